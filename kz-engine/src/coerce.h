@@ -1,0 +1,66 @@
+// Input coercion: the coerced arguments handed to a model's procedures, and
+// the reading of float texts shared with the runtime's float().
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kz {
+
+// One edge of a graph input: two node names and an optional weight.
+struct Edge {
+    std::string first;
+    std::string second;
+    std::optional<double> weight;
+    bool operator==(const Edge&) const = default;
+};
+
+// An input value after reading. `Number` holds an SI float and is made only
+// by the capability runner; the others come from coercion.
+struct CoercedValue {
+    struct Number {
+        double v;
+        bool operator==(const Number&) const = default;
+    };
+    struct Integer {
+        std::int64_t v;
+        bool operator==(const Integer&) const = default;
+    };
+    struct Text {
+        std::string v;
+        bool operator==(const Text&) const = default;
+    };
+    struct Boolean {
+        bool v;
+        bool operator==(const Boolean&) const = default;
+    };
+    struct Vector {
+        std::vector<double> v;
+        bool operator==(const Vector&) const = default;
+    };
+    struct Matrix {
+        std::vector<std::vector<double>> v;
+        bool operator==(const Matrix&) const = default;
+    };
+    struct Edges {
+        std::vector<Edge> v;
+        bool operator==(const Edges&) const = default;
+    };
+    std::variant<Number, Integer, Text, Boolean, Vector, Matrix, Edges> value;
+    bool operator==(const CoercedValue&) const = default;
+};
+
+// Reads a float text: surrounding white space removed, an optional sign, then
+// inf, infinity or nan in any letter case, or a decimal number of ASCII
+// digits with an optional point and exponent, where an underscore may stand
+// only between two digits. Anything else gives nothing.
+std::optional<double> parse_float_text(std::string_view text);
+
+// Removes Unicode White_Space characters from both ends of a UTF-8 text.
+std::string_view trim_unicode_space(std::string_view text);
+
+}  // namespace kz

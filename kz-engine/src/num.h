@@ -1,0 +1,31 @@
+// Decimal texts of numbers shared by the whole engine. Locale-independent,
+// ASCII only.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <string>
+
+#include "result.h"
+
+namespace kz {
+
+// The shortest text that reads back to x, laid out as Python's repr does.
+std::string float_repr(double x);
+// x with n significant digits (0 counts as 1) by the rules of C's %g.
+std::string number_text(int n, double x);
+// The decimal digits of v; Value error beyond 4300 digits.
+Result<std::string> bigint_to_text(const mpz_class& v);
+// float_repr without a final ".0" (non-finite values as in float_repr).
+std::string complex_part_text(double x);
+std::string int_to_text(std::int64_t i);
+
+// The shortest digit string d1..dk (d1 != 0) that reads back to |x| and the
+// decimal exponent of d1; x must be finite and non-zero.
+void shortest_decimal(double x, std::string& digits, int& exp10);
+
+// The most digits an integer text may have.
+inline constexpr int kIntMaxStrDigits = 4300;
+
+}  // namespace kz

@@ -1,0 +1,78 @@
+// Failures as values: every runtime operation that can fail returns a
+// Result holding either its value or an ErrorKind. No exception crosses a
+// module boundary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace kz {
+
+// The error of a value operation. Value, Type, Key, Unsupported and Other
+// carry a message; ZeroDivision, Overflow and Index carry none.
+struct ErrorKind {
+    enum Variant : std::uint8_t { Value, ZeroDivision, Overflow, Type, Key, Index, Unsupported, Other };
+    Variant kind;
+    std::string message;
+
+    bool operator==(const ErrorKind&) const = default;
+};
+
+inline ErrorKind value_error(std::string m) { return {ErrorKind::Value, std::move(m)}; }
+inline ErrorKind zero_division_error() { return {ErrorKind::ZeroDivision, {}}; }
+inline ErrorKind overflow_error() { return {ErrorKind::Overflow, {}}; }
+inline ErrorKind type_error(std::string m) { return {ErrorKind::Type, std::move(m)}; }
+inline ErrorKind key_error(std::string m) { return {ErrorKind::Key, std::move(m)}; }
+inline ErrorKind index_error() { return {ErrorKind::Index, {}}; }
+inline ErrorKind unsupported_error(std::string m) { return {ErrorKind::Unsupported, std::move(m)}; }
+inline ErrorKind other_error(std::string m) { return {ErrorKind::Other, std::move(m)}; }
+
+// Either a T or an ErrorKind.
+template <class T>
+class [[nodiscard]] Result {
+public:
+    Result(T v) : v_(std::in_place_index<0>, std::move(v)) {}  // NOLINT: implicit by design
+    Result(ErrorKind e) : v_(std::in_place_index<1>, std::move(e)) {}  // NOLINT
+
+    bool ok() const { return v_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    T& value() & { return std::get<0>(v_); }
+    const T& value() const& { return std::get<0>(v_); }
+    T&& value() && { return std::get<0>(std::move(v_)); }
+
+    const ErrorKind& error() const& { return std::get<1>(v_); }
+    ErrorKind&& error() && { return std::get<1>(std::move(v_)); }
+
+private:
+    std::variant<T, ErrorKind> v_;
+};
+
+struct Unit {
+    bool operator==(const Unit&) const = default;
+};
+// The result of an operation that gives nothing but may fail.
+using Status = Result<Unit>;
+inline Status ok_status() { return Unit{}; }
+
+}  // namespace kz
+
+#define KZ_CONCAT_INNER_(a, b) a##b
+#define KZ_CONCAT_(a, b) KZ_CONCAT_INNER_(a, b)
+#define KZ_TRY_IMPL_(tmp, decl, expr)            \
+    auto tmp = (expr);                           \
+    if (!tmp.ok()) return std::move(tmp).error(); \
+    decl = std::move(tmp).value()
+
+// KZ_TRY(auto x, f()); binds the value of f() to x, or returns its error
+// from the enclosing function (whose return type must accept an ErrorKind).
+#define KZ_TRY(decl, expr) KZ_TRY_IMPL_(KZ_CONCAT_(kz_try_, __LINE__), decl, expr)
+
+// KZ_CHECK(f()); returns the error of f() from the enclosing function.
+#define KZ_CHECK(expr)                                               \
+    do {                                                             \
+        auto kz_check_r_ = (expr);                                   \
+        if (!kz_check_r_.ok()) return std::move(kz_check_r_).error(); \
+    } while (0)

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running KESTRO needs.
+# Safe to run more than once: packages already present are not fetched again.
+# Runs without standard input (CI) and as root; as another user it uses sudo.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build pkg-config g++
+  libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
+  libgtest-dev libgmock-dev googletest
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then SUDO=(sudo); else
+    echo "setup: run as root (or install sudo) to install: ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update </dev/null
+"${SUDO[@]}" apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
