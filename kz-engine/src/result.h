@@ -29,12 +29,13 @@ inline ErrorKind index_error() { return {ErrorKind::Index, {}}; }
 inline ErrorKind unsupported_error(std::string m) { return {ErrorKind::Unsupported, std::move(m)}; }
 inline ErrorKind other_error(std::string m) { return {ErrorKind::Other, std::move(m)}; }
 
-// Either a T or an ErrorKind.
-template <class T>
+// Either a T or an error (an ErrorKind unless another error type is named;
+// the two types must differ).
+template <class T, class E = ErrorKind>
 class [[nodiscard]] Result {
 public:
     Result(T v) : v_(std::in_place_index<0>, std::move(v)) {}  // NOLINT: implicit by design
-    Result(ErrorKind e) : v_(std::in_place_index<1>, std::move(e)) {}  // NOLINT
+    Result(E e) : v_(std::in_place_index<1>, std::move(e)) {}  // NOLINT
 
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -43,11 +44,11 @@ public:
     const T& value() const& { return std::get<0>(v_); }
     T&& value() && { return std::get<0>(std::move(v_)); }
 
-    const ErrorKind& error() const& { return std::get<1>(v_); }
-    ErrorKind&& error() && { return std::get<1>(std::move(v_)); }
+    const E& error() const& { return std::get<1>(v_); }
+    E&& error() && { return std::get<1>(std::move(v_)); }
 
 private:
-    std::variant<T, ErrorKind> v_;
+    std::variant<T, E> v_;
 };
 
 struct Unit {

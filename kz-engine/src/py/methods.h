@@ -4,4 +4,36 @@
 
 namespace kz {
 
+// ---- Method calls by name ----------------------------------------------------
+
+// receiver.name(*args): the name is looked up in the fixed method table of
+// the receiver's kind (byte for byte, case-sensitive). Arguments beyond those
+// a method reads are ignored; a name the kind lacks fails with Unsupported.
+PyResult call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
+
+// A copy of argument i, or Type "{method}() missing an argument".
+PyResult required_arg(std::span<const PyValue> args, std::size_t i, std::string_view method);
+
+// The text of argument i: Type "a str is required" for any other kind (None
+// included), Type "missing argument" when it was not passed. The view points
+// into the argument's payload and lives as long as the argument.
+Result<std::string_view> text_arg(std::span<const PyValue> args, std::size_t i);
+
+// The longest text, in bytes, that a string method or a regular-expression
+// substitution builds. A longer result is refused before it is built, so an
+// input cannot make the runtime exhaust memory.
+inline constexpr std::size_t kMaxMethodTextBytes = std::size_t{1} << 28;
+// Unsupported "a text beyond 268435456 bytes" when `bytes` exceeds it.
+Status check_text_size(std::size_t bytes);
+
+// ---- The methods of each kind ----------------------------------------------------
+// Each takes a receiver of its kind and fails like call_method for a name the
+// kind does not have.
+
+PyResult str_method(const PyValue& s, std::string_view name, std::span<const PyValue> args);
+PyResult list_method(const PyValue& list, std::string_view name, std::span<const PyValue> args);
+PyResult tuple_method(const PyValue& tuple, std::string_view name, std::span<const PyValue> args);
+PyResult dict_method(const PyValue& dict, std::string_view name, std::span<const PyValue> args);
+PyResult set_method(const PyValue& set, std::string_view name, std::span<const PyValue> args);
+
 }  // namespace kz
