@@ -1,0 +1,56 @@
+// The math and cmath modules: the real and complex elementary functions of
+// the compiled procedures, and the accurate Euclidean norm shared with the
+// absolute value of complex numbers.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "py.h"
+
+namespace kz {
+
+// ---- math -------------------------------------------------------------------
+
+// One of the 32 one-argument functions, chosen by name (sqrt, log, exp, sin,
+// floor, gamma, isfinite ...). Domain errors are Value "math domain error",
+// an overflowing result of a finite argument is Overflow, an unknown name is
+// Unsupported "math.{name}".
+PyResult math_call(std::string_view name, const PyValue& x);
+// atan2(y, x) of the two arguments converted to floats.
+PyResult math_atan2(const PyValue& y, const PyValue& x);
+// The hypotenuse of two numbers; beyond the float range it is inf, no error.
+PyResult math_hypot(const PyValue& x, const PyValue& y);
+// n! of an Int from 0 to 200000, exactly.
+PyResult math_factorial(const PyValue& n);
+
+// The Euclidean norm of non-negative floats (infinities and NaN allowed),
+// given their largest element that is not NaN and whether any is NaN. An
+// infinity wins over a NaN. Rescales `values` in place.
+double vector_norm(std::span<double> values, double max, bool found_nan);
+
+// ---- cmath ------------------------------------------------------------------
+
+// One of the complex functions sqrt, exp, log, log10, sin, cos, tan, asin,
+// acos, atan, sinh, cosh, tanh, asinh, acosh, atanh (Complex results),
+// phase (Float), polar (Tuple of two Floats) or isnan (Bool), by name.
+PyResult cmath_call(std::string_view name, const PyValue& x);
+
+// A complex number as (real part, imaginary part).
+using ComplexPair = std::pair<double, double>;
+
+// The kernels behind cmath_call. Each refuses an infinite or NaN part with
+// Unsupported "cmath.{kernel} of an infinite or nan argument".
+Result<ComplexPair> complex_sqrt(double x, double y);
+Result<ComplexPair> complex_log(double x, double y);
+Result<ComplexPair> complex_acos(double x, double y);
+Result<ComplexPair> complex_atanh(double x, double y);
+Result<ComplexPair> complex_asinh(double x, double y);
+Result<ComplexPair> complex_cosh(double x, double y);
+Result<ComplexPair> complex_sinh(double x, double y);
+Result<ComplexPair> complex_tanh(double x, double y);
+// The modulus; Overflow when it is infinite for finite parts.
+Result<double> complex_abs(double x, double y);
+
+}  // namespace kz
