@@ -13,8 +13,8 @@ namespace kz {
 
 // One edge of a graph input: two node names and an optional weight.
 struct Edge {
-    std::string first;
-    std::string second;
+    std::string u;
+    std::string v;
     std::optional<double> weight;
     bool operator==(const Edge&) const = default;
 };

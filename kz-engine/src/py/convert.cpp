@@ -221,7 +221,7 @@ PyValue coerced_to_value(const CoercedValue& c) {
             std::vector<PyValue> edges;
             edges.reserve(e.v.size());
             for (const auto& edge : e.v) {
-                std::vector<PyValue> t{new_str(edge.first), new_str(edge.second)};
+                std::vector<PyValue> t{new_str(edge.u), new_str(edge.v)};
                 if (edge.weight) t.push_back(PyValue::from_float(*edge.weight));
                 edges.push_back(new_tuple(std::move(t)));
             }
