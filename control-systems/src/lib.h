@@ -12,6 +12,9 @@ inline constexpr const char* kModelId = "control_systems";
 inline constexpr const char* kModelDisplayName = "Control Systems";
 inline constexpr const char* kModelVersion = "1.5.0";
 
+// The text of the control model pack compiled into the program.
+std::string_view control_pack_text();
+
 // require(condition, message): None when the condition is truthy, else a
 // Value error whose message is str(message) — the user's refusal sentence.
 kz::PyResult require(const kz::PyValue& condition, const kz::PyValue& message);

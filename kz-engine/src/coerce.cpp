@@ -1,5 +1,8 @@
 #include "coerce.h"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -8,8 +11,14 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <limits>
 #include <locale.h>
+
+#include "num.h"
+#include "pack.h"
+#include "py.h"
+#include "pyre.h"
 
 namespace kz {
 
@@ -121,6 +130,487 @@ std::optional<double> parse_float_text(std::string_view text) {
     if (i != s.size()) return std::nullopt;
     double v = read_decimal(clean);
     return negative ? -v : v;
+}
+
+// ---- Input coercion -----------------------------------------------------------
+
+namespace {
+
+using json::Value;
+
+std::string_view trim(std::string_view s) { return trim_unicode_space(s); }
+
+std::size_t char_count(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string lower_text(std::string_view s) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
+    u.toLower(icu::Locale::getRoot());
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+std::string replace_all(std::string s, std::string_view from, std::string_view to) {
+    std::size_t pos = 0;
+    while ((pos = s.find(from, pos)) != std::string::npos) {
+        s.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return s;
+}
+
+const std::string kMinusSign = "\xE2\x88\x92";  // U+2212
+
+std::optional<std::int64_t> read_i64_text(std::string_view t) {
+    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    if (t.empty()) return std::nullopt;
+    std::int64_t i = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), i);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
+    return i;
+}
+
+// The display text of a given value.
+std::string display_text(const InputValue& v) {
+    if (const auto* t = v.as_text()) return *t;
+    if (const auto* i = v.as_int()) return int_to_text(*i);
+    if (const auto* f = v.as_float()) return float_repr(*f);
+    return json_literal_text(*v.as_json());
+}
+
+// The quoted text: texts quoted, everything else as displayed.
+std::string quoted_text(const InputValue& v) {
+    if (const auto* t = v.as_text()) return text_repr(*t);
+    return display_text(v);
+}
+
+std::string row_text(const std::vector<InputValue>& items) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ", ";
+        out += quoted_text(items[i]);
+    }
+    return out + "]";
+}
+
+const std::string* text_of(const InputValue& v) {
+    if (const auto* t = v.as_text()) return t;
+    if (const auto* j = v.as_json(); j && j->is_string()) return &j->as_string();
+    return nullptr;
+}
+
+CoerceError message(std::string m) { return CoerceError{std::move(m)}; }
+CoerceError wrong_shape() { return CoerceError{std::nullopt}; }
+
+using NumberResult = Result<double, CoerceError>;
+
+NumberResult read_number(const InputValue& v, const std::string& symbol) {
+    double x = 0.0;
+    if (const auto* i = v.as_int()) {
+        x = static_cast<double>(*i);
+    } else if (const auto* f = v.as_float()) {
+        x = *f;
+    } else if (const std::string* t = text_of(v)) {
+        std::string s = replace_all(*t, kMinusSign, "-");
+        s.erase(std::remove(s.begin(), s.end(), ','), s.end());
+        auto r = parse_float_text(s);
+        if (!r) return message(symbol + ": " + quoted_text(v) + " is not a number");
+        x = *r;
+    } else {
+        const Value& j = *v.as_json();
+        if (j.is_number()) {
+            auto r = parse_float_text(j.number_text());
+            if (!r || !std::isfinite(*r)) return message(symbol + ": " + quoted_text(v) + " is not a number");
+            x = *r;
+        } else if (j.is_bool()) {
+            return message(symbol + ": expected a number, got " + std::string(j.as_bool() ? "True" : "False"));
+        } else {
+            return message(symbol + ": " + json_literal_text(j) + " is not a number");
+        }
+    }
+    if (!std::isfinite(x)) return message(symbol + ": " + quoted_text(v) + " is not a finite number");
+    return x;
+}
+
+Result<Unit, CoerceError> check_length(const InputSpec& in, std::size_t count) {
+    if (in.min_length && count < *in.min_length)
+        return message(in.symbol + ": needs at least " + std::to_string(*in.min_length) + " entries, got " +
+                       std::to_string(count));
+    if (in.max_length && count > *in.max_length)
+        return message(in.symbol + ": allows at most " + std::to_string(*in.max_length) + " entries, got " +
+                       std::to_string(count));
+    return Unit{};
+}
+
+// Cuts at white space, "," and ";" after dropping one pair of brackets.
+std::vector<InputValue> split_entries(std::string_view text) {
+    std::string_view s = trim(text);
+    if (s.size() >= 2 && s.front() == '[' && s.back() == ']') s = s.substr(1, s.size() - 2);
+    std::vector<InputValue> out;
+    std::string piece;
+    std::int32_t i = 0;
+    const auto n = static_cast<std::int32_t>(s.size());
+    auto flush = [&] {
+        if (!piece.empty()) out.push_back(InputValue::text(piece));
+        piece.clear();
+    };
+    while (i < n) {
+        const std::int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s.data(), i, n, c);
+        if (c == ',' || c == ';' || (c >= 0 && u_isUWhiteSpace(c))) {
+            flush();
+        } else {
+            piece.append(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+        }
+    }
+    flush();
+    return out;
+}
+
+InputValue from_json_element(const Value& e) {
+    if (e.is_string()) return InputValue::text(e.as_string());
+    if (e.is_number()) {
+        if (auto i = read_i64_text(e.number_text()); i && e.number_text()[0] != '+') return InputValue::integer(*i);
+        auto f = parse_float_text(e.number_text());
+        return InputValue::number(f && std::isfinite(*f) ? *f : std::numeric_limits<double>::quiet_NaN());
+    }
+    return InputValue::json(e);
+}
+
+// The characters of a text, one Text each.
+std::vector<InputValue> characters(const std::string& s) {
+    std::vector<InputValue> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        out.push_back(InputValue::text(s.substr(i, len)));
+        i += len;
+    }
+    return out;
+}
+
+Result<CoercedValue, CoerceError> coerce_text(const InputSpec& in, const InputValue& v) {
+    const std::string* t = text_of(v);
+    if (!t) return message(in.symbol + ": expected text, got " + display_text(v));
+    KZ_CHECK(check_length(in, char_count(*t)));
+    return CoercedValue{CoercedValue::Text{*t}};
+}
+
+Result<CoercedValue, CoerceError> coerce_boolean(const InputSpec& in, const InputValue& v) {
+    if (const auto* j = v.as_json(); j && j->is_bool())
+        return CoercedValue{CoercedValue::Boolean{j->as_bool()}};
+    const std::string word = lower_text(trim(display_text(v)));
+    if (word == "1" || word == "true" || word == "yes") return CoercedValue{CoercedValue::Boolean{true}};
+    if (word == "0" || word == "false" || word == "no") return CoercedValue{CoercedValue::Boolean{false}};
+    return message(in.symbol + ": expected true or false, got " + quoted_text(v));
+}
+
+Result<CoercedValue, CoerceError> coerce_choice(const InputSpec& in, const InputValue& v) {
+    const std::string word = lower_text(trim(display_text(v)));
+    for (const std::string& c : in.choices)
+        if (lower_text(c) == word) return CoercedValue{CoercedValue::Text{c}};
+    std::string choices;
+    for (std::size_t i = 0; i < in.choices.size(); ++i) {
+        if (i) choices += ", ";
+        choices += in.choices[i];
+    }
+    return message(in.symbol + ": one of " + choices + "; got " + quoted_text(v));
+}
+
+// An integer text: optional sign (+, - or U+2212), a digit, then digits,
+// commas and underscores.
+bool is_integer_text(std::string_view t) {
+    if (t.substr(0, kMinusSign.size()) == kMinusSign) t.remove_prefix(kMinusSign.size());
+    else if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+    if (t.empty() || t[0] < '0' || t[0] > '9') return false;
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || c == ',' || c == '_')) return false;
+    return true;
+}
+
+Result<CoercedValue, CoerceError> coerce_integer(const InputSpec& in, const InputValue& v) {
+    const std::string not_exact = in.symbol + ": expected a whole number written exactly, got " + quoted_text(v);
+    std::optional<std::int64_t> n;
+    if (const auto* j = v.as_json(); j && j->is_bool())
+        return message(in.symbol + ": expected a whole number, got " + std::string(j->as_bool() ? "True" : "False"));
+    if (const auto* i = v.as_int()) n = *i;
+    if (const auto* j = v.as_json(); j && j->is_number() && j->number_text()[0] != '+')
+        n = read_i64_text(j->number_text());
+    if (const auto* t = v.as_text(); !n && t) {
+        std::string_view s = trim(*t);
+        if (is_integer_text(s)) {
+            std::string clean = replace_all(std::string(s), kMinusSign, "-");
+            clean.erase(std::remove_if(clean.begin(), clean.end(), [](char c) { return c == ',' || c == '_'; }),
+                        clean.end());
+            n = read_i64_text(clean);
+            if (!n) return message(not_exact);
+        }
+    }
+    if (!n) {
+        KZ_TRY(double x, read_number(v, in.symbol));
+        if (x != std::trunc(x) || std::fabs(x) > 9007199254740992.0) return message(not_exact);
+        n = static_cast<std::int64_t>(x);
+    }
+    const double as_float = static_cast<double>(*n);
+    if (in.min && in.min->value > as_float)
+        return message(in.symbol + ": must be at least " + in.min->text + ", got " + number_text(6, as_float));
+    if (in.max && as_float > in.max->value)
+        return message(in.symbol + ": must be at most " + in.max->text + ", got " + number_text(6, as_float));
+    return CoercedValue{CoercedValue::Integer{*n}};
+}
+
+Result<std::vector<double>, CoerceError> read_numbers(const std::vector<InputValue>& entries,
+                                                      const std::string& symbol) {
+    std::vector<double> out;
+    out.reserve(entries.size());
+    for (const InputValue& e : entries) {
+        KZ_TRY(double x, read_number(e, symbol));
+        out.push_back(x);
+    }
+    return out;
+}
+
+Result<CoercedValue, CoerceError> coerce_vector(const InputSpec& in, const InputValue& v) {
+    std::vector<InputValue> entries;
+    if (const auto* t = v.as_text()) {
+        entries = split_entries(*t);
+    } else {
+        auto list = json_to_input_list(v);
+        if (!list) return wrong_shape();
+        entries = std::move(*list);
+    }
+    KZ_TRY(std::vector<double> xs, read_numbers(entries, in.symbol));
+    KZ_CHECK(check_length(in, xs.size()));
+    return CoercedValue{CoercedValue::Vector{std::move(xs)}};
+}
+
+// Rows of a matrix written as text.
+std::vector<std::vector<InputValue>> matrix_text_rows(std::string_view text) {
+    std::string_view s = trim(text);
+    std::vector<std::string> row_texts;
+    if (s.size() >= 2 && s.substr(0, 2) == "[[") {
+        while (!s.empty() && (s.front() == '[' || s.front() == ']')) s.remove_prefix(1);
+        while (!s.empty() && (s.back() == '[' || s.back() == ']')) s.remove_suffix(1);
+        // Cut at "]" + optional space + optional "," + optional space + "[".
+        std::string current;
+        std::size_t i = 0;
+        while (i < s.size()) {
+            if (s[i] == ']') {
+                std::size_t j = i + 1;
+                auto skip_space = [&] {
+                    while (j < s.size()) {
+                        std::int32_t k = static_cast<std::int32_t>(j);
+                        UChar32 c;
+                        U8_NEXT(s.data(), k, static_cast<std::int32_t>(s.size()), c);
+                        if (c < 0 || !u_isUWhiteSpace(c)) break;
+                        j = static_cast<std::size_t>(k);
+                    }
+                };
+                skip_space();
+                if (j < s.size() && s[j] == ',') ++j;
+                skip_space();
+                if (j < s.size() && s[j] == '[') {
+                    row_texts.push_back(current);
+                    current.clear();
+                    i = j + 1;
+                    continue;
+                }
+            }
+            current.push_back(s[i]);
+            ++i;
+        }
+        row_texts.push_back(current);
+    } else {
+        std::size_t start = 0;
+        while (start <= s.size()) {
+            std::size_t end = s.find(';', start);
+            if (end == std::string_view::npos) end = s.size();
+            row_texts.emplace_back(s.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    std::vector<std::vector<InputValue>> rows;
+    for (const std::string& r : row_texts)
+        if (!trim(r).empty()) rows.push_back(split_entries(r));
+    return rows;
+}
+
+Result<CoercedValue, CoerceError> coerce_matrix(const InputSpec& in, const InputValue& v) {
+    std::vector<std::vector<InputValue>> rows;
+    if (const auto* t = v.as_text()) {
+        rows = matrix_text_rows(*t);
+    } else {
+        auto list = json_to_input_list(v);
+        if (!list) return wrong_shape();
+        for (const InputValue& element : *list) {
+            if (const auto* t = element.as_text()) {
+                rows.push_back(characters(*t));
+            } else {
+                auto row = json_to_input_list(element);
+                if (!row) return wrong_shape();
+                rows.push_back(std::move(*row));
+            }
+        }
+    }
+    std::vector<std::vector<double>> m;
+    for (const auto& row : rows) {
+        KZ_TRY(std::vector<double> xs, read_numbers(row, in.symbol));
+        m.push_back(std::move(xs));
+    }
+    const bool rectangular =
+        !m.empty() && !m[0].empty() &&
+        std::all_of(m.begin(), m.end(), [&](const std::vector<double>& r) { return r.size() == m[0].size(); });
+    if (!rectangular) return message(in.symbol + ": expected a rectangular matrix (rows of equal length)");
+    return CoercedValue{CoercedValue::Matrix{std::move(m)}};
+}
+
+}  // namespace
+
+// ---- edges ----
+
+namespace {
+
+// The rows of an edge list written as text, read with the runtime's regular
+// expressions; any failure of the runtime is a wrong shape.
+Result<std::vector<std::vector<InputValue>>, CoerceError> edge_text_rows(const InputSpec& in, std::string_view text) {
+    static const char* const kSeparator = "[;,]\\s*";
+    static const char* const kDash =
+        "\\s*([^\\s\\-\u2013]+)\\s*[-\u2013]\\s*([^\\s\\-\u2013]+)(?:\\s+([-+\u2212]?[\\d.]+(?:[eE][-+]?\\d+)?))?\\s*";
+    static const char* const kSpace = "\\s*(\\S+)\\s+(\\S+)(?:\\s+([-+\u2212]?[\\d.]+(?:[eE][-+]?\\d+)?))?\\s*";
+    auto separator = compile_pattern(kSeparator);
+    auto dash = compile_pattern(kDash);
+    auto space = compile_pattern(kSpace);
+    if (!separator.ok() || !dash.ok() || !space.ok()) return wrong_shape();
+    auto pieces = re_split(*separator.value(), trim(text), 0);
+    if (!pieces.ok() || !pieces.value().is(Kind::List)) return wrong_shape();
+    std::vector<std::vector<InputValue>> rows;
+    for (const PyValue& piece : pieces.value().items()) {
+        if (!piece.is(Kind::Str)) return wrong_shape();
+        const std::string_view trimmed = trim(piece.str());
+        if (trimmed.empty()) continue;
+        PyValue m = PyValue::none();
+        for (const PatternRef* p : {&dash.value(), &space.value()}) {
+            auto r = re_search_match(**p, "fullmatch", piece, 0);
+            if (!r.ok()) return wrong_shape();
+            m = std::move(r).value();
+            if (!m.is(Kind::None)) break;
+        }
+        if (m.is(Kind::None))
+            return message(in.symbol + ": cannot read the edge " + text_repr(trimmed) + "; write 'A-B 4' or 'A B 4'");
+        auto groups = match_method(m, "groups", {});
+        if (!groups.ok() || !groups.value().is(Kind::Tuple)) return wrong_shape();
+        std::vector<InputValue> row;
+        for (const PyValue& g : groups.value().items())
+            if (g.is(Kind::Str)) row.push_back(InputValue::text(g.str()));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Result<CoercedValue, CoerceError> coerce_edges(const InputSpec& in, const InputValue& v) {
+    std::vector<std::vector<InputValue>> rows;
+    if (const auto* t = v.as_text()) {
+        KZ_TRY(rows, edge_text_rows(in, *t));
+    } else {
+        auto list = json_to_input_list(v);
+        if (!list) return wrong_shape();
+        for (const InputValue& element : *list) {
+            if (const std::string* t = text_of(element)) {
+                rows.push_back(characters(*t));
+            } else if (const auto* j = element.as_json(); j && (j->is_array() || j->is_object())) {
+                rows.push_back(*json_to_input_list(element));
+            } else {
+                return wrong_shape();
+            }
+        }
+    }
+    std::vector<Edge> edges;
+    std::size_t weighted = 0;
+    for (const auto& row : rows) {
+        if (row.size() != 2 && row.size() != 3)
+            return message(in.symbol + ": each edge is (u, v) or (u, v, weight); got " + row_text(row));
+        Edge e;
+        e.u = std::string(trim(display_text(row[0])));
+        e.v = std::string(trim(display_text(row[1])));
+        if (e.u.empty() || e.v.empty())
+            return message(in.symbol + ": an edge needs two node names; got " + row_text(row));
+        if (row.size() == 3) {
+            KZ_TRY(double w, read_number(row[2], in.symbol));
+            e.weight = w;
+            ++weighted;
+        }
+        edges.push_back(std::move(e));
+    }
+    if (weighted != 0 && weighted != edges.size())
+        return message(in.symbol + ": give a weight for every edge or for none");
+    KZ_CHECK(check_length(in, edges.size()));
+    return CoercedValue{CoercedValue::Edges{std::move(edges)}};
+}
+
+}  // namespace
+
+std::optional<std::vector<InputValue>> json_to_input_list(const InputValue& v) {
+    const auto* j = v.as_json();
+    if (!j) return std::nullopt;
+    std::vector<InputValue> out;
+    if (j->is_array()) {
+        for (const Value& e : j->items()) out.push_back(from_json_element(e));
+        return out;
+    }
+    if (j->is_object()) {
+        for (const auto& m : j->members()) out.push_back(InputValue::text(m.first));
+        return out;
+    }
+    return std::nullopt;
+}
+
+std::string json_literal_text(const Value& v) {
+    switch (v.type()) {
+    case json::Type::Null: return "None";
+    case json::Type::Bool: return v.as_bool() ? "True" : "False";
+    case json::Type::Number: {
+        if (auto i = read_i64_text(v.number_text())) return int_to_text(*i);
+        auto f = parse_float_text(v.number_text());
+        return f && std::isfinite(*f) ? float_repr(*f) : "nan";
+    }
+    case json::Type::String: return text_repr(v.as_string());
+    case json::Type::Array: {
+        std::string out = "[";
+        for (std::size_t i = 0; i < v.items().size(); ++i) {
+            if (i) out += ", ";
+            out += json_literal_text(v.items()[i]);
+        }
+        return out + "]";
+    }
+    case json::Type::Object: {
+        std::string out = "{";
+        for (std::size_t i = 0; i < v.members().size(); ++i) {
+            if (i) out += ", ";
+            out += text_repr(v.members()[i].first) + ": " + json_literal_text(v.members()[i].second);
+        }
+        return out + "}";
+    }
+    }
+    return "None";
+}
+
+Result<CoercedValue, CoerceError> coerce_input(const InputSpec& input, const InputValue& value) {
+    const std::string& type = input.type;
+    if (type == "text") return coerce_text(input, value);
+    if (type == "edges") return coerce_edges(input, value);
+    if (type == "vector") return coerce_vector(input, value);
+    if (type == "matrix") return coerce_matrix(input, value);
+    if (type == "choice") return coerce_choice(input, value);
+    if (type == "integer") return coerce_integer(input, value);
+    if (type == "boolean") return coerce_boolean(input, value);
+    return message(input.symbol + ": unknown input type " + text_repr(type));
 }
 
 }  // namespace kz

@@ -9,7 +9,13 @@
 #include <variant>
 #include <vector>
 
+#include "json.h"
+#include "lib.h"
+#include "result.h"
+
 namespace kz {
+
+struct InputSpec;
 
 // One edge of a graph input: two node names and an optional weight.
 struct Edge {
@@ -62,5 +68,22 @@ std::optional<double> parse_float_text(std::string_view text);
 
 // Removes Unicode White_Space characters from both ends of a UTF-8 text.
 std::string_view trim_unicode_space(std::string_view text);
+
+// A refusal of coercion: a sentence without its closing full stop, or none
+// (a wrong shape), for which the runner writes its general sentence.
+struct CoerceError {
+    std::optional<std::string> message;
+};
+
+// Turns one given value into the type its declared input names.
+Result<CoercedValue, CoerceError> coerce_input(const InputSpec& input, const InputValue& value);
+
+// A JSON value written as a Python literal, for messages.
+std::string json_literal_text(const json::Value& v);
+
+// The list of given values that a value stands for: the elements of a JSON
+// array (converted as request values are), the keys of a JSON object; nothing
+// for anything else.
+std::optional<std::vector<InputValue>> json_to_input_list(const InputValue& v);
 
 }  // namespace kz

@@ -36,6 +36,29 @@ struct InputValue {
     };
     std::variant<Json, Text, Int, Float> value;
     bool operator==(const InputValue&) const = default;
+
+    static InputValue json(json::Value v) { return InputValue{Json{std::move(v)}}; }
+    static InputValue text(std::string v) { return InputValue{Text{std::move(v)}}; }
+    static InputValue integer(std::int64_t v) { return InputValue{Int{v}}; }
+    static InputValue number(double v) { return InputValue{Float{v}}; }
+
+    // The held form, or nullptr when the value has another form.
+    const json::Value* as_json() const {
+        auto* p = std::get_if<Json>(&value);
+        return p ? &p->v : nullptr;
+    }
+    const std::string* as_text() const {
+        auto* p = std::get_if<Text>(&value);
+        return p ? &p->v : nullptr;
+    }
+    const std::int64_t* as_int() const {
+        auto* p = std::get_if<Int>(&value);
+        return p ? &p->v : nullptr;
+    }
+    const double* as_float() const {
+        auto* p = std::get_if<Float>(&value);
+        return p ? &p->v : nullptr;
+    }
 };
 
 // A request to run one capability: its key, the given inputs in order and

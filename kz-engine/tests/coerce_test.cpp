@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pack.h"
+
 #include <cmath>
 #include <limits>
 
@@ -47,6 +49,145 @@ TEST(ParseFloatText, RefusesEverythingElse) {
                          "1._5", "1e_5", "e5",   "1e",   "1e+",  "0x10",  "1,5",  "1.5.2",  "nan1", "infin",
                          ".",    "1 2",  "١٢",   "1e5_", "-_1",  "inff",  "1.0f", "\x01" "1"};
     for (const char* t : bad) EXPECT_FALSE(kz::parse_float_text(t).has_value()) << t;
+}
+
+
+using kz::CoercedValue;
+using kz::InputSpec;
+using kz::InputValue;
+
+InputSpec spec(const char* type) {
+    InputSpec in;
+    in.symbol = "x";
+    in.type = type;
+    return in;
+}
+
+InputValue T(const char* s) { return InputValue::text(s); }
+InputValue J(const char* text) { return InputValue::json(kz::json::parse(text).value()); }
+
+std::string refusal(const InputSpec& in, const InputValue& v) {
+    auto r = kz::coerce_input(in, v);
+    if (r.ok()) return "<accepted>";
+    return r.error().message.value_or("<wrong shape>");
+}
+
+TEST(CoerceInput, Integers) {
+    InputSpec in = spec("integer");
+    struct Case {
+        InputValue v;
+        std::int64_t n;
+    } ok[] = {
+        {T(" \u221212 "), -12}, {T("1_000"), 1000}, {T("1,000"), 1000}, {T("+7"), 7}, {InputValue::number(3.0), 3},
+        {T("2.0"), 2},          {T("1e3"), 1000},   {J("-0"), 0},       {InputValue::integer(-5), -5},
+    };
+    for (const auto& c : ok) {
+        auto r = kz::coerce_input(in, c.v);
+        ASSERT_TRUE(r.ok()) << refusal(in, c.v);
+        EXPECT_EQ(std::get<CoercedValue::Integer>(r.value().value).v, c.n);
+    }
+    EXPECT_EQ(refusal(in, T("99999999999999999999")), "x: expected a whole number written exactly, got '99999999999999999999'");
+    EXPECT_EQ(refusal(in, T("2.5")), "x: expected a whole number written exactly, got '2.5'");
+    EXPECT_EQ(refusal(in, InputValue::number(1e20)), "x: expected a whole number written exactly, got 1e+20");
+    EXPECT_EQ(refusal(in, T("abc")), "x: 'abc' is not a number");
+    EXPECT_EQ(refusal(in, T("nan")), "x: 'nan' is not a finite number");
+    EXPECT_EQ(refusal(in, J("true")), "x: expected a whole number, got True");
+
+    InputSpec bounded = spec("integer");
+    bounded.symbol = "n";
+    bounded.min = kz::Bound{1.0, "1"};
+    bounded.max = kz::Bound{6.0, "6"};
+    EXPECT_EQ(refusal(bounded, InputValue::integer(7)), "n: must be at most 6, got 7");
+    EXPECT_EQ(refusal(bounded, InputValue::integer(0)), "n: must be at least 1, got 0");
+}
+
+TEST(CoerceInput, BooleansChoicesAndTexts) {
+    auto boolean = [](const InputValue& v) {
+        return std::get<CoercedValue::Boolean>(kz::coerce_input(spec("boolean"), v).value().value).v;
+    };
+    EXPECT_TRUE(boolean(T(" YES ")));
+    EXPECT_FALSE(boolean(InputValue::integer(0)));
+    EXPECT_TRUE(boolean(J("true")));
+    EXPECT_EQ(refusal(spec("boolean"), T("y")), "x: expected true or false, got 'y'");
+    EXPECT_EQ(refusal(spec("boolean"), InputValue::number(1.0)), "x: expected true or false, got 1.0");
+
+    InputSpec choice = spec("choice");
+    choice.symbol = "controller";
+    choice.choices = {"P", "PI", "PID"};
+    EXPECT_EQ(std::get<CoercedValue::Text>(kz::coerce_input(choice, T("pid ")).value().value).v, "PID");
+    EXPECT_EQ(refusal(choice, T("PD")), "controller: one of P, PI, PID; got 'PD'");
+
+    InputSpec text = spec("text");
+    text.max_length = 4;
+    EXPECT_EQ(refusal(text, T("héllo")), "x: allows at most 4 entries, got 5");
+    text.max_length = 5;
+    EXPECT_EQ(refusal(text, T("héllo")), "<accepted>");
+    EXPECT_EQ(refusal(text, InputValue::integer(3)), "x: expected text, got 3");
+    EXPECT_EQ(refusal(spec("Vector"), T("1")), "x: unknown input type 'Vector'");
+    EXPECT_EQ(refusal(spec("number"), T("1")), "x: unknown input type 'number'");
+}
+
+TEST(CoerceInput, VectorsAndMatrices) {
+    auto vector = [](const InputValue& v) {
+        return std::get<CoercedValue::Vector>(kz::coerce_input(spec("vector"), v).value().value).v;
+    };
+    for (const char* t : {"[1, 2, 3]", "1 2 3", "1,2;3", "1  ,  2 , 3"})
+        EXPECT_EQ(vector(T(t)), (std::vector<double>{1, 2, 3})) << t;
+    EXPECT_EQ(vector(T("1,000")), (std::vector<double>{1, 0}));
+    EXPECT_EQ(vector(J(R"({"1": 0, "2": 0})")), (std::vector<double>{1, 2}));
+    EXPECT_EQ(vector(T("")), std::vector<double>{});
+    InputSpec at_least_one = spec("vector");
+    at_least_one.min_length = 1;
+    EXPECT_EQ(refusal(at_least_one, T("")), "x: needs at least 1 entries, got 0");
+    EXPECT_EQ(refusal(spec("vector"), InputValue::integer(5)), "<wrong shape>");
+    EXPECT_EQ(refusal(spec("vector"), J("[1, true]")), "x: expected a number, got True");
+    EXPECT_EQ(refusal(spec("vector"), J("[1, null]")), "x: None is not a number");
+
+    auto matrix = [](const InputValue& v) {
+        return std::get<CoercedValue::Matrix>(kz::coerce_input(spec("matrix"), v).value().value).v;
+    };
+    const std::vector<std::vector<double>> two{{1, 2}, {3, 4}};
+    for (const char* t : {"[[1, 2], [3, 4]]", "[[1,2],[3,4]]", "[[1 2] [3 4]]", "1 2; 3 4"}) EXPECT_EQ(matrix(T(t)), two) << t;
+    EXPECT_EQ(matrix(J("[[1, 2], [3, 4]]")), two);
+    EXPECT_EQ(matrix(J(R"(["12", "34"])")), two);
+    EXPECT_EQ(matrix(T("1 2 3")), (std::vector<std::vector<double>>{{1, 2, 3}}));
+    for (const char* t : {"1 2; 3", "[[ ]]"})
+        EXPECT_EQ(refusal(spec("matrix"), T(t)), "x: expected a rectangular matrix (rows of equal length)") << t;
+    EXPECT_EQ(refusal(spec("matrix"), J("[[1, 2], []]")), "x: expected a rectangular matrix (rows of equal length)");
+    EXPECT_EQ(refusal(spec("matrix"), J("[1, 2]")), "<wrong shape>");
+}
+
+TEST(CoerceInput, Edges) {
+    auto edges = [](const InputValue& v) {
+        auto r = kz::coerce_input(spec("edges"), v);
+        EXPECT_TRUE(r.ok()) << r.error().message.value_or("<wrong shape>");
+        return r.ok() ? std::get<CoercedValue::Edges>(r.value().value).v : std::vector<kz::Edge>{};
+    };
+    auto list = edges(T("A-B 4, B-C 2; C-D 1"));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], (kz::Edge{"A", "B", 4.0}));
+    EXPECT_EQ(list[2], (kz::Edge{"C", "D", 1.0}));
+    EXPECT_EQ(edges(T("A \u2013 B")), (std::vector<kz::Edge>{{"A", "B", std::nullopt}}));
+    EXPECT_EQ(edges(T("x1 x2")), (std::vector<kz::Edge>{{"x1", "x2", std::nullopt}}));
+    EXPECT_EQ(edges(T("A B \u22124")), (std::vector<kz::Edge>{{"A", "B", -4.0}}));
+    EXPECT_TRUE(edges(T("")).empty());
+    EXPECT_EQ(edges(J(R"([["A", "B", 4], ["B", "C", 2]])")).size(), 2u);
+    EXPECT_EQ(edges(J(R"(["AB", "BC"])")), (std::vector<kz::Edge>{{"A", "B", std::nullopt}, {"B", "C", std::nullopt}}));
+
+    EXPECT_EQ(refusal(spec("edges"), T("A B C")), "x: cannot read the edge 'A B C'; write 'A-B 4' or 'A B 4'");
+    EXPECT_EQ(refusal(spec("edges"), T("A-B-C")), "x: cannot read the edge 'A-B-C'; write 'A-B 4' or 'A B 4'");
+    EXPECT_EQ(refusal(spec("edges"), T("A B 1,5")), "x: cannot read the edge '5'; write 'A-B 4' or 'A B 4'");
+    EXPECT_EQ(refusal(spec("edges"), T("A-B 4, B-C")), "x: give a weight for every edge or for none");
+    EXPECT_EQ(refusal(spec("edges"), J(R"([["A", "B", "x"]])")), "x: 'x' is not a number");
+    EXPECT_EQ(refusal(spec("edges"), J(R"([["A"]])")), "x: each edge is (u, v) or (u, v, weight); got ['A']");
+    EXPECT_EQ(refusal(spec("edges"), J(R"([[" ", "B"]])")), "x: an edge needs two node names; got [' ', 'B']");
+}
+
+TEST(JsonLiteralText, WritesPythonLiterals) {
+    EXPECT_EQ(kz::json_literal_text(kz::json::parse(R"({"a": [1, 2.50, null], "b": true})").value()),
+              "{'a': [1, 2.5, None], 'b': True}");
+    EXPECT_EQ(kz::json_literal_text(kz::json::parse("1e400").value()), "nan");
+    EXPECT_EQ(kz::json_literal_text(kz::json::parse("-0").value()), "0");
 }
 
 }  // namespace

@@ -1,0 +1,372 @@
+// The capability runner and the answer record.
+#include "engine.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "num.h"
+#include "py.h"
+
+namespace kz {
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::string with_blanks(std::string s) {
+    std::replace(s.begin(), s.end(), '_', ' ');
+    return s;
+}
+
+const OutputSpec* find_output(const ProcedureSpec& proc, std::string_view symbol) {
+    for (const OutputSpec& o : proc.outputs)
+        if (o.symbol == symbol) return &o;
+    return nullptr;
+}
+
+const InputSpec* find_input(const ProcedureSpec& proc, std::string_view symbol) {
+    for (const InputSpec& i : proc.inputs)
+        if (i.symbol == symbol) return &i;
+    return nullptr;
+}
+
+// A decimal floating-point number: optional sign, digits with at most one
+// point (digits on at least one side), optional exponent; or inf, infinity,
+// nan in any case after the optional sign. Rounds to nearest; beyond the
+// float range gives an infinity.
+std::optional<double> read_plain_decimal(std::string_view s) {
+    if (s.empty()) return std::nullopt;
+    for (char c : s)
+        if (c == '_') return std::nullopt;
+    std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) return std::nullopt;
+    return parse_float_text(s);
+}
+
+// Removes every Unicode White_Space character of a UTF-8 text.
+std::string remove_white_space(std::string_view s) {
+    std::string out;
+    std::int32_t i = 0;
+    const auto n = static_cast<std::int32_t>(s.size());
+    while (i < n) {
+        const std::int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s.data(), i, n, c);
+        if (c >= 0 && u_isUWhiteSpace(c)) continue;
+        out.append(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    }
+    return out;
+}
+
+// An ASCII letter other than e or E, or an alphabetic character from U+00AA up.
+bool has_letter(std::string_view s) {
+    std::int32_t i = 0;
+    const auto n = static_cast<std::int32_t>(s.size());
+    while (i < n) {
+        UChar32 c;
+        U8_NEXT(s.data(), i, n, c);
+        if (c < 0) continue;
+        if (c < 0x80) {
+            if (((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && c != 'e' && c != 'E') return true;
+        } else if (c >= 0xAA && u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The plain number of a given value, or nothing when it is not a number.
+std::optional<double> plain_number(const InputValue& v) {
+    if (const auto* i = v.as_int()) return static_cast<double>(*i);
+    if (const auto* f = v.as_float()) return *f;
+    if (const auto* j = v.as_json()) {
+        if (j->is_bool()) return j->as_bool() ? 1.0 : 0.0;
+        return std::nullopt;
+    }
+    const std::string rest = remove_white_space(*v.as_text());
+    if (std::size_t slash = rest.find('/'); slash != std::string::npos) {
+        auto left = read_plain_decimal(std::string_view(rest).substr(0, slash));
+        auto right = read_plain_decimal(std::string_view(rest).substr(slash + 1));
+        if (!left || !right || *right == 0.0) return std::nullopt;
+        return *left / *right;
+    }
+    if (rest.empty() || has_letter(rest)) return std::nullopt;
+    return read_plain_decimal(rest);
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += sep;
+        out += parts[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- Answer constructors -------------------------------------------------------
+
+Answer refusal_answer(std::string outcome, std::string message) {
+    Answer a;
+    a.outcome = std::move(outcome);
+    a.message = std::move(message);
+    return a;
+}
+
+Answer internal_error_answer() { return refusal_answer("INTERNAL_ERROR", kInternalErrorMessage); }
+
+Answer procedure_refusal(const ProcedureSpec& proc, std::vector<std::pair<std::string, double>> si,
+                         std::string_view detail) {
+    Answer a = refusal_answer("INVALID_INPUT", proc.name + ": " + std::string(detail) + ".");
+    a.si = std::move(si);
+    a.solved_for = proc.primary;
+    return a;
+}
+
+std::string input_value_repr(const InputValue& value) {
+    if (const auto* t = value.as_text()) return text_repr(*t);
+    if (const auto* i = value.as_int()) return int_to_text(*i);
+    if (const auto* f = value.as_float()) return float_repr(*f);
+    return json_literal_text(*value.as_json());
+}
+
+Answer unreadable_quantity_answer(std::string_view name, const InputValue& value, const KindSpec& kind) {
+    return refusal_answer("INVALID_INPUT", "cannot read " + std::string(name) + "=" + input_value_repr(value) +
+                                               ": give a number and a unit of " + with_blanks(kind.name) +
+                                               " (e.g. '3 " + kind.unit + "').");
+}
+
+std::string kind_unit_text(const Model& model, std::string_view kind) {
+    if (kind == "number") return "";
+    auto it = model.kinds.find(std::string(kind));
+    return it == model.kinds.end() ? std::string() : it->second.unit;
+}
+
+std::vector<NamedValue> named_outcome_values(std::vector<OutputEntry> entries, const ProcedureSpec& proc,
+                                             const Model& model) {
+    std::vector<NamedValue> out;
+    out.reserve(entries.size());
+    for (OutputEntry& e : entries) {
+        const OutputSpec* spec = find_output(proc, e.name);
+        std::string unit = spec ? kind_unit_text(model, spec->kind) : std::string();
+        out.push_back(NamedValue{std::move(e.name), std::move(e.value), std::move(unit)});
+    }
+    return out;
+}
+
+Answer build_answer(const ProcedureSpec& proc, std::vector<NamedValue> values, double residual, RunRecord run,
+                    const Model& model) {
+    Answer a;
+    const OutputSpec* primary = find_output(proc, proc.primary);
+    const std::string primary_kind = primary ? primary->kind : std::string();
+    std::optional<double> candidate;
+    for (const NamedValue& v : values) {
+        if (v.name != proc.primary) continue;
+        if (v.value.is_number()) {
+            auto f = parse_float_text(v.value.number_text());
+            if (f && std::isfinite(*f)) candidate = *f;
+        }
+        break;
+    }
+    if (residual <= 1e-9) {
+        a.outcome = "SOLVED";
+        a.value = candidate;
+        a.values = std::move(values);
+    } else {
+        a.outcome = "INTERNAL_ERROR";
+        a.message = kCheckFailedMessage;
+    }
+    a.unit = kind_unit_text(model, primary_kind);
+    a.solved_for = proc.primary;
+    a.target = proc.primary;
+    a.si = std::move(run.si);
+    a.phrase = proc.outputs.empty() ? std::string() : proc.outputs.front().meaning;
+    a.name = proc.name;
+    a.equation = proc.method;
+    a.assumptions = proc.assumptions;
+    for (const std::string& name : run.si_order) {
+        const InputSpec* in = find_input(proc, name);
+        a.inputs.push_back(
+            AnswerInput{name, in ? kind_unit_text(model, in->kind) : std::string(), run.si_map.at(name), {}});
+    }
+    std::vector<std::string> text_names;
+    for (const InputSpec& in : proc.inputs)
+        if (run.text_map.count(in.symbol)) text_names.push_back(in.symbol);
+    std::vector<std::string> others;
+    for (const auto& [name, text] : run.text_map)
+        if (std::find(text_names.begin(), text_names.end(), name) == text_names.end()) others.push_back(name);
+    std::sort(others.begin(), others.end());
+    text_names.insert(text_names.end(), others.begin(), others.end());
+    for (const std::string& name : text_names) a.inputs.push_back(AnswerInput{name, {}, kNaN, run.text_map.at(name)});
+    return a;
+}
+
+// ---- The runner ------------------------------------------------------------------
+
+Answer run_capability(const Model& model, std::string_view key, const std::vector<GivenPair>& given,
+                      const std::optional<std::string>&) {
+    if (find_procedure(model.procedures, key)) return run_procedure(model, key, given);
+    // Formula relations are solved by their own path; this build's models
+    // have none, so a relation key is answered as a defect rather than
+    // guessed at.
+    for (const RelationSpec& r : model.relations)
+        if (r.key == key) return internal_error_answer();
+    return refusal_answer("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
+}
+
+Answer run_procedure(const Model& model, std::string_view key, const std::vector<GivenPair>& given) {
+    const ProcedureSpec* found = find_procedure(model.procedures, key);
+    if (!found) return refusal_answer("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
+    const ProcedureSpec& proc = *found;
+
+    RunRecord run;
+    CoercedInputs arguments;
+    for (const auto& [name, value] : given) {
+        const InputSpec* input = find_input(proc, name);
+        if (!input) {
+            std::vector<std::string> takes;
+            for (const InputSpec& in : proc.inputs) takes.push_back(in.symbol + " (" + in.meaning + ")");
+            return refusal_answer("INVALID_INPUT", "'" + name + "' is not an input of " + proc.key +
+                                                       ". It takes: " + join(takes, ", ") + ".");
+        }
+        const bool numeric = input->type.empty() || input->type == "number";
+        if (!numeric && input->type != "choice" && !proc.native)
+            return refusal_answer("INVALID_INPUT",
+                                  name + ": a " + input->type + " input is not supported by this build.");
+        if (numeric) {
+            double si_value = 0.0;
+            auto kind_it = model.kinds.find(input->kind);
+            if (input->kind == "number" || kind_it == model.kinds.end()) {
+                auto x = plain_number(value);
+                if (!x) return refusal_answer("INVALID_INPUT", name + "=" + input_value_repr(value) + " is not a number.");
+                si_value = *x;
+            } else {
+                const KindSpec& kind = kind_it->second;
+                auto quantity = check_given_unit(value, kind.unit);
+                if (!quantity) return unreadable_quantity_answer(name, value, kind);
+                const auto& [number, unit_text] = *quantity;
+                auto unit = parse_unit(unit_text);
+                if (!unit.ok()) return unreadable_quantity_answer(name, value, kind);
+                if (!(unit.value().dim == kind.dim))
+                    return refusal_answer("INVALID_INPUT", name + " is a " + with_blanks(kind.name) +
+                                                               ": its unit must be like " + kind.unit + ", not '" +
+                                                               unit_text + "'.");
+                si_value = number * unit.value().factor + (kind.difference ? 0.0 : unit.value().offset);
+            }
+            if (!run.si_map.count(name)) run.si_order.push_back(name);
+            run.si_map[name] = si_value;
+            arguments[name] = CoercedValue{CoercedValue::Number{si_value}};
+            continue;
+        }
+        auto coerced = coerce_input(*input, value);
+        if (!coerced.ok()) {
+            const CoerceError& e = coerced.error();
+            if (e.message) return refusal_answer("INVALID_INPUT", *e.message + ".");
+            return refusal_answer("INVALID_INPUT",
+                                  name + ": expected a " + input->type + ", got " + input_value_repr(value) + ".");
+        }
+        if (const auto* t = std::get_if<CoercedValue::Text>(&coerced.value().value)) run.text_map[name] = t->v;
+        arguments[name] = std::move(coerced).value();
+    }
+
+    std::vector<std::string> missing, meanings;
+    for (const InputSpec& in : proc.inputs) {
+        if (in.required && !arguments.count(in.symbol)) {
+            missing.push_back(in.symbol);
+            meanings.push_back(in.meaning);
+        }
+    }
+    if (!missing.empty())
+        return refusal_answer("NEEDS_INPUT", proc.key + " needs " + join(missing, ", ") + " (" + join(meanings, "; ") +
+                                                 "). Example: " + proc.structured_example + ".");
+
+    for (const std::string& name : run.si_order) run.si.emplace_back(name, run.si_map[name]);
+
+    for (const InputSpec& in : proc.inputs) {
+        if (in.kind != "integer") continue;
+        auto it = run.si_map.find(in.symbol);
+        if (it == run.si_map.end()) continue;
+        const double x = it->second;
+        if (!(x == std::trunc(x))) return procedure_refusal(proc, run.si, in.symbol + " must be a whole number");
+    }
+
+    for (const ConditionSpec& c : proc.conditions) {
+        double v = kNaN;
+        auto r = eval_node(c.diff, run.si_map);
+        if (r.ok()) {
+            const auto z = r.value();
+            if (std::fabs(z.im) <= std::max(std::fabs(z.re), 1.0) * 1e-12) v = z.re;
+        }
+        bool holds = false;
+        if (c.op == ">") holds = v > 0;
+        else if (c.op == "<") holds = v < 0;
+        else if (c.op == ">=") holds = v >= 0;
+        else if (c.op == "<=") holds = v <= 0;
+        else if (c.op == "!=") holds = std::fabs(v) > 1e-12;
+        if (!holds) return procedure_refusal(proc, run.si, "the condition " + c.text + " does not hold for these inputs");
+    }
+
+    if (proc.native) {
+        if (!model.native_solve) return internal_error_answer();
+        ProcedureOutcome outcome = model.native_solve(proc.key, arguments);
+        switch (outcome.kind) {
+        case ProcedureOutcome::Kind::Refused: return procedure_refusal(proc, run.si, outcome.message);
+        case ProcedureOutcome::Kind::Failed: return internal_error_answer();
+        case ProcedureOutcome::Kind::Solved: {
+            auto values = named_outcome_values(std::move(outcome.values), proc, model);
+            return build_answer(proc, std::move(values), outcome.residual, std::move(run), model);
+        }
+        }
+        return internal_error_answer();
+    }
+
+    // Outputs from their formulas, then the residual of the equations.
+    std::vector<NamedValue> values;
+    std::unordered_map<std::string, double> all = run.si_map;
+    for (const OutputSpec& out : proc.outputs) {
+        if (!out.expr) return internal_error_answer();
+        auto r = eval_node(*out.expr, run.si_map);
+        if (!r.ok() || !std::isfinite(r.value().re) || !std::isfinite(r.value().im)) return internal_error_answer();
+        const double re = r.value().re;
+        const double im = r.value().im;
+        if (std::fabs(im) > std::max(std::fabs(re), 1.0) * 1e-12)
+            return procedure_refusal(proc, run.si, out.symbol + " has no real value for these inputs");
+        if (re == 0.0 || std::fpclassify(re) == FP_SUBNORMAL) {
+            auto m = log10_magnitude(*out.expr, run.si_map);
+            if (m && std::isfinite(*m) && *m < -307.0) {
+                return procedure_refusal(
+                    proc, run.si,
+                    "with these inputs, " + out.symbol + " comes out at about 1e" +
+                        int_to_text(static_cast<std::int64_t>(std::floor(*m))) +
+                        ", smaller than the smallest number this program can represent (about 1e-308): it is "
+                        "effectively zero");
+            }
+        }
+        PyValue number = PyValue::from_float(re + 0.0);
+        json::Value j = value_to_json(number);
+        auto back = j.is_number() ? parse_float_text(j.number_text()) : std::nullopt;
+        all[out.symbol] = back && std::isfinite(*back) ? *back : kNaN;
+        values.push_back(NamedValue{out.symbol, std::move(j), kind_unit_text(model, out.kind)});
+    }
+    double residual = 0.0;
+    for (const EquationSpec& eq : proc.equations) {
+        auto l = eval_node(eq.lhs, all);
+        auto r = eval_node(eq.rhs, all);
+        if (!l.ok() || !r.ok()) {
+            residual = std::numeric_limits<double>::infinity();
+            continue;
+        }
+        const double diff = std::hypot(l.value().re - r.value().re, l.value().im - r.value().im);
+        const double scale = std::hypot(l.value().re, l.value().im) + std::hypot(r.value().re, r.value().im);
+        const double term = diff / std::max(scale, 1.0);
+        if (term > residual) residual = term;
+    }
+    return build_answer(proc, std::move(values), residual, std::move(run), model);
+}
+
+}  // namespace kz
