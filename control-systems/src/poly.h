@@ -1,0 +1,113 @@
+// The polynomial and transfer-function toolkit of the control procedures.
+//
+// A polynomial is a coefficient list (a List or Tuple of numbers), highest
+// power first: [c0, c1, ..., cn] stands for c0*s^n + ... + cn. Every operation
+// computes on runtime values with Python's number semantics, one runtime
+// operation at a time, so number kinds, the order of operations and the
+// runtime's errors (its work limit included) are those of the runtime. No
+// operation changes the lists it is given; every result is a new value.
+// Refusals are Value errors raised through `require`; every other runtime
+// error passes through unchanged. Zeros the toolkit inserts itself are the
+// float 0.0.
+#pragma once
+
+#include <cstdint>
+
+#include "py.h"
+
+namespace ctrl {
+
+// ---- Coefficient lists and the transfer-function check ----------------------
+
+// Validates and trims a transfer function num/den: each list must hold 1 to
+// max_entries finite ints or floats; den must not be zero, num must not be
+// zero, den needs degree 1 or more; strict (tested first) asks for a lower
+// numerator degree, else proper for one no higher. Returns the tuple
+// (num, den) of trimmed float lists.
+kz::PyResult check_transfer_function(const kz::PyValue& num, const kz::PyValue& den, const kz::PyValue& proper,
+                                     const kz::PyValue& strict, const kz::PyValue& max_entries);
+
+// Every entry through float(), then leading zeros dropped while more than one
+// entry remains.
+kz::PyResult coeffs_trim(const kz::PyValue& p);
+// The tuple (list, count): p trimmed, then its trailing zeros dropped (while
+// more than one entry remains) and counted.
+kz::PyResult cancel_origin_factors(const kz::PyValue& p);
+// n - len(p) float zeros followed by the entries of p; never shortens.
+kz::PyResult coeffs_pad(const kz::PyValue& p, const kz::PyValue& n);
+// Entry-wise a + b after left padding to the longer length; not trimmed.
+kz::PyResult coeffs_add(const kz::PyValue& a, const kz::PyValue& b);
+// Entry-wise a - b after left padding (a plus the negation of b); not trimmed.
+kz::PyResult coeffs_sub(const kz::PyValue& a, const kz::PyValue& b);
+// The product: len(a) + len(b) - 1 entries starting as 0.0; not trimmed.
+kz::PyResult coeffs_mul(const kz::PyValue& a, const kz::PyValue& b);
+// k times every entry.
+kz::PyResult coeffs_scale(const kz::PyValue& p, const kz::PyValue& k);
+// The derivative; [0.0] for an empty or constant list.
+kz::PyResult coeffs_derivative(const kz::PyValue& p);
+// p(x) by Horner's rule, the accumulator starting as 0*x.
+kz::PyResult horner(const kz::PyValue& p, const kz::PyValue& x);
+
+// ---- Polynomial roots -----------------------------------------------------------
+
+// Every root of a real polynomial by the Aberth-Ehrlich iteration with
+// Gauss-Seidel sweeps, Newton polishing and cluster refinement: Complex
+// values for the roots found by iteration, then a Float 0.0 for every exact
+// root at zero. As many values as the degree of the trimmed list.
+kz::PyResult aberth_roots(const kz::PyValue& coeffs);
+// The cluster refinement of aberth_roots: a is the monic coefficient list of
+// degree n >= 2, roots its n approximations.
+kz::PyResult refine_clustered_roots(const kz::PyValue& a, const kz::PyValue& roots);
+// The cleaned roots: clean_roots(aberth_roots(coeffs), 1e-9).
+kz::PyResult coeffs_roots(const kz::PyValue& coeffs);
+
+// ---- Root clean-up ----------------------------------------------------------------
+
+// Real roots as floats, complex roots in exact conjugate pairs, every part
+// rounded to 12 significant digits, ascending by (real, imaginary).
+kz::PyResult clean_roots(const kz::PyValue& roots, const kz::PyValue& tol);
+// The tuple (re, im) of complex(z), as floats.
+kz::PyResult root_sort_key(const kz::PyValue& z);
+// The tuple (z.real, z.imag) by attribute.
+kz::PyResult root_pair_key(const kz::PyValue& z);
+// A one-argument Function value: index i -> abs(complex(list[i]) - point).
+// The list and the point are captured when it is made.
+kz::PyValue root_distance_key(const kz::PyValue& list, const kz::PyValue& point);
+
+// ---- Routh-Hurwitz test -------------------------------------------------------------
+
+// Whether every root lies in the open left half plane, by the Routh array in
+// exact fractions of the trimmed float coefficients. A Bool.
+kz::PyResult is_hurwitz(const kz::PyValue& coeffs);
+
+// ---- Frequency-response polynomials ---------------------------------------------------
+
+// The tuple (re, im) of trimmed float lists in w: Re P(jw) and Im P(jw).
+kz::PyResult jw_parts(const kz::PyValue& p);
+// |P(jw)|^2 as a float list in w (not trimmed).
+kz::PyResult jw_mag2(const kz::PyValue& p);
+// num(s) / den(s), refused when |den(s)| is not above 1e-300.
+kz::PyResult eval_tf_at(const kz::PyValue& num, const kz::PyValue& den, const kz::PyValue& s);
+
+// ---- Crossings ----------------------------------------------------------------------------
+
+// The positive real roots of p, polished on the real axis, ascending; a
+// repeated root is refused.
+kz::PyResult positive_crossings(const kz::PyValue& p, const kz::PyValue& tol);
+// The positive frequencies at which num(jw)/den(jw) is a negative real number.
+kz::PyResult phase_crossovers(const kz::PyValue& num, const kz::PyValue& den);
+
+// ---- Root-locus angle helpers --------------------------------------------------------------
+
+// The phase of a number in degrees, in (-180, 180].
+kz::PyResult phase_deg(const kz::PyValue& z);
+// An angle in degrees brought into (-180, 180].
+kz::PyResult wrap_angle_deg(const kz::PyValue& a);
+// wrap(180 + sum of phases of s0 - a over A - sum of phases of s0 - b over B).
+kz::PyResult locus_angle(const kz::PyValue& s0, const kz::PyValue& added, const kz::PyValue& subtracted);
+// The one member of R with a positive imaginary part, or a refusal naming `what`.
+kz::PyResult pick_complex_pair(const kz::PyValue& roots, const kz::PyValue& what);
+// The ints of range(start, stop, step) as a List.
+kz::PyResult int_range_list(std::int64_t start, std::int64_t stop, std::int64_t step);
+
+}  // namespace ctrl

@@ -1,0 +1,108 @@
+// Crossings: the positive real roots of a polynomial in the angular
+// frequency, and the phase crossovers of a transfer function.
+#include "lib.h"
+#include "poly.h"
+
+namespace ctrl {
+
+using kz::PyResult;
+using kz::PyValue;
+
+namespace {
+
+PyValue flt(double x) { return PyValue::from_float(x); }
+
+// max(a, b): a unless a < b.
+PyResult max_of(const PyValue& a, const PyValue& b) {
+    const PyValue args[] = {a, b};
+    return kz::builtin_min_max(args, true);
+}
+
+constexpr const char* kRepeatedCrossing = "a repeated (tangential) crossing: the result is not well defined";
+
+}  // namespace
+
+PyResult positive_crossings(const PyValue& p, const PyValue& tol) {
+    KZ_TRY(PyValue poly, coeffs_trim(p));
+    if (poly.items().size() < 2) return kz::new_list({});
+    KZ_TRY(PyValue dp, coeffs_derivative(poly));
+    KZ_TRY(PyValue roots, aberth_roots(poly));
+
+    std::vector<PyValue> candidates;
+    for (const PyValue& root : roots.items()) {
+        const PyValue arg[] = {root};
+        KZ_TRY(PyValue z, kz::complex_new(arg));
+        // Only roots on the real axis (within tol) and right of zero count.
+        KZ_TRY(PyValue modulus, kz::value_abs(z));
+        KZ_TRY(PyValue scale, max_of(flt(1.0), modulus));
+        KZ_TRY(PyValue reach, kz::value_mul(tol, scale));
+        KZ_TRY(PyValue im_abs, kz::value_abs(flt(z.im())));
+        KZ_TRY(bool off_axis, kz::value_lt(reach, im_abs));
+        if (off_axis) continue;
+        KZ_TRY(bool not_positive, kz::value_le(flt(z.re()), PyValue::from_int(0)));
+        if (not_positive) continue;
+
+        // Newton polishing on the real axis: at most four steps, stopped by a
+        // zero derivative or by a step larger than 1e-6 * max(1, |x|).
+        PyValue x = flt(z.re());
+        for (int step = 0; step < 4; ++step) {
+            KZ_TRY(PyValue d, horner(dp, x));
+            if (kz::value_eq(d, PyValue::from_int(0))) break;
+            KZ_TRY(PyValue v, horner(poly, x));
+            KZ_TRY(PyValue s, kz::value_truediv(v, d));
+            KZ_TRY(PyValue x_abs, kz::value_abs(x));
+            KZ_TRY(PyValue limit, max_of(flt(1.0), x_abs));
+            KZ_TRY(limit, kz::value_mul(flt(1e-6), limit));
+            KZ_TRY(PyValue s_abs, kz::value_abs(s));
+            KZ_TRY(bool too_far, kz::value_lt(limit, s_abs));
+            if (too_far) break;
+            KZ_TRY(x, kz::value_sub(x, s));
+        }
+        KZ_TRY(bool positive, kz::value_lt(flt(1e-12), x));
+        if (positive) candidates.push_back(std::move(x));
+    }
+
+    const PyValue sorted = kz::new_list(std::move(candidates));
+    KZ_CHECK(kz::list_sort(sorted, std::nullopt));
+    std::vector<PyValue> out;
+    for (const PyValue& x : sorted.items()) {
+        if (!out.empty()) {
+            KZ_TRY(PyValue diff, kz::value_sub(x, out.back()));
+            KZ_TRY(PyValue gap, kz::value_abs(diff));
+            KZ_TRY(PyValue scale, max_of(flt(1.0), x));
+            KZ_TRY(PyValue limit, kz::value_mul(flt(1e-7), scale));
+            KZ_TRY(bool repeated, kz::value_le(gap, limit));
+            KZ_CHECK(require(!repeated, kRepeatedCrossing));
+        }
+        out.push_back(x);
+    }
+    return kz::new_list(std::move(out));
+}
+
+PyResult phase_crossovers(const PyValue& num, const PyValue& den) {
+    KZ_TRY(PyValue n_parts, jw_parts(num));
+    KZ_TRY(PyValue d_parts, jw_parts(den));
+    const PyValue& rn = n_parts.items()[0];
+    const PyValue& in = n_parts.items()[1];
+    const PyValue& rd = d_parts.items()[0];
+    const PyValue& id = d_parts.items()[1];
+    // Im(N(jw) * conj D(jw)) vanishes where G(jw) is real.
+    KZ_TRY(PyValue left, coeffs_mul(in, rd));
+    KZ_TRY(PyValue right, coeffs_mul(rn, id));
+    KZ_TRY(PyValue diff, coeffs_sub(left, right));
+    KZ_TRY(PyValue q, coeffs_trim(diff));
+    if (q.items().size() < 2) return kz::new_list({});
+    KZ_TRY(PyValue crossings, positive_crossings(q, flt(1e-7)));
+    std::vector<PyValue> out;
+    for (const PyValue& w : crossings.items()) {
+        const PyValue args[] = {flt(0.0), w};
+        KZ_TRY(PyValue s, kz::complex_new(args));
+        KZ_TRY(PyValue g, eval_tf_at(num, den, s));
+        KZ_TRY(PyValue re, kz::value_real(g));
+        KZ_TRY(bool negative, kz::value_lt(re, PyValue::from_int(0)));
+        if (negative) out.push_back(w);
+    }
+    return kz::new_list(std::move(out));
+}
+
+}  // namespace ctrl

@@ -1,0 +1,67 @@
+// The Routh-Hurwitz test in exact fractions: no tolerance, no substitution
+// for a zero in the first column.
+#include "poly.h"
+#include "pyfrac.h"
+
+namespace ctrl {
+
+using kz::PyResult;
+using kz::PyValue;
+
+namespace {
+
+PyValue fraction_zero() { return PyValue::from_rational(kz::Rational(0)); }
+
+}  // namespace
+
+PyResult is_hurwitz(const PyValue& coeffs) {
+    KZ_TRY(PyValue trimmed, coeffs_trim(coeffs));
+    // Each coefficient as the Fraction equal to its float value.
+    std::vector<PyValue> c;
+    c.reserve(trimmed.items().size());
+    for (const PyValue& x : trimmed.items()) {
+        const PyValue arg[] = {x};
+        KZ_TRY(PyValue f, kz::fraction_call(arg));
+        c.push_back(std::move(f));
+    }
+    const PyValue list = kz::new_list(c);
+    // Reading the first coefficient fails with Index for an empty list.
+    KZ_TRY(PyValue lead, kz::value_getitem(list, PyValue::from_int(0)));
+    const std::size_t n = c.size() - 1;
+    if (n == 0) return PyValue::from_bool(true);
+    KZ_TRY(bool negative, kz::value_lt(lead, PyValue::from_int(0)));
+    if (negative) {
+        for (PyValue& x : c) {
+            KZ_TRY(x, kz::value_neg(x));
+        }
+    }
+    const std::size_t m = n / 2 + 1;
+    std::vector<std::vector<PyValue>> rows(2);
+    for (std::size_t i = 0; i < c.size(); ++i) rows[i % 2].push_back(c[i]);
+    for (auto& row : rows) row.resize(m, fraction_zero());
+
+    for (std::size_t pass = 0; pass + 1 < n; ++pass) {
+        const std::vector<PyValue>& a = rows[rows.size() - 2];
+        const std::vector<PyValue>& b = rows[rows.size() - 1];
+        if (kz::value_eq(b[0], PyValue::from_int(0))) return PyValue::from_bool(false);
+        std::vector<PyValue> next;
+        next.reserve(m);
+        for (std::size_t j = 0; j + 1 < m; ++j) {
+            KZ_TRY(PyValue left, kz::value_mul(b[0], a[j + 1]));
+            KZ_TRY(PyValue right, kz::value_mul(a[0], b[j + 1]));
+            KZ_TRY(PyValue diff, kz::value_sub(left, right));
+            KZ_TRY(PyValue entry, kz::value_truediv(diff, b[0]));
+            next.push_back(std::move(entry));
+        }
+        next.push_back(fraction_zero());
+        rows.push_back(std::move(next));
+    }
+
+    for (const auto& row : rows) {
+        KZ_TRY(bool positive, kz::value_lt(PyValue::from_int(0), row[0]));
+        if (!positive) return PyValue::from_bool(false);
+    }
+    return PyValue::from_bool(true);
+}
+
+}  // namespace ctrl

@@ -1,0 +1,544 @@
+// The polynomial toolkit and the framework helpers it refuses and rounds
+// with. Results are compared by their repr, which shows the number kinds
+// (1 and 1.0 differ), or part by part where the digits of an iteration are
+// not the point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib.h"
+#include "poly.h"
+
+namespace {
+
+using kz::PyResult;
+using kz::PyValue;
+
+PyValue I(std::int64_t i) { return PyValue::from_int(i); }
+PyValue F(double x) { return PyValue::from_float(x); }
+PyValue C(double re, double im) { return PyValue::from_complex(re, im); }
+PyValue B(bool b) { return PyValue::from_bool(b); }
+PyValue Q(long n, long d) {
+    kz::Rational r(n, d);
+    r.canonicalize();
+    return PyValue::from_rational(r);
+}
+PyValue S(const char* s) { return kz::new_str(s); }
+PyValue L(std::vector<PyValue> items) { return kz::new_list(std::move(items)); }
+PyValue T(std::vector<PyValue> items) { return kz::new_tuple(std::move(items)); }
+
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+// The repr of a result, or "!" and the error.
+std::string show(const PyResult& r) {
+    return r.ok() ? kz::value_repr(r.value()) : "!" + kz::error_kind_debug(r.error());
+}
+std::string refusal(const std::string& message) { return "!" + kz::error_kind_debug(kz::value_error(message)); }
+
+// The (real, imaginary) parts of every entry of a list result; a Float has
+// the imaginary part 0 and is marked real.
+struct Part {
+    bool is_float;
+    double re, im;
+};
+std::vector<Part> parts(const PyResult& r) {
+    EXPECT_TRUE(r.ok()) << show(r);
+    std::vector<Part> out;
+    if (!r.ok()) return out;
+    for (const PyValue& v : r.value().items()) {
+        if (v.is(kz::Kind::Float)) {
+            out.push_back({true, v.as_float(), 0.0});
+        } else {
+            EXPECT_TRUE(v.is(kz::Kind::Complex)) << kz::value_repr(v);
+            out.push_back({false, v.re(), v.im()});
+        }
+    }
+    return out;
+}
+
+// Sets a work limit a few units above what the thread has used, and lifts it
+// again at the end of the scope.
+struct WorkLimit {
+    explicit WorkLimit(std::uint64_t extra) { kz::WorkBudget::set_limit(kz::WorkBudget::used() + extra); }
+    ~WorkLimit() {
+        kz::WorkBudget::clear_limit();
+        (void)kz::WorkBudget::take_exceeded();
+    }
+};
+
+// ---- Coefficient lists ---------------------------------------------------------------
+
+TEST(CoeffsTrim, FloatsWithoutLeadingZeros) {
+    const std::vector<std::pair<PyValue, std::string>> cases = {
+        {L({}), "[]"},
+        {L({I(0), I(0), I(0)}), "[0.0]"},
+        {L({I(0), I(0), I(2), I(3)}), "[2.0, 3.0]"},
+        {L({F(-0.0), I(1)}), "[1.0]"},
+        {L({Q(1, 2)}), "[0.5]"},
+        {T({B(false), B(true), I(0)}), "[1.0, 0.0]"},
+        {L({F(kNan), I(1)}), "[nan, 1.0]"},  // NaN is not zero
+        {L({C(1, 0)}), "!Type(\"a number is required\")"},
+        {L({S("x")}), "!Value(\"could not convert string to float: 'x'\")"},
+    };
+    for (const auto& [p, expected] : cases) EXPECT_EQ(show(ctrl::coeffs_trim(p)), expected) << kz::value_repr(p);
+}
+
+TEST(CheckTransferFunction, TrimsAndAppliesTheDegreeRules) {
+    const PyValue yes = B(true);
+    const PyValue no = B(false);
+    const PyValue nine = I(9);
+    const std::string strict = refusal(
+        "the transfer function must be strictly proper (numerator degree below the denominator's)");
+    const std::string proper =
+        refusal("the transfer function must be proper (numerator degree at most the denominator's)");
+    struct Case {
+        PyValue num, den, proper, strict;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {L({I(0), I(1)}), L({I(0), I(0), I(1), I(2)}), yes, no, "([1.0], [1.0, 2.0])"},
+        {L({I(1)}), L({I(0), I(0)}), yes, no, refusal("the denominator must not be zero")},
+        {L({I(0)}), L({I(0), I(0)}), yes, no, refusal("the denominator must not be zero")},
+        {L({I(0)}), L({I(1), I(2)}), yes, no, refusal("the numerator must not be zero")},
+        {L({I(0)}), L({I(5)}), yes, no, refusal("the numerator must not be zero")},
+        {L({I(1)}), L({I(0), I(5)}), yes, no, refusal("the denominator needs degree 1 or more")},
+        {L({I(1), I(2)}), L({I(1), I(3)}), yes, yes, strict},
+        {L({I(1), I(2)}), L({I(1), I(3)}), no, yes, strict},  // strict replaces the proper test
+        {L({I(1), I(2)}), L({I(1), I(3)}), yes, no, "([1.0, 2.0], [1.0, 3.0])"},
+        {L({I(1), I(2)}), L({I(1), I(3)}), no, no, "([1.0, 2.0], [1.0, 3.0])"},
+        {L({I(1), I(2), I(3)}), L({I(1), I(2)}), yes, no, proper},
+        {L({I(1), I(2), I(3)}), L({I(1), I(2)}), no, no, "([1.0, 2.0, 3.0], [1.0, 2.0])"},
+        {L({I(0), I(0), I(1)}), L({I(1), I(2)}), yes, yes, "([1.0], [1.0, 2.0])"},
+        {T({I(2)}), T({F(1.5), I(3)}), I(1), I(0), "([2.0], [1.5, 3.0])"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(show(ctrl::check_transfer_function(c.num, c.den, c.proper, c.strict, nine)), c.expected)
+            << kz::value_repr(c.num) << " / " << kz::value_repr(c.den);
+    }
+}
+
+TEST(CheckTransferFunction, ValidatesNumBeforeDen) {
+    const PyValue ok_den = L({I(1), I(1)});
+    std::vector<PyValue> ten(10, I(0));
+    ten.back() = I(1);
+    const std::string bad_count = refusal("num needs between 1 and 9 entries");
+    const std::string not_number = refusal("num must be a finite number");
+    const std::vector<std::pair<PyValue, std::string>> bad_nums = {
+        {L(ten), bad_count},  // leading zeros count against the bound
+        {L({}), bad_count},
+        {S("12"), refusal("num must be a list of numbers")},
+        {L({I(1), B(true)}), not_number},
+        {L({Q(1, 2)}), not_number},
+        {L({C(1, 0)}), not_number},
+        {L({F(kNan)}), not_number},
+        {L({F(-kInf)}), not_number},
+    };
+    for (const auto& [num, expected] : bad_nums) {
+        EXPECT_EQ(show(ctrl::check_transfer_function(num, ok_den, B(true), B(false), I(9))), expected)
+            << kz::value_repr(num);
+    }
+    // A bad entry is named before a wrong count, and num before den.
+    std::vector<PyValue> eleven(11, I(1));
+    eleven[4] = F(kNan);
+    EXPECT_EQ(show(ctrl::check_transfer_function(L(eleven), L({}), B(true), B(false), I(9))), not_number);
+    EXPECT_EQ(show(ctrl::check_transfer_function(L({I(1)}), L({I(1), S("2")}), B(true), B(false), I(9))),
+              refusal("den must be a finite number"));
+    EXPECT_EQ(show(ctrl::check_transfer_function(L({I(1)}), L(ten), B(true), B(false), I(9))),
+              refusal("den needs between 1 and 9 entries"));
+    // An integer beyond the float range is a failure of isfinite, not a refusal.
+    const PyValue huge = PyValue::from_bigint(kz::BigInt(1) << 2000);
+    EXPECT_EQ(show(ctrl::check_transfer_function(L({huge}), ok_den, B(true), B(false), I(9))), "!Overflow");
+}
+
+TEST(CancelOriginFactors, DropsAndCountsTrailingZeros) {
+    const std::vector<std::pair<PyValue, std::string>> cases = {
+        {L({I(1), I(3), I(0), I(0)}), "([1.0, 3.0], 2)"},
+        {L({I(0), I(0)}), "([0.0], 0)"},
+        {L({I(0), I(4), I(0)}), "([4.0], 1)"},
+        {L({}), "([], 0)"},
+    };
+    for (const auto& [p, expected] : cases)
+        EXPECT_EQ(show(ctrl::cancel_origin_factors(p)), expected) << kz::value_repr(p);
+}
+
+TEST(CoeffsArithmetic, KeepsTheRuntimeNumberKinds) {
+    EXPECT_EQ(show(ctrl::coeffs_pad(L({I(1), I(2)}), I(4))), "[0.0, 0.0, 1, 2]");
+    EXPECT_EQ(show(ctrl::coeffs_pad(L({I(1), I(2), I(3)}), I(2))), "[1, 2, 3]");
+    EXPECT_EQ(show(ctrl::coeffs_pad(T({I(1)}), I(2))), "[0.0, 1]");
+    EXPECT_EQ(show(ctrl::coeffs_add(L({I(1), I(2)}), L({I(3)}))), "[1.0, 5]");
+    EXPECT_EQ(show(ctrl::coeffs_add(L({Q(1, 2)}), L({Q(1, 3)}))), "[Fraction(5, 6)]");
+    EXPECT_EQ(show(ctrl::coeffs_sub(L({I(1), I(2)}), L({I(1), I(2)}))), "[0, 0]");
+    EXPECT_EQ(show(ctrl::coeffs_sub(L({I(1)}), L({I(1), I(2)}))), "[-1.0, -1]");
+    EXPECT_EQ(show(ctrl::coeffs_mul(L({I(1), I(1)}), L({I(1), I(-1)}))), "[1.0, 0.0, -1.0]");
+    EXPECT_EQ(show(ctrl::coeffs_mul(L({}), L({}))), "[]");
+    EXPECT_EQ(show(ctrl::coeffs_mul(L({}), L({I(1), I(2)}))), "[0.0]");
+    EXPECT_EQ(show(ctrl::coeffs_mul(L({C(0, 1)}), L({C(0, 1), I(1)}))), "[(-1+0j), 1j]");
+    EXPECT_EQ(show(ctrl::coeffs_scale(L({I(1), F(0.5)}), I(2))), "[2, 1.0]");
+    EXPECT_EQ(show(ctrl::coeffs_derivative(L({I(3), I(2), I(1)}))), "[6, 2]");
+    EXPECT_EQ(show(ctrl::coeffs_derivative(L({I(5)}))), "[0.0]");
+    EXPECT_EQ(show(ctrl::coeffs_derivative(L({}))), "[0.0]");
+    EXPECT_EQ(show(ctrl::coeffs_add(L({I(1)}), L({S("a")}))), "!Type(\"unsupported operand for +\")");
+}
+
+TEST(CoeffsArithmetic, LeavesItsArgumentsUnchanged) {
+    const PyValue a = L({I(1), I(2)});
+    const PyValue b = T({I(3)});
+    ASSERT_TRUE(ctrl::coeffs_add(a, b).ok());
+    ASSERT_TRUE(ctrl::coeffs_pad(a, I(5)).ok());
+    ASSERT_TRUE(ctrl::cancel_origin_factors(a).ok());
+    ASSERT_TRUE(ctrl::coeffs_mul(a, b).ok());
+    EXPECT_EQ(kz::value_repr(a), "[1, 2]");
+    EXPECT_EQ(kz::value_repr(b), "(3,)");
+}
+
+TEST(CoeffsArithmetic, PaddingBeyondTheListLimitIsRefusedBeforeItIsBuilt) {
+    const PyResult r = ctrl::coeffs_pad(L({I(1)}), I(std::int64_t{1} << 40));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, kz::ErrorKind::Unsupported);
+}
+
+TEST(Horner, TheAccumulatorTakesThePointsKind) {
+    EXPECT_EQ(show(ctrl::horner(L({I(1), I(2), I(3)}), I(2))), "11");
+    EXPECT_EQ(show(ctrl::horner(L({}), F(2.5))), "0.0");
+    EXPECT_EQ(show(ctrl::horner(L({I(1), I(0), I(1)}), C(0, 1))), "0j");
+    EXPECT_EQ(show(ctrl::horner(L({I(1), I(1)}), Q(1, 2))), "Fraction(3, 2)");
+    EXPECT_EQ(show(ctrl::horner(L({I(1), I(2)}), F(kInf))), "nan");
+}
+
+TEST(CoeffsArithmetic, WorkLimitPassesThrough) {
+    WorkLimit limit(3);
+    const PyResult r = ctrl::coeffs_mul(L({I(1), I(2), I(3)}), L({I(4), I(5), I(6)}));
+    EXPECT_EQ(show(r), "!Unsupported(\"work limit\")");
+}
+
+// ---- Root clean-up -----------------------------------------------------------------------
+
+TEST(CleanRoots, SnapsPairsRoundsAndOrders) {
+    const PyValue tol = F(1e-9);
+    const std::vector<std::pair<PyValue, std::string>> cases = {
+        {L({}), "[]"},
+        {L({I(0), I(0)}), "[0.0, 0.0]"},
+        {L({I(3), I(1)}), "[1.0, 3.0]"},
+        {L({F(1e-14), I(5)}), "[0.0, 5.0]"},
+        {L({C(1, 1e-10), C(1, -1e-10)}), "[1.0, 1.0]"},
+        {L({C(1.00000000001, 2), C(0.99999999999, -2.00000000002)}), "[(1-2.00000000001j), (1+2.00000000001j)]"},
+        {L({C(1e-13, 2), C(-1e-13, -2), F(1.0)}), "[-2j, 2j, 1.0]"},
+        {L({C(-1, 1), C(-1, -1), I(-3), F(0.5)}), "[-3.0, (-1-1j), (-1+1j), 0.5]"},
+        {L({C(2, 1), C(2, -1), I(2)}), "[(2-1j), 2.0, (2+1j)]"},
+        {L({C(1, 2), C(1, -2), C(1, 3), C(1, -3)}), "[(1-3j), (1-2j), (1+2j), (1+3j)]"},
+        {L({C(1, -1)}), "[(1-1j)]"},
+        {L({C(1, 1)}), "[(1+1j)]"},
+        // One lower root for two upper ones: the first upper root (by real,
+        // then imaginary part) takes it, the other stays unpaired.
+        {L({Q(1, 4), C(1, 3), C(1, 2), C(1, -3)}), "[0.25, (1-2.5j), (1+2.5j), (1+3j)]"},
+    };
+    for (const auto& [roots, expected] : cases)
+        EXPECT_EQ(show(ctrl::clean_roots(roots, tol)), expected) << kz::value_repr(roots);
+}
+
+TEST(CleanRoots, PairsTakeTheNearestConjugateAndMatchExactly) {
+    // The upper roots are paired in (real, imaginary) order; each takes the
+    // nearest lower root, so the pair members are exact conjugates.
+    const PyResult r = ctrl::clean_roots(
+        L({C(-0.5, -3.0000000001), C(-0.5, 2.9999999999), C(-0.50000000001, 0.9999999), C(-0.49999999999, -1.0000001)}),
+        F(1e-9));
+    const auto p = parts(r);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[0].re, p[3].re);
+    EXPECT_EQ(p[0].im, -p[3].im);
+    EXPECT_EQ(p[1].re, p[2].re);
+    EXPECT_EQ(p[1].im, -p[2].im);
+    EXPECT_EQ(show(r), "[(-0.5-3j), (-0.5-1j), (-0.5+1j), (-0.5+3j)]");
+}
+
+TEST(CleanRoots, NonNumbersFail) {
+    EXPECT_EQ(show(ctrl::clean_roots(L({S("1")}), F(1e-9))), "!Type(\"unsupported operand for complex\")");
+    EXPECT_EQ(show(ctrl::root_pair_key(Q(1, 2))), "!Type(\"object has no attribute 'real'\")");
+    EXPECT_EQ(show(ctrl::root_pair_key(B(true))), "(1, 0)");
+    EXPECT_EQ(show(ctrl::root_sort_key(I(2))), "(2.0, 0.0)");
+}
+
+TEST(RootDistanceKey, FindsTheNearestRawRoot) {
+    const PyValue raw = L({C(-1, 2.0000001), F(-3.0), C(-1, 1.9999999)});
+    const PyValue key = ctrl::root_distance_key(raw, C(-1, 2));
+    const PyResult best = kz::builtin_min_key(L({I(0), I(1), I(2)}), key);
+    EXPECT_EQ(show(best), "0");  // the first of two equal distances
+    const PyValue args[] = {I(-2)};
+    EXPECT_EQ(show(kz::call_function(key, args)), "2.8284271247461903");
+    const PyValue out_of_range[] = {I(3)};
+    EXPECT_EQ(show(kz::call_function(key, out_of_range)), "!Index");
+}
+
+// ---- Polynomial roots -----------------------------------------------------------------------
+
+TEST(AberthRoots, LowDegreesAndRootsAtZero) {
+    const std::vector<std::pair<PyValue, std::string>> cases = {
+        {L({I(5)}), "[]"},
+        {L({I(0), I(0)}), "[]"},
+        {L({I(2), I(0), I(0)}), "[0.0, 0.0]"},
+        {L({I(2), I(6)}), "[(-3+0j)]"},
+        {L({I(1), I(3), I(0)}), "[(-3+0j), 0.0]"},
+        {L({I(0), I(0), I(1), I(2)}), "[(-2+0j)]"},
+        {L({C(1, 0)}), "!Type(\"a number is required\")"},
+    };
+    for (const auto& [p, expected] : cases) EXPECT_EQ(show(ctrl::aberth_roots(p)), expected) << kz::value_repr(p);
+}
+
+TEST(AberthRoots, ConjugatePairComesBackInStartOrder) {
+    const auto p = parts(ctrl::aberth_roots(L({I(1), I(0), I(1)})));
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_FALSE(p[0].is_float);
+    EXPECT_NEAR(p[0].im, 1.0, 1e-15);  // the start point of the first root lies in the upper half plane
+    EXPECT_NEAR(p[1].im, -1.0, 1e-15);
+    EXPECT_NEAR(p[0].re, 0.0, 1e-15);
+    EXPECT_NEAR(p[1].re, 0.0, 1e-15);
+}
+
+TEST(AberthRoots, MultipleRootsComeBackAsIdenticalValues) {
+    for (const auto& [p, m] : std::vector<std::pair<PyValue, std::size_t>>{
+             {L({I(1), I(2), I(1)}), 2}, {L({I(1), I(3), I(3), I(1)}), 3}}) {
+        const auto r = parts(ctrl::aberth_roots(p));
+        ASSERT_EQ(r.size(), m);
+        for (const auto& z : r) {
+            EXPECT_EQ(z.re, r[0].re);
+            EXPECT_EQ(z.im, r[0].im);
+        }
+        EXPECT_NEAR(r[0].re, -1.0, 1e-9);
+        EXPECT_NEAR(r[0].im, 0.0, 1e-9);
+    }
+    // Exact roots +-1e-150j lie within the cluster distance: one refined zero, twice.
+    EXPECT_EQ(show(ctrl::aberth_roots(L({I(1), I(0), F(1e-300)}))), "[0j, 0j]");
+}
+
+TEST(AberthRoots, ClusterFailingTheResidualTestKeepsItsMembers) {
+    // x^2 + 2e-9: roots +-4.47e-5j lie within 1e-4 of each other, but the
+    // centre 0 leaves the residual 2e-9 above 1e-9 * (1 + 2e-9).
+    const auto r = parts(ctrl::aberth_roots(L({I(1), I(0), F(2e-9)})));
+    ASSERT_EQ(r.size(), 2u);
+    const double root = std::sqrt(2e-9);
+    EXPECT_NEAR(r[0].im, root, 1e-18);
+    EXPECT_NEAR(r[1].im, -root, 1e-18);
+}
+
+TEST(RefineClusteredRoots, ClusterMembersMoveToTheirFirstMember) {
+    // (x - 1)^2 (x - 5): the approximations near 1 are at places 0 and 2.
+    const PyValue a = L({F(1.0), F(-7.0), F(11.0), F(-5.0)});
+    const auto r = parts(ctrl::refine_clustered_roots(a, L({C(1.000001, 0), C(5, 0), C(0.999999, 0)})));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].re, r[1].re);
+    EXPECT_NEAR(r[0].re, 1.0, 1e-12);
+    EXPECT_EQ(r[2].re, 5.0);
+}
+
+TEST(CoeffsRoots, CleanedRootsOfKnownPolynomials) {
+    const std::vector<std::pair<PyValue, std::string>> cases = {
+        {L({I(1), I(-6), I(11), I(-6)}), "[1.0, 2.0, 3.0]"},
+        {L({I(1), I(2), I(5)}), "[(-1-2j), (-1+2j)]"},
+        {L({I(1), I(0), I(1)}), "[-1j, 1j]"},
+        {L({I(1), I(3), I(0)}), "[-3.0, 0.0]"},
+        {L({I(1), I(2), I(1)}), "[-1.0, -1.0]"},
+        {L({I(2), I(4), I(4), I(2)}), "[-1.0, (-0.5-0.866025403784j), (-0.5+0.866025403784j)]"},
+        {L({I(1), I(0), I(0), I(0), I(-16)}), "[-2.0, -2j, 2j, 2.0]"},
+        {L({I(3)}), "[]"},
+    };
+    for (const auto& [p, expected] : cases) EXPECT_EQ(show(ctrl::coeffs_roots(p)), expected) << kz::value_repr(p);
+}
+
+TEST(CoeffsRoots, HigherDegreeWithKnownRoots) {
+    // (x - 1)(x - 2)...(x - 8), coefficients formed exactly in integers.
+    std::vector<PyValue> p = {I(1)};
+    for (int k = 1; k <= 8; ++k) {
+        auto r = ctrl::coeffs_mul(L(p), L({I(1), I(-k)}));
+        ASSERT_TRUE(r.ok());
+        p = r.value().items();
+    }
+    const auto roots = parts(ctrl::coeffs_roots(L(p)));
+    ASSERT_EQ(roots.size(), 8u);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_TRUE(roots[static_cast<std::size_t>(k)].is_float);
+        EXPECT_NEAR(roots[static_cast<std::size_t>(k)].re, k + 1, 1e-9);
+    }
+}
+
+TEST(CoeffsRoots, ErrorsOfTheIterationPassThrough) {
+    WorkLimit limit(50);
+    EXPECT_EQ(show(ctrl::coeffs_roots(L({I(1), I(2), I(3), I(4)}))), "!Unsupported(\"work limit\")");
+}
+
+// ---- Routh-Hurwitz ---------------------------------------------------------------------------
+
+TEST(IsHurwitz, ExactFirstColumnSigns) {
+    const std::vector<std::pair<PyValue, bool>> cases = {
+        {L({I(1), I(3), I(2)}), true},
+        {L({I(1), I(2), I(3), I(4)}), true},
+        {L({I(1), I(6), I(11), I(6)}), true},
+        {L({I(1), I(4), I(6), I(4), I(1)}), true},
+        {L({I(1), I(2), I(3), I(4), I(5)}), false},
+        {L({I(1), I(1), I(2), I(8)}), false},
+        {L({I(1), I(1), I(1), I(1)}), false},  // roots on the imaginary axis
+        {L({I(1), I(0), I(1)}), false},
+        {L({I(1), I(0)}), false},
+        {L({I(1), I(2), I(0)}), false},
+        {L({I(-1), I(-3), I(-2)}), true},
+        {L({I(-1), I(2), I(3)}), false},
+        {L({I(0), I(0), I(1), I(3), I(2)}), true},
+        {L({I(5)}), true},
+        {L({I(0)}), true},
+        {L({I(0), I(0)}), true},
+        {L({I(1), F(0.1), F(0.01)}), true},
+        {L({I(2), I(3)}), true},
+        {L({I(1), I(-1)}), false},
+        {L({Q(1, 3), Q(1, 2), B(true)}), true},
+    };
+    for (const auto& [p, expected] : cases)
+        EXPECT_EQ(show(ctrl::is_hurwitz(p)), expected ? "True" : "False") << kz::value_repr(p);
+}
+
+TEST(IsHurwitz, NoToleranceNearTheBoundary) {
+    // s^3 + s^2 + s + (1 - 2^-52) is stable by a hair; with 1 + 2^-52 it is not.
+    EXPECT_EQ(show(ctrl::is_hurwitz(L({I(1), I(1), I(1), F(1.0 - std::ldexp(1.0, -52))}))), "True");
+    EXPECT_EQ(show(ctrl::is_hurwitz(L({I(1), I(1), I(1), F(1.0 + std::ldexp(1.0, -52))}))), "False");
+}
+
+TEST(IsHurwitz, RuntimeErrorsPassThrough) {
+    EXPECT_EQ(show(ctrl::is_hurwitz(L({I(1), F(kNan)}))), "!Value(\"cannot convert NaN to integer ratio\")");
+    EXPECT_EQ(show(ctrl::is_hurwitz(L({I(1), F(kInf)}))), "!Overflow");
+    EXPECT_EQ(show(ctrl::is_hurwitz(L({}))), "!Index");
+    EXPECT_EQ(show(ctrl::is_hurwitz(L({C(1, 1)}))), "!Type(\"a number is required\")");
+}
+
+// ---- Frequency-response polynomials -----------------------------------------------------------
+
+TEST(JwParts, RealAndImaginaryPolynomials) {
+    const std::vector<std::pair<PyValue, std::string>> cases = {
+        {L({I(1), I(2), I(3)}), "([-1.0, 0.0, 3.0], [2.0, 0.0])"},
+        {L({I(1), I(0)}), "([0.0], [1.0, 0.0])"},
+        {L({I(5)}), "([5.0], [0.0])"},
+        {L({}), "([], [])"},
+        {L({I(1), I(0), I(1), I(0)}), "([0.0], [-1.0, 0.0, 1.0, 0.0])"},
+        {L({I(1), I(1), I(1), I(1), I(1)}), "([1.0, 0.0, -1.0, 0.0, 1.0], [-1.0, 0.0, 1.0, 0.0])"},
+        {L({C(1, 1)}), "!Type(\"a number is required\")"},
+    };
+    for (const auto& [p, expected] : cases) EXPECT_EQ(show(ctrl::jw_parts(p)), expected) << kz::value_repr(p);
+}
+
+TEST(JwMag2, SquaredMagnitudeNotTrimmed) {
+    EXPECT_EQ(show(ctrl::jw_mag2(L({I(1), I(2), I(3)}))), "[1.0, 0.0, -2.0, 0.0, 9.0]");
+    EXPECT_EQ(show(ctrl::jw_mag2(L({I(5)}))), "[25.0]");
+    EXPECT_EQ(show(ctrl::jw_mag2(L({}))), "[]");
+    EXPECT_EQ(show(ctrl::jw_mag2(L({I(1), I(0)}))), "[1.0, 0.0, 0.0]");
+}
+
+TEST(EvalTfAt, PoleGuard) {
+    const std::string pole = refusal("the transfer function has a pole at this point");
+    EXPECT_EQ(show(ctrl::eval_tf_at(L({I(1)}), L({I(1), I(1)}), I(-1))), pole);
+    EXPECT_EQ(show(ctrl::eval_tf_at(L({I(1)}), L({I(1), I(1)}), C(0, 1))), "(0.5-0.5j)");
+    EXPECT_EQ(show(ctrl::eval_tf_at(L({I(1)}), L({F(1e-300)}), C(3, 4))), pole);
+    EXPECT_EQ(show(ctrl::eval_tf_at(L({I(1)}), L({F(2e-300)}), I(7))), "4.9999999999999995e+299");
+    EXPECT_EQ(show(ctrl::eval_tf_at(L({I(1)}), L({F(kNan)}), I(0))), pole);
+    // The numerator is not evaluated at a pole.
+    EXPECT_EQ(show(ctrl::eval_tf_at(L({S("x")}), L({I(1), I(1)}), I(-1))), pole);
+}
+
+// ---- Crossings ------------------------------------------------------------------------------------
+
+TEST(PositiveCrossings, PositiveRealRootsAscending) {
+    const PyValue tol = F(1e-7);
+    EXPECT_EQ(show(ctrl::positive_crossings(L({I(5)}), tol)), "[]");
+    EXPECT_EQ(show(ctrl::positive_crossings(L({I(0), I(0)}), tol)), "[]");
+    EXPECT_EQ(show(ctrl::positive_crossings(L({I(1), I(0), I(-1)}), tol)), "[1.0]");
+    EXPECT_EQ(show(ctrl::positive_crossings(L({I(1), I(0), I(1)}), tol)), "[]");
+    EXPECT_EQ(show(ctrl::positive_crossings(L({I(1), I(0)}), tol)), "[]");
+    EXPECT_EQ(show(ctrl::positive_crossings(L({I(1), I(1)}), tol)), "[]");
+    const auto two = parts(ctrl::positive_crossings(L({I(1), I(-3), I(2)}), tol));
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NEAR(two[0].re, 1.0, 1e-12);
+    EXPECT_NEAR(two[1].re, 2.0, 1e-12);
+    const auto three = parts(ctrl::positive_crossings(L({I(-1), I(9), I(-23), I(15)}), tol));  // roots 5, 3, 1
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_NEAR(three[0].re, 1.0, 1e-12);
+    EXPECT_NEAR(three[1].re, 3.0, 1e-12);
+    EXPECT_NEAR(three[2].re, 5.0, 1e-12);
+}
+
+TEST(PositiveCrossings, RepeatedCrossingIsRefused) {
+    const std::string repeated = refusal("a repeated (tangential) crossing: the result is not well defined");
+    EXPECT_EQ(show(ctrl::positive_crossings(L({I(1), I(-2), I(1)}), F(1e-7))), repeated);
+    EXPECT_EQ(show(ctrl::positive_crossings(L({I(1), I(0), I(-2), I(0), I(1)}), F(1e-7))), repeated);
+    // A double root at a negative frequency is no crossing at all.
+    EXPECT_EQ(show(ctrl::positive_crossings(L({I(1), I(2), I(1)}), F(1e-7))), "[]");
+}
+
+TEST(PhaseCrossovers, NegativeRealFrequencyResponse) {
+    const auto cubic = parts(ctrl::phase_crossovers(L({I(1)}), L({I(1), I(3), I(3), I(1)})));
+    ASSERT_EQ(cubic.size(), 1u);
+    EXPECT_NEAR(cubic[0].re, std::sqrt(3.0), 1e-12);
+    const auto integrator = parts(ctrl::phase_crossovers(L({I(1)}), L({I(1), I(2), I(1), I(0)})));
+    ASSERT_EQ(integrator.size(), 1u);
+    EXPECT_NEAR(integrator[0].re, 1.0, 1e-12);
+    EXPECT_EQ(show(ctrl::phase_crossovers(L({I(1)}), L({I(1), I(1)}))), "[]");
+    EXPECT_EQ(show(ctrl::phase_crossovers(L({I(1)}), L({I(1), I(0), I(1)}))), "[]");
+    // G = 1/(s + 1)^2 is real and positive only at w = 0: no crossover.
+    EXPECT_EQ(show(ctrl::phase_crossovers(L({I(1)}), L({I(1), I(2), I(1)}))), "[]");
+}
+
+// ---- Root-locus angle helpers ----------------------------------------------------------------------
+
+TEST(PhaseDeg, DegreesInTheHalfOpenInterval) {
+    const std::vector<std::pair<PyValue, std::string>> cases = {
+        {I(-1), "180.0"},   {C(-1, -0.0), "180.0"}, {C(0, 1), "90.0"},
+        {C(0, -1), "-90.0"}, {B(true), "0.0"},       {I(0), "0.0"},
+        {F(-2.5), "180.0"}, {C(1, 1), "45.0"},
+        {Q(1, 2), "!Type(\"object has no attribute 'real'\")"},
+    };
+    for (const auto& [z, expected] : cases) EXPECT_EQ(show(ctrl::phase_deg(z)), expected) << kz::value_repr(z);
+}
+
+TEST(WrapAngleDeg, IntoTheHalfOpenInterval) {
+    const std::vector<std::pair<PyValue, std::string>> cases = {
+        {I(180), "180.0"}, {I(-180), "180.0"}, {I(540), "180.0"},  {I(-181), "179.0"},
+        {I(181), "-179.0"}, {I(360), "0.0"},   {F(-0.0), "0.0"},   {F(720.5), "0.5"},
+        {F(kNan), "nan"},  {C(1, 0), "!Type(\"a number is required\")"},
+    };
+    for (const auto& [a, expected] : cases) EXPECT_EQ(show(ctrl::wrap_angle_deg(a)), expected) << kz::value_repr(a);
+}
+
+TEST(LocusAngle, AngleCondition) {
+    EXPECT_EQ(show(ctrl::locus_angle(C(3, 4), L({}), L({}))), "180.0");
+    EXPECT_EQ(show(ctrl::locus_angle(C(0, 1), L({}), L({C(0, -1)}))), "90.0");
+    // A zero at -2 adds its angle: 180 + phase(1 + 1j) - phase(2j) = 135.
+    EXPECT_EQ(show(ctrl::locus_angle(C(0, 1), L({I(-1)}), L({C(0, -1)}))), "135.0");
+    EXPECT_EQ(show(ctrl::locus_angle(C(0, 1), L({S("x")}), L({}))), "!Type(\"unsupported operand for complex\")");
+}
+
+TEST(PickComplexPair, ExactlyOneUpperMember) {
+    const std::string refused = refusal("this capability needs exactly one complex-conjugate pair of poles");
+    EXPECT_EQ(show(ctrl::pick_complex_pair(L({F(-1.0), C(-1, 2), C(-1, -2)}), S("poles"))), "(-1+2j)");
+    EXPECT_EQ(show(ctrl::pick_complex_pair(L({C(-1, 2), C(-1, -2), C(-3, 1), C(-3, -1)}), S("poles"))), refused);
+    EXPECT_EQ(show(ctrl::pick_complex_pair(L({F(-1.0), C(-2, 0)}), S("poles"))), refused);
+    EXPECT_EQ(show(ctrl::pick_complex_pair(L({C(-1, 2), C(-1, -2), C(-1, 2), C(-1, -2)}), S("zeros"))),
+              refusal("this capability needs exactly one complex-conjugate pair of zeros"));
+}
+
+TEST(IntRangeList, RangesOfInts) {
+    EXPECT_EQ(show(ctrl::int_range_list(0, 3, 1)), "[0, 1, 2]");
+    EXPECT_EQ(show(ctrl::int_range_list(0, 0, 1)), "[]");
+    EXPECT_EQ(show(ctrl::int_range_list(5, 0, 1)), "[]");
+    EXPECT_EQ(show(ctrl::int_range_list(0, 3, 0)), "[]");
+    EXPECT_EQ(show(ctrl::int_range_list(3, -4, -3)), "[3, 0, -3]");
+    EXPECT_EQ(show(ctrl::int_range_list(0, 10, 4)), "[0, 4, 8]");
+    const std::int64_t lo = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t hi = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(show(ctrl::int_range_list(hi - 1, hi, 5)), "[9223372036854775806]");
+    // A range beyond the list size limit is refused before it is built.
+    const PyResult huge = ctrl::int_range_list(lo, hi, 1);
+    ASSERT_FALSE(huge.ok());
+    EXPECT_EQ(huge.error().kind, kz::ErrorKind::Unsupported);
+}
+
+}  // namespace
