@@ -1,0 +1,116 @@
+// The exact matrix toolkit: matrices as Lists of row Lists of runtime
+// numbers and vectors as plain Lists, with their arithmetic, exact
+// elimination, characteristic polynomials, canonical forms, pole placement,
+// the matrix exponential and the continuous Lyapunov equation.
+//
+// Every entry operation is the value runtime's generic arithmetic, so one
+// routine is exact on Fraction entries and floating point on Floats; a caller
+// that wants exact results converts with to_fraction_matrix first and back
+// with to_floats. No function checks shapes (the procedures validate their
+// matrices first), none changes the values it is given, and every + - * / <
+// and <= counts against the calling thread's WorkBudget. A refusal is a
+// Value error whose message is the user's sentence; every other runtime error
+// is passed up unchanged.
+#pragma once
+
+#include <cstdint>
+
+#include "py.h"
+
+namespace ctrl {
+
+// ---- Matrix values and elementwise operations ---------------------------------
+
+// The same shape with every entry a Fraction: a matrix when M[0] is a List,
+// else a vector. Entries are converted in row-major order.
+kz::PyResult to_fraction_matrix(const kz::PyValue& m);
+// The same nesting of new Lists with every leaf a Float; only Lists are
+// containers, any other value is a leaf for float().
+kz::PyResult to_floats(const kz::PyValue& x);
+// The n x n matrix with c on the diagonal and 0 * c elsewhere.
+kz::PyResult scaled_identity(const kz::PyValue& n, const kz::PyValue& c);
+// T[j][i] = M[i][j], len(M[0]) rows.
+kz::PyResult mat_transpose(const kz::PyValue& m);
+// A B over the first len(B) columns of A.
+kz::PyResult mat_mul(const kz::PyValue& a, const kz::PyValue& b);
+// c * entry for every entry of M (the scalar is the left operand).
+kz::PyResult mat_scale(const kz::PyValue& m, const kz::PyValue& c);
+// Entry sums over the overlap of the two shapes.
+kz::PyResult mat_add(const kz::PyValue& a, const kz::PyValue& b);
+// One sum of products per row of M, rows and v paired up to the shorter.
+kz::PyResult mat_vec(const kz::PyValue& m, const kz::PyValue& v);
+// M[0][0] + M[1][1] + ..., starting from Int 0.
+kz::PyResult mat_trace(const kz::PyValue& m);
+// The largest absolute row sum; of equal sums the first.
+kz::PyResult mat_norm_inf(const kz::PyValue& m);
+
+// ---- Exact rank, determinant and linear solve ----------------------------------
+
+// The rank by elimination with exact zero tests and the first nonzero pivot.
+kz::PyResult rank_exact(const kz::PyValue& a);
+// The determinant by the same elimination, in the entries' kind.
+kz::PyResult det_exact(const kz::PyValue& a);
+// The solution of A x = b by Gauss-Jordan elimination with partial pivoting;
+// b is a vector, or a matrix of right-hand sides when b[0] is a List. A zero
+// pivot (exactly zero when `exact` is truthy, else small relative to the
+// largest entry of A) refuses with "the matrix is singular".
+kz::PyResult solve_exact(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& exact);
+
+// ---- Continuous Lyapunov equation and stability ---------------------------------
+
+// The symmetric part of the P that solves A^T P + P A + Q = 0, from the
+// n^2 x n^2 Kronecker system solved with solve_exact.
+kz::PyResult lyapunov_solve(const kz::PyValue& a, const kz::PyValue& q, const kz::PyValue& exact);
+// Bool: whether every eigenvalue of A has a strictly negative real part.
+kz::PyResult is_stable_matrix(const kz::PyValue& a);
+
+// ---- Characteristic polynomial and transfer function -----------------------------
+
+// The Tuple (c, Ms): det(sI - A) as a monic coefficient list, highest power
+// first, and the n Faddeev-LeVerrier matrices whose weighted sum is the
+// adjugate of sI - A.
+kz::PyResult char_poly(const kz::PyValue& a);
+// The Tuple (num, den) of C (sI - A)^-1 B + D, each with n + 1 coefficients.
+kz::PyResult ss_to_tf_fl(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& c, const kz::PyValue& d);
+
+// ---- Canonical form, controllability and pole placement ---------------------------
+
+// The Tuple (A, B, C, D) of the controllable canonical realisation of
+// num/den, all in Floats.
+kz::PyResult controllable_canonical_form(const kz::PyValue& num, const kz::PyValue& den);
+// [B, AB, ..., A^(n-1) B] with those vectors as its columns.
+kz::PyResult controllability_matrix(const kz::PyValue& a, const kz::PyValue& b);
+// The exact gain K (a List of Fractions) for which A - B K has the
+// characteristic polynomial alpha, by Ackermann's formula.
+kz::PyResult ackermann_gain(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& alpha);
+
+// ---- Matrix exponential and chopping ---------------------------------------------
+
+// e^M in Floats by scaling and squaring around a truncated Taylor series.
+// A matrix whose infinity norm is not finite is refused with
+// kExpmNormNotFinite.
+kz::PyResult expm_scaling_squaring(const kz::PyValue& m);
+inline constexpr const char* kExpmNormNotFinite =
+    "the matrix exponential needs a matrix of finite norm";
+// A copy of a vector or matrix in which every entry of magnitude at most
+// tol times the largest magnitude is the Float 0.0.
+kz::PyResult chop_small(const kz::PyValue& values, const kz::PyValue& tol);
+// The state-transition matrix made ready for output: clean_output of
+// chop_small(M, 1e-11).
+kz::PyResult tidy_matrix(const kz::PyValue& m);
+
+// ---- Element access ------------------------------------------------------------
+
+// x[i] through the runtime's item access (Index when out of range).
+inline kz::PyResult item_at(const kz::PyValue& x, std::int64_t i) {
+    return kz::value_getitem(x, kz::PyValue::from_int(i));
+}
+// x[i][j].
+inline kz::PyResult item_at(const kz::PyValue& x, std::int64_t i, std::int64_t j) {
+    KZ_TRY(kz::PyValue row, item_at(x, i));
+    return item_at(row, j);
+}
+// len(x) as a native count.
+kz::Result<std::int64_t> length_of(const kz::PyValue& x);
+
+}  // namespace ctrl

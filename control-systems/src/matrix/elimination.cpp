@@ -1,0 +1,237 @@
+// Exact rank, determinant and linear solve by elimination on a working copy
+// of the rows. The caller's matrix and its rows are never changed; the copy
+// shares the (immutable) entries.
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "lib.h"
+#include "matrix.h"
+
+namespace ctrl {
+
+using kz::Kind;
+using kz::PyResult;
+using kz::PyValue;
+using kz::Result;
+
+namespace {
+
+using Row = std::vector<PyValue>;
+using Rows = std::vector<Row>;
+
+constexpr const char* kSingular = "the matrix is singular";
+
+PyValue int_value(std::int64_t i) { return PyValue::from_int(i); }
+
+// Zero exactly as the runtime's equality with Int 0 finds it: no tolerance,
+// and a NaN is nonzero.
+bool is_zero(const PyValue& x) { return kz::value_eq(x, int_value(0)); }
+
+// rows[i][j], or Index for an entry past the end of a short row.
+Result<PyValue> entry(const Rows& rows, std::size_t i, std::size_t j) {
+    if (j >= rows[i].size()) return kz::index_error();
+    return rows[i][j];
+}
+
+// A new List copy of every row.
+Result<Rows> working_copy(const PyValue& a) {
+    KZ_TRY(std::vector<PyValue> rows, kz::value_to_vec(a));
+    Rows copy;
+    copy.reserve(rows.size());
+    for (const PyValue& row : rows) {
+        KZ_TRY(std::vector<PyValue> items, kz::value_to_vec(row));
+        copy.push_back(std::move(items));
+    }
+    return copy;
+}
+
+// Row i minus (M[i][c] / M[p][c]) times row p, over the entries that the two
+// rows have in common.
+kz::Status eliminate(Rows& m, std::size_t i, std::size_t p, std::size_t c) {
+    KZ_TRY(PyValue f, kz::value_truediv(m[i][c], m[p][c]));
+    const std::size_t width = std::min(m[i].size(), m[p].size());
+    Row updated;
+    updated.reserve(width);
+    for (std::size_t j = 0; j < width; ++j) {
+        KZ_TRY(PyValue fb, kz::value_mul(f, m[p][j]));
+        KZ_TRY(PyValue d, kz::value_sub(m[i][j], fb));
+        updated.push_back(std::move(d));
+    }
+    m[i] = std::move(updated);
+    return kz::ok_status();
+}
+
+}  // namespace
+
+PyResult rank_exact(const PyValue& a) {
+    KZ_TRY(Rows m, working_copy(a));
+    const std::size_t n = m.size();
+    if (n == 0) return kz::index_error();
+    const std::size_t cols = m[0].size();
+    std::size_t r = 0;
+    for (std::size_t c = 0; c < cols; ++c) {
+        std::optional<std::size_t> pivot;
+        for (std::size_t i = r; i < n; ++i) {
+            KZ_TRY(PyValue x, entry(m, i, c));
+            if (!is_zero(x)) {
+                pivot = i;
+                break;
+            }
+        }
+        if (!pivot) continue;
+        std::swap(m[r], m[*pivot]);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i == r) continue;
+            KZ_TRY(PyValue x, entry(m, i, c));
+            if (!is_zero(x)) KZ_CHECK(eliminate(m, i, r, c));
+        }
+        if (++r == n) break;
+    }
+    return int_value(static_cast<std::int64_t>(r));
+}
+
+PyResult det_exact(const PyValue& a) {
+    KZ_TRY(std::int64_t size, length_of(a));
+    const auto n = static_cast<std::size_t>(size);
+    KZ_TRY(Rows m, working_copy(a));
+    if (m.empty()) return kz::index_error();
+    KZ_TRY(PyValue first, entry(m, 0, 0));
+    // One in the kind of the entries.
+    KZ_TRY(PyValue zero_like, kz::value_mul(int_value(0), first));
+    KZ_TRY(PyValue d, kz::value_add(int_value(1), zero_like));
+    for (std::size_t c = 0; c < n; ++c) {
+        std::optional<std::size_t> pivot;
+        for (std::size_t i = c; i < n; ++i) {
+            KZ_TRY(PyValue x, entry(m, i, c));
+            if (!is_zero(x)) {
+                pivot = i;
+                break;
+            }
+        }
+        if (!pivot) return kz::value_mul(int_value(0), d);
+        if (*pivot != c) {
+            std::swap(m[c], m[*pivot]);
+            KZ_TRY(d, kz::value_neg(d));
+        }
+        KZ_TRY(d, kz::value_mul(d, m[c][c]));
+        for (std::size_t i = c + 1; i < n; ++i) {
+            KZ_TRY(PyValue x, entry(m, i, c));
+            if (!is_zero(x)) KZ_CHECK(eliminate(m, i, c, c));
+        }
+    }
+    return d;
+}
+
+PyResult solve_exact(const PyValue& a, const PyValue& b, const PyValue& exact) {
+    KZ_TRY(std::int64_t size, length_of(a));
+    const auto n = static_cast<std::size_t>(size);
+    KZ_TRY(PyValue b_first, item_at(b, 0));
+    const bool matrix_form = b_first.is(Kind::List);
+    const bool exact_test = kz::value_truthy(exact);
+
+    // The augmented matrix [A | b].
+    Rows m;
+    m.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        KZ_TRY(PyValue a_row, item_at(a, static_cast<std::int64_t>(i)));
+        KZ_TRY(Row row, kz::value_to_vec(a_row));
+        KZ_TRY(PyValue b_row, item_at(b, static_cast<std::int64_t>(i)));
+        if (matrix_form) {
+            KZ_TRY(std::vector<PyValue> rhs, kz::value_to_vec(b_row));
+            row.insert(row.end(), rhs.begin(), rhs.end());
+        } else {
+            row.push_back(std::move(b_row));
+        }
+        m.push_back(std::move(row));
+    }
+    if (m.empty()) return kz::index_error();
+    const std::size_t width = m[0].size();
+
+    // The scale of the relative zero test: the largest |a| over A alone,
+    // formed once before any elimination.
+    PyValue scale;
+    if (!exact_test) {
+        std::vector<PyValue> magnitudes;
+        for (std::size_t i = 0; i < n; ++i) {
+            KZ_TRY(PyValue a_row, item_at(a, static_cast<std::int64_t>(i)));
+            KZ_TRY(std::vector<PyValue> xs, kz::value_to_vec(a_row));
+            for (const PyValue& x : xs) {
+                KZ_TRY(PyValue ax, kz::value_abs(x));
+                magnitudes.push_back(std::move(ax));
+            }
+        }
+        const PyValue all = kz::new_list(std::move(magnitudes));
+        KZ_TRY(scale, kz::builtin_min_max(std::span<const PyValue>(&all, 1), true));
+    }
+
+    for (std::size_t k = 0; k < n; ++k) {
+        // Partial pivoting: a lower row replaces the pivot row only when it
+        // is strictly larger in magnitude.
+        std::size_t p = k;
+        KZ_TRY(PyValue pivot_entry, entry(m, k, k));
+        KZ_TRY(PyValue pivot_abs, kz::value_abs(pivot_entry));
+        for (std::size_t r = k + 1; r < n; ++r) {
+            KZ_TRY(PyValue x, entry(m, r, k));
+            KZ_TRY(PyValue ax, kz::value_abs(x));
+            KZ_TRY(bool larger, kz::value_lt(pivot_abs, ax));
+            if (larger) {
+                p = r;
+                pivot_abs = std::move(ax);
+            }
+        }
+        bool zero_pivot = false;
+        if (exact_test) {
+            zero_pivot = is_zero(m[p][k]);
+        } else {
+            const PyValue candidates[] = {scale, PyValue::from_float(1e-300)};
+            KZ_TRY(PyValue floored, kz::builtin_min_max(candidates, true));
+            KZ_TRY(PyValue tolerance, kz::value_mul(PyValue::from_float(1e-13), floored));
+            KZ_TRY(zero_pivot, kz::value_le(pivot_abs, tolerance));
+        }
+        KZ_CHECK(require(!zero_pivot, kSingular));
+        std::swap(m[k], m[p]);
+
+        for (std::size_t r = 0; r < n; ++r) {
+            if (r == k) continue;
+            KZ_TRY(PyValue x, entry(m, r, k));
+            if (is_zero(x)) continue;
+            KZ_TRY(PyValue f, kz::value_truediv(x, m[k][k]));
+            Row updated;
+            updated.reserve(width);
+            for (std::size_t j = 0; j < width; ++j) {
+                KZ_TRY(PyValue mr, entry(m, r, j));
+                KZ_TRY(PyValue mk, entry(m, k, j));
+                KZ_TRY(PyValue fb, kz::value_mul(f, mk));
+                KZ_TRY(PyValue d, kz::value_sub(mr, fb));
+                updated.push_back(std::move(d));
+            }
+            m[r] = std::move(updated);
+        }
+    }
+
+    // The left block is diagonal now: X[i][c] = M[i][n + c] / M[i][i].
+    const std::size_t rhs_count = width > n ? width - n : 0;
+    std::vector<PyValue> rows;
+    rows.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<PyValue> xs;
+        xs.reserve(rhs_count);
+        for (std::size_t c = 0; c < rhs_count; ++c) {
+            KZ_TRY(PyValue num, entry(m, i, n + c));
+            KZ_TRY(PyValue x, kz::value_truediv(num, m[i][i]));
+            xs.push_back(std::move(x));
+        }
+        if (matrix_form) {
+            rows.push_back(kz::new_list(std::move(xs)));
+        } else {
+            if (xs.empty()) return kz::index_error();
+            rows.push_back(std::move(xs[0]));
+        }
+    }
+    return kz::new_list(std::move(rows));
+}
+
+}  // namespace ctrl

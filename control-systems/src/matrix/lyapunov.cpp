@@ -1,0 +1,85 @@
+// The continuous Lyapunov equation A^T P + P A + Q = 0 as one linear system
+// in the n^2 entries of P, and the stability test of a state matrix from its
+// exact characteristic polynomial.
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "matrix.h"
+#include "poly.h"
+
+namespace ctrl {
+
+using kz::PyResult;
+using kz::PyValue;
+
+PyResult lyapunov_solve(const PyValue& a, const PyValue& q, const PyValue& exact) {
+    KZ_TRY(std::int64_t n, length_of(a));
+    const PyValue zero =
+        kz::value_truthy(exact) ? PyValue::from_rational(kz::Rational(0)) : PyValue::from_float(0.0);
+    const auto size = static_cast<std::size_t>(n * n);
+
+    // Equation i n + j is entry (i, j) of A^T P + P A + Q = 0; unknown k n + l
+    // is P[k][l]. Its coefficients: A[k][i] where l = j, plus A[l][j] where
+    // k = i.
+    std::vector<PyValue> system;
+    std::vector<PyValue> rhs;
+    system.reserve(size);
+    rhs.reserve(size);
+    for (std::int64_t i = 0; i < n; ++i) {
+        for (std::int64_t j = 0; j < n; ++j) {
+            std::vector<PyValue> row(size, zero);
+            for (std::int64_t k = 0; k < n; ++k) {
+                KZ_TRY(PyValue aki, item_at(a, k, i));
+                PyValue& left = row[static_cast<std::size_t>(k * n + j)];
+                KZ_TRY(left, kz::value_add(left, aki));
+                KZ_TRY(PyValue akj, item_at(a, k, j));
+                PyValue& right = row[static_cast<std::size_t>(i * n + k)];
+                KZ_TRY(right, kz::value_add(right, akj));
+            }
+            system.push_back(kz::new_list(std::move(row)));
+            KZ_TRY(PyValue qij, item_at(q, i, j));
+            KZ_TRY(PyValue negated, kz::value_neg(qij));
+            rhs.push_back(std::move(negated));
+        }
+    }
+    KZ_TRY(PyValue x, solve_exact(kz::new_list(std::move(system)), kz::new_list(std::move(rhs)), exact));
+    const std::vector<PyValue>& p = x.items();
+
+    // The symmetric part (P + P^T) / 2.
+    std::vector<PyValue> rows;
+    rows.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) {
+        std::vector<PyValue> row;
+        row.reserve(static_cast<std::size_t>(n));
+        for (std::int64_t j = 0; j < n; ++j) {
+            KZ_TRY(PyValue sum, kz::value_add(p[static_cast<std::size_t>(i * n + j)],
+                                              p[static_cast<std::size_t>(j * n + i)]));
+            KZ_TRY(PyValue half, kz::value_truediv(sum, PyValue::from_int(2)));
+            row.push_back(std::move(half));
+        }
+        rows.push_back(kz::new_list(std::move(row)));
+    }
+    return kz::new_list(std::move(rows));
+}
+
+PyResult is_stable_matrix(const PyValue& a) {
+    KZ_TRY(PyValue exact_a, to_fraction_matrix(a));
+    KZ_TRY(PyValue poly, char_poly(exact_a));
+    KZ_TRY(PyValue coeffs, to_floats(poly.items()[0]));
+    KZ_TRY(PyValue roots, coeffs_roots(coeffs));
+    KZ_TRY(std::vector<PyValue> items, kz::value_to_vec(roots));
+    std::vector<PyValue> real_parts;
+    real_parts.reserve(items.size());
+    for (const PyValue& r : items) {
+        KZ_TRY(PyValue z, kz::complex_new(std::span<const PyValue>(&r, 1)));
+        KZ_TRY(PyValue re, kz::value_real(z));
+        real_parts.push_back(std::move(re));
+    }
+    const PyValue all = kz::new_list(std::move(real_parts));
+    KZ_TRY(PyValue largest, kz::builtin_min_max(std::span<const PyValue>(&all, 1), true));
+    KZ_TRY(bool stable, kz::value_lt(largest, PyValue::from_int(0)));
+    return PyValue::from_bool(stable);
+}
+
+}  // namespace ctrl
