@@ -1,4 +1,5 @@
 // Program entry of kestro.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ std::string version_line() {
 }  // namespace kestro
 
 int main(int, char**) {
+    // Diagnostics on a closed or broken standard error must not end the run.
+    std::signal(SIGPIPE, SIG_IGN);
     // The window, the self-test and the course producer are not built yet;
     // every run prints the version line.
     std::fputs(kestro::version_line().c_str(), stdout);

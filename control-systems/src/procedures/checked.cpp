@@ -1,0 +1,138 @@
+// The checked procedure call: the first run's result becomes an outcome, and
+// a first run that gave its outputs is repeated on the inputs read back from
+// the request; the largest difference between the runs is the residual.
+#include <csignal>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "../lib.h"
+#include "../procedures.h"
+#include "num.h"
+
+namespace ctrl {
+
+using kz::ErrorKind;
+using kz::Kind;
+using kz::PyResult;
+using kz::PyValue;
+
+namespace {
+
+bool debug_set() { return std::getenv("KZ_DEBUG") != nullptr; }
+
+// One diagnostic line on standard error, written whole. A closed or broken
+// standard error must not end the process, so SIGPIPE is ignored from the
+// first line on.
+void debug_line(const std::string& line) {
+    static std::once_flag ignore_sigpipe;
+    std::call_once(ignore_sigpipe, [] { std::signal(SIGPIPE, SIG_IGN); });
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+// The shortest text that reads back to x, without an exponent and without a
+// trailing decimal point; "inf" and "NaN" for the special values.
+std::string residual_text(double x) {
+    if (std::isnan(x)) return "NaN";
+    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    if (x == 0.0) return "0";
+    std::string digits;
+    int e = 0;
+    kz::shortest_decimal(x, digits, e);
+    std::string out = x < 0 ? "-" : "";
+    const int k = static_cast<int>(digits.size());
+    if (e < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-e - 1), '0');
+        out += digits;
+    } else if (k > e + 1) {
+        out.append(digits, 0, static_cast<std::size_t>(e + 1));
+        out.push_back('.');
+        out.append(digits, static_cast<std::size_t>(e + 1));
+    } else {
+        out += digits;
+        out.append(static_cast<std::size_t>(e + 1 - k), '0');
+    }
+    return out;
+}
+
+// The second run on the inputs read back from the request dict. An error
+// other than Unsupported makes the check's result infinite.
+PyResult second_run(const ProcedureRow& binding, const PyValue& request) {
+    std::vector<PyValue> values;
+    for (const ProcedureInput& in : binding.inputs) {
+        const PyValue key = kz::new_str(in.symbol);
+        PyResult v = in.default_value
+                         ? kz::call_method(request, "get", std::vector<PyValue>{key, in.default_value->value()})
+                         : kz::value_getitem(request, key);
+        if (!v.ok()) return std::move(v).error();
+        values.push_back(std::move(v).value());
+    }
+    return binding.compute(values);
+}
+
+// Compares the second result with the first dict, output by output.
+PyResult compare(const PyValue& first, const PyValue& second) {
+    PyValue residual = PyValue::from_float(0.0);
+    KZ_TRY(PyValue items, kz::call_method(second, "items", {}));
+    KZ_TRY(kz::SeqIter it, kz::seq_iter_new(items));
+    while (auto item = kz::seq_iter_next(it)) {
+        KZ_TRY(std::vector<PyValue> kv, kz::value_to_vec(*item));
+        if (kv.size() != 2) return kz::value_error("unpack");
+        KZ_TRY(bool known, kz::value_contains(first, kv[0]));
+        if (!known) return get_inf();
+        KZ_TRY(PyValue a, kz::value_getitem(first, kv[0]));
+        KZ_TRY(PyValue d, result_difference(a, kv[1]));
+        const PyValue pair[] = {residual, d};
+        KZ_TRY(residual, kz::builtin_min_max(pair, true));
+    }
+    return residual;
+}
+
+}  // namespace
+
+kz::ProcedureOutcome run_checked(const ProcedureRow& binding, PyResult first, const kz::CoercedInputs& inputs) {
+    if (!first.ok()) {
+        const ErrorKind& e = first.error();
+        if (e.kind == ErrorKind::Value) return kz::ProcedureOutcome::refused(e.message);
+        if (debug_set()) debug_line("internal error: " + kz::error_kind_debug(e) + "\n");
+        return kz::ProcedureOutcome::failed();
+    }
+    const PyValue dict = std::move(first).value();
+    if (!dict.is(Kind::Dict)) return kz::ProcedureOutcome::failed();
+
+    std::vector<kz::OutputEntry> values;
+    values.reserve(dict.pairs().size());
+    for (const auto& [k, v] : dict.pairs()) values.push_back({kz::value_str(k), kz::value_to_json(v)});
+
+    std::vector<kz::DictPair> pairs;
+    pairs.reserve(inputs.size());
+    for (const auto& [symbol, coerced] : inputs) pairs.emplace_back(kz::new_str(symbol), kz::coerced_to_value(coerced));
+    const PyValue request = kz::new_dict(std::move(pairs));
+
+    PyResult check = [&]() -> PyResult {
+        PyResult second = second_run(binding, request);
+        if (!second.ok()) {
+            if (second.error().kind == ErrorKind::Unsupported) return std::move(second).error();
+            return get_inf();
+        }
+        return compare(dict, second.value());
+    }();
+
+    double residual = std::numeric_limits<double>::quiet_NaN();
+    std::optional<ErrorKind> check_error;
+    if (check.ok()) {
+        auto f = kz::value_to_float(check.value());
+        if (f.ok()) residual = f.value();
+        else check_error = f.error();
+    } else {
+        check_error = check.error();
+    }
+    if (check_error && debug_set()) debug_line("check error: " + kz::error_kind_debug(*check_error) + "\n");
+    if (debug_set() && !(residual <= 1e-9)) debug_line("check failed: residual " + residual_text(residual) + "\n");
+    return kz::ProcedureOutcome::solved(std::move(values), residual);
+}
+
+}  // namespace ctrl
