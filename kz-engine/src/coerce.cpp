@@ -77,6 +77,19 @@ std::string_view trim_unicode_space(std::string_view text) {
     return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
+std::vector<std::string_view> utf8_characters(std::string_view s) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (i + len > s.size()) len = s.size() - i;
+        out.push_back(s.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
 std::optional<double> parse_float_text(std::string_view text) {
     std::string_view s = trim_unicode_space(text);
     bool negative = false;
@@ -286,13 +299,7 @@ InputValue from_json_element(const Value& e) {
 // The characters of a text, one Text each.
 std::vector<InputValue> characters(const std::string& s) {
     std::vector<InputValue> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        out.push_back(InputValue::text(s.substr(i, len)));
-        i += len;
-    }
+    for (std::string_view c : utf8_characters(s)) out.push_back(InputValue::text(std::string(c)));
     return out;
 }
 

@@ -68,6 +68,8 @@ std::optional<double> parse_float_text(std::string_view text);
 
 // Removes Unicode White_Space characters from both ends of a UTF-8 text.
 std::string_view trim_unicode_space(std::string_view text);
+// The characters (Unicode scalar values) of a valid UTF-8 text, in order.
+std::vector<std::string_view> utf8_characters(std::string_view text);
 
 // A refusal of coercion: a sentence without its closing full stop, or none
 // (a wrong shape), for which the runner writes its general sentence.

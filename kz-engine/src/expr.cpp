@@ -29,31 +29,6 @@ std::optional<double> finite_number(const json::Value* v) {
     return x;
 }
 
-// x in positional notation without exponent, and without a fractional part
-// when it is whole: 1, -2, 0.5, 100, 0.0001.
-std::string plain_decimal(double x) {
-    if (!std::isfinite(x)) return float_repr(x);
-    if (x == 0.0) return "0";
-    std::string digits;
-    int e = 0;
-    shortest_decimal(x, digits, e);
-    std::string out = x < 0 ? "-" : "";
-    const int k = static_cast<int>(digits.size());
-    if (e < 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-e - 1), '0');
-        out += digits;
-    } else if (k > e + 1) {
-        out.append(digits, 0, static_cast<std::size_t>(e + 1));
-        out.push_back('.');
-        out.append(digits, static_cast<std::size_t>(e + 1));
-    } else {
-        out += digits;
-        out.append(static_cast<std::size_t>(e + 1 - k), '0');
-    }
-    return out;
-}
-
 struct NamedFunc {
     std::string_view name;
     FuncId id;

@@ -160,6 +160,29 @@ void shortest_decimal(double x, std::string& digits, int& exp10) {
     exp10 = d.exp10;
 }
 
+std::string plain_decimal(double x) {
+    if (!std::isfinite(x)) return float_repr(x);
+    if (x == 0.0) return "0";
+    std::string digits;
+    int e = 0;
+    shortest_decimal(x, digits, e);
+    std::string out = x < 0 ? "-" : "";
+    const int k = static_cast<int>(digits.size());
+    if (e < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-e - 1), '0');
+        out += digits;
+    } else if (k > e + 1) {
+        out.append(digits, 0, static_cast<std::size_t>(e + 1));
+        out.push_back('.');
+        out.append(digits, static_cast<std::size_t>(e + 1));
+    } else {
+        out += digits;
+        out.append(static_cast<std::size_t>(e + 1 - k), '0');
+    }
+    return out;
+}
+
 std::string int_to_text(std::int64_t i) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, i);

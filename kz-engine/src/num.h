@@ -21,6 +21,11 @@ Result<std::string> bigint_to_text(const mpz_class& v);
 std::string complex_part_text(double x);
 std::string int_to_text(std::int64_t i);
 
+// The shortest text that reads back to x, in positional notation without an
+// exponent and without a fractional part when x is whole: 1, -2, 0.5, 100,
+// 0.0001; non-finite values as in float_repr.
+std::string plain_decimal(double x);
+
 // The shortest digit string d1..dk (d1 != 0) that reads back to |x| and the
 // decimal exponent of d1; x must be finite and non-zero.
 void shortest_decimal(double x, std::string& digits, int& exp10);

@@ -32,31 +32,9 @@ void debug_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-// The shortest text that reads back to x, without an exponent and without a
-// trailing decimal point; "inf" and "NaN" for the special values.
-std::string residual_text(double x) {
-    if (std::isnan(x)) return "NaN";
-    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-    if (x == 0.0) return "0";
-    std::string digits;
-    int e = 0;
-    kz::shortest_decimal(x, digits, e);
-    std::string out = x < 0 ? "-" : "";
-    const int k = static_cast<int>(digits.size());
-    if (e < 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-e - 1), '0');
-        out += digits;
-    } else if (k > e + 1) {
-        out.append(digits, 0, static_cast<std::size_t>(e + 1));
-        out.push_back('.');
-        out.append(digits, static_cast<std::size_t>(e + 1));
-    } else {
-        out += digits;
-        out.append(static_cast<std::size_t>(e + 1 - k), '0');
-    }
-    return out;
-}
+// The residual in the shortest text that reads back to it, without an
+// exponent and without a trailing decimal point; "NaN" for not-a-number.
+std::string residual_text(double x) { return std::isnan(x) ? "NaN" : kz::plain_decimal(x); }
 
 // The second run on the inputs read back from the request dict. An error
 // other than Unsupported makes the check's result infinite.

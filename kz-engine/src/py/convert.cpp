@@ -23,31 +23,19 @@ std::string float_json_text(double x) {
     std::string digits;
     int e = 0;
     shortest_decimal(x, digits, e);
-    std::string out = x < 0 ? "-" : "";
-    const int k = static_cast<int>(digits.size());
     if (e >= -5 && e <= 15) {
-        if (e < 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-e - 1), '0');
-            out += digits;
-        } else if (k > e + 1) {
-            out.append(digits, 0, static_cast<std::size_t>(e + 1));
-            out.push_back('.');
-            out.append(digits, static_cast<std::size_t>(e + 1));
-        } else {
-            out += digits;
-            out.append(static_cast<std::size_t>(e + 1 - k), '0');
-            out += ".0";
-        }
-    } else {
-        out.push_back(digits[0]);
-        if (k > 1) {
-            out.push_back('.');
-            out.append(digits, 1);
-        }
-        out.push_back('e');
-        out += std::to_string(e);
+        std::string out = plain_decimal(x);
+        if (out.find('.') == std::string::npos) out += ".0";
+        return out;
     }
+    std::string out = x < 0 ? "-" : "";
+    out.push_back(digits[0]);
+    if (digits.size() > 1) {
+        out.push_back('.');
+        out.append(digits, 1);
+    }
+    out.push_back('e');
+    out += std::to_string(e);
     return out;
 }
 
@@ -56,17 +44,10 @@ json::Value float_json(double x) {
     return json::Value::number_unchecked(float_json_text(x));
 }
 
-// The characters (Unicode scalar values) of a valid UTF-8 text.
+// The characters of a text, one Str each.
 std::vector<PyValue> text_chars(const std::string& s) {
     std::vector<PyValue> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        if (i + len > s.size()) len = s.size() - i;
-        out.push_back(new_str(std::string_view(s).substr(i, len)));
-        i += len;
-    }
+    for (std::string_view c : utf8_characters(s)) out.push_back(new_str(c));
     return out;
 }
 
