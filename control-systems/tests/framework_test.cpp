@@ -7,27 +7,13 @@
 
 #include "lib.h"
 #include "procedures.h"
+#include "test_values.h"
 
 namespace {
 
 using kz::PyResult;
 using kz::PyValue;
-
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-PyValue F(double x) { return PyValue::from_float(x); }
-PyValue I(std::int64_t i) { return PyValue::from_int(i); }
-PyValue B(bool b) { return PyValue::from_bool(b); }
-PyValue S(const char* s) { return kz::new_str(s); }
-PyValue L(std::vector<PyValue> v) { return kz::new_list(std::move(v)); }
-PyValue T(std::vector<PyValue> v) { return kz::new_tuple(std::move(v)); }
-PyValue C(double re, double im) { return PyValue::from_complex(re, im); }
-PyValue Frac(long n, long d) {
-    kz::Rational r(n, d);
-    r.canonicalize();
-    return PyValue::from_rational(r);
-}
+using namespace kz::test_values;
 
 std::string refusal(const PyResult& r) {
     if (r.ok()) return "<ok " + kz::value_repr(r.value()) + ">";

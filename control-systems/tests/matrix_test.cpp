@@ -7,24 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "test_values.h"
+
 namespace {
 
 using kz::PyResult;
 using kz::PyValue;
+using namespace kz::test_values;
 
-PyValue I(std::int64_t i) { return PyValue::from_int(i); }
-PyValue F(double x) { return PyValue::from_float(x); }
 PyValue Q(long n, long d = 1) {
     kz::Rational r(n, d);
     r.canonicalize();
     return PyValue::from_rational(r);
 }
-PyValue L(std::vector<PyValue> xs) { return kz::new_list(std::move(xs)); }
-PyValue T(std::vector<PyValue> xs) { return kz::new_tuple(std::move(xs)); }
 const PyValue kTrue = PyValue::from_bool(true);
 const PyValue kFalse = PyValue::from_bool(false);
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Matrices from rows of integers: as Ints, as Fractions, as Floats.
 using IntRows = std::vector<std::vector<long>>;

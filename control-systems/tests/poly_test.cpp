@@ -12,27 +12,21 @@
 
 #include "lib.h"
 #include "poly.h"
+#include "test_values.h"
 
 namespace {
 
 using kz::PyResult;
 using kz::PyValue;
+using namespace kz::test_values;
 
-PyValue I(std::int64_t i) { return PyValue::from_int(i); }
-PyValue F(double x) { return PyValue::from_float(x); }
-PyValue C(double re, double im) { return PyValue::from_complex(re, im); }
-PyValue B(bool b) { return PyValue::from_bool(b); }
 PyValue Q(long n, long d) {
     kz::Rational r(n, d);
     r.canonicalize();
     return PyValue::from_rational(r);
 }
-PyValue S(const char* s) { return kz::new_str(s); }
-PyValue L(std::vector<PyValue> items) { return kz::new_list(std::move(items)); }
-PyValue T(std::vector<PyValue> items) { return kz::new_tuple(std::move(items)); }
 
 const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 
 // The repr of a result, or "!" and the error.
 std::string show(const PyResult& r) {

@@ -53,7 +53,7 @@ Result<std::string> format_float(double x, std::string_view spec);
 // specification.
 std::optional<std::string> format_fraction_fixed(const Rational& q, std::string_view spec);
 
-// sign + prefix + digits padded to the spec's width with its fill, by its
+// sign + prefix + digits padded to the format's width with its fill, by its
 // alignment or else `default_align`.
 std::string pad_number(const FormatSpec& spec, std::string_view sign, std::string_view prefix,
                        std::string_view digits, char default_align);

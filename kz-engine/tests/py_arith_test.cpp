@@ -5,42 +5,18 @@
 #include <thread>
 
 #include "py.h"
+#include "test_values.h"
 
 namespace {
 
 using namespace kz;
+using namespace kz::test_values;
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-const std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-const std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-
-PyValue I(std::int64_t i) { return PyValue::from_int(i); }
-PyValue F(double x) { return PyValue::from_float(x); }
-PyValue B(bool b) { return PyValue::from_bool(b); }
-PyValue S(const char* s) { return new_str(s); }
-PyValue C(double re, double im) { return PyValue::from_complex(re, im); }
-PyValue Big(const mpz_class& z) { return PyValue::from_bigint(z); }
-PyValue Frac(long n, long d) {
-    Rational r(n, d);
-    r.canonicalize();
-    return PyValue::from_rational(r);
-}
-PyValue L(std::vector<PyValue> v) { return new_list(std::move(v)); }
-PyValue T(std::vector<PyValue> v) { return new_tuple(std::move(v)); }
 PyValue Set(std::vector<PyValue> v) { return new_set(std::move(v)); }
-mpz_class pow2(unsigned long e) { return mpz_class(1) << e; }
 mpz_class pow10(unsigned long e) {
     mpz_class r;
     mpz_ui_pow_ui(r.get_mpz_t(), 10, e);
     return r;
-}
-
-const char* kind_name(Kind k) {
-    static const char* const names[] = {"None", "Bool",  "Int",  "BigInt", "Float", "Complex",
-                                        "Fraction", "Str", "List", "Tuple", "Dict", "Set",
-                                        "Function", "Pattern", "Match", "Expr", "Poly", "Mpf"};
-    return names[static_cast<int>(k)];
 }
 
 // "Kind repr" for a value, the diagnostic text for an error.

@@ -4,33 +4,12 @@
 #include <string>
 
 #include "py.h"
+#include "test_values.h"
 
 namespace {
 
 using namespace kz;
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
-PyValue I(std::int64_t i) { return PyValue::from_int(i); }
-PyValue F(double x) { return PyValue::from_float(x); }
-PyValue B(bool b) { return PyValue::from_bool(b); }
-PyValue S(const std::string& s) { return new_str(s); }
-PyValue C(double re, double im) { return PyValue::from_complex(re, im); }
-PyValue Frac(long n, long d) {
-    Rational r(n, d);
-    r.canonicalize();
-    return PyValue::from_rational(r);
-}
-PyValue L(std::vector<PyValue> v) { return new_list(std::move(v)); }
-PyValue T(std::vector<PyValue> v) { return new_tuple(std::move(v)); }
-
-const char* kind_name(Kind k) {
-    static const char* const names[] = {"None", "Bool",  "Int",  "BigInt", "Float", "Complex",
-                                        "Fraction", "Str", "List", "Tuple", "Dict", "Set",
-                                        "Function", "Pattern", "Match", "Expr", "Poly", "Mpf"};
-    return names[static_cast<int>(k)];
-}
+using namespace kz::test_values;
 
 // "Kind repr" for a value, the diagnostic text for an error.
 std::string show(const PyResult& r) {

@@ -3,21 +3,12 @@
 #include <limits>
 
 #include "py.h"
+#include "test_values.h"
 
 namespace {
 
 using namespace kz;
-
-const std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-const std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-
-PyValue I(std::int64_t i) { return PyValue::from_int(i); }
-PyValue F(double x) { return PyValue::from_float(x); }
-PyValue B(bool b) { return PyValue::from_bool(b); }
-PyValue S(const char* s) { return new_str(s); }
-PyValue L(std::vector<PyValue> v) { return new_list(std::move(v)); }
-PyValue T(std::vector<PyValue> v) { return new_tuple(std::move(v)); }
-PyValue D(std::vector<DictPair> v) { return new_dict(std::move(v)); }
+using namespace kz::test_values;
 
 std::string show(const PyResult& r) { return r.ok() ? value_repr(r.value()) : error_kind_debug(r.error()); }
 std::string show(const Result<bool>& r) {

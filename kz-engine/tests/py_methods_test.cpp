@@ -4,37 +4,15 @@
 #include <vector>
 
 #include "py.h"
+#include "test_values.h"
 
 namespace {
 
 using namespace kz;
-
-PyValue I(std::int64_t i) { return PyValue::from_int(i); }
-PyValue F(double x) { return PyValue::from_float(x); }
-PyValue B(bool b) { return PyValue::from_bool(b); }
-PyValue S(const char* s) { return new_str(s); }
-PyValue L(std::vector<PyValue> v) { return new_list(std::move(v)); }
-PyValue T(std::vector<PyValue> v) { return new_tuple(std::move(v)); }
-PyValue St(std::vector<PyValue> v) { return new_set(std::move(v)); }
-PyValue D(std::vector<DictPair> p) { return new_dict(std::move(p)); }
-PyValue None() { return PyValue::none(); }
-
-// The repr of a result, or "Kind: message" of its error.
-std::string outcome(const PyResult& r) {
-    if (r.ok()) return value_repr(r.value());
-    static const char* const names[] = {"Value", "ZeroDivision", "Overflow",    "Type",
-                                        "Key",   "Index",        "Unsupported", "Other"};
-    std::string out = names[r.error().kind];
-    if (!r.error().message.empty()) out += ": " + r.error().message;
-    return out;
-}
+using namespace kz::test_values;
 
 PyResult invoke(const PyValue& receiver, std::string_view name, std::vector<PyValue> args) {
     return call_method(receiver, name, args);
-}
-
-std::string call(const PyValue& receiver, std::string_view name, std::vector<PyValue> args = {}) {
-    return outcome(call_method(receiver, name, args));
 }
 
 // One method call on a fresh receiver: the outcome, and the receiver after.

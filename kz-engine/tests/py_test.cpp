@@ -7,28 +7,12 @@
 
 #include "coerce.h"
 #include "json.h"
+#include "test_values.h"
 
 namespace {
 
 using namespace kz;
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
-PyValue I(std::int64_t i) { return PyValue::from_int(i); }
-PyValue F(double x) { return PyValue::from_float(x); }
-PyValue B(bool b) { return PyValue::from_bool(b); }
-PyValue S(const char* s) { return new_str(s); }
-PyValue C(double re, double im) { return PyValue::from_complex(re, im); }
-PyValue Big(const mpz_class& z) { return PyValue::from_bigint(z); }
-PyValue Frac(long n, long d) {
-    Rational r(n, d);
-    r.canonicalize();
-    return PyValue::from_rational(r);
-}
-PyValue L(std::vector<PyValue> v) { return new_list(std::move(v)); }
-PyValue T(std::vector<PyValue> v) { return new_tuple(std::move(v)); }
-mpz_class pow2(unsigned long e) { return mpz_class(1) << e; }
+using namespace kz::test_values;
 
 // ---- Values and errors ----
 

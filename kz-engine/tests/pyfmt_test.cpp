@@ -6,28 +6,12 @@
 #include <limits>
 #include <string>
 
+#include "test_values.h"
+
 namespace {
 
 using namespace kz;
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
-PyValue I(std::int64_t i) { return PyValue::from_int(i); }
-PyValue F(double x) { return PyValue::from_float(x); }
-PyValue B(bool b) { return PyValue::from_bool(b); }
-PyValue C(double re, double im) { return PyValue::from_complex(re, im); }
-PyValue Big(const mpz_class& z) { return PyValue::from_bigint(z); }
-PyValue Frac(long n, long d) {
-    Rational r(n, d);
-    r.canonicalize();
-    return PyValue::from_rational(r);
-}
-mpz_class pow_ui(unsigned long base, unsigned long e) {
-    mpz_class r;
-    mpz_ui_pow_ui(r.get_mpz_t(), base, e);
-    return r;
-}
+using namespace kz::test_values;
 
 struct Case {
     PyValue v;

@@ -5,18 +5,12 @@
 #include <limits>
 #include <string>
 
+#include "test_values.h"
+
 namespace {
 
 using namespace kz;
-
-PyValue I(std::int64_t i) { return PyValue::from_int(i); }
-PyValue F(double x) { return PyValue::from_float(x); }
-PyValue S(const std::string& s) { return new_str(s); }
-PyValue Frac(long n, long d) {
-    Rational r(n, d);
-    r.canonicalize();
-    return PyValue::from_rational(r);
-}
+using namespace kz::test_values;
 
 std::string show(const Result<Rational>& r) {
     if (!r.ok()) return error_kind_debug(r.error());

@@ -6,22 +6,18 @@
 #include <limits>
 #include <thread>
 
+#include "test_values.h"
+
 namespace {
 
 using namespace kz;
+using namespace kz::test_values;
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
-PyValue I(std::int64_t i) { return PyValue::from_int(i); }
-PyValue F(double x) { return PyValue::from_float(x); }
-PyValue Big(const mpz_class& z) { return PyValue::from_bigint(z); }
 PyValue FracZ(const mpz_class& n, const mpz_class& d) {
     Rational r(n, d);
     r.canonicalize();
     return PyValue::from_rational(r);
 }
-mpz_class pow2(unsigned long e) { return mpz_class(1) << e; }
 
 // An Mpf holding a decimal integer, or a float exactly.
 PyValue M(const char* decimal) { return new_mpf(mpf_text_convert(decimal, kMpfConvertBits)); }

@@ -6,33 +6,17 @@
 #include <thread>
 #include <vector>
 
+#include "test_values.h"
+
 namespace {
 
 using namespace kz;
-
-PyValue I(std::int64_t i) { return PyValue::from_int(i); }
-PyValue S(std::string_view s) { return new_str(s); }
-PyValue None() { return PyValue::none(); }
-
-// The repr of a result, or "Kind: message" of its error.
-std::string outcome(const PyResult& r) {
-    if (r.ok()) return value_repr(r.value());
-    static const char* const names[] = {"Value", "ZeroDivision", "Overflow",    "Type",
-                                        "Key",   "Index",        "Unsupported", "Other"};
-    std::string out = names[r.error().kind];
-    if (!r.error().message.empty()) out += ": " + r.error().message;
-    return out;
-}
+using namespace kz::test_values;
 
 PyValue P(std::string_view pattern) {
     Result<PatternRef> p = compile_pattern(pattern);
     EXPECT_TRUE(p.ok()) << pattern;
     return make_pattern_value(p.value());
-}
-
-// pattern.name(*args) through the method dispatch.
-std::string call(const PyValue& receiver, std::string_view name, std::vector<PyValue> args = {}) {
-    return outcome(call_method(receiver, name, args));
 }
 
 PyValue match_of(std::string_view pattern, std::string_view text, std::string_view mode = "search") {
