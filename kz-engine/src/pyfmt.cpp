@@ -4,6 +4,8 @@
 // a number.
 #include "pyfmt.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -43,26 +45,6 @@ std::size_t char_count(std::string_view s) {
     for (char c : s)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
     return n;
-}
-
-std::string utf8_encode(std::uint32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    return out;
 }
 
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
@@ -342,7 +324,8 @@ Result<std::optional<std::string>> format_int(const BigInt& n, std::string_view 
     if (s.type == "c") {
         if (n < 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))
             return value_error("%c arg not in range(0x110000)");
-        const std::string ch = utf8_encode(static_cast<std::uint32_t>(n.get_ui()));
+        std::string ch;
+        append_utf8(ch, static_cast<std::int32_t>(n.get_ui()));
         return Text(pad_number(s, "", "", ch, '<'));
     }
     if (s.precision) return value_error("Precision not allowed in integer format specifier");

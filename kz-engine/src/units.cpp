@@ -1,5 +1,7 @@
 #include "units.h"
 
+#include "utf8.h"
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
@@ -94,15 +96,6 @@ std::vector<UChar32> code_points(std::string_view s) {
         out.push_back(c);
     }
     return out;
-}
-
-void append_utf8(std::string& out, UChar32 c) {
-    if (c < 0) c = 0xFFFD;
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    std::uint8_t buf[U8_MAX_LENGTH];
-    std::int32_t n = 0;
-    U8_APPEND_UNSAFE(buf, n, c);
-    out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
 }
 
 std::string to_utf8(const UChar32* first, const UChar32* last) {
