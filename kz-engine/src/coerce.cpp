@@ -16,6 +16,7 @@
 #include <locale.h>
 
 #include "num.h"
+#include "engine.h"
 #include "pack.h"
 #include "py.h"
 #include "pyre.h"
@@ -179,15 +180,6 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
 
 const std::string kMinusSign = "\xE2\x88\x92";  // U+2212
 
-std::optional<std::int64_t> read_i64_text(std::string_view t) {
-    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
-    if (t.empty()) return std::nullopt;
-    std::int64_t i = 0;
-    auto r = std::from_chars(t.data(), t.data() + t.size(), i);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
-    return i;
-}
-
 // The display text of a given value.
 std::string display_text(const InputValue& v) {
     if (const auto* t = v.as_text()) return *t;
@@ -196,17 +188,11 @@ std::string display_text(const InputValue& v) {
     return json_literal_text(*v.as_json());
 }
 
-// The quoted text: texts quoted, everything else as displayed.
-std::string quoted_text(const InputValue& v) {
-    if (const auto* t = v.as_text()) return text_repr(*t);
-    return display_text(v);
-}
-
 std::string row_text(const std::vector<InputValue>& items) {
     std::string out = "[";
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i) out += ", ";
-        out += quoted_text(items[i]);
+        out += input_value_repr(items[i]);
     }
     return out + "]";
 }
@@ -232,13 +218,13 @@ NumberResult read_number(const InputValue& v, const std::string& symbol) {
         std::string s = replace_all(*t, kMinusSign, "-");
         s.erase(std::remove(s.begin(), s.end(), ','), s.end());
         auto r = parse_float_text(s);
-        if (!r) return message(symbol + ": " + quoted_text(v) + " is not a number");
+        if (!r) return message(symbol + ": " + input_value_repr(v) + " is not a number");
         x = *r;
     } else {
         const Value& j = *v.as_json();
         if (j.is_number()) {
             auto r = parse_float_text(j.number_text());
-            if (!r || !std::isfinite(*r)) return message(symbol + ": " + quoted_text(v) + " is not a number");
+            if (!r || !std::isfinite(*r)) return message(symbol + ": " + input_value_repr(v) + " is not a number");
             x = *r;
         } else if (j.is_bool()) {
             return message(symbol + ": expected a number, got " + std::string(j.as_bool() ? "True" : "False"));
@@ -246,7 +232,7 @@ NumberResult read_number(const InputValue& v, const std::string& symbol) {
             return message(symbol + ": " + json_literal_text(j) + " is not a number");
         }
     }
-    if (!std::isfinite(x)) return message(symbol + ": " + quoted_text(v) + " is not a finite number");
+    if (!std::isfinite(x)) return message(symbol + ": " + input_value_repr(v) + " is not a finite number");
     return x;
 }
 
@@ -286,16 +272,6 @@ std::vector<InputValue> split_entries(std::string_view text) {
     return out;
 }
 
-InputValue from_json_element(const Value& e) {
-    if (e.is_string()) return InputValue::text(e.as_string());
-    if (e.is_number()) {
-        if (auto i = read_i64_text(e.number_text()); i && e.number_text()[0] != '+') return InputValue::integer(*i);
-        auto f = parse_float_text(e.number_text());
-        return InputValue::number(f && std::isfinite(*f) ? *f : std::numeric_limits<double>::quiet_NaN());
-    }
-    return InputValue::json(e);
-}
-
 // The characters of a text, one Text each.
 std::vector<InputValue> characters(const std::string& s) {
     std::vector<InputValue> out;
@@ -316,7 +292,7 @@ Result<CoercedValue, CoerceError> coerce_boolean(const InputSpec& in, const Inpu
     const std::string word = lower_text(trim(display_text(v)));
     if (word == "1" || word == "true" || word == "yes") return CoercedValue{CoercedValue::Boolean{true}};
     if (word == "0" || word == "false" || word == "no") return CoercedValue{CoercedValue::Boolean{false}};
-    return message(in.symbol + ": expected true or false, got " + quoted_text(v));
+    return message(in.symbol + ": expected true or false, got " + input_value_repr(v));
 }
 
 Result<CoercedValue, CoerceError> coerce_choice(const InputSpec& in, const InputValue& v) {
@@ -328,7 +304,7 @@ Result<CoercedValue, CoerceError> coerce_choice(const InputSpec& in, const Input
         if (i) choices += ", ";
         choices += in.choices[i];
     }
-    return message(in.symbol + ": one of " + choices + "; got " + quoted_text(v));
+    return message(in.symbol + ": one of " + choices + "; got " + input_value_repr(v));
 }
 
 // An integer text: optional sign (+, - or U+2212), a digit, then digits,
@@ -343,20 +319,20 @@ bool is_integer_text(std::string_view t) {
 }
 
 Result<CoercedValue, CoerceError> coerce_integer(const InputSpec& in, const InputValue& v) {
-    const std::string not_exact = in.symbol + ": expected a whole number written exactly, got " + quoted_text(v);
+    const std::string not_exact = in.symbol + ": expected a whole number written exactly, got " + input_value_repr(v);
     std::optional<std::int64_t> n;
     if (const auto* j = v.as_json(); j && j->is_bool())
         return message(in.symbol + ": expected a whole number, got " + std::string(j->as_bool() ? "True" : "False"));
     if (const auto* i = v.as_int()) n = *i;
     if (const auto* j = v.as_json(); j && j->is_number() && j->number_text()[0] != '+')
-        n = read_i64_text(j->number_text());
+        n = parse_int_text(j->number_text());
     if (const auto* t = v.as_text(); !n && t) {
         std::string_view s = trim(*t);
         if (is_integer_text(s)) {
             std::string clean = replace_all(std::string(s), kMinusSign, "-");
             clean.erase(std::remove_if(clean.begin(), clean.end(), [](char c) { return c == ',' || c == '_'; }),
                         clean.end());
-            n = read_i64_text(clean);
+            n = parse_int_text(clean);
             if (!n) return message(not_exact);
         }
     }
@@ -568,7 +544,7 @@ std::optional<std::vector<InputValue>> json_to_input_list(const InputValue& v) {
     if (!j) return std::nullopt;
     std::vector<InputValue> out;
     if (j->is_array()) {
-        for (const Value& e : j->items()) out.push_back(from_json_element(e));
+        for (const Value& e : j->items()) out.push_back(input_from_json(e));
         return out;
     }
     if (j->is_object()) {
@@ -583,7 +559,7 @@ std::string json_literal_text(const Value& v) {
     case json::Type::Null: return "None";
     case json::Type::Bool: return v.as_bool() ? "True" : "False";
     case json::Type::Number: {
-        if (auto i = read_i64_text(v.number_text())) return int_to_text(*i);
+        if (auto i = parse_int_text(v.number_text())) return int_to_text(*i);
         auto f = parse_float_text(v.number_text());
         return f && std::isfinite(*f) ? float_repr(*f) : "nan";
     }

@@ -183,6 +183,19 @@ std::string plain_decimal(double x) {
     return out;
 }
 
+std::optional<std::int64_t> parse_int_text(std::string_view s) {
+    std::size_t start = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
+    if (start == s.size()) return std::nullopt;
+    for (std::size_t i = start; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    // from_chars takes a '-' but not a '+'.
+    const char* first = s.data() + (s[0] == '+' ? 1 : 0);
+    std::int64_t v = 0;
+    auto r = std::from_chars(first, s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
 std::string int_to_text(std::int64_t i) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, i);

@@ -5,6 +5,8 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <string>
 
 #include "result.h"
@@ -20,6 +22,9 @@ Result<std::string> bigint_to_text(const mpz_class& v);
 // float_repr without a final ".0" (non-finite values as in float_repr).
 std::string complex_part_text(double x);
 std::string int_to_text(std::int64_t i);
+// A decimal integer text: an optional '+' or '-', then ASCII digits only,
+// within the signed 64-bit range; nothing for anything else.
+std::optional<std::int64_t> parse_int_text(std::string_view text);
 
 // The shortest text that reads back to x, in positional notation without an
 // exponent and without a fractional part when x is whole: 1, -2, 0.5, 100,

@@ -37,13 +37,6 @@ bool true_field(const Value& obj, std::string_view key) {
     return v && v->is_bool() && v->as_bool();
 }
 
-std::optional<std::int64_t> read_i64(std::string_view text) {
-    std::int64_t i = 0;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), i);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
-    return i;
-}
-
 // A JSON number text read as a float; nothing when it does not read.
 std::optional<double> read_number_text(const std::string& text) { return parse_float_text(text); }
 
@@ -53,7 +46,7 @@ std::optional<Bound> read_bound(const Value& obj, std::string_view key) {
     const Value* v = member(obj, key);
     if (!v || !v->is_number()) return std::nullopt;
     const std::string& t = v->number_text();
-    if (auto i = read_i64(t)) return Bound{static_cast<double>(*i), int_to_text(*i)};
+    if (auto i = parse_int_text(t)) return Bound{static_cast<double>(*i), int_to_text(*i)};
     auto f = read_number_text(t);
     if (!f || !std::isfinite(*f)) return std::nullopt;
     return Bound{*f, float_repr(*f)};

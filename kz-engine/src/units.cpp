@@ -1,5 +1,6 @@
 #include "units.h"
 
+#include "num.h"
 #include "utf8.h"
 
 #include <unicode/uchar.h>
@@ -60,26 +61,6 @@ std::optional<Exponent> exponent_sum(Exponent a, Exponent c, bool subtract) {
     bool overflow = subtract ? __builtin_sub_overflow(x, y, &num) : __builtin_add_overflow(x, y, &num);
     if (overflow) return std::nullopt;
     return make_exponent(num, den);
-}
-
-// A decimal integer: an optional '+' or '-', then ASCII digits only.
-std::optional<std::int64_t> read_i64(std::string_view s) {
-    bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    std::uint64_t mag = 0;
-    const std::uint64_t limit = kI64MaxMag + (negative ? 1 : 0);
-    for (char ch : s) {
-        if (ch < '0' || ch > '9') return std::nullopt;
-        auto digit = static_cast<std::uint64_t>(ch - '0');
-        if (mag > (limit - digit) / 10) return std::nullopt;
-        mag = mag * 10 + digit;
-    }
-    if (!negative) return static_cast<std::int64_t>(mag);
-    return mag == kI64MaxMag + 1 ? kI64Min : -static_cast<std::int64_t>(mag);
 }
 
 // ---- UTF-8 helpers ----
@@ -506,8 +487,8 @@ std::optional<std::string> only_one(const std::vector<RelationSymbol>& symbols, 
 std::optional<Exponent> parse_exponent(std::string_view text) {
     std::string_view s = trim_unicode_space(text);
     if (auto slash = s.find('/'); slash != std::string_view::npos) {
-        auto n = read_i64(trim_unicode_space(s.substr(0, slash)));
-        auto d = read_i64(trim_unicode_space(s.substr(slash + 1)));
+        auto n = parse_int_text(trim_unicode_space(s.substr(0, slash)));
+        auto d = parse_int_text(trim_unicode_space(s.substr(slash + 1)));
         if (!n || !d) return std::nullopt;
         return make_exponent(*n, *d);
     }
@@ -517,7 +498,7 @@ std::optional<Exponent> parse_exponent(std::string_view text) {
         bool negative = !s.empty() && s[0] == '-';
         while (!int_part.empty() && (int_part[0] == '+' || int_part[0] == '-')) int_part.remove_prefix(1);
         std::string joined = std::string(int_part) + std::string(frac_part);
-        auto v = read_i64(joined);
+        auto v = parse_int_text(joined);
         if (!v) return std::nullopt;
         // 10^18 is the largest power of ten within 64 bits.
         if (frac_part.size() > 18) return std::nullopt;
@@ -527,7 +508,7 @@ std::optional<Exponent> parse_exponent(std::string_view text) {
         if (negative && __builtin_sub_overflow(std::int64_t{0}, num, &num)) return std::nullopt;
         return make_exponent(num, den);
     }
-    auto n = read_i64(s);
+    auto n = parse_int_text(s);
     if (!n) return std::nullopt;
     return Exponent{*n, 1};
 }
