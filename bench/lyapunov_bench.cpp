@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "matrix.h"
+#include "ctrl/matrix.h"
 
 namespace {
 

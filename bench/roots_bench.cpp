@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "poly.h"
+#include "ctrl/poly.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ double largest_error(const PyValue& found, int degree) {
     for (const auto& r : known_roots(degree)) {
         double nearest = INFINITY;
         for (const PyValue& v : found.items()) {
-            const std::complex<double> z = v.is(kz::Kind::Float) ? std::complex<double>(v.as_float(), 0.0)
-                                                                  : std::complex<double>(v.re(), v.im());
+            const std::complex<double> z =
+                v.is(kz::Kind::Float) ? std::complex<double>(v.as_float(), 0.0) : std::complex<double>(v.re(), v.im());
             nearest = std::min(nearest, std::abs(z - r));
         }
         worst = std::max(worst, nearest);

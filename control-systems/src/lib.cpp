@@ -1,6 +1,6 @@
-#include "lib.h"
+#include "ctrl/lib.h"
 
-#include "pyfmt.h"
+#include "kz/pyfmt.h"
 
 namespace ctrl {
 

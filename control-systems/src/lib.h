@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pack.h"
-#include "py.h"
+#include "kz/pack.h"
+#include "kz/py.h"
 
 namespace ctrl {
 
@@ -44,8 +44,7 @@ kz::PyResult check_matrix(const kz::PyValue& m, const kz::PyValue& name, const k
 // M itself when M[i][j] == M[j][i] exactly for every i, j.
 kz::PyResult check_symmetric(const kz::PyValue& m, const kz::PyValue& name);
 // [A, B?, C?, D?] validated; B, C and D may be None and are then left out.
-kz::PyResult check_state_space(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& c,
-                               const kz::PyValue& d);
+kz::PyResult check_state_space(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& c, const kz::PyValue& d);
 
 // ---- Output normalisation and module constants --------------------------------
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "matrix.h"
-#include "pyfrac.h"
+#include "ctrl/matrix.h"
+#include "kz/pyfrac.h"
 
 namespace ctrl {
 

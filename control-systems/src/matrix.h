@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "py.h"
+#include "kz/py.h"
 
 namespace ctrl {
 
@@ -90,8 +90,7 @@ kz::PyResult ackermann_gain(const kz::PyValue& a, const kz::PyValue& b, const kz
 // A matrix whose infinity norm is not finite is refused with
 // kExpmNormNotFinite.
 kz::PyResult expm_scaling_squaring(const kz::PyValue& m);
-inline constexpr const char* kExpmNormNotFinite =
-    "the matrix exponential needs a matrix of finite norm";
+inline constexpr const char* kExpmNormNotFinite = "the matrix exponential needs a matrix of finite norm";
 // A copy of a vector or matrix in which every entry of magnitude at most
 // tol times the largest magnitude is the Float 0.0.
 kz::PyResult chop_small(const kz::PyValue& values, const kz::PyValue& tol);

@@ -1,8 +1,8 @@
 // Coefficient lists: the transfer-function check, trimming, padding and the
 // arithmetic family, and the frequency-response polynomials built on them.
-#include "poly.h"
+#include "ctrl/poly.h"
 
-#include "lib.h"
+#include "ctrl/lib.h"
 
 namespace ctrl {
 
@@ -20,8 +20,8 @@ kz::Result<std::vector<PyValue>> entries(const PyValue& p) { return kz::value_to
 
 }  // namespace
 
-PyResult check_transfer_function(const PyValue& num, const PyValue& den, const PyValue& proper,
-                                 const PyValue& strict, const PyValue& max_entries) {
+PyResult check_transfer_function(const PyValue& num, const PyValue& den, const PyValue& proper, const PyValue& strict,
+                                 const PyValue& max_entries) {
     const PyValue one = PyValue::from_int(1);
     KZ_TRY(PyValue num_checked, check_number_list(num, kz::new_str("num"), one, max_entries));
     KZ_TRY(PyValue n, coeffs_trim(num_checked));

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "py.h"
+#include "kz/py.h"
 
 namespace ctrl {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "figures.h"
-#include "pack.h"
-#include "py.h"
+#include "kz/figures.h"
+#include "kz/pack.h"
+#include "kz/py.h"
 
 namespace ctrl {
 
@@ -51,12 +51,5 @@ kz::ProcedureOutcome dispatch_procedure(std::string_view key, const kz::CoercedI
 kz::ProcedureOutcome run_checked(const ProcedureRow& binding, kz::PyResult first, const kz::CoercedInputs& inputs);
 // The model's figure slot: the control model's own figures for a key.
 std::vector<kz::Figure> procedure_figures(const kz::FigureContext& context);
-
-// ---- Compute functions ------------------------------------------------------------
-
-kz::PyResult compute_ctrl_tf_evaluate(const kz::PyValue& num, const kz::PyValue& den, const kz::PyValue& s_re,
-                                      const kz::PyValue& s_im);
-kz::PyResult compute_ctrl_poles_zeros(const kz::PyValue& num, const kz::PyValue& den);
-kz::PyResult compute_ctrl_dc_gain(const kz::PyValue& num, const kz::PyValue& den, const kz::PyValue& a);
 
 }  // namespace ctrl

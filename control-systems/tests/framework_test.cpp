@@ -5,8 +5,8 @@
 #include <limits>
 #include <thread>
 
-#include "lib.h"
-#include "procedures.h"
+#include "ctrl/lib.h"
+#include "ctrl/procedures.h"
 #include "test_values.h"
 
 namespace {
@@ -95,15 +95,9 @@ TEST(Output, Round12AndCleanOutput) {
         PyValue x;
         const char* repr;
     } cases[] = {
-        {F(-0.0), "0.0"},
-        {F(kNaN), "nan"},
-        {F(kInf), "inf"},
-        {I(7), "7.0"},
-        {B(true), "1.0"},
-        {F(1234567.891234567), "1234567.89123"},
-        {F(2.5e-07), "2.5e-07"},
-        {F(0.1 + 0.2), "0.3"},
-        {F(2.0 / 3.0), "0.666666666667"},
+        {F(-0.0), "0.0"},        {F(kNaN), "nan"},      {F(kInf), "inf"},
+        {I(7), "7.0"},           {B(true), "1.0"},      {F(1234567.891234567), "1234567.89123"},
+        {F(2.5e-07), "2.5e-07"}, {F(0.1 + 0.2), "0.3"}, {F(2.0 / 3.0), "0.666666666667"},
         {F(1e-20), "1e-20"},
     };
     for (const auto& c : cases) EXPECT_EQ(repr(ctrl::round12(c.x)), c.repr);
@@ -111,8 +105,8 @@ TEST(Output, Round12AndCleanOutput) {
     EXPECT_EQ(repr(ctrl::clean_output(L({L({I(1), F(0.1 + 0.2)}), T({F(2.0), C(0, 3)})}))), "[[1, 0.3], [2.0, 3j]]");
     EXPECT_EQ(repr(ctrl::clean_output(C(1.5, -0.0))), "1.5");
     EXPECT_EQ(repr(ctrl::clean_output(C(1.5, 1e-15))), "(1.5+1e-15j)");
-    EXPECT_EQ(repr(ctrl::clean_output(kz::new_dict({{S("a"), F(0.30000000000000004)}, {S("b"), I(3)}, {S("c"), B(true)},
-                                                     {S("d"), S("x")}}))),
+    EXPECT_EQ(repr(ctrl::clean_output(kz::new_dict(
+                  {{S("a"), F(0.30000000000000004)}, {S("b"), I(3)}, {S("c"), B(true)}, {S("d"), S("x")}}))),
               "{'a': 0.3, 'b': 3, 'c': True, 'd': 'x'}");
     EXPECT_EQ(repr(ctrl::clean_output(Frac(1, 3))), "Fraction(1, 3)");
     EXPECT_EQ(repr(ctrl::clean_output(PyValue::none())), "None");
@@ -181,7 +175,9 @@ PyResult scripted(std::span<const PyValue> inputs) {
 }
 
 ctrl::ProcedureRow fixture_row() {
-    return {"ctrl_fixture", {{"x", std::nullopt}, {"k", ctrl::InputDefault{ctrl::InputDefault::Kind::Float, 1.0, ""}}}, &scripted};
+    return {"ctrl_fixture",
+            {{"x", std::nullopt}, {"k", ctrl::InputDefault{ctrl::InputDefault::Kind::Float, 1.0, ""}}},
+            &scripted};
 }
 
 PyValue dict(std::vector<std::pair<const char*, PyValue>> entries) {
@@ -195,12 +191,15 @@ struct CheckRun {
     std::string stderr_text;
 };
 
-CheckRun run(std::vector<PyResult> results, bool debug, kz::CoercedInputs inputs = {{"x", kz::CoercedValue{kz::CoercedValue::Number{2.0}}}}) {
+CheckRun run(std::vector<PyResult> results, bool debug,
+             kz::CoercedInputs inputs = {{"x", kz::CoercedValue{kz::CoercedValue::Number{2.0}}}}) {
     script = &results;
     calls = 0;
     seen_inputs.clear();
-    if (debug) setenv("KZ_DEBUG", "", 1);
-    else unsetenv("KZ_DEBUG");
+    if (debug)
+        setenv("KZ_DEBUG", "", 1);
+    else
+        unsetenv("KZ_DEBUG");
     ::testing::internal::CaptureStderr();
     ctrl::ProcedureRow row = fixture_row();
     PyResult first = row.compute(std::vector<PyValue>{F(2.0), F(1.0)});
@@ -242,9 +241,13 @@ TEST(RunChecked, ResidualRules) {
         {"any key against an empty first", {dict({}), dict({{"y", F(1.0)}})}, kInf, "check failed: residual inf\n"},
         {"a key fewer", {one, dict({{"y", F(1.0)}})}, 0.0, ""},
         {"second run refuses", {one, kz::value_error("no")}, kInf, "check failed: residual inf\n"},
-        {"second run out of budget", {one, kz::unsupported_error("work limit")}, kNaN,
+        {"second run out of budget",
+         {one, kz::unsupported_error("work limit")},
+         kNaN,
          "check error: Unsupported(\"work limit\")\ncheck failed: residual NaN\n"},
-        {"second result not a dict", {one, L({})}, kNaN,
+        {"second result not a dict",
+         {one, L({})},
+         kNaN,
          "check error: Unsupported(\"list.items\")\ncheck failed: residual NaN\n"},
         {"exactly 1e-9", {dict({{"y", F(1.0)}}), dict({{"y", F(1.0 - 1e-9)}})}, -1.0, ""},
         {"NaN difference keeps the residual", {dict({{"y", F(kInf)}}), dict({{"y", F(1.0)}})}, 0.0, ""},
@@ -308,7 +311,8 @@ TEST(Dispatcher, TableAndDefaults) {
     ASSERT_NE(feedback, nullptr);
     ASSERT_EQ(feedback->inputs.size(), 5u);
     EXPECT_EQ(kz::value_repr(feedback->inputs[4].default_value->value()), "'negative'");
-    EXPECT_EQ(kz::value_repr(ctrl::find_procedure_row("ctrl_pid_closed_loop")->inputs[3].default_value->value()), "0.0");
+    EXPECT_EQ(kz::value_repr(ctrl::find_procedure_row("ctrl_pid_closed_loop")->inputs[3].default_value->value()),
+              "0.0");
     EXPECT_EQ(kz::value_repr(ctrl::find_procedure_row("ctrl_dc_gain")->inputs[2].default_value->value()), "1.0");
     EXPECT_EQ(ctrl::find_procedure_row("CTRL_DC_GAIN"), nullptr);
     EXPECT_EQ(ctrl::find_procedure_row("ctrl_dc_gain "), nullptr);

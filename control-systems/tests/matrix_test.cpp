@@ -1,4 +1,4 @@
-#include "matrix.h"
+#include "ctrl/matrix.h"
 
 #include <gtest/gtest.h>
 
@@ -346,8 +346,7 @@ TEST(CharPoly, TransferFunctionKeepsLeadingZeros) {
     EXPECT_EQ(show(ctrl::ss_to_tf_fl(QM({{0, 1}, {-2, -3}}), L({I(0), I(1)}), L({I(1), I(0)}), I(0))),
               "([Fraction(0, 1), Fraction(0, 1), Fraction(1, 1)], "
               "[Fraction(1, 1), Fraction(3, 1), Fraction(2, 1)])");
-    EXPECT_EQ(show(ctrl::ss_to_tf_fl(FM({{0.0, 1.0}, {-2.0, -3.0}}), L({F(0.0), F(1.0)}), L({F(1.0), F(1.0)}),
-                                     F(2.0))),
+    EXPECT_EQ(show(ctrl::ss_to_tf_fl(FM({{0.0, 1.0}, {-2.0, -3.0}}), L({F(0.0), F(1.0)}), L({F(1.0), F(1.0)}), F(2.0))),
               "([2.0, 7.0, 5.0], [1.0, 3.0, 2.0])");
 }
 
@@ -359,8 +358,7 @@ TEST(CanonicalForm, RealisationsInFloats) {
         std::string expected;
     } cases[] = {
         {L({I(1), I(3)}), L({I(1), I(3), I(2)}), "([[-3.0, -2.0], [1.0, 0.0]], [1.0, 0.0], [1.0, 3.0], 0.0)"},
-        {L({I(2), I(0), I(1)}), L({I(1), I(3), I(2)}),
-         "([[-3.0, -2.0], [1.0, 0.0]], [1.0, 0.0], [-6.0, -3.0], 2.0)"},
+        {L({I(2), I(0), I(1)}), L({I(1), I(3), I(2)}), "([[-3.0, -2.0], [1.0, 0.0]], [1.0, 0.0], [-6.0, -3.0], 2.0)"},
         {L({I(1)}), L({I(2), I(4)}), "([[-2.0]], [1.0], [0.5], 0.0)"},
         {L({I(0), I(0), I(5)}), L({I(0), I(1), I(1)}), "([[-1.0]], [1.0], [5.0], 0.0)"},
         {L({Q(1, 2)}), L({Q(1), Q(0), Q(0), Q(-1)}),

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "lib.h"
-#include "pack.h"
+#include "ctrl/lib.h"
+#include "kz/pack.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "lib.h"
-#include "poly.h"
+#include "ctrl/lib.h"
+#include "ctrl/poly.h"
 #include "test_values.h"
 
 namespace {
@@ -86,8 +86,8 @@ TEST(CheckTransferFunction, TrimsAndAppliesTheDegreeRules) {
     const PyValue yes = B(true);
     const PyValue no = B(false);
     const PyValue nine = I(9);
-    const std::string strict = refusal(
-        "the transfer function must be strictly proper (numerator degree below the denominator's)");
+    const std::string strict =
+        refusal("the transfer function must be strictly proper (numerator degree below the denominator's)");
     const std::string proper =
         refusal("the transfer function must be proper (numerator degree at most the denominator's)");
     struct Case {
@@ -294,8 +294,8 @@ TEST(AberthRoots, ConjugatePairComesBackInStartOrder) {
 }
 
 TEST(AberthRoots, MultipleRootsComeBackAsIdenticalValues) {
-    for (const auto& [p, m] : std::vector<std::pair<PyValue, std::size_t>>{
-             {L({I(1), I(2), I(1)}), 2}, {L({I(1), I(3), I(3), I(1)}), 3}}) {
+    for (const auto& [p, m] :
+         std::vector<std::pair<PyValue, std::size_t>>{{L({I(1), I(2), I(1)}), 2}, {L({I(1), I(3), I(3), I(1)}), 3}}) {
         const auto r = parts(ctrl::aberth_roots(p));
         ASSERT_EQ(r.size(), m);
         for (const auto& z : r) {
@@ -485,19 +485,20 @@ TEST(PhaseCrossovers, NegativeRealFrequencyResponse) {
 
 TEST(PhaseDeg, DegreesInTheHalfOpenInterval) {
     const std::vector<std::pair<PyValue, std::string>> cases = {
-        {I(-1), "180.0"},   {C(-1, -0.0), "180.0"}, {C(0, 1), "90.0"},
+        {I(-1), "180.0"},    {C(-1, -0.0), "180.0"}, {C(0, 1), "90.0"},
         {C(0, -1), "-90.0"}, {B(true), "0.0"},       {I(0), "0.0"},
-        {F(-2.5), "180.0"}, {C(1, 1), "45.0"},
-        {Q(1, 2), "!Type(\"object has no attribute 'real'\")"},
+        {F(-2.5), "180.0"},  {C(1, 1), "45.0"},      {Q(1, 2), "!Type(\"object has no attribute 'real'\")"},
     };
     for (const auto& [z, expected] : cases) EXPECT_EQ(show(ctrl::phase_deg(z)), expected) << kz::value_repr(z);
 }
 
 TEST(WrapAngleDeg, IntoTheHalfOpenInterval) {
     const std::vector<std::pair<PyValue, std::string>> cases = {
-        {I(180), "180.0"}, {I(-180), "180.0"}, {I(540), "180.0"},  {I(-181), "179.0"},
-        {I(181), "-179.0"}, {I(360), "0.0"},   {F(-0.0), "0.0"},   {F(720.5), "0.5"},
-        {F(kNan), "nan"},  {C(1, 0), "!Type(\"a number is required\")"},
+        {I(180), "180.0"},  {I(-180), "180.0"},
+        {I(540), "180.0"},  {I(-181), "179.0"},
+        {I(181), "-179.0"}, {I(360), "0.0"},
+        {F(-0.0), "0.0"},   {F(720.5), "0.5"},
+        {F(kNan), "nan"},   {C(1, 0), "!Type(\"a number is required\")"},
     };
     for (const auto& [a, expected] : cases) EXPECT_EQ(show(ctrl::wrap_angle_deg(a)), expected) << kz::value_repr(a);
 }

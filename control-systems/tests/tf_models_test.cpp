@@ -1,47 +1,14 @@
 // The transfer-function procedures end to end: a JSON capability request
 // through the engine's runner, the control model's dispatcher, the compute
 // function and its checked call.
-#include <gtest/gtest.h>
-
-#include "engine.h"
-#include "lib.h"
+#include "procedure_requests.h"
 
 namespace {
 
-// Runs a request written as JSON: {"key": ..., "inputs": {...}}.
-kz::Answer ask(const std::string& request_json) {
-    auto parsed = kz::json::parse(request_json);
-    EXPECT_TRUE(parsed.ok()) << request_json;
-    const kz::json::Value& request = parsed.value();
-    std::vector<kz::GivenPair> given;
-    if (const kz::json::Value* inputs = request.find("inputs"))
-        for (const auto& [name, value] : inputs->members()) given.emplace_back(name, kz::input_from_json(value));
-    std::optional<std::string> target;
-    if (const kz::json::Value* t = request.find("target"); t && t->is_string()) target = t->as_string();
-    return kz::run_capability(ctrl::control_model(), request.find("key")->as_string(), given, target);
-}
-
-// The solved values as compact JSON, name=value, in order.
-std::string values(const kz::Answer& a) {
-    std::string out;
-    for (const auto& v : a.values) {
-        if (!out.empty()) out += " ";
-        out += v.name + "=" + kz::json::write(v.value);
-    }
-    return out;
-}
-
-struct Case {
-    const char* request;
-    const char* outcome;
-    const char* text;  // the values when solved, else the message
-};
-
-void check(const Case& c) {
-    kz::Answer a = ask(c.request);
-    EXPECT_EQ(a.outcome, c.outcome) << c.request << "\n" << a.message;
-    EXPECT_EQ(a.outcome == "SOLVED" ? values(a) : a.message, c.text) << c.request;
-}
+using ctrl_test::ask;
+using ctrl_test::Case;
+using ctrl_test::check;
+using ctrl_test::values;
 
 TEST(TfEvaluate, ValuesAndRefusals) {
     const Case cases[] = {
@@ -53,8 +20,8 @@ TEST(TfEvaluate, ValuesAndRefusals) {
          "G_re=-1.0 G_im=0.0 magnitude=1.0 angle_deg=180.0"},
         {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [0, 1, 1], "s_re": 0, "s_im": 1}})", "SOLVED",
          "G_re=0.5 G_im=-0.5 magnitude=0.707106781187 angle_deg=-45.0"},
-        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1], "s_re": -1, "s_im": 0}})", "INVALID_INPUT",
-         "Value of a transfer function at a complex point: the point is a pole of G(s)."},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1], "s_re": -1, "s_im": 0}})",
+         "INVALID_INPUT", "Value of a transfer function at a complex point: the point is a pole of G(s)."},
         {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 0], "s_re": 0, "s_im": 0}})", "INVALID_INPUT",
          "Value of a transfer function at a complex point: the point is a pole of G(s)."},
         {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [0, 0], "s_re": 0, "s_im": 1}})", "INVALID_INPUT",
@@ -63,12 +30,15 @@ TEST(TfEvaluate, ValuesAndRefusals) {
          "Value of a transfer function at a complex point: the denominator needs degree 1 or more."},
         {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10], "den": [1, 1], "s_re": 0, "s_im": 1}})",
          "INVALID_INPUT", "Value of a transfer function at a complex point: num needs between 1 and 9 entries."},
-        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1], "s_re": 1e400, "s_im": 1}})", "INVALID_INPUT",
-         "Value of a transfer function at a complex point: s_re must be a finite number."},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1], "s_re": 1e400, "s_im": 1}})",
+         "INVALID_INPUT", "Value of a transfer function at a complex point: s_re must be a finite number."},
         {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1], "s_im": 1}})", "NEEDS_INPUT",
-         "ctrl_tf_evaluate needs s_re (real part of s0). Example: solve('ctrl_tf_evaluate', num=[1], den=[1, 1], s_re=0, s_im=1)."},
-        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1], "s_re": 0, "s_im": 1, "zz": 1}})", "INVALID_INPUT",
-         "'zz' is not an input of ctrl_tf_evaluate. It takes: num (numerator coefficients), den (denominator coefficients), "
+         "ctrl_tf_evaluate needs s_re (real part of s0). Example: solve('ctrl_tf_evaluate', num=[1], den=[1, 1], "
+         "s_re=0, s_im=1)."},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1], "s_re": 0, "s_im": 1, "zz": 1}})",
+         "INVALID_INPUT",
+         "'zz' is not an input of ctrl_tf_evaluate. It takes: num (numerator coefficients), den (denominator "
+         "coefficients), "
          "s_re (real part of s0), s_im (imaginary part of s0)."},
     };
     for (const Case& c : cases) check(c);
@@ -93,18 +63,23 @@ TEST(PolesZeros, RootListsAndGain) {
 
 TEST(DcGain, DefaultsAndStability) {
     const Case cases[] = {
-        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [10], "den": [1, 3, 2]}})", "SOLVED", "dc_gain=5.0 final_value=5.0"},
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [10], "den": [1, 3, 2]}})", "SOLVED",
+         "dc_gain=5.0 final_value=5.0"},
         {R"({"key": "ctrl_dc_gain", "inputs": {"num": [2, 6], "den": [1, 5, 4], "A": 3}})", "SOLVED",
          "dc_gain=1.5 final_value=4.5"},
-        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1, 0], "den": [1, 1]}})", "SOLVED", "dc_gain=0.0 final_value=0.0"},
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1, 0], "den": [1, 1]}})", "SOLVED",
+         "dc_gain=0.0 final_value=0.0"},
         {R"({"key": "ctrl_dc_gain", "inputs": {"num": [10], "den": [1, 2, 0]}})", "INVALID_INPUT",
          "DC gain and final value of a step response: G(s) has a pole at s = 0: the DC gain is infinite."},
         {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1, -1]}})", "INVALID_INPUT",
-         "DC gain and final value of a step response: the system is not stable, so its step response has no final value."},
+         "DC gain and final value of a step response: the system is not stable, so its step response has no final "
+         "value."},
         {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1, 0, 1]}})", "INVALID_INPUT",
-         "DC gain and final value of a step response: the system is not stable, so its step response has no final value."},
+         "DC gain and final value of a step response: the system is not stable, so its step response has no final "
+         "value."},
         {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1, 0, 0], "den": [1, 1]}})", "INVALID_INPUT",
-         "DC gain and final value of a step response: the transfer function must be proper (numerator degree at most the "
+         "DC gain and final value of a step response: the transfer function must be proper (numerator degree at most "
+         "the "
          "denominator's)."},
         {R"({"key": "ctrl_dc_gain", "inputs": {"num": [10]}})", "NEEDS_INPUT",
          "ctrl_dc_gain needs den (denominator coefficients, highest power of s first). Example: solve('ctrl_dc_gain', "

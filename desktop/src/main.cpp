@@ -4,15 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "lib.h"
+#include "ctrl/lib.h"
 
 namespace kestro {
 
 std::string app_name() { return std::string("KESTRO ") + ctrl::kModelDisplayName; }
 
-std::string version_line() {
-    return app_name() + " " + ctrl::kModelVersion + " (model " + ctrl::kModelId + ")\n";
-}
+std::string version_line() { return app_name() + " " + ctrl::kModelVersion + " (model " + ctrl::kModelId + ")\n"; }
 
 }  // namespace kestro
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "json.h"
+#include "kz/json.h"
 
 namespace {
 

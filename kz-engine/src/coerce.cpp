@@ -1,4 +1,4 @@
-#include "coerce.h"
+#include "kz/coerce.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -6,20 +6,20 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
 #include <limits>
 #include <locale.h>
 
-#include "num.h"
-#include "engine.h"
-#include "pack.h"
-#include "py.h"
-#include "pyre.h"
+#include "kz/engine.h"
+#include "kz/num.h"
+#include "kz/pack.h"
+#include "kz/py.h"
+#include "kz/pyre.h"
 
 namespace kz {
 
@@ -162,7 +162,8 @@ std::size_t char_count(std::string_view s) {
 }
 
 std::string lower_text(std::string_view s) {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
+    icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
     u.toLower(icu::Locale::getRoot());
     std::string out;
     u.toUTF8String(out);
@@ -287,8 +288,7 @@ Result<CoercedValue, CoerceError> coerce_text(const InputSpec& in, const InputVa
 }
 
 Result<CoercedValue, CoerceError> coerce_boolean(const InputSpec& in, const InputValue& v) {
-    if (const auto* j = v.as_json(); j && j->is_bool())
-        return CoercedValue{CoercedValue::Boolean{j->as_bool()}};
+    if (const auto* j = v.as_json(); j && j->is_bool()) return CoercedValue{CoercedValue::Boolean{j->as_bool()}};
     const std::string word = lower_text(trim(display_text(v)));
     if (word == "1" || word == "true" || word == "yes") return CoercedValue{CoercedValue::Boolean{true}};
     if (word == "0" || word == "false" || word == "no") return CoercedValue{CoercedValue::Boolean{false}};
@@ -310,8 +310,10 @@ Result<CoercedValue, CoerceError> coerce_choice(const InputSpec& in, const Input
 // An integer text: optional sign (+, - or U+2212), a digit, then digits,
 // commas and underscores.
 bool is_integer_text(std::string_view t) {
-    if (t.substr(0, kMinusSign.size()) == kMinusSign) t.remove_prefix(kMinusSign.size());
-    else if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+    if (t.substr(0, kMinusSign.size()) == kMinusSign)
+        t.remove_prefix(kMinusSign.size());
+    else if (!t.empty() && (t[0] == '+' || t[0] == '-'))
+        t.remove_prefix(1);
     if (t.empty() || t[0] < '0' || t[0] > '9') return false;
     for (char c : t)
         if (!((c >= '0' && c <= '9') || c == ',' || c == '_')) return false;

@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "json.h"
-#include "lib.h"
-#include "result.h"
+#include "kz/json.h"
+#include "kz/lib.h"
+#include "kz/result.h"
 
 namespace kz {
 

@@ -1,5 +1,5 @@
 // The capability runner and the answer record.
-#include "engine.h"
+#include "kz/engine.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
-#include "num.h"
-#include "py.h"
+#include "kz/num.h"
+#include "kz/py.h"
 
 namespace kz {
 
@@ -243,7 +243,8 @@ Answer run_procedure(const Model& model, std::string_view key, const std::vector
             auto kind_it = model.kinds.find(input->kind);
             if (input->kind == "number" || kind_it == model.kinds.end()) {
                 auto x = plain_number(value);
-                if (!x) return refusal_answer("INVALID_INPUT", name + "=" + input_value_repr(value) + " is not a number.");
+                if (!x)
+                    return refusal_answer("INVALID_INPUT", name + "=" + input_value_repr(value) + " is not a number.");
                 si_value = *x;
             } else {
                 const KindSpec& kind = kind_it->second;
@@ -303,12 +304,18 @@ Answer run_procedure(const Model& model, std::string_view key, const std::vector
             if (std::fabs(z.im) <= std::max(std::fabs(z.re), 1.0) * 1e-12) v = z.re;
         }
         bool holds = false;
-        if (c.op == ">") holds = v > 0;
-        else if (c.op == "<") holds = v < 0;
-        else if (c.op == ">=") holds = v >= 0;
-        else if (c.op == "<=") holds = v <= 0;
-        else if (c.op == "!=") holds = std::fabs(v) > 1e-12;
-        if (!holds) return procedure_refusal(proc, run.si, "the condition " + c.text + " does not hold for these inputs");
+        if (c.op == ">")
+            holds = v > 0;
+        else if (c.op == "<")
+            holds = v < 0;
+        else if (c.op == ">=")
+            holds = v >= 0;
+        else if (c.op == "<=")
+            holds = v <= 0;
+        else if (c.op == "!=")
+            holds = std::fabs(v) > 1e-12;
+        if (!holds)
+            return procedure_refusal(proc, run.si, "the condition " + c.text + " does not hold for these inputs");
     }
 
     if (proc.native) {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "json.h"
-#include "lib.h"
-#include "pack.h"
+#include "kz/json.h"
+#include "kz/lib.h"
+#include "kz/pack.h"
 
 namespace kz {
 
@@ -65,7 +65,7 @@ std::vector<NamedValue> named_outcome_values(std::vector<OutputEntry> entries, c
 
 // The working state of a finished procedure run that build_answer reads.
 struct RunRecord {
-    std::vector<std::pair<std::string, double>> si;            // in SI order
+    std::vector<std::pair<std::string, double>> si;  // in SI order
     std::vector<std::string> si_order;
     std::unordered_map<std::string, double> si_map;
     std::unordered_map<std::string, std::string> text_map;

@@ -1,10 +1,10 @@
-#include "explain.h"
+#include "kz/explain.h"
 
 #include <cmath>
 #include <limits>
 
-#include "coerce.h"
-#include "num.h"
+#include "kz/coerce.h"
+#include "kz/num.h"
 
 namespace kz {
 
@@ -106,51 +106,48 @@ std::optional<std::string> fill_explanation(std::string_view templ, const json::
 
 std::optional<std::string> explain_value_text(const json::Value& v) {
     switch (v.type()) {
-        case json::Type::Null:
-            return std::nullopt;
-        case json::Type::Bool:
-            return std::string(v.as_bool() ? "yes" : "no");
-        case json::Type::Number: {
-            const std::string& text = v.number_text();
-            if (text.find_first_of(".eE") == std::string::npos) return text == "-0" ? std::string("0") : text;
-            return number_text(6, number_value(v));
+    case json::Type::Null: return std::nullopt;
+    case json::Type::Bool: return std::string(v.as_bool() ? "yes" : "no");
+    case json::Type::Number: {
+        const std::string& text = v.number_text();
+        if (text.find_first_of(".eE") == std::string::npos) return text == "-0" ? std::string("0") : text;
+        return number_text(6, number_value(v));
+    }
+    case json::Type::String: return v.as_string();
+    case json::Type::Array: {
+        std::string out = "[";
+        bool first = true;
+        for (const json::Value& item : v.items()) {
+            auto t = explain_value_text(item);
+            if (!t) return std::nullopt;
+            if (!first) out += ", ";
+            first = false;
+            out += *t;
         }
-        case json::Type::String:
-            return v.as_string();
-        case json::Type::Array: {
-            std::string out = "[";
-            bool first = true;
-            for (const json::Value& item : v.items()) {
-                auto t = explain_value_text(item);
-                if (!t) return std::nullopt;
-                if (!first) out += ", ";
-                first = false;
-                out += *t;
-            }
-            return out + "]";
+        return out + "]";
+    }
+    case json::Type::Object: {
+        const json::Value* re = v.find("re");
+        const json::Value* im = v.find("im");
+        if (v.members().size() == 2 && re && im) {
+            if (!re->is_number() || !im->is_number()) return std::nullopt;
+            auto a = parse_float_text(re->number_text());
+            auto b = parse_float_text(im->number_text());
+            if (!a || !b) return std::nullopt;
+            bool minus = !std::isnan(*b) && std::signbit(*b);
+            return number_text(6, *a) + (minus ? " - " : " + ") + number_text(6, std::fabs(*b)) + "i";
         }
-        case json::Type::Object: {
-            const json::Value* re = v.find("re");
-            const json::Value* im = v.find("im");
-            if (v.members().size() == 2 && re && im) {
-                if (!re->is_number() || !im->is_number()) return std::nullopt;
-                auto a = parse_float_text(re->number_text());
-                auto b = parse_float_text(im->number_text());
-                if (!a || !b) return std::nullopt;
-                bool minus = !std::isnan(*b) && std::signbit(*b);
-                return number_text(6, *a) + (minus ? " - " : " + ") + number_text(6, std::fabs(*b)) + "i";
-            }
-            std::string out = "{";
-            bool first = true;
-            for (const auto& [key, value] : v.members()) {
-                auto t = explain_value_text(value);
-                if (!t) return std::nullopt;
-                if (!first) out += ", ";
-                first = false;
-                out += key + ": " + *t;
-            }
-            return out + "}";
+        std::string out = "{";
+        bool first = true;
+        for (const auto& [key, value] : v.members()) {
+            auto t = explain_value_text(value);
+            if (!t) return std::nullopt;
+            if (!first) out += ", ";
+            first = false;
+            out += key + ": " + *t;
         }
+        return out + "}";
+    }
     }
     return std::nullopt;
 }

@@ -1,10 +1,10 @@
-#include "expr.h"
+#include "kz/expr.h"
 
 #include <cmath>
 #include <limits>
 
-#include "coerce.h"
-#include "num.h"
+#include "kz/coerce.h"
+#include "kz/num.h"
 
 namespace kz {
 
@@ -13,8 +13,8 @@ namespace {
 using Text = std::string;
 using Kind = Formula::Kind;
 
-constexpr double kEps = 2.220446049250313e-16;        // 2^-52
-constexpr double kTiny = 2.2250738585072014e-308;     // the smallest normal float
+constexpr double kEps = 2.220446049250313e-16;     // 2^-52
+constexpr double kTiny = 2.2250738585072014e-308;  // the smallest normal float
 constexpr double kLn10 = 2.302585092994046;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -35,18 +35,17 @@ struct NamedFunc {
 };
 
 constexpr NamedFunc kFunctions[] = {
-    {"sin", FuncId::Sin},     {"cos", FuncId::Cos},     {"tan", FuncId::Tan},     {"asin", FuncId::Asin},
-    {"acos", FuncId::Acos},   {"atan", FuncId::Atan},   {"exp", FuncId::Exp},     {"expm1", FuncId::Expm1},
-    {"log", FuncId::Log},     {"log1p", FuncId::Log1p}, {"Abs", FuncId::Abs},     {"sinh", FuncId::Sinh},
-    {"cosh", FuncId::Cosh},   {"tanh", FuncId::Tanh},
+    {"sin", FuncId::Sin},   {"cos", FuncId::Cos},     {"tan", FuncId::Tan}, {"asin", FuncId::Asin},
+    {"acos", FuncId::Acos}, {"atan", FuncId::Atan},   {"exp", FuncId::Exp}, {"expm1", FuncId::Expm1},
+    {"log", FuncId::Log},   {"log1p", FuncId::Log1p}, {"Abs", FuncId::Abs}, {"sinh", FuncId::Sinh},
+    {"cosh", FuncId::Cosh}, {"tanh", FuncId::Tanh},
 };
 
 Result<Formula, Text> read_function(const json::Value& fname, const json::Value& args) {
     std::string name = fname.is_string() ? fname.as_string() : std::string();
     FuncId id = FuncId::Sin;
     if (name == "LambertW") {
-        if (!args.is_array() || args.items().empty() || args.items().size() > 2)
-            return Text("bad LambertW arguments");
+        if (!args.is_array() || args.items().empty() || args.items().size() > 2) return Text("bad LambertW arguments");
         id = FuncId::LambertW;
         if (args.items().size() == 2) {
             const json::Value* n = args.items()[1].find("n");
@@ -126,35 +125,35 @@ using Eval = Result<ComplexValue, Text>;
 Eval apply_function(FuncId f, ComplexValue z) {
     const double a = z.re, b = z.im;
     switch (f) {
-        case FuncId::Sin: return complex_sin(z);
-        case FuncId::Cos: return complex_cos(z);
-        case FuncId::Tan: return complex_tan(z);
-        case FuncId::Asin: return complex_asin(z);
-        case FuncId::Acos: return complex_acos(z);
-        case FuncId::Atan:
-            if (b == 0.0) return ComplexValue{std::atan(a), 0.0};
-            return Text("complex atan");
-        case FuncId::Exp: return complex_exp(z);
-        case FuncId::Expm1: {
-            if (b == 0.0) return ComplexValue{std::expm1(a), 0.0};
-            ComplexValue e = complex_exp(z);
-            return ComplexValue{e.re - 1.0, e.im};
-        }
-        case FuncId::Log: return complex_log(z);
-        case FuncId::Log1p:
-            if (a > -1.0 && b == 0.0) return ComplexValue{std::log1p(a), 0.0};
-            return complex_log({a + 1.0, b});
-        case FuncId::Abs: return ComplexValue{complex_abs(z), 0.0};
-        case FuncId::Sinh: return ComplexValue{std::sinh(a), 0.0};
-        case FuncId::Cosh: return ComplexValue{std::cosh(a), 0.0};
-        case FuncId::Tanh: return ComplexValue{std::tanh(a), 0.0};
-        case FuncId::LambertW:
-        case FuncId::LambertWLower: {
-            if (std::fabs(b) > std::fmax(std::fabs(a), 1.0) * 1e-12) return Text("LambertW of a complex number");
-            auto branch = f == FuncId::LambertW ? LambertBranch::Principal : LambertBranch::Lower;
-            KZ_TRY(double w, lambert_w(a, branch));
-            return ComplexValue{w, 0.0};
-        }
+    case FuncId::Sin: return complex_sin(z);
+    case FuncId::Cos: return complex_cos(z);
+    case FuncId::Tan: return complex_tan(z);
+    case FuncId::Asin: return complex_asin(z);
+    case FuncId::Acos: return complex_acos(z);
+    case FuncId::Atan:
+        if (b == 0.0) return ComplexValue{std::atan(a), 0.0};
+        return Text("complex atan");
+    case FuncId::Exp: return complex_exp(z);
+    case FuncId::Expm1: {
+        if (b == 0.0) return ComplexValue{std::expm1(a), 0.0};
+        ComplexValue e = complex_exp(z);
+        return ComplexValue{e.re - 1.0, e.im};
+    }
+    case FuncId::Log: return complex_log(z);
+    case FuncId::Log1p:
+        if (a > -1.0 && b == 0.0) return ComplexValue{std::log1p(a), 0.0};
+        return complex_log({a + 1.0, b});
+    case FuncId::Abs: return ComplexValue{complex_abs(z), 0.0};
+    case FuncId::Sinh: return ComplexValue{std::sinh(a), 0.0};
+    case FuncId::Cosh: return ComplexValue{std::cosh(a), 0.0};
+    case FuncId::Tanh: return ComplexValue{std::tanh(a), 0.0};
+    case FuncId::LambertW:
+    case FuncId::LambertWLower: {
+        if (std::fabs(b) > std::fmax(std::fabs(a), 1.0) * 1e-12) return Text("LambertW of a complex number");
+        auto branch = f == FuncId::LambertW ? LambertBranch::Principal : LambertBranch::Lower;
+        KZ_TRY(double w, lambert_w(a, branch));
+        return ComplexValue{w, 0.0};
+    }
     }
     return Text("unknown function");
 }
@@ -189,27 +188,25 @@ double func_error(FuncId f, const BoundedValue& a, ComplexValue fv) {
     const double x = a.re;
     const double fm = complex_abs(fv);
     switch (f) {
-        case FuncId::Sin:
-        case FuncId::Cos:
-        case FuncId::Abs:
-        case FuncId::Tanh: return ea;
-        case FuncId::Tan: return (fm * fm + 1.0) * ea;
-        case FuncId::Asin:
-        case FuncId::Acos:
-            return std::fmin(ea / std::fmax(std::sqrt(std::fabs(1.0 - x * x)), kTiny), std::sqrt(2.0 * ea));
-        case FuncId::Atan: return ea / (x * x + 1.0);
-        case FuncId::Exp: return fm * ea;
-        case FuncId::Expm1: return std::fmax(fm + 1.0, std::exp(x)) * ea;
-        case FuncId::Log: return ea / modulus(a);
-        case FuncId::Log1p: return ea / std::fmax(std::fabs(x + 1.0), kTiny);
-        case FuncId::Sinh:
-        case FuncId::Cosh: return std::cosh(x) * ea;
-        case FuncId::LambertW:
-        case FuncId::LambertWLower: {
-            const double w = fv.re;
-            return std::fmin(ea / std::fmax(std::fabs((w + 1.0) * std::exp(w)), kTiny),
-                             std::sqrt(5.43656365691809 * ea));
-        }
+    case FuncId::Sin:
+    case FuncId::Cos:
+    case FuncId::Abs:
+    case FuncId::Tanh: return ea;
+    case FuncId::Tan: return (fm * fm + 1.0) * ea;
+    case FuncId::Asin:
+    case FuncId::Acos: return std::fmin(ea / std::fmax(std::sqrt(std::fabs(1.0 - x * x)), kTiny), std::sqrt(2.0 * ea));
+    case FuncId::Atan: return ea / (x * x + 1.0);
+    case FuncId::Exp: return fm * ea;
+    case FuncId::Expm1: return std::fmax(fm + 1.0, std::exp(x)) * ea;
+    case FuncId::Log: return ea / modulus(a);
+    case FuncId::Log1p: return ea / std::fmax(std::fabs(x + 1.0), kTiny);
+    case FuncId::Sinh:
+    case FuncId::Cosh: return std::cosh(x) * ea;
+    case FuncId::LambertW:
+    case FuncId::LambertWLower: {
+        const double w = fv.re;
+        return std::fmin(ea / std::fmax(std::fabs((w + 1.0) * std::exp(w)), kTiny), std::sqrt(5.43656365691809 * ea));
+    }
     }
     return kInf;
 }
@@ -326,8 +323,7 @@ Result<Formula, std::string> expr_from_json(const json::Value& node) {
     if (const json::Value* q = node.find("q"); q && q->is_array()) {
         // A ratio needs both of its numbers.
         if (q->items().size() < 2) return Text("bad ratio");
-        return Formula::ratio(finite_number(&q->items()[0]).value_or(0.0),
-                              finite_number(&q->items()[1]).value_or(1.0));
+        return Formula::ratio(finite_number(&q->items()[0]).value_or(0.0), finite_number(&q->items()[1]).value_or(1.0));
     }
     if (const json::Value* c = node.find("c")) {
         if (!c->is_array() || c->items().size() < 2) return Text("bad complex");
@@ -433,38 +429,38 @@ ComplexValue complex_pow(ComplexValue z, ComplexValue w) {
 
 Result<ComplexValue, std::string> eval_node(const Formula& f, const SymbolValues& values) {
     switch (f.kind) {
-        case Kind::Num: return ComplexValue{f.a, 0.0};
-        case Kind::Ratio: return ComplexValue{f.a / f.b, 0.0};
-        case Kind::Complex: return ComplexValue{f.a, f.b};
-        case Kind::Sym: {
-            auto it = values.find(f.name);
-            if (it == values.end()) return "no value for " + f.name;
-            return ComplexValue{it->second, 0.0};
+    case Kind::Num: return ComplexValue{f.a, 0.0};
+    case Kind::Ratio: return ComplexValue{f.a / f.b, 0.0};
+    case Kind::Complex: return ComplexValue{f.a, f.b};
+    case Kind::Sym: {
+        auto it = values.find(f.name);
+        if (it == values.end()) return "no value for " + f.name;
+        return ComplexValue{it->second, 0.0};
+    }
+    case Kind::Add: {
+        ComplexValue sum{0.0, 0.0};
+        for (const Formula& t : f.args) {
+            KZ_TRY(ComplexValue v, eval_node(t, values));
+            sum = cadd(sum, v);
         }
-        case Kind::Add: {
-            ComplexValue sum{0.0, 0.0};
-            for (const Formula& t : f.args) {
-                KZ_TRY(ComplexValue v, eval_node(t, values));
-                sum = cadd(sum, v);
-            }
-            return sum;
+        return sum;
+    }
+    case Kind::Mul: {
+        ComplexValue product{1.0, 0.0};
+        for (const Formula& t : f.args) {
+            KZ_TRY(ComplexValue v, eval_node(t, values));
+            product = cmul(product, v);
         }
-        case Kind::Mul: {
-            ComplexValue product{1.0, 0.0};
-            for (const Formula& t : f.args) {
-                KZ_TRY(ComplexValue v, eval_node(t, values));
-                product = cmul(product, v);
-            }
-            return product;
-        }
-        case Kind::Pow: {
-            if (!is_pow(f)) return kBadPower;
-            KZ_TRY(ComplexValue base, eval_node(f.args[0], values));
-            if (is_cube_root_exponent(f.args[1])) return cube_root_power(base, f.args[1].a);
-            KZ_TRY(ComplexValue exponent, eval_node(f.args[1], values));
-            return complex_pow(base, exponent);
-        }
-        case Kind::Func: return eval_func(f, values);
+        return product;
+    }
+    case Kind::Pow: {
+        if (!is_pow(f)) return kBadPower;
+        KZ_TRY(ComplexValue base, eval_node(f.args[0], values));
+        if (is_cube_root_exponent(f.args[1])) return cube_root_power(base, f.args[1].a);
+        KZ_TRY(ComplexValue exponent, eval_node(f.args[1], values));
+        return complex_pow(base, exponent);
+    }
+    case Kind::Func: return eval_func(f, values);
     }
     return Text("unknown expression node");
 }
@@ -521,72 +517,72 @@ Result<double, std::string> lambert_w(double x, LambertBranch branch) {
 
 Result<BoundedValue, std::string> eval_with_error(const Formula& f, const SymbolValues& values) {
     switch (f.kind) {
-        case Kind::Num: return BoundedValue{f.a, 0.0, std::fabs(f.a) * kEps};
-        case Kind::Ratio: {
-            const double v = f.a / f.b;
-            return BoundedValue{v, 0.0, std::fabs(v) * kEps};
+    case Kind::Num: return BoundedValue{f.a, 0.0, std::fabs(f.a) * kEps};
+    case Kind::Ratio: {
+        const double v = f.a / f.b;
+        return BoundedValue{v, 0.0, std::fabs(v) * kEps};
+    }
+    case Kind::Complex: return BoundedValue{f.a, f.b, modulus(f.a, f.b) * kEps};
+    case Kind::Sym: {
+        auto it = values.find(f.name);
+        if (it == values.end()) return "no value for " + f.name;
+        return BoundedValue{it->second, 0.0, std::fabs(it->second) * kEps};
+    }
+    case Kind::Add: {
+        ComplexValue sum{0.0, 0.0};
+        double errs = 0.0, moduli = 0.0;
+        for (const Formula& t : f.args) {
+            KZ_TRY(BoundedValue v, eval_with_error(t, values));
+            sum = cadd(sum, {v.re, v.im});
+            errs += v.err;
+            moduli += modulus(v);
         }
-        case Kind::Complex: return BoundedValue{f.a, f.b, modulus(f.a, f.b) * kEps};
-        case Kind::Sym: {
-            auto it = values.find(f.name);
-            if (it == values.end()) return "no value for " + f.name;
-            return BoundedValue{it->second, 0.0, std::fabs(it->second) * kEps};
+        return BoundedValue{sum.re, sum.im, errs + kEps * moduli};
+    }
+    case Kind::Mul: {
+        std::vector<BoundedValue> factors;
+        factors.reserve(f.args.size());
+        ComplexValue product{1.0, 0.0};
+        for (const Formula& t : f.args) {
+            KZ_TRY(BoundedValue v, eval_with_error(t, values));
+            product = cmul(product, {v.re, v.im});
+            factors.push_back(v);
         }
-        case Kind::Add: {
-            ComplexValue sum{0.0, 0.0};
-            double errs = 0.0, moduli = 0.0;
-            for (const Formula& t : f.args) {
-                KZ_TRY(BoundedValue v, eval_with_error(t, values));
-                sum = cadd(sum, {v.re, v.im});
-                errs += v.err;
-                moduli += modulus(v);
+        double w = kEps, z = 0.0;
+        for (std::size_t i = 0; i < factors.size(); ++i) {
+            const double m = modulus(factors[i]);
+            if (m > 0.0) {
+                w += factors[i].err / m;
+            } else {
+                // A zero (or NaN) factor: its error times the other moduli.
+                double others = factors[i].err;
+                for (std::size_t k = 0; k < factors.size(); ++k)
+                    if (k != i) others *= modulus(factors[k]);
+                z += others;
             }
-            return BoundedValue{sum.re, sum.im, errs + kEps * moduli};
         }
-        case Kind::Mul: {
-            std::vector<BoundedValue> factors;
-            factors.reserve(f.args.size());
-            ComplexValue product{1.0, 0.0};
-            for (const Formula& t : f.args) {
-                KZ_TRY(BoundedValue v, eval_with_error(t, values));
-                product = cmul(product, {v.re, v.im});
-                factors.push_back(v);
-            }
-            double w = kEps, z = 0.0;
-            for (std::size_t i = 0; i < factors.size(); ++i) {
-                const double m = modulus(factors[i]);
-                if (m > 0.0) {
-                    w += factors[i].err / m;
-                } else {
-                    // A zero (or NaN) factor: its error times the other moduli.
-                    double others = factors[i].err;
-                    for (std::size_t k = 0; k < factors.size(); ++k)
-                        if (k != i) others *= modulus(factors[k]);
-                    z += others;
-                }
-            }
-            return BoundedValue{product.re, product.im, w * complex_abs(product) + z};
-        }
-        case Kind::Pow: {
-            if (!is_pow(f)) return kBadPower;
-            KZ_TRY(BoundedValue b, eval_with_error(f.args[0], values));
-            KZ_TRY(BoundedValue e, eval_with_error(f.args[1], values));
-            const ComplexValue p = power_value(f, {b.re, b.im}, {e.re, e.im});
-            const double bm = modulus(b);
-            if (e.re < 0.0 && b.err >= bm) return BoundedValue{p.re, p.im, kInf};
-            const double pm = complex_abs(p);
-            double err = kEps * pm;
-            if (bm > 0.0) err += pm * (modulus(e) * b.err / bm + std::fabs(std::log(bm)) * e.err);
-            if (bm == 0.0 && b.err > 0.0) err += std::pow(b.err, std::fmax(e.re, 0.0));
-            return BoundedValue{p.re, p.im, err};
-        }
-        case Kind::Func: {
-            if (f.args.empty()) return kNoArgument;
-            KZ_TRY(BoundedValue a, eval_with_error(f.args[0], values));
-            KZ_TRY(ComplexValue fv, eval_node(f, values));
-            const double err = func_error(f.func, a, fv) + 4.440892098500626e-16 * complex_abs(fv);
-            return BoundedValue{fv.re, fv.im, err};
-        }
+        return BoundedValue{product.re, product.im, w * complex_abs(product) + z};
+    }
+    case Kind::Pow: {
+        if (!is_pow(f)) return kBadPower;
+        KZ_TRY(BoundedValue b, eval_with_error(f.args[0], values));
+        KZ_TRY(BoundedValue e, eval_with_error(f.args[1], values));
+        const ComplexValue p = power_value(f, {b.re, b.im}, {e.re, e.im});
+        const double bm = modulus(b);
+        if (e.re < 0.0 && b.err >= bm) return BoundedValue{p.re, p.im, kInf};
+        const double pm = complex_abs(p);
+        double err = kEps * pm;
+        if (bm > 0.0) err += pm * (modulus(e) * b.err / bm + std::fabs(std::log(bm)) * e.err);
+        if (bm == 0.0 && b.err > 0.0) err += std::pow(b.err, std::fmax(e.re, 0.0));
+        return BoundedValue{p.re, p.im, err};
+    }
+    case Kind::Func: {
+        if (f.args.empty()) return kNoArgument;
+        KZ_TRY(BoundedValue a, eval_with_error(f.args[0], values));
+        KZ_TRY(ComplexValue fv, eval_node(f, values));
+        const double err = func_error(f.func, a, fv) + 4.440892098500626e-16 * complex_abs(fv);
+        return BoundedValue{fv.re, fv.im, err};
+    }
     }
     return Text("unknown expression node");
 }
@@ -611,113 +607,109 @@ std::optional<double> value_magnitude(const Formula& f, const SymbolValues& valu
 
 std::optional<double> log10_magnitude(const Formula& f, const SymbolValues& values) {
     switch (f.kind) {
-        case Kind::Add:
-            if (auto m = value_magnitude(f, values)) return m;
-            return dominant_term_magnitude(f, values);
-        case Kind::Mul: {
-            double total = 0.0;
-            for (const Formula& t : f.args) {
-                auto m = log10_magnitude(t, values);
-                if (!m) return std::nullopt;
-                total += *m;
-            }
-            return total;
-        }
-        case Kind::Pow: {
-            if (!is_pow(f)) return std::nullopt;
-            auto e = eval_node(f.args[1], values);
-            if (!e.ok() || !is_finite(e.value()) || e.value().im != 0.0) return std::nullopt;
-            auto m = log10_magnitude(f.args[0], values);
+    case Kind::Add:
+        if (auto m = value_magnitude(f, values)) return m;
+        return dominant_term_magnitude(f, values);
+    case Kind::Mul: {
+        double total = 0.0;
+        for (const Formula& t : f.args) {
+            auto m = log10_magnitude(t, values);
             if (!m) return std::nullopt;
-            return e.value().re * *m;
+            total += *m;
         }
-        case Kind::Func:
-            if (f.func == FuncId::Exp) {
-                if (f.args.empty()) return std::nullopt;
-                auto a = eval_node(f.args[0], values);
-                if (!a.ok() || !is_finite(a.value()) || a.value().im != 0.0) return std::nullopt;
-                return a.value().re / kLn10;
-            }
-            return value_magnitude(f, values);
-        default:
-            return value_magnitude(f, values);
+        return total;
+    }
+    case Kind::Pow: {
+        if (!is_pow(f)) return std::nullopt;
+        auto e = eval_node(f.args[1], values);
+        if (!e.ok() || !is_finite(e.value()) || e.value().im != 0.0) return std::nullopt;
+        auto m = log10_magnitude(f.args[0], values);
+        if (!m) return std::nullopt;
+        return e.value().re * *m;
+    }
+    case Kind::Func:
+        if (f.func == FuncId::Exp) {
+            if (f.args.empty()) return std::nullopt;
+            auto a = eval_node(f.args[0], values);
+            if (!a.ok() || !is_finite(a.value()) || a.value().im != 0.0) return std::nullopt;
+            return a.value().re / kLn10;
+        }
+        return value_magnitude(f, values);
+    default: return value_magnitude(f, values);
     }
 }
 
 bool is_well_conditioned(const Formula& f, const SymbolValues& values) {
     switch (f.kind) {
-        case Kind::Add:
-            if (value_is_reliable(f, values)) return true;
-            if (!log10_magnitude(f, values)) return false;
-            for (const Formula& t : f.args)
-                if (!is_well_conditioned(t, values)) return false;
-            return true;
-        case Kind::Mul:
-            for (const Formula& t : f.args)
-                if (!is_well_conditioned(t, values)) return false;
-            return true;
-        case Kind::Pow: {
-            if (!is_pow(f)) return false;
-            auto e = eval_with_error(f.args[1], values);
-            if (!e.ok() || e.value().im != 0.0 || !std::isfinite(e.value().re)) return false;
-            const double m = log10_magnitude(f.args[0], values).value_or(0.0);
-            if (!is_well_conditioned(f.args[0], values) || !std::isfinite(e.value().err)) return false;
-            return std::fmax(std::fabs(e.value().re * m) * 1e-9, 0.5) >= e.value().err * std::fabs(m);
+    case Kind::Add:
+        if (value_is_reliable(f, values)) return true;
+        if (!log10_magnitude(f, values)) return false;
+        for (const Formula& t : f.args)
+            if (!is_well_conditioned(t, values)) return false;
+        return true;
+    case Kind::Mul:
+        for (const Formula& t : f.args)
+            if (!is_well_conditioned(t, values)) return false;
+        return true;
+    case Kind::Pow: {
+        if (!is_pow(f)) return false;
+        auto e = eval_with_error(f.args[1], values);
+        if (!e.ok() || e.value().im != 0.0 || !std::isfinite(e.value().re)) return false;
+        const double m = log10_magnitude(f.args[0], values).value_or(0.0);
+        if (!is_well_conditioned(f.args[0], values) || !std::isfinite(e.value().err)) return false;
+        return std::fmax(std::fabs(e.value().re * m) * 1e-9, 0.5) >= e.value().err * std::fabs(m);
+    }
+    case Kind::Func:
+        if (f.func == FuncId::Exp) {
+            if (f.args.empty()) return false;
+            auto a = eval_with_error(f.args[0], values);
+            if (!a.ok() || a.value().im != 0.0 || !std::isfinite(a.value().re) || !std::isfinite(a.value().err))
+                return false;
+            const double r = a.value().re / kLn10;
+            const double s = a.value().err / kLn10;
+            return std::fmax(std::fabs(r) * 1e-9, 0.5) >= s;
         }
-        case Kind::Func:
-            if (f.func == FuncId::Exp) {
-                if (f.args.empty()) return false;
-                auto a = eval_with_error(f.args[0], values);
-                if (!a.ok() || a.value().im != 0.0 || !std::isfinite(a.value().re) ||
-                    !std::isfinite(a.value().err))
-                    return false;
-                const double r = a.value().re / kLn10;
-                const double s = a.value().err / kLn10;
-                return std::fmax(std::fabs(r) * 1e-9, 0.5) >= s;
-            }
-            return value_is_reliable(f, values);
-        default:
-            return value_is_reliable(f, values);
+        return value_is_reliable(f, values);
+    default: return value_is_reliable(f, values);
     }
 }
 
 std::optional<double> formula_sign(const Formula& f, const SymbolValues& values) {
     switch (f.kind) {
-        case Kind::Mul: {
-            double sign = 1.0;
-            for (const Formula& t : f.args) {
-                auto s = formula_sign(t, values);
-                if (!s) return std::nullopt;
-                sign *= *s;
-            }
-            return sign;
+    case Kind::Mul: {
+        double sign = 1.0;
+        for (const Formula& t : f.args) {
+            auto s = formula_sign(t, values);
+            if (!s) return std::nullopt;
+            sign *= *s;
         }
-        case Kind::Pow: {
-            if (!is_pow(f)) return std::nullopt;
-            auto base = formula_sign(f.args[0], values);
-            if (!base) return std::nullopt;
-            if (*base > 0.0) return 1.0;
-            auto e = eval_node(f.args[1], values);
-            if (!e.ok() || e.value().im != 0.0) return std::nullopt;
-            const double re = e.value().re;
-            if (!std::isfinite(re) || !is_whole(re)) return std::nullopt;
-            return std::fmod(re, 2.0) == 0.0 ? 1.0 : -1.0;
+        return sign;
+    }
+    case Kind::Pow: {
+        if (!is_pow(f)) return std::nullopt;
+        auto base = formula_sign(f.args[0], values);
+        if (!base) return std::nullopt;
+        if (*base > 0.0) return 1.0;
+        auto e = eval_node(f.args[1], values);
+        if (!e.ok() || e.value().im != 0.0) return std::nullopt;
+        const double re = e.value().re;
+        if (!std::isfinite(re) || !is_whole(re)) return std::nullopt;
+        return std::fmod(re, 2.0) == 0.0 ? 1.0 : -1.0;
+    }
+    case Kind::Func:
+        if (f.func == FuncId::Exp) return 1.0;
+        return sign_of(eval_node(f, values));
+    case Kind::Add: {
+        if (auto s = sign_of(eval_node(f, values))) return s;
+        auto m = log10_magnitude(f, values);
+        if (!m) return std::nullopt;
+        for (const Formula& t : f.args) {
+            auto tm = log10_magnitude(t, values);
+            if (tm && *tm == *m) return formula_sign(t, values);
         }
-        case Kind::Func:
-            if (f.func == FuncId::Exp) return 1.0;
-            return sign_of(eval_node(f, values));
-        case Kind::Add: {
-            if (auto s = sign_of(eval_node(f, values))) return s;
-            auto m = log10_magnitude(f, values);
-            if (!m) return std::nullopt;
-            for (const Formula& t : f.args) {
-                auto tm = log10_magnitude(t, values);
-                if (tm && *tm == *m) return formula_sign(t, values);
-            }
-            return std::nullopt;
-        }
-        default:
-            return sign_of(eval_node(f, values));
+        return std::nullopt;
+    }
+    default: return sign_of(eval_node(f, values));
     }
 }
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "json.h"
-#include "result.h"
+#include "kz/json.h"
+#include "kz/result.h"
 
 namespace kz {
 
@@ -42,11 +42,11 @@ struct Formula {
     enum class Kind : std::uint8_t { Num, Ratio, Complex, Sym, Add, Mul, Pow, Func };
 
     Kind kind = Kind::Num;
-    double a = 0.0;  // Num: the value; Ratio: numerator; Complex: re
-    double b = 0.0;  // Ratio: denominator; Complex: im
-    std::string name;            // Sym: the symbol name
-    FuncId func = FuncId::Sin;   // Func: the function
-    std::vector<Formula> args;   // Add terms, Mul factors, Pow [base, exponent], Func arguments
+    double a = 0.0;             // Num: the value; Ratio: numerator; Complex: re
+    double b = 0.0;             // Ratio: denominator; Complex: im
+    std::string name;           // Sym: the symbol name
+    FuncId func = FuncId::Sin;  // Func: the function
+    std::vector<Formula> args;  // Add terms, Mul factors, Pow [base, exponent], Func arguments
 
     static Formula num(double x);
     static Formula ratio(double p, double d);

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine.h"
-#include "lib.h"
-#include "pack.h"
+#include "kz/engine.h"
+#include "kz/lib.h"
+#include "kz/pack.h"
 
 namespace kz {
 

@@ -1,6 +1,6 @@
-#include "json.h"
+#include "kz/json.h"
 
-#include "utf8.h"
+#include "kz/utf8.h"
 
 #include <algorithm>
 #include <cassert>
@@ -14,9 +14,7 @@ static_assert(std::is_nothrow_move_assignable_v<Value>);
 
 namespace {
 
-bool is_digit(std::string_view s, std::size_t i) {
-    return i < s.size() && s[i] >= '0' && s[i] <= '9';
-}
+bool is_digit(std::string_view s, std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; }
 
 struct NumberScan {
     std::size_t end;  // one past the number; if !ok, where the grammar failed
@@ -74,10 +72,7 @@ std::size_t utf8_sequence_length(std::string_view s, std::size_t p) {
     if (b >= 0xF0 && b <= 0xF4) {
         unsigned char lo = b == 0xF0 ? 0x90 : 0x80;  // F0 80..8F would be overlong
         unsigned char hi = b == 0xF4 ? 0x8F : 0xBF;  // F4 90.. is above U+10FFFF
-        return in_range(s, p + 1, lo, hi) && in_range(s, p + 2, 0x80, 0xBF) &&
-                       in_range(s, p + 3, 0x80, 0xBF)
-                   ? 4
-                   : 0;
+        return in_range(s, p + 1, lo, hi) && in_range(s, p + 2, 0x80, 0xBF) && in_range(s, p + 3, 0x80, 0xBF) ? 4 : 0;
     }
     return 0;
 }
@@ -136,8 +131,7 @@ private:
         std::string_view before = s_.substr(0, error_offset_);
         e.line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
         std::size_t last_newline = before.rfind('\n');
-        e.column = last_newline == std::string_view::npos ? error_offset_ + 1
-                                                          : error_offset_ - last_newline;
+        e.column = last_newline == std::string_view::npos ? error_offset_ + 1 : error_offset_ - last_newline;
         return ParseResult(std::move(e));
     }
 
@@ -153,25 +147,25 @@ private:
         if (pos_ >= s_.size()) return fail_end();
         char c = s_[pos_];
         switch (c) {
-            case '{': return parse_object(out, depth);
-            case '[': return parse_array(out, depth);
-            case '"': {
-                std::string text;
-                if (!parse_string(text)) return false;
-                out = Value::string(std::move(text));
-                return true;
+        case '{': return parse_object(out, depth);
+        case '[': return parse_array(out, depth);
+        case '"': {
+            std::string text;
+            if (!parse_string(text)) return false;
+            out = Value::string(std::move(text));
+            return true;
+        }
+        case 't': return parse_literal("true", Value::boolean(true), out);
+        case 'f': return parse_literal("false", Value::boolean(false), out);
+        case 'n': return parse_literal("null", Value::null(), out);
+        default:
+            if (c == '-' || c == '.' || c == '+' || (c >= '0' && c <= '9')) {
+                return parse_number(out);
             }
-            case 't': return parse_literal("true", Value::boolean(true), out);
-            case 'f': return parse_literal("false", Value::boolean(false), out);
-            case 'n': return parse_literal("null", Value::null(), out);
-            default:
-                if (c == '-' || c == '.' || c == '+' || (c >= '0' && c <= '9')) {
-                    return parse_number(out);
-                }
-                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-                    return fail(pos_, "invalid literal");
-                }
-                return unexpected(pos_, "expected a value");
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+                return fail(pos_, "invalid literal");
+            }
+            return unexpected(pos_, "expected a value");
         }
     }
 
@@ -193,9 +187,8 @@ private:
         NumberScan scan = scan_number(s_, pos_);
         // A number running straight into more number-like characters ("01",
         // "1.5.3", "0x10") is reported as one malformed number.
-        if (!scan.ok ||
-            (scan.end < s_.size() && (is_word_char(s_[scan.end]) || s_[scan.end] == '.' ||
-                                      s_[scan.end] == '+' || s_[scan.end] == '-'))) {
+        if (!scan.ok || (scan.end < s_.size() && (is_word_char(s_[scan.end]) || s_[scan.end] == '.' ||
+                                                  s_[scan.end] == '+' || s_[scan.end] == '-'))) {
             return fail(scan.end, "invalid number");
         }
         out = Value::number_unchecked(std::string(s_.substr(pos_, scan.end - pos_)));
@@ -226,9 +219,9 @@ private:
     // Reads the \uXXXX escape whose backslash is at p.
     bool read_unicode_escape(std::size_t p, std::uint32_t& value) {
         switch (read_hex4(p + 2, value)) {
-            case Hex::Ok: return true;
-            case Hex::End: return fail_end();
-            case Hex::Bad: return fail(p, "invalid escape in string");
+        case Hex::Ok: return true;
+        case Hex::End: return fail_end();
+        case Hex::Bad: return fail(p, "invalid escape in string");
         }
         return false;
     }
@@ -238,16 +231,16 @@ private:
         if (p + 1 >= s_.size()) return fail_end();
         char simple = 0;
         switch (s_[p + 1]) {
-            case '"': simple = '"'; break;
-            case '\\': simple = '\\'; break;
-            case '/': simple = '/'; break;
-            case 'b': simple = '\b'; break;
-            case 'f': simple = '\f'; break;
-            case 'n': simple = '\n'; break;
-            case 'r': simple = '\r'; break;
-            case 't': simple = '\t'; break;
-            case 'u': break;
-            default: return fail(p, "invalid escape in string");
+        case '"': simple = '"'; break;
+        case '\\': simple = '\\'; break;
+        case '/': simple = '/'; break;
+        case 'b': simple = '\b'; break;
+        case 'f': simple = '\f'; break;
+        case 'n': simple = '\n'; break;
+        case 'r': simple = '\r'; break;
+        case 't': simple = '\t'; break;
+        case 'u': break;
+        default: return fail(p, "invalid escape in string");
         }
         if (simple != 0) {
             out.push_back(simple);
@@ -379,21 +372,21 @@ void write_string(std::string& out, const std::string& s) {
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out.push_back(kHex[c >> 4]);
-                    out.push_back(kHex[c & 0xF]);
-                } else {
-                    out.push_back(ch);
-                }
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out.push_back(kHex[c >> 4]);
+                out.push_back(kHex[c & 0xF]);
+            } else {
+                out.push_back(ch);
+            }
         }
     }
     out.push_back('"');
@@ -406,44 +399,44 @@ public:
 
     void write(const Value& v, int level) {
         switch (v.type()) {
-            case Type::Null: out += "null"; break;
-            case Type::Bool: out += v.as_bool() ? "true" : "false"; break;
-            case Type::Number: out += v.number_text(); break;
-            case Type::String: write_string(out, v.as_string()); break;
-            case Type::Array: {
-                const auto& items = v.items();
-                if (items.empty()) {
-                    out += "[]";
-                    break;
-                }
-                out.push_back('[');
-                for (std::size_t i = 0; i < items.size(); ++i) {
-                    if (i > 0) out.push_back(',');
-                    newline(level + 1);
-                    write(items[i], level + 1);
-                }
-                newline(level);
-                out.push_back(']');
+        case Type::Null: out += "null"; break;
+        case Type::Bool: out += v.as_bool() ? "true" : "false"; break;
+        case Type::Number: out += v.number_text(); break;
+        case Type::String: write_string(out, v.as_string()); break;
+        case Type::Array: {
+            const auto& items = v.items();
+            if (items.empty()) {
+                out += "[]";
                 break;
             }
-            case Type::Object: {
-                const auto& members = v.members();
-                if (members.empty()) {
-                    out += "{}";
-                    break;
-                }
-                out.push_back('{');
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    if (i > 0) out.push_back(',');
-                    newline(level + 1);
-                    write_string(out, members[i].first);
-                    out += indent_ < 0 ? ":" : ": ";
-                    write(members[i].second, level + 1);
-                }
-                newline(level);
-                out.push_back('}');
+            out.push_back('[');
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (i > 0) out.push_back(',');
+                newline(level + 1);
+                write(items[i], level + 1);
+            }
+            newline(level);
+            out.push_back(']');
+            break;
+        }
+        case Type::Object: {
+            const auto& members = v.members();
+            if (members.empty()) {
+                out += "{}";
                 break;
             }
+            out.push_back('{');
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (i > 0) out.push_back(',');
+                newline(level + 1);
+                write_string(out, members[i].first);
+                out += indent_ < 0 ? ":" : ": ";
+                write(members[i].second, level + 1);
+            }
+            newline(level);
+            out.push_back('}');
+            break;
+        }
         }
     }
 
@@ -461,13 +454,9 @@ private:
 
 }  // namespace
 
-Value Value::null() {
-    return Value();
-}
+Value Value::null() { return Value(); }
 
-Value Value::boolean(bool b) {
-    return Value(Data(std::in_place_type<bool>, b));
-}
+Value Value::boolean(bool b) { return Value(Data(std::in_place_type<bool>, b)); }
 
 std::optional<Value> Value::number(std::string_view text) {
     if (!is_number_text(text)) return std::nullopt;
@@ -479,13 +468,9 @@ Value Value::number_unchecked(std::string text) {
     return Value(Data(std::in_place_type<NumberText>, NumberText{std::move(text)}));
 }
 
-Value Value::integer(std::int64_t i) {
-    return number_unchecked(std::to_string(i));
-}
+Value Value::integer(std::int64_t i) { return number_unchecked(std::to_string(i)); }
 
-Value Value::string(std::string utf8) {
-    return Value(Data(std::in_place_type<std::string>, std::move(utf8)));
-}
+Value Value::string(std::string utf8) { return Value(Data(std::in_place_type<std::string>, std::move(utf8))); }
 
 Value Value::array(std::vector<Value> items) {
     return Value(Data(std::in_place_type<std::vector<Value>>, std::move(items)));
@@ -552,13 +537,9 @@ void Value::set(std::string key, Value v) {
     ms.emplace_back(std::move(key), std::move(v));
 }
 
-void Value::push_back(Value v) {
-    items().push_back(std::move(v));
-}
+void Value::push_back(Value v) { items().push_back(std::move(v)); }
 
-bool Value::operator==(const Value& other) const {
-    return data_ == other.data_;
-}
+bool Value::operator==(const Value& other) const { return data_ == other.data_; }
 
 bool has_duplicate_keys(const Value& object) {
     if (!object.is_object()) return false;
@@ -588,9 +569,7 @@ const ParseError& ParseResult::error() const {
     return std::get<ParseError>(result_);
 }
 
-ParseResult parse(std::string_view text, std::size_t max_depth) {
-    return Parser(text, max_depth).run();
-}
+ParseResult parse(std::string_view text, std::size_t max_depth) { return Parser(text, max_depth).run(); }
 
 std::string write(const Value& v) {
     Writer w(-1);

@@ -79,8 +79,7 @@ private:
         bool operator==(const NumberText&) const = default;
     };
     // Alternative order matches `Type`, so type() is the variant index.
-    using Data = std::variant<std::monostate, bool, NumberText, std::string, std::vector<Value>,
-                              std::vector<Member>>;
+    using Data = std::variant<std::monostate, bool, NumberText, std::string, std::vector<Value>, std::vector<Member>>;
 
     explicit Value(Data data) : data_(std::move(data)) {}
 

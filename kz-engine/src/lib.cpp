@@ -1,27 +1,25 @@
-#include "lib.h"
+#include "kz/lib.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "coerce.h"
-#include "num.h"
+#include "kz/coerce.h"
+#include "kz/num.h"
 
 namespace kz {
 
 InputValue input_from_json(const json::Value& v) {
     switch (v.type()) {
-        case json::Type::String:
-            return {InputValue::Text{v.as_string()}};
-        case json::Type::Number: {
-            const std::string& text = v.number_text();
-            if (auto i = parse_int_text(text)) return {InputValue::Int{*i}};
-            auto f = parse_float_text(text);
-            if (!f || !std::isfinite(*f)) return {InputValue::Float{std::numeric_limits<double>::quiet_NaN()}};
-            return {InputValue::Float{*f}};
-        }
-        default:
-            return {InputValue::Json{v}};
+    case json::Type::String: return {InputValue::Text{v.as_string()}};
+    case json::Type::Number: {
+        const std::string& text = v.number_text();
+        if (auto i = parse_int_text(text)) return {InputValue::Int{*i}};
+        auto f = parse_float_text(text);
+        if (!f || !std::isfinite(*f)) return {InputValue::Float{std::numeric_limits<double>::quiet_NaN()}};
+        return {InputValue::Float{*f}};
+    }
+    default: return {InputValue::Json{v}};
     }
 }
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "json.h"
+#include "kz/json.h"
 
 namespace kz {
 

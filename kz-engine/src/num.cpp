@@ -1,4 +1,4 @@
-#include "num.h"
+#include "kz/num.h"
 
 #include <charconv>
 #include <cmath>
@@ -136,8 +136,9 @@ Result<std::string> bigint_to_text(const mpz_class& v) {
     // 14284 bits hold at most 4300 digits; 14288 bits always need more.
     const std::size_t bits = mpz_sizeinbase(v.get_mpz_t(), 2);
     auto refuse = [] {
-        return value_error("Exceeds the limit (" + std::to_string(kIntMaxStrDigits) +
-                           " digits) for integer string conversion; use sys.set_int_max_str_digits() to increase the limit");
+        return value_error(
+            "Exceeds the limit (" + std::to_string(kIntMaxStrDigits) +
+            " digits) for integer string conversion; use sys.set_int_max_str_digits() to increase the limit");
     };
     if (bits >= 14288) return refuse();
     std::string s = v.get_str(10);

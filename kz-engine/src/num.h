@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
-#include "result.h"
+#include "kz/result.h"
 
 namespace kz {
 

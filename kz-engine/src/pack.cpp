@@ -1,12 +1,12 @@
 // Loading a model pack. The loader is lenient: a missing or mistyped text,
 // list, truth value or bound takes its default; only the structures the
 // engine cannot do without fail the load.
-#include "pack.h"
+#include "kz/pack.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "num.h"
+#include "kz/num.h"
 
 namespace kz {
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "coerce.h"
-#include "expr.h"
-#include "json.h"
-#include "units.h"
+#include "kz/coerce.h"
+#include "kz/expr.h"
+#include "kz/json.h"
+#include "kz/units.h"
 
 namespace kz {
 

@@ -1,4 +1,4 @@
-#include "panic.h"
+#include "kz/panic.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "result.h"
+#include "kz/result.h"
 
 namespace kz {
 
@@ -316,6 +316,6 @@ void dict_set(const PyValue& d, PyValue key, PyValue value);
 }  // namespace kz
 
 // Operators, item access and built-in functions.
-#include "py/ops.h"
+#include "kz/py/ops.h"
 // Method calls by name and the methods of each kind.
-#include "py/methods.h"
+#include "kz/py/methods.h"

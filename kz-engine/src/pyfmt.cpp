@@ -2,9 +2,9 @@
 // does not suit are formatted as floats, and floats read a specification
 // that does not parse leniently, so a malformed specification never fails
 // a number.
-#include "pyfmt.h"
+#include "kz/pyfmt.h"
 
-#include "utf8.h"
+#include "kz/utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <vector>
 
-#include "num.h"
+#include "kz/num.h"
 
 namespace kz {
 
@@ -73,8 +73,7 @@ std::string insert_separators(std::string_view digits, char sep, std::size_t gro
 
 ErrorKind precision_too_big() { return value_error("precision too big"); }
 
-Result<std::string> digits_text(double x, std::optional<std::uint64_t> precision, std::uint64_t fallback,
-                                bool comma) {
+Result<std::string> digits_text(double x, std::optional<std::uint64_t> precision, std::uint64_t fallback, bool comma) {
     const std::uint64_t p = precision.value_or(fallback);
     if (p > kMaxDigitsPrecision) return precision_too_big();
     std::string t = number_text(static_cast<int>(p), x);
@@ -248,8 +247,8 @@ std::optional<FormatSpec> parse_format_spec(std::string_view spec) {
     return out;
 }
 
-std::string pad_number(const FormatSpec& spec, std::string_view sign, std::string_view prefix,
-                       std::string_view digits, char default_align) {
+std::string pad_number(const FormatSpec& spec, std::string_view sign, std::string_view prefix, std::string_view digits,
+                       char default_align) {
     std::string out;
     const std::uint64_t n = char_count(sign) + char_count(prefix) + char_count(digits);
     if (n >= spec.width) {
@@ -276,9 +275,7 @@ std::string pad_number(const FormatSpec& spec, std::string_view sign, std::strin
         out.append(sign).append(prefix).append(digits);
         fill(pad - pad / 2);
         break;
-    default:
-        fill(pad);
-        out.append(sign).append(prefix).append(digits);
+    default: fill(pad); out.append(sign).append(prefix).append(digits);
     }
     return out;
 }
@@ -322,8 +319,7 @@ Result<std::optional<std::string>> format_int(const BigInt& n, std::string_view 
     else if (s.type != "c")
         return Text();
     if (s.type == "c") {
-        if (n < 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))
-            return value_error("%c arg not in range(0x110000)");
+        if (n < 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF)) return value_error("%c arg not in range(0x110000)");
         std::string ch;
         append_utf8(ch, static_cast<std::int32_t>(n.get_ui()));
         return Text(pad_number(s, "", "", ch, '<'));

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "py.h"
+#include "kz/py.h"
 
 namespace kz {
 
@@ -55,8 +55,8 @@ std::optional<std::string> format_fraction_fixed(const Rational& q, std::string_
 
 // sign + prefix + digits padded to the format's width with its fill, by its
 // alignment or else `default_align`.
-std::string pad_number(const FormatSpec& spec, std::string_view sign, std::string_view prefix,
-                       std::string_view digits, char default_align);
+std::string pad_number(const FormatSpec& spec, std::string_view sign, std::string_view prefix, std::string_view digits,
+                       char default_align);
 
 // The separator inserted into the integer digits of a decimal text (after an
 // optional leading "-") in groups of three from the right.

@@ -1,7 +1,7 @@
 // The Fraction constructor and the reading of fraction texts.
-#include "pyfrac.h"
+#include "kz/pyfrac.h"
 
-#include "coerce.h"
+#include "kz/coerce.h"
 
 namespace kz {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "py.h"
+#include "kz/py.h"
 
 namespace kz {
 

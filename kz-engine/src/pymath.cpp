@@ -2,7 +2,7 @@
 // IEEE doubles; this file adds the domain and overflow checks, the exact
 // rounding functions, logarithms of integers beyond the float range, gamma
 // and lgamma, the accurate norm and the rescaling complex kernels.
-#include "pymath.h"
+#include "kz/pymath.h"
 
 #include <algorithm>
 #include <array>
@@ -237,8 +237,38 @@ std::optional<Result<double>> bigint_log(const BigInt& n, LogBase base) {
 // ---- The function table --------------------------------------------------------
 
 enum class Fn {
-    Acos, Acosh, Asin, Asinh, Atan, Atanh, Ceil, Cos, Cosh, Degrees, Erf, Erfc, Exp, Expm1, Fabs, Floor,
-    Gamma, Isfinite, Isinf, Isnan, Lgamma, Log, Log10, Log1p, Log2, Radians, Sin, Sinh, Sqrt, Tan, Tanh, Trunc,
+    Acos,
+    Acosh,
+    Asin,
+    Asinh,
+    Atan,
+    Atanh,
+    Ceil,
+    Cos,
+    Cosh,
+    Degrees,
+    Erf,
+    Erfc,
+    Exp,
+    Expm1,
+    Fabs,
+    Floor,
+    Gamma,
+    Isfinite,
+    Isinf,
+    Isnan,
+    Lgamma,
+    Log,
+    Log10,
+    Log1p,
+    Log2,
+    Radians,
+    Sin,
+    Sinh,
+    Sqrt,
+    Tan,
+    Tanh,
+    Trunc,
 };
 
 struct FnName {
@@ -247,14 +277,14 @@ struct FnName {
 };
 
 constexpr FnName kMathNames[] = {
-    {"acos", Fn::Acos},     {"acosh", Fn::Acosh},   {"asin", Fn::Asin},         {"asinh", Fn::Asinh},
-    {"atan", Fn::Atan},     {"atanh", Fn::Atanh},   {"ceil", Fn::Ceil},         {"cos", Fn::Cos},
-    {"cosh", Fn::Cosh},     {"degrees", Fn::Degrees}, {"erf", Fn::Erf},         {"erfc", Fn::Erfc},
-    {"exp", Fn::Exp},       {"expm1", Fn::Expm1},   {"fabs", Fn::Fabs},         {"floor", Fn::Floor},
-    {"gamma", Fn::Gamma},   {"isfinite", Fn::Isfinite}, {"isinf", Fn::Isinf},   {"isnan", Fn::Isnan},
-    {"lgamma", Fn::Lgamma}, {"log", Fn::Log},       {"log10", Fn::Log10},       {"log1p", Fn::Log1p},
-    {"log2", Fn::Log2},     {"radians", Fn::Radians}, {"sin", Fn::Sin},         {"sinh", Fn::Sinh},
-    {"sqrt", Fn::Sqrt},     {"tan", Fn::Tan},       {"tanh", Fn::Tanh},         {"trunc", Fn::Trunc},
+    {"acos", Fn::Acos},     {"acosh", Fn::Acosh},       {"asin", Fn::Asin},   {"asinh", Fn::Asinh},
+    {"atan", Fn::Atan},     {"atanh", Fn::Atanh},       {"ceil", Fn::Ceil},   {"cos", Fn::Cos},
+    {"cosh", Fn::Cosh},     {"degrees", Fn::Degrees},   {"erf", Fn::Erf},     {"erfc", Fn::Erfc},
+    {"exp", Fn::Exp},       {"expm1", Fn::Expm1},       {"fabs", Fn::Fabs},   {"floor", Fn::Floor},
+    {"gamma", Fn::Gamma},   {"isfinite", Fn::Isfinite}, {"isinf", Fn::Isinf}, {"isnan", Fn::Isnan},
+    {"lgamma", Fn::Lgamma}, {"log", Fn::Log},           {"log10", Fn::Log10}, {"log1p", Fn::Log1p},
+    {"log2", Fn::Log2},     {"radians", Fn::Radians},   {"sin", Fn::Sin},     {"sinh", Fn::Sinh},
+    {"sqrt", Fn::Sqrt},     {"tan", Fn::Tan},           {"tanh", Fn::Tanh},   {"trunc", Fn::Trunc},
 };
 
 std::optional<Fn> find_math_fn(std::string_view name) {
@@ -450,8 +480,7 @@ Result<ComplexPair> complex_acosh(double x, double y) {
         return ComplexPair{std::log(std::hypot(x * 0.5, y * 0.5)) + k2Ln2, std::atan2(y, x)};
     KZ_TRY(ComplexPair s1, complex_sqrt(x - 1.0, y));
     KZ_TRY(ComplexPair s2, complex_sqrt(x + 1.0, y));
-    return ComplexPair{std::asinh(s1.first * s2.first + s1.second * s2.second),
-                       2.0 * std::atan2(s1.second, s2.first)};
+    return ComplexPair{std::asinh(s1.first * s2.first + s1.second * s2.second), 2.0 * std::atan2(s1.second, s2.first)};
 }
 
 // (b, -a) of a kernel's (a, b): the circular functions from the hyperbolic
@@ -467,7 +496,24 @@ PyResult complex_value(Result<ComplexPair> r) {
 }
 
 enum class CFn {
-    Sqrt, Exp, Log, Log10, Sin, Cos, Tan, Asin, Acos, Atan, Sinh, Cosh, Tanh, Asinh, Acosh, Atanh, Phase, Polar,
+    Sqrt,
+    Exp,
+    Log,
+    Log10,
+    Sin,
+    Cos,
+    Tan,
+    Asin,
+    Acos,
+    Atan,
+    Sinh,
+    Cosh,
+    Tanh,
+    Asinh,
+    Acosh,
+    Atanh,
+    Phase,
+    Polar,
     Isnan,
 };
 
@@ -477,11 +523,10 @@ struct CFnName {
 };
 
 constexpr CFnName kCmathNames[] = {
-    {"sqrt", CFn::Sqrt},   {"exp", CFn::Exp},     {"log", CFn::Log},     {"log10", CFn::Log10},
-    {"sin", CFn::Sin},     {"cos", CFn::Cos},     {"tan", CFn::Tan},     {"asin", CFn::Asin},
-    {"acos", CFn::Acos},   {"atan", CFn::Atan},   {"sinh", CFn::Sinh},   {"cosh", CFn::Cosh},
-    {"tanh", CFn::Tanh},   {"asinh", CFn::Asinh}, {"acosh", CFn::Acosh}, {"atanh", CFn::Atanh},
-    {"phase", CFn::Phase}, {"polar", CFn::Polar}, {"isnan", CFn::Isnan},
+    {"sqrt", CFn::Sqrt},   {"exp", CFn::Exp},     {"log", CFn::Log},     {"log10", CFn::Log10}, {"sin", CFn::Sin},
+    {"cos", CFn::Cos},     {"tan", CFn::Tan},     {"asin", CFn::Asin},   {"acos", CFn::Acos},   {"atan", CFn::Atan},
+    {"sinh", CFn::Sinh},   {"cosh", CFn::Cosh},   {"tanh", CFn::Tanh},   {"asinh", CFn::Asinh}, {"acosh", CFn::Acosh},
+    {"atanh", CFn::Atanh}, {"phase", CFn::Phase}, {"polar", CFn::Polar}, {"isnan", CFn::Isnan},
 };
 
 }  // namespace
@@ -540,7 +585,7 @@ double vector_norm(std::span<double> values, double max, bool found_nan) {
     if (max_e < -1023) {
         // Scaling by 2^-max_e would overflow: bring the values into the normal
         // range first.
-        constexpr double kUp = 4.49423283715579e+307;  // 2^1022
+        constexpr double kUp = 4.49423283715579e+307;      // 2^1022
         constexpr double kDown = 2.2250738585072014e-308;  // 2^-1022
         for (double& v : values) v *= kUp;
         return vector_norm(values, max * kUp, false) * kDown;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "py.h"
+#include "kz/py.h"
 
 namespace kz {
 

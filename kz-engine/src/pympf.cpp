@@ -3,12 +3,12 @@
 // answers differently (powers of zero, negative bases) and the conversion
 // back to binary64 are decided here; the library does the rounding
 // arithmetic.
-#include "pympf.h"
+#include "kz/pympf.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -144,8 +144,8 @@ std::optional<MpfNumber> value_to_mpf(const PyValue& v) {
 
 double mpf_to_float(mpfr_srcptr x) {
     if (mpfr_nan_p(x)) return std::numeric_limits<double>::quiet_NaN();
-    if (mpfr_inf_p(x)) return mpfr_signbit(x) ? -std::numeric_limits<double>::infinity()
-                                               : std::numeric_limits<double>::infinity();
+    if (mpfr_inf_p(x))
+        return mpfr_signbit(x) ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     if (mpfr_zero_p(x)) return 0.0;
     static_assert(GMP_NUMB_BITS == 64, "mantissa words are 64 bits");
     const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x));

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "py.h"
+#include "kz/py.h"
 
 namespace kz {
 

@@ -8,8 +8,8 @@
 #include <array>
 #include <functional>
 
-#include "py.h"
-#include "pyre.h"
+#include "kz/py.h"
+#include "kz/pyre.h"
 
 namespace kz {
 
@@ -81,8 +81,8 @@ public:
         } else {
             options |= PCRE2_NO_UTF_CHECK;
         }
-        const int rc = pcre2_match(re.code(), reinterpret_cast<PCRE2_SPTR>(text_.data()), text_.size(), start,
-                                   options, data_, match_context());
+        const int rc = pcre2_match(re.code(), reinterpret_cast<PCRE2_SPTR>(text_.data()), text_.size(), start, options,
+                                   data_, match_context());
         if (rc == PCRE2_ERROR_NOMATCH) return false;
         if (rc < 0) return re_error(engine_message(rc));
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_);
@@ -176,7 +176,10 @@ Result<std::string> translate_pattern(std::string_view p) {
             continue;
         }
         switch (c) {
-        case '$': out += "(?:\\z|(?=\\n\\z))"; ++i; break;
+        case '$':
+            out += "(?:\\z|(?=\\n\\z))";
+            ++i;
+            break;
         case '[':
             // A ']' right after the opening (or after '^') is a member.
             out.push_back('[');
@@ -207,7 +210,10 @@ Result<std::string> translate_pattern(std::string_view p) {
             }
             break;
         }
-        case '}': out += "\\}"; ++i; break;
+        case '}':
+            out += "\\}";
+            ++i;
+            break;
         default: out.push_back(c); ++i;
         }
     }
@@ -317,8 +323,7 @@ Result<std::vector<Captures>> regex_captures_all(const CompiledPattern& pattern,
     return all;
 }
 
-PyResult re_search_match(const CompiledPattern& pattern, std::string_view mode, const PyValue& text,
-                         std::int64_t pos) {
+PyResult re_search_match(const CompiledPattern& pattern, std::string_view mode, const PyValue& text, std::int64_t pos) {
     const std::string_view t = text.str();
     const std::size_t s = char_span_to_bytes(t, pos).first;
     const bool match = mode == "match";

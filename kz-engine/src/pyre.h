@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "py.h"
+#include "kz/py.h"
 
 struct pcre2_real_code_8;
 
@@ -52,11 +52,11 @@ struct GroupName {
 // A pattern translated from Python's syntax and compiled four ways. Never
 // changed after compile_pattern made it.
 struct CompiledPattern {
-    Regex search_regex;     // anywhere
-    Regex match_regex;      // \A(?:...)
-    Regex fullmatch_regex;  // \A(?:...)\z
-    Regex tail_regex;       // (?:...)\z, for fullmatch from a later position
-    std::string source;     // the pattern text as given
+    Regex search_regex;                  // anywhere
+    Regex match_regex;                   // \A(?:...)
+    Regex fullmatch_regex;               // \A(?:...)\z
+    Regex tail_regex;                    // (?:...)\z, for fullmatch from a later position
+    std::string source;                  // the pattern text as given
     std::vector<GroupName> group_names;  // named groups, by group number
     std::uint64_t flags = 0;             // always empty
     std::uint32_t group_count = 0;       // capturing groups, group 0 not counted
@@ -138,8 +138,7 @@ Result<std::vector<Captures>> regex_captures_all(const CompiledPattern& pattern,
 
 // mode is "search", "match" or "fullmatch"; `text` is a Str; pos counts
 // characters. A Match value, or None.
-PyResult re_search_match(const CompiledPattern& pattern, std::string_view mode, const PyValue& text,
-                         std::int64_t pos);
+PyResult re_search_match(const CompiledPattern& pattern, std::string_view mode, const PyValue& text, std::int64_t pos);
 // A List of texts (or of tuples of group texts when there are several groups).
 PyResult re_findall(const CompiledPattern& pattern, std::string_view text, std::int64_t pos);
 // A List of the pieces between matches and the texts of their groups; a

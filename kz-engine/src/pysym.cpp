@@ -1,4 +1,4 @@
-#include "pysym.h"
+#include "kz/pysym.h"
 
 namespace kz {
 

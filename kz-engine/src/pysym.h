@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "py.h"
+#include "kz/py.h"
 
 namespace kz {
 

@@ -62,8 +62,8 @@ inline Status ok_status() { return Unit{}; }
 
 #define KZ_CONCAT_INNER_(a, b) a##b
 #define KZ_CONCAT_(a, b) KZ_CONCAT_INNER_(a, b)
-#define KZ_TRY_IMPL_(tmp, decl, expr)            \
-    auto tmp = (expr);                           \
+#define KZ_TRY_IMPL_(tmp, decl, expr)             \
+    auto tmp = (expr);                            \
     if (!tmp.ok()) return std::move(tmp).error(); \
     decl = std::move(tmp).value()
 
@@ -72,8 +72,8 @@ inline Status ok_status() { return Unit{}; }
 #define KZ_TRY(decl, expr) KZ_TRY_IMPL_(KZ_CONCAT_(kz_try_, __LINE__), decl, expr)
 
 // KZ_CHECK(f()); returns the error of f() from the enclosing function.
-#define KZ_CHECK(expr)                                               \
-    do {                                                             \
-        auto kz_check_r_ = (expr);                                   \
+#define KZ_CHECK(expr)                                                \
+    do {                                                              \
+        auto kz_check_r_ = (expr);                                    \
         if (!kz_check_r_.ok()) return std::move(kz_check_r_).error(); \
     } while (0)

@@ -1,4 +1,4 @@
-#include "sym.h"
+#include "kz/sym.h"
 
 namespace kz {
 

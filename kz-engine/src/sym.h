@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "json.h"
-#include "py.h"
+#include "kz/json.h"
+#include "kz/py.h"
 
 namespace kz {
 

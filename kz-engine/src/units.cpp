@@ -1,7 +1,7 @@
-#include "units.h"
+#include "kz/units.h"
 
-#include "num.h"
-#include "utf8.h"
+#include "kz/num.h"
+#include "kz/utf8.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-#include "coerce.h"
+#include "kz/coerce.h"
 
 namespace kz {
 
@@ -46,8 +46,8 @@ std::optional<Exponent> make_exponent(std::int64_t n, std::int64_t d) {
     bool negative = (n < 0) != (d < 0);
     if (dm > kI64MaxMag) return std::nullopt;
     if (nm > kI64MaxMag + (negative ? 1 : 0)) return std::nullopt;
-    std::int64_t num = negative ? (nm == kI64MaxMag + 1 ? kI64Min : -static_cast<std::int64_t>(nm))
-                                : static_cast<std::int64_t>(nm);
+    std::int64_t num =
+        negative ? (nm == kI64MaxMag + 1 ? kI64Min : -static_cast<std::int64_t>(nm)) : static_cast<std::int64_t>(nm);
     return Exponent{num, static_cast<std::int64_t>(dm)};
 }
 
@@ -101,8 +101,8 @@ std::string lower_text(std::string_view s) {
     if (U_FAILURE(err)) return std::string(s);
     // Lower-casing can lengthen a text (U+0130 becomes two code units).
     std::u16string lowered(src.size() * 3 + 1, u'\0');
-    std::int32_t nl = u_strToLower(lowered.data(), static_cast<std::int32_t>(lowered.size()), src.data(), n16, "",
-                                   &err);
+    std::int32_t nl =
+        u_strToLower(lowered.data(), static_cast<std::int32_t>(lowered.size()), src.data(), n16, "", &err);
     if (U_FAILURE(err)) return std::string(s);
     std::int32_t n8 = 0;
     u_strToUTF8(nullptr, 0, &n8, lowered.data(), nl, &err);
@@ -193,18 +193,18 @@ constexpr SpecialWord kSpecialWords[] = {
 
 std::optional<double> prefix_factor(UChar32 c) {
     switch (c) {
-        case 'G': return 1e9;
-        case 'M': return 1e6;
-        case 'k': return 1000.0;
-        case 'c': return 0.01;
-        case 'm': return 0.001;
-        case 'u':
-        case 0x00B5:
-        case 0x03BC: return 1e-6;
-        case 'n': return 1e-9;
-        case 'p': return 1e-12;
-        case 'f': return 1e-15;
-        default: return std::nullopt;
+    case 'G': return 1e9;
+    case 'M': return 1e6;
+    case 'k': return 1000.0;
+    case 'c': return 0.01;
+    case 'm': return 0.001;
+    case 'u':
+    case 0x00B5:
+    case 0x03BC: return 1e-6;
+    case 'n': return 1e-9;
+    case 'p': return 1e-12;
+    case 'f': return 1e-15;
+    default: return std::nullopt;
     }
 }
 
@@ -228,8 +228,7 @@ struct Token {
 };
 
 bool is_word_char(UChar32 c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == 0x00B0 || c == 0x00B5 || c == 0x03A9 ||
-           c == 0x03BC;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == 0x00B0 || c == 0x00B5 || c == 0x03A9 || c == 0x03BC;
 }
 
 // The end of an exponent that starts at `i` (just after '^'), or nothing.
@@ -277,12 +276,27 @@ std::optional<std::vector<Token>> tokenize(const std::vector<UChar32>& s) {
             continue;
         }
         switch (c) {
-            case '(': out.push_back({Token::Open, {}}); ++i; continue;
-            case ')': out.push_back({Token::Close, {}}); ++i; continue;
-            case '*': out.push_back({Token::Star, {}}); ++i; continue;
-            case '/': out.push_back({Token::Slash, {}}); ++i; continue;
-            case '%': out.push_back({Token::Word, {c}}); ++i; continue;
-            default: break;
+        case '(':
+            out.push_back({Token::Open, {}});
+            ++i;
+            continue;
+        case ')':
+            out.push_back({Token::Close, {}});
+            ++i;
+            continue;
+        case '*':
+            out.push_back({Token::Star, {}});
+            ++i;
+            continue;
+        case '/':
+            out.push_back({Token::Slash, {}});
+            ++i;
+            continue;
+        case '%':
+            out.push_back({Token::Word, {c}});
+            ++i;
+            continue;
+        default: break;
         }
         if (c == '1') {
             if (i + 1 < s.size()) {
@@ -297,7 +311,7 @@ std::optional<std::vector<Token>> tokenize(const std::vector<UChar32>& s) {
             auto end = exponent_end(s, i + 1);
             if (!end) return std::nullopt;
             out.push_back({Token::Caret, std::vector<UChar32>(s.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                                                                s.begin() + static_cast<std::ptrdiff_t>(*end))});
+                                                              s.begin() + static_cast<std::ptrdiff_t>(*end))});
             i = *end;
             continue;
         }
@@ -305,7 +319,7 @@ std::optional<std::vector<Token>> tokenize(const std::vector<UChar32>& s) {
             std::size_t j = i;
             while (j < s.size() && is_word_char(s[j])) ++j;
             out.push_back({Token::Word, std::vector<UChar32>(s.begin() + static_cast<std::ptrdiff_t>(i),
-                                                               s.begin() + static_cast<std::ptrdiff_t>(j))});
+                                                             s.begin() + static_cast<std::ptrdiff_t>(j))});
             i = j;
             continue;
         }
@@ -363,23 +377,20 @@ struct UnitParser {
         const Token& t = tokens[pos++];
         ParsedUnit u;
         switch (t.type) {
-            case Token::One:
-                break;
-            case Token::Open: {
-                KZ_TRY(ParsedUnit inner, parse_unit_product());
-                if (pos >= tokens.size() || tokens[pos].type != Token::Close)
-                    return std::string("unbalanced parenthesis");
-                ++pos;
-                u = inner;
-                break;
-            }
-            case Token::Word: {
-                KZ_TRY(ParsedUnit w, word_unit(t.text));
-                u = w;
-                break;
-            }
-            default:
-                return not_a_unit();
+        case Token::One: break;
+        case Token::Open: {
+            KZ_TRY(ParsedUnit inner, parse_unit_product());
+            if (pos >= tokens.size() || tokens[pos].type != Token::Close) return std::string("unbalanced parenthesis");
+            ++pos;
+            u = inner;
+            break;
+        }
+        case Token::Word: {
+            KZ_TRY(ParsedUnit w, word_unit(t.text));
+            u = w;
+            break;
+        }
+        default: return not_a_unit();
         }
         if (pos < tokens.size() && tokens[pos].type == Token::Caret) {
             const std::vector<UChar32>& e = tokens[pos].text;
@@ -406,12 +417,12 @@ struct UnitParser {
 // The normalised form of one character of a unit text.
 void normalise_unit_text(UChar32 c, std::vector<UChar32>& out) {
     switch (c) {
-        case 0x00B2: out.insert(out.end(), {'^', '2'}); break;
-        case 0x00B3: out.insert(out.end(), {'^', '3'}); break;
-        case 0x00B7:
-        case 0x22C5: out.push_back('*'); break;
-        case 0x2212: out.push_back('-'); break;
-        default: out.push_back(c); break;
+    case 0x00B2: out.insert(out.end(), {'^', '2'}); break;
+    case 0x00B3: out.insert(out.end(), {'^', '3'}); break;
+    case 0x00B7:
+    case 0x22C5: out.push_back('*'); break;
+    case 0x2212: out.push_back('-'); break;
+    default: out.push_back(c); break;
     }
 }
 
@@ -555,8 +566,7 @@ Result<ParsedUnit, std::string> parse_unit(std::string_view text) {
     return u;
 }
 
-std::optional<std::pair<double, std::string>> check_given_unit(const InputValue& value,
-                                                               std::string_view default_unit) {
+std::optional<std::pair<double, std::string>> check_given_unit(const InputValue& value, std::string_view default_unit) {
     if (auto* i = std::get_if<InputValue::Int>(&value.value))
         return std::pair{static_cast<double>(i->v), std::string(default_unit)};
     if (auto* f = std::get_if<InputValue::Float>(&value.value)) return std::pair{f->v, std::string(default_unit)};
@@ -601,8 +611,7 @@ std::optional<std::string> find_quantity(const std::vector<RelationSymbol>& symb
         return only_one(symbols, [&](const RelationSymbol& s) { return s.kind == kind; });
     }
 
-    return only_one(symbols,
-                    [&](const RelationSymbol& s) { return !s.desc.empty() && lower_text(s.desc) == norm; });
+    return only_one(symbols, [&](const RelationSymbol& s) { return !s.desc.empty() && lower_text(s.desc) == norm; });
 }
 
 }  // namespace kz

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "lib.h"
-#include "result.h"
+#include "kz/lib.h"
+#include "kz/result.h"
 
 namespace kz {
 
@@ -113,8 +113,7 @@ Result<ParsedUnit, std::string> parse_unit(std::string_view text);
 // Splits a given value into a number and a unit text: numbers take
 // `default_unit`; a text such as '  -3.5e2 km ' gives (-350, "km"). Nothing
 // for JSON values and for texts that do not start with a number.
-std::optional<std::pair<double, std::string>> check_given_unit(const InputValue& value,
-                                                               std::string_view default_unit);
+std::optional<std::pair<double, std::string>> check_given_unit(const InputValue& value, std::string_view default_unit);
 
 // The canonical name of the one symbol of a relation that `name` refers to:
 // by exact name, "kind/role", kind name, label phrase or description.

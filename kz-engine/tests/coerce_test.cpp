@@ -1,8 +1,8 @@
-#include "coerce.h"
+#include "kz/coerce.h"
 
 #include <gtest/gtest.h>
 
-#include "pack.h"
+#include "kz/pack.h"
 
 #include <cmath>
 #include <limits>
@@ -45,12 +45,37 @@ TEST(ParseFloatText, ReadsNumbersAndWords) {
 }
 
 TEST(ParseFloatText, RefusesEverythingElse) {
-    const char* bad[] = {"",     " ",    "+",    "-",    "++1",  "+-1",   "1_",   "_1",     "1__0", "1_.5",
-                         "1._5", "1e_5", "e5",   "1e",   "1e+",  "0x10",  "1,5",  "1.5.2",  "nan1", "infin",
-                         ".",    "1 2",  "١٢",   "1e5_", "-_1",  "inff",  "1.0f", "\x01" "1"};
+    const char* bad[] = {"",
+                         " ",
+                         "+",
+                         "-",
+                         "++1",
+                         "+-1",
+                         "1_",
+                         "_1",
+                         "1__0",
+                         "1_.5",
+                         "1._5",
+                         "1e_5",
+                         "e5",
+                         "1e",
+                         "1e+",
+                         "0x10",
+                         "1,5",
+                         "1.5.2",
+                         "nan1",
+                         "infin",
+                         ".",
+                         "1 2",
+                         "١٢",
+                         "1e5_",
+                         "-_1",
+                         "inff",
+                         "1.0f",
+                         "\x01"
+                         "1"};
     for (const char* t : bad) EXPECT_FALSE(kz::parse_float_text(t).has_value()) << t;
 }
-
 
 using kz::CoercedValue;
 using kz::InputSpec;
@@ -78,15 +103,17 @@ TEST(CoerceInput, Integers) {
         InputValue v;
         std::int64_t n;
     } ok[] = {
-        {T(" \u221212 "), -12}, {T("1_000"), 1000}, {T("1,000"), 1000}, {T("+7"), 7}, {InputValue::number(3.0), 3},
-        {T("2.0"), 2},          {T("1e3"), 1000},   {J("-0"), 0},       {InputValue::integer(-5), -5},
+        {T(" \u221212 "), -12},        {T("1_000"), 1000}, {T("1,000"), 1000}, {T("+7"), 7},
+        {InputValue::number(3.0), 3},  {T("2.0"), 2},      {T("1e3"), 1000},   {J("-0"), 0},
+        {InputValue::integer(-5), -5},
     };
     for (const auto& c : ok) {
         auto r = kz::coerce_input(in, c.v);
         ASSERT_TRUE(r.ok()) << refusal(in, c.v);
         EXPECT_EQ(std::get<CoercedValue::Integer>(r.value().value).v, c.n);
     }
-    EXPECT_EQ(refusal(in, T("99999999999999999999")), "x: expected a whole number written exactly, got '99999999999999999999'");
+    EXPECT_EQ(refusal(in, T("99999999999999999999")),
+              "x: expected a whole number written exactly, got '99999999999999999999'");
     EXPECT_EQ(refusal(in, T("2.5")), "x: expected a whole number written exactly, got '2.5'");
     EXPECT_EQ(refusal(in, InputValue::number(1e20)), "x: expected a whole number written exactly, got 1e+20");
     EXPECT_EQ(refusal(in, T("abc")), "x: 'abc' is not a number");
@@ -147,7 +174,8 @@ TEST(CoerceInput, VectorsAndMatrices) {
         return std::get<CoercedValue::Matrix>(kz::coerce_input(spec("matrix"), v).value().value).v;
     };
     const std::vector<std::vector<double>> two{{1, 2}, {3, 4}};
-    for (const char* t : {"[[1, 2], [3, 4]]", "[[1,2],[3,4]]", "[[1 2] [3 4]]", "1 2; 3 4"}) EXPECT_EQ(matrix(T(t)), two) << t;
+    for (const char* t : {"[[1, 2], [3, 4]]", "[[1,2],[3,4]]", "[[1 2] [3 4]]", "1 2; 3 4"})
+        EXPECT_EQ(matrix(T(t)), two) << t;
     EXPECT_EQ(matrix(J("[[1, 2], [3, 4]]")), two);
     EXPECT_EQ(matrix(J(R"(["12", "34"])")), two);
     EXPECT_EQ(matrix(T("1 2 3")), (std::vector<std::vector<double>>{{1, 2, 3}}));

@@ -1,4 +1,4 @@
-#include "engine.h"
+#include "kz/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +54,8 @@ Model fixture(kz::NativeSolveFn solve) {
 
 kz::NativeSolveFn solved_with(double residual) {
     return [residual](std::string_view, const kz::CoercedInputs&) {
-        return ProcedureOutcome::solved({{"y", kz::json::Value::number_unchecked("2.5")}, {"x", kz::json::Value::integer(7)}},
-                                        residual);
+        return ProcedureOutcome::solved(
+            {{"y", kz::json::Value::number_unchecked("2.5")}, {"x", kz::json::Value::integer(7)}}, residual);
     };
 }
 
@@ -105,9 +105,12 @@ TEST(RunCapability, PlainNumbers) {
         InputValue v;
         double si;
     } ok[] = {
-        {InputValue::text(" 1 000 "), 1000},  {InputValue::text("3 / 4"), 0.75},
-        {InputValue::text("1e400"), INFINITY}, {InputValue::text("inf/2"), INFINITY},
-        {InputValue::json(kz::json::Value::boolean(true)), 1.0}, {InputValue::integer(-4), -4},
+        {InputValue::text(" 1 000 "), 1000},
+        {InputValue::text("3 / 4"), 0.75},
+        {InputValue::text("1e400"), INFINITY},
+        {InputValue::text("inf/2"), INFINITY},
+        {InputValue::json(kz::json::Value::boolean(true)), 1.0},
+        {InputValue::integer(-4), -4},
     };
     for (const auto& c : ok) {
         Answer a = run(m, "nat", {{"a", c.v}, num("b", 1)});
@@ -142,18 +145,26 @@ TEST(RunCapability, RefusalsBeforeTheCall) {
     } cases[] = {
         {"nope", {}, "INVALID_INPUT", "unknown capability 'nope'"},
         {"empty", {num("a", 1)}, "INVALID_INPUT", "'a' is not an input of empty. It takes: ."},
-        {"nat", {num("zz", 1)}, "INVALID_INPUT",
+        {"nat",
+         {num("zz", 1)},
+         "INVALID_INPUT",
          "'zz' is not an input of nat. It takes: a (first), b (second), mode (how), v (list)."},
         {"nat", {}, "NEEDS_INPUT", "nat needs a, b (first; second). Example: solve('nat', a=1, b=2)."},
         {"nat", {num("a", 1)}, "NEEDS_INPUT", "nat needs b (second). Example: solve('nat', a=1, b=2)."},
-        {"nat", {num("a", 1), num("b", 1), text("mode", "medium")}, "INVALID_INPUT",
+        {"nat",
+         {num("a", 1), num("b", 1), text("mode", "medium")},
+         "INVALID_INPUT",
          "mode: one of fast, slow; got 'medium'."},
-        {"nat", {num("a", 1), num("b", 1), {"v", InputValue::integer(3)}}, "INVALID_INPUT",
+        {"nat",
+         {num("a", 1), num("b", 1), {"v", InputValue::integer(3)}},
+         "INVALID_INPUT",
          "v: expected a vector, got 3."},
         {"form", {num("w", 2), num("n", 2.5)}, "INVALID_INPUT", "Formula thing: n must be a whole number."},
         {"form", {num("w", -1)}, "INVALID_INPUT", "Formula thing: the condition w > 0 does not hold for these inputs."},
         {"form", {text("w", "3 kg")}, "INVALID_INPUT", "w is a length: its unit must be like m, not 'kg'."},
-        {"form", {text("w", "three m")}, "INVALID_INPUT",
+        {"form",
+         {text("w", "three m")},
+         "INVALID_INPUT",
          "cannot read w='three m': give a number and a unit of length (e.g. '3 m')."},
         {"cond", {num("a", 1)}, "INVALID_INPUT", "Odd condition: the condition a = 1 does not hold for these inputs."},
         {"cplx", {num("a", -4)}, "INVALID_INPUT", "Complex out: r has no real value for these inputs."},
@@ -192,8 +203,8 @@ TEST(RunCapability, TheResidualDecidesWhetherValuesAreShown) {
     struct Case {
         double residual;
         bool shown;
-    } cases[] = {{0.0, true},        {1e-9, true},   {just_above, false}, {1.0000001e-9, false},
-                 {INFINITY, false}, {NAN, false}};
+    } cases[] = {{0.0, true},           {1e-9, true},      {just_above, false},
+                 {1.0000001e-9, false}, {INFINITY, false}, {NAN, false}};
     for (const auto& c : cases) {
         Answer a = run(fixture(solved_with(c.residual)), "nat", {num("a", 1), num("b", 2)});
         EXPECT_EQ(a.outcome, c.shown ? "SOLVED" : "INTERNAL_ERROR") << c.residual;
@@ -212,12 +223,10 @@ TEST(RunCapability, TheResidualDecidesWhetherValuesAreShown) {
 
 TEST(RunCapability, PrimaryValuesThatAreNotFiniteNumbers) {
     auto with_y = [](kz::json::Value y) {
-        return [y](std::string_view, const kz::CoercedInputs&) {
-            return ProcedureOutcome::solved({{"y", y}}, 0.0);
-        };
+        return [y](std::string_view, const kz::CoercedInputs&) { return ProcedureOutcome::solved({{"y", y}}, 0.0); };
     };
-    Answer list = run(fixture(with_y(kz::json::Value::array({kz::json::Value::integer(1)}))), "nat",
-                      {num("a", 1), num("b", 2)});
+    Answer list =
+        run(fixture(with_y(kz::json::Value::array({kz::json::Value::integer(1)}))), "nat", {num("a", 1), num("b", 2)});
     EXPECT_EQ(list.outcome, "SOLVED");
     EXPECT_FALSE(list.value);
     EXPECT_EQ(list.values.size(), 1u);

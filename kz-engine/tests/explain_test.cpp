@@ -1,4 +1,4 @@
-#include "explain.h"
+#include "kz/explain.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +48,14 @@ TEST(FillExplanation, FillsOrFailsAsAWhole) {
         {"unit {unit:K} and {unit:A}", "unit rad/s and kg"},
         {"{val:both} {in:both}", "output input"},
         {"{out:n} {out:q}", "7 3 {\"per\":2}"},
-        {"{in:x}", nullptr},        // an entry that is no object
+        {"{in:x}", nullptr},  // an entry that is no object
         {"{in:missing}", nullptr},
-        {"{out:A}", nullptr},       // "out" looks only at the outputs
+        {"{out:A}", nullptr},  // "out" looks only at the outputs
         {"{in:K}", nullptr},
-        {"{unit:ok}", nullptr},     // no unit
-        {"{unit:D}", nullptr},      // the unit "1" counts as none
-        {"{out:nothing}", nullptr}, // no value
-        {"{out:nul}", nullptr},     // a value without text
+        {"{unit:ok}", nullptr},      // no unit
+        {"{unit:D}", nullptr},       // the unit "1" counts as none
+        {"{out:nothing}", nullptr},  // no value
+        {"{out:nul}", nullptr},      // a value without text
         {"{out:K} {in:missing} {out:D}", nullptr},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,4 @@
-#include "expr.h"
+#include "kz/expr.h"
 
 #include <gtest/gtest.h>
 
@@ -136,8 +136,10 @@ TEST(EvalNode, FollowsTheEvaluationRules) {
         {R"({"^": [{"s": "x"}, {"q": [1, 3]}]})", {{"x", 1000.0}}, 10.0, 0.0},
         {R"({"^": [{"s": "x"}, {"q": [-1, 3]}]})", {{"x", 8.0}}, 0.5, 0.0},
         {R"({"^": [{"s": "x"}, {"q": [2, 6]}]})", {{"x", 8.0}}, std::pow(8.0, 2.0 / 6.0), 0.0},
-        {R"({"f": "log", "a": [{"^": [{"s": "x"}, {"s": "y"}]}]})", {{"x", 10.0}, {"y", 400.0}},
-         921.0340371976183, 0.0},
+        {R"({"f": "log", "a": [{"^": [{"s": "x"}, {"s": "y"}]}]})",
+         {{"x", 10.0}, {"y", 400.0}},
+         921.0340371976183,
+         0.0},
         {R"({"f": "log", "a": [{"n": -1}]})", {}, 0.0, pi},
         {R"({"f": "log1p", "a": [{"n": -2}]})", {}, 0.0, pi},
         {R"({"f": "log1p", "a": [{"n": 1e-20}]})", {}, 1e-20, 0.0},
@@ -191,15 +193,17 @@ TEST(ComplexFunctions, PowerFollowsItsSteps) {
     struct Case {
         ComplexValue z, w, expected;
     } cases[] = {
-        {{0, 0}, {-1, 0}, {kInf, 0}},    // whole exponent: the real power
+        {{0, 0}, {-1, 0}, {kInf, 0}},  // whole exponent: the real power
         {{0, 0}, {0.5, 0}, {0, 0}},
         {{0, 0}, {-0.5, 0}, {kInf, 0}},
         {{0, 0}, {1, 1}, {0, 0}},
         {{0, 0}, {0, 1}, {nan, 0}},
         {{-8, 0}, {3, 0}, {-512, 0}},
         {{4, 0}, {0.5, 0}, {2, 0}},
-        {{-4, 0}, {0.5, 0}, {std::exp(0.5 * std::log(4.0)) * std::cos(0.5 * 3.141592653589793),
-                             std::exp(0.5 * std::log(4.0)) * std::sin(0.5 * 3.141592653589793)}},
+        {{-4, 0},
+         {0.5, 0},
+         {std::exp(0.5 * std::log(4.0)) * std::cos(0.5 * 3.141592653589793),
+          std::exp(0.5 * std::log(4.0)) * std::sin(0.5 * 3.141592653589793)}},
     };
     for (const auto& c : cases) {
         ComplexValue r = kz::complex_pow(c.z, c.w);

@@ -1,4 +1,4 @@
-#include "json.h"
+#include "kz/json.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,7 @@ Value parse_ok(std::string_view text) {
 }
 
 TEST(JsonNumber, TextSurvivesParseAndWriteUnchanged) {
-    for (std::string text :
-         {"-0", "0", "12345678901234567890123", "1e400", "0.1000", "1E+2", "-1.5e-7", "1e-0"}) {
+    for (std::string text : {"-0", "0", "12345678901234567890123", "1e400", "0.1000", "1E+2", "-1.5e-7", "1e-0"}) {
         SCOPED_TRACE(text);
         Value top = parse_ok(text);
         ASSERT_TRUE(top.is_number());
@@ -55,12 +54,10 @@ TEST(JsonNumber, TextSurvivesParseAndWriteUnchanged) {
 
 TEST(JsonNumber, MalformedNumbersAreRejected) {
     const std::vector<ErrorCase> cases = {
-        {"01", "invalid number", 1},        {"-01", "invalid number", 2},
-        {"1.", "invalid number", 2},        {".5", "invalid number", 0},
-        {"+1", "invalid number", 0},        {"-", "invalid number", 1},
-        {"1e", "invalid number", 2},        {"1e+", "invalid number", 3},
-        {"0x10", "invalid number", 1},      {"1.5.3", "invalid number", 3},
-        {"[1.e5]", "invalid number", 3},    {"-Infinity", "invalid number", 1},
+        {"01", "invalid number", 1},        {"-01", "invalid number", 2},    {"1.", "invalid number", 2},
+        {".5", "invalid number", 0},        {"+1", "invalid number", 0},     {"-", "invalid number", 1},
+        {"1e", "invalid number", 2},        {"1e+", "invalid number", 3},    {"0x10", "invalid number", 1},
+        {"1.5.3", "invalid number", 3},     {"[1.e5]", "invalid number", 3}, {"-Infinity", "invalid number", 1},
         {"Infinity", "invalid literal", 0}, {"NaN", "invalid literal", 0},
     };
     for (const ErrorCase& c : cases) {
@@ -75,10 +72,8 @@ TEST(JsonNumber, MalformedNumbersAreRejected) {
 TEST(JsonNumber, IntegerWritesDecimalText) {
     EXPECT_EQ(Value::integer(0).number_text(), "0");
     EXPECT_EQ(Value::integer(-42).number_text(), "-42");
-    EXPECT_EQ(Value::integer(std::numeric_limits<std::int64_t>::min()).number_text(),
-              "-9223372036854775808");
-    EXPECT_EQ(Value::integer(std::numeric_limits<std::int64_t>::max()).number_text(),
-              "9223372036854775807");
+    EXPECT_EQ(Value::integer(std::numeric_limits<std::int64_t>::min()).number_text(), "-9223372036854775808");
+    EXPECT_EQ(Value::integer(std::numeric_limits<std::int64_t>::max()).number_text(), "9223372036854775807");
 }
 
 TEST(JsonValue, EqualityIsStructuralAndNumbersCompareByText) {
@@ -210,8 +205,8 @@ TEST(JsonUtf8, IllFormedInputIsRejectedInsideAndOutsideStrings) {
 }
 
 TEST(JsonUtf8, BoundaryCodePointsAreAccepted) {
-    for (std::string s : {"\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
-                          "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"}) {
+    for (std::string s : {"\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBF",
+                          "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"}) {
         Value v = parse_ok("\"" + s + "\"");
         ASSERT_TRUE(v.is_string());
         EXPECT_EQ(v.as_string(), s);
@@ -303,8 +298,7 @@ TEST(JsonParse, NestingDepthIsLimited) {
 TEST(JsonWrite, NestedDocumentCompactAndPretty) {
     Value doc = Value::object({
         {"name", Value::string("pid")},
-        {"gains",
-         Value::array({*Value::number("1.50"), Value::integer(-2), *Value::number("3e-4")})},
+        {"gains", Value::array({*Value::number("1.50"), Value::integer(-2), *Value::number("3e-4")})},
         {"flags", Value::array({Value::boolean(true), Value::null()})},
         {"empty_list", Value::array()},
         {"empty_map", Value::object()},

@@ -1,4 +1,4 @@
-#include "lib.h"
+#include "kz/lib.h"
 
 #include <gtest/gtest.h>
 

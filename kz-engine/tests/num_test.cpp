@@ -1,4 +1,4 @@
-#include "num.h"
+#include "kz/num.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pack.h"
+#include "kz/pack.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ using kz::Model;
 // A minimal valid pack with the given extra top-level members.
 std::string pack(const std::string& extra, const std::string& kinds = R"({"length": {"unit": "m", "dim": ["0", "1"]}})",
                  const std::string& relations = "[]") {
-    std::string s = R"({"model": "m", "distribution": "d", "version": "1.0", "kinds": )" + kinds +
-                    R"(, "relations": )" + relations;
+    std::string s =
+        R"({"model": "m", "distribution": "d", "version": "1.0", "kinds": )" + kinds + R"(, "relations": )" + relations;
     if (!extra.empty()) s += ", " + extra;
     return s + "}";
 }
@@ -50,7 +50,9 @@ TEST(LoadPack, ReadsIdentityKindsAndDefaults) {
 }
 
 TEST(LoadPack, KindDimensionsReadTheStringElements) {
-    Model m = load_ok(pack("", R"({"a": {"dim": ["0", "1", "-2"]}, "b": {"dim": [0, 1, "-2"]}, "c": {"dim": ["1/2"], "difference": true}, "d": {"difference": "yes"}})"));
+    Model m = load_ok(pack(
+        "",
+        R"({"a": {"dim": ["0", "1", "-2"]}, "b": {"dim": [0, 1, "-2"]}, "c": {"dim": ["1/2"], "difference": true}, "d": {"difference": "yes"}})"));
     EXPECT_EQ(m.kinds.at("a").dim.exps[kz::kDimTime], (kz::Exponent{-2, 1}));
     EXPECT_EQ(m.kinds.at("b").dim.exps[kz::kDimMass], (kz::Exponent{-2, 1}));
     EXPECT_EQ(m.kinds.at("b").dim.exps[kz::kDimLength], (kz::Exponent{0, 1}));
@@ -74,10 +76,20 @@ TEST(LoadPack, Errors) {
         {pack("", "{}", R"([{"symbols": {}, "order": []}])"), "no forms"},
         {pack("", "{}", R"([{"symbols": {}, "forms": {"x": {}}}])"), "bad form"},
         {pack("", "{}", R"([{"symbols": {}, "forms": {}}])"), "expected a list"},
-        {pack("", "{}", R"([{"key": "r1", "symbols": {"x": {"default": {"value": true}}}, "order": ["x"], "forms": {}, "residual_terms": [], "residual_bounded": []}])"), "r1: bad default"},
-        {pack("", "{}", R"([{"symbols": {"x": {"default": {"value": "abc"}}}, "order": ["x"], "forms": {}, "residual_terms": [], "residual_bounded": []}])"), "invalid float literal"},
-        {pack("", "{}", R"([{"symbols": {"x": {"default": {"value": "  "}}}, "order": ["x"], "forms": {}, "residual_terms": [], "residual_bounded": []}])"), "cannot parse float from empty string"},
-        {pack(R"("procedures": [{"outputs": [{"symbol": "y", "expr": "x"}]}])"), "an expression node must be an object"},
+        {pack(
+             "", "{}",
+             R"([{"key": "r1", "symbols": {"x": {"default": {"value": true}}}, "order": ["x"], "forms": {}, "residual_terms": [], "residual_bounded": []}])"),
+         "r1: bad default"},
+        {pack(
+             "", "{}",
+             R"([{"symbols": {"x": {"default": {"value": "abc"}}}, "order": ["x"], "forms": {}, "residual_terms": [], "residual_bounded": []}])"),
+         "invalid float literal"},
+        {pack(
+             "", "{}",
+             R"([{"symbols": {"x": {"default": {"value": "  "}}}, "order": ["x"], "forms": {}, "residual_terms": [], "residual_bounded": []}])"),
+         "cannot parse float from empty string"},
+        {pack(R"("procedures": [{"outputs": [{"symbol": "y", "expr": "x"}]}])"),
+         "an expression node must be an object"},
         {pack(R"("procedures": [{"conditions": [{"text": "x > 0"}]}])"), "an expression node must be an object"},
     };
     for (const auto& c : cases) EXPECT_EQ(load_error(c.text), c.error) << c.text;
@@ -126,7 +138,8 @@ TEST(LoadPack, ProcedureFieldsAreReadLeniently) {
 }
 
 TEST(LoadPack, LabelsFormsAndTerms) {
-    Model m = load_ok(pack(R"("labels": {"time constant": ["time", "time_constant"], "odd": ["a", "b", "c"], "speedy": ["speed", 3], "bad": "x"},
+    Model m = load_ok(pack(
+        R"("labels": {"time constant": ["time", "time_constant"], "odd": ["a", "b", "c"], "speedy": ["speed", 3], "bad": "x"},
       "forms": [{"q": "what?", "outcome": "OUT_OF_SCOPE"}], "terms": {"sign": []})"));
     EXPECT_EQ(m.labels.size(), 2u);
     EXPECT_EQ(m.labels.at("time constant"), (std::pair<std::string, std::string>{"time", "time_constant"}));
@@ -136,7 +149,9 @@ TEST(LoadPack, LabelsFormsAndTerms) {
 }
 
 TEST(LoadPack, RelationSymbolsAndDefaults) {
-    Model m = load_ok(pack("", "{}", R"([{"key": "r", "symbols": {"x": {"default": {"value": " 2.5 ", "unit": "m", "assumption": "at rest"}}, "y": {"role": "", "default": 3}},
+    Model m = load_ok(pack(
+        "", "{}",
+        R"([{"key": "r", "symbols": {"x": {"default": {"value": " 2.5 ", "unit": "m", "assumption": "at rest"}}, "y": {"role": "", "default": 3}},
       "order": ["x", "y"], "forms": {"x": [{"form": {"s": "y"}, "terms": [], "bounded_terms": []}]}, "residual_terms": [], "residual_bounded": []}])"));
     ASSERT_EQ(m.relations.size(), 1u);
     const kz::RelationSpec& r = m.relations[0];
@@ -149,11 +164,16 @@ TEST(LoadPack, RelationSymbolsAndDefaults) {
     EXPECT_FALSE(r.symbols[1].default_value);
     ASSERT_EQ(r.forms.at("x").size(), 1u);
     // An order naming an unknown symbol is refused, not read out of bounds.
-    EXPECT_FALSE(load_pack(pack("", "{}", R"([{"symbols": {}, "order": ["q"], "forms": {}, "residual_terms": [], "residual_bounded": []}])")).ok());
+    EXPECT_FALSE(
+        load_pack(
+            pack("", "{}",
+                 R"([{"symbols": {}, "order": ["q"], "forms": {}, "residual_terms": [], "residual_bounded": []}])"))
+            .ok());
 }
 
 TEST(FindProcedure, MatchesTheKeyExactly) {
-    Model m = load_ok(pack(R"("procedures": [{"key": "ctrl_a"}, {"key": "ctrl_b"}, {"key": "ctrl_a", "name": "second"}])"));
+    Model m =
+        load_ok(pack(R"("procedures": [{"key": "ctrl_a"}, {"key": "ctrl_b"}, {"key": "ctrl_a", "name": "second"}])"));
     ASSERT_NE(kz::find_procedure(m.procedures, "ctrl_a"), nullptr);
     EXPECT_EQ(kz::find_procedure(m.procedures, "ctrl_a")->name, "");
     EXPECT_EQ(kz::find_procedure(m.procedures, "CTRL_A"), nullptr);

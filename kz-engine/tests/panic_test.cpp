@@ -1,4 +1,4 @@
-#include "panic.h"
+#include "kz/panic.h"
 
 #include <gtest/gtest.h>
 

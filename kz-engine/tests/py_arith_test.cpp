@@ -4,7 +4,7 @@
 #include <limits>
 #include <thread>
 
-#include "py.h"
+#include "kz/py.h"
 #include "test_values.h"
 
 namespace {
@@ -368,8 +368,10 @@ TEST_F(Arith, PowersWithFractions) {
     // Within the exponent bound, a base whose parts are large would still
     // need an unbounded result: refused by the integer size guard.
     Rational big_base(pow2(100), mpz_class(3));
-    EXPECT_EQ(show(value_pow(PyValue::from_rational(big_base), I(100000))), "Unsupported(\"an integer beyond 64 bits\")");
-    EXPECT_EQ(show(value_pow(PyValue::from_rational(big_base), I(-100000))), "Unsupported(\"an integer beyond 64 bits\")");
+    EXPECT_EQ(show(value_pow(PyValue::from_rational(big_base), I(100000))),
+              "Unsupported(\"an integer beyond 64 bits\")");
+    EXPECT_EQ(show(value_pow(PyValue::from_rational(big_base), I(-100000))),
+              "Unsupported(\"an integer beyond 64 bits\")");
     auto ok = value_pow(Frac(1, 2), I(100000));
     ASSERT_TRUE(ok.ok());
     EXPECT_EQ(ok.value().rational().get_den(), pow2(100000));
@@ -409,8 +411,8 @@ TEST_F(Arith, FloatDivmodSignsOfZeros) {
     struct Case {
         double x, y, q, m;
     } cases[] = {
-        {7.0, 2.0, 3.0, 1.0}, {-7.0, 2.0, -4.0, 1.0}, {6.0, -3.0, -2.0, -0.0}, {-0.0, 5.0, -0.0, 0.0},
-        {0.0, -5.0, -0.0, -0.0},
+        {7.0, 2.0, 3.0, 1.0},   {-7.0, 2.0, -4.0, 1.0},  {6.0, -3.0, -2.0, -0.0},
+        {-0.0, 5.0, -0.0, 0.0}, {0.0, -5.0, -0.0, -0.0},
     };
     for (const auto& c : cases) {
         auto r = float_divmod(c.x, c.y);

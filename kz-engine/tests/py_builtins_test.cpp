@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "py.h"
+#include "kz/py.h"
 #include "test_values.h"
 
 namespace {
@@ -38,7 +38,9 @@ TEST_F(Builtins, IntOfTexts) {
         {" -4_2 ", "Int -42"},
         {"+7", "Int 7"},
         {"007", "Int 7"},
-        {"\xe2\x80\x83" "12\n", "Int 12"},  // Unicode white space at both ends
+        {"\xe2\x80\x83"
+         "12\n",
+         "Int 12"},  // Unicode white space at both ends
         {"99999999999999999999", "BigInt 99999999999999999999"},
         {"4__2", invalid + "'4__2'\")"},
         {"_42", invalid + "'_42'\")"},

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "py.h"
+#include "kz/py.h"
 #include "test_values.h"
 
 namespace {
@@ -18,7 +18,9 @@ std::string show(const Result<bool>& r) {
 std::string show(const Status& r) { return r.ok() ? "ok" : error_kind_debug(r.error()); }
 
 // "a", "é" and "b": four bytes, three characters.
-const char* const kAccented = "a\xc3\xa9" "b";
+const char* const kAccented =
+    "a\xc3\xa9"
+    "b";
 
 TEST(Items, GetItem) {
     const PyValue list = L({I(10), I(20), I(30)});
@@ -102,11 +104,16 @@ TEST(Items, Slices) {
         {T({I(1), I(2), I(3)}), O(1), none, none, "(2, 3)"},
         {new_set({I(1), I(2)}), none, none, O(-1), "[2, 1]"},
         {D({{S("a"), I(1)}, {S("b"), I(2)}}), O(1), none, none, "['b']"},
-        {S(kAccented), O(1), none, none, "'\xc3\xa9" "b'"},
-        {S(kAccented), none, none, O(-1), "'b\xc3\xa9" "a'"},
+        {S(kAccented), O(1), none, none,
+         "'\xc3\xa9"
+         "b'"},
+        {S(kAccented), none, none, O(-1),
+         "'b\xc3\xa9"
+         "a'"},
         {I(5), none, none, none, "Type(\"object is not iterable\")"},
     };
-    for (const auto& c : cases) EXPECT_EQ(show(value_slice(c.x, c.start, c.stop, c.step)), c.expected) << value_repr(c.x);
+    for (const auto& c : cases)
+        EXPECT_EQ(show(value_slice(c.x, c.start, c.stop, c.step)), c.expected) << value_repr(c.x);
 
     // A full slice is a new list.
     auto copy = value_slice(five, none, none, none);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "py.h"
+#include "kz/py.h"
 #include "test_values.h"
 
 namespace {

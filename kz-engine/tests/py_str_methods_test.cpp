@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "py.h"
+#include "kz/py.h"
 #include "test_values.h"
 
 namespace {
@@ -36,7 +36,13 @@ TEST(StrMethods, StripAndSplit) {
         {"  a b  ", "split", {}, "['a', 'b']"},
         {"", "split", {}, "[]"},
         {"   ", "split", {}, "[]"},
-        {"a\xC2\xA0" "b\xE3\x80\x80" "c\x1F" "d", "split", {}, "['a', 'b', 'c\\x1fd']"},
+        {"a\xC2\xA0"
+         "b\xE3\x80\x80"
+         "c\x1F"
+         "d",
+         "split",
+         {},
+         "['a', 'b', 'c\\x1fd']"},
         {"a,,b,", "split", {S(",")}, "['a', '', 'b', '']"},
         {"", "split", {S(",")}, "['']"},
         {"a::b::c", "split", {S("::"), I(1)}, "['a', 'b', 'c']"},
@@ -48,8 +54,16 @@ TEST(StrMethods, StripAndSplit) {
         {"xxaxx", "rstrip", {S("x")}, "'xxa'"},
         {"xxaxx", "strip", {S("")}, "'xxaxx'"},
         {"xxaxx", "strip", {None()}, "Type: a str is required"},
-        {"\xC2\xA0" "a\xE3\x80\x80", "strip", {}, "'a'"},
-        {"\x1F" "a", "strip", {}, "'\\x1fa'"},
+        {"\xC2\xA0"
+         "a\xE3\x80\x80",
+         "strip",
+         {},
+         "'a'"},
+        {"\x1F"
+         "a",
+         "strip",
+         {},
+         "'\\x1fa'"},
         {" \t\n", "strip", {}, "''"},
     });
 }
@@ -111,15 +125,24 @@ TEST(StrMethods, CharacterClasses) {
         const char* name;
         bool expected;
     } cases[] = {
-        {"A1", "isupper", true},        {"1", "isupper", false},
-        {"", "isupper", false},         {"\xE4\xB8\xAD", "isupper", true},  // an ideograph: alphabetic, caseless
-        {"Ab", "isupper", false},       {"a1", "islower", true},
-        {"aB", "islower", false},       {"", "isdigit", false},
-        {"0123", "isdigit", true},      {"\xD9\xA3", "isdigit", false},  // ARABIC-INDIC DIGIT THREE
-        {"", "isascii", true},          {"a\x7F", "isascii", true},
-        {"\xC3\xA9", "isascii", false}, {"\xC3\xA9t\xC3\xA9", "isalpha", true},
-        {"a1", "isalpha", false},       {"", "isalpha", false},
-        {" \t\xC2\x85", "isspace", true}, {"\x1C", "isspace", false},
+        {"A1", "isupper", true},
+        {"1", "isupper", false},
+        {"", "isupper", false},
+        {"\xE4\xB8\xAD", "isupper", true},  // an ideograph: alphabetic, caseless
+        {"Ab", "isupper", false},
+        {"a1", "islower", true},
+        {"aB", "islower", false},
+        {"", "isdigit", false},
+        {"0123", "isdigit", true},
+        {"\xD9\xA3", "isdigit", false},  // ARABIC-INDIC DIGIT THREE
+        {"", "isascii", true},
+        {"a\x7F", "isascii", true},
+        {"\xC3\xA9", "isascii", false},
+        {"\xC3\xA9t\xC3\xA9", "isalpha", true},
+        {"a1", "isalpha", false},
+        {"", "isalpha", false},
+        {" \t\xC2\x85", "isspace", true},
+        {"\x1C", "isspace", false},
         {"", "isspace", false},
     };
     for (const auto& c : cases)
@@ -128,14 +151,20 @@ TEST(StrMethods, CharacterClasses) {
 }
 
 TEST(StrMethods, CaseMappingIsFullUnicode) {
-    EXPECT_EQ(str_of("stra\xC3\x9F" "e", "upper"), "STRASSE");
+    EXPECT_EQ(str_of("stra\xC3\x9F"
+                     "e",
+                     "upper"),
+              "STRASSE");
     // A capital sigma lowers to the final form only after a cased letter and
     // with no cased letter following.
     EXPECT_EQ(str_of("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "lower"), "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82");
     EXPECT_EQ(str_of("\xCE\xA3", "lower"), "\xCF\x83");
     EXPECT_EQ(str_of("\xCE\x91\xCE\xA3\xCE\x91", "lower"), "\xCE\xB1\xCF\x83\xCE\xB1");
     EXPECT_EQ(str_of("hello  world-wide", "title"), "Hello  World-wide");
-    EXPECT_EQ(str_of("\xC3\x9F" "a", "title"), "SSa");
+    EXPECT_EQ(str_of("\xC3\x9F"
+                     "a",
+                     "title"),
+              "SSa");
     EXPECT_EQ(str_of(" aBC\tdEF ", "title"), " Abc\tdef ");
     // The rest of a word is lowered on its own, so a sigma right after the
     // first letter has no cased letter before it.
@@ -151,7 +180,11 @@ TEST(StrMethods, Justify) {
         {"abc", "center", {I(8), S("*")}, "'**abc***'"},
         {"ab", "ljust", {I(4), S("xyz")}, "'abxx'"},
         {"ab", "ljust", {I(4), S("")}, "'ab  '"},
-        {"ab", "rjust", {I(4), S("\xC3\xA9")}, "'\xC3\xA9\xC3\xA9" "ab'"},
+        {"ab",
+         "rjust",
+         {I(4), S("\xC3\xA9")},
+         "'\xC3\xA9\xC3\xA9"
+         "ab'"},
         {"\xC3\xA9", "rjust", {I(2)}, "' \xC3\xA9'"},
         {"ab", "ljust", {I(1)}, "'ab'"},
         {"ab", "ljust", {I(-3)}, "'ab'"},
@@ -186,7 +219,11 @@ TEST(StrMethods, HugeWidthsFailInsteadOfExhaustingMemory) {
 TEST(StrMethods, Translate) {
     run_cases({
         {"abc", "translate", {D({{I(97), S("AA")}, {I(98), None()}})}, "'AAc'"},
-        {"abc", "translate", {D({{F(97.0), I(0x3B1)}, {B(true), S("x")}})}, "'\xCE\xB1" "bc'"},
+        {"abc",
+         "translate",
+         {D({{F(97.0), I(0x3B1)}, {B(true), S("x")}})},
+         "'\xCE\xB1"
+         "bc'"},
         {"\xC3\xA9", "translate", {D({{I(0xE9), I(101)}})}, "'e'"},
         {"abc", "translate", {D({{I(97), I(1114112)}})}, "Value: chr() arg not in range"},
         {"abc", "translate", {D({{I(97), I(0xD800)}})}, "Value: chr() arg not in range"},

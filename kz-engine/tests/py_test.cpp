@@ -1,12 +1,12 @@
-#include "py.h"
+#include "kz/py.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "coerce.h"
-#include "json.h"
+#include "kz/coerce.h"
+#include "kz/json.h"
 #include "test_values.h"
 
 namespace {
@@ -31,11 +31,25 @@ TEST(Values, Truthiness) {
         PyValue v;
         bool truthy;
     } cases[] = {
-        {PyValue::none(), false}, {B(false), false},       {I(0), false},          {I(-3), true},
-        {Big(pow2(70)), true},    {F(-0.0), false},        {F(kNaN), true},        {C(0, -0.0), false},
-        {C(0, kNaN), true},       {Frac(0, 1), false},     {Frac(1, 2), true},     {S(""), false},
-        {S("a"), true},           {L({}), false},          {L({I(0)}), true},      {T({}), false},
-        {new_dict({}), false},    {new_set({I(1)}), true}, {new_function(nullptr), true},
+        {PyValue::none(), false},
+        {B(false), false},
+        {I(0), false},
+        {I(-3), true},
+        {Big(pow2(70)), true},
+        {F(-0.0), false},
+        {F(kNaN), true},
+        {C(0, -0.0), false},
+        {C(0, kNaN), true},
+        {Frac(0, 1), false},
+        {Frac(1, 2), true},
+        {S(""), false},
+        {S("a"), true},
+        {L({}), false},
+        {L({I(0)}), true},
+        {T({}), false},
+        {new_dict({}), false},
+        {new_set({I(1)}), true},
+        {new_function(nullptr), true},
     };
     for (const auto& c : cases) EXPECT_EQ(value_truthy(c.v), c.truthy) << value_repr(c.v);
 }

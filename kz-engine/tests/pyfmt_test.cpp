@@ -1,4 +1,4 @@
-#include "pyfmt.h"
+#include "kz/pyfmt.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,19 @@ void expect_error(const PyValue& v, const char* spec, const ErrorKind& want) {
 
 TEST(FormatValue, EmptySpecIsTheStrText) {
     const PyValue values[] = {
-        I(-7), B(true), F(0.1), F(1e16), F(-0.0), C(1, 2), C(0, -1), Frac(3, 4), Frac(4, 1),
-        new_str("text"), PyValue::none(), new_list({I(1), F(2.5)}), Big(pow_ui(10, 30)),
+        I(-7),
+        B(true),
+        F(0.1),
+        F(1e16),
+        F(-0.0),
+        C(1, 2),
+        C(0, -1),
+        Frac(3, 4),
+        Frac(4, 1),
+        new_str("text"),
+        PyValue::none(),
+        new_list({I(1), F(2.5)}),
+        Big(pow_ui(10, 30)),
     };
     for (const auto& v : values) {
         auto r = format_value(v, "");
@@ -93,7 +104,9 @@ TEST(FormatValue, FloatWidthsSignsAndAlignment) {
         {F(-0.0), ".1f", "-0.0"},
         {F(-0.001), ".2f", "-0.00"},
         // The fill counts as one character whatever its bytes.
-        {F(1.5), "\xE2\x82\xAC>5", "\xE2\x82\xAC\xE2\x82\xAC" "1.5"},
+        {F(1.5), "\xE2\x82\xAC>5",
+         "\xE2\x82\xAC\xE2\x82\xAC"
+         "1.5"},
     });
 }
 
@@ -177,8 +190,9 @@ TEST(FormatValue, IntegerTypes) {
     expect_error(I(0x110000), "c", range);
     // The digit limit holds for the decimal types only.
     const PyValue huge = Big(pow_ui(10, 4300));
-    expect_error(huge, "+d", value_error("Exceeds the limit (4300 digits) for integer string conversion; use "
-                                         "sys.set_int_max_str_digits() to increase the limit"));
+    expect_error(huge, "+d",
+                 value_error("Exceeds the limit (4300 digits) for integer string conversion; use "
+                             "sys.set_int_max_str_digits() to increase the limit"));
     auto hex = format_value(huge, "x");
     ASSERT_TRUE(hex.ok());
     EXPECT_EQ(hex.value(), huge.bigint().get_str(16));

@@ -1,4 +1,4 @@
-#include "pyfrac.h"
+#include "kz/pyfrac.h"
 
 #include <gtest/gtest.h>
 

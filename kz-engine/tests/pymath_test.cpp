@@ -1,4 +1,4 @@
-#include "pymath.h"
+#include "kz/pymath.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -69,10 +69,9 @@ TEST(MathCall, DomainAndSpecialValuesOfTheFloatFunctions) {
     for (const auto& c : ok) EXPECT_TRUE(is_float(math_call(c.name, c.x), c.want)) << c.name;
 
     const std::pair<const char*, PyValue> domain[] = {
-        {"sqrt", F(-1e-300)}, {"log", I(0)},       {"log", F(-0.0)},  {"log10", F(-1.0)},
-        {"log2", I(0)},       {"log1p", F(-1.0)},  {"asin", F(kNaN)}, {"acos", F(kNaN)},
-        {"asin", F(1.5)},     {"acosh", F(0.5)},   {"atanh", I(1)},   {"sin", F(kInf)},
-        {"cos", F(-kInf)},    {"tan", F(kInf)},
+        {"sqrt", F(-1e-300)}, {"log", I(0)},     {"log", F(-0.0)},  {"log10", F(-1.0)}, {"log2", I(0)},
+        {"log1p", F(-1.0)},   {"asin", F(kNaN)}, {"acos", F(kNaN)}, {"asin", F(1.5)},   {"acosh", F(0.5)},
+        {"atanh", I(1)},      {"sin", F(kInf)},  {"cos", F(-kInf)}, {"tan", F(kInf)},
     };
     for (const auto& [name, x] : domain) EXPECT_TRUE(is_error(math_call(name, x), kDomain)) << name;
 }
@@ -166,8 +165,8 @@ TEST(MathCall, PredicatesGiveBools) {
         bool want;
     };
     const Case cases[] = {
-        {"isnan", kNaN, true},    {"isinf", kNaN, false},     {"isfinite", kNaN, false},
-        {"isinf", -kInf, true},   {"isfinite", -kInf, false}, {"isfinite", 1e308, true},
+        {"isnan", kNaN, true},  {"isinf", kNaN, false},     {"isfinite", kNaN, false},
+        {"isinf", -kInf, true}, {"isfinite", -kInf, false}, {"isfinite", 1e308, true},
     };
     for (const auto& c : cases) {
         auto r = math_call(c.name, F(c.x));
@@ -387,7 +386,8 @@ TEST(Cmath, LogBranches) {
     EXPECT_NEAR(huge.value().re(), std::log(1e308) + 0.5 * std::log(2.0), 1e-12);
     EXPECT_TRUE(is_complex(cmath_call("log10", I(100)), 2.0, 0.0, kTol));
     EXPECT_TRUE(is_complex(cmath_call("log", I(-1)), 0.0, 3.141592653589793));
-    EXPECT_TRUE(is_error(cmath_call("log10", C(kInf, 0)), unsupported_error("cmath.log of an infinite or nan argument")));
+    EXPECT_TRUE(
+        is_error(cmath_call("log10", C(kInf, 0)), unsupported_error("cmath.log of an infinite or nan argument")));
 }
 
 TEST(Cmath, AtanhAndAtanAtTheBranchPoints) {
@@ -414,7 +414,7 @@ TEST(Cmath, AtanhAndAtanAtTheBranchPoints) {
 
 TEST(Cmath, CircularFunctionsReportTheirHyperbolicKernels) {
     const std::pair<const char*, const char*> cases[] = {
-        {"sin", "sinh"}, {"cos", "cosh"}, {"tan", "tanh"}, {"asin", "asinh"}, {"atan", "atanh"},
+        {"sin", "sinh"},  {"cos", "cosh"},    {"tan", "tanh"},  {"asin", "asinh"}, {"atan", "atanh"},
         {"acos", "acos"}, {"acosh", "acosh"}, {"sqrt", "sqrt"}, {"log10", "log"},
     };
     for (const auto& [name, kernel] : cases)

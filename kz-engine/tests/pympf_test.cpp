@@ -1,4 +1,4 @@
-#include "pympf.h"
+#include "kz/pympf.h"
 
 #include <gtest/gtest.h>
 

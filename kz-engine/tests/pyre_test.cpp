@@ -1,4 +1,4 @@
-#include "pyre.h"
+#include "kz/pyre.h"
 
 #include <gtest/gtest.h>
 
@@ -200,7 +200,10 @@ TEST(PatternMethods, SearchMatchAndFullmatchFromAPosition) {
         {"b", "search", "abab", -5, "<re.Match object; span=(1, 2), match='b'>"},
         {"(?<=a)b", "match", "ab", 1, "<re.Match object; span=(1, 2), match='b'>"},
         {"\\bb", "search", "ab", 1, "None"},
-        {"b", "search", "\xC3\xA9\xC3\xA9" "b", 1, "<re.Match object; span=(2, 3), match='b'>"},
+        {"b", "search",
+         "\xC3\xA9\xC3\xA9"
+         "b",
+         1, "<re.Match object; span=(2, 3), match='b'>"},
         {"x", "search", "\xC3\xA9-x", 0, "<re.Match object; span=(2, 3), match='x'>"},
         {"a+", "search", "baab", 0, "<re.Match object; span=(1, 3), match='aa'>"},
         {"a", "match", "ba", 0, "None"},
@@ -222,7 +225,12 @@ TEST(PatternMethods, FindallAndSplit) {
         {"\\w*", "findall", "ab cd", {}, "['ab', 'cd']"},
         {"\\w*", "findall", "ab cd", {I(1)}, "['b', '', 'cd', '']"},
         {"x*", "findall", "axb", {}, "['', 'x', '']"},
-        {"\\w", "findall", "\xC3\xA9" "ab", {I(2)}, "['b']"},
+        {"\\w",
+         "findall",
+         "\xC3\xA9"
+         "ab",
+         {I(2)},
+         "['b']"},
         {"(a)(b)?", "findall", "aab", {}, "[('a', ''), ('a', 'b')]"},
         {"(a)|b", "findall", "ab", {}, "['a', '']"},
         {"\\d+", "findall", "x", {}, "[]"},
@@ -281,7 +289,11 @@ TEST(PatternMethods, SubWithAFunction) {
         KZ_TRY(PyValue start, call_method(args[0], "start", {}));
         return new_str(g.str() + value_repr(start));
     });
-    EXPECT_EQ(call(P("\xC3\xA9|b"), "sub", {upper, S("a\xC3\xA9" "b")}), "'a\xC3\xA9" "1b2'");
+    EXPECT_EQ(call(P("\xC3\xA9|b"), "sub",
+                   {upper, S("a\xC3\xA9"
+                             "b")}),
+              "'a\xC3\xA9"
+              "1b2'");
     const PyValue number = new_function([](std::span<const PyValue>) -> PyResult { return I(7); });
     EXPECT_EQ(call(P("b"), "sub", {number, S("abc")}), "'a7c'");
     const PyValue failing = new_function([](std::span<const PyValue>) -> PyResult { return value_error("no"); });
@@ -342,7 +354,9 @@ TEST(MatchValues, SubjectIsSharedAndPositionsAreCharacters) {
 }
 
 TEST(MatchValues, CharSpanToBytes) {
-    const std::string_view t = "a\xC3\xA9" "b";
+    const std::string_view t =
+        "a\xC3\xA9"
+        "b";
     using Span = std::pair<std::size_t, std::size_t>;
     EXPECT_EQ(char_span_to_bytes(t, 0), (Span{0, 4}));
     EXPECT_EQ(char_span_to_bytes(t, 2), (Span{3, 4}));

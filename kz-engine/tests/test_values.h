@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "py.h"
+#include "kz/py.h"
 
 namespace kz::test_values {
 
@@ -56,9 +56,9 @@ inline PyValue None() { return PyValue::none(); }
 
 // The name of a value kind, as the enumerator is spelled.
 inline const char* kind_name(Kind k) {
-    static const char* const names[] = {"None", "Bool",  "Int",  "BigInt", "Float", "Complex",
-                                        "Fraction", "Str", "List", "Tuple", "Dict", "Set",
-                                        "Function", "Pattern", "Match", "Expr", "Poly", "Mpf"};
+    static const char* const names[] = {"None",     "Bool",    "Int",   "BigInt", "Float", "Complex",
+                                        "Fraction", "Str",     "List",  "Tuple",  "Dict",  "Set",
+                                        "Function", "Pattern", "Match", "Expr",   "Poly",  "Mpf"};
     return names[static_cast<int>(k)];
 }
 

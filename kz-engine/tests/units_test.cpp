@@ -1,4 +1,4 @@
-#include "units.h"
+#include "kz/units.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,21 @@ TEST(ParseExponent, ReadsIntegersFractionsAndDecimals) {
         const char* text;
         std::int64_t num, den;
     } cases[] = {
-        {"0", 0, 1},     {"1", 1, 1},      {"-2", -2, 1},     {"1/2", 1, 2},        {"2/4", 1, 2},
-        {"3/-6", -1, 2}, {"-4/-8", 1, 2},  {" 3 / 4 ", 3, 4}, {"0/-5", 0, 1},       {"+7", 7, 1},
-        {"0.25", 1, 4},  {"-1.25", -5, 4}, {".5", 1, 2},      {"2.", 2, 1},         {"0.5", 1, 2},
+        {"0", 0, 1},
+        {"1", 1, 1},
+        {"-2", -2, 1},
+        {"1/2", 1, 2},
+        {"2/4", 1, 2},
+        {"3/-6", -1, 2},
+        {"-4/-8", 1, 2},
+        {" 3 / 4 ", 3, 4},
+        {"0/-5", 0, 1},
+        {"+7", 7, 1},
+        {"0.25", 1, 4},
+        {"-1.25", -5, 4},
+        {".5", 1, 2},
+        {"2.", 2, 1},
+        {"0.5", 1, 2},
         {"-9223372036854775808", std::numeric_limits<std::int64_t>::min(), 1},
         {"0.123456789012345678", 61728394506172839, 500000000000000000},  // 18 fraction digits
     };
@@ -40,9 +52,20 @@ TEST(ParseExponent, ReadsIntegersFractionsAndDecimals) {
 }
 
 TEST(ParseExponent, RefusesWhatDoesNotReadOrFit) {
-    const char* bad[] = {"",     "-",   "+",      "1/0",      "1/",   "/2",  "a",    "1e3",
-                         "1 2",  "1.5.2", "0.1234567890123456789",  // 19 fraction digits
-                         "9223372036854775808", "-9223372036854775808/-1", "1/-9223372036854775808",
+    const char* bad[] = {"",
+                         "-",
+                         "+",
+                         "1/0",
+                         "1/",
+                         "/2",
+                         "a",
+                         "1e3",
+                         "1 2",
+                         "1.5.2",
+                         "0.1234567890123456789",  // 19 fraction digits
+                         "9223372036854775808",
+                         "-9223372036854775808/-1",
+                         "1/-9223372036854775808",
                          "99999999999999999999.5"};
     for (const char* t : bad) EXPECT_FALSE(kz::parse_exponent(t).has_value()) << t;
 }
@@ -178,8 +201,7 @@ TEST(ParseUnit, RefusesWithItsMessages) {
         {"(degC)^2", "an offset unit cannot be raised to a power"},
         // Exponents whose sum leaves the 64-bit range.
         {"m^9223372036854775807*m^9223372036854775807", "not a unit: m^9223372036854775807*m^9223372036854775807"},
-        {"m^9223372036854775807/m^-9223372036854775807",
-         "not a unit: m^9223372036854775807/m^-9223372036854775807"},
+        {"m^9223372036854775807/m^-9223372036854775807", "not a unit: m^9223372036854775807/m^-9223372036854775807"},
         {"(m^-4611686018427387904)^3", "not a unit: (m^-4611686018427387904)^3"},
     };
     for (const auto& c : cases) {
@@ -229,7 +251,12 @@ TEST(CheckGivenUnit, SplitsNumberAndUnit) {
         EXPECT_EQ(r->first, c.number) << c.unit;
         EXPECT_EQ(r->second, c.unit);
     }
-    kz::InputValue refused[] = {text("abc"), text("-"), text(""), text("   "), text("e5 m"), text(". s"),
+    kz::InputValue refused[] = {text("abc"),
+                                text("-"),
+                                text(""),
+                                text("   "),
+                                text("e5 m"),
+                                text(". s"),
                                 {kz::InputValue::Json{kz::json::Value::boolean(true)}},
                                 {kz::InputValue::Json{kz::json::Value::null()}}};
     for (const auto& v : refused) EXPECT_FALSE(kz::check_given_unit(v, "m").has_value());
@@ -266,12 +293,12 @@ TEST(FindQuantity, FollowsNameKindLabelAndDescriptionRules) {
         {"velocity/initial", "vi"},
         {"velocity/", "v"},
         {"velocity/final", nullptr},
-        {"Velocity", nullptr},           // two velocities, no label or description decides
-        {" TIME ", "t"},                 // kind, after trimming and lower-casing
-        {"Initial_Speed", "vi"},         // label phrase
-        {"free fall", "g"},              // label kind alone
+        {"Velocity", nullptr},    // two velocities, no label or description decides
+        {" TIME ", "t"},          // kind, after trimming and lower-casing
+        {"Initial_Speed", "vi"},  // label phrase
+        {"free fall", "g"},       // label kind alone
         {"drop", nullptr},
-        {"elapsed time", "t"},           // description
+        {"elapsed time", "t"},  // description
         {"acceleration", "g"},
         {"nothing", nullptr},
     };

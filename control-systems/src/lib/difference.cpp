@@ -2,7 +2,7 @@
 // the check run.
 #include <cmath>
 
-#include "../lib.h"
+#include "ctrl/lib.h"
 
 namespace ctrl {
 

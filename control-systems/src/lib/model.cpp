@@ -1,9 +1,9 @@
 // The control model record, built once per process from the embedded pack.
 #include <mutex>
 
-#include "../lib.h"
-#include "panic.h"
-#include "../procedures.h"
+#include "ctrl/lib.h"
+#include "ctrl/procedures.h"
+#include "kz/panic.h"
 
 namespace ctrl {
 

@@ -1,7 +1,7 @@
 // Output normalisation and the procedures' module constants.
 #include <limits>
 
-#include "../lib.h"
+#include "ctrl/lib.h"
 
 namespace ctrl {
 

@@ -1,6 +1,6 @@
 // The shared input validators of the control procedures.
-#include "../lib.h"
-#include "pymath.h"
+#include "ctrl/lib.h"
+#include "kz/pymath.h"
 
 namespace ctrl {
 
@@ -10,7 +10,9 @@ using kz::PyValue;
 
 namespace {
 
-PyResult refuse(const PyValue& name, std::string_view phrase) { return kz::value_error(kz::value_str(name) + std::string(phrase)); }
+PyResult refuse(const PyValue& name, std::string_view phrase) {
+    return kz::value_error(kz::value_str(name) + std::string(phrase));
+}
 
 bool is_sequence(const PyValue& v) { return v.is(Kind::List) || v.is(Kind::Tuple); }
 

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "lib.h"
-#include "matrix.h"
-#include "poly.h"
-#include "pyfrac.h"
+#include "ctrl/lib.h"
+#include "ctrl/matrix.h"
+#include "ctrl/poly.h"
+#include "kz/pyfrac.h"
 
 namespace ctrl {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "matrix.h"
+#include "ctrl/matrix.h"
 
 namespace ctrl {
 

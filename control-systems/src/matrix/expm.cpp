@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "lib.h"
-#include "matrix.h"
+#include "ctrl/lib.h"
+#include "ctrl/matrix.h"
 
 namespace ctrl {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "matrix.h"
-#include "poly.h"
+#include "ctrl/matrix.h"
+#include "ctrl/poly.h"
 
 namespace ctrl {
 
@@ -15,8 +15,7 @@ using kz::PyValue;
 
 PyResult lyapunov_solve(const PyValue& a, const PyValue& q, const PyValue& exact) {
     KZ_TRY(std::int64_t n, length_of(a));
-    const PyValue zero =
-        kz::value_truthy(exact) ? PyValue::from_rational(kz::Rational(0)) : PyValue::from_float(0.0);
+    const PyValue zero = kz::value_truthy(exact) ? PyValue::from_rational(kz::Rational(0)) : PyValue::from_float(0.0);
     const auto size = static_cast<std::size_t>(n * n);
 
     // Equation i n + j is entry (i, j) of A^T P + P A + Q = 0; unknown k n + l
@@ -53,8 +52,8 @@ PyResult lyapunov_solve(const PyValue& a, const PyValue& q, const PyValue& exact
         std::vector<PyValue> row;
         row.reserve(static_cast<std::size_t>(n));
         for (std::int64_t j = 0; j < n; ++j) {
-            KZ_TRY(PyValue sum, kz::value_add(p[static_cast<std::size_t>(i * n + j)],
-                                              p[static_cast<std::size_t>(j * n + i)]));
+            KZ_TRY(PyValue sum,
+                   kz::value_add(p[static_cast<std::size_t>(i * n + j)], p[static_cast<std::size_t>(j * n + i)]));
             KZ_TRY(PyValue half, kz::value_truediv(sum, PyValue::from_int(2)));
             row.push_back(std::move(half));
         }

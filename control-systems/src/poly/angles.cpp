@@ -1,9 +1,9 @@
 // Angles of complex numbers in degrees and the root-locus angle condition.
 #include <cmath>
 
-#include "lib.h"
-#include "poly.h"
-#include "pymath.h"
+#include "ctrl/lib.h"
+#include "ctrl/poly.h"
+#include "kz/pymath.h"
 
 namespace ctrl {
 

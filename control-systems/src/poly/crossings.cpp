@@ -1,7 +1,7 @@
 // Crossings: the positive real roots of a polynomial in the angular
 // frequency, and the phase crossovers of a transfer function.
-#include "lib.h"
-#include "poly.h"
+#include "ctrl/lib.h"
+#include "ctrl/poly.h"
 
 namespace ctrl {
 

@@ -4,9 +4,9 @@
 // root list the procedures show.
 #include <numbers>
 
-#include "lib.h"
-#include "poly.h"
-#include "pymath.h"
+#include "ctrl/lib.h"
+#include "ctrl/poly.h"
+#include "kz/pymath.h"
 
 namespace ctrl {
 

@@ -1,7 +1,7 @@
 // The Routh-Hurwitz test in exact fractions: no tolerance, no substitution
 // for a zero in the first column.
-#include "poly.h"
-#include "pyfrac.h"
+#include "ctrl/poly.h"
+#include "kz/pyfrac.h"
 
 namespace ctrl {
 

@@ -1,15 +1,15 @@
 // The checked procedure call: the first run's result becomes an outcome, and
 // a first run that gave its outputs is repeated on the inputs read back from
 // the request; the largest difference between the runs is the residual.
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
-#include "../lib.h"
-#include "../procedures.h"
-#include "num.h"
+#include "ctrl/lib.h"
+#include "ctrl/procedures.h"
+#include "kz/num.h"
 
 namespace ctrl {
 
@@ -103,8 +103,10 @@ kz::ProcedureOutcome run_checked(const ProcedureRow& binding, PyResult first, co
     std::optional<ErrorKind> check_error;
     if (check.ok()) {
         auto f = kz::value_to_float(check.value());
-        if (f.ok()) residual = f.value();
-        else check_error = f.error();
+        if (f.ok())
+            residual = f.value();
+        else
+            check_error = f.error();
     } else {
         check_error = check.error();
     }

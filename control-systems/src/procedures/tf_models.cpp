@@ -1,9 +1,9 @@
 // Transfer-function models: the value of G(s) at a complex point, its poles,
 // zeros and gain, and its DC gain.
-#include "../lib.h"
-#include "../poly.h"
-#include "../procedures.h"
-#include "pymath.h"
+#include "ctrl/lib.h"
+#include "ctrl/poly.h"
+#include "ctrl/procedures/group.h"
+#include "kz/pymath.h"
 
 namespace ctrl {
 
@@ -11,25 +11,6 @@ using kz::PyResult;
 using kz::PyValue;
 
 namespace {
-
-PyValue F(double x) { return PyValue::from_float(x); }
-PyValue I(std::int64_t i) { return PyValue::from_int(i); }
-PyValue S(const char* s) { return kz::new_str(s); }
-
-// The checked (num, den) pair of trimmed float lists, at most 9 entries each.
-PyResult checked_tf(const PyValue& num, const PyValue& den, bool proper) {
-    return check_transfer_function(num, den, PyValue::from_bool(proper), PyValue::from_bool(false), I(9));
-}
-
-PyResult item(const PyValue& seq, std::int64_t i) { return kz::value_getitem(seq, I(i)); }
-
-PyResult make_dict(std::vector<std::pair<const char*, PyValue>> entries) {
-    std::vector<kz::DictPair> pairs;
-    for (auto& [k, v] : entries) pairs.emplace_back(S(k), std::move(v));
-    return kz::new_dict(std::move(pairs));
-}
-
-}  // namespace
 
 PyResult compute_ctrl_tf_evaluate(const PyValue& num_in, const PyValue& den_in, const PyValue& s_re_in,
                                   const PyValue& s_im_in) {
@@ -115,6 +96,16 @@ PyResult compute_ctrl_dc_gain(const PyValue& num_in, const PyValue& den_in, cons
     KZ_TRY(PyValue final_value, kz::value_mul(dc, a));
     KZ_TRY(PyValue result, make_dict({{"dc_gain", dc}, {"final_value", final_value}}));
     return clean_output(result);
+}
+
+}  // namespace
+
+std::vector<ProcedureRow> tf_models_rows() {
+    return {
+        {"ctrl_tf_evaluate", {req("num"), req("den"), req("s_re"), req("s_im")}, &call<compute_ctrl_tf_evaluate>},
+        {"ctrl_poles_zeros", {req("num"), req("den")}, &call<compute_ctrl_poles_zeros>},
+        {"ctrl_dc_gain", {req("num"), req("den"), opt("A", f(1.0))}, &call<compute_ctrl_dc_gain>},
+    };
 }
 
 }  // namespace ctrl

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "py.h"
-#include "pymath.h"
-#include "pympf.h"
-#include "sym.h"
+#include "kz/py.h"
+#include "kz/pymath.h"
+#include "kz/pympf.h"
+#include "kz/sym.h"
 
 namespace kz {
 
@@ -140,7 +140,8 @@ PyValue set_difference(const PyValue& a, const PyValue& b) {
 std::size_t repeated_size(std::size_t unit, std::int64_t n) {
     if (n <= 0) return 0;
     std::size_t total = 0;
-    if (__builtin_mul_overflow(unit, static_cast<std::uint64_t>(n), &total)) return std::numeric_limits<std::size_t>::max();
+    if (__builtin_mul_overflow(unit, static_cast<std::uint64_t>(n), &total))
+        return std::numeric_limits<std::size_t>::max();
     return total;
 }
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "coerce.h"
-#include "num.h"
-#include "py.h"
+#include "kz/coerce.h"
+#include "kz/num.h"
+#include "kz/py.h"
 
 namespace kz {
 
@@ -249,7 +249,8 @@ PyResult builtin_min_max(std::span<const PyValue> args, bool is_max) {
     if (candidates.empty()) return value_error("min() arg is an empty sequence");
     std::size_t best = 0;
     for (std::size_t i = 1; i < candidates.size(); ++i) {
-        KZ_TRY(bool better, is_max ? value_lt(candidates[best], candidates[i]) : value_lt(candidates[i], candidates[best]));
+        KZ_TRY(bool better,
+               is_max ? value_lt(candidates[best], candidates[i]) : value_lt(candidates[i], candidates[best]));
         if (better) best = i;
     }
     return candidates[best];

@@ -1,10 +1,10 @@
 // Equality, exact comparison and the generic three-way order of values.
 #include <cmath>
 
-#include "py.h"
-#include "pympf.h"
-#include "pysym.h"
-#include "sym.h"
+#include "kz/py.h"
+#include "kz/pympf.h"
+#include "kz/pysym.h"
+#include "kz/sym.h"
 
 namespace kz {
 

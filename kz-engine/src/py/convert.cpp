@@ -2,13 +2,13 @@
 // coerced procedure arguments and JSON.
 #include <cmath>
 
-#include "coerce.h"
-#include "json.h"
-#include "num.h"
-#include "py.h"
-#include "pympf.h"
-#include "pysym.h"
-#include "sym.h"
+#include "kz/coerce.h"
+#include "kz/json.h"
+#include "kz/num.h"
+#include "kz/py.h"
+#include "kz/pympf.h"
+#include "kz/pysym.h"
+#include "kz/sym.h"
 
 namespace kz {
 

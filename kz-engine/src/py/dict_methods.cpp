@@ -2,7 +2,7 @@
 // with value_eq; there is no hashing, so every kind can be a key.
 #include <algorithm>
 
-#include "py.h"
+#include "kz/py.h"
 
 namespace kz {
 

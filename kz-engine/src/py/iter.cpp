@@ -1,5 +1,5 @@
 // Iteration: lists live, every other iterable over a snapshot.
-#include "py.h"
+#include "kz/py.h"
 
 namespace kz {
 

@@ -2,7 +2,7 @@
 // distinct values) and of tuples. Elements are compared with value_eq.
 #include <algorithm>
 
-#include "py.h"
+#include "kz/py.h"
 
 namespace kz {
 

@@ -1,8 +1,8 @@
 // Method calls by name: dispatch by receiver kind, the readers of method
 // arguments and conjugate of numbers.
-#include "py.h"
-#include "pyre.h"
-#include "sym.h"
+#include "kz/py.h"
+#include "kz/pyre.h"
+#include "kz/sym.h"
 
 namespace kz {
 

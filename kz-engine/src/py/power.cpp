@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "py.h"
-#include "pympf.h"
-#include "sym.h"
+#include "kz/py.h"
+#include "kz/pympf.h"
+#include "kz/sym.h"
 
 namespace kz {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "py.h"
+#include "kz/py.h"
 
 namespace kz {
 

@@ -2,12 +2,12 @@
 // an error.
 #include <cmath>
 
-#include "num.h"
-#include "py.h"
-#include "pympf.h"
-#include "pyre.h"
-#include "pysym.h"
-#include "sym.h"
+#include "kz/num.h"
+#include "kz/py.h"
+#include "kz/pympf.h"
+#include "kz/pyre.h"
+#include "kz/pysym.h"
+#include "kz/sym.h"
 
 namespace kz {
 
@@ -128,7 +128,8 @@ std::string value_str(const PyValue& v) {
 }
 
 std::string error_kind_debug(const ErrorKind& e) {
-    static const char* const names[] = {"Value", "ZeroDivision", "Overflow", "Type", "Key", "Index", "Unsupported", "Other"};
+    static const char* const names[] = {"Value", "ZeroDivision", "Overflow",    "Type",
+                                        "Key",   "Index",        "Unsupported", "Other"};
     std::string out = names[e.kind];
     if (e.kind == ErrorKind::ZeroDivision || e.kind == ErrorKind::Overflow || e.kind == ErrorKind::Index) return out;
     out += "(\"";

@@ -1,9 +1,9 @@
 // Values and errors: constructors, payload lifetime, truthiness, identity
 // and the calling contract of Function values.
-#include "py.h"
-#include "pympf.h"
-#include "pysym.h"
-#include "sym.h"
+#include "kz/py.h"
+#include "kz/pympf.h"
+#include "kz/pysym.h"
+#include "kz/sym.h"
 
 namespace kz {
 
@@ -32,9 +32,7 @@ PyValue new_tuple(std::vector<PyValue> items) {
 PyValue new_dict(std::vector<DictPair> pairs) {
     return PyValue::from_payload(Kind::Dict, new DictData(std::move(pairs)));
 }
-PyValue new_set(std::vector<PyValue> items) {
-    return PyValue::from_payload(Kind::Set, new ListData(std::move(items)));
-}
+PyValue new_set(std::vector<PyValue> items) { return PyValue::from_payload(Kind::Set, new ListData(std::move(items))); }
 PyValue new_float_list(std::span<const double> xs) {
     std::vector<PyValue> items;
     items.reserve(xs.size());
