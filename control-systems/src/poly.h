@@ -76,6 +76,11 @@ kz::PyValue root_distance_key(const kz::PyValue& list, const kz::PyValue& point)
 
 // ---- Routh-Hurwitz test -------------------------------------------------------------
 
+// The first column of the Routh array of the trimmed float coefficients, as
+// exact fractions, top row first and without sign normalisation: degree + 1
+// entries, or fewer when a row starts with zero before it is divided by (the
+// column then ends with that zero).
+kz::PyResult routh_first_column(const kz::PyValue& coeffs);
 // Whether every root lies in the open left half plane, by the Routh array in
 // exact fractions of the trimmed float coefficients. A Bool.
 kz::PyResult is_hurwitz(const kz::PyValue& coeffs);

@@ -1,4 +1,4 @@
-// The Routh-Hurwitz test in exact fractions: no tolerance, no substitution
+// The Routh-Hurwitz array in exact fractions: no tolerance, no substitution
 // for a zero in the first column.
 #include "ctrl/poly.h"
 #include "kz/pyfrac.h"
@@ -14,7 +14,7 @@ PyValue fraction_zero() { return PyValue::from_rational(kz::Rational(0)); }
 
 }  // namespace
 
-PyResult is_hurwitz(const PyValue& coeffs) {
+PyResult routh_first_column(const PyValue& coeffs) {
     KZ_TRY(PyValue trimmed, coeffs_trim(coeffs));
     // Each coefficient as the Fraction equal to its float value.
     std::vector<PyValue> c;
@@ -24,26 +24,25 @@ PyResult is_hurwitz(const PyValue& coeffs) {
         KZ_TRY(PyValue f, kz::fraction_call(arg));
         c.push_back(std::move(f));
     }
-    const PyValue list = kz::new_list(c);
     // Reading the first coefficient fails with Index for an empty list.
-    KZ_TRY(PyValue lead, kz::value_getitem(list, PyValue::from_int(0)));
+    KZ_TRY(PyValue lead, kz::value_getitem(kz::new_list(c), PyValue::from_int(0)));
     const std::size_t n = c.size() - 1;
-    if (n == 0) return PyValue::from_bool(true);
-    KZ_TRY(bool negative, kz::value_lt(lead, PyValue::from_int(0)));
-    if (negative) {
-        for (PyValue& x : c) {
-            KZ_TRY(x, kz::value_neg(x));
-        }
-    }
+    if (n == 0) return kz::new_list({lead});
+
+    // Rows 0 and 1 take the coefficients at even and odd positions; every row
+    // is padded with zeros to the width floor(n / 2) + 1.
     const std::size_t m = n / 2 + 1;
     std::vector<std::vector<PyValue>> rows(2);
     for (std::size_t i = 0; i < c.size(); ++i) rows[i % 2].push_back(c[i]);
     for (auto& row : rows) row.resize(m, fraction_zero());
+    std::vector<PyValue> column = {rows[0][0], rows[1][0]};
 
     for (std::size_t pass = 0; pass + 1 < n; ++pass) {
         const std::vector<PyValue>& a = rows[rows.size() - 2];
         const std::vector<PyValue>& b = rows[rows.size() - 1];
-        if (kz::value_eq(b[0], PyValue::from_int(0))) return PyValue::from_bool(false);
+        // A row that starts with zero cannot be divided by: the column stops
+        // there, ending with that zero.
+        if (kz::value_eq(b[0], PyValue::from_int(0))) return kz::new_list(std::move(column));
         std::vector<PyValue> next;
         next.reserve(m);
         for (std::size_t j = 0; j + 1 < m; ++j) {
@@ -54,12 +53,24 @@ PyResult is_hurwitz(const PyValue& coeffs) {
             next.push_back(std::move(entry));
         }
         next.push_back(fraction_zero());
+        column.push_back(next[0]);
         rows.push_back(std::move(next));
     }
+    return kz::new_list(std::move(column));
+}
 
-    for (const auto& row : rows) {
-        KZ_TRY(bool positive, kz::value_lt(PyValue::from_int(0), row[0]));
-        if (!positive) return PyValue::from_bool(false);
+PyResult is_hurwitz(const PyValue& coeffs) {
+    KZ_TRY(PyValue column, routh_first_column(coeffs));
+    const std::vector<PyValue>& entries = column.items();
+    if (entries.size() == 1) return PyValue::from_bool(true);
+    // Every root is in the open left half plane exactly when every entry has
+    // the strict sign of the leading coefficient (a column cut short ends
+    // with a zero, which has no sign).
+    KZ_TRY(bool negative, kz::value_lt(entries[0], PyValue::from_int(0)));
+    for (const PyValue& e : entries) {
+        KZ_TRY(bool same_sign,
+               negative ? kz::value_lt(e, PyValue::from_int(0)) : kz::value_lt(PyValue::from_int(0), e));
+        if (!same_sign) return PyValue::from_bool(false);
     }
     return PyValue::from_bool(true);
 }

@@ -1,21 +1,524 @@
 // Stability tests: Routh-Hurwitz, stable gain range, Jury, pole stability,
 // Nyquist, stability margins and the sensitivity peak.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "ctrl/lib.h"
+#include "ctrl/poly.h"
 #include "ctrl/procedures/group.h"
+#include "kz/pyfrac.h"
+#include "kz/pymath.h"
 
 namespace ctrl {
 
+using kz::PyResult;
+using kz::PyValue;
+
+namespace {
+
+constexpr const char* kDegreeOneOrMore = "give a polynomial of degree 1 or more";
+
+bool is_zero(const PyValue& v) { return kz::value_eq(v, I(0)); }
+
+PyResult to_complex(const PyValue& x) {
+    const PyValue arg[] = {x};
+    return kz::complex_new(arg);
+}
+
+PyResult max_of(const PyValue& a, const PyValue& b) {
+    const PyValue pair[] = {a, b};
+    return kz::builtin_min_max(pair, true);
+}
+
+// The point j w on the imaginary axis.
+PyResult jw(const PyValue& w) {
+    const PyValue parts[] = {F(0.0), w};
+    return kz::complex_new(parts);
+}
+
+// The number of sign changes down a column of non-zero numbers.
+kz::Result<std::int64_t> sign_changes(const std::vector<PyValue>& column) {
+    std::int64_t changes = 0;
+    for (std::size_t k = 0; k + 1 < column.size(); ++k) {
+        KZ_TRY(bool p, kz::value_lt(I(0), column[k]));
+        KZ_TRY(bool q, kz::value_lt(I(0), column[k + 1]));
+        if (p != q) ++changes;
+    }
+    return changes;
+}
+
+// Whether z lies off the imaginary axis: 1e-9 max(1, |z|) < |Re z|.
+kz::Result<bool> off_axis(const PyValue& root) {
+    KZ_TRY(PyValue z, to_complex(root));
+    KZ_TRY(PyValue modulus, kz::value_abs(z));
+    KZ_TRY(PyValue scale, max_of(F(1.0), modulus));
+    KZ_TRY(PyValue reach, kz::value_mul(F(1e-9), scale));
+    KZ_TRY(PyValue re, kz::value_real(z));
+    KZ_TRY(PyValue re_abs, kz::value_abs(re));
+    return kz::value_lt(reach, re_abs);
+}
+
+// The number of roots of p in the open right half plane. The exact Routh
+// count is used whenever the array is regular (complete, with no zero in its
+// first column); only its special cases fall back on the signs of the
+// computed roots, which the callers have already kept off the imaginary axis.
+kz::Result<std::int64_t> right_half_plane_count(const PyValue& p, const PyValue& roots) {
+    KZ_TRY(PyValue trimmed, coeffs_trim(p));
+    KZ_TRY(PyValue column, routh_first_column(trimmed));
+    bool regular = column.items().size() == trimmed.items().size();
+    for (const PyValue& e : column.items())
+        if (is_zero(e)) regular = false;
+    if (regular) return sign_changes(column.items());
+    std::int64_t count = 0;
+    for (const PyValue& r : roots.items()) {
+        KZ_TRY(PyValue re, kz::value_real(r));
+        KZ_TRY(bool right, kz::value_lt(I(0), re));
+        if (right) ++count;
+    }
+    return count;
+}
+
+// ---- Routh-Hurwitz test ------------------------------------------------------------
+
+PyResult compute_ctrl_routh_hurwitz(const PyValue& coefficients_in) {
+    KZ_TRY(PyValue checked, check_number_list(coefficients_in, S("coefficients"), I(2), I(12)));
+    KZ_TRY(PyValue c, coeffs_trim(checked));
+    KZ_CHECK(require(c.items().size() >= 2, kDegreeOneOrMore));
+    KZ_TRY(PyValue column, routh_first_column(c));
+    KZ_CHECK(require(column.items().size() == c.items().size(),
+                     "a zero appears in the first column of the Routh array (a special case: roots on or symmetric "
+                     "about the imaginary axis); this capability does not handle it"));
+    for (const PyValue& e : column.items())
+        KZ_CHECK(require(!is_zero(e), "a zero appears in the first column of the Routh array (a special case)"));
+    KZ_TRY(std::int64_t changes, sign_changes(column.items()));
+    std::vector<PyValue> first_column;
+    first_column.reserve(column.items().size());
+    for (const PyValue& e : column.items()) {
+        KZ_TRY(PyValue x, kz::value_float(e));
+        KZ_TRY(PyValue rounded, round12(x));
+        first_column.push_back(std::move(rounded));
+    }
+    return make_dict({{"first_column", kz::new_list(std::move(first_column))},
+                      {"rhp_roots", I(changes)},
+                      {"stable", PyValue::from_bool(changes == 0)}});
+}
+
+// ---- Stable gain range -------------------------------------------------------------
+
+PyResult compute_ctrl_stable_gain_range(const PyValue& num_in, const PyValue& den_in) {
+    KZ_TRY(PyValue tf, checked_tf(num_in, den_in, true));
+    KZ_TRY(PyValue num, item(tf, 0));
+    KZ_TRY(PyValue den, item(tf, 1));
+
+    // Critical gains as pairs (K, w), w = 0.0 for a closed-loop root at s = 0.
+    std::vector<PyValue> candidates;
+    KZ_TRY(PyValue n0, item(num, -1));
+    if (!is_zero(n0)) {
+        KZ_TRY(PyValue d0, item(den, -1));
+        KZ_TRY(PyValue minus_d0, kz::value_neg(d0));
+        KZ_TRY(PyValue k0, kz::value_truediv(minus_d0, n0));
+        KZ_TRY(bool positive, kz::value_lt(I(0), k0));
+        if (positive) candidates.push_back(kz::new_tuple({k0, F(0.0)}));
+    }
+
+    // A root at j w needs D(jw) and N(jw) to be real multiples of each other:
+    // Im(D(jw) conj N(jw)) = Im D Re N - Re D Im N = 0.
+    KZ_TRY(PyValue n_parts, jw_parts(num));
+    KZ_TRY(PyValue d_parts, jw_parts(den));
+    KZ_TRY(PyValue left, coeffs_mul(d_parts.items()[1], n_parts.items()[0]));
+    KZ_TRY(PyValue right, coeffs_mul(d_parts.items()[0], n_parts.items()[1]));
+    KZ_TRY(PyValue diff, coeffs_sub(left, right));
+    KZ_TRY(PyValue crossing, coeffs_trim(diff));
+    KZ_TRY(PyValue ws, positive_crossings(crossing, F(1e-7)));
+    for (const PyValue& w : ws.items()) {
+        KZ_TRY(PyValue s, jw(w));
+        KZ_TRY(PyValue nw, horner(num, s));
+        KZ_TRY(PyValue dw, horner(den, s));
+        KZ_TRY(PyValue nw_abs, kz::value_abs(nw));
+        if (is_zero(nw_abs)) continue;
+        // The real gain that makes |D(jw) + K N(jw)| smallest.
+        KZ_TRY(PyValue nw_conj, kz::call_method(nw, "conjugate", {}));
+        KZ_TRY(PyValue product, kz::value_mul(dw, nw_conj));
+        KZ_TRY(PyValue product_re, kz::value_real(product));
+        KZ_TRY(PyValue minus_re, kz::value_neg(product_re));
+        KZ_TRY(PyValue nw_abs2, kz::value_pow(nw_abs, I(2)));
+        KZ_TRY(PyValue k, kz::value_truediv(minus_re, nw_abs2));
+        KZ_TRY(bool positive, kz::value_lt(I(0), k));
+        if (!positive) continue;
+        // It is a crossing only when that smallest value is zero, relative to
+        // the sizes of the two terms.
+        KZ_TRY(PyValue knw, kz::value_mul(k, nw));
+        KZ_TRY(PyValue sum, kz::value_add(dw, knw));
+        KZ_TRY(PyValue residual, kz::value_abs(sum));
+        KZ_TRY(PyValue dw_abs, kz::value_abs(dw));
+        KZ_TRY(PyValue knw_abs, kz::value_abs(knw));
+        KZ_TRY(PyValue size, kz::value_add(dw_abs, knw_abs));
+        KZ_TRY(PyValue limit, kz::value_mul(F(1e-8), size));
+        KZ_TRY(bool crosses, kz::value_le(residual, limit));
+        if (crosses) candidates.push_back(kz::new_tuple({k, w}));
+    }
+
+    // Ascending by gain, then by frequency; of nearly equal gains the first
+    // stays, with its frequency.
+    const PyValue sorted = kz::new_list(std::move(candidates));
+    KZ_CHECK(kz::list_sort(sorted, std::nullopt));
+    std::vector<PyValue> kept;
+    for (const PyValue& cand : sorted.items()) {
+        const PyValue& k = cand.items()[0];
+        if (!kept.empty()) {
+            KZ_TRY(PyValue gap, kz::value_sub(k, kept.back().items()[0]));
+            KZ_TRY(PyValue gap_abs, kz::value_abs(gap));
+            KZ_TRY(PyValue limit, kz::value_mul(F(1e-9), k));
+            KZ_TRY(bool same, kz::value_le(gap_abs, limit));
+            if (same) continue;
+        }
+        kept.push_back(cand);
+    }
+
+    // One test gain inside each interval between neighbouring bounds and one
+    // above the last; each interval is judged by the exact Routh test there.
+    std::vector<PyValue> bounds = {F(0.0)};
+    for (const PyValue& cand : kept) bounds.push_back(cand.items()[0]);
+    const std::size_t m = kept.size();
+    std::vector<PyValue> tests;
+    for (std::size_t i = 0; i < m; ++i) {
+        KZ_TRY(PyValue sum, kz::value_add(bounds[i], bounds[i + 1]));
+        KZ_TRY(PyValue mid, kz::value_truediv(sum, I(2)));
+        tests.push_back(std::move(mid));
+    }
+    KZ_TRY(PyValue twice, kz::value_mul(I(2), bounds[m]));
+    KZ_TRY(PyValue above, kz::value_add(twice, F(1.0)));
+    tests.push_back(std::move(above));
+    std::vector<std::int64_t> stable;
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        KZ_TRY(PyValue scaled, coeffs_scale(num, tests[i]));
+        KZ_TRY(PyValue closed, coeffs_add(den, scaled));
+        KZ_TRY(PyValue hurwitz, is_hurwitz(closed));
+        if (hurwitz.as_bool()) stable.push_back(static_cast<std::int64_t>(i));
+    }
+
+    KZ_CHECK(require(!stable.empty(), "the closed loop is unstable for every positive gain"));
+    const std::int64_t first = stable.front();
+    const std::int64_t last = stable.back();
+    std::vector<PyValue> stable_list;
+    for (std::int64_t i : stable) stable_list.push_back(I(i));
+    KZ_TRY(PyValue consecutive, int_range_list(first, last + 1, 1));
+    KZ_CHECK(require(kz::value_eq(kz::new_list(std::move(stable_list)), consecutive),
+                     "the stable gains form more than one interval"));
+    KZ_CHECK(require(last != static_cast<std::int64_t>(m),
+                     "the closed loop is stable for every large gain (no upper limit)"));
+
+    const PyValue& k_min = bounds[static_cast<std::size_t>(first)];
+    const PyValue& k_max = bounds[static_cast<std::size_t>(last) + 1];
+    const PyValue& w_cross = kept[static_cast<std::size_t>(last)].items()[1];
+    KZ_TRY(PyValue result, make_dict({{"K_min", k_min}, {"K_max", k_max}, {"w_cross", w_cross}}));
+    return clean_output(result);
+}
+
+// ---- Jury test --------------------------------------------------------------------
+
+PyResult compute_ctrl_jury_test(const PyValue& coefficients_in) {
+    KZ_TRY(PyValue checked, check_number_list(coefficients_in, S("coefficients"), I(2), I(12)));
+    KZ_TRY(PyValue p, coeffs_trim(checked));
+    KZ_CHECK(require(p.items().size() >= 2, kDegreeOneOrMore));
+
+    // Exact fractions of the floats, the leading one made positive.
+    std::vector<PyValue> a;
+    a.reserve(p.items().size());
+    for (const PyValue& x : p.items()) {
+        const PyValue arg[] = {x};
+        KZ_TRY(PyValue f, kz::fraction_call(arg));
+        a.push_back(std::move(f));
+    }
+    KZ_TRY(bool negative, kz::value_lt(a[0], I(0)));
+    if (negative) {
+        for (PyValue& x : a) {
+            KZ_TRY(x, kz::value_neg(x));
+        }
+    }
+    const auto n = static_cast<std::int64_t>(a.size()) - 1;
+
+    // P(1) and (-1)^n P(-1).
+    KZ_TRY(PyValue p1, kz::builtin_sum(kz::new_list(a), std::nullopt));
+    std::vector<PyValue> alternating;
+    alternating.reserve(a.size());
+    for (std::int64_t i = 0; i <= n; ++i) {
+        KZ_TRY(PyValue sign, kz::value_pow(I(-1), I(n - i)));
+        KZ_TRY(PyValue term, kz::value_mul(a[static_cast<std::size_t>(i)], sign));
+        alternating.push_back(std::move(term));
+    }
+    KZ_TRY(PyValue p_minus1, kz::builtin_sum(kz::new_list(std::move(alternating)), std::nullopt));
+    KZ_TRY(PyValue sign_n, kz::value_pow(I(-1), I(n)));
+    KZ_TRY(PyValue pm1, kz::value_mul(sign_n, p_minus1));
+
+    // The Schur-Cohn reduction: q <- (q - (a_n / a_0) reversed(q)) without its
+    // last entry, which is zero, while |a_0| > |a_n|.
+    std::vector<PyValue> q = a;
+    bool stable = true;
+    while (q.size() >= 2) {
+        KZ_TRY(PyValue lead_abs, kz::value_abs(q.front()));
+        KZ_TRY(PyValue last_abs, kz::value_abs(q.back()));
+        KZ_CHECK(require(!kz::value_eq(last_abs, lead_abs),
+                         "the Jury table is singular (|a_n| = |a_0| at a step): a root lies on the unit circle or the "
+                         "test is degenerate"));
+        KZ_TRY(bool outside, kz::value_lt(lead_abs, last_abs));
+        if (outside) {
+            stable = false;
+            break;
+        }
+        KZ_TRY(PyValue k, kz::value_truediv(q.back(), q.front()));
+        std::vector<PyValue> next;
+        next.reserve(q.size() - 1);
+        for (std::size_t i = 0; i + 1 < q.size(); ++i) {
+            KZ_TRY(PyValue scaled, kz::value_mul(k, q[q.size() - 1 - i]));
+            KZ_TRY(PyValue entry, kz::value_sub(q[i], scaled));
+            next.push_back(std::move(entry));
+        }
+        q = std::move(next);
+    }
+
+    KZ_TRY(PyValue p1_float, kz::value_float(p1));
+    KZ_TRY(PyValue pm1_float, kz::value_float(pm1));
+    KZ_TRY(PyValue p1_out, round12(p1_float));
+    KZ_TRY(PyValue pm1_out, round12(pm1_float));
+    return make_dict({{"stable", PyValue::from_bool(stable)}, {"P1", p1_out}, {"Pm1", pm1_out}});
+}
+
+// ---- Pole stability ----------------------------------------------------------------
+
+// The class of a system from its poles: unstable with a pole right of the
+// imaginary axis or a repeated one on it, marginally stable with simple poles
+// on it, else asymptotically stable. A pole is on the axis when
+// |Re z| <= 1e-9 max(1, |z|); two poles on it are the same when they lie
+// within 1e-7 max(1, |z_p|) of each other.
+PyResult pole_stability_class(const PyValue& poles) {
+    std::vector<PyValue> on_axis;
+    std::vector<PyValue> on_axis_z;
+    for (const PyValue& pole : poles.items()) {
+        KZ_TRY(PyValue z, to_complex(pole));
+        KZ_TRY(PyValue re, kz::value_real(z));
+        KZ_TRY(PyValue re_abs, kz::value_abs(re));
+        KZ_TRY(PyValue modulus, kz::value_abs(z));
+        KZ_TRY(PyValue scale, max_of(F(1.0), modulus));
+        KZ_TRY(PyValue reach, kz::value_mul(F(1e-9), scale));
+        KZ_TRY(bool on, kz::value_le(re_abs, reach));
+        if (on) {
+            on_axis.push_back(pole);
+            on_axis_z.push_back(z);
+        }
+    }
+    const PyValue on_axis_list = kz::new_list(on_axis);
+    for (const PyValue& pole : poles.items()) {
+        KZ_TRY(PyValue z, to_complex(pole));
+        KZ_TRY(PyValue re, kz::value_real(z));
+        KZ_TRY(bool right, kz::value_lt(I(0), re));
+        if (!right) continue;
+        KZ_TRY(bool listed, kz::value_contains(on_axis_list, pole));
+        if (!listed) return S("unstable");
+    }
+    if (on_axis.empty()) return S("asymptotically stable");
+    for (std::size_t i = 0; i < on_axis_z.size(); ++i) {
+        KZ_TRY(PyValue zp_abs, kz::value_abs(on_axis_z[i]));
+        KZ_TRY(PyValue scale, max_of(F(1.0), zp_abs));
+        KZ_TRY(PyValue reach, kz::value_mul(F(1e-7), scale));
+        for (std::size_t j = i + 1; j < on_axis_z.size(); ++j) {
+            KZ_TRY(PyValue d, kz::value_sub(on_axis_z[i], on_axis_z[j]));
+            KZ_TRY(PyValue distance, kz::value_abs(d));
+            KZ_TRY(bool same, kz::value_le(distance, reach));
+            if (same) return S("unstable");
+        }
+    }
+    return S("marginally stable");
+}
+
+PyResult compute_ctrl_pole_stability(const PyValue& den_in) {
+    KZ_TRY(PyValue checked, check_number_list(den_in, S("den"), I(2), I(10)));
+    KZ_TRY(PyValue p, coeffs_trim(checked));
+    KZ_CHECK(require(p.items().size() >= 2, "the polynomial needs degree 1 or more"));
+    KZ_TRY(PyValue poles, coeffs_roots(p));
+
+    std::optional<PyValue> largest;
+    for (const PyValue& pole : poles.items()) {
+        KZ_TRY(PyValue z, to_complex(pole));
+        KZ_TRY(PyValue re, kz::value_real(z));
+        if (!largest) {
+            largest = re;
+        } else {
+            KZ_TRY(largest, max_of(*largest, re));
+        }
+    }
+    KZ_TRY(PyValue max_real_part, round12(*largest));
+
+    // Asymptotic stability is decided by the exact Routh test of the
+    // coefficients, never by the rounded roots; so is instability whenever
+    // the Routh array is regular (its sign changes count right-half-plane
+    // roots). The poles decide only between marginal stability and
+    // instability in the Routh array's special cases, and then never as
+    // asymptotically stable.
+    PyValue stability;
+    KZ_TRY(PyValue hurwitz, is_hurwitz(p));
+    if (hurwitz.as_bool()) {
+        stability = S("asymptotically stable");
+    } else {
+        KZ_TRY(PyValue column, routh_first_column(p));
+        bool regular = column.items().size() == p.items().size();
+        for (const PyValue& e : column.items())
+            if (is_zero(e)) regular = false;
+        if (regular) {
+            stability = S("unstable");
+        } else {
+            KZ_TRY(stability, pole_stability_class(poles));
+            if (stability.str() == "asymptotically stable") stability = S("unstable");
+        }
+    }
+    return make_dict({{"poles", poles}, {"max_real_part", max_real_part}, {"stability", stability}});
+}
+
+// ---- Nyquist criterion ---------------------------------------------------------------
+
+PyResult compute_ctrl_nyquist(const PyValue& num_in, const PyValue& den_in, const PyValue& k_in) {
+    KZ_TRY(PyValue tf, checked_tf(num_in, den_in, true));
+    KZ_TRY(PyValue num, item(tf, 0));
+    KZ_TRY(PyValue den, item(tf, 1));
+    KZ_TRY(PyValue k, check_finite(k_in, S("K")));
+    KZ_CHECK(require(!is_zero(k), "K must not be zero"));
+
+    KZ_TRY(PyValue open_poles, coeffs_roots(den));
+    for (const PyValue& z : open_poles.items()) {
+        KZ_TRY(bool off, off_axis(z));
+        KZ_CHECK(require(off,
+                         "the open loop has a pole on the imaginary axis (the contour needs an indentation; not "
+                         "handled here)"));
+    }
+    KZ_TRY(PyValue scaled, coeffs_scale(num, k));
+    KZ_TRY(PyValue closed, coeffs_add(den, scaled));
+    KZ_TRY(PyValue closed_poles, coeffs_roots(closed));
+    for (const PyValue& z : closed_poles.items()) {
+        KZ_TRY(bool off, off_axis(z));
+        KZ_CHECK(require(off, "a closed-loop pole lies on the imaginary axis: the Nyquist curve passes through -1"));
+    }
+
+    KZ_TRY(std::int64_t p, right_half_plane_count(den, open_poles));
+    KZ_TRY(std::int64_t z, right_half_plane_count(closed, closed_poles));
+    KZ_TRY(PyValue stable, is_hurwitz(closed));
+    return make_dict({{"P", I(p)}, {"Z", I(z)}, {"N", I(z - p)}, {"stable", stable}});
+}
+
+// ---- Stability margins -----------------------------------------------------------------
+
+PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& den_in) {
+    KZ_TRY(PyValue tf, checked_tf(num_in, den_in, true));
+    KZ_TRY(PyValue num, item(tf, 0));
+    KZ_TRY(PyValue den, item(tf, 1));
+
+    // Gain crossovers: the positive roots of |N(jw)|^2 - |D(jw)|^2.
+    KZ_TRY(PyValue n_mag2, jw_mag2(num));
+    KZ_TRY(PyValue d_mag2, jw_mag2(den));
+    KZ_TRY(PyValue diff, coeffs_sub(n_mag2, d_mag2));
+    KZ_TRY(PyValue q, coeffs_trim(diff));
+    KZ_TRY(PyValue gc, positive_crossings(q, F(1e-7)));
+    KZ_TRY(PyValue pc, phase_crossovers(num, den));
+
+    const std::size_t gains = gc.items().size();
+    KZ_CHECK(require(gains != 0, "|L(jw)| never crosses 1: the phase margin is not defined"));
+    KZ_CHECK(require(gains == 1, "the loop needs exactly one gain crossover (|L(jw)| = 1) for this capability"));
+    const std::size_t phases = pc.items().size();
+    KZ_CHECK(require(phases != 0, "the phase never crosses -180 degrees: the gain margin is infinite"));
+    KZ_CHECK(require(phases == 1, "the loop needs exactly one phase crossover for this capability"));
+
+    const PyValue& w_pc = pc.items()[0];
+    KZ_TRY(PyValue s_pc, jw(w_pc));
+    KZ_TRY(PyValue l_pc, eval_tf_at(num, den, s_pc));
+    const PyValue& w_gc = gc.items()[0];
+    KZ_TRY(PyValue s_gc, jw(w_gc));
+    KZ_TRY(PyValue l_gc, eval_tf_at(num, den, s_gc));
+
+    KZ_TRY(PyValue pc_re, kz::value_real(l_pc));
+    KZ_TRY(PyValue pc_im, kz::value_imag(l_pc));
+    KZ_TRY(PyValue pc_abs, kz::math_hypot(pc_re, pc_im));
+    KZ_TRY(PyValue gm, kz::value_truediv(F(1.0), pc_abs));
+    KZ_TRY(PyValue gm_log, kz::math_call("log10", gm));
+    KZ_TRY(PyValue gm_db, kz::value_mul(I(20), gm_log));
+    KZ_TRY(PyValue phase, phase_deg(l_gc));
+    KZ_TRY(PyValue shifted, kz::value_add(F(180.0), phase));
+    KZ_TRY(PyValue pm_deg, wrap_angle_deg(shifted));
+    KZ_TRY(PyValue result,
+           make_dict({{"gm", gm}, {"gm_db", gm_db}, {"w_pc", w_pc}, {"pm_deg", pm_deg}, {"w_gc", w_gc}}));
+    return clean_output(result);
+}
+
+// ---- Sensitivity peak --------------------------------------------------------------------
+
+PyResult compute_ctrl_sensitivity_peak(const PyValue& num_in, const PyValue& den_in) {
+    KZ_TRY(PyValue tf,
+           check_transfer_function(num_in, den_in, PyValue::from_bool(true), PyValue::from_bool(true), I(9)));
+    KZ_TRY(PyValue num, item(tf, 0));
+    KZ_TRY(PyValue den, item(tf, 1));
+
+    KZ_TRY(PyValue closed, coeffs_add(den, num));
+    KZ_TRY(PyValue hurwitz, is_hurwitz(closed));
+    KZ_CHECK(require(hurwitz.as_bool(), "the closed loop must be stable"));
+
+    // |S(jw)|^2 = f(w) / g(w); its stationary points are the roots of
+    // f' g - f g'.
+    KZ_TRY(PyValue f, jw_mag2(den));
+    KZ_TRY(PyValue g, jw_mag2(closed));
+    KZ_TRY(PyValue df, coeffs_derivative(f));
+    KZ_TRY(PyValue dg, coeffs_derivative(g));
+    KZ_TRY(PyValue left, coeffs_mul(df, g));
+    KZ_TRY(PyValue right, coeffs_mul(f, dg));
+    KZ_TRY(PyValue diff, coeffs_sub(left, right));
+    KZ_TRY(PyValue h, coeffs_trim(diff));
+
+    std::vector<PyValue> candidates = {F(0.0)};
+    bool any_nonzero = false;
+    for (const PyValue& c : h.items())
+        if (!is_zero(c)) any_nonzero = true;
+    if (h.items().size() >= 2 && any_nonzero) {
+        KZ_TRY(PyValue stationary, positive_crossings(h, F(1e-7)));
+        for (const PyValue& w : stationary.items()) candidates.push_back(w);
+    }
+
+    // The peak over w = 0 and the stationary points; of equal values the
+    // earlier candidate keeps it.
+    PyValue best_w = F(0.0);
+    PyValue best = F(-1.0);
+    for (const PyValue& w : candidates) {
+        KZ_TRY(PyValue fw, horner(f, w));
+        KZ_TRY(PyValue gw, horner(g, w));
+        KZ_TRY(PyValue ratio, kz::value_truediv(fw, gw));
+        KZ_TRY(PyValue v, kz::math_call("sqrt", ratio));
+        KZ_TRY(bool higher, kz::value_lt(best, v));
+        if (higher) {
+            best = v;
+            best_w = w;
+        }
+    }
+    KZ_TRY(bool above_one, kz::value_lt(F(1.0 + 1e-9), best));
+    KZ_CHECK(require(above_one, "|S(jw)| never exceeds 1: its supremum is approached only as w -> infinity"));
+
+    KZ_TRY(PyValue ms_log, kz::math_call("log10", best));
+    KZ_TRY(PyValue ms_db, kz::value_mul(I(20), ms_log));
+    KZ_TRY(PyValue sm, kz::value_truediv(F(1.0), best));
+    KZ_TRY(PyValue result, make_dict({{"Ms", best}, {"Ms_db", ms_db}, {"w_ms", best_w}, {"sm", sm}}));
+    return clean_output(result);
+}
+
+}  // namespace
+
 // The group's rows of the dispatcher table: inputs in pack order, optional
-// ones with their defaults. A procedure whose compute function is nullptr is
-// not built yet and answers as an internal error.
+// ones with their defaults.
 std::vector<ProcedureRow> stability_rows() {
     return {
-        {"ctrl_routh_hurwitz", {req("coefficients")}, nullptr},
-        {"ctrl_stable_gain_range", {req("num"), req("den")}, nullptr},
-        {"ctrl_jury_test", {req("coefficients")}, nullptr},
-        {"ctrl_pole_stability", {req("den")}, nullptr},
-        {"ctrl_nyquist", {req("num"), req("den"), opt("K", f(1.0))}, nullptr},
-        {"ctrl_stability_margins", {req("num"), req("den")}, nullptr},
-        {"ctrl_sensitivity_peak", {req("num"), req("den")}, nullptr},
+        {"ctrl_routh_hurwitz", {req("coefficients")}, &call<compute_ctrl_routh_hurwitz>},
+        {"ctrl_stable_gain_range", {req("num"), req("den")}, &call<compute_ctrl_stable_gain_range>},
+        {"ctrl_jury_test", {req("coefficients")}, &call<compute_ctrl_jury_test>},
+        {"ctrl_pole_stability", {req("den")}, &call<compute_ctrl_pole_stability>},
+        {"ctrl_nyquist", {req("num"), req("den"), opt("K", f(1.0))}, &call<compute_ctrl_nyquist>},
+        {"ctrl_stability_margins", {req("num"), req("den")}, &call<compute_ctrl_stability_margins>},
+        {"ctrl_sensitivity_peak", {req("num"), req("den")}, &call<compute_ctrl_sensitivity_peak>},
     };
 }
 
