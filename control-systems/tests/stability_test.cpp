@@ -83,6 +83,17 @@ TEST(StableGainRange, BoundedIntervals) {
         // The upper end from the crossing at s = 0.
         {R"({"key": "ctrl_stable_gain_range", "inputs": {"num": [1, -1], "den": [1, 3, 2]}})", "SOLVED",
          "K_min=0.0 K_max=2.0 w_cross=0.0"},
+        // Very small and very large gains: |N(jw)|^2 would leave the float
+        // range (1e-320 lost the crossing, 1e400 failed).
+        {R"({"key": "ctrl_stable_gain_range", "inputs": {"num": [1e-160], "den": [1, 3, 2, 0]}})", "SOLVED",
+         "K_min=0.0 K_max=6e160 w_cross=1.41421356237"},
+        {R"({"key": "ctrl_stable_gain_range", "inputs": {"num": [1e200], "den": [1, 3, 2, 0]}})", "SOLVED",
+         "K_min=0.0 K_max=6e-200 w_cross=1.41421356237"},
+        {R"({"key": "ctrl_stable_gain_range", "inputs": {"num": [1e-300], "den": [1e-300, 3e-300, 2e-300, 0]}})",
+         "SOLVED", "K_min=0.0 K_max=6.0 w_cross=1.41421356237"},
+        // Near-repeated poles at -1, -1.000001 and -1.000002.
+        {R"({"key": "ctrl_stable_gain_range", "inputs": {"num": [1], "den": [1, 3.000003, 3.000006000002, 1.000003000002]}})",
+         "SOLVED", "K_min=0.0 K_max=8.00002400002 w_cross=1.73205253962"},
     };
     for (const Case& c : cases) check(c);
 }
@@ -202,6 +213,31 @@ TEST(PoleStability, PolesAndClass) {
     for (const Case& c : cases) check(c);
 }
 
+// The verdict comes from the exact Routh test of the coefficients, never
+// from the rounded poles and their tolerances: poles within 1e-9 of the axis
+// are not on it when the coefficients say otherwise.
+TEST(PoleStability, VerdictFollowsTheRouthTest) {
+    const std::pair<const char*, const char*> cases[] = {
+        // (s + 1e-10)(s + 2e-10): both poles lie within the axis tolerance.
+        {R"({"key": "ctrl_pole_stability", "inputs": {"den": [1, 3e-10, 2e-20]}})", "asymptotically stable"},
+        // Damping 5e-13 around +-j.
+        {R"({"key": "ctrl_pole_stability", "inputs": {"den": [1, 1e-12, 1]}})", "asymptotically stable"},
+        // Poles 5e-10 +- j, growing slowly.
+        {R"({"key": "ctrl_pole_stability", "inputs": {"den": [1, -1e-9, 1]}})", "unstable"},
+        // (s + 1)(s - 1e-12): a pole just right of the origin.
+        {R"({"key": "ctrl_pole_stability", "inputs": {"den": [1, 0.999999999999, -1e-12]}})", "unstable"},
+        {R"({"key": "ctrl_pole_stability", "inputs": {"den": [1, 1, 2, 2, 5]}})", "unstable"},
+        {R"({"key": "ctrl_pole_stability", "inputs": {"den": [-1, -3, -2]}})", "asymptotically stable"},
+    };
+    for (const auto& [request, expected] : cases) {
+        kz::Answer a = ask(request);
+        ASSERT_EQ(a.outcome, "SOLVED") << request << "\n" << a.message;
+        ASSERT_EQ(a.values.size(), 3u) << request;
+        EXPECT_EQ(a.values[2].name, "stability");
+        EXPECT_EQ(kz::json::write(a.values[2].value), std::string("\"") + expected + "\"") << request;
+    }
+}
+
 TEST(PoleStability, Refusals) {
     const Case cases[] = {
         {R"({"key": "ctrl_pole_stability", "inputs": {"den": [0, 0, 5]}})", "INVALID_INPUT",
@@ -229,6 +265,12 @@ TEST(Nyquist, EncirclementsFromPoleCounts) {
         {R"({"key": "ctrl_nyquist", "inputs": {"num": [1, 0], "den": [1, 1], "K": -1}})", "SOLVED",
          "P=0 Z=0 N=0 stable=true"},
         {R"({"key": "ctrl_nyquist", "inputs": {"num": [1], "den": [1, 2, 2]}})", "SOLVED", "P=0 Z=0 N=0 stable=true"},
+        // Zeros in the Routh array of D (s^4 + s^3 + 2 s^2 + 2 s + 5) though no
+        // pole lies on the axis: P from the poles, Z from the Routh count.
+        {R"({"key": "ctrl_nyquist", "inputs": {"num": [1, 1], "den": [1, 1, 2, 2, 5]}})", "SOLVED",
+         "P=2 Z=2 N=0 stable=false"},
+        {R"({"key": "ctrl_nyquist", "inputs": {"num": [1], "den": [1, 4, 1, -6], "K": 8}})", "SOLVED",
+         "P=1 Z=0 N=-1 stable=true"},
         // Two open-loop poles in the right half plane, both made stable.
         {R"({"key": "ctrl_nyquist", "inputs": {"num": [4, 1], "den": [1, -1, 1]}})", "SOLVED",
          "P=2 Z=0 N=-2 stable=true"},
@@ -269,6 +311,15 @@ TEST(StabilityMargins, OneGainAndOnePhaseCrossover) {
          "gm=3.0 gm_db=9.54242509439 w_pc=1.41421356237 pm_deg=32.6130970478 w_gc=0.749368275822"},
         {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1, 0.5, 1], "den": [1, 0, 0, 0]}})", "SOLVED",
          "gm=2.0 gm_db=6.02059991328 w_pc=1.0 pm_deg=-40.3440172776 w_gc=0.809950974041"},
+        // The loop 1 / (s (s + 1) (s + 2)) written with coefficients whose
+        // squares leave the float range.
+        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1e-300], "den": [1e-300, 3e-300, 2e-300, 0]}})",
+         "SOLVED", "gm=6.0 gm_db=15.5630250077 w_pc=1.41421356237 pm_deg=53.4107861777 w_gc=0.445747959632"},
+        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1e200], "den": [1e200, 3e200, 2e200, 0]}})", "SOLVED",
+         "gm=6.0 gm_db=15.5630250077 w_pc=1.41421356237 pm_deg=53.4107861777 w_gc=0.445747959632"},
+        // Frequencies scaled by 1000.
+        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1e10], "den": [1, 3000, 2e6, 0]}})", "SOLVED",
+         "gm=0.6 gm_db=-4.43697499233 w_pc=1414.21356237 pm_deg=-12.9972080155 w_gc=1802.20330461"},
         // A numerator of the denominator's degree: 0.5 (s + 1)^3 / s^3.
         {R"({"key": "ctrl_stability_margins", "inputs": {"num": [0.5, 1.5, 1.5, 0.5], "den": [1, 0, 0, 0]}})", "SOLVED",
          "gm=0.25 gm_db=-12.0411998266 w_pc=0.57735026919 pm_deg=67.5980663672 w_gc=1.3047660265"},
@@ -314,6 +365,16 @@ TEST(SensitivityPeak, PeakAndModulusMargin) {
          "Ms=1.46788982501 Ms_db=3.33386920174 w_ms=1.16877089448 sm=0.681250038633"},
         {R"({"key": "ctrl_sensitivity_peak", "inputs": {"num": [1], "den": [1, 2, 1]}})", "SOLVED",
          "Ms=1.11803398875 Ms_db=0.969100130081 w_ms=2.0 sm=0.894427191"},
+        // The first loop with tiny and with huge coefficients (|D(jw)|^2 once
+        // underflowed to zero and failed) and with frequencies scaled by 1000.
+        {R"({"key": "ctrl_sensitivity_peak", "inputs": {"num": [2e-200], "den": [1e-200, 3e-200, 2e-200, 0]}})",
+         "SOLVED", "Ms=2.31231401463 Ms_db=7.28093622784 w_ms=0.92529000621 sm=0.432467214087"},
+        {R"({"key": "ctrl_sensitivity_peak", "inputs": {"num": [2e200], "den": [1e200, 3e200, 2e200, 0]}})", "SOLVED",
+         "Ms=2.31231401463 Ms_db=7.28093622784 w_ms=0.92529000621 sm=0.432467214087"},
+        {R"({"key": "ctrl_sensitivity_peak", "inputs": {"num": [2e9], "den": [1, 3000, 2e6, 0]}})", "SOLVED",
+         "Ms=2.31231401463 Ms_db=7.28093622784 w_ms=925.29000621 sm=0.432467214087"},
+        {R"({"key": "ctrl_sensitivity_peak", "inputs": {"num": [1], "den": [1, 0.1, 0]}})", "SOLVED",
+         "Ms=10.0622137253 Ms_db=20.0538707534 w_ms=1.002484537 sm=0.099381709363"},
     };
     for (const Case& c : cases) check(c);
 }

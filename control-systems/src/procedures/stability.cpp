@@ -1,5 +1,7 @@
 // Stability tests: Routh-Hurwitz, stable gain range, Jury, pole stability,
 // Nyquist, stability margins and the sensitivity peak.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -80,6 +82,29 @@ kz::Result<std::int64_t> right_half_plane_count(const PyValue& p, const PyValue&
     return count;
 }
 
+// The checked pair (num, den) with both lists multiplied by the one power of
+// two that brings their largest coefficient into [0.5, 1). The loop N/D and
+// every root are unchanged, and so is every result for coefficients of
+// ordinary size (the scaling is exact), but the squared magnitudes
+// |N(jw)|^2, |D(jw)|^2 and the products of coefficients stay in the float
+// range for loops written with very large or very small coefficients.
+PyResult scaled_pair(const PyValue& tf) {
+    double largest = 0.0;
+    for (const PyValue& list : tf.items())
+        for (const PyValue& c : list.items()) largest = std::max(largest, std::fabs(c.as_float()));
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    if (exponent == 0) return tf;
+    std::vector<PyValue> lists;
+    for (const PyValue& list : tf.items()) {
+        std::vector<PyValue> scaled;
+        scaled.reserve(list.items().size());
+        for (const PyValue& c : list.items()) scaled.push_back(F(std::ldexp(c.as_float(), -exponent)));
+        lists.push_back(kz::new_list(std::move(scaled)));
+    }
+    return kz::new_tuple(std::move(lists));
+}
+
 // ---- Routh-Hurwitz test ------------------------------------------------------------
 
 PyResult compute_ctrl_routh_hurwitz(const PyValue& coefficients_in) {
@@ -108,7 +133,8 @@ PyResult compute_ctrl_routh_hurwitz(const PyValue& coefficients_in) {
 // ---- Stable gain range -------------------------------------------------------------
 
 PyResult compute_ctrl_stable_gain_range(const PyValue& num_in, const PyValue& den_in) {
-    KZ_TRY(PyValue tf, checked_tf(num_in, den_in, true));
+    KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
+    KZ_TRY(PyValue tf, scaled_pair(checked));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
@@ -138,13 +164,16 @@ PyResult compute_ctrl_stable_gain_range(const PyValue& num_in, const PyValue& de
         KZ_TRY(PyValue dw, horner(den, s));
         KZ_TRY(PyValue nw_abs, kz::value_abs(nw));
         if (is_zero(nw_abs)) continue;
-        // The real gain that makes |D(jw) + K N(jw)| smallest.
+        // The real gain that makes |D(jw) + K N(jw)| smallest,
+        // -Re(D conj N) / |N|^2, divided by |N| twice: |N|^2 itself leaves
+        // the float range for |N| beyond about 1e154 or below 1e-154, which
+        // would lose the crossing or fail.
         KZ_TRY(PyValue nw_conj, kz::call_method(nw, "conjugate", {}));
-        KZ_TRY(PyValue product, kz::value_mul(dw, nw_conj));
+        KZ_TRY(PyValue direction, kz::value_truediv(nw_conj, nw_abs));
+        KZ_TRY(PyValue product, kz::value_mul(dw, direction));
         KZ_TRY(PyValue product_re, kz::value_real(product));
         KZ_TRY(PyValue minus_re, kz::value_neg(product_re));
-        KZ_TRY(PyValue nw_abs2, kz::value_pow(nw_abs, I(2)));
-        KZ_TRY(PyValue k, kz::value_truediv(minus_re, nw_abs2));
+        KZ_TRY(PyValue k, kz::value_truediv(minus_re, nw_abs));
         KZ_TRY(bool positive, kz::value_lt(I(0), k));
         if (!positive) continue;
         // It is a crossing only when that smallest value is zero, relative to
@@ -409,7 +438,8 @@ PyResult compute_ctrl_nyquist(const PyValue& num_in, const PyValue& den_in, cons
 // ---- Stability margins -----------------------------------------------------------------
 
 PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& den_in) {
-    KZ_TRY(PyValue tf, checked_tf(num_in, den_in, true));
+    KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
+    KZ_TRY(PyValue tf, scaled_pair(checked));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
@@ -452,8 +482,9 @@ PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& de
 // ---- Sensitivity peak --------------------------------------------------------------------
 
 PyResult compute_ctrl_sensitivity_peak(const PyValue& num_in, const PyValue& den_in) {
-    KZ_TRY(PyValue tf,
+    KZ_TRY(PyValue checked,
            check_transfer_function(num_in, den_in, PyValue::from_bool(true), PyValue::from_bool(true), I(9)));
+    KZ_TRY(PyValue tf, scaled_pair(checked));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
