@@ -292,6 +292,8 @@ TEST(Nyquist, Refusals) {
          "an indentation; not handled here)."},
         {R"({"key": "ctrl_nyquist", "inputs": {"num": [1], "den": [1, 1], "K": 0}})", "INVALID_INPUT",
          "Nyquist criterion: encirclements of -1: K must not be zero."},
+        {R"({"key": "ctrl_nyquist", "inputs": {"num": [1], "den": [1, 1], "K": 1e400}})", "INVALID_INPUT",
+         "Nyquist criterion: encirclements of -1: K must be a finite number."},
         {R"({"key": "ctrl_nyquist", "inputs": {"num": [1, 0, 0], "den": [1, 1]}})", "INVALID_INPUT",
          "Nyquist criterion: encirclements of -1: the transfer function must be proper (numerator degree at most the "
          "denominator's)."},
