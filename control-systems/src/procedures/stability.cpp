@@ -63,17 +63,24 @@ kz::Result<bool> off_axis(const PyValue& root) {
     return kz::value_lt(reach, re_abs);
 }
 
-// The number of roots of p in the open right half plane. The exact Routh
-// count is used whenever the array is regular (complete, with no zero in its
-// first column); only its special cases fall back on the signs of the
-// computed roots, which the callers have already kept off the imaginary axis.
-kz::Result<std::int64_t> right_half_plane_count(const PyValue& p, const PyValue& roots) {
+// The Routh first column of p when the array is regular (complete, with no
+// zero in its first column), else None.
+PyResult regular_routh_column(const PyValue& p) {
     KZ_TRY(PyValue trimmed, coeffs_trim(p));
     KZ_TRY(PyValue column, routh_first_column(trimmed));
-    bool regular = column.items().size() == trimmed.items().size();
+    if (column.items().size() != trimmed.items().size()) return PyValue::none();
     for (const PyValue& e : column.items())
-        if (is_zero(e)) regular = false;
-    if (regular) return sign_changes(column.items());
+        if (is_zero(e)) return PyValue::none();
+    return column;
+}
+
+// The number of roots of p in the open right half plane: the exact count of
+// sign changes of a regular Routh array, and only in the array's special
+// cases the signs of the computed roots, which the callers have already kept
+// off the imaginary axis.
+kz::Result<std::int64_t> right_half_plane_count(const PyValue& p, const PyValue& roots) {
+    KZ_TRY(PyValue column, regular_routh_column(p));
+    if (!column.is(kz::Kind::None)) return sign_changes(column.items());
     std::int64_t count = 0;
     for (const PyValue& r : roots.items()) {
         KZ_TRY(PyValue re, kz::value_real(r));
@@ -400,11 +407,8 @@ PyResult compute_ctrl_pole_stability(const PyValue& den_in) {
     if (hurwitz.as_bool()) {
         stability = S("asymptotically stable");
     } else {
-        KZ_TRY(PyValue column, routh_first_column(p));
-        bool regular = column.items().size() == p.items().size();
-        for (const PyValue& e : column.items())
-            if (is_zero(e)) regular = false;
-        if (regular) {
+        KZ_TRY(PyValue column, regular_routh_column(p));
+        if (!column.is(kz::Kind::None)) {
             stability = S("unstable");
         } else {
             KZ_TRY(stability, pole_stability_class(poles));
