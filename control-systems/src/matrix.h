@@ -61,7 +61,8 @@ kz::PyResult solve_exact(const kz::PyValue& a, const kz::PyValue& b, const kz::P
 // The symmetric part of the P that solves A^T P + P A + Q = 0, from the
 // n^2 x n^2 Kronecker system solved with solve_exact.
 kz::PyResult lyapunov_solve(const kz::PyValue& a, const kz::PyValue& q, const kz::PyValue& exact);
-// Bool: whether every eigenvalue of A has a strictly negative real part.
+// Bool: whether every eigenvalue of A has a strictly negative real part,
+// by the Routh test on A's exact characteristic polynomial.
 kz::PyResult is_stable_matrix(const kz::PyValue& a);
 
 // ---- Characteristic polynomial and transfer function -----------------------------

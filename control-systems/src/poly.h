@@ -84,6 +84,11 @@ kz::PyResult routh_first_column(const kz::PyValue& coeffs);
 // Whether every root lies in the open left half plane, by the Routh array in
 // exact fractions of the trimmed float coefficients. A Bool.
 kz::PyResult is_hurwitz(const kz::PyValue& coeffs);
+// The same test on the coefficients as they are, leading zeros dropped:
+// Fractions stay exact. A characteristic polynomial computed in fractions
+// is judged without rounding its coefficients to floats, which can move a
+// root on the imaginary axis into the left half plane.
+kz::PyResult is_hurwitz_exact(const kz::PyValue& coeffs);
 
 // ---- Frequency-response polynomials ---------------------------------------------------
 

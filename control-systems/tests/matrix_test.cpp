@@ -316,6 +316,14 @@ TEST(Stability, LargestRealPartMustBeBelowZero) {
         {IM({{1, 0}, {0, -1}}), "False"},
         {FM({{-0.5, 10.0}, {-10.0, -0.5}}), "True"},
         {FM({{0.0, 1.0}, {-1.0, 0.0}}), "False"},
+        // An oscillator beside a stable pole: the Routh test on float
+        // coefficients [1, 3, 0.01, 0.03] would call it stable.
+        {FM({{0.0, 0.1, 0.0}, {-0.1, 0.0, 0.0}, {0.0, 0.0, -3.0}}), "False"},
+        // Eigenvalues +-j beside -1e-6 +- j: the computed roots of the
+        // cluster all come out with real part -5e-7.
+        {FM({{0.0, 1.0, 0.0, 0.0}, {-1.0, 0.0, 0.0, 0.0}, {0.0, 0.0, -1e-6, 1.0}, {0.0, 0.0, -1.0, -1e-6}}), "False"},
+        {FM({{-1e-6, 1.0, 0.0, 0.0}, {-1.0, -1e-6, 0.0, 0.0}, {0.0, 0.0, -2e-6, 1.0}, {0.0, 0.0, -1.0, -2e-6}}),
+         "True"},
         {L({}), "Index"},
         {FM({{kNaN}}), "Value(\"cannot convert NaN to integer ratio\")"},
     };

@@ -399,6 +399,21 @@ TEST(IsHurwitz, NoToleranceNearTheBoundary) {
     EXPECT_EQ(show(ctrl::is_hurwitz(L({I(1), I(1), I(1), F(1.0 + std::ldexp(1.0, -52))}))), "False");
 }
 
+TEST(IsHurwitz, ExactCoefficientsAreNotRounded) {
+    // (s^2 + 1/100)(s + 3) has roots on the imaginary axis. Its coefficients
+    // rounded to floats (0.01 and 0.03) make 3 * 0.01 - 0.03 > 0, a stable
+    // polynomial; the exact ones leave a zero in the Routh array.
+    const PyValue exact = L({Q(1, 1), Q(3, 1), Q(1, 100), Q(3, 100)});
+    EXPECT_EQ(show(ctrl::is_hurwitz(L({F(1.0), F(3.0), F(0.01), F(0.03)}))), "True");
+    EXPECT_EQ(show(ctrl::is_hurwitz_exact(exact)), "False");
+    EXPECT_EQ(show(ctrl::is_hurwitz_exact(L({Q(1, 1), Q(3, 1), Q(1, 100), Q(299, 10000)}))), "True");
+    // Leading exact zeros are dropped; a constant is stable as is_hurwitz says.
+    EXPECT_EQ(show(ctrl::is_hurwitz_exact(L({Q(0, 1), Q(2, 1), Q(1, 3)}))), "True");
+    EXPECT_EQ(show(ctrl::is_hurwitz_exact(L({Q(0, 1), Q(-2, 1), Q(1, 3)}))), "False");
+    EXPECT_EQ(show(ctrl::is_hurwitz_exact(L({Q(5, 1)}))), "True");
+    EXPECT_EQ(show(ctrl::is_hurwitz_exact(L({}))), "!Index");
+}
+
 TEST(IsHurwitz, RuntimeErrorsPassThrough) {
     EXPECT_EQ(show(ctrl::is_hurwitz(L({I(1), F(kNan)}))), "!Value(\"cannot convert NaN to integer ratio\")");
     EXPECT_EQ(show(ctrl::is_hurwitz(L({I(1), F(kInf)}))), "!Overflow");

@@ -1,7 +1,6 @@
 // The continuous Lyapunov equation A^T P + P A + Q = 0 as one linear system
 // in the n^2 entries of P, and the stability test of a state matrix from its
 // exact characteristic polynomial.
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -63,22 +62,12 @@ PyResult lyapunov_solve(const PyValue& a, const PyValue& q, const PyValue& exact
 }
 
 PyResult is_stable_matrix(const PyValue& a) {
+    // The Routh test on the exact characteristic polynomial: the signs of
+    // computed roots, or a Routh test on coefficients rounded to floats, can
+    // call a matrix with eigenvalues on the imaginary axis stable.
     KZ_TRY(PyValue exact_a, to_fraction_matrix(a));
     KZ_TRY(PyValue poly, char_poly(exact_a));
-    KZ_TRY(PyValue coeffs, to_floats(poly.items()[0]));
-    KZ_TRY(PyValue roots, coeffs_roots(coeffs));
-    KZ_TRY(std::vector<PyValue> items, kz::value_to_vec(roots));
-    std::vector<PyValue> real_parts;
-    real_parts.reserve(items.size());
-    for (const PyValue& r : items) {
-        KZ_TRY(PyValue z, kz::complex_new(std::span<const PyValue>(&r, 1)));
-        KZ_TRY(PyValue re, kz::value_real(z));
-        real_parts.push_back(std::move(re));
-    }
-    const PyValue all = kz::new_list(std::move(real_parts));
-    KZ_TRY(PyValue largest, kz::builtin_min_max(std::span<const PyValue>(&all, 1), true));
-    KZ_TRY(bool stable, kz::value_lt(largest, PyValue::from_int(0)));
-    return PyValue::from_bool(stable);
+    return is_hurwitz_exact(poly.items()[0]);
 }
 
 }  // namespace ctrl

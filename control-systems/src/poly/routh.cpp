@@ -12,18 +12,9 @@ namespace {
 
 PyValue fraction_zero() { return PyValue::from_rational(kz::Rational(0)); }
 
-}  // namespace
-
-PyResult routh_first_column(const PyValue& coeffs) {
-    KZ_TRY(PyValue trimmed, coeffs_trim(coeffs));
-    // Each coefficient as the Fraction equal to its float value.
-    std::vector<PyValue> c;
-    c.reserve(trimmed.items().size());
-    for (const PyValue& x : trimmed.items()) {
-        const PyValue arg[] = {x};
-        KZ_TRY(PyValue f, kz::fraction_call(arg));
-        c.push_back(std::move(f));
-    }
+// The first column of the Routh array of the coefficients c (highest power
+// first), in the entries' own arithmetic.
+PyResult first_column(std::vector<PyValue> c) {
     // Reading the first coefficient fails with Index for an empty list.
     KZ_TRY(PyValue lead, kz::value_getitem(kz::new_list(c), PyValue::from_int(0)));
     const std::size_t n = c.size() - 1;
@@ -59,13 +50,11 @@ PyResult routh_first_column(const PyValue& coeffs) {
     return kz::new_list(std::move(column));
 }
 
-PyResult is_hurwitz(const PyValue& coeffs) {
-    KZ_TRY(PyValue column, routh_first_column(coeffs));
+// Whether a first column has every entry of the strict sign of the leading
+// coefficient (a column cut short ends with a zero, which has no sign).
+PyResult column_is_hurwitz(const PyValue& column) {
     const std::vector<PyValue>& entries = column.items();
     if (entries.size() == 1) return PyValue::from_bool(true);
-    // Every root is in the open left half plane exactly when every entry has
-    // the strict sign of the leading coefficient (a column cut short ends
-    // with a zero, which has no sign).
     KZ_TRY(bool negative, kz::value_lt(entries[0], PyValue::from_int(0)));
     for (const PyValue& e : entries) {
         KZ_TRY(bool same_sign,
@@ -73,6 +62,35 @@ PyResult is_hurwitz(const PyValue& coeffs) {
         if (!same_sign) return PyValue::from_bool(false);
     }
     return PyValue::from_bool(true);
+}
+
+}  // namespace
+
+PyResult routh_first_column(const PyValue& coeffs) {
+    KZ_TRY(PyValue trimmed, coeffs_trim(coeffs));
+    // Each coefficient as the Fraction equal to its float value.
+    std::vector<PyValue> c;
+    c.reserve(trimmed.items().size());
+    for (const PyValue& x : trimmed.items()) {
+        const PyValue arg[] = {x};
+        KZ_TRY(PyValue f, kz::fraction_call(arg));
+        c.push_back(std::move(f));
+    }
+    return first_column(std::move(c));
+}
+
+PyResult is_hurwitz(const PyValue& coeffs) {
+    KZ_TRY(PyValue column, routh_first_column(coeffs));
+    return column_is_hurwitz(column);
+}
+
+PyResult is_hurwitz_exact(const PyValue& coeffs) {
+    KZ_TRY(std::vector<PyValue> c, kz::value_to_vec(coeffs));
+    std::size_t lead = 0;
+    while (lead + 1 < c.size() && kz::value_eq(c[lead], PyValue::from_int(0))) ++lead;
+    c.erase(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(lead));
+    KZ_TRY(PyValue column, first_column(std::move(c)));
+    return column_is_hurwitz(column);
 }
 
 }  // namespace ctrl
