@@ -82,8 +82,10 @@ kz::PyResult controllable_canonical_form(const kz::PyValue& num, const kz::PyVal
 // [B, AB, ..., A^(n-1) B] with those vectors as its columns.
 kz::PyResult controllability_matrix(const kz::PyValue& a, const kz::PyValue& b);
 // The exact gain K (a List of Fractions) for which A - B K has the
-// characteristic polynomial alpha, by Ackermann's formula.
+// characteristic polynomial alpha, by Ackermann's formula. A pair whose
+// controllability matrix is singular is refused with kNotControllable.
 kz::PyResult ackermann_gain(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& alpha);
+inline constexpr const char* kNotControllable = "(A, B) is not controllable: the poles cannot all be placed";
 
 // ---- Matrix exponential and chopping ---------------------------------------------
 

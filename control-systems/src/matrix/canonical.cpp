@@ -123,8 +123,7 @@ PyResult ackermann_gain(const PyValue& a_in, const PyValue& b_in, const PyValue&
 
     KZ_TRY(PyValue wc, controllability_matrix(a, b));
     KZ_TRY(PyValue rank, rank_exact(wc));
-    KZ_CHECK(require(kz::value_eq(rank, PyValue::from_int(n)),
-                     "(A, B) is not controllable: the poles cannot all be placed"));
+    KZ_CHECK(require(kz::value_eq(rank, PyValue::from_int(n)), kNotControllable));
 
     // Phi = alpha(A) by Horner's scheme on matrices.
     KZ_TRY(PyValue identity, scaled_identity(PyValue::from_int(n), fraction_int(1)));
