@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <span>
+#include <utility>
 
 namespace ctrl {
 
@@ -22,10 +23,10 @@ enum class Damping { Under, Critical, Over };
 // runtime gives for arithmetic on it.
 kz::Result<double> real_arg(const PyValue& v) {
     switch (v.kind()) {
+    case kz::Kind::Float: return v.as_float();
     case kz::Kind::Bool:
     case kz::Kind::Int:
     case kz::Kind::BigInt:
-    case kz::Kind::Float:
     case kz::Kind::Fraction: return kz::value_to_float(v);
     default: break;
     }
@@ -109,12 +110,24 @@ StepParts overdamped_parts(double zeta, double wn, double t) {
     return {-std::expm1(-x1) - slow, decay + slow};
 }
 
+// The damping case of zeta, decided exactly.
+kz::Result<Damping> damping_case(const PyValue& zeta) {
+    if (zeta.is(kz::Kind::Float)) {
+        const double z = zeta.as_float();
+        return z < 1.0 ? Damping::Under : z == 1.0 ? Damping::Critical : Damping::Over;
+    }
+    KZ_TRY(bool under, kz::value_lt(zeta, PyValue::from_int(1)));
+    if (under) return Damping::Under;
+    return kz::value_eq(zeta, PyValue::from_int(1)) ? Damping::Critical : Damping::Over;
+}
+
+bool is_zero(const PyValue& t) {
+    return t.is(kz::Kind::Float) ? t.as_float() == 0.0 : kz::value_eq(t, PyValue::from_int(0));
+}
+
 // Both parts of the response at t != 0.
 kz::Result<StepParts> step_parts(const PyValue& zeta_v, const PyValue& wn_v, const PyValue& t_v) {
-    KZ_TRY(bool under, kz::value_lt(zeta_v, PyValue::from_int(1)));
-    const Damping damping = under                                        ? Damping::Under
-                            : kz::value_eq(zeta_v, PyValue::from_int(1)) ? Damping::Critical
-                                                                         : Damping::Over;
+    KZ_TRY(Damping damping, damping_case(zeta_v));
     KZ_TRY(double zeta, real_arg(zeta_v));
     KZ_TRY(double wn, real_arg(wn_v));
     KZ_TRY(double t, real_arg(t_v));
@@ -147,16 +160,36 @@ PyValue level_callable(const PyValue& zeta, const PyValue& wn, double level) {
 
 PyResult call_at(const PyValue& f, const PyValue& t) { return kz::call_function(f, std::span<const PyValue>(&t, 1)); }
 
+// 0.5 * (lo + hi), in native arithmetic for floats (the runtime's float
+// operations give the same double).
+PyResult midpoint(const PyValue& lo, const PyValue& hi) {
+    if (lo.is(kz::Kind::Float) && hi.is(kz::Kind::Float))
+        return PyValue::from_float(0.5 * (lo.as_float() + hi.as_float()));
+    KZ_TRY(PyValue sum, kz::value_add(lo, hi));
+    return kz::value_mul(PyValue::from_float(0.5), sum);
+}
+
+bool same_value(const PyValue& a, const PyValue& b) {
+    if (a.is(kz::Kind::Float) && b.is(kz::Kind::Float)) return a.as_float() == b.as_float();
+    return kz::value_eq(a, b);
+}
+
+// 0 < x.
+kz::Result<bool> positive(const PyValue& x) {
+    if (x.is(kz::Kind::Float)) return 0.0 < x.as_float();
+    return kz::value_lt(PyValue::from_int(0), x);
+}
+
 }  // namespace
 
 PyResult second_order_step_value(const PyValue& zeta, const PyValue& wn, const PyValue& t) {
-    if (kz::value_eq(t, PyValue::from_int(0))) return PyValue::from_float(0.0);
+    if (is_zero(t)) return PyValue::from_float(0.0);
     KZ_TRY(StepParts parts, step_parts(zeta, wn, t));
     return PyValue::from_float(parts.y);
 }
 
 PyResult second_order_step_remainder(const PyValue& zeta, const PyValue& wn, const PyValue& t) {
-    if (kz::value_eq(t, PyValue::from_int(0))) return PyValue::from_float(1.0);
+    if (is_zero(t)) return PyValue::from_float(1.0);
     KZ_TRY(StepParts parts, step_parts(zeta, wn, t));
     return PyValue::from_float(parts.rest);
 }
@@ -171,28 +204,24 @@ PyResult damping_class(const PyValue& zeta) {
 
 PyResult bisect_time(const PyValue& f, const PyValue& lo_in, const PyValue& hi_in) {
     if (!f.is(kz::Kind::Function)) return kz::type_error("object is not callable");
-    const PyValue zero = PyValue::from_int(0);
-    const PyValue half = PyValue::from_float(0.5);
     PyValue lo = lo_in;
     PyValue hi = hi_in;
     KZ_TRY(PyValue f_lo, call_at(f, lo));
     for (int step = 0; step < 300; ++step) {
-        KZ_TRY(PyValue sum, kz::value_add(lo, hi));
-        KZ_TRY(PyValue mid, kz::value_mul(half, sum));
+        KZ_TRY(PyValue mid, midpoint(lo, hi));
         // The bracket cannot be split further in floating point.
-        if (kz::value_eq(mid, lo) || kz::value_eq(mid, hi)) break;
+        if (same_value(mid, lo) || same_value(mid, hi)) break;
         KZ_TRY(PyValue f_mid, call_at(f, mid));
-        KZ_TRY(bool mid_positive, kz::value_lt(zero, f_mid));
-        KZ_TRY(bool lo_positive, kz::value_lt(zero, f_lo));
+        KZ_TRY(bool mid_positive, positive(f_mid));
+        KZ_TRY(bool lo_positive, positive(f_lo));
         if (mid_positive == lo_positive) {
-            lo = mid;
-            f_lo = f_mid;
+            lo = std::move(mid);
+            f_lo = std::move(f_mid);
         } else {
-            hi = mid;
+            hi = std::move(mid);
         }
     }
-    KZ_TRY(PyValue sum, kz::value_add(lo, hi));
-    return kz::value_mul(half, sum);
+    return midpoint(lo, hi);
 }
 
 PyValue rise_level_10(const PyValue& zeta, const PyValue& wn) { return level_callable(zeta, wn, 0.1); }
