@@ -1,0 +1,54 @@
+// The shared routines of the optimal-control and estimation procedures: the
+// positive-definiteness test of weight matrices and Lyapunov solutions, the
+// discrete Lyapunov equation, the input checks and closed-loop poles of a
+// single-input regulator problem, and the continuous Riccati equation by
+// Newton-Kleinman iteration.
+//
+// Like the matrix toolkit they compute with the value runtime's generic
+// arithmetic, so they are exact on Fraction entries and floating point on
+// Floats, never change their arguments, and return refusals as Value errors
+// whose message is the user's sentence.
+#pragma once
+
+#include "kz/py.h"
+
+namespace ctrl {
+
+// ---- Positive definiteness and the discrete Lyapunov equation ------------------
+
+// Bool: whether every leading principal minor of the square matrix M is
+// greater than 0 (Sylvester's criterion). All n minors are computed before
+// the verdict; symmetry is not tested; an empty matrix is positive definite.
+kz::PyResult is_positive_definite(const kz::PyValue& m);
+
+// The symmetric part of the P that solves A^T P A - P + Q = 0, from the
+// n^2 x n^2 system (I - A^T (x) A^T) vec(P) = vec(Q) solved with
+// solve_exact. `exact` (tested for truth) makes the coefficients exact
+// Fractions and the singularity test exact; otherwise they are Floats.
+// A singular system refuses with "the matrix is singular".
+kz::PyResult discrete_lyapunov_solve(const kz::PyValue& a, const kz::PyValue& q, const kz::PyValue& exact);
+
+// ---- Single-input regulator problems --------------------------------------------
+
+// The Tuple (A, B, Q, R) validated in this order: A square of order 1 to 6
+// and B of n entries, Q square of at most 6 x 6, Q of A's order, Q
+// symmetric, Q positive definite (exactly), R positive. Matrices come back
+// with Float entries and R as a Float.
+kz::PyResult check_lqr_inputs(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& q, const kz::PyValue& r);
+
+// The eigenvalues of A - B K (B a column, K a row) as coeffs_roots gives the
+// roots of its characteristic polynomial: real ones as Floats, complex ones
+// in conjugate pairs, rounded to 12 significant digits, sorted.
+kz::PyResult closed_loop_poles(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& k);
+
+// The Tuple (P, K) of the stabilising solution of
+// A^T P + P A - P B R^-1 B^T P + Q = 0 and the gain K = R^-1 B^T P, both in
+// unrounded Floats. The iteration starts from the exact Ackermann gain that
+// places the closed-loop poles at -c, ..., -(c + n - 1), c = ceil(1 +
+// ||A||_inf), and solves one Float Lyapunov equation per pass, at most 200
+// passes, stopping when the largest change of the gain is at most 1e-15
+// times max(1, the largest gain), then once more from the last gain. An
+// uncontrollable pair refuses with "(A, B) must be controllable".
+kz::PyResult newton_kleinman(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& q, const kz::PyValue& r);
+
+}  // namespace ctrl

@@ -1,0 +1,88 @@
+// Sylvester's positive-definiteness test and the discrete Lyapunov equation
+// A^T P A - P + Q = 0 as one linear system in the n^2 entries of P.
+#include <utility>
+#include <vector>
+
+#include "ctrl/matrix.h"
+#include "ctrl/riccati.h"
+#include "kz/pyfrac.h"
+
+namespace ctrl {
+
+using kz::PyResult;
+using kz::PyValue;
+
+PyResult is_positive_definite(const PyValue& m) {
+    KZ_TRY(std::int64_t n, length_of(m));
+    // Every leading minor is computed (and may fail) before the verdict, so
+    // that a later failing minor is never hidden by an earlier negative one.
+    std::vector<bool> positive;
+    positive.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t k = 1; k <= n; ++k) {
+        std::vector<PyValue> block;
+        block.reserve(static_cast<std::size_t>(k));
+        for (std::int64_t i = 0; i < k; ++i) {
+            KZ_TRY(PyValue row, item_at(m, i));
+            KZ_TRY(PyValue cut, kz::value_slice(row, 0, k, std::nullopt));
+            block.push_back(std::move(cut));
+        }
+        KZ_TRY(PyValue minor, det_exact(kz::new_list(std::move(block))));
+        KZ_TRY(bool above, kz::value_lt(PyValue::from_int(0), minor));
+        positive.push_back(above);
+    }
+    bool all = true;
+    for (bool p : positive) all = all && p;
+    return PyValue::from_bool(all);
+}
+
+PyResult discrete_lyapunov_solve(const PyValue& a, const PyValue& q, const PyValue& exact) {
+    KZ_TRY(std::int64_t n, length_of(a));
+    const PyValue zero = kz::value_truthy(exact) ? PyValue::from_rational(kz::Rational(0)) : PyValue::from_float(0.0);
+    const auto size = static_cast<std::size_t>(n * n);
+
+    // Equation i n + j is entry (i, j) of P - A^T P A = Q; unknown k n + l is
+    // P[k][l], with the coefficient delta(i,k) delta(j,l) - A[k][i] A[l][j].
+    std::vector<PyValue> system;
+    std::vector<PyValue> rhs;
+    system.reserve(size);
+    rhs.reserve(size);
+    for (std::int64_t i = 0; i < n; ++i) {
+        for (std::int64_t j = 0; j < n; ++j) {
+            std::vector<PyValue> row(size, zero);
+            PyValue& diagonal = row[static_cast<std::size_t>(i * n + j)];
+            KZ_TRY(diagonal, kz::value_add(diagonal, PyValue::from_int(1)));
+            for (std::int64_t k = 0; k < n; ++k) {
+                KZ_TRY(PyValue aki, item_at(a, k, i));
+                for (std::int64_t l = 0; l < n; ++l) {
+                    KZ_TRY(PyValue alj, item_at(a, l, j));
+                    KZ_TRY(PyValue product, kz::value_mul(aki, alj));
+                    PyValue& coefficient = row[static_cast<std::size_t>(k * n + l)];
+                    KZ_TRY(coefficient, kz::value_sub(coefficient, product));
+                }
+            }
+            system.push_back(kz::new_list(std::move(row)));
+            KZ_TRY(PyValue qij, item_at(q, i, j));
+            rhs.push_back(std::move(qij));
+        }
+    }
+    KZ_TRY(PyValue x, solve_exact(kz::new_list(std::move(system)), kz::new_list(std::move(rhs)), exact));
+    const std::vector<PyValue>& p = x.items();
+
+    // The symmetric part (P + P^T) / 2.
+    std::vector<PyValue> rows;
+    rows.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) {
+        std::vector<PyValue> row;
+        row.reserve(static_cast<std::size_t>(n));
+        for (std::int64_t j = 0; j < n; ++j) {
+            KZ_TRY(PyValue sum,
+                   kz::value_add(p[static_cast<std::size_t>(i * n + j)], p[static_cast<std::size_t>(j * n + i)]));
+            KZ_TRY(PyValue half, kz::value_truediv(sum, PyValue::from_int(2)));
+            row.push_back(std::move(half));
+        }
+        rows.push_back(kz::new_list(std::move(row)));
+    }
+    return kz::new_list(std::move(rows));
+}
+
+}  // namespace ctrl
