@@ -51,4 +51,17 @@ kz::PyResult closed_loop_poles(const kz::PyValue& a, const kz::PyValue& b, const
 // uncontrollable pair refuses with "(A, B) must be controllable".
 kz::PyResult newton_kleinman(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& q, const kz::PyValue& r);
 
+// The Tuple (P, K) of the solution of the discrete algebraic Riccati
+// equation P = A^T P A - A^T P B (R + B^T P B)^-1 B^T P A + Q and its gain
+// K = (R + B^T P B)^-1 B^T P A, both in unrounded Floats, by Hewer's
+// iteration. It starts from the exact deadbeat gain (every pole of A - B K
+// at 0) and solves one Float discrete Lyapunov equation per pass, passes 0
+// to 200 at most, stopping after a pass other than the first when the
+// largest change of the gain is at most 1e-15 times max(1, the largest
+// gain); then the cost of the last gain and its update are returned. When
+// the passes end at the limit instead, the gain is first refined by passes
+// whose solves run in double-double precision. An uncontrollable pair
+// refuses with "(A, B) must be controllable".
+kz::PyResult hewer_iteration(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& q, const kz::PyValue& r);
+
 }  // namespace ctrl
