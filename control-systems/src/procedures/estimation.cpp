@@ -68,14 +68,6 @@ PyResult lyapunov_answer(const PyValue& p) {
     return make_dict({{"P", kz::new_list(std::move(rounded_rows))}, {"positive_definite", definite}});
 }
 
-// The float coefficients of det(sI - A), from the exact matrix.
-PyResult float_char_poly(const PyValue& a) {
-    KZ_TRY(PyValue exact_a, to_fraction_matrix(a));
-    KZ_TRY(PyValue poly, char_poly(exact_a));
-    KZ_TRY(PyValue coeffs, item(poly, 0));
-    return to_floats(coeffs);
-}
-
 // The validated inputs of a steady-state Kalman filter, in the order the
 // refusals are given: the model (A, C), the process-noise covariance under
 // `cov_name` (square, of A's order, symmetric, positive definite), the
@@ -198,10 +190,7 @@ PyResult compute_ctrl_kalman_bucy(const PyValue& a_in, const PyValue& c_in, cons
     // W leaves every one in the open left half plane; an estimator that is
     // not stable means that rounding led the iteration to another solution.
     KZ_TRY(PyValue estimator, feedback_matrix(at, c, l));
-    KZ_TRY(PyValue estimator_poly, char_poly(estimator));
-    KZ_TRY(PyValue coeffs, item(estimator_poly, 0));
-    KZ_TRY(PyValue float_coeffs, to_floats(coeffs));
-    KZ_TRY(PyValue stable, is_hurwitz(float_coeffs));
+    KZ_TRY(PyValue stable, is_stable_matrix(estimator));
     KZ_CHECK(require(kz::value_truthy(stable), kNotStabilising));
     KZ_TRY(PyValue l_out, clean_output(l));
     KZ_TRY(PyValue p_out, clean_output(p));
@@ -270,10 +259,8 @@ PyResult compute_ctrl_lyapunov(const PyValue& a_in, const PyValue& q_in) {
     KZ_TRY(PyValue checked, checked_lyapunov_inputs(a_in, q_in));
     KZ_TRY(PyValue a, item(checked, 0));
     KZ_TRY(PyValue q, item(checked, 1));
-    // Stability by the exact Routh test of the characteristic polynomial:
-    // rounded roots could put an eigenvalue just right of the axis on it.
-    KZ_TRY(PyValue coeffs, float_char_poly(a));
-    KZ_TRY(PyValue stable, is_hurwitz(coeffs));
+    // Stability by the Routh test on the exact characteristic polynomial.
+    KZ_TRY(PyValue stable, is_stable_matrix(a));
     KZ_CHECK(require(kz::value_truthy(stable), "A must be stable (every eigenvalue in the left half plane)"));
     KZ_TRY(PyValue a_exact, to_fraction_matrix(a));
     KZ_TRY(PyValue q_exact, to_fraction_matrix(q));
@@ -285,9 +272,13 @@ PyResult compute_ctrl_discrete_lyapunov(const PyValue& a_in, const PyValue& q_in
     KZ_TRY(PyValue checked, checked_lyapunov_inputs(a_in, q_in));
     KZ_TRY(PyValue a, item(checked, 0));
     KZ_TRY(PyValue q, item(checked, 1));
-    // The spectral radius: the largest modulus of the eigenvalues.
-    KZ_TRY(PyValue coeffs, float_char_poly(a));
-    KZ_TRY(PyValue roots, coeffs_roots(coeffs));
+    // The spectral radius: the largest modulus of the eigenvalues, the roots
+    // of the exact characteristic polynomial with its coefficients as floats.
+    KZ_TRY(PyValue exact_a, to_fraction_matrix(a));
+    KZ_TRY(PyValue poly, char_poly(exact_a));
+    KZ_TRY(PyValue coeffs, item(poly, 0));
+    KZ_TRY(PyValue float_coeffs, to_floats(coeffs));
+    KZ_TRY(PyValue roots, coeffs_roots(float_coeffs));
     KZ_TRY(std::vector<PyValue> eigenvalues, kz::value_to_vec(roots));
     std::vector<PyValue> moduli;
     moduli.reserve(eigenvalues.size());
@@ -300,9 +291,8 @@ PyResult compute_ctrl_discrete_lyapunov(const PyValue& a_in, const PyValue& q_in
     KZ_TRY(PyValue radius, kz::builtin_min_max(std::span<const PyValue>(&all, 1), true));
     KZ_TRY(bool inside, kz::value_lt(radius, I(1)));
     KZ_CHECK(require(inside, "A must be stable (every eigenvalue inside the unit circle)"));
-    KZ_TRY(PyValue a_exact, to_fraction_matrix(a));
     KZ_TRY(PyValue q_exact, to_fraction_matrix(q));
-    KZ_TRY(PyValue p, discrete_lyapunov_solve(a_exact, q_exact, PyValue::from_bool(true)));
+    KZ_TRY(PyValue p, discrete_lyapunov_solve(exact_a, q_exact, PyValue::from_bool(true)));
     return lyapunov_answer(p);
 }
 
