@@ -1,150 +1,18 @@
 #include "kz/coerce.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
-#include <locale.h>
 
-#include "kz/engine.h"
 #include "kz/num.h"
 #include "kz/pack.h"
 #include "kz/py.h"
 #include "kz/pyre.h"
+#include "kz/text.h"
 
 namespace kz {
-
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool equals_ignore_case(std::string_view a, std::string_view lower) {
-    if (a.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower[i]) return false;
-    }
-    return true;
-}
-
-// The nearest double to a validated decimal text (digits, optional point,
-// optional exponent). from_chars leaves its output unchanged out of range,
-// so such texts are read with strtod in the C locale, which overflows to
-// infinity and underflows to zero correctly rounded.
-double read_decimal(const std::string& s) {
-    double v = 0.0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return v;
-    static locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return strtod_l(s.c_str(), nullptr, c_locale);
-}
-
-}  // namespace
-
-std::string_view trim_unicode_space(std::string_view text) {
-    auto code_at = [&](std::int32_t i, std::int32_t& next) {
-        UChar32 c;
-        std::int32_t j = i;
-        U8_NEXT(text.data(), j, static_cast<std::int32_t>(text.size()), c);
-        next = j;
-        return c;
-    };
-    std::int32_t start = 0;
-    const auto n = static_cast<std::int32_t>(text.size());
-    while (start < n) {
-        std::int32_t next;
-        UChar32 c = code_at(start, next);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        start = next;
-    }
-    std::int32_t end = n;
-    while (end > start) {
-        std::int32_t j = end;
-        UChar32 c;
-        U8_PREV(text.data(), start, j, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        end = j;
-    }
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
-
-std::vector<std::string_view> utf8_characters(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        if (i + len > s.size()) len = s.size() - i;
-        out.push_back(s.substr(i, len));
-        i += len;
-    }
-    return out;
-}
-
-std::optional<double> parse_float_text(std::string_view text) {
-    std::string_view s = trim_unicode_space(text);
-    bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    if (equals_ignore_case(s, "inf") || equals_ignore_case(s, "infinity")) {
-        double inf = std::numeric_limits<double>::infinity();
-        return negative ? -inf : inf;
-    }
-    if (equals_ignore_case(s, "nan")) return std::numeric_limits<double>::quiet_NaN();
-
-    // Validate: digits [ '.' digits ] [ (e|E) [sign] digits ], at least one
-    // mantissa digit, underscores only between two digits.
-    std::string clean;
-    clean.reserve(s.size());
-    std::size_t i = 0;
-    std::size_t mantissa_digits = 0;
-    auto digit_run = [&](std::size_t& count) {
-        while (i < s.size()) {
-            char c = s[i];
-            if (is_digit(c)) {
-                clean.push_back(c);
-                ++count;
-                ++i;
-            } else if (c == '_') {
-                if (i == 0 || !is_digit(s[i - 1]) || i + 1 >= s.size() || !is_digit(s[i + 1])) return false;
-                ++i;
-            } else {
-                break;
-            }
-        }
-        return true;
-    };
-    if (!digit_run(mantissa_digits)) return std::nullopt;
-    if (i < s.size() && s[i] == '.') {
-        clean.push_back('.');
-        ++i;
-        if (!digit_run(mantissa_digits)) return std::nullopt;
-    }
-    if (mantissa_digits == 0) return std::nullopt;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        clean.push_back('e');
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) clean.push_back(s[i++]);
-        std::size_t exp_digits = 0;
-        if (!digit_run(exp_digits) || exp_digits == 0) return std::nullopt;
-    }
-    if (i != s.size()) return std::nullopt;
-    double v = read_decimal(clean);
-    return negative ? -v : v;
-}
 
 // ---- Input coercion -----------------------------------------------------------
 
@@ -153,22 +21,6 @@ namespace {
 using json::Value;
 
 std::string_view trim(std::string_view s) { return trim_unicode_space(s); }
-
-std::size_t char_count(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-std::string lower_text(std::string_view s) {
-    icu::UnicodeString u =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
-    u.toLower(icu::Locale::getRoot());
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
 
 std::string replace_all(std::string s, std::string_view from, std::string_view to) {
     std::size_t pos = 0;
@@ -554,36 +406,6 @@ std::optional<std::vector<InputValue>> json_to_input_list(const InputValue& v) {
         return out;
     }
     return std::nullopt;
-}
-
-std::string json_literal_text(const Value& v) {
-    switch (v.type()) {
-    case json::Type::Null: return "None";
-    case json::Type::Bool: return v.as_bool() ? "True" : "False";
-    case json::Type::Number: {
-        if (auto i = parse_int_text(v.number_text())) return int_to_text(*i);
-        auto f = parse_float_text(v.number_text());
-        return f && std::isfinite(*f) ? float_repr(*f) : "nan";
-    }
-    case json::Type::String: return text_repr(v.as_string());
-    case json::Type::Array: {
-        std::string out = "[";
-        for (std::size_t i = 0; i < v.items().size(); ++i) {
-            if (i) out += ", ";
-            out += json_literal_text(v.items()[i]);
-        }
-        return out + "]";
-    }
-    case json::Type::Object: {
-        std::string out = "{";
-        for (std::size_t i = 0; i < v.members().size(); ++i) {
-            if (i) out += ", ";
-            out += text_repr(v.members()[i].first) + ": " + json_literal_text(v.members()[i].second);
-        }
-        return out + "}";
-    }
-    }
-    return "None";
 }
 
 Result<CoercedValue, CoerceError> coerce_input(const InputSpec& input, const InputValue& value) {

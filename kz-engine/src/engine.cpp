@@ -8,8 +8,10 @@
 #include <cmath>
 #include <limits>
 
+#include "kz/coerce.h"
 #include "kz/num.h"
 #include "kz/py.h"
+#include "kz/text.h"
 
 namespace kz {
 
@@ -45,21 +47,6 @@ std::optional<double> read_plain_decimal(std::string_view s) {
     std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) return std::nullopt;
     return parse_float_text(s);
-}
-
-// Removes every Unicode White_Space character of a UTF-8 text.
-std::string remove_white_space(std::string_view s) {
-    std::string out;
-    std::int32_t i = 0;
-    const auto n = static_cast<std::int32_t>(s.size());
-    while (i < n) {
-        const std::int32_t start = i;
-        UChar32 c;
-        U8_NEXT(s.data(), i, n, c);
-        if (c >= 0 && u_isUWhiteSpace(c)) continue;
-        out.append(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-    }
-    return out;
 }
 
 // An ASCII letter other than e or E, or an alphabetic character from U+00AA up.
@@ -126,13 +113,6 @@ Answer procedure_refusal(const ProcedureSpec& proc, std::vector<std::pair<std::s
     a.si = std::move(si);
     a.solved_for = proc.primary;
     return a;
-}
-
-std::string input_value_repr(const InputValue& value) {
-    if (const auto* t = value.as_text()) return text_repr(*t);
-    if (const auto* i = value.as_int()) return int_to_text(*i);
-    if (const auto* f = value.as_float()) return float_repr(*f);
-    return json_literal_text(*value.as_json());
 }
 
 Answer unreadable_quantity_answer(std::string_view name, const InputValue& value, const KindSpec& kind) {

@@ -56,8 +56,6 @@ Answer internal_error_answer();
 Answer procedure_refusal(const ProcedureSpec& proc, std::vector<std::pair<std::string, double>> si,
                          std::string_view detail);
 Answer unreadable_quantity_answer(std::string_view name, const InputValue& value, const KindSpec& kind);
-// The text of a given value in messages.
-std::string input_value_repr(const InputValue& value);
 // The SI unit text of a kind: empty for "number" and for undeclared kinds.
 std::string kind_unit_text(const Model& model, std::string_view kind);
 std::vector<NamedValue> named_outcome_values(std::vector<OutputEntry> entries, const ProcedureSpec& proc,

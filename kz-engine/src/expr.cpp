@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "kz/coerce.h"
 #include "kz/num.h"
+#include "kz/text.h"
 
 namespace kz {
 

@@ -1,6 +1,6 @@
 #include "kz/json.h"
 
-#include "kz/utf8.h"
+#include "kz/text.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,5 +1,7 @@
-// Request values of the capability engine: the given input values of a run
-// and the cache key of a request.
+// Request values of the capability engine: the given input values of a run,
+// their coerced form handed to a model's procedures, their texts in messages
+// and the cache key of a request. Sits above the value runtime (it writes
+// values as the runtime does) and below coercion and the runner.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include "kz/json.h"
 
 namespace kz {
+
+class PyValue;
 
 // One given input value of a capability run.
 struct InputValue {
@@ -61,6 +65,54 @@ struct InputValue {
     }
 };
 
+// One edge of a graph input: two node names and an optional weight.
+struct Edge {
+    std::string u;
+    std::string v;
+    std::optional<double> weight;
+    bool operator==(const Edge&) const = default;
+};
+
+// An input value after reading. `Number` holds an SI float and is made only
+// by the capability runner; the others come from coercion.
+struct CoercedValue {
+    struct Number {
+        double v;
+        bool operator==(const Number&) const = default;
+    };
+    struct Integer {
+        std::int64_t v;
+        bool operator==(const Integer&) const = default;
+    };
+    struct Text {
+        std::string v;
+        bool operator==(const Text&) const = default;
+    };
+    struct Boolean {
+        bool v;
+        bool operator==(const Boolean&) const = default;
+    };
+    struct Vector {
+        std::vector<double> v;
+        bool operator==(const Vector&) const = default;
+    };
+    struct Matrix {
+        std::vector<std::vector<double>> v;
+        bool operator==(const Matrix&) const = default;
+    };
+    struct Edges {
+        std::vector<Edge> v;
+        bool operator==(const Edges&) const = default;
+    };
+    std::variant<Number, Integer, Text, Boolean, Vector, Matrix, Edges> value;
+    bool operator==(const CoercedValue&) const = default;
+};
+
+// A coerced argument as the runtime value a compute function reads: numbers
+// as Float or Int, texts as Str, vectors and matrix rows as Lists of Floats,
+// edges as a List of (u, v) or (u, v, weight) Tuples.
+PyValue coerced_to_value(const CoercedValue& c);
+
 // A request to run one capability: its key, the given inputs in order and
 // the optional target quantity (used only by relations).
 struct CapabilityRequest {
@@ -78,5 +130,11 @@ InputValue input_from_json(const json::Value& v);
 // standing for a missing member. Keeps number texts and member order, so
 // requests that differ in any written detail get different keys.
 std::string request_cache_key(const json::Value& request);
+
+// A JSON value written as a Python literal, for messages.
+std::string json_literal_text(const json::Value& v);
+// The text of a given value in messages: texts quoted, numbers as written by
+// the runtime, JSON values as Python literals.
+std::string input_value_repr(const InputValue& value);
 
 }  // namespace kz

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "kz/num.h"
+#include "kz/text.h"
 
 namespace kz {
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "kz/coerce.h"
 #include "kz/expr.h"
 #include "kz/json.h"
+#include "kz/lib.h"
 #include "kz/units.h"
 
 namespace kz {

@@ -29,7 +29,6 @@ namespace kz {
 namespace json {
 class Value;
 }
-struct CoercedValue;
 
 // The 18 kinds, in their enumeration order.
 enum class Kind : std::uint8_t {
@@ -283,7 +282,6 @@ std::optional<Rational> value_to_rational(const PyValue& v);
 Result<Rational> float_to_fraction(double x);
 std::optional<std::pair<std::int64_t, std::int64_t>> small_int_pair(const PyValue& a, const PyValue& b);
 Result<std::vector<PyValue>> value_to_vec(const PyValue& v);
-PyValue coerced_to_value(const CoercedValue& c);
 json::Value value_to_json(const PyValue& v);
 
 // ---- Iteration -----------------------------------------------------------------

@@ -4,7 +4,7 @@
 // a number.
 #include "kz/pyfmt.h"
 
-#include "kz/utf8.h"
+#include "kz/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,13 +38,6 @@ std::vector<Char> split_chars(std::string_view s) {
         i += len;
     }
     return out;
-}
-
-std::size_t char_count(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }

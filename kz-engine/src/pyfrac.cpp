@@ -1,7 +1,7 @@
 // The Fraction constructor and the reading of fraction texts.
 #include "kz/pyfrac.h"
 
-#include "kz/coerce.h"
+#include "kz/text.h"
 
 namespace kz {
 

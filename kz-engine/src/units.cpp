@@ -1,16 +1,13 @@
 #include "kz/units.h"
 
 #include "kz/num.h"
-#include "kz/utf8.h"
+#include "kz/text.h"
 
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
 #include <cmath>
 #include <limits>
-
-#include "kz/coerce.h"
 
 namespace kz {
 
@@ -87,32 +84,6 @@ std::string to_utf8(const UChar32* first, const UChar32* last) {
 
 bool is_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
 bool is_ascii_digit(UChar32 c) { return c >= '0' && c <= '9'; }
-
-// Full Unicode lower case of a UTF-8 text (ill-formed bytes as U+FFFD).
-std::string lower_text(std::string_view s) {
-    UErrorCode err = U_ZERO_ERROR;
-    std::int32_t n16 = 0;
-    u_strFromUTF8WithSub(nullptr, 0, &n16, s.data(), static_cast<std::int32_t>(s.size()), 0xFFFD, nullptr, &err);
-    if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return std::string(s);
-    err = U_ZERO_ERROR;
-    std::u16string src(static_cast<std::size_t>(n16), u'\0');
-    u_strFromUTF8WithSub(src.data(), n16, nullptr, s.data(), static_cast<std::int32_t>(s.size()), 0xFFFD, nullptr,
-                         &err);
-    if (U_FAILURE(err)) return std::string(s);
-    // Lower-casing can lengthen a text (U+0130 becomes two code units).
-    std::u16string lowered(src.size() * 3 + 1, u'\0');
-    std::int32_t nl =
-        u_strToLower(lowered.data(), static_cast<std::int32_t>(lowered.size()), src.data(), n16, "", &err);
-    if (U_FAILURE(err)) return std::string(s);
-    std::int32_t n8 = 0;
-    u_strToUTF8(nullptr, 0, &n8, lowered.data(), nl, &err);
-    if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return std::string(s);
-    err = U_ZERO_ERROR;
-    std::string out(static_cast<std::size_t>(n8), '\0');
-    u_strToUTF8(out.data(), n8, nullptr, lowered.data(), nl, &err);
-    if (U_FAILURE(err)) return std::string(s);
-    return out;
-}
 
 // ---- unit tables ----
 

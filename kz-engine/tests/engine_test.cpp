@@ -266,11 +266,4 @@ TEST(BuildAnswer, TextInputsFollowDeclarationThenNameOrder) {
     EXPECT_EQ(kz::kind_unit_text(m, "boolean"), "");
 }
 
-TEST(InputValueRepr, TextsOfGivenValues) {
-    EXPECT_EQ(kz::input_value_repr(InputValue::text("it's")), "\"it's\"");
-    EXPECT_EQ(kz::input_value_repr(InputValue::integer(-3)), "-3");
-    EXPECT_EQ(kz::input_value_repr(InputValue::number(2.0)), "2.0");
-    EXPECT_EQ(kz::input_value_repr(InputValue::json(kz::json::parse("[1, null, \"a\"]").value())), "[1, None, 'a']");
-}
-
 }  // namespace

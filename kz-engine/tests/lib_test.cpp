@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "kz/py.h"
+
 namespace {
 
 using kz::InputValue;
@@ -71,6 +73,32 @@ TEST(RequestCacheKey, CompactTextOfKeyInputsAndTarget) {
         for (std::size_t j = i + 1; j < std::size(variants); ++j)
             EXPECT_NE(kz::request_cache_key(json(variants[i])), kz::request_cache_key(json(variants[j])))
                 << variants[i] << " / " << variants[j];
+}
+
+TEST(JsonLiteralText, WritesPythonLiterals) {
+    EXPECT_EQ(kz::json_literal_text(kz::json::parse(R"({"a": [1, 2.50, null], "b": true})").value()),
+              "{'a': [1, 2.5, None], 'b': True}");
+    EXPECT_EQ(kz::json_literal_text(kz::json::parse("1e400").value()), "nan");
+    EXPECT_EQ(kz::json_literal_text(kz::json::parse("-0").value()), "0");
+}
+
+TEST(InputValueRepr, TextsOfGivenValues) {
+    EXPECT_EQ(kz::input_value_repr(InputValue::text("it's")), "\"it's\"");
+    EXPECT_EQ(kz::input_value_repr(InputValue::integer(-3)), "-3");
+    EXPECT_EQ(kz::input_value_repr(InputValue::number(2.0)), "2.0");
+    EXPECT_EQ(kz::input_value_repr(InputValue::json(kz::json::parse("[1, null, \"a\"]").value())), "[1, None, 'a']");
+}
+
+TEST(CoercedToValue, RuntimeValuesOfCoercedArguments) {
+    EXPECT_TRUE(kz::coerced_to_value({kz::CoercedValue::Number{2.0}}).is(kz::Kind::Float));
+    EXPECT_TRUE(kz::coerced_to_value({kz::CoercedValue::Integer{2}}).is(kz::Kind::Int));
+    EXPECT_EQ(kz::value_repr(kz::coerced_to_value({kz::CoercedValue::Text{"x"}})), "'x'");
+    EXPECT_EQ(kz::value_repr(kz::coerced_to_value({kz::CoercedValue::Boolean{true}})), "True");
+    EXPECT_EQ(kz::value_repr(kz::coerced_to_value({kz::CoercedValue::Vector{{1, 2.5}}})), "[1.0, 2.5]");
+    EXPECT_EQ(kz::value_repr(kz::coerced_to_value({kz::CoercedValue::Matrix{{{1, 0}, {0, 1}}}})),
+              "[[1.0, 0.0], [0.0, 1.0]]");
+    kz::CoercedValue edges{kz::CoercedValue::Edges{{{"a", "b", 2.0}, {"b", "c", std::nullopt}}}};
+    EXPECT_EQ(kz::value_repr(kz::coerced_to_value(edges)), "[('a', 'b', 2.0), ('b', 'c')]");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "kz/coerce.h"
 #include "kz/json.h"
 #include "test_values.h"
 
@@ -336,17 +335,6 @@ TEST(Conversions, ItemsOfIterables) {
     ASSERT_TRUE(keys.ok());
     EXPECT_EQ(value_repr(new_list(keys.value())), "['a', 2]");
     EXPECT_EQ(value_to_vec(I(1)).error(), type_error("object is not iterable"));
-}
-
-TEST(Conversions, CoercedArguments) {
-    EXPECT_TRUE(coerced_to_value({CoercedValue::Number{2.0}}).is(Kind::Float));
-    EXPECT_TRUE(coerced_to_value({CoercedValue::Integer{2}}).is(Kind::Int));
-    EXPECT_EQ(value_repr(coerced_to_value({CoercedValue::Text{"x"}})), "'x'");
-    EXPECT_EQ(value_repr(coerced_to_value({CoercedValue::Boolean{true}})), "True");
-    EXPECT_EQ(value_repr(coerced_to_value({CoercedValue::Vector{{1, 2.5}}})), "[1.0, 2.5]");
-    EXPECT_EQ(value_repr(coerced_to_value({CoercedValue::Matrix{{{1, 0}, {0, 1}}}})), "[[1.0, 0.0], [0.0, 1.0]]");
-    CoercedValue edges{CoercedValue::Edges{{{"a", "b", 2.0}, {"b", "c", std::nullopt}}}};
-    EXPECT_EQ(value_repr(coerced_to_value(edges)), "[('a', 'b', 2.0), ('b', 'c')]");
 }
 
 TEST(Json, OfValues) {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kz/coerce.h"
 #include "kz/num.h"
 #include "kz/py.h"
+#include "kz/text.h"
 
 namespace kz {
 

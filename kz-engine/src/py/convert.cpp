@@ -1,14 +1,14 @@
-// Conversions between values and native numbers, item arrays, exact numbers,
-// coerced procedure arguments and JSON.
+// Conversions between values and native numbers, item arrays, exact numbers
+// and JSON.
 #include <cmath>
 
-#include "kz/coerce.h"
 #include "kz/json.h"
 #include "kz/num.h"
 #include "kz/py.h"
 #include "kz/pympf.h"
 #include "kz/pysym.h"
 #include "kz/sym.h"
+#include "kz/text.h"
 
 namespace kz {
 
@@ -183,33 +183,6 @@ Result<std::vector<PyValue>> value_to_vec(const PyValue& v) {
     }
     default: return type_error("object is not iterable");
     }
-}
-
-PyValue coerced_to_value(const CoercedValue& c) {
-    struct Visitor {
-        PyValue operator()(const CoercedValue::Number& n) const { return PyValue::from_float(n.v); }
-        PyValue operator()(const CoercedValue::Integer& n) const { return PyValue::from_int(n.v); }
-        PyValue operator()(const CoercedValue::Text& t) const { return new_str(t.v); }
-        PyValue operator()(const CoercedValue::Boolean& b) const { return PyValue::from_bool(b.v); }
-        PyValue operator()(const CoercedValue::Vector& v) const { return new_float_list(v.v); }
-        PyValue operator()(const CoercedValue::Matrix& m) const {
-            std::vector<PyValue> rows;
-            rows.reserve(m.v.size());
-            for (const auto& row : m.v) rows.push_back(new_float_list(row));
-            return new_list(std::move(rows));
-        }
-        PyValue operator()(const CoercedValue::Edges& e) const {
-            std::vector<PyValue> edges;
-            edges.reserve(e.v.size());
-            for (const auto& edge : e.v) {
-                std::vector<PyValue> t{new_str(edge.u), new_str(edge.v)};
-                if (edge.weight) t.push_back(PyValue::from_float(*edge.weight));
-                edges.push_back(new_tuple(std::move(t)));
-            }
-            return new_list(std::move(edges));
-        }
-    };
-    return std::visit(Visitor{}, c.value);
 }
 
 json::Value value_to_json(const PyValue& v) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kz/py.h"
+#include "kz/text.h"
 
 namespace kz {
 
@@ -28,18 +29,6 @@ std::vector<UChar32> code_points(std::string_view s) {
         out.push_back(c);
     }
     return out;
-}
-
-void append_code_point(std::string& out, UChar32 c) {
-    std::uint8_t buf[U8_MAX_LENGTH];
-    std::size_t n = 0;
-    U8_APPEND_UNSAFE(buf, n, c);
-    out.append(reinterpret_cast<const char*>(buf), n);
-}
-
-std::size_t char_count(std::string_view s) {
-    return static_cast<std::size_t>(
-        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // The byte offset of character k (at most the number of characters).
@@ -418,7 +407,7 @@ PyResult translate(std::string_view s, Args args) {
         if (v.is(Kind::Int)) {
             const std::int64_t cp = v.as_int();
             if (cp < 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return value_error("chr() arg not in range");
-            append_code_point(out, static_cast<UChar32>(cp));
+            append_utf8(out, static_cast<std::int32_t>(cp));
         } else if (v.is(Kind::Str)) {
             KZ_CHECK(check_text_size(out.size() + v.str().size()));
             out += v.str();

@@ -1,0 +1,51 @@
+// UTF-8 texts: encoding code points, counting and splitting characters,
+// Unicode white space, lower case, and the reading of float texts. The lowest
+// layer of the engine: it knows no value, request or model, so the runtime
+// and the capability engine can both build on it.
+#pragma once
+
+#include <unicode/utf8.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kz {
+
+// Appends the UTF-8 bytes of code point c; a value that is no Unicode scalar
+// value (negative, a surrogate, beyond U+10FFFF) is written as U+FFFD.
+inline void append_utf8(std::string& out, std::int32_t c) {
+    if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    std::uint8_t buf[U8_MAX_LENGTH];
+    std::int32_t n = 0;
+    U8_APPEND_UNSAFE(buf, n, c);
+    out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+}
+
+// The number of characters of a UTF-8 text: the bytes that are not
+// continuation bytes.
+std::size_t char_count(std::string_view text);
+
+// The characters (Unicode scalar values) of a valid UTF-8 text, in order.
+std::vector<std::string_view> utf8_characters(std::string_view text);
+
+// Removes Unicode White_Space characters from both ends of a UTF-8 text.
+std::string_view trim_unicode_space(std::string_view text);
+
+// The text without any of its Unicode White_Space characters.
+std::string remove_white_space(std::string_view text);
+
+// Full Unicode lower case of a UTF-8 text in no particular language (so
+// U+0130 becomes "i" and a combining dot); ill-formed bytes become U+FFFD.
+std::string lower_text(std::string_view text);
+
+// Reads a float text: surrounding white space removed, an optional sign, then
+// inf, infinity or nan in any letter case, or a decimal number of ASCII
+// digits with an optional point and exponent, where an underscore may stand
+// only between two digits. Anything else gives nothing.
+std::optional<double> parse_float_text(std::string_view text);
+
+}  // namespace kz

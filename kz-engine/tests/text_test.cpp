@@ -1,0 +1,124 @@
+#include "kz/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ParseFloatText, ReadsNumbersAndWords) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1.5", 1.5},
+        {"  -2 ", -2.0},
+        {"+3e2", 300.0},
+        {"1_000.5", 1000.5},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1E-3", 0.001},
+        {"\u00a0\u20037\u3000", 7.0},  // Unicode white space around
+        {"1e400", std::numeric_limits<double>::infinity()},
+        {"-1e400", -std::numeric_limits<double>::infinity()},
+        {"1e-400", 0.0},
+        {"4.9e-324", 5e-324},
+        {"InFiNiTy", std::numeric_limits<double>::infinity()},
+        {"-inf", -std::numeric_limits<double>::infinity()},
+        {"0.1", 0.1},
+    };
+    for (const auto& c : cases) {
+        auto r = kz::parse_float_text(c.text);
+        ASSERT_TRUE(r.has_value()) << c.text;
+        EXPECT_EQ(*r, c.value) << c.text;
+    }
+    auto minus_zero = kz::parse_float_text("-0");
+    ASSERT_TRUE(minus_zero);
+    EXPECT_TRUE(std::signbit(*minus_zero));
+    auto nan = kz::parse_float_text("-NaN");
+    ASSERT_TRUE(nan);
+    EXPECT_TRUE(std::isnan(*nan));
+    EXPECT_FALSE(std::signbit(*nan));
+}
+
+TEST(ParseFloatText, RefusesEverythingElse) {
+    const char* bad[] = {"",
+                         " ",
+                         "+",
+                         "-",
+                         "++1",
+                         "+-1",
+                         "1_",
+                         "_1",
+                         "1__0",
+                         "1_.5",
+                         "1._5",
+                         "1e_5",
+                         "e5",
+                         "1e",
+                         "1e+",
+                         "0x10",
+                         "1,5",
+                         "1.5.2",
+                         "nan1",
+                         "infin",
+                         ".",
+                         "1 2",
+                         "١٢",
+                         "1e5_",
+                         "-_1",
+                         "inff",
+                         "1.0f",
+                         "\x01"
+                         "1"};
+    for (const char* t : bad) EXPECT_FALSE(kz::parse_float_text(t).has_value()) << t;
+}
+
+TEST(TextHelpers, CountTrimAndRemoveUnicodeSpace) {
+    struct Case {
+        const char* text;
+        std::size_t chars;
+        const char* trimmed;
+        const char* without_space;
+    } cases[] = {
+        {"", 0, "", ""},
+        {"  a b  ", 7, "a b", "ab"},
+        {"\u00a0\u2003x\u3000y\u2028", 6, "x\u3000y", "xy"},
+        {"\xce\xa9 \xf0\x9d\x9c\x8b", 3, "\xce\xa9 \xf0\x9d\x9c\x8b", "\xce\xa9\xf0\x9d\x9c\x8b"},
+        // An ill-formed byte is no white space and is kept.
+        {" \xff ", 3, "\xff", "\xff"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kz::char_count(c.text), c.chars) << c.text;
+        EXPECT_EQ(kz::trim_unicode_space(c.text), c.trimmed) << c.text;
+        EXPECT_EQ(kz::remove_white_space(c.text), c.without_space) << c.text;
+    }
+    EXPECT_EQ(kz::utf8_characters("a\xce\xa9\xe2\x88\x92\xf0\x9d\x9c\x8b"),
+              (std::vector<std::string_view>{"a", "\xce\xa9", "\xe2\x88\x92", "\xf0\x9d\x9c\x8b"}));
+}
+
+TEST(TextHelpers, LowerCaseIsFullAndLanguageFree) {
+    struct Case {
+        const char* text;
+        const char* lowered;
+    } cases[] = {
+        {"PID Tuning", "pid tuning"},
+        {"\xce\xa9MEGA", "\xcf\x89mega"},  // Greek capital omega
+        {"\xc4\xb0", "i\xcc\x87"},         // U+0130 lengthens to i + combining dot
+        {"I", "i"},                        // no Turkish dotless i
+        // An ill-formed byte becomes U+FFFD.
+        {"A\xff", "a\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kz::lower_text(c.text), c.lowered) << c.text;
+}
+
+TEST(TextHelpers, AppendUtf8ReplacesNonScalarValues) {
+    std::string out;
+    for (std::int32_t c : {0x41, 0x3A9, 0x1D70B, 0xD800, -1, 0x110000}) kz::append_utf8(out, c);
+    EXPECT_EQ(out, "A\xce\xa9\xf0\x9d\x9c\x8b\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+}
+
+}  // namespace
