@@ -89,14 +89,14 @@ NumberResult read_number(const InputValue& v, const std::string& symbol) {
     return x;
 }
 
-Result<Unit, CoerceError> check_length(const InputSpec& in, std::size_t count) {
+Result<Done, CoerceError> check_length(const InputSpec& in, std::size_t count) {
     if (in.min_length && count < *in.min_length)
         return message(in.symbol + ": needs at least " + std::to_string(*in.min_length) + " entries, got " +
                        std::to_string(count));
     if (in.max_length && count > *in.max_length)
         return message(in.symbol + ": allows at most " + std::to_string(*in.max_length) + " entries, got " +
                        std::to_string(count));
-    return Unit{};
+    return Done{};
 }
 
 // Cuts at white space, "," and ";" after dropping one pair of brackets.

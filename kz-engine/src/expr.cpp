@@ -74,18 +74,18 @@ Result<Formula, Text> read_function(const json::Value& fname, const json::Value&
 
 // ---- complex helpers ----
 
-ComplexValue cadd(ComplexValue x, ComplexValue y) { return {x.re + y.re, x.im + y.im}; }
+Complex cadd(Complex x, Complex y) { return {x.re + y.re, x.im + y.im}; }
 
 // The product of a running product and a factor: a real multiplication
 // while both are real, else (ac - bd, ad + bc).
-ComplexValue cmul(ComplexValue x, ComplexValue y) {
+Complex cmul(Complex x, Complex y) {
     if (x.im == 0.0 && y.im == 0.0) return {x.re * y.re, 0.0};
     return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};
 }
 
 bool is_whole(double c) { return c == std::trunc(c); }
 
-bool is_finite(ComplexValue z) { return std::isfinite(z.re) && std::isfinite(z.im); }
+bool is_finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
 
 // A power node has exactly a base and an exponent; one built otherwise by
 // hand is refused rather than read out of bounds.
@@ -98,61 +98,61 @@ bool is_cube_root_exponent(const Formula& e) {
     return e.kind == Kind::Ratio && e.b == 3.0 && (e.a == 1.0 || e.a == -1.0);
 }
 
-ComplexValue cube_root_power(ComplexValue base, double p) {
+Complex cube_root_power(Complex base, double p) {
     if (!(base.re < 0.0) && base.im == 0.0) {
         double r = std::cbrt(base.re);
         return {p == 1.0 ? r : 1.0 / r, 0.0};
     }
-    return complex_pow(base, {p / 3.0, 0.0});
+    return formula::pow(base, {p / 3.0, 0.0});
 }
 
 // The value of a power node from its base and (evaluated) exponent values.
-ComplexValue power_value(const Formula& pow_node, ComplexValue base, ComplexValue exponent) {
+Complex power_value(const Formula& pow_node, Complex base, Complex exponent) {
     if (is_cube_root_exponent(pow_node.args[1])) return cube_root_power(base, pow_node.args[1].a);
-    return complex_pow(base, exponent);
+    return formula::pow(base, exponent);
 }
 
-ComplexValue complex_tan(ComplexValue z) {
-    ComplexValue s = complex_sin(z);
-    ComplexValue c = complex_cos(z);
+Complex tangent(Complex z) {
+    Complex s = formula::sin(z);
+    Complex c = formula::cos(z);
     double n = c.re * c.re + c.im * c.im;
     // s * conj(c) / |c|^2
     return {(s.re * c.re + s.im * c.im) / n, (s.im * c.re - s.re * c.im) / n};
 }
 
-using Eval = Result<ComplexValue, Text>;
+using Eval = Result<Complex, Text>;
 
-Eval apply_function(FuncId f, ComplexValue z) {
+Eval apply_function(FuncId f, Complex z) {
     const double a = z.re, b = z.im;
     switch (f) {
-    case FuncId::Sin: return complex_sin(z);
-    case FuncId::Cos: return complex_cos(z);
-    case FuncId::Tan: return complex_tan(z);
-    case FuncId::Asin: return complex_asin(z);
-    case FuncId::Acos: return complex_acos(z);
+    case FuncId::Sin: return formula::sin(z);
+    case FuncId::Cos: return formula::cos(z);
+    case FuncId::Tan: return tangent(z);
+    case FuncId::Asin: return formula::asin(z);
+    case FuncId::Acos: return formula::acos(z);
     case FuncId::Atan:
-        if (b == 0.0) return ComplexValue{std::atan(a), 0.0};
+        if (b == 0.0) return Complex{std::atan(a), 0.0};
         return Text("complex atan");
-    case FuncId::Exp: return complex_exp(z);
+    case FuncId::Exp: return formula::exp(z);
     case FuncId::Expm1: {
-        if (b == 0.0) return ComplexValue{std::expm1(a), 0.0};
-        ComplexValue e = complex_exp(z);
-        return ComplexValue{e.re - 1.0, e.im};
+        if (b == 0.0) return Complex{std::expm1(a), 0.0};
+        Complex e = formula::exp(z);
+        return Complex{e.re - 1.0, e.im};
     }
-    case FuncId::Log: return complex_log(z);
+    case FuncId::Log: return formula::log(z);
     case FuncId::Log1p:
-        if (a > -1.0 && b == 0.0) return ComplexValue{std::log1p(a), 0.0};
-        return complex_log({a + 1.0, b});
-    case FuncId::Abs: return ComplexValue{complex_abs(z), 0.0};
-    case FuncId::Sinh: return ComplexValue{std::sinh(a), 0.0};
-    case FuncId::Cosh: return ComplexValue{std::cosh(a), 0.0};
-    case FuncId::Tanh: return ComplexValue{std::tanh(a), 0.0};
+        if (a > -1.0 && b == 0.0) return Complex{std::log1p(a), 0.0};
+        return formula::log({a + 1.0, b});
+    case FuncId::Abs: return Complex{formula::abs(z), 0.0};
+    case FuncId::Sinh: return Complex{std::sinh(a), 0.0};
+    case FuncId::Cosh: return Complex{std::cosh(a), 0.0};
+    case FuncId::Tanh: return Complex{std::tanh(a), 0.0};
     case FuncId::LambertW:
     case FuncId::LambertWLower: {
         if (std::fabs(b) > std::fmax(std::fabs(a), 1.0) * 1e-12) return Text("LambertW of a complex number");
         auto branch = f == FuncId::LambertW ? LambertBranch::Principal : LambertBranch::Lower;
         KZ_TRY(double w, lambert_w(a, branch));
-        return ComplexValue{w, 0.0};
+        return Complex{w, 0.0};
     }
     }
     return Text("unknown function");
@@ -166,13 +166,12 @@ Eval eval_func(const Formula& f, const SymbolValues& values) {
     if (f.func == FuncId::Log && is_pow(arg)) {
         // log(x^y) as y*ln(x) for a positive real x, so that the power
         // cannot overflow on the way.
-        KZ_TRY(ComplexValue base, eval_node(arg.args[0], values));
-        KZ_TRY(ComplexValue exponent, eval_node(arg.args[1], values));
-        if (base.re > 0.0 && base.im == 0.0 && exponent.im == 0.0)
-            return ComplexValue{exponent.re * std::log(base.re), 0.0};
-        return complex_log(complex_pow(base, exponent));
+        KZ_TRY(Complex base, eval_node(arg.args[0], values));
+        KZ_TRY(Complex exponent, eval_node(arg.args[1], values));
+        if (base.re > 0.0 && base.im == 0.0 && exponent.im == 0.0) return Complex{exponent.re * std::log(base.re), 0.0};
+        return formula::log(formula::pow(base, exponent));
     }
-    KZ_TRY(ComplexValue z, eval_node(arg, values));
+    KZ_TRY(Complex z, eval_node(arg, values));
     return apply_function(f.func, z);
 }
 
@@ -183,10 +182,10 @@ using Bounded = Result<BoundedValue, Text>;
 double modulus(double re, double im) { return std::hypot(re, im); }
 double modulus(const BoundedValue& v) { return std::hypot(v.re, v.im); }
 
-double func_error(FuncId f, const BoundedValue& a, ComplexValue fv) {
+double func_error(FuncId f, const BoundedValue& a, Complex fv) {
     const double ea = a.err;
     const double x = a.re;
-    const double fm = complex_abs(fv);
+    const double fm = formula::abs(fv);
     switch (f) {
     case FuncId::Sin:
     case FuncId::Cos:
@@ -235,9 +234,9 @@ std::optional<double> dominant_term_magnitude(const Formula& sum, const SymbolVa
     return g;
 }
 
-std::optional<double> sign_of(const Result<ComplexValue, Text>& v) {
+std::optional<double> sign_of(const Result<Complex, Text>& v) {
     if (!v.ok()) return std::nullopt;
-    const ComplexValue& z = v.value();
+    const Complex& z = v.value();
     if (z.im != 0.0 || !std::isfinite(z.re) || z.re == 0.0) return std::nullopt;
     return z.re > 0.0 ? 1.0 : -1.0;
 }
@@ -368,54 +367,56 @@ Result<std::vector<Formula>, std::string> read_formula_list(const json::Value& l
 
 // ---- complex functions ----
 
-double complex_abs(ComplexValue z) { return std::hypot(z.re, z.im); }
+namespace formula {
 
-ComplexValue complex_log(ComplexValue z) {
+double abs(Complex z) { return std::hypot(z.re, z.im); }
+
+Complex log(Complex z) {
     if (z.re > 0.0 && z.im == 0.0) return {std::log(z.re), 0.0};
-    return {std::log(complex_abs(z)), std::atan2(z.im, z.re)};
+    return {std::log(abs(z)), std::atan2(z.im, z.re)};
 }
 
-ComplexValue complex_exp(ComplexValue z) {
+Complex exp(Complex z) {
     if (z.im == 0.0) return {std::exp(z.re), 0.0};
     double m = std::exp(z.re);
     return {m * std::cos(z.im), m * std::sin(z.im)};
 }
 
-ComplexValue complex_sin(ComplexValue z) {
+Complex sin(Complex z) {
     if (z.im == 0.0) return {std::sin(z.re), 0.0};
     return {std::sin(z.re) * std::cosh(z.im), std::cos(z.re) * std::sinh(z.im)};
 }
 
-ComplexValue complex_cos(ComplexValue z) {
+Complex cos(Complex z) {
     if (z.im == 0.0) return {std::cos(z.re), 0.0};
     return {std::cos(z.re) * std::cosh(z.im), -(std::sin(z.re) * std::sinh(z.im))};
 }
 
-ComplexValue complex_asin(ComplexValue z) {
+Complex asin(Complex z) {
     const double a = z.re, b = z.im;
     if (b == 0.0 && std::fabs(a) <= 1.0) return {std::asin(a), 0.0};
-    ComplexValue sq{a * a - b * b, a * b + b * a};
-    ComplexValue w = complex_pow({1.0 - sq.re, 0.0 - sq.im}, {0.5, 0.0});
+    Complex sq{a * a - b * b, a * b + b * a};
+    Complex w = pow({1.0 - sq.re, 0.0 - sq.im}, {0.5, 0.0});
     // w + i z, with i z = (-b, a)
-    ComplexValue l = complex_log({w.re - b, w.im + a});
+    Complex l = log({w.re - b, w.im + a});
     return {l.im, -l.re};
 }
 
-ComplexValue complex_acos(ComplexValue z) {
+Complex acos(Complex z) {
     if (z.im == 0.0 && std::fabs(z.re) <= 1.0) return {std::acos(z.re), 0.0};
-    ComplexValue s = complex_asin(z);
+    Complex s = asin(z);
     return {1.5707963267948966 - s.re, -s.im};
 }
 
-ComplexValue complex_pow(ComplexValue z, ComplexValue w) {
+Complex pow(Complex z, Complex w) {
     const double a = z.re, b = z.im, c = w.re, d = w.im;
     if (b == 0.0 && d == 0.0) {
         if (a > 0.0 || is_whole(c)) return {std::pow(a, c), 0.0};
-        if (a == 0.0) return c > 0.0 ? ComplexValue{0.0, 0.0} : ComplexValue{kInf, 0.0};
+        if (a == 0.0) return c > 0.0 ? Complex{0.0, 0.0} : Complex{kInf, 0.0};
     } else if (b == 0.0 && a == 0.0) {
-        return c > 0.0 ? ComplexValue{0.0, 0.0} : ComplexValue{kNaN, 0.0};
+        return c > 0.0 ? Complex{0.0, 0.0} : Complex{kNaN, 0.0};
     }
-    ComplexValue lt = complex_log(z);
+    Complex lt = log(z);
     const double l = lt.re, t = lt.im;
     if (d == 0.0 && t == 0.0) return {std::exp(c * l), 0.0};
     const double u = c * l - d * t;
@@ -425,40 +426,42 @@ ComplexValue complex_pow(ComplexValue z, ComplexValue w) {
     return {m * std::cos(v), m * std::sin(v)};
 }
 
+}  // namespace formula
+
 // ---- evaluation ----
 
-Result<ComplexValue, std::string> eval_node(const Formula& f, const SymbolValues& values) {
+Result<Complex, std::string> eval_node(const Formula& f, const SymbolValues& values) {
     switch (f.kind) {
-    case Kind::Num: return ComplexValue{f.a, 0.0};
-    case Kind::Ratio: return ComplexValue{f.a / f.b, 0.0};
-    case Kind::Complex: return ComplexValue{f.a, f.b};
+    case Kind::Num: return Complex{f.a, 0.0};
+    case Kind::Ratio: return Complex{f.a / f.b, 0.0};
+    case Kind::Complex: return Complex{f.a, f.b};
     case Kind::Sym: {
         auto it = values.find(f.name);
         if (it == values.end()) return "no value for " + f.name;
-        return ComplexValue{it->second, 0.0};
+        return Complex{it->second, 0.0};
     }
     case Kind::Add: {
-        ComplexValue sum{0.0, 0.0};
+        Complex sum{0.0, 0.0};
         for (const Formula& t : f.args) {
-            KZ_TRY(ComplexValue v, eval_node(t, values));
+            KZ_TRY(Complex v, eval_node(t, values));
             sum = cadd(sum, v);
         }
         return sum;
     }
     case Kind::Mul: {
-        ComplexValue product{1.0, 0.0};
+        Complex product{1.0, 0.0};
         for (const Formula& t : f.args) {
-            KZ_TRY(ComplexValue v, eval_node(t, values));
+            KZ_TRY(Complex v, eval_node(t, values));
             product = cmul(product, v);
         }
         return product;
     }
     case Kind::Pow: {
         if (!is_pow(f)) return kBadPower;
-        KZ_TRY(ComplexValue base, eval_node(f.args[0], values));
+        KZ_TRY(Complex base, eval_node(f.args[0], values));
         if (is_cube_root_exponent(f.args[1])) return cube_root_power(base, f.args[1].a);
-        KZ_TRY(ComplexValue exponent, eval_node(f.args[1], values));
-        return complex_pow(base, exponent);
+        KZ_TRY(Complex exponent, eval_node(f.args[1], values));
+        return formula::pow(base, exponent);
     }
     case Kind::Func: return eval_func(f, values);
     }
@@ -529,7 +532,7 @@ Result<BoundedValue, std::string> eval_with_error(const Formula& f, const Symbol
         return BoundedValue{it->second, 0.0, std::fabs(it->second) * kEps};
     }
     case Kind::Add: {
-        ComplexValue sum{0.0, 0.0};
+        Complex sum{0.0, 0.0};
         double errs = 0.0, moduli = 0.0;
         for (const Formula& t : f.args) {
             KZ_TRY(BoundedValue v, eval_with_error(t, values));
@@ -542,7 +545,7 @@ Result<BoundedValue, std::string> eval_with_error(const Formula& f, const Symbol
     case Kind::Mul: {
         std::vector<BoundedValue> factors;
         factors.reserve(f.args.size());
-        ComplexValue product{1.0, 0.0};
+        Complex product{1.0, 0.0};
         for (const Formula& t : f.args) {
             KZ_TRY(BoundedValue v, eval_with_error(t, values));
             product = cmul(product, {v.re, v.im});
@@ -561,16 +564,16 @@ Result<BoundedValue, std::string> eval_with_error(const Formula& f, const Symbol
                 z += others;
             }
         }
-        return BoundedValue{product.re, product.im, w * complex_abs(product) + z};
+        return BoundedValue{product.re, product.im, w * formula::abs(product) + z};
     }
     case Kind::Pow: {
         if (!is_pow(f)) return kBadPower;
         KZ_TRY(BoundedValue b, eval_with_error(f.args[0], values));
         KZ_TRY(BoundedValue e, eval_with_error(f.args[1], values));
-        const ComplexValue p = power_value(f, {b.re, b.im}, {e.re, e.im});
+        const Complex p = power_value(f, {b.re, b.im}, {e.re, e.im});
         const double bm = modulus(b);
         if (e.re < 0.0 && b.err >= bm) return BoundedValue{p.re, p.im, kInf};
-        const double pm = complex_abs(p);
+        const double pm = formula::abs(p);
         double err = kEps * pm;
         if (bm > 0.0) err += pm * (modulus(e) * b.err / bm + std::fabs(std::log(bm)) * e.err);
         if (bm == 0.0 && b.err > 0.0) err += std::pow(b.err, std::fmax(e.re, 0.0));
@@ -579,8 +582,8 @@ Result<BoundedValue, std::string> eval_with_error(const Formula& f, const Symbol
     case Kind::Func: {
         if (f.args.empty()) return kNoArgument;
         KZ_TRY(BoundedValue a, eval_with_error(f.args[0], values));
-        KZ_TRY(ComplexValue fv, eval_node(f, values));
-        const double err = func_error(f.func, a, fv) + 4.440892098500626e-16 * complex_abs(fv);
+        KZ_TRY(Complex fv, eval_node(f, values));
+        const double err = func_error(f.func, a, fv) + 4.440892098500626e-16 * formula::abs(fv);
         return BoundedValue{fv.re, fv.im, err};
     }
     }
@@ -600,7 +603,7 @@ bool value_is_reliable(const Formula& f, const SymbolValues& values) {
 std::optional<double> value_magnitude(const Formula& f, const SymbolValues& values) {
     auto r = eval_node(f, values);
     if (!r.ok() || !is_finite(r.value())) return std::nullopt;
-    const double m = complex_abs(r.value());
+    const double m = formula::abs(r.value());
     if (!(m > 0.0)) return std::nullopt;
     return std::log10(m);
 }

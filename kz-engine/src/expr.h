@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "kz/complex.h"
 #include "kz/json.h"
 #include "kz/result.h"
 
@@ -61,12 +62,6 @@ struct Formula {
 // The values of the symbols, by name.
 using SymbolValues = std::unordered_map<std::string, double>;
 
-// A complex value; real when im is 0.
-struct ComplexValue {
-    double re = 0.0;
-    double im = 0.0;
-};
-
 // A value with a first-order bound on its absolute error.
 struct BoundedValue {
     double re = 0.0;
@@ -84,21 +79,29 @@ Result<std::vector<Formula>, std::string> read_formula_list(const json::Value& l
 // ---- evaluation ----
 
 // The value of a formula for the given symbol values, or the evaluation error.
-Result<ComplexValue, std::string> eval_node(const Formula& f, const SymbolValues& values);
+Result<Complex, std::string> eval_node(const Formula& f, const SymbolValues& values);
 
 enum class LambertBranch : std::uint8_t { Principal, Lower };
 // The real Lambert W of x on a branch, or the error text.
 Result<double, std::string> lambert_w(double x, LambertBranch branch);
 
-double complex_abs(ComplexValue z);
-ComplexValue complex_log(ComplexValue z);
-ComplexValue complex_exp(ComplexValue z);
-ComplexValue complex_sin(ComplexValue z);
-ComplexValue complex_cos(ComplexValue z);
-ComplexValue complex_asin(ComplexValue z);
-ComplexValue complex_acos(ComplexValue z);
+// The complex functions of formula evaluation: principal values, real
+// arithmetic while the argument is real, no range checks (a NaN or an
+// infinity is a value like any other). Apart from the runtime's checked
+// cmath kernels (kz::cmath) by their namespace.
+namespace formula {
+
+double abs(Complex z);
+Complex log(Complex z);
+Complex exp(Complex z);
+Complex sin(Complex z);
+Complex cos(Complex z);
+Complex asin(Complex z);
+Complex acos(Complex z);
 // The principal power z^w.
-ComplexValue complex_pow(ComplexValue z, ComplexValue w);
+Complex pow(Complex z, Complex w);
+
+}  // namespace formula
 
 // ---- error bounds, magnitudes and signs ----
 

@@ -68,7 +68,7 @@ std::optional<std::uint64_t> read_count(const Value& obj, std::string_view key) 
     return n;
 }
 
-using LoadResult = Result<Unit, std::string>;
+using LoadResult = Result<Done, std::string>;
 
 Result<Formula, std::string> formula(const Value* v) {
     static const Value null_value;
@@ -82,7 +82,7 @@ Result<std::vector<Formula>, std::string> formula_array(const Value& obj, std::s
     return read_formula_list(*v);
 }
 
-Result<Unit, std::string> read_kinds(const Value& doc, Model& model) {
+Result<Done, std::string> read_kinds(const Value& doc, Model& model) {
     const Value* kinds = member(doc, "kinds");
     if (!kinds || !kinds->is_object()) return std::string("no kinds");
     for (const auto& [name, spec] : kinds->members()) {
@@ -98,7 +98,7 @@ Result<Unit, std::string> read_kinds(const Value& doc, Model& model) {
         k.difference = true_field(spec, "difference");
         model.kinds.insert_or_assign(name, std::move(k));
     }
-    return Unit{};
+    return Done{};
 }
 
 Result<SymbolDefault, std::string> read_default(const Value& d, const std::string& relation_key) {

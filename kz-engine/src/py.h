@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "kz/complex.h"
 #include "kz/result.h"
 
 namespace kz {
@@ -133,7 +134,7 @@ public:
 
     void swap(PyValue& o) noexcept {
         std::swap(kind_, o.kind_);
-        unsigned char tmp[sizeof(ComplexParts)];
+        unsigned char tmp[sizeof(Complex)];
         std::memcpy(tmp, &c_, sizeof tmp);
         std::memcpy(&c_, &o.c_, sizeof tmp);
         std::memcpy(&o.c_, tmp, sizeof tmp);
@@ -165,6 +166,7 @@ public:
         v.c_ = {re, im};
         return v;
     }
+    static PyValue from_complex(Complex z) { return from_complex(z.re, z.im); }
     // An integer of any size: an Int when it fits 64 bits, else a BigInt.
     static PyValue from_bigint(const BigInt& b);
     // A Fraction; `r` must be canonical (lowest terms, positive denominator).
@@ -208,9 +210,6 @@ public:
     }
 
 private:
-    struct ComplexParts {
-        double re, im;
-    };
     void copy_payload(const PyValue& o) { std::memcpy(&c_, &o.c_, sizeof(c_)); }
     void release() noexcept {
         if (is_shared() && --p_->refs == 0) delete p_;
@@ -222,7 +221,7 @@ private:
         bool b_;
         std::int64_t i_;
         double f_;
-        ComplexParts c_;
+        Complex c_;
         Payload* p_;
     };
 };
@@ -275,8 +274,8 @@ std::string error_kind_debug(const ErrorKind& e);
 
 Result<double> value_to_float(const PyValue& v);
 double fraction_to_float(const Rational& r);
-// (real, imaginary) of a number; absent for other kinds.
-std::optional<std::pair<double, double>> value_to_complex(const PyValue& v);
+// A number as a complex number; absent for other kinds.
+std::optional<Complex> value_to_complex(const PyValue& v);
 Result<std::int64_t> value_to_i64(const PyValue& v);
 std::optional<Rational> value_to_rational(const PyValue& v);
 Result<Rational> float_to_fraction(double x);

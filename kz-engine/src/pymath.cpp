@@ -432,13 +432,13 @@ Status check_finite(const char* kernel, double x, double y) {
     return unsupported_error(std::string("cmath.") + kernel + " of an infinite or nan argument");
 }
 
-Result<ComplexPair> overflow_checked(ComplexPair r) {
-    if (std::isinf(r.first) || std::isinf(r.second)) return overflow_error();
+Result<Complex> overflow_checked(Complex r) {
+    if (std::isinf(r.re) || std::isinf(r.im)) return overflow_error();
     return r;
 }
 
 // sinh and cosh share the rescaling for large real parts.
-Result<ComplexPair> hyperbolic(const char* kernel, bool is_cosh, double x, double y) {
+Result<Complex> hyperbolic(const char* kernel, bool is_cosh, double x, double y) {
     KZ_CHECK(check_finite(kernel, x, y));
     double ch = 0.0;
     double sh = 0.0;
@@ -452,47 +452,25 @@ Result<ComplexPair> hyperbolic(const char* kernel, bool is_cosh, double x, doubl
         ch = std::cosh(x);
         sh = std::sinh(x);
     }
-    ComplexPair r;
+    Complex r;
     if (is_cosh)
         r = {ch * std::cos(y), sh * std::sin(y)};
     else
         r = {sh * std::cos(y), ch * std::sin(y)};
-    if (scale != 1.0) r = {r.first * scale, r.second * scale};
+    if (scale != 1.0) r = {r.re * scale, r.im * scale};
     return overflow_checked(r);
-}
-
-Result<ComplexPair> complex_exp(double x, double y) {
-    KZ_CHECK(check_finite("exp", x, y));
-    ComplexPair r;
-    if (x > kLogLarge) {
-        const double l = std::exp(x - 1.0);
-        r = {std::cos(y) * l * kE, std::sin(y) * l * kE};
-    } else {
-        const double l = std::exp(x);
-        r = {std::cos(y) * l, std::sin(y) * l};
-    }
-    return overflow_checked(r);
-}
-
-Result<ComplexPair> complex_acosh(double x, double y) {
-    KZ_CHECK(check_finite("acosh", x, y));
-    if (std::fabs(x) > kLarge || std::fabs(y) > kLarge)
-        return ComplexPair{std::log(std::hypot(x * 0.5, y * 0.5)) + k2Ln2, std::atan2(y, x)};
-    KZ_TRY(ComplexPair s1, complex_sqrt(x - 1.0, y));
-    KZ_TRY(ComplexPair s2, complex_sqrt(x + 1.0, y));
-    return ComplexPair{std::asinh(s1.first * s2.first + s1.second * s2.second), 2.0 * std::atan2(s1.second, s2.first)};
 }
 
 // (b, -a) of a kernel's (a, b): the circular functions from the hyperbolic
 // ones at i*z.
-Result<ComplexPair> rotated(Result<ComplexPair> r) {
+Result<Complex> rotated(Result<Complex> r) {
     if (!r.ok()) return std::move(r).error();
-    return ComplexPair{r.value().second, -r.value().first};
+    return Complex{r.value().im, -r.value().re};
 }
 
-PyResult complex_value(Result<ComplexPair> r) {
+PyResult complex_value(Result<Complex> r) {
     if (!r.ok()) return std::move(r).error();
-    return PyValue::from_complex(r.value().first, r.value().second);
+    return PyValue::from_complex(r.value());
 }
 
 enum class CFn {
@@ -614,9 +592,11 @@ double vector_norm(std::span<double> values, double max, bool found_nan) {
 
 // ---- cmath --------------------------------------------------------------------
 
-Result<ComplexPair> complex_sqrt(double x, double y) {
+namespace cmath {
+
+Result<Complex> sqrt(double x, double y) {
     KZ_CHECK(check_finite("sqrt", x, y));
-    if (x == 0.0 && y == 0.0) return ComplexPair{0.0, y};
+    if (x == 0.0 && y == 0.0) return Complex{0.0, y};
     double mx = std::fabs(x);
     const double my = std::fabs(y);
     double s = 0.0;
@@ -628,11 +608,33 @@ Result<ComplexPair> complex_sqrt(double x, double y) {
         s = 2.0 * std::sqrt(mx + std::hypot(mx, my * 0.125));
     }
     const double d = my / (2 * s);
-    if (x >= 0.0) return ComplexPair{s, std::copysign(d, y)};
-    return ComplexPair{d, std::copysign(s, y)};
+    if (x >= 0.0) return Complex{s, std::copysign(d, y)};
+    return Complex{d, std::copysign(s, y)};
 }
 
-Result<ComplexPair> complex_log(double x, double y) {
+Result<Complex> exp(double x, double y) {
+    KZ_CHECK(check_finite("exp", x, y));
+    Complex r;
+    if (x > kLogLarge) {
+        const double l = std::exp(x - 1.0);
+        r = {std::cos(y) * l * kE, std::sin(y) * l * kE};
+    } else {
+        const double l = std::exp(x);
+        r = {std::cos(y) * l, std::sin(y) * l};
+    }
+    return overflow_checked(r);
+}
+
+Result<Complex> acosh(double x, double y) {
+    KZ_CHECK(check_finite("acosh", x, y));
+    if (std::fabs(x) > kLarge || std::fabs(y) > kLarge)
+        return Complex{std::log(std::hypot(x * 0.5, y * 0.5)) + k2Ln2, std::atan2(y, x)};
+    KZ_TRY(Complex s1, sqrt(x - 1.0, y));
+    KZ_TRY(Complex s2, sqrt(x + 1.0, y));
+    return Complex{std::asinh(s1.re * s2.re + s1.im * s2.im), 2.0 * std::atan2(s1.im, s2.re)};
+}
+
+Result<Complex> log(double x, double y) {
     KZ_CHECK(check_finite("log", x, y));
     const double mx = std::fabs(x);
     const double my = std::fabs(y);
@@ -652,67 +654,64 @@ Result<ComplexPair> complex_log(double x, double y) {
             re = std::log(h);
         }
     }
-    return ComplexPair{re, std::atan2(y, x)};
+    return Complex{re, std::atan2(y, x)};
 }
 
-Result<ComplexPair> complex_acos(double x, double y) {
+Result<Complex> acos(double x, double y) {
     KZ_CHECK(check_finite("acos", x, y));
     if (std::fabs(x) > kLarge || std::fabs(y) > kLarge)
-        return ComplexPair{std::atan2(std::fabs(y), x),
-                           std::copysign(std::log(std::hypot(x * 0.5, y * 0.5)) + k2Ln2, -y)};
-    KZ_TRY(ComplexPair s1, complex_sqrt(1.0 - x, -y));
-    KZ_TRY(ComplexPair s2, complex_sqrt(1.0 + x, y));
-    return ComplexPair{2 * std::atan2(s1.first, s2.first), std::asinh(s2.first * s1.second - s2.second * s1.first)};
+        return Complex{std::atan2(std::fabs(y), x), std::copysign(std::log(std::hypot(x * 0.5, y * 0.5)) + k2Ln2, -y)};
+    KZ_TRY(Complex s1, sqrt(1.0 - x, -y));
+    KZ_TRY(Complex s2, sqrt(1.0 + x, y));
+    return Complex{2 * std::atan2(s1.re, s2.re), std::asinh(s2.re * s1.im - s2.im * s1.re)};
 }
 
-Result<ComplexPair> complex_asinh(double x, double y) {
+Result<Complex> asinh(double x, double y) {
     KZ_CHECK(check_finite("asinh", x, y));
     if (std::fabs(x) > kLarge || std::fabs(y) > kLarge)
-        return ComplexPair{std::copysign(std::log(std::hypot(x * 0.5, y * 0.5)) + k2Ln2, x),
-                           std::atan2(y, std::fabs(x))};
-    KZ_TRY(ComplexPair s1, complex_sqrt(1.0 + y, -x));
-    KZ_TRY(ComplexPair s2, complex_sqrt(1.0 - y, x));
-    return ComplexPair{std::asinh(s1.first * s2.second - s2.first * s1.second),
-                       std::atan2(y, s1.first * s2.first - s1.second * s2.second)};
+        return Complex{std::copysign(std::log(std::hypot(x * 0.5, y * 0.5)) + k2Ln2, x), std::atan2(y, std::fabs(x))};
+    KZ_TRY(Complex s1, sqrt(1.0 + y, -x));
+    KZ_TRY(Complex s2, sqrt(1.0 - y, x));
+    return Complex{std::asinh(s1.re * s2.im - s2.re * s1.im), std::atan2(y, s1.re * s2.re - s1.im * s2.im)};
 }
 
-Result<ComplexPair> complex_atanh(double x, double y) {
+Result<Complex> atanh(double x, double y) {
     KZ_CHECK(check_finite("atanh", x, y));
     if (x < 0.0) {
-        KZ_TRY(ComplexPair r, complex_atanh(-x, -y));
-        return ComplexPair{-r.first, -r.second};
+        KZ_TRY(Complex r, atanh(-x, -y));
+        return Complex{-r.re, -r.im};
     }
     const double my = std::fabs(y);
     if (x > kSqrtLarge || my > kSqrtLarge) {
         const double h = std::hypot(x * 0.5, y * 0.5);
-        return ComplexPair{x * 0.25 / h / h, std::copysign(kHalfPi, y)};
+        return Complex{x * 0.25 / h / h, std::copysign(kHalfPi, y)};
     }
     if (x == 1.0 && my < kSqrtMin) {
         if (y == 0.0) return domain_error();
-        return ComplexPair{-std::log(std::sqrt(my) / std::sqrt(std::hypot(my, 2.0))),
-                           std::copysign(std::atan2(2.0, -my) * 0.5, y)};
+        return Complex{-std::log(std::sqrt(my) / std::sqrt(std::hypot(my, 2.0))),
+                       std::copysign(std::atan2(2.0, -my) * 0.5, y)};
     }
-    return ComplexPair{std::log1p(4.0 * x / ((1 - x) * (1 - x) + my * my)) * 0.25,
-                       std::atan2(-2.0 * y, (1 + x) * (1 - x) - my * my) * -0.5};
+    return Complex{std::log1p(4.0 * x / ((1 - x) * (1 - x) + my * my)) * 0.25,
+                   std::atan2(-2.0 * y, (1 + x) * (1 - x) - my * my) * -0.5};
 }
 
-Result<ComplexPair> complex_cosh(double x, double y) { return hyperbolic("cosh", true, x, y); }
+Result<Complex> cosh(double x, double y) { return hyperbolic("cosh", true, x, y); }
 
-Result<ComplexPair> complex_sinh(double x, double y) { return hyperbolic("sinh", false, x, y); }
+Result<Complex> sinh(double x, double y) { return hyperbolic("sinh", false, x, y); }
 
-Result<ComplexPair> complex_tanh(double x, double y) {
+Result<Complex> tanh(double x, double y) {
     KZ_CHECK(check_finite("tanh", x, y));
     if (std::fabs(x) > kLogLarge)
-        return ComplexPair{std::copysign(1.0, x), std::sin(y) * 4.0 * std::cos(y) * std::exp(-2.0 * std::fabs(x))};
+        return Complex{std::copysign(1.0, x), std::sin(y) * 4.0 * std::cos(y) * std::exp(-2.0 * std::fabs(x))};
     const double tx = std::tanh(x);
     const double ty = std::tan(y);
     const double cx = 1 / std::cosh(x);
     const double t = tx * ty;
     const double denom = 1 + t * t;
-    return ComplexPair{(1 + ty * ty) * tx / denom, ty / denom * cx * cx};
+    return Complex{(1 + ty * ty) * tx / denom, ty / denom * cx * cx};
 }
 
-Result<double> complex_abs(double x, double y) {
+Result<double> abs(double x, double y) {
     if ((std::isinf(x) && std::isnan(y)) || (std::isnan(x) && std::isinf(y))) return kInf;
     double v[2] = {std::fabs(x), std::fabs(y)};
     const double max = std::isnan(v[1]) ? v[0] : std::max(v[0], v[1]);
@@ -722,6 +721,8 @@ Result<double> complex_abs(double x, double y) {
     return r;
 }
 
+}  // namespace cmath
+
 PyResult cmath_call(std::string_view name, const PyValue& arg) {
     std::optional<CFn> fn;
     for (const auto& entry : kCmathNames)
@@ -729,31 +730,31 @@ PyResult cmath_call(std::string_view name, const PyValue& arg) {
     if (!fn) return unsupported_error("cmath." + std::string(name));
     const auto z = value_to_complex(arg);
     if (!z) return type_error("unsupported operand for " + std::string(name));
-    const double x = z->first;
-    const double y = z->second;
+    const double x = z->re;
+    const double y = z->im;
     switch (*fn) {
-    case CFn::Sqrt: return complex_value(complex_sqrt(x, y));
-    case CFn::Exp: return complex_value(complex_exp(x, y));
-    case CFn::Log: return complex_value(complex_log(x, y));
+    case CFn::Sqrt: return complex_value(cmath::sqrt(x, y));
+    case CFn::Exp: return complex_value(cmath::exp(x, y));
+    case CFn::Log: return complex_value(cmath::log(x, y));
     case CFn::Log10: {
-        KZ_TRY(ComplexPair r, complex_log(x, y));
-        return PyValue::from_complex(r.first / kLn10, r.second / kLn10);
+        KZ_TRY(Complex r, cmath::log(x, y));
+        return PyValue::from_complex(r.re / kLn10, r.im / kLn10);
     }
-    case CFn::Sin: return complex_value(rotated(complex_sinh(-y, x)));
-    case CFn::Cos: return complex_value(complex_cosh(-y, x));
-    case CFn::Tan: return complex_value(rotated(complex_tanh(-y, x)));
-    case CFn::Asin: return complex_value(rotated(complex_asinh(-y, x)));
-    case CFn::Acos: return complex_value(complex_acos(x, y));
-    case CFn::Atan: return complex_value(rotated(complex_atanh(-y, x)));
-    case CFn::Sinh: return complex_value(complex_sinh(x, y));
-    case CFn::Cosh: return complex_value(complex_cosh(x, y));
-    case CFn::Tanh: return complex_value(complex_tanh(x, y));
-    case CFn::Asinh: return complex_value(complex_asinh(x, y));
-    case CFn::Acosh: return complex_value(complex_acosh(x, y));
-    case CFn::Atanh: return complex_value(complex_atanh(x, y));
+    case CFn::Sin: return complex_value(rotated(cmath::sinh(-y, x)));
+    case CFn::Cos: return complex_value(cmath::cosh(-y, x));
+    case CFn::Tan: return complex_value(rotated(cmath::tanh(-y, x)));
+    case CFn::Asin: return complex_value(rotated(cmath::asinh(-y, x)));
+    case CFn::Acos: return complex_value(cmath::acos(x, y));
+    case CFn::Atan: return complex_value(rotated(cmath::atanh(-y, x)));
+    case CFn::Sinh: return complex_value(cmath::sinh(x, y));
+    case CFn::Cosh: return complex_value(cmath::cosh(x, y));
+    case CFn::Tanh: return complex_value(cmath::tanh(x, y));
+    case CFn::Asinh: return complex_value(cmath::asinh(x, y));
+    case CFn::Acosh: return complex_value(cmath::acosh(x, y));
+    case CFn::Atanh: return complex_value(cmath::atanh(x, y));
     case CFn::Phase: return PyValue::from_float(std::atan2(y, x));
     case CFn::Polar: {
-        KZ_TRY(double r, complex_abs(x, y));
+        KZ_TRY(double r, cmath::abs(x, y));
         return new_tuple({PyValue::from_float(r), PyValue::from_float(std::atan2(y, x))});
     }
     case CFn::Isnan: return PyValue::from_bool(std::isnan(x) || std::isnan(y));

@@ -37,20 +37,25 @@ double vector_norm(std::span<double> values, double max, bool found_nan);
 // phase (Float), polar (Tuple of two Floats) or isnan (Bool), by name.
 PyResult cmath_call(std::string_view name, const PyValue& x);
 
-// A complex number as (real part, imaginary part).
-using ComplexPair = std::pair<double, double>;
+// The kernels behind cmath_call, of the real and imaginary parts x and y.
+// Each refuses an infinite or NaN part with Unsupported "cmath.{kernel} of
+// an infinite or nan argument". Their own namespace keeps them apart from
+// the unchecked complex functions of formula evaluation (kz::formula).
+namespace cmath {
 
-// The kernels behind cmath_call. Each refuses an infinite or NaN part with
-// Unsupported "cmath.{kernel} of an infinite or nan argument".
-Result<ComplexPair> complex_sqrt(double x, double y);
-Result<ComplexPair> complex_log(double x, double y);
-Result<ComplexPair> complex_acos(double x, double y);
-Result<ComplexPair> complex_atanh(double x, double y);
-Result<ComplexPair> complex_asinh(double x, double y);
-Result<ComplexPair> complex_cosh(double x, double y);
-Result<ComplexPair> complex_sinh(double x, double y);
-Result<ComplexPair> complex_tanh(double x, double y);
+Result<Complex> sqrt(double x, double y);
+Result<Complex> exp(double x, double y);
+Result<Complex> log(double x, double y);
+Result<Complex> acos(double x, double y);
+Result<Complex> acosh(double x, double y);
+Result<Complex> asinh(double x, double y);
+Result<Complex> atanh(double x, double y);
+Result<Complex> cosh(double x, double y);
+Result<Complex> sinh(double x, double y);
+Result<Complex> tanh(double x, double y);
 // The modulus; Overflow when it is infinite for finite parts.
-Result<double> complex_abs(double x, double y);
+Result<double> abs(double x, double y);
+
+}  // namespace cmath
 
 }  // namespace kz

@@ -51,12 +51,13 @@ private:
     std::variant<T, E> v_;
 };
 
-struct Unit {
-    bool operator==(const Unit&) const = default;
+// The value of an operation that gives nothing.
+struct Done {
+    bool operator==(const Done&) const = default;
 };
 // The result of an operation that gives nothing but may fail.
-using Status = Result<Unit>;
-inline Status ok_status() { return Unit{}; }
+using Status = Result<Done>;
+inline Status ok_status() { return Done{}; }
 
 }  // namespace kz
 

@@ -301,7 +301,7 @@ std::optional<std::vector<Token>> tokenize(const std::vector<UChar32>& s) {
 
 // ---- the grammar ----
 
-using UnitResult = Result<ParsedUnit, std::string>;
+using UnitResult = Result<Unit, std::string>;
 
 struct UnitParser {
     std::string_view original;
@@ -311,11 +311,11 @@ struct UnitParser {
     std::string not_a_unit() const { return "not a unit: " + std::string(original); }
 
     UnitResult parse_unit_product() {
-        KZ_TRY(ParsedUnit acc, parse_unit_term());
+        KZ_TRY(Unit acc, parse_unit_term());
         while (pos < tokens.size() && (tokens[pos].type == Token::Star || tokens[pos].type == Token::Slash)) {
             bool divide = tokens[pos].type == Token::Slash;
             ++pos;
-            KZ_TRY(ParsedUnit term, parse_unit_term());
+            KZ_TRY(Unit term, parse_unit_term());
             if (acc.offset != 0.0 || term.offset != 0.0)
                 return std::string("an offset unit cannot be combined with another unit");
             for (std::size_t i = 0; i < kDimCount; ++i) {
@@ -331,13 +331,13 @@ struct UnitParser {
 
     UnitResult word_unit(const std::vector<UChar32>& word) const {
         std::string text = to_utf8(word.data(), word.data() + word.size());
-        if (const Atom* a = unit_atom(text)) return ParsedUnit{dimension_of(a->exps), a->factor, 0.0};
+        if (const Atom* a = unit_atom(text)) return Unit{dimension_of(a->exps), a->factor, 0.0};
         for (const SpecialWord& w : kSpecialWords)
-            if (w.word == text) return ParsedUnit{dimension_of(w.exps), w.factor, w.offset};
+            if (w.word == text) return Unit{dimension_of(w.exps), w.factor, w.offset};
         if (word.size() >= 2) {
             if (auto pf = prefix_factor(word[0])) {
                 const Atom* a = unit_atom(to_utf8(word.data() + 1, word.data() + word.size()));
-                if (a && a->prefixable) return ParsedUnit{dimension_of(a->exps), *pf * a->factor, 0.0};
+                if (a && a->prefixable) return Unit{dimension_of(a->exps), *pf * a->factor, 0.0};
             }
         }
         return "unknown unit: " + text;
@@ -346,18 +346,18 @@ struct UnitParser {
     UnitResult parse_unit_term() {
         if (pos >= tokens.size()) return not_a_unit();
         const Token& t = tokens[pos++];
-        ParsedUnit u;
+        Unit u;
         switch (t.type) {
         case Token::One: break;
         case Token::Open: {
-            KZ_TRY(ParsedUnit inner, parse_unit_product());
+            KZ_TRY(Unit inner, parse_unit_product());
             if (pos >= tokens.size() || tokens[pos].type != Token::Close) return std::string("unbalanced parenthesis");
             ++pos;
             u = inner;
             break;
         }
         case Token::Word: {
-            KZ_TRY(ParsedUnit w, word_unit(t.text));
+            KZ_TRY(Unit w, word_unit(t.text));
             u = w;
             break;
         }
@@ -508,7 +508,7 @@ std::optional<Dimension> dim_pow(const Dimension& d, std::int64_t p, std::int64_
     return out;
 }
 
-Result<ParsedUnit, std::string> parse_unit(std::string_view text) {
+Result<Unit, std::string> parse_unit(std::string_view text) {
     std::vector<UChar32> norm;
     for (UChar32 c : code_points(text)) normalise_unit_text(c, norm);
     // "**" is the power operator too.
@@ -532,7 +532,7 @@ Result<ParsedUnit, std::string> parse_unit(std::string_view text) {
     auto tokens = tokenize(trimmed);
     if (!tokens) return parser.not_a_unit();
     parser.tokens = std::move(*tokens);
-    KZ_TRY(ParsedUnit u, parser.parse_unit_product());
+    KZ_TRY(Unit u, parser.parse_unit_product());
     if (parser.pos != parser.tokens.size()) return parser.not_a_unit();
     return u;
 }

@@ -52,9 +52,8 @@ struct Dimension {
 };
 
 // A parsed unit: a value v in it is v * factor (+ offset, for kinds that are
-// not differences) in SI. Only degrees Celsius have an offset. (`Unit` is
-// the name of the empty result type in result.h, hence this name.)
-struct ParsedUnit {
+// not differences) in SI. Only degrees Celsius have an offset.
+struct Unit {
     Dimension dim;
     double factor = 1.0;
     double offset = 0.0;
@@ -108,7 +107,7 @@ std::optional<Dimension> dim_pow(const Dimension& d, std::int64_t p, std::int64_
 // refusal text ("empty or oversized unit", "not a unit: {}", "unknown unit:
 // {}", "unbalanced parenthesis", "an offset unit cannot be combined with
 // another unit", "an offset unit cannot be raised to a power").
-Result<ParsedUnit, std::string> parse_unit(std::string_view text);
+Result<Unit, std::string> parse_unit(std::string_view text);
 
 // Splits a given value into a number and a unit text: numbers take
 // `default_unit`; a text such as '  -3.5e2 km ' gives (-350, "km"). Nothing

@@ -8,7 +8,7 @@
 
 namespace {
 
-using kz::ComplexValue;
+using kz::Complex;
 using kz::Formula;
 using kz::FuncId;
 using kz::SymbolValues;
@@ -191,7 +191,7 @@ TEST(EvalNode, RefusesWithItsMessages) {
 TEST(ComplexFunctions, PowerFollowsItsSteps) {
     const double nan = std::nan("");
     struct Case {
-        ComplexValue z, w, expected;
+        Complex z, w, expected;
     } cases[] = {
         {{0, 0}, {-1, 0}, {kInf, 0}},  // whole exponent: the real power
         {{0, 0}, {0.5, 0}, {0, 0}},
@@ -206,7 +206,7 @@ TEST(ComplexFunctions, PowerFollowsItsSteps) {
           std::exp(0.5 * std::log(4.0)) * std::sin(0.5 * 3.141592653589793)}},
     };
     for (const auto& c : cases) {
-        ComplexValue r = kz::complex_pow(c.z, c.w);
+        Complex r = kz::formula::pow(c.z, c.w);
         if (std::isnan(c.expected.re)) {
             EXPECT_TRUE(std::isnan(r.re));
         } else {
@@ -217,16 +217,16 @@ TEST(ComplexFunctions, PowerFollowsItsSteps) {
 }
 
 TEST(ComplexFunctions, InverseSinesInvertOutsideTheRealDomain) {
-    for (ComplexValue z : {ComplexValue{2.0, 0.0}, ComplexValue{-3.0, 0.0}, ComplexValue{0.5, 0.25}}) {
-        ComplexValue s = kz::complex_sin(kz::complex_asin(z));
+    for (Complex z : {Complex{2.0, 0.0}, Complex{-3.0, 0.0}, Complex{0.5, 0.25}}) {
+        Complex s = kz::formula::sin(kz::formula::asin(z));
         EXPECT_NEAR(s.re, z.re, 1e-12);
         EXPECT_NEAR(s.im, z.im, 1e-12);
-        ComplexValue c = kz::complex_cos(kz::complex_acos(z));
+        Complex c = kz::formula::cos(kz::formula::acos(z));
         EXPECT_NEAR(c.re, z.re, 1e-12);
         EXPECT_NEAR(c.im, z.im, 1e-12);
     }
-    EXPECT_EQ(kz::complex_asin({0.5, 0.0}).re, std::asin(0.5));
-    EXPECT_EQ(kz::complex_acos({-1.0, 0.0}).re, std::acos(-1.0));
+    EXPECT_EQ(kz::formula::asin({0.5, 0.0}).re, std::asin(0.5));
+    EXPECT_EQ(kz::formula::acos({-1.0, 0.0}).re, std::acos(-1.0));
 }
 
 TEST(LambertW, BranchesAndLimits) {

@@ -322,7 +322,7 @@ TEST(Conversions, IntegersAndRationals) {
     EXPECT_EQ(*value_to_rational(Frac(-1, 2)), Rational(-1, 2));
     EXPECT_TRUE(small_int_pair(B(false), I(7)).has_value());
     EXPECT_FALSE(small_int_pair(I(1), F(1.0)).has_value());
-    EXPECT_EQ(*value_to_complex(Frac(1, 2)), std::make_pair(0.5, 0.0));
+    EXPECT_EQ(*value_to_complex(Frac(1, 2)), (Complex{0.5, 0.0}));
     EXPECT_FALSE(value_to_complex(S("1")).has_value());
 }
 

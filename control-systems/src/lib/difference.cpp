@@ -40,9 +40,9 @@ PyResult result_difference(const PyValue& a, const PyValue& b) {
     auto ca = kz::value_to_complex(a);
     auto cb = kz::value_to_complex(b);
     if (!ca || !cb) return get_inf();
-    if (ca->first == cb->first && ca->second == cb->second) return PyValue::from_float(0.0);
-    const PyValue za = PyValue::from_complex(ca->first, ca->second);
-    const PyValue zb = PyValue::from_complex(cb->first, cb->second);
+    if (*ca == *cb) return PyValue::from_float(0.0);
+    const PyValue za = PyValue::from_complex(*ca);
+    const PyValue zb = PyValue::from_complex(*cb);
     KZ_TRY(PyValue diff, kz::value_sub(za, zb));
     KZ_TRY(PyValue d, kz::value_abs(diff));
     if (std::isnan(d.as_float())) return get_inf();

@@ -75,18 +75,16 @@ PyResult bigint_arith(Op op, const BigInt& x, const BigInt& y) {
     return int_from_bigint_checked(BigInt(x * y));
 }
 
-using Pair = std::pair<double, double>;
-
-Result<Pair> complex_arith(Op op, Pair x, Pair y) {
+Result<Complex> complex_arith(Op op, Complex x, Complex y) {
     const auto [a, b] = x;
     const auto [c, d] = y;
     switch (op) {
-    case Op::Add: return Pair{a + c, b + d};
-    case Op::Sub: return Pair{a - c, b - d};
-    case Op::Mul: return Pair{a * c - b * d, a * d + b * c};
+    case Op::Add: return Complex{a + c, b + d};
+    case Op::Sub: return Complex{a - c, b - d};
+    case Op::Mul: return Complex{a * c - b * d, a * d + b * c};
     case Op::Div: return complex_div(x, y);
     }
-    return Pair{};
+    return Complex{};
 }
 
 PyResult rational_arith(Op op, const Rational& x, const Rational& y) {
@@ -224,8 +222,8 @@ PyResult arith(Op op, const PyValue& a, const PyValue& b) {
         const auto x = value_to_complex(a);
         const auto y = value_to_complex(b);
         if (x && y) {
-            KZ_TRY(Pair z, complex_arith(op, *x, *y));
-            return PyValue::from_complex(z.first, z.second);
+            KZ_TRY(Complex z, complex_arith(op, *x, *y));
+            return PyValue::from_complex(z);
         }
     }
     if (auto q = rational_operands(a, b)) return rational_arith(op, q->first, q->second);
@@ -315,7 +313,7 @@ std::vector<PyValue> unique_items(std::span<const PyValue> items) {
     return kept;
 }
 
-Result<std::pair<double, double>> complex_div(std::pair<double, double> x, std::pair<double, double> y) {
+Result<Complex> complex_div(Complex x, Complex y) {
     const auto [a, b] = x;
     const auto [c, d] = y;
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -323,14 +321,14 @@ Result<std::pair<double, double>> complex_div(std::pair<double, double> x, std::
         if (c == 0.0) return zero_division_error();
         const double r = d / c;
         const double t = c + d * r;
-        return Pair{(a + b * r) / t, (b - a * r) / t};
+        return Complex{(a + b * r) / t, (b - a * r) / t};
     }
     if (std::fabs(d) > std::fabs(c)) {
         const double r = c / d;
         const double t = c * r + d;
-        return Pair{(a * r + b) / t, (b * r - a) / t};
+        return Complex{(a * r + b) / t, (b * r - a) / t};
     }
-    return Pair{nan, nan};  // a NaN in the divisor
+    return Complex{nan, nan};  // a NaN in the divisor
 }
 
 // ---- Operators ------------------------------------------------------------------------

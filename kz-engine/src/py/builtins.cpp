@@ -151,15 +151,15 @@ PyResult complex_new(std::span<const PyValue> args) {
     if (args.empty()) return type_error("complex() missing an argument");
     const auto x = value_to_complex(args[0]);
     if (!x) return type_error("unsupported operand for complex");
-    if (args.size() == 1) return PyValue::from_complex(x->first, x->second);
+    if (args.size() == 1) return PyValue::from_complex(*x);
     const auto y = value_to_complex(args[1]);
     if (!y) return type_error("unsupported operand for complex");
     // x + y*j part by part; a part a real operand does not have takes no part,
     // so the sign of a zero is kept (complex(1, -0.0) has the imaginary -0.0).
-    double re = x->first;
-    double im = y->first;
-    if (args[1].is(Kind::Complex)) re = re - y->second;
-    if (args[0].is(Kind::Complex)) im = x->second + im;
+    double re = x->re;
+    double im = y->re;
+    if (args[1].is(Kind::Complex)) re = re - y->im;
+    if (args[0].is(Kind::Complex)) im = x->im + im;
     return PyValue::from_complex(re, im);
 }
 

@@ -88,7 +88,7 @@ bool value_eq(const PyValue& a, const PyValue& b) {
     if (ka == Kind::Complex || kb == Kind::Complex) {
         auto ca = value_to_complex(a);
         auto cb = value_to_complex(b);
-        if (ca && cb) return ca->first == cb->first && ca->second == cb->second;
+        if (ca && cb) return *ca == *cb;
     }
     if (is_big_or_fraction(a) || is_big_or_fraction(b)) {
         auto r = compare_exact(a, b);

@@ -112,9 +112,9 @@ Result<double> value_to_float(const PyValue& v) {
     }
 }
 
-std::optional<std::pair<double, double>> value_to_complex(const PyValue& v) {
+std::optional<Complex> value_to_complex(const PyValue& v) {
     switch (v.kind()) {
-    case Kind::Complex: return std::make_pair(v.re(), v.im());
+    case Kind::Complex: return Complex{v.re(), v.im()};
     case Kind::Bool:
     case Kind::Int:
     case Kind::BigInt:
@@ -124,7 +124,7 @@ std::optional<std::pair<double, double>> value_to_complex(const PyValue& v) {
     case Kind::Expr: {
         auto f = value_to_float(v);
         if (!f.ok()) return std::nullopt;
-        return std::make_pair(f.value(), 0.0);
+        return Complex{f.value(), 0.0};
     }
     default: return std::nullopt;
     }

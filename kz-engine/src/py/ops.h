@@ -64,7 +64,7 @@ PyResult int_from_bigint_checked(const BigInt& big);
 // The items in order, each dropped when equal to one kept before it.
 std::vector<PyValue> unique_items(std::span<const PyValue> items);
 // The complex quotient a / b by Smith's method; ZeroDivision for a zero b.
-Result<std::pair<double, double>> complex_div(std::pair<double, double> a, std::pair<double, double> b);
+Result<Complex> complex_div(Complex a, Complex b);
 
 // ---- Floor division, modulo and power ------------------------------------------
 
@@ -78,8 +78,8 @@ PyResult value_pow(const PyValue& a, const PyValue& b);
 Result<std::pair<double, double>> float_divmod(double x, double y);
 // x ** y of floats: a Float, or a Complex for a negative x and a fractional y.
 PyResult float_pow(double x, double y);
-// The complex power a ** b of (real, imaginary) pairs.
-Result<std::pair<double, double>> complex_pow(std::pair<double, double> a, std::pair<double, double> b);
+// The complex power a ** b.
+Result<Complex> complex_pow(Complex a, Complex b);
 // a ** e exactly, refused beyond kMaxIntegerBits before it is computed.
 PyResult int_pow(const BigInt& a, std::uint64_t e);
 // q ** e exactly for |e| up to 100000, refused when a part would exceed kMaxIntegerBits.

@@ -13,8 +13,6 @@ namespace kz {
 
 namespace {
 
-using Pair = std::pair<double, double>;
-
 bool is_integer(const PyValue& v) { return v.is_small_int() || v.is(Kind::BigInt); }
 bool is_real(const PyValue& v) { return is_integer(v) || v.is(Kind::Float) || v.is(Kind::Mpf); }
 bool is_symbolic(const PyValue& v) { return v.is(Kind::Expr) || v.is(Kind::Poly); }
@@ -79,7 +77,7 @@ PyResult floor_or_mod(DivOp op, const PyValue& a, const PyValue& b) {
     if (is_real(a) && is_real(b)) {
         KZ_TRY(double x, value_to_float(a));
         KZ_TRY(double y, value_to_float(b));
-        KZ_TRY(Pair qm, float_divmod(x, y));
+        KZ_TRY(auto qm, float_divmod(x, y));
         return PyValue::from_float(op == DivOp::Floor ? qm.first : qm.second);
     }
     return unsupported_operand(text);
@@ -89,13 +87,11 @@ PyResult floor_or_mod(DivOp op, const PyValue& a, const PyValue& b) {
 
 bool is_whole(double x) { return std::trunc(x) == x; }
 
-Pair complex_mul(Pair x, Pair y) {
-    return {x.first * y.first - x.second * y.second, x.first * y.second + x.second * y.first};
-}
+Complex complex_mul(Complex x, Complex y) { return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re}; }
 
-Pair complex_int_power(Pair base, std::uint64_t n) {
-    Pair result{1.0, 0.0};
-    Pair running = base;
+Complex complex_int_power(Complex base, std::uint64_t n) {
+    Complex result{1.0, 0.0};
+    Complex running = base;
     while (n != 0) {
         if (n & 1) result = complex_mul(result, running);
         n >>= 1;
@@ -197,7 +193,7 @@ Result<std::pair<double, double>> float_divmod(double x, double y) {
     } else {
         q = std::copysign(0.0, x / y);
     }
-    return Pair{q, m};
+    return std::make_pair(q, m);
 }
 
 PyResult float_pow(double x, double y) {
@@ -206,18 +202,18 @@ PyResult float_pow(double x, double y) {
     if (std::isnan(y)) return PyValue::from_float(x == 1.0 ? 1.0 : std::numeric_limits<double>::quiet_NaN());
     if (x == 0.0 && y < 0 && std::isfinite(y)) return zero_division_error();
     if (x < 0 && std::isfinite(y) && !is_whole(y)) {
-        KZ_TRY(Pair z, complex_pow({x, 0.0}, {y, 0.0}));
-        return PyValue::from_complex(z.first, z.second);
+        KZ_TRY(Complex z, complex_pow({x, 0.0}, {y, 0.0}));
+        return PyValue::from_complex(z);
     }
     const double r = std::pow(x, y);
     if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) return overflow_error();
     return PyValue::from_float(r);
 }
 
-Result<std::pair<double, double>> complex_pow(std::pair<double, double> a, std::pair<double, double> b) {
+Result<Complex> complex_pow(Complex a, Complex b) {
     const auto [ar, ai] = a;
     const auto [br, bi] = b;
-    Pair result;
+    Complex result;
     if (bi == 0.0 && is_whole(br) && std::fabs(br) <= 100.0) {
         const auto n = static_cast<std::int64_t>(br);
         if (n > 0) {
@@ -244,7 +240,7 @@ Result<std::pair<double, double>> complex_pow(std::pair<double, double> a, std::
         result = {len * std::cos(phase), len * std::sin(phase)};
     }
     const bool operands_finite = std::isfinite(ar) && std::isfinite(ai) && std::isfinite(br) && std::isfinite(bi);
-    if (operands_finite && !(std::isfinite(result.first) && std::isfinite(result.second))) return overflow_error();
+    if (operands_finite && !(std::isfinite(result.re) && std::isfinite(result.im))) return overflow_error();
     return result;
 }
 
@@ -289,8 +285,8 @@ PyResult value_pow(const PyValue& a, const PyValue& b) {
         const auto x = value_to_complex(a);
         const auto y = value_to_complex(b);
         if (x && y) {
-            KZ_TRY(Pair z, complex_pow(*x, *y));
-            return PyValue::from_complex(z.first, z.second);
+            KZ_TRY(Complex z, complex_pow(*x, *y));
+            return PyValue::from_complex(z);
         }
     }
     if (a.is(Kind::Fraction) || b.is(Kind::Fraction)) return fraction_pow(a, b);
