@@ -259,8 +259,6 @@ enum class Ordering : std::int8_t { Less = -1, Equal = 0, Greater = 1 };
 enum class PartialOrdering : std::int8_t { Less = -1, Equal = 0, Greater = 1, Unordered = 2 };
 
 bool value_eq(const PyValue& a, const PyValue& b);
-// At least one of a and b is a BigInt or a Fraction.
-Result<PartialOrdering> compare_exact(const PyValue& a, const PyValue& b);
 Result<Ordering> value_order(const PyValue& a, const PyValue& b);
 
 // ---- Text forms --------------------------------------------------------------
@@ -304,8 +302,6 @@ inline std::optional<PyValue> seq_iter_next(SeqIter& it) { return it.next(); }
 
 // ---- Dictionary helpers ------------------------------------------------------
 
-// The pair of dict `d` whose key equals `key` by value_eq, or nullptr.
-DictPair* dict_find(const PyValue& d, const PyValue& key);
 // d[key] = value: a present equal key keeps its first key and its position
 // and takes the new value; a new key is appended.
 void dict_set(const PyValue& d, PyValue key, PyValue value);

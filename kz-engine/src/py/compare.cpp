@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "kz/py.h"
+#include "kz/py/internal.h"
 #include "kz/pympf.h"
 #include "kz/pysym.h"
 #include "kz/sym.h"

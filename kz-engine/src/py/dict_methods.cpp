@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kz/py.h"
+#include "kz/py/internal.h"
 
 namespace kz {
 

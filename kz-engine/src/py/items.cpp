@@ -2,6 +2,7 @@
 // measured in characters (Unicode scalar values), not bytes; dictionaries are
 // searched by value equality.
 #include "kz/py.h"
+#include "kz/py/internal.h"
 #include "kz/pyre.h"
 
 namespace kz {

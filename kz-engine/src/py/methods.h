@@ -26,14 +26,4 @@ inline constexpr std::size_t kMaxMethodTextBytes = std::size_t{1} << 28;
 // Unsupported "a text beyond 268435456 bytes" when `bytes` exceeds it.
 Status check_text_size(std::size_t bytes);
 
-// ---- The methods of each kind ----------------------------------------------------
-// Each takes a receiver of its kind and fails like call_method for a name the
-// kind does not have.
-
-PyResult str_method(const PyValue& s, std::string_view name, std::span<const PyValue> args);
-PyResult list_method(const PyValue& list, std::string_view name, std::span<const PyValue> args);
-PyResult tuple_method(const PyValue& tuple, std::string_view name, std::span<const PyValue> args);
-PyResult dict_method(const PyValue& dict, std::string_view name, std::span<const PyValue> args);
-PyResult set_method(const PyValue& set, std::string_view name, std::span<const PyValue> args);
-
 }  // namespace kz

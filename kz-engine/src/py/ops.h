@@ -53,19 +53,6 @@ PyResult value_abs(const PyValue& a);
 // a += b: extends a List `a` in place by a List or Tuple `b` and returns `a`; else a + b.
 PyResult value_iadd(const PyValue& a, const PyValue& b);
 
-// Bool, Int or BigInt as a big integer; nothing for other kinds.
-std::optional<BigInt> value_to_bigint(const PyValue& v);
-// Both as exact rationals, when one is a Fraction and both are exact.
-std::optional<std::pair<Rational, Rational>> rational_operands(const PyValue& a, const PyValue& b);
-// Both as Float values, when one is a Fraction and the other a Float.
-std::optional<std::pair<PyValue, PyValue>> fraction_float_operands(const PyValue& a, const PyValue& b);
-// int_from_bigint, or Unsupported "an integer beyond 64 bits" beyond kMaxIntegerBits.
-PyResult int_from_bigint_checked(const BigInt& big);
-// The items in order, each dropped when equal to one kept before it.
-std::vector<PyValue> unique_items(std::span<const PyValue> items);
-// The complex quotient a / b by Smith's method; ZeroDivision for a zero b.
-Result<Complex> complex_div(Complex a, Complex b);
-
 // ---- Floor division, modulo and power ------------------------------------------
 
 // a // b, rounded toward minus infinity.
@@ -76,14 +63,6 @@ PyResult value_mod(const PyValue& a, const PyValue& b);
 PyResult value_pow(const PyValue& a, const PyValue& b);
 // (floor quotient, remainder) of two floats; ZeroDivision for a zero y.
 Result<std::pair<double, double>> float_divmod(double x, double y);
-// x ** y of floats: a Float, or a Complex for a negative x and a fractional y.
-PyResult float_pow(double x, double y);
-// The complex power a ** b.
-Result<Complex> complex_pow(Complex a, Complex b);
-// a ** e exactly, refused beyond kMaxIntegerBits before it is computed.
-PyResult int_pow(const BigInt& a, std::uint64_t e);
-// q ** e exactly for |e| up to 100000, refused when a part would exceed kMaxIntegerBits.
-Result<Rational> rational_pow(const Rational& q, std::int64_t e);
 
 // ---- Comparison operators ---------------------------------------------------------
 
@@ -91,8 +70,6 @@ Result<Rational> rational_pow(const Rational& q, std::int64_t e);
 Result<bool> value_lt(const PyValue& a, const PyValue& b);
 // a <= b; charges one work unit.
 Result<bool> value_le(const PyValue& a, const PyValue& b);
-// Every item of Set `a` equals some item of Set `b`.
-bool set_is_subset(const PyValue& a, const PyValue& b);
 
 // ---- Item access, slices, membership and length ------------------------------
 

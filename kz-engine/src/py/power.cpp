@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "kz/py.h"
+#include "kz/py/internal.h"
 #include "kz/pympf.h"
 #include "kz/sym.h"
 

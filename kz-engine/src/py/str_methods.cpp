@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kz/py.h"
+#include "kz/py/internal.h"
 #include "kz/text.h"
 
 namespace kz {
