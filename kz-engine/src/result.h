@@ -1,12 +1,31 @@
-// Failures as values: every runtime operation that can fail returns a
-// Result holding either its value or an ErrorKind. No exception crosses a
-// module boundary.
+// Failures as values: every operation that can fail returns a Result holding
+// either its value or its error. No exception crosses a module boundary.
+//
+// The failure type of each layer, from the bottom up:
+//  - the value runtime and everything that computes on values (the math,
+//    fraction, format and regular-expression modules, the control toolkits
+//    and compute functions): ErrorKind, as Result<T>, PyResult or Status. A
+//    Value error of a compute function is a refusal for the user; any other
+//    kind is a defect of the computation.
+//  - the readers of texts and documents (units, formula trees, the model
+//    pack): a message text, as Result<T, std::string>; the JSON parser its
+//    json::ParseError with line and column.
+//  - input coercion: CoerceError, a refusal sentence or none for a wrong
+//    shape.
+//  - a model's procedures as the capability runner sees them:
+//    ProcedureOutcome (solved, refused with a sentence, or failed).
+//  - the capability runner: an Answer, whose outcome names refusals,
+//    missing inputs and internal errors; nothing fails past it.
+//  - a defect that no value can carry (broken embedded data): panic(),
+//    which reports and ends the process.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <variant>
+
+#include "kz/panic.h"
 
 namespace kz {
 
@@ -40,14 +59,38 @@ public:
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
 
-    T& value() & { return std::get<0>(v_); }
-    const T& value() const& { return std::get<0>(v_); }
-    T&& value() && { return std::get<0>(std::move(v_)); }
+    // The value; reading it from an error is a defect that stops the program.
+    T& value() & {
+        expect(ok(), "Result::value() of an error");
+        return *std::get_if<0>(&v_);
+    }
+    const T& value() const& {
+        expect(ok(), "Result::value() of an error");
+        return *std::get_if<0>(&v_);
+    }
+    T&& value() && {
+        expect(ok(), "Result::value() of an error");
+        return std::move(*std::get_if<0>(&v_));
+    }
 
-    const E& error() const& { return std::get<1>(v_); }
-    E&& error() && { return std::get<1>(std::move(v_)); }
+    // The error; reading it from a value is a defect that stops the program.
+    const E& error() const& {
+        expect(!ok(), "Result::error() of a value");
+        return *std::get_if<1>(&v_);
+    }
+    E&& error() && {
+        expect(!ok(), "Result::error() of a value");
+        return std::move(*std::get_if<1>(&v_));
+    }
 
 private:
+    // Checked in every build (a wrong access would otherwise read the other
+    // alternative's bytes), as a panic rather than an exception.
+    static void expect(bool holds, const char* what) {
+        if (!holds) [[unlikely]]
+            panic(what);
+    }
+
     std::variant<T, E> v_;
 };
 

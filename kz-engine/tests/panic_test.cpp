@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kz/result.h"
+
 #include <string>
 
 namespace {
@@ -18,6 +20,14 @@ TEST(PanicDeathTest, TheHookSeesTheMessageFirst) {
             kz::panic("broken");
         },
         "hook saw broken\npanicked: broken");
+}
+
+TEST(PanicDeathTest, ReadingTheOtherSideOfAResultIsADefect) {
+    const kz::Result<int> error = kz::value_error("no");
+    const kz::Result<int> value = 1;
+    EXPECT_DEATH((void)error.value(), "panicked: Result::value\\(\\) of an error");
+    EXPECT_DEATH((void)kz::Result<int>(kz::index_error()).value(), "panicked: Result::value\\(\\) of an error");
+    EXPECT_DEATH((void)value.error(), "panicked: Result::error\\(\\) of a value");
 }
 
 }  // namespace
