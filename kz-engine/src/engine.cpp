@@ -199,13 +199,40 @@ Answer run_capability(const Model& model, std::string_view key, const std::vecto
     return refusal_answer("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
 }
 
-Answer run_procedure(const Model& model, std::string_view key, const std::vector<GivenPair>& given) {
-    const ProcedureSpec* found = find_procedure(model.procedures, key);
-    if (!found) return refusal_answer("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
-    const ProcedureSpec& proc = *found;
+// ---- The phases of a procedure run ------------------------------------------------
+// Each phase either lets the run go on or ends it with its answer.
 
-    RunRecord run;
-    CoercedInputs arguments;
+namespace {
+
+// A phase that gives nothing, or the answer that ends the run.
+using Phase = Result<Done, Answer>;
+
+// The SI value of a given numeric input: a plain number for the kind
+// "number" and for undeclared kinds, else a number with a unit of the kind.
+Result<double, Answer> read_numeric_input(const Model& model, const InputSpec& input, const std::string& name,
+                                          const InputValue& value) {
+    auto kind_it = model.kinds.find(input.kind);
+    if (input.kind == "number" || kind_it == model.kinds.end()) {
+        auto x = plain_number(value);
+        if (!x) return refusal_answer("INVALID_INPUT", name + "=" + input_value_repr(value) + " is not a number.");
+        return *x;
+    }
+    const KindSpec& kind = kind_it->second;
+    auto quantity = check_given_unit(value, kind.unit);
+    if (!quantity) return unreadable_quantity_answer(name, value, kind);
+    const auto& [number, unit_text] = *quantity;
+    auto unit = parse_unit(unit_text);
+    if (!unit.ok()) return unreadable_quantity_answer(name, value, kind);
+    if (!(unit.value().dim == kind.dim))
+        return refusal_answer("INVALID_INPUT", name + " is a " + with_blanks(kind.name) + ": its unit must be like " +
+                                                   kind.unit + ", not '" + unit_text + "'.");
+    return number * unit.value().factor + (kind.difference ? 0.0 : unit.value().offset);
+}
+
+// Reads every given value in order: numeric inputs into their SI values (in
+// `run` and as Number arguments), every other input through coercion.
+Phase read_inputs(const Model& model, const ProcedureSpec& proc, const std::vector<GivenPair>& given, RunRecord& run,
+                  CoercedInputs& arguments) {
     for (const auto& [name, value] : given) {
         const InputSpec* input = find_input(proc, name);
         if (!input) {
@@ -219,26 +246,7 @@ Answer run_procedure(const Model& model, std::string_view key, const std::vector
             return refusal_answer("INVALID_INPUT",
                                   name + ": a " + input->type + " input is not supported by this build.");
         if (numeric) {
-            double si_value = 0.0;
-            auto kind_it = model.kinds.find(input->kind);
-            if (input->kind == "number" || kind_it == model.kinds.end()) {
-                auto x = plain_number(value);
-                if (!x)
-                    return refusal_answer("INVALID_INPUT", name + "=" + input_value_repr(value) + " is not a number.");
-                si_value = *x;
-            } else {
-                const KindSpec& kind = kind_it->second;
-                auto quantity = check_given_unit(value, kind.unit);
-                if (!quantity) return unreadable_quantity_answer(name, value, kind);
-                const auto& [number, unit_text] = *quantity;
-                auto unit = parse_unit(unit_text);
-                if (!unit.ok()) return unreadable_quantity_answer(name, value, kind);
-                if (!(unit.value().dim == kind.dim))
-                    return refusal_answer("INVALID_INPUT", name + " is a " + with_blanks(kind.name) +
-                                                               ": its unit must be like " + kind.unit + ", not '" +
-                                                               unit_text + "'.");
-                si_value = number * unit.value().factor + (kind.difference ? 0.0 : unit.value().offset);
-            }
+            KZ_TRY(const double si_value, read_numeric_input(model, *input, name, value));
             if (!run.si_map.count(name)) run.si_order.push_back(name);
             run.si_map[name] = si_value;
             arguments[name] = CoercedValue{CoercedValue::Number{si_value}};
@@ -254,7 +262,11 @@ Answer run_procedure(const Model& model, std::string_view key, const std::vector
         if (const auto* t = std::get_if<CoercedValue::Text>(&coerced.value().value)) run.text_map[name] = t->v;
         arguments[name] = std::move(coerced).value();
     }
+    return Done{};
+}
 
+// NEEDS_INPUT for the required inputs that were not given.
+Phase check_required_inputs(const ProcedureSpec& proc, const CoercedInputs& arguments) {
     std::vector<std::string> missing, meanings;
     for (const InputSpec& in : proc.inputs) {
         if (in.required && !arguments.count(in.symbol)) {
@@ -262,12 +274,13 @@ Answer run_procedure(const Model& model, std::string_view key, const std::vector
             meanings.push_back(in.meaning);
         }
     }
-    if (!missing.empty())
-        return refusal_answer("NEEDS_INPUT", proc.key + " needs " + join(missing, ", ") + " (" + join(meanings, "; ") +
-                                                 "). Example: " + proc.structured_example + ".");
+    if (missing.empty()) return Done{};
+    return refusal_answer("NEEDS_INPUT", proc.key + " needs " + join(missing, ", ") + " (" + join(meanings, "; ") +
+                                             "). Example: " + proc.structured_example + ".");
+}
 
-    for (const std::string& name : run.si_order) run.si.emplace_back(name, run.si_map[name]);
-
+// Refuses a fractional value of an input of the kind "integer".
+Phase check_whole_inputs(const ProcedureSpec& proc, const RunRecord& run) {
     for (const InputSpec& in : proc.inputs) {
         if (in.kind != "integer") continue;
         auto it = run.si_map.find(in.symbol);
@@ -275,7 +288,12 @@ Answer run_procedure(const Model& model, std::string_view key, const std::vector
         const double x = it->second;
         if (!(x == std::trunc(x))) return procedure_refusal(proc, run.si, in.symbol + " must be a whole number");
     }
+    return Done{};
+}
 
+// Refuses the inputs when one of the procedure's conditions does not hold
+// (a condition whose value is not real does not hold).
+Phase check_conditions(const ProcedureSpec& proc, const RunRecord& run) {
     for (const ConditionSpec& c : proc.conditions) {
         double v = kNaN;
         auto r = eval_node(c.diff, run.si_map);
@@ -297,24 +315,29 @@ Answer run_procedure(const Model& model, std::string_view key, const std::vector
         if (!holds)
             return procedure_refusal(proc, run.si, "the condition " + c.text + " does not hold for these inputs");
     }
+    return Done{};
+}
 
-    if (proc.native) {
-        if (!model.native_solve) return internal_error_answer();
-        ProcedureOutcome outcome = model.native_solve(proc.key, arguments);
-        switch (outcome.kind) {
-        case ProcedureOutcome::Kind::Refused: return procedure_refusal(proc, run.si, outcome.message);
-        case ProcedureOutcome::Kind::Failed: return internal_error_answer();
-        case ProcedureOutcome::Kind::Solved: {
-            auto values = named_outcome_values(std::move(outcome.values), proc, model);
-            return build_answer(proc, std::move(values), outcome.residual, std::move(run), model);
-        }
-        }
-        return internal_error_answer();
+// The answer of a native procedure: the model's dispatcher computes it.
+Answer native_answer(const Model& model, const ProcedureSpec& proc, const CoercedInputs& arguments, RunRecord run) {
+    if (!model.native_solve) return internal_error_answer();
+    ProcedureOutcome outcome = model.native_solve(proc.key, arguments);
+    switch (outcome.kind) {
+    case ProcedureOutcome::Kind::Refused: return procedure_refusal(proc, run.si, outcome.message);
+    case ProcedureOutcome::Kind::Failed: return internal_error_answer();
+    case ProcedureOutcome::Kind::Solved: {
+        auto values = named_outcome_values(std::move(outcome.values), proc, model);
+        return build_answer(proc, std::move(values), outcome.residual, std::move(run), model);
     }
+    }
+    return internal_error_answer();
+}
 
-    // Outputs from their formulas, then the residual of the equations.
+// The outputs of a formula procedure from their formulas; `all` gains each
+// output's value as it reads back from its JSON text (NaN when it does not).
+Result<std::vector<NamedValue>, Answer> formula_outputs(const Model& model, const ProcedureSpec& proc,
+                                                        const RunRecord& run, SymbolValues& all) {
     std::vector<NamedValue> values;
-    std::unordered_map<std::string, double> all = run.si_map;
     for (const OutputSpec& out : proc.outputs) {
         if (!out.expr) return internal_error_answer();
         auto r = eval_node(*out.expr, run.si_map);
@@ -340,6 +363,12 @@ Answer run_procedure(const Model& model, std::string_view key, const std::vector
         all[out.symbol] = back && std::isfinite(*back) ? *back : kNaN;
         values.push_back(NamedValue{out.symbol, std::move(j), kind_unit_text(model, out.kind)});
     }
+    return values;
+}
+
+// The largest relative residual of the procedure's equations at the inputs
+// and outputs `all`; infinite when an equation cannot be evaluated.
+double equation_residual(const ProcedureSpec& proc, const SymbolValues& all) {
     double residual = 0.0;
     for (const EquationSpec& eq : proc.equations) {
         auto l = eval_node(eq.lhs, all);
@@ -353,7 +382,33 @@ Answer run_procedure(const Model& model, std::string_view key, const std::vector
         const double term = diff / std::max(scale, 1.0);
         if (term > residual) residual = term;
     }
+    return residual;
+}
+
+// The answer of a formula procedure: its outputs, checked by its equations.
+Answer formula_answer(const Model& model, const ProcedureSpec& proc, RunRecord run) {
+    SymbolValues all = run.si_map;
+    KZ_TRY(std::vector<NamedValue> values, formula_outputs(model, proc, run, all));
+    const double residual = equation_residual(proc, all);
     return build_answer(proc, std::move(values), residual, std::move(run), model);
+}
+
+}  // namespace
+
+Answer run_procedure(const Model& model, std::string_view key, const std::vector<GivenPair>& given) {
+    const ProcedureSpec* found = find_procedure(model.procedures, key);
+    if (!found) return refusal_answer("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
+    const ProcedureSpec& proc = *found;
+
+    RunRecord run;
+    CoercedInputs arguments;
+    KZ_CHECK(read_inputs(model, proc, given, run, arguments));
+    KZ_CHECK(check_required_inputs(proc, arguments));
+    for (const std::string& name : run.si_order) run.si.emplace_back(name, run.si_map[name]);
+    KZ_CHECK(check_whole_inputs(proc, run));
+    KZ_CHECK(check_conditions(proc, run));
+    if (proc.native) return native_answer(model, proc, arguments, std::move(run));
+    return formula_answer(model, proc, std::move(run));
 }
 
 }  // namespace kz
