@@ -69,39 +69,17 @@ PyResult to_floats(const PyValue& x) {
 
 PyResult scaled_identity(const PyValue& n, const PyValue& c) {
     KZ_TRY(std::int64_t size, kz::value_to_i64(n));
-    std::vector<PyValue> rows;
-    for (std::int64_t i = 0; i < size; ++i) {
-        std::vector<PyValue> row;
-        row.reserve(static_cast<std::size_t>(size));
-        for (std::int64_t j = 0; j < size; ++j) {
-            if (i == j) {
-                row.push_back(c);
-            } else {
-                KZ_TRY(PyValue zero, kz::value_mul(int_value(0), c));
-                row.push_back(std::move(zero));
-            }
-        }
-        rows.push_back(kz::new_list(std::move(row)));
-    }
-    return kz::new_list(std::move(rows));
+    return build_matrix(size, size, [&](std::int64_t i, std::int64_t j) -> PyResult {
+        if (i == j) return c;
+        return kz::value_mul(int_value(0), c);
+    });
 }
 
 PyResult mat_transpose(const PyValue& m) {
     KZ_TRY(PyValue first, item_at(m, 0));
     KZ_TRY(std::int64_t p, length_of(first));
     KZ_TRY(std::int64_t q, length_of(m));
-    std::vector<PyValue> rows;
-    rows.reserve(static_cast<std::size_t>(p));
-    for (std::int64_t j = 0; j < p; ++j) {
-        std::vector<PyValue> row;
-        row.reserve(static_cast<std::size_t>(q));
-        for (std::int64_t i = 0; i < q; ++i) {
-            KZ_TRY(PyValue x, item_at(m, i, j));
-            row.push_back(std::move(x));
-        }
-        rows.push_back(kz::new_list(std::move(row)));
-    }
-    return kz::new_list(std::move(rows));
+    return build_matrix(p, q, [&](std::int64_t j, std::int64_t i) { return item_at(m, i, j); });
 }
 
 PyResult mat_mul(const PyValue& a, const PyValue& b) {
@@ -109,26 +87,18 @@ PyResult mat_mul(const PyValue& a, const PyValue& b) {
     KZ_TRY(std::int64_t k, length_of(b));
     KZ_TRY(PyValue b_first, item_at(b, 0));
     KZ_TRY(std::int64_t m, length_of(b_first));
-    std::vector<PyValue> rows;
-    rows.reserve(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i) {
-        std::vector<PyValue> row;
-        row.reserve(static_cast<std::size_t>(m));
-        for (std::int64_t j = 0; j < m; ++j) {
-            // The sum's zero takes the kind of A's first entry.
-            KZ_TRY(PyValue a00, item_at(a, 0, 0));
-            KZ_TRY(PyValue s, kz::value_mul(int_value(0), a00));
-            for (std::int64_t t = 0; t < k; ++t) {
-                KZ_TRY(PyValue x, item_at(a, i, t));
-                KZ_TRY(PyValue y, item_at(b, t, j));
-                KZ_TRY(PyValue product, kz::value_mul(x, y));
-                KZ_TRY(s, kz::value_add(s, product));
-            }
-            row.push_back(std::move(s));
+    return build_matrix(n, m, [&](std::int64_t i, std::int64_t j) -> PyResult {
+        // The sum's zero takes the kind of A's first entry.
+        KZ_TRY(PyValue a00, item_at(a, 0, 0));
+        KZ_TRY(PyValue s, kz::value_mul(int_value(0), a00));
+        for (std::int64_t t = 0; t < k; ++t) {
+            KZ_TRY(PyValue x, item_at(a, i, t));
+            KZ_TRY(PyValue y, item_at(b, t, j));
+            KZ_TRY(PyValue product, kz::value_mul(x, y));
+            KZ_TRY(s, kz::value_add(s, product));
         }
-        rows.push_back(kz::new_list(std::move(row)));
-    }
-    return kz::new_list(std::move(rows));
+        return s;
+    });
 }
 
 PyResult mat_scale(const PyValue& m, const PyValue& c) {

@@ -14,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "kz/py.h"
 
@@ -101,7 +103,26 @@ kz::PyResult chop_small(const kz::PyValue& values, const kz::PyValue& tol);
 // chop_small(M, 1e-11).
 kz::PyResult tidy_matrix(const kz::PyValue& m);
 
-// ---- Element access ------------------------------------------------------------
+// ---- Building and element access -------------------------------------------------
+
+// The rows x cols matrix (a List of row Lists) whose entry (i, j) is
+// entry(i, j), a PyResult; entries are made row by row and the first error
+// is returned.
+template <class Entry>
+kz::PyResult build_matrix(std::int64_t rows, std::int64_t cols, Entry&& entry) {
+    std::vector<kz::PyValue> out;
+    out.reserve(static_cast<std::size_t>(rows > 0 ? rows : 0));
+    for (std::int64_t i = 0; i < rows; ++i) {
+        std::vector<kz::PyValue> row;
+        row.reserve(static_cast<std::size_t>(cols > 0 ? cols : 0));
+        for (std::int64_t j = 0; j < cols; ++j) {
+            KZ_TRY(kz::PyValue x, entry(i, j));
+            row.push_back(std::move(x));
+        }
+        out.push_back(kz::new_list(std::move(row)));
+    }
+    return kz::new_list(std::move(out));
+}
 
 // x[i] through the runtime's item access (Index when out of range).
 inline kz::PyResult item_at(const kz::PyValue& x, std::int64_t i) {

@@ -56,10 +56,8 @@ PyResult controllable_canonical_form(const PyValue& num_in, const PyValue& den_i
         remainder.push_back(std::move(ri));
     }
 
-    std::vector<PyValue> rows;
-    for (std::int64_t i = 0; i < n; ++i)
-        rows.push_back(kz::new_list(std::vector<PyValue>(static_cast<std::size_t>(n), PyValue::from_float(0.0))));
-    const PyValue a = kz::new_list(std::move(rows));
+    KZ_TRY(const PyValue a,
+           build_matrix(n, n, [](std::int64_t, std::int64_t) -> PyResult { return PyValue::from_float(0.0); }));
     std::vector<PyValue> top;
     for (std::int64_t k = 1; k <= n; ++k) {
         KZ_TRY(PyValue dk, item_at(den, k));
@@ -87,18 +85,8 @@ PyResult controllability_matrix(const PyValue& a, const PyValue& b) {
         cols.push_back(std::move(next));
     }
     // Column j is A^j B.
-    std::vector<PyValue> rows;
-    rows.reserve(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i) {
-        std::vector<PyValue> row;
-        row.reserve(static_cast<std::size_t>(n));
-        for (std::int64_t j = 0; j < n; ++j) {
-            KZ_TRY(PyValue x, item_at(cols[static_cast<std::size_t>(j)], i));
-            row.push_back(std::move(x));
-        }
-        rows.push_back(kz::new_list(std::move(row)));
-    }
-    return kz::new_list(std::move(rows));
+    return build_matrix(n, n,
+                        [&](std::int64_t i, std::int64_t j) { return item_at(cols[static_cast<std::size_t>(j)], i); });
 }
 
 PyResult ackermann_gain(const PyValue& a_in, const PyValue& b_in, const PyValue& alpha_in) {

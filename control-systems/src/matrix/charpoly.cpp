@@ -20,16 +20,8 @@ PyResult char_poly(const PyValue& a) {
     KZ_TRY(PyValue zero, kz::value_mul(PyValue::from_int(0), a00));
     KZ_TRY(PyValue u, kz::value_add(PyValue::from_int(1), zero));
     KZ_TRY(PyValue identity, scaled_identity(PyValue::from_int(n), u));
-    std::vector<PyValue> zero_rows;
-    for (std::int64_t i = 0; i < n; ++i) {
-        std::vector<PyValue> row;
-        for (std::int64_t j = 0; j < n; ++j) {
-            KZ_TRY(PyValue z, kz::value_mul(PyValue::from_int(0), u));
-            row.push_back(std::move(z));
-        }
-        zero_rows.push_back(kz::new_list(std::move(row)));
-    }
-    PyValue m = kz::new_list(std::move(zero_rows));
+    KZ_TRY(PyValue m,
+           build_matrix(n, n, [&](std::int64_t, std::int64_t) { return kz::value_mul(PyValue::from_int(0), u); }));
 
     std::vector<PyValue> coeffs{u};
     std::vector<PyValue> matrices;
