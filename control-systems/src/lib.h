@@ -12,7 +12,11 @@ namespace ctrl {
 
 inline constexpr const char* kModelId = "control_systems";
 inline constexpr const char* kModelDisplayName = "Control Systems";
-inline constexpr const char* kModelVersion = "1.5.0";
+// The project's version, passed in by the build (control-systems/CMakeLists.txt).
+#ifndef KESTRO_MODEL_VERSION
+#error "KESTRO_MODEL_VERSION is defined by the build for every user of control_systems"
+#endif
+inline constexpr const char* kModelVersion = KESTRO_MODEL_VERSION;
 
 // The text of the control model pack compiled into the program.
 std::string_view control_pack_text();

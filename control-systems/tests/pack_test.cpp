@@ -11,7 +11,7 @@ TEST(ControlPack, TheEmbeddedPackLoads) {
     const kz::Model& m = r.value();
     EXPECT_EQ(m.model, "control_systems");
     EXPECT_EQ(m.distribution, "control-systems-kestro");
-    EXPECT_EQ(m.version, "1.5.0");
+    EXPECT_EQ(m.version, ctrl::kModelVersion);
     EXPECT_EQ(m.kinds.size(), 51u);
     EXPECT_TRUE(m.relations.empty());
     EXPECT_EQ(m.kinds.at("angular_frequency").unit, "rad/s");
