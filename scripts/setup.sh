@@ -8,6 +8,7 @@ PACKAGES=(
   cmake ninja-build pkg-config g++
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
   libgtest-dev libgmock-dev googletest
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -1,7 +1,99 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
-set -euo pipefail
+# Sets up, builds and runs every test: what CI runs (.ci/run).
+#
+#   scripts/test.sh          every build and check below, as CI runs them
+#   scripts/test.sh --quick  only the GCC build and its tests, for a quick check
+#
+# Each build has its own directory, so they never disturb each other and a
+# second run only rebuilds what changed:
+#   build/        GCC, RelWithDebInfo, warnings as errors: every test
+#   build-asan/   GCC, Debug with AddressSanitizer and UndefinedBehaviorSanitizer:
+#                 every test
+#   build-clang/  clang, RelWithDebInfo, warnings as errors, with the libFuzzer
+#                 targets: every test and the replay of the fuzz seed corpus
+#   format        clang-format 14 --dry-run --Werror over every tracked .cpp and .h
+# Every stage runs even when an earlier one failed; the summary at the end
+# lists each stage with its time, and the exit status is 1 if any failed.
+set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/scripts/build.sh"
-cd "$root/build"
-ctest --no-tests=error --output-on-failure -j"$(nproc)"
+
+quick=0
+case "${1:-}" in
+  "") ;;
+  --quick) quick=1 ;;
+  *)
+    echo "usage: scripts/test.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
+
+bash "$root/scripts/setup.sh" || exit 1
+jobs="$(nproc)"
+
+# An undefined-behaviour finding stops the process (the sanitizer build is also
+# compiled not to recover); leaks and memory errors fail the test that has them.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export ASAN_OPTIONS="detect_leaks=1"
+
+# The tests of the window will need an X server. One shared Xvfb is started
+# here, before the first build's tests, and stopped when the script exits
+# (one `Xvfb -displayfd` for every test process, DISPLAY exported; a server per
+# test races under ctest -j). Nothing needs it yet.
+start_shared_display() { :; }
+
+summary=()
+failed=0
+
+# stage <name> <command...>: runs one stage, timed, and records its outcome.
+stage() {
+  local name="$1"
+  shift
+  local start=$SECONDS
+  echo "== $name"
+  if "$@"; then
+    summary+=("$(printf '%-12s ok      %4ds' "$name" $((SECONDS - start)))")
+  else
+    summary+=("$(printf '%-12s FAILED  %4ds' "$name" $((SECONDS - start)))")
+    failed=1
+  fi
+}
+
+# build_and_test <dir> <compiler> <cmake arguments...>: configures, builds and
+# runs every test of one build directory. The compiler is chosen when the
+# directory is first configured (changing it later would reset the cache).
+build_and_test() {
+  local dir="$root/$1" compiler="$2"
+  shift 2
+  local args=("$@")
+  [ -f "$dir/CMakeCache.txt" ] || args+=("-DCMAKE_CXX_COMPILER=$compiler")
+  cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null &&
+    cmake --build "$dir" -j"$jobs" &&
+    ctest --test-dir "$dir" --no-tests=error --output-on-failure -j"$jobs"
+}
+
+# Every tracked C++ file formatted as .clang-format says, by clang-format 14
+# (other versions format some constructs differently).
+format_check() {
+  local tool
+  tool="$(command -v clang-format-14 || command -v clang-format)" || {
+    echo "format: clang-format 14 is not installed" >&2
+    return 1
+  }
+  if ! "$tool" --version | grep -q "version 14\."; then
+    echo "format: $tool is not clang-format 14" >&2
+    return 1
+  fi
+  git -C "$root" ls-files -z -- '*.cpp' '*.h' | (cd "$root" && xargs -0 "$tool" --dry-run --Werror)
+}
+
+start_shared_display
+stage gcc build_and_test build g++
+if [ "$quick" -eq 0 ]; then
+  stage asan build_and_test build-asan g++ -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON
+  stage clang build_and_test build-clang clang++ -DKESTRO_FUZZ=ON
+  stage format format_check
+fi
+
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+exit "$failed"

@@ -574,7 +574,9 @@ std::optional<std::string> find_quantity(const std::vector<RelationSymbol>& symb
     if (auto hit = only_one(symbols, [&](const RelationSymbol& s) { return s.kind == kind_name; })) return hit;
 
     if (auto label = labels.find(norm); label != labels.end()) {
-        const auto& [kind, role] = label->second;
+        // Plain references, not structured bindings: clang 14 cannot capture those in a lambda.
+        const std::string& kind = label->second.first;
+        const std::string& role = label->second.second;
         bool several = false;
         auto hit = only_one(
             symbols, [&](const RelationSymbol& s) { return s.kind == kind && s.role == role; }, several);

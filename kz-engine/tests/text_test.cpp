@@ -45,35 +45,10 @@ TEST(ParseFloatText, ReadsNumbersAndWords) {
 }
 
 TEST(ParseFloatText, RefusesEverythingElse) {
-    const char* bad[] = {"",
-                         " ",
-                         "+",
-                         "-",
-                         "++1",
-                         "+-1",
-                         "1_",
-                         "_1",
-                         "1__0",
-                         "1_.5",
-                         "1._5",
-                         "1e_5",
-                         "e5",
-                         "1e",
-                         "1e+",
-                         "0x10",
-                         "1,5",
-                         "1.5.2",
-                         "nan1",
-                         "infin",
-                         ".",
-                         "1 2",
-                         "١٢",
-                         "1e5_",
-                         "-_1",
-                         "inff",
-                         "1.0f",
-                         "\x01"
-                         "1"};
+    // "\0011" is U+0001 followed by "1".
+    const char* bad[] = {"",     " ",    "+",  "-",    "++1", "+-1",  "1_",   "_1",    "1__0", "1_.5",
+                         "1._5", "1e_5", "e5", "1e",   "1e+", "0x10", "1,5",  "1.5.2", "nan1", "infin",
+                         ".",    "1 2",  "١٢", "1e5_", "-_1", "inff", "1.0f", "\0011"};
     for (const char* t : bad) EXPECT_FALSE(kz::parse_float_text(t).has_value()) << t;
 }
 
