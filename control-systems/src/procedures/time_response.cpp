@@ -23,7 +23,7 @@ PyResult math(const char* name, const PyValue& x) { return kz::math_call(name, x
 PyResult finite_record(const PyValue& record) {
     for (const auto& [k, v] : record.pairs()) {
         const auto z = kz::value_to_complex(v);
-        if (z && !(std::isfinite(z->first) && std::isfinite(z->second)))
+        if (z && !(std::isfinite(z->re) && std::isfinite(z->im)))
             return require(false, "the result is beyond the floating-point range for these inputs");
     }
     return record;

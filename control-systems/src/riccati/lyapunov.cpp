@@ -69,20 +69,11 @@ PyResult discrete_lyapunov_solve(const PyValue& a, const PyValue& q, const PyVal
     const std::vector<PyValue>& p = x.items();
 
     // The symmetric part (P + P^T) / 2.
-    std::vector<PyValue> rows;
-    rows.reserve(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i) {
-        std::vector<PyValue> row;
-        row.reserve(static_cast<std::size_t>(n));
-        for (std::int64_t j = 0; j < n; ++j) {
-            KZ_TRY(PyValue sum,
-                   kz::value_add(p[static_cast<std::size_t>(i * n + j)], p[static_cast<std::size_t>(j * n + i)]));
-            KZ_TRY(PyValue half, kz::value_truediv(sum, PyValue::from_int(2)));
-            row.push_back(std::move(half));
-        }
-        rows.push_back(kz::new_list(std::move(row)));
-    }
-    return kz::new_list(std::move(rows));
+    return build_matrix(n, n, [&](std::int64_t i, std::int64_t j) -> PyResult {
+        KZ_TRY(PyValue sum,
+               kz::value_add(p[static_cast<std::size_t>(i * n + j)], p[static_cast<std::size_t>(j * n + i)]));
+        return kz::value_truediv(sum, PyValue::from_int(2));
+    });
 }
 
 }  // namespace ctrl
