@@ -56,6 +56,12 @@ kz::PyResult check_state_space(const kz::PyValue& a, const kz::PyValue& b, const
 // become lists), dicts and complex values (which become real when their
 // imaginary part rounds to zero); everything else unchanged.
 kz::PyResult clean_output(const kz::PyValue& x);
+// The refusal of a result that overflowed the float range or became NaN on
+// the way: only huge or tiny inputs get there.
+inline constexpr const char* kBeyondFloatRange = "the result is beyond the floating-point range for these inputs";
+// The record itself when every number in it, inside lists, tuples, dicts and
+// complex values too, is finite; else the refusal kBeyondFloatRange.
+kz::PyResult finite_record(const kz::PyValue& record);
 // Appends a value to a list under construction.
 void push_value(std::vector<kz::PyValue>& sequence, kz::PyValue value);
 // The per-thread constants pi and +infinity as Floats.

@@ -2,6 +2,10 @@
 // arithmetic family, and the frequency-response polynomials built on them.
 #include "ctrl/poly.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "ctrl/lib.h"
 
 namespace ctrl {
@@ -130,6 +134,31 @@ PyResult coeffs_scale(const PyValue& p, const PyValue& k) {
         out.push_back(std::move(v));
     }
     return kz::new_list(std::move(out));
+}
+
+PyResult scaled_pair(const PyValue& tf, int* exponent) {
+    if (exponent) *exponent = 0;
+    double largest = 0.0;
+    double smallest = std::numeric_limits<double>::infinity();
+    for (const PyValue& list : tf.items()) {
+        for (const PyValue& c : list.items()) {
+            const double x = std::fabs(c.as_float());
+            largest = std::max(largest, x);
+            if (x != 0.0) smallest = std::min(smallest, x);
+        }
+    }
+    int e = 0;
+    std::frexp(largest, &e);
+    if (e == 0 || std::ldexp(smallest, -e) < std::numeric_limits<double>::min()) return tf;
+    std::vector<PyValue> lists;
+    for (const PyValue& list : tf.items()) {
+        std::vector<PyValue> scaled;
+        scaled.reserve(list.items().size());
+        for (const PyValue& c : list.items()) scaled.push_back(flt(std::ldexp(c.as_float(), -e)));
+        lists.push_back(kz::new_list(std::move(scaled)));
+    }
+    if (exponent) *exponent = e;
+    return kz::new_tuple(std::move(lists));
 }
 
 PyResult coeffs_derivative(const PyValue& p) {

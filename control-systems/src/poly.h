@@ -41,6 +41,16 @@ kz::PyResult coeffs_add(const kz::PyValue& a, const kz::PyValue& b);
 kz::PyResult coeffs_sub(const kz::PyValue& a, const kz::PyValue& b);
 // The product: len(a) + len(b) - 1 entries starting as 0.0; not trimmed.
 kz::PyResult coeffs_mul(const kz::PyValue& a, const kz::PyValue& b);
+// The lists of a transfer function (a tuple or list of coefficient lists,
+// normally (num, den)) with every list multiplied by the one power of two
+// 2^-e that brings their largest coefficient magnitude into [0.5, 1). N/D
+// and every root are unchanged, as is every result computed from them for
+// coefficients of ordinary size, while squared magnitudes and products of
+// coefficients stay in the float range for very large or very small ones.
+// The lists stay as they are (e = 0) when the scaling would not be exact (a
+// coefficient would fall below the normal float range). A Tuple; e is
+// stored in *exponent when it is given.
+kz::PyResult scaled_pair(const kz::PyValue& tf, int* exponent = nullptr);
 // k times every entry.
 kz::PyResult coeffs_scale(const kz::PyValue& p, const kz::PyValue& k);
 // The derivative; [0.0] for an empty or constant list.

@@ -1,4 +1,5 @@
 // Output normalisation and the procedures' module constants.
+#include <cmath>
 #include <limits>
 
 #include "ctrl/lib.h"
@@ -42,6 +43,32 @@ PyResult clean_output(const PyValue& x) {
     }
     default: return x;
     }
+}
+
+namespace {
+
+bool all_finite(const PyValue& x) {
+    switch (x.kind()) {
+    case Kind::Float: return std::isfinite(x.as_float());
+    case Kind::Complex: return std::isfinite(x.re()) && std::isfinite(x.im());
+    case Kind::List:
+    case Kind::Tuple:
+        for (const PyValue& e : x.items())
+            if (!all_finite(e)) return false;
+        return true;
+    case Kind::Dict:
+        for (const auto& [k, v] : x.pairs())
+            if (!all_finite(v)) return false;
+        return true;
+    default: return true;
+    }
+}
+
+}  // namespace
+
+PyResult finite_record(const PyValue& record) {
+    if (!all_finite(record)) return require(false, kBeyondFloatRange);
+    return record;
 }
 
 void push_value(std::vector<PyValue>& sequence, PyValue value) { sequence.push_back(std::move(value)); }

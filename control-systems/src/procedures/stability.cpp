@@ -90,37 +90,6 @@ kz::Result<std::int64_t> right_half_plane_count(const PyValue& p, const PyValue&
     return count;
 }
 
-// The checked pair (num, den) with both lists multiplied by the one power of
-// two that brings their largest coefficient into [0.5, 1). The loop N/D and
-// every root are unchanged, and so is every result for coefficients of
-// ordinary size, but the squared magnitudes |N(jw)|^2, |D(jw)|^2 and the
-// products of coefficients stay in the float range for loops written with
-// very large or very small coefficients. The pair stays as it is when the
-// scaling would not be exact (a coefficient would fall below the normal
-// float range).
-PyResult scaled_pair(const PyValue& tf) {
-    double largest = 0.0;
-    double smallest = std::numeric_limits<double>::infinity();
-    for (const PyValue& list : tf.items()) {
-        for (const PyValue& c : list.items()) {
-            const double x = std::fabs(c.as_float());
-            largest = std::max(largest, x);
-            if (x != 0.0) smallest = std::min(smallest, x);
-        }
-    }
-    int exponent = 0;
-    std::frexp(largest, &exponent);
-    if (exponent == 0 || std::ldexp(smallest, -exponent) < std::numeric_limits<double>::min()) return tf;
-    std::vector<PyValue> lists;
-    for (const PyValue& list : tf.items()) {
-        std::vector<PyValue> scaled;
-        scaled.reserve(list.items().size());
-        for (const PyValue& c : list.items()) scaled.push_back(F(std::ldexp(c.as_float(), -exponent)));
-        lists.push_back(kz::new_list(std::move(scaled)));
-    }
-    return kz::new_tuple(std::move(lists));
-}
-
 // ---- Routh-Hurwitz test ------------------------------------------------------------
 
 PyResult compute_ctrl_routh_hurwitz(const PyValue& coefficients_in) {

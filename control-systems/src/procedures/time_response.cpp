@@ -18,17 +18,6 @@ namespace {
 
 PyResult math(const char* name, const PyValue& x) { return kz::math_call(name, x); }
 
-// A result that overflowed the float range (or became NaN on the way) is
-// refused rather than shown: only huge or tiny inputs get here.
-PyResult finite_record(const PyValue& record) {
-    for (const auto& [k, v] : record.pairs()) {
-        const auto z = kz::value_to_complex(v);
-        if (z && !(std::isfinite(z->re) && std::isfinite(z->im)))
-            return require(false, "the result is beyond the floating-point range for these inputs");
-    }
-    return record;
-}
-
 // The record of outputs, rounded to 12 significant digits.
 PyResult finish(std::vector<std::pair<const char*, PyValue>> entries) {
     KZ_TRY(PyValue record, make_dict(std::move(entries)));
