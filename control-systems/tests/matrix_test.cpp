@@ -228,6 +228,50 @@ TEST(LinearSolve, StopsWhenTheWorkBudgetRunsOut) {
     EXPECT_EQ(show(r), "Unsupported(\"work limit\")");
 }
 
+TEST(LinearSolve, FloatSystemsMatchTheGenericEliminationBitForBit) {
+    // An all-Float system takes the native path; the same system with one
+    // right-hand side held as an equal Int takes the generic one. Both must
+    // give the same bits, the same refusals and the same work charges.
+    std::uint64_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0 - 0.5;
+    };
+    for (int trial = 0; trial < 60; ++trial) {
+        const std::size_t n = 1 + trial % 7;
+        const bool matrix_form = trial % 3 == 0;
+        std::vector<std::vector<double>> rows(n, std::vector<double>(n));
+        for (auto& row : rows)
+            for (double& x : row) x = next() * std::pow(10.0, 6 * next());
+        if (trial % 5 == 4) rows[n - 1] = rows[0];  // singular
+        if (trial % 7 == 6) rows[0][0] = 0.0;       // a zero entry that the generic loop skips
+        std::vector<PyValue> fast_b, slow_b;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (matrix_form) {
+                fast_b.push_back(kz::new_float_list(std::vector<double>{3.0, next()}));
+                std::vector<PyValue> slow_row{i == 0 ? I(3) : F(3.0), fast_b.back().items()[1]};
+                slow_b.push_back(L(std::move(slow_row)));
+            } else {
+                fast_b.push_back(F(i == 0 ? 3.0 : next()));
+                slow_b.push_back(i == 0 ? I(3) : fast_b.back());
+            }
+        }
+        const PyValue a = FM(rows);
+        const std::uint64_t start = kz::WorkBudget::used();
+        const std::string fast = show(ctrl::solve_exact(a, L(fast_b), kFalse));
+        const std::uint64_t middle = kz::WorkBudget::used();
+        const std::string slow = show(ctrl::solve_exact(a, L(slow_b), kFalse));
+        EXPECT_EQ(fast, slow) << "trial " << trial;
+        EXPECT_EQ(middle - start, kz::WorkBudget::used() - middle) << "trial " << trial;
+    }
+    // The work limit stops the native path as it stops the generic one.
+    kz::WorkBudget::set_limit(kz::WorkBudget::used() + 10);
+    auto r = ctrl::solve_exact(FM({{2, 1, 0}, {1, 3, 1}, {0, 1, 4}}), L({F(1), F(2), F(3)}), kFalse);
+    kz::WorkBudget::clear_limit();
+    EXPECT_TRUE(kz::WorkBudget::take_exceeded());
+    EXPECT_EQ(show(r), "Unsupported(\"work limit\")");
+}
+
 TEST(Elimination, LeavesTheCallersMatricesUnchanged) {
     const PyValue a = QM({{0, 1, 2}, {1, 0, 3}, {4, 5, 0}});
     const PyValue singular_a = QM({{1, 2}, {2, 4}});

@@ -2,6 +2,7 @@
 // of the rows. The caller's matrix and its rows are never changed; the copy
 // shares the (immutable) entries.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <utility>
@@ -62,6 +63,105 @@ kz::Status eliminate(Rows& m, std::size_t i, std::size_t p, std::size_t c) {
     }
     m[i] = std::move(updated);
     return kz::ok_status();
+}
+
+// The float-mode solve on native doubles when A is n x n and b (a vector or
+// the rows of a matrix of right-hand sides) holds nothing but Floats: the
+// same pivots, the same operations in the same order and the same charges
+// to the work budget as the generic elimination below, so the result is
+// the same to the bit, only without a runtime value per intermediate.
+// nullopt when the entries are not all Floats.
+std::optional<PyResult> solve_floats(const PyValue& a, const PyValue& b, std::size_t n, bool matrix_form) {
+    if (!a.is(Kind::List) || !b.is(Kind::List) || a.items().size() != n || b.items().size() != n) return std::nullopt;
+    std::size_t rhs_count = 1;
+    if (matrix_form) {
+        const PyValue& first = b.items()[0];
+        if (!first.is(Kind::List)) return std::nullopt;
+        rhs_count = first.items().size();
+    }
+    const std::size_t width = n + rhs_count;
+    std::vector<double> m(n * width);
+    for (std::size_t i = 0; i < n; ++i) {
+        const PyValue& row = a.items()[i];
+        if (!row.is(Kind::List) || row.items().size() != n) return std::nullopt;
+        for (std::size_t j = 0; j < n; ++j) {
+            const PyValue& x = row.items()[j];
+            if (!x.is(Kind::Float)) return std::nullopt;
+            m[i * width + j] = x.as_float();
+        }
+        const PyValue& rhs = b.items()[i];
+        if (matrix_form) {
+            if (!rhs.is(Kind::List) || rhs.items().size() != rhs_count) return std::nullopt;
+            for (std::size_t c = 0; c < rhs_count; ++c) {
+                const PyValue& x = rhs.items()[c];
+                if (!x.is(Kind::Float)) return std::nullopt;
+                m[i * width + n + c] = x.as_float();
+            }
+        } else {
+            if (!rhs.is(Kind::Float)) return std::nullopt;
+            m[i * width + n] = rhs.as_float();
+        }
+    }
+    auto at = [&](std::size_t i, std::size_t j) -> double& { return m[i * width + j]; };
+    // The operations are counted here and charged before every exit, so a
+    // work limit stops this path wherever it would stop the generic one.
+    std::uint64_t units = 0;
+    auto settle = [&units]() { return kz::WorkBudget::charge(std::exchange(units, 0)); };
+
+    // The scale: the first largest |a| of A, by the comparisons of max().
+    double scale = std::abs(at(0, 0));
+    for (std::size_t k = 1; k < n * n; ++k) {
+        const double x = std::abs(at(k / n, k % n));
+        if (scale < x) scale = x;
+    }
+    units += n * n - 1;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t p = k;
+        double pivot_abs = std::abs(at(k, k));
+        for (std::size_t r = k + 1; r < n; ++r) {
+            const double x = std::abs(at(r, k));
+            if (pivot_abs < x) {
+                p = r;
+                pivot_abs = x;
+            }
+        }
+        // The pivot comparisons, then max(scale, 1e-300), 1e-13 times it and
+        // the <= test.
+        units += n - 1 - k + 3;
+        const double floored = scale < 1e-300 ? 1e-300 : scale;
+        if (pivot_abs <= 1e-13 * floored) {
+            KZ_CHECK(settle());
+            return PyResult(kz::value_error(kSingular));
+        }
+        if (p != k)
+            for (std::size_t j = 0; j < width; ++j) std::swap(at(k, j), at(p, j));
+        for (std::size_t r = 0; r < n; ++r) {
+            if (r == k || at(r, k) == 0.0) continue;
+            const double f = at(r, k) / at(k, k);
+            for (std::size_t j = 0; j < width; ++j) {
+                const double fb = f * at(k, j);
+                at(r, j) = at(r, j) - fb;
+            }
+            units += 1 + 2 * width;
+        }
+    }
+
+    std::vector<PyValue> rows;
+    rows.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<double> xs(rhs_count);
+        for (std::size_t c = 0; c < rhs_count; ++c) {
+            ++units;
+            if (at(i, i) == 0.0) {
+                KZ_CHECK(settle());
+                return PyResult(kz::zero_division_error());
+            }
+            xs[c] = at(i, n + c) / at(i, i);
+        }
+        rows.push_back(matrix_form ? kz::new_float_list(xs) : PyValue::from_float(xs[0]));
+    }
+    KZ_CHECK(settle());
+    return PyResult(kz::new_list(std::move(rows)));
 }
 
 }  // namespace
@@ -131,6 +231,9 @@ PyResult solve_exact(const PyValue& a, const PyValue& b, const PyValue& exact) {
     KZ_TRY(PyValue b_first, item_at(b, 0));
     const bool matrix_form = b_first.is(Kind::List);
     const bool exact_test = kz::value_truthy(exact);
+    if (!exact_test && n > 0) {
+        if (auto fast = solve_floats(a, b, n, matrix_form)) return std::move(*fast);
+    }
 
     // The augmented matrix [A | b].
     Rows m;

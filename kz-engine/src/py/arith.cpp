@@ -249,6 +249,16 @@ Status WorkBudget::charge() {
     return ok_status();
 }
 
+Status WorkBudget::charge(std::uint64_t units) {
+    BudgetState& s = g_budget;
+    s.counter += units;
+    if (s.counter > s.limit) {
+        s.exceeded = true;
+        return unsupported_error("work limit");
+    }
+    return ok_status();
+}
+
 std::uint64_t WorkBudget::used() { return g_budget.counter; }
 
 void WorkBudget::set_limit(std::uint64_t limit) {

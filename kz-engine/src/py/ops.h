@@ -19,6 +19,9 @@ namespace kz {
 struct WorkBudget {
     // counter += 1; beyond the limit sets the flag and fails with Unsupported "work limit".
     static Status charge();
+    // counter += units at once, for native kernels that count their
+    // operations themselves; fails as charge() does once beyond the limit.
+    static Status charge(std::uint64_t units);
     // The units charged on this thread so far.
     static std::uint64_t used();
     // The counter value above which a charge fails; clears the flag.
