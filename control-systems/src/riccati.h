@@ -47,8 +47,13 @@ kz::PyResult closed_loop_poles(const kz::PyValue& a, const kz::PyValue& b, const
 // places the closed-loop poles at -c, ..., -(c + n - 1), c = ceil(1 +
 // ||A||_inf), and solves one Float Lyapunov equation per pass, at most 200
 // passes, stopping when the largest change of the gain is at most 1e-15
-// times max(1, the largest gain), then once more from the last gain. An
-// uncontrollable pair refuses with "(A, B) must be controllable".
+// times max(1, the largest gain) or has stopped shrinking below 1e-5 times
+// that scale, then once more from the last gain. A result whose closed loop
+// is not stable (exact Routh test), or a pass that refuses, makes the passes
+// run again from a gain taken from the Hamiltonian's stable invariant
+// subspace. Refusals: "(A, B) must be controllable"; "the matrix is
+// singular" or "the Riccati iteration found no stabilising solution" when
+// neither start reaches the stabilising solution.
 kz::PyResult newton_kleinman(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& q, const kz::PyValue& r);
 
 // The Tuple (P, K) of the solution of the discrete algebraic Riccati

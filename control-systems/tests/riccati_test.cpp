@@ -162,6 +162,65 @@ TEST(NewtonKleinman, StartingGainThatSolvesStopsAtOnce) {
               "([[3.0]], [3.0])");
 }
 
+// The controllable canonical form of a monic polynomial with coefficients
+// [1, a1, ..., an]: first row -a1 .. -an, ones below the diagonal.
+Rows companion(const std::vector<double>& poly) {
+    const std::size_t n = poly.size() - 1;
+    Rows a(n, std::vector<double>(n, 0.0));
+    for (std::size_t j = 0; j < n; ++j) a[0][j] = -poly[j + 1];
+    for (std::size_t i = 1; i < n; ++i) a[i][i - 1] = 1.0;
+    return a;
+}
+
+TEST(NewtonKleinman, CompanionFormsAreSolved) {
+    // The placement start puts the poles left of -(1 + ||A||_inf), here near
+    // -1765 and -10341, and the first pass's system is then too badly scaled
+    // for the float solve ("the matrix is singular"); the Hamiltonian start
+    // gives the solution. References: a 60-digit Newton iteration.
+    const std::vector<double> e1{1, 0, 0, 0, 0, 0};
+    const Rows eye = {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0},
+                      {0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 1}};
+    struct Case {
+        std::vector<double> poly;
+        std::vector<double> k;
+    } cases[] = {
+        // (s + 1) (s + 2) ... (s + 6)
+        {{1, 21, 175, 735, 1624, 1764, 720},
+         {0.0330854093088, 0.195340917639, 0.471073228522, 0.522159667688, 0.214036391605, 0.000694444109547}},
+        // roots -10, -5, 1, 2, 8, 9
+        {{1, -5, -125, 625, 2644, -10340, 7200},
+         {40.0190556832, 600.167130472, 2500.57666268, 7500.84225191, 25000.4137335, 6.94444441095e-05}},
+    };
+    for (const Case& c : cases) {
+        Riccati got = solve(companion(c.poly), e1, eye, 1);
+        ASSERT_EQ(got.k.size(), 6u);
+        double scale = 0;
+        for (double k : c.k) scale = std::max(scale, std::abs(k));
+        for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(got.k[j], c.k[j], 1e-10 * scale) << "K[" << j << "]";
+    }
+}
+
+TEST(NewtonKleinman, DriftToANonStabilisingSolutionIsCaught) {
+    // From the placement start (gains near 5e5) the float passes of A =
+    // diag(1, ..., 6), B = ones settle on a solution whose closed loop has a
+    // pole at +6.1. The answer must be the stabilising one; the problem is
+    // badly conditioned (a Vandermonde controllability matrix), so only
+    // about six digits are right.
+    const Rows a = {{1, 0, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0}, {0, 0, 3, 0, 0, 0},
+                    {0, 0, 0, 4, 0, 0}, {0, 0, 0, 0, 5, 0}, {0, 0, 0, 0, 0, 6}};
+    const Rows eye = {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0},
+                      {0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 1}};
+    const std::vector<double> ones(6, 1.0);
+    const std::vector<double> want{-56.1124829613, 1044.0039753,   -6006.58047793,
+                                   14604.145327,   -15746.9688525, 6204.49807978};
+    Riccati got = solve(a, ones, eye, 1);
+    ASSERT_EQ(got.k.size(), 6u);
+    for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(got.k[j], want[j], 1e-5 * 15746.9688525) << "K[" << j << "]";
+    PyResult poles = ctrl::closed_loop_poles(FM(a), kz::new_float_list(ones), kz::new_float_list(got.k));
+    ASSERT_TRUE(poles.ok()) << show(poles);
+    for (const PyValue& p : poles.value().items()) EXPECT_LT(kz::value_to_complex(p)->first, 0.0) << show(poles);
+}
+
 TEST(NewtonKleinman, UncontrollablePairIsRefused) {
     EXPECT_EQ(show(ctrl::newton_kleinman(FM({{1, 0}, {0, 2}}), kz::new_float_list(std::vector<double>{1, 0}),
                                          FM({{1, 0}, {0, 1}}), F(1))),

@@ -20,6 +20,8 @@ using kz::PyValue;
 namespace {
 
 constexpr int kMaxPasses = 200;
+constexpr int kMaxSignSteps = 100;
+constexpr const char* kNoStabilisingSolution = "the Riccati iteration found no stabilising solution";
 
 // The n x n matrix A - B K (entries A[i][j] - B[i] K[j]).
 PyResult closed_loop_matrix(const PyValue& a, const PyValue& b, const PyValue& k, std::int64_t n) {
@@ -96,6 +98,197 @@ PyResult larger(const PyValue& x, const PyValue& y) {
     return kz::builtin_min_max(pair, true);
 }
 
+// The exact closed-loop characteristic polynomials of one pair (A, B): by
+// the matrix determinant lemma det(sI - A + B K) = det(sI - A) + K adj(sI -
+// A) B, and with the Faddeev-LeVerrier matrices M_k of A, whose weighted sum
+// is the adjugate, its coefficient of s^(n-k) is c_k + K M_k B. The
+// expensive exact part depends on A and B alone and is formed once.
+class ClosedLoopTest {
+public:
+    static kz::Result<ClosedLoopTest> make(const PyValue& a_exact, const PyValue& b_exact) {
+        KZ_TRY(PyValue poly, char_poly(a_exact));
+        ClosedLoopTest t;
+        t.coeffs_ = poly.items()[0].items();
+        for (const PyValue& m : poly.items()[1].items()) {
+            KZ_TRY(PyValue mb, mat_vec(m, b_exact));
+            t.columns_.push_back(std::move(mb));
+        }
+        return t;
+    }
+
+    // Whether A - B K is stable, by the exact Routh test of that polynomial.
+    kz::Result<bool> stabilising(const PyValue& k) const {
+        KZ_TRY(PyValue k_exact, to_fraction_matrix(k));
+        std::vector<PyValue> poly{coeffs_[0]};
+        for (std::size_t m = 0; m < columns_.size(); ++m) {
+            PyValue c = coeffs_[m + 1];
+            const std::vector<PyValue>& v = columns_[m].items();
+            for (std::size_t j = 0; j < v.size(); ++j) {
+                KZ_TRY(PyValue term, kz::value_mul(k_exact.items()[j], v[j]));
+                KZ_TRY(c, kz::value_add(c, term));
+            }
+            poly.push_back(std::move(c));
+        }
+        KZ_TRY(PyValue hurwitz, is_hurwitz(kz::new_list(std::move(poly))));
+        return kz::value_truthy(hurwitz);
+    }
+
+private:
+    std::vector<PyValue> coeffs_;
+    std::vector<PyValue> columns_;
+};
+
+// The Newton-Kleinman passes from a starting gain, then the final solve:
+// the Tuple (P, K). The passes stop when the largest change of the gain is
+// at most 1e-15 times max(1, the largest gain), or when that change has
+// stopped shrinking once it is below 1e-5 times the same scale: from there
+// on a pass only exchanges rounding noise, whose size depends on the
+// conditioning of the problem and can lie well above 1e-15.
+PyResult riccati_passes(const PyValue& a, const PyValue& b, const PyValue& q, const PyValue& r, PyValue k,
+                        std::int64_t n) {
+    PyValue previous;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        KZ_TRY(PyValue p, pass_solution(a, b, q, r, k, n));
+        KZ_TRY(PyValue k_new, gain_from(b, p, r, n));
+        PyValue diff;
+        PyValue biggest;
+        for (std::int64_t j = 0; j < n; ++j) {
+            KZ_TRY(PyValue kj_new, item_at(k_new, j));
+            KZ_TRY(PyValue kj, item_at(k, j));
+            KZ_TRY(PyValue change, kz::value_sub(kj_new, kj));
+            KZ_TRY(PyValue abs_change, kz::value_abs(change));
+            KZ_TRY(PyValue abs_gain, kz::value_abs(kj_new));
+            if (j == 0) {
+                diff = abs_change;
+                biggest = abs_gain;
+            } else {
+                KZ_TRY(diff, larger(diff, abs_change));
+                KZ_TRY(biggest, larger(biggest, abs_gain));
+            }
+        }
+        k = k_new;
+        KZ_TRY(PyValue scale, larger(PyValue::from_float(1.0), biggest));
+        KZ_TRY(PyValue tolerance, kz::value_mul(PyValue::from_float(1e-15), scale));
+        KZ_TRY(bool converged, kz::value_le(diff, tolerance));
+        if (converged) break;
+        if (pass > 0) {
+            KZ_TRY(PyValue noise, kz::value_mul(PyValue::from_float(1e-5), scale));
+            KZ_TRY(bool small, kz::value_le(diff, noise));
+            KZ_TRY(bool not_shrinking, kz::value_le(previous, diff));
+            if (small && not_shrinking) break;
+        }
+        previous = diff;
+    }
+
+    // One more solve from the last gain, after a stop and after the last
+    // pass alike.
+    KZ_TRY(PyValue p, pass_solution(a, b, q, r, k, n));
+    KZ_TRY(PyValue k_final, gain_from(b, p, r, n));
+    return kz::new_tuple({p, k_final});
+}
+
+// sqrt of the sum of the squares of every entry.
+PyResult frobenius(const PyValue& m) {
+    PyValue sum = PyValue::from_float(0.0);
+    for (const PyValue& row : m.items())
+        for (const PyValue& x : row.items()) {
+            KZ_TRY(PyValue sq, kz::value_mul(x, x));
+            KZ_TRY(sum, kz::value_add(sum, sq));
+        }
+    return kz::math_call("sqrt", sum);
+}
+
+// Rows i0 .. i0 + n - 1 of M cut to columns j0 .. j0 + n - 1.
+PyResult block(const PyValue& m, std::int64_t i0, std::int64_t j0, std::int64_t n) {
+    std::vector<PyValue> rows;
+    rows.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) {
+        KZ_TRY(PyValue row, item_at(m, i0 + i));
+        KZ_TRY(PyValue cut, kz::value_slice(row, j0, j0 + n, std::nullopt));
+        rows.push_back(std::move(cut));
+    }
+    return kz::new_list(std::move(rows));
+}
+
+// A starting gain from the stable invariant subspace of the Hamiltonian
+// H = [[A, -B B^T / R], [-Q, -A^T]], found with the matrix sign function:
+// Z <- (c Z + (c Z)^-1) / 2 with the scaling c = sqrt(|Z^-1| / |Z|) (in
+// Frobenius norms). The subspace is the null space of sign(H) + I and is
+// spanned by [I; P], so W12 P = -(W11 + I); W12 = 2 (P' - P)^-1 with P' the
+// anti-stabilising solution, invertible for a controllable pair and a
+// positive definite Q. The gain it gives is close to the optimum,
+// which keeps the Lyapunov equations of the passes as well conditioned as
+// the problem allows; the placement start can make them so badly scaled
+// that the float solve fails or loses the stabilising solution.
+PyResult hamiltonian_gain(const PyValue& a, const PyValue& b, const PyValue& q, const PyValue& r, std::int64_t n) {
+    const std::int64_t m = 2 * n;
+    std::vector<PyValue> rows;
+    rows.reserve(static_cast<std::size_t>(m));
+    for (std::int64_t i = 0; i < n; ++i) {
+        KZ_TRY(PyValue a_row, item_at(a, i));
+        std::vector<PyValue> row = a_row.items();
+        KZ_TRY(PyValue bi, item_at(b, i));
+        for (std::int64_t j = 0; j < n; ++j) {
+            KZ_TRY(PyValue bj, item_at(b, j));
+            KZ_TRY(PyValue bb, kz::value_mul(bi, bj));
+            KZ_TRY(PyValue g, kz::value_truediv(bb, r));
+            KZ_TRY(PyValue neg, kz::value_neg(g));
+            row.push_back(std::move(neg));
+        }
+        rows.push_back(kz::new_list(std::move(row)));
+    }
+    for (std::int64_t i = 0; i < n; ++i) {
+        std::vector<PyValue> row;
+        row.reserve(static_cast<std::size_t>(m));
+        for (std::int64_t j = 0; j < n; ++j) {
+            KZ_TRY(PyValue qij, item_at(q, i, j));
+            KZ_TRY(PyValue neg, kz::value_neg(qij));
+            row.push_back(std::move(neg));
+        }
+        for (std::int64_t j = 0; j < n; ++j) {
+            KZ_TRY(PyValue aji, item_at(a, j, i));
+            KZ_TRY(PyValue neg, kz::value_neg(aji));
+            row.push_back(std::move(neg));
+        }
+        rows.push_back(kz::new_list(std::move(row)));
+    }
+    PyValue z = kz::new_list(std::move(rows));
+    const PyValue no = PyValue::from_bool(false);
+    KZ_TRY(PyValue identity, scaled_identity(PyValue::from_int(m), PyValue::from_float(1.0)));
+
+    for (int it = 0; it < kMaxSignSteps; ++it) {
+        KZ_TRY(PyValue inverse, solve_exact(z, identity, no));
+        KZ_TRY(PyValue norm_z, frobenius(z));
+        KZ_TRY(PyValue norm_inverse, frobenius(inverse));
+        KZ_TRY(PyValue ratio, kz::value_truediv(norm_inverse, norm_z));
+        KZ_TRY(PyValue c, kz::math_call("sqrt", ratio));
+        KZ_TRY(PyValue cz, mat_scale(z, c));
+        KZ_TRY(PyValue c_inv, kz::value_truediv(PyValue::from_float(1.0), c));
+        KZ_TRY(PyValue zi_c, mat_scale(inverse, c_inv));
+        KZ_TRY(PyValue sum, mat_add(cz, zi_c));
+        KZ_TRY(PyValue next, mat_scale(sum, PyValue::from_float(0.5)));
+        KZ_TRY(PyValue minus, mat_scale(z, PyValue::from_float(-1.0)));
+        KZ_TRY(PyValue step, mat_add(next, minus));
+        KZ_TRY(PyValue step_norm, mat_norm_inf(step));
+        KZ_TRY(PyValue next_norm, mat_norm_inf(next));
+        z = next;
+        KZ_TRY(PyValue tolerance, kz::value_mul(PyValue::from_float(1e-10), next_norm));
+        KZ_TRY(bool done, kz::value_le(step_norm, tolerance));
+        if (done) break;
+    }
+
+    KZ_TRY(PyValue w11, block(z, 0, 0, n));
+    KZ_TRY(PyValue w12, block(z, 0, n, n));
+    KZ_TRY(PyValue eye, scaled_identity(PyValue::from_int(n), PyValue::from_float(1.0)));
+    KZ_TRY(PyValue w11_i, mat_add(w11, eye));
+    KZ_TRY(PyValue rhs, mat_scale(w11_i, PyValue::from_float(-1.0)));
+    KZ_TRY(PyValue p, solve_exact(w12, rhs, no));
+    KZ_TRY(PyValue pt, mat_transpose(p));
+    KZ_TRY(PyValue twice, mat_add(p, pt));
+    KZ_TRY(PyValue symmetric, mat_scale(twice, PyValue::from_float(0.5)));
+    return gain_from(b, symmetric, r, n);
+}
+
 }  // namespace
 
 PyResult check_lqr_inputs(const PyValue& a_in, const PyValue& b_in, const PyValue& q_in, const PyValue& r_in) {
@@ -146,37 +339,31 @@ PyResult newton_kleinman(const PyValue& a, const PyValue& b, const PyValue& q, c
     KZ_TRY(PyValue start, ackermann_gain(a, b, alpha));
     KZ_TRY(PyValue k, to_floats(start));
 
-    for (int pass = 0; pass < kMaxPasses; ++pass) {
-        KZ_TRY(PyValue p, pass_solution(a, b, q, r, k, n));
-        KZ_TRY(PyValue k_new, gain_from(b, p, r, n));
-        PyValue diff;
-        PyValue biggest;
-        for (std::int64_t j = 0; j < n; ++j) {
-            KZ_TRY(PyValue kj_new, item_at(k_new, j));
-            KZ_TRY(PyValue kj, item_at(k, j));
-            KZ_TRY(PyValue change, kz::value_sub(kj_new, kj));
-            KZ_TRY(PyValue abs_change, kz::value_abs(change));
-            KZ_TRY(PyValue abs_gain, kz::value_abs(kj_new));
-            if (j == 0) {
-                diff = abs_change;
-                biggest = abs_gain;
-            } else {
-                KZ_TRY(diff, larger(diff, abs_change));
-                KZ_TRY(biggest, larger(biggest, abs_gain));
-            }
-        }
-        k = k_new;
-        KZ_TRY(PyValue scale, larger(PyValue::from_float(1.0), biggest));
-        KZ_TRY(PyValue tolerance, kz::value_mul(PyValue::from_float(1e-15), scale));
-        KZ_TRY(bool converged, kz::value_le(diff, tolerance));
-        if (converged) break;
+    // In exact arithmetic every pass keeps the closed loop stable and the
+    // passes reach the stabilising solution. In floats a badly scaled pass
+    // can fail its pivot test or drift to another solution of the equation;
+    // the result is therefore checked, and the passes are run again from
+    // the Hamiltonian's gain when it is not the stabilising one.
+    PyResult placed = riccati_passes(a, b, q, r, k, n);
+    if (!placed.ok() && placed.error().kind != kz::ErrorKind::Value) return placed;
+    KZ_TRY(ClosedLoopTest closed_loop, ClosedLoopTest::make(a_exact, b_exact));
+    if (placed.ok()) {
+        KZ_TRY(bool stable, closed_loop.stabilising(placed.value().items()[1]));
+        if (stable) return placed;
     }
+    const char* refusal = placed.ok() ? kNoStabilisingSolution : "the matrix is singular";
 
-    // One more solve from the last gain, after a stop and after the last
-    // pass alike.
-    KZ_TRY(PyValue p, pass_solution(a, b, q, r, k, n));
-    KZ_TRY(PyValue k_final, gain_from(b, p, r, n));
-    return kz::new_tuple({p, k_final});
+    PyResult restart = [&]() -> PyResult {
+        KZ_TRY(PyValue k0, hamiltonian_gain(a, b, q, r, n));
+        return riccati_passes(a, b, q, r, k0, n);
+    }();
+    if (!restart.ok()) {
+        if (restart.error().kind != kz::ErrorKind::Value) return restart;
+        return kz::value_error(refusal);
+    }
+    KZ_TRY(bool stable, closed_loop.stabilising(restart.value().items()[1]));
+    if (!stable) return kz::value_error(refusal);
+    return restart;
 }
 
 }  // namespace ctrl
