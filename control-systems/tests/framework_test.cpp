@@ -322,13 +322,14 @@ TEST(Dispatcher, UnknownKeysMissingInputsAndUnbuiltProcedures) {
     const kz::CoercedInputs none;
     EXPECT_EQ(ctrl::dispatch_procedure("ctrl_nope", none).kind, kz::ProcedureOutcome::Kind::Failed);
     EXPECT_EQ(ctrl::dispatch_procedure("ctrl_dc_gain", none).kind, kz::ProcedureOutcome::Kind::Failed);
-    const kz::CoercedInputs lqr{{"A", {kz::CoercedValue::Matrix{{{1}}}}},
-                                {"B", {kz::CoercedValue::Vector{{1}}}},
-                                {"Q", {kz::CoercedValue::Matrix{{{1}}}}},
-                                {"R", {kz::CoercedValue::Number{1}}}};
     // A procedure whose compute function is not built answers as an unknown
-    // key does, never with a made-up value.
-    EXPECT_EQ(ctrl::dispatch_procedure("ctrl_lqr", lqr).kind, kz::ProcedureOutcome::Kind::Failed);
+    // key does, never with a made-up value, even with every input given.
+    for (const ctrl::ProcedureRow& row : ctrl::procedure_table()) {
+        if (row.compute) continue;
+        kz::CoercedInputs all;
+        for (const auto& in : row.inputs) all.emplace(in.symbol, kz::CoercedValue{kz::CoercedValue::Number{1}});
+        EXPECT_EQ(ctrl::dispatch_procedure(row.key, all).kind, kz::ProcedureOutcome::Kind::Failed) << row.key;
+    }
 }
 
 TEST(ControlModel, BuiltOnceWithBothSlots) {
