@@ -107,6 +107,24 @@ TEST(DiscreteLyapunov, UnitEigenvalueProductIsSingular) {
     EXPECT_EQ(show(ctrl::discrete_lyapunov_solve(QM({{2, 0}, {0, 0.5}}), QM({{1, 0}, {0, 1}}), B(true))), singular);
 }
 
+TEST(RegulatorInputs, ValidatedValuesAndClosedLoopPoles) {
+    // Integers come back as Floats, R as a Float.
+    EXPECT_EQ(show(ctrl::check_lqr_inputs(L({L({I(0), I(1)}), L({I(0), I(0)})}), L({I(0), I(1)}),
+                                          L({L({I(1), I(0)}), L({I(0), I(1)})}), I(1))),
+              "([[0.0, 1.0], [0.0, 0.0]], [0.0, 1.0], [[1.0, 0.0], [0.0, 1.0]], 1.0)");
+    struct Case {
+        Rows a;
+        std::vector<double> b, k;
+        std::string poles;
+    } cases[] = {
+        {{{0.3}}, {2}, {0.7}, "[-1.1]"},  // a - b k, rounded to 12 digits
+        {{{0, 1}, {0, 0}}, {0, 1}, {1, 1}, "[(-0.5-0.866025403784j), (-0.5+0.866025403784j)]"},
+        {{{0, 1}, {-2, -3}}, {0, 1}, {0, 0}, "[-2.0, -1.0]"},  // a zero gain leaves A's eigenvalues
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(show(ctrl::closed_loop_poles(FM(c.a), kz::new_float_list(c.b), kz::new_float_list(c.k))), c.poles);
+}
+
 // (P, K) of newton_kleinman as floats.
 struct Riccati {
     Rows p;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ctrl/procedures.h"
 #include "kz/json.h"
 #include "procedure_requests.h"
 
@@ -185,6 +186,21 @@ TEST(Lqr, RegulatesTheCanonicalFormOfATransferFunction) {
     EXPECT_EQ(
         kz::json::write(lqr.values[2].value),
         R"([-6.45860006165,{"re":-4.31738231743,"im":-0.562071889362},{"re":-4.31738231743,"im":0.562071889362},-2.93801329683,-2.00170741595,-1.0])");
+}
+
+TEST(Lqr, CheckedRunsAgreeExactly) {
+    // Both runs of the checked call compute the same bits: residual 0.
+    const kz::CoercedInputs lqr{{"A", {kz::CoercedValue::Matrix{{{0, 1}, {0, 0}}}}},
+                                {"B", {kz::CoercedValue::Vector{{0, 1}}}},
+                                {"Q", {kz::CoercedValue::Matrix{{{1, 0}, {0, 1}}}}},
+                                {"R", {kz::CoercedValue::Number{1}}}};
+    kz::ProcedureOutcome o = ctrl::dispatch_procedure("ctrl_lqr", lqr);
+    ASSERT_EQ(o.kind, kz::ProcedureOutcome::Kind::Solved);
+    ASSERT_EQ(o.values.size(), 3u);
+    EXPECT_EQ(o.values[0].name, "K");
+    EXPECT_EQ(o.values[1].name, "P");
+    EXPECT_EQ(o.values[2].name, "poles");
+    EXPECT_EQ(o.residual, 0.0);
 }
 
 TEST(ScalarLqr, ClosedFormAndItsRegimes) {
