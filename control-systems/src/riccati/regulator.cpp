@@ -129,7 +129,7 @@ public:
             }
             poly.push_back(std::move(c));
         }
-        KZ_TRY(PyValue hurwitz, is_hurwitz(kz::new_list(std::move(poly))));
+        KZ_TRY(PyValue hurwitz, is_hurwitz_exact(kz::new_list(std::move(poly))));
         return kz::value_truthy(hurwitz);
     }
 
