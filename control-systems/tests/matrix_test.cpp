@@ -322,6 +322,35 @@ TEST(Lyapunov, SolvesExactlyOrInFloats) {
     for (const auto& c : cases) EXPECT_EQ(show(c.got), c.expected);
 }
 
+TEST(Lyapunov, FloatEquationsMatchTheGenericPathBitForBit) {
+    // All-Float matrices take the native path; the same matrices with one
+    // integral entry held as an Int take the generic one: the same bits, the
+    // same refusals and the same work charges.
+    std::uint64_t seed = 99;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0 - 0.5;
+    };
+    for (int trial = 0; trial < 24; ++trial) {
+        const std::size_t n = 1 + trial % 6;
+        std::vector<std::vector<double>> x(n, std::vector<double>(n)), w(n, std::vector<double>(n));
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                x[i][j] = next() * std::pow(10.0, 3 * next());
+                w[i][j] = next();
+            }
+        x[0][0] = trial % 4 == 3 ? 0.0 : -2.0;  // integral, so that an Int can stand for it
+        PyValue generic = FM(x);
+        generic.items()[0].items()[0] = I(static_cast<std::int64_t>(x[0][0]));
+        const std::uint64_t start = kz::WorkBudget::used();
+        const std::string fast = show(ctrl::lyapunov_solve(FM(x), FM(w), kFalse));
+        const std::uint64_t middle = kz::WorkBudget::used();
+        const std::string slow = show(ctrl::lyapunov_solve(generic, FM(w), kFalse));
+        EXPECT_EQ(fast, slow) << "trial " << trial;
+        EXPECT_EQ(middle - start, kz::WorkBudget::used() - middle) << "trial " << trial;
+    }
+}
+
 TEST(Lyapunov, NonSymmetricQGivesTheSymmetricSolution) {
     const PyValue a = QM({{-1, 2}, {0, -3}});
     auto s = ctrl::lyapunov_solve(a, QM({{1, 2}, {0, 1}}), kTrue);

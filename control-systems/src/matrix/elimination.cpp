@@ -10,6 +10,7 @@
 
 #include "ctrl/lib.h"
 #include "ctrl/matrix.h"
+#include "ctrl/matrix/float_solve.h"
 
 namespace ctrl {
 
@@ -66,10 +67,7 @@ kz::Status eliminate(Rows& m, std::size_t i, std::size_t p, std::size_t c) {
 }
 
 // The float-mode solve on native doubles when A is n x n and b (a vector or
-// the rows of a matrix of right-hand sides) holds nothing but Floats: the
-// same pivots, the same operations in the same order and the same charges
-// to the work budget as the generic elimination below, so the result is
-// the same to the bit, only without a runtime value per intermediate.
+// the rows of a matrix of right-hand sides) holds nothing but Floats.
 // nullopt when the entries are not all Floats.
 std::optional<PyResult> solve_floats(const PyValue& a, const PyValue& b, std::size_t n, bool matrix_form) {
     if (!a.is(Kind::List) || !b.is(Kind::List) || a.items().size() != n || b.items().size() != n) return std::nullopt;
@@ -102,6 +100,23 @@ std::optional<PyResult> solve_floats(const PyValue& a, const PyValue& b, std::si
             m[i * width + n] = rhs.as_float();
         }
     }
+    KZ_TRY(std::vector<double> x, detail::solve_float_rows(std::move(m), n, rhs_count));
+    std::vector<PyValue> rows;
+    rows.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (matrix_form) {
+            rows.push_back(kz::new_float_list(std::span<const double>(x.data() + i * rhs_count, rhs_count)));
+        } else {
+            rows.push_back(PyValue::from_float(x[i]));
+        }
+    }
+    return PyResult(kz::new_list(std::move(rows)));
+}
+
+}  // namespace
+
+kz::Result<std::vector<double>> detail::solve_float_rows(std::vector<double> m, std::size_t n, std::size_t rhs_count) {
+    const std::size_t width = n + rhs_count;
     auto at = [&](std::size_t i, std::size_t j) -> double& { return m[i * width + j]; };
     // The operations are counted here and charged before every exit, so a
     // work limit stops this path wherever it would stop the generic one.
@@ -131,7 +146,7 @@ std::optional<PyResult> solve_floats(const PyValue& a, const PyValue& b, std::si
         const double floored = scale < 1e-300 ? 1e-300 : scale;
         if (pivot_abs <= 1e-13 * floored) {
             KZ_CHECK(settle());
-            return PyResult(kz::value_error(kSingular));
+            return kz::value_error(kSingular);
         }
         if (p != k)
             for (std::size_t j = 0; j < width; ++j) std::swap(at(k, j), at(p, j));
@@ -146,25 +161,22 @@ std::optional<PyResult> solve_floats(const PyValue& a, const PyValue& b, std::si
         }
     }
 
-    std::vector<PyValue> rows;
-    rows.reserve(n);
+    std::vector<double> x(n * rhs_count);
     for (std::size_t i = 0; i < n; ++i) {
-        std::vector<double> xs(rhs_count);
         for (std::size_t c = 0; c < rhs_count; ++c) {
             ++units;
             if (at(i, i) == 0.0) {
                 KZ_CHECK(settle());
-                return PyResult(kz::zero_division_error());
+                return kz::zero_division_error();
             }
-            xs[c] = at(i, n + c) / at(i, i);
+            x[i * rhs_count + c] = at(i, n + c) / at(i, i);
         }
-        rows.push_back(matrix_form ? kz::new_float_list(xs) : PyValue::from_float(xs[0]));
     }
     KZ_CHECK(settle());
-    return PyResult(kz::new_list(std::move(rows)));
+    return x;
 }
 
-}  // namespace
+namespace {}  // namespace
 
 PyResult rank_exact(const PyValue& a) {
     KZ_TRY(Rows m, working_copy(a));

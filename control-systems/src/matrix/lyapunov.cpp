@@ -1,10 +1,12 @@
 // The continuous Lyapunov equation A^T P + P A + Q = 0 as one linear system
 // in the n^2 entries of P, and the stability test of a state matrix from its
 // exact characteristic polynomial.
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "ctrl/matrix.h"
+#include "ctrl/matrix/float_solve.h"
 #include "ctrl/poly.h"
 
 namespace ctrl {
@@ -12,7 +14,70 @@ namespace ctrl {
 using kz::PyResult;
 using kz::PyValue;
 
+namespace {
+
+// The n x n Floats of a matrix, row-major; nullopt for any other shape or
+// kind of entry.
+std::optional<std::vector<double>> square_floats(const PyValue& m, std::size_t n) {
+    if (!m.is(kz::Kind::List) || m.items().size() != n) return std::nullopt;
+    std::vector<double> out;
+    out.reserve(n * n);
+    for (const PyValue& row : m.items()) {
+        if (!row.is(kz::Kind::List) || row.items().size() != n) return std::nullopt;
+        for (const PyValue& x : row.items()) {
+            if (!x.is(kz::Kind::Float)) return std::nullopt;
+            out.push_back(x.as_float());
+        }
+    }
+    return out;
+}
+
+// The float-mode solve for Float matrices, on native doubles: the same
+// system, built by the same additions in the same order, the same
+// elimination and the same symmetrisation as the generic path below, with
+// the same work charges, so the same bits; nullopt for other entries.
+std::optional<PyResult> lyapunov_floats(const PyValue& a, const PyValue& q, std::size_t n) {
+    auto x = square_floats(a, n);
+    auto w = square_floats(q, n);
+    if (!x || !w) return std::nullopt;
+    const std::size_t size = n * n;
+    const std::size_t width = size + 1;
+    std::vector<double> m(size * width, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            double* row = &m[(i * n + j) * width];
+            for (std::size_t k = 0; k < n; ++k) {
+                row[k * n + j] = row[k * n + j] + (*x)[k * n + i];
+                row[i * n + k] = row[i * n + k] + (*x)[k * n + j];
+            }
+            row[size] = -(*w)[i * n + j];
+        }
+    }
+    // Two additions per k of every equation.
+    if (auto s = kz::WorkBudget::charge(2 * n * n * n); !s.ok()) return PyResult(std::move(s).error());
+    auto solved = detail::solve_float_rows(std::move(m), size, 1);
+    if (!solved.ok()) return PyResult(std::move(solved).error());
+    const std::vector<double>& p = solved.value();
+    std::vector<PyValue> rows;
+    rows.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<double> row(n);
+        for (std::size_t j = 0; j < n; ++j) row[j] = (p[i * n + j] + p[j * n + i]) / 2.0;
+        rows.push_back(kz::new_float_list(row));
+    }
+    // An addition and a division per entry.
+    if (auto s = kz::WorkBudget::charge(2 * size); !s.ok()) return PyResult(std::move(s).error());
+    return PyResult(kz::new_list(std::move(rows)));
+}
+
+}  // namespace
+
 PyResult lyapunov_solve(const PyValue& a, const PyValue& q, const PyValue& exact) {
+    if (!kz::value_truthy(exact)) {
+        KZ_TRY(std::int64_t rows, length_of(a));
+        if (rows > 0)
+            if (auto fast = lyapunov_floats(a, q, static_cast<std::size_t>(rows))) return std::move(*fast);
+    }
     KZ_TRY(std::int64_t n, length_of(a));
     const PyValue zero = kz::value_truthy(exact) ? PyValue::from_rational(kz::Rational(0)) : PyValue::from_float(0.0);
     const auto size = static_cast<std::size_t>(n * n);
