@@ -3,6 +3,8 @@
 // dispatcher, the compute function and its checked call. Values that are
 // not round numbers were confirmed with a 60-digit solution of the same
 // equations.
+#include <string>
+
 #include "procedure_requests.h"
 
 namespace {
@@ -49,12 +51,15 @@ TEST(DiscreteLqr, GainsSolutionsAndPoles) {
 // Without the refinement after the last pass the 4 x 4 gain came out as
 // [85.3453909053, -113.846428295, -138.142234293, -219.965791827] (wrong from
 // the third digit) and the 2 x 2 solution's first entry as 96116511.4786.
+// The poles come from the closed-loop polynomial formed exactly; formed in
+// floats it had put the 4 x 4 loop's slowest pole at -0.0326228754774
+// (-0.0326228672172 from 60 digits).
 TEST(DiscreteLqr, PassesThatReachTheLimitAreRefined) {
     const Case cases[] = {
         {R"({"key": "ctrl_dlqr", "inputs": {"A": [[100, 1], [0, 50]], "B": [1, 1], "Q": [[1, 0], [0, 1]], "R": 1}})",
          "SOLVED",
          "K=[196.019629253,-46.049620333] P=[[96116514.7237,-47087290.7432],[-47087290.7432,23070470.9831]] "
-         "poles=[0.00999899998984,0.0199920799558]"},
+         "poles=[0.00999900000975,0.0199920799358]"},
         {R"({"key": "ctrl_dlqr", "inputs": {"A": [[-0.598, 1.869, -0.931, -0.298], [-0.325, -0.445, -1.074, 0.257],
             [1.265, 0.733, -1.09, -1.351], [0.14, -0.83, -0.74, -1.973]], "B": [1.95, 0.917, -0.974, 0.908],
             "Q": [[8.064, 1.31, -2.026, 6.256], [1.31, 0.591, 1.114, 1.994], [-2.026, 1.114, 9.334, 3.141],
@@ -65,8 +70,8 @@ TEST(DiscreteLqr, PassesThatReachTheLimitAreRefined) {
          "[-5486029.13898,7253660.47173,8807153.34684,14057430.1911],"
          "[-6661096.71114,8807153.34684,10693634.6676,17068306.5392],"
          "[-10631957.9211,14057430.1911,17068306.5392,27243345.0379]] "
-         R"(poles=[-0.389960283692,{"re":-0.269045578373,"im":-0.518024345775},)"
-         R"({"re":-0.269045578373,"im":0.518024345775},-0.0326228754774])"},
+         R"(poles=[-0.38996029383,{"re":-0.269045577433,"im":-0.518024348847},)"
+         R"({"re":-0.269045577433,"im":0.518024348847},-0.032622867219])"},
     };
     for (const Case& c : cases) check(c);
 }
@@ -96,21 +101,36 @@ TEST(KalmanBucy, GainsAndRefusalOrder) {
          "INVALID_INPUT", "Steady-state Kalman-Bucy filter gain: W must be positive definite."},
         {R"({"key": "ctrl_kalman_bucy", "inputs": {"A": [[0, 1], [0, 0]], "C": [0, 1], "W": [[1, 0], [0, 1]], "V": 0}})",
          "INVALID_INPUT", "Steady-state Kalman-Bucy filter gain: V must be positive."},
-        // The true covariance reaches 7e5 and every true estimator pole lies
-        // left of -0.6; rounding in the float Lyapunov solves carried the
-        // passes to another solution of the Riccati equation, with an
-        // unstable estimator, which used to be reported as the answer.
-        {R"({"key": "ctrl_kalman_bucy", "inputs": {"A": [[-0.256, -0.982, 0.768, -1.153], [1.323, 0.578, -2.022, 0.784],
-            [1.553, -0.791, 0.985, -1.798], [0.252, -1.661, 0.482, -1.788]], "C": [-2.633, 0.396, 2.288, -0.596],
-            "W": [[2.18, 1.26, -2.22, 2.43], [1.26, 5.66, -3.56, 3.21], [-2.22, -3.56, 10.34, -4.14],
-            [2.43, 3.21, -4.14, 6.31]], "V": 0.7}})",
-         "INVALID_INPUT",
-         "Steady-state Kalman-Bucy filter gain: the Riccati iteration did not reach the stabilising solution."},
         {R"({"key": "ctrl_kalman_bucy", "inputs": {"C": [1, 0], "W": [[1, 0], [0, 1]], "V": 1}})", "NEEDS_INPUT",
          "ctrl_kalman_bucy needs A (state matrix (n x n)). Example: solve('ctrl_kalman_bucy', A=[[0, 1], [0, 0]], "
          "C=[1, 0], W=[[1, 0], [0, 1]], V=1)."},
     };
     for (const Case& c : cases) check(c);
+}
+
+TEST(KalmanBucy, BadlyConditionedFilterReachesTheStabilisingSolution) {
+    // The true covariance reaches 7e5 and every true estimator pole lies
+    // left of -0.6. Rounding in the float Lyapunov solves used to carry the
+    // passes to another solution of the Riccati equation, with an unstable
+    // estimator; the gain and the covariance now agree with the 60-digit
+    // solution to better than 1e-9.
+    kz::Answer a = ctrl_test::ask(
+        R"({"key": "ctrl_kalman_bucy", "inputs": {"A": [[-0.256, -0.982, 0.768, -1.153], [1.323, 0.578, -2.022, 0.784],
+            [1.553, -0.791, 0.985, -1.798], [0.252, -1.661, 0.482, -1.788]], "C": [-2.633, 0.396, 2.288, -0.596],
+            "W": [[2.18, 1.26, -2.22, 2.43], [1.26, 5.66, -3.56, 3.21], [-2.22, -3.56, 10.34, -4.14],
+            [2.43, 3.21, -4.14, 6.31]], "V": 0.7}})");
+    ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+    ASSERT_EQ(a.values.size(), 3u);
+    const double want_l[] = {911.310031552, -1560.04649746, 1626.61514839, 1157.07521901};
+    const auto& l = a.values[0].value.items();
+    ASSERT_EQ(l.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(std::stod(l[i].number_text()), want_l[i], 1e-9 * 1626.6) << i;
+    EXPECT_NEAR(std::stod(a.values[1].value.items()[2].items()[2].number_text()), 694494.027173, 1e-9 * 694494.0);
+    // Every estimator pole in the open left half plane, the nearest at -0.612.
+    const auto& poles = a.values[2].value.items();
+    ASSERT_EQ(poles.size(), 4u);
+    EXPECT_NEAR(std::stod(poles[3].number_text()), -0.6124653, 1e-6);
+    for (const auto& p : poles) EXPECT_LT(std::stod(p.number_text()), 0.0);
 }
 
 TEST(DiscreteKalmanGain, GainsAndRefusals) {

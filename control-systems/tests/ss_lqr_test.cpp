@@ -163,8 +163,8 @@ TEST(Lqr, GainsSolutionsAndPoles) {
 TEST(Lqr, RegulatesTheCanonicalFormOfATransferFunction) {
     // tf_to_ss of 1 / ((s + 1) (s + 2) ... (s + 6)), then the regulator of
     // that realisation: formerly refused as "the matrix is singular" because
-    // the first pass started from poles beyond -1765. The gains against a
-    // 60-digit Newton iteration.
+    // the first pass started from poles beyond -1765. The gains and the
+    // poles against a 60-digit Newton iteration and its eigenvalues.
     kz::Answer ss =
         ask(R"({"key": "ctrl_tf_to_ss", "inputs": {"num": [1], "den": [1, 21, 175, 735, 1624, 1764, 720]}})");
     ASSERT_EQ(ss.outcome, "SOLVED");
@@ -185,7 +185,7 @@ TEST(Lqr, RegulatesTheCanonicalFormOfATransferFunction) {
         EXPECT_NEAR(std::stod(k.items()[j].number_text()), want[j], 1e-12) << j;
     EXPECT_EQ(
         kz::json::write(lqr.values[2].value),
-        R"([-6.45860006165,{"re":-4.31738231743,"im":-0.562071889362},{"re":-4.31738231743,"im":0.562071889362},-2.93801329683,-2.00170741595,-1.0])");
+        R"([-6.45860006165,{"re":-4.31738231744,"im":-0.562071889363},{"re":-4.31738231744,"im":0.562071889363},-2.93801329683,-2.00170741595,-1.0])");
 }
 
 TEST(Lqr, CheckedRunsAgreeExactly) {

@@ -3,6 +3,8 @@
 // Kleinman's Newton iteration: from a stabilising gain, one Lyapunov
 // equation per pass for the current closed loop, whose solution gives the
 // next gain.
+#include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -83,13 +85,75 @@ PyResult gain_from(const PyValue& b, const PyValue& p, const PyValue& r, std::in
     return kz::new_list(std::move(gain));
 }
 
+// The residual X^T P + P X + Q of an approximate Lyapunov solution P, each
+// entry a sum of 2n + 1 terms accumulated with error-free products and
+// sums, so that it is as if computed in twice the float precision and
+// rounded once. nullopt when an entry is not a Float or the residual is not
+// finite.
+std::optional<PyValue> lyapunov_residual(const PyValue& x, const PyValue& p, const PyValue& q, std::int64_t n) {
+    const auto size = static_cast<std::size_t>(n);
+    auto floats = [size](const PyValue& m) -> std::optional<std::vector<double>> {
+        std::vector<double> out;
+        out.reserve(size * size);
+        for (const PyValue& row : m.items()) {
+            if (!row.is(kz::Kind::List) || row.items().size() != size) return std::nullopt;
+            for (const PyValue& v : row.items()) {
+                if (!v.is(kz::Kind::Float)) return std::nullopt;
+                out.push_back(v.as_float());
+            }
+        }
+        if (out.size() != size * size) return std::nullopt;
+        return out;
+    };
+    auto xs = floats(x), ps = floats(p), qs = floats(q);
+    if (!xs || !ps || !qs) return std::nullopt;
+    auto at = [size](const std::vector<double>& m, std::size_t i, std::size_t j) { return m[i * size + j]; };
+    std::vector<PyValue> rows;
+    rows.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        std::vector<double> row(size);
+        for (std::size_t j = 0; j < size; ++j) {
+            double hi = at(*qs, i, j);
+            double lo = 0.0;
+            auto add_product = [&hi, &lo](double u, double v) {
+                const double prod = u * v;
+                const double prod_err = std::fma(u, v, -prod);
+                const double sum = hi + prod;
+                const double bv = sum - hi;
+                const double sum_err = (hi - (sum - bv)) + (prod - bv);
+                hi = sum;
+                lo += sum_err + prod_err;
+            };
+            for (std::size_t k = 0; k < size; ++k) {
+                add_product(at(*xs, k, i), at(*ps, k, j));
+                add_product(at(*ps, i, k), at(*xs, k, j));
+            }
+            row[j] = hi + lo;
+            if (!std::isfinite(row[j])) return std::nullopt;
+        }
+        rows.push_back(kz::new_float_list(row));
+    }
+    return kz::new_list(std::move(rows));
+}
+
 // The Lyapunov solution for gain K: A_K^T P + P A_K + Q + R K^T K = 0 with
-// A_K = A - B K, in Floats.
+// A_K = A - B K, in Floats, with one step of iterative refinement: the
+// correction D solves the same equation with the accurately computed
+// residual in place of Q + R K^T K. Without it the float solve loses about
+// as many digits as the equation's condition number has, and the passes
+// settle that far from the true solution (six digits lost where the
+// controllability matrix is badly conditioned); with it they settle near
+// the accuracy of the float data.
 PyResult pass_solution(const PyValue& a, const PyValue& b, const PyValue& q, const PyValue& r, const PyValue& k,
                        std::int64_t n) {
     KZ_TRY(PyValue ak, closed_loop_matrix(a, b, k, n));
     KZ_TRY(PyValue qk, pass_weight(q, r, k, n));
-    return lyapunov_solve(ak, qk, PyValue::from_bool(false));
+    const PyValue no = PyValue::from_bool(false);
+    KZ_TRY(PyValue p, lyapunov_solve(ak, qk, no));
+    std::optional<PyValue> residual = lyapunov_residual(ak, p, qk, n);
+    if (!residual) return p;
+    KZ_TRY(PyValue correction, lyapunov_solve(ak, *residual, no));
+    return mat_add(p, correction);
 }
 
 // max(x, y) as the runtime's max of two values: x unless x < y.
@@ -98,7 +162,8 @@ PyResult larger(const PyValue& x, const PyValue& y) {
     return kz::builtin_min_max(pair, true);
 }
 
-// The exact closed-loop characteristic polynomials of one pair (A, B): by
+// The exact closed-loop characteristic polynomials of one pair (A, B) with
+// float entries: by
 // the matrix determinant lemma det(sI - A + B K) = det(sI - A) + K adj(sI -
 // A) B, and with the Faddeev-LeVerrier matrices M_k of A, whose weighted sum
 // is the adjugate, its coefficient of s^(n-k) is c_k + K M_k B. The
@@ -116,8 +181,8 @@ public:
         return t;
     }
 
-    // Whether A - B K is stable, by the exact Routh test of that polynomial.
-    kz::Result<bool> stabilising(const PyValue& k) const {
+    // The exact coefficients of det(sI - A + B K), highest power first.
+    PyResult polynomial(const PyValue& k) const {
         KZ_TRY(PyValue k_exact, to_fraction_matrix(k));
         std::vector<PyValue> poly{coeffs_[0]};
         for (std::size_t m = 0; m < columns_.size(); ++m) {
@@ -129,7 +194,13 @@ public:
             }
             poly.push_back(std::move(c));
         }
-        KZ_TRY(PyValue hurwitz, is_hurwitz_exact(kz::new_list(std::move(poly))));
+        return kz::new_list(std::move(poly));
+    }
+
+    // Whether A - B K is stable, by the exact Routh test of that polynomial.
+    kz::Result<bool> stabilising(const PyValue& k) const {
+        KZ_TRY(PyValue poly, polynomial(k));
+        KZ_TRY(PyValue hurwitz, is_hurwitz_exact(poly));
         return kz::value_truthy(hurwitz);
     }
 
@@ -308,10 +379,15 @@ PyResult check_lqr_inputs(const PyValue& a_in, const PyValue& b_in, const PyValu
 }
 
 PyResult closed_loop_poles(const PyValue& a, const PyValue& b, const PyValue& k) {
-    KZ_TRY(std::int64_t n, length_of(a));
-    KZ_TRY(PyValue m, closed_loop_matrix(a, b, k, n));
-    KZ_TRY(PyValue poly, char_poly(m));
-    KZ_TRY(PyValue coeffs, to_floats(poly.items()[0]));
+    // The characteristic polynomial is formed exactly and rounded once: the
+    // float Faddeev-LeVerrier recursion on A - B K cancels badly when the
+    // gain is large beside A (the closed loop of a 7e5 Kalman-Bucy
+    // covariance lost five digits of its slowest pole that way).
+    KZ_TRY(PyValue a_exact, to_fraction_matrix(a));
+    KZ_TRY(PyValue b_exact, to_fraction_matrix(b));
+    KZ_TRY(ClosedLoopTest closed_loop, ClosedLoopTest::make(a_exact, b_exact));
+    KZ_TRY(PyValue poly, closed_loop.polynomial(k));
+    KZ_TRY(PyValue coeffs, to_floats(poly));
     return coeffs_roots(coeffs);
 }
 
