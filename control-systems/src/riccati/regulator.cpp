@@ -156,6 +156,28 @@ PyResult pass_solution(const PyValue& a, const PyValue& b, const PyValue& q, con
     return mat_add(p, correction);
 }
 
+// c times every entry of a vector.
+PyResult vec_scale(const PyValue& x, const PyValue& c) {
+    std::vector<PyValue> out;
+    out.reserve(x.items().size());
+    for (const PyValue& v : x.items()) {
+        KZ_TRY(PyValue s, kz::value_mul(c, v));
+        out.push_back(std::move(s));
+    }
+    return kz::new_list(std::move(out));
+}
+
+// The entrywise sum of two vectors of one length.
+PyResult vec_add(const PyValue& x, const PyValue& y) {
+    std::vector<PyValue> out;
+    out.reserve(x.items().size());
+    for (std::size_t i = 0; i < x.items().size(); ++i) {
+        KZ_TRY(PyValue s, kz::value_add(x.items()[i], y.items()[i]));
+        out.push_back(std::move(s));
+    }
+    return kz::new_list(std::move(out));
+}
+
 // max(x, y) as the runtime's max of two values: x unless x < y.
 PyResult larger(const PyValue& x, const PyValue& y) {
     const PyValue pair[] = {x, y};
@@ -163,16 +185,48 @@ PyResult larger(const PyValue& x, const PyValue& y) {
 }
 
 // The exact closed-loop characteristic polynomials of one pair (A, B) with
-// float entries: by
-// the matrix determinant lemma det(sI - A + B K) = det(sI - A) + K adj(sI -
-// A) B, and with the Faddeev-LeVerrier matrices M_k of A, whose weighted sum
-// is the adjugate, its coefficient of s^(n-k) is c_k + K M_k B. The
-// expensive exact part depends on A and B alone and is formed once.
+// float entries: by the matrix determinant lemma det(sI - A + B K) =
+// det(sI - A) + K adj(sI - A) B, and adj(sI - A) = sum over k of M_k
+// s^(n-k) with the Faddeev-LeVerrier matrices M_k, so its coefficient of
+// s^(n-k) is c_k + K M_k B. The exact part depends on A and B alone and is
+// formed once.
 class ClosedLoopTest {
 public:
     static kz::Result<ClosedLoopTest> make(const PyValue& a_exact, const PyValue& b_exact) {
-        KZ_TRY(PyValue poly, char_poly(a_exact));
         ClosedLoopTest t;
+        KZ_TRY(std::int64_t n, length_of(a_exact));
+        // For a controllable pair, Cayley-Hamilton gives the coefficients
+        // from the Krylov vectors: A^n B = -(c_1 A^(n-1) B + ... + c_n B),
+        // one exact n x n solve in place of n products of n x n matrices.
+        // The vectors M_k B follow from M_1 = I, M_k = A M_(k-1) + c_(k-1) I.
+        KZ_TRY(PyValue wc, controllability_matrix(a_exact, b_exact));
+        std::vector<PyValue> top(static_cast<std::size_t>(n));
+        for (std::int64_t i = 0; i < n; ++i) {
+            KZ_TRY(PyValue wi, item_at(wc, i, n - 1));
+            top[static_cast<std::size_t>(i)] = std::move(wi);
+        }
+        KZ_TRY(PyValue an_b, mat_vec(a_exact, kz::new_list(std::move(top))));
+        KZ_TRY(PyValue minus_an_b, vec_scale(an_b, PyValue::from_int(-1)));
+        PyResult y = solve_exact(wc, minus_an_b, PyValue::from_bool(true));
+        if (y.ok()) {
+            // y[j] multiplies A^j B, so c_k = y[n - k].
+            t.coeffs_.push_back(PyValue::from_rational(kz::Rational(1)));
+            for (std::int64_t k = 1; k <= n; ++k)
+                t.coeffs_.push_back(y.value().items()[static_cast<std::size_t>(n - k)]);
+            PyValue v = b_exact;
+            for (std::int64_t k = 1; k <= n; ++k) {
+                if (k > 1) {
+                    KZ_TRY(PyValue av, mat_vec(a_exact, v));
+                    KZ_TRY(PyValue cb, vec_scale(b_exact, t.coeffs_[static_cast<std::size_t>(k - 1)]));
+                    KZ_TRY(v, vec_add(av, cb));
+                }
+                t.columns_.push_back(v);
+            }
+            return t;
+        }
+        if (y.error().kind != kz::ErrorKind::Value) return std::move(y).error();
+        // An uncontrollable pair: the recursion's own matrices.
+        KZ_TRY(PyValue poly, char_poly(a_exact));
         t.coeffs_ = poly.items()[0].items();
         for (const PyValue& m : poly.items()[1].items()) {
             KZ_TRY(PyValue mb, mat_vec(m, b_exact));
