@@ -236,7 +236,7 @@ TEST(NewtonKleinman, DriftToANonStabilisingSolutionIsCaught) {
     for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(got.k[j], want[j], 1e-5 * 15746.9688525) << "K[" << j << "]";
     PyResult poles = ctrl::closed_loop_poles(FM(a), kz::new_float_list(ones), kz::new_float_list(got.k));
     ASSERT_TRUE(poles.ok()) << show(poles);
-    for (const PyValue& p : poles.value().items()) EXPECT_LT(kz::value_to_complex(p)->first, 0.0) << show(poles);
+    for (const PyValue& p : poles.value().items()) EXPECT_LT(kz::value_to_complex(p)->re, 0.0) << show(poles);
 }
 
 TEST(NewtonKleinman, UncontrollablePairIsRefused) {
