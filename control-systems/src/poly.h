@@ -116,6 +116,18 @@ kz::PyResult eval_tf_at(const kz::PyValue& num, const kz::PyValue& den, const kz
 kz::PyResult positive_crossings(const kz::PyValue& p, const kz::PyValue& tol);
 // The positive frequencies at which num(jw)/den(jw) is a negative real number.
 kz::PyResult phase_crossovers(const kz::PyValue& num, const kz::PyValue& den);
+// The peak of |top(jw)| / |bottom(jw)| over w = 0 and the positive
+// stationary points of |top(jw)|^2 / |bottom(jw)|^2, in that order, a later
+// candidate taking the peak only when strictly higher: the tuple (peak, w).
+// bottom must have no root on the imaginary axis.
+kz::PyResult magnitude_peak(const kz::PyValue& top, const kz::PyValue& bottom);
+// The pair (num, den) of trimmed float lists with both lists multiplied by the
+// one power of two that brings their largest coefficient into [0.5, 1): N/D
+// and its roots are unchanged, and squared magnitudes and products of the
+// coefficients stay in the float range for very large or very small
+// coefficients. The pair is returned as it is when the scaling would not be
+// exact (a coefficient would fall below the normal float range).
+kz::PyResult scaled_tf_pair(const kz::PyValue& tf);
 
 // ---- Root-locus angle helpers --------------------------------------------------------------
 

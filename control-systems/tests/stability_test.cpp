@@ -377,6 +377,10 @@ TEST(SensitivityPeak, PeakAndModulusMargin) {
          "Ms=2.31231401463 Ms_db=7.28093622784 w_ms=925.29000621 sm=0.432467214087"},
         {R"({"key": "ctrl_sensitivity_peak", "inputs": {"num": [1], "den": [1, 0.1, 0]}})", "SOLVED",
          "Ms=10.0622137253 Ms_db=20.0538707534 w_ms=1.002484537 sm=0.099381709363"},
+        // A lightly damped closed loop, s^2 + 2e-6 s + 1: the peak from the
+        // expanded |D(jw)|^2 / |D(jw) + N(jw)|^2 came out 500005.530522.
+        {R"({"key": "ctrl_sensitivity_peak", "inputs": {"num": [1], "den": [1, 2e-6, 0]}})", "SOLVED",
+         "Ms=500000.000001 Ms_db=113.979400087 w_ms=1.0 sm=2e-6"},
     };
     for (const Case& c : cases) check(c);
 }

@@ -1,7 +1,12 @@
 // Crossings: the positive real roots of a polynomial in the angular
 // frequency, and the phase crossovers of a transfer function.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "ctrl/lib.h"
 #include "ctrl/poly.h"
+#include "kz/pymath.h"
 
 namespace ctrl {
 
@@ -103,6 +108,74 @@ PyResult phase_crossovers(const PyValue& num, const PyValue& den) {
         if (negative) out.push_back(w);
     }
     return kz::new_list(std::move(out));
+}
+
+PyResult magnitude_peak(const PyValue& top, const PyValue& bottom) {
+    // |top(jw)|^2 / |bottom(jw)|^2 = f(w) / g(w) is stationary where
+    // f' g - f g' = 0.
+    KZ_TRY(PyValue f, jw_mag2(top));
+    KZ_TRY(PyValue g, jw_mag2(bottom));
+    KZ_TRY(PyValue df, coeffs_derivative(f));
+    KZ_TRY(PyValue dg, coeffs_derivative(g));
+    KZ_TRY(PyValue left, coeffs_mul(df, g));
+    KZ_TRY(PyValue right, coeffs_mul(f, dg));
+    KZ_TRY(PyValue diff, coeffs_sub(left, right));
+    KZ_TRY(PyValue h, coeffs_trim(diff));
+
+    std::vector<PyValue> candidates = {flt(0.0)};
+    bool any_nonzero = false;
+    for (const PyValue& c : h.items())
+        if (!kz::value_eq(c, PyValue::from_int(0))) any_nonzero = true;
+    if (h.items().size() >= 2 && any_nonzero) {
+        KZ_TRY(PyValue stationary, positive_crossings(h, flt(1e-7)));
+        for (const PyValue& w : stationary.items()) candidates.push_back(w);
+    }
+
+    // The magnitude at each candidate from the two polynomials evaluated at
+    // j w: the expanded squares f and g lose the damping of a lightly damped
+    // pole pair to the rounding of their coefficients (with zeta = 1e-6 the
+    // peak 5e5 came out 1e-5 too high), while the peak value barely moves
+    // with a small error in its frequency.
+    PyValue best_w = flt(0.0);
+    PyValue best = flt(-1.0);
+    for (const PyValue& w : candidates) {
+        const PyValue parts[] = {flt(0.0), w};
+        KZ_TRY(PyValue s, kz::complex_new(parts));
+        KZ_TRY(PyValue t, horner(top, s));
+        KZ_TRY(PyValue b, horner(bottom, s));
+        KZ_TRY(PyValue t_abs, kz::value_abs(t));
+        KZ_TRY(PyValue b_abs, kz::value_abs(b));
+        KZ_TRY(PyValue v, kz::value_truediv(t_abs, b_abs));
+        KZ_TRY(bool higher, kz::value_lt(best, v));
+        if (higher) {
+            best = v;
+            best_w = w;
+        }
+    }
+    return kz::new_tuple({best, best_w});
+}
+
+PyResult scaled_tf_pair(const PyValue& tf) {
+    double largest = 0.0;
+    double smallest = std::numeric_limits<double>::infinity();
+    for (const PyValue& list : tf.items()) {
+        for (const PyValue& c : list.items()) {
+            const double x = std::fabs(c.as_float());
+            largest = std::max(largest, x);
+            if (x != 0.0) smallest = std::min(smallest, x);
+        }
+    }
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    if (exponent == 0 || std::ldexp(smallest, -exponent) < std::numeric_limits<double>::min()) return tf;
+    std::vector<PyValue> lists;
+    for (const PyValue& list : tf.items()) {
+        std::vector<PyValue> scaled;
+        scaled.reserve(list.items().size());
+        for (const PyValue& c : list.items()) scaled.push_back(flt(std::ldexp(c.as_float(), -exponent)));
+        lists.push_back(kz::new_list(std::move(scaled)));
+    }
+    return kz::new_tuple(std::move(lists));
 }
 
 }  // namespace ctrl

@@ -1,10 +1,7 @@
 // Stability tests: Routh-Hurwitz, stable gain range, Jury, pole stability,
 // Nyquist, stability margins and the sensitivity peak.
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -119,7 +116,7 @@ PyResult compute_ctrl_routh_hurwitz(const PyValue& coefficients_in) {
 
 PyResult compute_ctrl_stable_gain_range(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
-    KZ_TRY(PyValue tf, scaled_pair(checked));
+    KZ_TRY(PyValue tf, scaled_tf_pair(checked));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
@@ -421,7 +418,7 @@ PyResult compute_ctrl_nyquist(const PyValue& num_in, const PyValue& den_in, cons
 
 PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
-    KZ_TRY(PyValue tf, scaled_pair(checked));
+    KZ_TRY(PyValue tf, scaled_tf_pair(checked));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
@@ -466,7 +463,7 @@ PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& de
 PyResult compute_ctrl_sensitivity_peak(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked,
            check_transfer_function(num_in, den_in, PyValue::from_bool(true), PyValue::from_bool(true), I(9)));
-    KZ_TRY(PyValue tf, scaled_pair(checked));
+    KZ_TRY(PyValue tf, scaled_tf_pair(checked));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
@@ -474,41 +471,11 @@ PyResult compute_ctrl_sensitivity_peak(const PyValue& num_in, const PyValue& den
     KZ_TRY(PyValue hurwitz, is_hurwitz(closed));
     KZ_CHECK(require(hurwitz.as_bool(), "the closed loop must be stable"));
 
-    // |S(jw)|^2 = f(w) / g(w); its stationary points are the roots of
-    // f' g - f g'.
-    KZ_TRY(PyValue f, jw_mag2(den));
-    KZ_TRY(PyValue g, jw_mag2(closed));
-    KZ_TRY(PyValue df, coeffs_derivative(f));
-    KZ_TRY(PyValue dg, coeffs_derivative(g));
-    KZ_TRY(PyValue left, coeffs_mul(df, g));
-    KZ_TRY(PyValue right, coeffs_mul(f, dg));
-    KZ_TRY(PyValue diff, coeffs_sub(left, right));
-    KZ_TRY(PyValue h, coeffs_trim(diff));
-
-    std::vector<PyValue> candidates = {F(0.0)};
-    bool any_nonzero = false;
-    for (const PyValue& c : h.items())
-        if (!is_zero(c)) any_nonzero = true;
-    if (h.items().size() >= 2 && any_nonzero) {
-        KZ_TRY(PyValue stationary, positive_crossings(h, F(1e-7)));
-        for (const PyValue& w : stationary.items()) candidates.push_back(w);
-    }
-
-    // The peak over w = 0 and the stationary points; of equal values the
-    // earlier candidate keeps it.
-    PyValue best_w = F(0.0);
-    PyValue best = F(-1.0);
-    for (const PyValue& w : candidates) {
-        KZ_TRY(PyValue fw, horner(f, w));
-        KZ_TRY(PyValue gw, horner(g, w));
-        KZ_TRY(PyValue ratio, kz::value_truediv(fw, gw));
-        KZ_TRY(PyValue v, kz::math_call("sqrt", ratio));
-        KZ_TRY(bool higher, kz::value_lt(best, v));
-        if (higher) {
-            best = v;
-            best_w = w;
-        }
-    }
+    // The peak of |S(jw)| = |D(jw)| / |D(jw) + N(jw)|, at w = 0 or at a
+    // stationary point.
+    KZ_TRY(PyValue peak, magnitude_peak(den, closed));
+    const PyValue best = peak.items()[0];
+    const PyValue best_w = peak.items()[1];
     KZ_TRY(bool above_one, kz::value_lt(F(1.0 + 1e-9), best));
     KZ_CHECK(require(above_one, "|S(jw)| never exceeds 1: its supremum is approached only as w -> infinity"));
 
