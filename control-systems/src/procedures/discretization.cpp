@@ -1,5 +1,7 @@
 // Discretization: substitutions, hold equivalents, pole mapping between s and
 // z, and discrete-time systems.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -43,6 +45,38 @@ PyResult largest_magnitude(const PyValue& list) {
     return kz::builtin_min_max(std::span<const PyValue>(&all, 1), true);
 }
 
+// ---- Results beyond the float range --------------------------------------------
+
+constexpr const char* kBeyondFloatRange = "the result is too large for floating-point numbers";
+
+bool all_finite(const PyValue& v) {
+    switch (v.kind()) {
+    case kz::Kind::Float: return std::isfinite(v.as_float());
+    case kz::Kind::Complex: return std::isfinite(v.re()) && std::isfinite(v.im());
+    case kz::Kind::List:
+    case kz::Kind::Tuple: return std::all_of(v.items().begin(), v.items().end(), all_finite);
+    case kz::Kind::Dict:
+        return std::all_of(v.pairs().begin(), v.pairs().end(),
+                           [](const kz::DictPair& p) { return all_finite(p.second); });
+    default: return true;
+    }
+}
+
+// The compute function Fn, with a result that left the float range refused:
+// an overflowing power or exponential fails with Overflow, an overflowing
+// product or quotient gives an infinity (and inf - inf a NaN), and none of
+// them is an answer.
+template <auto Fn>
+PyResult in_float_range(std::span<const PyValue> inputs) {
+    PyResult r = call<Fn>(inputs);
+    if (!r.ok()) {
+        if (r.error().kind == kz::ErrorKind::Overflow) return require(false, kBeyondFloatRange);
+        return r;
+    }
+    if (!all_finite(r.value())) return require(false, kBeyondFloatRange);
+    return r;
+}
+
 // ---- Discrete transfer functions -------------------------------------------------
 
 // The checked inputs of a discretization: the tuple (num, den, T) of the
@@ -66,6 +100,9 @@ PyResult discrete_tf_result(const PyValue& numz_raw, const PyValue& denz_raw) {
     KZ_TRY(PyValue numz_padded, coeffs_pad(numz_trimmed, I(static_cast<std::int64_t>(denz_trimmed.items().size()))));
     KZ_TRY(PyValue numz, divided_by(numz_padded, lead));
     KZ_TRY(PyValue denz, divided_by(denz_trimmed, lead));
+    // An infinite coefficient would set the scale below, and every finite
+    // one would then count as negligible.
+    KZ_CHECK(require(all_finite(numz) && all_finite(denz), kBeyondFloatRange));
 
     KZ_TRY(PyValue biggest, largest_magnitude(numz));
     const PyValue floor_pair[] = {biggest, F(1e-300)};
@@ -210,18 +247,161 @@ PyResult augmented_matrix(const PyValue& a, const PyValue& b, const PyValue& t, 
     return list_of(std::move(rows));
 }
 
+// The number of halvings that bring a norm down to 0.5, as the matrix
+// exponential's scaling counts them.
+int halvings(double norm) {
+    int s = 0;
+    while (0.5 < norm && s < 4096) {
+        norm /= 2.0;
+        ++s;
+    }
+    return s;
+}
+
+double norm_inf(const std::vector<std::vector<double>>& x) {
+    double largest = 0.0;
+    for (const auto& row : x) {
+        double sum = 0.0;
+        for (double v : row) sum += std::fabs(v);
+        largest = std::max(largest, sum);
+    }
+    return largest;
+}
+
+// Powers of two d for which D^-1 X D, D = diag(d), has the off-diagonal row
+// and column sums of each index within a factor of about 4 of each other
+// (the radix-2 balancing of Parlett and Reinsch). An index whose row or
+// column is empty off the diagonal keeps 1.
+std::vector<double> balancing_powers(std::vector<std::vector<double>> x) {
+    const std::size_t n = x.size();
+    std::vector<double> d(n, 1.0);
+    for (int sweep = 0; sweep < 64; ++sweep) {
+        bool done = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            double c = 0.0;
+            double r = 0.0;
+            for (std::size_t j = 0; j < n; ++j)
+                if (j != i) {
+                    c += std::fabs(x[j][i]);
+                    r += std::fabs(x[i][j]);
+                }
+            if (c == 0.0 || r == 0.0) continue;
+            const double before = c + r;
+            double f = 1.0;
+            while (c < r / 2.0) {
+                f *= 2.0;
+                c *= 4.0;
+            }
+            while (c >= r * 2.0) {
+                f /= 2.0;
+                c /= 4.0;
+            }
+            if ((c + r) / f < 0.95 * before) {
+                done = false;
+                d[i] *= f;
+                for (std::size_t j = 0; j < n; ++j) {
+                    x[i][j] /= f;
+                    x[j][i] *= f;
+                }
+            }
+        }
+        if (done) break;
+    }
+    return d;
+}
+
+// e^M for the augmented matrix M of a hold equivalent (states 0 .. n - 1,
+// then the hold's input states), and the diagonal similarity it was computed
+// in: e = e^(S^-1 M S) with S = diag(state[0], ..., state[n - 1], input, ...),
+// all powers of two, so that e^M = S e S^-1 exactly. The canonical
+// realisation of a polynomial with large roots, or of slow poles sampled
+// slowly, has entries far larger than its eigenvalues; the exponential's
+// scaling follows the norm, and each extra squaring doubles the rounding
+// error. S is the identity unless balancing saves at least four squarings.
+struct HoldExponential {
+    PyValue e;
+    std::vector<double> state;
+    double input = 1.0;
+};
+
+kz::Result<HoldExponential> hold_exponential(const PyValue& m, std::size_t n) {
+    const std::size_t size = m.items().size();
+    std::vector<std::vector<double>> x(size, std::vector<double>(size, 0.0));
+    for (std::size_t i = 0; i < size; ++i)
+        for (std::size_t j = 0; j < size; ++j) {
+            KZ_TRY(x[i][j], kz::value_to_float(m.items()[i].items()[j]));
+        }
+
+    std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) a[i][j] = x[i][j];
+    std::vector<double> scale = balancing_powers(a);
+    double input_column = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) a[i][j] = x[i][j] * (scale[j] / scale[i]);
+        input_column = std::max(input_column, std::fabs(x[i][n]) / scale[i]);
+    }
+    const double target = std::max(norm_inf(a), 1.0);
+    double input = 1.0;
+    while (input_column * input > target) input /= 2.0;
+    scale.resize(size, input);
+
+    // The balanced matrix; it is used only where every entry stays a normal
+    // float, so that the scaling is exact.
+    std::vector<std::vector<double>> balanced(size, std::vector<double>(size, 0.0));
+    bool exact = true;
+    for (std::size_t i = 0; i < size; ++i)
+        for (std::size_t j = 0; j < size; ++j) {
+            const double v = x[i][j] * (scale[j] / scale[i]);
+            if (x[i][j] != 0.0 && !(std::fabs(v) >= 2.2250738585072014e-308 && std::isfinite(v))) exact = false;
+            balanced[i][j] = v;
+        }
+    if (!exact || halvings(norm_inf(x)) - halvings(norm_inf(balanced)) < 4) {
+        KZ_TRY(PyValue e, expm_scaling_squaring(m));
+        return HoldExponential{e, std::vector<double>(n, 1.0), 1.0};
+    }
+    std::vector<PyValue> rows;
+    rows.reserve(size);
+    for (const auto& row : balanced) rows.push_back(kz::new_float_list(row));
+    KZ_TRY(PyValue e, expm_scaling_squaring(kz::new_list(std::move(rows))));
+    scale.resize(n);
+    return HoldExponential{e, std::move(scale), input};
+}
+
+// Column `col` of the first n rows of a hold exponential, as the input
+// vector of the discrete system in the exponential's state coordinates.
+PyResult input_vector(const HoldExponential& h, std::size_t n, std::size_t col) {
+    KZ_TRY(PyValue column, column_head(h.e, n, col));
+    if (h.input == 1.0) return column;
+    return divided_by(column, F(h.input));
+}
+
+// The output vector C in the exponential's state coordinates, C S.
+PyResult output_vector(const HoldExponential& h, const PyValue& c) {
+    if (h.input == 1.0 && std::all_of(h.state.begin(), h.state.end(), [](double d) { return d == 1.0; })) return c;
+    std::vector<PyValue> out;
+    out.reserve(h.state.size());
+    for (std::size_t i = 0; i < h.state.size(); ++i) {
+        KZ_TRY(PyValue v, kz::value_mul(c.items()[i], F(h.state[i])));
+        out.push_back(std::move(v));
+    }
+    return list_of(std::move(out));
+}
+
 // The zero-order-hold equivalent in state space: the tuple (Phi, Gamma, C, D)
 // from the exponential of [[A T, B T], [0, 0]] for the controllable canonical
-// realisation (A, B, C, D) of num/den.
+// realisation (A, B, C, D) of num/den, in the exponential's (possibly
+// balanced) state coordinates, which leave the transfer function unchanged.
 PyResult zoh_augmented(const PyValue& num, const PyValue& den, const PyValue& t) {
     KZ_TRY(PyValue realisation, controllable_canonical_form(num, den));
     const std::vector<PyValue>& abcd = realisation.items();
     const std::size_t n = abcd[0].items().size();
     KZ_TRY(PyValue m, augmented_matrix(abcd[0], abcd[1], t, n + 1));
-    KZ_TRY(PyValue e, expm_scaling_squaring(m));
-    KZ_TRY(PyValue phi, top_left_block(e, n, n));
-    KZ_TRY(PyValue gamma, column_head(e, n, n));
-    return kz::new_tuple({phi, gamma, abcd[2], abcd[3]});
+    KZ_TRY(HoldExponential h, hold_exponential(m, n));
+    KZ_TRY(PyValue phi, top_left_block(h.e, n, n));
+    KZ_TRY(PyValue gamma, input_vector(h, n, n));
+    KZ_TRY(PyValue c, output_vector(h, abcd[2]));
+    return kz::new_tuple({phi, gamma, c, abcd[3]});
 }
 
 PyResult compute_ctrl_c2d_zoh(const PyValue& num_in, const PyValue& den_in, const PyValue& t_in) {
@@ -252,10 +432,11 @@ PyResult compute_ctrl_c2d_foh(const PyValue& num_in, const PyValue& den_in, cons
     const std::size_t n = abcd[0].items().size();
     KZ_TRY(PyValue m, augmented_matrix(abcd[0], abcd[1], t, n + 2));
     m.items()[n].items()[n + 1] = F(1.0);
-    KZ_TRY(PyValue e, expm_scaling_squaring(m));
-    KZ_TRY(PyValue phi, top_left_block(e, n, n));
-    KZ_TRY(PyValue gamma1, column_head(e, n, n));
-    KZ_TRY(PyValue gamma2, column_head(e, n, n + 1));
+    KZ_TRY(HoldExponential h, hold_exponential(m, n));
+    KZ_TRY(PyValue phi, top_left_block(h.e, n, n));
+    KZ_TRY(PyValue gamma1, input_vector(h, n, n));
+    KZ_TRY(PyValue gamma2, input_vector(h, n, n + 1));
+    KZ_TRY(PyValue c, output_vector(h, abcd[2]));
 
     KZ_TRY(PyValue p, mat_vec(phi, gamma2));
     std::vector<PyValue> bd;
@@ -267,11 +448,11 @@ PyResult compute_ctrl_c2d_foh(const PyValue& num_in, const PyValue& den_in, cons
     }
     PyValue feed = I(0);
     for (std::size_t i = 0; i < n; ++i) {
-        KZ_TRY(PyValue product, kz::value_mul(abcd[2].items()[i], gamma2.items()[i]));
+        KZ_TRY(PyValue product, kz::value_mul(c.items()[i], gamma2.items()[i]));
         KZ_TRY(feed, kz::value_add(feed, product));
     }
     KZ_TRY(PyValue dd, kz::value_add(abcd[3], feed));
-    KZ_TRY(PyValue tf, ss_to_tf_fl(phi, kz::new_list(std::move(bd)), abcd[2], dd));
+    KZ_TRY(PyValue tf, ss_to_tf_fl(phi, kz::new_list(std::move(bd)), c, dd));
     return discrete_tf_result(tf.items()[0], tf.items()[1]);
 }
 
@@ -293,6 +474,34 @@ PyResult compute_ctrl_zoh_first_order(const PyValue& k_in, const PyValue& tau_in
 }
 
 // ---- Pole mapping between s and z -------------------------------------------------
+
+// a + b as the rounded sum and its exact rounding error.
+std::pair<double, double> two_sum(double a, double b) {
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// ln|z| for the floats x and y of z = x + j y. ln(hypot(x, y)) has the
+// absolute error of the rounded modulus, about 1e-16, which leaves few
+// correct digits of ln|z| when |z| is close to 1 (a slow pole sampled fast).
+// Near the unit circle ln|z| is log1p(x^2 + y^2 - 1) / 2 instead, with both
+// squares split exactly into head and tail (fma) and summed without loss.
+PyResult log_modulus(const PyValue& x_value, const PyValue& y_value) {
+    KZ_TRY(PyValue modulus, kz::math_hypot(x_value, y_value));
+    const double h = modulus.as_float();
+    if (!(0.71 <= h && h <= 1.73)) return kz::math_call("log", modulus);
+    const double x = x_value.as_float();
+    const double y = y_value.as_float();
+    const double xh = x * x;
+    const double xl = std::fma(x, x, -xh);
+    const double yh = y * y;
+    const double yl = std::fma(y, y, -yh);
+    const auto [s1, e1] = two_sum(std::max(xh, yh), -1.0);
+    const auto [s2, e2] = two_sum(s1, std::min(xh, yh));
+    const double excess = s2 + (((e1 + e2) + xl) + yl);
+    return PyValue::from_float(0.5 * std::log1p(excess));
+}
 
 PyResult compute_ctrl_s_to_z_pole(const PyValue& s_re_in, const PyValue& s_im_in, const PyValue& t_in) {
     KZ_TRY(PyValue s_re, check_finite(s_re_in, S("s_re")));
@@ -322,9 +531,8 @@ PyResult compute_ctrl_z_to_s_pole(const PyValue& z_re_in, const PyValue& z_im_in
         KZ_TRY(right, kz::value_lt(I(0), z_re));
     }
     KZ_CHECK(require(upper || right, "a pole on the negative real axis (or at 0) has no unique continuous equivalent"));
-    KZ_TRY(PyValue modulus, kz::math_hypot(z_re, z_im));
-    KZ_TRY(PyValue log_modulus, kz::math_call("log", modulus));
-    KZ_TRY(PyValue s_re, kz::value_truediv(log_modulus, t));
+    KZ_TRY(PyValue log_abs, log_modulus(z_re, z_im));
+    KZ_TRY(PyValue s_re, kz::value_truediv(log_abs, t));
     KZ_TRY(PyValue angle, kz::math_atan2(z_im, z_re));
     KZ_TRY(PyValue s_im, kz::value_truediv(angle, t));
     KZ_TRY(PyValue wn, kz::math_hypot(s_re, s_im));
@@ -387,10 +595,10 @@ PyResult compute_ctrl_discrete_dc_gain(const PyValue& num_in, const PyValue& den
     KZ_TRY(PyValue step, check_finite(a_in, S("A")));
     KZ_TRY(PyValue s_den, kz::builtin_sum(den, std::nullopt));
     KZ_CHECK(require(!kz::value_eq(s_den, I(0)), "G(z) has a pole at z = 1: the DC gain is infinite"));
-    KZ_TRY(PyValue poles, coeffs_roots(den));
-    KZ_TRY(PyValue r, largest_magnitude(poles));
-    KZ_TRY(bool inside, kz::value_lt(r, I(1)));
-    KZ_CHECK(require(inside, "the system is not stable (a pole on or outside the unit circle)"));
+    // Decided exactly on the coefficients: root magnitudes rounded to 12
+    // digits can put a pole just outside the unit circle inside it.
+    KZ_TRY(PyValue stable, is_schur_stable(den));
+    KZ_CHECK(require(stable.as_bool(), "the system is not stable (a pole on or outside the unit circle)"));
     KZ_TRY(PyValue s_num, kz::builtin_sum(num, std::nullopt));
     KZ_TRY(PyValue dc, kz::value_truediv(s_num, s_den));
     KZ_TRY(PyValue final_value, kz::value_mul(dc, step));
@@ -424,20 +632,24 @@ PyResult compute_ctrl_discrete_pid(const PyValue& kp_in, const PyValue& ki_in, c
 // ones with their defaults.
 std::vector<ProcedureRow> discretization_rows() {
     return {
-        {"ctrl_tustin", {req("num"), req("den"), req("T")}, &call<compute_ctrl_tustin>},
-        {"ctrl_tustin_prewarp", {req("num"), req("den"), req("T"), req("w")}, &call<compute_ctrl_tustin_prewarp>},
-        {"ctrl_forward_euler", {req("num"), req("den"), req("T")}, &call<compute_ctrl_forward_euler>},
-        {"ctrl_backward_euler", {req("num"), req("den"), req("T")}, &call<compute_ctrl_backward_euler>},
-        {"ctrl_c2d_zoh", {req("num"), req("den"), req("T")}, &call<compute_ctrl_c2d_zoh>},
-        {"ctrl_c2d_foh", {req("num"), req("den"), req("T")}, &call<compute_ctrl_c2d_foh>},
-        {"ctrl_zoh_first_order", {req("K"), req("tau"), req("T")}, &call<compute_ctrl_zoh_first_order>},
-        {"ctrl_s_to_z_pole", {req("s_re"), req("s_im"), req("T")}, &call<compute_ctrl_s_to_z_pole>},
-        {"ctrl_z_to_s_pole", {req("z_re"), req("z_im"), req("T")}, &call<compute_ctrl_z_to_s_pole>},
+        {"ctrl_tustin", {req("num"), req("den"), req("T")}, &in_float_range<compute_ctrl_tustin>},
+        {"ctrl_tustin_prewarp",
+         {req("num"), req("den"), req("T"), req("w")},
+         &in_float_range<compute_ctrl_tustin_prewarp>},
+        {"ctrl_forward_euler", {req("num"), req("den"), req("T")}, &in_float_range<compute_ctrl_forward_euler>},
+        {"ctrl_backward_euler", {req("num"), req("den"), req("T")}, &in_float_range<compute_ctrl_backward_euler>},
+        {"ctrl_c2d_zoh", {req("num"), req("den"), req("T")}, &in_float_range<compute_ctrl_c2d_zoh>},
+        {"ctrl_c2d_foh", {req("num"), req("den"), req("T")}, &in_float_range<compute_ctrl_c2d_foh>},
+        {"ctrl_zoh_first_order", {req("K"), req("tau"), req("T")}, &in_float_range<compute_ctrl_zoh_first_order>},
+        {"ctrl_s_to_z_pole", {req("s_re"), req("s_im"), req("T")}, &in_float_range<compute_ctrl_s_to_z_pole>},
+        {"ctrl_z_to_s_pole", {req("z_re"), req("z_im"), req("T")}, &in_float_range<compute_ctrl_z_to_s_pole>},
         {"ctrl_discrete_step",
          {req("numz"), req("denz"), req("k"), opt("A", f(1.0))},
-         &call<compute_ctrl_discrete_step>},
-        {"ctrl_discrete_dc_gain", {req("num"), req("den"), opt("A", f(1.0))}, &call<compute_ctrl_discrete_dc_gain>},
-        {"ctrl_discrete_pid", {req("Kp"), req("Ki"), req("Kd"), req("T")}, &call<compute_ctrl_discrete_pid>},
+         &in_float_range<compute_ctrl_discrete_step>},
+        {"ctrl_discrete_dc_gain",
+         {req("num"), req("den"), opt("A", f(1.0))},
+         &in_float_range<compute_ctrl_discrete_dc_gain>},
+        {"ctrl_discrete_pid", {req("Kp"), req("Ki"), req("Kd"), req("T")}, &in_float_range<compute_ctrl_discrete_pid>},
     };
 }
 
