@@ -570,21 +570,33 @@ PyResult compute_ctrl_discrete_step(const PyValue& numz_in, const PyValue& denz_
     const std::size_t n = len - 1;
     const auto k = static_cast<std::size_t>(k_value.as_int());
 
-    std::vector<PyValue> y;
+    // Up to 501 samples of up to 17 products each: the recursion runs on
+    // native doubles, which round every + - * exactly as the runtime's
+    // Floats do, with one work unit charged per operation as the runtime
+    // would.
+    std::vector<double> bv(len), av(len);
+    for (std::size_t i = 0; i < len; ++i) {
+        KZ_TRY(bv[i], kz::value_to_float(b.items()[i]));
+        KZ_TRY(av[i], kz::value_to_float(a.items()[i]));
+    }
+    KZ_TRY(const double u, kz::value_to_float(step));
+    std::vector<double> y;
     y.reserve(k + 1);
     for (std::size_t j = 0; j <= k; ++j) {
-        PyValue acc = F(0.0);
+        double acc = 0.0;
         for (std::size_t i = 0; i <= n && i <= j; ++i) {
-            KZ_TRY(PyValue term, kz::value_mul(b.items()[i], step));
-            KZ_TRY(acc, kz::value_add(acc, term));
+            KZ_CHECK(kz::WorkBudget::charge());
+            KZ_CHECK(kz::WorkBudget::charge());
+            acc = acc + bv[i] * u;
         }
         for (std::size_t i = 1; i <= n && i <= j; ++i) {
-            KZ_TRY(PyValue term, kz::value_mul(a.items()[i], y[j - i]));
-            KZ_TRY(acc, kz::value_sub(acc, term));
+            KZ_CHECK(kz::WorkBudget::charge());
+            KZ_CHECK(kz::WorkBudget::charge());
+            acc = acc - av[i] * y[j - i];
         }
-        y.push_back(std::move(acc));
+        y.push_back(acc);
     }
-    KZ_TRY(PyValue result, make_dict({{"y", y[k]}}));
+    KZ_TRY(PyValue result, make_dict({{"y", F(y[k])}}));
     return clean_output(result);
 }
 
