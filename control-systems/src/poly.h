@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kz/py.h"
 
@@ -99,6 +100,20 @@ kz::PyResult is_hurwitz(const kz::PyValue& coeffs);
 // is judged without rounding its coefficients to floats, which can move a
 // root on the imaginary axis into the left half plane.
 kz::PyResult is_hurwitz_exact(const kz::PyValue& coeffs);
+
+// ---- Schur-Cohn test ------------------------------------------------------------------
+
+// How the Schur-Cohn reduction of a polynomial ends: every root strictly
+// inside the unit circle; a step with |last| > |leading| (a root outside);
+// or a step with |last| = |leading| (a root on the circle, or the test
+// cannot tell).
+enum class SchurVerdict { Inside, Outside, Singular };
+// The reduction of the coefficients as they are (highest power first, the
+// first one nonzero), in their own arithmetic: exact for Fractions.
+kz::Result<SchurVerdict> schur_cohn(std::vector<kz::PyValue> coeffs);
+// Whether every root lies strictly inside the unit circle, by the Schur-Cohn
+// reduction in exact fractions of the trimmed float coefficients. A Bool.
+kz::PyResult is_schur_stable(const kz::PyValue& coeffs);
 
 // ---- Frequency-response polynomials ---------------------------------------------------
 

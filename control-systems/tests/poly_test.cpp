@@ -421,6 +421,37 @@ TEST(IsHurwitz, RuntimeErrorsPassThrough) {
     EXPECT_EQ(show(ctrl::is_hurwitz(L({C(1, 1)}))), "!Type(\"a number is required\")");
 }
 
+// ---- Schur-Cohn test ---------------------------------------------------------------------------
+
+TEST(SchurCohn, VerdictsAtTheUnitCircle) {
+    using V = ctrl::SchurVerdict;
+    const std::vector<std::pair<std::vector<PyValue>, V>> cases = {
+        {{Q(1, 1), Q(-6, 5), Q(7, 20)}, V::Inside},            // poles 0.5 and 0.7
+        {{Q(-1, 1), Q(6, 5), Q(-7, 20)}, V::Inside},           // the sign of the polynomial does not matter
+        {{Q(1, 1), Q(-3, 2)}, V::Outside},                     // pole 1.5
+        {{Q(1, 1), Q(0, 1), Q(1, 1)}, V::Singular},            // poles +-j on the circle
+        {{Q(1, 1), Q(-5, 2), Q(1, 1)}, V::Singular},           // poles 2 and 1/2: |a_n| = |a_0| off the circle
+        {{Q(1, 1), Q(1, 10), Q(-1, 1), Q(1, 2)}, V::Outside},  // found at the second step: a pole at 1.236
+        {{Q(3, 1)}, V::Inside},                                // no roots
+    };
+    for (const auto& [coeffs, expected] : cases) {
+        auto verdict = ctrl::schur_cohn(coeffs);
+        ASSERT_TRUE(verdict.ok());
+        EXPECT_EQ(verdict.value(), expected) << kz::value_repr(L(std::vector<PyValue>(coeffs)));
+    }
+}
+
+TEST(SchurCohn, NoToleranceNearTheCircle) {
+    // z - (1 - 2^-53) has its root inside, z - 1 on the circle; a pair of
+    // modulus 1 - 1e-13 is inside, although its roots rounded to 12 digits
+    // have modulus 1.
+    EXPECT_EQ(show(ctrl::is_schur_stable(L({F(1.0), F(-(1.0 - std::ldexp(1.0, -53)))}))), "True");
+    EXPECT_EQ(show(ctrl::is_schur_stable(L({F(1.0), F(-1.0)}))), "False");
+    EXPECT_EQ(show(ctrl::is_schur_stable(L({F(1.0), F(-1.0806046117361714), F(0.9999999999997999)}))), "True");
+    EXPECT_EQ(show(ctrl::is_schur_stable(L({F(0.0), F(2.0), F(1.0)}))), "True");
+    EXPECT_EQ(show(ctrl::is_schur_stable(L({I(1), F(kNan)}))), "!Value(\"cannot convert NaN to integer ratio\")");
+}
+
 // ---- Frequency-response polynomials -----------------------------------------------------------
 
 TEST(JwParts, RealAndImaginaryPolynomials) {

@@ -264,31 +264,13 @@ PyResult compute_ctrl_jury_test(const PyValue& coefficients_in) {
     KZ_TRY(PyValue sign_n, kz::value_pow(I(-1), I(n)));
     KZ_TRY(PyValue pm1, kz::value_mul(sign_n, p_minus1));
 
-    // The Schur-Cohn reduction: q <- (q - (a_n / a_0) reversed(q)) without its
-    // last entry, which is zero, while |a_0| > |a_n|.
-    std::vector<PyValue> q = a;
-    bool stable = true;
-    while (q.size() >= 2) {
-        KZ_TRY(PyValue lead_abs, kz::value_abs(q.front()));
-        KZ_TRY(PyValue last_abs, kz::value_abs(q.back()));
-        KZ_CHECK(require(!kz::value_eq(last_abs, lead_abs),
-                         "the Jury table is singular (|a_n| = |a_0| at a step): a root lies on the unit circle or the "
-                         "test is degenerate"));
-        KZ_TRY(bool outside, kz::value_lt(lead_abs, last_abs));
-        if (outside) {
-            stable = false;
-            break;
-        }
-        KZ_TRY(PyValue k, kz::value_truediv(q.back(), q.front()));
-        std::vector<PyValue> next;
-        next.reserve(q.size() - 1);
-        for (std::size_t i = 0; i + 1 < q.size(); ++i) {
-            KZ_TRY(PyValue scaled, kz::value_mul(k, q[q.size() - 1 - i]));
-            KZ_TRY(PyValue entry, kz::value_sub(q[i], scaled));
-            next.push_back(std::move(entry));
-        }
-        q = std::move(next);
-    }
+    // The Schur-Cohn reduction, which stops at the first step whose last
+    // coefficient is not smaller in magnitude than its leading one.
+    KZ_TRY(SchurVerdict verdict, schur_cohn(std::move(a)));
+    KZ_CHECK(require(verdict != SchurVerdict::Singular,
+                     "the Jury table is singular (|a_n| = |a_0| at a step): a root lies on the unit circle or the "
+                     "test is degenerate"));
+    const bool stable = verdict == SchurVerdict::Inside;
 
     KZ_TRY(PyValue p1_float, kz::value_float(p1));
     KZ_TRY(PyValue pm1_float, kz::value_float(pm1));
