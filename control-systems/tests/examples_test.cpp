@@ -40,6 +40,12 @@ TEST(PackEntries, EveryStructuredExampleSolves) {
     }
 }
 
+TEST(PackEntries, AllProceduresAreBuilt) {
+    EXPECT_EQ(ctrl::control_model().procedures.size(), 97u);
+    EXPECT_EQ(ctrl::procedure_table().size(), 97u);
+    for (const ctrl::ProcedureRow& row : ctrl::procedure_table()) EXPECT_NE(row.compute, nullptr) << row.key;
+}
+
 TEST(PackEntries, ExampleReader) {
     EXPECT_EQ(*ctrl_test::example_request("solve('ctrl_x', A=[[0, 1], [-2, -3]], b=(1, 2), c='PID', t=0.5)"),
               R"({"key": "ctrl_x", "inputs": {"A": [[0, 1], [-2, -3]], "b": [1, 2], "c": "PID", "t": 0.5}})");
