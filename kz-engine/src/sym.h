@@ -103,7 +103,11 @@ private:
 namespace sym_detail {
 struct NumberNode final : ExprData {
     Rational v;
-    explicit NumberNode(Rational x) : ExprData(SymKind::Number), v(std::move(x)) {}
+    // The value when it is an integer that fits 64 bits, so that the
+    // canonical order compares most numbers without reading GMP's limbs.
+    bool small = false;
+    std::int64_t small_value = 0;
+    explicit NumberNode(Rational x);
 };
 struct SymbolNode final : ExprData {
     std::string name;

@@ -1,5 +1,7 @@
 // Values as expressions, variables and polynomials, and expressions read as
 // polynomials in one variable.
+#include <algorithm>
+
 #include "kz/pysym.h"
 
 namespace kz {
@@ -68,6 +70,23 @@ SymExpr expr_sub(SymExpr a, SymExpr b) { return make_add({std::move(a), expr_neg
 bool expr_has_symbol(const SymExpr& e, std::string_view name) { return contains_symbol(e, name); }
 
 std::vector<SymExpr> sympoly_mul(std::span<const SymExpr> a, std::span<const SymExpr> b) {
+    const auto is_num = [](const SymExpr& e) { return e.is_number(); };
+    if (std::all_of(a.begin(), a.end(), is_num) && std::all_of(b.begin(), b.end(), is_num)) {
+        // Numbers only: the same sums of products, in exact arithmetic.
+        std::vector<Rational> c(a.size() + b.size() - 1);
+        Rational t;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].number() == 0) continue;
+            for (std::size_t j = 0; j < b.size(); ++j) {
+                mpq_mul(t.get_mpq_t(), a[i].number().get_mpq_t(), b[j].number().get_mpq_t());
+                c[i + j] += t;
+            }
+        }
+        std::vector<SymExpr> out;
+        out.reserve(c.size());
+        for (Rational& v : c) out.push_back(SymExpr::number(std::move(v)));
+        return out;
+    }
     std::vector<SymExpr> out(a.size() + b.size() - 1, SymExpr::integer(0));
     for (std::size_t i = 0; i < a.size(); ++i)
         for (std::size_t j = 0; j < b.size(); ++j) out[i + j] = add_product(out[i + j], a[i], b[j]);

@@ -212,7 +212,8 @@ bool poly_value_eq(const PyValue& a, const PyValue& b) {
     const Poly& x = value_poly(a);
     const Poly& y = value_poly(b);
     return x.gen_name() == y.gen_name() && x.coeffs == y.coeffs &&
-           std::ranges::equal(x.symbolic_coeffs, y.symbolic_coeffs, expr_eq);
+           std::equal(x.symbolic_coeffs.begin(), x.symbolic_coeffs.end(), y.symbolic_coeffs.begin(),
+                      y.symbolic_coeffs.end(), expr_eq);
 }
 
 bool poly_truthy(const PyValue& v) {

@@ -44,7 +44,10 @@ const SymExpr& sym_half();
 // expr_cmp as -1, 0 or 1.
 int sym_cmp(const SymExpr& a, const SymExpr& b);
 
-// Whether the rational is an integer.
-inline bool is_integral(const Rational& r) { return r.get_den() == 1; }
+// Whether the rational is an integer (its denominator is the one limb 1).
+inline bool is_integral(const Rational& r) {
+    const __mpz_struct* d = r.get_den_mpz_t();
+    return d->_mp_size == 1 && d->_mp_d[0] == 1;
+}
 
 }  // namespace kz

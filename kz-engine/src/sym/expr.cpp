@@ -47,6 +47,13 @@ const char* func_name(FuncKind k) {
 
 // ---- Leaves ----
 
+sym_detail::NumberNode::NumberNode(Rational x) : ExprData(SymKind::Number), v(std::move(x)) {
+    if (is_integral(v) && mpz_fits_slong_p(v.get_num_mpz_t())) {
+        small = true;
+        small_value = v.get_num().get_si();
+    }
+}
+
 SymExpr::SymExpr() : SymExpr(sym_zero()) {}
 
 SymExpr SymExpr::number(Rational r) {
@@ -73,7 +80,24 @@ int sym_cmp(const SymExpr& a, const SymExpr& b) {
     const SymKind kb = b.kind();
     if (ka != kb) return ka < kb ? -1 : 1;
     switch (ka) {
-    case SymKind::Number: return sign_of(cmp(a.number(), b.number()));
+    case SymKind::Number: {
+        const auto* na = static_cast<const sym_detail::NumberNode*>(a.node());
+        const auto* nb = static_cast<const sym_detail::NumberNode*>(b.node());
+        if (na->small && nb->small)
+            return na->small_value < nb->small_value ? -1 : na->small_value > nb->small_value ? 1 : 0;
+        const Rational& x = a.number();
+        const Rational& y = b.number();
+        // Integers compare without the cross products of mpq_cmp, and
+        // integers of one limb without a call.
+        if (is_integral(x) && is_integral(y)) {
+            const __mpz_struct* p = x.get_num_mpz_t();
+            const __mpz_struct* q = y.get_num_mpz_t();
+            if (p->_mp_size == 1 && q->_mp_size == 1)
+                return p->_mp_d[0] < q->_mp_d[0] ? -1 : p->_mp_d[0] > q->_mp_d[0] ? 1 : 0;
+            return sign_of(mpz_cmp(p, q));
+        }
+        return sign_of(mpq_cmp(x.get_mpq_t(), y.get_mpq_t()));
+    }
     case SymKind::Symbol: return sign_of(a.name().compare(b.name()));
     case SymKind::Add:
     case SymKind::Mul: {
@@ -107,7 +131,11 @@ bool expr_eq(const SymExpr& a, const SymExpr& b) {
     case SymKind::Number: return a.number() == b.number();
     case SymKind::Symbol: return a.name() == b.name();
     case SymKind::Add:
-    case SymKind::Mul: return std::ranges::equal(a.operands(), b.operands(), expr_eq);
+    case SymKind::Mul: {
+        const auto x = a.operands();
+        const auto y = b.operands();
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(), expr_eq);
+    }
     case SymKind::Pow: return expr_eq(a.base(), b.base()) && expr_eq(a.exponent(), b.exponent());
     case SymKind::Func: return a.func() == b.func() && expr_eq(a.arg(), b.arg());
     default: return true;
@@ -146,7 +174,10 @@ bool has_no_symbols(const SymExpr& x) {
     switch (x.kind()) {
     case SymKind::Symbol: return false;
     case SymKind::Add:
-    case SymKind::Mul: return std::ranges::all_of(x.operands(), has_no_symbols);
+    case SymKind::Mul: {
+        const auto ops = x.operands();
+        return std::all_of(ops.begin(), ops.end(), has_no_symbols);
+    }
     case SymKind::Pow: return has_no_symbols(x.base()) && has_no_symbols(x.exponent());
     case SymKind::Func: return has_no_symbols(x.arg());
     default: return true;
@@ -198,7 +229,7 @@ namespace {
 struct TermKey {
     const SymExpr* term;
     std::span<const SymExpr> rest;  // non-empty for a product with a number
-    Rational coeff;
+    const Rational* coeff;
 
     SymKind kind() const { return rest.empty() ? term->kind() : rest.size() == 1 ? rest[0].kind() : SymKind::Mul; }
     const SymExpr* single() const { return rest.empty() ? term : rest.size() == 1 ? &rest[0] : nullptr; }
@@ -247,11 +278,20 @@ std::vector<SymExpr> flatten(std::vector<SymExpr> ops, SymKind kind) {
 }  // namespace
 
 SymExpr make_add(std::vector<SymExpr> terms) {
-    std::vector<SymExpr> flat = flatten(std::move(terms), SymKind::Add);
+    // The terms with each sum's terms in its place, by reference into `terms`.
+    std::vector<const SymExpr*> flat;
+    std::size_t count = 0;
+    for (const SymExpr& t : terms) count += t.is(SymKind::Add) ? t.operands().size() : 1;
+    flat.reserve(count);
     int infinities = 0;
-    for (const SymExpr& t : flat) {
+    for (const SymExpr& t : terms) {
+        if (t.is(SymKind::Add)) {
+            for (const SymExpr& o : t.operands()) flat.push_back(&o);
+            continue;
+        }
         if (t.is(SymKind::NaN)) return SymExpr::nan();
         if (t.is(SymKind::ComplexInfinity)) ++infinities;
+        flat.push_back(&t);
     }
     if (infinities >= 2) return SymExpr::nan();
     if (infinities == 1) return SymExpr::complex_infinity();
@@ -259,30 +299,44 @@ SymExpr make_add(std::vector<SymExpr> terms) {
     Rational constant = 0;
     std::vector<TermKey> keys;
     keys.reserve(flat.size());
-    for (const SymExpr& t : flat) {
-        if (t.is_number()) {
-            constant += t.number();
-        } else if (t.is(SymKind::Mul) && t.operands()[0].is_number()) {
-            keys.push_back({&t, t.operands().subspan(1), t.operands()[0].number()});
+    for (const SymExpr* t : flat) {
+        if (t->is_number()) {
+            constant += t->number();
+        } else if (t->is(SymKind::Mul) && t->operands()[0].is_number()) {
+            keys.push_back({t, t->operands().subspan(1), &t->operands()[0].number()});
         } else {
-            keys.push_back({&t, {}, Rational(1)});
+            keys.push_back({t, {}, &sym_one().number()});
         }
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const TermKey& a, const TermKey& b) { return key_cmp(a, b) < 0; });
+    // Equal keys are structurally equal and their coefficients add exactly,
+    // so the order among them does not matter.
+    // same[i]: key i equals key i - 1, found while checking the order (most
+    // lists arrive sorted) or after sorting.
+    std::vector<char> same(keys.size(), 0);
+    bool sorted = true;
+    for (std::size_t i = 1; i < keys.size() && sorted; ++i) {
+        const int c = key_cmp(keys[i - 1], keys[i]);
+        sorted = c <= 0;
+        same[i] = c == 0;
+    }
+    if (!sorted) {
+        std::sort(keys.begin(), keys.end(), [](const TermKey& a, const TermKey& b) { return key_cmp(a, b) < 0; });
+        for (std::size_t i = 1; i < keys.size(); ++i) same[i] = key_cmp(keys[i - 1], keys[i]) == 0;
+    }
 
     std::vector<SymExpr> out;
     out.reserve(keys.size() + 1);
     if (constant != 0) out.push_back(SymExpr::number(constant));
     for (std::size_t i = 0; i < keys.size();) {
         std::size_t j = i + 1;
-        while (j < keys.size() && key_cmp(keys[i], keys[j]) == 0) ++j;
+        while (j < keys.size() && same[j]) ++j;
         if (j == i + 1) {
             // A canonical term rebuilt from its own coefficient and key is
             // the term itself.
             out.push_back(*keys[i].term);
         } else {
-            Rational sum = keys[i].coeff;
-            for (std::size_t k = i + 1; k < j; ++k) sum += keys[k].coeff;
+            Rational sum = *keys[i].coeff;
+            for (std::size_t k = i + 1; k < j; ++k) sum += *keys[k].coeff;
             if (sum != 0) out.push_back(scale_term(sum, keys[i].build()));
         }
         i = j;
@@ -348,8 +402,8 @@ SymExpr mul_impl(std::vector<SymExpr> factors, bool may_regroup) {
             parts.push_back(split_power(f));
         }
     }
-    std::stable_sort(parts.begin(), parts.end(),
-                     [](const BaseExp& a, const BaseExp& b) { return sym_cmp(a.base, b.base) < 0; });
+    const auto base_less = [](const BaseExp& a, const BaseExp& b) { return sym_cmp(a.base, b.base) < 0; };
+    if (!std::is_sorted(parts.begin(), parts.end(), base_less)) std::stable_sort(parts.begin(), parts.end(), base_less);
 
     std::vector<SymExpr> out;
     out.reserve(parts.size());

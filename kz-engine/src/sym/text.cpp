@@ -11,12 +11,26 @@ namespace kz {
 
 namespace {
 
-void append_integer(std::string& out, const BigInt& v) {
+void append_mpz(std::string& out, const __mpz_struct* v) {
     // GMP writes integers of any length; expression text has no digit limit.
     const std::size_t start = out.size();
-    out.resize(start + mpz_sizeinbase(v.get_mpz_t(), 10) + 2);
-    mpz_get_str(out.data() + start, 10, v.get_mpz_t());
+    out.resize(start + mpz_sizeinbase(v, 10) + 2);
+    mpz_get_str(out.data() + start, 10, v);
     out.resize(start + std::char_traits<char>::length(out.data() + start));
+}
+
+void append_integer(std::string& out, const BigInt& v) { append_mpz(out, v.get_mpz_t()); }
+
+// |v|, read through a copy of GMP's header with a positive size (no copy of
+// the digits).
+void append_abs(std::string& out, const BigInt& v) {
+    __mpz_struct view = *v.get_mpz_t();
+    view._mp_size = view._mp_size < 0 ? -view._mp_size : view._mp_size;
+    append_mpz(out, &view);
+}
+
+bool is_half(const Rational& r, int sign) {
+    return mpz_cmp_ui(r.get_den_mpz_t(), 2) == 0 && mpz_cmp_si(r.get_num_mpz_t(), sign) == 0;
 }
 
 void append_number(std::string& out, const Rational& r) {
@@ -29,98 +43,97 @@ void append_number(std::string& out, const Rational& r) {
 
 void append_text(std::string& out, const SymExpr& x);
 
+void add_degree(const SymExpr& x, Rational& acc);
+
 void append_sum(std::string& out, const SymExpr& x) {
     const auto terms = x.operands();
     if (terms.empty()) return;
-    std::vector<Rational> degree;
-    degree.reserve(terms.size());
-    for (const SymExpr& t : terms) degree.push_back(print_degree(t));
+    std::vector<Rational> degree(terms.size());
+    for (std::size_t i = 0; i < terms.size(); ++i) add_degree(terms[i], degree[i]);
     std::vector<std::size_t> order(terms.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (degree[a] != degree[b]) return degree[a] > degree[b];
         return !terms[a].is_number() && terms[b].is_number();
     });
-    std::string term;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        term.clear();
-        append_text(term, terms[order[i]]);
         if (i == 0) {
-            out += term;
-        } else if (!term.empty() && term[0] == '-') {
-            out += " - ";
-            out.append(term, 1, std::string::npos);
-        } else {
-            out += " + ";
-            out += term;
+            append_text(out, terms[order[i]]);
+            continue;
+        }
+        // " + " before the term, turned into " - " when the term's own
+        // text begins with its sign.
+        const std::size_t at = out.size();
+        out += " + ";
+        append_text(out, terms[order[i]]);
+        if (out.size() > at + 3 && out[at + 3] == '-') {
+            out[at + 1] = '-';
+            out.erase(at + 3, 1);
         }
     }
 }
 
-void append_factors(std::vector<std::string>& out, std::span<const SymExpr> factors) {
-    for (const SymExpr& f : factors) {
-        std::string s;
-        if (f.is(SymKind::Add)) {
-            s = "(";
-            append_text(s, f);
-            s += ")";
-        } else {
-            append_text(s, f);
-        }
-        out.push_back(std::move(s));
+void append_factor(std::string& out, const SymExpr& f) {
+    if (f.is(SymKind::Add)) {
+        out += '(';
+        append_text(out, f);
+        out += ')';
+    } else {
+        append_text(out, f);
     }
 }
 
-void join(std::string& out, const std::vector<std::string>& parts, char sep) {
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += sep;
-        out += parts[i];
-    }
+// A negative power goes below the fraction bar with the opposite exponent.
+bool in_denominator(const SymExpr& f) {
+    return f.is(SymKind::Pow) && f.exponent().is_number() && f.exponent().number() < 0;
 }
 
 void append_product(std::string& out, const SymExpr& m) {
-    const auto [c, rest] = split_coefficient(m);
-    std::vector<SymExpr> numer;
+    // The coefficient and the other factors, as split_coefficient gives
+    // them, read in place.
+    auto factors = m.operands();
+    const Rational* c = &sym_one().number();
+    if (factors[0].is_number()) {
+        c = &factors[0].number();
+        factors = factors.subspan(1);
+    }
+    std::size_t numer = 0;
     std::vector<SymExpr> denom;
-    auto place = [&](const SymExpr& f) {
-        if (f.is(SymKind::Pow) && f.exponent().is_number() && f.exponent().number() < 0) {
+    for (const SymExpr& f : factors) {
+        if (in_denominator(f)) {
             denom.push_back(make_pow(f.base(), SymExpr::number(-f.exponent().number())));
         } else {
-            numer.push_back(f);
+            ++numer;
         }
-    };
-    if (rest.is(SymKind::Mul)) {
-        for (const SymExpr& f : rest.operands()) place(f);
-    } else {
-        place(rest);
     }
 
-    std::vector<std::string> num_parts;
-    const BigInt num_abs = abs(c.get_num());
-    if (num_abs != 1 || numer.empty()) {
-        std::string s;
-        append_integer(s, num_abs);
-        num_parts.push_back(std::move(s));
+    if (*c < 0) out += '-';
+    bool first = true;
+    if (mpz_cmpabs_ui(c->get_num_mpz_t(), 1) != 0 || numer == 0) {
+        append_abs(out, c->get_num());
+        first = false;
     }
-    append_factors(num_parts, numer);
-    std::vector<std::string> den_parts;
-    if (c.get_den() != 1) {
-        std::string s;
-        append_integer(s, c.get_den());
-        den_parts.push_back(std::move(s));
+    for (const SymExpr& f : factors) {
+        if (in_denominator(f)) continue;
+        if (!first) out += '*';
+        first = false;
+        append_factor(out, f);
     }
-    append_factors(den_parts, denom);
-
-    if (c < 0) out += '-';
-    join(out, num_parts, '*');
-    if (den_parts.size() == 1) {
-        out += '/';
-        out += den_parts[0];
-    } else if (den_parts.size() > 1) {
-        out += "/(";
-        join(out, den_parts, '*');
-        out += ')';
+    const bool den_number = c->get_den() != 1;
+    const std::size_t den_parts = (den_number ? 1 : 0) + denom.size();
+    if (den_parts == 0) return;
+    out += den_parts == 1 ? "/" : "/(";
+    first = true;
+    if (den_number) {
+        append_integer(out, c->get_den());
+        first = false;
     }
+    for (const SymExpr& f : denom) {
+        if (!first) out += '*';
+        first = false;
+        append_factor(out, f);
+    }
+    if (den_parts > 1) out += ')';
 }
 
 bool wrap_base(const SymExpr& b) {
@@ -136,35 +149,34 @@ bool wrap_base(const SymExpr& b) {
 void append_power(std::string& out, const SymExpr& p) {
     const SymExpr& b = p.base();
     const SymExpr& e = p.exponent();
-    std::string plain;
-    append_text(plain, b);
-    if (e.is_number()) {
-        const Rational& n = e.number();
-        if (n == Rational(1, 2)) {
-            out += "sqrt(" + plain + ")";
-            return;
-        }
-        if (n == Rational(-1, 2)) {
-            out += "1/sqrt(" + plain + ")";
-            return;
-        }
+    if (e.is_number() && (is_half(e.number(), 1) || is_half(e.number(), -1))) {
+        out += is_half(e.number(), 1) ? "sqrt(" : "1/sqrt(";
+        append_text(out, b);
+        out += ')';
+        return;
     }
-    const std::string based = wrap_base(b) ? "(" + plain + ")" : plain;
+    const bool minus_one = e.is_number() && e.number() == -1;
+    if (minus_one) out += "1/";
+    if (wrap_base(b)) {
+        out += '(';
+        append_text(out, b);
+        out += ')';
+    } else {
+        append_text(out, b);
+    }
+    if (minus_one) return;
     if (e.is_number()) {
         const Rational& n = e.number();
-        if (n == -1) {
-            out += "1/" + based;
-        } else if (is_integral(n) && n >= 0) {
-            out += based + "**";
+        if (is_integral(n) && n >= 0) {
+            out += "**";
             append_integer(out, n.get_num());
         } else {
-            out += based + "**(";
+            out += "**(";
             append_number(out, n);
             out += ')';
         }
         return;
     }
-    out += based;
     if (e.is(SymKind::Pi) || e.is(SymKind::E) || e.is(SymKind::Symbol)) {
         out += "**";
         append_text(out, e);
@@ -195,27 +207,37 @@ void append_text(std::string& out, const SymExpr& x) {
     }
 }
 
+// acc += the print degree of x: a symbol 1, a product the sum over its
+// factors, a power of a symbol to a number that number, anything else 0.
+void add_degree(const SymExpr& x, Rational& acc) {
+    switch (x.kind()) {
+    case SymKind::Symbol: acc += 1; break;
+    case SymKind::Mul:
+        for (const SymExpr& f : x.operands()) add_degree(f, acc);
+        break;
+    case SymKind::Pow:
+        if (x.base().is(SymKind::Symbol) && x.exponent().is_number()) acc += x.exponent().number();
+        break;
+    default: break;
+    }
+}
+
 }  // namespace
 
 Rational print_degree(const SymExpr& x) {
-    switch (x.kind()) {
-    case SymKind::Symbol: return 1;
-    case SymKind::Mul: {
-        Rational d = 0;
-        for (const SymExpr& f : x.operands()) d += print_degree(f);
-        return d;
-    }
-    case SymKind::Pow:
-        if (x.base().is(SymKind::Symbol) && x.exponent().is_number()) return x.exponent().number();
-        return 0;
-    default: return 0;
-    }
+    Rational d = 0;
+    add_degree(x, d);
+    return d;
 }
 
 std::vector<std::string> term_texts(std::span<const SymExpr> factors) {
     std::vector<std::string> out;
     out.reserve(factors.size());
-    append_factors(out, factors);
+    for (const SymExpr& f : factors) {
+        std::string s;
+        append_factor(s, f);
+        out.push_back(std::move(s));
+    }
     return out;
 }
 
