@@ -151,8 +151,6 @@ std::vector<std::string_view> collect_symbols(const SymExpr& x);
 bool has_no_symbols(const SymExpr& x);
 // x is the number 1.
 bool is_one(const SymExpr& x);
-// Whether x is the number `n`.
-bool is_integer_value(const SymExpr& x, long n);
 
 // ---- Canonical construction -----------------------------------------------------
 

@@ -275,6 +275,49 @@ TEST(SymOperators, ExpressionArithmetic) {
     EXPECT_EQ(show(value_abs(x)), "Type(\"unsupported operand for abs\")");
 }
 
+TEST(SymOperators, CanonicalFormsThroughTheRuntimeOperators) {
+    const PyValue x = X();
+    const PyValue y = Y();
+    const PyValue e = Ex(SymExpr::e());
+    const PyValue pi = Ex(SymExpr::pi());
+    const PyValue zoo = Ex(SymExpr::complex_infinity());
+    const auto v = [](PyResult r) { return r.value(); };
+    const PyValue x_plus_y = v(value_add(x, y));
+    const struct {
+        const char* what;
+        PyValue value;
+        const char* text;
+    } cases[] = {
+        {"3*(x + y)", v(value_mul(I(3), x_plus_y)), "3*x + 3*y"},
+        {"3*x*(x + y)", v(value_mul(v(value_mul(I(3), x)), x_plus_y)), "3*x*(x + y)"},
+        {"x**2*y", v(value_mul(v(value_pow(x, I(2))), y)), "y*x**2"},
+        {"E*E", v(value_mul(e, e)), "exp(2)"},
+        {"zoo + zoo", v(value_add(zoo, zoo)), "nan"},
+        {"zoo + 1", v(value_add(zoo, I(1))), "zoo"},
+        {"x*0*zoo", v(value_mul(v(value_mul(x, I(0))), zoo)), "nan"},
+        {"1 - x", v(value_sub(I(1), x)), "-x + 1"},
+        {"3 + 2/x", v(value_add(I(3), v(value_truediv(I(2), x)))), "3 + 2/x"},
+        {"-2*x/y", v(value_truediv(v(value_mul(I(-2), x)), y)), "-2*x/y"},
+        {"1/(2*x)", v(value_truediv(I(1), v(value_mul(I(2), x)))), "1/(2*x)"},
+        {"(x**6)**(1/2)", v(value_pow(v(value_pow(x, I(6))), Frac(1, 2))), "Abs(x)**3"},
+        {"(pi**2)**(1/2)", v(value_pow(v(value_pow(pi, I(2))), Frac(1, 2))), "sqrt(pi**2)"},
+        {"Abs(x)**-2", v(value_pow(Ex(apply_function(FuncKind::Abs, sx())), I(-2))), "x**(-2)"},
+        {"8**(1/2)", v(value_pow(Ex(num(8)), Frac(1, 2))), "2*sqrt(2)"},
+        {"8**0.5", v(value_pow(Ex(num(8)), F(0.5))), "2*sqrt(2)"},
+        {"(-4)**(1/2)", v(value_pow(Ex(num(-4)), Frac(1, 2))), "sqrt(-4)"},
+        {"0**(-1/2)", v(value_pow(Ex(num(0)), Frac(-1, 2))), "zoo"},
+        {"(9/8)**(1/2)", v(value_pow(Ex(SymExpr::number(r(9, 8))), Frac(1, 2))), "3/(2*sqrt(2))"},
+        {"sin(pi/4)", Ex(apply_function(FuncKind::Sin, value_expr(v(value_truediv(pi, I(4)))))), "sqrt(2)/2"},
+        {"x/0", v(value_truediv(x, I(0))), "zoo"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(value_repr(c.value), c.text) << c.what;
+    // The same expression built two ways is one value.
+    EXPECT_TRUE(value_eq(v(value_pow(Ex(num(8)), Frac(1, 2))),
+                         v(value_mul(I(2), v(value_pow(I(2), Ex(SymExpr::number(r(1, 2)))))))));
+    EXPECT_TRUE(value_eq(v(value_add(y, x)), x_plus_y));
+    EXPECT_FALSE(value_eq(v(value_mul(I(2), x)), x_plus_y));
+}
+
 TEST(SymOperators, PowersOfPowersBeyondTheIntegerLimitStayNodes) {
     // ((((((2**64)**64)**64)**64)**64)**64) with an exact 2: the last powers
     // stay nodes instead of asking for 2**(64**6).

@@ -185,7 +185,6 @@ bool has_no_symbols(const SymExpr& x) {
 }
 
 bool is_one(const SymExpr& x) { return x.is_number() && x.number() == 1; }
-bool is_integer_value(const SymExpr& x, long n) { return x.is_number() && x.number() == n; }
 
 // ---- Coefficients ----
 
