@@ -7,7 +7,7 @@
 #include "kz/py/internal.h"
 #include "kz/pymath.h"
 #include "kz/pympf.h"
-#include "kz/sym.h"
+#include "kz/pysym.h"
 
 namespace kz {
 

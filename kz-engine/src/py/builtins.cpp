@@ -6,6 +6,7 @@
 
 #include "kz/num.h"
 #include "kz/py.h"
+#include "kz/sym.h"
 #include "kz/text.h"
 
 namespace kz {
@@ -128,7 +129,18 @@ PyResult value_int(const PyValue& x) {
         return int_from_bigint(q);
     }
     case Kind::Str: return int_of_text(x);
-    case Kind::Expr:
+    case Kind::Expr: {
+        // A rational number truncates exactly; other expressions go through
+        // their float value.
+        const SymExpr e = value_expr(x);
+        if (e.is_number()) {
+            BigInt q;
+            mpz_tdiv_q(q.get_mpz_t(), e.number().get_num_mpz_t(), e.number().get_den_mpz_t());
+            return int_from_bigint(q);
+        }
+        KZ_TRY(double f, value_to_float(x));
+        return int_of_float(f);
+    }
     case Kind::Mpf: {
         KZ_TRY(double f, value_to_float(x));
         return int_of_float(f);

@@ -3,7 +3,7 @@
 #include "kz/py.h"
 #include "kz/py/internal.h"
 #include "kz/pyre.h"
-#include "kz/sym.h"
+#include "kz/pysym.h"
 
 namespace kz {
 

@@ -8,7 +8,7 @@
 #include "kz/py.h"
 #include "kz/py/internal.h"
 #include "kz/pympf.h"
-#include "kz/sym.h"
+#include "kz/pysym.h"
 
 namespace kz {
 

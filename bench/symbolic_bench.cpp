@@ -1,0 +1,137 @@
+// Times the symbolic algebra on a 100-term sum: built term by term through
+// the runtime's operators (s = s + k*x**k) and printed, and built in one
+// make_add of its terms. When /usr/bin/python3 can import sympy, the same
+// two tasks run there too and are printed beside ours. Medians of several
+// batches of at least 20 ms each. Run by hand; not a test.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kz/py.h"
+#include "kz/pysym.h"
+#include "kz/sym.h"
+
+namespace {
+
+using kz::PyValue;
+using kz::SymExpr;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTerms = 100;
+
+// The median over batches of the microseconds per call of f.
+template <class F>
+double median_micros(F&& f) {
+    std::vector<double> per_call;
+    for (int batch = 0; batch < 9; ++batch) {
+        long calls = 0;
+        const auto start = Clock::now();
+        auto elapsed = Clock::duration::zero();
+        do {
+            f();
+            ++calls;
+            elapsed = Clock::now() - start;
+        } while (elapsed < std::chrono::milliseconds(20));
+        per_call.push_back(std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(calls));
+    }
+    std::sort(per_call.begin(), per_call.end());
+    return per_call[per_call.size() / 2];
+}
+
+// s = 0; for k in 1..100: s = s + k*x**k; then the text of s.
+std::string build_and_print() {
+    const PyValue x = kz::expr_value(SymExpr::symbol("x"));
+    PyValue s = PyValue::from_int(0);
+    for (int k = 1; k <= kTerms; ++k) {
+        const PyValue power = kz::value_pow(x, PyValue::from_int(k)).value();
+        const PyValue term = kz::value_mul(PyValue::from_int(k), power).value();
+        s = kz::value_add(s, term).value();
+    }
+    return kz::value_repr(s);
+}
+
+// The SymPy timings as "<build-and-print us> <one-sum us> <text>", or an
+// empty text when sympy cannot be imported.
+std::string sympy_run() {
+    if (std::system("/usr/bin/python3 -c 'import sympy' >/dev/null 2>&1") != 0) return {};
+    // The cache is cleared before every run so that each one builds anew.
+    const char* script = R"PY(
+import time, statistics, sympy
+from sympy.core.cache import clear_cache
+x = sympy.Symbol('x')
+def build():
+    clear_cache()
+    s = 0
+    for k in range(1, 101):
+        s = s + k*x**k
+    return str(s)
+terms = [k*x**k for k in range(1, 101)]
+def one_sum():
+    clear_cache()
+    return sympy.Add(*terms)
+def median(f):
+    out = []
+    for _ in range(9):
+        n, t0 = 0, time.perf_counter()
+        while True:
+            f(); n += 1
+            t = time.perf_counter() - t0
+            if t >= 0.02: break
+        out.append(t / n * 1e6)
+    return statistics.median(out)
+print('%.1f %.1f %s' % (median(build), median(one_sum), build()))
+)PY";
+    std::string command = "/usr/bin/python3 -c \"";
+    for (const char* p = script; *p; ++p) {
+        if (*p == '"' || *p == '\\' || *p == '$' || *p == '`') command += '\\';
+        command += *p;
+    }
+    command += "\" 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string out;
+    std::array<char, 4096> buf{};
+    std::size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+    if (pclose(pipe) != 0) return {};
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+int main() {
+    const std::string text = build_and_print();
+    const double build_us = median_micros([] { (void)build_and_print(); });
+
+    std::vector<SymExpr> terms;
+    for (int k = 1; k <= kTerms; ++k)
+        terms.push_back(kz::make_mul2(SymExpr::integer(k), kz::make_pow(SymExpr::symbol("x"), SymExpr::integer(k))));
+    std::size_t check = 0;
+    const double sum_us = median_micros([&] { check += kz::make_add(terms).operands().size(); });
+
+    std::printf("100-term sum, built by + and printed: %9.1f us (ours)\n", build_us);
+    std::printf("100-term sum, one make_add:           %9.1f us (ours, %zu terms)\n", sum_us,
+                check ? kz::make_add(terms).operands().size() : 0);
+
+    const std::string sympy = sympy_run();
+    if (sympy.empty()) {
+        std::printf("SymPy: not available (/usr/bin/python3 cannot import sympy)\n");
+        return 0;
+    }
+    double sympy_build = 0.0;
+    double sympy_sum = 0.0;
+    int used = 0;
+    if (std::sscanf(sympy.c_str(), "%lf %lf %n", &sympy_build, &sympy_sum, &used) < 2) {
+        std::printf("SymPy: unexpected output\n");
+        return 0;
+    }
+    std::printf("100-term sum, built by + and printed: %9.1f us (SymPy, cache cleared)\n", sympy_build);
+    std::printf("100-term sum, one Add:                %9.1f us (SymPy, cache cleared)\n", sympy_sum);
+    std::printf("printed texts %s\n", sympy.substr(static_cast<std::size_t>(used)) == text ? "agree" : "differ");
+    return 0;
+}
