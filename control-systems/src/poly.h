@@ -74,7 +74,9 @@ kz::PyResult coeffs_roots(const kz::PyValue& coeffs);
 // ---- Root clean-up ----------------------------------------------------------------
 
 // Real roots as floats, complex roots in exact conjugate pairs, every part
-// rounded to 12 significant digits, ascending by (real, imaginary).
+// rounded to 12 significant digits, ascending by (real, imaginary). Whether
+// a root is real or on the imaginary axis is judged relative to its own
+// modulus; no root is made zero.
 kz::PyResult clean_roots(const kz::PyValue& roots, const kz::PyValue& tol);
 // The tuple (re, im) of complex(z), as floats.
 kz::PyResult root_sort_key(const kz::PyValue& z);

@@ -307,37 +307,23 @@ PyValue root_distance_key(const PyValue& list, const PyValue& point) {
 PyResult clean_roots(const PyValue& roots, const PyValue& tol) {
     KZ_TRY(std::vector<PyValue> raw, kz::value_to_vec(roots));
 
-    // The largest modulus, against which negligible roots become zero.
-    PyValue scale = flt(0.0);
-    if (!raw.empty()) {
-        std::vector<PyValue> moduli;
-        moduli.reserve(raw.size());
-        for (const PyValue& z : raw) {
-            KZ_TRY(PyValue c, to_complex(z));
-            KZ_TRY(PyValue m, kz::value_abs(c));
-            moduli.push_back(std::move(m));
-        }
-        const PyValue list = kz::new_list(std::move(moduli));
-        KZ_TRY(scale, kz::builtin_min_max(std::span<const PyValue>(&list, 1), true));
-    }
-    KZ_TRY(PyValue negligible, kz::value_mul(flt(1e-12), scale));
-
     std::vector<PyValue> real;
     std::vector<PyValue> upper;
     std::vector<PyValue> lower;
     for (const PyValue& root : raw) {
+        // No root is zeroed for being small beside the largest: the exact
+        // zeros were split off from exact trailing zeros, so every other
+        // root is not zero, however small. The tests below are relative to
+        // the root's own modulus.
         KZ_TRY(PyValue z, to_complex(root));
         KZ_TRY(PyValue modulus, kz::value_abs(z));
-        KZ_TRY(bool tiny, kz::value_le(modulus, negligible));
-        if (tiny) z = cpx(0.0, 0.0);
-        KZ_TRY(modulus, kz::value_abs(z));
         KZ_TRY(PyValue re_abs, kz::value_abs(flt(z.re())));
         KZ_TRY(PyValue axis, kz::value_mul(flt(1e-12), modulus));
         KZ_TRY(bool on_axis, kz::value_le(re_abs, axis));
         if (on_axis) z = cpx(0.0, z.im());
+        KZ_TRY(modulus, kz::value_abs(z));
         KZ_TRY(PyValue im_abs, kz::value_abs(flt(z.im())));
-        KZ_TRY(PyValue scale_z, floor_one_abs(z));
-        KZ_TRY(PyValue reach, kz::value_mul(tol, scale_z));
+        KZ_TRY(PyValue reach, kz::value_mul(tol, modulus));
         KZ_TRY(bool is_real, kz::value_le(im_abs, reach));
         if (is_real) {
             real.push_back(flt(z.re()));
