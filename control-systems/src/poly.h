@@ -141,6 +141,12 @@ kz::PyResult is_hurwitz(const kz::PyValue& coeffs);
 // is judged without rounding its coefficients to floats, which can move a
 // root on the imaginary axis into the left half plane.
 kz::PyResult is_hurwitz_exact(const kz::PyValue& coeffs);
+// The stable / not-stable verdict on a continuous-time polynomial (a
+// characteristic polynomial or a denominator, highest power first, of
+// floats or fractions): true when every root lies in the open left half
+// plane, by the exact test is_hurwitz_exact, never by the signs of rounded
+// roots. Errors of the test pass through.
+kz::Result<bool> continuous_stable(const kz::PyValue& coeffs);
 
 // ---- Frequency-response polynomials ---------------------------------------------------
 

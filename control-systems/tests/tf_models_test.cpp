@@ -91,4 +91,26 @@ TEST(DcGain, DefaultsAndStability) {
     EXPECT_EQ(a.solved_for, "dc_gain");
 }
 
+// Small or large poles, poles far apart or close together, and values at
+// the edge of the float range: the true values, or a refusal that says why.
+TEST(TransferFunctions, HardInputs) {
+    const Case cases[] = {
+        // Poles +1e-6 and -2e-5: unstable, though the two lie close together.
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1, 1.9e-5, -2e-11]}})", "INVALID_INPUT",
+         "DC gain and final value of a step response: the system is not stable, so its step response has no final "
+         "value."},
+        // Poles -1e10 and -1e-10: stable.
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1, 1e10, 1]}})", "SOLVED",
+         "dc_gain=1.0 final_value=1.0"},
+        // A pole 1e-20 times the other, in the right half plane.
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1, 1e10, -1e-10]}})", "INVALID_INPUT",
+         "DC gain and final value of a step response: the system is not stable, so its step response has no final "
+         "value."},
+        // Stable by a hair: the roots of s^3 + s^2 + s + (1 - 2^-52) lie just left of the axis.
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1, 1, 1, 0.9999999999999998]}})", "SOLVED",
+         "dc_gain=1.0 final_value=1.0"},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 }  // namespace

@@ -73,22 +73,9 @@ PyResult compute_ctrl_dc_gain(const PyValue& num_in, const PyValue& den_in, cons
     KZ_TRY(PyValue den_last, item(den, -1));
     KZ_CHECK(require(!kz::value_eq(den_last, I(0)), "G(s) has a pole at s = 0: the DC gain is infinite"));
 
-    KZ_TRY(PyValue poles, coeffs_roots(den));
-    std::optional<PyValue> largest;
-    KZ_TRY(kz::SeqIter it, kz::seq_iter_new(poles));
-    while (auto p = kz::seq_iter_next(it)) {
-        KZ_TRY(PyValue re, kz::value_real(*p));
-        if (!largest) {
-            largest = re;
-            continue;
-        }
-        const PyValue pair[] = {*largest, re};
-        KZ_TRY(largest, kz::builtin_min_max(pair, true));
-    }
-    bool stable = false;
-    if (largest) {
-        KZ_TRY(stable, kz::value_lt(*largest, I(0)));
-    }
+    // Stable when every pole lies in the open left half plane, decided
+    // exactly from the coefficients.
+    KZ_TRY(bool stable, continuous_stable(den));
     KZ_CHECK(require(stable, "the system is not stable, so its step response has no final value"));
 
     KZ_TRY(PyValue num_last, item(num, -1));
