@@ -109,6 +109,11 @@ TEST(TransferFunctions, HardInputs) {
         // Stable by a hair: the roots of s^3 + s^2 + s + (1 - 2^-52) lie just left of the axis.
         {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1, 1, 1, 0.9999999999999998]}})", "SOLVED",
          "dc_gain=1.0 final_value=1.0"},
+        // A gain beyond the float range is no answer.
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1e308], "den": [1, 1e-308]}})", "INVALID_INPUT",
+         "DC gain and final value of a step response: dc_gain is not a finite number for these inputs."},
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1e300], "den": [1, 1e-5], "A": 1e10}})", "INVALID_INPUT",
+         "DC gain and final value of a step response: final_value is not a finite number for these inputs."},
     };
     for (const Case& c : cases) check(c);
 }
