@@ -84,10 +84,11 @@ WideComplex wide_of(double re, double im);
 // parts stay within 2^-480 .. 2^480; beyond, powers of two move into the
 // exponent, so no value overflows or underflows on the way.
 kz::Result<WideComplex> wide_horner(std::span<const double> p, const WideComplex& x);
-// u / v by Smith's method on the parts (one work unit), as a double complex:
-// it leaves the double range only where the true quotient does. ZeroDivision
-// for a zero v.
-kz::Result<std::pair<double, double>> wide_divide(const WideComplex& u, const WideComplex& v);
+// u / v by Smith's method on the parts (one work unit), which cannot
+// overflow on the way. ZeroDivision for a zero v.
+kz::Result<WideComplex> wide_divide(const WideComplex& u, const WideComplex& v);
+// w as a double complex: it leaves the double range only where w does.
+std::pair<double, double> wide_to_double(const WideComplex& w);
 // |w| (the runtime's modulus of the parts).
 kz::Result<WideReal> wide_abs(const WideComplex& w);
 // a < b; false when either is NaN.

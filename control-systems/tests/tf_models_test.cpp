@@ -114,6 +114,23 @@ TEST(TransferFunctions, HardInputs) {
          "DC gain and final value of a step response: dc_gain is not a finite number for these inputs."},
         {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1e300], "den": [1, 1e-5], "A": 1e10}})", "INVALID_INPUT",
          "DC gain and final value of a step response: final_value is not a finite number for these inputs."},
+        // Points and coefficients near the ends of the float range: the
+        // evaluation neither overflows nor mistakes an overflow for a pole.
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1, 0, 0, 0, 0, 0, 0, 0, 0], "den": [1, 1, 1, 1, 1, 1, 1, 1, 1], "s_re": 1e100, "s_im": 0}})",
+         "SOLVED", "G_re=1.0 G_im=0.0 magnitude=1.0 angle_deg=0.0"},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1, 1, 1, 1, 1, 1, 1, 1], "s_re": 1e100, "s_im": 0}})",
+         "SOLVED", "G_re=0.0 G_im=0.0 magnitude=0.0 angle_deg=0.0"},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1], "s_re": 1e308, "s_im": 1e308}})",
+         "SOLVED", "G_re=5e-309 G_im=-5e-309 magnitude=7.07106781187e-309 angle_deg=-45.0"},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1e308, 1e308], "s_re": 1e10, "s_im": 0}})",
+         "SOLVED", "G_re=1e-318 G_im=0.0 magnitude=1e-318 angle_deg=0.0"},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1e308, 1e308], "den": [1, 1e-300], "s_re": 1e10, "s_im": 0}})",
+         "SOLVED", "G_re=1.0000000001e308 G_im=0.0 magnitude=1.0000000001e308 angle_deg=0.0"},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1e308, 0, 0], "den": [1, 1], "s_re": 1e10, "s_im": 0}})",
+         "INVALID_INPUT",
+         "Value of a transfer function at a complex point: G_re is not a finite number for these inputs."},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 2, 1], "s_re": -1, "s_im": 1e-10}})",
+         "INVALID_INPUT", "Value of a transfer function at a complex point: the point is a pole of G(s)."},
     };
     for (const Case& c : cases) check(c);
 }

@@ -100,7 +100,8 @@ kz::Result<Wide> accurate_horner(const std::vector<double>& p, const PyValue& x)
 
 // u / v as a Complex value.
 PyResult wide_quotient(const Wide& u, const Wide& v) {
-    KZ_TRY(auto q, wide_divide(u, v));
+    KZ_TRY(Wide w, wide_divide(u, v));
+    const auto q = wide_to_double(w);
     return cpx(q.first, q.second);
 }
 

@@ -55,12 +55,15 @@ kz::Result<WideComplex> wide_horner(std::span<const double> p, const WideComplex
     return acc;
 }
 
-kz::Result<std::pair<double, double>> wide_divide(const WideComplex& u, const WideComplex& v) {
+kz::Result<WideComplex> wide_divide(const WideComplex& u, const WideComplex& v) {
     // The runtime's complex division (Smith's method) of the parts.
     KZ_TRY(kz::PyValue q,
            kz::value_truediv(kz::PyValue::from_complex(u.re, u.im), kz::PyValue::from_complex(v.re, v.im)));
-    const long e = u.exp - v.exp;
-    return std::pair<double, double>{times_pow2(q.re(), e), times_pow2(q.im(), e)};
+    return normalized(q.re(), q.im(), u.exp - v.exp);
+}
+
+std::pair<double, double> wide_to_double(const WideComplex& w) {
+    return {times_pow2(w.re, w.exp), times_pow2(w.im, w.exp)};
 }
 
 kz::Result<WideReal> wide_abs(const WideComplex& w) {
