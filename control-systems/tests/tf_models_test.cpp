@@ -95,6 +95,30 @@ TEST(DcGain, DefaultsAndStability) {
 // the edge of the float range: the true values, or a refusal that says why.
 TEST(TransferFunctions, HardInputs) {
     const Case cases[] = {
+        // Close distinct poles stay distinct, a small complex pair stays a
+        // pair, and a multiple pole comes back whole.
+        {R"({"key": "ctrl_poles_zeros", "inputs": {"num": [1], "den": [1, 2.00001, 1.00001]}})", "SOLVED",
+         "zeros=[] poles=[-1.00001,-1.0] gain=1.0"},
+        {R"({"key": "ctrl_poles_zeros", "inputs": {"num": [1], "den": [1, 1.1696712494044106e-06, 1.885750489533526e-12]}})",
+         "SOLVED",
+         R"(zeros=[] poles=[{"re":-5.84835624702e-7,"im":-1.24246439853e-6},{"re":-5.84835624702e-7,"im":1.24246439853e-6}] gain=1.0)"},
+        {R"({"key": "ctrl_poles_zeros", "inputs": {"num": [1], "den": [1, 8, 28, 56, 70, 56, 28, 8, 1]}})", "SOLVED",
+         "zeros=[] poles=[-1.0,-1.0,-1.0,-1.0,-1.0,-1.0,-1.0,-1.0] gain=1.0"},
+        // Large poles: -3e9 k for k = 1..8, and eight of modulus 10^37.5.
+        {R"({"key": "ctrl_poles_zeros", "inputs": {"num": [1], "den": [1.0, 108000000000.0, 4.914e+21, 1.2247199999999999e+32, 1.818369e+42, 1.6350012e+52, 8.611239599999999e+61, 2.39660208e+71, 2.6453952000000003e+80]}})",
+         "SOLVED",
+         "zeros=[] poles=[-24000000000.0,-21000000000.0,-18000000000.0,-15000000000.0,-12000000000.0,-9000000000.0,"
+         "-6000000000.0,-3000000000.0] gain=1.0"},
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1.0, 108000000000.0, 4.914e+21, 1.2247199999999999e+32, 1.818369e+42, 1.6350012e+52, 8.611239599999999e+61, 2.39660208e+71, 2.6453952000000003e+80]}})",
+         "SOLVED", "dc_gain=3.78015352867e-81 final_value=3.78015352867e-81"},
+        {R"({"key": "ctrl_poles_zeros", "inputs": {"num": [1], "den": [1, 0, 0, 0, 0, 0, 0, 0, 1e300]}})", "SOLVED",
+         R"(zeros=[] poles=[{"re":-2.92156360635e37,"im":-1.21015126908e37},{"re":-2.92156360635e37,"im":1.21015126908e37},)"
+         R"({"re":-1.21015126908e37,"im":-2.92156360635e37},{"re":-1.21015126908e37,"im":2.92156360635e37},)"
+         R"({"re":1.21015126908e37,"im":-2.92156360635e37},{"re":1.21015126908e37,"im":2.92156360635e37},)"
+         R"({"re":2.92156360635e37,"im":-1.21015126908e37},{"re":2.92156360635e37,"im":1.21015126908e37}] gain=1.0)"},
+        // A pole 1e-20 times the other is not zero.
+        {R"({"key": "ctrl_poles_zeros", "inputs": {"num": [1], "den": [1, 1e10, 1]}})", "SOLVED",
+         "zeros=[] poles=[-10000000000.0,-1e-10] gain=1.0"},
         // Poles +1e-6 and -2e-5: unstable, though the two lie close together.
         {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1, 1.9e-5, -2e-11]}})", "INVALID_INPUT",
          "DC gain and final value of a step response: the system is not stable, so its step response has no final "
