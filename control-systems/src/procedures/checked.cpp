@@ -9,6 +9,7 @@
 
 #include "ctrl/lib.h"
 #include "ctrl/procedures.h"
+#include "kz/json.h"
 #include "kz/num.h"
 #include "kz/pympf.h"
 
@@ -126,7 +127,14 @@ kz::ProcedureOutcome run_checked(const ProcedureRow& binding, PyResult first, co
 
     std::vector<kz::OutputEntry> values;
     values.reserve(dict.pairs().size());
-    for (const auto& [k, v] : dict.pairs()) values.push_back({kz::value_str(k), kz::value_to_json(v)});
+    for (const auto& [k, v] : dict.pairs()) {
+        kz::Result<kz::json::Value> json = kz::value_to_json_checked(v);
+        if (!json.ok()) {
+            if (debug_set()) debug_line("internal error: " + kz::error_kind_debug(json.error()) + "\n");
+            return kz::ProcedureOutcome::failed();
+        }
+        values.push_back({kz::value_str(k), std::move(json).value()});
+    }
 
     std::vector<kz::DictPair> pairs;
     pairs.reserve(inputs.size());
