@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "kz/py.h"
@@ -59,15 +61,54 @@ kz::PyResult coeffs_derivative(const kz::PyValue& p);
 // p(x) by Horner's rule, the accumulator starting as 0*x.
 kz::PyResult horner(const kz::PyValue& p, const kz::PyValue& x);
 
+// ---- Values over a wide exponent range ---------------------------------------------
+
+// A complex value (re + j im) * 2^exp.
+struct WideComplex {
+    double re = 0.0;
+    double im = 0.0;
+    long exp = 0;
+    bool is_zero() const { return re == 0.0 && im == 0.0; }
+};
+// A real value m * 2^exp, m not negative.
+struct WideReal {
+    double m = 0.0;
+    long exp = 0;
+};
+// x * 2^e exactly, or 0 or an infinity when the result leaves the double range.
+double times_pow2(double x, long e);
+// re + j im in wide form.
+WideComplex wide_of(double re, double im);
+// p(x) by Horner's rule on float coefficients at a complex point, the
+// accumulator starting as 0 * x: operation for operation the runtime's
+// horner on a Complex point, with its charges to the work budget, while the
+// parts stay within 2^-480 .. 2^480; beyond, powers of two move into the
+// exponent, so no value overflows or underflows on the way.
+kz::Result<WideComplex> wide_horner(std::span<const double> p, const WideComplex& x);
+// u / v by Smith's method on the parts (one work unit), which cannot
+// overflow on the way. ZeroDivision for a zero v.
+kz::Result<WideComplex> wide_divide(const WideComplex& u, const WideComplex& v);
+// w as a double complex: it leaves the double range only where w does.
+std::pair<double, double> wide_to_double(const WideComplex& w);
+// |w| (the runtime's modulus of the parts).
+kz::Result<WideReal> wide_abs(const WideComplex& w);
+// a < b; false when either is NaN.
+bool wide_less(const WideReal& a, const WideReal& b);
+
 // ---- Polynomial roots -----------------------------------------------------------
 
 // Every root of a real polynomial by the Aberth-Ehrlich iteration with
 // Gauss-Seidel sweeps, Newton polishing and cluster refinement: Complex
 // values for the roots found by iteration, then a Float 0.0 for every exact
-// root at zero. As many values as the degree of the trimmed list.
+// root at zero. As many values as the degree of the trimmed list. Roots far
+// from 1 in size are found on the polynomial in 2^e t for a power of two
+// that brings the largest near 1, and scaled back exactly.
 kz::PyResult aberth_roots(const kz::PyValue& coeffs);
 // The cluster refinement of aberth_roots: a is the monic coefficient list of
-// degree n >= 2, roots its n approximations.
+// degree n >= 2, roots its n approximations. Approximations close together
+// for their size become m copies of one value when that value is a root of
+// multiplicity m of a polynomial within rounding of a; a root and its mirror
+// image (its conjugate) are merged or kept together.
 kz::PyResult refine_clustered_roots(const kz::PyValue& a, const kz::PyValue& roots);
 // The cleaned roots: clean_roots(aberth_roots(coeffs), 1e-9).
 kz::PyResult coeffs_roots(const kz::PyValue& coeffs);
@@ -75,7 +116,9 @@ kz::PyResult coeffs_roots(const kz::PyValue& coeffs);
 // ---- Root clean-up ----------------------------------------------------------------
 
 // Real roots as floats, complex roots in exact conjugate pairs, every part
-// rounded to 12 significant digits, ascending by (real, imaginary).
+// rounded to 12 significant digits, ascending by (real, imaginary). Whether
+// a root is real or on the imaginary axis is judged relative to its own
+// modulus; no root is made zero.
 kz::PyResult clean_roots(const kz::PyValue& roots, const kz::PyValue& tol);
 // The tuple (re, im) of complex(z), as floats.
 kz::PyResult root_sort_key(const kz::PyValue& z);
@@ -100,6 +143,12 @@ kz::PyResult is_hurwitz(const kz::PyValue& coeffs);
 // is judged without rounding its coefficients to floats, which can move a
 // root on the imaginary axis into the left half plane.
 kz::PyResult is_hurwitz_exact(const kz::PyValue& coeffs);
+// The stable / not-stable verdict on a continuous-time polynomial (a
+// characteristic polynomial or a denominator, highest power first, of
+// floats or fractions): true when every root lies in the open left half
+// plane, by the exact test is_hurwitz_exact, never by the signs of rounded
+// roots. Errors of the test pass through.
+kz::Result<bool> continuous_stable(const kz::PyValue& coeffs);
 
 // ---- Schur-Cohn test ------------------------------------------------------------------
 

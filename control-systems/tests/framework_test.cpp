@@ -250,7 +250,7 @@ TEST(RunChecked, ResidualRules) {
          kNaN,
          "check error: Unsupported(\"list.items\")\ncheck failed: residual NaN\n"},
         {"exactly 1e-9", {dict({{"y", F(1.0)}}), dict({{"y", F(1.0 - 1e-9)}})}, -1.0, ""},
-        {"NaN difference keeps the residual", {dict({{"y", F(kInf)}}), dict({{"y", F(1.0)}})}, 0.0, ""},
+        {"NaN difference keeps the residual", {dict({{"y", F(1.0)}}), dict({{"y", F(kInf)}})}, 0.0, ""},
     };
     for (auto& c : cases) {
         CheckRun r = run(c.results, true);
@@ -272,6 +272,33 @@ TEST(RunChecked, ResidualRules) {
     EXPECT_EQ(differ.outcome.values[0].name, "y");
     EXPECT_EQ(kz::json::write(differ.outcome.values[0].value), "1.0");
     EXPECT_EQ(differ.outcome.residual, kInf);
+}
+
+// A first result holding a number that is not finite is refused, naming
+// the output, without a check run; texts, truth values and None are no numbers.
+TEST(RunChecked, NonFiniteOutputsAreRefused) {
+    const PyValue huge = PyValue::from_rational(kz::Rational(kz::BigInt(1) << 1100));
+    const std::vector<std::pair<PyValue, const char*>> cases = {
+        {dict({{"gain", F(kInf)}}), "gain is not a finite number for these inputs"},
+        {dict({{"y", F(1.0)}, {"gain", F(-kInf)}}), "gain is not a finite number for these inputs"},
+        {dict({{"w", F(kNaN)}, {"gain", F(kInf)}}), "w is not a finite number for these inputs"},
+        {dict({{"poles", L({F(-1.0), C(kNaN, 1.0)})}}), "poles is not a finite number for these inputs"},
+        {dict({{"K", L({L({F(1.0)}), L({F(kInf)})})}}), "K is not a finite number for these inputs"},
+        {dict({{"parts", dict({{"re", F(kNaN)}})}}), "parts is not a finite number for these inputs"},
+        {dict({{"ratio", huge}}), "ratio is not a finite number for these inputs"},
+    };
+    for (const auto& [result, message] : cases) {
+        CheckRun r = run({result, result}, false);
+        EXPECT_EQ(r.outcome.kind, kz::ProcedureOutcome::Kind::Refused) << kz::value_repr(result);
+        EXPECT_EQ(r.outcome.message, message);
+        EXPECT_EQ(calls, 1);
+    }
+    const PyValue fine = dict({{"name", S("inf")},
+                               {"stable", B(false)},
+                               {"none", PyValue::none()},
+                               {"big", PyValue::from_bigint(kz::BigInt(1) << 1100)},
+                               {"z", C(1e308, -1e308)}});
+    EXPECT_EQ(run({fine, fine}, false).outcome.kind, kz::ProcedureOutcome::Kind::Solved);
 }
 
 TEST(RunChecked, ReadsInputsBackWithDefaults) {

@@ -4,7 +4,9 @@
 // not the point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <string>
 #include <utility>
@@ -218,7 +220,11 @@ TEST(CleanRoots, SnapsPairsRoundsAndOrders) {
         {L({}), "[]"},
         {L({I(0), I(0)}), "[0.0, 0.0]"},
         {L({I(3), I(1)}), "[1.0, 3.0]"},
-        {L({F(1e-14), I(5)}), "[0.0, 5.0]"},
+        // A small root stays: only exact zeros are zero.
+        {L({F(1e-14), I(5)}), "[1e-14, 5.0]"},
+        // Real or complex is decided relative to the root's own modulus.
+        {L({C(-1e-10, 1e-10), C(-1e-10, -1e-10)}), "[(-1e-10-1e-10j), (-1e-10+1e-10j)]"},
+        {L({C(-1e-10, 1e-20), C(-3e-10, -1e-20)}), "[-3e-10, -1e-10]"},
         {L({C(1, 1e-10), C(1, -1e-10)}), "[1.0, 1.0]"},
         {L({C(1.00000000001, 2), C(0.99999999999, -2.00000000002)}), "[(1-2.00000000001j), (1+2.00000000001j)]"},
         {L({C(1e-13, 2), C(-1e-13, -2), F(1.0)}), "[-2j, 2j, 1.0]"},
@@ -305,8 +311,98 @@ TEST(AberthRoots, MultipleRootsComeBackAsIdenticalValues) {
         EXPECT_NEAR(r[0].re, -1.0, 1e-9);
         EXPECT_NEAR(r[0].im, 0.0, 1e-9);
     }
-    // Exact roots +-1e-150j lie within the cluster distance: one refined zero, twice.
-    EXPECT_EQ(show(ctrl::aberth_roots(L({I(1), I(0), F(1e-300)}))), "[0j, 0j]");
+}
+
+// Multiple roots come back whole: all members of a real multiple root as one
+// real value, a multiple complex pair as two exact conjugates.
+TEST(AberthRoots, MultipleRootsMergeWhole) {
+    struct Case {
+        std::vector<double> p;
+        std::vector<std::pair<double, double>> roots;  // the distinct values, each repeated `m` times
+        std::size_t m;
+    };
+    const std::vector<Case> cases = {
+        {{1, 4, 6, 4, 1}, {{-1, 0}}, 4},
+        {{1, 8, 28, 56, 70, 56, 28, 8, 1}, {{-1, 0}}, 8},
+        {{1, 4, 8, 8, 4}, {{-1, 1}, {-1, -1}}, 2},  // (s^2 + 2s + 2)^2
+    };
+    for (const Case& c : cases) {
+        const auto r = parts(ctrl::aberth_roots(kz::new_float_list(c.p)));
+        ASSERT_EQ(r.size(), c.roots.size() * c.m);
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            const auto& want = c.roots[k / c.m];
+            EXPECT_EQ(r[k].re, want.first) << k;
+            EXPECT_EQ(r[k].im, want.second) << k;
+        }
+    }
+}
+
+// Roots that are small, large, far apart in size or close together, each
+// against its reference (60 digits): every root to 1e-9 of its own size.
+TEST(AberthRoots, HardFamiliesMatchReferences) {
+    struct Case {
+        std::vector<double> p;
+        std::vector<std::pair<double, double>> roots;
+    };
+    const std::vector<Case> cases = {
+        // small distinct roots, one of them unstable
+        {{1, 1.9e-5, -2e-11}, {{-2.0000000000000001e-5, 0}, {9.9999999999999989e-7, 0}}},
+        {{1, 3e-6, 2e-12}, {{-2.0000000000000002e-6, 0}, {-9.9999999999999988e-7, 0}}},
+        {{1, 2.001e-9, 1.001e-18}, {{-1.0010000000001056e-9, 0}, {-9.9999999999989443e-10, 0}}},
+        // a small complex pair
+        {{1, 1.1696712494044106e-06, 1.885750489533526e-12},
+         {{-5.8483562470220529e-7, 1.2424643985292727e-6}, {-5.8483562470220529e-7, -1.2424643985292727e-6}}},
+        // close distinct roots
+        {{1, 2.00001, 1.00001}, {{-1.0000100000000001, 0}, {-1.0, 0}}},
+        // close conjugate pairs
+        {{1.0, 4.0001999999999995, 8.00120008, 8.00200016, 4.00160016},
+         {{-0.99999999999888987, -0.99999999999888995},
+          {-0.99999999999888987, 0.99999999999888995},
+          {-1.0001000000011099, 1.0002999900041097},
+          {-1.0001000000011099, -1.0002999900041097}}},
+        // poles at 1e9 and beyond
+        {{1, 8e9, 1.7e19, 1e28}, {{-5000000000.0, 0}, {-2000000000.0000001, 0}, {-999999999.9999999, 0}}},
+        {{1.0, 108000000000.0, 4.914e+21, 1.2247199999999999e+32, 1.818369e+42, 1.6350012e+52, 8.611239599999999e+61,
+          2.39660208e+71, 2.6453952000000003e+80},
+         {{-24000000000.003708, 0},
+          {-20999999999.990021, 0},
+          {-18000000000.009428, 0},
+          {-14999999999.996456, 0},
+          {-12000000000.000354, 0},
+          {-9000000000.0000385, 0},
+          {-5999999999.9999929, 0},
+          {-3000000000.0000022, 0}}},
+        // a root 1e-20 and 1e-20 times the largest
+        {{1, 1e10, 1e-10}, {{-10000000000.0, 0}, {-1.0e-20, 0}}},
+        {{1, 1e10, 1}, {{-10000000000.0, 0}, {-1.0e-10, 0}}},
+        // the largest coefficients and the smallest roots
+        {{1, 0, 0, 0, 0, 0, 0, 0, 1e300},
+         {{-2.921563606347248e+37, 1.2101512690846803e+37},
+          {2.921563606347248e+37, 1.2101512690846803e+37},
+          {-2.921563606347248e+37, -1.2101512690846803e+37},
+          {2.921563606347248e+37, -1.2101512690846803e+37},
+          {-1.2101512690846803e+37, 2.921563606347248e+37},
+          {1.2101512690846803e+37, 2.921563606347248e+37},
+          {1.2101512690846803e+37, -2.921563606347248e+37},
+          {-1.2101512690846803e+37, -2.921563606347248e+37}}},
+        {{1, 0, 1e-300}, {{0, 1e-150}, {0, -1e-150}}},
+    };
+    for (const Case& c : cases) {
+        const PyValue p = kz::new_float_list(c.p);
+        auto found = parts(ctrl::aberth_roots(p));
+        ASSERT_EQ(found.size(), c.roots.size()) << kz::value_repr(p);
+        for (const auto& [re, im] : c.roots) {
+            const std::complex<double> want(re, im);
+            std::size_t best = 0;
+            for (std::size_t k = 1; k < found.size(); ++k)
+                if (std::abs(std::complex<double>(found[k].re, found[k].im) - want) <
+                    std::abs(std::complex<double>(found[best].re, found[best].im) - want))
+                    best = k;
+            const std::complex<double> got(found[best].re, found[best].im);
+            EXPECT_LE(std::abs(got - want), 1e-9 * std::abs(want)) << kz::value_repr(p) << " root " << re << " " << im;
+            found.erase(found.begin() + static_cast<std::ptrdiff_t>(best));
+        }
+    }
 }
 
 TEST(AberthRoots, ClusterFailingTheResidualTestKeepsItsMembers) {
@@ -327,6 +423,23 @@ TEST(RefineClusteredRoots, ClusterMembersMoveToTheirFirstMember) {
     EXPECT_EQ(r[0].re, r[1].re);
     EXPECT_NEAR(r[0].re, 1.0, 1e-12);
     EXPECT_EQ(r[2].re, 5.0);
+}
+
+TEST(RefineClusteredRoots, AConjugateClusterPairMergesIntoExactConjugates) {
+    // (x^2 + 2x + 2)^2: the approximations near -1+j are at places 0 and 2,
+    // their mirror images at 1 and 3.
+    const PyValue a = L({F(1.0), F(4.0), F(8.0), F(8.0), F(4.0)});
+    const auto r = parts(ctrl::refine_clustered_roots(
+        a, L({C(-1 + 1e-8, 1 - 2e-8), C(-1 - 3e-8, -1 + 1e-8), C(-1 - 1e-8, 1 + 2e-8), C(-1 + 3e-8, -1 - 1e-8)})));
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_NEAR(r[0].re, -1.0, 1e-12);
+    EXPECT_NEAR(r[0].im, 1.0, 1e-12);
+    EXPECT_EQ(r[1].re, r[0].re);
+    EXPECT_EQ(r[1].im, r[0].im);
+    for (std::size_t k : {2u, 3u}) {
+        EXPECT_EQ(r[k].re, r[0].re);
+        EXPECT_EQ(r[k].im, -r[0].im);
+    }
 }
 
 TEST(CoeffsRoots, CleanedRootsOfKnownPolynomials) {
@@ -356,6 +469,32 @@ TEST(CoeffsRoots, HigherDegreeWithKnownRoots) {
     for (int k = 0; k < 8; ++k) {
         EXPECT_TRUE(roots[static_cast<std::size_t>(k)].is_float);
         EXPECT_NEAR(roots[static_cast<std::size_t>(k)].re, k + 1, 1e-9);
+    }
+}
+
+// Real coefficients give real roots and exact conjugate pairs, also where
+// the approximations of a multiple or clustered root scatter.
+TEST(CoeffsRoots, ComplexRootsComeInConjugatePairs) {
+    const std::vector<std::vector<double>> polys = {
+        {1, 8, 28, 56, 70, 56, 28, 8, 1},
+        {1, 4, 6, 4, 1},
+        {1, 2.4, 2.16, 0.864, 0.1296},                                   // (s + 0.6)^4, rounded
+        {1, 2.4000000000000004, 2.5200000000000005, 1.5120000000000002,  // (s + 0.3)^8, rounded
+         0.56700000000000017, 0.13608000000000004, 0.020412000000000007, 0.0017496000000000007, 6.5610000000000029e-05},
+        {1, -7.4442992776569232, 21.23308365433779, -29.402877861532001, 19.926953834717793, -5.3147901719710697},
+        {1, 5.000002, 10.000008, 10.000012, 5.000008, 1.000002},
+    };
+    for (const auto& c : polys) {
+        const PyValue p = kz::new_float_list(c);
+        const auto roots = parts(ctrl::coeffs_roots(p));
+        ASSERT_EQ(roots.size(), c.size() - 1) << kz::value_repr(p);
+        for (const auto& z : roots) {
+            if (z.is_float) continue;
+            const bool has_partner = std::any_of(roots.begin(), roots.end(), [&z](const Part& w) {
+                return !w.is_float && w.re == z.re && w.im == -z.im;
+            });
+            EXPECT_TRUE(has_partner) << kz::value_repr(p) << ": " << z.re << " " << z.im;
+        }
     }
 }
 

@@ -91,4 +91,72 @@ TEST(DcGain, DefaultsAndStability) {
     EXPECT_EQ(a.solved_for, "dc_gain");
 }
 
+// Small or large poles, poles far apart or close together, and values at
+// the edge of the float range: the true values, or a refusal that says why.
+TEST(TransferFunctions, HardInputs) {
+    const Case cases[] = {
+        // Close distinct poles stay distinct, a small complex pair stays a
+        // pair, and a multiple pole comes back whole.
+        {R"({"key": "ctrl_poles_zeros", "inputs": {"num": [1], "den": [1, 2.00001, 1.00001]}})", "SOLVED",
+         "zeros=[] poles=[-1.00001,-1.0] gain=1.0"},
+        {R"({"key": "ctrl_poles_zeros", "inputs": {"num": [1], "den": [1, 1.1696712494044106e-06, 1.885750489533526e-12]}})",
+         "SOLVED",
+         R"(zeros=[] poles=[{"re":-5.84835624702e-7,"im":-1.24246439853e-6},{"re":-5.84835624702e-7,"im":1.24246439853e-6}] gain=1.0)"},
+        {R"({"key": "ctrl_poles_zeros", "inputs": {"num": [1], "den": [1, 8, 28, 56, 70, 56, 28, 8, 1]}})", "SOLVED",
+         "zeros=[] poles=[-1.0,-1.0,-1.0,-1.0,-1.0,-1.0,-1.0,-1.0] gain=1.0"},
+        // Large poles: -3e9 k for k = 1..8, and eight of modulus 10^37.5.
+        {R"({"key": "ctrl_poles_zeros", "inputs": {"num": [1], "den": [1.0, 108000000000.0, 4.914e+21, 1.2247199999999999e+32, 1.818369e+42, 1.6350012e+52, 8.611239599999999e+61, 2.39660208e+71, 2.6453952000000003e+80]}})",
+         "SOLVED",
+         "zeros=[] poles=[-24000000000.0,-21000000000.0,-18000000000.0,-15000000000.0,-12000000000.0,-9000000000.0,"
+         "-6000000000.0,-3000000000.0] gain=1.0"},
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1.0, 108000000000.0, 4.914e+21, 1.2247199999999999e+32, 1.818369e+42, 1.6350012e+52, 8.611239599999999e+61, 2.39660208e+71, 2.6453952000000003e+80]}})",
+         "SOLVED", "dc_gain=3.78015352867e-81 final_value=3.78015352867e-81"},
+        {R"({"key": "ctrl_poles_zeros", "inputs": {"num": [1], "den": [1, 0, 0, 0, 0, 0, 0, 0, 1e300]}})", "SOLVED",
+         R"(zeros=[] poles=[{"re":-2.92156360635e37,"im":-1.21015126908e37},{"re":-2.92156360635e37,"im":1.21015126908e37},)"
+         R"({"re":-1.21015126908e37,"im":-2.92156360635e37},{"re":-1.21015126908e37,"im":2.92156360635e37},)"
+         R"({"re":1.21015126908e37,"im":-2.92156360635e37},{"re":1.21015126908e37,"im":2.92156360635e37},)"
+         R"({"re":2.92156360635e37,"im":-1.21015126908e37},{"re":2.92156360635e37,"im":1.21015126908e37}] gain=1.0)"},
+        // A pole 1e-20 times the other is not zero.
+        {R"({"key": "ctrl_poles_zeros", "inputs": {"num": [1], "den": [1, 1e10, 1]}})", "SOLVED",
+         "zeros=[] poles=[-10000000000.0,-1e-10] gain=1.0"},
+        // Poles +1e-6 and -2e-5: unstable, though the two lie close together.
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1, 1.9e-5, -2e-11]}})", "INVALID_INPUT",
+         "DC gain and final value of a step response: the system is not stable, so its step response has no final "
+         "value."},
+        // Poles -1e10 and -1e-10: stable.
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1, 1e10, 1]}})", "SOLVED",
+         "dc_gain=1.0 final_value=1.0"},
+        // A pole 1e-20 times the other, in the right half plane.
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1, 1e10, -1e-10]}})", "INVALID_INPUT",
+         "DC gain and final value of a step response: the system is not stable, so its step response has no final "
+         "value."},
+        // Stable by a hair: the roots of s^3 + s^2 + s + (1 - 2^-52) lie just left of the axis.
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1], "den": [1, 1, 1, 0.9999999999999998]}})", "SOLVED",
+         "dc_gain=1.0 final_value=1.0"},
+        // A gain beyond the float range is no answer.
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1e308], "den": [1, 1e-308]}})", "INVALID_INPUT",
+         "DC gain and final value of a step response: dc_gain is not a finite number for these inputs."},
+        {R"({"key": "ctrl_dc_gain", "inputs": {"num": [1e300], "den": [1, 1e-5], "A": 1e10}})", "INVALID_INPUT",
+         "DC gain and final value of a step response: final_value is not a finite number for these inputs."},
+        // Points and coefficients near the ends of the float range: the
+        // evaluation neither overflows nor mistakes an overflow for a pole.
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1, 0, 0, 0, 0, 0, 0, 0, 0], "den": [1, 1, 1, 1, 1, 1, 1, 1, 1], "s_re": 1e100, "s_im": 0}})",
+         "SOLVED", "G_re=1.0 G_im=0.0 magnitude=1.0 angle_deg=0.0"},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1, 1, 1, 1, 1, 1, 1, 1], "s_re": 1e100, "s_im": 0}})",
+         "SOLVED", "G_re=0.0 G_im=0.0 magnitude=0.0 angle_deg=0.0"},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1], "s_re": 1e308, "s_im": 1e308}})",
+         "SOLVED", "G_re=5e-309 G_im=-5e-309 magnitude=7.07106781187e-309 angle_deg=-45.0"},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1e308, 1e308], "s_re": 1e10, "s_im": 0}})",
+         "SOLVED", "G_re=1e-318 G_im=0.0 magnitude=1e-318 angle_deg=0.0"},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1e308, 1e308], "den": [1, 1e-300], "s_re": 1e10, "s_im": 0}})",
+         "SOLVED", "G_re=1.0000000001e308 G_im=0.0 magnitude=1.0000000001e308 angle_deg=0.0"},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1e308, 0, 0], "den": [1, 1], "s_re": 1e10, "s_im": 0}})",
+         "INVALID_INPUT",
+         "Value of a transfer function at a complex point: G_re is not a finite number for these inputs."},
+        {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 2, 1], "s_re": -1, "s_im": 1e-10}})",
+         "INVALID_INPUT", "Value of a transfer function at a complex point: the point is a pole of G(s)."},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 }  // namespace

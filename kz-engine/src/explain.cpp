@@ -26,12 +26,12 @@ const json::Value& object_member(const json::Value& answer, std::string_view key
     return m && m->is_object() ? *m : kEmptyObject;
 }
 
-// The unit text of an entry; nothing for a missing, null or "1" unit.
+// The unit text of an entry; nothing for a missing, null, empty or "1" unit.
 std::optional<std::string> unit_text(const json::Value& entry) {
     const json::Value* u = entry.find("unit");
     if (!u || u->is_null()) return std::nullopt;
     std::string text = u->is_string() ? u->as_string() : json::write(*u);
-    if (text == "1") return std::nullopt;
+    if (text.empty() || text == "1") return std::nullopt;
     return text;
 }
 

@@ -258,13 +258,30 @@ enum class Ordering : std::int8_t { Less = -1, Equal = 0, Greater = 1 };
 // numeric value of the required sort.
 enum class PartialOrdering : std::int8_t { Less = -1, Equal = 0, Greater = 1, Unordered = 2 };
 
+// The deepest nesting of containers that equality, order, containment, the
+// text forms and JSON follow; deeper values (and values that contain
+// themselves) end there. The checked forms and the operations that return a
+// Result fail there with too_deep_error().
+inline constexpr std::size_t kMaxValueDepth = 1000;
+// Unsupported "a value nested more than 1000 deep".
+ErrorKind too_deep_error();
+
+// Unequal also when the comparison would go deeper than kMaxValueDepth.
 bool value_eq(const PyValue& a, const PyValue& b);
+// value_eq, failing with too_deep_error() where the comparison would go deeper.
+Result<bool> value_eq_checked(const PyValue& a, const PyValue& b);
 Result<Ordering> value_order(const PyValue& a, const PyValue& b);
 
 // ---- Text forms --------------------------------------------------------------
 
+// A container inside itself is written as [...], (...), {...} or set(...),
+// as is a container nested deeper than kMaxValueDepth.
 std::string value_repr(const PyValue& v);
 std::string value_str(const PyValue& v);
+// value_repr and value_str, failing with too_deep_error() for a value nested
+// deeper than kMaxValueDepth (a container inside itself is written as above).
+Result<std::string> value_repr_checked(const PyValue& v);
+Result<std::string> value_str_checked(const PyValue& v);
 std::string text_repr(std::string_view utf8);
 std::string error_kind_debug(const ErrorKind& e);
 
@@ -279,7 +296,10 @@ std::optional<Rational> value_to_rational(const PyValue& v);
 Result<Rational> float_to_fraction(double x);
 std::optional<std::pair<std::int64_t, std::int64_t>> small_int_pair(const PyValue& a, const PyValue& b);
 Result<std::vector<PyValue>> value_to_vec(const PyValue& v);
+// Containers nested deeper than kMaxValueDepth are written as null.
 json::Value value_to_json(const PyValue& v);
+// value_to_json, failing with too_deep_error() for a value nested deeper.
+Result<json::Value> value_to_json_checked(const PyValue& v);
 
 // ---- Iteration -----------------------------------------------------------------
 

@@ -401,7 +401,7 @@ Result<std::string> format_value(const PyValue& v, std::string_view spec) {
         if (spec.empty()) return v.str();
         return unsupported_spec(spec);
     default:
-        if (spec.empty()) return value_str(v);
+        if (spec.empty()) return value_str_checked(v);
         return unsupported_spec(spec);
     }
 }

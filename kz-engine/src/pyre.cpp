@@ -124,6 +124,59 @@ bool is_quantifier_body(std::string_view body) {
     return all_digits(lo) && (hi.empty() || all_digits(hi));
 }
 
+// Python's white space, the characters of str.isspace(): \s in a pattern,
+// as the members of a class, and the complement for \S.
+constexpr const char* kSpaceMembers =
+    "\\x{9}-\\x{d}\\x{1c}-\\x{20}\\x{85}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{"
+    "3000}";
+constexpr const char* kNonSpaceMembers =
+    "\\x{0}-\\x{8}\\x{e}-\\x{1b}\\x{21}-\\x{84}\\x{86}-\\x{9f}\\x{a1}-\\x{167f}\\x{1681}-\\x{1fff}\\x{200b}-\\x{2027}"
+    "\\x{202a}-\\x{202e}\\x{2030}-\\x{205e}\\x{2060}-\\x{2fff}\\x{3001}-\\x{10ffff}";
+
+// The longest group name the engine holds, in bytes.
+constexpr std::size_t kEngineNameLimit = 32;
+
+bool is_ascii_word(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A name the engine holds as it is.
+bool engine_name(std::string_view name) {
+    return name.size() <= kEngineNameLimit && std::all_of(name.begin(), name.end(), is_ascii_word);
+}
+
+// A group name as Python reads one (an identifier; non-ASCII characters are
+// taken as letters) that the engine cannot hold as it is.
+bool needs_internal_name(std::string_view name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9') || engine_name(name)) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return is_ascii_word(c) || (c & 0x80) != 0; });
+}
+
+// The names of the groups (?P<name>...) of a pattern, outside classes and
+// escapes, in order.
+std::vector<std::string_view> defined_group_names(std::string_view p) {
+    std::vector<std::string_view> names;
+    bool in_class = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char c = p[i];
+        if (c == '\\') {
+            ++i;
+        } else if (in_class) {
+            if (c == ']') in_class = false;
+        } else if (c == '[') {
+            in_class = true;
+            if (i + 1 < p.size() && p[i + 1] == '^') ++i;
+            if (i + 1 < p.size() && p[i + 1] == ']') ++i;
+        } else if (p.substr(i, 4) == "(?P<") {
+            const std::size_t close = p.find('>', i + 4);
+            if (close == std::string_view::npos) break;
+            names.push_back(p.substr(i + 4, close - i - 4));
+            i = close;
+        }
+    }
+    return names;
+}
+
 }  // namespace
 
 // ---- Patterns and their cache ----------------------------------------------------
@@ -148,7 +201,30 @@ void PatternCache::insert(std::string_view text, std::uint64_t flags, PatternRef
 ErrorKind re_error(std::string_view message) { return other_error("re.error: " + std::string(message)); }
 
 Result<std::string> translate_pattern(std::string_view p) {
-    std::string out;
+    KZ_TRY(TranslatedPattern t, translate_pattern_names(p));
+    return std::move(t.text);
+}
+
+Result<TranslatedPattern> translate_pattern_names(std::string_view p) {
+    TranslatedPattern result;
+    // Internal names "_1", "_2", ... that no group of the pattern uses.
+    const std::vector<std::string_view> names = defined_group_names(p);
+    auto internal_name = [&](std::string_view name) -> std::string {
+        for (const auto& [internal, original] : result.renamed)
+            if (original == name) return internal;
+        for (std::size_t k = result.renamed.size() + 1;; ++k) {
+            std::string candidate = "_" + std::to_string(k);
+            if (std::find(names.begin(), names.end(), candidate) == names.end()) {
+                result.renamed.emplace_back(candidate, std::string(name));
+                return candidate;
+            }
+        }
+    };
+    auto is_renamed = [&](std::string_view name) {
+        return std::any_of(result.renamed.begin(), result.renamed.end(),
+                           [&](const auto& r) { return r.second == name; });
+    };
+    std::string& out = result.text;
     out.reserve(p.size() + 8);
     bool in_class = false;
     std::size_t i = 0;
@@ -156,8 +232,12 @@ Result<std::string> translate_pattern(std::string_view p) {
         const char c = p[i];
         if (c == '\\') {
             if (i + 1 >= p.size()) return re_error("bad escape (end of pattern)");
-            if (!in_class && p[i + 1] == 'Z') {
+            const char e = p[i + 1];
+            if (!in_class && e == 'Z') {
                 out += "\\z";
+            } else if (e == 's' || e == 'S') {
+                const char* members = e == 's' ? kSpaceMembers : kNonSpaceMembers;
+                out += in_class ? std::string(members) : std::string("[") + members + "]";
             } else {
                 out.push_back('\\');
                 out.push_back(p[i + 1]);  // a multi-byte character's other bytes follow as plain bytes
@@ -174,6 +254,21 @@ Result<std::string> translate_pattern(std::string_view p) {
             }
             ++i;
             continue;
+        }
+        // Group names: a definition, a back-reference or a condition.
+        if (c == '(' && (p.substr(i, 4) == "(?P<" || p.substr(i, 4) == "(?P=" || p.substr(i, 3) == "(?(")) {
+            const bool definition = p.substr(i, 4) == "(?P<";
+            const std::size_t from = p[i + 2] == 'P' ? i + 4 : i + 3;
+            const std::size_t close = p.find(definition ? '>' : ')', from);
+            if (close != std::string_view::npos) {
+                const std::string_view name = p.substr(from, close - from);
+                if (definition ? needs_internal_name(name) : is_renamed(name)) {
+                    out.append(p.substr(i, from - i));
+                    out += internal_name(name);
+                    i = close;
+                    continue;
+                }
+            }
         }
         switch (c) {
         case '$':
@@ -217,7 +312,7 @@ Result<std::string> translate_pattern(std::string_view p) {
         default: out.push_back(c); ++i;
         }
     }
-    return out;
+    return result;
 }
 
 Result<Regex> compile_regex(std::string_view regex) {
@@ -237,7 +332,8 @@ Result<PatternRef> compile_pattern(std::string_view text) {
     const std::uint64_t flags = 0;
     if (PatternRef hit = cache.lookup(text, flags)) return hit;
 
-    KZ_TRY(std::string body, translate_pattern(text));
+    KZ_TRY(TranslatedPattern translated, translate_pattern_names(text));
+    const std::string& body = translated.text;
     auto p = std::make_shared<CompiledPattern>();
     KZ_TRY(p->search_regex, compile_regex(body));
     KZ_TRY(p->match_regex, compile_regex("\\A(?:" + body + ")"));
@@ -257,7 +353,10 @@ Result<PatternRef> compile_pattern(std::string_view text) {
     for (std::uint32_t k = 0; k < name_count; ++k) {
         PCRE2_SPTR entry = table + static_cast<std::size_t>(k) * entry_size;
         const std::uint32_t number = (static_cast<std::uint32_t>(entry[0]) << 8) | entry[1];
-        p->group_names.push_back({reinterpret_cast<const char*>(entry + 2), number});
+        std::string name = reinterpret_cast<const char*>(entry + 2);
+        for (const auto& [internal, original] : translated.renamed)
+            if (name == internal) name = original;
+        p->group_names.push_back({std::move(name), number});
     }
     std::sort(p->group_names.begin(), p->group_names.end(),
               [](const GroupName& a, const GroupName& b) { return a.number < b.number; });

@@ -85,9 +85,19 @@ private:
 ErrorKind re_error(std::string_view message);
 
 // The pattern text rewritten where Python's syntax and the engine's differ:
-// `$`, `\Z`, brackets inside classes, braces that are not quantifiers and
-// quantifiers with an empty lower bound.
+// `$`, `\Z`, `\s` and `\S` (Python's white space is an explicit class),
+// brackets inside classes, braces that are not quantifiers, quantifiers
+// with an empty lower bound, and group names the engine cannot hold.
 Result<std::string> translate_pattern(std::string_view pattern);
+
+// A translated pattern and the group names it renamed: the engine holds
+// names of at most 32 bytes of ASCII letters, digits and underscores, so a
+// longer or non-ASCII name becomes a short internal one.
+struct TranslatedPattern {
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> renamed;  // (internal name, name in the pattern)
+};
+Result<TranslatedPattern> translate_pattern_names(std::string_view pattern);
 
 // One engine regex (UTF mode, Unicode classes, no JIT).
 Result<Regex> compile_regex(std::string_view regex);

@@ -25,6 +25,7 @@ const char* const kAnswer = R"({
         "ok": {"value": true},
         "z": {"value": {"re": 1.5, "im": -0.25}},
         "n": {"value": 7, "unit": null},
+        "e": {"value": 3, "unit": ""},
         "q": {"value": 3, "unit": {"per": 2}},
         "nothing": {"unit": "m"},
         "nul": {"value": null},
@@ -52,8 +53,10 @@ TEST(FillExplanation, FillsOrFailsAsAWhole) {
         {"{in:missing}", nullptr},
         {"{out:A}", nullptr},  // "out" looks only at the outputs
         {"{in:K}", nullptr},
-        {"{unit:ok}", nullptr},      // no unit
-        {"{unit:D}", nullptr},       // the unit "1" counts as none
+        {"{unit:ok}", nullptr},  // no unit
+        {"{unit:D}", nullptr},   // the unit "1" counts as none
+        {"{unit:e}", nullptr},   // so does an empty unit
+        {"[{out:e}]", "[3]"},
         {"{out:nothing}", nullptr},  // no value
         {"{out:nul}", nullptr},      // a value without text
         {"{out:K} {in:missing} {out:D}", nullptr},

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "kz/json.h"
+#include "kz/pyfmt.h"
 #include "test_values.h"
 
 namespace {
@@ -252,6 +253,89 @@ TEST(Repr, ErrorKindDebugText) {
 }
 
 // ---- Conversions ----
+
+// ---- Deep and self-containing values ----
+
+// A list nested `depth` levels deep around the integer 1.
+PyValue nested(std::size_t depth) {
+    PyValue v = I(1);
+    for (std::size_t i = 0; i < depth; ++i) v = L({v});
+    return v;
+}
+
+std::string repeated(const char* piece, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += piece;
+    return out;
+}
+
+// Beyond the depth limit the operations that can fail fail with Unsupported,
+// the others stop there; far beyond it (past where the recursion used to
+// overflow the stack, and its release with it) nothing crashes.
+TEST(DeepValues, StopAtTheDepthLimit) {
+    const std::string too_deep = "Unsupported: a value nested more than 1000 deep";
+    for (std::size_t depth : {std::size_t{1001}, std::size_t{300000}}) {
+        const PyValue a = nested(depth);
+        const PyValue b = nested(depth);
+        EXPECT_EQ(value_repr_checked(a).error(), too_deep_error());
+        EXPECT_FALSE(value_str_checked(a).ok());
+        EXPECT_EQ(value_repr(a), repeated("[", 1000) + "[...]" + repeated("]", 1000));
+        EXPECT_FALSE(value_eq(a, b));
+        EXPECT_EQ(value_eq_checked(a, b).error(), too_deep_error());
+        EXPECT_EQ(value_order(a, b).error(), too_deep_error());
+        EXPECT_EQ(value_lt(a, b).error(), too_deep_error());
+        EXPECT_EQ(value_contains(L({a}), b).error(), too_deep_error());
+        EXPECT_EQ(value_contains(D({{a, I(1)}}), b).error(), too_deep_error());
+        EXPECT_EQ(format_value(a, "").error(), too_deep_error());
+        EXPECT_EQ(value_to_json_checked(a).error(), too_deep_error());
+        EXPECT_EQ(json::write(value_to_json(nested(depth))).substr(0, 4), "[[[[");
+    }
+    // At the limit everything still works.
+    const PyValue a = nested(1000);
+    const PyValue b = nested(1000);
+    EXPECT_EQ(value_repr_checked(a).value(), repeated("[", 1000) + "1" + repeated("]", 1000));
+    EXPECT_TRUE(value_eq_checked(a, b).value());
+    EXPECT_EQ(value_order(a, nested(1000)).value(), Ordering::Equal);
+    EXPECT_EQ(json::write(value_to_json_checked(a).value()), repeated("[", 1000) + "1" + repeated("]", 1000));
+    // Dicts count as levels too, and are released without recursion as well.
+    PyValue d = I(0);
+    for (int i = 0; i < 300000; ++i) d = D({{S("k"), d}});
+    EXPECT_FALSE(value_repr_checked(d).ok());
+    EXPECT_EQ(value_repr(D({{S("k"), L({I(1)})}})), "{'k': [1]}");
+}
+
+// A container that holds itself is written with Python's markers where it
+// recurs; comparing it goes too deep. The cycle is broken at the end, since
+// nothing frees a cycle.
+TEST(DeepValues, SelfContainingContainers) {
+    const PyValue l = L({I(1)});
+    ASSERT_TRUE(call_method(l, "append", std::vector<PyValue>{l}).ok());
+    const PyValue inner = L({});
+    const PyValue t = T({inner});
+    ASSERT_TRUE(call_method(inner, "append", std::vector<PyValue>{t}).ok());
+    const PyValue d = D({});
+    dict_set(d, S("me"), d);
+    const struct {
+        PyValue v;
+        const char* repr;
+    } cases[] = {
+        {l, "[1, [...]]"},    {L({l, l}), "[[1, [...]], [1, [...]]]"}, {inner, "[([...],)]"}, {t, "([(...)],)"},
+        {d, "{'me': {...}}"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(value_repr(c.v), c.repr);
+        EXPECT_EQ(value_repr_checked(c.v).value(), c.repr);
+        EXPECT_EQ(value_str_checked(c.v).value(), c.repr);
+    }
+    EXPECT_FALSE(value_eq(l, l));
+    EXPECT_EQ(value_eq_checked(l, l).error(), too_deep_error());
+    EXPECT_EQ(value_contains(l, l).error(), too_deep_error());
+    EXPECT_EQ(value_order(l, l).error(), too_deep_error());
+    EXPECT_EQ(value_to_json_checked(l).error(), too_deep_error());
+    l.items().clear();
+    inner.items().clear();
+    d.pairs().clear();
+}
 
 TEST(Conversions, ToFloatRoundsCorrectly) {
     const mpz_class halfway = pow2(1024) - pow2(970);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kz/text.h"
 #include "test_values.h"
 
 namespace {
@@ -148,6 +151,59 @@ TEST(PatternSemantics, PythonMeanings) {
         const std::string r = call(P(c.pattern), c.mode, {S(c.text)});
         EXPECT_EQ(r != "None", c.matches) << c.pattern << " " << c.mode << " " << text_repr(c.text) << ": " << r;
     }
+}
+
+// \s and \S mean Python's white space (str.isspace) and its complement, on
+// every code point, alone, in a class and in a negated class.
+TEST(PatternSemantics, WhiteSpaceIsPythons) {
+    const std::vector<std::pair<std::int32_t, std::int32_t>> python_space = {
+        {0x9, 0xd},       {0x1c, 0x20},     {0x85, 0x85},     {0xa0, 0xa0},     {0x1680, 0x1680},
+        {0x2000, 0x200a}, {0x2028, 0x2029}, {0x202f, 0x202f}, {0x205f, 0x205f}, {0x3000, 0x3000},
+    };
+    std::string every, space, other;
+    for (std::int32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const bool is_space = std::any_of(python_space.begin(), python_space.end(),
+                                          [c](const auto& r) { return c >= r.first && c <= r.second; });
+        append_utf8(every, c);
+        append_utf8(is_space ? space : other, c);
+    }
+    const PyValue text = S(every);
+    auto removed = [&text](const char* pattern) {
+        PyResult r = call_method(P(pattern), "sub", std::vector<PyValue>{S(""), text});
+        EXPECT_TRUE(r.ok()) << pattern;
+        return r.ok() ? r.value().str() : std::string();
+    };
+    for (const char* pattern : {"\\S+", "[\\S]+", "[^\\s]+", "[\\Sa]+"})
+        EXPECT_TRUE(removed(pattern) == space) << pattern;
+    for (const char* pattern : {"\\s", "[\\s]", "[^\\S]", "[\\s\\x1c]"})
+        EXPECT_TRUE(removed(pattern) == other) << pattern;
+    // An escaped backslash before s is no class.
+    EXPECT_EQ(call(P("\\\\s"), "fullmatch", {S("\\s")}), "<re.Match object; span=(0, 2), match='\\\\s'>");
+}
+
+// Group names the engine cannot hold (longer than 32 bytes, or not ASCII)
+// work as Python's: definitions, back-references, conditions, groupdict and
+// templates use the names as written.
+TEST(PatternSemantics, LongAndNonAsciiGroupNames) {
+    const std::string long_name = "a_group_name_longer_than_thirty_two_bytes";
+    const PatternRef p =
+        compile_pattern("(?P<_1>x)(?P<" + long_name + ">[ab])(?P=" + long_name + ")(?(" + long_name + ")c|d)").value();
+    EXPECT_EQ(p->group_names, (std::vector<GroupName>{{"_1", 1}, {long_name, 2}}));
+    const PyValue m = match_of("(?P<_1>x)(?P<" + long_name + ">[ab])(?P=" + long_name + ")(?(" + long_name + ")c|d)",
+                               "xaac", "fullmatch");
+    EXPECT_EQ(call(m, "groupdict"), "{'_1': 'x', '" + long_name + "': 'a'}");
+    EXPECT_EQ(call(P("(?P<" + long_name + ">\\d+)"), "sub", {S("<\\g<" + long_name + ">>"), S("a12b")}), "'a<12>b'");
+    const PyValue umlaut = match_of(
+        "(?P<gr\xC3\xB6\xC3\x9F"
+        "e>\\d+)",
+        "x 42");
+    EXPECT_EQ(call(umlaut, "group",
+                   {S("gr\xC3\xB6\xC3\x9F"
+                      "e")}),
+              "'42'");
+    // Names Python refuses stay refused.
+    EXPECT_FALSE(compile_pattern("(?P<1" + long_name + ">x)").ok());
 }
 
 TEST(PatternSemantics, BacktrackingIsBounded) {

@@ -2,7 +2,12 @@
 // Gauss-Seidel sweeps, Newton polishing and the refinement of clustered
 // (multiple) roots, and the clean-up that fixes the form and order of every
 // root list the procedures show.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
 #include <numbers>
+#include <optional>
 
 #include "ctrl/lib.h"
 #include "ctrl/poly.h"
@@ -42,16 +47,96 @@ PyResult complex_of(const PyValue& re, const PyValue& im) {
     return kz::complex_new(args);
 }
 
+using Wide = WideComplex;
+
+Wide wide_point(const PyValue& x) {
+    const kz::Complex c = kz::value_to_complex(x).value_or(kz::Complex{});
+    return wide_of(c.re, c.im);
+}
+
+// x + y = s + e exactly.
+void two_sum(double x, double y, double& s, double& e) {
+    s = x + y;
+    const double z = s - x;
+    e = (x - (s - z)) + (y - z);
+}
+
+// p(x) by Horner's rule with every rounding error carried along in a second
+// Horner sum and added at the end: as accurate as the plain sum computed in
+// twice the precision. Newton's step from it places a simple root to about
+// one rounding of its own size even where the roots lie close together.
+// Outside the ordinary range it is the wide evaluation.
+kz::Result<Wide> accurate_horner(const std::vector<double>& p, const PyValue& x) {
+    const Wide pt = wide_point(x);
+    if (pt.exp != 0) return wide_horner(p, pt);
+    KZ_CHECK(kz::WorkBudget::charge());
+    double r = 0.0, i = 0.0, er = 0.0, ei = 0.0;
+    for (double c : p) {
+        KZ_CHECK(kz::WorkBudget::charge());
+        KZ_CHECK(kz::WorkBudget::charge());
+        const double p1 = r * pt.re, e1 = std::fma(r, pt.re, -p1);
+        const double p2 = i * pt.im, e2 = std::fma(i, pt.im, -p2);
+        const double p3 = r * pt.im, e3 = std::fma(r, pt.im, -p3);
+        const double p4 = i * pt.re, e4 = std::fma(i, pt.re, -p4);
+        double s1 = 0.0, e5 = 0.0, s2 = 0.0, e6 = 0.0, s3 = 0.0, e7 = 0.0;
+        two_sum(p1, -p2, s1, e5);
+        two_sum(p3, p4, s2, e6);
+        two_sum(s1, c, s3, e7);
+        const double lr = ((e1 - e2) + e5) + e7;
+        const double li = (e3 + e4) + e6;
+        const double nr = (er * pt.re - ei * pt.im) + lr;
+        const double ni = (er * pt.im + ei * pt.re) + li;
+        er = nr;
+        ei = ni;
+        r = s3;
+        i = s2;
+    }
+    const double re = r + er;
+    const double im = i + ei;
+    if (!std::isfinite(re) || !std::isfinite(im) || std::max(std::fabs(re), std::fabs(im)) > 0x1p480)
+        return wide_horner(p, pt);
+    return Wide{re, im, 0};
+}
+
+// u / v as a Complex value.
+PyResult wide_quotient(const Wide& u, const Wide& v) {
+    KZ_TRY(Wide w, wide_divide(u, v));
+    const auto q = wide_to_double(w);
+    return cpx(q.first, q.second);
+}
+
+// The Floats of a coefficient list as doubles.
+kz::Result<std::vector<double>> doubles_of(const PyValue& p) {
+    std::vector<double> out;
+    out.reserve(p.items().size());
+    for (const PyValue& c : p.items()) {
+        KZ_TRY(double x, kz::value_to_float(c));
+        out.push_back(x);
+    }
+    return out;
+}
+
+// A coefficient list with its doubles, evaluated often.
+struct PolyValues {
+    PyValue list;
+    std::vector<double> c;
+};
+kz::Result<PolyValues> poly_values(PyValue list) {
+    KZ_TRY(std::vector<double> c, doubles_of(list));
+    return PolyValues{std::move(list), std::move(c)};
+}
+
 // One Newton step r - p(r)/p'(r) is proposed; nothing when p'(r) is zero.
 struct NewtonStep {
     bool defined = false;
     PyValue step;
 };
-kz::Result<NewtonStep> newton_step(const PyValue& p, const PyValue& dp, const PyValue& r) {
-    KZ_TRY(PyValue d, horner(dp, r));
-    if (is_zero(d)) return NewtonStep{};
-    KZ_TRY(PyValue v, horner(p, r));
-    KZ_TRY(PyValue step, kz::value_truediv(v, d));
+// `accurate` takes p(r) from the compensated sum.
+kz::Result<NewtonStep> newton_step(const PolyValues& p, const PolyValues& dp, const PyValue& r, bool accurate) {
+    KZ_TRY(Wide d, wide_horner(dp.c, wide_point(r)));
+    if (d.is_zero()) return NewtonStep{};
+    KZ_TRY(Wide v, accurate ? accurate_horner(p.c, r) : wide_horner(p.c, wide_point(r)));
+    KZ_TRY(PyValue step, wide_quotient(v, d));
     return NewtonStep{true, std::move(step)};
 }
 
@@ -64,7 +149,8 @@ PyResult derivative_times(PyValue p, std::size_t k) {
 }
 
 // Whether the cluster value z of multiplicity m passes the residual test on
-// a and its first m - 2 derivatives. Every test is evaluated.
+// a and its first m - 2 derivatives. Every test is evaluated. A size bound
+// beyond the float range fails its test.
 kz::Result<bool> cluster_residuals_pass(const PyValue& a, const PyValue& z, std::size_t m) {
     bool pass = true;
     PyValue p = a;
@@ -75,24 +161,58 @@ kz::Result<bool> cluster_residuals_pass(const PyValue& a, const PyValue& z, std:
         const std::vector<PyValue>& coeffs = p.items();
         std::vector<PyValue> terms;
         terms.reserve(coeffs.size());
-        for (std::size_t idx = 0; idx < coeffs.size(); ++idx) {
+        bool in_range = true;
+        for (std::size_t idx = 0; idx < coeffs.size() && in_range; ++idx) {
             KZ_TRY(PyValue size, kz::value_abs(coeffs[idx]));
             KZ_TRY(PyValue base, floor_one_abs(z));
             const auto power = static_cast<std::int64_t>(coeffs.size() - 1 - idx);
-            KZ_TRY(PyValue scale, kz::value_pow(base, PyValue::from_int(power)));
-            KZ_TRY(PyValue term, kz::value_mul(size, scale));
+            PyResult scale = kz::value_pow(base, PyValue::from_int(power));
+            if (!scale.ok() && scale.error().kind == kz::ErrorKind::Overflow) {
+                in_range = false;
+                break;
+            }
+            KZ_TRY(PyValue s, std::move(scale));
+            KZ_TRY(PyValue term, kz::value_mul(size, s));
             terms.push_back(std::move(term));
+        }
+        KZ_TRY(std::vector<double> pc, doubles_of(p));
+        KZ_TRY(Wide residual, wide_horner(pc, wide_point(z)));
+        if (!in_range) {
+            pass = false;
+            continue;
         }
         KZ_TRY(PyValue bound, kz::builtin_sum(kz::new_list(std::move(terms)), std::nullopt));
         KZ_TRY(PyValue floored, max_of(bound, flt(1e-300)));
         KZ_TRY(PyValue allowed, kz::value_mul(flt(1e-9), floored));
         KZ_TRY(allowed, kz::value_mul(allowed, PyValue::from_int(static_cast<std::int64_t>(k + 1))));
-        KZ_TRY(PyValue residual, horner(p, z));
-        KZ_TRY(PyValue residual_abs, kz::value_abs(residual));
-        KZ_TRY(bool fails, kz::value_lt(allowed, residual_abs));
+        KZ_TRY(auto residual_abs, wide_abs(residual));
+        KZ_TRY(double allowed_f, kz::value_to_float(allowed));
+        bool fails = false;
+        if (residual.exp == 0) {
+            KZ_TRY(fails, kz::value_lt(allowed, flt(residual_abs.m)));
+        } else {
+            KZ_CHECK(kz::WorkBudget::charge());
+            fails = !std::isfinite(allowed_f) || wide_less(WideReal{allowed_f, 0}, residual_abs);
+        }
         if (fails) pass = false;
     }
     return pass;
+}
+
+// The backward error of x as a root of p: |p(x)| over the sum of the
+// moduli of its terms, |a_0| |x|^n + ... + |a_n|. Below about n units of
+// rounding it is indistinguishable from zero.
+kz::Result<double> backward_error(const std::vector<double>& p, const PyValue& x) {
+    const Wide w = wide_point(x);
+    KZ_TRY(Wide value, wide_horner(p, w));
+    std::vector<double> sizes;
+    sizes.reserve(p.size());
+    for (double c : p) sizes.push_back(std::fabs(c));
+    KZ_TRY(WideReal modulus, wide_abs(w));
+    KZ_TRY(Wide bound, wide_horner(sizes, Wide{modulus.m, 0.0, modulus.exp}));
+    KZ_TRY(WideReal size, wide_abs(value));
+    if (bound.re == 0.0) return size.m == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+    return times_pow2(size.m / std::fabs(bound.re), size.exp - bound.exp);
 }
 
 // The result tail: q Float zeros for the roots split off at zero.
@@ -100,60 +220,259 @@ void append_zero_roots(std::vector<PyValue>& out, std::int64_t q) {
     for (std::int64_t i = 0; i < q; ++i) out.push_back(flt(0.0));
 }
 
+// ---- Clusters -------------------------------------------------------------------------
+
+// The mirror image of each approximation among the others: going through the
+// approximations above the real axis in order, each is paired with the
+// nearest unpaired one below the axis when that lies nearer to its conjugate
+// than the root lies to the axis. All others (the real ones among them) are
+// their own mirror image. Real coefficients make the roots symmetric about
+// the real axis, so a root and its mirror image are merged or kept together.
+std::vector<std::size_t> mirror_partners(const std::vector<std::complex<double>>& r) {
+    const std::size_t n = r.size();
+    std::vector<std::size_t> mirror(n);
+    for (std::size_t i = 0; i < n; ++i) mirror[i] = i;
+    std::vector<bool> paired(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(r[i].imag() > 0.0)) continue;
+        std::size_t best = n;
+        double best_distance = 0.0;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (paired[j] || !(r[j].imag() < 0.0)) continue;
+            const double distance = std::abs(r[j] - std::conj(r[i]));
+            if (best == n || distance < best_distance) {
+                best = j;
+                best_distance = distance;
+            }
+        }
+        if (best < n && best_distance <= r[i].imag()) {
+            mirror[i] = best;
+            mirror[best] = i;
+            paired[i] = paired[best] = true;
+        }
+    }
+    return mirror;
+}
+
+// The cluster reaches, relative to the first member's modulus, tried from
+// the widest down: the approximations of an m-fold root spread by about
+// the m-th root of the rounding error (1e-2 for m = 8, 1e-4 for m = 4), and
+// the widest accepted merge wins.
+constexpr double kClusterReaches[] = {1e-1, 1e-2, 1e-3, 1e-4};
+
+struct Merge {
+    std::vector<std::size_t> members;  // in order, the first member first
+    std::vector<std::size_t> twin;     // the mirror cluster, empty when the cluster is its own mirror
+    PyValue value;
+    bool accepted = false;
+};
+
+// The cluster of approximation i within `reach`: the approximations j > i
+// not yet taken with |r_j - r_i| <= reach * |r_i|, closed under mirroring.
+// Nothing when i has no neighbour within the reach.
+std::optional<Merge> cluster_of(const std::vector<std::complex<double>>& z, const std::vector<std::size_t>& mirror,
+                                const std::vector<bool>& taken, std::size_t i, double reach) {
+    const std::size_t n = z.size();
+    const double limit = reach * std::abs(z[i]);
+    std::vector<std::size_t> near{i};
+    for (std::size_t j = i + 1; j < n; ++j)
+        if (!taken[j] && std::abs(z[j] - z[i]) <= limit) near.push_back(j);
+    if (near.size() == 1) return std::nullopt;
+
+    Merge merge;
+    std::vector<bool> in_near(n, false);
+    for (std::size_t j : near) in_near[j] = true;
+    bool self_mirror = false;
+    for (std::size_t j : near) self_mirror = self_mirror || in_near[mirror[j]];
+    if (self_mirror) {
+        std::vector<bool> in_cluster = in_near;
+        for (std::size_t j : near) in_cluster[mirror[j]] = true;
+        for (std::size_t j = 0; j < n; ++j)
+            if (in_cluster[j]) merge.members.push_back(j);
+    } else {
+        merge.members = near;
+        for (std::size_t j : near) merge.twin.push_back(mirror[j]);
+        std::sort(merge.twin.begin(), merge.twin.end());
+    }
+    return merge;
+}
+
+// Refines a cluster to one value of its multiplicity and tests it.
+kz::Status refine_cluster(const PolyValues& a, const std::vector<PyValue>& r, Merge& merge) {
+    const bool self_mirror = merge.twin.empty();
+    const std::size_t m = merge.members.size();
+
+    std::vector<PyValue> values;
+    values.reserve(m);
+    for (std::size_t j : merge.members) values.push_back(r[j]);
+    KZ_TRY(PyValue total, kz::builtin_sum(kz::new_list(values), std::nullopt));
+    KZ_TRY(PyValue centre, kz::value_truediv(total, PyValue::from_int(static_cast<std::int64_t>(m))));
+    // A cluster that is its own mirror image is a real multiple root; Newton's
+    // method from a real start stays real.
+    KZ_TRY(PyValue v, to_complex(centre));
+    if (self_mirror) v = cpx(v.re(), 0.0);
+    // A root of multiplicity m of a is a simple root of its (m-1)-th derivative.
+    KZ_TRY(PyValue d_list, derivative_times(a.list, m - 1));
+    KZ_TRY(PolyValues d, poly_values(d_list));
+    KZ_TRY(PyValue dd_list, coeffs_derivative(d.list));
+    KZ_TRY(PolyValues dd, poly_values(dd_list));
+    for (int step_count = 0; step_count < 60; ++step_count) {
+        KZ_TRY(NewtonStep s, newton_step(d, dd, v, false));
+        if (!s.defined) break;
+        KZ_TRY(v, kz::value_sub(v, s.step));
+        KZ_TRY(PyValue size, kz::value_abs(s.step));
+        KZ_TRY(PyValue limit_step, floor_one_abs(v));
+        KZ_TRY(limit_step, kz::value_mul(flt(1e-16), limit_step));
+        KZ_TRY(bool settled, kz::value_le(size, limit_step));
+        if (settled) break;
+    }
+    merge.value = v;
+
+    KZ_TRY(bool residuals, cluster_residuals_pass(a.list, v, m));
+    // The merged value must be as good a root as the approximations it
+    // replaces, and a root of multiplicity m of a polynomial within rounding
+    // of a: its backward error as a root of a no larger than theirs (or
+    // than the rounding floor), and as a root of each of the first m - 2
+    // derivatives no larger than the floor. Distinct close roots fail here.
+    const double rounding_floor = 2.0 * static_cast<double>(a.c.size()) * 0x1p-53;
+    KZ_TRY(double merged_error, backward_error(a.c, v));
+    double members_error = rounding_floor;
+    for (std::size_t j : merge.members) {
+        KZ_TRY(double e, backward_error(a.c, r[j]));
+        members_error = std::max(members_error, e);
+    }
+    bool close_enough = merged_error <= members_error;
+    PyValue derivative = a.list;
+    for (std::size_t k = 1; k + 1 < m && close_enough; ++k) {
+        KZ_TRY(derivative, coeffs_derivative(derivative));
+        KZ_TRY(std::vector<double> dc, doubles_of(derivative));
+        KZ_TRY(double e, backward_error(dc, v));
+        close_enough = e <= rounding_floor;
+    }
+    merge.accepted = residuals && close_enough;
+    return kz::ok_status();
+}
+
 }  // namespace
 
 PyResult refine_clustered_roots(const PyValue& a, const PyValue& roots) {
     KZ_TRY(std::vector<PyValue> r, kz::value_to_vec(roots));
+    KZ_TRY(PolyValues poly, poly_values(a));
     const std::size_t n = r.size();
+    std::vector<std::complex<double>> z;
+    z.reserve(n);
+    for (const PyValue& v : r) {
+        const auto c = kz::value_to_complex(v);
+        if (!c) return kz::type_error("a number is required");
+        z.emplace_back(c->re, c->im);
+    }
+    const std::vector<std::size_t> mirror = mirror_partners(z);
     std::vector<bool> taken(n, false);
-    std::vector<PyValue> out;
-    out.reserve(n);
+    // The values each index contributes: a cluster stands at the place of
+    // its first member, so members that came later move forward.
+    std::vector<std::vector<PyValue>> at(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (taken[i]) continue;
-        // Members lie within 1e-4 * max(1, |r_i|) of the first member r_i.
-        std::vector<std::size_t> cluster{i};
-        KZ_TRY(PyValue reach, floor_one_abs(r[i]));
-        KZ_TRY(reach, kz::value_mul(flt(1e-4), reach));
-        for (std::size_t j = i + 1; j < n; ++j) {
-            if (taken[j]) continue;
-            KZ_TRY(PyValue diff, kz::value_sub(r[j], r[i]));
-            KZ_TRY(PyValue dist, kz::value_abs(diff));
-            KZ_TRY(bool near, kz::value_le(dist, reach));
-            if (near) cluster.push_back(j);
+        std::optional<Merge> merge;
+        std::vector<std::size_t> rejected;
+        for (double reach : kClusterReaches) {
+            std::optional<Merge> found = cluster_of(z, mirror, taken, i, reach);
+            KZ_CHECK(kz::WorkBudget::charge());
+            if (!found) break;  // no neighbour within this reach, so none within a smaller one
+            if (found->members == rejected) continue;
+            KZ_CHECK(refine_cluster(poly, r, *found));
+            if (found->accepted) {
+                merge = std::move(found);
+                break;
+            }
+            rejected = found->members;
         }
-        for (std::size_t member : cluster) taken[member] = true;
-        const std::size_t m = cluster.size();
-        if (m == 1) {
-            out.push_back(r[i]);
+        if (!merge) {
+            // Kept as it is, and so is its mirror image.
+            taken[i] = taken[mirror[i]] = true;
+            at[i].push_back(r[i]);
+            if (mirror[i] != i) at[mirror[i]].push_back(r[mirror[i]]);
             continue;
         }
-        std::vector<PyValue> members;
-        members.reserve(m);
-        for (std::size_t member : cluster) members.push_back(r[member]);
-        KZ_TRY(PyValue total, kz::builtin_sum(kz::new_list(members), std::nullopt));
-        KZ_TRY(PyValue z, kz::value_truediv(total, PyValue::from_int(static_cast<std::int64_t>(m))));
-        // A root of multiplicity m of a is a simple root of its (m-1)-th derivative.
-        KZ_TRY(PyValue d, derivative_times(a, m - 1));
-        KZ_TRY(PyValue dd, coeffs_derivative(d));
-        for (int step_count = 0; step_count < 60; ++step_count) {
-            KZ_TRY(NewtonStep s, newton_step(d, dd, z));
-            if (!s.defined) break;
-            KZ_TRY(z, kz::value_sub(z, s.step));
-            KZ_TRY(PyValue size, kz::value_abs(s.step));
-            KZ_TRY(PyValue limit, floor_one_abs(z));
-            KZ_TRY(limit, kz::value_mul(flt(1e-16), limit));
-            KZ_TRY(bool settled, kz::value_le(size, limit));
-            if (settled) break;
-        }
-        KZ_TRY(bool accepted, cluster_residuals_pass(a, z, m));
-        if (accepted) {
-            for (std::size_t k = 0; k < m; ++k) out.push_back(z);
-        } else {
-            for (PyValue& member : members) out.push_back(std::move(member));
+        const std::size_t m = merge->members.size();
+        for (std::size_t j : merge->members) taken[j] = true;
+        for (std::size_t k = 0; k < m; ++k) at[i].push_back(merge->value);
+        if (!merge->twin.empty()) {
+            for (std::size_t j : merge->twin) taken[j] = true;
+            const PyValue mirrored = cpx(merge->value.re(), -merge->value.im());
+            for (std::size_t k = 0; k < m; ++k) at[merge->twin.front()].push_back(mirrored);
         }
     }
+    std::vector<PyValue> out;
+    out.reserve(n);
+    for (auto& values : at)
+        for (PyValue& v : values) out.push_back(std::move(v));
     return kz::new_list(std::move(out));
 }
+
+namespace {
+
+// log2 |x| of a finite nonzero double, free of overflow and underflow.
+double log2_abs(double x) {
+    int e = 0;
+    const double m = std::frexp(std::fabs(x), &e);
+    return e + std::log2(m);
+}
+
+// The power of two 2^e by which the variable is scaled, s = 2^e t, before
+// the iteration: 0 for every polynomial the iteration handles as it stands.
+// c is the trimmed list without zero roots (c_0 and c_n are not zero). The
+// logarithms of the monic coefficients a_k = c_k / c_0 decide without
+// overflow. Scaling is needed when a monic coefficient would leave the
+// double range, when the start radius lies far from the largest roots (its
+// half square roots of |a_k| grow much faster than the roots, so the
+// approximations would take hundreds of sweeps to come in or overflow; or
+// it lies far inside a root that is much larger than the others), or when
+// every root is so small that the absolute tolerances of the sweeps cannot
+// resolve it. The scale then brings the largest roots near 1, where every
+// tolerance of the iteration is relative, as far as the constant
+// coefficient stays in range.
+long variable_scale(const std::vector<double>& c) {
+    const std::size_t n = c.size() - 1;
+    const auto nd = static_cast<double>(n);
+    const double lead = log2_abs(c[0]);
+    std::vector<std::optional<double>> la(n + 1);
+    for (std::size_t k = 1; k <= n; ++k)
+        if (c[k] != 0.0) la[k] = log2_abs(c[k]) - lead;
+    double hi = -INFINITY;  // log2 of max |a_k|^(1/k), within a factor 2 of the largest root
+    double start = *la[n] / nd;
+    bool out_of_range = false;
+    for (std::size_t k = 1; k <= n; ++k) {
+        if (!la[k]) continue;
+        hi = std::max(hi, *la[k] / static_cast<double>(k));
+        start = std::max(start, *la[k] / 2.0 - 1.0);
+        out_of_range = out_of_range || std::fabs(*la[k]) > 1000.0;
+    }
+    const bool needed = out_of_range || std::fabs(start - hi) > 40.0 || hi < -40.0;
+    if (!needed) return 0;
+    const long e = std::min(std::lround(hi), static_cast<long>(std::floor((*la[n] + 1000.0) / nd)));
+    // Scaled coefficients that cannot all be represented: leave it as it is.
+    for (std::size_t k = 1; k <= n; ++k)
+        if (la[k] && std::fabs(*la[k] - static_cast<double>(e) * static_cast<double>(k)) > 1000.0) return 0;
+    return e;
+}
+
+// The monic coefficients of c(2^e t) / (c_0 2^(e n)): a_k 2^(-e k), each
+// from the mantissas, so that no quotient leaves the range on the way.
+std::vector<double> scaled_monic(const std::vector<double>& c, long e) {
+    int e0 = 0;
+    const double m0 = std::frexp(c[0], &e0);
+    std::vector<double> out;
+    out.reserve(c.size());
+    for (std::size_t k = 0; k < c.size(); ++k) {
+        int ek = 0;
+        const double mk = std::frexp(c[k], &ek);
+        out.push_back(times_pow2(mk / m0, static_cast<long>(ek) - e0 - e * static_cast<long>(k)));
+    }
+    return out;
+}
+
+}  // namespace
 
 PyResult aberth_roots(const PyValue& coeffs) {
     KZ_TRY(PyValue trimmed, coeffs_trim(coeffs));
@@ -171,11 +490,17 @@ PyResult aberth_roots(const PyValue& coeffs) {
         append_zero_roots(out, q);
         return kz::new_list(std::move(out));
     }
+    KZ_TRY(std::vector<double> cd, doubles_of(kz::new_list(c)));
+    const long scale = n >= 2 ? variable_scale(cd) : 0;
     std::vector<PyValue> monic;
     monic.reserve(c.size());
-    for (const PyValue& ck : c) {
-        KZ_TRY(PyValue v, kz::value_truediv(ck, c[0]));
-        monic.push_back(std::move(v));
+    if (scale == 0) {
+        for (const PyValue& ck : c) {
+            KZ_TRY(PyValue v, kz::value_truediv(ck, c[0]));
+            monic.push_back(std::move(v));
+        }
+    } else {
+        for (double ak : scaled_monic(cd, scale)) monic.push_back(flt(ak));
     }
     if (n == 1) {
         KZ_TRY(PyValue neg, kz::value_neg(monic[1]));
@@ -184,8 +509,9 @@ PyResult aberth_roots(const PyValue& coeffs) {
         append_zero_roots(out, q);
         return kz::new_list(std::move(out));
     }
-    const PyValue a = kz::new_list(monic);
-    KZ_TRY(PyValue da, coeffs_derivative(a));
+    KZ_TRY(PolyValues a, poly_values(kz::new_list(monic)));
+    KZ_TRY(PyValue da_list, coeffs_derivative(a.list));
+    KZ_TRY(PolyValues da, poly_values(da_list));
     const PyValue degree = PyValue::from_int(static_cast<std::int64_t>(n));
 
     // Start radius: |a_n| ** (1/n), raised to half the square root of any
@@ -220,14 +546,16 @@ PyResult aberth_roots(const PyValue& coeffs) {
     for (int sweep = 0; sweep < 600; ++sweep) {
         PyValue worst = flt(0.0);
         for (std::size_t i = 0; i < n; ++i) {
-            KZ_TRY(PyValue p, horner(a, z[i]));
-            if (is_zero(p)) continue;
-            KZ_TRY(PyValue d, horner(da, z[i]));
+            KZ_TRY(Wide p, wide_horner(a.c, wide_point(z[i])));
+            if (p.is_zero()) continue;
+            KZ_TRY(Wide d, wide_horner(da.c, wide_point(z[i])));
             PyValue newton;
-            if (is_zero(d)) {
-                KZ_TRY(newton, kz::value_mul(p, flt(0.001)));
+            if (d.is_zero()) {
+                KZ_CHECK(kz::WorkBudget::charge());
+                newton =
+                    cpx(times_pow2(p.re * 0.001 - p.im * 0.0, p.exp), times_pow2(p.re * 0.0 + p.im * 0.001, p.exp));
             } else {
-                KZ_TRY(newton, kz::value_truediv(p, d));
+                KZ_TRY(newton, wide_quotient(p, d));
             }
             PyValue s = cpx(0.0, 0.0);
             for (std::size_t j = 0; j < n; ++j) {
@@ -242,8 +570,8 @@ PyResult aberth_roots(const PyValue& coeffs) {
             KZ_TRY(PyValue w, kz::value_truediv(newton, denom));
             KZ_TRY(z[i], kz::value_sub(z[i], w));
             KZ_TRY(PyValue w_abs, kz::value_abs(w));
-            KZ_TRY(PyValue scale, floor_one_abs(z[i]));
-            KZ_TRY(PyValue relative, kz::value_truediv(w_abs, scale));
+            KZ_TRY(PyValue scale_i, floor_one_abs(z[i]));
+            KZ_TRY(PyValue relative, kz::value_truediv(w_abs, scale_i));
             KZ_TRY(worst, max_of(worst, relative));
         }
         KZ_TRY(bool converged, kz::value_lt(worst, flt(1e-17)));
@@ -257,7 +585,7 @@ PyResult aberth_roots(const PyValue& coeffs) {
     for (const PyValue& zi : z) {
         PyValue r = zi;
         for (int pass = 0; pass < 3; ++pass) {
-            KZ_TRY(NewtonStep s, newton_step(a, da, r));
+            KZ_TRY(NewtonStep s, newton_step(a, da, r, true));
             if (!s.defined) continue;
             KZ_TRY(PyValue size, kz::value_abs(s.step));
             KZ_TRY(PyValue limit, floor_one_abs(r));
@@ -270,8 +598,11 @@ PyResult aberth_roots(const PyValue& coeffs) {
         polished.push_back(std::move(r));
     }
 
-    KZ_TRY(PyValue refined, refine_clustered_roots(a, kz::new_list(std::move(polished))));
+    KZ_TRY(PyValue refined, refine_clustered_roots(a.list, kz::new_list(std::move(polished))));
     out = refined.items();
+    // Back to the variable of the polynomial: s = 2^e t, exactly.
+    if (scale != 0)
+        for (PyValue& root : out) root = cpx(times_pow2(root.re(), scale), times_pow2(root.im(), scale));
     append_zero_roots(out, q);
     return kz::new_list(std::move(out));
 }
@@ -307,37 +638,23 @@ PyValue root_distance_key(const PyValue& list, const PyValue& point) {
 PyResult clean_roots(const PyValue& roots, const PyValue& tol) {
     KZ_TRY(std::vector<PyValue> raw, kz::value_to_vec(roots));
 
-    // The largest modulus, against which negligible roots become zero.
-    PyValue scale = flt(0.0);
-    if (!raw.empty()) {
-        std::vector<PyValue> moduli;
-        moduli.reserve(raw.size());
-        for (const PyValue& z : raw) {
-            KZ_TRY(PyValue c, to_complex(z));
-            KZ_TRY(PyValue m, kz::value_abs(c));
-            moduli.push_back(std::move(m));
-        }
-        const PyValue list = kz::new_list(std::move(moduli));
-        KZ_TRY(scale, kz::builtin_min_max(std::span<const PyValue>(&list, 1), true));
-    }
-    KZ_TRY(PyValue negligible, kz::value_mul(flt(1e-12), scale));
-
     std::vector<PyValue> real;
     std::vector<PyValue> upper;
     std::vector<PyValue> lower;
     for (const PyValue& root : raw) {
+        // No root is zeroed for being small beside the largest: the exact
+        // zeros were split off from exact trailing zeros, so every other
+        // root is not zero, however small. The tests below are relative to
+        // the root's own modulus.
         KZ_TRY(PyValue z, to_complex(root));
         KZ_TRY(PyValue modulus, kz::value_abs(z));
-        KZ_TRY(bool tiny, kz::value_le(modulus, negligible));
-        if (tiny) z = cpx(0.0, 0.0);
-        KZ_TRY(modulus, kz::value_abs(z));
         KZ_TRY(PyValue re_abs, kz::value_abs(flt(z.re())));
         KZ_TRY(PyValue axis, kz::value_mul(flt(1e-12), modulus));
         KZ_TRY(bool on_axis, kz::value_le(re_abs, axis));
         if (on_axis) z = cpx(0.0, z.im());
+        KZ_TRY(modulus, kz::value_abs(z));
         KZ_TRY(PyValue im_abs, kz::value_abs(flt(z.im())));
-        KZ_TRY(PyValue scale_z, floor_one_abs(z));
-        KZ_TRY(PyValue reach, kz::value_mul(tol, scale_z));
+        KZ_TRY(PyValue reach, kz::value_mul(tol, modulus));
         KZ_TRY(bool is_real, kz::value_le(im_abs, reach));
         if (is_real) {
             real.push_back(flt(z.re()));

@@ -93,4 +93,9 @@ PyResult is_hurwitz_exact(const PyValue& coeffs) {
     return column_is_hurwitz(column);
 }
 
+kz::Result<bool> continuous_stable(const PyValue& coeffs) {
+    KZ_TRY(PyValue verdict, is_hurwitz_exact(coeffs));
+    return kz::value_truthy(verdict);
+}
+
 }  // namespace ctrl

@@ -9,7 +9,9 @@
 
 #include "ctrl/lib.h"
 #include "ctrl/procedures.h"
+#include "kz/json.h"
 #include "kz/num.h"
+#include "kz/pympf.h"
 
 namespace ctrl {
 
@@ -69,6 +71,43 @@ PyResult compare(const PyValue& first, const PyValue& second) {
     return residual;
 }
 
+// Whether every number in an output shows as a finite number in the answer:
+// floats, the parts of complex values, and fractions and multi-precision
+// values by their float values, inside lists, tuples, sets and dict values
+// too. Texts, truth values, None and integers hold no number that can
+// overflow.
+bool shows_finite(const PyValue& output) {
+    std::vector<PyValue> pending{output};
+    while (!pending.empty()) {
+        const PyValue v = std::move(pending.back());
+        pending.pop_back();
+        switch (v.kind()) {
+        case Kind::Float:
+            if (!std::isfinite(v.as_float())) return false;
+            break;
+        case Kind::Complex:
+            if (!std::isfinite(v.re()) || !std::isfinite(v.im())) return false;
+            break;
+        case Kind::Fraction:
+            if (!std::isfinite(kz::fraction_to_float(v.rational()))) return false;
+            break;
+        case Kind::Mpf:
+            if (!std::isfinite(kz::mpf_value_to_float(v))) return false;
+            break;
+        case Kind::List:
+        case Kind::Tuple:
+        case Kind::Set:
+            for (const PyValue& item : v.items()) pending.push_back(item);
+            break;
+        case Kind::Dict:
+            for (const auto& pair : v.pairs()) pending.push_back(pair.second);
+            break;
+        default: break;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 kz::ProcedureOutcome run_checked(const ProcedureRow& binding, PyResult first, const kz::CoercedInputs& inputs) {
@@ -80,10 +119,22 @@ kz::ProcedureOutcome run_checked(const ProcedureRow& binding, PyResult first, co
     }
     const PyValue dict = std::move(first).value();
     if (!dict.is(Kind::Dict)) return kz::ProcedureOutcome::failed();
+    // A result that overflowed or is not a number is never shown as solved:
+    // both runs would agree on it, so the check could not catch it.
+    for (const auto& [k, v] : dict.pairs())
+        if (!shows_finite(v))
+            return kz::ProcedureOutcome::refused(kz::value_str(k) + " is not a finite number for these inputs");
 
     std::vector<kz::OutputEntry> values;
     values.reserve(dict.pairs().size());
-    for (const auto& [k, v] : dict.pairs()) values.push_back({kz::value_str(k), kz::value_to_json(v)});
+    for (const auto& [k, v] : dict.pairs()) {
+        kz::Result<kz::json::Value> json = kz::value_to_json_checked(v);
+        if (!json.ok()) {
+            if (debug_set()) debug_line("internal error: " + kz::error_kind_debug(json.error()) + "\n");
+            return kz::ProcedureOutcome::failed();
+        }
+        values.push_back({kz::value_str(k), std::move(json).value()});
+    }
 
     std::vector<kz::DictPair> pairs;
     pairs.reserve(inputs.size());

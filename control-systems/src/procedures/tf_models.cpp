@@ -1,5 +1,8 @@
 // Transfer-function models: the value of G(s) at a complex point, its poles,
 // zeros and gain, and its DC gain.
+#include <cmath>
+#include <vector>
+
 #include "ctrl/lib.h"
 #include "ctrl/poly.h"
 #include "ctrl/procedures/group.h"
@@ -12,6 +15,16 @@ using kz::PyValue;
 
 namespace {
 
+// The floats of a checked coefficient list.
+kz::Result<std::vector<double>> float_values(const PyValue& list) {
+    std::vector<double> out;
+    for (const PyValue& c : list.items()) {
+        KZ_TRY(double x, kz::value_to_float(c));
+        out.push_back(x);
+    }
+    return out;
+}
+
 PyResult compute_ctrl_tf_evaluate(const PyValue& num_in, const PyValue& den_in, const PyValue& s_re_in,
                                   const PyValue& s_im_in) {
     KZ_TRY(PyValue tf, checked_tf(num_in, den_in, false));
@@ -19,36 +32,39 @@ PyResult compute_ctrl_tf_evaluate(const PyValue& num_in, const PyValue& den_in, 
     KZ_TRY(PyValue den, item(tf, 1));
     KZ_TRY(PyValue s_re, check_finite(s_re_in, S("s_re")));
     KZ_TRY(PyValue s_im, check_finite(s_im_in, S("s_im")));
-    const PyValue args[] = {s_re, s_im};
-    KZ_TRY(PyValue s0, kz::complex_new(args));
-    KZ_TRY(PyValue d, horner(den, s0));
+    // D, N and the size of D's terms are evaluated with a separate
+    // power-of-two exponent, so a point or coefficients near the ends of the
+    // float range neither overflow nor underflow on the way; in the ordinary
+    // range this is Horner's rule in complex arithmetic as it stands.
+    KZ_TRY(std::vector<double> den_c, float_values(den));
+    KZ_TRY(std::vector<double> num_c, float_values(num));
+    const WideComplex s0 = wide_of(s_re.as_float(), s_im.as_float());
+    KZ_TRY(WideComplex d, wide_horner(den_c, s0));
 
     // The size of the denominator's terms at |s0|, against which |D| is
     // judged: sum of |den[i]| |s0|^(n - i).
-    KZ_TRY(PyValue abs_s0, kz::value_abs(s0));
-    KZ_TRY(PyValue len_den, kz::value_len(den));
-    PyValue scale = F(0.0);
-    for (std::int64_t i = 0; i < len_den.as_int(); ++i) {
-        KZ_TRY(PyValue c, item(den, i));
-        KZ_TRY(PyValue abs_c, kz::value_abs(c));
-        KZ_TRY(PyValue power, kz::value_pow(abs_s0, I(len_den.as_int() - 1 - i)));
-        KZ_TRY(PyValue term, kz::value_mul(abs_c, power));
-        KZ_TRY(scale, kz::value_add(scale, term));
-    }
-    const PyValue floor_pair[] = {scale, F(1e-300)};
-    KZ_TRY(PyValue floored, kz::builtin_min_max(floor_pair, true));
-    KZ_TRY(PyValue threshold, kz::value_mul(F(1e-12), floored));
-    KZ_TRY(PyValue abs_d, kz::value_abs(d));
-    KZ_TRY(bool away_from_pole, kz::value_lt(threshold, abs_d));
-    KZ_CHECK(require(away_from_pole, "the point is a pole of G(s)"));
+    KZ_TRY(WideReal abs_s0, wide_abs(s0));
+    std::vector<double> den_sizes;
+    for (double c : den_c) den_sizes.push_back(std::fabs(c));
+    KZ_TRY(WideComplex size, wide_horner(den_sizes, WideComplex{abs_s0.m, 0.0, abs_s0.exp}));
+    WideReal threshold{std::fabs(size.re), size.exp};
+    if (wide_less(threshold, WideReal{1e-300, 0})) threshold = WideReal{1e-300, 0};
+    threshold.m *= 1e-12;
+    KZ_TRY(WideReal abs_d, wide_abs(d));
+    KZ_CHECK(require(wide_less(threshold, abs_d), "the point is a pole of G(s)"));
 
-    KZ_TRY(PyValue n, horner(num, s0));
-    KZ_TRY(PyValue g, kz::value_truediv(n, d));
-    KZ_TRY(PyValue g_re, kz::value_real(g));
-    KZ_TRY(PyValue g_im, kz::value_imag(g));
-    KZ_TRY(PyValue magnitude, kz::math_hypot(g_re, g_im));
-    KZ_TRY(PyValue angle, phase_deg(g));
-    KZ_TRY(PyValue result, make_dict({{"G_re", g_re}, {"G_im", g_im}, {"magnitude", magnitude}, {"angle_deg", angle}}));
+    // G = N / D by Smith's division of the scaled parts, which cannot
+    // overflow on the way; G itself leaves the float range only where its
+    // true value does. The angle is that of the scaled quotient, the same
+    // angle, kept where G underflows.
+    KZ_TRY(WideComplex n, wide_horner(num_c, s0));
+    KZ_TRY(WideComplex g, wide_divide(n, d));
+    const auto [re, im] = wide_to_double(g);
+    KZ_TRY(PyValue scaled_magnitude, kz::math_hypot(F(g.re), F(g.im)));
+    const PyValue magnitude = F(times_pow2(scaled_magnitude.as_float(), g.exp));
+    KZ_TRY(PyValue angle, phase_deg(PyValue::from_complex(g.re, g.im)));
+    KZ_TRY(PyValue result,
+           make_dict({{"G_re", F(re)}, {"G_im", F(im)}, {"magnitude", magnitude}, {"angle_deg", angle}}));
     return clean_output(result);
 }
 
@@ -73,22 +89,9 @@ PyResult compute_ctrl_dc_gain(const PyValue& num_in, const PyValue& den_in, cons
     KZ_TRY(PyValue den_last, item(den, -1));
     KZ_CHECK(require(!kz::value_eq(den_last, I(0)), "G(s) has a pole at s = 0: the DC gain is infinite"));
 
-    KZ_TRY(PyValue poles, coeffs_roots(den));
-    std::optional<PyValue> largest;
-    KZ_TRY(kz::SeqIter it, kz::seq_iter_new(poles));
-    while (auto p = kz::seq_iter_next(it)) {
-        KZ_TRY(PyValue re, kz::value_real(*p));
-        if (!largest) {
-            largest = re;
-            continue;
-        }
-        const PyValue pair[] = {*largest, re};
-        KZ_TRY(largest, kz::builtin_min_max(pair, true));
-    }
-    bool stable = false;
-    if (largest) {
-        KZ_TRY(stable, kz::value_lt(*largest, I(0)));
-    }
+    // Stable when every pole lies in the open left half plane, decided
+    // exactly from the coefficients.
+    KZ_TRY(bool stable, continuous_stable(den));
     KZ_CHECK(require(stable, "the system is not stable, so its step response has no final value"));
 
     KZ_TRY(PyValue num_last, item(num, -1));

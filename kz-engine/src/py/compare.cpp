@@ -1,5 +1,6 @@
 // Equality, exact comparison and the generic three-way order of values.
 #include <cmath>
+#include <string>
 
 #include "kz/py.h"
 #include "kz/py/internal.h"
@@ -39,67 +40,106 @@ Result<Ordering> float_order(const PyValue& a, const PyValue& b) {
 
 }  // namespace
 
-bool value_eq(const PyValue& a, const PyValue& b) {
-    if (a.is(Kind::None)) return b.is(Kind::None);
+namespace {
+
+// The outcome of an equality test that may go too deep.
+enum class Equal : std::uint8_t { No, Yes, TooDeep };
+
+Equal equal_at(const PyValue& a, const PyValue& b, std::size_t depth);
+
+Equal yes_no(bool x) { return x ? Equal::Yes : Equal::No; }
+
+// Equality of the items of two containers, one level below `depth`.
+Equal items_equal(const std::vector<PyValue>& x, const std::vector<PyValue>& y, std::size_t depth) {
+    if (x.size() != y.size()) return Equal::No;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const Equal e = equal_at(x[i], y[i], depth + 1);
+        if (e != Equal::Yes) return e;
+    }
+    return Equal::Yes;
+}
+
+Equal equal_at(const PyValue& a, const PyValue& b, std::size_t depth) {
+    if (a.is(Kind::None)) return yes_no(b.is(Kind::None));
     const Kind ka = a.kind();
     const Kind kb = b.kind();
-    if (ka == Kind::Str && kb == Kind::Str) return a.payload() == b.payload() || a.str() == b.str();
-    if ((ka == Kind::List && kb == Kind::List) || (ka == Kind::Tuple && kb == Kind::Tuple)) {
-        const auto& x = a.items();
-        const auto& y = b.items();
-        if (x.size() != y.size()) return false;
-        for (std::size_t i = 0; i < x.size(); ++i)
-            if (!value_eq(x[i], y[i])) return false;
-        return true;
-    }
+    if (ka == Kind::Str && kb == Kind::Str) return yes_no(a.payload() == b.payload() || a.str() == b.str());
+    const bool containers = (ka == Kind::List && kb == Kind::List) || (ka == Kind::Tuple && kb == Kind::Tuple) ||
+                            (ka == Kind::Set && kb == Kind::Set) || (ka == Kind::Dict && kb == Kind::Dict);
+    if (containers && depth >= kMaxValueDepth) return Equal::TooDeep;
+    if ((ka == Kind::List && kb == Kind::List) || (ka == Kind::Tuple && kb == Kind::Tuple))
+        return items_equal(a.items(), b.items(), depth);
     if (ka == Kind::Set && kb == Kind::Set) {
         const auto& x = a.items();
         const auto& y = b.items();
-        if (x.size() != y.size()) return false;
+        if (x.size() != y.size()) return Equal::No;
         for (const auto& e : x) {
             bool found = false;
-            for (const auto& f : y)
-                if (value_eq(e, f)) {
+            for (const auto& f : y) {
+                const Equal r = equal_at(e, f, depth + 1);
+                if (r == Equal::TooDeep) return r;
+                if (r == Equal::Yes) {
                     found = true;
                     break;
                 }
-            if (!found) return false;
+            }
+            if (!found) return Equal::No;
         }
-        return true;
+        return Equal::Yes;
     }
-    if (ka == Kind::Poly && kb == Kind::Poly) return poly_value_eq(a, b);
-    if (ka == Kind::Mpf || kb == Kind::Mpf) return mpf_cmp(a, b) == PartialOrdering::Equal;
-    if (ka == Kind::Poly || kb == Kind::Poly) return false;
-    if (ka == Kind::Expr || kb == Kind::Expr) return expr_value_eq(a, b);
+    if (ka == Kind::Poly && kb == Kind::Poly) return yes_no(poly_value_eq(a, b));
+    if (ka == Kind::Mpf || kb == Kind::Mpf) return yes_no(mpf_cmp(a, b) == PartialOrdering::Equal);
+    if (ka == Kind::Poly || kb == Kind::Poly) return Equal::No;
+    if (ka == Kind::Expr || kb == Kind::Expr) return yes_no(expr_value_eq(a, b));
     if (ka == Kind::Dict && kb == Kind::Dict) {
         const auto& x = a.pairs();
         const auto& y = b.pairs();
-        if (x.size() != y.size()) return false;
+        if (x.size() != y.size()) return Equal::No;
         for (const auto& [k, v] : x) {
             bool found = false;
-            for (const auto& [k2, v2] : y)
-                if (value_eq(k, k2) && value_eq(v, v2)) {
+            for (const auto& [k2, v2] : y) {
+                const Equal keys = equal_at(k, k2, depth + 1);
+                if (keys == Equal::TooDeep) return keys;
+                if (keys == Equal::No) continue;
+                const Equal values = equal_at(v, v2, depth + 1);
+                if (values == Equal::TooDeep) return values;
+                if (values == Equal::Yes) {
                     found = true;
                     break;
                 }
-            if (!found) return false;
+            }
+            if (!found) return Equal::No;
         }
-        return true;
+        return Equal::Yes;
     }
     if (ka == Kind::Complex || kb == Kind::Complex) {
         auto ca = value_to_complex(a);
         auto cb = value_to_complex(b);
-        if (ca && cb) return *ca == *cb;
+        if (ca && cb) return yes_no(*ca == *cb);
     }
     if (is_big_or_fraction(a) || is_big_or_fraction(b)) {
         auto r = compare_exact(a, b);
-        return r.ok() && r.value() == PartialOrdering::Equal;
+        return yes_no(r.ok() && r.value() == PartialOrdering::Equal);
     }
-    if (!is_int_or_float(a) || !is_int_or_float(b)) return false;
-    if (a.is_small_int() && b.is_small_int()) return a.small_int() == b.small_int();
+    if (!is_int_or_float(a) || !is_int_or_float(b)) return Equal::No;
+    if (a.is_small_int() && b.is_small_int()) return yes_no(a.small_int() == b.small_int());
     auto x = value_to_float(a);
     auto y = value_to_float(b);
-    return x.ok() && y.ok() && x.value() == y.value();
+    return yes_no(x.ok() && y.ok() && x.value() == y.value());
+}
+
+}  // namespace
+
+ErrorKind too_deep_error() {
+    return unsupported_error("a value nested more than " + std::to_string(kMaxValueDepth) + " deep");
+}
+
+bool value_eq(const PyValue& a, const PyValue& b) { return equal_at(a, b, 0) == Equal::Yes; }
+
+Result<bool> value_eq_checked(const PyValue& a, const PyValue& b) {
+    const Equal e = equal_at(a, b, 0);
+    if (e == Equal::TooDeep) return too_deep_error();
+    return e == Equal::Yes;
 }
 
 Result<PartialOrdering> compare_exact(const PyValue& a, const PyValue& b) {
@@ -114,7 +154,9 @@ Result<PartialOrdering> compare_exact(const PyValue& a, const PyValue& b) {
     return c < 0 ? PartialOrdering::Less : (c > 0 ? PartialOrdering::Greater : PartialOrdering::Equal);
 }
 
-Result<Ordering> value_order(const PyValue& a, const PyValue& b) {
+namespace {
+
+Result<Ordering> order_at(const PyValue& a, const PyValue& b, std::size_t depth) {
     if (a.is_small_int() && b.is_small_int()) return order_of(a.small_int(), b.small_int());
     if (a.is(Kind::Mpf) || b.is(Kind::Mpf)) {
         PartialOrdering p = mpf_cmp(a, b);
@@ -133,15 +175,23 @@ Result<Ordering> value_order(const PyValue& a, const PyValue& b) {
         return c < 0 ? Ordering::Less : (c > 0 ? Ordering::Greater : Ordering::Equal);
     }
     if ((a.is(Kind::List) && b.is(Kind::List)) || (a.is(Kind::Tuple) && b.is(Kind::Tuple))) {
+        if (depth >= kMaxValueDepth) return too_deep_error();
         // Snapshots, so a key function or comparison cannot change them under us.
         std::vector<PyValue> x = a.items();
         std::vector<PyValue> y = b.items();
         const std::size_t n = std::min(x.size(), y.size());
-        for (std::size_t i = 0; i < n; ++i)
-            if (!value_eq(x[i], y[i])) return value_order(x[i], y[i]);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Equal e = equal_at(x[i], y[i], depth + 1);
+            if (e == Equal::TooDeep) return too_deep_error();
+            if (e == Equal::No) return order_at(x[i], y[i], depth + 1);
+        }
         return order_of(x.size(), y.size());
     }
     return type_error("'<' not supported");
 }
+
+}  // namespace
+
+Result<Ordering> value_order(const PyValue& a, const PyValue& b) { return order_at(a, b, 0); }
 
 }  // namespace kz

@@ -185,7 +185,11 @@ Result<std::vector<PyValue>> value_to_vec(const PyValue& v) {
     }
 }
 
-json::Value value_to_json(const PyValue& v) {
+namespace {
+
+// value_to_json at a depth of `depth` containers; deeper ones become null,
+// or end the conversion with `too_deep` set when `checked`.
+json::Value json_at(const PyValue& v, std::size_t depth, bool checked, bool& too_deep) {
     switch (v.kind()) {
     case Kind::None:
     case Kind::Function:
@@ -211,20 +215,48 @@ json::Value value_to_json(const PyValue& v) {
     case Kind::List:
     case Kind::Tuple:
     case Kind::Set: {
+        if (depth >= kMaxValueDepth) {
+            too_deep = too_deep || checked;
+            return json::Value::null();
+        }
         std::vector<json::Value> items;
         items.reserve(v.items().size());
-        for (const auto& e : v.items()) items.push_back(value_to_json(e));
+        for (const auto& e : v.items()) {
+            items.push_back(json_at(e, depth + 1, checked, too_deep));
+            if (too_deep) break;
+        }
         return json::Value::array(std::move(items));
     }
     case Kind::Dict: {
+        if (depth >= kMaxValueDepth) {
+            too_deep = too_deep || checked;
+            return json::Value::null();
+        }
         json::Value o = json::Value::object();
-        for (const auto& [k, x] : v.pairs()) o.set(value_str(k), value_to_json(x));
+        for (const auto& [k, x] : v.pairs()) {
+            o.set(value_str(k), json_at(x, depth + 1, checked, too_deep));
+            if (too_deep) break;
+        }
         return o;
     }
     case Kind::Expr: return expr_value_to_json(v);
     case Kind::Poly: return json::Value::string(poly_value_text(v));
     }
     return json::Value::null();
+}
+
+}  // namespace
+
+json::Value value_to_json(const PyValue& v) {
+    bool too_deep = false;
+    return json_at(v, 0, false, too_deep);
+}
+
+Result<json::Value> value_to_json_checked(const PyValue& v) {
+    bool too_deep = false;
+    json::Value out = json_at(v, 0, true, too_deep);
+    if (too_deep) return too_deep_error();
+    return out;
 }
 
 }  // namespace kz

@@ -115,17 +115,26 @@ Result<bool> value_contains(const PyValue& container, const PyValue& item) {
     case Kind::Str:
         if (!item.is(Kind::Str)) return type_error("a str is required");
         return container.str().find(item.str()) != std::string::npos;
-    case Kind::Dict: return dict_find(container, item) != nullptr;
+    case Kind::Dict:
+        for (const auto& pair : container.pairs()) {
+            KZ_TRY(bool equal, value_eq_checked(pair.first, item));
+            if (equal) return true;
+        }
+        return false;
     case Kind::List:
     case Kind::Tuple:
     case Kind::Set:
-        for (const auto& e : container.items())
-            if (value_eq(e, item)) return true;
+        for (const auto& e : container.items()) {
+            KZ_TRY(bool equal, value_eq_checked(e, item));
+            if (equal) return true;
+        }
         return false;
     default: {
         KZ_TRY(std::vector<PyValue> items, value_to_vec(container));
-        for (const auto& e : items)
-            if (value_eq(e, item)) return true;
+        for (const auto& e : items) {
+            KZ_TRY(bool equal, value_eq_checked(e, item));
+            if (equal) return true;
+        }
         return false;
     }
     }

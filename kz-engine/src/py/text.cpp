@@ -1,5 +1,6 @@
 // The repr and str texts of values, quoted texts and the diagnostic text of
 // an error.
+#include <algorithm>
 #include <cmath>
 
 #include "kz/num.h"
@@ -22,11 +23,95 @@ std::string complex_repr(double re, double im) {
     return "(" + complex_part_text(re) + ims + "j)";
 }
 
-void join_reprs(std::string& out, const std::vector<PyValue>& items) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i) out += ", ";
-        out += value_repr(items[i]);
+// The containers being written, the innermost last: a container met again
+// inside itself is written as its marker, [...], (...), {...} or set(...),
+// and so is one nested deeper than kMaxValueDepth unless `checked` makes
+// that a failure.
+struct ReprWriter {
+    std::vector<const Payload*> open;
+    bool checked = false;
+    bool too_deep = false;
+
+    void write(std::string& out, const PyValue& v);
+    void join(std::string& out, const std::vector<PyValue>& items) {
+        for (std::size_t i = 0; i < items.size() && !too_deep; ++i) {
+            if (i) out += ", ";
+            write(out, items[i]);
+        }
     }
+};
+
+const char* recursion_marker(Kind k) {
+    switch (k) {
+    case Kind::List: return "[...]";
+    case Kind::Tuple: return "(...)";
+    case Kind::Set: return "set(...)";
+    default: return "{...}";
+    }
+}
+
+void ReprWriter::write(std::string& out, const PyValue& v) {
+    const Kind k = v.kind();
+    if (k != Kind::List && k != Kind::Tuple && k != Kind::Dict && k != Kind::Set) {
+        out += value_repr(v);
+        return;
+    }
+    const Payload* self = v.payload();
+    const bool inside_itself = std::find(open.begin(), open.end(), self) != open.end();
+    if (checked && !inside_itself && open.size() >= kMaxValueDepth) too_deep = true;
+    if (inside_itself || open.size() >= kMaxValueDepth) {
+        out += recursion_marker(k);
+        return;
+    }
+    open.push_back(self);
+    switch (k) {
+    case Kind::List:
+        out += "[";
+        join(out, v.items());
+        out += "]";
+        break;
+    case Kind::Tuple:
+        out += "(";
+        join(out, v.items());
+        out += v.items().size() == 1 ? ",)" : ")";
+        break;
+    case Kind::Set:
+        if (v.items().empty()) {
+            out += "set()";
+            break;
+        }
+        out += "{";
+        join(out, v.items());
+        out += "}";
+        break;
+    default: {
+        out += "{";
+        bool first = true;
+        for (const auto& [key, x] : v.pairs()) {
+            if (too_deep) break;
+            if (!first) out += ", ";
+            first = false;
+            write(out, key);
+            out += ": ";
+            write(out, x);
+        }
+        out += "}";
+    }
+    }
+    open.pop_back();
+}
+
+std::string container_repr(const PyValue& v, bool checked, bool& too_deep) {
+    ReprWriter writer;
+    writer.checked = checked;
+    std::string out;
+    writer.write(out, v);
+    too_deep = writer.too_deep;
+    return out;
+}
+
+bool is_container(const PyValue& v) {
+    return v.is(Kind::List) || v.is(Kind::Tuple) || v.is(Kind::Dict) || v.is(Kind::Set);
 }
 
 }  // namespace
@@ -77,35 +162,12 @@ std::string value_repr(const PyValue& v) {
     case Kind::Fraction:
         return "Fraction(" + v.rational().get_num().get_str() + ", " + v.rational().get_den().get_str() + ")";
     case Kind::Str: return text_repr(v.str());
-    case Kind::List: {
-        std::string out = "[";
-        join_reprs(out, v.items());
-        return out + "]";
-    }
-    case Kind::Tuple: {
-        const auto& items = v.items();
-        if (items.size() == 1) return "(" + value_repr(items[0]) + ",)";
-        std::string out = "(";
-        join_reprs(out, items);
-        return out + ")";
-    }
-    case Kind::Dict: {
-        std::string out = "{";
-        bool first = true;
-        for (const auto& [k, x] : v.pairs()) {
-            if (!first) out += ", ";
-            first = false;
-            out += value_repr(k);
-            out += ": ";
-            out += value_repr(x);
-        }
-        return out + "}";
-    }
+    case Kind::List:
+    case Kind::Tuple:
+    case Kind::Dict:
     case Kind::Set: {
-        if (v.items().empty()) return "set()";
-        std::string out = "{";
-        join_reprs(out, v.items());
-        return out + "}";
+        bool too_deep = false;
+        return container_repr(v, false, too_deep);
     }
     case Kind::Function: return "<function>";
     case Kind::Pattern: return pattern_value_repr(v);
@@ -125,6 +187,19 @@ std::string value_str(const PyValue& v) {
         return r.get_num().get_str() + "/" + r.get_den().get_str();
     }
     return value_repr(v);
+}
+
+Result<std::string> value_repr_checked(const PyValue& v) {
+    if (!is_container(v)) return value_repr(v);
+    bool too_deep = false;
+    std::string out = container_repr(v, true, too_deep);
+    if (too_deep) return too_deep_error();
+    return out;
+}
+
+Result<std::string> value_str_checked(const PyValue& v) {
+    if (is_container(v)) return value_repr_checked(v);
+    return value_str(v);
 }
 
 std::string error_kind_debug(const ErrorKind& e) {

@@ -8,10 +8,45 @@
 
 namespace kz {
 
+namespace {
+
+// Releasing a container releases what it holds, and a deeply nested value
+// would release its levels in as many nested destructor calls. Instead the
+// outermost release on a thread takes the contents of every container it
+// frees onto one list and releases them from there, one at a time.
+thread_local std::vector<PyValue>* g_releasing = nullptr;
+
+void release_contents(std::vector<PyValue>& contents) {
+    if (g_releasing) {
+        for (PyValue& v : contents) g_releasing->push_back(std::move(v));
+        contents.clear();
+        return;
+    }
+    std::vector<PyValue> pending = std::move(contents);
+    g_releasing = &pending;
+    while (!pending.empty()) {
+        // Freeing this value's payload may append its contents to `pending`.
+        PyValue v = std::move(pending.back());
+        pending.pop_back();
+    }
+    g_releasing = nullptr;
+}
+
+}  // namespace
+
 ListData::ListData(std::vector<PyValue> x) : items(std::move(x)) {}
-ListData::~ListData() = default;
+ListData::~ListData() { release_contents(items); }
 DictData::DictData(std::vector<DictPair> x) : pairs(std::move(x)) {}
-DictData::~DictData() = default;
+DictData::~DictData() {
+    std::vector<PyValue> contents;
+    contents.reserve(2 * pairs.size());
+    for (DictPair& pair : pairs) {
+        contents.push_back(std::move(pair.first));
+        contents.push_back(std::move(pair.second));
+    }
+    pairs.clear();
+    release_contents(contents);
+}
 
 PyValue int_from_bigint(const BigInt& b) {
     static_assert(sizeof(long) == 8, "signed 64-bit integers are GMP longs");

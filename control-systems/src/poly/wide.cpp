@@ -1,0 +1,85 @@
+// Polynomial values over a wide exponent range: near large or small roots,
+// and at large or small points, the values of a polynomial leave the double
+// range long before the roots or the quotients of interest do.
+#include <algorithm>
+#include <cmath>
+
+#include "ctrl/poly.h"
+
+namespace ctrl {
+
+namespace {
+
+// The parts of a wide value are left as they are within this range, so in
+// the ordinary range wide arithmetic is plain double arithmetic, bit for bit.
+constexpr double kWideHigh = 0x1p480;
+constexpr double kWideLow = 0x1p-480;
+
+double part_max(double re, double im) { return std::max(std::fabs(re), std::fabs(im)); }
+
+WideComplex normalized(double re, double im, long exp) {
+    const double m = part_max(re, im);
+    if (m == 0.0 || !std::isfinite(m) || (m >= kWideLow && m <= kWideHigh)) return {re, im, exp};
+    const int k = std::ilogb(m);
+    return {std::ldexp(re, -k), std::ldexp(im, -k), exp + k};
+}
+
+// acc * x + c for a real coefficient c: the runtime's complex product and
+// its sum with a Float, (re + c, im + 0.0).
+WideComplex mul_add(const WideComplex& acc, const WideComplex& x, double c) {
+    const double pr = acc.re * x.re - acc.im * x.im;
+    const double pi = acc.re * x.im + acc.im * x.re;
+    const long pe = acc.exp + x.exp;
+    if (pe == 0) return normalized(pr + c, pi + 0.0, 0);
+    if (c == 0.0) return normalized(pr + 0.0, pi + 0.0, pe);
+    // The sum is formed at the scale of its larger term.
+    const double pm = part_max(pr, pi);
+    if (pm != 0.0 && pe + std::ilogb(pm) >= std::ilogb(c)) return normalized(pr + times_pow2(c, -pe), pi + 0.0, pe);
+    return normalized(times_pow2(pr, pe) + c, times_pow2(pi, pe) + 0.0, 0);
+}
+
+}  // namespace
+
+double times_pow2(double x, long e) { return std::ldexp(x, static_cast<int>(std::clamp(e, -4000L, 4000L))); }
+
+WideComplex wide_of(double re, double im) { return normalized(re, im, 0); }
+
+kz::Result<WideComplex> wide_horner(std::span<const double> p, const WideComplex& x) {
+    KZ_CHECK(kz::WorkBudget::charge());
+    WideComplex acc{0.0 * x.re - 0.0 * x.im, 0.0 * x.im + 0.0 * x.re, 0};
+    for (double c : p) {
+        KZ_CHECK(kz::WorkBudget::charge());
+        KZ_CHECK(kz::WorkBudget::charge());
+        acc = mul_add(acc, x, c);
+    }
+    return acc;
+}
+
+kz::Result<WideComplex> wide_divide(const WideComplex& u, const WideComplex& v) {
+    // The runtime's complex division (Smith's method) of the parts.
+    KZ_TRY(kz::PyValue q,
+           kz::value_truediv(kz::PyValue::from_complex(u.re, u.im), kz::PyValue::from_complex(v.re, v.im)));
+    return normalized(q.re(), q.im(), u.exp - v.exp);
+}
+
+std::pair<double, double> wide_to_double(const WideComplex& w) {
+    return {times_pow2(w.re, w.exp), times_pow2(w.im, w.exp)};
+}
+
+kz::Result<WideReal> wide_abs(const WideComplex& w) {
+    KZ_TRY(kz::PyValue m, kz::value_abs(kz::PyValue::from_complex(w.re, w.im)));
+    return WideReal{m.as_float(), w.exp};
+}
+
+bool wide_less(const WideReal& a, const WideReal& b) {
+    if (a.exp == b.exp) return a.m < b.m;
+    if (b.m == 0.0 || std::isnan(a.m) || std::isnan(b.m)) return false;
+    if (a.m == 0.0) return true;
+    if (std::isinf(a.m) || std::isinf(b.m)) return std::isinf(b.m) && !std::isinf(a.m);
+    const long ea = std::ilogb(a.m) + a.exp;
+    const long eb = std::ilogb(b.m) + b.exp;
+    if (ea != eb) return ea < eb;
+    return std::ldexp(a.m, -std::ilogb(a.m)) < std::ldexp(b.m, -std::ilogb(b.m));
+}
+
+}  // namespace ctrl
