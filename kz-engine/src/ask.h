@@ -297,11 +297,12 @@ struct IndexField {
 struct IndexEntry {
     std::string key;
     std::string name;
-    std::string topic;               // underscores as blanks; "other" ("formulas") when empty
-    std::vector<IndexField> fields;  // 7 for a procedure, 6 for a formula relation
-    std::vector<std::string> texts;  // texts a search snippet may come from
-    std::string detail;              // the method, or the relation's equation
-    std::string kind;                // "procedure" or "formula"
+    std::string topic;                // underscores as blanks; "other" ("formulas") when empty
+    std::vector<IndexField> fields;   // 7 for a procedure, 6 for a formula relation
+    std::vector<std::string> texts;   // texts a search snippet may come from
+    std::vector<WordSet> text_words;  // the content words of each of `texts`
+    std::string detail;               // the method, or the relation's equation
+    std::string kind;                 // "procedure" or "formula"
 };
 
 // The distinct content words of an entry's name, sorted, and the sum of their

@@ -205,6 +205,11 @@ CapabilityIndex build_capability_index(const Model& model) {
     CapabilityIndex index;
     for (const RelationSpec& r : model.relations) index.entries.push_back(relation_entry(r));
     for (const ProcedureSpec& p : model.procedures) index.entries.push_back(procedure_entry(p));
+    for (IndexEntry& e : index.entries)
+        for (const std::string& t : e.texts) {
+            const std::vector<std::string> words = content_words(t);
+            e.text_words.emplace_back(words.begin(), words.end());
+        }
 
     // Document frequency: an entry counts once per word, whatever the number
     // of its fields that hold it.

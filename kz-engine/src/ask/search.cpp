@@ -167,11 +167,11 @@ std::string search_capabilities(const Model& model, std::string_view text, std::
     for (const auto& [entry, score] : hits) {
         const IndexEntry& e = index->entries[entry];
         const std::string* snippet = &e.detail;
-        for (const std::string& t : e.texts) {
-            const std::vector<std::string> words_of_text = content_words(t);
+        for (std::size_t k = 0; k < e.texts.size(); ++k) {
+            const WordSet& words_of_text = e.text_words[k];
             if (std::any_of(words_of_text.begin(), words_of_text.end(),
                             [&](const std::string& w) { return query_words.contains(std::string_view(w)); })) {
-                snippet = &t;
+                snippet = &e.texts[k];
                 break;
             }
         }

@@ -1,5 +1,6 @@
 // Question tokens and words: the tokenizer, word normalisation, content
 // words, the stop-word and list-noun tables and the word forms of a question.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -33,13 +34,27 @@ const std::array<std::string_view, 26> LIST_NOUNS = {
 
 namespace {
 
-// A fixed table searched linearly, by length first and then by bytes.
-template <std::size_t N>
-bool in_table(const std::array<std::string_view, N>& table, std::string_view word) {
-    for (std::string_view w : table)
-        if (w.size() == word.size() && w == word) return true;
-    return false;
-}
+// A fixed word table searched by length and bytes: the words of each length
+// in one row, each compared by its first byte before the rest.
+class WordTable {
+public:
+    template <std::size_t N>
+    explicit WordTable(const std::array<std::string_view, N>& words) {
+        for (std::string_view w : words) {
+            if (w.size() >= rows_.size()) rows_.resize(w.size() + 1);
+            rows_[w.size()].push_back(w);
+        }
+    }
+    bool contains(std::string_view word) const {
+        if (word.empty() || word.size() >= rows_.size()) return false;
+        for (std::string_view w : rows_[word.size()])
+            if (w[0] == word[0] && w == word) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::vector<std::string_view>> rows_;
+};
 
 // Character normalisation of the tokenizer: typographic forms to ASCII.
 void append_normalised(std::u32string& out, char32_t c) {
@@ -101,7 +116,9 @@ bool word_char(char32_t c) { return c == U'_' || is_ascii_digit(c) || is_alphabe
 
 class Scanner {
 public:
-    explicit Scanner(std::u32string s) : s_(std::move(s)) {}
+    explicit Scanner(std::u32string s) : s_(std::move(s)) {
+        tokens_.reserve(std::min<std::size_t>(s_.size() / 2 + 1, 64));
+    }
 
     std::vector<Token> run() {
         while (i_ < s_.size() && tokens_.size() < kQuestionTokenLimit) {
@@ -243,8 +260,15 @@ std::optional<std::string_view> greek_letter_name(std::string_view word) {
 
 }  // namespace
 
-bool is_stop_word(std::string_view word) { return in_table(STOP_WORDS, word); }
-bool is_list_noun(std::string_view word) { return in_table(LIST_NOUNS, word); }
+bool is_stop_word(std::string_view word) {
+    static const WordTable table(STOP_WORDS);
+    return table.contains(word);
+}
+
+bool is_list_noun(std::string_view word) {
+    static const WordTable table(LIST_NOUNS);
+    return table.contains(word);
+}
 
 std::vector<Token> tokenize_question(std::string_view text) {
     const std::u32string raw = decode_text(text, kQuestionCharLimit);
