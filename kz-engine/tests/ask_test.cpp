@@ -1138,6 +1138,20 @@ TEST(SearchCapabilities, AddsNameAndKeyBonuses) {
                                   kz::word_forms(index->vocabulary, "met", true)};
     const float name_base = kz::score_capabilities(*index, name_query)[0].second;
     EXPECT_NEAR(first_score(m, "Tustin met"), name_base + 3.0f * (0.85f + 1.0f) / 2.0f + 3.0f, 0.0006);
+
+    // A text that spells the key and stands in the name earns the key bonus
+    // only.
+    std::string pack = kIndexPack;
+    pack.replace(pack.find(R"({"key": "ctrl_euler")"), 0,
+                 R"({"key": "pade_approximation", "name": "Pade approximation of a delay", "method": "fit"}, )");
+    const Model pade = load(pack);
+    auto pade_index = kz::capability_index(pade);
+    const kz::Query pade_query = {kz::word_forms(pade_index->vocabulary, "pade", false),
+                                  kz::word_forms(pade_index->vocabulary, "approximation", true)};
+    const float pade_base = kz::score_capabilities(*pade_index, pade_query)[0].second;
+    // Name words "approximation", "delay", "pade": weights 1, 0, 1.
+    EXPECT_NEAR(first_score(pade, "Pade approximation"), pade_base + 3.0f * (1.0f + 0.0f + 1.0f) / 3.0f + 10.0f,
+                0.0006);
 }
 
 TEST(SearchCapabilities, WritesScoresWithThreeDecimalsAndSnippetsOfTheQuery) {
