@@ -177,7 +177,7 @@ Query question_word_forms(std::span<const Token> tokens, WordSet& seen, std::siz
 // the parsed unit and the number of tokens it covers (1 to 7).
 struct UnitAfter {
     std::string text;
-    ParsedUnit unit;
+    Unit unit;
     std::size_t count = 0;
 };
 

@@ -1,15 +1,13 @@
 // Character helpers of the question reader: lenient UTF-8 decoding, the
 // Unicode properties the tokenizer tests, lower case and number texts.
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "kz/ask/internal.h"
-#include "kz/coerce.h"
 #include "kz/num.h"
+#include "kz/text.h"
 
 namespace kz::ask_detail {
 
@@ -75,28 +73,10 @@ std::u32string decode_text(std::string_view text, std::size_t limit) {
     return out;
 }
 
-void append_char(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 std::string encode_text(std::u32string_view chars) {
     std::string out;
     out.reserve(chars.size());
-    for (char32_t c : chars) append_char(out, c);
+    for (char32_t c : chars) append_utf8(out, static_cast<std::int32_t>(c));
     return out;
 }
 
@@ -107,7 +87,7 @@ std::string valid_text(std::string_view text) {
     while (i < text.size()) {
         const std::size_t len = sequence_length(text, i);
         if (len == 0) {
-            append_char(out, U'\uFFFD');
+            append_utf8(out, 0xFFFD);
             ++i;
         } else {
             out.append(text.substr(i, len));
@@ -115,11 +95,6 @@ std::string valid_text(std::string_view text) {
         }
     }
     return out;
-}
-
-std::size_t char_count(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return !continuation(static_cast<unsigned char>(c)); }));
 }
 
 std::string_view first_chars(std::string_view text, std::size_t n) {
@@ -160,39 +135,7 @@ std::string lower_case(std::string_view text) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         return out;
     }
-    const std::string valid = valid_text(text);
-    icu::UnicodeString u =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(valid.data(), static_cast<std::int32_t>(valid.size())));
-    u.toLower(icu::Locale::getRoot());
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
-
-std::string_view trim_white(std::string_view text) {
-    // Walk the characters with their byte offsets; an ill-formed byte is one
-    // character (U+FFFD), which is no white space.
-    std::size_t start = text.size(), end = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t len = sequence_length(text, i);
-        const std::size_t step = len == 0 ? 1 : len;
-        if (len == 0 || !is_white(decode_at(text, i, len))) {
-            if (start == text.size()) start = i;
-            end = i + step;
-        }
-        i += step;
-    }
-    if (start == text.size()) return text.substr(0, 0);
-    return text.substr(start, end - start);
-}
-
-std::string remove_whitespace(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char32_t c : decode_text(text))
-        if (!is_white(c)) append_char(out, c);
-    return out;
+    return lower_text(valid_text(text));
 }
 
 std::string replace_char(std::string_view text, char from, char to) {

@@ -73,7 +73,7 @@ struct FormContext {
 bool dimensionless(const Dimension& d) { return d == Dimension{}; }
 
 // The SI value of a number written before a unit of the given kind.
-double si_of(double x, const ParsedUnit& unit, const KindSpec& kind) {
+double si_of(double x, const Unit& unit, const KindSpec& kind) {
     return kind.difference ? x * unit.factor : x * unit.factor + unit.offset;
 }
 
@@ -121,9 +121,9 @@ void number_candidate(const std::vector<Token>& T, std::size_t i, const std::str
     const std::string& w = value.as_string();
     const std::vector<Token> W = tokenize_question(w);
     if (W.empty() || W[0].kind != TokenKind::number || !close_numbers(W[0].value, x, 1e-9)) return;
-    const std::string_view trimmed = trim_white(w);
+    const std::string_view trimmed = trim_unicode_space(w);
     if (!trimmed.starts_with(W[0].text)) return;
-    const std::string rest(trim_white(trimmed.substr(W[0].text.size())));
+    const std::string rest(trim_unicode_space(trimmed.substr(W[0].text.size())));
     if (rest.empty()) return;
     auto u = read_unit_after(T, i);
     if (!u || u->text != rest) return;
@@ -135,7 +135,7 @@ void list_candidate(const std::vector<Token>& T, std::size_t i, const std::strin
     auto L = read_value_list(T[i].text);
     if (!L) return;
     if (value.is_string()) {
-        const std::string S(trim_white(value.as_string()));
+        const std::string S(trim_unicode_space(value.as_string()));
         const bool brackets = S.starts_with("[");
         auto P = read_value_list(brackets ? S : "[" + S + "]");
         if (P && values_close(*L, *P)) out.push_back({name, i, std::nullopt, {SlotConversion::ListText{brackets}}});

@@ -7,7 +7,7 @@
 
 #include "kz/ask.h"
 #include "kz/ask/internal.h"
-#include "kz/coerce.h"
+#include "kz/text.h"
 
 namespace kz {
 
@@ -184,7 +184,7 @@ std::optional<InputValue> place_slot(const SlotConversion& conv, const Token& t,
                 return InputValue::json(*std::move(l));
             } else {
                 if (!same_shape_list(t, d)) return std::nullopt;
-                std::u32string s = decode_text(trim_white(t.text));
+                std::u32string s = decode_text(trim_unicode_space(t.text));
                 s = s.size() >= 2 ? s.substr(1, s.size() - 2) : std::u32string();
                 const std::string inner = encode_text(s);
                 return InputValue::text(c.brackets ? "[" + inner + "]" : inner);
@@ -216,7 +216,7 @@ bool fixed_position_matches(const Token& d, const Token& t, bool unit_mark) {
     else
         same = d.kind == t.kind && d.lower == t.lower;
     if (!same && d.kind == TokenKind::list && t.kind == TokenKind::list)
-        same = remove_whitespace(d.lower) == remove_whitespace(t.lower);
+        same = remove_white_space(d.lower) == remove_white_space(t.lower);
     return same;
 }
 
@@ -253,7 +253,7 @@ std::pair<std::size_t, std::size_t> strip_question_fillers(std::span<const Token
 }
 
 std::optional<json::Value> read_value_list(std::string_view text) {
-    const std::string_view trimmed = trim_white(text);
+    const std::string_view trimmed = trim_unicode_space(text);
     std::string bracketed;
     std::string_view source = text;
     if (trimmed.size() >= 2 && trimmed.front() == '(' && trimmed.back() == ')') {
@@ -264,7 +264,7 @@ std::optional<json::Value> read_value_list(std::string_view text) {
     if (json::ParseResult parsed = json::parse(source, 8); parsed.ok())
         v = std::move(parsed.value());
     else
-        v = ListGrammar(decode_text(trim_white(source))).read();
+        v = ListGrammar(decode_text(trim_unicode_space(source))).read();
     if (!v || !v->is_array() || v->items().size() > 2000) return std::nullopt;
     for (const json::Value& e : v->items())
         if (!valid_list(e, 1)) return std::nullopt;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "kz/json.h"
+#include "kz/text.h"
 
 namespace kz::ask_detail {
 
@@ -18,12 +19,9 @@ namespace kz::ask_detail {
 std::u32string decode_text(std::string_view text, std::size_t limit = SIZE_MAX);
 // The UTF-8 bytes of characters.
 std::string encode_text(std::u32string_view chars);
-void append_char(std::string& out, char32_t c);
 // The text with every ill-formed byte replaced by U+FFFD.
 std::string valid_text(std::string_view text);
 
-// The number of characters of a valid UTF-8 text.
-std::size_t char_count(std::string_view text);
 // The first n characters of a valid UTF-8 text.
 std::string_view first_chars(std::string_view text, std::size_t n);
 
@@ -37,12 +35,9 @@ bool is_numeric(char32_t c);
 bool is_uppercase(char32_t c);
 inline bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-// Full Unicode lower case, in no particular language.
+// Full Unicode lower case, in no particular language (lower_text with a
+// quick path for ASCII texts and each ill-formed byte read as U+FFFD).
 std::string lower_case(std::string_view text);
-// The text without Unicode White_Space at either end.
-std::string_view trim_white(std::string_view text);
-// The text without any Unicode White_Space.
-std::string remove_whitespace(std::string_view text);
 
 // Every occurrence of `from` replaced by `to`.
 std::string replace_char(std::string_view text, char from, char to);

@@ -129,7 +129,7 @@ std::string search_capabilities(const Model& model, std::string_view text, std::
         }
     }
 
-    const std::string match = lower_case(trim_white(cut));
+    const std::string match = lower_case(trim_unicode_space(cut));
     const std::string match_key = replace_char(match, ' ', '_');
     const std::size_t match_chars = char_count(match);
 

@@ -6,7 +6,7 @@
 
 #include "kz/ask.h"
 #include "kz/ask/internal.h"
-#include "kz/coerce.h"
+#include "kz/text.h"
 
 namespace kz {
 
