@@ -312,7 +312,9 @@ std::optional<DocumentedQuestion> documented_questions(const Model& model, const
     if (const json::Value* checks = form.find("checks"); checks && checks->is_array())
         confirm_slots(ctx, T, doc.key, *inputs, *checks, slots);
 
-    for (const auto& [name, value] : inputs->members()) {
+    for (const json::Member& input : inputs->members()) {
+        const std::string& name = input.first;
+        const json::Value& value = input.second;
         auto slot = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.first == name; });
         if (slot != slots.end()) {
             const Slot& s = slot->second;
