@@ -3,6 +3,7 @@
 // engine cannot do without fail the load.
 #include "kz/pack.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -237,6 +238,11 @@ Result<ProcedureSpec, std::string> read_procedure(const Value& p) {
 }
 
 }  // namespace
+
+std::uint64_t ModelSerial::next() {
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 Result<Model, std::string> load_pack(std::string_view text) {
     json::ParseResult parsed = json::parse(text);

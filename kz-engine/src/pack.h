@@ -143,6 +143,25 @@ struct FigureContext;
 // The figure builder of a model: its own figures for a solved answer.
 using NativeFiguresFn = std::function<std::vector<Figure>(const FigureContext& context)>;
 
+// The identity of one Model record: a serial number that no other record
+// shares. Every new record draws a fresh one, and so does every copy and
+// every record assigned to, so that a cache keyed by it never mistakes a
+// later record (even one at the same address) for an earlier one.
+class ModelSerial {
+public:
+    ModelSerial() : value_(next()) {}
+    ModelSerial(const ModelSerial&) : value_(next()) {}
+    ModelSerial& operator=(const ModelSerial&) {
+        value_ = next();
+        return *this;
+    }
+    std::uint64_t value() const { return value_; }
+
+private:
+    static std::uint64_t next();
+    std::uint64_t value_;
+};
+
 // A loaded model pack.
 struct Model {
     std::string model;
@@ -156,6 +175,7 @@ struct Model {
     std::unordered_map<std::string, std::pair<std::string, std::string>> labels;
     NativeSolveFn native_solve;
     NativeFiguresFn native_figures;
+    ModelSerial serial;
 };
 
 // Parses a pack document into a Model with both native slots empty, or

@@ -1,0 +1,56 @@
+// Character helpers shared by the sources of the question reader. Texts are
+// read as Unicode scalar values with every byte that does not start a
+// well-formed UTF-8 sequence read as U+FFFD, so no input makes a reader fail
+// and every text the reader builds is valid UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kz/json.h"
+#include "kz/text.h"
+
+namespace kz::ask_detail {
+
+// The characters of a text, at most `limit` of them.
+std::u32string decode_text(std::string_view text, std::size_t limit = SIZE_MAX);
+// The UTF-8 bytes of characters.
+std::string encode_text(std::u32string_view chars);
+// The text with every ill-formed byte replaced by U+FFFD.
+std::string valid_text(std::string_view text);
+
+// The first n characters of a valid UTF-8 text.
+std::string_view first_chars(std::string_view text, std::size_t n);
+
+// Unicode White_Space.
+bool is_white(char32_t c);
+// An ASCII letter or a character of Unicode's Alphabetic property.
+bool is_alphabetic(char32_t c);
+// A character of the numeric general categories (Nd, Nl, No).
+bool is_numeric(char32_t c);
+// A character of Unicode's Uppercase property.
+bool is_uppercase(char32_t c);
+inline bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// Full Unicode lower case, in no particular language (lower_text with a
+// quick path for ASCII texts and each ill-formed byte read as U+FFFD).
+std::string lower_case(std::string_view text);
+
+// Every occurrence of `from` replaced by `to`.
+std::string replace_char(std::string_view text, char from, char to);
+// The text without any `c`.
+std::string remove_char(std::string_view text, char c);
+
+// The double of a JSON number's decimal text (infinite beyond the double
+// range); nothing for a value that is not a number.
+std::optional<double> json_number_value(const json::Value& v);
+// A JSON number holding a finite double in its shortest form ("2.0",
+// "0.25", "1e-07"); null for a value that is not finite.
+json::Value double_json(double x);
+// |a - b| <= max(|a|, |b|, 1e-300) * tolerance, both finite.
+bool close_numbers(double a, double b, double tolerance);
+
+}  // namespace kz::ask_detail

@@ -1,0 +1,327 @@
+// Question tokens and words: the tokenizer, word normalisation, content
+// words, the stop-word and list-noun tables and the word forms of a question.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kz/ask.h"
+#include "kz/ask/internal.h"
+#include "kz/text.h"
+
+namespace kz {
+
+using namespace ask_detail;
+
+const std::array<std::string_view, 110> STOP_WORDS = {
+    "a",     "an",     "the",     "of",        "in",        "on",      "at",       "to",     "for",      "and",
+    "or",    "is",     "are",     "was",       "were",      "be",      "been",     "by",     "with",     "from",
+    "as",    "that",   "this",    "these",     "those",     "it",      "its",      "what",   "which",    "who",
+    "whom",  "find",   "compute", "calculate", "determine", "given",   "give",     "using",  "use",      "how",
+    "does",  "do",     "if",      "when",      "where",     "there",   "then",     "than",   "into",     "per",
+    "has",   "have",   "had",     "will",      "would",     "can",     "could",    "should", "must",     "we",
+    "you",   "your",   "our",     "i",         "me",        "my",      "they",     "their",  "he",       "she",
+    "his",   "her",    "them",    "so",        "such",      "each",    "any",      "all",    "some",     "about",
+    "after", "before", "over",    "under",     "between",   "through", "during",   "out",    "up",       "down",
+    "off",   "not",    "no",      "only",      "also",      "very",    "just",     "please", "evaluate", "obtain",
+    "get",   "whats",  "what's",  "let",       "suppose",   "assume",  "consider", "value",  "result",   "answer",
+};
+
+const std::array<std::string_view, 26> LIST_NOUNS = {
+    "set",    "data",   "list",    "item",    "value",     "given",      "score",       "point",       "these",
+    "those",  "above",  "below",   "entry",   "group",     "sample",     "number",      "series",      "result",
+    "figure", "record", "dataset", "reading", "following", "collection", "observation", "measurement",
+};
+
+namespace {
+
+// A fixed word table searched by length and bytes: the words of each length
+// in one row, each compared by its first byte before the rest.
+class WordTable {
+public:
+    template <std::size_t N>
+    explicit WordTable(const std::array<std::string_view, N>& words) {
+        for (std::string_view w : words) {
+            if (w.size() >= rows_.size()) rows_.resize(w.size() + 1);
+            rows_[w.size()].push_back(w);
+        }
+    }
+    bool contains(std::string_view word) const {
+        if (word.empty() || word.size() >= rows_.size()) return false;
+        for (std::string_view w : rows_[word.size()])
+            if (w[0] == word[0] && w == word) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::vector<std::string_view>> rows_;
+};
+
+// Character normalisation of the tokenizer: typographic forms to ASCII.
+void append_normalised(std::u32string& out, char32_t c) {
+    switch (c) {
+    case 0x00A0: out.push_back(U' '); return;
+    case 0x00B7:
+    case 0x00D7:
+    case 0x22C5: out.push_back(U'*'); return;
+    case 0x2212:
+    case 0x2013:
+    case 0x2014: out.push_back(U'-'); return;
+    case 0x2018:
+    case 0x2019: out.push_back(U'\''); return;
+    case 0x201C:
+    case 0x201D: out.push_back(U'"'); return;
+    case 0x2264: out.append(U"<="); return;
+    case 0x2265: out.append(U">="); return;
+    default: out.push_back(c);
+    }
+}
+
+bool tuple_piece_char(char32_t c) {
+    return is_ascii_digit(c) || c == U'+' || c == U'-' || c == U'.' || c == U'e' || c == U'E';
+}
+
+// The pieces of a tuple "(a, b, ...)" between positions open and close of s,
+// or nothing when the parentheses hold no tuple of numbers.
+std::optional<std::vector<std::u32string>> tuple_pieces(const std::u32string& s, std::size_t open, std::size_t close) {
+    std::vector<std::u32string> pieces;
+    std::size_t start = open + 1;
+    while (true) {
+        std::size_t comma = start;
+        while (comma < close && s[comma] != U',') ++comma;
+        std::size_t a = start, b = comma;
+        while (a < b && is_white(s[a])) ++a;
+        while (b > a && is_white(s[b - 1])) --b;
+        std::u32string piece = s.substr(a, b - a);
+        bool digit = false;
+        for (char32_t c : piece) {
+            if (!tuple_piece_char(c)) return std::nullopt;
+            digit = digit || is_ascii_digit(c);
+        }
+        if (!digit || !parse_float_text(encode_text(piece))) return std::nullopt;
+        pieces.push_back(std::move(piece));
+        if (pieces.size() > 2000) return std::nullopt;
+        if (comma >= close) break;
+        start = comma + 1;
+    }
+    if (pieces.size() < 2) return std::nullopt;
+    return pieces;
+}
+
+bool sign_context(char32_t c) {
+    return is_white(c) || std::u32string_view(U"([{,=:;<>").find(c) != std::u32string_view::npos;
+}
+
+bool word_start(char32_t c) { return c == U'_' || is_alphabetic(c); }
+bool word_char(char32_t c) { return c == U'_' || is_ascii_digit(c) || is_alphabetic(c) || is_numeric(c); }
+
+class Scanner {
+public:
+    explicit Scanner(std::u32string s) : s_(std::move(s)) {
+        tokens_.reserve(std::min<std::size_t>(s_.size() / 2 + 1, 64));
+    }
+
+    std::vector<Token> run() {
+        while (i_ < s_.size() && tokens_.size() < kQuestionTokenLimit) {
+            const char32_t c = s_[i_];
+            if (is_white(c)) {
+                ++i_;
+                continue;
+            }
+            space_ = i_ == 0 || is_white(s_[i_ - 1]);
+            if (c == U'[' && bracket_list()) continue;
+            if (c == U'(' && tuple()) continue;
+            if (number_start()) {
+                number();
+                continue;
+            }
+            if (word_start(c)) {
+                word();
+                continue;
+            }
+            push(i_, i_ + 1, TokenKind::symbol);
+        }
+        return std::move(tokens_);
+    }
+
+private:
+    char32_t at(std::size_t k) const { return k < s_.size() ? s_[k] : U'\0'; }
+
+    void push(std::size_t a, std::size_t b, TokenKind kind) {
+        Token t;
+        t.text = encode_text(std::u32string_view(s_).substr(a, b - a));
+        t.lower = lower_case(t.text);
+        t.value = std::numeric_limits<double>::quiet_NaN();
+        if (kind == TokenKind::number) t.value = parse_float_text(t.text).value_or(t.value);
+        t.space_before = space_;
+        t.kind = kind;
+        tokens_.push_back(std::move(t));
+        i_ = b;
+    }
+
+    bool bracket_list() {
+        std::size_t depth = 0;
+        for (std::size_t k = i_; k < s_.size(); ++k) {
+            if (s_[k] == U'[') ++depth;
+            if (s_[k] == U']' && --depth == 0) {
+                push(i_, k + 1, TokenKind::list);
+                return true;
+            }
+        }
+        return false;  // unmatched: a symbol
+    }
+
+    bool tuple() {
+        std::size_t k = i_ + 1;
+        while (k < s_.size() && s_[k] != U'(' && s_[k] != U')') ++k;
+        if (k >= s_.size() || s_[k] != U')') return false;
+        auto pieces = tuple_pieces(s_, i_, k);
+        if (!pieces) return false;
+        Token t;
+        t.text = "(";
+        for (std::size_t p = 0; p < pieces->size(); ++p) {
+            if (p > 0) t.text += ", ";
+            t.text += encode_text((*pieces)[p]);
+        }
+        t.text += ")";
+        t.lower = t.text;
+        t.value = std::numeric_limits<double>::quiet_NaN();
+        t.space_before = space_;
+        t.kind = TokenKind::list;
+        tokens_.push_back(std::move(t));
+        i_ = k + 1;
+        return true;
+    }
+
+    bool digit_follows(std::size_t k) const {
+        return is_ascii_digit(at(k)) || (at(k) == U'.' && is_ascii_digit(at(k + 1)));
+    }
+
+    bool number_start() const {
+        const char32_t c = s_[i_];
+        if (digit_follows(i_)) return true;
+        if (c != U'+' && c != U'-') return false;
+        return digit_follows(i_ + 1) && (i_ == 0 || sign_context(s_[i_ - 1]));
+    }
+
+    void number() {
+        std::size_t k = i_;
+        if (s_[k] == U'+' || s_[k] == U'-') ++k;
+        while (is_ascii_digit(at(k))) ++k;
+        if (at(k) == U'.' && is_ascii_digit(at(k + 1))) {
+            ++k;
+            while (is_ascii_digit(at(k))) ++k;
+        }
+        if (at(k) == U'e' || at(k) == U'E') {
+            std::size_t e = k + 1;
+            if (at(e) == U'+' || at(e) == U'-') ++e;
+            if (is_ascii_digit(at(e))) {
+                while (is_ascii_digit(at(e))) ++e;
+                // "2e3s" is the number 2 and the word "e3s".
+                if (!is_alphabetic(at(e))) k = e;
+            }
+        }
+        push(i_, k, TokenKind::number);
+    }
+
+    void word() {
+        std::size_t k = i_ + 1;
+        while (k < s_.size()) {
+            if (word_char(s_[k])) {
+                ++k;
+            } else if ((s_[k] == U'-' || s_[k] == U'\'') && is_alphabetic(at(k + 1))) {
+                k += 2;
+            } else {
+                break;
+            }
+        }
+        push(i_, k, TokenKind::word);
+    }
+
+    std::u32string s_;
+    std::size_t i_ = 0;
+    bool space_ = false;
+    std::vector<Token> tokens_;
+};
+
+bool ends_with(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// The name of a word that is exactly one of the mapped Greek letters.
+std::optional<std::string_view> greek_letter_name(std::string_view word) {
+    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+        {"σ", "sigma"}, {"μ", "mu"},    {"µ", "mu"},    {"λ", "lambda"}, {"α", "alpha"}, {"β", "beta"},
+        {"ρ", "rho"},   {"θ", "theta"}, {"ω", "omega"}, {"δ", "delta"},  {"Δ", "delta"}, {"π", "pi"},
+    };
+    for (const auto& [letter, name] : kNames)
+        if (word == letter) return name;
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool is_stop_word(std::string_view word) {
+    static const WordTable table(STOP_WORDS);
+    return table.contains(word);
+}
+
+bool is_list_noun(std::string_view word) {
+    static const WordTable table(LIST_NOUNS);
+    return table.contains(word);
+}
+
+std::vector<Token> tokenize_question(std::string_view text) {
+    const std::u32string raw = decode_text(text, kQuestionCharLimit);
+    std::u32string s;
+    s.reserve(raw.size() + 8);
+    for (char32_t c : raw) append_normalised(s, c);
+    return Scanner(std::move(s)).run();
+}
+
+std::string normalize_word(std::string_view word) {
+    if (auto name = greek_letter_name(word)) return std::string(*name);
+    if (word == "times") return std::string(word);
+    const std::size_t n = char_count(word);
+    if (n < 4) return std::string(word);
+    if (n > 4 && ends_with(word, "ies")) return std::string(word.substr(0, word.size() - 3)) + "y";
+    if (ends_with(word, "s") && !ends_with(word, "ss") && !ends_with(word, "us") && !ends_with(word, "is"))
+        return std::string(word.substr(0, word.size() - 1));
+    return std::string(word);
+}
+
+std::vector<std::string> content_words(std::string_view text) {
+    std::vector<std::string> out;
+    for (const Token& t : tokenize_question(text)) {
+        if (t.kind != TokenKind::word) continue;
+        const std::string w = remove_char(t.lower, '\'');
+        std::string n = normalize_word(w);
+        if (!is_stop_word(w) && !is_stop_word(n)) out.push_back(std::move(n));
+        if (w.find('-') == std::string::npos) continue;
+        std::size_t start = 0;
+        while (start <= w.size()) {
+            std::size_t dash = w.find('-', start);
+            if (dash == std::string::npos) dash = w.size();
+            const std::string_view piece = std::string_view(w).substr(start, dash - start);
+            if (!piece.empty() && !is_stop_word(piece)) out.push_back(normalize_word(piece));
+            start = dash + 1;
+        }
+    }
+    return out;
+}
+
+bool word_set_insert(WordSet& set, std::string word) { return !set.insert(std::move(word)).second; }
+
+Query question_word_forms(std::span<const Token> tokens, WordSet& seen, std::size_t limit) {
+    Query out;
+    for (const Token& t : tokens) {
+        if (out.size() >= limit) break;
+        if (t.kind != TokenKind::word) continue;
+        std::string n = normalize_word(remove_char(t.lower, '\''));
+        if (is_stop_word(n)) continue;
+        if (word_set_insert(seen, n)) continue;
+        out.push_back({WordForm{std::move(n), 1.0f}});
+    }
+    return out;
+}
+
+}  // namespace kz
