@@ -110,6 +110,15 @@ std::string lower_text(std::string_view s) {
     return out;
 }
 
+std::string upper_text(std::string_view s) {
+    icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
+    u.toUpper(icu::Locale::getRoot());
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
 std::optional<double> parse_float_text(std::string_view text) {
     std::string_view s = trim_unicode_space(text);
     bool negative = false;

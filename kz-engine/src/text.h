@@ -41,6 +41,9 @@ std::string remove_white_space(std::string_view text);
 // Full Unicode lower case of a UTF-8 text in no particular language (so
 // U+0130 becomes "i" and a combining dot); ill-formed bytes become U+FFFD.
 std::string lower_text(std::string_view text);
+// Full Unicode upper case of a UTF-8 text in no particular language (so "ß"
+// becomes "SS"); ill-formed bytes become U+FFFD.
+std::string upper_text(std::string_view text);
 
 // Reads a float text: surrounding white space removed, an optional sign, then
 // inf, infinity or nan in any letter case, or a decimal number of ASCII

@@ -90,6 +90,15 @@ TEST(TextHelpers, LowerCaseIsFullAndLanguageFree) {
     for (const auto& c : cases) EXPECT_EQ(kz::lower_text(c.text), c.lowered) << c.text;
 }
 
+TEST(TextHelpers, UpperCaseIsFull) {
+    EXPECT_EQ(kz::upper_text("stra\xc3\x9f"
+                             "e"),
+              "STRASSE");  // sharp s lengthens to SS
+    EXPECT_EQ(kz::upper_text("\xc3\xa9t\xc3\xa9"), "\xc3\x89T\xc3\x89");
+    EXPECT_EQ(kz::upper_text("i"), "I");  // no Turkish dotted capital
+    EXPECT_EQ(kz::upper_text(""), "");
+}
+
 TEST(TextHelpers, AppendUtf8ReplacesNonScalarValues) {
     std::string out;
     for (std::int32_t c : {0x41, 0x3A9, 0x1D70B, 0xD800, -1, 0x110000}) kz::append_utf8(out, c);

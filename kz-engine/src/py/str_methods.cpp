@@ -2,7 +2,6 @@
 // are in characters (Unicode scalar values). Character properties and case
 // mappings come from ICU.
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -283,30 +282,7 @@ std::optional<bool> char_class(std::string_view s, std::string_view name) {
 // sigma lowers to the final form where the Final_Sigma condition holds).
 Result<std::string> case_map(std::string_view s, bool upper) {
     KZ_CHECK(check_text_size(s.size()));
-    if (s.empty()) return std::string();
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t n16 = 0;
-    u_strFromUTF8(nullptr, 0, &n16, s.data(), static_cast<int32_t>(s.size()), &err);
-    std::u16string src(static_cast<std::size_t>(n16), u'\0');
-    err = U_ZERO_ERROR;
-    u_strFromUTF8(src.data(), n16, nullptr, s.data(), static_cast<int32_t>(s.size()), &err);
-
-    auto map = upper ? u_strToUpper : u_strToLower;
-    err = U_ZERO_ERROR;
-    const int32_t nm = map(nullptr, 0, src.data(), n16, "", &err);
-    std::u16string mapped(static_cast<std::size_t>(nm), u'\0');
-    err = U_ZERO_ERROR;
-    map(mapped.data(), nm, src.data(), n16, "", &err);
-    if (U_FAILURE(err)) return other_error(u_errorName(err));
-
-    err = U_ZERO_ERROR;
-    int32_t n8 = 0;
-    u_strToUTF8(nullptr, 0, &n8, mapped.data(), nm, &err);
-    std::string out(static_cast<std::size_t>(n8), '\0');
-    err = U_ZERO_ERROR;
-    u_strToUTF8(out.data(), n8, nullptr, mapped.data(), nm, &err);
-    if (U_FAILURE(err)) return other_error(u_errorName(err));
-    return out;
+    return upper ? upper_text(s) : lower_text(s);
 }
 
 // Every piece between single spaces: its first character uppercased, the
