@@ -1,8 +1,9 @@
 // The figures of a solved answer: what passes through a model's figure slot.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "kz/engine.h"
@@ -11,7 +12,8 @@
 
 namespace kz {
 
-// One figure: its slug, kind, title, SVG text and caption.
+// One framed figure: its slug (unique within one answer), kind word, title
+// (not escaped), SVG document and caption (not escaped).
 struct Figure {
     std::string slug;
     std::string kind;
@@ -20,15 +22,18 @@ struct Figure {
     std::string caption;
 };
 
-// What the figure chooser hands to a model's figure builder.
+// What the figure chooser hands to a model's figure builder: the solved run
+// and the means to run the same capability again. Every re-run made through
+// the context (solve_with_overrides in kz/figkit.h) raises `evaluations`;
+// none is made once it has reached `budget`.
 struct FigureContext {
     const Model* model = nullptr;
     std::string key;
-    std::vector<std::pair<std::string, InputValue>> inputs;
-    const Answer* result = nullptr;
-    std::string target;
-    int evaluations = 0;
-    int budget = 400;
+    std::vector<GivenPair> inputs;
+    const Answer* run = nullptr;
+    std::optional<std::string> target;
+    std::uint64_t evaluations = 0;
+    std::uint64_t budget = 400;
 };
 
 }  // namespace kz

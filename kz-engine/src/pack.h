@@ -141,7 +141,8 @@ using NativeSolveFn = std::function<ProcedureOutcome(std::string_view key, const
 struct Figure;
 struct FigureContext;
 // The figure builder of a model: its own figures for a solved answer.
-using NativeFiguresFn = std::function<std::vector<Figure>(const FigureContext& context)>;
+// It re-runs the capability through the context, which counts those runs.
+using NativeFiguresFn = std::function<std::vector<Figure>(FigureContext& context)>;
 
 // The identity of one Model record: a serial number that no other record
 // shares. Every new record draws a fresh one, and so does every copy and

@@ -74,7 +74,7 @@ kz::ProcedureOutcome dispatch_procedure(std::string_view key, const kz::CoercedI
     return run_checked(*row, std::move(first), inputs);
 }
 
-std::vector<kz::Figure> procedure_figures(const kz::FigureContext&) {
+std::vector<kz::Figure> procedure_figures(kz::FigureContext&) {
     // The control model's own figures are not built yet.
     return {};
 }
