@@ -8,6 +8,8 @@ PACKAGES=(
   cmake ninja-build pkg-config g++
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
   libgtest-dev libgmock-dev googletest
+  # the figure tests: XML parser, SVG renderer, font set-up and the pinned fonts
+  librsvg2-dev libcairo2-dev libxml2-dev libfontconfig-dev fonts-dejavu-core
   clang libclang-rt-14-dev clang-format
 )
 

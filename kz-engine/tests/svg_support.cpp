@@ -1,0 +1,371 @@
+#include "svg_support.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <librsvg/rsvg.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "kz/figkit.h"
+
+// The font files are found by CMake, which checks their byte sizes.
+#ifndef KZ_FIGURE_FONT_SANS
+#error "KZ_FIGURE_FONT_SANS must name DejaVuSans.ttf"
+#endif
+
+// Fontconfig keeps the font patterns of the pinned fonts in caches it never
+// frees; under the leak sanitizer these would fail every test that draws.
+// The sanitizer reads this hook of its own at exit (it is unused otherwise).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
+namespace kz::test_svg {
+
+namespace {
+
+// ---- Checking ----
+
+constexpr std::string_view kSvgNamespace = "http://www.w3.org/2000/svg";
+
+struct Attribute {
+    std::string name;
+    std::string value;
+};
+
+// The attributes of the root start tag as written, in order. The values of
+// a figure's root never hold a quote or '>' (they are escaped).
+std::vector<Attribute> root_attributes(std::string_view svg) {
+    std::vector<Attribute> out;
+    if (svg.substr(0, 5) != "<svg ") return out;
+    std::size_t i = 4;
+    while (i < svg.size()) {
+        while (i < svg.size() && svg[i] == ' ') ++i;
+        if (i >= svg.size() || svg[i] == '>' || svg[i] == '/') break;
+        const std::size_t eq = svg.find('=', i);
+        if (eq == std::string_view::npos || eq + 1 >= svg.size() || svg[eq + 1] != '"') break;
+        const std::size_t close = svg.find('"', eq + 2);
+        if (close == std::string_view::npos) break;
+        out.push_back({std::string(svg.substr(i, eq - i)), std::string(svg.substr(eq + 2, close - eq - 2))});
+        i = close + 1;
+    }
+    return out;
+}
+
+std::string text_of(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+std::string attribute(const xmlNode* node, const char* name) {
+    xmlChar* v = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    std::string out = text_of(v);
+    xmlFree(v);
+    return out;
+}
+
+std::string content(const xmlNode* node) {
+    xmlChar* v = xmlNodeGetContent(node);
+    std::string out = text_of(v);
+    xmlFree(v);
+    return out;
+}
+
+std::set<std::string> stylesheet_classes() {
+    std::set<std::string> out;
+    const std::string_view sheet = figure_stylesheet();
+    for (std::size_t i = 0; i < sheet.size(); ++i) {
+        if (sheet[i] != '.') continue;
+        std::size_t j = i + 1;
+        while (j < sheet.size() && (std::isalnum(static_cast<unsigned char>(sheet[j])) || sheet[j] == '-')) ++j;
+        out.insert(std::string(sheet.substr(i + 1, j - i - 1)));
+        i = j - 1;
+    }
+    return out;
+}
+
+// True when a run of letters in the value spells a non-finite number, also
+// right after a path command letter ("MNaN,3", "L-inf").
+bool has_non_finite(std::string_view value) {
+    std::size_t i = 0;
+    while (i < value.size()) {
+        if (!std::isalpha(static_cast<unsigned char>(value[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < value.size() && std::isalpha(static_cast<unsigned char>(value[j]))) ++j;
+        const std::string_view run = value.substr(i, j - i);
+        for (std::string_view word : {"NaN", "nan", "inf", "Inf", "infinity"})
+            if (run.size() >= word.size() && run.substr(run.size() - word.size()) == word) return true;
+        i = j;
+    }
+    return false;
+}
+
+struct Walk {
+    std::set<std::string> classes = stylesheet_classes();
+    std::set<std::string> ids;
+    std::vector<std::string> references;
+    std::vector<std::string> problems;
+
+    void element(const xmlNode* node, bool root) {
+        const std::string name = text_of(node->name);
+        for (const xmlAttr* a = node->properties; a; a = a->next) {
+            const std::string key = text_of(a->name);
+            const std::string value = attribute(node, key.c_str());
+            if (key == "id" && !ids.insert(value).second) problems.push_back("the id \"" + value + "\" is not unique");
+            if (key == "class" && !root) {
+                std::size_t i = 0;
+                while (i < value.size()) {
+                    std::size_t j = value.find(' ', i);
+                    if (j == std::string::npos) j = value.size();
+                    const std::string cls = value.substr(i, j - i);
+                    if (!cls.empty() && !classes.count(cls))
+                        problems.push_back("<" + name + "> has the class \"" + cls + "\", not in the stylesheet");
+                    i = j + 1;
+                }
+            }
+            if (value.find("CLIPID") != std::string::npos)
+                problems.push_back("<" + name + " " + key + "> still holds CLIPID");
+            if (has_non_finite(value))
+                problems.push_back("<" + name + " " + key + "=\"" + value + "\"> holds a non-finite number");
+            for (std::size_t p = value.find("url(#"); p != std::string::npos; p = value.find("url(#", p + 1)) {
+                const std::size_t close = value.find(')', p);
+                references.push_back(value.substr(p + 5, close == std::string::npos ? close : close - p - 5));
+            }
+        }
+        for (const xmlNode* c = node->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE) element(c, false);
+    }
+};
+
+void check_root(const xmlNode* root, std::string_view svg, std::vector<std::string>& problems) {
+    if (text_of(root->name) != "svg" || !root->ns || text_of(root->ns->href) != kSvgNamespace)
+        problems.push_back("the root element is not an svg element in the SVG namespace");
+
+    static const char* const kOrder[] = {"class", "viewBox",     "role",      "aria-labelledby", "aria-describedby",
+                                         "xmlns", "font-family", "font-size", "width",           "height"};
+    const std::vector<Attribute> attrs = root_attributes(svg);
+    std::string names, expected;
+    for (const Attribute& a : attrs) names += (names.empty() ? "" : " ") + a.name;
+    for (const char* n : kOrder) expected += (expected.empty() ? "" : " ") + std::string(n);
+    if (names != expected) {
+        problems.push_back("the root attributes are \"" + names + "\", not \"" + expected + "\"");
+        return;
+    }
+    const auto value = [&](std::size_t i) -> const std::string& { return attrs[i].value; };
+    const std::string& height = value(9);
+    const std::string id = value(3).size() > 2 ? value(3).substr(0, value(3).size() - 2) : "";
+    const bool whole =
+        !height.empty() && std::all_of(height.begin(), height.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (value(0) != "kzp") problems.push_back("the root class is not kzp");
+    if (!whole) problems.push_back("the height \"" + height + "\" is not a whole number");
+    if (value(1) != "0 0 520 " + height) problems.push_back("the viewBox \"" + value(1) + "\" does not match the size");
+    if (value(2) != "img") problems.push_back("the role is not img");
+    if (id.empty() || value(3) != id + "-t" || value(4) != id + "-d")
+        problems.push_back("aria-labelledby and aria-describedby do not name {id}-t and {id}-d");
+    if (value(5) != kSvgNamespace) problems.push_back("the namespace is not the SVG namespace");
+    if (value(6) != "system-ui, sans-serif") problems.push_back("the root font-family is not system-ui, sans-serif");
+    if (value(7) != "12") problems.push_back("the root font-size is not 12");
+    if (value(8) != "520") problems.push_back("the width is not 520");
+
+    // style, title and desc first, with nothing between the root's elements.
+    std::vector<const xmlNode*> first;
+    for (const xmlNode* c = root->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) {
+            problems.push_back("the root holds text or other nodes between its elements");
+            break;
+        }
+        if (first.size() < 3) first.push_back(c);
+    }
+    const char* const kFirst[] = {"style", "title", "desc"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (i >= first.size() || text_of(first[i]->name) != kFirst[i]) {
+            problems.push_back(std::string("child ") + std::to_string(i + 1) + " of the root is not " + kFirst[i]);
+            return;
+        }
+    }
+    if (content(first[0]) != figure_stylesheet()) problems.push_back("the style element is not the figure stylesheet");
+    if (attribute(first[1], "id") != id + "-t") problems.push_back("the title's id is not {id}-t");
+    if (attribute(first[2], "id") != id + "-d") problems.push_back("the desc's id is not {id}-d");
+}
+
+// ---- Fonts ----
+
+constexpr const char* kFontFiles[] = {KZ_FIGURE_FONT_SANS, KZ_FIGURE_FONT_SANS_BOLD, KZ_FIGURE_FONT_MONO};
+
+// Generic and platform family names mapped onto the pinned faces; a family
+// that names no loaded face falls back to DejaVu Sans.
+constexpr const char kFontRules[] =
+    "<?xml version=\"1.0\"?><fontconfig>"
+    "<alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>"
+    "<alias><family>serif</family><prefer><family>DejaVu Sans</family></prefer></alias>"
+    "<alias><family>system-ui</family><prefer><family>DejaVu Sans</family></prefer></alias>"
+    "<alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>"
+    "<alias><family>ui-monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>"
+    "<alias><family>Menlo</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>"
+    "<alias><family>Consolas</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>"
+    "<match target=\"pattern\"><edit name=\"family\" mode=\"append_last\"><string>DejaVu Sans</string></edit>"
+    "</match></fontconfig>";
+
+FigureFontDatabase make_font_database() {
+    FigureFontDatabase db;
+    // An empty configuration: no system font directories, no configuration
+    // files, so nothing installed on the machine can change a drawing.
+    FcConfig* config = FcConfigCreate();
+    if (!config) {
+        db.error = "fontconfig could not create a configuration";
+        return db;
+    }
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontRules), FcTrue)) {
+        db.error = "fontconfig refused the figure font rules";
+        return db;
+    }
+    for (const char* file : kFontFiles) {
+        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file))) {
+            db.error = std::string("cannot load the figure font ") + file + " (scripts/setup.sh installs it)";
+            return db;
+        }
+        db.files.emplace_back(file);
+    }
+    if (!FcConfigSetCurrent(config)) {
+        db.error = "fontconfig could not make the figure fonts current";
+        return db;
+    }
+    if (const FcFontSet* set = FcConfigGetFonts(config, FcSetApplication)) db.application_fonts = set->nfont;
+    if (const FcFontSet* set = FcConfigGetFonts(config, FcSetSystem)) db.system_fonts = set->nfont;
+    // The configuration stays current for the life of the process.
+    return db;
+}
+
+// ---- Drawing ----
+
+// The side of the canvas: the size times the scale in 32-bit floats, rounded
+// up and limited to 1..4096.
+std::uint32_t pixel_extent(float size, float scale) {
+    const float v = std::ceil(size * scale);
+    if (!(v >= 1.0f)) return 1;
+    if (v >= 4096.0f) return 4096;
+    return static_cast<std::uint32_t>(v);
+}
+
+std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t a) {
+    const float v = static_cast<float>(c) * 255.0f / static_cast<float>(a) + 0.5f;
+    return v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
+}
+
+}  // namespace
+
+std::string figure_problems(std::string_view svg) {
+    std::vector<std::string> problems;
+    if (svg.substr(0, 5) != "<svg ") problems.push_back("the document does not begin with its root element <svg");
+
+    // No network, no entity substitution, no external document type.
+    xmlDocPtr doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "figure.svg", "UTF-8",
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) {
+        const xmlError* e = xmlGetLastError();
+        std::string message = e && e->message ? e->message : "unknown error";
+        while (!message.empty() && message.back() == '\n') message.pop_back();
+        problems.push_back("the document is not well-formed XML: " + message + " (line " +
+                           std::to_string(e ? e->line : 0) + ")");
+    } else {
+        if (doc->intSubset) problems.push_back("the document has a document type declaration");
+        const xmlNode* root = xmlDocGetRootElement(doc);
+        if (!root) {
+            problems.push_back("the document has no root element");
+        } else {
+            check_root(root, svg, problems);
+            Walk walk;
+            walk.element(root, true);
+            for (const std::string& ref : walk.references)
+                if (!walk.ids.count(ref)) walk.problems.push_back("url(#" + ref + ") names no element");
+            problems.insert(problems.end(), walk.problems.begin(), walk.problems.end());
+        }
+        xmlFreeDoc(doc);
+    }
+    std::string out;
+    for (const std::string& p : problems) out += (out.empty() ? "" : "\n") + p;
+    return out;
+}
+
+std::array<std::uint8_t, 4> RasterImage::pixel(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+const FigureFontDatabase& load_figure_font_database() {
+    static const FigureFontDatabase db = make_font_database();
+    return db;
+}
+
+std::optional<RasterImage> rasterize_figure(std::string_view svg, float scale) {
+    if (svg.empty()) return std::nullopt;
+    // The fonts must be current before the first text is drawn: the text
+    // layout keeps the configuration it first sees.
+    if (!load_figure_font_database().error.empty()) return std::nullopt;
+
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    if (!handle) {
+        g_clear_error(&error);
+        return std::nullopt;
+    }
+    gdouble w = 0, h = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h)) {
+        gboolean has_viewbox = FALSE;
+        RsvgRectangle viewbox{0, 0, 0, 0};
+        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &has_viewbox, &viewbox);
+        w = has_viewbox ? viewbox.width : 0;
+        h = has_viewbox ? viewbox.height : 0;
+    }
+    RasterImage image;
+    image.svg_size = {static_cast<float>(w), static_cast<float>(h)};
+    image.width = pixel_extent(image.svg_size[0], scale);
+    image.height = pixel_extent(image.svg_size[1], scale);
+
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width), static_cast<int>(image.height));
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    const RsvgRectangle viewport{0, 0, w, h};
+    const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
+    g_clear_error(&error);
+    cairo_destroy(cr);
+    g_object_unref(handle);
+    if (!drawn || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return std::nullopt;
+    }
+
+    // Cairo's ARGB32 is premultiplied and native-endian 0xAARRGGBB.
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+    std::uint8_t* out = image.rgba.data();
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (std::uint32_t x = 0; x < image.width; ++x, out += 4) {
+            std::uint32_t p = 0;
+            std::memcpy(&p, row + 4 * static_cast<std::size_t>(x), 4);
+            const std::uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a == 255) {
+                out[0] = static_cast<std::uint8_t>(r), out[1] = static_cast<std::uint8_t>(g);
+                out[2] = static_cast<std::uint8_t>(b), out[3] = 255;
+            } else if (a == 0) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+            } else {
+                out[0] = unpremultiply(r, a), out[1] = unpremultiply(g, a), out[2] = unpremultiply(b, a);
+                out[3] = static_cast<std::uint8_t>(a);
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+}  // namespace kz::test_svg
