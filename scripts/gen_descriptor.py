@@ -3,12 +3,11 @@
 
 The derivable fields of every capability (its name, outputs with their units,
 conditions, worked-example question and inputs) come from the procedure's pack
-entry in control-systems/src/procedures/<group>.json, or, for a procedure
-whose entry has not landed yet, from scripts/descriptor/pending.json. The
-hand-written fields (purpose, formula, condition formulas, explanations) come
-from scripts/descriptor/authored.py, where formulas are written in a small
-TeX-like notation that this script turns into the equation's styled runs and
-its formula tree.
+entry in control-systems/src/procedures/<group>.json. The hand-written fields
+(purpose, formula, condition formulas, explanations) come from
+scripts/descriptor/authored.py, where formulas are written in a small TeX-like
+notation that this script turns into the equation's styled runs and its
+formula tree.
 
 Run it from anywhere with /usr/bin/python3; the build never needs it:
     /usr/bin/python3 scripts/gen_descriptor.py
@@ -664,10 +663,6 @@ def pack_entries():
         with open(path, encoding="utf-8") as f:
             for e in json.load(f):
                 entries[e["key"]] = e
-    pending_path = os.path.join(ROOT, "scripts", "descriptor", "pending.json")
-    with open(pending_path, encoding="utf-8") as f:
-        for e in json.load(f):
-            entries.setdefault(e["key"], e)
     return entries
 
 

@@ -105,8 +105,9 @@ cap("ctrl_discrete_pid",
     "signal from the last three errors.",
     r"u[k] = u[k - 1] + q_0 e[k] + q_1 e[k - 1] + q_2 e[k - 2] , \quad q_0 = K_p + K_i T + \frac{K_d}{T}",
     "The velocity-form PID has q0 = {out:q0}, q1 = {out:q1} and q2 = {out:q2}.",
-    "With Kp = {in:Kp}, Ki = {in:Ki}, Kd = {in:Kd} and the sampling period T = {in:T} s, the controller updates "
-    "u[k] = u[k-1] + {out:q0} e[k] + {out:q1} e[k-1] + {out:q2} e[k-2]. The velocity form needs no stored "
+    "With Kp = {in:Kp}, Ki = {in:Ki}, Kd = {in:Kd} and the sampling period T = {in:T} s, each step adds to the last "
+    "control value {out:q0} times the present error, {out:q1} times the previous one and {out:q2} times the one "
+    "before. The velocity form needs no stored "
     "integral, so switching it on or off does not bump the output.")
 
 cap("ctrl_c2d_foh",
@@ -264,8 +265,8 @@ cap("ctrl_second_order_freq",
     r"G(j\omega) = \frac{\omega_n^2}{\omega_n^2 - \omega^2 + j 2 \zeta \omega_n \omega}",
     "At {in:w} rad/s the system has gain {out:magnitude} ({out:magnitude_db} dB) and phase {out:phase_deg} degrees.",
     "With zeta = {in:zeta} and wn = {in:wn} rad/s, the denominator at s = j{in:w} is wn^2 - w^2 + j 2 zeta wn w. The "
-    "gain is {out:magnitude}, or {out:magnitude_db} dB, and the phase {out:phase_deg} degrees, which passes -90 "
-    "degrees at w = wn.")
+    "gain is {out:magnitude}, or {out:magnitude_db} dB, and the phase {out:phase_deg} degrees; the phase passes -90 "
+    "degrees exactly at w = wn.")
 
 cap("ctrl_hinf_norm",
     "Finds the H-infinity norm of a stable transfer function, the peak of |G(jw)|, exactly from the stationary "
@@ -507,7 +508,7 @@ cap("ctrl_locus_gain_at_point",
     r"K = \frac{\left|D(s_0)\right|}{\left|N(s_0)\right|} , \quad \angle G(s_0) = \pm 180 \fn{°}",
     "At the test point with real part {in:s_re} and imaginary part {in:s_im} the magnitude criterion gives K = "
     "{out:K}; the angle misses 180 degrees by {out:angle_error_deg} degrees.",
-    "The point s0 = {in:s_re} + j ({in:s_im}) is on the locus when G(s0) has the angle 180 degrees; its angle is "
+    "The test point is on the locus when G(s0) has the angle 180 degrees; its angle is "
     "{out:angle_deg} degrees, {out:angle_error_deg} degrees away. The gain that would place a closed-loop pole "
     "there is |D(s0)|/|N(s0)| = {out:K}.",
     cond={"s0 neither a pole nor a zero": None})
@@ -968,6 +969,6 @@ cap("ctrl_tf_evaluate",
     r"G(s_0) = \frac{N(s_0)}{D(s_0)} , \quad s_0 = s_{re} + j s_{im}",
     "At the point s0 with real part {in:s_re} and imaginary part {in:s_im}, G has the magnitude {out:magnitude} "
     "and the angle {out:angle_deg} degrees.",
-    "Evaluating N and D by Horner's scheme at s0 = {in:s_re} + j ({in:s_im}) gives G(s0) with the real part "
+    "Evaluating N and D by Horner's scheme at s0 gives G(s0) with the real part "
     "{out:G_re} and the imaginary part {out:G_im}, so its magnitude is {out:magnitude} and its angle "
     "{out:angle_deg} degrees.")
