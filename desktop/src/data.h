@@ -9,7 +9,9 @@
 // tried on a small document.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +25,14 @@
 #include "kz/result.h"
 
 namespace kestro {
+
+// Maps by text keys that are looked up by a string_view without copying it.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+template <class T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
 // ---- The model index ---------------------------------------------------------
 
@@ -96,7 +106,7 @@ struct CapData {
     std::string question;
     std::optional<std::string> target;
     // The worked example: input symbol to its value text and unit text.
-    std::unordered_map<std::string, std::pair<std::string, std::string>> example;
+    TextMap<std::pair<std::string, std::string>> example;
 };
 
 // The explanation templates of one capability, with {in:..}, {out:..} and
@@ -111,8 +121,8 @@ struct ModelDescriptor {
     std::string dist;
     std::string display;
     std::string version;
-    std::unordered_map<std::string, CapData> caps;
-    std::unordered_map<std::string, Explain> explain;
+    TextMap<CapData> caps;
+    TextMap<Explain> explain;
 };
 
 // Reads a descriptor document; the error names the first fault.

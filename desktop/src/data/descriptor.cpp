@@ -133,7 +133,7 @@ Read read_explain(const Value& v, Explain& e) {
 // Reads every member of a map with `read`; a later member of the same key
 // replaces the earlier one.
 template <class T, class F>
-Read read_map(const Value& v, std::unordered_map<std::string, T>& out, F read) {
+Read read_map(const Value& v, TextMap<T>& out, F read) {
     if (!v.is_object()) return fields::invalid_type(v, "a map");
     out.clear();
     for (const auto& [key, item] : v.members()) {

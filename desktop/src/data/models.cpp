@@ -49,14 +49,14 @@ const ModelDescriptor* model_descriptor(std::string_view model_id) {
 const CapData* cap_data(std::string_view model_id, std::string_view key) {
     const ModelDescriptor* d = model_descriptor(model_id);
     if (!d) return nullptr;
-    auto it = d->caps.find(std::string(key));
+    auto it = d->caps.find(key);
     return it == d->caps.end() ? nullptr : &it->second;
 }
 
 const Explain* cap_explain(std::string_view model_id, std::string_view key) {
     const ModelDescriptor* d = model_descriptor(model_id);
     if (!d) return nullptr;
-    auto it = d->explain.find(std::string(key));
+    auto it = d->explain.find(key);
     return it == d->explain.end() ? nullptr : &it->second;
 }
 
