@@ -2,23 +2,25 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "ctrl/lib.h"
+#include "kestro/data.h"
 
-namespace kestro {
+namespace {
 
-std::string app_name() { return std::string("KESTRO ") + ctrl::kModelDisplayName; }
+// "{app} {version} (model {id})": the version line of --version.
+std::string version_line() {
+    return kestro::app_name() + " " + ctrl::kModelVersion + " (model " + std::string(kestro::native_models()[0].id) +
+           ")\n";
+}
 
-std::string version_line() { return app_name() + " " + ctrl::kModelVersion + " (model " + ctrl::kModelId + ")\n"; }
-
-}  // namespace kestro
+}  // namespace
 
 int main(int, char**) {
     // Diagnostics on a closed or broken standard error must not end the run.
     std::signal(SIGPIPE, SIG_IGN);
     // The window, the self-test and the course producer are not built yet;
     // every run prints the version line.
-    std::fputs(kestro::version_line().c_str(), stdout);
+    std::fputs(version_line().c_str(), stdout);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kz/engine.h"
+#include "kz/json.h"
 #include "kz/lib.h"
 #include "kz/pack.h"
 
@@ -35,5 +36,26 @@ struct FigureContext {
     std::uint64_t evaluations = 0;
     std::uint64_t budget = 400;
 };
+
+// ---- The run cache ----------------------------------------------------------------
+// One slot per thread, empty when the thread starts: the last request run on
+// the thread, when it was solved, so that the figures of that request start
+// from its answer instead of running the capability again.
+
+// A solved run: the cache key of its request (request_cache_key), its answer
+// and the work units the run consumed.
+struct CachedRun {
+    std::string key;
+    Answer answer;
+    std::uint64_t work = 0;
+};
+
+// Called after every capability run on the thread that ran it: a SOLVED
+// answer replaces the thread's cached run, any other outcome empties it.
+void remember_run(const json::Value& request, const Answer& answer, std::uint64_t work);
+
+// A copy of the thread's cached run when its key equals the cache key of
+// `request`, else nothing. The cache keeps its entry.
+std::optional<CachedRun> cached_run(const json::Value& request);
 
 }  // namespace kz

@@ -1,0 +1,196 @@
+// The documents compiled into the program: the model index and the control
+// model's descriptor read, agree with each other and with the model pack, and
+// every worked example runs and explains itself. A descriptor that does not
+// read would become empty without a word, so these tests are what keep a
+// typo from shipping a window without formulas.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ctrl/lib.h"
+#include "kestro/compute.h"
+#include "kestro/data.h"
+
+namespace {
+
+const kestro::ModelDescriptor& shipped_descriptor() {
+    static const kestro::ModelDescriptor d = [] {
+        auto read = kestro::read_model_descriptor(kestro::control_descriptor_text());
+        EXPECT_TRUE(read.ok()) << read.error();
+        return read.ok() ? std::move(read).value() : kestro::ModelDescriptor{};
+    }();
+    return d;
+}
+
+const kestro::IndexModel& shipped_model() {
+    static const kestro::IndexModel m = [] {
+        auto read = kestro::read_index(kestro::model_index_text());
+        EXPECT_TRUE(read.ok()) << read.error();
+        return read.ok() && !read.value().empty() ? read.value()[0] : kestro::IndexModel{};
+    }();
+    return m;
+}
+
+TEST(ShippedIndex, HoldsTheControlModel) {
+    auto read = kestro::read_index(kestro::model_index_text());
+    ASSERT_TRUE(read.ok()) << read.error();
+    ASSERT_EQ(read.value().size(), 1u);
+    const kestro::IndexModel& m = shipped_model();
+    EXPECT_EQ(m.id, "control_systems");
+    EXPECT_EQ(m.display, "Control Systems");
+    EXPECT_EQ(m.field, "Engineering");
+    EXPECT_EQ(m.version, ctrl::kModelVersion);
+    const std::pair<const char*, std::size_t> topics[] = {
+        {"Compensators", 3},       {"Design", 1},         {"Discretization", 12}, {"Estimation", 4},
+        {"Frequency response", 8}, {"Identification", 3}, {"Modelling", 1},       {"Optimal control", 3},
+        {"PID tuning", 9},         {"Root locus", 5},     {"Stability", 9},       {"State space", 14},
+        {"Steady-state error", 1}, {"Time delay", 1},     {"Time response", 17},  {"Transfer functions", 6},
+    };
+    ASSERT_EQ(m.topics.size(), std::size(topics));
+    std::set<std::string> keys;
+    for (std::size_t i = 0; i < m.topics.size(); ++i) {
+        EXPECT_EQ(m.topics[i].name, topics[i].first);
+        EXPECT_EQ(m.topics[i].caps.size(), topics[i].second) << m.topics[i].name;
+        for (const kestro::IndexCap& cap : m.topics[i].caps) {
+            EXPECT_TRUE(keys.insert(cap.key).second) << cap.key << " twice";
+            EXPECT_EQ(cap.kind, "procedure") << cap.key;
+        }
+    }
+    EXPECT_EQ(keys.size(), 97u);
+    ASSERT_FALSE(m.topics[0].caps.empty());
+    EXPECT_EQ(m.topics[0].caps[0].key, "ctrl_lag_design");
+    EXPECT_EQ(m.topics[0].caps[0].title, "Lag compensator placement");
+    // the loaded index is the same entry
+    ASSERT_EQ(kestro::load_index().size(), 1u);
+    EXPECT_EQ(kestro::load_index()[0].topics.size(), m.topics.size());
+}
+
+TEST(ShippedDescriptor, ReadsAndMatchesTheIndex) {
+    const kestro::ModelDescriptor& d = shipped_descriptor();
+    EXPECT_EQ(d.id, "control_systems");
+    EXPECT_EQ(d.dist, "control-systems-kestro");
+    EXPECT_EQ(d.display, "Control Systems");
+    EXPECT_EQ(d.version, ctrl::kModelVersion);
+    std::map<std::string, std::string> titles;
+    for (const kestro::IndexTopic& topic : shipped_model().topics)
+        for (const kestro::IndexCap& cap : topic.caps) titles[cap.key] = cap.title;
+    ASSERT_EQ(d.caps.size(), titles.size());
+    for (const auto& [key, title] : titles) {
+        auto it = d.caps.find(key);
+        ASSERT_NE(it, d.caps.end()) << key;
+        EXPECT_EQ(it->second.name, title) << key;
+        EXPECT_EQ(it->second.kind, "procedure") << key;
+        EXPECT_FALSE(it->second.question.empty()) << key;
+        EXPECT_FALSE(it->second.purpose.empty()) << key;
+        EXPECT_FALSE(it->second.target) << key;
+    }
+    // the descriptor the program reads is the shipped one, not an empty one
+    EXPECT_EQ(kestro::model_descriptor("control_systems")->caps.size(), d.caps.size());
+}
+
+TEST(ShippedDescriptor, ExplanationsForAllButTwo) {
+    const kestro::ModelDescriptor& d = shipped_descriptor();
+    EXPECT_EQ(d.explain.size(), 95u);
+    for (const auto& [key, explain] : d.explain) {
+        EXPECT_TRUE(d.caps.count(key)) << key;
+        EXPECT_TRUE(explain.short_text && !explain.short_text->empty()) << key;
+        EXPECT_TRUE(explain.standard_text && !explain.standard_text->empty()) << key;
+    }
+    EXPECT_FALSE(d.explain.count("ctrl_discrete_lyapunov"));
+    EXPECT_FALSE(d.explain.count("ctrl_dlqr"));
+}
+
+TEST(ShippedDescriptor, EveryFormulaTreePassesTheCheck) {
+    for (const auto& [key, cap] : shipped_descriptor().caps) {
+        ASSERT_TRUE(cap.math) << key << " has no formula tree";
+        EXPECT_EQ(kestro::check_formula(*cap.math), std::nullopt) << key;
+        ASSERT_FALSE(cap.eq.empty()) << key;
+        for (const kestro::EqRun& run : cap.eq) {
+            EXPECT_LE(run.style, 2) << key;
+            EXPECT_FALSE(run.text.empty()) << key;
+        }
+        if (!cap.cond_math.empty()) {
+            EXPECT_EQ(cap.cond_math.size(), cap.conditions.size()) << key;
+        }
+        for (std::size_t i = 0; i < cap.cond_math.size(); ++i)
+            if (cap.cond_math[i]) {
+                EXPECT_EQ(kestro::check_formula(*cap.cond_math[i]), std::nullopt) << key << " condition " << i;
+            }
+        for (const kz::json::Value& c : cap.conditions) EXPECT_TRUE(c.is_string()) << key;
+    }
+}
+
+TEST(ShippedDescriptor, AgreesWithThePackForEveryProcedureInIt) {
+    const kz::Model& model = ctrl::control_model();
+    const kestro::ModelDescriptor& d = shipped_descriptor();
+    for (const kz::ProcedureSpec& p : model.procedures) {
+        auto it = d.caps.find(p.key);
+        ASSERT_NE(it, d.caps.end()) << p.key << " is in the pack but not in the descriptor";
+        const kestro::CapData& cap = it->second;
+        EXPECT_EQ(cap.name, p.name) << p.key;
+        ASSERT_EQ(cap.outputs.size(), p.outputs.size()) << p.key;
+        for (std::size_t i = 0; i < p.outputs.size(); ++i) {
+            const kz::OutputSpec& o = p.outputs[i];
+            EXPECT_EQ(cap.outputs[i].symbol, o.symbol) << p.key;
+            EXPECT_EQ(cap.outputs[i].meaning, o.meaning) << p.key << " " << o.symbol;
+            const char* unit = o.kind == "time" ? "s" : o.kind == "angular_frequency" ? "rad/s" : "";
+            EXPECT_EQ(cap.outputs[i].unit, unit) << p.key << " " << o.symbol;
+        }
+        std::vector<std::string> conditions;
+        for (const kz::json::Value& c : cap.conditions) conditions.push_back(c.is_string() ? c.as_string() : "");
+        EXPECT_EQ(conditions, p.assumptions) << p.key;
+        for (const auto& [symbol, value] : cap.example) {
+            bool declared = false;
+            for (const kz::InputSpec& in : p.inputs) declared = declared || in.symbol == symbol;
+            EXPECT_TRUE(declared) << p.key << ": the example gives " << symbol << ", which is no input";
+            EXPECT_EQ(value.second, "") << p.key << " " << symbol;
+        }
+    }
+}
+
+// Fills one explanation template from a run of the page, as the request run does.
+std::optional<std::string> fill(const kestro::CapabilityPage& page, const std::string& templ) {
+    kestro::RequestText request = kestro::write_request(page.key, page.inputs, page.target);
+    std::vector<kz::GivenPair> given;
+    auto parsed = kz::json::parse(request.text);
+    for (const auto& [name, value] : parsed.value().find("inputs")->members())
+        given.emplace_back(name, kz::input_from_json(value));
+    kz::Answer answer = kz::run_capability(ctrl::control_model(), page.key, given, page.target);
+    kestro::Explain explain{std::nullopt, templ};
+    kestro::AnswerContext context{&page.inputs, page.target, nullptr, &explain, &request.explain_inputs};
+    return kestro::read_computed_answer(kestro::answer_json(answer), 0.0, context).explanation;
+}
+
+TEST(ShippedDescriptor, EveryWorkedExampleRunsAndExplainsItself) {
+    const kz::Model& model = ctrl::control_model();
+    for (const kz::ProcedureSpec& p : model.procedures) {
+        auto page = kestro::load_capability_page(p.key);
+        ASSERT_TRUE(page) << p.key;
+        kestro::RequestRun run = kestro::run_request(kestro::native_models()[0], p.key, page->inputs, page->target);
+        EXPECT_EQ(run.answer.outcome, "SOLVED") << p.key << ": " << run.answer.message << "\n" << run.request;
+        if (!run.answer.solved) continue;
+        EXPECT_EQ(run.answer.values.size(), p.outputs.size()) << p.key;
+        for (const kestro::AnswerRow& row : run.answer.values) EXPECT_FALSE(row.meaning.empty()) << p.key;
+        const kestro::Explain* explain = kestro::cap_explain("control_systems", p.key);
+        if (!explain) continue;
+        // both templates fill, so the standard one is no dead text
+        ASSERT_TRUE(run.answer.explanation) << p.key << " does not explain its worked example";
+        EXPECT_EQ(run.answer.explanation, fill(*page, *explain->short_text)) << p.key;
+        auto standard = fill(*page, *explain->standard_text);
+        EXPECT_TRUE(standard) << p.key << ": the standard explanation does not fill";
+        for (const std::optional<std::string>* text : {&run.answer.explanation, &standard})
+            if (*text) {
+                EXPECT_EQ((*text)->find("  "), std::string::npos) << p.key << ": " << **text;
+            }
+    }
+}
+
+TEST(ShippedDescriptor, TheFirstExampleQuestion) {
+    EXPECT_EQ(kestro::first_example_question("control_systems"),
+              std::optional<std::string>("lag compensator design: beta = 10, w_c = 1"));
+}
+
+}  // namespace
