@@ -44,7 +44,7 @@ std::string fixture_pack() {
       "forms": {"E": [)" + form(half_m_v2(1)) +
                                 R"(], "v": [)" + form(kRootTwoEOverM) + ", " +
                                 form(R"({"*": [{"n": -1}, )" + kRootTwoEOverM + "]}") + R"(]},
-      "assumptions": ["point mass"], "requires": ["no_friction"], "dimensions_consistent": true,
+      "assumptions": ["point mass"], "requires": ["steady_state", "no_friction"], "dimensions_consistent": true,
       "residual_terms": [{"s": "E"}, )" +
                                 half_m_v2(-1) + R"(], "residual_bounded": []})";
     const std::string potential = R"({"key": "potential_energy", "name": "Potential energy", "equation": "E = m*g*h",
@@ -96,7 +96,8 @@ std::string fixture_pack() {
     const std::string mystery = R"({"key": "mystery", "name": "Mystery", "equation": "y = x", "lhs": "y",
       "order": ["y", "x"], "symbols": {"y": {"kind": "number"}, "x": {"kind": "flux_capacity"}},
       "forms": {"y": [)" + form(R"({"s": "x"})") +
-                                R"(]}, "dimensions_consistent": true, "residual_terms": [], "residual_bounded": []})";
+                                R"(]}, "dimensions_consistent": true,
+      "residual_terms": [{"s": "y"}, {"*": [{"n": -1}, {"s": "x"}]}], "residual_bounded": []})";
     return R"({"model": "fixture", "version": "1", "kinds": )" + kinds + R"(, "procedures": [],
       "relations": [)" +
            kinetic + ", " + potential + ", " + warming + ", " + offsets + ", " + growth + ", " + softplus + ", " +
@@ -163,7 +164,7 @@ TEST(RelationRun, SolvedAnswerCarriesItsInputsAndAssumptions) {
     EXPECT_EQ(a.unit, "J");
     EXPECT_EQ(a.name, "Kinetic energy");
     EXPECT_EQ(a.equation, "E = m*v**2/2");
-    EXPECT_EQ(a.assumptions, (std::vector<std::string>{"point mass", "the situation is: no friction"}));
+    EXPECT_EQ(a.assumptions, (std::vector<std::string>{"point mass", "the situation is: steady state, no friction"}));
     ASSERT_EQ(a.inputs.size(), 2u);
     EXPECT_EQ(a.inputs[0].name, "m");
     EXPECT_EQ(a.inputs[0].unit, "kg");
