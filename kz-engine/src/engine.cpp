@@ -189,13 +189,10 @@ Answer build_answer(const ProcedureSpec& proc, std::vector<NamedValue> values, d
 // ---- The runner ------------------------------------------------------------------
 
 Answer run_capability(const Model& model, std::string_view key, const std::vector<GivenPair>& given,
-                      const std::optional<std::string>&) {
+                      const std::optional<std::string>& target) {
     if (find_procedure(model.procedures, key)) return run_procedure(model, key, given);
-    // Formula relations are solved by their own path; this build's models
-    // have none, so a relation key is answered as a defect rather than
-    // guessed at.
     for (const RelationSpec& r : model.relations)
-        if (r.key == key) return internal_error_answer();
+        if (r.key == key) return run_relation(model, r, key, given, target);
     return refusal_answer("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
 }
 
@@ -207,6 +204,30 @@ namespace {
 // A phase that gives nothing, or the answer that ends the run.
 using Phase = Result<Done, Answer>;
 
+// A given quantity of a kind: the number and unit text as given (the kind's
+// SI unit when none was named) and its SI value.
+struct GivenQuantity {
+    double number = 0.0;
+    std::string unit;
+    double si = 0.0;
+};
+
+// Reads a number with a unit of the kind; the unit must have the kind's
+// dimension. A unit offset (degrees Celsius) applies unless the kind
+// measures an interval.
+Result<GivenQuantity, Answer> read_quantity(const KindSpec& kind, const std::string& name, const InputValue& value) {
+    auto quantity = check_given_unit(value, kind.unit);
+    if (!quantity) return unreadable_quantity_answer(name, value, kind);
+    auto& [number, unit_text] = *quantity;
+    auto unit = parse_unit(unit_text);
+    if (!unit.ok()) return unreadable_quantity_answer(name, value, kind);
+    if (!(unit.value().dim == kind.dim))
+        return refusal_answer("INVALID_INPUT", name + " is a " + with_blanks(kind.name) + ": its unit must be like " +
+                                                   kind.unit + ", not '" + unit_text + "'.");
+    const double si = number * unit.value().factor + (kind.difference ? 0.0 : unit.value().offset);
+    return GivenQuantity{number, std::move(unit_text), si};
+}
+
 // The SI value of a given numeric input: a plain number for the kind
 // "number" and for undeclared kinds, else a number with a unit of the kind.
 Result<double, Answer> read_numeric_input(const Model& model, const InputSpec& input, const std::string& name,
@@ -217,16 +238,8 @@ Result<double, Answer> read_numeric_input(const Model& model, const InputSpec& i
         if (!x) return refusal_answer("INVALID_INPUT", name + "=" + input_value_repr(value) + " is not a number.");
         return *x;
     }
-    const KindSpec& kind = kind_it->second;
-    auto quantity = check_given_unit(value, kind.unit);
-    if (!quantity) return unreadable_quantity_answer(name, value, kind);
-    const auto& [number, unit_text] = *quantity;
-    auto unit = parse_unit(unit_text);
-    if (!unit.ok()) return unreadable_quantity_answer(name, value, kind);
-    if (!(unit.value().dim == kind.dim))
-        return refusal_answer("INVALID_INPUT", name + " is a " + with_blanks(kind.name) + ": its unit must be like " +
-                                                   kind.unit + ", not '" + unit_text + "'.");
-    return number * unit.value().factor + (kind.difference ? 0.0 : unit.value().offset);
+    KZ_TRY(GivenQuantity q, read_quantity(kind_it->second, name, value));
+    return q.si;
 }
 
 // Reads every given value in order: numeric inputs into their SI values (in
@@ -409,6 +422,296 @@ Answer run_procedure(const Model& model, std::string_view key, const std::vector
     KZ_CHECK(check_conditions(proc, run));
     if (proc.native) return native_answer(model, proc, arguments, std::move(run));
     return formula_answer(model, proc, std::move(run));
+}
+
+// ---- The relation path ----------------------------------------------------------
+
+namespace {
+
+const RelationSymbol* find_symbol(const RelationSpec& relation, std::string_view name) {
+    for (const RelationSymbol& s : relation.symbols)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+const KindSpec* find_kind(const Model& model, const std::string& kind) {
+    auto it = model.kinds.find(kind);
+    return it == model.kinds.end() ? nullptr : &it->second;
+}
+
+// The SI unit text of a relation symbol's kind; empty when the model has no
+// such kind.
+std::string relation_unit(const Model& model, const RelationSymbol& s) {
+    const KindSpec* kind = find_kind(model, s.kind);
+    return kind ? kind->unit : std::string();
+}
+
+// How a message names a quantity in words: its description, else its kind.
+std::string symbol_phrase(const RelationSymbol& s) { return s.desc.empty() ? with_blanks(s.kind) : s.desc; }
+
+// " unit" after a value, nothing for a dimensionless or unknown kind.
+std::string unit_suffix(const Model& model, const RelationSymbol& s) {
+    std::string unit = relation_unit(model, s);
+    return unit.empty() || unit == "1" ? std::string() : " " + unit;
+}
+
+std::string value_with_unit(const Model& model, double x, const RelationSymbol& s) {
+    return number_text(4, x) + unit_suffix(model, s);
+}
+
+// Every quantity of the relation as "v (velocity, m/s)", with "/role" after
+// the kind for a quantity with a role.
+std::string quantity_list(const Model& model, const RelationSpec& relation) {
+    std::vector<std::string> parts;
+    for (const RelationSymbol& s : relation.symbols) {
+        std::string role = s.role == "plain" ? std::string() : "/" + s.role;
+        parts.push_back(s.name + " (" + with_blanks(s.kind) + role + ", " + relation_unit(model, s) + ")");
+    }
+    return join(parts, ", ");
+}
+
+// The floor of a decimal magnitude as a whole number, as "1e{}" shows it.
+std::string magnitude_exponent(double m) { return plain_decimal(std::floor(m)); }
+
+std::string_view failure_outcome(RelationFailure::Kind kind) {
+    switch (kind) {
+    case RelationFailure::Kind::Ambiguous: return "AMBIGUOUS";
+    case RelationFailure::Kind::OutOfRange:
+    case RelationFailure::Kind::Unreliable: return "OUT_OF_SCOPE";
+    default: return "INVALID_INPUT";
+    }
+}
+
+// The refusal of a solve that failed, with the si list and the target.
+Answer relation_refusal(const Model& model, const RelationSpec& relation, const RelationFailure& failure,
+                        const RunRecord& run, const std::string& target) {
+    Answer a = refusal_answer(std::string(failure_outcome(failure.kind)),
+                              relation.name + ": " + check_result(relation.symbols, model, failure, run.text_map));
+    a.si = run.si;
+    a.solved_for = target;
+    return a;
+}
+
+// The refusal of a value that nearly equal quantities emptied of digits.
+Answer cancellation_refusal(const Model& model, const RelationSpec& relation, const RelationSymbol& target, double x,
+                            double rel, const RunRecord& run) {
+    const double lost = -std::log10(rel);
+    const int digits = lost >= 0.0 ? static_cast<int>(std::floor(lost)) : 0;
+    const char* advice =
+        " Give the inputs with more significant digits, or check that they are not almost equal by mistake.";
+    const std::string phrase = symbol_phrase(target);
+    std::string message;
+    if (digits >= 2) {
+        message = relation.name + ": with these inputs only about " + int_to_text(digits) + " significant digits of " +
+                  phrase + " (" + target.name +
+                  ") are certain (nearly equal quantities cancel in the formula): " + phrase + " \u2248 " +
+                  number_text(digits, x) + unit_suffix(model, target) + "." + advice;
+    } else {
+        message = relation.name + ": with these inputs " + phrase + " (" + target.name +
+                  ") cannot be computed reliably: nearly equal quantities cancel in the formula." + advice;
+    }
+    Answer a = refusal_answer("OUT_OF_SCOPE", std::move(message));
+    a.si = run.si;
+    a.solved_for = target.name;
+    return a;
+}
+
+// The answer of a finished solve: solved, or a withheld value when the
+// relation is not known to be dimensionally consistent or x fails its check.
+Answer relation_answer(const Model& model, const RelationSpec& relation, const RelationSymbol& target,
+                       std::optional<double> x, std::vector<std::string> assumptions, RunRecord run) {
+    if (!relation.requires_.empty()) {
+        std::vector<std::string> tags;
+        for (const std::string& tag : relation.requires_) tags.push_back(with_blanks(tag));
+        assumptions.push_back("the situation is: " + join(tags, ", "));
+    }
+    Answer a;
+    a.value = x;
+    a.outcome = x ? "SOLVED" : "INTERNAL_ERROR";
+    a.phrase = symbol_phrase(target);
+    a.assumptions = std::move(assumptions);
+    a.name = relation.name;
+    a.equation = relation.equation;
+    for (const std::string& name : run.si_order) {
+        const RelationSymbol* s = find_symbol(relation, name);
+        auto text = run.text_map.find(name);
+        a.inputs.push_back(AnswerInput{name, s ? relation_unit(model, *s) : std::string(), run.si_map.at(name),
+                                       text == run.text_map.end() ? std::string() : text->second});
+    }
+    a.si = std::move(run.si);
+    a.unit = relation_unit(model, target);
+    a.solved_for = target.name;
+    a.target = target.name;
+    return a;
+}
+
+}  // namespace
+
+std::string check_result(const std::vector<RelationSymbol>& symbols, const Model& model, const RelationFailure& failure,
+                         const std::unordered_map<std::string, std::string>& texts) {
+    RelationSymbol unnamed;
+    unnamed.name = failure.name;
+    const RelationSymbol* found = &unnamed;
+    for (const RelationSymbol& s : symbols) {
+        if (s.name == failure.name) {
+            found = &s;
+            break;
+        }
+    }
+    const RelationSymbol& s = *found;
+    const std::string who = symbol_phrase(s) + " (" + failure.name + ")";
+    const char* requirement = s.sign == "nonnegative" ? "zero or more"
+                              : s.sign == "positive"  ? "greater than zero"
+                                                      : "valid";
+    const std::string cannot_hold = "These inputs cannot all hold at once: check each value and its unit.";
+    using Kind = RelationFailure::Kind;
+    switch (failure.kind) {
+    case Kind::InputSignViolation: {
+        auto text = texts.find(failure.name);
+        return who + " must be " + requirement + ", but it was given as " +
+               (text != texts.end() ? text->second : value_with_unit(model, failure.value, s)) + ". Check this input.";
+    }
+    case Kind::NoAdmissibleValue:
+        return "with these inputs, " + who + " would come out as " +
+               value_with_unit(model, failure.values.empty() ? 0.0 : failure.values.front(), s) +
+               ", which is impossible: it must be " + requirement + ". " + cannot_hold;
+    case Kind::NoRealValue:
+        return "with these inputs, no real value of " + who +
+               " satisfies the formula (it would need, for example, the square root or logarithm of a negative "
+               "number, or a division by zero). " +
+               cannot_hold;
+    case Kind::Ambiguous: {
+        std::vector<std::string> values;
+        for (double v : failure.values) values.push_back(value_with_unit(model, v, s));
+        return "these inputs allow " + int_to_text(static_cast<std::int64_t>(failure.values.size())) + " values of " +
+               who + ": " + join(values, ", ") +
+               ". The formula alone cannot choose between them; use a capability or a condition that tells them "
+               "apart.";
+    }
+    case Kind::OutOfRange:
+        if (failure.magnitude < 0.0)
+            return "with these inputs, " + who + " comes out at about 1e" + magnitude_exponent(failure.magnitude) +
+                   unit_suffix(model, s) +
+                   ", smaller than the smallest number this program can represent (about 1e-308): it is "
+                   "effectively zero.";
+        return "with these inputs, " + who + " comes out at about 1e" + magnitude_exponent(failure.magnitude) +
+               unit_suffix(model, s) + ", larger than the largest number this program can represent (about 1e308).";
+    case Kind::Unreliable:
+        return "with these inputs " + who +
+               " cannot be computed reliably: nearly equal quantities cancel in the formula and no digit of the "
+               "result survives in double precision. Check each value and its unit.";
+    case Kind::ImpossibleSign:
+        return "with these inputs, " + who + " would come out at about " + (failure.sign < 0.0 ? "-" : "") + "1e" +
+               magnitude_exponent(failure.magnitude) + unit_suffix(model, s) + ", which is impossible: it must be " +
+               requirement + ". " + cannot_hold;
+    }
+    return std::string();
+}
+
+Answer run_relation(const Model& model, const RelationSpec& relation, std::string_view key,
+                    const std::vector<GivenPair>& given, const std::optional<std::string>& target) {
+    const std::string key_text(key);
+    RunRecord run;
+
+    // The given values in SI units, each under its symbol's name.
+    for (const auto& [name, value] : given) {
+        auto q = find_quantity(relation.symbols, model.labels, name);
+        if (!q)
+            return refusal_answer("INVALID_INPUT", "'" + name + "' is not an input of " + key_text +
+                                                       ". It takes: " + quantity_list(model, relation) + ".");
+        const RelationSymbol& symbol = *find_symbol(relation, *q);
+        const KindSpec* kind = find_kind(model, symbol.kind);
+        // A kind the model does not declare has no unit to read a value in.
+        if (!kind) return unreadable_quantity_answer(name, value, KindSpec{symbol.kind, {}, {}, false});
+        KZ_TRY(GivenQuantity read, read_quantity(*kind, name, value));
+        // An infinite or NaN value would pass the sign checks and end in a
+        // misleading sentence about the formula; it is not a readable value.
+        if (!std::isfinite(read.si)) return unreadable_quantity_answer(name, value, *kind);
+        if (!run.si_map.count(*q)) run.si_order.push_back(*q);
+        run.si_map[*q] = read.si;
+        run.text_map[*q] = number_text(6, read.number) + " " + read.unit;
+    }
+
+    std::optional<std::string> chosen;
+    if (target) {
+        chosen = find_quantity(relation.symbols, model.labels, *target);
+        if (!chosen)
+            return refusal_answer("INVALID_INPUT", "target '" + *target + "' is not a quantity of " + key_text +
+                                                       ". It has: " + quantity_list(model, relation) + ".");
+        if (run.si_map.count(*chosen))
+            return refusal_answer("INVALID_INPUT", *chosen + " is given as an input and asked for as the target.");
+    }
+
+    // Defaults of the quantities not given; one whose unit does not read
+    // stays unknown.
+    std::vector<std::string> assumptions = relation.assumptions;
+    for (const RelationSymbol& s : relation.symbols) {
+        if (!s.default_value || run.si_map.count(s.name) || (chosen && *chosen == s.name)) continue;
+        auto unit = parse_unit(s.default_value->unit);
+        if (!unit.ok()) continue;
+        const KindSpec* kind = find_kind(model, s.kind);
+        const bool difference = kind && kind->difference;
+        run.si_order.push_back(s.name);
+        run.si_map[s.name] = s.default_value->value * unit.value().factor + (difference ? 0.0 : unit.value().offset);
+        const std::string& note = s.default_value->assumption ? *s.default_value->assumption : std::string();
+        run.text_map[s.name] = "default: " + note;
+        assumptions.push_back(s.default_value->assumption ? note : "default " + s.name);
+    }
+
+    std::vector<const RelationSymbol*> unknowns;
+    for (const RelationSymbol& s : relation.symbols)
+        if (!run.si_map.count(s.name)) unknowns.push_back(&s);
+    if (!chosen) {
+        if (unknowns.size() == 1) {
+            chosen = unknowns.front()->name;
+        } else {
+            for (const RelationSymbol* s : unknowns)
+                if (s->name == relation.lhs) chosen = s->name;
+        }
+    }
+    if (unknowns.empty())
+        return refusal_answer("INVALID_INPUT", "every quantity of " + key_text +
+                                                   " is given; leave out the one to compute (or pass target=).");
+
+    std::vector<std::string> others;
+    for (const RelationSymbol* s : unknowns) {
+        if (chosen && s->name == *chosen) continue;
+        others.push_back(s->name + " (" + (s->desc.empty() ? s->kind : s->desc) + ", " + relation_unit(model, *s) +
+                         ")");
+    }
+    if (!chosen || !others.empty()) {
+        const std::string& left_out = chosen ? *chosen : relation.lhs;
+        std::vector<std::string> example;
+        for (const RelationSymbol& s : relation.symbols)
+            if (s.name != left_out) example.push_back(s.name + "='... " + relation_unit(model, s) + "'");
+        return refusal_answer("NEEDS_INPUT", key_text + " needs " + join(others, ", ") + ". Example: solve(" +
+                                                 text_repr(key_text) + ", " + join(example, ", ") + ").");
+    }
+
+    for (const std::string& name : run.si_order) run.si.emplace_back(name, run.si_map[name]);
+    const RelationSymbol& symbol = *find_symbol(relation, *chosen);
+    auto solved = solve_relation(relation, *chosen, run.si_map);
+    if (!solved.ok()) return relation_refusal(model, relation, solved.error(), run, *chosen);
+    const double x = solved.value().value;
+    const double bound = solved.value().bound;
+
+    // The value is checked once more against the relation itself.
+    SymbolValues all = run.si_map;
+    all[*chosen] = x;
+    auto residual = relation_residual(relation, all);
+    if (!residual) {
+        RelationFailure none;
+        none.kind = RelationFailure::Kind::NoRealValue;
+        none.name = *chosen;
+        return relation_refusal(model, relation, none, run, *chosen);
+    }
+    const bool holds = residual_test_passes(*residual);
+    const double rel = x != 0.0 ? bound / std::fabs(x) : 0.0;
+    if (holds && relation.dimensions_consistent && rel > 1e-5)
+        return cancellation_refusal(model, relation, symbol, x, rel, run);
+    const bool solved_ok = holds && relation.dimensions_consistent;
+    return relation_answer(model, relation, symbol, solved_ok ? std::optional<double>(x) : std::nullopt,
+                           std::move(assumptions), std::move(run));
 }
 
 }  // namespace kz

@@ -2,9 +2,11 @@
 // model, by key, with named input values, ends in one Answer.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,11 +74,59 @@ struct RunRecord {
 Answer build_answer(const ProcedureSpec& proc, std::vector<NamedValue> values, double residual, RunRecord run,
                     const Model& model);
 
+// ---- Solving a formula relation ---------------------------------------------------
+
+// Why a relation could not be solved for its target.
+struct RelationFailure {
+    enum class Kind : std::uint8_t {
+        InputSignViolation,  // a known value breaks its own symbol's sign (value, name)
+        NoAdmissibleValue,   // every candidate broke the target's sign (values)
+        NoRealValue,         // no solved form gave a candidate
+        Ambiguous,           // two or more admissible values (values)
+        OutOfRange,          // the value over- or underflows (magnitude: its log10)
+        Unreliable,          // no digit of the value can be trusted
+        ImpossibleSign,      // the value overflows with a forbidden sign (sign, magnitude)
+    };
+    Kind kind = Kind::NoRealValue;
+    // The offending symbol for InputSignViolation, else the target.
+    std::string name;
+    double value = 0.0;
+    std::vector<double> values;
+    double magnitude = 0.0;
+    double sign = 0.0;
+};
+
+// A solved value and a bound on its absolute error (possibly infinite).
+struct RelationValue {
+    double value = 0.0;
+    double bound = 0.0;
+};
+
+// The target of a relation from the SI values of the others; `values` is
+// only read.
+Result<RelationValue, RelationFailure> solve_relation(const RelationSpec& relation, const std::string& target,
+                                                      const SymbolValues& values);
+// The residual of the relation at a complete set of values relative to the
+// size of its terms, and the relative error bound of that residual; nothing
+// when a term cannot be evaluated or is not finite.
+std::optional<std::pair<double, double>> relation_residual(const RelationSpec& relation, const SymbolValues& values);
+// True when a residual pair shows that the relation holds: a <= 1e-9 or
+// a <= 4 b (false for a NaN).
+bool residual_test_passes(const std::pair<double, double>& residual);
+// The sentence for a failed solve, naming the quantity; `texts` holds the
+// quantities as the user gave them.
+std::string check_result(const std::vector<RelationSymbol>& symbols, const Model& model, const RelationFailure& failure,
+                         const std::unordered_map<std::string, std::string>& texts);
+
 // ---- The runner ------------------------------------------------------------------
 
 Answer run_capability(const Model& model, std::string_view key, const std::vector<GivenPair>& given,
                       const std::optional<std::string>& target);
 Answer run_procedure(const Model& model, std::string_view key, const std::vector<GivenPair>& given);
+// Runs a relation of the model: any one quantity from the others, the
+// target (when given) naming which.
+Answer run_relation(const Model& model, const RelationSpec& relation, std::string_view key,
+                    const std::vector<GivenPair>& given, const std::optional<std::string>& target);
 
 // The withheld-value message of a run whose check failed.
 inline constexpr const char* kCheckFailedMessage =
