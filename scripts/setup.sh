@@ -11,6 +11,10 @@ PACKAGES=(
   # the figure tests: XML parser, SVG renderer, font set-up and the pinned fonts
   librsvg2-dev libcairo2-dev libxml2-dev libfontconfig-dev fonts-dejavu-core
   clang libclang-rt-14-dev clang-format
+  # the window: the immediate-mode GUI toolkit, windows and GPU contexts
+  libimgui-dev libglfw3-dev libxrandr-dev libgl-dev libegl-dev libgles-dev libx11-dev libpng-dev
+  # headless window runs and tests: one virtual X server, software rendering
+  xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
 )
 
 missing=()
