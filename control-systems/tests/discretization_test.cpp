@@ -370,27 +370,31 @@ TEST(Discretization, ResultsBeyondTheFloatRangeAreRefused) {
     // or (after the numerator's small-coefficient rule) a row of zeros.
     const Case cases[] = {
         {R"({"key": "ctrl_s_to_z_pole", "inputs": {"s_re": 710, "s_im": 0, "T": 1}})", "INVALID_INPUT",
-         "Mapping an s-plane pole to the z-plane (z = e^{sT}): the result is too large for floating-point numbers."},
+         "Mapping an s-plane pole to the z-plane (z = e^{sT}): the result is beyond the floating-point range for these "
+         "inputs."},
         {R"({"key": "ctrl_s_to_z_pole", "inputs": {"s_re": 1e300, "s_im": 0, "T": 1e10}})", "INVALID_INPUT",
-         "Mapping an s-plane pole to the z-plane (z = e^{sT}): the result is too large for floating-point numbers."},
+         "Mapping an s-plane pole to the z-plane (z = e^{sT}): the result is beyond the floating-point range for these "
+         "inputs."},
         {R"({"key": "ctrl_discrete_step", "inputs": {"numz": [1], "denz": [1, -10], "k": 500}})", "INVALID_INPUT",
-         "Step response of a discrete transfer function at sample k: the result is too large for floating-point "
-         "numbers."},
+         "Step response of a discrete transfer function at sample k: the result is beyond the floating-point range for "
+         "these inputs."},
         {R"({"key": "ctrl_discrete_pid", "inputs": {"Kp": 1, "Ki": 0, "Kd": 1e300, "T": 1e-10}})", "INVALID_INPUT",
-         "Discrete PID in velocity (incremental) form: the result is too large for floating-point numbers."},
+         "Discrete PID in velocity (incremental) form: the result is beyond the floating-point range for these "
+         "inputs."},
         {R"({"key": "ctrl_discrete_dc_gain", "inputs": {"num": [1], "den": [1, -0.5], "A": 1e308}})", "INVALID_INPUT",
-         "DC gain and final value of a discrete transfer function: the result is too large for floating-point "
-         "numbers."},
+         "DC gain and final value of a discrete transfer function: the result is beyond the floating-point range for "
+         "these inputs."},
         {R"({"key": "ctrl_z_to_s_pole", "inputs": {"z_re": 0.5, "z_im": 0, "T": 1e-310}})", "INVALID_INPUT",
-         "Continuous equivalent of a discrete pole (s = ln z / T): the result is too large for floating-point "
-         "numbers."},
+         "Continuous equivalent of a discrete pole (s = ln z / T): the result is beyond the floating-point range for "
+         "these inputs."},
         {R"({"key": "ctrl_tustin", "inputs": {"num": [1], "den": [1, 1, 1], "T": 1e-200}})", "INVALID_INPUT",
-         "Tustin (bilinear) discretization: the result is too large for floating-point numbers."},
+         "Tustin (bilinear) discretization: the result is beyond the floating-point range for these inputs."},
         {R"({"key": "ctrl_forward_euler", "inputs": {"num": [1e308], "den": [1e-10, 1], "T": 1}})", "INVALID_INPUT",
-         "Forward Euler (forward difference) discretization: the result is too large for floating-point numbers."},
+         "Forward Euler (forward difference) discretization: the result is beyond the floating-point range for these "
+         "inputs."},
         {R"({"key": "ctrl_c2d_zoh", "inputs": {"num": [1e300], "den": [1e-300, 1e-300], "T": 1}})", "INVALID_INPUT",
-         "Zero-order-hold discretization of a transfer function: the result is too large for floating-point "
-         "numbers."},
+         "Zero-order-hold discretization of a transfer function: the result is beyond the floating-point range for "
+         "these inputs."},
     };
     for (const Case& c : cases) check(c);
 }

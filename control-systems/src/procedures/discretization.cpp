@@ -47,21 +47,6 @@ PyResult largest_magnitude(const PyValue& list) {
 
 // ---- Results beyond the float range --------------------------------------------
 
-constexpr const char* kBeyondFloatRange = "the result is too large for floating-point numbers";
-
-bool all_finite(const PyValue& v) {
-    switch (v.kind()) {
-    case kz::Kind::Float: return std::isfinite(v.as_float());
-    case kz::Kind::Complex: return std::isfinite(v.re()) && std::isfinite(v.im());
-    case kz::Kind::List:
-    case kz::Kind::Tuple: return std::all_of(v.items().begin(), v.items().end(), all_finite);
-    case kz::Kind::Dict:
-        return std::all_of(v.pairs().begin(), v.pairs().end(),
-                           [](const kz::DictPair& p) { return all_finite(p.second); });
-    default: return true;
-    }
-}
-
 // The compute function Fn, with a result that left the float range refused:
 // an overflowing power or exponential fails with Overflow, an overflowing
 // product or quotient gives an infinity (and inf - inf a NaN), and none of
@@ -73,8 +58,7 @@ PyResult in_float_range(std::span<const PyValue> inputs) {
         if (r.error().kind == kz::ErrorKind::Overflow) return require(false, kBeyondFloatRange);
         return r;
     }
-    if (!all_finite(r.value())) return require(false, kBeyondFloatRange);
-    return r;
+    return finite_record(r.value());
 }
 
 // ---- Discrete transfer functions -------------------------------------------------
@@ -102,7 +86,8 @@ PyResult discrete_tf_result(const PyValue& numz_raw, const PyValue& denz_raw) {
     KZ_TRY(PyValue denz, divided_by(denz_trimmed, lead));
     // An infinite coefficient would set the scale below, and every finite
     // one would then count as negligible.
-    KZ_CHECK(require(all_finite(numz) && all_finite(denz), kBeyondFloatRange));
+    KZ_CHECK(finite_record(numz));
+    KZ_CHECK(finite_record(denz));
 
     KZ_TRY(PyValue biggest, largest_magnitude(numz));
     const PyValue floor_pair[] = {biggest, F(1e-300)};
