@@ -39,6 +39,10 @@ TEST(DiscreteLqr, GainsSolutionsAndPoles) {
         // first Lyapunov system fails the solver's pivot test.
         {R"({"key": "ctrl_dlqr", "inputs": {"A": [[1, 0], [0, 1.000001]], "B": [1, 1], "Q": [[1, 0], [0, 1]], "R": 1}})",
          "INVALID_INPUT", "Discrete-time LQR gain (discrete Riccati equation): the matrix is singular."},
+        // K = 1e200 fits, but P is about 1e400.
+        {R"({"key": "ctrl_dlqr", "inputs": {"A": [[1e200]], "B": [1], "Q": [[1]], "R": 1}})", "INVALID_INPUT",
+         "Discrete-time LQR gain (discrete Riccati equation): the result is beyond the floating-point range for these "
+         "inputs."},
         {R"({"key": "ctrl_dlqr", "inputs": {"B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 1}})", "NEEDS_INPUT",
          "ctrl_dlqr needs A (discrete state matrix (n x n)). Example: solve('ctrl_dlqr', A=[[1, 1], [0, 1]], B=[0, 1], "
          "Q=[[1, 0], [0, 1]], R=1)."},
@@ -163,6 +167,10 @@ TEST(DiscreteKalmanGain, GainsAndRefusals) {
             [2.054, 1.469, 3.699]], "R": 23.014}})",
          "INVALID_INPUT",
          "Steady-state discrete Kalman filter gain: the Riccati iteration did not reach the stabilising solution."},
+        // The prior covariance is about 1e400.
+        {R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"A": [[1e200]], "C": [1], "Q": [[1]], "R": 1}})",
+         "INVALID_INPUT",
+         "Steady-state discrete Kalman filter gain: the result is beyond the floating-point range for these inputs."},
         {R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"C": [1], "Q": [[1]], "R": 1}})", "NEEDS_INPUT",
          "ctrl_discrete_kalman_gain needs A (discrete state matrix (n x n)). Example: "
          "solve('ctrl_discrete_kalman_gain', A=[[1]], C=[1], Q=[[1]], R=1)."},
@@ -193,7 +201,7 @@ TEST(ContinuousLyapunov, ExactSolutionsAndStability) {
          "Continuous Lyapunov equation: A must be stable (every eigenvalue in the left half plane)."},
         // The exact P = 5e599 has no float; it used to come out as null.
         {R"({"key": "ctrl_lyapunov", "inputs": {"A": [[-1e-300]], "Q": [[1e300]]}})", "INVALID_INPUT",
-         "Continuous Lyapunov equation: the result is beyond the range of floating-point numbers."},
+         "Continuous Lyapunov equation: the result is beyond the floating-point range for these inputs."},
         // Symmetry is checked before stability.
         {R"({"key": "ctrl_lyapunov", "inputs": {"A": [[1, 0], [0, 2]], "Q": [[1, 2], [3, 4]]}})", "INVALID_INPUT",
          "Continuous Lyapunov equation: Q must be symmetric."},
@@ -225,7 +233,7 @@ TEST(DiscreteLyapunov, ExactSolutionsAndStability) {
         {R"({"key": "ctrl_discrete_lyapunov", "inputs": {"A": [[1]], "Q": [[1]]}})", "INVALID_INPUT",
          "Discrete Lyapunov equation: A must be stable (every eigenvalue inside the unit circle)."},
         {R"({"key": "ctrl_discrete_lyapunov", "inputs": {"A": [[0.5]], "Q": [[1.5e308]]}})", "INVALID_INPUT",
-         "Discrete Lyapunov equation: the result is beyond the range of floating-point numbers."},
+         "Discrete Lyapunov equation: the result is beyond the floating-point range for these inputs."},
         {R"({"key": "ctrl_discrete_lyapunov", "inputs": {"A": [[2, 0], [0, 0.5]], "Q": [[1, 2], [3, 4]]}})",
          "INVALID_INPUT", "Discrete Lyapunov equation: Q must be symmetric."},
         {R"({"key": "ctrl_discrete_lyapunov", "inputs": {"A": [[0.5, 0], [0, 0.5]],
@@ -259,7 +267,7 @@ TEST(ScalarKalmanStep, PredictAndUpdate) {
          "SOLVED", "x_pred=3e200 P_pred=1e100 gain=0.5 x_post=1.5e200 P_post=5e99"},
         {R"({"key": "ctrl_kalman_scalar_step", "inputs": {"x": 0, "P": 1, "a": 1e200, "q": 0, "r": 1, "z": 4}})",
          "INVALID_INPUT",
-         "One step of a scalar Kalman filter: the result is beyond the range of floating-point numbers."},
+         "One step of a scalar Kalman filter: the result is beyond the floating-point range for these inputs."},
         {R"({"key": "ctrl_kalman_scalar_step", "inputs": {"x": 0, "P": 1, "a": 1, "q": 1, "r": 0, "z": 4}})",
          "INVALID_INPUT", "One step of a scalar Kalman filter: r must be positive."},
         {R"({"key": "ctrl_kalman_scalar_step", "inputs": {"x": 0, "P": 0, "a": 3, "q": 0, "r": 2, "z": 4}})",
@@ -304,7 +312,8 @@ TEST(ScalarKalmanSteady, PositiveRootGainAndPosterior) {
         {R"({"key": "ctrl_kalman_scalar_steady", "inputs": {"a": 1, "c": 1e-170, "q": 1, "r": 1}})", "SOLVED",
          "P_prior=1e170 gain=1.0 P_post=1e170"},
         {R"({"key": "ctrl_kalman_scalar_steady", "inputs": {"a": 2, "c": 1e-170, "q": 1, "r": 1}})", "INVALID_INPUT",
-         "Steady-state gain of a scalar Kalman filter: the result is beyond the range of floating-point numbers."},
+         "Steady-state gain of a scalar Kalman filter: the result is beyond the floating-point range for these "
+         "inputs."},
         {R"({"key": "ctrl_kalman_scalar_steady", "inputs": {"a": 1, "c": 0, "q": 1, "r": 1}})", "INVALID_INPUT",
          "Steady-state gain of a scalar Kalman filter: c must not be zero."},
         // Every input is validated before c is tested.

@@ -26,8 +26,6 @@ namespace {
 
 // ---- Shared steps ------------------------------------------------------------------
 
-// A result too large for a double (the inputs themselves are finite).
-constexpr const char* kBeyondFloatRange = "the result is beyond the range of floating-point numbers";
 // An iteration that ended at a solution of the Riccati equation other than
 // the stabilising one.
 constexpr const char* kNotStabilising = "the Riccati iteration did not reach the stabilising solution";
@@ -103,16 +101,6 @@ PyResult checked_filter_inputs(const PyValue& a_in, const PyValue& c_in, const P
 // sum() of a list built in index order: from the integer 0, left to right.
 PyResult list_sum(std::vector<PyValue> terms) { return kz::builtin_sum(kz::new_list(std::move(terms)), std::nullopt); }
 
-// Whether every Float in a nested list is finite. An iteration whose
-// intermediate values overflowed leaves infinities or NaNs behind.
-bool all_finite(const PyValue& x) {
-    if (x.is(kz::Kind::Float)) return std::isfinite(x.as_float());
-    if (x.is(kz::Kind::List))
-        for (const PyValue& e : x.items())
-            if (!all_finite(e)) return false;
-    return true;
-}
-
 // Refuses a discrete closed loop with a pole outside the unit circle: the
 // Riccati solution of a controllable pair with a positive definite weight
 // keeps every pole inside, so such a loop means that rounding led the
@@ -161,7 +149,8 @@ PyResult compute_ctrl_dlqr(const PyValue& a_in, const PyValue& b_in, const PyVal
     KZ_TRY(PyValue solution, hewer_iteration(a, b, q, r));
     KZ_TRY(PyValue p, item(solution, 0));
     KZ_TRY(PyValue k, item(solution, 1));
-    KZ_CHECK(require(all_finite(p) && all_finite(k), kBeyondFloatRange));
+    KZ_CHECK(finite_record(p));
+    KZ_CHECK(finite_record(k));
     KZ_TRY(PyValue poles, closed_loop_poles(a, b, k));
     KZ_CHECK(require_poles_inside(poles));
     KZ_TRY(PyValue k_out, clean_output(k));
@@ -184,7 +173,8 @@ PyResult compute_ctrl_kalman_bucy(const PyValue& a_in, const PyValue& c_in, cons
     KZ_TRY(PyValue solution, newton_kleinman(at, c, w, v));
     KZ_TRY(PyValue p, item(solution, 0));
     KZ_TRY(PyValue l, item(solution, 1));
-    KZ_CHECK(require(all_finite(p) && all_finite(l), kBeyondFloatRange));
+    KZ_CHECK(finite_record(p));
+    KZ_CHECK(finite_record(l));
     // A^T - C^T L^T is (A - L C)^T, with the estimator's eigenvalues. The
     // stabilising solution of an observable pair with a positive definite
     // W leaves every one in the open left half plane; an estimator that is
@@ -213,7 +203,8 @@ PyResult compute_ctrl_discrete_kalman_gain(const PyValue& a_in, const PyValue& c
     KZ_TRY(PyValue solution, hewer_iteration(at, c, q, r));
     KZ_TRY(PyValue p, item(solution, 0));
     KZ_TRY(PyValue dual_gain, item(solution, 1));
-    KZ_CHECK(require(all_finite(p) && all_finite(dual_gain), kBeyondFloatRange));
+    KZ_CHECK(finite_record(p));
+    KZ_CHECK(finite_record(dual_gain));
     KZ_TRY(PyValue dual_poles, closed_loop_poles(at, c, dual_gain));
     KZ_CHECK(require_poles_inside(dual_poles));
     KZ_TRY(std::int64_t n, length_of(a));
