@@ -162,9 +162,10 @@ TEST(SsResponse, FreeAndForcedResponse) {
 
 TEST(SsResponse, AStateBeyondTheFloatRangeIsNotAnswered) {
     // e * 1e308 overflows; chopped against the infinity it would read 0.0.
-    kz::Answer a = ask(R"({"key": "ctrl_ss_response", "inputs": {"A": [[1]], "B": [0], "x0": [1e308], "u": 0,
-        "t": 1}})");
-    EXPECT_NE(a.outcome, "SOLVED") << ctrl_test::values(a);
+    check({R"({"key": "ctrl_ss_response", "inputs": {"A": [[1]], "B": [0], "x0": [1e308], "u": 0, "t": 1}})",
+           "INVALID_INPUT",
+           "State response to an initial state and a constant input: the result is beyond the floating-point range "
+           "for these inputs."});
 }
 
 // ---- Controllability and observability -------------------------------------------------
@@ -432,6 +433,46 @@ TEST(Gramians, ReportedMatrixIsExactlySymmetric) {
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j)
             EXPECT_EQ(kz::json::write(w.items()[i].items()[j]), kz::json::write(w.items()[j].items()[i]));
+}
+
+// ---- Results beyond the float range ----------------------------------------------------------
+
+// Finite inputs whose exact answer has an entry no double holds: a refusal
+// of the user's inputs, not a failure of the program.
+TEST(StateSpaceResults, BeyondTheFloatRangeAreRefused) {
+    const char* const beyond = ": the result is beyond the floating-point range for these inputs.";
+    const struct {
+        const char* request;
+        const char* display_name;
+    } cases[] = {
+        // Wc = [[0, 1e160], [1e160, -3e160]] fits; det_Wc = -1e320 does not.
+        {R"({"key": "ctrl_controllability", "inputs": {"A": [[0, 1], [-2, -3]], "B": [0, 1e160]}})",
+         "Controllability matrix and rank"},
+        // Wc itself: A B = [1e600, -3e600].
+        {R"({"key": "ctrl_controllability", "inputs": {"A": [[0, 1e300], [-2e300, -3e300]], "B": [0, 1e300]}})",
+         "Controllability matrix and rank"},
+        {R"({"key": "ctrl_observability", "inputs": {"A": [[0, 1], [-2, -3]], "C": [1e300, 0]}})",
+         "Observability matrix and rank"},
+        {R"({"key": "ctrl_ctrb_gramian", "inputs": {"A": [[-1, 1e300], [0, -2]], "B": [1, 1]}})",
+         "Controllability Gramian"},
+        {R"({"key": "ctrl_obsv_gramian", "inputs": {"A": [[-1, 1e300], [0, -2]], "C": [1, 1]}})",
+         "Observability Gramian"},
+        {R"({"key": "ctrl_ackermann", "inputs": {"A": [[1e300, 1], [0, 0]], "B": [0, 1], "alpha": [1, 4, 4]}})",
+         "Pole placement by Ackermann's formula"},
+        {R"({"key": "ctrl_deadbeat_gain", "inputs": {"A": [[1e300, 1], [0, 1]], "B": [0, 1]}})",
+         "Deadbeat state feedback (discrete time)"},
+        {R"({"key": "ctrl_observer_gain", "inputs": {"A": [[0, 1], [0, 1e300]], "C": [1, 0], "alpha": [1, 10, 25]}})",
+         "Observer (estimator) gain by pole placement"},
+        // The eigenvalues -1e300 and -2e300 fit, but char_poly's constant
+        // 2e600 does not; its roots in floats would be NaNs.
+        {R"({"key": "ctrl_ss_eigenvalues", "inputs": {"A": [[0, 1e300], [-2e300, -3e300]]}})",
+         "Eigenvalues (poles) of a state matrix"},
+        // B K = 4e600 in the closed-loop matrix.
+        {R"({"key": "ctrl_state_feedback_poles", "inputs": {"A": [[0, 1e300], [0, 0]], "B": [0, 1e300],
+            "K": [4e300, 4e300]}})",
+         "Closed-loop poles under state feedback u = -K x"},
+    };
+    for (const auto& c : cases) check({c.request, "INVALID_INPUT", (std::string(c.display_name) + beyond).c_str()});
 }
 
 }  // namespace

@@ -38,27 +38,12 @@ struct StateMatrix {
 // ---- Reporting ---------------------------------------------------------------
 
 // round12(float(x)) for one exact or float number. A value beyond the float
-// range fails with Overflow, as float() of such a fraction does, rather than
-// reaching the answer as an infinity.
+// range is refused rather than reaching the answer as an infinity.
 PyResult report_number(const PyValue& x) {
-    KZ_TRY(PyValue f, kz::value_float(x));
-    KZ_TRY(double d, kz::value_to_float(f));
-    if (!std::isfinite(d)) return kz::overflow_error();
-    return round12(f);
-}
-
-// The same Overflow failure for a float vector or matrix result that holds a
-// number that is not finite; the value itself otherwise.
-PyResult require_finite(const PyValue& values) {
-    for (const PyValue& x : values.items()) {
-        if (x.is(kz::Kind::List)) {
-            KZ_CHECK(require_finite(x));
-        } else {
-            KZ_TRY(double f, kz::value_to_float(x));
-            if (!std::isfinite(f)) return kz::overflow_error();
-        }
-    }
-    return values;
+    PyResult f = kz::value_float(x);
+    if (!f.ok() && f.error().kind != kz::ErrorKind::Overflow) return f;
+    KZ_CHECK(require(f.ok() && std::isfinite(f.value().as_float()), kBeyondFloatRange));
+    return round12(f.value());
 }
 
 // A new list with every entry reported as round12(float(x)).
@@ -101,6 +86,9 @@ kz::Result<Poles> poles_of(const PyValue& exact) {
     KZ_TRY(PyValue poly, char_poly(exact));
     const PyValue coefficients = poly.items()[0];
     KZ_TRY(PyValue cp, to_floats(coefficients));
+    // A coefficient beyond the float range is no answer to report, and the
+    // roots of such float coefficients would be NaNs.
+    KZ_CHECK(finite_record(cp));
     KZ_TRY(PyValue roots, coeffs_roots(cp));
 
     std::vector<PyValue> real_parts;
@@ -202,7 +190,7 @@ PyResult compute_ctrl_state_transition(const PyValue& a_in, const PyValue& t_in)
 
     KZ_TRY(PyValue m, mat_scale(s.a, t));
     KZ_TRY(PyValue e, expm_scaling_squaring(m));
-    KZ_CHECK(require_finite(e));
+    KZ_CHECK(finite_record(e));
     KZ_TRY(PyValue phi, tidy_matrix(e));
     return make_dict({{"Phi", phi}});
 }
@@ -276,7 +264,7 @@ PyResult compute_ctrl_ss_response(const PyValue& a_in, const PyValue& b_in, cons
         x.push_back(std::move(sum));
     }
     // An infinite entry would make every other entry negligible beside it.
-    KZ_TRY(PyValue state, require_finite(kz::new_list(std::move(x))));
+    KZ_TRY(PyValue state, finite_record(kz::new_list(std::move(x))));
     KZ_TRY(PyValue chopped, chop_small(state, F(1e-11)));
     KZ_TRY(PyValue reported, clean_output(chopped));
     return make_dict({{"x", reported}});
