@@ -258,10 +258,16 @@ TEST(ScalarLqr, ClosedFormAndItsRegimes) {
     for (const Case& c : cases) check(c);
 }
 
-TEST(ScalarLqr, WeightRatioBeyondTheFloatRangeIsNoAnswer) {
-    // s = |b| sqrt(q / r) ~ 1e308 * sqrt(1e308 / 5e-324): not a float.
-    kz::Answer a = ask(R"({"key": "ctrl_scalar_lqr", "inputs": {"a": 0, "b": 1e308, "q": 1e308, "r": 5e-324}})");
-    EXPECT_NE(a.outcome, "SOLVED");
+TEST(ScalarLqr, ResultsBeyondTheFloatRangeAreRefused) {
+    const Case cases[] = {
+        // s = |b| sqrt(q / r) ~ 1e308 * sqrt(1e308 / 5e-324): not a float.
+        {R"({"key": "ctrl_scalar_lqr", "inputs": {"a": 0, "b": 1e308, "q": 1e308, "r": 5e-324}})", "INVALID_INPUT",
+         "LQR for a first-order system: the result is beyond the floating-point range for these inputs."},
+        // The pole and K fit, but P = r (a + s) / b^2 is about 2e600.
+        {R"({"key": "ctrl_scalar_lqr", "inputs": {"a": 1, "b": 1e-300, "q": 3, "r": 1}})", "INVALID_INPUT",
+         "LQR for a first-order system: the result is beyond the floating-point range for these inputs."},
+    };
+    for (const Case& c : cases) check(c);
 }
 
 }  // namespace

@@ -101,8 +101,6 @@ PyResult compute_ctrl_lqr(const PyValue& a_in, const PyValue& b_in, const PyValu
     return make_dict({{"K", k_out}, {"P", p_out}, {"poles", poles}});
 }
 
-bool finite(const PyValue& x) { return std::isfinite(x.as_float()); }
-
 PyResult compute_ctrl_scalar_lqr(const PyValue& a_in, const PyValue& b_in, const PyValue& q_in, const PyValue& r_in) {
     KZ_TRY(PyValue a, check_finite(a_in, S("a")));
     KZ_TRY(PyValue b, check_finite(b_in, S("b")));
@@ -162,9 +160,8 @@ PyResult compute_ctrl_scalar_lqr(const PyValue& a_in, const PyValue& b_in, const
     // The closed-loop pole a - b K equals -s.
     const PyValue pole = F(-std::ldexp(s.as_float(), e));
     // Beyond the float range there is no answer to give.
-    if (!finite(p) || !finite(k) || !finite(pole)) return kz::overflow_error();
-
     KZ_TRY(PyValue result, make_dict({{"P", p}, {"K", k}, {"pole", pole}}));
+    KZ_CHECK(finite_record(result));
     return clean_output(result);
 }
 
