@@ -16,6 +16,15 @@
 // * The capability search: a short search text to the JSON list of the best
 //   matching capabilities, tolerant of words still being typed and of small
 //   typing errors.
+// * The asked phrase: the request word, the words naming the asked quantity
+//   and the output of a procedure they name.
+// * Value placement: the words around a stated value, their score against an
+//   input's words, and the greedy assignment of values to inputs with a
+//   margin against close competitors.
+// * Reading one capability: `read_capability` places a question's values on
+//   one procedure's inputs and lists what is missing and every doubt.
+// * Ranking: the order of readings, the readings that come close to the
+//   chosen one, and whether two readings ask for the same thing.
 //
 // Nothing here fails: a text that is not valid UTF-8 reads as if each bad
 // byte were U+FFFD, and a question that cannot be read gives empty results.
@@ -374,5 +383,215 @@ std::vector<WordForm> word_forms(std::span<const std::string> vocabulary, std::s
 // match the search text, best first: objects with "key", "name", "kind",
 // "topic", "score" (3 decimals) and "snippet". "[]" when nothing matches.
 std::string search_capabilities(const Model& model, std::string_view text, std::size_t limit);
+
+// ---- The asked phrase ----------------------------------------------------------
+
+// The 14 words that open a request ("what", "find", "compute", ...),
+// compared with a token's lower-case text.
+bool is_request_word(std::string_view lower);
+
+// The words naming an asked quantity and the words qualifying it, each a
+// token's lower-case text with apostrophes removed, not normalised.
+struct AskedPhrase {
+    std::vector<std::string> head;        // at most 8: "damping ratio" of "the damping ratio of the loop"
+    std::vector<std::string> complement;  // at most 6, after "of", "in", "for", "about" or "around": "loop"
+    bool operator==(const AskedPhrase&) const = default;
+};
+
+// The sentence that asks: from the last request word (or 0 without one) to
+// the first ".", "?", "!" or ";" after it (or the end). 0 <= start <= end.
+std::pair<std::size_t, std::size_t> request_span(std::span<const Token> tokens);
+
+// The asked phrase of tokens[start, min(end, size)): leading fillers ("the",
+// "is", "value", ...), numbers, "'" and "%" are passed over; then words up
+// to a connector word ("of", "with", "given", ...), a token that is not a
+// word, or the eighth word. After "of", "in", "for", "about" or "around" the
+// complement follows, its fillers ("a", "the", ...) passed over, up to a
+// connector or a token that is not a word.
+AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end);
+
+// The head words of the question's asked phrase: after its last request word
+// within that sentence; without a request word from the start, unless the
+// question opens with a statement word ("is", "check", "given", ...) or
+// with a token that is not a word, when there are none.
+std::vector<std::string> asked_words(std::span<const Token> tokens);
+
+// The position of the next output, from the cursor on, that a normalised word
+// names: the last head word of its meaning's asked phrase, normalised, or a
+// normalised piece of its lower-case symbol split at "_", equals the word.
+// The cursor moves past it. Start with cursor = 0.
+std::optional<std::size_t> output_for_word(std::span<const OutputSpec> outputs, std::string_view word,
+                                           std::size_t& cursor);
+
+// The asked words as label words: each normalised, followed for a hyphenated
+// word by its normalised pieces; stop words and list nouns dropped.
+std::vector<std::string> expanded_asked_words(std::span<const std::string> words);
+
+// The words of one output and its symbol, as the callers of output_overlaps
+// build them (one per output, in output order).
+struct OutputWords {
+    WordSet words;
+    std::string symbol;
+};
+
+// How one output matches asked words: the question words it holds (repeats
+// counted) and the number of its own telling words (meaning words neither
+// excluded nor list nouns, and "label X" for a lone capital letter X).
+struct OutputOverlap {
+    std::size_t matches = 0;
+    std::size_t labels = 0;
+    std::string symbol;
+    bool operator==(const OutputOverlap&) const = default;
+};
+
+// The overlap of the next output of positions[cursor...] whose record holds
+// `word`; the cursor moves past it. `records` and the procedure's outputs
+// are parallel. Start with cursor = 0.
+std::optional<OutputOverlap> output_overlaps(std::span<const std::size_t> positions, std::size_t& cursor,
+                                             std::span<const OutputWords> records, std::string_view word,
+                                             const ProcedureSpec& procedure, const WordSet& excluded,
+                                             std::span<const std::string> question_words);
+
+// The output of a procedure that a question asks for, or nothing when the
+// question does not settle it: the head word of the asked phrase picks the
+// outputs it names, and the one sharing the most asked words wins; without
+// an asked phrase, the output sharing the most words of the asking sentence.
+std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens);
+
+// ---- Value placement ------------------------------------------------------------
+
+// A normalised word near a stated value and its weight.
+struct ContextWord {
+    std::string text;
+    float weight = 0.0f;
+    bool operator==(const ContextWord&) const = default;
+};
+
+// Word weights by word (the index's idf).
+using WordWeights = std::unordered_map<std::string, float, TextHash, std::equal_to<>>;
+
+// The words around the value at `position` that covers `extra` more tokens
+// (its unit or "%"): up to 6 word tokens before it, nearest first (weight 1.0
+// for the first two, 0.8 after), then up to 3 after it (1.5 for the first,
+// 0.5 after). A walk stops at ".", "?", "!", ";", ",", "and", a number or a
+// list; other symbols are passed over. Words are cut at "-" and normalised;
+// stop words are dropped but count towards the limits.
+std::vector<ContextWord> value_context_words(std::span<const Token> tokens, std::size_t position, std::size_t extra);
+
+// The sum over the distinct context words that `words` holds of the weight
+// of the word's first occurrence times max(word weight, 0.5), or times 1 for
+// a word without a weight.
+float context_score(std::span<const ContextWord> context, const WordSet& words, const WordWeights& weights);
+
+// The words of an input: the content words of its meaning and the normalised
+// pieces of its lower-case symbol split at "_" ("K_p" gives "k" and "p").
+WordSet input_words(const InputSpec& input);
+
+// A greedy assignment of rows (values) to columns (inputs).
+struct Placement {
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (row, column), in the order placed
+    std::vector<std::size_t> rows;                           // rows left over, ascending
+    std::vector<std::size_t> columns;                        // columns left over, ascending
+    bool operator==(const Placement&) const = default;
+};
+
+// Places values by score: again and again the largest positive score among
+// open rows and columns (the first in row-major order on ties) is taken; its
+// row is given up when margin x the best other score of the row beats it,
+// else its column when margin x the best other score of the column does,
+// else the pair is placed. Rows have the length of the first row. Products
+// and comparisons are in float.
+Placement place_values(const std::vector<std::vector<float>>& scores, float margin);
+
+// Values placed on inputs so far, by input symbol as written in the pack.
+using PlacedMap = std::unordered_map<std::string, InputValue, TextHash, std::equal_to<>>;
+
+// The next input of inputs[cursor...] of the kind named that has no value in
+// `placed`; the cursor moves past it. Lists: type "edges", "vector" or
+// "matrix"; numbers: "number", "integer" or empty; choices: "choice".
+const InputSpec* next_free_list_input(std::span<const InputSpec> inputs, const PlacedMap& placed, std::size_t& cursor);
+const InputSpec* next_free_number_input(std::span<const InputSpec> inputs, const PlacedMap& placed,
+                                        std::size_t& cursor);
+const InputSpec* next_free_choice_input(std::span<const InputSpec> inputs, const PlacedMap& placed,
+                                        std::size_t& cursor);
+
+// ---- Reading one capability -------------------------------------------------------
+
+// One capability's reading of one question.
+struct Reading {
+    std::string key;                    // the capability's key
+    PlacedValues placed;                // values placed on inputs, in the procedure's input order
+    std::vector<std::string> needs;     // required inputs without a value, in input order
+    std::vector<std::string> doubts;    // reasons the reading may be wrong, in the order found
+    std::optional<std::string> target;  // the output the question asks for
+    std::size_t unread = 0;             // stated values that no input received
+    float score = 0.0f;                 // 0 from read_capability; the ranking score of the caller
+    float fit = 0.0f;                   // how well the asked words match the target; 0 without one
+    // Nothing missing, nothing doubtful, nothing left unread: can run as read.
+    bool clean() const { return needs.empty() && doubts.empty() && unread == 0; }
+    bool operator==(const Reading&) const = default;
+};
+
+// Reads a procedure of `model` against a question's tokens, in steps whose
+// order is part of the result: values written by name ("Kp = 2"), lists,
+// stated numbers placed by the words around them, choice options, then what
+// is missing, the asked output and its wording, words the capability does
+// not mention, words that tell it from capabilities of the same inputs, and
+// the asked phrase and fit. `index` is the model's index. Reads only, never
+// fails, and gives the same reading for the same arguments.
+Reading read_capability(const CapabilityIndex& index, const Model& model, const ProcedureSpec& procedure,
+                        std::span<const Token> tokens);
+
+// ---- Ranking of readings ----------------------------------------------------------
+
+// Sorts by score, highest first, then by key (bytes); stable.
+void sort_readings(std::vector<Reading>& readings);
+
+// Keeps, in order, the readings whose key is the key of one of the relations.
+void retain_listed_readings(std::vector<Reading>& readings, std::span<const RelationSpec> capabilities);
+
+// The keys filed under the inputs' required-inputs signature, then the keys
+// under their all-inputs signature not yet listed (pack order within each).
+std::vector<std::string> same_signature_capabilities(const CapabilityIndex& index,
+                                                     const std::vector<InputSpec>& inputs);
+
+// The normalised head words of the asked phrase of the meaning of the
+// reading's target output, or nothing when the procedure, its target output
+// or any such word is missing.
+std::optional<std::vector<std::string>> target_meaning_words(const std::vector<ProcedureSpec>& procedures,
+                                                             const Reading& reading);
+
+// The walk over contenders of a reference reading: the clean readings that
+// follow it, in rank order.
+struct AlternativeState {
+    std::span<const Reading> remaining;
+    const Reading* reference = nullptr;
+    const Model* model = nullptr;
+};
+
+// The next clean reading that comes close to the reference: the reference
+// scores at most 1.2 times it, or at most 2 times it while both ask for the
+// same quantity (equal targets, or equal target meaning words). Consumes the
+// readings it looks at; nullptr when they run out.
+const Reading* next_alternative(AlternativeState& state);
+
+// Whether `top` asks for the same thing as `reference`: top's capability
+// takes the same inputs as the reference's and both targets have the same
+// meaning words.
+bool readings_equivalent(const Model& model, const Reading& reference, const CapabilityIndex& index,
+                         const Reading& top);
+
+// The display name and kind ("formula" or "procedure") of a key; relations
+// are searched first. Both empty for an unknown key.
+struct CapabilityNameKind {
+    std::string name;
+    std::string kind;
+    bool operator==(const CapabilityNameKind&) const = default;
+};
+CapabilityNameKind capability_name_kind(const Model& model, std::string_view key);
+
+// The keys of the first `count` scored candidates, in order.
+std::vector<std::string> candidate_keys(std::span<const std::pair<std::size_t, float>> candidates, std::size_t count,
+                                        const CapabilityIndex& index);
 
 }  // namespace kz

@@ -152,6 +152,20 @@ std::string remove_char(std::string_view text, char c) {
     return out;
 }
 
+std::vector<std::string_view> split_text(std::string_view text, char sep) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = text.find(sep, start);
+        if (at == std::string_view::npos) {
+            out.push_back(text.substr(start));
+            return out;
+        }
+        out.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
 std::optional<double> json_number_value(const json::Value& v) {
     if (!v.is_number()) return std::nullopt;
     return parse_float_text(v.number_text());

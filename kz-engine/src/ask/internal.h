@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kz/json.h"
 #include "kz/text.h"
@@ -43,6 +44,8 @@ std::string lower_case(std::string_view text);
 std::string replace_char(std::string_view text, char from, char to);
 // The text without any `c`.
 std::string remove_char(std::string_view text, char c);
+// The pieces of a text split at every `sep`, empty pieces included.
+std::vector<std::string_view> split_text(std::string_view text, char sep);
 
 // The double of a JSON number's decimal text (infinite beyond the double
 // range); nothing for a value that is not a number.

@@ -9,25 +9,6 @@ namespace kz {
 
 using namespace ask_detail;
 
-namespace {
-
-// The pieces of a text split at every `sep`, empty pieces included.
-std::vector<std::string_view> split_all(std::string_view text, char sep) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = text.find(sep, start);
-        if (at == std::string_view::npos) {
-            out.push_back(text.substr(start));
-            return out;
-        }
-        out.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
-}  // namespace
-
 bool is_label_word(std::string_view word) {
     return char_count(word) >= 3 && !is_stop_word(word) && !is_list_noun(word);
 }
@@ -43,7 +24,7 @@ std::vector<LabelCandidate> label_candidates(std::string_view text) {
         if (t.kind != TokenKind::word) continue;
         const std::string compared = remove_char(t.lower, '\'');
         if (compared.find('-') != std::string::npos) {
-            for (std::string_view piece : split_all(compared, '-')) {
+            for (std::string_view piece : split_text(compared, '-')) {
                 std::string n = normalize_word(piece);
                 if (is_label_word(n)) out.push_back({std::move(n), compared});
             }
@@ -78,7 +59,7 @@ std::vector<std::string> token_words(std::span<const Token> tokens) {
     std::vector<std::string> out;
     for (const Token& t : tokens) {
         if (t.kind != TokenKind::word) continue;
-        for (std::string_view piece : split_all(t.lower, '-'))
+        for (std::string_view piece : split_text(t.lower, '-'))
             if (!piece.empty()) out.push_back(remove_char(piece, '\''));
     }
     return out;
@@ -93,12 +74,12 @@ std::vector<std::string> phrase_words(std::string_view text) {
 
 std::vector<std::string> hyphen_pieces(std::string_view word) {
     std::vector<std::string> out;
-    for (std::string_view piece : split_all(word, '-')) out.push_back(normalize_word(piece));
+    for (std::string_view piece : split_text(word, '-')) out.push_back(normalize_word(piece));
     return out;
 }
 
 void add_underscore_pieces(WordSet& set, std::string_view text) {
-    for (std::string_view piece : split_all(text, '_')) set.insert(normalize_word(piece));
+    for (std::string_view piece : split_text(text, '_')) set.insert(normalize_word(piece));
 }
 
 std::optional<std::string> next_missing_word(const WordSet& set, const WordSet& other,

@@ -1,0 +1,169 @@
+// Value placement: the words around a stated value, their score against the
+// words of an input, the greedy assignment of values to inputs, and the
+// inputs of one type still without a value.
+#include <algorithm>
+#include <cmath>
+
+#include "kz/ask.h"
+#include "kz/ask/internal.h"
+
+namespace kz {
+
+using namespace ask_detail;
+
+namespace {
+
+// A walk away from a value ends at a sentence mark or comma, at "and", and at
+// another value; other symbols ("=", "(", ":") are passed over.
+enum class Step { take, pass, stop };
+
+Step context_step(const Token& t) {
+    switch (t.kind) {
+    case TokenKind::symbol:
+        return t.text.size() == 1 && std::string_view(".?!;,").find(t.text[0]) != std::string_view::npos ? Step::stop
+                                                                                                         : Step::pass;
+    case TokenKind::number:
+    case TokenKind::list: return Step::stop;
+    case TokenKind::word: return t.lower == "and" ? Step::stop : Step::take;
+    }
+    return Step::stop;
+}
+
+void add_context_pieces(std::vector<ContextWord>& out, const Token& t, float weight) {
+    for (std::string_view piece : split_text(t.lower, '-')) {
+        const std::string plain = remove_char(piece, '\'');
+        if (plain.empty() || is_stop_word(plain)) continue;
+        std::string n = normalize_word(plain);
+        if (is_stop_word(n)) continue;
+        out.push_back({std::move(n), weight});
+    }
+}
+
+bool is_list_type(const InputSpec& in) { return in.type == "edges" || in.type == "vector" || in.type == "matrix"; }
+bool is_number_type(const InputSpec& in) { return in.type.empty() || in.type == "number" || in.type == "integer"; }
+bool is_choice_type(const InputSpec& in) { return in.type == "choice"; }
+
+template <typename Test>
+const InputSpec* next_free_input(std::span<const InputSpec> inputs, const PlacedMap& placed, std::size_t& cursor,
+                                 Test test) {
+    while (cursor < inputs.size()) {
+        const InputSpec& in = inputs[cursor++];
+        if (!test(in)) continue;
+        if (!placed.empty() && placed.contains(std::string_view(in.symbol))) continue;
+        return &in;
+    }
+    return nullptr;
+}
+
+float entry_at(const std::vector<float>& row, std::size_t c) { return c < row.size() ? row[c] : 0.0f; }
+
+}  // namespace
+
+std::vector<ContextWord> value_context_words(std::span<const Token> tokens, std::size_t position, std::size_t extra) {
+    std::vector<ContextWord> out;
+    std::size_t counted = 0;
+    for (std::size_t k = std::min(position, tokens.size()); k-- > 0 && counted < 6;) {
+        const Step s = context_step(tokens[k]);
+        if (s == Step::stop) break;
+        if (s == Step::pass) continue;
+        ++counted;
+        add_context_pieces(out, tokens[k], counted <= 2 ? 1.0f : 0.8f);
+    }
+    counted = 0;
+    for (std::size_t k = position + extra + 1; k < tokens.size() && counted < 3; ++k) {
+        const Step s = context_step(tokens[k]);
+        if (s == Step::stop) break;
+        if (s == Step::pass) continue;
+        ++counted;
+        add_context_pieces(out, tokens[k], counted == 1 ? 1.5f : 0.5f);
+    }
+    return out;
+}
+
+float context_score(std::span<const ContextWord> context, const WordSet& words, const WordWeights& weights) {
+    float total = 0.0f;
+    std::vector<std::string_view> counted;
+    for (const ContextWord& c : context) {
+        if (!words.contains(std::string_view(c.text))) continue;
+        if (std::find(counted.begin(), counted.end(), c.text) != counted.end()) continue;
+        counted.push_back(c.text);
+        auto it = weights.find(c.text);
+        const float w = it == weights.end() ? 1.0f : std::max(it->second, 0.5f);
+        total += c.weight * w;
+    }
+    return total;
+}
+
+WordSet input_words(const InputSpec& input) {
+    const std::vector<std::string> meaning = content_words(input.meaning);
+    WordSet words(meaning.begin(), meaning.end());
+    const std::string symbol = lower_case(input.symbol);
+    for (std::string_view piece : split_text(symbol, '_'))
+        if (!piece.empty()) words.insert(normalize_word(piece));
+    return words;
+}
+
+Placement place_values(const std::vector<std::vector<float>>& scores, float margin) {
+    const std::size_t rows = scores.size();
+    const std::size_t columns = rows == 0 ? 0 : scores[0].size();
+    std::vector<bool> row_open(rows, true), column_open(columns, true);
+    std::vector<bool> row_placed(rows, false), column_placed(columns, false);
+    Placement out;
+    for (std::size_t round = 0; round < rows + columns; ++round) {
+        std::size_t br = 0, bc = 0;
+        float best = 0.0f;
+        bool found = false;
+        for (std::size_t r = 0; r < rows; ++r) {
+            if (!row_open[r]) continue;
+            for (std::size_t c = 0; c < columns; ++c) {
+                const float v = entry_at(scores[r], c);
+                if (!column_open[c] || !(v > 0.0f) || (found && !(v > best))) continue;
+                br = r, bc = c, best = v, found = true;
+            }
+        }
+        if (!found) break;
+        // The best competitors, whatever their state: a value that another
+        // input wants nearly as much is not placed on a guess.
+        float row_rival = 0.0f, column_rival = 0.0f;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const float v = entry_at(scores[br], c);
+            if (c != bc && !std::isnan(v)) row_rival = std::max(row_rival, v);
+        }
+        for (std::size_t r = 0; r < rows; ++r) {
+            const float v = entry_at(scores[r], bc);
+            if (r != br && !std::isnan(v)) column_rival = std::max(column_rival, v);
+        }
+        const float row_bar = margin * row_rival;
+        const float column_bar = margin * column_rival;
+        if (best < row_bar) {
+            row_open[br] = false;
+        } else if (best < column_bar) {
+            column_open[bc] = false;
+        } else {
+            row_open[br] = column_open[bc] = false;
+            row_placed[br] = column_placed[bc] = true;
+            out.pairs.emplace_back(br, bc);
+        }
+    }
+    for (std::size_t r = 0; r < rows; ++r)
+        if (!row_placed[r]) out.rows.push_back(r);
+    for (std::size_t c = 0; c < columns; ++c)
+        if (!column_placed[c]) out.columns.push_back(c);
+    return out;
+}
+
+const InputSpec* next_free_list_input(std::span<const InputSpec> inputs, const PlacedMap& placed, std::size_t& cursor) {
+    return next_free_input(inputs, placed, cursor, is_list_type);
+}
+
+const InputSpec* next_free_number_input(std::span<const InputSpec> inputs, const PlacedMap& placed,
+                                        std::size_t& cursor) {
+    return next_free_input(inputs, placed, cursor, is_number_type);
+}
+
+const InputSpec* next_free_choice_input(std::span<const InputSpec> inputs, const PlacedMap& placed,
+                                        std::size_t& cursor) {
+    return next_free_input(inputs, placed, cursor, is_choice_type);
+}
+
+}  // namespace kz

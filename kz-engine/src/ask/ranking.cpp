@@ -1,0 +1,108 @@
+// Ranking of readings: their order, the readings that come close to the
+// chosen one, whether two readings ask for the same thing, and the names of
+// capabilities.
+#include <algorithm>
+
+#include "kz/ask.h"
+#include "kz/ask/internal.h"
+
+namespace kz {
+
+using namespace ask_detail;
+
+namespace {
+
+// Both readings ask for the same quantity: the same target, or targets whose
+// meanings name the same words.
+bool same_quantity(const Reading& r, const Reading& reference, const Model& model) {
+    if (r.target && reference.target && *r.target == *reference.target) return true;
+    const auto words = target_meaning_words(model.procedures, r);
+    if (!words) return false;
+    const auto reference_words = target_meaning_words(model.procedures, reference);
+    return reference_words && *reference_words == *words;
+}
+
+}  // namespace
+
+void sort_readings(std::vector<Reading>& readings) {
+    std::stable_sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) {
+        if (a.score != b.score) return a.score > b.score;
+        return a.key < b.key;
+    });
+}
+
+void retain_listed_readings(std::vector<Reading>& readings, std::span<const RelationSpec> capabilities) {
+    std::erase_if(readings, [&](const Reading& r) {
+        return std::none_of(capabilities.begin(), capabilities.end(),
+                            [&](const RelationSpec& c) { return c.key == r.key; });
+    });
+}
+
+std::vector<std::string> same_signature_capabilities(const CapabilityIndex& index,
+                                                     const std::vector<InputSpec>& inputs) {
+    std::vector<std::string> out;
+    if (auto it = index.signatures.find(input_signature(inputs, true)); it != index.signatures.end()) out = it->second;
+    InputSignature all = input_signature(inputs, false);
+    all.emplace_back("*", "all");
+    if (auto it = index.signatures.find(all); it != index.signatures.end())
+        for (const std::string& key : it->second)
+            if (std::find(out.begin(), out.end(), key) == out.end()) out.push_back(key);
+    return out;
+}
+
+std::optional<std::vector<std::string>> target_meaning_words(const std::vector<ProcedureSpec>& procedures,
+                                                             const Reading& reading) {
+    const ProcedureSpec* p = find_procedure(procedures, reading.key);
+    if (!p || !reading.target) return std::nullopt;
+    const auto out = std::find_if(p->outputs.begin(), p->outputs.end(),
+                                  [&](const OutputSpec& o) { return o.symbol == *reading.target; });
+    if (out == p->outputs.end()) return std::nullopt;
+    const std::vector<Token> tokens = tokenize_question(out->meaning);
+    std::vector<std::string> words = asked_phrase(tokens, 0, tokens.size()).head;
+    if (words.empty()) return std::nullopt;
+    for (std::string& w : words) w = normalize_word(w);
+    return words;
+}
+
+const Reading* next_alternative(AlternativeState& state) {
+    while (!state.remaining.empty()) {
+        const Reading& r = state.remaining.front();
+        state.remaining = state.remaining.subspan(1);
+        if (!state.reference || !state.model || !r.clean()) continue;
+        const float reference = state.reference->score;
+        if (reference <= 1.2f * r.score) return &r;
+        if (reference <= 2.0f * r.score && same_quantity(r, *state.reference, *state.model)) return &r;
+    }
+    return nullptr;
+}
+
+bool readings_equivalent(const Model& model, const Reading& reference, const CapabilityIndex& index,
+                         const Reading& top) {
+    const ProcedureSpec* p = find_procedure(model.procedures, reference.key);
+    if (!p) return false;
+    const std::vector<std::string> keys = same_signature_capabilities(index, p->inputs);
+    if (std::find(keys.begin(), keys.end(), top.key) == keys.end()) return false;
+    const auto top_words = target_meaning_words(model.procedures, top);
+    if (!top_words) return false;
+    const auto reference_words = target_meaning_words(model.procedures, reference);
+    return reference_words && *reference_words == *top_words;
+}
+
+CapabilityNameKind capability_name_kind(const Model& model, std::string_view key) {
+    for (const RelationSpec& r : model.relations)
+        if (r.key == key) return {r.name, "formula"};
+    if (const ProcedureSpec* p = find_procedure(model.procedures, key)) return {p->name, "procedure"};
+    return {};
+}
+
+std::vector<std::string> candidate_keys(std::span<const std::pair<std::size_t, float>> candidates, std::size_t count,
+                                        const CapabilityIndex& index) {
+    std::vector<std::string> out;
+    for (const auto& [entry, score] : candidates) {
+        if (out.size() >= count) break;
+        if (entry < index.entries.size()) out.push_back(index.entries[entry].key);
+    }
+    return out;
+}
+
+}  // namespace kz

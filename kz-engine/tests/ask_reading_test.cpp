@@ -1,0 +1,868 @@
+// The question reader's reading of one capability: the asked phrase, value
+// placement, read_capability step by step on small packs, and the ranking of
+// readings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "kz/ask.h"
+
+namespace {
+
+using kz::InputValue;
+using kz::Model;
+using kz::Reading;
+using kz::Token;
+using kz::WordSet;
+
+// ---- Helpers ----
+
+Model load(const std::string& text) {
+    auto r = kz::load_pack(text);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
+    return r.ok() ? std::move(r).value() : Model();
+}
+
+// A pack of the given procedures with kinds of time, mass and length and a
+// dimensionless "ratio".
+Model pack(const std::string& procedures) {
+    return load(R"({"model": "reader", "version": "1", "relations": [],
+      "kinds": {"time": {"unit": "s", "dim": ["0", "0", "1", "0", "0", "0", "0", "0"]},
+                "mass": {"unit": "kg", "dim": ["1", "0", "0", "0", "0", "0", "0", "0"]},
+                "length": {"unit": "m", "dim": ["0", "1", "0", "0", "0", "0", "0", "0"]},
+                "ratio": {"unit": "1", "dim": ["0", "0", "0", "0", "0", "0", "0", "0"]}},
+      "procedures": [)" +
+                procedures + "]}");
+}
+
+std::string joined(const std::vector<std::string>& words, const char* sep = " ") {
+    std::string out;
+    for (const std::string& w : words) out += (out.empty() ? "" : sep) + w;
+    return out;
+}
+
+std::string placed_text(const Reading& r) {
+    std::string out;
+    for (const auto& [name, v] : r.placed)
+        out += (out.empty() ? "" : " ") + name + "=" + kz::json::write(kz::input_value_json(v));
+    return out;
+}
+
+// Reads one procedure of a model against a question.
+Reading read(const Model& m, std::string_view key, std::string_view question) {
+    const kz::ProcedureSpec* p = kz::find_procedure(m.procedures, key);
+    EXPECT_NE(p, nullptr) << key;
+    if (!p) return {};
+    return kz::read_capability(*kz::capability_index(m), m, *p, kz::tokenize_question(question));
+}
+
+// What a reading placed, what it needs, what it left unread and its doubts,
+// in one line.
+std::string outcome(const Reading& r) {
+    return placed_text(r) + " | " + joined(r.needs) + " | unread " + std::to_string(r.unread) + " | " +
+           joined(r.doubts, "; ");
+}
+
+bool has_doubt(const Reading& r, std::string_view doubt) {
+    return std::find(r.doubts.begin(), r.doubts.end(), doubt) != r.doubts.end();
+}
+
+// ---- The asked phrase ----
+
+TEST(AskedPhrase, FindsTheRequestAndTheWordsOfTheAskedQuantity) {
+    struct Case {
+        const char* question;
+        const char* asked;       // asked_words
+        const char* complement;  // of the phrase after the request word (or from the start)
+    } cases[] = {
+        {"A 3 kg object moves at 4 m/s. What is its kinetic energy?", "kinetic energy", ""},
+        {"Find the damping ratio of the closed loop.", "damping ratio", "closed loop"},
+        {"What is the value of the gain?", "of the gain", ""},
+        {"What is the 2 % settling time?", "settling time", ""},  // a number and "%" before the quantity
+        {"what is a b c d e f g h i j", "b c d e f g h i", ""},   // at most 8 words
+        {"Is the system stable?", "", ""},                        // opens with a statement word
+        {"= the gain", "", ""},                                   // opens with a symbol
+        {"", "", ""},
+        {"Damping ratio for a gain of 2", "damping ratio", "gain"},
+        {"What is the gain? Find the phase margin of it", "phase margin", "it"},  // the last request counts
+        {"what is the response of the loop for K = 2", "response", "loop"},       // a connector ends it
+        {"find the rise time of the a b c d e f g h", "rise time", "b c d e f g"},
+        {"find the plant's gain", "plants gain", ""},  // apostrophes go
+        {"find [1, 2]", "", ""},                       // a list is no quantity
+    };
+    for (const auto& c : cases) {
+        const std::vector<Token> t = kz::tokenize_question(c.question);
+        EXPECT_EQ(joined(kz::asked_words(t)), c.asked) << c.question;
+        auto [start, end] = kz::request_span(t);
+        const bool request = start < t.size() && kz::is_request_word(t[start].lower);
+        EXPECT_EQ(joined(kz::asked_phrase(t, request ? start + 1 : start, end).complement), c.complement) << c.question;
+    }
+}
+
+TEST(AskedPhrase, RequestSpanEndsAtTheSentenceOfTheLastRequestWord) {
+    struct Case {
+        const char* question;
+        std::size_t start, end;
+    } cases[] = {
+        {"What is the gain? Find the phase.", 5, 8},
+        {"Given K. What is the gain", 3, 7},  // no final mark: the end of the question
+        {"gain; phase", 0, 1},                // no request word: from the first token
+        {"what", 0, 1},
+        {"", 0, 0},
+        {"the find: gain! what", 5, 6},
+    };
+    for (const auto& c : cases) {
+        auto [start, end] = kz::request_span(kz::tokenize_question(c.question));
+        EXPECT_EQ(start, c.start) << c.question;
+        EXPECT_EQ(end, c.end) << c.question;
+    }
+}
+
+TEST(AskedPhrase, OutputsNamedByAWord) {
+    const Model m = pack(R"({"key": "p", "name": "P", "inputs": [],
+        "outputs": [{"symbol": "omega_n", "meaning": "natural frequencies"},
+                    {"symbol": "wd", "meaning": "damped natural frequency of the loop"},
+                    {"symbol": "peak_time", "meaning": "time of the first peak"}]})");
+    const auto& outputs = m.procedures[0].outputs;
+    auto named = [&](std::string_view word) {
+        std::string out;
+        std::size_t cursor = 0;
+        while (auto at = kz::output_for_word(outputs, word, cursor)) out += std::to_string(*at);
+        return out;
+    };
+    EXPECT_EQ(named("frequency"), "01");  // the last head word of the meaning, normalised
+    EXPECT_EQ(named("omega"), "0");       // a piece of the symbol
+    EXPECT_EQ(named("n"), "0");
+    EXPECT_EQ(named("peak"), "2");  // "peak_time": its meaning's head is "time"
+    EXPECT_EQ(named("time"), "2");
+    EXPECT_EQ(named("loop"), "");  // in a complement, not the head
+}
+
+TEST(AskedPhrase, ExpandedAskedWordsAndOutputOverlaps) {
+    const std::vector<std::string> asked = {"step-response", "data", "value", "poles"};
+    EXPECT_EQ(joined(kz::expanded_asked_words(asked)), "step-response step response pole");
+
+    const Model m = pack(R"({"key": "eig", "name": "Eigenvalues", "inputs": [],
+        "outputs": [{"symbol": "lambda", "meaning": "eigenvalues of matrix A"},
+                    {"symbol": "v", "meaning": "eigenvectors of matrix a and its data"},
+                    {"symbol": "n", "meaning": "count"}]})");
+    const kz::ProcedureSpec& p = m.procedures[0];
+    std::vector<kz::OutputWords> records = {{WordSet{"eigenvalue", "matrix", "a", "lambda"}, "lambda"},
+                                            {WordSet{"eigenvector", "matrix", "a", "data", "v"}, "v"},
+                                            {WordSet{"count", "n"}, "n"}};
+    const std::vector<std::size_t> positions = {0, 1, 2};
+    const std::vector<std::string> question = {"matrix", "matrix", "eigenvalue"};
+    auto overlaps = [&](std::string_view word, const WordSet& excluded, const std::vector<std::string>& q) {
+        std::string out;
+        std::size_t cursor = 0;
+        while (auto o = kz::output_overlaps(positions, cursor, records, word, p, excluded, q))
+            out += (out.empty() ? "" : " ") + o->symbol + ":" + std::to_string(o->matches) + "/" +
+                   std::to_string(o->labels);
+        return out;
+    };
+    // "label A" counts for the capital letter only; "data" is a list noun.
+    EXPECT_EQ(overlaps("matrix", {}, question), "lambda:3/3 v:2/2");
+    EXPECT_EQ(overlaps("matrix", WordSet{"matrix", "eigenvalue"}, question), "lambda:3/1 v:2/1");
+    EXPECT_EQ(overlaps("count", {}, {}), "n:0/1");  // no question words: no matches
+    EXPECT_EQ(overlaps("nowhere", {}, question), "");
+}
+
+// ---- The asked output ----
+
+TEST(FindAskedOutput, ChoosesTheOutputTheQuestionNames) {
+    const Model m = pack(R"(
+      {"key": "none", "name": "Nothing out", "inputs": []},
+      {"key": "step", "name": "Step response data", "primary": "tr", "inputs": [],
+       "outputs": [{"symbol": "tr", "meaning": "rise time"},
+                   {"symbol": "ts", "meaning": "settling time"},
+                   {"symbol": "mp", "meaning": "peak overshoot ratio"}]},
+      {"key": "two", "name": "Two points", "inputs": [],
+       "outputs": [{"symbol": "da", "meaning": "distance to A"}, {"symbol": "d", "meaning": "distance"}]},
+      {"key": "tie", "name": "Two ties", "inputs": [],
+       "outputs": [{"symbol": "x1", "meaning": "first root"}, {"symbol": "x2", "meaning": "second root"}]},
+      {"key": "pade", "name": "Pade approximation", "primary": "num", "inputs": [],
+       "outputs": [{"symbol": "den", "meaning": "denominator"}, {"symbol": "num", "meaning": "numerator"}]},
+      {"key": "one", "name": "Symbol k", "inputs": [],
+       "outputs": [{"symbol": "g", "meaning": "gain"}, {"symbol": "k", "meaning": "static factor"}]})");
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* target;  // "" for none
+    } cases[] = {
+        {"none", "what is the rise time", ""},
+        {"step", "what is the rise time", "tr"},  // two outputs named by "time": the most asked words
+        {"step", "find the settling time of the step response", "ts"},
+        {"step", "what is the time", ""},                   // named twice, one word each, each with an extra word
+        {"step", "what is the overshoot time", ""},         // the head word decides which outputs compete
+        {"step", "what is the peak", "mp"},                 // named by none: the one whose words hold it
+        {"two", "what is the distance", "d"},               // a tie: "label A" is an extra word
+        {"tie", "what is the root", ""},                    // a tie of two outputs with extra words
+        {"pade", "what is the Pade approximation", "num"},  // the name says the head word: the primary
+        {"one", "what is k", "k"},                          // a single asked term of one character is the head
+        {"one", "what is k gain", "g"},                     // among several, one-character terms are passed over
+        {"one", "what is k g", ""},                         // no head word; the asking sentence ties
+        {"step", "Verify the following measurements of the settling", "ts"},  // no asked phrase
+        {"step", "Is the overshoot or the rise larger?", ""},                 // two outputs with one sentence word each
+        {"tie", "Is the first larger?", "x1"},
+    };
+    for (const auto& c : cases) {
+        const auto got =
+            kz::find_asked_output(*kz::find_procedure(m.procedures, c.key), kz::tokenize_question(c.question));
+        EXPECT_EQ(got.value_or(""), c.target) << c.key << ": " << c.question;
+    }
+}
+
+// ---- Value placement ----
+
+std::string placement_text(const kz::Placement& p) {
+    std::string pairs, rows, columns;
+    for (const auto& [r, c] : p.pairs)
+        pairs += (pairs.empty() ? "" : " ") + std::to_string(r) + "-" + std::to_string(c);
+    for (std::size_t r : p.rows) rows += (rows.empty() ? "" : " ") + std::to_string(r);
+    for (std::size_t c : p.columns) columns += (columns.empty() ? "" : " ") + std::to_string(c);
+    return pairs + " | " + rows + " | " + columns;
+}
+
+TEST(PlaceValues, PlacesTheBestPairsUnlessARivalComesClose) {
+    const float nan = std::nanf("");
+    struct Case {
+        std::vector<std::vector<float>> scores;
+        float margin;
+        const char* placement;  // pairs | rows left | columns left
+    } cases[] = {
+        {{{0.9f, 0.1f}, {0.2f, 0.8f}}, 1.25f, "0-0 1-1 |  | "},
+        {{{1.0f, 0.9f}}, 1.25f, " | 0 | 0 1"},     // 1.25 x 0.9 beats 1.0: the row is given up
+        {{{1.0f}, {0.85f}}, 1.25f, " | 0 1 | 0"},  // the column is given up
+        {{{1.5f}, {1.0f}}, 1.5f, "0-0 | 1 | "},    // 1.5 x 1.0 does not beat 1.5
+        {{{0.0f, 0.0f}, {0.0f, 0.0f}}, 1.25f, " | 0 1 | 0 1"},
+        {{{0.0f, 0.5f}, {0.5f, 0.0f}}, 1.25f, "0-1 1-0 |  | "},  // equal scores: the earlier row first
+        {{{1.0f, nan}}, 1.25f, "0-0 |  | 1"},
+        {{{1.0f, 0.9f}, {0.0f, 0.5f}}, 1.25f, " | 0 1 | 0 1"},  // a given-up row still competes
+        {{{-1.0f, 2.0f}}, 1.25f, "0-1 |  | 0"},
+        {{}, 1.25f, " |  | "},
+        {{{}, {}}, 1.25f, " | 0 1 | "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(placement_text(kz::place_values(c.scores, c.margin)), c.placement);
+}
+
+TEST(ValueContextWords, TakesWordsBeforeAndAfterAValue) {
+    auto context = [](std::string_view question, std::size_t position, std::size_t extra) {
+        std::string out;
+        for (const kz::ContextWord& w : kz::value_context_words(kz::tokenize_question(question), position, extra)) {
+            std::string weight = std::to_string(w.weight);
+            weight.erase(weight.find_last_not_of('0') + 1);
+            if (weight.back() == '.') weight.pop_back();
+            out += (out.empty() ? "" : " ") + w.text + ":" + weight;
+        }
+        return out;
+    };
+    struct Case {
+        const char* question;
+        std::size_t position, extra;
+        const char* words;
+    } cases[] = {
+        {"the damping ratio of 0.5", 4, 0, "ratio:1 damping:0.8"},  // stop words count towards the weights
+        {"gain, 5 and more", 2, 0, ""},                             // a comma before, "and" after
+        {"with 3 kg of mass moves on", 1, 1, "mass:0.5 move:0.5"},  // the unit is skipped
+        {"the time-constants = 2 s", 3, 0, "time:1 constant:1 s:1.5"},
+        {"u v w x y z 1", 6, 0, "z:1 y:1 x:0.8 w:0.8 v:0.8 u:0.8"},
+        {"t u v w x y z 1", 7, 0, "z:1 y:1 x:0.8 w:0.8 v:0.8 u:0.8"},              // at most 6 before
+        {"x 5 alpha beta gamma delta", 1, 0, "x:1 alpha:1.5 beta:0.5 gamma:0.5"},  // at most 3 after
+        {"(gain) 5", 3, 0, "gain:1"},                                              // other symbols are passed over
+        {"[1, 2] gain 5 (3, 4)", 2, 0, "gain:1"},
+        {"gain 5. Next", 1, 0, "gain:1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(context(c.question, c.position, c.extra), c.words) << c.question;
+}
+
+TEST(ContextScore, WeighsEachWordOnceByItsWordWeight) {
+    const std::vector<kz::ContextWord> context = {
+        {"gain", 1.0f}, {"k", 1.5f}, {"gain", 0.8f}, {"zeta", 0.5f}, {"other", 1.0f}};
+    const kz::WordWeights weights = {{"gain", 2.0f}, {"k", 0.2f}, {"other", 3.0f}};
+    // gain 1.0 x 2.0, k 1.5 x 0.5 (weights under 0.5 count as 0.5), zeta
+    // 0.5 x 1 (no weight); the second "gain" and "other" add nothing.
+    EXPECT_EQ(kz::context_score(context, WordSet{"gain", "k", "zeta"}, weights), 3.25f);
+    EXPECT_EQ(kz::context_score(context, WordSet{}, weights), 0.0f);
+}
+
+TEST(InputWords, HoldTheMeaningAndTheSymbolPieces) {
+    kz::InputSpec in;
+    in.symbol = "K_p";
+    in.meaning = "proportional gains of the loop";
+    EXPECT_EQ(kz::input_words(in), (WordSet{"proportional", "gain", "loop", "k", "p"}));
+    in.symbol = "Kp__x";
+    in.meaning = "";
+    EXPECT_EQ(kz::input_words(in), (WordSet{"kp", "x"}));
+}
+
+TEST(FreeInputs, ListTheInputsOfOneTypeWithoutAValue) {
+    const Model m = pack(R"({"key": "p", "name": "P", "inputs": [
+        {"symbol": "a", "type": "vector"}, {"symbol": "b", "type": "number"}, {"symbol": "c", "type": "choice"},
+        {"symbol": "d", "type": "matrix"}, {"symbol": "e"}, {"symbol": "f", "type": "integer"},
+        {"symbol": "g", "type": "text"}, {"symbol": "h", "type": "edges"}]})");
+    const auto& inputs = m.procedures[0].inputs;
+    using Next = const kz::InputSpec* (*)(std::span<const kz::InputSpec>, const kz::PlacedMap&, std::size_t&);
+    auto free = [&](Next next, const kz::PlacedMap& placed) {
+        std::string out;
+        std::size_t cursor = 0;
+        while (const kz::InputSpec* in = next(inputs, placed, cursor)) out += in->symbol;
+        return out;
+    };
+    const kz::PlacedMap none;
+    const kz::PlacedMap some = {{"a", InputValue::number(1)}, {"e", InputValue::number(2)}};
+    EXPECT_EQ(free(kz::next_free_list_input, none), "adh");
+    EXPECT_EQ(free(kz::next_free_list_input, some), "dh");
+    EXPECT_EQ(free(kz::next_free_number_input, none), "bef");
+    EXPECT_EQ(free(kz::next_free_number_input, some), "bf");
+    EXPECT_EQ(free(kz::next_free_choice_input, some), "c");
+}
+
+// ---- Values written by name ----
+
+const char* kLoopProcedures = R"(
+  {"key": "loop_gain", "name": "Loop gain", "primary": "gain",
+   "templates": ["loop gain with K = 2, T = 0.1 s, zeta = 0.7, OS = 20 %, method = tustin, Kp = 1"],
+   "inputs": [{"symbol": "K", "type": "number", "kind": "ratio", "meaning": "gain"},
+              {"symbol": "T", "type": "number", "kind": "time", "meaning": "delay", "required": false},
+              {"symbol": "zeta", "type": "number", "kind": "ratio", "meaning": "damping", "required": false},
+              {"symbol": "OS", "type": "number", "kind": "ratio", "meaning": "overshoot", "required": false},
+              {"symbol": "method", "type": "choice", "choices": ["tustin", "zoh"], "meaning": "method",
+               "required": false},
+              {"symbol": "Kp", "type": "number", "kind": "ratio", "meaning": "proportional action",
+               "required": false}],
+   "outputs": [{"symbol": "gain", "meaning": "loop gain"}]},
+  {"key": "other", "name": "Other", "inputs": [{"symbol": "L", "type": "number", "kind": "mass", "meaning": "load"}],
+   "outputs": [{"symbol": "z", "meaning": "z"}]},
+  {"key": "plain", "name": "Loop gain", "inputs": [{"symbol": "x", "type": "number", "kind": "ratio", "meaning": "value"}],
+   "outputs": [{"symbol": "y", "meaning": "loop gain"}]})";
+
+TEST(ReadCapability, ValuesWrittenByName) {
+    const Model m = pack(kLoopProcedures);
+    struct Case {
+        const char* key;
+        const char* given;  // after "find the loop gain with "
+        const char* outcome;
+    } cases[] = {
+        {"loop_gain", "K = 2 and K = 3", "K=3.0 |  | unread 0 | K is given twice"},
+        {"loop_gain", "K = 2, T = 5 kg", "K=2.0 |  | unread 1 | T needs a unit of its kind"},
+        {"loop_gain", "K = 2, T = 0.1 s", R"(K=2.0 T="0.1 s" |  | unread 0 | )"},
+        {"loop_gain", "K: 2, T: 100 ms", R"(K=2.0 T="100 ms" |  | unread 0 | )"},
+        {"loop_gain", "K = 2, zeta = 0.7", "K=2.0 zeta=0.7 |  | unread 0 | "},
+        {"loop_gain", "K = 2, zeta = 0.7 m",
+         "K=2.0 |  | unread 1 | zeta is a pure number, but a unit is written after it"},
+        {"loop_gain", "K = 2, OS = 20 %", "K=2.0 OS=0.2 |  | unread 0 | "},
+        {"loop_gain", "K = 2, method = tustin.", R"(K=2.0 method="tustin" |  | unread 0 | )"},
+        {"loop_gain", "K = 2, method = Tustin and T = 1 s", R"(K=2.0 T="1 s" method="Tustin" |  | unread 0 | )"},
+        // Not read by name; the choice step then finds the option word.
+        {"loop_gain", "K = 2, method = tustin with T = 1 s",
+         R"(K=2.0 T="1 s" method="tustin" |  | unread 0 | method is written as an expression this reader does not read)"},
+        {"loop_gain", "K = 2, kp = 4", "K=2.0 Kp=4.0 |  | unread 0 | "},
+        {"loop_gain", "K = x", " | K | unread 0 | "},
+        {"loop_gain", "K = 1e999", " | K | unread 1 | "},  // never placed, counted as unread
+        {"loop_gain", "K = [1, 2]", " | K | unread 1 | "},
+        // Another capability's input takes the value away; an unknown
+        // symbol leaves it to the later steps.
+        {"plain", "L = 2", " | x | unread 1 | "},
+        {"plain", "Q = 2", "x=2.0 |  | unread 0 | "},
+    };
+    for (const auto& c : cases) {
+        const std::string question = std::string("find the loop gain, ") + c.given;
+        EXPECT_EQ(outcome(read(m, c.key, question)), c.outcome) << question;
+    }
+}
+
+// ---- Lists of values ----
+
+const char* kListProcedures = R"(
+  {"key": "mean", "name": "Sample mean", "primary": "mean",
+   "inputs": [{"symbol": "x", "type": "vector", "kind": "ratio", "meaning": "samples"}],
+   "outputs": [{"symbol": "mean", "meaning": "mean"}]},
+  {"key": "fraction", "name": "Fraction",
+   "inputs": [{"symbol": "den", "type": "vector", "meaning": "denominator coefficients"},
+              {"symbol": "num", "type": "vector", "meaning": "numerator coefficients"}],
+   "outputs": [{"symbol": "gain", "meaning": "gain"}]},
+  {"key": "shapes", "name": "Trace", "primary": "trace",
+   "inputs": [{"symbol": "v", "type": "vector", "meaning": "weights", "required": false},
+              {"symbol": "M", "type": "matrix", "meaning": "matrix"}],
+   "outputs": [{"symbol": "trace", "meaning": "trace"}]},
+  {"key": "blocked", "name": "Trace", "primary": "trace",
+   "inputs": [{"symbol": "v", "type": "vector", "kind": "ratio", "meaning": "weights"},
+              {"symbol": "M", "type": "matrix", "kind": "ratio", "meaning": "matrix"}],
+   "outputs": [{"symbol": "trace", "meaning": "trace"}]})";
+
+TEST(ReadCapability, ListsOfValues) {
+    const Model m = pack(kListProcedures);
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* outcome;
+    } cases[] = {
+        {"mean", "find the mean of samples 0.2, 0.5, 0.9 and 1.0", "x=[0.2,0.5,0.9,1.0] |  | unread 0 | "},
+        {"mean", "find the mean of 1, 2, 3 and 4, 5", "x=[1.0,2.0,3.0] |  | unread 2 | "},
+        // After "and" a number followed by a comma starts anew: no run of
+        // three, and every number stays unread.
+        {"mean", "find the mean of 1, 2 and 3, 4", " | x | unread 4 | "},
+        {"mean", "find the mean of 1, 2", " | x | unread 2 | "},
+        {"mean", "find the mean of (1, 2), (3, 4)",
+         "x=[1,2] |  | unread 1 | points written as pairs are read only by a documented form; points written as "
+         "pairs are read only by a documented form"},
+        {"mean", "find the mean of (1, 2)", "x=[1,2] |  | unread 0 | "},
+        {"mean", "find the mean of [1, a]", " | x | unread 0 | a list that is not a list of numbers"},
+        // A number that is not finite ends a run and is never placed.
+        {"mean", "find the mean of 1, 2, 3, 1e999", "x=[1.0,2.0,3.0] |  | unread 1 | "},
+        {"mean", "find the mean of 1e999, 1, 2", " | x | unread 3 | "},
+        // Two lists, two inputs: by the words before them, then in order.
+        {"fraction", "find the gain of the numerator [1, 3] and the denominator [1, 4, 3]",
+         "den=[1,4,3] num=[1,3] |  | unread 0 | "},
+        {"fraction", "find the gain with [1, 2] and [3, 4]", "den=[1,2] num=[3,4] |  | unread 0 | "},
+        {"fraction", "find the gain of the numerator [1, 2] and [3, 4]",
+         "den=[1,2] num=[3,4] |  | unread 0 | which list is which is not clear from the words before them"},
+        {"fraction", "find the gain with den = [1, 2] and [3, 4]", "den=[1,2] num=[3,4] |  | unread 0 | "},
+        // A run is no value written by name: it goes to the first list input.
+        {"fraction", "find the gain with num = 1, 2, 3", "den=[1.0,2.0,3.0] | num | unread 0 | "},
+        // A matrix passes over an optional vector, not over a required one.
+        {"shapes", "find the trace of [[1, 2], [3, 4]]", "M=[[1,2],[3,4]] |  | unread 0 | "},
+        {"blocked", "find the trace of [[1, 2], [3, 4]]", " | v M | unread 1 | "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(outcome(read(m, c.key, c.question)), c.outcome) << c.question;
+}
+
+TEST(ReadCapability, ARunOfNumbersStopsAt2000) {
+    const Model m = pack(kListProcedures);
+    std::vector<Token> tokens = kz::tokenize_question("find the mean of");
+    for (int k = 0; k < 2001; ++k) {
+        for (const Token& t : kz::tokenize_question(k == 0 ? "7" : ", 7")) tokens.push_back(t);
+    }
+    const Reading r = kz::read_capability(*kz::capability_index(m), m, m.procedures[0], tokens);
+    ASSERT_EQ(r.placed.size(), 1u);
+    EXPECT_EQ(r.placed[0].second.as_json()->items().size(), 2000u);
+    EXPECT_EQ(r.unread, 1u);  // the 2001st number
+}
+
+// ---- Stated numbers placed by their words ----
+
+const char* kNumberProcedures = R"(
+  {"key": "body", "name": "Moving body", "primary": "v",
+   "inputs": [{"symbol": "m", "type": "number", "kind": "mass", "meaning": "mass"},
+              {"symbol": "zeta", "type": "number", "kind": "ratio", "meaning": "damping ratio", "required": false},
+              {"symbol": "n", "type": "integer", "kind": "ratio", "meaning": "order", "required": false}],
+   "outputs": [{"symbol": "v", "meaning": "final speed"}]},
+  {"key": "pct", "name": "Damping from overshoot", "primary": "z",
+   "inputs": [{"symbol": "P", "type": "number", "kind": "ratio", "meaning": "percent overshoot"}],
+   "outputs": [{"symbol": "z", "meaning": "damping"}]},
+  {"key": "frac", "name": "Damping from overshoot", "primary": "z",
+   "inputs": [{"symbol": "F", "type": "number", "kind": "length", "meaning": "overshoot"}],
+   "outputs": [{"symbol": "z", "meaning": "damping"}]},
+  {"key": "frac2", "name": "Damping from overshoot", "primary": "z",
+   "inputs": [{"symbol": "F", "type": "number", "meaning": "overshoot"}],
+   "outputs": [{"symbol": "z", "meaning": "damping"}]},
+  {"key": "scale", "name": "Scaled value", "inputs": [{"symbol": "x", "type": "number", "meaning": "value"}],
+   "outputs": [{"symbol": "y", "meaning": "scaled"}]},
+  {"key": "scale_gain", "name": "Scaled value", "inputs": [{"symbol": "x", "type": "integer", "meaning": "gain"}],
+   "outputs": [{"symbol": "y", "meaning": "scaled"}]})";
+
+TEST(ReadCapability, StatedNumbersPlacedByTheirWords) {
+    const Model m = pack(kNumberProcedures);
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* outcome;
+    } cases[] = {
+        {"body", "A mass of 3 kg moves. Find the final speed.", R"(m="3 kg" |  | unread 0 | )"},
+        {"body", "3 kg is the mass. Find the final speed.", R"(m="3 kg" |  | unread 0 | )"},  // at the start
+        {"body", "A mass of 3 m moves. Find the final speed.", " | m | unread 1 | "},         // a length for a mass
+        {"body", "A mass of 3 kg and a damping ratio of 0.5. Find the final speed.",
+         R"(m="3 kg" zeta=0.5 |  | unread 0 | )"},
+        {"body", "A mass of 3 kg at order 3 of s^2. Find the final speed.", R"(m="3 kg" n=3 |  | unread 0 | )"},
+        {"body", "A mass of 3 kg at order 2.5. Find the final speed.",
+         R"(m="3 kg" |  | unread 1 | the question mentions 'order' of the optional input n, which is not read)"},
+        {"body", "A mass of 3 kg at order 30 %. Find the final speed.",
+         R"(m="3 kg" |  | unread 1 | the question mentions 'order' of the optional input n, which is not read)"},
+        // The words around the number name the output better than the input.
+        {"body", "A mass of 3 kg, a final speed ratio of 0.5. Find the final speed.",
+         R"(m="3 kg" zeta=0.5 |  | unread 0 | the words before 0.5 describe a result, not zeta)"},
+        {"pct", "Find the damping for 20% overshoot", "P=20.0 |  | unread 0 | "},
+        {"frac2", "Find the damping for 20% overshoot", "F=0.2 |  | unread 0 | "},
+        {"frac", "Find the damping for 20% overshoot", " | F | unread 1 | "},  // a length input
+        {"frac", "Find the damping for an overshoot of 2 cm", R"(F="2 cm" |  | unread 0 | )"},
+        // The one number left goes to the one required input left when
+        // that input is a plain value.
+        {"scale", "Find the scaled value, given 5.", "x=5.0 |  | unread 0 | "},
+        {"scale_gain", "Find the scaled value, given 5.", " | x | unread 1 | "},
+        {"scale", "Find the scaled value of 5.", " | x | unread 1 | "},  // the output's word stands by it
+        {"scale", "Find the scaled value, given 5 and 6.", " | x | unread 2 | "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(outcome(read(m, c.key, c.question)), c.outcome) << c.question;
+}
+
+TEST(ReadCapability, IntegerInputsTakeWholeNumbersAsInt) {
+    const Model m = pack(kNumberProcedures);
+    const Reading r = read(m, "body", "A mass of 3 kg at order 4. Find the final speed.");
+    ASSERT_EQ(r.placed.size(), 2u);
+    ASSERT_NE(r.placed[1].second.as_int(), nullptr);
+    EXPECT_EQ(*r.placed[1].second.as_int(), 4);
+    const Reading big = read(m, "body", "A mass of 3 kg at order 1e30. Find the final speed.");
+    ASSERT_EQ(big.placed.size(), 2u);
+    EXPECT_EQ(*big.placed[1].second.as_int(), std::numeric_limits<std::int64_t>::max());
+}
+
+// ---- Choices, needs and unread optional inputs ----
+
+std::string hold_pack_procedures(int fillers) {
+    std::string out = R"(
+      {"key": "hold", "name": "Hold equivalent", "primary": "numz",
+       "inputs": [{"symbol": "method", "type": "choice", "choices": ["zero_order_hold", "first_order_hold", "impulses"],
+                   "meaning": "hold method"},
+                  {"symbol": "T", "type": "number", "kind": "time", "meaning": "sample period", "required": false},
+                  {"symbol": "window", "type": "choice", "choices": ["hann", "flat"], "meaning": "taper",
+                   "required": false},
+                  {"symbol": "alpha", "type": "number", "meaning": "warping factor", "required": false}],
+       "outputs": [{"symbol": "numz", "meaning": "discrete numerator"}]})";
+    for (int k = 0; k < fillers; ++k)
+        out += R"(, {"key": "filler)" + std::to_string(k) + R"(", "name": "Filler", "method": "factor"})";
+    return out;
+}
+
+TEST(ReadCapability, ChoicesNeedsAndUnreadOptionalInputs) {
+    const Model m = pack(hold_pack_procedures(0));
+    const Model common = pack(hold_pack_procedures(16));  // "factor" in 17 entries
+    struct Case {
+        const Model* model;
+        const char* given;  // after "Find the discrete numerator with "
+        const char* outcome;
+    } cases[] = {
+        {&m, "the zero order hold", R"(method="zero_order_hold" |  | unread 0 | )"},
+        {&m, "Zero-Order Hold", R"(method="zero_order_hold" |  | unread 0 | )"},
+        {&m, "an impulse", R"(method="impulses" |  | unread 0 | )"},  // by the normalised words
+        {&m, "the zero order hold and the first order hold",
+         " | method | unread 0 | several values of method are written"},
+        {&m, "method = impulses and the zero order hold", R"(method="impulses" |  | unread 0 | )"},
+        {&m, "T = 0.1 s and method = impulses", R"(method="impulses" T="0.1 s" |  | unread 0 | )"},
+        {&m, "impulses and a hann taper", R"(method="impulses" window="hann" |  | unread 0 | )"},
+        {&m, "impulses and a taper", R"(method="impulses" |  | unread 0 | )"},  // an optional choice
+        {&m, "impulses and a warping factor",
+         R"(method="impulses" |  | unread 0 | the question mentions 'warping' of the optional input alpha, which is not read)"},
+        {&m, "impulses and a factor",
+         R"(method="impulses" |  | unread 0 | the question mentions 'factor' of the optional input alpha, which is not read)"},
+        {&common, "impulses and a factor", R"(method="impulses" |  | unread 0 | )"},  // a common word
+        {&m, "impulses at a sample period",
+         R"(method="impulses" |  | unread 0 | the question mentions 'period' of the optional input T, which is not read)"},
+    };
+    for (const auto& c : cases) {
+        const std::string question = std::string("Find the discrete numerator with ") + c.given;
+        EXPECT_EQ(outcome(read(*c.model, "hold", question)), c.outcome) << question;
+    }
+}
+
+// ---- The asked output and the fit ----
+
+const char* kAskedProcedures = R"(
+  {"key": "second", "name": "Second order response", "primary": "wn", "keywords": ["loop"],
+   "inputs": [{"symbol": "zeta", "type": "number", "meaning": "damping ratio"},
+              {"symbol": "Kp", "type": "number", "meaning": "proportional gain", "required": false}],
+   "outputs": [{"symbol": "wn", "meaning": "natural frequency"},
+               {"symbol": "wd", "meaning": "damped frequency"},
+               {"symbol": "r", "meaning": "ratio"}]},
+  {"key": "damped", "name": "Damped oscillation", "primary": "wd",
+   "inputs": [{"symbol": "zeta", "type": "number", "kind": "length", "meaning": "damping ratio"}],
+   "outputs": [{"symbol": "wd", "meaning": "damped natural frequency"}]})";
+
+TEST(ReadCapability, TheAskedOutputAndTheFit) {
+    const Model m = pack(kAskedProcedures);
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* target;
+        float fit;
+        const char* doubts;
+    } cases[] = {
+        {"second", "what is the natural frequency with zeta = 0.5", "wn", 3.5f, ""},  // the primary output
+        {"second", "what is the damped frequency with zeta = 0.5", "wd", 2.0f, ""},
+        {"second", "what is the phase with zeta = 0.5", "", 0.0f,
+         "the question does not name a result this capability gives; the asked 'phase' is not a word of this "
+         "capability"},
+        {"second", "find Kp with zeta = 0.5", "", 0.0f,
+         "the question does not name a result this capability gives; the asked quantity is written as the symbol "
+         "'kp'"},
+        {"second", "Natural frequency with zeta = 0.5", "wn", 3.5f, ""},  // no request word
+        {"second", "Is the natural frequency high with zeta = 0.5?", "wn", 1.5f,
+         "the question does not say which quantity it asks for"},
+        {"second", "what is the damping ratio with zeta = 0.5", "r", 1.0f,
+         "the asked quantity is the input zeta; the asked 'damping' is not a word of this capability"},
+        {"second", "what is the natural order-response with zeta = 0.5", "wn", 2.5f, ""},
+        {"second", "what is the natural step-response with zeta = 0.5", "wn", 2.5f,
+         "the asked 'step-response' is not a word of this capability"},
+        {"second", "what is the natural frequency of the loop with zeta = 0.5", "wn", 3.5f, ""},
+        {"second", "what is the natural frequency of the plant with zeta = 0.5", "wn", 3.5f,
+         "the question asks about a result of 'plant', which this capability does not name"},
+        {"damped", "what is the natural frequency with zeta = 0.5 m", "wd", 3.5f,
+         "the result is the 'damped' one, which the question does not say"},
+    };
+    for (const auto& c : cases) {
+        const Reading r = read(m, c.key, c.question);
+        EXPECT_EQ(r.target.value_or(""), c.target) << c.question;
+        EXPECT_EQ(r.fit, c.fit) << c.question;
+        EXPECT_EQ(joined(r.doubts, "; "), c.doubts) << c.question;
+        EXPECT_EQ(r.score, 0.0f);
+    }
+}
+
+// ---- Foreign words and capabilities with the same inputs ----
+
+std::string foreign_pack_procedures(int fillers) {
+    std::string out = R"(
+      {"key": "lqr", "name": "LQR gain", "inputs": [{"symbol": "Q", "type": "matrix"}],
+       "outputs": [{"symbol": "k", "meaning": "gain"}]},
+      {"key": "lead", "name": "Lead compensator gain", "primary": "k",
+       "inputs": [{"symbol": "K", "type": "number", "meaning": "gain"}], "outputs": [{"symbol": "k", "meaning": "gain"}]},
+      {"key": "lag", "name": "Lag compensator gain", "primary": "k",
+       "inputs": [{"symbol": "K", "type": "number", "meaning": "gain"}], "outputs": [{"symbol": "k", "meaning": "gain"}]},
+      {"key": "phase_lead", "name": "Phase-lead compensator", "primary": "k",
+       "inputs": [{"symbol": "T", "type": "number", "kind": "time", "meaning": "gain"}],
+       "outputs": [{"symbol": "k", "meaning": "gain"}]},
+      {"key": "phase", "name": "Phase compensator", "primary": "k",
+       "inputs": [{"symbol": "T", "type": "number", "kind": "time", "meaning": "gain"}],
+       "outputs": [{"symbol": "k", "meaning": "gain"}]})";
+    for (int k = 0; k < fillers; ++k)
+        out += R"(, {"key": "filler)" + std::to_string(k) + R"(", "name": "Filler", "method": "design"})";
+    return out;
+}
+
+TEST(ReadCapability, WordsTheCapabilityDoesNotMention) {
+    const Model m = pack(foreign_pack_procedures(0));
+    const Model common = pack(foreign_pack_procedures(16));  // "design" in 16 entries
+    const std::string doubt = "the question asks about '";
+    struct Case {
+        const Model* model;
+        const char* question;
+        const char* word;  // of the doubt, "" for none
+    } cases[] = {
+        {&m, "LQR: what is the lead compensator gain", "lqr"},  // an acronym anywhere
+        {&m, "lqr: what is the lead compensator gain", ""},     // in lower case, outside the request
+        {&m, "what is the lqr lead compensator gain", "lqr"},   // a rare word of the request
+        {&m, "what is the lead compensator gain of x + y", "+"},
+        {&m, "what is the lead compensator gain of x / y", "/"},
+        {&m, "what is the lead compensator gain of G1 + G2", "g1"},  // capitals come first
+        {&common, "what is the design lead compensator gain", ""},   // a common word
+        {&common, "what is the DESIGN lead compensator gain", "design"},
+        {&common, "what is the ratio lead compensator gain", "ratio"},  // an operation word
+        {&m, "what is the unknown lead compensator gain", ""},          // no index word
+    };
+    for (const auto& c : cases) {
+        const Reading r = read(*c.model, "lead", c.question);
+        std::string found;
+        for (const std::string& d : r.doubts)
+            if (d.starts_with(doubt)) found = d;
+        const std::string expected =
+            *c.word ? doubt + c.word + "', which this capability does not mention" : std::string();
+        EXPECT_EQ(found, expected) << c.question;
+    }
+}
+
+TEST(ReadCapability, WordsThatTellCapabilitiesOfTheSameInputsApart) {
+    const Model m = pack(foreign_pack_procedures(0));
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* doubt;  // the step's doubt, "" for none
+    } cases[] = {
+        {"lead", "find the compensator gain with K = 2",
+         "the question does not say 'lead', which tells this capability from Lag compensator gain"},
+        {"lag", "find the compensator gain with K = 2",
+         "the question does not say 'lag', which tells this capability from Lead compensator gain"},
+        {"lead", "find the lead compensator gain with K = 2", ""},
+        {"lag", "find the lead compensator gain with K = 2",
+         "the question does not say 'lag', which tells this capability from Lead compensator gain"},
+        // A piece of a hyphenated name word is said as a plain word or by
+        // the whole hyphenated word, not as a piece of another one.
+        {"phase_lead", "find the phase-lead compensator gain with T = 1 s", ""},
+        {"phase_lead", "find the lead compensator gain with T = 1 s", ""},
+        {"phase_lead", "find the lead-in compensator gain with T = 1 s",
+         "the question does not say 'lead', which tells this capability from Phase compensator"},
+        {"lqr", "find the LQR gain with Q = [[1]]", ""},  // no capability of the same inputs
+    };
+    for (const auto& c : cases) {
+        const Reading r = read(m, c.key, c.question);
+        std::string found;
+        for (const std::string& d : r.doubts)
+            if (d.starts_with("the question does not say '")) found = d;
+        EXPECT_EQ(found, c.doubt) << c.key << ": " << c.question;
+    }
+}
+
+TEST(ReadCapability, LooksAtNoMoreThan64CapabilitiesOfTheSameInputs) {
+    // The own procedure first, then `others` named "Beta gain" (told apart
+    // by "alpha", which the question says) and last one named "Alpha gain"
+    // (told apart only by "beta", which it does not).
+    auto model = [](int others) {
+        std::string procedures = R"({"key": "own", "name": "Alpha beta gain", "inputs": [{"symbol": "K"}]})";
+        for (int k = 0; k < others; ++k)
+            procedures +=
+                R"(, {"key": "b)" + std::to_string(k) + R"(", "name": "Beta gain", "inputs": [{"symbol": "K"}]})";
+        procedures += R"(, {"key": "last", "name": "Alpha gain", "inputs": [{"symbol": "K"}]})";
+        return pack(procedures);
+    };
+    const std::string doubt = "the question does not say 'beta', which tells this capability from Alpha gain";
+    EXPECT_TRUE(has_doubt(read(model(63), "own", "find the alpha gain"), doubt));
+    EXPECT_FALSE(has_doubt(read(model(64), "own", "find the alpha gain"), doubt));
+}
+
+// ---- Reading one capability ----
+
+TEST(ReadCapability, AProcedureWithoutInputsLeavesEveryValueUnread) {
+    const Model m = pack(R"({"key": "count", "name": "Count", "primary": "n", "inputs": [],
+                             "outputs": [{"symbol": "n", "meaning": "count"}]})");
+    const Reading r = read(m, "count", "find the count of [1, 2], 3 kg and 4 with x = 5");
+    EXPECT_TRUE(r.placed.empty());
+    EXPECT_TRUE(r.needs.empty());
+    EXPECT_EQ(r.unread, 4u);
+    EXPECT_EQ(r.target, "n");
+}
+
+TEST(ReadCapability, DoubtsKeepTheOrderOfTheSteps) {
+    const Model m = pack(kLoopProcedures);
+    const Reading r = read(m, "loop_gain", "find the phase with T = 5 kg and K = 2");
+    ASSERT_GE(r.doubts.size(), 2u);
+    EXPECT_EQ(r.doubts[0], "T needs a unit of its kind");
+    EXPECT_EQ(r.doubts[1], "the question does not name a result this capability gives");
+    EXPECT_EQ(r.fit, 0.0f);
+    EXPECT_FALSE(r.target);
+}
+
+TEST(ReadCapability, IsAPureFunctionOfItsArguments) {
+    const Model m = pack(kLoopProcedures);
+    const char* questions[] = {
+        "find the phase with T = 5 kg, K = 2 and K = 3, zeta = 0.7 m, 4 and 5 kg",
+        "find the loop gain, method = tustin with OS = 20 %",
+    };
+    for (const char* q : questions) {
+        const Reading first = read(m, "loop_gain", q);
+        EXPECT_EQ(read(m, "loop_gain", q), first) << q;
+        EXPECT_FALSE(first.doubts.empty()) << q;
+    }
+}
+
+// ---- Ranking of readings ----
+
+Reading reading(std::string key, float score, std::optional<std::string> target = std::nullopt) {
+    Reading r;
+    r.key = std::move(key);
+    r.score = score;
+    r.target = std::move(target);
+    return r;
+}
+
+std::string keys(const std::vector<Reading>& readings) {
+    std::string out;
+    for (const Reading& r : readings) out += (out.empty() ? "" : " ") + r.key;
+    return out;
+}
+
+TEST(Ranking, SortsByScoreThenKey) {
+    std::vector<Reading> readings = {reading("b", 1.0f), reading("a", 1.0f), reading("c", 2.0f), reading("ab", 1.0f),
+                                     reading("B", 1.0f)};
+    kz::sort_readings(readings);
+    EXPECT_EQ(keys(readings), "c B a ab b");
+}
+
+const char* kRankingPack = R"({"model": "ranking", "version": "1", "kinds": {},
+  "relations": [{"key": "ohm", "name": "Ohm's law", "equation": "V = I R", "order": [], "symbols": {}, "forms": {},
+                 "residual_terms": [], "residual_bounded": []}],
+  "procedures": [
+    {"key": "p1", "name": "First", "inputs": [{"symbol": "x"}, {"symbol": "y", "required": false}],
+     "outputs": [{"symbol": "y", "meaning": "the peak time"}, {"symbol": "w", "meaning": "total value"}]},
+    {"key": "p2", "name": "Second", "inputs": [{"symbol": "x"}],
+     "outputs": [{"symbol": "t", "meaning": "peaks time of the response"}, {"symbol": "u", "meaning": "value of gain"}]},
+    {"key": "p3", "name": "Third", "inputs": [{"symbol": "x"}, {"symbol": "z"}],
+     "outputs": [{"symbol": "t", "meaning": "peak time"}]},
+    {"key": "p4", "name": "Fourth", "inputs": [{"symbol": "x", "type": "vector"}],
+     "outputs": [{"symbol": "t", "meaning": "peak time"}]},
+    {"key": "p5", "name": "Fifth", "inputs": []}]})";
+
+TEST(Ranking, SameSignatureCapabilitiesAndTargetMeaningWords) {
+    const Model m = load(kRankingPack);
+    const kz::CapabilityIndex index = kz::build_capability_index(m);
+    auto same = [&](std::string_view key) {
+        return joined(kz::same_signature_capabilities(index, kz::find_procedure(m.procedures, key)->inputs));
+    };
+    EXPECT_EQ(same("p1"), "p1 p2 p3");  // required-inputs keys first, then those of all inputs
+    EXPECT_EQ(same("p3"), "p3 p1");
+    EXPECT_EQ(same("p4"), "p4");
+    EXPECT_EQ(same("p5"), "p5");
+
+    auto meaning = [&](std::string key, std::optional<std::string> target) {
+        auto words = kz::target_meaning_words(m.procedures, reading(std::move(key), 0.0f, std::move(target)));
+        return words ? joined(*words) : std::string("-");
+    };
+    EXPECT_EQ(meaning("p1", "y"), "peak time");
+    EXPECT_EQ(meaning("p2", "t"), "peak time");  // normalised, up to the connector
+    EXPECT_EQ(meaning("p1", "w"), "-");          // only fillers
+    EXPECT_EQ(meaning("p2", "u"), "of gain");    // the first word after the fillers, even a connector
+    EXPECT_EQ(meaning("p1", std::nullopt), "-");
+    EXPECT_EQ(meaning("p1", "nope"), "-");
+    EXPECT_EQ(meaning("zz", "y"), "-");
+}
+
+TEST(Ranking, AlternativesThatComeCloseToTheReference) {
+    const Model m = load(kRankingPack);
+    const Reading reference = reading("p1", 12.0f, "y");
+    Reading unclean = reading("p3", 11.0f, "t");
+    unclean.unread = 1;
+    const std::vector<Reading> contenders = {
+        reading("p2", 10.0f, "z"),  // 12 <= 1.2 x 10
+        reading("p3", 9.0f, "y"),   // the same target, 12 <= 2 x 9
+        reading("p2", 9.0f, "t"),   // the same meaning words "peak time"
+        reading("p2", 9.0f, "u"),   // another quantity
+        reading("p4", 5.0f, "y"),   // 12 > 2 x 5
+        reading("p2", 9.0f),        // no target: no meaning words
+        unclean,
+        reading("p2", 10.0f),
+    };
+    kz::AlternativeState state{contenders, &reference, &m};
+    std::string found;
+    while (const Reading* r = kz::next_alternative(state))
+        found += (found.empty() ? "" : " ") + r->key + ":" + std::to_string(static_cast<int>(r->score));
+    EXPECT_EQ(found, "p2:10 p3:9 p2:9 p2:10");
+
+    // Two readings without targets are close only by their scores.
+    const Reading bare = reading("p1", 12.0f);
+    const std::vector<Reading> two = {reading("p2", 9.0f), reading("p2", 10.0f)};
+    kz::AlternativeState bare_state{two, &bare, &m};
+    ASSERT_EQ(kz::next_alternative(bare_state), &two[1]);
+    EXPECT_EQ(kz::next_alternative(bare_state), nullptr);
+}
+
+TEST(Ranking, ReadingsEquivalentWhenTheSameInputsGiveTheSameQuantity) {
+    const Model m = load(kRankingPack);
+    const kz::CapabilityIndex index = kz::build_capability_index(m);
+    const Reading reference = reading("p1", 5.0f, "y");
+    EXPECT_TRUE(kz::readings_equivalent(m, reference, index, reading("p2", 7.0f, "t")));
+    EXPECT_TRUE(kz::readings_equivalent(m, reference, index, reading("p3", 7.0f, "t")));
+    EXPECT_FALSE(kz::readings_equivalent(m, reference, index, reading("p4", 7.0f, "t")));  // other inputs
+    EXPECT_FALSE(kz::readings_equivalent(m, reference, index, reading("p2", 7.0f, "u")));  // another quantity
+    EXPECT_FALSE(kz::readings_equivalent(m, reference, index, reading("p2", 7.0f)));
+    EXPECT_FALSE(kz::readings_equivalent(m, reading("zz", 5.0f, "y"), index, reading("p2", 7.0f, "t")));
+    EXPECT_FALSE(kz::readings_equivalent(m, reading("p1", 5.0f, "w"), index, reading("p1", 7.0f, "w")));
+}
+
+TEST(Ranking, NamesKeysAndListedReadings) {
+    const Model m = load(kRankingPack);
+    EXPECT_EQ(kz::capability_name_kind(m, "ohm"), (kz::CapabilityNameKind{"Ohm's law", "formula"}));
+    EXPECT_EQ(kz::capability_name_kind(m, "p2"), (kz::CapabilityNameKind{"Second", "procedure"}));
+    EXPECT_EQ(kz::capability_name_kind(m, "nope"), (kz::CapabilityNameKind{}));
+
+    const kz::CapabilityIndex index = kz::build_capability_index(m);
+    const std::vector<std::pair<std::size_t, float>> candidates = {{2, 3.0f}, {0, 2.0f}};
+    EXPECT_EQ(joined(kz::candidate_keys(candidates, 4, index)), "p2 ohm");
+    EXPECT_EQ(joined(kz::candidate_keys(candidates, 1, index)), "p2");
+
+    std::vector<Reading> readings = {reading("p1", 1.0f), reading("ohm", 2.0f), reading("p2", 3.0f),
+                                     reading("ohm", 4.0f)};
+    kz::retain_listed_readings(readings, m.relations);
+    EXPECT_EQ(keys(readings), "ohm ohm");
+}
+
+}  // namespace
