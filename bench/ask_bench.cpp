@@ -1,7 +1,8 @@
-// Times the word index build of the control model and capability searches
-// on its index, and prints medians: the build in milliseconds (target under
-// 50 ms), a search in microseconds (target under 2 ms). Run by hand; not a
-// test.
+// Times the word index build of the control model, capability searches and
+// capability readings on its index, and prints medians: the build in
+// milliseconds (target under 50 ms), a search in microseconds (target under
+// 2 ms), the reading of the twelve best candidates of a question in
+// microseconds. Run by hand; not a test.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -161,5 +162,35 @@ int main() {
     }
     std::printf("search: median %.1f us, slowest %.1f us over %zu searches (%zu bytes of results)\n", median(searches),
                 *std::max_element(searches.begin(), searches.end()), searches.size(), bytes);
+
+    // Readings: the twelve best candidates of each question, as the question
+    // reader reads them.
+    const std::vector<std::string> questions = {
+        "Find the final value of the step response for num = [2, 6], den = [1, 5, 4] and A = 3.",
+        "Evaluate the magnitude of the transfer function with num = [2, 1] and den = [1, 3, 2] at s_re = -3, s_im = 1.",
+        "What is the DC gain of G(s) = 2/(s+3)?",
+        "Discretize num = [1], den = [1, 1] with the Tustin method for a sampling period of 0.1",
+        "Tune a PID controller by Ziegler-Nichols with an ultimate gain of 4 and an ultimate period of 2 s",
+        "What is the damping ratio for 20% overshoot?",
+    };
+    auto index = kz::capability_index(model);
+    std::vector<double> readings;
+    std::size_t clean = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (const std::string& q : questions) {
+            const auto start = Clock::now();
+            const std::vector<kz::Token> tokens = kz::tokenize_question(q);
+            kz::WordSet seen;
+            const auto candidates = kz::score_capabilities(*index, kz::question_word_forms(tokens, seen, 60));
+            for (std::size_t k = 0; k < candidates.size() && k < 12; ++k) {
+                const kz::ProcedureSpec* p =
+                    kz::find_procedure(model.procedures, index->entries[candidates[k].first].key);
+                if (p) clean += kz::read_capability(*index, model, *p, tokens).clean();
+            }
+            readings.push_back(elapsed_us(start));
+        }
+    }
+    std::printf("read 12 candidates: median %.1f us, slowest %.1f us over %zu questions (%zu clean readings)\n",
+                median(readings), *std::max_element(readings.begin(), readings.end()), readings.size(), clean);
     return 0;
 }

@@ -344,6 +344,11 @@ struct CapabilityIndex {
     // that hold it, in entry order. Scoring reads this instead of testing
     // every field of every entry.
     std::unordered_map<std::string, std::vector<WordPosting>, TextHash, std::equal_to<>> postings;
+    // The position of the first entry of every key.
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> positions;
+    // Parallel to entries: the words of label_candidates of the entry's
+    // name, which tell capabilities of the same inputs apart.
+    std::vector<WordSet> name_labels;
 };
 
 // The model's index, built on first use and shared through a process-wide

@@ -236,7 +236,8 @@ TEST(PlaceValues, PlacesTheBestPairsUnlessARivalComesClose) {
         {{{0.9f, 0.1f}, {0.2f, 0.8f}}, 1.25f, "0-0 1-1 |  | "},
         {{{1.0f, 0.9f}}, 1.25f, " | 0 | 0 1"},     // 1.25 x 0.9 beats 1.0: the row is given up
         {{{1.0f}, {0.85f}}, 1.25f, " | 0 1 | 0"},  // the column is given up
-        {{{1.5f}, {1.0f}}, 1.5f, "0-0 | 1 | "},    // 1.5 x 1.0 does not beat 1.5
+        {{{1.5f}, {1.0f}}, 1.5f, "0-0 | 1 | "},
+        {{{1.25f, 1.0f}}, 1.25f, "0-0 |  | 1"},  // 1.5 x 1.0 does not beat 1.5
         {{{0.0f, 0.0f}, {0.0f, 0.0f}}, 1.25f, " | 0 1 | 0 1"},
         {{{0.0f, 0.5f}, {0.5f, 0.0f}}, 1.25f, "0-1 1-0 |  | "},  // equal scores: the earlier row first
         {{{1.0f, nan}}, 1.25f, "0-0 |  | 1"},
@@ -367,6 +368,7 @@ TEST(ReadCapability, ValuesWrittenByName) {
         // symbol leaves it to the later steps.
         {"plain", "L = 2", " | x | unread 1 | "},
         {"plain", "Q = 2", "x=2.0 |  | unread 0 | "},
+        {"plain", "Q = 1e999", " | x | unread 1 | "},
     };
     for (const auto& c : cases) {
         const std::string question = std::string("find the loop gain, ") + c.given;
@@ -387,6 +389,10 @@ const char* kListProcedures = R"(
   {"key": "shapes", "name": "Trace", "primary": "trace",
    "inputs": [{"symbol": "v", "type": "vector", "meaning": "weights", "required": false},
               {"symbol": "M", "type": "matrix", "meaning": "matrix"}],
+   "outputs": [{"symbol": "trace", "meaning": "trace"}]},
+  {"key": "skip", "name": "Trace", "primary": "trace",
+   "inputs": [{"symbol": "v", "type": "vector", "kind": "time", "meaning": "weights", "required": false},
+              {"symbol": "w", "type": "vector", "kind": "time", "meaning": "weights"}],
    "outputs": [{"symbol": "trace", "meaning": "trace"}]},
   {"key": "blocked", "name": "Trace", "primary": "trace",
    "inputs": [{"symbol": "v", "type": "vector", "kind": "ratio", "meaning": "weights"},
@@ -426,6 +432,8 @@ TEST(ReadCapability, ListsOfValues) {
         // A matrix passes over an optional vector, not over a required one.
         {"shapes", "find the trace of [[1, 2], [3, 4]]", "M=[[1,2],[3,4]] |  | unread 0 | "},
         {"blocked", "find the trace of [[1, 2], [3, 4]]", " | v M | unread 1 | "},
+        // A list that finds no input still passes over the optional ones.
+        {"skip", "find the trace of [[1]] and [2]", "w=[2] |  | unread 1 | "},
     };
     for (const auto& c : cases) EXPECT_EQ(outcome(read(m, c.key, c.question)), c.outcome) << c.question;
 }

@@ -255,7 +255,12 @@ CapabilityIndex build_capability_index(const Model& model) {
             nw.total += it == index.idf.end() ? 0.0f : it->second;
         }
         index.name_words.push_back(std::move(nw));
+        WordSet labels;
+        for (LabelCandidate& c : label_candidates(e.name)) labels.insert(std::move(c.word));
+        index.name_labels.push_back(std::move(labels));
     }
+    for (std::size_t pos = 0; pos < index.entries.size(); ++pos)
+        index.positions.try_emplace(index.entries[pos].key, pos);
 
     for (const ProcedureSpec& p : model.procedures) {
         index.signatures[input_signature(p.inputs, true)].push_back(p.key);

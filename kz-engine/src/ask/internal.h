@@ -4,6 +4,7 @@
 // and every text the reader builds is valid UTF-8.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,28 @@
 #include "kz/text.h"
 
 namespace kz::ask_detail {
+
+// A fixed word table searched by length and bytes: the words of each length
+// in one row, each compared by its first byte before the rest.
+class WordTable {
+public:
+    template <std::size_t N>
+    explicit WordTable(const std::array<std::string_view, N>& words) {
+        for (std::string_view w : words) {
+            if (w.size() >= rows_.size()) rows_.resize(w.size() + 1);
+            rows_[w.size()].push_back(w);
+        }
+    }
+    bool contains(std::string_view word) const {
+        if (word.empty() || word.size() >= rows_.size()) return false;
+        for (std::string_view w : rows_[word.size()])
+            if (w[0] == word[0] && w == word) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::vector<std::string_view>> rows_;
+};
 
 // The characters of a text, at most `limit` of them.
 std::u32string decode_text(std::string_view text, std::size_t limit = SIZE_MAX);

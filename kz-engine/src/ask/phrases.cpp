@@ -12,11 +12,6 @@ using namespace ask_detail;
 
 namespace {
 
-template <std::size_t N>
-bool listed(const std::array<std::string_view, N>& list, std::string_view word) {
-    return std::find(list.begin(), list.end(), word) != list.end();
-}
-
 constexpr std::array<std::string_view, 14> kRequestWords = {
     "how",     "what",    "find",    "give",     "which",    "state",     "obtain",
     "compute", "express", "predict", "estimate", "evaluate", "calculate", "determine",
@@ -50,6 +45,27 @@ constexpr std::array<std::string_view, 50> kStatementOpeners = {
     "we",       "i",      "you",  "they",  "it",     "here",  "this",    "that",  "these",   "those",
     "imagine",  "assess", "tell", "say",   "on",     "at",    "after",   "when",  "two",     "three",
 };
+
+bool is_connector(std::string_view w) {
+    static const WordTable table(kConnectorWords);
+    return table.contains(w);
+}
+bool is_leading_filler(std::string_view w) {
+    static const WordTable table(kLeadingFillers);
+    return table.contains(w);
+}
+bool is_complement_starter(std::string_view w) {
+    static const WordTable table(kComplementStarters);
+    return table.contains(w);
+}
+bool is_complement_filler(std::string_view w) {
+    static const WordTable table(kComplementFillers);
+    return table.contains(w);
+}
+bool is_statement_opener(std::string_view w) {
+    static const WordTable table(kStatementOpeners);
+    return table.contains(w);
+}
 
 bool is_sentence_end(const Token& t) {
     return t.kind == TokenKind::symbol && t.text.size() == 1 &&
@@ -129,7 +145,10 @@ std::optional<std::string> output_of_sentence(const ProcedureSpec& procedure, st
 
 }  // namespace
 
-bool is_request_word(std::string_view lower) { return listed(kRequestWords, lower); }
+bool is_request_word(std::string_view lower) {
+    static const WordTable table(kRequestWords);
+    return table.contains(lower);
+}
 
 std::pair<std::size_t, std::size_t> request_span(std::span<const Token> tokens) {
     std::size_t start = 0;
@@ -163,8 +182,8 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
         if (out.head.empty()) {
             // The first word after the fillers is taken even when it is a
             // connector: "the value of the gain" names "of the gain".
-            if (!listed(kLeadingFillers, w)) out.head.push_back(std::move(w));
-        } else if (listed(kConnectorWords, w)) {
+            if (!is_leading_filler(w)) out.head.push_back(std::move(w));
+        } else if (is_connector(w)) {
             break;
         } else {
             out.head.push_back(std::move(w));
@@ -172,16 +191,15 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
         ++pos;
         if (out.head.size() == 8) break;
     }
-    if (pos >= stop || tokens[pos].kind != TokenKind::word || !listed(kComplementStarters, tokens[pos].lower))
-        return out;
+    if (pos >= stop || tokens[pos].kind != TokenKind::word || !is_complement_starter(tokens[pos].lower)) return out;
     for (std::size_t k = pos + 1; k < stop; ++k) {
         const Token& t = tokens[k];
         if (t.kind != TokenKind::word) break;
         // A connector ends the complement before any filler is passed over:
         // "the response of the loop for K = 2" qualifies by "loop" only.
         std::string w = compared_form(t);
-        if (listed(kConnectorWords, w)) break;
-        if (listed(kComplementFillers, w)) continue;
+        if (is_connector(w)) break;
+        if (is_complement_filler(w)) continue;
         if (out.complement.size() == 6) break;
         out.complement.push_back(std::move(w));
     }
@@ -192,7 +210,7 @@ std::vector<std::string> asked_words(std::span<const Token> tokens) {
     const auto [start, end] = request_span(tokens);
     if (start < tokens.size() && tokens[start].kind == TokenKind::word && is_request_word(tokens[start].lower))
         return asked_phrase(tokens, start + 1, end).head;
-    if (tokens.empty() || tokens[0].kind != TokenKind::word || listed(kStatementOpeners, tokens[0].lower)) return {};
+    if (tokens.empty() || tokens[0].kind != TokenKind::word || is_statement_opener(tokens[0].lower)) return {};
     return asked_phrase(tokens, start, end).head;
 }
 

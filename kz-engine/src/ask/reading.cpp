@@ -27,7 +27,8 @@ constexpr std::array<std::string_view, 30> kOperationWords = {
 };
 
 bool is_operation_word(std::string_view w) {
-    return std::find(kOperationWords.begin(), kOperationWords.end(), w) != kOperationWords.end();
+    static const WordTable table(kOperationWords);
+    return table.contains(w);
 }
 
 bool is_list_type(const InputSpec& in) { return in.type == "edges" || in.type == "vector" || in.type == "matrix"; }
@@ -39,11 +40,9 @@ bool is_symbol(const Token& t, std::string_view chars) {
 
 bool zero_dimension(const Dimension& d) { return d == Dimension{}; }
 
-WordSet word_set(std::vector<std::string> words) { return WordSet(words.begin(), words.end()); }
+WordSet word_set(const std::vector<std::string>& words) { return WordSet(words.begin(), words.end()); }
 
-void add_words(WordSet& set, std::vector<std::string> words) {
-    for (std::string& w : words) set.insert(std::move(w));
-}
+void add_words(WordSet& set, const std::vector<std::string>& words) { set.insert(words.begin(), words.end()); }
 
 // The depth of a list: arrays met going down through first elements.
 int list_depth(const json::Value& v) {
@@ -120,6 +119,19 @@ public:
 
 private:
     void doubt(std::string text) { reading_.doubts.push_back(std::move(text)); }
+
+    // The content words of a text of the procedure and the words of an
+    // input, each made once per reading.
+    const std::vector<std::string>& words_of(const std::string& text) {
+        auto [it, fresh] = text_words_.try_emplace(&text);
+        if (fresh) it->second = content_words(text);
+        return it->second;
+    }
+    const WordSet& words_of_input(const InputSpec& in) {
+        auto [it, fresh] = input_words_.try_emplace(&in);
+        if (fresh) it->second = input_words(in);
+        return it->second;
+    }
 
     // The dimension of an input's kind when the pack's kinds give it one
     // that is not zero; a kind the pack does not list is dimensionless.
@@ -253,7 +265,7 @@ private:
                 std::vector<float>& row = rows.emplace_back(inputs.size(), 0.0f);
                 for (std::size_t j = 0; j < inputs.size(); ++j) {
                     if (!fits_list(*inputs[j], l.value)) continue;
-                    row[j] = context_score(context, input_words(*inputs[j]), index_.idf);
+                    row[j] = context_score(context, words_of_input(*inputs[j]), index_.idf);
                     any = any || row[j] > 0.0f;
                 }
             }
@@ -336,8 +348,8 @@ private:
         std::vector<const InputSpec*> inputs;
         std::size_t cursor = 0;
         while (const InputSpec* in = next_free_number_input(proc_.inputs, placed_, cursor)) inputs.push_back(in);
-        std::vector<WordSet> words;
-        for (const InputSpec* in : inputs) words.push_back(input_words(*in));
+        std::vector<const WordSet*> words;
+        for (const InputSpec* in : inputs) words.push_back(&words_of_input(*in));
 
         std::vector<std::vector<float>> rows;
         for (const StatedNumber& s : numbers) {
@@ -347,7 +359,7 @@ private:
             for (std::size_t j = 0; j < inputs.size(); ++j) {
                 if (!unit_fits(*inputs[j], s.unit)) continue;
                 if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
-                row[j] = context_score(s.context, words[j], index_.idf);
+                row[j] = context_score(s.context, *words[j], index_.idf);
             }
         }
         Placement placement = place_values(rows, 1.5f);
@@ -368,14 +380,14 @@ private:
 
         std::vector<WordSet> output_sets;
         for (const OutputSpec& out : proc_.outputs) {
-            WordSet set = word_set(content_words(out.meaning));
+            WordSet set = word_set(words_of(out.meaning));
             const std::string symbol = lower_case(out.symbol);
             for (std::string_view piece : split_text(symbol, '_')) set.insert(normalize_word(piece));
             output_sets.push_back(std::move(set));
         }
         for (const auto& [r, c] : pairs) {
             const StatedNumber& s = numbers[r];
-            const float own = context_score(s.context, words[c], index_.idf);
+            const float own = context_score(s.context, *words[c], index_.idf);
             for (const WordSet& set : output_sets)
                 if (context_score(s.context, set, index_.idf) > own) {
                     doubt("the words before " + T_[s.position].text + " describe a result, not " + inputs[c]->symbol);
@@ -396,15 +408,15 @@ private:
     // The one number no words place may still go to the one required input
     // left when that input is a plain value ("the value 5") and no output's
     // words stand around the number.
-    bool lone_number_fits(const StatedNumber& s, const InputSpec& in) const {
+    bool lone_number_fits(const StatedNumber& s, const InputSpec& in) {
         const double x = T_[s.position].value;
         if (!std::isfinite(x) || kind_dimension(in)) return false;
         if (in.type == "integer" && !integral(x)) return false;
         if (s.unit && !zero_dimension(s.unit->unit.dim)) return false;
-        for (const std::string& w : content_words(in.meaning))
+        for (const std::string& w : words_of(in.meaning))
             if (!is_list_noun(w) && char_count(w) != 1) return false;
         for (const OutputSpec& out : proc_.outputs)
-            if (context_score(s.context, word_set(content_words(out.meaning)), index_.idf) > 0.0f) return false;
+            if (context_score(s.context, word_set(words_of(out.meaning)), index_.idf) > 0.0f) return false;
         return true;
     }
 
@@ -450,7 +462,7 @@ private:
             } else if (in.required) {
                 reading_.needs.push_back(in.symbol);
             } else if (in.type != "choice") {
-                for (const std::string& w : content_words(in.meaning)) {
+                for (const std::string& w : words_of(in.meaning)) {
                     if (is_list_noun(w) || !heard_.contains(std::string_view(w)) || !rare(w)) continue;
                     doubt("the question mentions '" + w + "' of the optional input " + in.symbol +
                           ", which is not read");
@@ -492,10 +504,9 @@ private:
     // ---- A telling word of the question this capability does not mention ----
 
     void foreign_words() {
-        std::optional<std::size_t> entry;
-        for (std::size_t e = 0; e < index_.entries.size() && !entry; ++e)
-            if (index_.entries[e].key == proc_.key) entry = e;
-        if (!entry) return;
+        const auto at = index_.positions.find(std::string_view(proc_.key));
+        if (at == index_.positions.end()) return;
+        const std::optional<std::size_t> entry = at->second;
         auto lacks = [&](std::string_view w) { return !entry_has_word(index_.entries, *entry, w); };
         std::optional<std::string> found;
         for (const Token& t : T_) {
@@ -532,6 +543,19 @@ private:
 
     // ---- Words that tell this capability from those of the same inputs ----
 
+    // The model's procedure of a key: where the index puts it when the model
+    // is the one the index was built from, else the first of that key.
+    const ProcedureSpec* procedure_of(std::string_view key) const {
+        if (auto at = index_.positions.find(key); at != index_.positions.end()) {
+            const std::size_t relations = model_.relations.size();
+            if (at->second >= relations && at->second - relations < model_.procedures.size()) {
+                const ProcedureSpec& p = model_.procedures[at->second - relations];
+                if (p.key == key) return &p;
+            }
+        }
+        return find_procedure(model_.procedures, key);
+    }
+
     void same_inputs() {
         const std::vector<std::string> keys = same_signature_capabilities(index_, proc_.inputs);
         if (keys.size() < 2) return;
@@ -549,13 +573,22 @@ private:
         for (const std::string& key : keys) {
             if (key == proc_.key) continue;
             if (looked++ == 64) break;
-            const ProcedureSpec* other = find_procedure(model_.procedures, key);
+            const ProcedureSpec* other = procedure_of(key);
             if (!other) continue;
-            WordSet theirs;
-            for (LabelCandidate& c : label_candidates(other->name)) theirs.insert(std::move(c.word));
+            // The index holds the label words of every name it was built
+            // from; a name it does not know has its words taken here.
+            const auto at = index_.positions.find(std::string_view(key));
+            WordSet computed;
+            const WordSet* theirs = &computed;
+            if (at != index_.positions.end() && at->second < index_.name_labels.size() &&
+                index_.entries[at->second].name == other->name) {
+                theirs = &index_.name_labels[at->second];
+            } else {
+                for (LabelCandidate& c : label_candidates(other->name)) computed.insert(std::move(c.word));
+            }
             std::vector<const LabelCandidate*> telling;
             for (const LabelCandidate& c : own)
-                if (!theirs.contains(std::string_view(c.word))) telling.push_back(&c);
+                if (!theirs->contains(std::string_view(c.word))) telling.push_back(&c);
             if (telling.empty()) continue;
             sort_label_candidates(telling);
             const bool said = std::any_of(telling.begin(), telling.end(), [&](const LabelCandidate* c) {
@@ -589,24 +622,24 @@ private:
         if (reading_.target) {
             WordSet target_words;
             if (out) {
-                target_words = word_set(content_words(out->meaning));
+                target_words = word_set(words_of(out->meaning));
                 target_words.insert(normalize_word(lower_case(out->symbol)));
             }
             const std::size_t c = count_common_words(asked, target_words);
             reading_.fit = static_cast<float>(c);
             if (*reading_.target == proc_.primary) reading_.fit += 1.5f;
             for (const InputSpec& in : proc_.inputs)
-                if (count_common_words(asked, input_words(in)) > c) {
+                if (count_common_words(asked, words_of_input(in)) > c) {
                     doubt("the asked quantity is the input " + in.symbol);
                     break;
                 }
         }
 
-        WordSet known = word_set(content_words(proc_.name));
-        add_words(known, content_words(proc_.topic));
-        for (const std::string& k : proc_.keywords) add_words(known, content_words(k));
+        WordSet known = word_set(words_of(proc_.name));
+        add_words(known, words_of(proc_.topic));
+        for (const std::string& k : proc_.keywords) add_words(known, words_of(k));
         if (out) {
-            add_words(known, content_words(out->meaning));
+            add_words(known, words_of(out->meaning));
             const std::string symbol = lower_case(out->symbol);
             for (std::string_view piece : split_text(symbol, '_')) known.insert(normalize_word(piece));
             known.insert(normalize_word(symbol));
@@ -630,13 +663,13 @@ private:
         }
 
         if (phrase.complement.empty()) return;
-        WordSet results = word_set(content_words(proc_.name));
+        WordSet results = word_set(words_of(proc_.name));
         for (const OutputSpec& o : proc_.outputs) {
-            add_words(results, content_words(o.meaning));
+            add_words(results, words_of(o.meaning));
             results.insert(normalize_word(lower_case(o.symbol)));
         }
-        for (const InputSpec& in : proc_.inputs) add_words(results, content_words(in.meaning));
-        for (const std::string& k : proc_.keywords) add_words(results, content_words(k));
+        for (const InputSpec& in : proc_.inputs) add_words(results, words_of(in.meaning));
+        for (const std::string& k : proc_.keywords) add_words(results, words_of(k));
         for (const std::string& q : phrase.complement)
             for (const std::string& piece : hyphen_pieces(q)) {
                 if (is_stop_word(piece) || is_list_noun(piece) || results.contains(std::string_view(piece))) continue;
@@ -654,6 +687,8 @@ private:
     std::vector<std::string> pieces_;  // the question's word pieces, normalised, in order
     WordSet heard_;                    // the same as a set
     float rare_ = 0.0f;                // the weight of a word found in 15 entries
+    std::unordered_map<const std::string*, std::vector<std::string>> text_words_;
+    std::unordered_map<const InputSpec*, WordSet> input_words_;
     Reading reading_;
 };
 

@@ -34,28 +34,6 @@ const std::array<std::string_view, 26> LIST_NOUNS = {
 
 namespace {
 
-// A fixed word table searched by length and bytes: the words of each length
-// in one row, each compared by its first byte before the rest.
-class WordTable {
-public:
-    template <std::size_t N>
-    explicit WordTable(const std::array<std::string_view, N>& words) {
-        for (std::string_view w : words) {
-            if (w.size() >= rows_.size()) rows_.resize(w.size() + 1);
-            rows_[w.size()].push_back(w);
-        }
-    }
-    bool contains(std::string_view word) const {
-        if (word.empty() || word.size() >= rows_.size()) return false;
-        for (std::string_view w : rows_[word.size()])
-            if (w[0] == word[0] && w == word) return true;
-        return false;
-    }
-
-private:
-    std::vector<std::vector<std::string_view>> rows_;
-};
-
 // Character normalisation of the tokenizer: typographic forms to ASCII.
 void append_normalised(std::u32string& out, char32_t c) {
     switch (c) {
