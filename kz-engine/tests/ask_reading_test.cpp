@@ -701,6 +701,18 @@ TEST(ReadCapability, WordsThatTellCapabilitiesOfTheSameInputsApart) {
     }
 }
 
+TEST(ReadCapability, NamesTheOtherCapabilityAsTheModelHasIt) {
+    // Read with the index of the pack and a model whose other procedure
+    // was renamed since: its name words come from the model.
+    const Model m = pack(foreign_pack_procedures(0));
+    Model renamed = m;
+    renamed.procedures[2].name = "Lead compensator";
+    const Reading r = kz::read_capability(*kz::capability_index(m), renamed, renamed.procedures[1],
+                                          kz::tokenize_question("find the lead compensator with K = 2"));
+    EXPECT_TRUE(has_doubt(r, "the question does not say 'gain', which tells this capability from Lead compensator"))
+        << joined(r.doubts, "; ");
+}
+
 TEST(ReadCapability, LooksAtNoMoreThan64CapabilitiesOfTheSameInputs) {
     // The own procedure first, then `others` named "Beta gain" (told apart
     // by "alpha", which the question says) and last one named "Alpha gain"
