@@ -599,4 +599,9 @@ CapabilityNameKind capability_name_kind(const Model& model, std::string_view key
 std::vector<std::string> candidate_keys(std::span<const std::pair<std::size_t, float>> candidates, std::size_t count,
                                         const CapabilityIndex& index);
 
+// ---- The question reader ----------------------------------------------------------
+// The answer record of a typed question as a JSON object. The reader's driver
+// is not built yet: every question gives an "UNRECOGNIZED_FORMAT" record.
+json::Value ask(const Model& model, std::string_view question);
+
 }  // namespace kz

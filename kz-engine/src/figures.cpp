@@ -27,4 +27,6 @@ std::optional<CachedRun> cached_run(const json::Value& request) {
     return cache;
 }
 
+std::string figures_json(const Model& /*model*/, std::string_view /*request_text*/) { return "[]"; }
+
 }  // namespace kz

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kz/engine.h"
@@ -57,5 +58,14 @@ void remember_run(const json::Value& request, const Answer& answer, std::uint64_
 // A copy of the thread's cached run when its key equals the cache key of
 // `request`, else nothing. The cache keeps its entry.
 std::optional<CachedRun> cached_run(const json::Value& request);
+
+// ---- Figure requests -------------------------------------------------------------
+// The figure list of a solved request: `request_text` is the request's JSON
+// text (members "key", "inputs", "target", optionally "budget", "ms" and
+// "clock"); the result is the JSON text of an array of figure objects
+// ("slug", "kind", "title", "svg", "caption"). Never fails: a request that
+// cannot be drawn gives "[]". The chooser is not built yet, so every request
+// gives "[]" for now.
+std::string figures_json(const Model& model, std::string_view request_text);
 
 }  // namespace kz
