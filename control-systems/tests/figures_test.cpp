@@ -236,10 +236,13 @@ TEST(ProcedureFigures, KeysWithoutARowGetNothingAndRunNothing) {
         EXPECT_EQ(s->context.evaluations, 0u);
     }
     // A listed key in capitals is another key: no figure and no re-run.
-    std::unique_ptr<Solved> s = solve(R"({"key": "ctrl_peak_time", "inputs": {"zeta": 0.5, "wn": 2}})");
-    s->context.key = "CTRL_PEAK_TIME";
-    EXPECT_TRUE(ctrl::procedure_figures(s->context).empty());
-    EXPECT_EQ(s->context.evaluations, 0u);
+    for (const char* upper : {"CTRL_LQR", "Ctrl_lqr"}) {
+        std::unique_ptr<Solved> s = solve(
+            R"({"key": "ctrl_lqr", "inputs": {"A": [[0, 1], [0, 0]], "B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 1}})");
+        s->context.key = upper;
+        EXPECT_TRUE(ctrl::procedure_figures(s->context).empty()) << upper;
+        EXPECT_EQ(s->context.evaluations, 0u);
+    }
     EXPECT_EQ(ctrl::find_figure_row("ctrl_peak_tim"), nullptr);
     EXPECT_EQ(ctrl::find_figure_row("ctrl_peak_time "), nullptr);
 }
