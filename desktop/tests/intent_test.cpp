@@ -420,6 +420,16 @@ TEST(ScreenView, ActionsChangeThePicture) {
     EXPECT_EQ(view.search_text, "");
     EXPECT_EQ(view.capability_ref, "control_systems/bjt_bias");
 
+    // A search fills the results; choosing one opens its capability.
+    apply_to_screen_view(view, act::Search{"lag compensator placement"});
+    EXPECT_EQ(view.search_text, "lag compensator placement");
+    ASSERT_FALSE(view.search_results.empty());
+    EXPECT_EQ(view.search_results[0], (SearchEntry{"Lag compensator placement", "control_systems/ctrl_lag_design"}));
+    apply_to_screen_view(view, act::Choose{1});
+    EXPECT_EQ(view.capability_ref, "control_systems/ctrl_lag_design");
+    EXPECT_EQ(view.inputs.size(), 3u);
+    EXPECT_TRUE(view.search_results.empty());
+
     apply_to_screen_view(view, act::Open{"control_systems", std::nullopt});
     EXPECT_EQ(view.view, "model");
     EXPECT_EQ(view.model_id, "control_systems");
@@ -747,7 +757,6 @@ TEST(ComputeClauses, ComputeResetAndSolveFor) {
     ScreenView page = screen_view_from_report(bench_report());
     EXPECT_TRUE(read_solve_for(words_of("find R1"), page).is_not_mine());
     Value report = bench_report();
-    report.find("inputs")->find("fields");
     Value inputs = *report.find("inputs");
     inputs.set("find", kz::json::Value::object({{"symbol", Value::string("IC")}, {"meaning", Value::string("x")}}));
     report.set("inputs", inputs);
