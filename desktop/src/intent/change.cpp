@@ -84,9 +84,10 @@ std::variant<double, std::string> amount_in_input_unit(const ScreenInput& input,
 ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     const std::size_t n = clause.size();
     std::optional<double> factor;
-    for (const auto& [word, value] : kFactorWords) {
+    for (const auto& entry : kFactorWords) {
+        const std::string_view word = entry.first;
         if (std::any_of(clause.begin(), clause.end(), [&](const CommandWord& w) { return w.lower == word; })) {
-            factor = value;
+            factor = entry.second;
             break;
         }
     }
