@@ -258,9 +258,6 @@ struct Action {
     bool operator==(const Action&) const = default;
 };
 
-// The name of a variant as this file spells it ("Home", "NextFigure", ...).
-const char* action_kind_name(const Action& action);
-
 // A script's recording request (also filled from the command line).
 struct RecordSettings {
     std::string file;

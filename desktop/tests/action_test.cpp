@@ -32,7 +32,6 @@ TEST(Action, VariantsKeepTheirFixedOrder) {
     EXPECT_EQ(kActionVariants, 37u);
     for (const Case& c : cases) {
         EXPECT_EQ(c.action.index(), c.index) << c.name;
-        EXPECT_EQ(action_kind_name(c.action), c.name);
     }
 }
 
