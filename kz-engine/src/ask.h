@@ -642,6 +642,13 @@ QuantityReaderResult read_quantities(const CapabilityIndex& index, const Model& 
 
 // ---- The question reader ----------------------------------------------------------
 
+// The answer to ranked readings, the last step of the reader: without a
+// clean reading the record of the first (which says what is missing), else
+// the close-call rules between the first clean reading, the clean readings
+// that come close to it and a much stronger or equivalent unclean reading on
+// top. `readings` is not empty in the reader's use.
+json::Value choose_reading(const Model& model, const CapabilityIndex& index, const std::vector<Reading>& readings);
+
 // The answer record of a typed question as a JSON object: the size limits,
 // then the documented questions, else the readings of the best-scoring
 // capabilities, ranked and chosen by the close-call rules. A complete

@@ -283,6 +283,16 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         return record;
     }
 
+    return choose_reading(model, index, readings);
+}
+
+}  // namespace
+
+Value choose_reading(const Model& model, const CapabilityIndex& index, const std::vector<Reading>& readings) {
+    if (readings.empty())
+        return refusal_record("OUT_OF_SCOPE",
+                              "No capability of this model reads this question. Search the capabilities, or use a "
+                              "documented example.");
     const auto reference = std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.clean(); });
     if (reference == readings.end()) {
         std::vector<std::string> keys;
@@ -317,8 +327,6 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                       "This could be " + capability_name_kind(model, top_reading.key).name + " or " +
                           capability_name_kind(model, reference->key).name + ": choose one.");
 }
-
-}  // namespace
 
 Value ask(const Model& model, std::string_view question) {
     if (decode_text(question, kQuestionCharLimit + 1).size() > kQuestionCharLimit)
