@@ -92,13 +92,16 @@ TEST(ControlAsk, DocumentedRefusals) {
 TEST(ControlAsk, AckermannFormKeepsItsMatrixAndReadsOtherPoles) {
     const std::string q = "Ackermann pole placement: A = [[0, 1], [0, 0]], B = [0, 1], alpha = [1, 4, 4]";
     const Value r = ask(q);
-    if (text(r, "reading") != "form") GTEST_SKIP() << "ctrl_ackermann does not answer yet";
+    EXPECT_EQ(text(r, "reading"), "form");
     EXPECT_EQ(text(r, "capability"), "ctrl_ackermann");
     EXPECT_EQ(text(r, "inputs"), R"({"A":"0, 1; 0, 0","B":"[0, 1]","alpha":"[1, 4, 4]"})");
     EXPECT_EQ(answer_value(r, "K"), "[4.0,4.0]");
     const Value other = ask("Ackermann pole placement: A = [[0, 1], [0, 0]], B = [0, 1], alpha = [2, 8, 8]");
     EXPECT_EQ(text(other, "inputs"), R"({"A":"0, 1; 0, 0","B":"[0, 1]","alpha":"[2, 8, 8]"})");
     EXPECT_EQ(answer_value(other, "K"), "[4.0,4.0]");
+    // The matrix is no slot: another A is no documented question.
+    EXPECT_EQ(text(ask("Ackermann pole placement: A = [[0, 1], [1, 0]], B = [0, 1], alpha = [1, 4, 4]"), "reading"),
+              "reader");
 }
 
 TEST(ControlAsk, ReadingsOfTypedQuestions) {

@@ -25,6 +25,12 @@
 //   one procedure's inputs and lists what is missing and every doubt.
 // * Ranking: the order of readings, the readings that come close to the
 //   chosen one, and whether two readings ask for the same thing.
+// * Answer records: the JSON object that answers a question, with the
+//   "answer" object of the run of a complete reading.
+// * The quantity reader: a question read against a model's formula relations
+//   with the pack's labels, kinds and terms.
+// * `ask`: a typed question to its answer record, through the documented
+//   questions or the readings of the best-scoring capabilities.
 //
 // Nothing here fails: a text that is not valid UTF-8 reads as if each bad
 // byte were U+FFFD, and a question that cannot be read gives empty results.
