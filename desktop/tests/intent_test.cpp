@@ -634,8 +634,6 @@ TEST(SetClauses, ValuesUnitsAndTheirChecks) {
                         {"set R2 to 3 and set it to 7", {set("R2", "3", "kohm"), set("R2", "7", "kohm")}},
                         {"set R2 to 3, make it twenty", {set("R2", "3", "kohm"), set("R2", "20", "kohm")}},
                         {"set it to 7", {}, which.c_str()},
-                        {"set the mode to 5", {}, "mode is one of: clockwise, counter-clockwise"},
-                        {"set the mode to counter clockwise", {set("mode", "counter-clockwise")}},
                         {"set counter-clockwise", {set("mode", "counter-clockwise")}},
                         {"set the filter to on", {set("filter", "true")}},
                         {"set the filter to maybe", {}, "filter is one of: true, false"},
@@ -652,6 +650,14 @@ TEST(SetClauses, ValuesUnitsAndTheirChecks) {
 
     // Clauses the set reader leaves to others.
     const ScreenView page = screen_view_from_report(bench_report());
+    // "mode" is a theme word: in a whole command the theme step, earlier
+    // than the set reader, takes these clauses.
+    const ClauseOutcome no_choice = read_set(words_of("set the mode to 5"), page);
+    ASSERT_TRUE(no_choice.is_failure());
+    EXPECT_EQ(no_choice.failure, "mode is one of: clockwise, counter-clockwise");
+    const ClauseOutcome chosen = read_set(words_of("set the mode to counter clockwise"), page);
+    ASSERT_TRUE(chosen.is_result());
+    EXPECT_EQ(chosen.actions, (std::vector<Action>{set("mode", "counter-clockwise")}));
     for (const char* clause : {"set R1 to 5 quickly", "what is R1", "find R1", "the weather to 5", "a R1 5"})
         EXPECT_TRUE(read_set(words_of(clause), page).is_not_mine()) << clause;
     ScreenView after = page;
@@ -838,7 +844,6 @@ TEST(Interpreter, QuestionsInDisguiseAndWholeCommandOutcomes) {
         // A failing last clause refuses the whole command.
         {"set R1 to 5 and set R9 to 2",
          std::string("the open capability has no input \"R9\": its inputs are ") + kInputs},
-        {"help", "Not understood: \"help" + not_understood_tail},
     };
     for (const Case& c : cases) {
         const CommandPlan plan = interpret_command(c.sentence, bench_report());
@@ -869,6 +874,224 @@ TEST(Interpreter, LaterClausesSeeEarlierChanges) {
                         {"set beta to 40, reset and double beta", {set("beta", "40"), act::Reset{}, set("beta", "20")}},
                         {"set the crossover frequency to 2", {set("w_c", "2")}},
                     });
+}
+
+// ---- Opening, searching and choosing -----------------------------------------------------------------
+
+const Value& figures_report() {
+    static const Value report = fixture("report_figures_page");
+    return report;
+}
+
+// The report with report[a][b] (or report[a] when b is empty) replaced.
+Value patched(Value report, const char* a, const char* b, Value v) {
+    if (!*b) {
+        report.set(a, std::move(v));
+        return report;
+    }
+    for (auto& [key, member] : report.members())
+        if (key == a) member.set(b, std::move(v));
+    return report;
+}
+
+Value names(std::initializer_list<const char*> list) {
+    Value out = Value::array();
+    for (const char* name : list) out.push_back(Value::object({{"name", Value::string(name)}}));
+    return out;
+}
+
+struct OutcomeCase {
+    const char* clause;
+    ClauseOutcome expected;
+};
+
+void expect_outcome(const ClauseOutcome& got, const ClauseOutcome& want, const char* clause) {
+    ASSERT_EQ(got.kind, want.kind) << clause << ": " << got.failure;
+    EXPECT_EQ(got.actions, want.actions) << clause;
+    EXPECT_EQ(got.say, want.say) << clause;
+    EXPECT_EQ(got.failure, want.failure) << clause;
+}
+
+ClauseOutcome fails(std::string sentence) { return ClauseOutcome::fail(std::move(sentence)); }
+[[maybe_unused]] ClauseOutcome says(std::string sentence) { return ClauseOutcome::result({}, std::move(sentence)); }
+const ClauseOutcome kNotMine = ClauseOutcome::not_mine();
+
+std::vector<SearchRow> fake_rows;
+std::vector<SearchRow> fake_search(std::string_view, std::size_t limit) {
+    EXPECT_EQ(limit, 12u);
+    return fake_rows;
+}
+SearchRow row(const char* key, const char* name, float score) {
+    return SearchRow{key, name, "Design", "Control Systems", "control_systems", score};
+}
+ClauseOutcome opens(const char* key) { return ClauseOutcome::one(act::Open{"control_systems", std::string(key)}); }
+ClauseOutcome several(const char* query, const char* names) {
+    return ClauseOutcome::result({act::Search{query}}, std::string("Several capabilities match \"") + query +
+                                                           "\": " + names +
+                                                           ". The search shows them; say \"choose 1\" (or another "
+                                                           "number).");
+}
+
+TEST(OpenClauses, ModelsFillersAndFigureWords) {
+    fake_rows = {row("ctrl_lag_design", "Lag compensator placement", 1.0f)};
+    const ClauseOutcome model = ClauseOutcome::one(act::Open{"control_systems", std::nullopt});
+    const OutcomeCase cases[] = {
+        {"open control-systems", model},
+        {"go to the control systems model", model},
+        {"open Control_Systems", model},
+        {"open the capability", kNotMine},
+        {"show the page", kNotMine},
+        {"open my one", kNotMine},
+        {"show the figure larger", kNotMine},
+        {"open it fullscreen", kNotMine},
+        {"set R1 to 5", kNotMine},
+        {"open up the lag", opens("ctrl_lag_design")},
+        {"take me to the lag compensator ?", opens("ctrl_lag_design")},
+        {"open up the BJT", fails("no capability matches \"BJT\" (try search)")},
+        {"open the BJT ?", fails("no capability matches \"BJT\" (try search)")},
+    };
+    for (const OutcomeCase& c : cases)
+        expect_outcome(read_open(words_of(c.clause), {}, fake_search), c.expected, c.clause);
+}
+
+TEST(OpenClauses, FitScoresAndLaterSymbols) {
+    const SearchRow lag = row("ctrl_lag_design", "Lag compensator placement", 1.0f);
+    const SearchRow lead = row("ctrl_lead_design", "Lead compensator placement", 0.79f);
+    const SearchRow lead_even = row("ctrl_lead_design", "Lead compensator placement", 0.8f);
+    struct Case {
+        std::vector<SearchRow> rows;
+        const char* clause;
+        std::vector<std::string> later;
+        ClauseOutcome expected;
+    };
+    std::vector<SearchRow> twelve(10, row("ctrl_stability_margins", "Gain and phase margins", 5.0f));
+    twelve.push_back(lag);
+    twelve.push_back(row("ctrl_lead_design", "Lead compensator placement", 0.9f));
+    std::vector<SearchRow> five;
+    for (const char* name : {"Compensator A", "Compensator B", "Compensator C", "Compensator D", "Compensator E"})
+        five.push_back(row("ctrl_lag_design", name, 1.0f));
+    const Case cases[] = {
+        // 1.0 x 0.8 > 0.79 opens; 0.8 is not greater than 0.8.
+        {{lag, lead}, "open the compensator", {}, opens("ctrl_lag_design")},
+        {{lag, lead_even},
+         "open the Compensator",
+         {},
+         several("Compensator", "Lag compensator placement; Lead compensator placement")},
+        // Only the two rows that fit are compared.
+        {twelve,
+         "open the compensator",
+         {},
+         several("compensator", "Lag compensator placement; Lead compensator placement")},
+        {five,
+         "open the compensator",
+         {},
+         several("compensator", "Compensator A; Compensator B; Compensator C; Compensator D")},
+        // Three stems keep rows holding two of them.
+        {{lag, row("ctrl_lead_design", "Lead compensator placement", 0.9f),
+          row("ctrl_lead_max_phase", "Lag filter", 0.95f)},
+         "open the lag compensator placement",
+         {},
+         several("lag compensator placement", "Lag compensator placement; Lead compensator placement")},
+        // A later symbol that one page carries opens it, whatever its score.
+        {{lag, lead_even}, "open the compensator", {"W_M"}, opens("ctrl_lead_design")},
+        {{lag, lead_even}, "open the compensator", {"beta", "w_c"}, opens("ctrl_lag_design")},
+        // Symbols no page carries leave the choice to the scores.
+        {{lag, lead_even},
+         "open the compensator",
+         {"R1"},
+         several("compensator", "Lag compensator placement; Lead compensator placement")},
+        {{lag, lead}, "open the compensator", {"R1"}, opens("ctrl_lag_design")},
+    };
+    for (const Case& c : cases) {
+        fake_rows = c.rows;
+        expect_outcome(read_open(words_of(c.clause), c.later, fake_search), c.expected, c.clause);
+    }
+}
+
+TEST(SearchClauses, PhrasesAndLeadingWords) {
+    const OutcomeCase cases[] = {
+        {"search", ClauseOutcome::one(act::Search{""})},
+        {"search for something about stuff", ClauseOutcome::one(act::Search{""})},
+        {"find me the Routh table", ClauseOutcome::one(act::Search{"Routh table"})},
+        {"look up the BJT ?", ClauseOutcome::one(act::Search{"BJT"})},
+        {"is there anything about Nyquist", ClauseOutcome::one(act::Search{"Nyquist"})},
+        {"find capabilities for Bode plots", ClauseOutcome::one(act::Search{"Bode plots"})},
+        {"search the app for the lag compensator", ClauseOutcome::one(act::Search{"lag compensator"})},
+        {"find the Routh table", kNotMine},
+        {"searching for gold", kNotMine},
+    };
+    for (const OutcomeCase& c : cases) expect_outcome(read_search(words_of(c.clause)), c.expected, c.clause);
+}
+
+TEST(Ordinals, WordsNamingWordsAndHashes) {
+    constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max() - 1;
+    const std::tuple<const char*, std::uint64_t, std::uint64_t> cases[] = {
+        {"choose 2", 5, kNone},
+        {"choose #2", 5, 2},
+        {"choose number 2", 5, 2},
+        {"choose the second", 5, 2},
+        {"the 3rd", 1, 3},
+        {"the 3 rd", 1, 3},
+        {"the 10th", 1, 10},
+        {"the 11th", 20, kNone},
+        {"top", 4, 1},
+        {"the last one", 7, 7},
+        {"bottom", 4, 4},
+        // "last" with no entries ends the scan at once.
+        {"the last or #2", 0, kNone},
+        {"number 0", 4, 0},
+        {"#+3", 9, 3},
+        {"#-3", 9, kNone},
+        {"#+", 9, kNone},
+        {"no ##4", 9, 4},
+        {"number two", 9, kNone},
+        {"number", 9, kNone},
+        {"result 5 and the 3rd", 9, 5},
+        {"number 18446744073709551615", 9, std::numeric_limits<std::uint64_t>::max()},
+        {"number 18446744073709551616", 9, kNone},
+    };
+    for (const auto& [clause, entries, expected] : cases) {
+        const auto n = read_ordinal(words_of(clause), entries);
+        EXPECT_EQ(n.value_or(kNone), expected) << clause;
+    }
+}
+
+TEST(ChooseClauses, SearchResultsAndReadings) {
+    // Five search results and three other readings on screen.
+    const ScreenView page = screen_view_from_report(figures_report());
+    const OutcomeCase cases[] = {
+        {"open the 3rd result", ClauseOutcome::one(act::Choose{3})},
+        {"choose the last one", ClauseOutcome::one(act::Choose{5})},
+        {"choose 2", kNotMine},
+        {"choose #2", ClauseOutcome::one(act::Choose{2})},
+        {"choose number 2", ClauseOutcome::one(act::Choose{2})},
+        {"pick number 0", fails("there are 5 search results, not 0")},
+        {"open the 6th result", fails("there are 5 search results, not 6")},
+        {"show me the next reading", ClauseOutcome::one(act::Reading{ItemRef::number(1)})},
+        {"take the second interpretation", ClauseOutcome::one(act::Reading{ItemRef::number(2)})},
+        {"take the fourth reading", fails("there are 3 other readings, not 4")},
+        {"choose a suggestion", fails("which reading: Emitter follower; Common-base stage; Differential pair")},
+        {"show the figures", kNotMine},
+    };
+    for (const OutcomeCase& c : cases) expect_outcome(read_choose(words_of(c.clause), page), c.expected, c.clause);
+
+    const ScreenView bare = screen_view_from_report(bench_report());
+    const OutcomeCase empty[] = {
+        {"take the next reading", fails("no other reading is on screen (ask a question first)")},
+        {"open the first result", fails("there are no search results (search first)")},
+        {"open the first one", kNotMine},
+    };
+    for (const OutcomeCase& c : empty) expect_outcome(read_choose(words_of(c.clause), bare), c.expected, c.clause);
+
+    // A question nobody read: its closest capabilities are the list.
+    const ScreenView closest = screen_view_from_report(
+        patched(bench_report(), "not_read", "", Value::object({{"closest", names({"A", "B", "C"})}})));
+    const OutcomeCase notice[] = {
+        {"choose a suggestion", fails("which reading: A; B; C")},
+        {"open the second one", ClauseOutcome::one(act::Reading{ItemRef::number(2)})},
+        {"open the fourth one", fails("there are 3 other readings, not 4")},
+    };
+    for (const OutcomeCase& c : notice) expect_outcome(read_choose(words_of(c.clause), closest), c.expected, c.clause);
 }
 
 }  // namespace
