@@ -1094,5 +1094,335 @@ TEST(ChooseClauses, SearchResultsAndReadings) {
     for (const OutcomeCase& c : notice) expect_outcome(read_choose(words_of(c.clause), closest), c.expected, c.clause);
 }
 
+// ---- Figures ---------------------------------------------------------------------------------------------
+
+ClauseOutcome enlarges(std::uint64_t n) { return ClauseOutcome::one(act::Enlarge{ItemRef::number(n)}); }
+ClauseOutcome shows(std::uint64_t n) { return ClauseOutcome::one(act::Figure{ItemRef::number(n)}); }
+ClauseOutcome figures_tab() { return ClauseOutcome::one(act::Tab{TabName::Figures}); }
+
+void expect_figure_outcomes(const ScreenView& start, std::initializer_list<OutcomeCase> cases) {
+    for (const OutcomeCase& c : cases) {
+        ScreenView view = start;
+        expect_outcome(read_figure_command(words_of(c.clause), view), c.expected, c.clause);
+    }
+}
+
+TEST(FigureClauses, NumbersTitlesSteps) {
+    // Step response, Bode magnitude and Bode phase, all shown at once.
+    const ScreenView all = screen_view_from_report(figures_report());
+    expect_figure_outcomes(all, {
+                                    {"next figure", ClauseOutcome::one(act::NextFigure{})},
+                                    {"next", ClauseOutcome::one(act::NextFigure{})},
+                                    {"previous", ClauseOutcome::one(act::PreviousFigure{})},
+                                    {"go to the previous plot", ClauseOutcome::one(act::PreviousFigure{})},
+                                    {"next reading", kNotMine},
+                                    {"next result", kNotMine},
+                                    {"enlarge the 4th figure", fails("there are 3 figures, not 4")},
+                                    {"enlarge figure 2", enlarges(2)},
+                                    {"blow up plot 2", enlarges(2)},
+                                    {"enlarge graph +3", enlarges(3)},
+                                    {"show figure 0", fails("there are 3 figures, not 0")},
+                                    {"show the second figure", enlarges(2)},
+                                    {"enlarge the step response", enlarges(1)},
+                                    {"enlarge the bode plot",
+                                     fails("more than one figure fits: Step response; Bode magnitude; Bode phase")},
+                                    {"enlarge the bode phase", enlarges(3)},
+                                    {"zoom in on the magnitude", enlarges(2)},
+                                    {"show it bigger", enlarges(1)},
+                                    {"make the step response full screen", enlarges(1)},
+                                    {"make the text bigger", kNotMine},
+                                    {"show the figures", figures_tab()},
+                                    {"show the plots of the gain", figures_tab()},
+                                    {"open the nyquist plot", enlarges(1)},
+                                    {"look at the weather", kNotMine},
+                                });
+
+    // One figure at a time, the second shown.
+    ScreenView one = all;
+    one.one_at_a_time = true;
+    one.current_figure = 2;
+    expect_figure_outcomes(one, {
+                                    {"show the second figure", shows(2)},
+                                    {"show the second figure bigger", enlarges(2)},
+                                    {"show the figure", shows(2)},
+                                    {"show the plot of the bode phase", shows(3)},
+                                    {"enlarge it", enlarges(2)},
+                                });
+
+    // The third enlarged: the current figure.
+    ScreenView enlarged = screen_view_from_report(
+        patched(figures_report(), "enlarged", "", Value::object({{"index", Value::integer(3)}})));
+    expect_figure_outcomes(enlarged, {{"zoom in on it", enlarges(3)}, {"show the figure", enlarges(3)}});
+
+    // Fewer title words win.
+    ScreenView poles = all;
+    poles.figures = {"Pole map detail", "Pole map"};
+    expect_figure_outcomes(poles,
+                           {{"show the pole map bigger", enlarges(2)}, {"enlarge the pole map detail", enlarges(1)}});
+
+    ScreenView none = all;
+    none.figures.clear();
+    expect_figure_outcomes(none,
+                           {
+                               {"previous figure", fails("there is no figure on screen")},
+                               {"enlarge the figure", fails("there is no figure on screen now (the answer has none)")},
+                               {"zoom in", fails("there is no figure on screen now (the answer has none)")},
+                               {"show the figures", kNotMine},
+                           });
+
+    const ScreenView model = screen_view_from_report(home_report());
+    expect_figure_outcomes(model,
+                           {
+                               {"enlarge the figure", fails("there is no figure on screen (open a capability first)")},
+                               {"zoom in", kNotMine},
+                               {"show the figures", kNotMine},
+                           });
+
+    // The enlarged figure is recorded for later clauses.
+    ScreenView view = all;
+    expect_outcome(read_figure_command(words_of("enlarge figure 3"), view), enlarges(3), "enlarge figure 3");
+    EXPECT_EQ(view.enlarged_figure, std::optional<std::uint64_t>(3));
+}
+
+// ---- Whole commands ------------------------------------------------------------------------------------------
+
+struct PlanCase {
+    PlanCase(const char* sentence, std::vector<Action> actions, std::optional<std::string> say,
+             std::string refusal = {})
+        : sentence(sentence), actions(std::move(actions)), say(std::move(say)), refusal(std::move(refusal)) {}
+    const char* sentence;
+    std::vector<Action> actions;
+    std::optional<std::string> say;
+    std::string refusal;  // when not empty, the command is refused with it
+};
+
+void expect_plans(const Value& report, std::initializer_list<PlanCase> cases) {
+    for (const PlanCase& c : cases) {
+        const CommandPlan plan = interpret_command(c.sentence, report);
+        if (!c.refusal.empty()) {
+            ASSERT_TRUE(plan.refused()) << c.sentence;
+            EXPECT_EQ(*plan.refusal(), c.refusal) << c.sentence;
+            continue;
+        }
+        ASSERT_FALSE(plan.refused()) << c.sentence << ": " << *plan.refusal();
+        EXPECT_EQ(plan.plan()->actions, c.actions) << c.sentence;
+        EXPECT_EQ(plan.plan()->say, c.say) << c.sentence;
+    }
+}
+
+const std::optional<std::string> kNoSay;
+
+Action screenshot(const char* file, std::optional<std::string> region = std::nullopt) {
+    return act::Screenshot{file, std::move(region)};
+}
+
+TEST(WindowPhrases, HelpQuitHomeNavigationThemeAboutVersion) {
+    const std::string not_understood = "Not understood: \"start\". " + help();
+    expect_plans(bench_report(), {
+                                     {"help", {}, help()},
+                                     {"what can you do?", {}, help()},
+                                     {"help and go home", {act::Home{}}, help()},
+                                     {"quit", {act::Quit{}}, kNoSay},
+                                     {"close the window", {act::Quit{}}, kNoSay},
+                                     {"start", {}, kNoSay, not_understood},
+                                     {"go to the start", {act::Home{}}, kNoSay},
+                                     {"back to the main page", {act::Home{}}, kNoSay},
+                                     {"take me to the beginning", {act::Home{}}, kNoSay},
+                                     {"hide the navigation", {act::Nav{NavChange::Hide}}, kNoSay},
+                                     {"show the sidebar", {act::Nav{NavChange::Show}}, kNoSay},
+                                     {"toggle the menu", {act::Nav{NavChange::Toggle}}, kNoSay},
+                                     {"switch the menu to show or hide", {act::Nav{NavChange::Toggle}}, kNoSay},
+                                     {"dark mode", {act::Theme{ThemeChange::Dark}}, kNoSay},
+                                     {"dark", {act::Theme{ThemeChange::Dark}}, kNoSay},
+                                     {"turn off dark mode", {act::Theme{ThemeChange::Light}}, kNoSay},
+                                     {"make it dark", {act::Theme{ThemeChange::Dark}}, kNoSay},
+                                     {"switch theme", {act::Theme{ThemeChange::Toggle}}, kNoSay},
+                                     {"the other mode", {act::Theme{ThemeChange::Toggle}}, kNoSay},
+                                     {"about", {act::About{}}, kNoSay},
+                                     {"show the about box", {act::About{}}, kNoSay},
+                                     {"what version is this", {}, "This is KESTRO 1.5.0."},
+                                     {"version", {}, "This is KESTRO 1.5.0."},
+                                     // The version stays after the plan opens the model.
+                                     {"open the control systems model and tell me the version",
+                                      {act::Open{"control_systems", std::nullopt}},
+                                      "This is KESTRO 1.5.0."},
+                                 });
+    const std::pair<const char*, ClauseOutcome (*)(WordSpan)> declined[] = {
+        {"show or hide the menu", read_navigation},
+        {"show the navigation theme", read_navigation},
+        {"it is a dark night outside", read_theme},
+        {"switch the graph mode", read_theme},
+        {"dark and light", read_theme},
+        {"start", read_home},
+        {"go home now", read_home},
+    };
+    for (const auto& [clause, reader] : declined) EXPECT_TRUE(reader(words_of(clause)).is_not_mine()) << clause;
+}
+
+TEST(WindowPhrases, ScreenshotsCopyAndClosing) {
+    const std::string nowhere =
+        "no part of the window is called \"the weather\"; a picture can show the window, the answer, the inputs, the "
+        "figures, one figure or the explanation";
+    expect_plans(bench_report(),
+                 {
+                     {"take a screenshot", {screenshot("screenshot.png")}, kNoSay},
+                     {"screenshot of the answer", {screenshot("screenshot-answer.png", "answer")}, kNoSay},
+                     {"screenshot of the whole window", {screenshot("screenshot.png")}, kNoSay},
+                     {"take a photo", {screenshot("screenshot.png")}, kNoSay},
+                     {"save a picture of the inputs as Form.PNG", {screenshot("Form.PNG", "inputs")}, kNoSay},
+                     {"take a screenshot called shot.png", {screenshot("shot.png")}, kNoSay},
+                     {"snapshot the plots", {screenshot("screenshot-figures.png", "figures")}, kNoSay},
+                     {"screenshot of the explanation", {}, kNoSay, "the explanation is not on screen now"},
+                     {"screenshot of the search", {}, kNoSay, "the search box is not on screen now"},
+                     {"screenshot of the weather", {}, kNoSay, nowhere},
+                     // After the plan navigates, the report's regions no longer apply.
+                     {"go home and take a screenshot of the explanation",
+                      {act::Home{}, screenshot("screenshot-explanation.png", "explanation")},
+                      kNoSay},
+                     {"copy the answer", {act::CopyAnswer{}}, kNoSay},
+                     {"close", {}, kNoSay, "nothing to close: no figure is enlarged and the About box is not open"},
+                     {"hide the banner", {}, kNoSay, "no question's banner is on screen"},
+                     {"back", {act::Open{"control_systems", std::nullopt}}, kNoSay},
+                     {"go home and go back", {act::Home{}}, "This is the home page already."},
+                 });
+    expect_plans(
+        figures_report(),
+        {
+            {"screenshot of figure 2 as fig.png", {screenshot("fig.png", "figure:2")}, kNoSay},
+            {"take a screenshot of the bode phase", {screenshot("screenshot-figure-3.png", "figure:3")}, kNoSay},
+            {"screenshot of the bode plot",
+             {},
+             kNoSay,
+             "more than one figure fits: Step response; Bode magnitude; Bode phase"},
+            {"close", {act::CloseReading{}}, kNoSay},
+            {"close the reading", {act::CloseReading{}}, kNoSay},
+            // An enlarged figure closes first; the banner stays for the next "close".
+            {"enlarge figure 1 and close, then close",
+             {enlarges(1).actions[0], act::Close{}, act::CloseReading{}},
+             kNoSay},
+        });
+    expect_plans(home_report(),
+                 {
+                     {"copy the answer", {}, kNoSay, "there is no answer to copy (open a capability first)"},
+                     {"back", {act::Home{}}, kNoSay},
+                 });
+    const Value enlarged = patched(figures_report(), "enlarged", "", Value::object({{"index", Value::integer(2)}}));
+    expect_plans(enlarged, {
+                               {"close", {act::Close{}}, kNoSay},
+                               {"screenshot of figure 2", {}, kNoSay, "the enlarged figure is not on screen now"},
+                           });
+    ScreenView unchecked = screen_view_from_report(enlarged);
+    unchecked.regions.clear();
+    expect_outcome(read_screenshot(words_of("screenshot of the second figure"), unchecked),
+                   ClauseOutcome::one(screenshot("screenshot-enlarged-figure.png", "enlarged_figure")), "enlarged");
+    expect_plans(patched(bench_report(), "about", "", Value::object()), {{"close", {act::Close{}}, kNoSay}});
+    ScreenView page = screen_view_from_report(bench_report());
+    EXPECT_TRUE(read_screenshot(words_of("a photo"), page).is_not_mine());
+}
+
+// ---- Window control ---------------------------------------------------------------------------------------------
+
+Action scroll(const char* region, ScrollAmount amount) { return act::Scroll{region, amount}; }
+
+TEST(WindowControl, TabsPausesAndScrolling) {
+    expect_plans(bench_report(),
+                 {
+                     {"show inputs please", {act::Tab{TabName::Inputs}}, kNoSay},
+                     {"explain", {act::Tab{TabName::Explanation}}, "The collector current is 1.2 mA."},
+                     {"show the figures", {act::Tab{TabName::Figures}}, kNoSay},
+                     {"wait", {act::WaitIdle{}}, kNoSay},
+                     {"wait until it is done", {act::WaitIdle{}}, kNoSay},
+                     {"wait 2", {act::Wait{2000}}, kNoSay},
+                     {"wait 2 seconds", {act::Wait{2000}}, kNoSay},
+                     {"wait 500 ms", {act::Wait{500}}, kNoSay},
+                     {"wait 0.5 ms", {act::Wait{1}}, kNoSay},
+                     {"pause 10 min", {act::Wait{600000}}, kNoSay},
+                     {"wait 11 min", {}, kNoSay, "a wait is at most 10 minutes"},
+                     {"wait 601", {}, kNoSay, "a wait is at most 10 minutes"},
+                     {"scroll up to the top of the inputs", {scroll("inputs", ScrollAmount::top())}, kNoSay},
+                     {"scroll the answer to the bottom", {scroll("answer", ScrollAmount::bottom())}, kNoSay},
+                     {"page up", {scroll("inputs", ScrollAmount::points(-300.0f))}, kNoSay},
+                     {"scroll the result down", {scroll("answer", ScrollAmount::points(300.0f))}, kNoSay},
+                     {"scroll the results down", {scroll("inputs", ScrollAmount::points(300.0f))}, kNoSay},
+                     {"go home and scroll down", {act::Home{}, scroll("home", ScrollAmount::points(300.0f))}, kNoSay},
+                 });
+    expect_plans(home_report(), {
+                                    {"show the inputs", {}, kNoSay, "no capability is open (open one first)"},
+                                    {"page down", {scroll("model", ScrollAmount::points(300.0f))}, kNoSay},
+                                });
+    const ScreenView page = screen_view_from_report(bench_report());
+    EXPECT_TRUE(read_tab(words_of("show me inputs"), page).is_not_mine());
+    for (const char* clause : {"wait 3 us", "hold on", "wait for the weather"})
+        EXPECT_TRUE(read_pause(words_of(clause)).is_not_mine()) << clause;
+    EXPECT_TRUE(read_scroll(words_of("the page down"), "capability").is_not_mine());
+    // An explanation tab with no explanation on screen says nothing.
+    ScreenView bare = page;
+    bare.explanation.reset();
+    expect_outcome(read_tab(words_of("why"), bare), ClauseOutcome::one(act::Tab{TabName::Explanation}), "why");
+}
+
+// ---- Answers from the screen --------------------------------------------------------------------------------------
+
+Value answer_values(std::initializer_list<std::array<const char*, 4>> values) {
+    Value out = Value::array();
+    for (const auto& [symbol, meaning, value, unit] : values)
+        out.push_back(Value::object({{"symbol", Value::string(symbol)},
+                                     {"meaning", Value::string(meaning)},
+                                     {"value", Value::string(value)},
+                                     {"unit", Value::string(unit)}}));
+    return out;
+}
+
+TEST(ScreenAnswers, WhereThemeValuesAndInputs) {
+    expect_plans(
+        bench_report(),
+        {
+            {"where am I?", {}, "On screen: Control Systems / BJT bias point."},
+            {"what is the theme", {}, "The light theme."},
+            {"what is the collector current?", {}, "Collector current IC is 1.2 mA."},
+            {"what is vce", {}, "Collector-emitter voltage VCE is 4.8 V."},
+            {"what is the current", {}, "Collector current IC is 1.2 mA."},
+            {"what is it", {}, "Collector current IC is 1.2 mA."},
+            {"how much is the supply voltage", {}, "VCC (supply voltage) is set to 12 V."},
+            {"set R1 to 2 kohm and what is R1",
+             {set("R1", "2", "kohm")},
+             "R1 (collector resistance) is set to 2 kohm."},
+            // Two answers are joined into one sentence.
+            {"what is vce and what is the theme", {}, "Collector-emitter voltage VCE is 4.8 V. The light theme."},
+            {"go home and where am i", {act::Home{}}, "On screen: the home page."},
+        });
+    expect_plans(patched(home_report(), "window", "theme", Value::string("dark")),
+                 {{"what is the theme", {}, "The dark theme."}, {"what's open", {}, "On screen: Control Systems."}});
+
+    const Value two_currents =
+        patched(bench_report(), "answer", "values",
+                answer_values({{"IC", "collector current", "1.2", "mA"}, {"IB", "base current", "12", "uA"}}));
+    expect_plans(two_currents, {{"what is the current", {}, "Which one: collector current (IC), base current (IB)?"},
+                                {"what is the base current", {}, "Base current IB is 12 uA."}});
+
+    Value refused = patched(bench_report(), "answer", "state", Value::string("refused"));
+    refused = patched(std::move(refused), "answer", "message", Value::string("the base divider starves the stage"));
+    expect_plans(
+        refused,
+        {{"what is the collector current", {}, "There is no collector current now: the base divider starves the stage"},
+         {"what is the answer", {}, "There is no number: the base divider starves the stage"}});
+    Value lag_refused = patched(refused, "answer", "values", Value::array());
+    lag_refused =
+        patched(std::move(lag_refused), "capability", "open", Value::string("control_systems/ctrl_lag_design"));
+    expect_plans(
+        lag_refused,
+        {{"what is the pole", {}, "There is no pole (rad/s) for these inputs: the base divider starves the stage"}});
+
+    const ScreenView page = screen_view_from_report(bench_report());
+    const ScreenView home = screen_view_from_report(home_report());
+    EXPECT_TRUE(answer_from_screen(words_of("what is the answer"), home).is_not_mine());
+    for (const char* clause :
+         {"what is the current with R1 = 5 kohm", "what is the big red shiny round heavy old collector current", "what",
+          "what is here", "what is shown", "what is the weather", "tell me a story"})
+        EXPECT_TRUE(answer_from_screen(words_of(clause), page).is_not_mine()) << clause;
+    EXPECT_EQ(value_sentence(ScreenValue{"K", "", "3", ""}), "K is 3.");
+    EXPECT_EQ(value_sentence(ScreenValue{"w", "\u00e9cart", "3", "rad/s"}), "\u00c9cart w is 3 rad/s.");
+}
+
 }  // namespace
 }  // namespace kestro
