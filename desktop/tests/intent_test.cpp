@@ -1424,5 +1424,58 @@ TEST(ScreenAnswers, WhereThemeValuesAndInputs) {
     EXPECT_EQ(value_sentence(ScreenValue{"w", "\u00e9cart", "3", "rad/s"}), "\u00c9cart w is 3 rad/s.");
 }
 
+// ---- The order of the steps and the real model -------------------------------------------------------------
+
+TEST(Interpreter, ClausesTwoReadersCouldTake) {
+    const Value enlarged = patched(figures_report(), "enlarged", "", Value::object({{"index", Value::integer(2)}}));
+    expect_plans(enlarged,
+                 {
+                     // The tab phrase comes before the figure reader.
+                     {"show the figures", {act::Tab{TabName::Figures}}, kNoSay},
+                     // Closing comes before the quit and figure readers' words.
+                     {"close", {act::Close{}}, kNoSay},
+                     {"next figure", {act::NextFigure{}}, kNoSay},
+                     // An answer from the screen, not a theme change.
+                     {"what is the theme", {}, "The light theme."},
+                     {"show me the explanation", {act::Tab{TabName::Explanation}}, "The collector current is 1.2 mA."},
+                     // Choosing comes before opening.
+                     {"open the second result", {act::Choose{2}}, kNoSay},
+                     {"enlarge figure 3 and zoom in on it", {enlarges(3).actions[0], enlarges(3).actions[0]}, kNoSay},
+                 });
+    expect_plans(bench_report(), {{"show me the circuit bigger", {enlarges(2).actions[0]}, kNoSay}});
+}
+
+TEST(Interpreter, OpensSearchesAndChoosesOnTheRealModel) {
+    const Action open_lag = act::Open{"control_systems", std::string("ctrl_lag_design")};
+    expect_plans(home_report(),
+                 {
+                     {"open the lag compensator and set beta to 20", {open_lag, set("beta", "20")}, kNoSay},
+                     {"take me to the Lag Compensator placement", {open_lag}, kNoSay},
+                     {"open the Rooth Table", {}, kNoSay, "no capability matches \"Rooth Table\" (try search)"},
+                     {"open the BJT", {}, kNoSay, "no capability matches \"BJT\" (try search)"},
+                     {"open the BJT and set R1 to 120 ohm, then show the figures",
+                      {},
+                      kNoSay,
+                      "no capability matches \"BJT\" (try search)"},
+                     {"open the lead compensator",
+                      {act::Search{"lead compensator"}},
+                      "Several capabilities match \"lead compensator\": Maximum phase lead of a lead compensator; Lead "
+                      "compensator design for a required phase lead. The search shows them; say \"choose 1\" (or "
+                      "another number)."},
+                     {"search for the lag compensator and choose the first result, then set beta to 20",
+                      {act::Search{"lag compensator"}, act::Choose{1}, set("beta", "20")},
+                      kNoSay},
+                 });
+}
+
+// Needs the figure chooser: until it draws figures, the rerun has none and
+// the last clause fails with "there are 0 figures, not 2".
+TEST(Interpreter, DISABLED_OpenSetAndEnlargeTheSecondFigureOfTheRerun) {
+    expect_plans(home_report(), {{"open the lag compensator, set beta to 20 and enlarge the second figure",
+                                  {act::Open{"control_systems", std::string("ctrl_lag_design")}, set("beta", "20"),
+                                   act::Enlarge{ItemRef::number(2)}},
+                                  kNoSay}});
+}
+
 }  // namespace
 }  // namespace kestro
