@@ -211,6 +211,7 @@ struct Fixture {
     Outputs outputs;
     std::function<std::uint64_t(const Inputs&)> work = [](const Inputs&) { return 0; };
     std::vector<double> a_seen;
+    std::vector<Inputs> seen;
     int calls = 0;
 
     explicit Fixture(Outputs f) : outputs(std::move(f)) {
@@ -221,6 +222,7 @@ struct Fixture {
             ++calls;
             const Inputs i = read_inputs(in);
             a_seen.push_back(i.x.count("a") ? i.x.at("a") : std::nan(""));
+            seen.push_back(i);
             for (std::uint64_t k = work(i); k > 0; --k)
                 if (!kz::WorkBudget::charge().ok()) return kz::ProcedureOutcome::failed();
             std::optional<std::vector<kz::OutputEntry>> out = outputs(i);
@@ -239,6 +241,7 @@ struct Fixture {
         const kz::Answer a = run(inputs);
         EXPECT_EQ(a.outcome, "SOLVED") << a.message;
         a_seen.clear();
+        seen.clear();
         calls = 0;
         return kz::answer_facts(model, "fig_fx", a, kz::output_records(model, "fig_fx", a), inputs);
     }
@@ -881,6 +884,297 @@ TEST(SweepRanges, OrderThinningAndLabels) {
     titled.unit = "1";
     titled.label = std::string(60, 'q');
     EXPECT_EQ(kz::sweep_axis_title(titled), "Q" + std::string(48, 'q') + "...");
+}
+
+// ---- Sweep planning --------------------------------------------------------------------
+
+// A runner that starts from a solved run costing 2000 units, without the clock.
+kz::FigureRunner solved_runner(Fixture& fx, std::uint64_t budget) {
+    return kz::make_figure_runner(fx.model, "fig_fx", std::nullopt, budget, std::nullopt,
+                                  std::optional<std::uint64_t>(2000), false);
+}
+
+std::vector<kz::SweepInput> collected(Fixture&, const kz::AnswerFacts& facts) {
+    return kz::collect_sweep_inputs(facts.inputs, facts.views);
+}
+
+std::string names_text(const std::vector<kz::SweepInput>& inputs) {
+    std::string out;
+    for (const kz::SweepInput& s : inputs) out += (out.empty() ? "" : " ") + kz::sweep_input_label(s);
+    return out;
+}
+
+Fixture::Outputs outputs_of(std::function<double(const Inputs&)> y, std::function<double(const Inputs&)> z,
+                            std::function<std::optional<std::string>(const Inputs&)> verdict = nullptr) {
+    return [y, z, verdict](const Inputs& in) -> std::optional<std::vector<kz::OutputEntry>> {
+        std::vector<kz::OutputEntry> out{{"y", number(y(in))}, {"z", number(z(in))}};
+        if (verdict)
+            if (auto v = verdict(in)) out.push_back({"verdict", Value::string(*v)});
+        return out;
+    };
+}
+
+double in_a(const Inputs& in) { return in.x.count("a") ? in.x.at("a") : 0.0; }
+double in_b(const Inputs& in) { return in.x.count("b") ? in.x.at("b") : 0.0; }
+double in_n(const Inputs& in) { return in.x.count("n") ? in.x.at("n") : 0.0; }
+
+TEST(SweepPlanning, KeepsOneInputInTenRemainingRuns) {
+    Fixture fx(linear);
+    const Value v12 = json_of("[1,2]");
+    const kz::AnswerFacts facts = fx.facts(
+        {text("a", "1 m"), {"b", InputValue::number(1)}, {"n", InputValue::integer(3)}, {"v", InputValue::json(v12)}});
+    ASSERT_EQ(collected(fx, facts).size(), 5u);
+    kz::FigureRunner r = solved_runner(fx, 25);
+    ASSERT_EQ(kz::remaining_runs(r), 25u);
+    EXPECT_EQ(names_text(kz::plan_sweep_inputs(r, facts, collected(fx, facts))), "a b");
+}
+
+TEST(SweepPlanning, FewRunsLeftMakeNoProbes) {
+    Fixture fx(linear);
+    const kz::AnswerFacts facts = fx.facts({text("a", "2 m"), {"n", InputValue::integer(40)}});
+    struct Case {
+        std::uint64_t budget;
+        bool integer_first;
+        const char* explicit_values;  // nullptr: none
+        bool logarithmic;
+    } cases[] = {
+        {8, false, nullptr, false},
+        {5, false, "1.4 2.6", false},
+        {2, true, "20 10 30 5 15 3 35 1", true},
+        {3, true, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        kz::FigureRunner r = solved_runner(fx, c.budget);
+        std::vector<kz::SweepInput> inputs = collected(fx, facts);
+        if (c.integer_first) std::swap(inputs[0], inputs[1]);
+        const std::vector<kz::SweepInput> planned = kz::plan_sweep_inputs(r, facts, inputs);
+        ASSERT_EQ(planned.size(), 1u);
+        EXPECT_EQ(planned[0].name, c.integer_first ? "n" : "a");
+        EXPECT_EQ(refs_text(planned[0].tracked), "y");
+        EXPECT_EQ(planned[0].explicit_values.has_value(), c.explicit_values != nullptr) << c.budget;
+        if (c.explicit_values) {
+            EXPECT_EQ(values_text(*planned[0].explicit_values), c.explicit_values);
+        }
+        EXPECT_EQ(planned[0].range == kz::RangeClass::Logarithmic, c.logarithmic);
+    }
+    EXPECT_EQ(fx.calls, 0);
+}
+
+TEST(SweepPlanning, ProbeBandsInOrderUntilOneMoves) {
+    struct Case {
+        double moves_beyond;  // |a - 5| beyond which y changes
+        const char* probed;
+        kz::RangeClass range;
+        std::optional<double> step;
+        bool kept;
+    } cases[] = {
+        {1.0, "3 7", kz::RangeClass::Plain, std::nullopt, true},
+        {0.7, "3 7", kz::RangeClass::Plain, std::nullopt, true},
+        {3.0, "3 7 4.5 5.5 4.95 5.05 4.5 5.5 4 6 -5 15", kz::RangeClass::Wide, std::nullopt, true},
+        {1e9, "3 7 4.5 5.5 4.95 5.05 4.5 5.5 4 6 -5 15 0.5 50 1.667 15", kz::RangeClass::Plain, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const double beyond = c.moves_beyond;
+        Fixture fx(outputs_of([beyond](const Inputs& in) { return std::fabs(in_a(in) - 5) > beyond ? 2.0 : 1.0; },
+                              [](const Inputs&) { return 0.0; }));
+        const kz::AnswerFacts facts = fx.facts({text("a", "5")});
+        kz::FigureRunner r = solved_runner(fx, 400);
+        const std::vector<kz::SweepInput> planned = kz::plan_sweep_inputs(r, facts, collected(fx, facts));
+        EXPECT_EQ(values_text(fx.a_seen), c.probed);
+        ASSERT_EQ(planned.size(), c.kept ? 1u : 0u) << c.probed;
+        if (!c.kept) continue;
+        EXPECT_EQ(planned[0].range, c.range);
+        EXPECT_EQ(planned[0].step, c.step);
+        EXPECT_EQ(refs_text(planned[0].tracked), "y");
+    }
+    // An integer input: pairs around x, then the outward band of at most 8 runs.
+    Fixture fx(outputs_of([](const Inputs& in) { return in_n(in) >= 60 ? 1.0 : 0.0; }, in_a));
+    const kz::AnswerFacts facts = fx.facts({text("a", "1"), {"n", InputValue::integer(40)}});
+    kz::FigureRunner r = solved_runner(fx, 400);
+    std::vector<kz::SweepInput> inputs = collected(fx, facts);
+    inputs.erase(inputs.begin());
+    EXPECT_TRUE(kz::plan_sweep_inputs(r, facts, inputs).empty());
+    std::string probed;
+    for (const Inputs& in : fx.seen) probed += (probed.empty() ? "" : " ") + kz::number_text(4, in_n(in));
+    EXPECT_EQ(probed, "24 56 39 41 38 42 37 43 36 44 34 46 39 41 38 42 37 43 36 44");
+}
+
+TEST(SweepPlanning, OrderTrackedValuesAndShade) {
+    // z moves with b only, y with a; the verdict turns with b.
+    Fixture fx(outputs_of(
+        [](const Inputs& in) { return 2 * in_a(in); }, [](const Inputs& in) { return in_a(in) + 10 * in_b(in); },
+        [](const Inputs& in) -> std::optional<std::string> { return in_b(in) > 1.2 ? "high" : "low"; }));
+    const kz::AnswerFacts facts = fx.facts({text("a", "1 m"), {"b", InputValue::number(1)}});
+    ASSERT_EQ(facts.text_output, "verdict");
+    kz::FigureRunner r = solved_runner(fx, 400);
+    const std::vector<kz::SweepInput> planned = kz::plan_sweep_inputs(r, facts, collected(fx, facts));
+    ASSERT_EQ(planned.size(), 2u);
+    EXPECT_EQ(planned[0].name, "b");  // the verdict changes: a score above 1
+    EXPECT_EQ(refs_text(planned[0].tracked), "z");
+    EXPECT_EQ(planned[0].shade, "verdict");
+    EXPECT_EQ(planned[1].name, "a");
+    EXPECT_EQ(refs_text(planned[1].tracked), "y");
+
+    // Equal scores keep the collected order.
+    Fixture twin(outputs_of([](const Inputs& in) { return in_a(in) + in_b(in); }, [](const Inputs&) { return 0.0; }));
+    const kz::AnswerFacts twin_facts = twin.facts({{"b", InputValue::number(1)}, text("a", "1")});
+    kz::FigureRunner tr = solved_runner(twin, 400);
+    EXPECT_EQ(names_text(kz::plan_sweep_inputs(tr, twin_facts, collected(twin, twin_facts))), "b a");
+
+    // An input that moves nothing is dropped.
+    Fixture still(outputs_of(in_a, in_a));
+    const kz::AnswerFacts still_facts = still.facts({{"b", InputValue::number(1)}, text("a", "1")});
+    kz::FigureRunner sr = solved_runner(still, 400);
+    EXPECT_EQ(names_text(kz::plan_sweep_inputs(sr, still_facts, collected(still, still_facts))), "a");
+}
+
+// ---- The sweep figure -------------------------------------------------------------------
+
+kz::SweepInput swept(const kz::AnswerFacts& facts, std::size_t index, std::vector<kz::ValueRef> tracked,
+                     std::optional<std::string> shade = std::nullopt) {
+    std::vector<kz::SweepInput> inputs = kz::collect_sweep_inputs(facts.inputs, facts.views);
+    EXPECT_GT(inputs.size(), index);
+    kz::SweepInput s = inputs[index];
+    s.tracked = std::move(tracked);
+    s.shade = std::move(shade);
+    return s;
+}
+
+const std::vector<kz::ValueRef> kY = {kz::ValueRef::scalar("y")};
+
+TEST(SweepFigure, RunsTheEndsFirstAndNeverTheUsersValue) {
+    Fixture fx(linear);
+    const kz::AnswerFacts facts = fx.facts({text("a", "2 m")});
+    kz::FigureRunner r = solved_runner(fx, 400);
+    const auto drawing = kz::sweep_figure(r, facts, swept(facts, 0, kY), 9);
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(values_text(fx.a_seen), "0.5 3.5 1.25 2.75 0.875 1.625 2.375 3.125");
+    EXPECT_EQ(drawing->title, "Natural frequency as side length varies");
+    EXPECT_EQ(drawing->description,
+              "Natural frequency as a runs from 0.5 to 3.5 m, every other input as you entered it (9 solutions). "
+              "Marked: your a = 2 m gives y = 4.");
+    EXPECT_NE(drawing->body.find("Natural frequency (m)"), std::string::npos);  // the y title
+
+    fx.a_seen.clear();
+    kz::FigureRunner three = solved_runner(fx, 400);
+    ASSERT_TRUE(kz::sweep_figure(three, facts, swept(facts, 0, kY), 2));
+    EXPECT_EQ(values_text(fx.a_seen), "0.5 3.5");
+}
+
+TEST(SweepFigure, UnansweredValuesAndRefinement) {
+    // No y below 0 and none at 4: the range starts at the first answered value.
+    Fixture fx([](const Inputs& in) -> std::optional<std::vector<kz::OutputEntry>> {
+        if (in_a(in) == 4) return std::nullopt;
+        return linear(in);
+    });
+    const kz::AnswerFacts facts = fx.facts({text("a", "2")});
+    kz::SweepInput wide = swept(facts, 0, kY);
+    wide.range = kz::RangeClass::Wide;
+    kz::FigureRunner r = solved_runner(fx, 400);
+    auto drawing = kz::sweep_figure(r, facts, wide, 9);
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(drawing->description,
+              "Natural frequency as a runs from 0 to 6 m, every other input as you entered it (6 solutions). Values "
+              "in this range where the inputs admit no answer (1 of 7) are left out. Marked: your a = 2 m gives y = "
+              "4.");
+
+    // Answers only near the user's value: a second pass between the answered neighbours.
+    Fixture narrow([](const Inputs& in) -> std::optional<std::vector<kz::OutputEntry>> {
+        if (std::fabs(in_a(in) - 2) > 0.4) return std::nullopt;
+        return linear(in);
+    });
+    const kz::AnswerFacts narrow_facts = narrow.facts({text("a", "2")});
+    kz::FigureRunner nr = solved_runner(narrow, 400);
+    drawing = kz::sweep_figure(nr, narrow_facts, swept(narrow_facts, 0, kY), 9);
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(narrow.calls, 8 + 24);
+    for (std::size_t i = 8; i < narrow.a_seen.size(); ++i) {
+        EXPECT_GT(narrow.a_seen[i], 1.25);
+        EXPECT_LT(narrow.a_seen[i], 2.75);
+    }
+    EXPECT_NE(drawing->description.find("runs from 1.61 to 2.39 m,"), std::string::npos) << drawing->description;
+}
+
+TEST(SweepFigure, FlatValuesAndCategories) {
+    const auto verdict_by = [](int kinds) {
+        return [kinds](const Inputs& in) -> std::optional<std::string> {
+            const int k = static_cast<int>(std::floor(in_a(in) * kinds / 4.0));
+            return kinds == 2 ? (k == 0 ? "no" : "yes") : "v" + std::to_string(k);
+        };
+    };
+    struct Case {
+        bool flat;
+        int kinds;
+        std::optional<std::string> drawing;  // the title
+        bool shaded;
+    } cases[] = {
+        {true, 0, std::nullopt, false},
+        {true, 2, "Stability verdict as side length varies", true},
+        {true, 5, std::nullopt, false},
+        {false, 5, "Natural frequency as side length varies", false},
+    };
+    for (const Case& c : cases) {
+        const bool flat = c.flat;
+        Fixture fx(
+            outputs_of([flat](const Inputs& in) { return flat ? 1.0 : in_a(in); }, in_a,
+                       c.kinds ? verdict_by(c.kinds) : std::function<std::optional<std::string>(const Inputs&)>()));
+        const kz::AnswerFacts facts = fx.facts({text("a", "2")});
+        kz::SweepInput input = swept(facts, 0, kY, c.kinds ? std::optional<std::string>("verdict") : std::nullopt);
+        input.range = kz::RangeClass::Wide;  // -2 .. 6
+        kz::FigureRunner r = solved_runner(fx, 400);
+        const auto drawing = kz::sweep_figure(r, facts, input, 9);
+        ASSERT_EQ(drawing.has_value(), c.drawing.has_value()) << c.kinds;
+        if (!drawing) continue;
+        EXPECT_EQ(drawing->title, *c.drawing);
+        EXPECT_EQ(drawing->description.find("Shaded by") != std::string::npos, c.shaded) << drawing->description;
+        if (c.shaded) {
+            EXPECT_EQ(drawing->description,
+                      "Stability verdict as a runs from -2 to 6 m, every other input as you entered it (9 solutions). "
+                      "Shaded by stability verdict: yes, no.");
+            EXPECT_EQ(drawing->body.find("kzp-c\""), std::string::npos);  // no line
+        }
+    }
+}
+
+TEST(SweepFigure, TooSlowValuesAndAMissingOwnValue) {
+    Fixture fx(linear);
+    // Runs at 0.5 and 1.25 charge more than the cap of a run (45000 units).
+    fx.work = [](const Inputs& in) { return in_a(in) == 0.5 || in_a(in) == 1.25 ? 100000u : 0u; };
+    const kz::AnswerFacts facts = fx.facts({text("a", "2")});
+    kz::FigureRunner r = kz::make_figure_runner(fx.model, "fig_fx", std::nullopt, std::nullopt, std::nullopt,
+                                                std::optional<std::uint64_t>(2000), false);
+    const auto drawing = kz::sweep_figure(r, facts, swept(facts, 0, kY), 9);
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(r.cut_off_runs, 2u);
+    EXPECT_EQ(drawing->description,
+              "Natural frequency as a runs from 0.875 to 3.5 m, every other input as you entered it (7 solutions). 1 "
+              "value that would take too long to compute here is left out. Marked: your a = 2 m gives y = 4.");
+
+    // The solved run lacks the tracked number: no marker.
+    Fixture gap([](const Inputs& in) -> std::optional<std::vector<kz::OutputEntry>> {
+        if (in_a(in) == 2) return std::vector<kz::OutputEntry>{{"z", number(1)}};
+        return linear(in);
+    });
+    kz::AnswerFacts gap_facts = gap.facts({text("a", "2")});
+    gap_facts.outputs.push_back(kz::OutputRecord{"y", "m", std::string(40, 'w'), Value::null()});
+    kz::FigureRunner gr = solved_runner(gap, 400);
+    const auto unmarked = kz::sweep_figure(gr, gap_facts, swept(gap_facts, 0, kY), 9);
+    ASSERT_TRUE(unmarked);
+    EXPECT_EQ(unmarked->description.find("Marked"), std::string::npos);
+    EXPECT_NE(unmarked->body.find(">y (m)<"), std::string::npos);  // a long label gives way to the name
+}
+
+TEST(SweepFigure, OutwardSteps) {
+    Fixture fx(outputs_of(in_n, in_n));
+    const kz::AnswerFacts facts = fx.facts({text("a", "1"), {"n", InputValue::integer(2)}});
+    kz::SweepInput input = swept(facts, 1, kY);
+    input.range = kz::RangeClass::Outward;
+    input.min = 0.0;
+    kz::FigureRunner r = solved_runner(fx, 400);
+    ASSERT_TRUE(kz::sweep_figure(r, facts, input, 24));
+    std::string tried;
+    for (const Inputs& in : fx.seen) tried += (tried.empty() ? "" : " ") + kz::number_text(4, in_n(in));
+    EXPECT_EQ(tried, "1 3 0 4 5 6 7 8 9 10 11 12 13 14 15");
 }
 
 }  // namespace
