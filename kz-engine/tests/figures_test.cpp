@@ -1177,4 +1177,213 @@ TEST(SweepFigure, OutwardSteps) {
     EXPECT_EQ(tried, "1 3 0 4 5 6 7 8 9 10 11 12 13 14 15");
 }
 
+// ---- The grid over two inputs ------------------------------------------------------
+
+struct GridCase {
+    std::uint64_t budget;
+    int calls;
+    std::optional<std::string> description_start;
+};
+
+TEST(GridFigure, SizeFollowsTheRemainingRuns) {
+    const GridCase cases[] = {
+        {400, 121, "Stability verdict for 121 11 x 11 combinations of a and b around your inputs"},
+        {30, 25, "Stability verdict for 25 5 x 5 combinations of a and b around your inputs"},
+        {24, 0, std::nullopt},
+    };
+    for (const GridCase& c : cases) {
+        Fixture fx(outputs_of(in_a, in_b, [](const Inputs& in) -> std::optional<std::string> {
+            return in_a(in) + in_b(in) > 3 ? "unstable" : "stable";
+        }));
+        const kz::AnswerFacts facts = fx.facts({text("a", "2"), {"b", InputValue::number(1.5)}});
+        const kz::SweepInput a = swept(facts, 0, kY, std::string("verdict"));
+        const kz::SweepInput b = swept(facts, 1, kY);
+        kz::FigureRunner r = solved_runner(fx, c.budget);
+        const auto drawing = kz::grid_figure(r, facts, a, b);
+        EXPECT_EQ(fx.calls, c.calls) << c.budget;  // every combination, the user's own included
+        ASSERT_EQ(drawing.has_value(), c.description_start.has_value()) << c.budget;
+        if (!drawing) continue;
+        EXPECT_EQ(drawing->title, "Stability verdict over a and b");
+        EXPECT_EQ(drawing->description.rfind(*c.description_start, 0), 0u) << drawing->description;
+        EXPECT_NE(drawing->description.find("the ring marks your inputs, which give unstable. Blank cells admit no "
+                                            "answer."),
+                  std::string::npos);
+    }
+}
+
+TEST(GridFigure, CategoriesAndCells) {
+    struct Case {
+        int categories;  // distinct verdicts along a
+        int answered;    // runs that answer (0: all)
+        bool drawn;
+        int calls;
+    } cases[] = {
+        {1, 0, false, 121},
+        {5, 0, false, 0},  // the fifth category ends the grid early
+        {2, 7, false, 121},
+        {2, 8, true, 121},
+    };
+    for (const Case& c : cases) {
+        int answered = 0;
+        const int kinds = c.categories;
+        const int limit = c.answered;
+        Fixture fx([&answered, kinds, limit](const Inputs& in) -> std::optional<std::vector<kz::OutputEntry>> {
+            if (limit && ++answered > limit) return std::nullopt;
+            const int k = static_cast<int>(std::floor(in_a(in) * kinds / 3.6)) % kinds;
+            return std::vector<kz::OutputEntry>{{"y", number(in_a(in))},
+                                                {"verdict", Value::string("v" + std::to_string(k))}};
+        });
+        const kz::AnswerFacts facts = fx.facts({text("a", "2"), {"b", InputValue::number(1.5)}});
+        answered = 0;
+        const kz::SweepInput a = swept(facts, 0, kY, std::string("verdict"));
+        const kz::SweepInput b = swept(facts, 1, kY);
+        kz::FigureRunner r = solved_runner(fx, 400);
+        const auto drawing = kz::grid_figure(r, facts, a, b);
+        EXPECT_EQ(drawing.has_value(), c.drawn) << c.categories << " " << c.answered;
+        if (c.calls) {
+            EXPECT_EQ(fx.calls, c.calls);
+        } else {
+            EXPECT_LT(fx.calls, 121);
+        }
+        if (drawing) {
+            EXPECT_EQ(drawing->description.rfind("Stability verdict for 8 11 x 11", 0), 0u) << drawing->description;
+        }
+    }
+    // Without a category output there are no cells to draw.
+    Fixture fx(linear);
+    const kz::AnswerFacts facts = fx.facts({text("a", "2"), {"b", InputValue::number(1.5)}});
+    kz::FigureRunner r = solved_runner(fx, 400);
+    EXPECT_FALSE(kz::grid_figure(r, facts, swept(facts, 0, kY), swept(facts, 1, kY)));
+}
+
+// ---- The chooser ----------------------------------------------------------------------
+
+kz::Figure native_figure(const std::string& word, const std::string& svg_extra = "") {
+    return kz::Figure{"fig-fx-" + word, word, word, "<svg>" + svg_extra + "</svg>", word};
+}
+
+std::vector<kz::Figure> choose(Fixture& fx, const std::vector<GivenPair>& inputs, std::optional<std::uint64_t> budget,
+                               bool cached, kz::ChooserRecord* record = nullptr) {
+    std::optional<kz::CachedRun> run;
+    if (cached) run = kz::CachedRun{"", fx.run(inputs), 2000};
+    fx.calls = 0;
+    fx.a_seen.clear();
+    fx.seen.clear();
+    return kz::choose_figures(fx.model, "fig_fx", inputs, std::nullopt, budget, std::nullopt, std::move(run), false,
+                              record);
+}
+
+std::string slugs_text(const std::vector<kz::Figure>& figures) {
+    std::string out;
+    for (const kz::Figure& f : figures) out += (out.empty() ? "" : " ") + f.slug + ":" + f.kind;
+    return out;
+}
+
+TEST(FigureChooser, KeepsFourNativeFiguresWithoutBrokenNumbers) {
+    Fixture fx(linear);
+    fx.model.native_figures = [](kz::FigureContext& context) {
+        EXPECT_EQ(context.evaluations, 0u);
+        EXPECT_EQ(context.budget, 400u);
+        EXPECT_NE(context.run, nullptr);
+        for (int i = 0; i < 3; ++i) kz::solve_with_overrides(context, {});
+        return std::vector<kz::Figure>{native_figure("one"),
+                                       native_figure("two", "<path d=\"MNaN,1\"/>"),
+                                       native_figure("three"),
+                                       native_figure("four", "<text>inf</text>"),
+                                       native_figure("five"),
+                                       native_figure("six"),
+                                       native_figure("seven", "<rect width=\"inf\"/>"),
+                                       native_figure("eight", "<rect x=\"-inf\"/>")};
+    };
+    kz::ChooserRecord record;
+    const std::vector<kz::Figure> figures =
+        choose(fx, {text("a", "2 m"), {"b", InputValue::number(1)}}, 400u, true, &record);
+    EXPECT_EQ(slugs_text(figures),
+              "fig-fx-one:one fig-fx-three:three fig-fx-four:four fig-fx-five:five fig-fx-live-1:curve "
+              "fig-fx-live-2:curve");
+    EXPECT_EQ(record.native_evaluations, 3u);
+    EXPECT_EQ(record.own_runs, static_cast<std::uint64_t>(fx.calls - 3));
+    EXPECT_EQ(record.cut_off_runs, 0u);
+    for (const kz::Figure& f : figures) {
+        if (f.slug.find("live") == std::string::npos) continue;
+        EXPECT_EQ(kz::test_svg::figure_problems(f.svg), "") << f.slug;
+        EXPECT_NE(f.caption.find(" Your inputs: a = 2 m, b = 1.0."), std::string::npos) << f.caption;
+    }
+    // Broken figures are recognised as the kit writes them.
+    for (const auto& broken : {native_figure("x", "<path d=\"MNaN,1\"/>"), native_figure("x", "<rect width=\"inf\"/>"),
+                               native_figure("x", "<rect x=\"-inf\"/>")})
+        EXPECT_TRUE(broken.svg.find("NaN") != std::string::npos || broken.svg.find("inf\"") != std::string::npos);
+}
+
+TEST(FigureChooser, SweepsTheStrongestInputsFirst) {
+    // y moves with a, z more strongly with b.
+    Fixture fx(outputs_of([](const Inputs& in) { return 2 * in_a(in); },
+                          [](const Inputs& in) { return in_a(in) + std::exp(5 * in_b(in)); }));
+    const std::vector<kz::Figure> figures = choose(fx, {text("a", "2 m"), {"b", InputValue::number(1)}}, 400u, true);
+    ASSERT_EQ(figures.size(), 2u);
+    EXPECT_EQ(figures[0].title, "Ratio as second factor varies");
+    EXPECT_EQ(figures[1].title, "Natural frequency as side length varies");
+    EXPECT_NE(figures[0].svg.find("id=\"kzr-fig-fx-1-t\""), std::string::npos);
+    EXPECT_EQ(kz::test_svg::figure_problems(figures[1].svg), "");
+    EXPECT_NE(std::find(fx.a_seen.begin(), fx.a_seen.end(), 2.0), fx.a_seen.end());  // b's sweep keeps a = 2
+
+    // A vector entry is a sensitivity.
+    const Value v = json_of("[1,2]");
+    const std::vector<kz::Figure> entries = choose(fx, {text("a", "2 m"), {"v", InputValue::json(v)}}, 400u, true);
+    EXPECT_EQ(slugs_text(entries), "fig-fx-live-1:curve");
+}
+
+TEST(FigureChooser, MapsACategoryOverTwoInputs) {
+    Fixture fx(outputs_of(in_a, in_b, [](const Inputs& in) -> std::optional<std::string> {
+        return in_a(in) + in_b(in) > 3 ? "unstable" : "stable";
+    }));
+    const std::vector<kz::Figure> figures = choose(fx, {text("a", "2"), {"b", InputValue::number(1.5)}}, 400u, true);
+    ASSERT_EQ(slugs_text(figures), "fig-fx-live-1:curve fig-fx-live-2:decision fig-fx-live-3:curve");
+    EXPECT_EQ(figures[1].title, "Stability verdict over a and b");
+    for (const kz::Figure& f : figures) EXPECT_EQ(kz::test_svg::figure_problems(f.svg), "") << f.slug;
+    EXPECT_LE(fx.calls, 400);
+}
+
+TEST(FigureChooser, FirstRunAndSpentBudgets) {
+    Fixture fx(linear);
+    // Not cached: the capability is run first, with the user's inputs.
+    const std::vector<kz::Figure> figures = choose(fx, {text("a", "2 m")}, 400u, false);
+    ASSERT_EQ(figures.size(), 1u);
+    ASSERT_FALSE(fx.a_seen.empty());
+    EXPECT_EQ(fx.a_seen[0], 2.0);
+    EXPECT_EQ(std::count(fx.a_seen.begin(), fx.a_seen.end(), 2.0), 1);
+
+    // A handed-in run that is not solved is run again.
+    kz::CachedRun refused{"", kz::refusal_answer("INVALID_INPUT", "no"), 10};
+    fx.a_seen.clear();
+    EXPECT_EQ(
+        kz::choose_figures(fx.model, "fig_fx", {text("a", "2 m")}, std::nullopt, 400u, std::nullopt, refused, false)
+            .size(),
+        1u);
+    EXPECT_EQ(fx.a_seen[0], 2.0);
+
+    // One run allowed: the first run spends it, so nothing varies an input.
+    EXPECT_TRUE(choose(fx, {text("a", "2 m")}, 1u, false).empty());
+    EXPECT_EQ(fx.calls, 1);
+    // A first run without an answer gives no figures.
+    EXPECT_TRUE(choose(fx, {text("a", "x m")}, 400u, false).empty());
+
+    // An answer without output rows gives nothing, native figures included.
+    Fixture empty([](const Inputs&) { return std::vector<kz::OutputEntry>{}; });
+    empty.model.native_figures = [](kz::FigureContext&) { return std::vector<kz::Figure>{native_figure("one")}; };
+    EXPECT_TRUE(choose(empty, {text("a", "2 m")}, 400u, true).empty());
+}
+
+TEST(FigureChooser, CutOffRunsAreRecorded) {
+    Fixture fx(linear);
+    fx.work = [](const Inputs& in) { return std::fabs(in_a(in) - 3) < 0.2 ? 1000000u : 0u; };
+    kz::ChooserRecord record;
+    const std::vector<kz::Figure> figures = choose(fx, {text("a", "2 m")}, std::nullopt, true, &record);
+    ASSERT_FALSE(figures.empty());
+    EXPECT_GT(record.cut_off_runs, 0u);
+    EXPECT_LE(record.own_runs, 120u);
+    EXPECT_NE(figures[0].caption.find("that would take too long to compute here"), std::string::npos)
+        << figures[0].caption;
+}
+
 }  // namespace
