@@ -39,7 +39,9 @@ TEST(AnswerFigures, EveryStructuredExampleGetsDrawableFigures) {
         const std::optional<std::string> example = ctrl_test::example_request(p.structured_example);
         ASSERT_TRUE(example) << p.key;
         Value request = parsed(*example);
+        // Without the clock, and a budget of runs that keeps the sanitizer build quick.
         request.set("clock", Value::boolean(false));
+        request.set("budget", Value::integer(30));
         ASSERT_EQ(run_and_remember(request).outcome, "SOLVED") << p.key;
 
         const Value list = parsed(kz::figures_json(model, kz::json::write(request)));
