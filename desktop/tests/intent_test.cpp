@@ -1346,15 +1346,23 @@ TEST(WindowControl, TabsPausesAndScrolling) {
                      {"scroll the results down", {scroll("inputs", ScrollAmount::points(300.0f))}, kNoSay},
                      {"go home and scroll down", {act::Home{}, scroll("home", ScrollAmount::points(300.0f))}, kNoSay},
                  });
-    expect_plans(home_report(), {
-                                    {"show the inputs", {}, kNoSay, "no capability is open (open one first)"},
-                                    {"page down", {scroll("model", ScrollAmount::points(300.0f))}, kNoSay},
-                                });
+    expect_plans(home_report(),
+                 {
+                     {"resize to 1280 by 800", {act::Resize{1280.0f, 800.0f}}, kNoSay},
+                     {"resize the window to 1600x1000", {act::Resize{1600.0f, 1000.0f}}, kNoSay},
+                     {"make the window size 7680 X 4320", {act::Resize{7680.0f, 4320.0f}}, kNoSay},
+                     {"resize to 320 x 200", {}, kNoSay, "320x200: the window is between 640x480 and 7680x4320"},
+                     {"show the inputs", {}, kNoSay, "no capability is open (open one first)"},
+                     {"page down", {scroll("model", ScrollAmount::points(300.0f))}, kNoSay},
+                 });
     const ScreenView page = screen_view_from_report(bench_report());
     EXPECT_TRUE(read_tab(words_of("show me inputs"), page).is_not_mine());
     for (const char* clause : {"wait 3 us", "hold on", "wait for the weather"})
         EXPECT_TRUE(read_pause(words_of(clause)).is_not_mine()) << clause;
     EXPECT_TRUE(read_scroll(words_of("the page down"), "capability").is_not_mine());
+    for (const char* clause :
+         {"resize to 1280", "set the window to 1280 800", "resize to 4294967296 by 800", "resize to 1280 by 800 by 2"})
+        EXPECT_TRUE(read_resize(words_of(clause)).is_not_mine()) << clause;
     // An explanation tab with no explanation on screen says nothing.
     ScreenView bare = page;
     bare.explanation.reset();

@@ -146,6 +146,9 @@ constexpr std::array<std::string_view, 3> kPauseWords = {"pause", "wait", "hold"
 constexpr std::array<std::string_view, 2> kDonePhrases = {"until done", "until it is done"};
 constexpr std::uint64_t kLongestWaitMs = 600000;
 
+constexpr std::array<std::string_view, 3> kResizeWords = {"size", "resize", "window"};
+constexpr std::array<std::string_view, 2> kSizeSeparators = {"x", "by"};
+
 constexpr std::array<std::string_view, 3> kTopWords = {"top", "start", "beginning"};
 constexpr std::array<std::string_view, 2> kBottomWords = {"bottom", "end"};
 constexpr float kScrollStep = 300.0f;
@@ -370,9 +373,16 @@ ClauseOutcome read_pause(WordSpan clause) {
     return ClauseOutcome::not_mine();
 }
 
-ClauseOutcome read_resize(WordSpan) {
-    // Waits for the window-size reader it shares with scripts.
-    return ClauseOutcome::not_mine();
+ClauseOutcome read_resize(WordSpan clause) {
+    if (!has_any(clause, kResizeWords)) return ClauseOutcome::not_mine();
+    std::vector<std::uint64_t> numbers;
+    for (const CommandWord& w : clause)
+        if (!w.lower.starts_with('+'))
+            if (const auto n = read_whole(w.lower); n && *n <= 0xFFFFFFFFu) numbers.push_back(*n);
+    if (numbers.size() != 2 || !has_any(clause, kSizeSeparators)) return ClauseOutcome::not_mine();
+    const auto size = parse_window_size(std::to_string(numbers[0]) + "x" + std::to_string(numbers[1]));
+    if (!size.ok()) return ClauseOutcome::fail(size.error());
+    return ClauseOutcome::one(act::Resize{size.value().width, size.value().height});
 }
 
 ClauseOutcome read_scroll(WordSpan clause, std::string_view view_name) {
