@@ -1,7 +1,10 @@
 // English commands: words and clauses, politeness and refusals, number and
-// unit words, the screen view, input matching, and the set, change, compute,
-// reset and solve-for clauses, read against state reports of the home view,
-// of the lag compensator page and of a page with made-up circuit inputs.
+// unit words, the screen view, input matching, the set, change, compute,
+// reset and solve-for clauses, opening, searching and choosing, figures, the
+// window phrases and controls and the answers from the screen, read against
+// state reports of the model view, of the lag compensator page and of pages
+// with made-up circuit inputs (one of them with three figures, five search
+// results and three other readings).
 #include <gtest/gtest.h>
 
 #include <cmath>
