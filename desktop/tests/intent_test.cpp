@@ -497,7 +497,7 @@ TEST(ScreenView, RefreshRerunsOnlyADirtyView) {
 }
 
 // Needs the figure chooser: until it draws figures, every run has none.
-TEST(ScreenView, DISABLED_RefreshAfterOpenAndSetListsTheNewFigureTitles) {
+TEST(ScreenView, RefreshAfterOpenAndSetListsTheNewFigureTitles) {
     ScreenView view = screen_view_from_report(home_report());
     apply_to_screen_view(view, act::Open{"control_systems", "ctrl_lag_design"});
     apply_to_screen_view(view, set("beta", "20"));
