@@ -1480,13 +1480,22 @@ TEST(Interpreter, OpensSearchesAndChoosesOnTheRealModel) {
                  });
 }
 
-// Needs the figure chooser: until it draws figures, the rerun has none and
-// the last clause fails with "there are 0 figures, not 2".
-TEST(Interpreter, DISABLED_OpenSetAndEnlargeTheSecondFigureOfTheRerun) {
+// The figure clause reruns the changed capability and names a figure of
+// that run.
+TEST(Interpreter, OpenSetAndEnlargeTheSecondFigureOfTheRerun) {
     expect_plans(home_report(), {{"open the lag compensator, set beta to 20 and enlarge the second figure",
                                   {act::Open{"control_systems", std::string("ctrl_lag_design")}, set("beta", "20"),
                                    act::Enlarge{ItemRef::number(2)}},
-                                  kNoSay}});
+                                  kNoSay},
+                                 // By the words of a title of the rerun.
+                                 {"open the lag compensator, set beta to 20 and show the zero bigger",
+                                  {act::Open{"control_systems", std::string("ctrl_lag_design")}, set("beta", "20"),
+                                   act::Enlarge{ItemRef::number(2)}},
+                                  kNoSay},
+                                 {"open the lag compensator, set beta to 20 and enlarge the 4th figure",
+                                  {},
+                                  kNoSay,
+                                  "there are 3 figures, not 4"}});
 }
 
 }  // namespace
