@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ctrl/lib.h"
+#include "kestro/math.h"
 #include "kestro/search.h"
 #include "kz/panic.h"
 
@@ -58,9 +59,6 @@ void* run_body(void* arg) {
     (*static_cast<std::function<void()>*>(arg))();
     return nullptr;
 }
-
-// The typeset check until the formula layout is in: the structural check.
-std::optional<std::string> structural_check(const kz::json::Value& tree, float) { return check_formula(tree); }
 
 struct SharedTallies {
     std::mutex mutex;
@@ -333,7 +331,19 @@ SelftestRun run_selftest_quietly() {
             }
             return keys;
         });
-        run.math = tally_formulas(*descriptor, "control_systems", structural_check);
+        // The window's fonts on a toolkit context of the self-test's own,
+        // measured inside one frame as the window measures them.
+        const Clock::time_point math_start = Clock::now();
+        HeadlessGui gui;
+        gui.begin_frame();
+        run.math = tally_formulas(*descriptor, "control_systems",
+                                  [&](const kz::json::Value& tree, float size) -> std::optional<std::string> {
+                                      auto result = check_typesets(gui.fonts(), tree, size);
+                                      if (auto* failure = std::get_if<std::string>(&result)) return *failure;
+                                      return std::nullopt;
+                                  });
+        gui.end_frame();
+        run.math.ms = ms_since(math_start);
     }
     run.seconds = ms_since(start) / 1000.0;
     return run;
