@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "kz/panic.h"
@@ -170,9 +171,16 @@ TEST(SelftestReport, ThreadCount) {
 }
 
 TEST(Selftest, RunsTheWholeModel) {
+    unsetenv("KESTRO_SELFTEST_VERBOSE");
+    int seen = 0;
+    const kz::PanicHook previous = kz::set_panic_hook([&](std::string_view) { ++seen; });
     testing::internal::CaptureStdout();
     const int status = run_selftest();
     const std::string out = testing::internal::GetCapturedStdout();
+    // The hook that was installed before is back afterwards.
+    EXPECT_THROW(kz::panic("after the self-test"), kz::Panic);
+    EXPECT_EQ(seen, 1);
+    kz::set_panic_hook(previous);
     EXPECT_EQ(out.rfind("KESTRO Control Systems 1.5.0 self-test: 1 models\n", 0), 0u) << out;
     const bool passed = out.find("=> PASS\n") != std::string::npos;
     EXPECT_EQ(status, passed ? 0 : 1) << out;
@@ -180,6 +188,18 @@ TEST(Selftest, RunsTheWholeModel) {
     EXPECT_NE(out.find("SUMMARY models=1 capabilities=97 "), std::string::npos) << out;
     EXPECT_NE(out.find("\nASK example_questions="), std::string::npos);
     EXPECT_NE(out.find("\nMATH formulas=97 "), std::string::npos);
+}
+
+TEST(SelftestDeathTest, VerboseNamesEachModelOnStandardError) {
+    EXPECT_EXIT(
+        {
+            setenv("KESTRO_SELFTEST_VERBOSE", "", 1);
+            testing::internal::CaptureStdout();
+            const int status = run_selftest();
+            (void)testing::internal::GetCapturedStdout();
+            std::exit(status == 0 || status == 1 ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "start control_systems\n");
 }
 
 }  // namespace
