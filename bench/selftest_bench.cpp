@@ -22,14 +22,16 @@ int main() {
     const kestro::SelftestRun run = kestro::run_selftest_quietly();
     std::string out =
         kestro::selftest_header(kestro::app_name(), kestro::native_models().size()) + kestro::selftest_report(run);
-    double solve = 0.0, figures = 0.0, models = 0.0;
+    double solve = 0.0, figures = 0.0, drawing = 0.0, models = 0.0;
     for (const kestro::ModelTally& t : run.tallies) {
         solve += t.solve_ms;
         figures += t.figures_ms;
+        drawing += t.drawing_ms;
         models += t.model_ms;
     }
     out += "split total_ms=" + ms(run.seconds * 1000.0) + " models_ms=" + ms(models) + " solve_ms=" + ms(solve) +
-           " figures_ms=" + ms(figures) + " ask_ms=" + ms(run.ask.ms) + " math_ms=" + ms(run.math.ms) + "\n";
+           " figures_ms=" + ms(figures) + " (drawing_ms=" + ms(drawing) + ") ask_ms=" + ms(run.ask.ms) +
+           " math_ms=" + ms(run.math.ms) + "\n";
     std::fputs(out.c_str(), stdout);
     return kestro::selftest_passed(run) ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "ctrl/lib.h"
 #include "kestro/math.h"
 #include "kestro/search.h"
+#include "kz/figures.h"
 #include "kz/panic.h"
 
 namespace kestro {
@@ -95,7 +96,12 @@ CapabilityOutcome test_capability(const NativeModel& model, std::string_view key
     out.answer = std::move(run.answer);
     if (out.answer.solved) {
         const Clock::time_point drawing = Clock::now();
-        out.figures = build_figures(model.model, run.request, false, 1.0f);
+        // build_figures in its two steps, to tell the figure list's re-runs
+        // from the drawing.
+        const std::string list = kz::figures_json(model.model(), run.request);
+        const Clock::time_point raster = Clock::now();
+        out.figures = figures_from_json(list, false, 1.0f);
+        out.drawing_ms = ms_since(raster);
         out.figures_ms = ms_since(drawing);
     }
     return out;
@@ -127,6 +133,7 @@ ModelTally tally_capabilities(std::size_t index, std::string_view model_id, cons
         }
         tally.solve_ms += outcome->solve_ms;
         tally.figures_ms += outcome->figures_ms;
+        tally.drawing_ms += outcome->drawing_ms;
         if (!outcome->has_page) {
             tally.not_answered.push_back(label + ": not in the model's data");
         } else if (outcome->answer.solved) {

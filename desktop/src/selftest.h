@@ -36,7 +36,8 @@ struct ModelTally {
     double model_ms = 0.0;
     // Where the time went, summed over the capabilities (for the benchmark).
     double solve_ms = 0.0;
-    double figures_ms = 0.0;
+    double figures_ms = 0.0;  // the figure lists and their drawing
+    double drawing_ms = 0.0;  // the drawing alone
 };
 
 struct AskTally {
@@ -71,6 +72,7 @@ struct CapabilityOutcome {
     std::vector<FigureEntry> figures;
     double solve_ms = 0.0;
     double figures_ms = 0.0;
+    double drawing_ms = 0.0;
 };
 using CapabilityTest = std::function<CapabilityOutcome(std::string_view key)>;
 
