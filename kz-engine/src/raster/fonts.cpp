@@ -49,9 +49,7 @@ KZ_EMBED_FONT(dejavu_serif_bold, KZ_FONT_DEJAVU_SERIF_BOLD)
 // Fontconfig keeps the patterns of the loaded faces in caches it never frees;
 // under the leak sanitizer these would fail every program that draws. The
 // sanitizer reads this hook of its own at exit (it is unused otherwise).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 namespace kz {
