@@ -22,6 +22,22 @@ TEST(PanicDeathTest, TheHookSeesTheMessageFirst) {
         "hook saw broken\npanicked: broken");
 }
 
+// Panics from a known line of this file.
+constexpr unsigned kPanicLine = __LINE__ + 1;
+[[noreturn]] void panic_at_known_line() { kz::panic("broken"); }
+
+TEST(PanicDeathTest, TheHookReadsTheCallersLocation) {
+    EXPECT_DEATH(
+        {
+            kz::set_panic_hook([](std::string_view) {
+                fprintf(stderr, "at %s line %u\n", kz::panic_location().file_name(),
+                        static_cast<unsigned>(kz::panic_location().line()));
+            });
+            panic_at_known_line();
+        },
+        "panic_test.cpp line " + std::to_string(kPanicLine) + "\npanicked: broken");
+}
+
 TEST(PanicDeathTest, ReadingTheOtherSideOfAResultIsADefect) {
     const kz::Result<int> error = kz::value_error("no");
     const kz::Result<int> value = 1;
