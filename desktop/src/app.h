@@ -13,11 +13,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "imgui.h"
 
 namespace kestro {
 
@@ -192,11 +195,224 @@ RendererOrder renderer_order_for(const LaunchSettings& settings, const std::stri
 RendererKind current_renderer();
 void set_current_renderer(RendererKind kind);
 
+// ---- Window shell ----------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// A picture of the window: opaque RGBA, rows top-down.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// One input event of a frame as the window system delivered it. Keys are
+// GLFW key codes; positions are in points.
+struct RawEvent {
+    enum class Kind : std::uint8_t { key, text, pointer_moved, pointer_left, button, scroll, focus, screenshot };
+    Kind kind = Kind::key;
+    int key = 0;
+    int mods = 0;  // GLFW_MOD_* of a key or button event
+    bool down = false;
+    unsigned codepoint = 0;
+    float x = 0;
+    float y = 0;
+    int button = 0;
+    std::shared_ptr<const Image> image;
+};
+
+// Events as the window system's callbacks (and tests) make them.
+RawEvent key_event(int key, bool down, int mods = 0);
+RawEvent text_event(unsigned codepoint);
+RawEvent pointer_event(float x, float y);
+RawEvent pointer_left_event();
+RawEvent button_event(int button, bool down, int mods = 0);
+RawEvent scroll_event(float x, float y);
+RawEvent focus_event(bool focused);
+RawEvent screenshot_event(std::shared_ptr<const Image> image);
+
+// The raw input of one frame, filled by the window system's callbacks and
+// filtered by raw_input_hook before the toolkit sees it.
+struct RawInput {
+    std::vector<RawEvent> events;
+    bool alt = false;
+    bool ctrl = false;
+    bool shift = false;
+    bool super = false;
+    std::vector<std::string> hovered_files;
+    std::vector<std::string> dropped_files;
+};
+
+// What the application asks of the window shell. Repaint requests may come
+// from any thread; everything else from the window thread.
+class Shell {
+public:
+    virtual ~Shell() = default;
+    virtual void request_repaint() = 0;
+    virtual void request_repaint_after(Clock::duration delay) = 0;
+    // The picture of the next finished frame arrives as a screenshot event
+    // of the frame after it.
+    virtual void request_screenshot() = 0;
+    virtual void close() = 0;
+    virtual void set_inner_size(float width, float height) = 0;
+    virtual void set_clipboard(const std::string& text) = 0;
+    virtual void set_hand_cursor() = 0;
+    virtual float pixels_per_point() const = 0;
+};
+
+// The inner size of the window: 1320 by 860 points without a size, or when
+// a side is not finite or not positive; otherwise clamped to 640x480 .. 7680x4320.
+std::pair<float, float> window_size(const std::optional<std::pair<float, float>>& size);
+
+// ---- Style and theme -------------------------------------------------------------
+
+struct Palette {
+    bool dark = false;
+    ImU32 panel, faint, surface, field, hover, line, text, text_weak, text_faint, accent, accent_soft, good, bad,
+        bad_soft;
+};
+
+Palette palette(bool dark);
+// Every channel of `color`, alpha included, times f, rounded and kept in 0..255.
+ImU32 scaled(ImU32 color, float f);
+// The shared text sizes and spacing.
+void apply_text_styles(ImGuiStyle& style);
+// The dark or light appearance, then the text styles.
+void apply_theme(bool dark);
+
+bool chip_button(const Palette& palette, const char* text, bool selected, Shell* shell = nullptr);
+void section_label(ImU32 color, const char* text);
+bool outline_button(ImU32 border, ImU32 text_color, const char* text);
+bool primary_button(const Palette& palette, const char* text, float width, float height, bool enabled,
+                    Shell* shell = nullptr);
+
+// ---- Application state ---------------------------------------------------------------
+
+// A rectangle in window points.
+struct Rect {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+// One row shown by a list of the frame.
+struct ItemRow {
+    std::string text;
+    std::optional<std::string> action;
+    std::string kind;
+    bool selected = false;
+    bool expanded = false;
+    bool listed = true;
+};
+
+// What one frame showed, read by the next.
+struct WindowState {
+    std::vector<ItemRow> items;
+    std::map<std::string, float> scroll_offsets;
+    std::string layout;
+    std::map<std::string, Rect> regions;
+    bool one_at_a_time = false;
+};
+
+struct ScrollRequest {
+    std::string area;
+    std::uint8_t kind = 0;  // 0 by an amount, 1 to the top, 2 to the bottom
+    float amount = 0;
+};
+
+enum class NavSetting : std::uint8_t { automatic, hidden, shown };
+
+// What the central area shows.
+struct View {
+    enum class Kind : std::uint8_t { home, model };
+    Kind kind = Kind::home;
+    std::string model;
+};
+
+// The state of the window, touched only on the window thread.
+struct DesktopApp {
+    std::optional<std::size_t> history_cursor;
+    std::optional<std::size_t> enlarged;
+    std::optional<std::size_t> pending_enlarge;
+    View view;
+    std::string search_text;
+    std::string question;
+    std::vector<std::string> history;
+    std::string asked_question;
+    WindowState window_state;
+    WindowState last_window_state;
+    std::optional<ScrollRequest> scroll_request;
+    bool input_locked = false;
+    std::optional<std::string> focus_input;
+    std::optional<std::pair<std::string, std::string>> reading_capability;
+    std::pair<std::string, std::string> last_opened{"control_systems", ""};
+    std::optional<Clock::time_point> last_edit;
+    std::size_t search_cursor = 0;
+    std::uint64_t question_generation = 0;
+    std::uint64_t compute_generation = 0;
+    bool dark_theme = true;
+    bool focus_search = false;
+    bool focus_ask = false;
+    bool reading_in_flight = false;
+    bool about_open = false;
+    NavSetting nav_override = NavSetting::automatic;
+    RendererKind renderer = RendererKind::none;
+
+    // The window shell of this run.
+    Shell* shell = nullptr;
+    // The navigation panel's slide: the fraction shown (below 0 before the
+    // first frame) and its width; the ask row's height of the last frame.
+    float nav_fraction = -1;
+    float nav_width = 280;
+    float ask_row_height = 60;
+    // The interface scale: points per window point.
+    float zoom = 1.0f;
+    bool animations_frozen = false;
+    Clock::time_point last_frame{};
+};
+
+// Sets up the toolkit's context (fonts, zoom, theme and style), logs the
+// window's opening, runs the crash test and builds the state.
+DesktopApp create_app(const LaunchSettings& settings, RendererKind renderer, Shell& shell);
+
+// ---- Per-frame update -------------------------------------------------------------------
+
+// The shortcuts taken out of one frame's input before the toolkit sees it.
+struct FrameKeys {
+    bool ctrl_k = false;
+    bool ctrl_l = false;
+    bool ctrl_enter = false;
+    bool enter = false;
+};
+
+// While input is locked: every event but screenshots dropped, the pointer
+// left, modifiers and files cleared.
+void raw_input_hook(const DesktopApp& app, RawInput& input);
+// Takes Ctrl+K, Ctrl+L and Ctrl+Enter out of the input; notes plain Enter.
+FrameKeys take_shortcuts(RawInput& input);
+// Hands the frame's input to the toolkit.
+void feed_input(const RawInput& input, ImGuiIO& io);
+// One frame: input hook, shortcuts, the toolkit's input, NewFrame,
+// app_update and Render. The draw data is then ImGui::GetDrawData().
+void run_frame(DesktopApp& app, RawInput input, Clock::time_point now);
+void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now);
+
+// The area's requested offset, consuming a pending request that names it.
+std::optional<float> apply_scroll_request(DesktopApp& app, std::string_view area);
+void remember_scroll_offset(DesktopApp& app, std::string_view area, float offset);
+// Records a region clipped to the screen when the clipped rectangle is not empty.
+void record_region(WindowState& state, const std::string& name, Rect rect, Rect screen);
+
 // ---- Window start ----------------------------------------------------------------
+
+// A look at every finished frame (tests of the real window).
+using FrameObserver = std::function<void(DesktopApp&, Shell&, const RawInput&)>;
 
 // Opens the window with the first renderer that starts, logging every attempt,
 // and runs it until it closes. Nothing when a window ran and closed; else the
 // error of the last renderer tried.
-std::optional<std::string> start_gui(const LaunchSettings& settings);
+std::optional<std::string> start_gui(const LaunchSettings& settings, const FrameObserver& observer = {});
 
 }  // namespace kestro
