@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -147,6 +149,44 @@ TEST(Program, AWindowThatCannotOpenIsLoggedAndEndsWithOne) {
     for (const char* name : {"dx12", "vulkan", "gl", "glow"})
         EXPECT_NE(log.find(std::string(" UTC renderer ") + name + " did not start: "), std::string::npos) << log;
     EXPECT_NE(log.find(" UTC the window could not open: "), std::string::npos) << log;
+}
+
+TEST(Program, TheCrashTestsOfAWindowRun) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
+    Folder folder("crash");
+    const std::string data = folder.path.string();
+    const fs::path kestro_data = folder.path / "kestro";
+    const ProgramRun panic = run_program(
+        {"--renderer", "gl"}, {{"XDG_DATA_HOME", data.c_str()}, {"KESTRO_CRASH_TEST", "panic"}}, folder.path);
+    EXPECT_EQ(panic.status, 128 + SIGABRT);
+    EXPECT_NE(panic.err.find("panicked: crash test (KESTRO_CRASH_TEST=panic)\n"), std::string::npos) << panic.err;
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(kestro_data))
+        if (entry.path().filename().string().starts_with("crash-")) reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string name = reports[0].filename().string();
+    EXPECT_EQ(name.size(), 24u);
+    EXPECT_EQ(name.find_first_not_of("0123456789", 6), 20u) << name;
+    const std::string report = read_text(reports[0]);
+    EXPECT_NE(report.find("\nrenderer: OpenGL ES\ntime: "), std::string::npos) << report;
+    EXPECT_NE(report.find("\nkind: panic\nthread: main\nmessage: crash test (KESTRO_CRASH_TEST=panic)\nat: "),
+              std::string::npos)
+        << report;
+    const std::string log = read_text(kestro_data / "kestro.log");
+    EXPECT_NE(log.find(" UTC window open (renderer gl)\n"), std::string::npos) << log;
+    const std::size_t line = log.find(" UTC panic in thread main: crash test (KESTRO_CRASH_TEST=panic) (");
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_NE(log.find("state.cpp:", line), std::string::npos) << log;
+    EXPECT_NE(log.find("); report " + reports[0].string() + "\n", line), std::string::npos) << log;
+
+    // A native fault: no panic, so no report and no panic line.
+    fs::remove(reports[0]);
+    const ProgramRun native = run_program(
+        {"--renderer", "gl"}, {{"XDG_DATA_HOME", data.c_str()}, {"KESTRO_CRASH_TEST", "native"}}, folder.path);
+    EXPECT_NE(native.status, 0);  // the signal, or the sanitizer's report of it
+    for (const auto& entry : fs::directory_iterator(kestro_data))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("crash-"));
 }
 
 // A stand-in xvfb-run that records its arguments and ends as FAKE_XVFB says.
