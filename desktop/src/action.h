@@ -1,0 +1,316 @@
+// The one vocabulary that drives the window: every widget click, script step,
+// control line and planned English command is an `Action`. An action is a
+// plain value (it owns its texts and holds no handles), so it can be copied,
+// compared and moved between the window thread's queues. Readers of the text
+// and JSON forms enforce the ranges noted at each field; the type does not.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "kz/json.h"
+
+namespace kestro {
+
+// One item of a list on screen (a figure of the answer, a reading of the
+// question): its number as written, counted from 1 and never 0, or words of
+// its title.
+struct ItemRef {
+    struct Number {
+        std::uint64_t n = 1;
+        bool operator==(const Number&) const = default;
+    };
+    struct Words {
+        std::string text;
+        bool operator==(const Words&) const = default;
+    };
+    std::variant<Number, Words> value;
+
+    static ItemRef number(std::uint64_t n) { return ItemRef{Number{n}}; }
+    static ItemRef words(std::string text) { return ItemRef{Words{std::move(text)}}; }
+    bool operator==(const ItemRef&) const = default;
+};
+
+enum class TabName { Inputs, Figures, Explanation };
+enum class ThemeChange { Light, Dark, Toggle };
+enum class NavChange { Hide, Show, Toggle };
+
+// How far a scroll goes: by points (positive down, finite), or to one end.
+struct ScrollAmount {
+    struct Points {
+        float p = 0.0f;
+        bool operator==(const Points&) const = default;
+    };
+    struct Top {
+        bool operator==(const Top&) const = default;
+    };
+    struct Bottom {
+        bool operator==(const Bottom&) const = default;
+    };
+    std::variant<Points, Top, Bottom> value;
+
+    static ScrollAmount points(float p) { return ScrollAmount{Points{p}}; }
+    static ScrollAmount top() { return ScrollAmount{Top{}}; }
+    static ScrollAmount bottom() { return ScrollAmount{Bottom{}}; }
+    bool operator==(const ScrollAmount&) const = default;
+};
+
+// The variants of `Action`, in their fixed order.
+namespace act {
+
+#define KESTRO_ACTION_EQ(T) bool operator==(const T&) const = default
+
+struct Home {
+    KESTRO_ACTION_EQ(Home);
+};
+struct Search {
+    std::string text;  // may be empty
+    KESTRO_ACTION_EQ(Search);
+};
+struct Choose {
+    std::uint64_t index = 1;  // counted from 1, at least 1
+    KESTRO_ACTION_EQ(Choose);
+};
+struct Open {
+    std::string model;  // the only part when the text form gives one
+    std::optional<std::string> capability;
+    KESTRO_ACTION_EQ(Open);
+};
+struct Ask {
+    std::string question;  // not blank
+    KESTRO_ACTION_EQ(Ask);
+};
+struct Set {
+    std::string input;
+    std::string value;                // may carry its unit ("120 ohm")
+    std::optional<std::string> unit;  // given only by the JSON form
+    KESTRO_ACTION_EQ(Set);
+};
+struct Find {
+    std::string symbol;
+    KESTRO_ACTION_EQ(Find);
+};
+struct Compute {
+    KESTRO_ACTION_EQ(Compute);
+};
+struct Reset {
+    KESTRO_ACTION_EQ(Reset);
+};
+struct Tab {
+    TabName tab = TabName::Inputs;
+    KESTRO_ACTION_EQ(Tab);
+};
+struct Figure {
+    ItemRef which;
+    KESTRO_ACTION_EQ(Figure);
+};
+struct Enlarge {
+    ItemRef which;
+    KESTRO_ACTION_EQ(Enlarge);
+};
+struct NextFigure {
+    KESTRO_ACTION_EQ(NextFigure);
+};
+struct PreviousFigure {
+    KESTRO_ACTION_EQ(PreviousFigure);
+};
+struct Reading {
+    ItemRef which;
+    KESTRO_ACTION_EQ(Reading);
+};
+struct CloseReading {
+    KESTRO_ACTION_EQ(CloseReading);
+};
+struct Close {
+    KESTRO_ACTION_EQ(Close);
+};
+struct About {
+    KESTRO_ACTION_EQ(About);
+};
+struct Theme {
+    ThemeChange change = ThemeChange::Toggle;
+    KESTRO_ACTION_EQ(Theme);
+};
+struct Nav {
+    NavChange change = NavChange::Toggle;
+    KESTRO_ACTION_EQ(Nav);
+};
+struct Scroll {
+    std::string region;  // one of the scrollable regions, lower case
+    ScrollAmount amount;
+    KESTRO_ACTION_EQ(Scroll);
+};
+struct Resize {
+    float width = 1280.0f;  // 640 to 7680
+    float height = 800.0f;  // 480 to 4320
+    KESTRO_ACTION_EQ(Resize);
+};
+struct Wait {
+    std::uint64_t ms = 0;  // 0 to 600000
+    KESTRO_ACTION_EQ(Wait);
+};
+struct WaitIdle {
+    KESTRO_ACTION_EQ(WaitIdle);
+};
+struct Screenshot {
+    std::string file;
+    std::optional<std::string> region;  // a region name or "x,y,w,h"
+    KESTRO_ACTION_EQ(Screenshot);
+};
+struct CopyAnswer {
+    KESTRO_ACTION_EQ(CopyAnswer);
+};
+struct State {
+    std::optional<std::string> file;
+    KESTRO_ACTION_EQ(State);
+};
+struct Quit {
+    KESTRO_ACTION_EQ(Quit);
+};
+struct Do {
+    std::string sentence;  // not blank
+    bool run = true;       // false: plan and report only
+    KESTRO_ACTION_EQ(Do);
+};
+struct RecordStart {
+    std::string file;
+    std::optional<std::uint32_t> fps;  // 1 to 120
+    KESTRO_ACTION_EQ(RecordStart);
+};
+struct RecordStop {
+    KESTRO_ACTION_EQ(RecordStop);
+};
+struct Caption {
+    std::string text;              // may be empty
+    std::optional<float> seconds;  // 0 to 600; absent: from the text
+    KESTRO_ACTION_EQ(Caption);
+};
+struct Title {
+    std::string title;                   // not blank
+    std::string subtitle;                // empty: none
+    std::optional<std::string> narrate;  // not blank when present
+    std::optional<std::string> chapter;
+    std::optional<float> seconds;  // 0 to 600
+    KESTRO_ACTION_EQ(Title);
+};
+struct Narrate {
+    std::string text;  // not blank
+    std::optional<std::string> caption;
+    bool block = false;
+    KESTRO_ACTION_EQ(Narrate);
+};
+struct Chapter {
+    std::string title;  // not blank
+    KESTRO_ACTION_EQ(Chapter);
+};
+struct Zoom {
+    std::optional<std::string> region;  // absent: zoom back out
+    std::optional<float> seconds;       // 0 to 600
+    KESTRO_ACTION_EQ(Zoom);
+};
+struct Highlight {
+    std::string region;
+    std::optional<float> seconds;  // 0 to 600
+    KESTRO_ACTION_EQ(Highlight);
+};
+
+#undef KESTRO_ACTION_EQ
+
+}  // namespace act
+
+using ActionVariant =
+    std::variant<act::Home, act::Search, act::Choose, act::Open, act::Ask, act::Set, act::Find, act::Compute,
+                 act::Reset, act::Tab, act::Figure, act::Enlarge, act::NextFigure, act::PreviousFigure, act::Reading,
+                 act::CloseReading, act::Close, act::About, act::Theme, act::Nav, act::Scroll, act::Resize, act::Wait,
+                 act::WaitIdle, act::Screenshot, act::CopyAnswer, act::State, act::Quit, act::Do, act::RecordStart,
+                 act::RecordStop, act::Caption, act::Title, act::Narrate, act::Chapter, act::Zoom, act::Highlight>;
+
+inline constexpr std::size_t kActionVariants = std::variant_size_v<ActionVariant>;
+
+struct Action {
+    ActionVariant v;
+
+    Action() : v(act::Home{}) {}
+    template <class T>
+    requires std::is_constructible_v<ActionVariant, T&&> &&(!std::is_same_v<std::decay_t<T>, Action>)Action(T&& variant)
+        : v(std::forward<T>(variant)) {}
+
+    // The variant's number in the fixed order (Home 0 ... Highlight 36).
+    std::size_t index() const { return v.index(); }
+    template <class T>
+    bool is() const {
+        return std::holds_alternative<T>(v);
+    }
+    template <class T>
+    const T* get_if() const {
+        return std::get_if<T>(&v);
+    }
+    template <class T>
+    T* get_if() {
+        return std::get_if<T>(&v);
+    }
+    bool operator==(const Action&) const = default;
+};
+
+// The name of a variant as this file spells it ("Home", "NextFigure", ...).
+const char* action_kind_name(const Action& action);
+
+// A script's recording request (also filled from the command line).
+struct RecordSettings {
+    std::string file;
+    std::uint32_t fps = 30;  // 1 to 120
+    float hold = 1.2f;       // seconds, clamped to 0 to 600
+    bool pointer = true;
+    bool frames = false;
+    bool operator==(const RecordSettings&) const = default;
+};
+
+// How a run's narration is spoken. The start-up fills it from the script's
+// "narration" value and the environment; a loaded script holds the defaults.
+struct NarrationSettings {
+    std::string voice_name;
+    std::vector<std::pair<std::string, std::string>> pronunciations;  // (written, spoken), sorted
+    std::optional<std::vector<std::string>> command;                  // program first; "{wav}" marks the output file
+    std::optional<std::string> problem;                               // why narration stays silent
+    std::optional<std::string> cache;                                 // folder of the speech cache
+    std::optional<float> loudness = -16.0f;                           // LUFS; absent: no normalisation
+    float pad = 0.45f;                                                // seconds after each narration
+    bool operator==(const NarrationSettings&) const = default;
+};
+
+// One step of a script: an action, an optional hold in seconds of video
+// (0 to 600) and whether the executor waits for the window to become idle.
+struct Step {
+    Action action;
+    std::optional<float> hold;
+    bool wait = true;
+    bool operator==(const Step&) const = default;
+};
+
+// A window size (width, height), 32-bit floats.
+struct WindowSize {
+    float width = 0.0f;
+    float height = 0.0f;
+    bool operator==(const WindowSize&) const = default;
+};
+
+// A loaded script: its steps in file order (comments removed) and the
+// optional settings the start-up reads and overrides.
+struct Script {
+    std::vector<Step> steps;
+    std::optional<WindowSize> size;
+    std::optional<std::string> theme;          // ASCII-lower-cased
+    std::optional<std::string> renderer;       // as written
+    std::optional<float> scale;                // 0.5 to 4
+    std::optional<kz::json::Value> narration;  // the "narration" value as written
+    NarrationSettings narration_settings;
+    std::optional<RecordSettings> record;
+};
+
+}  // namespace kestro
