@@ -15,12 +15,13 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "imgui.h"
+#include "kestro/action.h"
+#include "kz/panic.h"
 
 namespace kestro {
 
@@ -38,15 +39,6 @@ bool has_flag(const Args& args, std::string_view flag);
 std::vector<std::string> only_values(const Args& args);
 // The arguments without every "--headless", order kept.
 Args args_without_headless(const Args& args);
-
-// The recording settings of a run.
-struct RecordSettings {
-    std::string file;
-    std::uint32_t fps = 30;
-    float hold = 1.2f;
-    bool pointer = true;
-    bool frames = false;
-};
 
 // The settings of a command-line recording to `file`: frames per second from
 // "--fps" (a whole number from 1 to 120, else 30), keep-frames when
@@ -85,6 +77,8 @@ struct RunPlan {
     enum class Kind : std::uint8_t { none, control, script };
     Kind kind = Kind::none;
     std::string out;
+    // The script of a script plan.
+    std::optional<Script> script;
 };
 
 struct LaunchSettings {
@@ -130,7 +124,7 @@ std::string thread_name();
 // One panic as the crash report describes it.
 struct PanicInfo {
     std::string message;
-    std::source_location location;
+    kz::SourceLocation location;
     std::string thread;
     std::string backtrace;
 };
@@ -138,7 +132,7 @@ struct PanicInfo {
 // The backtrace of the calling thread, one frame per line.
 std::string capture_backtrace();
 // "file:line:column".
-std::string location_text(const std::source_location& where);
+std::string location_text(const kz::SourceLocation& where);
 // The report's text: header (name, version, system, renderer, time) and body.
 std::string crash_report_text(const PanicInfo& info, std::string_view renderer, std::string_view time);
 // "crash-{14 digits of the time stamp}.log".
@@ -341,6 +335,7 @@ struct DesktopApp {
     std::string question;
     std::vector<std::string> history;
     std::string asked_question;
+    std::vector<Action> ui_actions;
     WindowState window_state;
     WindowState last_window_state;
     std::optional<ScrollRequest> scroll_request;

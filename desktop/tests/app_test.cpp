@@ -289,7 +289,7 @@ TEST(CrashReports, AReportAndItsLogLine) {
     TempFolder folder;
     const std::string log = (folder.path / "kestro.log").string();
     kestro::set_current_renderer(RendererKind::gl);
-    const kestro::PanicInfo info{"broken data", std::source_location::current(), "unnamed",
+    const kestro::PanicInfo info{"broken data", kz::SourceLocation{__FILE__, __LINE__, 5}, "unnamed",
                                  kestro::capture_backtrace()};
     const auto path = kestro::write_crash_report_in(folder.path.string(), log, info);
     ASSERT_TRUE(path);

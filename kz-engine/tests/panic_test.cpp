@@ -30,8 +30,7 @@ TEST(PanicDeathTest, TheHookReadsTheCallersLocation) {
     EXPECT_DEATH(
         {
             kz::set_panic_hook([](std::string_view) {
-                fprintf(stderr, "at %s line %u\n", kz::panic_location().file_name(),
-                        static_cast<unsigned>(kz::panic_location().line()));
+                fprintf(stderr, "at %s line %u\n", kz::panic_location().file, kz::panic_location().line);
             });
             panic_at_known_line();
         },

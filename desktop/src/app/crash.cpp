@@ -40,8 +40,8 @@ std::string capture_backtrace() {
     return text;
 }
 
-std::string location_text(const std::source_location& where) {
-    return std::string(where.file_name()) + ":" + std::to_string(where.line()) + ":" + std::to_string(where.column());
+std::string location_text(const kz::SourceLocation& where) {
+    return std::string(where.file) + ":" + std::to_string(where.line) + ":" + std::to_string(where.column);
 }
 
 std::string crash_report_text(const PanicInfo& info, std::string_view renderer, std::string_view time) {

@@ -280,7 +280,12 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
     if (app.enlarged) app.enlarged.reset();
 
     // The About window joins with its content.
-    // 10. Queued actions: applied here once actions exist.
+    // 10. Queued actions: taken whole; actions queued while they are applied
+    // wait for the next frame. No widget queues one yet, and the applier of
+    // actions joins with the automation.
+    std::vector<Action> queued = std::move(app.ui_actions);
+    app.ui_actions.clear();
+    if (!queued.empty() && app.shell != nullptr) app.shell->request_repaint();
 }
 
 void run_frame(DesktopApp& app, RawInput input, Clock::time_point now) {
