@@ -252,7 +252,28 @@ public:
     virtual void set_clipboard(const std::string& text) = 0;
     virtual void set_hand_cursor() = 0;
     virtual float pixels_per_point() const = 0;
+    // A repaint request that any thread may call at any time, also after the
+    // window has closed (it then does nothing).
+    virtual std::function<void()> repaint_handle() = 0;
+    // A texture of the renderer made from straight-alpha RGBA (the toolkit
+    // blends straight alpha, so the pixels go up as they are), with linear
+    // filtering, clamped edges and no mipmaps; nothing when the image's data
+    // does not hold width x height x 4 bytes. Dropping the last handle frees it.
+    virtual std::shared_ptr<const class Texture> make_texture(const Image& image) = 0;
 };
+
+// A texture of the window's renderer, drawn with ImGui::Image(id(), ...).
+class Texture {
+public:
+    virtual ~Texture() = default;
+    virtual ImTextureID id() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+};
+
+// Makes the texture of a figure image under its name (the name identifies it
+// in logs and tests; the renderer keeps no table of names).
+std::shared_ptr<const Texture> upload_figure_textures(Shell& shell, const std::string& name, const Image& image);
 
 // The inner size of the window: 1320 by 860 points without a size, or when
 // a side is not finite or not positive; otherwise clamped to 640x480 .. 7680x4320.

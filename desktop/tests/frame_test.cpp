@@ -29,6 +29,10 @@ struct FakeShell final : kestro::Shell {
     void set_clipboard(const std::string&) override {}
     void set_hand_cursor() override {}
     float pixels_per_point() const override { return 1.0f; }
+    std::function<void()> repaint_handle() override {
+        return [this] { ++repaints; };
+    }
+    std::shared_ptr<const kestro::Texture> make_texture(const kestro::Image&) override { return nullptr; }
 };
 
 // A toolkit context of the given screen size with its fonts built.

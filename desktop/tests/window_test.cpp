@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "kestro/app.h"
 
@@ -56,7 +57,15 @@ Shot screenshot_of(const kestro::LaunchSettings& settings, std::optional<std::st
                     return;
                 }
             }
-            if (++frames == 3) shell.request_screenshot();
+            if (++frames == 1) {
+                kestro::Image image{2, 2, std::vector<std::uint8_t>(16, 200)};
+                const auto texture = kestro::upload_figure_textures(shell, "fig-1-0-first", image);
+                EXPECT_TRUE(texture && texture->id() != nullptr && texture->width() == 2);
+                image.rgba.pop_back();
+                EXPECT_EQ(shell.make_texture(image), nullptr);  // not width x height x 4 bytes
+                std::thread([repaint = shell.repaint_handle()] { repaint(); }).join();
+            }
+            if (frames == 3) shell.request_screenshot();
             shell.request_repaint();          // the next frame comes without input
             if (frames > 200) shell.close();  // never hang a test run
         });

@@ -68,8 +68,32 @@ struct RepaintTarget {
     }
 };
 
+// A texture of the OpenGL context; freed only while the context lives.
+class GlTexture final : public Texture {
+public:
+    GlTexture(const GlFunctions& gl, std::shared_ptr<RepaintTarget> owner, GLuint name, int width, int height)
+        : gl_(gl), owner_(std::move(owner)), name_(name), width_(width), height_(height) {}
+    ~GlTexture() override {
+        std::lock_guard lock(owner_->mutex);
+        if (owner_->alive) gl_.DeleteTextures(1, &name_);
+    }
+    GlTexture(const GlTexture&) = delete;
+    GlTexture& operator=(const GlTexture&) = delete;
+    ImTextureID id() const override { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name_)); }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+
+private:
+    const GlFunctions& gl_;
+    std::shared_ptr<RepaintTarget> owner_;
+    GLuint name_;
+    int width_;
+    int height_;
+};
+
 class GlfwShell final : public Shell {
 public:
+    const GlFunctions* gl = nullptr;
     GLFWwindow* window = nullptr;
     std::shared_ptr<RepaintTarget> repaint = std::make_shared<RepaintTarget>();
     std::optional<Clock::time_point> repaint_at;
@@ -104,6 +128,25 @@ public:
     void set_clipboard(const std::string& text) override { glfwSetClipboardString(window, text.c_str()); }
     void set_hand_cursor() override { hand_cursor = true; }
     float pixels_per_point() const override { return content_scale * zoom; }
+    std::function<void()> repaint_handle() override {
+        return [target = repaint] { target->request(); };
+    }
+    std::shared_ptr<const Texture> make_texture(const Image& image) override {
+        if (image.width <= 0 || image.height <= 0 ||
+            image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+            return nullptr;
+        GLuint name = 0;
+        gl->GenTextures(1, &name);
+        gl->BindTexture(GL_TEXTURE_2D, name);
+        gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       image.rgba.data());
+        return std::make_shared<GlTexture>(*gl, repaint, name, image.width, image.height);
+    }
 
     void add(RawEvent event) {
         pending.events.push_back(std::move(event));
@@ -286,8 +329,10 @@ std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings
         ~Destroy() { glfwDestroyWindow(window); }
     } destroy{window};
 
+    GlFunctions gl;
     GlfwShell shell;
     shell.window = window;
+    shell.gl = &gl;
     glfwSetWindowUserPointer(window, &shell);
     float scale_x = 1, scale_y = 1;
     glfwGetWindowContentScale(window, &scale_x, &scale_y);
@@ -301,7 +346,6 @@ std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
 
-    GlFunctions gl;
     if (const std::string missing = load_gl_functions(gl); !missing.empty())
         return "the OpenGL context lacks " + missing;
 
@@ -438,11 +482,13 @@ std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings
         if (observer) observer(*app, shell, input);
         glfwSwapBuffers(window);
     }
+    // The application's textures go while the context still lives; after
+    // that, repaint requests of job threads still running do nothing.
+    app.reset();
     {
         std::lock_guard lock(shell.repaint->mutex);
         shell.repaint->alive = false;
     }
-    app.reset();
     return std::nullopt;
 }
 
@@ -460,6 +506,10 @@ std::optional<std::string> run_window(RendererKind kind, const LaunchSettings& s
 }
 
 }  // namespace
+
+std::shared_ptr<const Texture> upload_figure_textures(Shell& shell, const std::string&, const Image& image) {
+    return shell.make_texture(image);
+}
 
 std::optional<std::string> start_gui(const LaunchSettings& settings, const FrameObserver& observer) {
     const RendererOrder order = renderer_order_for(settings, renderer_txt_path());
