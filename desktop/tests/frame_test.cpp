@@ -259,6 +259,40 @@ TEST(Theme, ApplyingDarkThenLightLeavesTheLightAppearanceAndTheTextStyles) {
     ImGui::DestroyContext(context);
 }
 
+TEST_F(Frame, TheRecurringControls) {
+    const kestro::Palette p = kestro::palette(false);
+    auto controls = [&](ImVec2 pointer, bool down) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = pointer;
+        io.MouseDown[0] = down;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(600, 400));
+        ImGui::Begin("controls");
+        std::vector<std::pair<bool, ImVec2>> out;
+        const bool chip = kestro::chip_button(p, "", false);
+        out.emplace_back(chip, ImGui::GetItemRectSize());
+        const bool disabled = kestro::primary_button(p, "Ask", 120, 42, false);
+        out.emplace_back(disabled, ImGui::GetItemRectMin());
+        const bool enabled = kestro::primary_button(p, "Compute", 120, 42, true);
+        out.emplace_back(enabled, ImGui::GetItemRectMin());
+        ImGui::End();
+        ImGui::Render();
+        return out;
+    };
+    const auto first = controls(ImVec2(-1, -1), false);
+    EXPECT_GE(first[0].second.y, 28.0f);  // an empty chip is still 28 points high
+    // Press and release on each button: the disabled one never clicks.
+    const ImVec2 ask = ImVec2(first[1].second.x + 10, first[1].second.y + 10);
+    const ImVec2 compute = ImVec2(first[2].second.x + 10, first[2].second.y + 10);
+    controls(ask, false);
+    controls(ask, true);
+    EXPECT_FALSE(controls(ask, false)[1].first);
+    controls(compute, false);
+    controls(compute, true);
+    EXPECT_TRUE(controls(compute, false)[2].first);
+}
+
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

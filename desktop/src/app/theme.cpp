@@ -1,6 +1,7 @@
 // The window's two themes, the shared text styles and the recurring controls.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "kestro/app.h"
 
@@ -146,7 +147,8 @@ bool chip_button(const Palette& p, const char* text, bool selected, Shell* shell
     ImGui::PushStyleColor(ImGuiCol_Text, vec(selected ? p.accent : p.text));
     const ImVec2 label = ImGui::CalcTextSize(text, nullptr, true);
     const float height = std::max(28.0f, label.y + 2 * ImGui::GetStyle().FramePadding.y);
-    const bool clicked = ImGui::Button(text, ImVec2(0, height));
+    // The label's id part keeps an empty text a valid widget.
+    const bool clicked = ImGui::Button((std::string(text) + "##chip").c_str(), ImVec2(0, height));
     if (ImGui::IsItemHovered() && shell != nullptr) shell->set_hand_cursor();
     ImGui::PopStyleColor(5);
     ImGui::PopStyleVar();
@@ -171,8 +173,8 @@ bool outline_button(ImU32 border, ImU32 text_color, const char* text) {
     ImGui::PushStyleColor(ImGuiCol_Border, vec(border));
     ImGui::PushStyleColor(ImGuiCol_Text, vec(text_color));
     const ImVec2 label = ImGui::CalcTextSize(text, nullptr, true);
-    const bool clicked =
-        ImGui::Button(text, ImVec2(0, std::max(28.0f, label.y + 2 * ImGui::GetStyle().FramePadding.y)));
+    const bool clicked = ImGui::Button((std::string(text) + "##outline").c_str(),
+                                       ImVec2(0, std::max(28.0f, label.y + 2 * ImGui::GetStyle().FramePadding.y)));
     ImGui::PopStyleColor(3);
     ImGui::PopStyleVar(2);
     return clicked;
@@ -189,7 +191,7 @@ bool primary_button(const Palette& p, const char* text, float width, float heigh
     ImGui::PushStyleColor(ImGuiCol_Text, enabled ? ImVec4(1, 1, 1, 1) : at_opacity(p.accent, 0.75f));
     // A disabled button cannot be clicked; the rest of the row stays as it was.
     if (!enabled) ImGui::BeginDisabled();
-    const bool clicked = ImGui::Button(text, ImVec2(width, height));
+    const bool clicked = ImGui::Button((std::string(text) + "##primary").c_str(), ImVec2(width, height));
     const bool hovered = ImGui::IsItemHovered();
     if (!enabled) ImGui::EndDisabled();
     if (hovered && enabled && shell != nullptr) shell->set_hand_cursor();
