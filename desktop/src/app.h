@@ -383,6 +383,8 @@ struct DesktopApp {
     float nav_fraction = -1;
     float nav_width = 280;
     float ask_row_height = 60;
+    // Whether the ask box's text field had the keyboard focus in the last frame.
+    bool ask_box_focused = false;
     // The interface scale: points per window point.
     float zoom = 1.0f;
     bool animations_frozen = false;
@@ -401,6 +403,8 @@ struct FrameKeys {
     bool ctrl_l = false;
     bool ctrl_enter = false;
     bool enter = false;
+    // Enter taken by the ask box.
+    bool ask_enter = false;
 };
 
 // While input is locked: every event but screenshots dropped, the pointer
@@ -408,6 +412,13 @@ struct FrameKeys {
 void raw_input_hook(const DesktopApp& app, RawInput& input);
 // Takes Ctrl+K, Ctrl+L and Ctrl+Enter out of the input; notes plain Enter.
 FrameKeys take_shortcuts(RawInput& input);
+// The ask box's own keys, taken out of the input only while its text field
+// has the focus: Enter without Shift, Ctrl or Super (the result), Up and Down
+// through the history of questions.
+bool take_ask_box_keys(DesktopApp& app, RawInput& input);
+// Queues Ask with the untrimmed question when Enter was taken and the question
+// is not blank.
+void queue_question(DesktopApp& app, bool enter);
 // Hands the frame's input to the toolkit.
 void feed_input(const RawInput& input, ImGuiIO& io);
 // One frame: input hook, shortcuts, the toolkit's input, NewFrame,

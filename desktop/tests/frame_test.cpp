@@ -259,6 +259,54 @@ TEST(Theme, ApplyingDarkThenLightLeavesTheLightAppearanceAndTheTextStyles) {
     ImGui::DestroyContext(context);
 }
 
+TEST_F(Frame, TheAskBoxKeysBrowseTheHistory) {
+    auto press = [this](int key, int mods = 0) {
+        kestro::RawInput input;
+        input.events = {kestro::key_event(key, true, mods)};
+        const bool enter = kestro::take_ask_box_keys(app_, input);
+        return std::pair{enter, input.events.size()};
+    };
+    app_.history = {"A", "B"};
+    EXPECT_EQ(press(GLFW_KEY_UP).second, 1u);  // not focused: the key stays
+    EXPECT_EQ(app_.question, "");
+    app_.ask_box_focused = true;
+    struct Step {
+        int key;
+        const char* question;
+        std::optional<std::size_t> cursor;
+    };
+    const Step steps[] = {{GLFW_KEY_UP, "B", 1},
+                          {GLFW_KEY_UP, "A", 0},
+                          {GLFW_KEY_UP, "A", 0},
+                          {GLFW_KEY_DOWN, "B", 1},
+                          {GLFW_KEY_DOWN, "", std::nullopt}};
+    for (const Step& step : steps) {
+        EXPECT_EQ(press(step.key).second, 0u);
+        EXPECT_EQ(app_.question, step.question);
+        EXPECT_EQ(app_.history_cursor, step.cursor);
+    }
+    // Typed text without browsing, or a line break: Up and Down are the field's.
+    app_.question = "typed";
+    EXPECT_EQ(press(GLFW_KEY_UP).second, 1u);
+    EXPECT_EQ(press(GLFW_KEY_DOWN).second, 1u);
+    app_.question = "";
+    app_.history_cursor = 0;
+    app_.question = "two\nlines";
+    EXPECT_EQ(press(GLFW_KEY_UP).second, 1u);
+
+    // Enter: taken, and it asks only a question that is not blank.
+    app_.question = "   ";
+    EXPECT_EQ(press(GLFW_KEY_ENTER), (std::pair<bool, std::size_t>{true, 0}));
+    kestro::queue_question(app_, true);
+    EXPECT_TRUE(app_.ui_actions.empty());
+    app_.question = " what is the DC gain? ";
+    kestro::queue_question(app_, true);
+    ASSERT_EQ(app_.ui_actions.size(), 1u);
+    EXPECT_EQ(app_.ui_actions[0], kestro::Action(kestro::act::Ask{" what is the DC gain? "}));
+    EXPECT_EQ(press(GLFW_KEY_ENTER, GLFW_MOD_SHIFT), (std::pair<bool, std::size_t>{false, 1}));
+    EXPECT_EQ(press(GLFW_KEY_ENTER, GLFW_MOD_CONTROL).first, false);
+}
+
 TEST_F(Frame, TheRecurringControls) {
     const kestro::Palette p = kestro::palette(false);
     auto controls = [&](ImVec2 pointer, bool down) {

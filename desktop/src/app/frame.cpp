@@ -128,6 +128,49 @@ FrameKeys take_shortcuts(RawInput& input) {
     return keys;
 }
 
+bool take_ask_box_keys(DesktopApp& app, RawInput& input) {
+    if (!app.ask_box_focused) return false;
+    bool enter = false;
+    std::erase_if(input.events, [&](const RawEvent& e) {
+        if (e.kind != RawEvent::Kind::key || !e.down) return false;
+        const bool plain = (e.mods & (GLFW_MOD_CONTROL | GLFW_MOD_SUPER)) == 0;
+        if (e.key == GLFW_KEY_ENTER || e.key == GLFW_KEY_KP_ENTER) {
+            // Shift+Enter stays for the text field, which starts a new line.
+            if (!plain || (e.mods & GLFW_MOD_SHIFT) != 0) return false;
+            return enter = true;
+        }
+        if (e.key == GLFW_KEY_UP && plain) {
+            if (app.question.find('\n') != std::string::npos || app.history.empty()) return false;
+            if (!app.question.empty() && !app.history_cursor) return false;
+            const std::size_t at =
+                app.history_cursor ? (*app.history_cursor > 0 ? *app.history_cursor - 1 : 0) : app.history.size() - 1;
+            app.history_cursor = at;
+            app.question = app.history[at];
+            return true;
+        }
+        if (e.key == GLFW_KEY_DOWN && plain && app.history_cursor) {
+            const std::size_t next = *app.history_cursor + 1;
+            if (next < app.history.size()) {
+                app.history_cursor = next;
+                app.question = app.history[next];
+            } else {
+                app.history_cursor.reset();
+                app.question.clear();
+            }
+            return true;
+        }
+        return false;
+    });
+    return enter;
+}
+
+void queue_question(DesktopApp& app, bool enter) {
+    if (!enter) return;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    if (std::all_of(app.question.begin(), app.question.end(), blank)) return;
+    app.ui_actions.push_back(act::Ask{app.question});
+}
+
 void feed_input(const RawInput& input, ImGuiIO& io) {
     io.KeyCtrl = input.ctrl;
     io.KeyShift = input.shift;
@@ -267,6 +310,8 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
         // The ask box and its button draw here, centred, at most 1040 points wide.
     }
     ImGui::End();
+    // The queued question of the ask box's Enter.
+    queue_question(app, keys.ask_enter);
 
     // Central area in the rest.
     const Rect content{left, top.bottom, screen.right, ask.top};
@@ -290,7 +335,8 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
 
 void run_frame(DesktopApp& app, RawInput input, Clock::time_point now) {
     raw_input_hook(app, input);
-    const FrameKeys keys = take_shortcuts(input);
+    FrameKeys keys = take_shortcuts(input);
+    keys.ask_enter = take_ask_box_keys(app, input);
     ImGuiIO& io = ImGui::GetIO();
     // Keys taken as shortcuts never reach the toolkit, also not as held.
     if (keys.ctrl_k) io.KeysDown[GLFW_KEY_K] = false;
