@@ -41,11 +41,13 @@ export ASAN_OPTIONS="detect_leaks=1"
 # number and writes it to the descriptor given with -displayfd. Mesa's
 # software drivers draw without a GPU. Mesa's GL leaks by design, so the
 # sanitizer build does not count leaks in the tests that open windows.
+# -noreset: by default the server resets whenever its last client leaves, and
+# a window that connects during the reset fails to open its display.
 start_shared_display() {
   local fifo display
   fifo="$(mktemp -u)"
   mkfifo "$fifo" || return 1
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill "$xvfb_pid" 2>/dev/null' EXIT
   if ! read -r -t 20 display <"$fifo"; then
