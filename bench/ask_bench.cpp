@@ -2,10 +2,13 @@
 // capability readings on its index, and prints medians: the build in
 // milliseconds (target under 50 ms), a search in microseconds (target under
 // 2 ms), the reading of the twelve best candidates of a question in
-// microseconds. Run by hand; not a test.
+// microseconds, and a whole question answered by ask (documented questions,
+// readings and the runs they make) in microseconds (target under 2 ms). Run
+// by hand; not a test.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,7 @@ kz::json::Value inputs_json(const std::vector<std::pair<std::string, std::string
 // with one check per input, an unsolved one per question.
 kz::Model with_synthetic_forms(const kz::Model& model) {
     kz::Model m = model;
+    m.forms.clear();
     for (const kz::ProcedureSpec& p : model.procedures) {
         for (const std::string& t : p.templates) {
             const auto given = assignments(t);
@@ -192,5 +196,27 @@ int main() {
     }
     std::printf("read 12 candidates: median %.1f us, slowest %.1f us over %zu questions (%zu clean readings)\n",
                 median(readings), *std::max_element(readings.begin(), readings.end()), readings.size(), clean);
+
+    // Whole questions: every example question of the pack and the questions
+    // above, answered by ask.
+    std::vector<std::string> asked = questions;
+    for (const kz::ProcedureSpec& p : model.procedures)
+        asked.insert(asked.end(), p.questions.begin(), p.questions.end());
+    std::vector<double> asks;
+    std::map<std::string, std::size_t> outcomes;
+    for (int round = 0; round < 5; ++round) {
+        for (const std::string& q : asked) {
+            const auto start = Clock::now();
+            const kz::json::Value record = kz::ask(model, q);
+            asks.push_back(elapsed_us(start));
+            if (round == 0)
+                if (const kz::json::Value* o = record.find("outcome"); o && o->is_string()) ++outcomes[o->as_string()];
+        }
+    }
+    std::string counts;
+    for (const auto& [outcome, n] : outcomes)
+        counts += (counts.empty() ? "" : ", ") + outcome + " " + std::to_string(n);
+    std::printf("ask: median %.1f us, slowest %.1f us over %zu questions (%zu a round: %s)\n", median(asks),
+                *std::max_element(asks.begin(), asks.end()), asks.size(), asked.size(), counts.c_str());
     return 0;
 }

@@ -49,7 +49,5 @@ const std::vector<ProcedureRow>& procedure_table();
 kz::ProcedureOutcome dispatch_procedure(std::string_view key, const kz::CoercedInputs& inputs);
 // Turns a first result into an outcome, running the check for a dict.
 kz::ProcedureOutcome run_checked(const ProcedureRow& binding, kz::PyResult first, const kz::CoercedInputs& inputs);
-// The model's figure slot: the control model's own figures for a key.
-std::vector<kz::Figure> procedure_figures(kz::FigureContext& context);
 
 }  // namespace ctrl

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "kz/json.h"
+#include "kz/result.h"
 
 namespace kestro {
 
@@ -258,9 +260,6 @@ struct Action {
     bool operator==(const Action&) const = default;
 };
 
-// The name of a variant as this file spells it ("Home", "NextFigure", ...).
-const char* action_kind_name(const Action& action);
-
 // A script's recording request (also filled from the command line).
 struct RecordSettings {
     std::string file;
@@ -312,5 +311,17 @@ struct Script {
     NarrationSettings narration_settings;
     std::optional<RecordSettings> record;
 };
+
+// The readers of the value words inside actions. Each trims its text
+// (Unicode white space), compares words ASCII-lower-cased, and gives the
+// value or the message that says what to write instead.
+
+// A window size "WIDTHxHEIGHT" ("x" or "X", blanks allowed around either
+// side), each side a 32-bit float; the window is 640x480 to 7680x4320.
+kz::Result<WindowSize, std::string> parse_window_size(std::string_view text);
+
+// A 32-bit float in its shortest fixed-point text that reads back (1600,
+// 1.5, -300); "inf" and "nan" for the values that are no number.
+std::string float_text(float value);
 
 }  // namespace kestro

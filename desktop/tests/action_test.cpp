@@ -32,7 +32,6 @@ TEST(Action, VariantsKeepTheirFixedOrder) {
     EXPECT_EQ(kActionVariants, 37u);
     for (const Case& c : cases) {
         EXPECT_EQ(c.action.index(), c.index) << c.name;
-        EXPECT_EQ(action_kind_name(c.action), c.name);
     }
 }
 
@@ -82,6 +81,59 @@ TEST(Script, StepAndSettingsDefaults) {
     script.steps.push_back(Step{act::Do{"set K to 2", true}, 1.5f, false});
     EXPECT_EQ(script.steps[1].action.get_if<act::Do>()->sentence, "set K to 2");
     EXPECT_FALSE(script.record.has_value());
+}
+
+TEST(ValueWords, WindowSize) {
+    struct Accepted {
+        std::string text;
+        float width;
+        float height;
+    };
+    const std::vector<Accepted> accepted = {
+        {"1600x1000", 1600.0f, 1000.0f},     {"1600 X 1000", 1600.0f, 1000.0f}, {"1600.5x1000", 1600.5f, 1000.0f},
+        {" +640x480\u00a0", 640.0f, 480.0f}, {"7680x4320", 7680.0f, 4320.0f},   {"1.6e3x1e3", 1600.0f, 1000.0f},
+    };
+    for (const Accepted& c : accepted) {
+        const auto size = parse_window_size(c.text);
+        ASSERT_TRUE(size.ok()) << c.text << ": " << size.error();
+        EXPECT_EQ(size.value(), (WindowSize{c.width, c.height})) << c.text;
+    }
+    struct Refused {
+        std::string text;
+        std::string message;
+    };
+    const std::string format = ": write the size as WIDTHxHEIGHT, e.g. 1600x1000";
+    const std::string range = ": the window is between 640x480 and 7680x4320";
+    const std::vector<Refused> refused = {
+        {"639x480", "639x480" + range},
+        {"640x479.5", "640x479.5" + range},
+        {"7680.5x4320", "7680.5x4320" + range},
+        {"800x5000", "800x5000" + range},
+        {"-800x600", "-800x600" + range},
+        {"infx600", "infx600" + range},
+        {"nanx600", "nanx600" + range},
+        {"1600*1000", "\"1600*1000\"" + format},
+        {" 1600 x ", "\" 1600 x \"" + format},
+        {"", "\"\"" + format},
+        {"x1000", "\"x1000\"" + format},
+        {"1600x1000x2", "\"1600x1000x2\"" + format},
+        {"1,600x1000", "\"1,600x1000\"" + format},
+        {"+-800x600", "\"+-800x600\"" + format},
+        {"0x640x480", "\"0x640x480\"" + format},
+    };
+    for (const Refused& c : refused) {
+        const auto size = parse_window_size(c.text);
+        ASSERT_FALSE(size.ok()) << c.text;
+        EXPECT_EQ(size.error(), c.message) << c.text;
+    }
+}
+
+TEST(ValueWords, FloatTextIsTheShortestFixedText) {
+    EXPECT_EQ(float_text(1600.0f), "1600");
+    EXPECT_EQ(float_text(1.5f), "1.5");
+    EXPECT_EQ(float_text(-300.0f), "-300");
+    EXPECT_EQ(float_text(0.1f), "0.1");
+    EXPECT_EQ(float_text(1e10f), "10000000000");
 }
 
 }  // namespace

@@ -25,6 +25,12 @@
 //   one procedure's inputs and lists what is missing and every doubt.
 // * Ranking: the order of readings, the readings that come close to the
 //   chosen one, and whether two readings ask for the same thing.
+// * Answer records: the JSON object that answers a question, with the
+//   "answer" object of the run of a complete reading.
+// * The quantity reader: a question read against a model's formula relations
+//   with the pack's labels, kinds and terms.
+// * `ask`: a typed question to its answer record, through the documented
+//   questions or the readings of the best-scoring capabilities.
 //
 // Nothing here fails: a text that is not valid UTF-8 reads as if each bad
 // byte were U+FFFD, and a question that cannot be read gives empty results.
@@ -46,6 +52,7 @@
 #include <variant>
 #include <vector>
 
+#include "kz/engine.h"
 #include "kz/json.h"
 #include "kz/lib.h"
 #include "kz/pack.h"
@@ -599,9 +606,60 @@ CapabilityNameKind capability_name_kind(const Model& model, std::string_view key
 std::vector<std::string> candidate_keys(std::span<const std::pair<std::size_t, float>> candidates, std::size_t count,
                                         const CapabilityIndex& index);
 
+// ---- Answer records ----------------------------------------------------------------
+
+// The "answer" object of a run: "outcome", "message", "value" (null when
+// absent or not finite), "unit", "solved_for", "si" ([name, number] pairs),
+// "values" ([name, value, unit] triples), "target", "phrase",
+// "assumptions", "name", "equation"; every key always, in this order.
+json::Value answer_json(const Answer& answer);
+
+// The record of an answer that names no capability: "outcome",
+// "capability" (null), "inputs" ({}), "target" (null), "message".
+json::Value refusal_record(std::string_view outcome, std::string_view message);
+
+// {"capability": key, "name": display name ("" for an unknown key)} per key.
+json::Value alternatives_json(const Model& model, const std::vector<std::string>& keys);
+
+// The record of a reading: what was understood, the request to run again,
+// the reading kind ("reader" or "form"), the alternatives when there are
+// any, then the outcome. An incomplete reading says what is missing
+// ("NEEDS_INPUT" with "needs"); a complete one runs its capability and adds
+// the run's outcome, message and "answer".
+json::Value answer_record(const Model& model, const Reading& reading, std::string_view reading_kind,
+                          json::Value alternatives);
+
+// ---- The quantity reader ------------------------------------------------------------
+
+// The formula readings of a question and the reader's notes, in the order
+// they arose.
+struct QuantityReaderResult {
+    std::vector<Reading> readings;
+    std::vector<std::string> notes;
+};
+
+// Reads a question against the model's formula relations with the pack's
+// "labels", "kinds" and "terms": the stated quantities with their units and
+// words, the situation the wording sets, the asked quantity, and for each of
+// the first 40 candidates that is a relation the reading of its symbols.
+// Broken pack data reads as empty; nothing fails.
+QuantityReaderResult read_quantities(const CapabilityIndex& index, const Model& model, std::span<const Token> tokens,
+                                     std::span<const std::pair<std::size_t, float>> candidates);
+
 // ---- The question reader ----------------------------------------------------------
-// The answer record of a typed question as a JSON object. The reader's driver
-// is not built yet: every question gives an "UNRECOGNIZED_FORMAT" record.
+
+// The answer to ranked readings, the last step of the reader: without a
+// clean reading the record of the first (which says what is missing), else
+// the close-call rules between the first clean reading, the clean readings
+// that come close to it and a much stronger or equivalent unclean reading on
+// top. `readings` is not empty in the reader's use.
+json::Value choose_reading(const Model& model, const CapabilityIndex& index, const std::vector<Reading>& readings);
+
+// The answer record of a typed question as a JSON object: the size limits,
+// then the documented questions, else the readings of the best-scoring
+// capabilities, ranked and chosen by the close-call rules. A complete
+// reading runs its capability. Never fails. With KZ_ASK_DEBUG=1 in the
+// environment one line per reading (at most 8) goes to standard error.
 json::Value ask(const Model& model, std::string_view question);
 
 }  // namespace kz

@@ -1,6 +1,7 @@
 // The control model record, built once per process from the embedded pack.
 #include <mutex>
 
+#include "ctrl/figures.h"
 #include "ctrl/lib.h"
 #include "ctrl/procedures.h"
 #include "kz/panic.h"

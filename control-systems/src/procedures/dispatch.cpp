@@ -74,9 +74,4 @@ kz::ProcedureOutcome dispatch_procedure(std::string_view key, const kz::CoercedI
     return run_checked(*row, std::move(first), inputs);
 }
 
-std::vector<kz::Figure> procedure_figures(kz::FigureContext&) {
-    // The control model's own figures are not built yet.
-    return {};
-}
-
 }  // namespace ctrl

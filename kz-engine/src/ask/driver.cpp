@@ -1,12 +1,355 @@
-// The question reader's entry: a typed question to its answer record.
+// The question reader's entry: a typed question to its answer record. The
+// size limits come first, then the documented questions (any match decides),
+// then the readings of the best-scoring capabilities, ranked and chosen by
+// the close-call rules.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
 #include "kz/ask.h"
+#include "kz/ask/internal.h"
 
 namespace kz {
 
-json::Value ask(const Model& /*model*/, std::string_view /*question*/) {
-    json::Value record = json::Value::object();
-    record.set("outcome", json::Value::string("UNRECOGNIZED_FORMAT"));
+using namespace ask_detail;
+using json::Value;
+
+namespace {
+
+constexpr std::size_t kDocumentedMatches = 17;
+constexpr std::size_t kQuestionWordForms = 60;
+constexpr float kCandidateThreshold = 0.3f;
+constexpr std::size_t kCandidatesRead = 12;
+constexpr std::size_t kAlternatives = 4;
+constexpr float kCloseCallFactor = 1.5f;
+constexpr std::size_t kTraceLines = 8;
+
+constexpr const char* kFormMessage =
+    "This documented question is not answered by the package: see the capability's guide for what it computes.";
+
+// Words that turn the meaning of what follows, compared with the word pieces
+// of the question (so "counter-clockwise" is found as "clockwise").
+constexpr std::array<std::string_view, 27> kNegationWords = {"no",         "not",           "nor",
+                                                             "cant",       "dont",          "isnt",
+                                                             "wont",       "omit",          "never",
+                                                             "arent",      "except",        "ignore",
+                                                             "rather",     "cannot",        "doesnt",
+                                                             "without",    "neither",       "instead",
+                                                             "neglect",    "ignoring",      "shouldnt",
+                                                             "omitting",   "excluding",     "clockwise",
+                                                             "neglecting", "anticlockwise", "counterclockwise"};
+
+// One documented question that the typed question matches, with the values
+// it placed.
+struct FormMatch {
+    const DocumentedQuestion* doc = nullptr;
+    PlacedValues values;
+};
+
+bool keyed(const FormMatch& m) { return !m.doc->key.empty(); }
+
+std::string signature(const FormMatch& m) { return keyed(m) ? m.doc->key : "!" + m.doc->outcome; }
+
+bool same_values(const PlacedValues& a, const PlacedValues& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].first != b[i].first || !json_equal(input_value_json(a[i].second), input_value_json(b[i].second)))
+            return false;
+    return true;
+}
+
+// Every match has this key, this target and these values.
+bool same_form_reading(const std::vector<const FormMatch*>& matches, const std::string& key,
+                       const std::optional<std::string>& target, const PlacedValues& values) {
+    return std::all_of(matches.begin(), matches.end(), [&](const FormMatch* m) {
+        return m->doc->key == key && m->doc->target == target && same_values(m->values, values);
+    });
+}
+
+// The reading of a keyed match; the target is the output the whole question
+// asks for when the model has the procedure.
+Reading form_reading(const Model& model, const FormMatch& m, std::span<const Token> tokens) {
+    Reading r;
+    r.key = m.doc->key;
+    r.placed = m.values;
+    r.target = m.doc->target;
+    if (const ProcedureSpec* p = find_procedure(model.procedures, r.key)) r.target = find_asked_output(*p, tokens);
+    return r;
+}
+
+Value with_form_reading(Value record) {
+    record.set("reading", Value::string("form"));
     return record;
+}
+
+Value keyless_refusal(const FormMatch& m) {
+    return with_form_reading(
+        refusal_record(m.doc->outcome.empty() ? "UNRECOGNIZED_FORMAT" : m.doc->outcome, kFormMessage));
+}
+
+std::vector<std::string> sorted_signatures(const std::vector<FormMatch>& matches) {
+    std::vector<std::string> out;
+    for (const FormMatch& m : matches) out.push_back(signature(m));
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+Value form_path(const Model& model, const std::vector<FormMatch>& matches, std::span<const Token> core,
+                std::span<const Token> tokens) {
+    std::vector<const FormMatch*> keyed_matches, keyless;
+    for (const FormMatch& m : matches) (keyed(m) ? keyed_matches : keyless).push_back(&m);
+
+    // A question that matches solved and refused forms alike: the run of the
+    // solved forms' capability decides when it ends as the refused forms say.
+    if (!keyed_matches.empty() && !keyless.empty()) {
+        const std::string& x = keyless.front()->doc->outcome;
+        const bool one_outcome =
+            std::all_of(keyless.begin(), keyless.end(), [&](const FormMatch* m) { return m->doc->outcome == x; });
+        const FormMatch& first = *keyed_matches.front();
+        if (one_outcome && !x.empty() && x != "SOLVED" &&
+            same_form_reading(keyed_matches, first.doc->key, first.doc->target, first.values)) {
+            Value record = answer_record(model, form_reading(model, first, tokens), "form", Value::array());
+            if (const Value* outcome = record.find("outcome");
+                outcome && outcome->is_string() && outcome->as_string() == x)
+                return record;
+        }
+    }
+
+    const std::vector<std::string> signatures = sorted_signatures(matches);
+    const auto agrees = [](const FormMatch& a, const FormMatch& b) {
+        return a.doc->key == b.doc->key && a.doc->outcome == b.doc->outcome && a.doc->target == b.doc->target &&
+               same_values(a.values, b.values);
+    };
+    const auto answer_match = [&](const FormMatch& m) -> std::optional<Value> {
+        if (keyed(m)) return answer_record(model, form_reading(model, m, tokens), "form", Value::array());
+        return std::nullopt;
+    };
+
+    // The documented question written word for word decides.
+    if (signatures.size() > 1) {
+        std::vector<const FormMatch*> exact;
+        for (const FormMatch& m : matches) {
+            const auto& doc_tokens = m.doc->tokens;
+            if (doc_tokens.size() != core.size()) continue;
+            bool same = true;
+            for (std::size_t i = 0; same && i < core.size(); ++i) same = doc_tokens[i].text == core[i].text;
+            if (same) exact.push_back(&m);
+        }
+        if (!exact.empty() &&
+            std::all_of(exact.begin(), exact.end(), [&](const FormMatch* m) { return agrees(*exact.front(), *m); })) {
+            const FormMatch& first = *exact.front();
+            if (auto record = answer_match(first)) return *std::move(record);
+            if (!first.doc->outcome.empty() && first.doc->outcome != "SOLVED") return keyless_refusal(first);
+        }
+    }
+
+    if (signatures.size() == 1) {
+        const FormMatch& first = matches.front();
+        const bool agree = std::all_of(matches.begin(), matches.end(), [&](const FormMatch& m) {
+            return m.doc->target == first.doc->target && same_values(m.values, first.values);
+        });
+        if (agree) {
+            if (auto record = answer_match(first)) return *std::move(record);
+            return keyless_refusal(first);
+        }
+    }
+
+    Value record = refusal_record("AMBIGUOUS",
+                                  "This question matches documented questions of different capabilities, or reads "
+                                  "its values differently: choose one.");
+    std::vector<std::string> keys;
+    for (const std::string& s : signatures)
+        if (s.empty() || s.front() != '!') keys.push_back(s);
+    record.set("alternatives", alternatives_json(model, keys));
+    return with_form_reading(std::move(record));
+}
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string quoted_list(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + quoted(texts[i]);
+    return out + "]";
+}
+
+std::string padded(std::string text, std::size_t width, bool left) {
+    if (text.size() >= width) return text;
+    const std::string pad(width - text.size(), ' ');
+    return left ? text + pad : pad + text;
+}
+
+// One line per reading, at most 8, on standard error, when KZ_ASK_DEBUG is
+// exactly "1".
+void trace(const std::vector<Reading>& readings) {
+    const char* flag = std::getenv("KZ_ASK_DEBUG");
+    if (!flag || std::strcmp(flag, "1") != 0) return;
+    for (std::size_t i = 0; i < readings.size() && i < kTraceLines; ++i) {
+        const Reading& r = readings[i];
+        std::array<char, 64> buf{};
+        const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), r.score, std::chars_format::fixed, 3);
+        const std::string score = res.ec == std::errc() ? std::string(buf.data(), res.ptr) : "nan";
+        const std::string line = padded(r.key, 40, true) + " score " + padded(score, 7, false) + " complete " +
+                                 (r.clean() ? "true" : "false") + " needs " + quoted_list(r.needs) + " unread " +
+                                 std::to_string(r.unread) + " doubt " + quoted_list(r.doubts) + " target " +
+                                 (r.target ? "Some(" + quoted(*r.target) + ")" : "None") + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+}
+
+bool is_relation_key(const Model& model, std::string_view key) {
+    return std::any_of(model.relations.begin(), model.relations.end(),
+                       [&](const RelationSpec& r) { return r.key == key; });
+}
+
+// An "AMBIGUOUS" record: the close call's message, no "answer".
+Value close_call(Value record, std::string message) {
+    record.set("outcome", Value::string("AMBIGUOUS"));
+    auto& members = record.members();
+    std::erase_if(members, [](const json::Member& m) { return m.first == "answer"; });
+    record.set("message", Value::string(std::move(message)));
+    return record;
+}
+
+Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> core,
+                  std::span<const Token> tokens) {
+    WordSet seen;
+    const Query query = question_word_forms(core, seen, kQuestionWordForms);
+    const auto candidates = score_capabilities(index, query);
+    if (candidates.empty())
+        return refusal_record("UNRECOGNIZED_FORMAT",
+                              "No capability of this model matches these words. Search the capabilities or use one "
+                              "of the documented examples.");
+    const float top = candidates.front().second;
+
+    std::vector<Reading> readings;
+    std::vector<std::string> notes;
+    if (!model.relations.empty()) {
+        QuantityReaderResult q = read_quantities(index, model, tokens, candidates);
+        readings = std::move(q.readings);
+        notes = std::move(q.notes);
+    }
+    std::vector<std::string> wording_notes;
+    for (const std::string& n : notes)
+        if (n.starts_with("the wording")) wording_notes.push_back(n);
+
+    const float threshold = top * kCandidateThreshold;
+    for (std::size_t i = 0; i < candidates.size() && i < kCandidatesRead; ++i) {
+        const auto& [entry, score] = candidates[i];
+        if (score < threshold) break;
+        if (entry >= index.entries.size()) continue;
+        const ProcedureSpec* p = find_procedure(model.procedures, index.entries[entry].key);
+        if (!p) continue;
+        Reading r = read_capability(index, model, *p, tokens);
+        r.score = score + r.fit;
+        r.doubts.insert(r.doubts.end(), wording_notes.begin(), wording_notes.end());
+        readings.push_back(std::move(r));
+    }
+    sort_readings(readings);
+
+    for (const std::string& piece : token_words(tokens)) {
+        if (std::find(kNegationWords.begin(), kNegationWords.end(), piece) == kNegationWords.end()) continue;
+        const std::string doubt = "the word '" + piece + "' changes the meaning in a way this reader does not read";
+        for (Reading& r : readings) r.doubts.push_back(doubt);
+        break;
+    }
+
+    if (!model.relations.empty() && std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
+            return r.clean() && is_relation_key(model, r.key);
+        }))
+        retain_listed_readings(readings, model.relations);
+
+    trace(readings);
+
+    if (readings.empty()) {
+        std::string detail;
+        for (const std::string& n : notes) detail += (detail.empty() ? " (" : "; ") + n;
+        if (!detail.empty()) detail += ")";
+        Value record = refusal_record("OUT_OF_SCOPE", "No capability of this model reads this question" + detail +
+                                                          ". Search the capabilities, or use a documented example.");
+        record.set("alternatives", alternatives_json(model, candidate_keys(candidates, kAlternatives, index)));
+        return record;
+    }
+
+    return choose_reading(model, index, readings);
+}
+
+}  // namespace
+
+Value choose_reading(const Model& model, const CapabilityIndex& index, const std::vector<Reading>& readings) {
+    if (readings.empty())
+        return refusal_record("OUT_OF_SCOPE",
+                              "No capability of this model reads this question. Search the capabilities, or use a "
+                              "documented example.");
+    const auto reference = std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.clean(); });
+    if (reference == readings.end()) {
+        std::vector<std::string> keys;
+        for (std::size_t i = 1; i < readings.size() && keys.size() < kAlternatives; ++i)
+            if (readings[i].key != readings.front().key) keys.push_back(readings[i].key);
+        return answer_record(model, readings.front(), "reader", alternatives_json(model, keys));
+    }
+
+    AlternativeState state;
+    state.remaining =
+        std::span<const Reading>(readings).subspan(static_cast<std::size_t>(reference - readings.begin()) + 1);
+    state.reference = &*reference;
+    state.model = &model;
+    std::vector<std::string> alternatives;
+    while (alternatives.size() < kAlternatives) {
+        const Reading* r = next_alternative(state);
+        if (!r) break;
+        alternatives.push_back(r->key);
+    }
+    if (!alternatives.empty()) {
+        std::string keys = reference->key;
+        for (const std::string& k : alternatives) keys += ", " + k;
+        return close_call(answer_record(model, *reference, "reader", alternatives_json(model, alternatives)),
+                          "This question can be read by several capabilities (" + keys + "): choose one.");
+    }
+
+    const Reading& top_reading = readings.front();
+    if (top_reading.key == reference->key || (top_reading.score < kCloseCallFactor * reference->score &&
+                                              !readings_equivalent(model, *reference, index, top_reading)))
+        return answer_record(model, *reference, "reader", Value::array());
+    return close_call(answer_record(model, top_reading, "reader", alternatives_json(model, {reference->key})),
+                      "This could be " + capability_name_kind(model, top_reading.key).name + " or " +
+                          capability_name_kind(model, reference->key).name + ": choose one.");
+}
+
+Value ask(const Model& model, std::string_view question) {
+    if (decode_text(question, kQuestionCharLimit + 1).size() > kQuestionCharLimit)
+        return refusal_record("INVALID_INPUT",
+                              "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
+    const std::vector<Token> tokens = tokenize_question(question);
+    if (tokens.size() >= kQuestionTokenLimit)
+        return refusal_record("INVALID_INPUT", "The question is too long to read.");
+    if (tokens.empty())
+        return refusal_record("UNRECOGNIZED_FORMAT", "Type a question, e.g. one of the documented examples.");
+
+    const std::shared_ptr<const CapabilityIndex> index = capability_index(model);
+    const auto [start, end] = strip_question_fillers(tokens);
+    const std::span<const Token> all(tokens);
+    const std::span<const Token> core = all.subspan(start, end - start);
+
+    std::vector<FormMatch> matches;
+    for (const DocumentedQuestion& doc : index->documented) {
+        if (auto values = read_documented_form(doc, core)) matches.push_back({&doc, *std::move(values)});
+        if (matches.size() >= kDocumentedMatches) break;
+    }
+    if (!matches.empty()) return form_path(model, matches, core, all);
+    return reader_path(model, *index, core, all);
 }
 
 }  // namespace kz

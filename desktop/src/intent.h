@@ -1,0 +1,293 @@
+// English commands: one sentence, read against the window's state report,
+// becomes a plan of actions with an optional sentence to say, or one refusal
+// sentence. The sentence is cleaned, cut into words and the words into
+// clauses; each clause goes through a fixed sequence of clause readers, and
+// the first reader that takes it decides what it means. While it plans, the
+// interpreter keeps its own picture of the window (`ScreenView`) and changes
+// it after every clause, so a later clause sees the window as the earlier
+// ones will have left it; when a clause needs figures of values the plan
+// changed, the picture reruns the open capability on the calling thread.
+//
+// Nothing here touches the window: the state report comes in as JSON, and
+// the plan goes out as values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "kestro/action.h"
+#include "kz/json.h"
+
+namespace kestro {
+
+// ---- Words, clauses and plans ----------------------------------------------------
+
+// One word of a command: its full Unicode lower case, which every comparison
+// uses, and its form as typed, which values, names and quotations keep.
+struct CommandWord {
+    std::string lower;
+    std::string raw;
+    bool operator==(const CommandWord&) const = default;
+};
+using WordSpan = std::span<const CommandWord>;
+using Clause = std::vector<CommandWord>;
+
+// A planned command: the actions in the order they run and an optional
+// sentence for the user.
+struct Plan {
+    std::vector<Action> actions;
+    std::optional<std::string> say;
+    bool operator==(const Plan&) const = default;
+};
+
+// The result of interpreting a command: a plan, or one sentence that says why
+// nothing is done.
+struct CommandPlan {
+    std::variant<Plan, std::string> value;
+
+    bool refused() const { return value.index() == 1; }
+    const Plan* plan() const { return std::get_if<Plan>(&value); }
+    const std::string* refusal() const { return std::get_if<std::string>(&value); }
+};
+
+// What one clause reader gives: not its clause, a failure that refuses the
+// whole command, or actions (possibly none) with an optional sentence.
+struct ClauseOutcome {
+    enum class Kind { NotMine, Failure, Result };
+    Kind kind = Kind::NotMine;
+    std::vector<Action> actions;
+    std::optional<std::string> say;
+    std::string failure;
+
+    static ClauseOutcome not_mine() { return {}; }
+    static ClauseOutcome fail(std::string sentence);
+    static ClauseOutcome result(std::vector<Action> actions, std::optional<std::string> say = std::nullopt);
+    static ClauseOutcome one(Action action);
+
+    bool is_not_mine() const { return kind == Kind::NotMine; }
+    bool is_failure() const { return kind == Kind::Failure; }
+    bool is_result() const { return kind == Kind::Result; }
+};
+
+// The help text, said by the help phrases and quoted after "Say what to do."
+// and "Not understood".
+extern const std::string_view kCommandHelpText;
+
+// Plans one English command against the window's state report.
+CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& report);
+
+// ---- Shared word operations --------------------------------------------------------
+
+// The matching key of a word: trimmed of characters that are neither letters
+// nor digits, lower-cased, a final "s" dropped from texts of more than 3 bytes
+// that do not end in "ss", cut to its first 6 characters.
+std::string word_stem(std::string_view word);
+// Whether any of the words has the stem of `key`.
+bool any_word_matches(WordSpan words, std::string_view key);
+// A plain decimal number: one optional sign, then digits with an optional
+// point and exponent, beginning with a digit or "." and not ending with ".".
+bool is_plain_number(std::string_view text);
+// The first position at which the words of `phrase` (single blanks) follow one
+// another, by lower-case form; none when the phrase is longer than the list.
+std::optional<std::size_t> find_phrase(WordSpan words, std::string_view phrase);
+// The words' lower-case forms joined by single blanks.
+std::string joined_lower(WordSpan words);
+
+// The marks step: the trimmed sentence with its marks spaced, its thousands
+// commas dropped, its dashes and curly quotes made plain.
+std::string space_marks(std::string_view trimmed);
+// The words of a spaced sentence: sizes split at their x, numbers split from
+// the units typed against them, apostrophes and final full stops trimmed.
+std::vector<CommandWord> command_words(std::string_view spaced);
+// The clauses of a word list: cut at ",", ";", "and", "then" and "after
+// that", each cleaned of politeness again, empty clauses dropped.
+std::vector<Clause> split_clauses(WordSpan words);
+
+// ---- Politeness and refusals ---------------------------------------------------------
+
+// The words without their politeness and filler ("please", "can you", a
+// leading "ok ,", a final "for me", trailing "thanks"), pass after pass.
+std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words);
+// A failure naming the first word the program refuses to act on ("delete",
+// "install", ...), else not this step.
+ClauseOutcome refuse_foreign_verb(WordSpan words);
+
+// ---- Numbers and units -----------------------------------------------------------------
+
+// A number read from a clause: the text for an action, its canonical unit,
+// its value and the words it took, unit words included.
+struct NumberRead {
+    std::string text;
+    std::optional<std::string> unit;
+    double value = 0.0;
+    std::size_t words = 1;
+    bool operator==(const NumberRead&) const = default;
+};
+
+// The number, in digits or in words, that begins at `pos`, with its unit.
+std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos);
+// Six significant digits, trailing zeros dropped: plain for 1e-4 <= |x| < 1e9,
+// else scientific ("1.5e9", "2e-5"); zero, infinities and NaN give "0".
+std::string format_number(double x);
+// The value of a lower-case number word "zero" ... "ninety".
+std::optional<int> number_word_value(std::string_view lower);
+bool is_a_or_an(std::string_view lower);
+
+// A unit read from a clause: its canonical text and the words it took (1 or 2).
+struct UnitRead {
+    std::string text;
+    std::size_t words = 1;
+    bool operator==(const UnitRead&) const = default;
+};
+std::optional<UnitRead> unit_word(WordSpan words, std::size_t pos);
+
+// The typed forms of the words that look like input symbols and are no unit.
+std::vector<std::string> symbol_like_words(WordSpan words);
+std::vector<std::string> later_clause_symbols(std::span<const Clause> clauses);
+
+// The base unit of a unit text and its factor to that base.
+struct UnitBase {
+    std::string_view base;
+    double factor = 1.0;
+};
+std::optional<UnitBase> unit_base(std::string_view unit);
+
+// ---- The screen view ---------------------------------------------------------------------
+
+struct ScreenInput {
+    std::string symbol;
+    std::string meaning;
+    std::string value;
+    std::string unit;
+    std::string type;
+    std::vector<std::string> choices;
+    bool has_unit = false;
+    bool operator==(const ScreenInput&) const = default;
+};
+
+struct ScreenValue {
+    std::string symbol;
+    std::string meaning;
+    std::string value;
+    std::string unit;
+    bool operator==(const ScreenValue&) const = default;
+};
+
+struct SearchEntry {
+    std::string name;
+    std::string open;  // model id, "/", capability key
+    bool operator==(const SearchEntry&) const = default;
+};
+
+// The interpreter's picture of the window during one command.
+struct ScreenView {
+    std::optional<std::uint64_t> current_figure;
+    std::optional<std::uint64_t> enlarged_figure;  // figure number, from 1
+    std::string view;                              // "model", "capability" or "home"
+    std::string capability_name;
+    std::vector<ScreenInput> inputs;
+    std::string answer_state;
+    std::vector<ScreenValue> answer_values;
+    std::string answer_message;
+    std::vector<std::string> figures;  // titles, in order
+    std::string search_text;
+    std::vector<SearchEntry> search_results;
+    std::vector<std::string> other_readings;
+    std::vector<std::string> closest;
+    std::vector<std::string> regions;
+    std::string version;
+    std::vector<std::string> path;
+    std::optional<std::string> model_id;
+    std::optional<std::string> capability_ref;
+    std::optional<std::string> explanation;
+    std::optional<std::string> last_set_symbol;
+    bool find = false;
+    bool dirty = false;
+    bool one_at_a_time = false;
+    bool dark = false;
+    bool about_open = false;
+    bool banner_shown = false;
+    bool layout_changed = false;
+    bool tab_shown = false;
+};
+
+// Null gives "", a string itself, anything else its compact JSON text.
+std::string json_to_text(const kz::json::Value* value);
+
+// Builds the picture from a state report; odd or missing keys give empty
+// texts, empty lists, none and false.
+ScreenView screen_view_from_report(const kz::json::Value& report);
+// Changes the picture as the action will change the window.
+void apply_to_screen_view(ScreenView& view, const Action& action);
+// Shows a capability as opening it would: with its worked example.
+void open_in_screen_view(ScreenView& view, std::string_view model, std::string_view key);
+// When the picture is dirty, reruns its capability with its inputs and takes
+// the figure titles of the new run.
+void refresh_screen_view(ScreenView& view);
+
+// ---- Input matching ------------------------------------------------------------------------
+
+// What a phrase names: an input (its position among the view's inputs), no
+// input, or a message for the user.
+struct InputMatch {
+    std::variant<std::monostate, std::size_t, std::string> value;
+
+    bool none() const { return value.index() == 0; }
+    const std::size_t* input() const { return std::get_if<std::size_t>(&value); }
+    const std::string* error() const { return std::get_if<std::string>(&value); }
+};
+
+InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan phrase);
+// The typed forms of the words joined by single blanks.
+std::string phrase_text(WordSpan phrase);
+// The choice (as declared) or truth value ("true", "false") the words name.
+std::optional<std::string> choice_value_of_input(const ScreenInput& input, WordSpan words);
+ClauseOutcome match_choice_value(bool verb, const ScreenView& view, WordSpan clause, std::size_t start);
+
+// ---- Set, change, compute, reset and solve-for clauses -----------------------------------------
+
+// The value text and optional unit a `Set` carries, or a message.
+struct SetValue {
+    std::string value;
+    std::optional<std::string> unit;
+};
+std::variant<SetValue, std::string> check_set_value(const ScreenInput& input, const NumberRead& number);
+std::string input_symbols_text(const std::vector<ScreenInput>& inputs);
+bool looks_like_symbol(WordSpan phrase);
+Action new_set_action(std::string symbol, std::string value, std::optional<std::string> unit);
+
+ClauseOutcome read_set(WordSpan clause, const ScreenView& view);
+
+std::variant<double, std::string> amount_in_input_unit(const ScreenInput& input, const NumberRead& number);
+bool number_follows(WordSpan words, std::size_t pos);
+extern const std::string_view kDivisionByZeroMessage;
+ClauseOutcome read_change(WordSpan clause, const ScreenView& view);
+
+ClauseOutcome read_compute_or_reset(WordSpan clause, std::string_view view_name);
+ClauseOutcome read_solve_for(WordSpan clause, const ScreenView& view);
+// Whether the words read as a quantitative question for the question reader.
+bool reads_as_question(WordSpan words);
+
+// ---- Character classes shared by the readers ----------------------------------------------
+
+namespace intent_detail {
+
+// The code points of a UTF-8 text; ill-formed bytes give U+FFFD.
+std::vector<std::int32_t> code_points(std::string_view text);
+// Unicode alphabetic, or a digit or other number (categories Nd, Nl, No).
+bool is_letter_or_digit(std::int32_t c);
+bool has_letter_or_digit(std::string_view text);
+bool is_white_space(std::int32_t c);
+// The text read as a decimal number (one leading "+" allowed), or nothing.
+std::optional<double> read_decimal(std::string_view text);
+
+}  // namespace intent_detail
+
+}  // namespace kestro

@@ -1,0 +1,148 @@
+// The command interpreter: the sentence is cleaned and cut into words, a
+// command that is a question in disguise goes whole to the question reader,
+// and otherwise each clause goes through the clause steps in their fixed
+// order; the first step that takes a clause decides what it means.
+#include <array>
+
+#include "kestro/intent.h"
+#include "kz/text.h"
+
+namespace kestro {
+
+const std::string_view kCommandHelpText =
+    "It understands: open a capability or a model (\"open the BJT\"), set an input (\"set R1 to 120 ohm\"), "
+    "change one from its value on screen (\"double RC\", \"make R1 smaller\", \"increase VCC by 10%\"), compute, "
+    "reset to the worked example, search (\"search for Bode plots\"), choose a result, enlarge a figure (\"show me "
+    "the circuit bigger\"), next or previous figure, close, go home, switch to light or dark mode, show or hide the "
+    "navigation, scroll, take a screenshot (\"take a screenshot of the figures\"), copy the answer, say a value on "
+    "screen (\"what is the collector current?\") and ask a science question in words.";
+
+namespace {
+
+// What a clause step is given besides its clause.
+struct StepContext {
+    ScreenView& view;
+    const std::vector<std::string>& later_symbols;
+};
+
+using ClauseStep = ClauseOutcome (*)(const Clause&, StepContext&);
+
+// A step whose reader is not part of this build: it takes no clause.
+ClauseOutcome declines(const Clause&, StepContext&) { return ClauseOutcome::not_mine(); }
+
+ClauseOutcome foreign_verbs(const Clause& clause, StepContext&) { return refuse_foreign_verb(clause); }
+ClauseOutcome compute_or_reset(const Clause& clause, StepContext& c) {
+    return read_compute_or_reset(clause, c.view.view);
+}
+ClauseOutcome change(const Clause& clause, StepContext& c) { return read_change(clause, c.view); }
+ClauseOutcome set(const Clause& clause, StepContext& c) { return read_set(clause, c.view); }
+ClauseOutcome solve_for(const Clause& clause, StepContext& c) { return read_solve_for(clause, c.view); }
+
+// The clause steps in their order. The window phrases (help, quit, home,
+// navigation, theme, About, version, screenshots, copying, closing), tabs,
+// answers from the screen, choosing, figures, scrolling, resizing, pausing,
+// searching and opening are read by steps that decline every clause here.
+constexpr std::array<ClauseStep, 24> kClauseSteps = {
+    declines,          // 1 help phrases
+    foreign_verbs,     // 2 refusal of foreign verbs
+    declines,          // 3 quit phrases
+    declines,          // 4 going home
+    declines,          // 5 showing and hiding the navigation
+    declines,          // 6 light and dark theme
+    declines,          // 7 About phrases
+    declines,          // 8 the version
+    declines,          // 9 screenshots
+    declines,          // 10 copying the answer
+    declines,          // 11 closing things, going back
+    compute_or_reset,  // 12 compute and reset
+    declines,          // 13 tabs
+    declines,          // 14 answers from the screen
+    declines,          // 15 choosing a result
+    change,            // 16 changing an input
+    set,               // 17 setting an input
+    declines,          // 18 figures
+    declines,          // 19 scrolling
+    declines,          // 20 resizing the window
+    declines,          // 21 pausing
+    solve_for,         // 22 solving for an input
+    declines,          // 23 searching
+    declines,          // 24 opening a capability or a model
+};
+
+CommandPlan refuse(std::string sentence) { return CommandPlan{std::move(sentence)}; }
+
+CommandPlan ask(std::string_view trimmed) {
+    Plan plan;
+    plan.actions.push_back(act::Ask{std::string(trimmed)});
+    return CommandPlan{std::move(plan)};
+}
+
+// A command nobody understood: a question for the question reader, or a refusal.
+CommandPlan not_understood(WordSpan words, std::string_view trimmed) {
+    if (reads_as_question(words)) return ask(trimmed);
+    return refuse("Not understood: \"" + std::string(trimmed) + "\". " + std::string(kCommandHelpText));
+}
+
+// Numbers with a unit other than "%" that do not continue a number begun at
+// the word before.
+std::size_t count_quantities(WordSpan words) {
+    std::size_t count = 0;
+    bool number_before = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto number = parse_number_words(words, i);
+        if (number && number->unit && *number->unit != "%" && !number_before) ++count;
+        number_before = number.has_value();
+    }
+    return count;
+}
+
+bool has_question_word(WordSpan words) {
+    static constexpr std::array<std::string_view, 9> kWords = {"?",       "how",      "what",      "find",     "which",
+                                                               "compute", "estimate", "calculate", "determine"};
+    for (const CommandWord& w : words)
+        for (std::string_view q : kWords)
+            if (w.lower == q) return true;
+    return false;
+}
+
+}  // namespace
+
+CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& report) {
+    const std::string_view trimmed = kz::trim_unicode_space(sentence);
+    if (trimmed.empty()) return refuse("Say what to do. " + std::string(kCommandHelpText));
+
+    const std::vector<CommandWord> words = strip_politeness(command_words(space_marks(trimmed)));
+    ScreenView view = screen_view_from_report(report);
+
+    if (ClauseOutcome foreign = refuse_foreign_verb(words); foreign.is_failure())
+        return refuse(std::move(foreign.failure));
+
+    if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words))
+        return ask(trimmed);
+
+    const std::vector<Clause> clauses = split_clauses(words);
+    Plan plan;
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+        const std::vector<std::string> later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 1));
+        StepContext context{view, later};
+        bool taken = false;
+        for (ClauseStep step : kClauseSteps) {
+            ClauseOutcome outcome = step(clauses[i], context);
+            if (outcome.is_not_mine()) continue;
+            if (outcome.is_failure()) return refuse(std::move(outcome.failure));
+            for (Action& action : outcome.actions) {
+                apply_to_screen_view(view, action);
+                plan.actions.push_back(std::move(action));
+            }
+            if (outcome.say) plan.say = plan.say ? *plan.say + " " + *outcome.say : std::move(*outcome.say);
+            taken = true;
+            break;
+        }
+        // A clause no step takes drops what the earlier clauses planned.
+        if (!taken) return not_understood(words, trimmed);
+    }
+    if (!plan.actions.empty() || plan.say) return CommandPlan{std::move(plan)};
+    return not_understood(words, trimmed);
+}
+
+}  // namespace kestro

@@ -1,0 +1,427 @@
+// Numbers and units in commands: numbers in digits or in words with the unit
+// that follows them, number texts for actions, unit words in the one form the
+// capabilities' inputs use, the base units that set and change clauses
+// compare, and the words that look like input symbols.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "kestro/intent.h"
+#include "kz/text.h"
+
+namespace kestro {
+
+using namespace intent_detail;
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, int>, 28> kNumberWords = {{
+    {"zero", 0},      {"one", 1},       {"two", 2},       {"three", 3},    {"four", 4},     {"five", 5},
+    {"six", 6},       {"seven", 7},     {"eight", 8},     {"nine", 9},     {"ten", 10},     {"eleven", 11},
+    {"twelve", 12},   {"thirteen", 13}, {"fourteen", 14}, {"fifteen", 15}, {"sixteen", 16}, {"seventeen", 17},
+    {"eighteen", 18}, {"nineteen", 19}, {"twenty", 20},   {"thirty", 30},  {"forty", 40},   {"fifty", 50},
+    {"sixty", 60},    {"seventy", 70},  {"eighty", 80},   {"ninety", 90},
+}};
+
+bool is_multiplier(std::string_view w) { return w == "hundred" || w == "thousand" || w == "million"; }
+
+// Number words from `pos`: the value and the words taken, or nothing.
+std::optional<std::pair<double, std::size_t>> read_number_words(WordSpan words, std::size_t pos) {
+    const std::size_t n = words.size();
+    double total = 0.0;
+    double group = 0.0;
+    bool seen = false;
+    std::size_t i = pos;
+    if (words[pos].lower == "a" && pos + 1 < n && is_multiplier(words[pos + 1].lower)) {
+        group = 1.0;
+        i = pos + 1;
+    }
+    for (; i < n; ++i) {
+        const std::string& w = words[i].lower;
+        if (const auto value = number_word_value(w)) {
+            group += *value;
+            seen = true;
+            continue;
+        }
+        const bool counted = seen || group > 0.0;
+        if (w == "hundred" && counted) {
+            group *= 100.0;
+            continue;
+        }
+        if (w == "thousand" && counted) {
+            total += group * 1000.0;
+            group = 0.0;
+            continue;
+        }
+        if (w == "million" && counted) {
+            total += group * 1000000.0;
+            group = 0.0;
+            continue;
+        }
+        if (w == "half") {
+            if (i > 0 && (words[i - 1].lower == "one" || words[i - 1].lower == "a")) return {{0.5, i - pos + 1}};
+            if (i == pos && i + 1 < n && is_a_or_an(words[i + 1].lower)) return {{0.5, 2}};
+            break;
+        }
+        if (w == "point" && seen) {
+            std::string fraction = "0.";
+            std::size_t j = i + 1;
+            for (; j < n; ++j) {
+                const auto digit = number_word_value(words[j].lower);
+                if (!digit || *digit >= 10) break;
+                fraction += static_cast<char>('0' + *digit);
+            }
+            if (j == i + 1) break;
+            return {{total + group + read_decimal(fraction).value_or(0.0), j - pos}};
+        }
+        break;
+    }
+    if (!(seen || group > 0.0 || total > 0.0)) return std::nullopt;
+    return {{total + group, i - pos}};
+}
+
+// ---- The unit table ----
+
+enum class Case { Any, Capital, Small, Exact };
+
+struct UnitEntry {
+    std::string_view lower;
+    std::string_view result;  // empty: the word as typed
+    Case typed = Case::Any;
+    std::string_view exact = {};  // the typed form for Case::Exact
+};
+
+constexpr std::string_view kAsTyped = {};
+
+// One-word forms. Entries with a condition on the typed form come before the
+// plain entries of the same word.
+constexpr UnitEntry kUnits[] = {
+    {"ohm", "ohm"},
+    {"ohms", "ohm"},
+    {"ω", "ohm"},
+    {"kohm", "kohm"},
+    {"kohms", "kohm"},
+    {"kω", "kohm"},
+    {"kilohm", "kohm"},
+    {"kilohms", "kohm"},
+    {"kiloohm", "kohm"},
+    {"kiloohms", "kohm"},
+    {"meg", "Mohm"},
+    {"megohm", "Mohm"},
+    {"megohms", "Mohm"},
+    {"megaohm", "Mohm"},
+    {"megaohms", "Mohm"},
+    {"mohm", "Mohm", Case::Capital},
+    {"mohms", "Mohm", Case::Capital},
+    {"mohm", "mohm", Case::Small},
+    {"mohms", "mohm", Case::Small},
+    {"milliohm", "mohm"},
+    {"milliohms", "mohm"},
+    {"v", "V"},
+    {"volt", "V"},
+    {"volts", "V"},
+    {"mv", "mV"},
+    {"millivolt", "mV"},
+    {"millivolts", "mV"},
+    {"kv", "kV"},
+    {"kilovolt", "kV"},
+    {"kilovolts", "kV"},
+    {"uv", "uV"},
+    {"µv", "uV"},
+    {"microvolt", "uV"},
+    {"microvolts", "uV"},
+    {"a", "A", Case::Capital},
+    {"amp", "A"},
+    {"amps", "A"},
+    {"ampere", "A"},
+    {"amperes", "A"},
+    {"ma", "mA"},
+    {"milliamp", "mA"},
+    {"milliamps", "mA"},
+    {"milliampere", "mA"},
+    {"milliamperes", "mA"},
+    {"ua", "uA"},
+    {"µa", "uA"},
+    {"microamp", "uA"},
+    {"microamps", "uA"},
+    {"microampere", "uA"},
+    {"microamperes", "uA"},
+    {"na", "nA", Case::Exact, "nA"},
+    {"f", "F", Case::Capital},
+    {"farad", "F"},
+    {"farads", "F"},
+    {"mf", "mF", Case::Exact, "mF"},
+    {"uf", "uF"},
+    {"µf", "uF"},
+    {"microfarad", "uF"},
+    {"microfarads", "uF"},
+    {"nf", "nF"},
+    {"nanofarad", "nF"},
+    {"nanofarads", "nF"},
+    {"pf", "pF"},
+    {"picofarad", "pF"},
+    {"picofarads", "pF"},
+    {"h", "H", Case::Capital},
+    {"henry", "H"},
+    {"henrys", "H"},
+    {"henries", "H"},
+    {"mh", "mH"},
+    {"millihenry", "mH"},
+    {"millihenrys", "mH"},
+    {"millihenries", "mH"},
+    {"uh", "uH"},
+    {"µh", "uH"},
+    {"microhenry", "uH"},
+    {"microhenries", "uH"},
+    {"hz", "Hz"},
+    {"hertz", "Hz"},
+    {"khz", "kHz"},
+    {"kilohertz", "kHz"},
+    {"mhz", "MHz"},
+    {"megahertz", "MHz"},
+    {"ghz", "GHz"},
+    {"gigahertz", "GHz"},
+    {"s", "s"},
+    {"sec", "s"},
+    {"secs", "s"},
+    {"second", "s"},
+    {"seconds", "s"},
+    {"ms", "ms"},
+    {"msec", "ms"},
+    {"millisecond", "ms"},
+    {"milliseconds", "ms"},
+    {"us", "us"},
+    {"µs", "us"},
+    {"microsecond", "us"},
+    {"microseconds", "us"},
+    {"ns", "ns"},
+    {"nanosecond", "ns"},
+    {"nanoseconds", "ns"},
+    {"w", "W"},
+    {"watt", "W"},
+    {"watts", "W"},
+    {"mw", "mW", Case::Exact, "mW"},
+    {"milliwatt", "mW"},
+    {"milliwatts", "mW"},
+    {"kw", "kW"},
+    {"kilowatt", "kW"},
+    {"kilowatts", "kW"},
+    {"°", "deg"},
+    {"deg", "deg"},
+    {"degree", "deg"},
+    {"degrees", "deg"},
+    {"rad", "rad"},
+    {"radian", "rad"},
+    {"radians", "rad"},
+    {"rad/s", "rad/s"},
+    {"%", "%"},
+    {"percent", "%"},
+    {"m", "m", Case::Small},
+    {"g", kAsTyped},
+    {"j", kAsTyped},
+    {"l", kAsTyped},
+    {"n", kAsTyped},
+    {"kg", kAsTyped},
+    {"mg", kAsTyped},
+    {"km", kAsTyped},
+    {"cm", kAsTyped},
+    {"mm", kAsTyped},
+    {"kn", kAsTyped},
+    {"kj", kAsTyped},
+    {"mj", kAsTyped},
+    {"pa", kAsTyped},
+    {"ml", kAsTyped},
+    {"ev", kAsTyped},
+    {"nm", kAsTyped},
+    {"lb", kAsTyped},
+    {"ft", kAsTyped},
+    {"m/s", kAsTyped},
+    {"mph", kAsTyped},
+    {"kpa", kAsTyped},
+    {"mpa", kAsTyped},
+    {"bar", kAsTyped},
+    {"atm", kAsTyped},
+    {"°c", kAsTyped},
+    {"°f", kAsTyped},
+    {"mol", kAsTyped},
+    {"kev", kAsTyped},
+    {"mev", kAsTyped},
+    {"rpm", kAsTyped},
+    {"cal", kAsTyped},
+    {"kwh", kAsTyped},
+    {"m/s2", kAsTyped},
+    {"km/h", kAsTyped},
+    {"kcal", kAsTyped},
+    {"m/s^2", kAsTyped},
+};
+
+bool typed_fits(const UnitEntry& entry, std::string_view raw) {
+    switch (entry.typed) {
+    case Case::Any: return true;
+    case Case::Capital: return !raw.empty() && raw.front() >= 'A' && raw.front() <= 'Z';
+    case Case::Small: return !raw.empty() && raw.front() >= 'a' && raw.front() <= 'z';
+    case Case::Exact: return raw == entry.exact;
+    }
+    return false;
+}
+
+bool is_ohm_word(std::string_view lower) { return lower == "ohm" || lower == "ohms" || lower == "ω"; }
+
+struct BaseEntry {
+    std::string_view unit;
+    std::string_view base;
+    double factor;
+};
+
+constexpr BaseEntry kBases[] = {
+    {"A", "A", 1.0},      {"nA", "A", 1e-9},   {"uA", "A", 1e-6},   {"mA", "A", 0.001},     {"F", "F", 1.0},
+    {"pF", "F", 1e-12},   {"nF", "F", 1e-9},   {"uF", "F", 1e-6},   {"mF", "F", 0.001},     {"H", "H", 1.0},
+    {"uH", "H", 1e-6},    {"mH", "H", 0.001},  {"V", "V", 1.0},     {"uV", "V", 1e-6},      {"mV", "V", 0.001},
+    {"kV", "V", 1000.0},  {"W", "W", 1.0},     {"mW", "W", 0.001},  {"kW", "W", 1000.0},    {"s", "s", 1.0},
+    {"ns", "s", 1e-9},    {"us", "s", 1e-6},   {"ms", "s", 0.001},  {"Hz", "Hz", 1.0},      {"kHz", "Hz", 1000.0},
+    {"MHz", "Hz", 1e6},   {"GHz", "Hz", 1e9},  {"ohm", "ohm", 1.0}, {"mohm", "ohm", 0.001}, {"kohm", "ohm", 1000.0},
+    {"Mohm", "ohm", 1e6}, {"deg", "deg", 1.0}, {"rad", "rad", 1.0},
+};
+
+bool is_symbol_like(std::string_view raw) {
+    if (raw.empty() || raw.size() > 6) return false;
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!letter(raw.front())) return false;
+    bool digit = false;
+    int capitals = 0;
+    for (char c : raw) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c >= 'A' && c <= 'Z') {
+            ++capitals;
+        } else if (!(letter(c) || c == '_')) {
+            return false;
+        }
+    }
+    return digit || (raw.size() > 1 && capitals >= 2);
+}
+
+}  // namespace
+
+std::optional<int> number_word_value(std::string_view lower) {
+    for (const auto& [word, value] : kNumberWords)
+        if (word == lower) return value;
+    return std::nullopt;
+}
+
+bool is_a_or_an(std::string_view lower) { return lower == "a" || lower == "an"; }
+
+std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos) {
+    if (pos >= words.size()) return std::nullopt;
+    NumberRead out;
+    const CommandWord& start = words[pos];
+    if (is_plain_number(start.lower)) {
+        const auto value = read_decimal(start.lower);
+        if (!value) return std::nullopt;
+        std::string_view typed = start.raw;
+        while (!typed.empty() && typed.front() == '+') typed.remove_prefix(1);
+        out.text = std::string(typed);
+        out.value = *value;
+        out.words = 1;
+    } else {
+        const auto read = read_number_words(words, pos);
+        if (!read) return std::nullopt;
+        out.value = read->first;
+        out.words = read->second;
+        out.text = format_number(out.value);
+    }
+    if (const auto unit = unit_word(words, pos + out.words)) {
+        out.unit = unit->text;
+        out.words += unit->words;
+    }
+    return out;
+}
+
+std::string format_number(double x) {
+    if (x == 0.0 || !std::isfinite(x)) return "0";
+    const double magnitude = std::fabs(x);
+    char buf[64];
+    if (magnitude >= 0.0001 && magnitude < 1e9) {
+        const int digits = std::clamp(5 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12);
+        const auto end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, digits).ptr;
+        std::string text(buf, end);
+        if (text.find('.') != std::string::npos) {
+            while (text.back() == '0') text.pop_back();
+            if (text.back() == '.') text.pop_back();
+        }
+        return text == "-0" ? "0" : text;
+    }
+    const auto end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 5).ptr;
+    const std::string_view text(buf, static_cast<std::size_t>(end - buf));
+    const std::size_t e = text.find('e');
+    std::string mantissa(text.substr(0, e));
+    if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0') mantissa.pop_back();
+        if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    std::string_view exponent = text.substr(e + 1);
+    bool negative = false;
+    if (!exponent.empty() && (exponent.front() == '+' || exponent.front() == '-')) {
+        negative = exponent.front() == '-';
+        exponent.remove_prefix(1);
+    }
+    int power = 0;
+    std::from_chars(exponent.data(), exponent.data() + exponent.size(), power);
+    return mantissa + "e" + (negative ? "-" : "") + std::to_string(power);
+}
+
+std::optional<UnitRead> unit_word(WordSpan words, std::size_t pos) {
+    if (pos >= words.size()) return std::nullopt;
+    const std::string& lower = words[pos].lower;
+    const std::string& raw = words[pos].raw;
+    if (lower.empty() || lower.size() > 12) return std::nullopt;
+    const bool ohm_next = pos + 1 < words.size() && is_ohm_word(words[pos + 1].lower);
+
+    // The forms that depend on the next word.
+    if (lower == "k" || lower == "kilo") return ohm_next ? UnitRead{"kohm", 2} : UnitRead{"k", 1};
+    if (raw == "M") return ohm_next ? UnitRead{"Mohm", 2} : UnitRead{"M", 1};
+    if (lower == "per") {
+        if (pos + 1 < words.size() && words[pos + 1].lower == "cent") return UnitRead{"%", 2};
+        return std::nullopt;
+    }
+    // A capital M before an omega is mega; a small m before a capital omega
+    // (or the ohm sign) is no unit here.
+    if (lower == "mω") {
+        if (raw == "m\u03A9" || raw == "m\u2126") return std::nullopt;
+        return UnitRead{"Mohm", 1};
+    }
+    for (const UnitEntry& entry : kUnits) {
+        if (entry.lower.size() != lower.size() || entry.lower != lower) continue;
+        if (!typed_fits(entry, raw)) continue;
+        return UnitRead{entry.result.empty() ? raw : std::string(entry.result), 1};
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> symbol_like_words(WordSpan words) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!is_symbol_like(words[i].raw)) continue;
+        if (unit_word(words.subspan(i, 1), 0)) continue;
+        out.push_back(words[i].raw);
+    }
+    return out;
+}
+
+std::vector<std::string> later_clause_symbols(std::span<const Clause> clauses) {
+    std::vector<std::string> out;
+    for (const Clause& clause : clauses) {
+        auto symbols = symbol_like_words(clause);
+        out.insert(out.end(), std::make_move_iterator(symbols.begin()), std::make_move_iterator(symbols.end()));
+    }
+    return out;
+}
+
+std::optional<UnitBase> unit_base(std::string_view unit) {
+    for (const BaseEntry& entry : kBases)
+        if (entry.unit == unit) return UnitBase{entry.base, entry.factor};
+    return std::nullopt;
+}
+
+}  // namespace kestro

@@ -1,0 +1,120 @@
+// Cleaning a command before it is read: the words of courtesy and filler
+// around it go, and a command that asks for something the program never does
+// (send, install, delete, buy, ...) is refused with one fixed sentence.
+#include <algorithm>
+#include <array>
+
+#include "kestro/intent.h"
+
+namespace kestro {
+
+namespace {
+
+constexpr std::array<std::string_view, 28> kLeadingPhrases = {"please",     "can you",     "could you",
+                                                              "would you",  "will you",    "can i",
+                                                              "i want to",  "i'd like to", "i would like to",
+                                                              "id like to", "let's",       "lets",
+                                                              "let me",     "now",         "then",
+                                                              "ok",         "okay",        "hey",
+                                                              "so",         "and",         "also",
+                                                              "just",       "kindly",      "go ahead and",
+                                                              "try to",     "i need to",   "you should",
+                                                              "next"};
+
+// After a leading "next" these words make it part of a figure command.
+constexpr std::array<std::string_view, 6> kNextKeepers = {"one", "plot", "graph", "chart", "figure", "result"};
+
+constexpr std::array<std::string_view, 8> kTrailing = {",", "!", "me", "you", "for", "thank", "please", "thanks"};
+// A trailing word after one of these stays ("show me", "for you").
+constexpr std::array<std::string_view, 6> kTrailingKeepers = {"a", "for", "the", "show", "give", "tell"};
+
+constexpr std::array<std::string_view, 26> kRefused = {
+    "buy",     "pay",     "send",    "post",     "kill",     "hack",     "wipe",     "erase",    "email",
+    "share",   "print",   "tweet",   "delete",   "upload",   "e-mail",   "reboot",   "format",   "remove",
+    "install", "publish", "restart", "download", "purchase", "shutdown", "password", "uninstall"};
+
+template <std::size_t N>
+bool is_one_of(const std::array<std::string_view, N>& list, std::string_view word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+std::size_t phrase_length(std::string_view phrase) {
+    return static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
+}
+
+// The leading step of one pass: removes at most one leading phrase.
+void strip_leading_phrase(std::vector<CommandWord>& words) {
+    for (std::string_view phrase : kLeadingPhrases) {
+        const auto at = find_phrase(words, phrase);
+        if (!at || *at != 0) continue;
+        if (phrase == "next") {
+            if (words.size() == 1) return;
+            if (words[1].lower == ",") {
+                words.erase(words.begin(), words.begin() + 2);
+                return;
+            }
+            if (is_one_of(kNextKeepers, words[1].lower)) return;
+        }
+        words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(phrase_length(phrase)));
+        return;
+    }
+}
+
+}  // namespace
+
+ClauseOutcome ClauseOutcome::fail(std::string sentence) {
+    ClauseOutcome out;
+    out.kind = Kind::Failure;
+    out.failure = std::move(sentence);
+    return out;
+}
+
+ClauseOutcome ClauseOutcome::result(std::vector<Action> actions, std::optional<std::string> say) {
+    ClauseOutcome out;
+    out.kind = Kind::Result;
+    out.actions = std::move(actions);
+    out.say = std::move(say);
+    return out;
+}
+
+ClauseOutcome ClauseOutcome::one(Action action) {
+    std::vector<Action> actions;
+    actions.push_back(std::move(action));
+    return result(std::move(actions));
+}
+
+std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words) {
+    for (;;) {
+        const std::size_t at_start = words.size();
+        strip_leading_phrase(words);
+        if (!words.empty()) {
+            while (!words.empty() && words.front().lower == ",") words.erase(words.begin());
+            if (words.size() > 2 && words[words.size() - 2].lower == "for" && words.back().lower == "me") {
+                words.resize(words.size() - 2);
+                continue;
+            }
+            while (words.size() >= 2) {
+                const std::string& last = words.back().lower;
+                if (!is_one_of(kTrailing, last)) break;
+                if (is_one_of(kTrailingKeepers, words[words.size() - 2].lower)) break;
+                if (last == "me" && words.size() == 2) break;
+                words.pop_back();
+            }
+        }
+        if (words.size() == at_start) return words;
+    }
+}
+
+ClauseOutcome refuse_foreign_verb(WordSpan words) {
+    for (const CommandWord& w : words) {
+        if (w.lower.size() < 3 || w.lower.size() > 9) continue;
+        if (is_one_of(kRefused, w.lower))
+            return ClauseOutcome::fail("\"" + w.raw +
+                                       "\" is not something this app does: it computes and shows, offline, and "
+                                       "changes nothing on the computer. " +
+                                       std::string(kCommandHelpText));
+    }
+    return ClauseOutcome::not_mine();
+}
+
+}  // namespace kestro

@@ -1,0 +1,209 @@
+// Setting clauses: "set R1 to 120 ohm", "R2 = 4.7 k", "use 5 volts for VCC",
+// "make it twenty", "set the mode to clockwise". The number is checked
+// against the input it is meant for: its unit must be of the same quantity,
+// a bare prefix takes the input's base unit, a pure number takes none.
+#include <algorithm>
+#include <array>
+
+#include "kestro/intent.h"
+#include "kz/text.h"
+
+namespace kestro {
+
+namespace {
+
+constexpr std::array<std::string_view, 10> kQuestionHeads = {"a",    "an",    "how",     "why",       "what",
+                                                             "find", "which", "compute", "calculate", "determine"};
+constexpr std::array<std::string_view, 17> kLeadingWords = {"a",     "an",     "the",    "set",    "put",   "use",
+                                                            "let",   "try",    "make",   "type",   "give",  "fill",
+                                                            "enter", "change", "assign", "update", "switch"};
+constexpr std::array<std::string_view, 14> kJoiningWords = {
+    "to", "=", "at", "as", "be", "is", "equal", "equals", "of", "should", "becomes", "into", "with", "on"};
+constexpr std::array<std::string_view, 6> kTrailingWords = {".", "!", "now", "please", "thanks", "instead"};
+constexpr std::array<std::string_view, 6> kMoreNameWords = {"a", "an", "the", "its", "now", "value"};
+
+template <std::size_t N>
+bool is_one_of(const std::array<std::string_view, N>& list, std::string_view word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+bool is_setting_verb(std::string_view w) { return is_one_of(kLeadingWords, w) && w != "a" && w != "an" && w != "the"; }
+
+bool is_pronoun(WordSpan phrase) {
+    return phrase.size() == 1 && (phrase[0].lower == "it" || phrase[0].lower == "this" || phrase[0].lower == "that");
+}
+
+std::string no_such_input(WordSpan phrase, const std::vector<ScreenInput>& inputs) {
+    return "the open capability has no input \"" + phrase_text(phrase) + "\": its inputs are " +
+           input_symbols_text(inputs);
+}
+
+std::string which_input(const std::vector<ScreenInput>& inputs) {
+    return "which input? The inputs are " + input_symbols_text(inputs);
+}
+
+std::string joined(const std::vector<std::string>& list) {
+    std::string out;
+    for (const std::string& item : list) {
+        if (!out.empty()) out += ", ";
+        out += item;
+    }
+    return out;
+}
+
+// "{} is one of: {}" for a choice or boolean input.
+std::string one_of_message(const ScreenInput& input) {
+    const std::string values = input.type == "boolean" && input.choices.empty() ? "true, false" : joined(input.choices);
+    return input.symbol + " is one of: " + values;
+}
+
+ClauseOutcome checked_set(const ScreenInput& input, const NumberRead& number) {
+    auto checked = check_set_value(input, number);
+    if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
+    auto& value = std::get<SetValue>(checked);
+    return ClauseOutcome::one(new_set_action(input.symbol, std::move(value.value), std::move(value.unit)));
+}
+
+}  // namespace
+
+std::string input_symbols_text(const std::vector<ScreenInput>& inputs) {
+    std::string out;
+    for (const ScreenInput& input : inputs) {
+        if (!out.empty()) out += ", ";
+        out += input.symbol;
+    }
+    return out;
+}
+
+bool looks_like_symbol(WordSpan phrase) {
+    if (phrase.size() != 1) return false;
+    const std::string& raw = phrase[0].raw;
+    if (raw.size() > 6) return false;
+    if (std::any_of(raw.begin(), raw.end(), [](char c) { return c >= '0' && c <= '9'; })) return true;
+    return kz::char_count(raw) >= 2 && std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+Action new_set_action(std::string symbol, std::string value, std::optional<std::string> unit) {
+    return act::Set{std::move(symbol), std::move(value), std::move(unit)};
+}
+
+std::variant<SetValue, std::string> check_set_value(const ScreenInput& input, const NumberRead& number) {
+    if (!number.unit) {
+        if (input.has_unit && !input.unit.empty()) return SetValue{number.text, input.unit};
+        return SetValue{number.text, std::nullopt};
+    }
+    std::string unit = *number.unit;
+    if (unit == "%")
+        return input.symbol + " takes a value, not a percentage (say \"increase " + input.symbol + " by 10%\")";
+    if (unit == "k" || unit == "M") {
+        const auto base = unit_base(input.unit);
+        if (!base) return input.symbol + " has no unit to put \"" + unit + "\" in front of";
+        unit += base->base == "ohm" ? std::string("ohm") : std::string(base->base);
+        if (!unit_base(unit)) return unit + " is not a unit";
+    }
+    const bool plain_type = input.type == "number" || input.type == "integer" || input.type.empty();
+    if (input.has_unit || !plain_type) {
+        const auto given = unit_base(unit);
+        const auto own = unit_base(input.unit);
+        if (given && own && given->base != own->base)
+            return input.symbol + " (" + input.meaning + ") is in " + input.unit + "; " + number.text + " " + unit +
+                   " is another quantity";
+        return SetValue{number.text, unit};
+    }
+    return input.symbol + " is a pure number: it takes no unit (" + unit + ")";
+}
+
+ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
+    if (clause.empty() || is_one_of(kQuestionHeads, clause[0].lower)) return ClauseOutcome::not_mine();
+    const std::size_t n = clause.size();
+    std::size_t start = 0;
+    while (start < n && is_one_of(kLeadingWords, clause[start].lower)) ++start;
+    const bool verb = is_setting_verb(clause[0].lower);
+    const auto& inputs = view.inputs;
+
+    // "use 5 volts for VCC": the number ends right before "for".
+    std::size_t for_at = start;
+    while (for_at < n && clause[for_at].lower != "for") ++for_at;
+    if (for_at < n && for_at > start) {
+        std::optional<NumberRead> number;
+        std::size_t at = start;
+        for (; at < for_at && !number; ++at) number = parse_number_words(clause, at);
+        if (number && at - 1 + number->words == for_at) {
+            const WordSpan phrase = clause.subspan(for_at + 1);
+            const InputMatch match = match_input(inputs, phrase);
+            if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
+            if (const auto* index = match.input()) return checked_set(inputs[*index], *number);
+            if (verb && !inputs.empty()) return ClauseOutcome::fail(no_such_input(phrase, inputs));
+            return ClauseOutcome::not_mine();
+        }
+    }
+
+    std::optional<NumberRead> number;
+    std::size_t number_at = start;
+    for (; number_at < n; ++number_at)
+        if ((number = parse_number_words(clause, number_at))) break;
+
+    if (number) {
+        for (std::size_t i = number_at + number->words; i < n; ++i)
+            if (!is_one_of(kTrailingWords, clause[i].lower)) return ClauseOutcome::not_mine();
+
+        Clause name;
+        for (std::size_t i = start; i < number_at; ++i)
+            if (!is_one_of(kJoiningWords, clause[i].lower) && !is_one_of(kMoreNameWords, clause[i].lower))
+                name.push_back(clause[i]);
+
+        if (!name.empty() && !is_pronoun(name)) {
+            const InputMatch match = match_input(inputs, name);
+            if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
+            if (const auto* index = match.input()) {
+                const ScreenInput& input = inputs[*index];
+                if (input.type == "choice" || input.type == "boolean")
+                    return ClauseOutcome::fail(one_of_message(input));
+                return checked_set(input, *number);
+            }
+            const bool equals = number_at > 0 && clause[number_at - 1].lower == "=";
+            if ((verb || equals) && looks_like_symbol(name)) {
+                if (inputs.empty())
+                    return ClauseOutcome::fail("no capability is open, so there is no input \"" + phrase_text(name) +
+                                               "\" (open one first)");
+                return ClauseOutcome::fail(no_such_input(name, inputs));
+            }
+            return ClauseOutcome::not_mine();
+        }
+
+        // The input that the last setting of this command named.
+        const auto last = view.last_set_symbol
+                              ? std::find_if(inputs.begin(), inputs.end(),
+                                             [&](const ScreenInput& in) { return in.symbol == *view.last_set_symbol; })
+                              : inputs.end();
+        if (last != inputs.end()) {
+            if (name.empty() && !verb) return ClauseOutcome::not_mine();
+            return checked_set(*last, *number);
+        }
+        if (!name.empty()) return ClauseOutcome::fail(which_input(inputs));
+        return ClauseOutcome::not_mine();
+    }
+
+    // A value in words.
+    std::size_t join = start;
+    while (join < n && !is_one_of(kJoiningWords, clause[join].lower)) ++join;
+    if (join == n) return match_choice_value(verb, view, clause, start);
+    const InputMatch match = match_input(inputs, clause.subspan(start, join - start));
+    if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
+    if (match.none()) return match_choice_value(verb, view, clause, start);
+    const ScreenInput& input = inputs[*match.input()];
+    const WordSpan after = clause.subspan(join + 1);
+    if (input.type == "choice" || input.type == "boolean") {
+        auto value = choice_value_of_input(input, after);
+        if (!value) {
+            const std::string values = input.type == "boolean" ? "true, false" : joined(input.choices);
+            return ClauseOutcome::fail(input.symbol + " is one of: " + values);
+        }
+        return ClauseOutcome::one(new_set_action(input.symbol, std::move(*value), std::nullopt));
+    }
+    if (input.type == "number" || input.type == "integer") return ClauseOutcome::not_mine();
+    if (after.empty()) return ClauseOutcome::not_mine();
+    return ClauseOutcome::one(new_set_action(input.symbol, phrase_text(after), std::nullopt));
+}
+
+}  // namespace kestro

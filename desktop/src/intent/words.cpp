@@ -1,0 +1,296 @@
+// From a typed sentence to words and clauses: the character classes the
+// readers share, the word operations, the marks step, the word split and the
+// clause cut.
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "kestro/intent.h"
+#include "kz/text.h"
+
+namespace kestro {
+
+namespace intent_detail {
+
+std::vector<std::int32_t> code_points(std::string_view text) {
+    std::vector<std::int32_t> out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto n = static_cast<std::int32_t>(text.size());
+    std::int32_t i = 0;
+    while (i < n) {
+        UChar32 c = 0;
+        U8_NEXT(s, i, n, c);
+        out.push_back(c < 0 ? 0xFFFD : c);
+    }
+    return out;
+}
+
+bool is_letter_or_digit(std::int32_t c) {
+    if (u_isUAlphabetic(c)) return true;
+    const auto type = u_charType(c);
+    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+bool has_letter_or_digit(std::string_view text) {
+    for (std::int32_t c : code_points(text))
+        if (is_letter_or_digit(c)) return true;
+    return false;
+}
+
+bool is_white_space(std::int32_t c) { return u_isUWhiteSpace(c); }
+
+std::optional<double> read_decimal(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    // from_chars also reads "inf" and "nan": a decimal begins with a digit, a
+    // point or a minus sign.
+    const char first = text.front();
+    if (!(first == '.' || first == '-' || (first >= '0' && first <= '9'))) return std::nullopt;
+    if (first == '-' && (text.size() < 2 || !(text[1] == '.' || (text[1] >= '0' && text[1] <= '9'))))
+        return std::nullopt;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace intent_detail
+
+using namespace intent_detail;
+
+namespace {
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The number of bytes of the leading numeric part of a piece: a sign, digits
+// and points (at least one), then an exponent when digits follow its "e".
+std::size_t leading_number_length(std::string_view piece) {
+    std::size_t i = 0;
+    if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) ++i;
+    const std::size_t body = i;
+    while (i < piece.size() && (is_ascii_digit(piece[i]) || piece[i] == '.')) ++i;
+    if (i == body) return 0;
+    if (i < piece.size() && (piece[i] == 'e' || piece[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < piece.size() && (piece[j] == '+' || piece[j] == '-')) ++j;
+        const std::size_t digits = j;
+        while (j < piece.size() && is_ascii_digit(piece[j])) ++j;
+        if (j > digits) i = j;
+    }
+    return i;
+}
+
+// The characters that may follow a number typed against its unit.
+bool is_unit_character(std::int32_t c) {
+    if (c < 0x80 && (is_ascii_letter(static_cast<char>(c)) || c == '/' || c == '%')) return true;
+    return c == 0x00B0 || c == 0x00B5 || c == 0x03A9 || u_isUAlphabetic(c);
+}
+
+void push_word(std::vector<CommandWord>& out, std::string raw) {
+    out.push_back(CommandWord{kz::lower_text(raw), std::move(raw)});
+}
+
+// One piece of the spaced sentence as its words (none, one, two or three).
+void split_piece(std::string_view piece, std::vector<CommandWord>& out) {
+    if (piece.size() > 1 && piece.back() == '.') piece.remove_suffix(1);
+    while (!piece.empty() && piece.front() == '\'') piece.remove_prefix(1);
+    while (!piece.empty() && piece.back() == '\'') piece.remove_suffix(1);
+    if (piece.empty() || piece == ".") return;
+
+    // A size: digits, one letter x, digits.
+    const std::size_t x = piece.find_first_of("xX");
+    if (x != std::string_view::npos && x > 0 && x + 1 < piece.size()) {
+        const std::string_view before = piece.substr(0, x);
+        const std::string_view after = piece.substr(x + 1);
+        if (std::all_of(before.begin(), before.end(), is_ascii_digit) &&
+            std::all_of(after.begin(), after.end(), is_ascii_digit)) {
+            push_word(out, std::string(before));
+            push_word(out, "x");
+            push_word(out, std::string(after));
+            return;
+        }
+    }
+
+    // A number typed against its unit.
+    const std::size_t lead = leading_number_length(piece);
+    if (lead > 0 && lead < piece.size() && is_plain_number(piece.substr(0, lead))) {
+        const auto rest = code_points(piece.substr(lead));
+        if (std::all_of(rest.begin(), rest.end(), is_unit_character)) {
+            push_word(out, std::string(piece.substr(0, lead)));
+            push_word(out, std::string(piece.substr(lead)));
+            return;
+        }
+    }
+    push_word(out, std::string(piece));
+}
+
+constexpr std::array<std::string_view, 4> kSeparators = {",", ";", "and", "then"};
+
+}  // namespace
+
+std::string word_stem(std::string_view word) {
+    const auto points = code_points(word);
+    std::size_t first = 0;
+    std::size_t last = points.size();
+    while (first < last && !is_letter_or_digit(points[first])) ++first;
+    while (last > first && !is_letter_or_digit(points[last - 1])) --last;
+    std::string trimmed;
+    for (std::size_t i = first; i < last; ++i) kz::append_utf8(trimmed, points[i]);
+    std::string lower = kz::lower_text(trimmed);
+    if (lower.size() > 3 && lower.back() == 's' && lower[lower.size() - 2] != 's') lower.pop_back();
+    const auto chars = kz::utf8_characters(lower);
+    if (chars.size() <= 6) return lower;
+    std::string out;
+    for (std::size_t i = 0; i < 6; ++i) out.append(chars[i]);
+    return out;
+}
+
+bool any_word_matches(WordSpan words, std::string_view key) {
+    const std::string stem = word_stem(key);
+    return std::any_of(words.begin(), words.end(), [&](const CommandWord& w) { return word_stem(w.lower) == stem; });
+}
+
+bool is_plain_number(std::string_view text) {
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    if (text.empty() || text.back() == '.') return false;
+    if (!(is_ascii_digit(text.front()) || text.front() == '.')) return false;
+    std::size_t i = 0;
+    std::size_t digits = 0;
+    while (i < text.size() && is_ascii_digit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && is_ascii_digit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && is_ascii_digit(text[i])) ++i;
+        if (i == start) return false;
+    }
+    return i == text.size();
+}
+
+std::optional<std::size_t> find_phrase(WordSpan words, std::string_view phrase) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= phrase.size()) {
+        const std::size_t end = std::min(phrase.find(' ', start), phrase.size());
+        parts.push_back(phrase.substr(start, end - start));
+        start = end + 1;
+    }
+    if (parts.size() > words.size()) return std::nullopt;
+    for (std::size_t pos = 0; pos + parts.size() <= words.size(); ++pos) {
+        bool all = true;
+        for (std::size_t k = 0; k < parts.size() && all; ++k) all = words[pos + k].lower == parts[k];
+        if (all) return pos;
+    }
+    return std::nullopt;
+}
+
+std::string joined_lower(WordSpan words) {
+    std::string out;
+    for (const CommandWord& w : words) {
+        if (!out.empty()) out += ' ';
+        out += w.lower;
+    }
+    return out;
+}
+
+std::string space_marks(std::string_view trimmed) {
+    const auto points = code_points(trimmed);
+    auto is_digit_at = [&](std::size_t i) { return i < points.size() && points[i] >= '0' && points[i] <= '9'; };
+    std::string out;
+    out.reserve(trimmed.size() + 16);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::int32_t c = points[i];
+        switch (c) {
+        case '!':
+        case '"':
+        case '(':
+        case ')':
+        case ';':
+        case '?':
+        case '=':
+            out += ' ';
+            out += static_cast<char>(c);
+            out += ' ';
+            break;
+        case ',':
+            // 1,000 is one thousand; 1,0000 and "a, b" are two clauses.
+            if (i > 0 && is_digit_at(i - 1) && is_digit_at(i + 1) && is_digit_at(i + 2) && is_digit_at(i + 3) &&
+                !is_digit_at(i + 4))
+                break;
+            out += " , ";
+            break;
+        case 0x2013:
+        case 0x2014: out += ' '; break;
+        case 0x2018:
+        case 0x2019: out += '\''; break;
+        case 0x201C:
+        case 0x201D: out += '"'; break;
+        case 0x00D7: out += " x "; break;
+        default: kz::append_utf8(out, c);
+        }
+    }
+    return out;
+}
+
+std::vector<CommandWord> command_words(std::string_view spaced) {
+    std::vector<CommandWord> out;
+    const auto* s = reinterpret_cast<const std::uint8_t*>(spaced.data());
+    const auto n = static_cast<std::int32_t>(spaced.size());
+    std::int32_t i = 0;
+    std::int32_t piece_start = 0;
+    while (i < n) {
+        const std::int32_t at = i;
+        UChar32 c = 0;
+        U8_NEXT(s, i, n, c);
+        if (c >= 0 && is_white_space(c)) {
+            if (at > piece_start)
+                split_piece(
+                    spaced.substr(static_cast<std::size_t>(piece_start), static_cast<std::size_t>(at - piece_start)),
+                    out);
+            piece_start = i;
+        }
+    }
+    if (n > piece_start)
+        split_piece(spaced.substr(static_cast<std::size_t>(piece_start), static_cast<std::size_t>(n - piece_start)),
+                    out);
+    return out;
+}
+
+std::vector<Clause> split_clauses(WordSpan words) {
+    std::vector<Clause> clauses;
+    Clause current;
+    auto end_clause = [&] {
+        if (!current.empty()) clauses.push_back(std::move(current));
+        current.clear();
+    };
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i].lower;
+        if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
+            end_clause();
+            ++i;
+        } else if (std::find(kSeparators.begin(), kSeparators.end(), w) != kSeparators.end()) {
+            end_clause();
+        } else if (w != "?") {
+            current.push_back(words[i]);
+        }
+    }
+    end_clause();
+    std::vector<Clause> out;
+    for (Clause& clause : clauses) {
+        Clause cleaned = strip_politeness(std::move(clause));
+        if (!cleaned.empty()) out.push_back(std::move(cleaned));
+    }
+    return out;
+}
+
+}  // namespace kestro

@@ -1,0 +1,876 @@
+// English commands: words and clauses, politeness and refusals, number and
+// unit words, the screen view, input matching, and the set, change, compute,
+// reset and solve-for clauses, read against state reports of the home view,
+// of the lag compensator page and of a page with made-up circuit inputs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kestro/intent.h"
+#include "kz/text.h"
+
+namespace kestro {
+namespace {
+
+using kz::json::Value;
+
+Value fixture(const std::string& name) {
+    std::ifstream in(std::string(KESTRO_TEST_FIXTURES) + "/" + name + ".json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = kz::json::parse(text.str());
+    EXPECT_TRUE(parsed.ok()) << name;
+    return parsed.ok() ? parsed.value() : Value();
+}
+
+const Value& home_report() {
+    static const Value report = fixture("report_home");
+    return report;
+}
+const Value& lag_report() {
+    static const Value report = fixture("report_lag_design");
+    return report;
+}
+const Value& bench_report() {
+    static const Value report = fixture("report_bench_page");
+    return report;
+}
+
+std::vector<CommandWord> words_of(std::string_view sentence) {
+    return command_words(space_marks(kz::trim_unicode_space(sentence)));
+}
+
+std::string lowers(const std::vector<CommandWord>& words) { return joined_lower(words); }
+std::string raws(const std::vector<CommandWord>& words) {
+    std::string out;
+    for (const CommandWord& w : words) out += (out.empty() ? "" : "|") + w.raw;
+    return out;
+}
+
+Action set(const char* input, const char* value, std::optional<std::string> unit = std::nullopt) {
+    return act::Set{input, value, std::move(unit)};
+}
+
+std::string help() { return std::string(kCommandHelpText); }
+
+// ---- Words ---------------------------------------------------------------------------
+
+TEST(CommandWords, MarksSizesAndUnitsTypedAgainstNumbers) {
+    struct Case {
+        const char* sentence;
+        const char* raw;  // words as typed, joined by "|"
+    };
+    const Case cases[] = {
+        {"set R1 to 1,000 ohm", "set|R1|to|1000|ohm"},
+        {"a, b", "a|,|b"},
+        {"1,0000", "1|,|0000"},
+        {"1,000,000", "1000000"},
+        {"12,34", "12|,|34"},
+        {"800x600", "800|x|600"},
+        {"800X600", "800|x|600"},
+        {"0x10", "0|x|10"},
+        {"x800", "x800"},
+        {"8x6x4", "8x6x4"},
+        {"800\u00D7600", "800|x|600"},
+        {"120ohm", "120|ohm"},
+        {"2.5kHz", "2.5|kHz"},
+        {"3e-3F", "3e-3|F"},
+        {"10%", "10|%"},
+        {"4.7k\u03A9", "4.7|k\u03A9"},
+        {"20\u00B5F", "20|\u00B5F"},
+        {"5e", "5|e"},
+        {"5.", "5"},
+        {"abc.", "abc"},
+        {".", ""},
+        {"R1's", "R1's"},
+        {"'R1'", "R1"},
+        {"\u2018R1\u2019", "R1"},
+        {"R1=5", "R1|=|5"},
+        {"what?", "what|?"},
+        {"(a);b!", "(|a|)|;|b|!"},
+        {"\u201Cquoted\u201D", "\"quoted\""},
+        {"open\u2014then", "open|then"},
+        {"x1 5ms", "x1|5|ms"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(raws(words_of(c.sentence)), c.raw) << c.sentence;
+
+    const auto khz = words_of("2.5kHz");
+    ASSERT_EQ(khz.size(), 2u);
+    EXPECT_EQ(khz[1].lower, "khz");
+    EXPECT_EQ(words_of("R1's")[0].lower, "r1's");
+    EXPECT_EQ(words_of("'R1'")[0].lower, "r1");
+    // Both omegas lower to the small omega.
+    EXPECT_EQ(words_of("4.7k\u03A9")[1].lower, "k\u03C9");
+    EXPECT_EQ(words_of("4.7k\u2126")[1].lower, "k\u03C9");
+    // Any Unicode white space splits words.
+    EXPECT_EQ(raws(words_of("set\u00A0R1\u2003to 5")), "set|R1|to|5");
+}
+
+TEST(CommandWords, StemsNumbersAndPhrases) {
+    const std::pair<const char*, const char*> stems[] = {
+        {"Figures", "figure"},
+        {"figure's", "figure"},
+        {"figure", "figure"},
+        {"capacitance", "capaci"},
+        {"class", "class"},
+        {"bus", "bus"},
+        {"(R1)", "r1"},
+        {"", ""},
+        {"\u00C9TATS", "\u00E9tat"},
+        {"\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC", "\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC"},
+        {"gas", "gas"},
+        {"ohms", "ohm"},
+    };
+    for (const auto& [word, stem] : stems) EXPECT_EQ(word_stem(word), stem) << word;
+
+    const std::pair<const char*, bool> numbers[] = {
+        {"12", true},   {"-3.5", true}, {".5", true},  {"1e3", true},  {"+2", true},  {"1.5E-3", true},
+        {"5.", false},  {"e5", false},  {"+", false},  {"", false},    {"5x", false}, {"--5", false},
+        {"inf", false}, {"nan", false}, {"1e", false}, {"1,5", false},
+    };
+    for (const auto& [text, plain] : numbers) EXPECT_EQ(is_plain_number(text), plain) << text;
+
+    const auto words = words_of("set the gain to the gain");
+    EXPECT_EQ(find_phrase(words, "the gain"), 1u);
+    EXPECT_EQ(find_phrase(words, "set"), 0u);
+    EXPECT_EQ(find_phrase(words, "gain set"), std::nullopt);
+    EXPECT_EQ(find_phrase(words_of("set"), "set it"), std::nullopt);
+    EXPECT_TRUE(any_word_matches(words_of("show the Figures"), "figure"));
+    EXPECT_FALSE(any_word_matches(words_of("show the plots"), "figure"));
+}
+
+TEST(CommandWords, ClausesAtSeparators) {
+    struct Case {
+        const char* sentence;
+        std::vector<std::string> clauses;
+    };
+    const Case cases[] = {
+        {"open the BJT and and then set R1 to 2", {"open the bjt", "set r1 to 2"}},
+        {"set R1 to 2 after that compute", {"set r1 to 2", "compute"}},
+        {"compute after the change", {"compute after the change"}},
+        {", compute ;", {"compute"}},
+        {"what is R1 ?", {"what is r1"}},
+        {"set R1 to 2 and please compute", {"set r1 to 2", "compute"}},
+        {"a, b", {"a", "b"}},
+        {"and then", {}},
+    };
+    for (const Case& c : cases) {
+        const auto clauses = split_clauses(words_of(c.sentence));
+        std::vector<std::string> got;
+        for (const Clause& clause : clauses) got.push_back(joined_lower(clause));
+        EXPECT_EQ(got, c.clauses) << c.sentence;
+    }
+}
+
+// ---- Politeness and refusals ---------------------------------------------------------------
+
+TEST(Politeness, PassesUntilNothingChanges) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"please", ""},
+        {"thanks", "thanks"},
+        {"can you please open the BJT, thanks", "open the bjt"},
+        {"ok, set R1 to 120 ohm", "set r1 to 120 ohm"},
+        {"next figure", "next figure"},
+        {"next one", "next one"},
+        {"next, open the BJT", "open the bjt"},
+        {"next open the BJT", "open the bjt"},
+        {"next", "next"},
+        {"show me", "show me"},
+        {"tell me", "tell me"},
+        {"open it for me", "open it"},
+        {"thank you", "thank"},
+        {"i would like to go ahead and compute it please", "compute it"},
+        {"let's compute, thanks!", "compute"},
+        {"compute for you", "compute for you"},
+        {"give me", "give me"},
+        {"me me", "me me"},
+    };
+    for (const auto& [sentence, cleaned] : cases)
+        EXPECT_EQ(lowers(strip_politeness(words_of(sentence))), cleaned) << sentence;
+}
+
+TEST(Politeness, RefusedWordsAnywhereAsWholeWords) {
+    const std::string tail =
+        "\" is not something this app does: it computes and shows, offline, and changes nothing on the computer. " +
+        help();
+    const std::pair<const char*, const char*> refused[] = {
+        {"set the password to 3", "password"},
+        {"Delete everything", "Delete"},
+        {"please E-mail me the answer", "E-mail"},
+        {"compute and then reboot", "reboot"},
+        {"buy it", "buy"},
+    };
+    for (const auto& [sentence, word] : refused) {
+        const CommandPlan plan = interpret_command(sentence, bench_report());
+        ASSERT_TRUE(plan.refused()) << sentence;
+        EXPECT_EQ(*plan.refusal(), "\"" + std::string(word) + tail) << sentence;
+    }
+    for (const char* sentence : {"uninstalling", "deleted files", "send-off"})
+        EXPECT_TRUE(refuse_foreign_verb(words_of(sentence)).is_not_mine()) << sentence;
+}
+
+// ---- Numbers and units ------------------------------------------------------------------------
+
+TEST(NumberWords, DigitsAndWordsWithTheirUnits) {
+    struct Case {
+        const char* words;
+        std::size_t pos;
+        std::optional<NumberRead> read;
+    };
+    const std::vector<Case> cases = {
+        {"120 ohm", 0, NumberRead{"120", "ohm", 120.0, 2}},
+        {"twenty kilohms", 0, NumberRead{"20", "kohm", 20.0, 2}},
+        {"two hundred fifty", 0, NumberRead{"250", std::nullopt, 250.0, 3}},
+        {"three thousand two hundred", 0, NumberRead{"3200", std::nullopt, 3200.0, 4}},
+        {"two million", 0, NumberRead{"2000000", std::nullopt, 2e6, 2}},
+        {"a hundred", 0, NumberRead{"100", std::nullopt, 100.0, 2}},
+        {"a thousand", 0, NumberRead{"1000", std::nullopt, 1000.0, 2}},
+        {"a hundred thousand", 0, NumberRead{"100000", std::nullopt, 100000.0, 3}},
+        {"hundred", 0, std::nullopt},
+        {"one point five", 0, NumberRead{"1.5", std::nullopt, 1.5, 3}},
+        {"zero point zero two", 0, NumberRead{"0.02", std::nullopt, 0.02, 4}},
+        {"one point", 0, NumberRead{"1", std::nullopt, 1.0, 1}},
+        {"one half", 0, NumberRead{"0.5", std::nullopt, 0.5, 2}},
+        {"half a", 0, NumberRead{"0.5", std::nullopt, 0.5, 2}},
+        {"a half", 1, NumberRead{"0.5", std::nullopt, 0.5, 1}},
+        {"two and a half", 0, NumberRead{"2", std::nullopt, 2.0, 1}},
+        {"minus five", 0, std::nullopt},
+        {"minus five", 1, NumberRead{"5", std::nullopt, 5.0, 1}},
+        {"+5", 0, NumberRead{"5", std::nullopt, 5.0, 1}},
+        {"-3 V", 0, NumberRead{"-3", "V", -3.0, 2}},
+        {".5", 0, NumberRead{".5", std::nullopt, 0.5, 1}},
+        {"1.5E3", 0, NumberRead{"1.5E3", std::nullopt, 1500.0, 1}},
+        {"1e999", 0, std::nullopt},
+        {"10 per cent", 0, NumberRead{"10", "%", 10.0, 3}},
+        {"4.7 kilo ohms", 0, NumberRead{"4.7", "kohm", 4.7, 3}},
+        {"twenty", 1, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_number_words(words_of(c.words), c.pos), c.read) << c.words;
+    const std::vector<CommandWord> glued = {{"5x", "5x"}};
+    EXPECT_EQ(parse_number_words(glued, 0), std::nullopt);
+}
+
+TEST(NumberWords, FormatNumberKeepsSixSignificantDigits) {
+    const std::pair<double, const char*> cases[] = {
+        {0.5, "0.5"},
+        {20.0, "20"},
+        {0.002, "0.002"},
+        {123456.7, "123457"},
+        {123456789.0, "123456789"},
+        {1.5e9, "1.5e9"},
+        {0.00002, "2e-5"},
+        {-0.0000001, "-1e-7"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {std::numeric_limits<double>::quiet_NaN(), "0"},
+        {std::numeric_limits<double>::infinity(), "0"},
+        {0.0001, "0.0001"},
+        {13.200000000000001, "13.2"},
+        {999999.7, "1000000"},
+        {1.0 / 3.0, "0.333333"},
+        {-2.5, "-2.5"},
+        {1e9, "1e9"},
+        {6.02214076e23, "6.02214e23"},
+    };
+    for (const auto& [x, text] : cases) EXPECT_EQ(format_number(x), text) << x;
+}
+
+TEST(UnitWords, CanonicalUnitsAndCase) {
+    struct Case {
+        const char* words;
+        std::optional<UnitRead> unit;
+    };
+    const std::vector<Case> cases = {
+        {"k\u03A9", UnitRead{"kohm", 1}},
+        {"k \u03A9", UnitRead{"kohm", 2}},
+        {"kilo ohms", UnitRead{"kohm", 2}},
+        {"k", UnitRead{"k", 1}},
+        {"M\u03A9", UnitRead{"Mohm", 1}},
+        {"m\u03A9", std::nullopt},
+        {"m\u2126", std::nullopt},
+        {"Mohm", UnitRead{"Mohm", 1}},
+        {"mohm", UnitRead{"mohm", 1}},
+        {"M ohm", UnitRead{"Mohm", 2}},
+        {"M", UnitRead{"M", 1}},
+        {"m", UnitRead{"m", 1}},
+        {"per cent", UnitRead{"%", 2}},
+        {"per", std::nullopt},
+        {"percent", UnitRead{"%", 1}},
+        {"A", UnitRead{"A", 1}},
+        {"a", std::nullopt},
+        {"V", UnitRead{"V", 1}},
+        {"v", UnitRead{"V", 1}},
+        {"kPa", UnitRead{"kPa", 1}},
+        {"KPA", UnitRead{"KPA", 1}},
+        {"\u00B5F", UnitRead{"uF", 1}},
+        {"uf", UnitRead{"uF", 1}},
+        {"microfarads", UnitRead{"uF", 1}},
+        {"nA", UnitRead{"nA", 1}},
+        {"NA", std::nullopt},
+        {"mF", UnitRead{"mF", 1}},
+        {"MF", std::nullopt},
+        {"mW", UnitRead{"mW", 1}},
+        {"f", std::nullopt},
+        {"H", UnitRead{"H", 1}},
+        {"\u00B0", UnitRead{"deg", 1}},
+        {"\u00B0C", UnitRead{"\u00B0C", 1}},
+        {"rad/s", UnitRead{"rad/s", 1}},
+        {"m/s^2", UnitRead{"m/s^2", 1}},
+        {"kilohmx", std::nullopt},
+        {"milliamperes", UnitRead{"mA", 1}},
+        {"microamperesx", std::nullopt},
+        {"MHz", UnitRead{"MHz", 1}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(unit_word(words_of(c.words), 0), c.unit) << c.words;
+    EXPECT_EQ(unit_word(words_of("ohm"), 1), std::nullopt);
+
+    EXPECT_EQ(symbol_like_words(words_of("set R1 or VCC to 5 MHz")), (std::vector<std::string>{"R1", "VCC"}));
+    EXPECT_EQ(symbol_like_words(words_of("V_out1 RC2 x Gain mA Hz R1234567")),
+              (std::vector<std::string>{"V_out1", "RC2"}));
+    const std::vector<Clause> later = {words_of("set R2 to 1"), words_of("double VCC")};
+    EXPECT_EQ(later_clause_symbols(later), (std::vector<std::string>{"R2", "VCC"}));
+}
+
+// ---- The screen view ----------------------------------------------------------------------------
+
+TEST(ScreenView, BuiltFromReports) {
+    const ScreenView home = screen_view_from_report(home_report());
+    EXPECT_EQ(home.view, "model");
+    EXPECT_EQ(home.model_id, "control_systems");
+    EXPECT_TRUE(home.inputs.empty());
+    EXPECT_EQ(home.capability_ref, std::nullopt);
+    EXPECT_FALSE(home.dark);
+    EXPECT_EQ(home.version, "1.5.0");
+    EXPECT_EQ(home.regions, (std::vector<std::string>{"ask_box", "capability:ctrl_lag_design", "search_box"}));
+
+    const ScreenView lag = screen_view_from_report(lag_report());
+    EXPECT_EQ(lag.view, "capability");
+    EXPECT_EQ(lag.capability_ref, "control_systems/ctrl_lag_design");
+    EXPECT_EQ(lag.capability_name, "Lag compensator placement");
+    ASSERT_EQ(lag.inputs.size(), 3u);
+    EXPECT_EQ(lag.inputs[0],
+              (ScreenInput{"beta", "required low-frequency gain increase (> 1)", "10", "", "number", {}, false}));
+    EXPECT_EQ(lag.answer_state, "answer");
+    EXPECT_EQ(lag.answer_values.size(), 5u);
+    EXPECT_TRUE(lag.dark);
+    EXPECT_FALSE(lag.find);
+    EXPECT_FALSE(lag.tab_shown);
+    EXPECT_EQ(lag.path.size(), 2u);
+
+    const ScreenView page = screen_view_from_report(bench_report());
+    EXPECT_EQ(page.inputs[0].unit, "ohm");
+    EXPECT_TRUE(page.inputs[0].has_unit);
+    EXPECT_EQ(page.inputs[7].choices, (std::vector<std::string>{"clockwise", "counter-clockwise"}));
+    EXPECT_EQ(page.figures, (std::vector<std::string>{"Load line", "Circuit"}));
+    EXPECT_EQ(page.explanation, "The collector current is 1.2 mA.");
+    EXPECT_TRUE(page.tab_shown);
+
+    // Odd types read as empty values; nothing fails.
+    const auto odd = kz::json::parse(
+        R"({"view":3,"figures":{"current":-1,"items":{}},"inputs":{"fields":[{"symbol":7,"choices":[1,"a",null]}]},)"
+        R"("window":{"theme":null},"enlarged":{"index":"2"},"rects":[]})");
+    ASSERT_TRUE(odd.ok());
+    const ScreenView view = screen_view_from_report(odd.value());
+    EXPECT_EQ(view.view, "3");
+    EXPECT_EQ(view.current_figure, std::nullopt);
+    EXPECT_EQ(view.enlarged_figure, std::nullopt);
+    EXPECT_TRUE(view.figures.empty());
+    ASSERT_EQ(view.inputs.size(), 1u);
+    EXPECT_EQ(view.inputs[0].symbol, "7");
+    EXPECT_EQ(view.inputs[0].choices, (std::vector<std::string>{"1", "a", ""}));
+    EXPECT_TRUE(view.dark);
+    EXPECT_TRUE(view.regions.empty());
+    EXPECT_EQ(screen_view_from_report(Value()).view, "");
+}
+
+TEST(ScreenView, ActionsChangeThePicture) {
+    ScreenView view = screen_view_from_report(bench_report());
+    apply_to_screen_view(view, set("R9", "5"));
+    EXPECT_TRUE(view.dirty);
+    EXPECT_EQ(view.last_set_symbol, "R9");
+    EXPECT_TRUE(view.answer_values.empty());
+    EXPECT_EQ(view.answer_state, "");
+
+    apply_to_screen_view(view, set("R1", "120", "kohm"));
+    EXPECT_EQ(view.inputs[0].value, "120");
+    EXPECT_EQ(view.inputs[0].unit, "kohm");
+
+    apply_to_screen_view(view, act::Enlarge{ItemRef::number(2)});
+    EXPECT_EQ(view.enlarged_figure, 2u);
+    apply_to_screen_view(view, act::Enlarge{ItemRef::words("circuit")});
+    EXPECT_EQ(view.enlarged_figure, 2u);
+    apply_to_screen_view(view, act::About{});
+    apply_to_screen_view(view, act::Close{});
+    EXPECT_EQ(view.enlarged_figure, std::nullopt);
+    EXPECT_FALSE(view.about_open);
+    apply_to_screen_view(view, act::Theme{ThemeChange::Toggle});
+    EXPECT_TRUE(view.dark);
+    apply_to_screen_view(view, act::Theme{ThemeChange::Light});
+    EXPECT_FALSE(view.dark);
+
+    view.search_text = "lag";
+    view.search_results = {{"Lag compensator placement", "control_systems/ctrl_lag_design"}};
+    apply_to_screen_view(view, act::Choose{2});
+    EXPECT_TRUE(view.search_results.empty());
+    EXPECT_EQ(view.search_text, "");
+    EXPECT_EQ(view.capability_ref, "control_systems/bjt_bias");
+
+    // A search fills the results; choosing one opens its capability.
+    apply_to_screen_view(view, act::Search{"lag compensator placement"});
+    EXPECT_EQ(view.search_text, "lag compensator placement");
+    ASSERT_FALSE(view.search_results.empty());
+    EXPECT_EQ(view.search_results[0], (SearchEntry{"Lag compensator placement", "control_systems/ctrl_lag_design"}));
+    apply_to_screen_view(view, act::Choose{1});
+    EXPECT_EQ(view.capability_ref, "control_systems/ctrl_lag_design");
+    EXPECT_EQ(view.inputs.size(), 3u);
+    EXPECT_TRUE(view.search_results.empty());
+
+    apply_to_screen_view(view, act::Open{"control_systems", std::nullopt});
+    EXPECT_EQ(view.view, "model");
+    EXPECT_EQ(view.model_id, "control_systems");
+    EXPECT_TRUE(view.inputs.empty());
+    EXPECT_EQ(view.version, "1.5.0");
+    EXPECT_TRUE(view.layout_changed);
+
+    apply_to_screen_view(view, act::Home{});
+    EXPECT_EQ(view.view, "home");
+    EXPECT_EQ(view.model_id, std::nullopt);
+    EXPECT_EQ(view.version, "1.5.0");
+
+    // A refresh without a capability reference only clears the flag.
+    view.dirty = true;
+    view.capability_ref = "nothing";
+    view.figures = {"kept"};
+    refresh_screen_view(view);
+    EXPECT_FALSE(view.dirty);
+    EXPECT_EQ(view.figures, (std::vector<std::string>{"kept"}));
+}
+
+TEST(ScreenView, OpenAndSetShowTheWorkedExampleWithTheChange) {
+    ScreenView view = screen_view_from_report(home_report());
+    apply_to_screen_view(view, act::Open{"control_systems", "ctrl_lag_design"});
+    EXPECT_EQ(view.view, "capability");
+    EXPECT_EQ(view.capability_ref, "control_systems/ctrl_lag_design");
+    EXPECT_EQ(view.capability_name, "Lag compensator placement");
+    ASSERT_EQ(view.inputs.size(), 3u);
+    EXPECT_EQ(view.inputs[0].symbol, "beta");
+    EXPECT_EQ(view.inputs[0].value, "10");
+    EXPECT_EQ(view.inputs[1].value, "1");
+    EXPECT_FALSE(view.inputs[0].has_unit);
+    EXPECT_FALSE(view.find);
+    EXPECT_TRUE(view.dirty);
+
+    apply_to_screen_view(view, set("beta", "20"));
+    EXPECT_EQ(view.inputs[0].value, "20");
+    EXPECT_EQ(view.inputs[1].value, "1");
+    apply_to_screen_view(view, act::Reset{});
+    EXPECT_EQ(view.inputs[0].value, "10");
+
+    // A capability the model does not have leaves the view without inputs.
+    apply_to_screen_view(view, act::Open{"control_systems", "no_such_capability"});
+    EXPECT_TRUE(view.inputs.empty());
+    EXPECT_EQ(view.view, "capability");
+}
+
+TEST(ScreenView, RefreshRerunsOnlyADirtyView) {
+    ScreenView view = screen_view_from_report(lag_report());
+    view.figures = {"from the report"};
+    refresh_screen_view(view);  // not dirty: nothing runs
+    EXPECT_EQ(view.figures, (std::vector<std::string>{"from the report"}));
+
+    // An unsolved run keeps the figures it had.
+    apply_to_screen_view(view, set("beta", "0.5"));
+    refresh_screen_view(view);
+    EXPECT_FALSE(view.dirty);
+    EXPECT_EQ(view.figures, (std::vector<std::string>{"from the report"}));
+
+    // A solved run takes the figure list of the run.
+    apply_to_screen_view(view, set("beta", "20"));
+    refresh_screen_view(view);
+    EXPECT_FALSE(view.dirty);
+    EXPECT_NE(view.figures, (std::vector<std::string>{"from the report"}));
+}
+
+// An Open and a Set of the real capability, then a refresh: the view lists
+// the titles of the rerun's figures.
+TEST(ScreenView, RefreshAfterOpenAndSetListsTheNewFigureTitles) {
+    ScreenView view = screen_view_from_report(home_report());
+    apply_to_screen_view(view, act::Open{"control_systems", "ctrl_lag_design"});
+    apply_to_screen_view(view, set("beta", "20"));
+    refresh_screen_view(view);
+    ASSERT_FALSE(view.figures.empty());
+    for (const std::string& title : view.figures) EXPECT_FALSE(title.empty());
+}
+
+// ---- Input matching ---------------------------------------------------------------------------------
+
+TEST(InputMatching, SymbolsMeaningsAndAmbiguity) {
+    const ScreenView page = screen_view_from_report(bench_report());
+    struct Case {
+        const char* phrase;
+        std::variant<std::monostate, std::size_t, std::string> match;
+    };
+    const std::vector<Case> cases = {
+        {"R1", std::size_t{0}},
+        {"r1", std::size_t{0}},
+        {"resistance R1", std::size_t{0}},
+        {"the R1 value", std::size_t{0}},
+        {"R1 inputs", std::size_t{0}},
+        {"R1 gain", std::monostate{}},
+        {"R1 emitter resistance", std::monostate{}},
+        {"vcc", std::size_t{2}},
+        {"the collector resistance", std::size_t{0}},
+        {"collector resistor", std::size_t{0}},
+        {"the supply voltage", std::size_t{2}},
+        {"resistance",
+         std::string("\"resistance\" fits more than one input: R1 (collector resistance), R2 (emitter resistance); "
+                     "name it by its symbol")},
+        {"the value", std::monostate{}},
+        {"stages", std::size_t{6}},
+        {"n", std::monostate{}},
+        {"N", std::size_t{6}},
+        {"winding-mode", std::size_t{7}},
+        {"", std::monostate{}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(match_input(page.inputs, words_of(c.phrase)).value, c.match) << c.phrase;
+
+    // Two candidates of which one is exact: the exact one.
+    std::vector<ScreenInput> inputs = {{"K", "collector resistance at zero bias", "1", "", "number", {}, false},
+                                       {"Kp", "collector resistance", "1", "", "number", {}, false}};
+    EXPECT_EQ(match_input(inputs, words_of("collector resistance")).value,
+              (std::variant<std::monostate, std::size_t, std::string>{std::size_t{1}}));
+    EXPECT_TRUE(match_input(inputs, words_of("k")).none());
+    EXPECT_EQ(*match_input(inputs, words_of("kp")).input(), 1u);
+    EXPECT_TRUE(match_input({}, words_of("R1")).none());
+}
+
+TEST(InputMatching, ChoicesAndTruthValues) {
+    const ScreenInput mode{"mode", "winding mode", "clockwise", "", "choice", {"clockwise", "counter-clockwise"},
+                           false};
+    const ScreenInput filter{"filter", "filter", "off", "", "boolean", {}, false};
+    const std::tuple<const ScreenInput*, const char*, std::optional<std::string>> cases[] = {
+        {&mode, "counter clockwise", "counter-clockwise"},
+        {&mode, "the mode is clockwise", "clockwise"},
+        {&mode, "Counter_Clockwise", "counter-clockwise"},
+        {&mode, "counter-clockwise", "counter-clockwise"},
+        {&mode, "anticlockwise", "clockwise"},
+        {&mode, "left", std::nullopt},
+        {&filter, "turn it off", "false"},
+        {&filter, "yes, not off", "true"},
+        {&filter, "maybe", std::nullopt},
+    };
+    for (const auto& [input, words, value] : cases)
+        EXPECT_EQ(choice_value_of_input(*input, words_of(words)), value) << words;
+
+    ScreenView view;
+    view.inputs = {mode, filter};
+    const auto clause = words_of("set counter clockwise");
+    const ClauseOutcome one = match_choice_value(true, view, clause, 1);
+    ASSERT_TRUE(one.is_result());
+    EXPECT_EQ(one.actions, (std::vector<Action>{set("mode", "counter-clockwise")}));
+    EXPECT_TRUE(match_choice_value(false, view, clause, 1).is_not_mine());
+    // Two choice inputs that both accept the words: not this reader.
+    view.inputs.push_back(ScreenInput{"dir", "direction", "", "", "choice", {"clockwise"}, false});
+    EXPECT_TRUE(match_choice_value(true, view, clause, 1).is_not_mine());
+}
+
+// ---- Commands on the made-up page ------------------------------------------------------------------
+
+struct CommandCase {
+    const char* sentence;
+    std::vector<Action> actions;  // empty: a refusal
+    const char* refusal = "";
+};
+
+void expect_commands(const Value& report, const std::vector<CommandCase>& cases) {
+    for (const CommandCase& c : cases) {
+        const CommandPlan plan = interpret_command(c.sentence, report);
+        if (c.actions.empty()) {
+            ASSERT_TRUE(plan.refused()) << c.sentence;
+            EXPECT_EQ(*plan.refusal(), c.refusal) << c.sentence;
+        } else {
+            ASSERT_FALSE(plan.refused()) << c.sentence << ": " << *plan.refusal();
+            EXPECT_EQ(plan.plan()->actions, c.actions) << c.sentence;
+            EXPECT_EQ(plan.plan()->say, std::nullopt) << c.sentence;
+        }
+    }
+}
+
+const char* const kInputs = "R1, R2, VCC, C1, RC, beta, N, mode, filter, label";
+
+TEST(SetClauses, ValuesUnitsAndTheirChecks) {
+    const std::string no_r9 = std::string("the open capability has no input \"R9\": its inputs are ") + kInputs;
+    const std::string no_now = std::string("the open capability has no input \"now\": its inputs are ") + kInputs;
+    const std::string which = std::string("which input? The inputs are ") + kInputs;
+    expect_commands(bench_report(),
+                    {
+                        {"set R1 to 120 ohm", {set("R1", "120", "ohm")}},
+                        {"set R1 to 120ohm", {set("R1", "120", "ohm")}},
+                        {"set R1 to 1,000 ohm", {set("R1", "1000", "ohm")}},
+                        {"R1 = 4.7 k", {set("R1", "4.7", "kohm")}},
+                        {"R2 = 4.7 k\u03A9", {set("R2", "4.7", "kohm")}},
+                        {"VCC = 4.7 k", {set("VCC", "4.7", "kV")}},
+                        {"RC = 4.7 k", {}, "ks is not a unit"},
+                        {"beta = 4.7 k", {}, "beta has no unit to put \"k\" in front of"},
+                        {"set VCC to 5", {set("VCC", "5", "V")}},
+                        {"use 5 volts for VCC", {set("VCC", "5", "V")}},
+                        {"use 5 volts for the supply voltage", {set("VCC", "5", "V")}},
+                        {"set R1 to 5 V", {}, "R1 (collector resistance) is in ohm; 5 V is another quantity"},
+                        {"set beta to 100 V", {}, "beta is a pure number: it takes no unit (V)"},
+                        {"set beta to 100", {set("beta", "100")}},
+                        {"set R1 to 10%", {}, "R1 takes a value, not a percentage (say \"increase R1 by 10%\")"},
+                        {"set R1 to twenty", {set("R1", "20", "ohm")}},
+                        {"set R1 to +5", {set("R1", "5", "ohm")}},
+                        {"set R1 to 2.5 kilohms", {set("R1", "2.5", "kohm")}},
+                        {"set C1 to 20 \u00B5F", {set("C1", "20", "uF")}},
+                        {"set C1 to 3 kg", {set("C1", "3", "kg")}},
+                        {"set R9 to 5", {}, no_r9.c_str()},
+                        {"set R1 to 5 for now", {}, no_now.c_str()},
+                        {"set R1 to 5 please", {set("R1", "5", "ohm")}},
+                        {"set R2 to 3 and set it to 7", {set("R2", "3", "kohm"), set("R2", "7", "kohm")}},
+                        {"set R2 to 3, make it twenty", {set("R2", "3", "kohm"), set("R2", "20", "kohm")}},
+                        {"set it to 7", {}, which.c_str()},
+                        {"set the mode to 5", {}, "mode is one of: clockwise, counter-clockwise"},
+                        {"set the mode to counter clockwise", {set("mode", "counter-clockwise")}},
+                        {"set counter-clockwise", {set("mode", "counter-clockwise")}},
+                        {"set the filter to on", {set("filter", "true")}},
+                        {"set the filter to maybe", {}, "filter is one of: true, false"},
+                        {"switch the filter on", {}, "filter is one of: true, false"},
+                        {"set the filter to 1", {}, "filter is one of: true, false"},
+                        {"set the label to second stage", {set("label", "second stage")}},
+                        {"set N to 4", {set("N", "4")}},
+                        {"set the resistance to 5",
+                         {},
+                         "\"resistance\" fits more than one input: R1 (collector resistance), R2 (emitter resistance); "
+                         "name it by its "
+                         "symbol"},
+                    });
+
+    // Clauses the set reader leaves to others.
+    const ScreenView page = screen_view_from_report(bench_report());
+    for (const char* clause : {"set R1 to 5 quickly", "what is R1", "find R1", "the weather to 5", "a R1 5"})
+        EXPECT_TRUE(read_set(words_of(clause), page).is_not_mine()) << clause;
+    ScreenView after = page;
+    after.last_set_symbol = "R2";
+    EXPECT_TRUE(read_set(words_of("120 ohm"), after).is_not_mine());
+
+    const ScreenView home = screen_view_from_report(home_report());
+    const ClauseOutcome closed = read_set(words_of("set R9 to 5"), home);
+    ASSERT_TRUE(closed.is_failure());
+    EXPECT_EQ(closed.failure, "no capability is open, so there is no input \"R9\" (open one first)");
+}
+
+TEST(SetClauses, UnitBasesAndSymbolLooks) {
+    const auto kohm = unit_base("kohm");
+    ASSERT_TRUE(kohm);
+    EXPECT_EQ(kohm->base, "ohm");
+    EXPECT_EQ(kohm->factor, 1000.0);
+    EXPECT_EQ(unit_base("pF")->factor, 1e-12);
+    EXPECT_FALSE(unit_base("KOHM"));
+    EXPECT_FALSE(unit_base("kg"));
+    const std::pair<const char*, bool> looks[] = {{"R1", true},     {"VCC", true},      {"RC", true},
+                                                  {"Rc", false},    {"x", false},       {"X", false},
+                                                  {"R1 R2", false}, {"ABCDEFG", false}, {"gain2", true}};
+    for (const auto& [phrase, symbol] : looks) EXPECT_EQ(looks_like_symbol(words_of(phrase)), symbol) << phrase;
+}
+
+TEST(ChangeClauses, FromTheValueOnScreen) {
+    const std::string which = std::string("which input? The inputs are ") + kInputs;
+    const std::string no_r9 = std::string("the open capability has no input \"R9\": its inputs are ") + kInputs;
+    expect_commands(bench_report(),
+                    {
+                        {"double RC", {set("RC", "0.002", "s")}},
+                        {"make R1 smaller", {set("R1", "5", "ohm")}},
+                        {"make R1 a bit smaller", {set("R1", "9", "ohm")}},
+                        {"make R1 much smaller", {set("R1", "1", "ohm")}},
+                        {"make R1 a bit much smaller", {set("R1", "9", "ohm")}},
+                        {"make R1 larger", {set("R1", "20", "ohm")}},
+                        {"make R1 slightly larger", {set("R1", "11", "ohm")}},
+                        {"increase VCC by 10%", {set("VCC", "13.2", "V")}},
+                        {"decrease VCC by 10%", {set("VCC", "10.8", "V")}},
+                        {"decrease VCC by ten per cent", {set("VCC", "10.8", "V")}},
+                        {"decrease VCC by 2 V", {set("VCC", "10", "V")}},
+                        {"decrease VCC by 2 ohm", {}, "VCC is in V; ohm is another quantity"},
+                        {"increase C1 by 10 nF", {set("C1", "1.01", "uF")}},
+                        {"increase R1 by 3 kg", {}, "\"kg\" is not a unit for R1"},
+                        {"increase beta by 3 V", {}, "beta has no unit to compare V with"},
+                        {"increase beta by 3", {set("beta", "103")}},
+                        {"increase N by 2", {set("N", "5")}},
+                        {"halve N", {set("N", "2")}},
+                        {"multiply R1 by 3", {set("R1", "30", "ohm")}},
+                        {"divide R1 by 4", {set("R1", "2.5", "ohm")}},
+                        {"divide R1 by 0", {}, "dividing by zero is not a value"},
+                        {"increase VCC to 12 V", {set("VCC", "12", "V")}},
+                        {"increase VCC to 15", {set("VCC", "15", "V")}},
+                        {"cut R1 in half", {set("R1", "5", "ohm")}},
+                        {"triple the supply voltage", {set("VCC", "36", "V")}},
+                        {"add 2 to R1", {set("R1", "12", "ohm")}},
+                        {"double mode", {}, "mode is \"clockwise\" now: only a number can be made larger or smaller"},
+                        {"set R1 to 5, double it", {set("R1", "5", "ohm"), set("R1", "10", "ohm")}},
+                        {"set R1 to 5 and make it a bit larger", {set("R1", "5", "ohm"), set("R1", "5.5", "ohm")}},
+                        {"double", {}, which.c_str()},
+                        {"double it", {}, which.c_str()},
+                        {"double R9", {}, no_r9.c_str()},
+                    });
+
+    const ScreenView page = screen_view_from_report(bench_report());
+    for (const char* clause : {"make the picture bigger", "raise or lower R1", "set R1 to 5", "change R1 to 5"})
+        EXPECT_TRUE(read_change(words_of(clause), page).is_not_mine()) << clause;
+
+    // "make it smaller" closes an enlarged figure when no input was named.
+    ScreenView enlarged = page;
+    enlarged.enlarged_figure = 1;
+    const ClauseOutcome close = read_change(words_of("make it smaller"), enlarged);
+    ASSERT_TRUE(close.is_result());
+    EXPECT_EQ(close.actions, (std::vector<Action>{act::Close{}}));
+
+    // Saturation of whole-number inputs.
+    ScreenView big = page;
+    big.inputs[6].value = "9e18";
+    const ClauseOutcome saturated = read_change(words_of("double N"), big);
+    ASSERT_TRUE(saturated.is_result());
+    EXPECT_EQ(saturated.actions, (std::vector<Action>{set("N", "9223372036854775807")}));
+    EXPECT_TRUE(number_follows(words_of("to 5"), 0));
+    EXPECT_FALSE(number_follows(words_of("to"), 0));
+}
+
+TEST(ComputeClauses, ComputeResetAndSolveFor) {
+    expect_commands(bench_report(), {
+                                        {"compute it", {act::Compute{}}},
+                                        {"Recalculate", {act::Compute{}}},
+                                        {"go back to the worked example", {act::Reset{}}},
+                                        {"start over", {act::Reset{}}},
+                                        {"set R1 to 5 and compute", {set("R1", "5", "ohm"), act::Compute{}}},
+                                    });
+    expect_commands(home_report(), {
+                                       {"compute it", {}, "no capability is open (open one first)"},
+                                       {"reset", {}, "no capability is open (open one first)"},
+                                   });
+    EXPECT_TRUE(read_compute_or_reset(words_of("go back to the example"), "capability").is_not_mine());
+    EXPECT_TRUE(read_compute_or_reset(words_of("compute R1"), "capability").is_not_mine());
+
+    // Only a page with a choice of what to find plans a Find.
+    ScreenView page = screen_view_from_report(bench_report());
+    EXPECT_TRUE(read_solve_for(words_of("find R1"), page).is_not_mine());
+    Value report = bench_report();
+    Value inputs = *report.find("inputs");
+    inputs.set("find", kz::json::Value::object({{"symbol", Value::string("IC")}, {"meaning", Value::string("x")}}));
+    report.set("inputs", inputs);
+    page = screen_view_from_report(report);
+    EXPECT_TRUE(page.find);
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"find R1", "R1"},
+        {"solve for the supply voltage", "VCC"},
+        {"work out the current gain", "beta"},
+        {"find resistance", std::nullopt},
+        {"solve for R1 with 5 V", std::nullopt},
+        {"find R1 = 5", std::nullopt},
+        {"find", std::nullopt},
+        {"find the weather", std::nullopt},
+    };
+    for (const auto& [clause, symbol] : cases) {
+        const ClauseOutcome outcome = read_solve_for(words_of(clause), page);
+        if (symbol) {
+            ASSERT_TRUE(outcome.is_result()) << clause;
+            EXPECT_EQ(outcome.actions, (std::vector<Action>{act::Find{*symbol}})) << clause;
+        } else {
+            EXPECT_TRUE(outcome.is_not_mine()) << clause;
+        }
+    }
+    const CommandPlan plan = interpret_command("compute the current gain", report);
+    ASSERT_FALSE(plan.refused());
+    EXPECT_EQ(plan.plan()->actions, (std::vector<Action>{act::Find{"beta"}}));
+}
+
+TEST(Questions, ReadsAsQuestion) {
+    const std::pair<const char*, bool> cases[] = {
+        {"What is the kinetic energy of a 3 kg object at 4 m/s?", true},
+        {"show the figure with 3 V", false},
+        {"3 kg?", false},
+        {"3 kg at 4 m/s", true},
+        {"how does it", false},
+        {"how does it work", true},
+        {"how does this work now", true},
+        {"R1 = 5 ohm", false},
+        {"x = 5 y", false},
+        {"x = 5 y z", true},
+        {"is it stable ?", false},
+        {"is it stable at all ?", true},
+        {"is the step response stable at all", true},
+        {"open the lag compensator", false},
+    };
+    for (const auto& [sentence, question] : cases)
+        EXPECT_EQ(reads_as_question(words_of(sentence)), question) << sentence;
+}
+
+TEST(Interpreter, QuestionsInDisguiseAndWholeCommandOutcomes) {
+    const std::string not_understood_tail = "\". " + help();
+    const char* question = "What is the time constant of an RC circuit with R = 10 kohm and C = 2 uF?";
+    const CommandPlan asked = interpret_command(std::string("  ") + question + " ", bench_report());
+    ASSERT_FALSE(asked.refused());
+    EXPECT_EQ(asked.plan()->actions, (std::vector<Action>{act::Ask{question}}));
+
+    // One quantity is no question in disguise: the clauses are read.
+    const CommandPlan one = interpret_command("what is R1 with 10 ohm", bench_report());
+    ASSERT_FALSE(one.refused());
+    EXPECT_EQ(one.plan()->actions, (std::vector<Action>{act::Ask{"what is R1 with 10 ohm"}}));
+
+    // A percentage is not a quantity.
+    const CommandPlan percent = interpret_command("increase VCC by 10% and R1 by 20%", bench_report());
+    ASSERT_TRUE(percent.refused());
+
+    struct Case {
+        const char* sentence;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"", "Say what to do. " + help()},
+        {" \t ", "Say what to do. " + help()},
+        {"?", "Not understood: \"?" + not_understood_tail},
+        {"please", "Not understood: \"please" + not_understood_tail},
+        // A clause no step takes drops the actions of the earlier ones.
+        {"set R1 to 5, sing a song, compute",
+         "Not understood: \"set R1 to 5, sing a song, compute" + not_understood_tail},
+        // A failing last clause refuses the whole command.
+        {"set R1 to 5 and set R9 to 2",
+         std::string("the open capability has no input \"R9\": its inputs are ") + kInputs},
+        {"help", "Not understood: \"help" + not_understood_tail},
+    };
+    for (const Case& c : cases) {
+        const CommandPlan plan = interpret_command(c.sentence, bench_report());
+        ASSERT_TRUE(plan.refused()) << c.sentence;
+        EXPECT_EQ(*plan.refusal(), c.refusal) << c.sentence;
+    }
+    EXPECT_EQ(kCommandHelpText.size(), 604u);
+
+    // A command not understood that reads as a question goes to the reader.
+    const CommandPlan unread = interpret_command("how does the lag compensator change the phase?", bench_report());
+    ASSERT_FALSE(unread.refused());
+    EXPECT_EQ(unread.plan()->actions,
+              (std::vector<Action>{act::Ask{"how does the lag compensator change the phase?"}}));
+}
+
+TEST(Interpreter, LaterClausesSeeEarlierChanges) {
+    // The change reads the value the set clause left on the view.
+    expect_commands(bench_report(), {
+                                        {"Please set R1 to 1,000 ohm and then double it, thanks",
+                                         {set("R1", "1000", "ohm"), set("R1", "2000", "ohm")}},
+                                        {"ok, set VCC to 10; increase it by 10% after that reset",
+                                         {set("VCC", "10", "V"), set("VCC", "11", "V"), act::Reset{}}},
+                                    });
+    // After a reset the worked example returns: on the real lag page the
+    // second clause doubles beta from its worked example.
+    expect_commands(lag_report(),
+                    {
+                        {"set beta to 40, reset and double beta", {set("beta", "40"), act::Reset{}, set("beta", "20")}},
+                        {"set the crossover frequency to 2", {set("w_c", "2")}},
+                    });
+}
+
+}  // namespace
+}  // namespace kestro
