@@ -379,8 +379,29 @@ TEST(CreateApp, TheStartStateAndTheLogLine) {
         EXPECT_EQ(kestro::exit_status_cell().load(), 0);
         ImGui::DestroyContext(context);
     }
+    struct OpenCase {
+        const char* open;
+        kestro::View::Kind view;
+    };
+    for (const OpenCase c :
+         {OpenCase{"control_systems", kestro::View::Kind::model},
+          OpenCase{"control_systems/", kestro::View::Kind::model}, OpenCase{"other_model", kestro::View::Kind::home},
+          OpenCase{"Control_Systems", kestro::View::Kind::home}}) {
+        ImGuiContext* context = ImGui::CreateContext();
+        FakeShell shell;
+        kestro::LaunchSettings settings;
+        settings.open = c.open;
+        settings.ask = "   ";
+        const kestro::DesktopApp app = kestro::create_app(settings, kestro::RendererKind::gl, shell);
+        EXPECT_EQ(app.view.kind, c.view) << c.open;
+        EXPECT_EQ(app.view.model, c.view == kestro::View::Kind::model ? "control_systems" : "") << c.open;
+        EXPECT_EQ(app.question, "   ");  // a blank question waits in the ask box
+        ImGui::DestroyContext(context);
+    }
     const std::string log = read_text(root / "kestro" / "kestro.log");
-    EXPECT_EQ(log.size(), 4 * (23u + std::string(" window open (renderer glow)\n").size())) << log;
+    EXPECT_EQ(log.size(), 4 * (23u + std::string(" window open (renderer glow)\n").size()) +
+                              4 * (23u + std::string(" window open (renderer gl)\n").size()))
+        << log;
     fs::remove_all(root);
 }
 

@@ -33,6 +33,20 @@ DesktopApp create_app(const LaunchSettings& settings, RendererKind renderer, She
     if (settings.scale) app.zoom = *settings.scale;
     app.animations_frozen = has_plan;
     if (settings.plan.kind == RunPlan::Kind::script) exit_status_cell().store(1);
+
+    // --open: a model id, or a model id and a capability key joined by "/".
+    // The model alone shows its overview; a capability page opens once the
+    // page flow exists.
+    if (settings.open) {
+        const std::string_view open = *settings.open;
+        const std::size_t slash = open.find('/');
+        const std::string_view model = open.substr(0, slash);
+        const std::string_view key = slash == std::string_view::npos ? std::string_view() : open.substr(slash + 1);
+        if (model == "control_systems" && key.empty()) app.view = View{View::Kind::model, "control_systems"};
+    }
+    // --ask: the question goes into the ask box; the ask job reads it once
+    // the job threads exist.
+    if (settings.ask) app.question = *settings.ask;
     return app;
 }
 
