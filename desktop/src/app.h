@@ -419,6 +419,8 @@ bool take_ask_box_keys(DesktopApp& app, RawInput& input);
 // Queues Ask with the untrimmed question when Enter was taken and the question
 // is not blank.
 void queue_question(DesktopApp& app, bool enter);
+// The toolkit's named keys as GLFW key codes, which the input carries.
+void map_keys(ImGuiIO& io);
 // Hands the frame's input to the toolkit.
 void feed_input(const RawInput& input, ImGuiIO& io);
 // One frame: input hook, shortcuts, the toolkit's input, NewFrame,
@@ -431,6 +433,15 @@ std::optional<float> apply_scroll_request(DesktopApp& app, std::string_view area
 void remember_scroll_offset(DesktopApp& app, std::string_view area, float offset);
 // Records a region clipped to the screen when the clipped rectangle is not empty.
 void record_region(WindowState& state, const std::string& name, Rect rect, Rect screen);
+
+// A window over a backdrop that covers the screen: centred, framed with
+// `fill`, a 1-point `border`, `padding` on every side and corner radius
+// `radius`, its content drawn by `content` (true when its own close control
+// was used). Records the window's rectangle in `rect`. True when it should
+// close: the content's close control, a click on the backdrop, or Escape
+// while no popup is open.
+bool modal_window(const char* id, ImU32 backdrop, ImU32 fill, ImU32 border, float padding, float radius,
+                  const std::function<bool()>& content, Rect* rect);
 
 // ---- Window start ----------------------------------------------------------------
 

@@ -307,6 +307,48 @@ TEST_F(Frame, TheAskBoxKeysBrowseTheHistory) {
     EXPECT_EQ(press(GLFW_KEY_ENTER, GLFW_MOD_CONTROL).first, false);
 }
 
+TEST_F(Frame, TheAboutWindowFloatsCentredAndClosesByBackdropOrEscape) {
+    kestro::map_keys(ImGui::GetIO());
+    app_.about_open = true;
+    for (int i = 0; i < 3; ++i) frame();  // an auto-sized window settles in its first frames
+    ASSERT_TRUE(regions().contains("about"));
+    const Rect about = regions().at("about");
+    EXPECT_FLOAT_EQ((about.left + about.right) / 2, 660);
+    EXPECT_FLOAT_EQ((about.top + about.bottom) / 2, 430);
+
+    // A modal on its own, so that its answer can be read before anything
+    // applies the queued Close.
+    auto modal = [&](std::vector<kestro::RawEvent> events) {
+        kestro::RawInput input;
+        input.events = std::move(events);
+        kestro::feed_input(input, ImGui::GetIO());
+        ImGui::NewFrame();
+        Rect rect;
+        const bool close = kestro::modal_window(
+            "##test_modal", IM_COL32(0, 0, 0, 100), 0xffffffff, 0xff000000, 24, 16,
+            [] {
+                ImGui::Dummy(ImVec2(200, 100));
+                return false;
+            },
+            &rect);
+        ImGui::Render();
+        return std::pair{close, rect};
+    };
+    modal({});
+    modal({});
+    const Rect inside = modal({}).second;
+    EXPECT_FLOAT_EQ(inside.right - inside.left, 248);  // the content and 24 on each side
+    const float x = (inside.left + inside.right) / 2, y = (inside.top + inside.bottom) / 2;
+    EXPECT_FALSE(modal({kestro::pointer_event(x, y)}).first);
+    EXPECT_FALSE(modal({kestro::button_event(0, true)}).first);
+    EXPECT_FALSE(modal({kestro::button_event(0, false)}).first);  // a click inside
+    EXPECT_FALSE(modal({kestro::pointer_event(20, 20)}).first);
+    EXPECT_TRUE(modal({kestro::button_event(0, true)}).first);  // a click on the backdrop
+    EXPECT_FALSE(modal({kestro::button_event(0, false)}).first);
+    EXPECT_TRUE(modal({kestro::key_event(GLFW_KEY_ESCAPE, true)}).first);
+    EXPECT_FALSE(modal({kestro::key_event(GLFW_KEY_ESCAPE, false)}).first);
+}
+
 TEST_F(Frame, TheRecurringControls) {
     const kestro::Palette p = kestro::palette(false);
     auto controls = [&](ImVec2 pointer, bool down) {

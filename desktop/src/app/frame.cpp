@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "imgui_internal.h"
 #include "kestro/app.h"
 
 namespace kestro {
@@ -171,6 +172,34 @@ void queue_question(DesktopApp& app, bool enter) {
     app.ui_actions.push_back(act::Ask{app.question});
 }
 
+void map_keys(ImGuiIO& io) {
+    const int keys[][2] = {
+        {ImGuiKey_Tab, GLFW_KEY_TAB},
+        {ImGuiKey_LeftArrow, GLFW_KEY_LEFT},
+        {ImGuiKey_RightArrow, GLFW_KEY_RIGHT},
+        {ImGuiKey_UpArrow, GLFW_KEY_UP},
+        {ImGuiKey_DownArrow, GLFW_KEY_DOWN},
+        {ImGuiKey_PageUp, GLFW_KEY_PAGE_UP},
+        {ImGuiKey_PageDown, GLFW_KEY_PAGE_DOWN},
+        {ImGuiKey_Home, GLFW_KEY_HOME},
+        {ImGuiKey_End, GLFW_KEY_END},
+        {ImGuiKey_Insert, GLFW_KEY_INSERT},
+        {ImGuiKey_Delete, GLFW_KEY_DELETE},
+        {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE},
+        {ImGuiKey_Space, GLFW_KEY_SPACE},
+        {ImGuiKey_Enter, GLFW_KEY_ENTER},
+        {ImGuiKey_Escape, GLFW_KEY_ESCAPE},
+        {ImGuiKey_KeyPadEnter, GLFW_KEY_KP_ENTER},
+        {ImGuiKey_A, GLFW_KEY_A},
+        {ImGuiKey_C, GLFW_KEY_C},
+        {ImGuiKey_V, GLFW_KEY_V},
+        {ImGuiKey_X, GLFW_KEY_X},
+        {ImGuiKey_Y, GLFW_KEY_Y},
+        {ImGuiKey_Z, GLFW_KEY_Z},
+    };
+    for (const auto& [imgui_key, glfw_key] : keys) io.KeyMap[imgui_key] = glfw_key;
+}
+
 void feed_input(const RawInput& input, ImGuiIO& io) {
     io.KeyCtrl = input.ctrl;
     io.KeyShift = input.shift;
@@ -324,13 +353,60 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
     // Enlarged figure window: no view holds figures yet.
     if (app.enlarged) app.enlarged.reset();
 
-    // The About window joins with its content.
+    // 8. About window over a backdrop of black at alpha 100; its content
+    // (the program's names, the renderer, the keys) joins with the top bar.
+    if (app.about_open) {
+        Rect about;
+        const bool close = modal_window(
+            "##about", IM_COL32(0, 0, 0, 100), p.surface, p.line, 24, 16, [] { return false; }, &about);
+        record_region(app.window_state, "about", about, screen);
+        if (close) app.ui_actions.push_back(act::Close{});
+    }
     // 10. Queued actions: taken whole; actions queued while they are applied
     // wait for the next frame. No widget queues one yet, and the applier of
     // actions joins with the automation.
     std::vector<Action> queued = std::move(app.ui_actions);
     app.ui_actions.clear();
     if (!queued.empty() && app.shell != nullptr) app.shell->request_repaint();
+}
+
+bool modal_window(const char* id, ImU32 backdrop, ImU32 fill, ImU32 border, float padding, float radius,
+                  const std::function<bool()>& content, Rect* rect) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const std::string backdrop_id = std::string(id) + "_backdrop";
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(display);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(backdrop));
+    ImGui::Begin(backdrop_id.c_str(), nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+    const bool backdrop_clicked = ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(2);
+
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, radius);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding, padding));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(fill));
+    ImGui::PushStyleColor(ImGuiCol_Border, ImGui::ColorConvertU32ToFloat4(border));
+    ImGui::Begin(id, nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_AlwaysAutoResize);
+    // The window stays above its backdrop, also after a click on the backdrop.
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    const bool closed_by_content = content();
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    ImGui::End();
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(3);
+    if (rect != nullptr) *rect = Rect{at.x, at.y, at.x + size.x, at.y + size.y};
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) &&
+                        !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+    return closed_by_content || backdrop_clicked || escape;
 }
 
 void run_frame(DesktopApp& app, RawInput input, Clock::time_point now) {
