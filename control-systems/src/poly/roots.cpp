@@ -419,6 +419,15 @@ double log2_abs(double x) {
     return e + std::log2(m);
 }
 
+// x as a long, for a double with an integer value: a NaN, an infinity or a
+// value beyond the range of long gives LONG_MIN (and every such e is then
+// refused by the range test of variable_scale, or used with coefficients
+// that are NaN whatever the power).
+long saturated_long(double x) {
+    if (!(x >= -0x1p63 && x < 0x1p63)) return std::numeric_limits<long>::min();
+    return static_cast<long>(x);
+}
+
 // The power of two 2^e by which the variable is scaled, s = 2^e t, before
 // the iteration: 0 for every polynomial the iteration handles as it stands.
 // c is the trimmed list without zero roots (c_0 and c_n are not zero). The
@@ -450,7 +459,7 @@ long variable_scale(const std::vector<double>& c) {
     }
     const bool needed = out_of_range || std::fabs(start - hi) > 40.0 || hi < -40.0;
     if (!needed) return 0;
-    const long e = std::min(std::lround(hi), static_cast<long>(std::floor((*la[n] + 1000.0) / nd)));
+    const long e = std::min(saturated_long(std::round(hi)), saturated_long(std::floor((*la[n] + 1000.0) / nd)));
     // Scaled coefficients that cannot all be represented: leave it as it is.
     for (std::size_t k = 1; k <= n; ++k)
         if (la[k] && std::fabs(*la[k] - static_cast<double>(e) * static_cast<double>(k)) > 1000.0) return 0;
@@ -460,6 +469,8 @@ long variable_scale(const std::vector<double>& c) {
 // The monic coefficients of c(2^e t) / (c_0 2^(e n)): a_k 2^(-e k), each
 // from the mantissas, so that no quotient leaves the range on the way.
 std::vector<double> scaled_monic(const std::vector<double>& c, long e) {
+    // Beyond this size every exponent below is clamped by times_pow2 alike.
+    e = std::clamp(e, -100000L, 100000L);
     int e0 = 0;
     const double m0 = std::frexp(c[0], &e0);
     std::vector<double> out;
