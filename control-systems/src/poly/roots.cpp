@@ -3,6 +3,7 @@
 // (multiple) roots, and the clean-up that fixes the form and order of every
 // root list the procedures show.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -11,6 +12,7 @@
 
 #include "ctrl/lib.h"
 #include "ctrl/poly.h"
+#include "ctrl/poly/float_ops.h"
 #include "kz/pymath.h"
 
 namespace ctrl {
@@ -213,6 +215,134 @@ kz::Result<double> backward_error(const std::vector<double>& p, const PyValue& x
     KZ_TRY(WideReal size, wide_abs(value));
     if (bound.re == 0.0) return size.m == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
     return times_pow2(size.m / std::fabs(bound.re), size.exp - bound.exp);
+}
+
+// ---- The sweeps of the iteration ------------------------------------------------------
+
+constexpr int kSweeps = 600;
+
+bool same_bits(const std::vector<detail::Cx>& x, const std::vector<detail::Cx>& y) {
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(x[i].re) != std::bit_cast<std::uint64_t>(y[i].re) ||
+            std::bit_cast<std::uint64_t>(x[i].im) != std::bit_cast<std::uint64_t>(y[i].im))
+            return false;
+    return true;
+}
+
+// One sweep over every approximation, as the runtime computes it on Complex
+// values: p(z_i) and p'(z_i) in wide form, the Newton quotient, the sum of
+// 1 / (z_i - z_j) over the other approximations that differ from z_i, and
+// the step w = N / (1 - N s). `units` gets the work units of every runtime
+// operation performed up to the end or the failing one; `worst` the largest
+// |w| / max(1, |z_i|).
+kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z,
+                        std::uint64_t& units, double& worst) {
+    const std::size_t n = z.size();
+    const std::uint64_t p_units = detail::wide_horner_units(a.size());
+    const std::uint64_t d_units = detail::wide_horner_units(da.size());
+    worst = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Wide point = wide_of(z[i].re, z[i].im);
+        const Wide p = detail::wide_horner_uncharged(a, point);
+        units += p_units;
+        if (p.is_zero()) continue;
+        const Wide d = detail::wide_horner_uncharged(da, point);
+        units += d_units + 1;
+        detail::Cx newton;
+        if (d.is_zero()) {
+            newton = {times_pow2(p.re * 0.001 - p.im * 0.0, p.exp), times_pow2(p.re * 0.0 + p.im * 0.001, p.exp)};
+        } else {
+            const std::optional<Wide> q = detail::wide_divide_uncharged(p, d);
+            if (!q) return kz::zero_division_error();
+            const auto parts = wide_to_double(*q);
+            newton = {parts.first, parts.second};
+        }
+        detail::Cx s{0.0, 0.0};
+        const detail::Cx zi = z[i];
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == i || (z[j].re == zi.re && z[j].im == zi.im)) continue;
+            units += 3;
+            const std::optional<detail::Cx> inv = detail::cx_div({1.0, 0.0}, detail::cx_sub(zi, z[j]));
+            if (!inv) {
+                units -= 1;
+                return kz::zero_division_error();
+            }
+            s = detail::cx_add(s, *inv);
+        }
+        // 1 - N s with the Int 1 as the Complex (1, 0).
+        const detail::Cx denom = detail::cx_sub({1.0, 0.0}, detail::cx_mul(newton, s));
+        units += 3;
+        const std::optional<detail::Cx> w = detail::cx_div(newton, denom);
+        // An exactly zero denominator fails here with ZeroDivision.
+        if (!w) return kz::zero_division_error();
+        z[i] = detail::cx_sub(z[i], *w);
+        units += 1;
+        const std::optional<double> w_abs = detail::cx_abs(*w);
+        if (!w_abs) return kz::overflow_error();
+        const std::optional<double> z_abs = detail::cx_abs(z[i]);
+        if (!z_abs) return kz::overflow_error();
+        // max(1.0, |z_i|), the quotient and max(worst, quotient).
+        units += 3;
+        const double scale = detail::float_max(1.0, *z_abs);
+        if (scale == 0.0) {
+            units -= 1;
+            return kz::zero_division_error();
+        }
+        worst = detail::float_max(worst, *w_abs / scale);
+    }
+    // The convergence test.
+    units += 1;
+    return kz::ok_status();
+}
+
+// The sweeps of the iteration from the start points z, at most kSweeps, until
+// the largest relative step of a sweep is below 1e-17, with the work units of
+// every runtime operation of those sweeps charged. A sweep that leaves every
+// approximation bit for bit as an earlier one of the last few left them
+// starts a cycle that every later sweep repeats exactly (a sweep is a
+// function of the approximations alone): the sweeps stop there and the
+// skipped ones are charged as the cycle repeats.
+kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z) {
+    constexpr std::size_t kCycle = 8;
+    // The states after the last kCycle sweeps and the units of each sweep.
+    std::vector<std::vector<detail::Cx>> states;
+    std::vector<std::uint64_t> sweep_units;
+    for (int sweep = 0; sweep < kSweeps; ++sweep) {
+        std::uint64_t units = 0;
+        double worst = 0.0;
+        const kz::Status status = aberth_sweep(a, da, z, units, worst);
+        KZ_CHECK(kz::WorkBudget::charge(units));
+        KZ_CHECK(status);
+        if (worst < 1e-17) return kz::ok_status();
+        // states[k] is the state after sweep - (states.size() - k).
+        const std::size_t h = states.size();
+        for (std::size_t period = 1; period <= h; ++period) {
+            if (!same_bits(states[h - period], z)) continue;
+            // Sweeps sweep + 1 .. kSweeps - 1 repeat the cycle of the last
+            // `period` sweeps: the one of units sweep_units[h - period + 1 ..],
+            // then this one.
+            const auto left = static_cast<std::uint64_t>(kSweeps - 1 - sweep);
+            std::vector<std::uint64_t> cycle(sweep_units.end() - static_cast<std::ptrdiff_t>(period - 1),
+                                             sweep_units.end());
+            cycle.push_back(units);
+            std::uint64_t per_cycle = 0;
+            for (std::uint64_t u : cycle) per_cycle += u;
+            std::uint64_t skipped = per_cycle * (left / period);
+            for (std::uint64_t k = 0; k < left % period; ++k) skipped += cycle[k];
+            KZ_CHECK(kz::WorkBudget::charge(skipped));
+            // The state after the last sweep: `left % period` sweeps into the cycle.
+            const std::size_t into = static_cast<std::size_t>(left % period);
+            if (into != 0) z = states[h - period + into];
+            return kz::ok_status();
+        }
+        states.push_back(z);
+        sweep_units.push_back(units);
+        if (states.size() > kCycle) {
+            states.erase(states.begin());
+            sweep_units.erase(sweep_units.begin());
+        }
+    }
+    return kz::ok_status();
 }
 
 // The result tail: q Float zeros for the roots split off at zero.
@@ -554,40 +684,11 @@ PyResult aberth_roots(const PyValue& coeffs) {
 
     // Gauss-Seidel sweeps: each z_i is replaced at once, so the later
     // approximations of the same sweep already see it.
-    for (int sweep = 0; sweep < 600; ++sweep) {
-        PyValue worst = flt(0.0);
-        for (std::size_t i = 0; i < n; ++i) {
-            KZ_TRY(Wide p, wide_horner(a.c, wide_point(z[i])));
-            if (p.is_zero()) continue;
-            KZ_TRY(Wide d, wide_horner(da.c, wide_point(z[i])));
-            PyValue newton;
-            if (d.is_zero()) {
-                KZ_CHECK(kz::WorkBudget::charge());
-                newton =
-                    cpx(times_pow2(p.re * 0.001 - p.im * 0.0, p.exp), times_pow2(p.re * 0.0 + p.im * 0.001, p.exp));
-            } else {
-                KZ_TRY(newton, wide_quotient(p, d));
-            }
-            PyValue s = cpx(0.0, 0.0);
-            for (std::size_t j = 0; j < n; ++j) {
-                if (j == i || kz::value_eq(z[j], z[i])) continue;
-                KZ_TRY(PyValue diff, kz::value_sub(z[i], z[j]));
-                KZ_TRY(PyValue inv, kz::value_truediv(flt(1.0), diff));
-                KZ_TRY(s, kz::value_add(s, inv));
-            }
-            KZ_TRY(PyValue ns, kz::value_mul(newton, s));
-            KZ_TRY(PyValue denom, kz::value_sub(PyValue::from_int(1), ns));
-            // An exactly zero denominator fails here with ZeroDivision.
-            KZ_TRY(PyValue w, kz::value_truediv(newton, denom));
-            KZ_TRY(z[i], kz::value_sub(z[i], w));
-            KZ_TRY(PyValue w_abs, kz::value_abs(w));
-            KZ_TRY(PyValue scale_i, floor_one_abs(z[i]));
-            KZ_TRY(PyValue relative, kz::value_truediv(w_abs, scale_i));
-            KZ_TRY(worst, max_of(worst, relative));
-        }
-        KZ_TRY(bool converged, kz::value_lt(worst, flt(1e-17)));
-        if (converged) break;
-    }
+    std::vector<detail::Cx> zc;
+    zc.reserve(n);
+    for (const PyValue& zi : z) zc.push_back({zi.re(), zi.im()});
+    KZ_CHECK(aberth_sweeps(a.c, da.c, zc));
+    for (std::size_t i = 0; i < n; ++i) z[i] = cpx(zc[i].re, zc[i].im);
 
     // Newton polishing: three passes per root; a step of 1e-3 * max(1, |r|)
     // or more is not taken.

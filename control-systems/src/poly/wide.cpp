@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ctrl/poly.h"
+#include "ctrl/poly/float_ops.h"
 
 namespace ctrl {
 
@@ -44,22 +45,30 @@ double times_pow2(double x, long e) { return std::ldexp(x, static_cast<int>(std:
 
 WideComplex wide_of(double re, double im) { return normalized(re, im, 0); }
 
-kz::Result<WideComplex> wide_horner(std::span<const double> p, const WideComplex& x) {
-    KZ_CHECK(kz::WorkBudget::charge());
+WideComplex detail::wide_horner_uncharged(std::span<const double> p, const WideComplex& x) {
     WideComplex acc{0.0 * x.re - 0.0 * x.im, 0.0 * x.im + 0.0 * x.re, 0};
-    for (double c : p) {
-        KZ_CHECK(kz::WorkBudget::charge());
-        KZ_CHECK(kz::WorkBudget::charge());
-        acc = mul_add(acc, x, c);
-    }
+    for (double c : p) acc = mul_add(acc, x, c);
     return acc;
 }
 
-kz::Result<WideComplex> wide_divide(const WideComplex& u, const WideComplex& v) {
+kz::Result<WideComplex> wide_horner(std::span<const double> p, const WideComplex& x) {
+    // One unit for the accumulator's start, a product and a sum per term.
+    KZ_CHECK(kz::WorkBudget::charge(detail::wide_horner_units(p.size())));
+    return detail::wide_horner_uncharged(p, x);
+}
+
+std::optional<WideComplex> detail::wide_divide_uncharged(const WideComplex& u, const WideComplex& v) {
     // The runtime's complex division (Smith's method) of the parts.
-    KZ_TRY(kz::PyValue q,
-           kz::value_truediv(kz::PyValue::from_complex(u.re, u.im), kz::PyValue::from_complex(v.re, v.im)));
-    return normalized(q.re(), q.im(), u.exp - v.exp);
+    const std::optional<Cx> q = cx_div({u.re, u.im}, {v.re, v.im});
+    if (!q) return std::nullopt;
+    return normalized(q->re, q->im, u.exp - v.exp);
+}
+
+kz::Result<WideComplex> wide_divide(const WideComplex& u, const WideComplex& v) {
+    KZ_CHECK(kz::WorkBudget::charge());
+    std::optional<WideComplex> q = detail::wide_divide_uncharged(u, v);
+    if (!q) return kz::zero_division_error();
+    return *q;
 }
 
 std::pair<double, double> wide_to_double(const WideComplex& w) {
