@@ -4,6 +4,8 @@
 // the checked call), the exact continuous Lyapunov solve at 4x4 and 6x6 with
 // full-mantissa decimal entries, and the float matrix exponential at n = 10.
 // Each figure is the median of 11 batches. Run by hand; not a test.
+//
+//   speed_bench [part]   only the figures whose name starts with `part`
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -119,17 +121,21 @@ void row(const char* what, double micros, double target) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string part = argc > 1 ? argv[1] : "";
+    auto wanted = [&part](const std::string& name) { return name.rfind(part, 0) == 0; };
     std::printf("%-44s %12s %12s\n", "figure", "median us", "target us");
     for (int degree : {3, 8, 20}) {
+        const std::string name = "roots, degree " + std::to_string(degree);
+        if (!wanted(name)) continue;
         const PyValue p = kz::new_float_list(ring_polynomial(degree));
         const double us = median_micros([&] { (void)ctrl::coeffs_roots(p); }, 20);
-        const std::string name = "roots, degree " + std::to_string(degree);
         row(name.c_str(), us, degree == 3 ? 0.0 : degree == 8 ? 30.0 : 150.0);
     }
     const kz::Model& model = ctrl::control_model();
     const std::string den8 = list_text(ring_polynomial(8, true));
     for (const char* key : {"ctrl_poles_zeros", "ctrl_dc_gain"}) {
+        if (!wanted(key)) continue;
         const auto given = given_of("{\"num\": [1, 2], \"den\": " + den8 + "}");
         kz::Answer answer = kz::run_capability(model, key, given, std::nullopt);
         const double us = median_micros([&] { answer = kz::run_capability(model, key, given, std::nullopt); }, 20);
@@ -137,6 +143,7 @@ int main() {
         row(name.c_str(), us, 150.0);
     }
     for (int n : {4, 6}) {
+        if (!wanted("exact Lyapunov")) continue;
         const auto a = ctrl::to_fraction_matrix(float_matrix(stable_matrix(n)));
         const auto q = ctrl::to_fraction_matrix(float_matrix(identity(n)));
         if (!a.ok() || !q.ok()) return 1;
@@ -145,7 +152,7 @@ int main() {
         const std::string name = "exact Lyapunov " + std::to_string(n) + "x" + std::to_string(n);
         row(name.c_str(), us, n == 4 ? 2000.0 : 30000.0);
     }
-    {
+    if (wanted("expm")) {
         std::vector<std::vector<double>> m(10, std::vector<double>(10, 0.0));
         for (int i = 0; i < 10; ++i)
             for (int j = 0; j < 10; ++j) m[i][j] = 0.1 * std::sin(1.0 + i * 10 + j) + (i == j ? -1.0 : 0.0);

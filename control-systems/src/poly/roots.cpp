@@ -295,17 +295,33 @@ kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>&
     return kz::ok_status();
 }
 
+// A hash of the bits of a state of the sweeps.
+std::uint64_t state_hash(const std::vector<detail::Cx>& z) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+    for (const detail::Cx& c : z) {
+        for (double x : {c.re, c.im}) {
+            h ^= std::bit_cast<std::uint64_t>(x);
+            h *= 0xff51afd7ed558ccdULL;
+            h ^= h >> 33;
+        }
+    }
+    return h;
+}
+
 // The sweeps of the iteration from the start points z, at most kSweeps, until
 // the largest relative step of a sweep is below 1e-17, with the work units of
-// every runtime operation of those sweeps charged. A sweep that leaves every
-// approximation bit for bit as an earlier one of the last few left them
-// starts a cycle that every later sweep repeats exactly (a sweep is a
-// function of the approximations alone): the sweeps stop there and the
-// skipped ones are charged as the cycle repeats.
+// every runtime operation of those sweeps charged. A sweep is a function of
+// the approximations alone, so once a sweep leaves them bit for bit as an
+// earlier one did, every later sweep repeats the cycle between the two
+// exactly (a period of 1 is a fixed point): the sweeps stop there, the
+// skipped ones are charged as the cycle repeats, and the approximations are
+// the ones the last sweep would leave.
 kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z) {
-    constexpr std::size_t kCycle = 8;
-    // The states after the last kCycle sweeps and the units of each sweep.
-    std::vector<std::vector<detail::Cx>> states;
+    const std::size_t n = z.size();
+    // The state after every sweep so far (n values each), its hash and the
+    // units of the sweep that made it.
+    std::vector<detail::Cx> states;
+    std::vector<std::uint64_t> hashes;
     std::vector<std::uint64_t> sweep_units;
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
         std::uint64_t units = 0;
@@ -314,33 +330,36 @@ kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>
         KZ_CHECK(kz::WorkBudget::charge(units));
         KZ_CHECK(status);
         if (worst < 1e-17) return kz::ok_status();
-        // states[k] is the state after sweep - (states.size() - k).
-        const std::size_t h = states.size();
-        for (std::size_t period = 1; period <= h; ++period) {
-            if (!same_bits(states[h - period], z)) continue;
-            // Sweeps sweep + 1 .. kSweeps - 1 repeat the cycle of the last
-            // `period` sweeps: the one of units sweep_units[h - period + 1 ..],
-            // then this one.
-            const auto left = static_cast<std::uint64_t>(kSweeps - 1 - sweep);
-            std::vector<std::uint64_t> cycle(sweep_units.end() - static_cast<std::ptrdiff_t>(period - 1),
+        const std::uint64_t h = state_hash(z);
+        const std::size_t done = hashes.size();  // the sweeps before this one
+        for (std::size_t k = done; k-- > 0;) {
+            if (hashes[k] != h) continue;
+            const std::vector<detail::Cx> earlier(states.begin() + static_cast<std::ptrdiff_t>(k * n),
+                                                  states.begin() + static_cast<std::ptrdiff_t>((k + 1) * n));
+            if (!same_bits(earlier, z)) continue;
+            // The state after sweep k returns after this sweep: sweeps
+            // k + 1 .. sweep form the cycle, and sweeps sweep + 1 ..
+            // kSweeps - 1 repeat it from its start.
+            const std::size_t period = done - k;
+            std::vector<std::uint64_t> cycle(sweep_units.begin() + static_cast<std::ptrdiff_t>(k + 1),
                                              sweep_units.end());
             cycle.push_back(units);
+            const auto left = static_cast<std::uint64_t>(kSweeps - 1 - sweep);
             std::uint64_t per_cycle = 0;
             for (std::uint64_t u : cycle) per_cycle += u;
             std::uint64_t skipped = per_cycle * (left / period);
-            for (std::uint64_t k = 0; k < left % period; ++k) skipped += cycle[k];
+            const auto into = static_cast<std::size_t>(left % period);
+            for (std::size_t m = 0; m < into; ++m) skipped += cycle[m];
             KZ_CHECK(kz::WorkBudget::charge(skipped));
-            // The state after the last sweep: `left % period` sweeps into the cycle.
-            const std::size_t into = static_cast<std::size_t>(left % period);
-            if (into != 0) z = states[h - period + into];
+            // `into` sweeps into the cycle: the state after sweep k + into.
+            if (into != 0)
+                z.assign(states.begin() + static_cast<std::ptrdiff_t>((k + into) * n),
+                         states.begin() + static_cast<std::ptrdiff_t>((k + into + 1) * n));
             return kz::ok_status();
         }
-        states.push_back(z);
+        states.insert(states.end(), z.begin(), z.end());
+        hashes.push_back(h);
         sweep_units.push_back(units);
-        if (states.size() > kCycle) {
-            states.erase(states.begin());
-            sweep_units.erase(sweep_units.begin());
-        }
     }
     return kz::ok_status();
 }

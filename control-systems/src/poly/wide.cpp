@@ -47,7 +47,22 @@ WideComplex wide_of(double re, double im) { return normalized(re, im, 0); }
 
 WideComplex detail::wide_horner_uncharged(std::span<const double> p, const WideComplex& x) {
     WideComplex acc{0.0 * x.re - 0.0 * x.im, 0.0 * x.im + 0.0 * x.re, 0};
-    for (double c : p) acc = mul_add(acc, x, c);
+    std::size_t k = 0;
+    if (x.exp == 0) {
+        // mul_add with both exponents 0, while the sums stay where
+        // normalized leaves them as they are.
+        double re = acc.re, im = acc.im;
+        for (; k < p.size(); ++k) {
+            const double nr = (re * x.re - im * x.im) + p[k];
+            const double ni = (re * x.im + im * x.re) + 0.0;
+            const double m = part_max(nr, ni);
+            if (!(m == 0.0 || !std::isfinite(m) || (m >= kWideLow && m <= kWideHigh))) break;
+            re = nr;
+            im = ni;
+        }
+        acc = {re, im, 0};
+    }
+    for (; k < p.size(); ++k) acc = mul_add(acc, x, p[k]);
     return acc;
 }
 
