@@ -242,11 +242,10 @@ kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>&
     const std::uint64_t d_units = detail::wide_horner_units(da.size());
     worst = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Wide point = wide_of(z[i].re, z[i].im);
-        const Wide p = detail::wide_horner_uncharged(a, point);
+        // p'(z_i) is needed unless p(z_i) is zero; it is formed anyway.
+        const auto [p, d] = detail::wide_horner_pair_uncharged(a, da, wide_of(z[i].re, z[i].im));
         units += p_units;
         if (p.is_zero()) continue;
-        const Wide d = detail::wide_horner_uncharged(da, point);
         units += d_units + 1;
         detail::Cx newton;
         if (d.is_zero()) {

@@ -41,7 +41,10 @@ WideComplex mul_add(const WideComplex& acc, const WideComplex& x, double c) {
 
 }  // namespace
 
-double times_pow2(double x, long e) { return std::ldexp(x, static_cast<int>(std::clamp(e, -4000L, 4000L))); }
+double times_pow2(double x, long e) {
+    if (e == 0) return x;
+    return std::ldexp(x, static_cast<int>(std::clamp(e, -4000L, 4000L)));
+}
 
 WideComplex wide_of(double re, double im) { return normalized(re, im, 0); }
 
@@ -64,6 +67,37 @@ WideComplex detail::wide_horner_uncharged(std::span<const double> p, const WideC
     }
     for (; k < p.size(); ++k) acc = mul_add(acc, x, p[k]);
     return acc;
+}
+
+std::pair<WideComplex, WideComplex> detail::wide_horner_pair_uncharged(std::span<const double> p,
+                                                                       std::span<const double> q,
+                                                                       const WideComplex& x) {
+    if (x.exp != 0 || q.size() > p.size()) return {wide_horner_uncharged(p, x), wide_horner_uncharged(q, x)};
+    // Both sums of the ordinary range side by side, the two chains of
+    // dependent operations interleaved; as soon as either sum would leave
+    // the range, each is finished on its own.
+    const double start_re = 0.0 * x.re - 0.0 * x.im, start_im = 0.0 * x.im + 0.0 * x.re;
+    double pr = start_re, pi = start_im, qr = start_re, qi = start_im;
+    std::size_t k = 0;
+    for (; k < q.size(); ++k) {
+        const double npr = (pr * x.re - pi * x.im) + p[k];
+        const double npi = (pr * x.im + pi * x.re) + 0.0;
+        const double nqr = (qr * x.re - qi * x.im) + q[k];
+        const double nqi = (qr * x.im + qi * x.re) + 0.0;
+        const double mp = part_max(npr, npi);
+        const double mq = part_max(nqr, nqi);
+        if (!(mp == 0.0 || !std::isfinite(mp) || (mp >= kWideLow && mp <= kWideHigh))) break;
+        if (!(mq == 0.0 || !std::isfinite(mq) || (mq >= kWideLow && mq <= kWideHigh))) break;
+        pr = npr;
+        pi = npi;
+        qr = nqr;
+        qi = nqi;
+    }
+    WideComplex pa{pr, pi, 0};
+    WideComplex qa{qr, qi, 0};
+    for (std::size_t j = k; j < p.size(); ++j) pa = mul_add(pa, x, p[j]);
+    for (std::size_t j = k; j < q.size(); ++j) qa = mul_add(qa, x, q[j]);
+    return {pa, qa};
 }
 
 kz::Result<WideComplex> wide_horner(std::span<const double> p, const WideComplex& x) {
