@@ -10,6 +10,7 @@
 
 #include "ctrl/lib.h"
 #include "ctrl/matrix.h"
+#include "ctrl/matrix/exact_rows.h"
 #include "ctrl/matrix/float_solve.h"
 
 namespace ctrl {
@@ -176,7 +177,130 @@ kz::Result<std::vector<double>> detail::solve_float_rows(std::vector<double> m, 
     return x;
 }
 
-namespace {}  // namespace
+bool detail::read_fractions(const PyValue& a, std::size_t rows, std::size_t cols, FractionRows& out,
+                            std::size_t offset) {
+    if (!a.is(Kind::List) || a.items().size() != rows) return false;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const PyValue& row = a.items()[i];
+        if (!row.is(Kind::List) || row.items().size() != cols) return false;
+        for (std::size_t j = 0; j < cols; ++j) {
+            const PyValue& x = row.items()[j];
+            if (!x.is(Kind::Fraction)) return false;
+            out.at(i, offset + j) = x.rational();
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// |x| < |y| of two fractions, the runtime's abs() and < without copies.
+bool abs_less(kz::Rational& x, kz::Rational& y) {
+    const int sx = mpq_sgn(x.get_mpq_t());
+    const int sy = mpq_sgn(y.get_mpq_t());
+    if (sx == 0) return sy != 0;
+    if (sy == 0) return false;
+    if (sx < 0) mpq_neg(x.get_mpq_t(), x.get_mpq_t());
+    if (sy < 0) mpq_neg(y.get_mpq_t(), y.get_mpq_t());
+    const bool less = mpq_cmp(x.get_mpq_t(), y.get_mpq_t()) < 0;
+    if (sx < 0) mpq_neg(x.get_mpq_t(), x.get_mpq_t());
+    if (sy < 0) mpq_neg(y.get_mpq_t(), y.get_mpq_t());
+    return less;
+}
+
+bool fraction_is_zero(const kz::Rational& x) { return mpq_sgn(x.get_mpq_t()) == 0; }
+
+}  // namespace
+
+kz::Result<std::vector<kz::Rational>> detail::solve_fraction_rows(FractionRows m, std::size_t n) {
+    const std::size_t width = m.cols;
+    // The operations are counted here and charged before every exit.
+    std::uint64_t units = 0;
+    auto settle = [&units]() { return kz::WorkBudget::charge(std::exchange(units, 0)); };
+    kz::Rational f;
+    kz::Rational product;
+    for (std::size_t k = 0; k < n; ++k) {
+        // Partial pivoting: a lower row replaces the pivot row only when it
+        // is strictly larger in magnitude (one comparison per lower row).
+        std::size_t p = k;
+        for (std::size_t r = k + 1; r < n; ++r)
+            if (abs_less(m.at(p, k), m.at(r, k))) p = r;
+        units += n - 1 - k;
+        if (fraction_is_zero(m.at(p, k))) {
+            KZ_CHECK(settle());
+            return kz::value_error(kSingular);
+        }
+        if (p != k)
+            for (std::size_t j = 0; j < width; ++j) mpq_swap(m.at(k, j).get_mpq_t(), m.at(p, j).get_mpq_t());
+        const mpq_srcptr pivot = m.at(k, k).get_mpq_t();
+        for (std::size_t r = 0; r < n; ++r) {
+            if (r == k || fraction_is_zero(m.at(r, k))) continue;
+            // f = M[r][k] / M[k][k], then M[r][j] - f M[k][j] for every j; a
+            // zero M[k][j] leaves M[r][j] as it is.
+            mpq_div(f.get_mpq_t(), m.at(r, k).get_mpq_t(), pivot);
+            for (std::size_t j = 0; j < width; ++j) {
+                const kz::Rational& mk = m.at(k, j);
+                if (fraction_is_zero(mk)) continue;
+                mpq_mul(product.get_mpq_t(), f.get_mpq_t(), mk.get_mpq_t());
+                mpq_sub(m.at(r, j).get_mpq_t(), m.at(r, j).get_mpq_t(), product.get_mpq_t());
+            }
+            units += 1 + 2 * width;
+        }
+    }
+    // The left block is diagonal now: X[i][c] = M[i][n + c] / M[i][i].
+    const std::size_t rhs_count = width - n;
+    std::vector<kz::Rational> x(n * rhs_count);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t c = 0; c < rhs_count; ++c)
+            mpq_div(x[i * rhs_count + c].get_mpq_t(), m.at(i, n + c).get_mpq_t(), m.at(i, i).get_mpq_t());
+    units += n * rhs_count;
+    KZ_CHECK(settle());
+    return x;
+}
+
+namespace {
+
+// solve_exact's exact path on Fractions natively: A n x n and b a vector or
+// the rows of a matrix, all of Fractions; nullopt for anything else.
+std::optional<PyResult> solve_fractions(const PyValue& a, const PyValue& b, std::size_t n, bool matrix_form) {
+    if (!b.is(Kind::List) || b.items().size() != n) return std::nullopt;
+    std::size_t rhs_count = 1;
+    if (matrix_form) {
+        const PyValue& first = b.items()[0];
+        if (!first.is(Kind::List) || first.items().empty()) return std::nullopt;
+        rhs_count = first.items().size();
+    }
+    detail::FractionRows m(n, n + rhs_count);
+    if (!detail::read_fractions(a, n, n, m)) return std::nullopt;
+    if (matrix_form) {
+        if (!detail::read_fractions(b, n, rhs_count, m, n)) return std::nullopt;
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const PyValue& x = b.items()[i];
+            if (!x.is(Kind::Fraction)) return std::nullopt;
+            m.at(i, n) = x.rational();
+        }
+    }
+    auto solved = detail::solve_fraction_rows(std::move(m), n);
+    if (!solved.ok()) return PyResult(std::move(solved).error());
+    std::vector<kz::Rational>& x = solved.value();
+    std::vector<PyValue> rows;
+    rows.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (matrix_form) {
+            std::vector<PyValue> row;
+            row.reserve(rhs_count);
+            for (std::size_t c = 0; c < rhs_count; ++c)
+                row.push_back(PyValue::from_rational(std::move(x[i * rhs_count + c])));
+            rows.push_back(kz::new_list(std::move(row)));
+        } else {
+            rows.push_back(PyValue::from_rational(std::move(x[i])));
+        }
+    }
+    return PyResult(kz::new_list(std::move(rows)));
+}
+
+}  // namespace
 
 PyResult rank_exact(const PyValue& a) {
     KZ_TRY(Rows m, working_copy(a));
@@ -245,6 +369,9 @@ PyResult solve_exact(const PyValue& a, const PyValue& b, const PyValue& exact) {
     const bool exact_test = kz::value_truthy(exact);
     if (!exact_test && n > 0) {
         if (auto fast = solve_floats(a, b, n, matrix_form)) return std::move(*fast);
+    }
+    if (exact_test && n > 0) {
+        if (auto fast = solve_fractions(a, b, n, matrix_form)) return std::move(*fast);
     }
 
     // The augmented matrix [A | b].

@@ -1,0 +1,77 @@
+// Internal to the polynomial toolkit: the runtime's float and complex
+// operations on native doubles, each with the same IEEE operations in the
+// same order as the runtime performs them, so the same bits. The callers
+// count the work units the runtime would charge.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include <span>
+#include <utility>
+
+#include "ctrl/poly.h"
+#include "kz/pymath.h"
+#include "kz/result.h"
+
+namespace ctrl::detail {
+
+struct Cx {
+    double re = 0.0;
+    double im = 0.0;
+};
+
+// x - y and x + y of two Complex values.
+inline Cx cx_sub(Cx x, Cx y) { return {x.re - y.re, x.im - y.im}; }
+inline Cx cx_add(Cx x, Cx y) { return {x.re + y.re, x.im + y.im}; }
+// x * y of two Complex values.
+inline Cx cx_mul(Cx x, Cx y) { return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re}; }
+
+// x / y by Smith's method as the runtime divides; nullopt for a zero divisor
+// (ZeroDivision), NaN parts for a NaN in the divisor.
+inline std::optional<Cx> cx_div(Cx x, Cx y) {
+    const double a = x.re, b = x.im, c = y.re, d = y.im;
+    if (std::fabs(c) >= std::fabs(d)) {
+        if (c == 0.0) return std::nullopt;
+        const double r = d / c;
+        const double t = c + d * r;
+        return Cx{(a + b * r) / t, (b - a * r) / t};
+    }
+    if (std::fabs(d) > std::fabs(c)) {
+        const double r = c / d;
+        const double t = c * r + d;
+        return Cx{(a * r + b) / t, (b * r - a) / t};
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return Cx{nan, nan};
+}
+
+// abs() of a Complex value; nullopt where the runtime fails with Overflow.
+inline std::optional<double> cx_abs(Cx x) {
+    double parts[2] = {std::fabs(x.re), std::fabs(x.im)};
+    if (std::isinf(parts[0]) || std::isinf(parts[1])) return std::numeric_limits<double>::infinity();
+    const bool found_nan = std::isnan(parts[0]) || std::isnan(parts[1]);
+    double max = 0.0;
+    for (double p : parts)
+        if (!std::isnan(p) && p > max) max = p;
+    const double r = kz::vector_norm(parts, max, found_nan);
+    if (!found_nan && std::isinf(r)) return std::nullopt;
+    return r;
+}
+
+// max(a, b) of two Floats: a unless a < b (one comparison).
+inline double float_max(double a, double b) { return a < b ? b : a; }
+
+// wide_horner without its work charges, which are 1 + 2 len(p) units.
+WideComplex wide_horner_uncharged(std::span<const double> p, const WideComplex& x);
+// p(x) and q(x) of wide_horner_uncharged, evaluated together.
+std::pair<WideComplex, WideComplex> wide_horner_pair_uncharged(std::span<const double> p, std::span<const double> q,
+                                                               const WideComplex& x);
+inline std::uint64_t wide_horner_units(std::size_t terms) { return 1 + 2 * static_cast<std::uint64_t>(terms); }
+// wide_divide without its work charge of one unit; nullopt for a zero v.
+std::optional<WideComplex> wide_divide_uncharged(const WideComplex& u, const WideComplex& v);
+
+}  // namespace ctrl::detail
