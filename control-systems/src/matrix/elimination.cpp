@@ -192,67 +192,79 @@ bool detail::read_fractions(const PyValue& a, std::size_t rows, std::size_t cols
     return true;
 }
 
-namespace {
-
-// |x| < |y| of two fractions, the runtime's abs() and < without copies.
-bool abs_less(kz::Rational& x, kz::Rational& y) {
-    const int sx = mpq_sgn(x.get_mpq_t());
-    const int sy = mpq_sgn(y.get_mpq_t());
-    if (sx == 0) return sy != 0;
-    if (sy == 0) return false;
-    if (sx < 0) mpq_neg(x.get_mpq_t(), x.get_mpq_t());
-    if (sy < 0) mpq_neg(y.get_mpq_t(), y.get_mpq_t());
-    const bool less = mpq_cmp(x.get_mpq_t(), y.get_mpq_t()) < 0;
-    if (sx < 0) mpq_neg(x.get_mpq_t(), x.get_mpq_t());
-    if (sy < 0) mpq_neg(y.get_mpq_t(), y.get_mpq_t());
-    return less;
-}
-
-bool fraction_is_zero(const kz::Rational& x) { return mpq_sgn(x.get_mpq_t()) == 0; }
-
-}  // namespace
-
+// The elimination runs fraction-free on integers: the rows are scaled by
+// one common multiple of all denominators, and every step k replaces each
+// other row r by (p M[r][j] - M[r][k] M[k][j]) / p', p the pivot and p'
+// the previous one, divisions that are exact (every entry is then a minor
+// of the scaled matrix). Each entry differs from the entry of the
+// elimination on fractions by a factor that is not zero and, for the rows
+// below the pivot, the same positive size for all: the zero tests, the
+// pivot comparisons and the quotients of the solution are those of the
+// elimination on fractions, without a single gcd on the way.
 kz::Result<std::vector<kz::Rational>> detail::solve_fraction_rows(FractionRows m, std::size_t n) {
     const std::size_t width = m.cols;
-    // The operations are counted here and charged before every exit.
+    // The operations of the elimination on fractions, counted here and
+    // charged before every exit.
     std::uint64_t units = 0;
     auto settle = [&units]() { return kz::WorkBudget::charge(std::exchange(units, 0)); };
-    kz::Rational f;
-    kz::Rational product;
+
+    mpz_class common = 1;
+    for (const kz::Rational& x : m.m) mpz_lcm(common.get_mpz_t(), common.get_mpz_t(), x.get_den_mpz_t());
+    std::vector<mpz_class> z(n * width);
+    for (std::size_t k = 0; k < n * width; ++k) {
+        mpz_divexact(z[k].get_mpz_t(), common.get_mpz_t(), m.m[k].get_den_mpz_t());
+        z[k] *= m.m[k].get_num();
+    }
+    auto at = [&](std::size_t i, std::size_t j) -> mpz_class& { return z[i * width + j]; };
+
+    mpz_class previous = 1;
+    mpz_class factor;
+    mpz_class t;
     for (std::size_t k = 0; k < n; ++k) {
         // Partial pivoting: a lower row replaces the pivot row only when it
         // is strictly larger in magnitude (one comparison per lower row).
         std::size_t p = k;
         for (std::size_t r = k + 1; r < n; ++r)
-            if (abs_less(m.at(p, k), m.at(r, k))) p = r;
+            if (mpz_cmpabs(at(p, k).get_mpz_t(), at(r, k).get_mpz_t()) < 0) p = r;
         units += n - 1 - k;
-        if (fraction_is_zero(m.at(p, k))) {
+        if (at(p, k) == 0) {
             KZ_CHECK(settle());
             return kz::value_error(kSingular);
         }
         if (p != k)
-            for (std::size_t j = 0; j < width; ++j) mpq_swap(m.at(k, j).get_mpq_t(), m.at(p, j).get_mpq_t());
-        const mpq_srcptr pivot = m.at(k, k).get_mpq_t();
+            for (std::size_t j = 0; j < width; ++j) mpz_swap(at(k, j).get_mpz_t(), at(p, j).get_mpz_t());
+        const mpz_class& pivot = at(k, k);
         for (std::size_t r = 0; r < n; ++r) {
-            if (r == k || fraction_is_zero(m.at(r, k))) continue;
-            // f = M[r][k] / M[k][k], then M[r][j] - f M[k][j] for every j; a
-            // zero M[k][j] leaves M[r][j] as it is.
-            mpq_div(f.get_mpq_t(), m.at(r, k).get_mpq_t(), pivot);
+            if (r == k) continue;
+            // The elimination on fractions skips a row with a zero in the
+            // pivot column; here it is scaled all the same.
+            factor = at(r, k);
+            if (factor != 0) units += 1 + 2 * width;
             for (std::size_t j = 0; j < width; ++j) {
-                const kz::Rational& mk = m.at(k, j);
-                if (fraction_is_zero(mk)) continue;
-                mpq_mul(product.get_mpq_t(), f.get_mpq_t(), mk.get_mpq_t());
-                mpq_sub(m.at(r, j).get_mpq_t(), m.at(r, j).get_mpq_t(), product.get_mpq_t());
+                if (j == k) continue;
+                mpz_class& x = at(r, j);
+                mpz_mul(x.get_mpz_t(), x.get_mpz_t(), pivot.get_mpz_t());
+                if (factor != 0 && at(k, j) != 0) {
+                    mpz_mul(t.get_mpz_t(), factor.get_mpz_t(), at(k, j).get_mpz_t());
+                    mpz_sub(x.get_mpz_t(), x.get_mpz_t(), t.get_mpz_t());
+                }
+                if (previous != 1) mpz_divexact(x.get_mpz_t(), x.get_mpz_t(), previous.get_mpz_t());
             }
-            units += 1 + 2 * width;
+            at(r, k) = 0;
         }
+        previous = pivot;
     }
     // The left block is diagonal now: X[i][c] = M[i][n + c] / M[i][i].
     const std::size_t rhs_count = width - n;
     std::vector<kz::Rational> x(n * rhs_count);
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t c = 0; c < rhs_count; ++c)
-            mpq_div(x[i * rhs_count + c].get_mpq_t(), m.at(i, n + c).get_mpq_t(), m.at(i, i).get_mpq_t());
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t c = 0; c < rhs_count; ++c) {
+            kz::Rational& q = x[i * rhs_count + c];
+            q.get_num() = at(i, n + c);
+            q.get_den() = at(i, i);
+            q.canonicalize();
+        }
+    }
     units += n * rhs_count;
     KZ_CHECK(settle());
     return x;
