@@ -12,6 +12,7 @@
 
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "ctrl/poly.h"
 #include "kz/pymath.h"
@@ -70,6 +71,9 @@ WideComplex wide_horner_uncharged(std::span<const double> p, const WideComplex& 
 // p(x) and q(x) of wide_horner_uncharged, evaluated together.
 std::pair<WideComplex, WideComplex> wide_horner_pair_uncharged(std::span<const double> p, std::span<const double> q,
                                                                const WideComplex& x);
+// p(x) and q(x) of wide_horner_uncharged at every point, evaluated together.
+void wide_horner_batch(std::span<const double> p, std::span<const double> q, std::span<const Cx> points,
+                       std::vector<WideComplex>& pv, std::vector<WideComplex>& qv);
 inline std::uint64_t wide_horner_units(std::size_t terms) { return 1 + 2 * static_cast<std::uint64_t>(terms); }
 // wide_divide without its work charge of one unit; nullopt for a zero v.
 std::optional<WideComplex> wide_divide_uncharged(const WideComplex& u, const WideComplex& v);

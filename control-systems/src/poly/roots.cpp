@@ -241,9 +241,14 @@ kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>&
     const std::uint64_t p_units = detail::wide_horner_units(a.size());
     const std::uint64_t d_units = detail::wide_horner_units(da.size());
     worst = 0.0;
+    // z_i changes only at its own turn, so p(z_i) and p'(z_i) of the whole
+    // sweep are known at its start; p'(z_i) is needed unless p(z_i) is zero,
+    // and formed anyway.
+    thread_local std::vector<Wide> pv, dv;
+    detail::wide_horner_batch(a, da, z, pv, dv);
     for (std::size_t i = 0; i < n; ++i) {
-        // p'(z_i) is needed unless p(z_i) is zero; it is formed anyway.
-        const auto [p, d] = detail::wide_horner_pair_uncharged(a, da, wide_of(z[i].re, z[i].im));
+        const Wide p = pv[i];
+        const Wide d = dv[i];
         units += p_units;
         if (p.is_zero()) continue;
         units += d_units + 1;

@@ -100,6 +100,63 @@ std::pair<WideComplex, WideComplex> detail::wide_horner_pair_uncharged(std::span
     return {pa, qa};
 }
 
+void detail::wide_horner_batch(std::span<const double> p, std::span<const double> q, std::span<const Cx> points,
+                               std::vector<WideComplex>& pv, std::vector<WideComplex>& qv) {
+    const std::size_t count = points.size();
+    pv.resize(count);
+    qv.resize(count);
+    if (q.size() > p.size()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const WideComplex x = wide_of(points[i].re, points[i].im);
+            pv[i] = wide_horner_uncharged(p, x);
+            qv[i] = wide_horner_uncharged(q, x);
+        }
+        return;
+    }
+    // The plain double sums of every point side by side, coefficient by
+    // coefficient, while all stay in the ordinary range; the points where
+    // any leaves it (or that lie outside it) are evaluated on their own.
+    std::vector<double> xr(count), xi(count), pr(count), pi(count), qr(count), qi(count);
+    std::vector<bool> plain(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const WideComplex x = wide_of(points[i].re, points[i].im);
+        plain[i] = x.exp == 0;
+        xr[i] = x.re;
+        xi[i] = x.im;
+        pr[i] = qr[i] = 0.0 * x.re - 0.0 * x.im;
+        pi[i] = qi[i] = 0.0 * x.im + 0.0 * x.re;
+    }
+    auto in_range = [](double m) { return m == 0.0 || !std::isfinite(m) || (m >= kWideLow && m <= kWideHigh); };
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        const bool both = k < q.size();
+        const double pk = p[k];
+        const double qk = both ? q[k] : 0.0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double npr = (pr[i] * xr[i] - pi[i] * xi[i]) + pk;
+            const double npi = (pr[i] * xi[i] + pi[i] * xr[i]) + 0.0;
+            const double nqr = (qr[i] * xr[i] - qi[i] * xi[i]) + qk;
+            const double nqi = (qr[i] * xi[i] + qi[i] * xr[i]) + 0.0;
+            plain[i] = plain[i] && in_range(part_max(npr, npi)) && (!both || in_range(part_max(nqr, nqi)));
+            pr[i] = npr;
+            pi[i] = npi;
+            if (both) {
+                qr[i] = nqr;
+                qi[i] = nqi;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (plain[i]) {
+            pv[i] = {pr[i], pi[i], 0};
+            qv[i] = {qr[i], qi[i], 0};
+        } else {
+            const WideComplex x = wide_of(points[i].re, points[i].im);
+            pv[i] = wide_horner_uncharged(p, x);
+            qv[i] = wide_horner_uncharged(q, x);
+        }
+    }
+}
+
 kz::Result<WideComplex> wide_horner(std::span<const double> p, const WideComplex& x) {
     // One unit for the accumulator's start, a product and a sum per term.
     KZ_CHECK(kz::WorkBudget::charge(detail::wide_horner_units(p.size())));
