@@ -116,8 +116,10 @@ void detail::wide_horner_batch(std::span<const double> p, std::span<const double
     // The plain double sums of every point side by side, coefficient by
     // coefficient, while all stay in the ordinary range; the points where
     // any leaves it (or that lie outside it) are evaluated on their own.
-    std::vector<double> xr(count), xi(count), pr(count), pi(count), qr(count), qi(count);
-    std::vector<bool> plain(count);
+    thread_local std::vector<double> xr, xi, pr, pi, qr, qi;
+    thread_local std::vector<char> plain;
+    for (auto* v : {&xr, &xi, &pr, &pi, &qr, &qi}) v->resize(count);
+    plain.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const WideComplex x = wide_of(points[i].re, points[i].im);
         plain[i] = x.exp == 0;
