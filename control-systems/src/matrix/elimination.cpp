@@ -243,8 +243,10 @@ kz::Result<std::vector<kz::Rational>> detail::solve_fraction_rows(FractionRows m
             for (std::size_t j = 0; j < width; ++j) {
                 if (j == k) continue;
                 mpz_class& x = at(r, j);
+                const bool subtract = factor != 0 && at(k, j) != 0;
+                if (x == 0 && !subtract) continue;
                 mpz_mul(x.get_mpz_t(), x.get_mpz_t(), pivot.get_mpz_t());
-                if (factor != 0 && at(k, j) != 0) {
+                if (subtract) {
                     mpz_mul(t.get_mpz_t(), factor.get_mpz_t(), at(k, j).get_mpz_t());
                     mpz_sub(x.get_mpz_t(), x.get_mpz_t(), t.get_mpz_t());
                 }
