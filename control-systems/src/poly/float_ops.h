@@ -4,6 +4,7 @@
 // count the work units the runtime would charge.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,8 @@ inline std::optional<Cx> cx_div(Cx x, Cx y) {
 }
 
 // abs() of a Complex value; nullopt where the runtime fails with Overflow.
+// The modulus of two parts by the runtime's correctly rounded vector norm,
+// inline for the parts of the ordinary range and through it otherwise.
 inline std::optional<double> cx_abs(Cx x) {
     double parts[2] = {std::fabs(x.re), std::fabs(x.im)};
     if (std::isinf(parts[0]) || std::isinf(parts[1])) return std::numeric_limits<double>::infinity();
@@ -58,8 +61,34 @@ inline std::optional<double> cx_abs(Cx x) {
     double max = 0.0;
     for (double p : parts)
         if (!std::isnan(p) && p > max) max = p;
-    const double r = kz::vector_norm(parts, max, found_nan);
-    if (!found_nan && std::isinf(r)) return std::nullopt;
+    const std::uint64_t biased = (std::bit_cast<std::uint64_t>(max) >> 52) & 0x7ff;
+    if (found_nan || max == 0.0 || biased == 0 || biased > 2044) {
+        const double r = kz::vector_norm(parts, max, found_nan);
+        if (!found_nan && std::isinf(r)) return std::nullopt;
+        return r;
+    }
+    // max = m 2^e with 0.5 <= m < 1, e = biased - 1022; scale = 2^-e.
+    const double scale = std::bit_cast<double>((2045 - biased) << 52);
+    double csum = 1.0;
+    double frac1 = 0.0;
+    double frac2 = 0.0;
+    for (double v : parts) {
+        const double y = v * scale;
+        const double hi = y * y;
+        const double lo = std::fma(y, y, -hi);
+        const double s = csum + hi;
+        frac2 += (csum - s) + hi;
+        frac1 += lo;
+        csum = s;
+    }
+    double h = std::sqrt((csum - 1.0) + (frac1 + frac2));
+    const double hi = -h * h;
+    const double lo = std::fma(-h, h, -hi);
+    const double s = csum + hi;
+    const double d = (s - 1.0) + ((frac2 + ((csum - s) + hi)) + (frac1 + lo));
+    h = h + d / (2 * h);
+    const double r = h / scale;
+    if (std::isinf(r)) return std::nullopt;
     return r;
 }
 
