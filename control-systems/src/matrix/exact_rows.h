@@ -35,4 +35,10 @@ bool read_fractions(const kz::PyValue& a, std::size_t rows, std::size_t cols, Fr
 // for a zero pivot.
 kz::Result<std::vector<kz::Rational>> solve_fraction_rows(FractionRows m, std::size_t n);
 
+// rank_exact and det_exact of a List of Lists of Fractions (rectangular,
+// square for the determinant) with their work units; nullopt for any other
+// matrix.
+std::optional<kz::PyResult> rank_fractions(const kz::PyValue& a);
+std::optional<kz::PyResult> det_fractions(const kz::PyValue& a);
+
 }  // namespace ctrl::detail
