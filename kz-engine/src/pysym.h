@@ -118,6 +118,33 @@ Result<Poly, PolyRefusal> poly_from_expr(const SymExpr& e, std::string_view gen)
 // symbolic coefficients, which computes as its expression.
 std::optional<Poly> value_to_poly(const PyValue& v, std::string_view gen);
 
+// ---- Expansion, substitution and integration -------------------------------
+
+// The most products one distribution may form.
+inline constexpr std::size_t kMaxExpansionTerms = 100000;
+
+// Products and positive integer powers (up to 64) multiplied out over sums;
+// Unsupported "an expansion beyond 100000 terms" when one distribution
+// would form more products than that.
+Result<SymExpr> expr_expand(const SymExpr& e);
+// a * b multiplied out over their sums (both already expanded), with the
+// same limit.
+Result<SymExpr> expr_distribute(const SymExpr& a, const SymExpr& b);
+// The symbols replaced all at once (a replacement is not substituted again);
+// the first pair of a name wins.
+SymExpr expr_subs(const SymExpr& e, std::span<const std::pair<std::string, SymExpr>> pairs);
+// t equals e or a part of e.
+bool expr_has(const SymExpr& e, const SymExpr& t);
+// The sum of c_k / (k + 1) * v**(k + 1).
+SymExpr integrate_coeffs(std::span<const SymExpr> coeffs, std::string_view v);
+// An antiderivative in v: polynomial terms, and constant multiples of exp,
+// E**, sin and cos of an argument linear in v; Unsupported "integrate of a
+// non-polynomial" for anything else.
+Result<SymExpr> antiderivative(const SymExpr& e, std::string_view v);
+// The integrate method: each argument a variable, or a (variable, low, high)
+// tuple for a definite integral, applied in order; the result expanded.
+PyResult expr_integrate(const SymExpr& e, std::span<const PyValue> args);
+
 // ---- Operators ---------------------------------------------------------------------
 
 // The operators "+", "-", "*", "/" and "**" when an operand is symbolic (an
