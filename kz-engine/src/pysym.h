@@ -153,4 +153,20 @@ std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, std::strin
 // The methods of Expr and Poly receivers, by name.
 PyResult sym_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
 
+// ---- The sympy module ----------------------------------------------------------------
+
+// The function of the sympy module with that name (matched exactly):
+// the elementary functions, sqrt, S, N, sign, prod, diff and Poly;
+// Unsupported "sympy.{name}" for any other name.
+PyResult sympy_call(std::string_view name, std::span<const PyValue> args);
+
+// The most rounds one count of diff differentiates.
+inline constexpr std::uint64_t kMaxDiffRounds = 1000;
+
+// Why an expression has no value under expr_numeric.
+enum class NumericFailure : std::uint8_t { Pole, Undefined, Complex };
+// The double value of e as N and sign take it: no symbol has a value, and
+// an infinity or NaN that arises is a value (log(0) is -inf).
+Result<double, NumericFailure> expr_numeric(const SymExpr& e);
+
 }  // namespace kz
