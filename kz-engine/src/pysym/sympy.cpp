@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kz/pysym.h"
+#include "kz/symparse.h"
 
 namespace kz {
 
@@ -188,7 +189,11 @@ PyResult poly_call(std::span<const PyValue> args) {
 }
 
 PyResult s_value(const PyValue& a) {
-    if (a.is(Kind::Str)) return unsupported_error("sympy.S of a text");
+    if (a.is(Kind::Str)) {
+        auto e = parse_expression(a.str());
+        if (!e.ok()) return value_error(std::move(e).error());
+        return expr_value(std::move(e).value());
+    }
     if (a.is(Kind::Poly)) return a;
     KZ_TRY(SymExpr e, value_to_expr(a));
     return expr_value(std::move(e));
