@@ -30,18 +30,30 @@ bool one_of(const std::array<std::string_view, N>& list, std::string_view w) {
     return false;
 }
 
-// A pattern of this file, compiled once per thread; one that fails to
+// A pattern of this file through the cached compile; one that fails to
 // compile is a defect of the program.
-const CompiledPattern& fixed_pattern(std::string_view pattern) {
+PatternRef fixed_pattern(std::string_view pattern) {
     auto p = compile_pattern(pattern);
     if (!p.ok()) panic("a fixed pattern");
-    return *p.value();
+    return std::move(p).value();
 }
+
+// The patterns of the rewrites, taken from this thread's pattern cache once
+// (so that the long texts are not hashed again on every call).
+struct FixedPatterns {
+    PatternRef function_power;
+    PatternRef word;
+    PatternRef digit;
+    PatternRef closing;
+    PyValue digit_template = new_str("\\1*\\2");
+    PyValue closing_template = new_str(")*\\1");
+};
+const FixedPatterns& patterns();
 
 // Every match of the pattern replaced by the template; the text unchanged
 // when the substitution fails.
-std::string fixed_regex(std::string_view pattern, std::string_view replacement, std::string text) {
-    const auto res = re_sub(fixed_pattern(pattern), new_str(replacement), text);
+std::string fixed_regex(const CompiledPattern& pattern, const PyValue& replacement, std::string text) {
+    const auto res = re_sub(pattern, replacement, text);
     if (!res.ok() || !res.value().is(Kind::Str)) return text;
     return res.value().str();
 }
@@ -66,10 +78,20 @@ const std::string& function_power_pattern() {
     return pattern;
 }
 
+const FixedPatterns& patterns() {
+    thread_local const FixedPatterns p{
+        fixed_pattern(function_power_pattern()),
+        fixed_pattern("[A-Za-z_]+"),
+        fixed_pattern("(\\d)\\s*(?![eE][-+]?\\d)([A-Za-z(])"),
+        fixed_pattern("\\)\\s*([A-Za-z0-9(])"),
+    };
+    return p;
+}
+
 // sin**2(x) becomes (sin(x))**2, at most four times.
 std::string function_powers(std::string text) {
     if (text.find("**") == std::string::npos) return text;
-    const CompiledPattern& p = fixed_pattern(function_power_pattern());
+    const CompiledPattern& p = *patterns().function_power;
     for (int round = 0; round < 4; ++round) {
         const PyValue subject = new_str(text);
         const auto found = re_search_match(p, "search", subject, 0);
@@ -98,7 +120,7 @@ std::string function_powers(std::string text) {
 // Words of the split letters become products (xy is x*y); a symbol word or
 // a split word right before "(" multiplies it.
 std::string word_scan(std::string text) {
-    const auto words = regex_captures_all(fixed_pattern("[A-Za-z_]+"), text);
+    const auto words = regex_captures_all(*patterns().word, text);
     if (!words.ok()) return text;
     std::string out;
     out.reserve(text.size() * 2);
@@ -160,8 +182,9 @@ std::string rewrite_expression(std::string_view trimmed) {
     replace_all(text, "]", ")");
     text = function_powers(std::move(text));
     text = word_scan(std::move(text));
-    if (has_digit(text)) text = fixed_regex("(\\d)\\s*(?![eE][-+]?\\d)([A-Za-z(])", "\\1*\\2", std::move(text));
-    if (text.find(')') != std::string::npos) text = fixed_regex("\\)\\s*([A-Za-z0-9(])", ")*\\1", std::move(text));
+    const FixedPatterns& p = patterns();
+    if (has_digit(text)) text = fixed_regex(*p.digit, p.digit_template, std::move(text));
+    if (text.find(')') != std::string::npos) text = fixed_regex(*p.closing, p.closing_template, std::move(text));
     return text;
 }
 
@@ -169,11 +192,10 @@ Result<SymExpr, std::string> parse_expression(std::string_view text) {
     const std::string_view trimmed = trim_unicode_space(text);
     if (trimmed.empty() || char_count(text) > kMaxExpressionChars)
         return std::string("the expression is missing or too long");
-    const std::string unreadable = "cannot read the expression " + text_repr(text);
     // Ill-formed UTF-8 is refused before any pass reads it as characters.
-    if (!well_formed_utf8(text)) return unreadable;
-    const std::optional<ParseTree> tree = parse_expression_tree(rewrite_expression(trimmed));
-    if (!tree) return unreadable;
+    std::optional<ParseTree> tree;
+    if (well_formed_utf8(text)) tree = parse_expression_tree(rewrite_expression(trimmed));
+    if (!tree) return "cannot read the expression " + text_repr(text);
     if (node_weight(**tree) >= kMaxExpressionWeight) return std::string("the expression is too complex");
     auto resolved = resolve_names(**tree, text);
     if (!resolved.ok()) return std::move(resolved).error();
