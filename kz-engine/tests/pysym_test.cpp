@@ -506,9 +506,6 @@ TEST(SymCalculus, ExpansionAndItsLimit) {
     EXPECT_EQ(out(method(Sx("(x + 1)**(1/2)"), "expand")), "sqrt(x + 1)");
     const PyValue p65 = value_pow(Sx("x + 1"), I(65)).value();
     EXPECT_EQ(out(method(p65, "expand")), "(x + 1)**65");
-    // The parser takes this power (weight 20); multiplied out it would have
-    // 814385 terms, so one distribution goes past the limit.
-    EXPECT_EQ(error_of(method(Sx("(x+y+z+t+1)**64"), "expand")), "Unsupported(\"an expansion beyond 100000 terms\")");
     // 495 terms times 495 terms in the last distribution.
     const PyValue wide = Sx("(x+y+z+t+1)**8*(x+y+z+t+2)**8");
     EXPECT_EQ(error_of(method(wide, "expand")), "Unsupported(\"an expansion beyond 100000 terms\")");
@@ -517,6 +514,13 @@ TEST(SymCalculus, ExpansionAndItsLimit) {
     const SymExpr e8 = value_expr(method(Sx("(x+y+z+t+1)**8"), "expand").value());
     ASSERT_TRUE(e8.is(SymKind::Add));
     EXPECT_EQ(e8.operands().size(), 495u);
+}
+
+// Slow (about 25 distributions of up to 100000 products before the limit).
+TEST(SymCalculus, ExpansionLimitOnTheLargestPowerTheParserTakes) {
+    // The parser takes this power (weight 20); multiplied out it would have
+    // 814385 terms, so one distribution goes past the limit.
+    EXPECT_EQ(error_of(method(Sx("(x+y+z+t+1)**64"), "expand")), "Unsupported(\"an expansion beyond 100000 terms\")");
 }
 
 TEST(SymCalculus, Integration) {
