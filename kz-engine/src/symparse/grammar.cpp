@@ -25,9 +25,23 @@ constexpr std::array<std::string_view, 35> kReservedWords = {
     "from",  "global",   "if",    "import", "in",   "is",     "lambda", "nonlocal", "not",
     "or",    "pass",     "raise", "return", "try",  "while",  "with",   "yield"};
 
-bool reserved(std::string_view w) {
-    return std::find(kReservedWords.begin(), kReservedWords.end(), w) != kReservedWords.end();
+// Equal texts, compared in line: the texts are a few characters long and
+// compared very often.
+bool eq(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& list, std::string_view w) {
+    for (std::string_view s : list)
+        if (eq(s, w)) return true;
+    return false;
+}
+
+bool reserved(std::string_view w) { return listed(kReservedWords, w); }
 
 bool ascii_letter(UChar32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool ascii_digit(UChar32 c) { return c >= '0' && c <= '9'; }
@@ -123,6 +137,7 @@ constexpr std::array<std::string_view, 5> kOps3 = {"**=", "//=", ">>=", "<<=", "
 constexpr std::array<std::string_view, 19> kOps2 = {
     "**", "//", "<<", ">>", "<=", ">=", "==", "!=", "->", ":=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "@="};
 constexpr std::string_view kOps1 = "+-*/%@&|^~<>()[]{},:.;=";
+constexpr std::array<std::string_view, 6> kComparisons = {"<", ">", "==", ">=", "<=", "!="};
 
 }  // namespace
 
@@ -192,9 +207,9 @@ std::optional<std::vector<ExprToken>> tokenize_expression(std::string_view text)
         }
         const std::string_view rest = c.rest();
         std::size_t len = 0;
-        if (std::find(kOps3.begin(), kOps3.end(), rest.substr(0, 3)) != kOps3.end() && rest.size() >= 3) {
+        if (rest.size() >= 3 && listed(kOps3, rest.substr(0, 3))) {
             len = 3;
-        } else if (rest.size() >= 2 && std::find(kOps2.begin(), kOps2.end(), rest.substr(0, 2)) != kOps2.end()) {
+        } else if (rest.size() >= 2 && listed(kOps2, rest.substr(0, 2))) {
             len = 2;
         } else if (kOps1.find(rest[0]) != std::string_view::npos) {
             len = 1;
@@ -309,9 +324,9 @@ private:
     const ExprToken& cur() const { return t_[i_]; }
     const ExprToken& next() const { return t_[std::min(i_ + 1, t_.size() - 1)]; }
     bool at_end() const { return cur().kind == ExprTokenKind::End; }
-    bool is_op(std::string_view s) const { return cur().kind == ExprTokenKind::Operator && cur().text == s; }
-    bool is_word(std::string_view s) const { return cur().kind == ExprTokenKind::Name && cur().text == s; }
-    static bool word(const ExprToken& t, std::string_view s) { return t.kind == ExprTokenKind::Name && t.text == s; }
+    bool is_op(std::string_view s) const { return cur().kind == ExprTokenKind::Operator && eq(cur().text, s); }
+    bool is_word(std::string_view s) const { return cur().kind == ExprTokenKind::Name && eq(cur().text, s); }
+    static bool word(const ExprToken& t, std::string_view s) { return t.kind == ExprTokenKind::Name && eq(t.text, s); }
 
     ParseTree star_or_named() {
         if (is_op("*")) {
@@ -384,8 +399,7 @@ private:
     // set for a "not" that is not followed by "in".
     bool comparison_operator(bool& refused) {
         const ExprToken& tok = cur();
-        if (tok.kind == ExprTokenKind::Operator && (tok.text == "<" || tok.text == ">" || tok.text == "==" ||
-                                                    tok.text == ">=" || tok.text == "<=" || tok.text == "!=")) {
+        if (tok.kind == ExprTokenKind::Operator && listed(kComparisons, tok.text)) {
             ++i_;
             return true;
         }
@@ -447,9 +461,7 @@ private:
         if (!a) return nullptr;
         while (true) {
             const ExprToken& tok = cur();
-            if (tok.kind != ExprTokenKind::Operator || tok.text.empty()) break;
-            const auto& ops = kLevels[level];
-            if (std::find(ops.begin(), ops.end(), std::string_view(tok.text)) == ops.end()) break;
+            if (tok.kind != ExprTokenKind::Operator || tok.text.empty() || !listed(kLevels[level], tok.text)) break;
             const std::string op = tok.text;
             ++i_;
             ParseTree b = binary_level(level + 1);
