@@ -69,8 +69,10 @@ std::string build_and_print() {
     return kz::value_repr(s);
 }
 
-// The SymPy timings as "<build-and-print us> <one-sum us> <text>", or an
-// empty text when sympy cannot be imported.
+// The SymPy timings of the six tasks in microseconds, the term counts of the
+// expansion and of the expanded fifth derivative, the value at the point and
+// the printed 100-term sum, separated by spaces; an empty text when sympy
+// cannot be imported.
 std::string sympy_run() {
     if (std::system("/usr/bin/python3 -c 'import sympy' >/dev/null 2>&1") != 0) return {};
     // The cache is cleared before every run so that each one builds anew.
