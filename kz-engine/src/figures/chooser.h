@@ -232,8 +232,15 @@ std::optional<FigureDrawing> grid_figure(FigureRunner& runner, const AnswerFacts
                                          const SweepInput& b);
 
 // ---- Builders of the chooser's other stages ----------------------------------------
-// Each gives nothing yet; the chooser already calls them in their final order
-// and with their final limits.
+// Each gives nothing when it does not apply; the chooser calls them in its
+// fixed order and with its limits.
+
+// "The computed damping ratio"; a label beginning with "the " gives "The
+// gain, as computed". The label is cut to 70 characters first.
+std::string computed_title(std::string_view label);
+// An output value as a matrix: 1 to 40 rows of finite numbers, every row as
+// long as the first, which has 1 to 40 entries.
+std::optional<std::vector<std::vector<double>>> matrix_of_output(const json::Value& value);
 
 // The answer for every choice of the given input at `input` (a boolean or
 // choice input with 2 to 12 choices).
@@ -242,6 +249,16 @@ std::optional<FigureDrawing> truth_table_figure(FigureRunner& runner, const Answ
 std::vector<std::optional<FigureDrawing>> genotype_figure(FigureRunner& runner, const AnswerFacts& facts);
 std::optional<FigureDrawing> graph_figure(const AnswerFacts& facts);
 std::optional<FigureDrawing> plane_figure(const AnswerFacts& facts);
+// One complex output's value in the answer itself.
+struct ComplexRoot {
+    std::string name;
+    double re = 0.0;
+    double im = 0.0;
+};
+// Traces as lines and roots as ringed dots labelled "p = -1 + 2i" on axes of
+// one scale around the origin (and the unit circle, dashed, when asked).
+std::string complex_roots_figure(const std::vector<std::vector<Complex>>& traces, const std::vector<ComplexRoot>& roots,
+                                 bool unit_circle, std::string_view title);
 std::optional<FigureDrawing> root_traces(FigureRunner& runner, const AnswerFacts& facts,
                                          const std::vector<SweepInput>& inputs);
 std::optional<FigureDrawing> list_plot_figure(const AnswerFacts& facts);
