@@ -5,6 +5,7 @@
 // inputs. Every drawing is framed, checked and rendered.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -289,6 +290,7 @@ const char* kStagesPack = R"J({
                 {"symbol": "odd", "type": "choice", "required": false, "meaning": "odd <kind> & \"so\"",
                  "choices": ["x<y", "p&q \"r\"\u0001"]},
                 {"symbol": "note", "type": "text", "required": false, "meaning": "note"},
+                {"symbol": "f2", "type": "text", "required": false, "meaning": "second formula"},
                 {"symbol": "P", "type": "matrix", "required": false, "meaning": "points"},
                 {"symbol": "Q", "type": "matrix", "required": false, "meaning": "centres"},
                 {"symbol": "w", "type": "vector", "required": false, "meaning": "normal"},
@@ -641,6 +643,214 @@ TEST(RootTraces, FourRootsTracedOverTheStrongestInput) {
         EXPECT_EQ(d->description.find("Dashed: the unit circle.") != std::string::npos, c.circle) << c.extra.name;
     }
     EXPECT_FALSE(kz::root_traces(runner, facts_of({rec("z", "3"), rec("w", R"({"re":1})")}), {}));
+}
+
+// ---- Truth tables -----------------------------------------------------------------------
+
+TEST(TruthGrids, TableAndKarnaughMapLayout) {
+    EXPECT_EQ(kz::bit_label(5, 3), "101");
+    EXPECT_EQ(kz::bit_label(2, 1), "0");
+    // Two variables, one column: rows of 24, columns of 72 from x = 152, header at 124 + 17.28.
+    const std::string two = kz::truth_table_grid({"p", "q"}, {{"y", {0.0, 0.25, std::nullopt, 1.0}}}, true, 2, "t");
+    EXPECT_NE(
+        two.find("<text class=\"kzp-bt\" x=\"188.0\" y=\"141.3\" text-anchor=\"middle\" font-size=\"14\">p</text>"),
+        std::string::npos)
+        << two;
+    EXPECT_NE(two.find("<rect class=\"kzp-b4\" x=\"299.0\" y=\"149.0\""), std::string::npos);
+    EXPECT_NE(two.find("<rect class=\"kzp-b\" x=\"299.0\" y=\"173.0\""), std::string::npos);
+    EXPECT_NE(two.find(">0.25</text>"), std::string::npos);
+    EXPECT_NE(two.find(">-</text>"), std::string::npos);
+    EXPECT_NE(two.find("<rect class=\"kzp-k\" x=\"150.0\" y=\"196.0\" width=\"220.0\" height=\"24.0\"/>"),
+              std::string::npos);
+    // Four variables and four columns: columns of 55, names cut to 8 characters.
+    const std::vector<kz::TruthColumn> four(4, kz::TruthColumn{"longcolumnname", {}});
+    const std::string wide = kz::truth_table_grid({"a", "b", "c", "d"}, four, false, 0, "t");
+    EXPECT_NE(wide.find(">longc...</text>"), std::string::npos);
+    EXPECT_EQ(wide.find("kzp-k"), std::string::npos);
+    // Six variables: an 8 x 8 map of cells 30 wide from x = 190; map row 2 (011), column 3 (010) is row 26.
+    std::vector<std::optional<double>> values(64);
+    values[26] = 1.0;
+    const std::string map = kz::karnaugh_grid({"a", "b", "c", "d", "e", "f"}, values, true, 26, "t");
+    EXPECT_NE(map.find("<rect class=\"kzp-b\" x=\"280.0\" y=\"134.0\" width=\"28.0\" height=\"28.0\"/>"),
+              std::string::npos)
+        << map;
+    EXPECT_NE(map.find("font-size=\"12\""), std::string::npos);
+    EXPECT_NE(map.find("<rect class=\"kzp-k\" x=\"278.0\" y=\"132.0\""), std::string::npos);
+    EXPECT_EQ(count(map, "<rect class=\"kzp-f\""), 63u);
+    for (const std::string& body : {two, wide, map}) expect_drawable(kz::FigureDrawing{"t", body, "d"}, "grid");
+}
+
+// The truth values of "name = value" pairs and of formulas joined by and /
+// or, read left to right ("not" binds to the next word; a variable reads true).
+std::map<std::string, bool> assigned(const std::string& text) {
+    std::map<std::string, bool> out;
+    for (std::size_t eq = text.find('='); eq != std::string::npos; eq = text.find('=', eq + 1)) {
+        std::size_t b = eq;
+        while (b > 0 && text[b - 1] == ' ') --b;
+        std::size_t a = b;
+        while (a > 0 && std::isalnum(static_cast<unsigned char>(text[a - 1]))) --a;
+        std::size_t v = eq + 1;
+        while (v < text.size() && text[v] == ' ') ++v;
+        std::size_t e = v;
+        while (e < text.size() && std::isalnum(static_cast<unsigned char>(text[e]))) ++e;
+        std::string value = text.substr(v, e - v);
+        for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        out[text.substr(a, b - a)] = value == "1" || value == "t" || value == "true";
+    }
+    return out;
+}
+
+std::optional<bool> evaluated(const std::string& text) {
+    std::optional<bool> result;
+    std::string op = "and";
+    bool negate = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        if (word == "and" || word == "or") {
+            op = word;
+        } else if (word == "not") {
+            negate = !negate;
+        } else {
+            const bool v = (word != "0" && word != "false") != negate;
+            negate = false;
+            result = !result ? v : op == "and" ? (*result && v) : (*result || v);
+        }
+    }
+    return result;
+}
+
+TEST(TruthTableFigure, AssignmentsKeepTheirWrittenForms) {
+    // y = p and not q over the assignments of the note.
+    Fixture fx([](const Seen& s) -> std::optional<std::vector<kz::OutputEntry>> {
+        std::map<std::string, bool> v = assigned(text_of(s, "note"));
+        double y = v["p"] && !v["q"] ? 1 : 0;
+        if (v.count("E")) y = v["A"] + 2 * v["B"] + v["E"];
+        return std::vector<kz::OutputEntry>{{"y", number(y)}};
+    });
+    struct Case {
+        const char* note;
+        std::uint64_t budget;
+        std::optional<std::string> ending;
+        std::size_t runs;
+    } cases[] = {
+        {"p = T, q = false", 400, "Ringed row: your note (p = T, q = false) gives y = 1.", 3},
+        {"p = T, q = false", 3, "", 3},
+        {"p = T, q = false", 2, std::nullopt, 0},
+        {"A=1 B=0 C=1 D=0 E=1", 400, "Ringed cell: your note (A=1 B=0 C=1 D=0 E=1) gives y = 2.", 31},
+    };
+    for (const Case& c : cases) {
+        const kz::AnswerFacts facts = fx.facts({text("note", c.note)});
+        kz::FigureRunner runner = fx.runner(c.budget);
+        const std::optional<kz::FigureDrawing> d = kz::truth_table_figure(runner, facts);
+        EXPECT_EQ(fx.seen.size(), c.runs) << c.note << " " << c.budget;
+        ASSERT_EQ(d.has_value(), c.ending.has_value()) << c.note << " " << c.budget;
+        if (!d) continue;
+        const std::string& text = d->description;
+        EXPECT_EQ(text.substr(text.size() - c.ending->size()), *c.ending) << text;
+        expect_drawable(d, text);
+    }
+    // The rows run keep the forms and case of the values they replace.
+    fx.facts({text("note", "p = T, q = false")});
+    kz::FigureRunner runner = fx.runner(400);
+    const auto d = kz::truth_table_figure(runner, fx.facts({text("note", "p = T, q = false")}));
+    ASSERT_TRUE(d);
+    std::vector<std::string> notes;
+    for (const Seen& s : fx.seen) notes.push_back(text_of(s, "note"));
+    EXPECT_EQ(notes, (std::vector<std::string>{"p = F, q = false", "p = F, q = true", "p = T, q = true"}));
+    EXPECT_EQ(d->title, "Truth table: y for every value of p, q");
+    EXPECT_EQ(d->description.rfind("Output power for each of the 4 assignments of 0 and 1 to p, q, each computed "
+                                   "with that assignment as note and your other inputs as entered; 1 of 4 give a "
+                                   "nonzero value.",
+                                   0),
+              0u)
+        << d->description;
+    const auto five = kz::truth_table_figure(runner = fx.runner(400), fx.facts({text("note", "A=1 B=0 C=1 D=0 E=1")}));
+    ASSERT_TRUE(five);
+    EXPECT_NE(five->description.find("to A, B, C, D, E (cells ordered as a Karnaugh map), each"), std::string::npos);
+}
+
+TEST(TruthTableFigure, FormulasComparedWithTheConstantTrue) {
+    // y: the truth of the note and of f2 (when given); texts with digits are refused when `words` is set.
+    bool words = false;
+    Fixture fx([&words](const Seen& s) -> std::optional<std::vector<kz::OutputEntry>> {
+        const std::string note = text_of(s, "note");
+        const std::string f2 = text_of(s, "f2");
+        if (words && (note.find_first_of("01") != std::string::npos || f2.find_first_of("01") != std::string::npos))
+            return std::nullopt;
+        std::optional<bool> y = evaluated(note);
+        if (!f2.empty()) {
+            const std::optional<bool> y2 = evaluated(f2);
+            y = y && y2 ? std::optional<bool>(*y && *y2) : std::nullopt;
+        }
+        std::vector<kz::OutputEntry> out{{"y", y ? Value::boolean(*y) : Value::string("unknown")}};
+        Value at = Value::object();
+        at.set("p", Value::boolean(true));
+        at.set("q", Value::integer(0));
+        out.push_back({"assign", at});
+        return out;
+    });
+    struct Case {
+        std::vector<GivenPair> inputs;
+        std::uint64_t budget;
+        bool words;
+        std::optional<std::string> description;
+    } cases[] = {
+        {{text("note", "p and q")},
+         400,
+         false,
+         "Every assignment of true (1) and false (0) to p, q (4 rows), each computed with the variables of note "
+         "replaced by those values. Column note: the formula's value in that row; 1 of 4 rows make it true. Ringed: "
+         "assign (p = 1, q = 0)."},
+        {{text("note", "p and q"), text("f2", "q or r")},
+         400,
+         false,
+         "Every assignment of true (1) and false (0) to p, q, r (8 rows), each computed with the variables of note "
+         "and f2 replaced by those values. Columns note, f2: each formula's value in that row; column y (output "
+         "power): the answer for that row's values alone; 2 of 8 rows give true. Ringed: assign (p = 1, q = 0, r = "
+         "0)."},
+        {{text("note", "a and b and c and d"), text("f2", "e or f or g")}, 400, false, std::nullopt},
+        {{text("note", "p and q")},
+         400,
+         true,
+         "Every assignment of true (1) and false (0) to p, q (4 rows), each computed with the variables of note "
+         "replaced by those values. Column note: the formula's value in that row; 1 of 4 rows make it true. Ringed: "
+         "assign (p = 1, q = 0)."},
+        // rows + 1 runs at least: no run is left to test the formula, so only the answer column
+        {{text("note", "p and q")},
+         5,
+         false,
+         "Every assignment of true (1) and false (0) to p, q (4 rows), each computed with the variables of note "
+         "replaced by those values. column y (output power): the answer for that row's values alone; 1 of 4 rows "
+         "give true. Ringed: assign (p = 1, q = 0)."},
+        {{text("note", "p and q")}, 4, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        words = c.words;
+        const kz::AnswerFacts facts = fx.facts(c.inputs);
+        kz::FigureRunner runner = fx.runner(c.budget);
+        const std::optional<kz::FigureDrawing> d = kz::truth_table_figure(runner, facts);
+        ASSERT_EQ(d.has_value(), c.description.has_value()) << c.description.value_or("none");
+        if (!d) continue;
+        EXPECT_EQ(d->description, *c.description);
+        expect_drawable(d, d->description);
+        if (c.words) {
+            // after the refused probe with "1", every text is written with true and false
+            ASSERT_GT(fx.seen.size(), 1u);
+            EXPECT_EQ(text_of(fx.seen[0], "note"), "1");
+            for (std::size_t k = 1; k < fx.seen.size(); ++k)
+                EXPECT_EQ(text_of(fx.seen[k], "note").find_first_of("01"), std::string::npos) << k;
+        }
+    }
+    words = false;
+    kz::FigureRunner runner = fx.runner(400);
+    const auto two = kz::truth_table_figure(runner, fx.facts({text("note", "p and q"), text("f2", "q or r")}));
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->title, "Truth table of note and f2 over p, q, r");
 }
 
 // ---- Texts of the user in the figures -------------------------------------------------

@@ -245,6 +245,24 @@ std::optional<std::vector<std::vector<double>>> matrix_of_output(const json::Val
 // The answer for every choice of the given input at `input` (a boolean or
 // choice input with 2 to 12 choices).
 std::optional<FigureDrawing> choice_bars(FigureRunner& runner, const AnswerFacts& facts, std::size_t input);
+// One result column of a truth table: a value per row, row r holding the
+// first variable as its most significant bit.
+struct TruthColumn {
+    std::string name;
+    std::vector<std::optional<double>> values;
+};
+// The low `bits` bits of the number, most significant first: 5 over 3 bits is "101".
+std::string bit_label(std::uint64_t number, std::size_t bits);
+// A table of every assignment of 0 and 1 to the variables (1 to 4) and the
+// columns' values, the ring row framed when `ring` is set.
+std::string truth_table_grid(const std::vector<std::string>& variables, const std::vector<TruthColumn>& columns,
+                             bool ring, std::size_t ring_row, std::string_view title);
+// One column's values as a Karnaugh map over 5 or 6 variables: rows and
+// columns in Gray code, the first floor(n/2) variables down the side.
+std::string karnaugh_grid(const std::vector<std::string>& variables, const std::vector<std::optional<double>>& values,
+                          bool ring, std::size_t ring_row, std::string_view title);
+// The answer over every assignment of truth values in a text input: a list
+// of assignments, else up to three formulas.
 std::optional<FigureDrawing> truth_table_figure(FigureRunner& runner, const AnswerFacts& facts);
 std::vector<std::optional<FigureDrawing>> genotype_figure(FigureRunner& runner, const AnswerFacts& facts);
 std::optional<FigureDrawing> graph_figure(const AnswerFacts& facts);

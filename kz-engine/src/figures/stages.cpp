@@ -1,11 +1,8 @@
-// The builders of the chooser's stages for truth values, genotypes, graphs
-// and words. None of them draws anything yet: each gives no figure, so the
-// chooser's stages run in their final order and leave their slots free.
+// The builders of the chooser's stages for genotypes, graphs and words. None of them draws anything yet: each gives no
+// figure, so the chooser's stages run in their final order and leave their slots free.
 #include "kz/figures/chooser.h"
 
 namespace kz {
-
-std::optional<FigureDrawing> truth_table_figure(FigureRunner&, const AnswerFacts&) { return std::nullopt; }
 
 std::vector<std::optional<FigureDrawing>> genotype_figure(FigureRunner&, const AnswerFacts&) { return {}; }
 
