@@ -5,6 +5,7 @@
 // inputs. Every drawing is framed, checked and rendered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -851,6 +852,63 @@ TEST(TruthTableFigure, FormulasComparedWithTheConstantTrue) {
     const auto two = kz::truth_table_figure(runner, fx.facts({text("note", "p and q"), text("f2", "q or r")}));
     ASSERT_TRUE(two);
     EXPECT_EQ(two->title, "Truth table of note and f2 over p, q, r");
+}
+
+// ---- Genotypes --------------------------------------------------------------------------
+
+TEST(GenotypeFigure, BarsPerGeneThenTheFirstGenesMap) {
+    // y: the upper-case letters of the note plus ten times those of f2.
+    Fixture fx([](const Seen& s) -> std::optional<std::vector<kz::OutputEntry>> {
+        const auto uppers = [](const std::string& t) {
+            return static_cast<double>(std::count_if(t.begin(), t.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
+        };
+        return std::vector<kz::OutputEntry>{{"y", number(uppers(text_of(s, "note")) + 10 * uppers(text_of(s, "f2")))}};
+    });
+    struct Case {
+        const char* first;
+        const char* second;
+        std::uint64_t budget;
+        std::size_t drawings;
+        std::size_t runs;
+    } cases[] = {
+        {"AaBb", "aabb", 400, 2, 12}, {"AaBb", "aabb", 12, 2, 12}, {"AaBb", "aabb", 11, 1, 4},
+        {"AaBb", "aabb", 4, 1, 4},    {"AaBb", "aabb", 3, 0, 0},   {"AaBb", "Aa", 400, 0, 0},
+        {"AaBb", "Ab", 400, 0, 0},    {"Aa", " aA ", 400, 2, 10},  {"Aa1b", "aabb", 400, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const kz::AnswerFacts facts = fx.facts({text("note", c.first), text("f2", c.second)});
+        kz::FigureRunner runner = fx.runner(c.budget);
+        const std::vector<std::optional<kz::FigureDrawing>> drawn = kz::genotype_figure(runner, facts);
+        EXPECT_EQ(drawn.size(), c.drawings) << c.first << " " << c.second << " " << c.budget;
+        EXPECT_EQ(fx.seen.size(), c.runs) << c.first << " " << c.second << " " << c.budget;
+        for (const auto& d : drawn) expect_drawable(d, d->title);
+    }
+
+    kz::FigureRunner runner = fx.runner(400);
+    const auto drawn = kz::genotype_figure(runner, fx.facts({text("note", "AaBb"), text("f2", "aabb")}));
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0]->title, "Output power for each genotype of each gene of f2");
+    EXPECT_EQ(drawn[0]->description,
+              "Each bar: output power with one gene of f2 changed to the genotype under it, every other gene and "
+              "input as you entered them. Highlighted: your f2 = aabb, which gives y = 2.");
+    for (const char* g : {">AA<", ">Aa<", ">aa<", ">BB<", ">Bb<", ">bb<"})
+        EXPECT_NE(drawn[0]->body.find(g), std::string::npos) << g;
+    EXPECT_EQ(count(drawn[0]->body, "<rect class=\"kzp-b\""), 2u);  // aa and bb, the typed genotypes
+    EXPECT_EQ(drawn[1]->title, "Output power for every genotype of the first gene of note and f2");
+    EXPECT_EQ(drawn[1]->description,
+              "Each cell: output power with the first gene of note (row) and of f2 (column) as labelled, every other "
+              "gene and input as you entered them (your note = AaBb, f2 = aabb; y = 2).");
+    EXPECT_NE(drawn[1]->body.find(">note Aa<"), std::string::npos);
+    EXPECT_NE(drawn[1]->body.find(">f2 aa<"), std::string::npos);
+    // f2 runs with one gene changed at a time, as typed otherwise.
+    std::vector<std::string> f2s;
+    for (std::size_t i = 0; i < 4; ++i) f2s.push_back(text_of(fx.seen[i], "f2"));
+    EXPECT_EQ(f2s, (std::vector<std::string>{"AAbb", "Aabb", "aaBB", "aaBb"}));
+    // A gene typed aA keeps that form as its heterozygote.
+    const auto typed = kz::genotype_figure(runner = fx.runner(400), fx.facts({text("note", "Aa"), text("f2", "aA")}));
+    ASSERT_FALSE(typed.empty());
+    EXPECT_NE(typed[0]->body.find(">aA<"), std::string::npos);
+    EXPECT_EQ(typed[0]->body.find(">Aa<"), std::string::npos);
 }
 
 // ---- Texts of the user in the figures -------------------------------------------------

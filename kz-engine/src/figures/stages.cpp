@@ -1,10 +1,8 @@
-// The builders of the chooser's stages for genotypes, graphs and words. None of them draws anything yet: each gives no
+// The builders of the chooser's stages for graphs and words. None of them draws anything yet: each gives no
 // figure, so the chooser's stages run in their final order and leave their slots free.
 #include "kz/figures/chooser.h"
 
 namespace kz {
-
-std::vector<std::optional<FigureDrawing>> genotype_figure(FigureRunner&, const AnswerFacts&) { return {}; }
 
 std::optional<FigureDrawing> graph_figure(const AnswerFacts&) { return std::nullopt; }
 
