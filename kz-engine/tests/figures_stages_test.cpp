@@ -911,6 +911,92 @@ TEST(GenotypeFigure, BarsPerGeneThenTheFirstGenesMap) {
     EXPECT_EQ(typed[0]->body.find(">Aa<"), std::string::npos);
 }
 
+// ---- Graphs -------------------------------------------------------------------------------
+
+// "[["A","B"],...]": edges from node `prefix`i to `prefix`(i + 1), or `count` copies of A-B.
+std::string chain(int edges, bool distinct, bool weighted = false) {
+    std::string out = "[";
+    for (int i = 0; i < edges; ++i) {
+        const std::string u = distinct ? "n" + std::to_string(i) : "A";
+        const std::string v = distinct ? "n" + std::to_string(i + 1) : "B";
+        out += (i ? "," : "") + std::string("[\"") + u + "\",\"" + v + "\"" + (weighted ? ",1" : "") + "]";
+    }
+    return out + "]";
+}
+
+TEST(GraphFigure, NodesEdgesAndWhatTheAnswerNames) {
+    Fixture fx(by_level());
+    struct Case {
+        std::vector<GivenPair> inputs;
+        std::vector<kz::OutputRecord> outputs;
+        std::optional<std::string> description;
+        std::vector<std::string> marks;
+    } cases[] = {
+        {{text("g", "A-B 4; B-C 2")},
+         {},
+         "The 2 edges as given (weights written on them), drawn with the nodes on a circle.",
+         {"cx=\"300.0\" cy=\"56.0\" r=\"13\"", "cx=\"418.0\" cy=\"219.5\"", "cx=\"182.0\" cy=\"219.5\"",
+          "x=\"363.0\" y=\"133.8\" text-anchor=\"middle\">4<"}},
+        {{json_input("g", chain(61, false).c_str())}, {}, std::nullopt, {}},
+        {{}, {rec("edges", chain(61, false))}, "The 60 edges as given, drawn with the nodes on a circle.", {}},
+        {{}, {rec("edges", R"([["A"]])")}, std::nullopt, {}},
+        {{json_input("g", chain(32, true).c_str())}, {}, std::nullopt, {}},
+        {{json_input("g", chain(16, true).c_str())},
+         {},
+         "The 16 edges as given, drawn with the nodes on a circle.",
+         {"r=\"9\""}},
+        {{json_input("g", R"([["A","A"]])")}, {}, "The 1 edges as given, drawn with the nodes on a circle.", {}},
+        {{json_input("g", R"([["0","1"],["1","+2"]])"), json_input("P", "[[0,0],[1,0],[0,1]]")},
+         {},
+         "The 2 edges as given, drawn at the given coordinates.",
+         {}},
+        {{json_input("g", R"([["0","1"],["1","3"]])"), json_input("P", "[[0,0],[1,0],[0,1]]")},
+         {},
+         "The 2 edges as given, drawn with the nodes on a circle.",
+         {}},
+        {{json_input("g", R"([["0","1"],["1","2"]])"), json_input("P", "[[5,5],[5,5],[5,5]]")},
+         {},
+         "The 2 edges as given, drawn at the given coordinates.",
+         {"cx=\"300.0\" cy=\"161.0\""}},
+        {{json_input("g", R"([["A","B"],["C","D"]])"), text("note", "B; D")},
+         {rec("best_node", "\"C\""), rec("path", R"(["A","C"])")},
+         "The 2 edges as given, drawn with the nodes on a circle. Filled: nodes named by the answer (C, A). Ringed: "
+         "nodes named in the inputs (B, D).",
+         {}},
+        {{json_input("g", R"([["A","B"]])"), text("note", "B; Z")},
+         {rec("path", R"(["A","B"])")},
+         "The 1 edges as given, drawn with the nodes on a circle.",
+         {}},
+        {{json_input("g", R"([["A","B"],["B","C"]])")},
+         {rec("dist", "[1.23456,2,3]")},
+         "The 2 edges as given, drawn with the nodes on a circle. Under each node: its dist.",
+         {">1.23<"}},
+        {{json_input("g", chain(31, false, true).c_str())},
+         {},
+         "The 31 edges as given, drawn with the nodes on a circle.",
+         {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<kz::FigureDrawing> d = kz::graph_figure(fx.facts(c.inputs, c.outputs));
+        ASSERT_EQ(d.has_value(), c.description.has_value()) << c.description.value_or("none");
+        if (!d) continue;
+        EXPECT_EQ(d->description, *c.description);
+        for (const std::string& mark : c.marks) EXPECT_NE(d->body.find(mark), std::string::npos) << mark << d->body;
+        expect_drawable(d, d->description);
+    }
+    const auto given = kz::graph_figure(fx.facts({text("g", "A-B 4; B-C 2")}, {}));
+    EXPECT_EQ(given->title, "The network of g (3 nodes, 2 edges)");
+    const auto computed = kz::graph_figure(fx.facts({}, {rec("edges", R"([["A",3]])")}));
+    ASSERT_TRUE(computed);
+    EXPECT_EQ(computed->title, "The computed edges as a graph");
+    EXPECT_NE(computed->body.find(">3</text>"), std::string::npos);
+    // The filled nodes and the ring are drawn in their classes.
+    const auto named = kz::graph_figure(
+        fx.facts({json_input("g", R"([["A","B"],["C","D"]])"), text("note", "B; D")}, {rec("best_node", "\"C\"")}));
+    EXPECT_EQ(count(named->body, "<circle class=\"kzp-d\""), 1u);
+    EXPECT_EQ(count(named->body, "<circle class=\"kzp-k\""), 2u);
+}
+
 // ---- Texts of the user in the figures -------------------------------------------------
 
 TEST(ChooserFigures, UserTextsAreEscaped) {
@@ -926,7 +1012,12 @@ TEST(ChooserFigures, UserTextsAreEscaped) {
     ASSERT_TRUE(list.is_array());
     ASSERT_FALSE(list.items().empty());
     bool bars = false;
+    bool graph = false;
     for (const Value& f : list.items()) {
+        if (f.find("kind")->as_string() == "graph") {
+            graph = true;
+            EXPECT_NE(f.find("svg")->as_string().find(">&lt;n&gt;<"), std::string::npos);
+        }
         const std::string& svg = f.find("svg")->as_string();
         EXPECT_EQ(kz::test_svg::figure_problems(svg), "") << f.find("slug")->as_string();
         EXPECT_TRUE(kz::test_svg::rasterize_figure(svg, 1.0f));
@@ -936,6 +1027,7 @@ TEST(ChooserFigures, UserTextsAreEscaped) {
         }
     }
     EXPECT_TRUE(bars) << kz::json::write(list);
+    EXPECT_TRUE(graph) << kz::json::write(list);
 }
 
 }  // namespace
