@@ -997,6 +997,143 @@ TEST(GraphFigure, NodesEdgesAndWhatTheAnswerNames) {
     EXPECT_EQ(count(named->body, "<circle class=\"kzp-k\""), 2u);
 }
 
+// ---- Words -------------------------------------------------------------------------------
+
+TEST(LetterShiftFigure, ShiftsAlongTheAlphabet) {
+    Fixture fx(by_level());
+    const std::string in45(45, 'a');
+    const std::string out45(45, 'c');
+    struct Case {
+        std::vector<GivenPair> inputs;
+        std::vector<kz::OutputRecord> outputs;
+        std::optional<std::string> description;
+        std::vector<std::string> marks;
+    } cases[] = {
+        {{text("note", "abc")},
+         {rec("out", "\"BCD\"")},
+         "For each letter of note and the same position of out: how many places along the alphabet (A to Z, "
+         "wrapping round) it moved.",
+         {">aB<", ">bC<", ">cD<"}},
+        {{text("note", "zebra")}, {rec("out", "\"aFCSB\"")}, "", {">za<"}},
+        {{text("note", "Hello")}, {rec("out", "\"hello\"")}, std::nullopt, {}},
+        {{text("note", "Hello")}, {rec("same", "\"hello\""), rec("out", "\"world\"")}, "", {">Hw<"}},
+        {{text("note", in45.c_str())},
+         {rec("out", "\"" + out45 + "\"")},
+         "For each letter of note and the same position of out: how many places along the alphabet (A to Z, "
+         "wrapping round) it moved (first 40 letters).",
+         {}},
+        // a text input without a text ends the search
+        {{json_input("note", "[1]"), text("f2", "abc")}, {rec("out", "\"BCD\"")}, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        kz::FigureRunner runner = fx.runner(400);
+        const std::optional<kz::FigureDrawing> d = kz::letter_shift_figure(runner, fx.facts(c.inputs, c.outputs));
+        ASSERT_EQ(d.has_value(), c.description.has_value()) << c.description.value_or("none");
+        if (!d) continue;
+        EXPECT_EQ(d->title, "How far each letter of " + c.inputs[0].first + " moves");
+        if (!c.description->empty()) {
+            EXPECT_EQ(d->description, *c.description);
+        }
+        for (const std::string& mark : c.marks) EXPECT_NE(d->body.find(mark), std::string::npos) << mark;
+        expect_drawable(d, d->description);
+    }
+    kz::FigureRunner runner = fx.runner(400);
+    const auto zebra = kz::letter_shift_figure(runner, fx.facts({text("note", "zebra")}, {rec("out", "\"aFCSB\"")}));
+    EXPECT_NE(zebra->body.find(">1<"), std::string::npos);  // A - Z wraps round to 1
+    const auto many =
+        kz::letter_shift_figure(runner, fx.facts({text("note", in45.c_str())}, {rec("out", "\"" + out45 + "\"")}));
+    EXPECT_EQ(count(many->body, "<rect class=\"kzp-b\""), 40u);
+}
+
+TEST(PrefixFigures, WordsLengthsAndLabels) {
+    Fixture fx(by_level());
+    struct Words {
+        const char* text;
+        bool word;
+    } words[] = {{"abc", true},
+                 {"two words", true},
+                 {"\xC3\x89"
+                  "cole",
+                  true},
+                 {"\xC2\xAA"
+                  "bc",
+                  true},
+                 {"well-known", false},
+                 {"abc1", false},
+                 {"ab", false},
+                 {"\xC2\xA9"
+                  "bc",
+                  false}};
+    for (const Words& w : words) {
+        const kz::AnswerFacts facts = fx.facts({text("note", w.text)}, {});
+        EXPECT_EQ(kz::word_inputs(facts.inputs, facts.views, 2).size(), w.word ? 1u : 0u) << w.text;
+    }
+
+    struct Lengths {
+        std::size_t full;
+        std::size_t count;
+        std::vector<std::size_t> lengths;
+    } lengths[] = {{10, 40, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                   {100, 5, {1, 25, 50, 75, 100}},
+                   {3, 5, {1, 2, 3}},
+                   {7, 1, {7}},
+                   {5, 4, {1, 2, 3, 5}}};
+    for (const Lengths& l : lengths) EXPECT_EQ(kz::prefix_lengths(l.full, l.count), l.lengths) << l.full;
+    const std::string word = "abcdefgh";
+    std::vector<std::string_view> characters;
+    for (std::size_t i = 0; i < word.size(); ++i) characters.push_back(std::string_view(word).substr(i, 1));
+    EXPECT_EQ(kz::prefix_labels({5, 8}, characters), (std::vector<std::string>{"abcde", "..efgh"}));
+}
+
+TEST(PrefixFigures, LineForOneWordAndGridForTwo) {
+    // y: the characters of the note plus a hundred times those of f2; flat when `level` is given.
+    Fixture fx([](const Seen& s) -> std::optional<std::vector<kz::OutputEntry>> {
+        if (!text_of(s, "level").empty()) return std::vector<kz::OutputEntry>{{"y", number(2)}};
+        return std::vector<kz::OutputEntry>{
+            {"y", number(static_cast<double>(text_of(s, "note").size() + 100 * text_of(s, "f2").size()))}};
+    });
+    const char* alphabet = "abcdefghijklmnopqrstuvwxyz";
+    struct Case {
+        std::vector<GivenPair> inputs;
+        std::uint64_t budget;
+        std::optional<std::string> title;
+        std::size_t runs;
+    } cases[] = {
+        {{text("note", alphabet)}, 8, "Output power for growing prefixes of note", 7},
+        {{text("note", alphabet)}, 2, std::nullopt, 1},
+        {{text("note", alphabet), text("level", "low")}, 40, std::nullopt, 25},
+        {{text("note", alphabet), text("f2", "zyxwvutsrqponm")}, 8, std::nullopt, 0},
+        {{text("note", alphabet), text("f2", "zyxwvutsrqponm")}, 9, "Output power for the prefixes of note and f2", 8},
+        {{text("note", alphabet), text("f2", "zyxwvutsrqponm")},
+         200,
+         "Output power for the prefixes of note and f2",
+         99},
+    };
+    for (const Case& c : cases) {
+        const kz::AnswerFacts facts = fx.facts(c.inputs);
+        kz::FigureRunner runner = fx.runner(c.budget);
+        const std::optional<kz::FigureDrawing> d = kz::prefix_figure(runner, facts);
+        EXPECT_EQ(fx.seen.size(), c.runs) << c.budget;
+        ASSERT_EQ(d.has_value(), c.title.has_value()) << c.budget;
+        if (!d) continue;
+        EXPECT_EQ(d->title, *c.title);
+        expect_drawable(d, d->title);
+    }
+    kz::FigureRunner runner = fx.runner(8);
+    const auto line = kz::prefix_figure(runner, fx.facts({text("note", alphabet)}));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->description,
+              "Output power for the first 1, 2, ... letters of note; the last point is your full input (y = 26).");
+    EXPECT_NE(line->body.find("your full input"), std::string::npos);
+    const auto grid =
+        kz::prefix_figure(runner = fx.runner(200), fx.facts({text("note", alphabet), text("f2", "zyxwvutsrqponm")}));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->description,
+              "Each cell: output power for the first letters of note (row, its last letters shown) and of f2 "
+              "(column); the bottom-right cell is your full input.");
+    EXPECT_NE(grid->body.find(">..wxyz<"), std::string::npos);
+}
+
 // ---- Texts of the user in the figures -------------------------------------------------
 
 TEST(ChooserFigures, UserTextsAreEscaped) {

@@ -282,7 +282,25 @@ std::optional<FigureDrawing> root_traces(FigureRunner& runner, const AnswerFacts
 std::optional<FigureDrawing> list_plot_figure(const AnswerFacts& facts);
 std::optional<FigureDrawing> matrix_entry_map(const AnswerFacts& facts);
 std::optional<FigureDrawing> record_members_figure(const AnswerFacts& facts, std::size_t minimum);
+// A text input that holds a word or words.
+struct WordInput {
+    std::string name;
+    std::string text;
+};
+// The first `limit` given inputs declared "text" whose text has 3 to 400
+// characters, each a letter, a space or an alphabetic character from code
+// point 170 up.
+std::vector<WordInput> word_inputs(const std::vector<GivenPair>& inputs, const std::vector<InputView>& views,
+                                   std::size_t limit);
+// Increasing prefix lengths from 1 to `full` for at most `count` points.
+std::vector<std::size_t> prefix_lengths(std::size_t full, std::size_t count);
+// The prefix of each length, its last characters kept to 6 in all.
+std::vector<std::string> prefix_labels(const std::vector<std::size_t>& lengths,
+                                       const std::vector<std::string_view>& characters);
+// Bars of how far each letter of a text input moved in a text output.
 std::optional<FigureDrawing> letter_shift_figure(FigureRunner& runner, const AnswerFacts& facts);
+// The illustrated value for growing prefixes of the first word input, or for
+// every pair of prefixes of the first two.
 std::optional<FigureDrawing> prefix_figure(FigureRunner& runner, const AnswerFacts& facts);
 std::optional<FigureDrawing> values_figure(const AnswerFacts& facts, std::size_t minimum);
 
