@@ -1134,6 +1134,51 @@ TEST(PrefixFigures, LineForOneWordAndGridForTwo) {
     EXPECT_NE(grid->body.find(">..wxyz<"), std::string::npos);
 }
 
+// ---- The chooser's own figures together -----------------------------------------------
+
+// y = (a + 3b) by the load level; a computed edge list and a list of numbers.
+std::optional<std::vector<kz::OutputEntry>> network(const Seen& s) {
+    const double a = s.x.count("a") ? s.x.at("a") : 0.0;
+    const double b = s.x.count("b") ? s.x.at("b") : 0.0;
+    const std::string level = text_of(s, "level");
+    const double factor = level == "low" ? 1 : level == "high" ? 3 : 2;
+    return std::vector<kz::OutputEntry>{{"y", number((a + 3 * b) * factor)},
+                                        {"edges", json_of(R"([["A","B"],["B","C"]])")},
+                                        {"dist", json_of("[1.5,2.5,0.5]")}};
+}
+
+TEST(ChooserFigures, TheCandidateGroupPushesTwoAndEightFiguresFit) {
+    Fixture fx(network);
+    const GivenPair points = json_input("P", "[[0,0],[1,1],[2,0]]");
+    struct Case {
+        std::vector<GivenPair> inputs;
+        std::string kinds;
+    } cases[] = {
+        // graph, points and a number list: only the first two of the group
+        {{points}, "graph points"},
+        // the first sweep and the group make three: no second sweep
+        {{text("a", "2"), {"b", InputValue::number(1)}, points}, "curve graph points"},
+        {{text("a", "2"), text("level", "medium"), points}, "curve bars graph points"},
+        // without points the number list joins the graph
+        {{text("a", "2")}, "curve graph series"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<kz::Figure> figures = fx.choose(c.inputs, 400);
+        EXPECT_EQ(kinds_text(figures), c.kinds);
+        for (const kz::Figure& f : figures) EXPECT_EQ(kz::test_svg::figure_problems(f.svg), "") << f.slug;
+    }
+
+    // Four native figures and four own ones: eight in all.
+    fx.model.native_figures = [](kz::FigureContext&) {
+        std::vector<kz::Figure> out;
+        for (const char* word : {"one", "two", "three", "four", "five"})
+            out.push_back(kz::Figure{std::string("st-fx-") + word, word, word, "<svg/>", word});
+        return out;
+    };
+    const std::vector<kz::Figure> all = fx.choose({text("a", "2"), text("level", "medium"), points}, 400);
+    EXPECT_EQ(kinds_text(all), "one two three four curve bars graph points");
+}
+
 // ---- Texts of the user in the figures -------------------------------------------------
 
 TEST(ChooserFigures, UserTextsAreEscaped) {
