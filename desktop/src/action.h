@@ -316,9 +316,43 @@ struct Script {
 // (Unicode white space), compares words ASCII-lower-cased, and gives the
 // value or the message that says what to write instead.
 
+// The text a reader gives back (a separate type, as the reader's message is
+// a text too).
+struct TextValue {
+    std::string text;
+    bool operator==(const TextValue&) const = default;
+};
+
+// A text with an optional trailing time, as the caption, title, zoom and
+// highlight lines give it.
+struct Duration {
+    std::string text;
+    std::optional<float> seconds;
+    bool operator==(const Duration&) const = default;
+};
+
+// "Hello world 2s" gives "Hello world" and 2 seconds; a quoted text ("\"a b\"
+// 2s") keeps its blanks; a single word is never taken as the time.
+kz::Result<Duration, std::string> parse_duration(std::string_view text);
+// One time word, "3s" or "1500ms" (0 to 600 seconds); a bare number is none.
+std::optional<float> parse_seconds(std::string_view text);
+// Frames a second, 1 to 120, with optional trailing "fps" words.
+kz::Result<std::uint32_t, std::string> parse_fps(std::string_view text);
 // A window size "WIDTHxHEIGHT" ("x" or "X", blanks allowed around either
 // side), each side a 32-bit float; the window is 640x480 to 7680x4320.
 kz::Result<WindowSize, std::string> parse_window_size(std::string_view text);
+// Milliseconds to wait: "500", "500ms" or "2s", at most 10 minutes.
+kz::Result<std::uint64_t, std::string> parse_wait(std::string_view text);
+kz::Result<TabName, std::string> parse_tab_name(std::string_view text);
+// An empty text toggles.
+kz::Result<ThemeChange, std::string> parse_theme_change(std::string_view text);
+// An empty text toggles.
+kz::Result<NavChange, std::string> parse_nav_change(std::string_view text);
+// One of the six scrollable regions, lower case.
+kz::Result<TextValue, std::string> parse_scroll_region(std::string_view text);
+kz::Result<ScrollAmount, std::string> parse_scroll_amount(std::string_view text);
+// The trimmed text, or "give {what}" when it is empty.
+kz::Result<TextValue, std::string> required_text(std::string_view text, std::string_view what);
 
 // A 32-bit float in its shortest fixed-point text that reads back (1600,
 // 1.5, -300); "inf" and "nan" for the values that are no number.

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kestro {
 namespace {
+
+std::string action_text_lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
 
 TEST(Action, VariantsKeepTheirFixedOrder) {
     struct Case {
@@ -134,6 +141,123 @@ TEST(ValueWords, FloatTextIsTheShortestFixedText) {
     EXPECT_EQ(float_text(-300.0f), "-300");
     EXPECT_EQ(float_text(0.1f), "0.1");
     EXPECT_EQ(float_text(1e10f), "10000000000");
+}
+
+TEST(ValueWords, Seconds) {
+    struct Case {
+        std::string text;
+        std::optional<float> seconds;
+    };
+    const std::vector<Case> cases = {
+        {"3s", 3.0f}, {"1500ms", 1.5f},     {"1.5S", 1.5f}, {"600s", 600.0f}, {"600.5s", {}}, {"0s", 0.0f},
+        {"3", {}},    {"3 s", {}},          {"-1s", {}},    {"", {}},         {" 2s ", 2.0f}, {"infs", {}},
+        {"nans", {}}, {"600000ms", 600.0f}, {"+2s", 2.0f},  {"s", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_seconds(c.text), c.seconds) << c.text;
+}
+
+TEST(ValueWords, Duration) {
+    struct Case {
+        std::string text;
+        std::string result;  // the text, or the message
+        std::optional<float> seconds;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"Hello world 2s", "Hello world", 2.0f, true},
+        {"Hello world", "Hello world", {}, true},
+        {"2s", "2s", {}, true},
+        {"\"a b\" 2s", "a b", 2.0f, true},
+        {"\"a b\"", "a b", {}, true},
+        {"\"\"", "", {}, true},
+        {"", "", {}, true},
+        {"Hello\u3000world 2s", "Hello\u3000world", 2.0f, true},
+        {"\"a b", "the text has no closing quote", {}, false},
+        {"\"a\" soon", "\"soon\": write the time as 3s or 1500ms", {}, false},
+        {"\"a\"  3 s ", "\"3 s\": write the time as 3s or 1500ms", {}, false},
+    };
+    for (const Case& c : cases) {
+        const auto d = parse_duration(c.text);
+        ASSERT_EQ(d.ok(), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(d.value(), (Duration{c.result, c.seconds})) << c.text;
+        } else {
+            EXPECT_EQ(d.error(), c.result) << c.text;
+        }
+    }
+}
+
+TEST(ValueWords, FramesAndWaits) {
+    for (const char* text : {"30", "30fps", "30 fps", "+30", " 30fpsfps "}) {
+        const auto fps = parse_fps(text);
+        ASSERT_TRUE(fps.ok()) << text;
+        EXPECT_EQ(fps.value(), 30u) << text;
+    }
+    for (const char* text : {"0", "121", "30FPS", "29.97", "", "fps", "-30", "99999999999999999999999"}) {
+        const auto fps = parse_fps(text);
+        ASSERT_FALSE(fps.ok()) << text;
+        EXPECT_EQ(fps.error(), "\"" + std::string(text) + "\": frames a second, 1 to 120");
+    }
+    struct Wait {
+        std::string text;
+        std::uint64_t ms;
+    };
+    const std::vector<Wait> waits = {{"500", 500},   {"500ms", 500}, {"2s", 2000},           {"2 s", 2000},
+                                     {"0.0004s", 0}, {"0.0005s", 1}, {"600s", 600000},       {"0", 0},
+                                     {"1.5", 2},     {"2.5", 3},     {" 600000 MS ", 600000}};
+    for (const Wait& w : waits) {
+        const auto ms = parse_wait(w.text);
+        ASSERT_TRUE(ms.ok()) << w.text;
+        EXPECT_EQ(ms.value(), w.ms) << w.text;
+    }
+    for (const char* text : {"601s", "10m", "-1", "", "nan", "inf", "600001", "idle"}) {
+        const auto ms = parse_wait(text);
+        ASSERT_FALSE(ms.ok()) << text;
+        EXPECT_EQ(ms.error(),
+                  "\"" + std::string(text) + "\": wait idle, or a time such as 500, 500ms or 2s (at most 10 minutes)");
+    }
+}
+
+TEST(ValueWords, TabThemeAndNavigationWords) {
+    EXPECT_EQ(parse_tab_name("What this means").value(), TabName::Explanation);
+    EXPECT_EQ(parse_tab_name(" Inputs ").value(), TabName::Inputs);
+    EXPECT_EQ(parse_tab_name("figure").value(), TabName::Figures);
+    EXPECT_EQ(parse_tab_name("details").value(), TabName::Explanation);
+    EXPECT_EQ(parse_tab_name("").error(), "\"\": use inputs, figures or explanation");
+    EXPECT_EQ(parse_tab_name(" Answer ").error(), "\"answer\": use inputs, figures or explanation");
+
+    EXPECT_EQ(parse_theme_change("").value(), ThemeChange::Toggle);
+    EXPECT_EQ(parse_theme_change("Dark").value(), ThemeChange::Dark);
+    EXPECT_EQ(parse_theme_change("light").value(), ThemeChange::Light);
+    EXPECT_EQ(parse_theme_change("Blue").error(), "\"blue\": use dark, light or toggle");
+
+    EXPECT_EQ(parse_nav_change("").value(), NavChange::Toggle);
+    EXPECT_EQ(parse_nav_change("ON").value(), NavChange::Show);
+    EXPECT_EQ(parse_nav_change("false").value(), NavChange::Hide);
+    EXPECT_EQ(parse_nav_change("close").value(), NavChange::Hide);
+    EXPECT_EQ(parse_nav_change("Maybe").error(), "\"maybe\": use show, hide or toggle");
+}
+
+TEST(ValueWords, ScrollRegionsAndAmounts) {
+    EXPECT_EQ(parse_scroll_region("Answer").value().text, "answer");
+    EXPECT_EQ(parse_scroll_region(" home ").value().text, "home");
+    EXPECT_EQ(parse_scroll_region("figures").error(),
+              "\"figures\" does not scroll: use one of navigation, home, model, answer, inputs, explanation");
+
+    EXPECT_EQ(parse_scroll_amount("down").value(), ScrollAmount::points(300.0f));
+    EXPECT_EQ(parse_scroll_amount("UP").value(), ScrollAmount::points(-300.0f));
+    EXPECT_EQ(parse_scroll_amount("-120").value(), ScrollAmount::points(-120.0f));
+    EXPECT_EQ(parse_scroll_amount("+2.5").value(), ScrollAmount::points(2.5f));
+    EXPECT_EQ(parse_scroll_amount("end").value(), ScrollAmount::bottom());
+    EXPECT_EQ(parse_scroll_amount("Top").value(), ScrollAmount::top());
+    for (const char* text : {"inf", "nan", "1e39", "", "Sideways"}) {
+        EXPECT_EQ(parse_scroll_amount(text).error(),
+                  "\"" + action_text_lower(text) + "\": give points (positive scrolls down), top or bottom")
+            << text;
+    }
+
+    EXPECT_EQ(required_text("  a question ", "a question").value().text, "a question");
+    EXPECT_EQ(required_text(" \t ", "a question").error(), "give a question");
 }
 
 }  // namespace
