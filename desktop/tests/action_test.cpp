@@ -260,5 +260,283 @@ TEST(ValueWords, ScrollRegionsAndAmounts) {
     EXPECT_EQ(required_text(" \t ", "a question").error(), "give a question");
 }
 
+Action read_line(const std::string& line) {
+    auto action = parse_text_action(line);
+    EXPECT_TRUE(action.ok()) << line << ": " << (action.ok() ? "" : action.error());
+    return action.ok() ? action.value() : Action();
+}
+
+std::string refusal(const std::string& line) {
+    auto action = parse_text_action(line);
+    EXPECT_FALSE(action.ok()) << line;
+    return action.ok() ? std::string() : action.error();
+}
+
+TEST(TextLines, SplitFirstWord) {
+    using Split = std::pair<std::string, std::string>;
+    EXPECT_EQ(split_first_word("  set K 2"), (Split{"set", "K 2"}));
+    EXPECT_EQ(split_first_word("\"Load resistance\"5 ohm"), (Split{"Load resistance", "5 ohm"}));
+    EXPECT_EQ(split_first_word("\"\" x"), (Split{"", "x"}));
+    EXPECT_EQ(split_first_word("\"open quote only"), (Split{"\"open", "quote only"}));
+    EXPECT_EQ(split_first_word("word"), (Split{"word", ""}));
+    EXPECT_EQ(split_first_word(" \u00a0 "), (Split{"", ""}));
+    EXPECT_EQ(split_first_word("a\u2003\u2003b"), (Split{"a", "b"}));
+}
+
+TEST(TextLines, ReadsEachVerb) {
+    struct Case {
+        std::string line;
+        Action action;
+    };
+    const std::vector<Case> cases = {
+        {"HOME", act::Home{}},
+        {"Home now", act::Home{}},
+        {"search ABC", act::Search{"ABC"}},
+        {"search", act::Search{""}},
+        {"choose +3", act::Choose{3}},
+        {"open control_systems/ctrl_dc_gain", act::Open{"control_systems", "ctrl_dc_gain"}},
+        {"open control_systems/", act::Open{"control_systems", std::nullopt}},
+        {"open a/b/c", act::Open{"a", "b/c"}},
+        {"open Control Systems", act::Open{"Control Systems", std::nullopt}},
+        {"ask  What is the gain? ", act::Ask{"What is the gain?"}},
+        {"set R1 = 120 ohm", act::Set{"R1", "120 ohm", std::nullopt}},
+        {"set \"Load resistance\" 5", act::Set{"Load resistance", "5", std::nullopt}},
+        {"set K ==2", act::Set{"K", "=2", std::nullopt}},
+        {"find t", act::Find{"t"}},
+        {"tab What this means", act::Tab{TabName::Explanation}},
+        {"figure 2", act::Figure{ItemRef::number(2)}},
+        {"enlarge Bode plot", act::Enlarge{ItemRef::words("Bode plot")}},
+        {"reading 007", act::Reading{ItemRef::number(7)}},
+        {"next", act::NextFigure{}},
+        {"prev Figure", act::PreviousFigure{}},
+        {"close", act::Close{}},
+        {"close banner", act::CloseReading{}},
+        {"close question", act::CloseReading{}},
+        {"theme", act::Theme{ThemeChange::Toggle}},
+        {"navigation off", act::Nav{NavChange::Hide}},
+        {"toggle Nav", act::Nav{NavChange::Toggle}},
+        {"toggle theme", act::Theme{ThemeChange::Toggle}},
+        {"scroll Answer down", act::Scroll{"answer", ScrollAmount::points(300.0f)}},
+        {"scroll inputs -120", act::Scroll{"inputs", ScrollAmount::points(-120.0f)}},
+        {"resize 1600 x 1000", act::Resize{1600.0f, 1000.0f}},
+        {"wait", act::WaitIdle{}},
+        {"wait IDLE", act::WaitIdle{}},
+        {"wait 2 s", act::Wait{2000}},
+        {"screenshot out.png", act::Screenshot{"out.png", std::nullopt}},
+        {"screenshot \"my shot.png\" 0, 0, 10, 10", act::Screenshot{"my shot.png", "0, 0, 10, 10"}},
+        {"copy", act::CopyAnswer{}},
+        {"state", act::State{std::nullopt}},
+        {"state s.json", act::State{"s.json"}},
+        {"exit", act::Quit{}},
+        {"intent set K to 2", act::Do{"set K to 2", true}},
+        {"plan compute", act::Do{"compute", false}},
+        {"record start \"my video.mp4\" 30", act::RecordStart{"my video.mp4", 30u}},
+        {"record START v.mp4", act::RecordStart{"v.mp4", std::nullopt}},
+        {"record stop now", act::RecordStop{}},
+        {"record end", act::RecordStop{}},
+        {"caption 3s", act::Caption{"3s", std::nullopt}},
+        {"caption Hello 3s", act::Caption{"Hello", 3.0f}},
+        {"caption", act::Caption{"", std::nullopt}},
+        {"title Intro | Part one 4s", act::Title{"Intro", "Part one", std::nullopt, "Intro", 4.0f}},
+        {"title Intro", act::Title{"Intro", "", std::nullopt, "Intro", std::nullopt}},
+        {"say Hello there", act::Narrate{"Hello there", std::nullopt, false}},
+        {"chapter Setup", act::Chapter{"Setup"}},
+        {"zoom Window", act::Zoom{std::nullopt, std::nullopt}},
+        {"zoom RESET 2s", act::Zoom{std::nullopt, 2.0f}},
+        {"zoom inputs", act::Zoom{"inputs", std::nullopt}},
+        {"highlight 10, 20, 300, 200 1.5s", act::Highlight{"10,20,300,200", 1.5f}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read_line(c.line), c.action) << c.line;
+}
+
+TEST(TextLines, UsageMessages) {
+    const std::string unknown = " (docs/DESKTOP_AUTOMATION.md lists them)";
+    struct Case {
+        std::string line;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"", "empty action"},
+        {"   \t ", "empty action"},
+        {"\"\" x", "empty action"},
+        {" jump  high ", "unknown action \"jump  high\"" + unknown},
+        {"next figures", "unknown action \"next figures\"" + unknown},
+        {"copy it", "unknown action \"copy it\"" + unknown},
+        {"choose 0", "choose <n>: the number of a search result, from 1"},
+        {"choose two", "choose <n>: the number of a search result, from 1"},
+        {"open", "give a model, or model/capability"},
+        {"ask  ", "give a question"},
+        {"set R1=120", "set <input> <value> [unit]"},
+        {"set R1 =", "set <input> <value> [unit]"},
+        {"find", "give the symbol to find"},
+        {"tab", "\"\": use inputs, figures or explanation"},
+        {"figure", "give a number (from 1) or words of a title"},
+        {"reading 000", "numbers count from 1"},
+        {"close all", "close \"all\": use close, or close reading"},
+        {"theme Blue", "\"blue\": use dark, light or toggle"},
+        {"toggle Lights", "toggle \"lights\": use toggle nav or toggle theme"},
+        {"scroll figures down",
+         "\"figures\" does not scroll: use one of navigation, home, model, answer, inputs, explanation"},
+        {"scroll answer", "\"\": give points (positive scrolls down), top or bottom"},
+        {"resize 639x480", "639x480: the window is between 640x480 and 7680x4320"},
+        {"wait 10m", "\"10m\": wait idle, or a time such as 500, 500ms or 2s (at most 10 minutes)"},
+        {"screenshot", "screenshot <file.png> [region]"},
+        {"do", "give a sentence"},
+        {"plan  ", "give a sentence"},
+        {"record", "record start <file.mp4> [fps], or record stop"},
+        {"record start", "record start <file.mp4> [fps]"},
+        {"record start v.mp4 500", "\"500\": frames a second, 1 to 120"},
+        {"caption \"Hello\" 3x", "\"3x\": write the time as 3s or 1500ms"},
+        {"caption \"Hello", "the text has no closing quote"},
+        {"title | under 3s", "title <text> [| <line under it>] [seconds, e.g. 3s]"},
+        {"title", "title <text> [| <line under it>] [seconds, e.g. 3s]"},
+        {"narrate", "give the text to narrate"},
+        {"chapter", "give the chapter's title"},
+        {"zoom", "zoom <region> [seconds], or zoom out [seconds]"},
+        {"highlight", "highlight <region> [seconds]"},
+        {"highlight \"\" 2s", "highlight <region> [seconds]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal(c.line), c.message) << c.line;
+}
+
+TEST(TextLines, EveryVariantRoundTripsExceptTheLossesOfTheLineForm) {
+    struct Case {
+        Action action;
+        std::string line;
+        std::optional<Action> read_back;  // absent: the same action
+    };
+    const std::vector<Case> cases = {
+        {act::Home{}, "home", {}},
+        {act::Search{"gain margin"}, "search gain margin", {}},
+        {act::Search{""}, "search", {}},
+        {act::Choose{12}, "choose 12", {}},
+        {act::Open{"control_systems", std::nullopt}, "open control_systems", {}},
+        {act::Open{"control_systems", "ctrl_dc_gain"}, "open control_systems/ctrl_dc_gain", {}},
+        {act::Ask{"What is the DC gain of 1/(s+2)?"}, "ask What is the DC gain of 1/(s+2)?", {}},
+        {act::Set{"K", "2", std::nullopt}, "set K 2", {}},
+        {act::Set{"R1", "120 ohm", std::nullopt}, "set R1 120 ohm", {}},
+        {act::Set{"K", "2", "m"}, "set K 2 m", Action(act::Set{"K", "2 m", std::nullopt})},
+        {act::Set{"Load resistance", "5", std::nullopt}, "set Load resistance 5",
+         Action(act::Set{"Load", "resistance 5", std::nullopt})},
+        {act::Find{"zeta"}, "find zeta", {}},
+        {act::Compute{}, "compute", {}},
+        {act::Reset{}, "reset", {}},
+        {act::Tab{TabName::Inputs}, "tab inputs", {}},
+        {act::Tab{TabName::Figures}, "tab figures", {}},
+        {act::Tab{TabName::Explanation}, "tab explanation", {}},
+        {act::Figure{ItemRef::number(2)}, "figure 2", {}},
+        {act::Figure{ItemRef::words("Step response")}, "figure Step response", {}},
+        {act::Enlarge{ItemRef::number(1)}, "enlarge 1", {}},
+        {act::NextFigure{}, "next figure", {}},
+        {act::PreviousFigure{}, "previous figure", {}},
+        {act::Reading{ItemRef::words("lead design")}, "reading lead design", {}},
+        {act::CloseReading{}, "close reading", {}},
+        {act::Close{}, "close", {}},
+        {act::About{}, "about", {}},
+        {act::Theme{ThemeChange::Light}, "theme light", {}},
+        {act::Theme{ThemeChange::Dark}, "theme dark", {}},
+        {act::Theme{ThemeChange::Toggle}, "theme toggle", {}},
+        {act::Nav{NavChange::Hide}, "nav hide", {}},
+        {act::Nav{NavChange::Show}, "nav show", {}},
+        {act::Nav{NavChange::Toggle}, "nav toggle", {}},
+        {act::Scroll{"answer", ScrollAmount::points(-300.0f)}, "scroll answer -300", {}},
+        {act::Scroll{"inputs", ScrollAmount::points(12.25f)}, "scroll inputs 12.25", {}},
+        {act::Scroll{"home", ScrollAmount::top()}, "scroll home top", {}},
+        {act::Scroll{"model", ScrollAmount::bottom()}, "scroll model bottom", {}},
+        {act::Resize{1600.0f, 1000.5f}, "resize 1600x1000.5", {}},
+        {act::Resize{0.1f + 700.0f, 480.0f}, "resize 700.1x480", {}},
+        {act::Wait{1500}, "wait 1500", {}},
+        {act::WaitIdle{}, "wait idle", {}},
+        {act::Screenshot{"shot.png", std::nullopt}, "screenshot shot.png", {}},
+        {act::Screenshot{"shot.png", "answer"}, "screenshot shot.png answer", {}},
+        {act::Screenshot{"my shot.png", std::nullopt}, "screenshot my shot.png",
+         Action(act::Screenshot{"my", "shot.png"})},
+        {act::CopyAnswer{}, "copy answer", {}},
+        {act::State{std::nullopt}, "state", {}},
+        {act::State{"state.json"}, "state state.json", {}},
+        {act::Quit{}, "quit", {}},
+        {act::Do{"set K to 2", true}, "do set K to 2", {}},
+        {act::Do{"compute", false}, "plan compute", {}},
+        {act::RecordStart{"demo.mp4", std::nullopt}, "record start demo.mp4", {}},
+        {act::RecordStart{"my video.mp4", 30u}, "record start \"my video.mp4\" 30", {}},
+        {act::RecordStop{}, "record stop", {}},
+        {act::Caption{"Step 1", 3.0f}, "caption \"Step 1\" 3s", {}},
+        {act::Caption{"", std::nullopt}, "caption \"\"", {}},
+        {act::Title{"Intro", "Part one", std::nullopt, "Intro", 4.0f}, "title \"Intro | Part one\" 4s", {}},
+        {act::Title{"Intro", "", std::nullopt, "Intro", std::nullopt}, "title \"Intro\"", {}},
+        {act::Title{"Intro", "", "Welcome", "Start", 1.5f}, "title \"Intro\" 1.5s",
+         Action(act::Title{"Intro", "", std::nullopt, "Intro", 1.5f})},
+        {act::Narrate{"Hello there", std::nullopt, false}, "narrate Hello there", {}},
+        {act::Narrate{"Hello", "Hi", true}, "narrate Hello", Action(act::Narrate{"Hello", std::nullopt, false})},
+        {act::Chapter{"Setup"}, "chapter Setup", {}},
+        {act::Zoom{std::nullopt, std::nullopt}, "zoom out", {}},
+        {act::Zoom{std::nullopt, 0.5f}, "zoom out 0.5s", {}},
+        {act::Zoom{"answer", 2.0f}, "zoom answer 2s", {}},
+        {act::Zoom{"Out", std::nullopt}, "zoom Out", Action(act::Zoom{std::nullopt, std::nullopt})},
+        {act::Zoom{"10, 20, 30, 40", std::nullopt}, "zoom 10, 20, 30, 40",
+         Action(act::Zoom{"10,20,30,40", std::nullopt})},
+        {act::Highlight{"input:K", std::nullopt}, "highlight input:K", {}},
+        {act::Highlight{"0,0,100,50", 600.0f}, "highlight 0,0,100,50 600s", {}},
+    };
+    std::vector<bool> seen(kActionVariants, false);
+    for (const Case& c : cases) {
+        seen[c.action.index()] = true;
+        EXPECT_EQ(action_to_text(c.action), c.line);
+        EXPECT_EQ(read_line(c.line), c.read_back.value_or(c.action)) << c.line;
+    }
+    for (std::size_t i = 0; i < kActionVariants; ++i) EXPECT_TRUE(seen[i]) << "variant " << i;
+    // A text with double quotes is written with them unchanged and does not
+    // read back.
+    EXPECT_EQ(action_to_text(act::Caption{"say \"hi\"", std::nullopt}), "caption \"say \"hi\"\"");
+    EXPECT_EQ(refusal("caption \"say \"hi\"\""), "\"hi\"\"\": write the time as 3s or 1500ms");
+    EXPECT_EQ(plan_texts({act::Home{}, act::Compute{}}), (std::vector<std::string>{"home", "compute"}));
+    EXPECT_TRUE(plan_texts({}).empty());
+}
+
+TEST(ItemRefs, FromTextAndFromStepObjects) {
+    EXPECT_EQ(parse_item_ref(" 3 ").value(), ItemRef::number(3));
+    EXPECT_EQ(parse_item_ref("+3").value(), ItemRef::number(3));
+    EXPECT_EQ(parse_item_ref("-3").value(), ItemRef::words("-3"));
+    EXPECT_EQ(parse_item_ref("+").value(), ItemRef::words("+"));
+    EXPECT_EQ(parse_item_ref("2.5").value(), ItemRef::words("2.5"));
+    EXPECT_EQ(parse_item_ref("3rd").value(), ItemRef::words("3rd"));
+    EXPECT_EQ(parse_item_ref("99999999999999999999").value(), ItemRef::words("99999999999999999999"));
+    EXPECT_EQ(parse_item_ref("0").error(), "numbers count from 1");
+    EXPECT_EQ(parse_item_ref("000").error(), "numbers count from 1");
+    EXPECT_EQ(parse_item_ref(" ").error(), "give a number (from 1) or words of a title");
+
+    struct Case {
+        std::string json;
+        std::optional<ItemRef> ref;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {R"({"index": 2})", ItemRef::number(2), ""},
+        {R"({"number": 5, "title": "Bode"})", ItemRef::number(5), ""},
+        {R"({"index": 2.0})", {}, "\"index\" is a whole number from 1"},
+        {R"({"index": 0})", {}, "\"index\" is a whole number from 1"},
+        {R"({"index": -1})", {}, "\"index\" is a whole number from 1"},
+        {R"({"index": 1e2})", {}, "\"index\" is a whole number from 1"},
+        {R"({"index": 99999999999999999999})", {}, "\"index\" is a whole number from 1"},
+        {R"({"number": "2"})", {}, "\"number\" is a whole number from 1"},
+        {R"({"title": 3})", ItemRef::number(3), ""},
+        {R"({"title": null, "name": "Step response"})", ItemRef::words("Step response"), ""},
+        {R"({"text": true})", ItemRef::words("true"), ""},
+        {R"({"title": " "})", {}, "give a number (from 1) or words of a title"},
+        {R"({"title": [1]})", {}, "give \"index\" (from 1) or \"title\""},
+        {R"({})", {}, "give \"index\" (from 1) or \"title\""},
+    };
+    for (const Case& c : cases) {
+        const auto ref = item_ref_from_json(kz::json::parse(c.json).value());
+        if (c.ref) {
+            ASSERT_TRUE(ref.ok()) << c.json << ": " << ref.error();
+            EXPECT_EQ(ref.value(), *c.ref) << c.json;
+        } else {
+            ASSERT_FALSE(ref.ok()) << c.json;
+            EXPECT_EQ(ref.error(), c.message) << c.json;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestro
