@@ -538,5 +538,226 @@ TEST(ItemRefs, FromTextAndFromStepObjects) {
     }
 }
 
+Step step_of(const std::string& json) {
+    const auto parsed = kz::json::parse(json);
+    EXPECT_TRUE(parsed.ok()) << json;
+    auto step = parse_step(parsed.value());
+    EXPECT_TRUE(step.ok()) << json << ": " << (step.ok() ? "" : step.error());
+    return step.ok() ? step.value() : Step{};
+}
+
+std::string step_refusal(const std::string& json) {
+    auto step = parse_step(kz::json::parse(json).value());
+    EXPECT_FALSE(step.ok()) << json;
+    return step.ok() ? std::string() : step.error();
+}
+
+TEST(ScriptSteps, FirstText) {
+    const auto object = kz::json::parse(R"({"a": null, "b": [1], "c": 120, "d": "x", "e": false, "n": -1.50})").value();
+    EXPECT_EQ(first_text(object, {"a", "b", "c"}), "120");
+    EXPECT_EQ(first_text(object, {"n"}), "-1.50");
+    EXPECT_EQ(first_text(object, {"e", "d"}), "false");
+    EXPECT_EQ(first_text(object, {"zz", "a"}), std::nullopt);
+    EXPECT_EQ(first_text(kz::json::parse(R"({"k": "a", "k": "b"})").value(), {"k"}), "b");
+}
+
+TEST(ScriptSteps, ObjectsByActionName) {
+    struct Case {
+        std::string json;
+        Action action;
+    };
+    const std::vector<Case> cases = {
+        {R"({"action": "Home"})", act::Home{}},
+        {R"({"action": "next figure"})", act::NextFigure{}},
+        {R"({"action": "close", "text": "reading"})", act::CloseReading{}},
+        {R"({"action": "record", "text": "stop"})", act::RecordStop{}},
+        {R"({"action": "toggle theme"})", act::Theme{ThemeChange::Toggle}},
+        {R"({"action": "do", "sentence": " set K to 2 ", "run": "no"})", act::Do{" set K to 2 ", true}},
+        {R"({"action": "intent", "text": "compute", "run": false})", act::Do{"compute", false}},
+        {R"({"action": "plan", "text": "compute", "run": true})", act::Do{"compute", false}},
+        {R"({"action": "ask", "text": "  How fast?  "})", act::Ask{"  How fast?  "}},
+        {R"({"action": "set", "symbol": "K", "value": 2, "unit": "m"})", act::Set{"K", "2", "m"}},
+        {R"({"action": "set", "input": "R1", "value": "120 ohm"})", act::Set{"R1", "120 ohm", std::nullopt}},
+        {R"({"action": "find", "input": "t"})", act::Find{"t"}},
+        {R"({"action": "search"})", act::Search{""}},
+        {R"({"action": "search", "query": "bode"})", act::Search{"bode"}},
+        {R"({"action": "choose", "index": 4})", act::Choose{4}},
+        {R"({"action": "figure", "title": "Bode plot"})", act::Figure{ItemRef::words("Bode plot")}},
+        {R"({"action": "enlarge", "number": 2})", act::Enlarge{ItemRef::number(2)}},
+        {R"({"action": "reading", "index": 1})", act::Reading{ItemRef::number(1)}},
+        {R"({"action": "tab", "name": "figures"})", act::Tab{TabName::Figures}},
+        {R"({"action": "nav", "show": false, "value": "show"})", act::Nav{NavChange::Hide}},
+        {R"({"action": "toggle nav"})", act::Nav{NavChange::Toggle}},
+        {R"({"action": "navigation", "value": "on"})", act::Nav{NavChange::Show}},
+        {R"({"action": "theme", "value": "dark"})", act::Theme{ThemeChange::Dark}},
+        {R"({"action": "open", "model": "control_systems", "capability": ""})",
+         act::Open{"control_systems", std::nullopt}},
+        {R"({"action": "open", "path": "control_systems/ctrl_dc_gain"})",
+         read_line("open control_systems/ctrl_dc_gain")},
+        {R"({"action": "wait", "ms": 600000})", act::Wait{600000}},
+        {R"({"action": "wait", "ms": 1.5})", act::WaitIdle{}},
+        {R"({"action": "wait"})", act::WaitIdle{}},
+        {R"({"action": "scroll", "region": "Answer", "by": -120})",
+         act::Scroll{"answer", ScrollAmount::points(-120.0f)}},
+        {R"({"action": "scroll", "region": "inputs", "amount": "bottom"})",
+         act::Scroll{"inputs", ScrollAmount::bottom()}},
+        {R"({"action": "resize", "width": 1600.0, "height": 1e3})", act::Resize{1600.0f, 1000.0f}},
+        {R"({"action": "resize", "width": 1600, "size": "800x600"})", act::Resize{800.0f, 600.0f}},
+        {R"({"action": "screenshot", "path": "a.png", "region": ""})", act::Screenshot{"a.png", std::nullopt}},
+        {R"({"action": "state", "file": ""})", act::State{std::nullopt}},
+        {R"({"action": "record start", "file": "v.mp4", "fps": 60})", act::RecordStart{"v.mp4", 60u}},
+        {R"({"action": "zoom", "region": "out"})", act::Zoom{std::nullopt, std::nullopt}},
+        {R"({"action": "zoom", "region": "Out", "secs": 2})", act::Zoom{"Out", 2.0f}},
+        {R"({"action": "zoom", "region": "10, 20, 30, 40"})", act::Zoom{"10, 20, 30, 40", std::nullopt}},
+        {R"({"action": "highlight", "region": "answer", "seconds": 1.5})", act::Highlight{"answer", 1.5f}},
+        {R"({"action": "caption", "seconds": 0})", act::Caption{"", 0.0f}},
+        {R"({"action": "title", "title": "Intro"})", act::Title{"Intro", "", std::nullopt, "Intro", std::nullopt}},
+        {R"({"action": "title", "title": "Intro", "chapter": false})",
+         act::Title{"Intro", "", std::nullopt, std::nullopt, std::nullopt}},
+        {R"({"action": "title", "text": "Intro", "sub": "one", "say": " ", "chapter": "Start"})",
+         act::Title{"Intro", "one", std::nullopt, "Start", std::nullopt}},
+        {R"({"action": "title", "title": "Intro", "narrate": "Welcome", "chapter": null})",
+         act::Title{"Intro", "", "Welcome", std::nullopt, std::nullopt}},
+        {R"({"action": "narrate", "text": "Hello", "caption": true})", act::Narrate{"Hello", "Hello", false}},
+        {R"({"action": "say", "say": "Hello", "caption": "Hi", "block": true})", act::Narrate{"Hello", "Hi", true}},
+        {R"({"action": "narrate", "text": "Hello", "caption": false, "block": 1})",
+         act::Narrate{"Hello", std::nullopt, false}},
+        {R"({"action": "chapter", "text": "Setup"})", act::Chapter{"Setup"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(step_of(c.json).action, c.action) << c.json;
+}
+
+TEST(ScriptSteps, WaitHoldAndMessages) {
+    EXPECT_TRUE(step_of(R"({"action": "screenshot", "file": "a.png", "wait": false})").wait);
+    EXPECT_TRUE(step_of(R"({"action": "wait", "wait": false})").wait);
+    EXPECT_FALSE(step_of(R"({"action": "home", "wait": false})").wait);
+    EXPECT_TRUE(step_of(R"({"action": "home", "wait": "no"})").wait);
+    EXPECT_EQ(step_of(R"({"action": "home", "hold": 2.5})").hold, 2.5f);
+    EXPECT_EQ(step_of(R"("home")"), (Step{act::Home{}, std::nullopt, true}));
+
+    struct Case {
+        std::string json;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"5", "an action is a string or an object {\"action\": ...}"},
+        {"null", "an action is a string or an object {\"action\": ...}"},
+        {R"({"text": "home"})", "the object has no \"action\""},
+        {R"({"action": null})", "the object has no \"action\""},
+        {R"({"action": "home", "hold": 601})", "\"hold\" is seconds of video, 0 to 600"},
+        {R"({"action": "home", "hold": "2"})", "\"hold\" is seconds of video, 0 to 600"},
+        {R"({"action": "ask", "hold": -1})", "ask needs \"question\""},
+        {R"({"action": "do", "text": "  "})", "intent needs \"text\""},
+        {R"({"action": "set", "value": 2})", "set needs \"input\""},
+        {R"({"action": "set", "input": "K"})", "set needs \"value\""},
+        {R"({"action": "find"})", "find needs \"symbol\""},
+        {R"({"action": "choose", "index": 0})", "choose needs \"index\" (from 1)"},
+        {R"({"action": "choose", "index": "2"})", "choose needs \"index\" (from 1)"},
+        {R"({"action": "figure"})", "give \"index\" (from 1) or \"title\""},
+        {R"({"action": "figure", "index": 2.0})", "\"index\" is a whole number from 1"},
+        {R"({"action": "tab"})", "\"\": use inputs, figures or explanation"},
+        {R"({"action": "nav", "value": "maybe"})", "\"maybe\": use show, hide or toggle"},
+        {R"({"action": "theme", "theme": "blue"})", "\"blue\": use dark, light or toggle"},
+        {R"({"action": "open"})", "open needs \"model\" (and \"capability\") or \"path\""},
+        {R"({"action": "open", "path": ""})", "give a model, or model/capability"},
+        {R"({"action": "wait", "ms": 600001})", "wait at most 600000 ms"},
+        {R"({"action": "scroll", "amount": 3})", "scroll needs \"region\""},
+        {R"({"action": "scroll", "region": "answer"})", "scroll needs \"amount\""},
+        {R"({"action": "scroll", "region": "figures", "amount": 3})",
+         "\"figures\" does not scroll: use one of navigation, home, model, answer, inputs, explanation"},
+        {R"({"action": "resize", "width": 1600})", "resize needs \"width\" and \"height\" or \"size\""},
+        {R"({"action": "resize", "width": 600, "height": 400})",
+         "600x400: the window is between 640x480 and 7680x4320"},
+        {R"({"action": "screenshot", "file": ""})", "screenshot needs \"file\""},
+        {R"({"action": "record", "file": "v.mp4", "fps": "30"})", "\"\"30\"\": frames a second, 1 to 120"},
+        {R"({"action": "record"})", "record start <file.mp4> [fps], or record stop"},
+        {R"({"action": "zoom", "seconds": 601})", "\"seconds\" is 0 to 600"},
+        {R"({"action": "highlight", "seconds": "2"})", "\"seconds\" is 0 to 600"},
+        {R"({"action": "highlight"})", "highlight needs \"region\""},
+        {R"({"action": "title", "seconds": -1})", "\"seconds\" is 0 to 600"},
+        {R"({"action": "title"})", "title needs \"title\""},
+        {R"({"action": "title", "title": "A", "chapter": 3})", "\"chapter\" is a title, or false"},
+        {R"({"action": "narrate"})", "narrate needs \"text\""},
+        {R"({"action": "narrate", "text": "Hi", "caption": 1})", "\"caption\" is true, false or a text"},
+        {R"({"action": "chapter", "title": ""})", "chapter needs \"title\""},
+        {R"({"action": "jump", "args": "high"})",
+         "unknown action \"jump high\" (docs/DESKTOP_AUTOMATION.md lists them)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(step_refusal(c.json), c.message) << c.json;
+}
+
+TEST(ScriptFiles, LoadsListsAndObjectsWithSettings) {
+    const auto empty_list = load_script("[]");
+    ASSERT_TRUE(empty_list.ok());
+    EXPECT_TRUE(empty_list.value().steps.empty());
+    EXPECT_FALSE(empty_list.value().record.has_value());
+    ASSERT_TRUE(load_script(R"({"steps": []})").ok());
+    const auto no_size = load_script(R"({"size": 1600, "theme": 3, "renderer": false, "steps": []})");
+    ASSERT_TRUE(no_size.ok());
+    EXPECT_FALSE(no_size.value().size || no_size.value().theme || no_size.value().renderer);
+
+    const auto script = load_script(R"({
+        "size": "1600x1000", "theme": " Dark", "renderer": "Glow", "scale": 4,
+        "narration": {"voice": "x"}, "record": "demo.mp4", "unknown": 1,
+        "steps": ["# intro", "open control_systems/ctrl_dc_gain", {"action": "set", "input": "K", "value": 2},
+                  "  # spaced comment", {"action": "wait", "ms": 500, "hold": 0.5, "wait": false}]})");
+    ASSERT_TRUE(script.ok()) << script.error();
+    const Script& s = script.value();
+    EXPECT_EQ(s.size, (WindowSize{1600.0f, 1000.0f}));
+    EXPECT_EQ(s.theme, " dark");
+    EXPECT_EQ(s.renderer, "Glow");
+    EXPECT_EQ(s.scale, 4.0f);
+    ASSERT_TRUE(s.narration.has_value());
+    EXPECT_EQ(kz::json::write(*s.narration), R"({"voice":"x"})");
+    EXPECT_EQ(s.narration_settings, NarrationSettings{});
+    ASSERT_TRUE(s.record.has_value());
+    EXPECT_EQ(*s.record, (RecordSettings{"demo.mp4", 30, 1.2f, true, false}));
+    ASSERT_EQ(s.steps.size(), 3u);
+    EXPECT_EQ(s.steps[0].action, Action(act::Open{"control_systems", "ctrl_dc_gain"}));
+    EXPECT_EQ(s.steps[1].action, Action(act::Set{"K", "2", std::nullopt}));
+    EXPECT_EQ(s.steps[2], (Step{act::Wait{500}, 0.5f, false}));
+
+    const auto record = load_script(
+        R"({"record": {"file": 3, "fps": 60, "hold": 900, "pointer": false, "frames": "yes"}, "steps": []})");
+    ASSERT_TRUE(record.ok());
+    EXPECT_EQ(*record.value().record, (RecordSettings{"", 60, 600.0f, false, false}));
+    const auto negative_hold = load_script(R"({"record": {"hold": -2, "frames": true}, "steps": []})");
+    EXPECT_EQ(*negative_hold.value().record, (RecordSettings{"", 30, 0.0f, true, true}));
+}
+
+TEST(ScriptFiles, Refusals) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"{}", "the script has no \"steps\" list"},
+        {R"({"steps": {}})", "the script has no \"steps\" list"},
+        {R"("home")", "a script is a list of actions or an object with \"steps\""},
+        {"null", "a script is a list of actions or an object with \"steps\""},
+        {R"(["# intro", "home", 5])", "step 3: an action is a string or an object {\"action\": ...}"},
+        {R"([""])", "step 1: empty action"},
+        {R"(["home", {"action": "home", "hold": 601}])", "step 2: \"hold\" is seconds of video, 0 to 600"},
+        {R"({"size": "600x400", "steps": []})", "600x400: the window is between 640x480 and 7680x4320"},
+        {R"({"theme": "blue", "steps": []})", "\"blue\": use dark, light or toggle"},
+        {R"({"scale": "1.5", "steps": []})",
+         "\"scale\" is a number from 0.5 to 4 (1.5 draws the interface half as large again)"},
+        {R"({"scale": 0.4, "steps": []})",
+         "\"scale\" is a number from 0.5 to 4 (1.5 draws the interface half as large again)"},
+        {R"({"record": {"fps": "30"}, "steps": []})", "\"\"30\"\": frames a second, 1 to 120"},
+        {R"({"record": {"fps": 0}, "steps": []})", "\"0\": frames a second, 1 to 120"},
+        {R"({"record": true, "steps": []})", "\"record\" is a file name or {\"file\": ..., \"fps\": ...}"},
+    };
+    for (const Case& c : cases) {
+        const auto script = load_script(c.text);
+        ASSERT_FALSE(script.ok()) << c.text;
+        EXPECT_EQ(script.error(), c.message) << c.text;
+    }
+    const auto bad = load_script("[\"home\",]");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().rfind("the script is not valid JSON: ", 0), 0u) << bad.error();
+    EXPECT_NE(bad.error().find("line 1"), std::string::npos) << bad.error();
+}
+
 }  // namespace
 }  // namespace kestro
