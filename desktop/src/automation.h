@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kestro/action.h"
@@ -96,5 +97,26 @@ kz::Result<PixelRect, std::string> resolve_region(std::string_view text, const R
 // Figure and Enlarge.
 std::optional<std::string> step_region_name(const Action& action, const RegionMap& regions,
                                             const kz::Result<std::vector<std::string>, std::string>& figure_titles);
+
+// ---- Editing the open page ---------------------------------------------------------
+
+// The value text and unit text of a JSON value as an input takes it: a
+// string that is a number, white space and a rest ("120 ohm") gives the
+// number and the rest; any other string gives itself trimmed and no unit;
+// true and false give their words, a number its JSON text, anything else two
+// empty texts.
+std::pair<std::string, std::string> input_text_from_json(const kz::json::Value& value);
+
+// Sets the input a Set names on the page: the value (and unit) of the action
+// as the input's type takes it. Gives the index of the input set; the caller
+// brings it into view and marks the page edited. "{} has no unit" is given
+// after the value has been stored.
+kz::Result<std::size_t, std::string> set_page_input(CapabilityPage& page, const act::Set& set);
+// Makes the symbol a Find names the one a formula is solved for; gives the
+// index of its input. A procedure's outputs are fixed.
+kz::Result<std::size_t, std::string> find_page_symbol(CapabilityPage& page, std::string_view symbol);
+
+// The figure after (or before) index i of n, wrapping around; n is at least 1.
+std::size_t step_figure_index(std::size_t i, std::size_t n, bool forward);
 
 }  // namespace kestro

@@ -203,5 +203,109 @@ TEST(Regions, TargetOfEachAction) {
     EXPECT_EQ(step_region_name(act::Figure{ItemRef::number(2)}, regions, no_page), std::nullopt);
 }
 
+TEST(PageEdits, InputTextFromJson) {
+    using Pair = std::pair<std::string, std::string>;
+    const auto of = [](const char* json) { return input_text_from_json(kz::json::parse(json).value()); };
+    EXPECT_EQ(of(R"(" 120 ohm ")"), (Pair{"120", "ohm"}));
+    EXPECT_EQ(of(R"("-1.5e-3  k ohm")"), (Pair{"-1.5e-3", "k ohm"}));
+    EXPECT_EQ(of(R"("+2e ohm")"), (Pair{"+2e ohm", ""}));
+    EXPECT_EQ(of(R"("120ohm")"), (Pair{"120ohm", ""}));
+    EXPECT_EQ(of(R"("120 ")"), (Pair{"120", ""}));
+    EXPECT_EQ(of(R"(". ohm")"), (Pair{". ohm", ""}));
+    EXPECT_EQ(of("true"), (Pair{"true", ""}));
+    EXPECT_EQ(of("1.50"), (Pair{"1.50", ""}));
+    EXPECT_EQ(of("null"), (Pair{"", ""}));
+}
+
+// A page with a resistance (unit ohm), a unitless gain, a choice, a boolean
+// and a required choice.
+CapabilityPage bench_page() {
+    CapabilityPage page;
+    const auto add = [&](std::string symbol, std::string si_unit, std::string type, std::vector<std::string> choices,
+                         bool required) {
+        PageInput input;
+        input.symbol = std::move(symbol);
+        input.si_unit = si_unit;
+        input.unit = si_unit;
+        input.type = std::move(type);
+        input.choices = std::move(choices);
+        input.value = "1";
+        input.required = required;
+        page.inputs.push_back(std::move(input));
+    };
+    add("R1", "ohm", "number", {}, true);
+    add("beta", "1", "number", {}, true);
+    add("mode", "", "choice", {"Active", "Saturated"}, false);
+    add("filter", "", "boolean", {}, false);
+    add("sense", "", "choice", {"Clockwise", "Counter"}, true);
+    return page;
+}
+
+TEST(PageEdits, SetByInputType) {
+    struct Case {
+        act::Set set;
+        std::string symbol;
+        std::string value;
+        std::string unit;
+        std::string message;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {{"r1", "120 ohm", std::nullopt}, "R1", "120", "ohm", ""},
+        {{"R1", " 2.2 ", std::nullopt}, "R1", "2.2", "ohm", ""},
+        {{"R1", "4", " kohm "}, "R1", "4", "kohm", ""},
+        {{"beta", "120 ohm", std::nullopt}, "beta", "120 ohm", "1", ""},
+        {{"beta", "5", "m"}, "beta", "5", "1", "beta has no unit"},
+        {{"MODE", "saturated", std::nullopt}, "mode", "Saturated", "", ""},
+        {{"mode", "DEFAULT", std::nullopt}, "mode", "", "", ""},
+        {{"mode", "off", "V"}, "mode", "1", "", "mode is one of: Active, Saturated"},
+        {{"filter", "TRUE", std::nullopt}, "filter", "true", "", ""},
+        {{"filter", "yes", std::nullopt}, "filter", "1", "", "filter is one of: true, false"},
+        {{"sense", "Default", std::nullopt}, "sense", "1", "", "sense is one of: Clockwise, Counter"},
+        {{"Q", "1", std::nullopt}, "", "", "", "the open capability has no input \"Q\""},
+    };
+    for (const Case& c : cases) {
+        CapabilityPage page = bench_page();
+        const auto result = set_page_input(page, c.set);
+        if (c.message.empty()) {
+            ASSERT_TRUE(result.ok()) << action_to_text(c.set) << ": " << result.error();
+        } else {
+            ASSERT_FALSE(result.ok()) << action_to_text(c.set);
+            EXPECT_EQ(result.error(), c.message);
+        }
+        if (c.symbol.empty()) continue;
+        const PageInput* input = nullptr;
+        for (const PageInput& in : page.inputs)
+            if (in.symbol == c.symbol) input = &in;
+        ASSERT_NE(input, nullptr);
+        // A refused unit leaves the new value shown.
+        EXPECT_EQ(input->value, c.value) << action_to_text(c.set);
+        EXPECT_EQ(input->unit, c.unit) << action_to_text(c.set);
+    }
+    CapabilityPage solving = bench_page();
+    solving.target = "R1";
+    EXPECT_EQ(set_page_input(solving, {"R1", "3", std::nullopt}).error(), "the open capability has no input \"R1\"");
+}
+
+TEST(PageEdits, FindAndFigureSteps) {
+    CapabilityPage formula = bench_page();
+    formula.is_relation = true;
+    formula.target = "R1";
+    EXPECT_EQ(find_page_symbol(formula, "r1").value(), 0u);
+    EXPECT_EQ(find_page_symbol(formula, "BETA").value(), 1u);
+    EXPECT_EQ(formula.target, "beta");
+    EXPECT_EQ(find_page_symbol(formula, "x").error(), "the formula has no symbol \"x\"");
+    const std::optional<CapabilityPage> procedure = load_capability_page("ctrl_lag_design");
+    ASSERT_TRUE(procedure.has_value());
+    CapabilityPage page = *procedure;
+    ASSERT_FALSE(page.inputs.empty());
+    EXPECT_EQ(find_page_symbol(page, page.inputs[0].symbol).error(),
+              "this capability is a procedure: its outputs are fixed (find is for a formula)");
+    EXPECT_EQ(page.target, procedure->target);
+
+    EXPECT_EQ(step_figure_index(2, 3, true), 0u);
+    EXPECT_EQ(step_figure_index(0, 3, false), 2u);
+    EXPECT_EQ(step_figure_index(0, 1, true), 0u);
+}
+
 }  // namespace
 }  // namespace kestro
