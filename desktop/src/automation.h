@@ -91,6 +91,11 @@ std::vector<float> parse_region_xywh(std::string_view text);
 kz::Result<PixelRect, std::string> resolve_region(std::string_view text, const RegionMap& regions, std::uint32_t width,
                                                   std::uint32_t height, float scale);
 
+// The window's size in pixels from its size in points and the scale (pixels
+// per point): each side rounded half away from zero, saturated to the
+// unsigned 32-bit range (NaN and negative sides give 0).
+std::pair<std::uint32_t, std::uint32_t> window_pixels(float width, float height, float scale);
+
 // The region an action targets when that region was recorded in the last
 // frame: its button, box, row or tab. `figure_titles` are the titles of the
 // open page's figures (or the message why there are none), matched for

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,14 @@ TEST(Regions, ResolveRegion) {
     }
     EXPECT_EQ(resolve_region("x", {}, 800, 600, 1).error(),
               "no region \"x\" on screen: give x,y,w,h in pixels or one of ");
+}
+
+TEST(Regions, WindowPixels) {
+    using Size = std::pair<std::uint32_t, std::uint32_t>;
+    EXPECT_EQ(window_pixels(1320, 860, 1), (Size{1320, 860}));
+    EXPECT_EQ(window_pixels(640.25f, 480.75f, 2), (Size{1281, 962}));
+    EXPECT_EQ(window_pixels(100.5f, 0.25f, 1), (Size{101, 0}));
+    EXPECT_EQ(window_pixels(std::nanf(""), -5, 1), (Size{0, 0}));
 }
 
 TEST(Regions, TargetOfEachAction) {

@@ -150,6 +150,10 @@ kz::Result<PixelRect, std::string> resolve_region(std::string_view text, const R
     return rect;
 }
 
+std::pair<std::uint32_t, std::uint32_t> window_pixels(float width, float height, float scale) {
+    return {saturate(std::round(width * scale), 0), saturate(std::round(height * scale), 0)};
+}
+
 std::optional<std::string> step_region_name(const Action& action, const RegionMap& regions,
                                             const kz::Result<std::vector<std::string>, std::string>& figure_titles) {
     std::optional<std::string> name = candidate(action, regions, figure_titles);
