@@ -496,8 +496,9 @@ TEST(ScreenView, RefreshRerunsOnlyADirtyView) {
     EXPECT_NE(view.figures, (std::vector<std::string>{"from the report"}));
 }
 
-// Needs the figure chooser: until it draws figures, every run has none.
-TEST(ScreenView, DISABLED_RefreshAfterOpenAndSetListsTheNewFigureTitles) {
+// An Open and a Set of the real capability, then a refresh: the view lists
+// the titles of the rerun's figures.
+TEST(ScreenView, RefreshAfterOpenAndSetListsTheNewFigureTitles) {
     ScreenView view = screen_view_from_report(home_report());
     apply_to_screen_view(view, act::Open{"control_systems", "ctrl_lag_design"});
     apply_to_screen_view(view, set("beta", "20"));

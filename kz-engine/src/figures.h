@@ -63,9 +63,11 @@ std::optional<CachedRun> cached_run(const json::Value& request);
 // The figure list of a solved request: `request_text` is the request's JSON
 // text (members "key", "inputs", "target", optionally "budget", "ms" and
 // "clock"); the result is the JSON text of an array of figure objects
-// ("slug", "kind", "title", "svg", "caption"). Never fails: a request that
-// cannot be drawn gives "[]". The chooser is not built yet, so every request
-// gives "[]" for now.
+// ("slug", "kind", "title", "svg", "caption"): at most four of the model's
+// own figures, then at most four of the chooser's (kz/figures/chooser.h).
+// The thread's cached run of the same request is used instead of running
+// the capability again. Never fails: a request that cannot be drawn gives
+// "[]".
 std::string figures_json(const Model& model, std::string_view request_text);
 
 }  // namespace kz

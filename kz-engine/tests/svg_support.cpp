@@ -105,6 +105,23 @@ bool has_non_finite(std::string_view value) {
     return false;
 }
 
+// The part of an attribute value that may hold numbers: names (ids, the
+// references to them and classes) are left out, so an id made from a key
+// such as "ctrl_hinf_norm" is not taken for an infinity.
+std::string numeric_part(std::string_view key, std::string_view value) {
+    if (key == "id" || key == "class" || key.substr(0, 5) == "aria-") return "";
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t p = value.find("url(#"); p != std::string_view::npos; p = value.find("url(#", pos)) {
+        out.append(value.substr(pos, p - pos));
+        const std::size_t close = value.find(')', p);
+        if (close == std::string_view::npos) return out;
+        pos = close + 1;
+    }
+    out.append(value.substr(pos));
+    return out;
+}
+
 struct Walk {
     std::set<std::string> classes = stylesheet_classes();
     std::set<std::string> ids;
@@ -130,7 +147,7 @@ struct Walk {
             }
             if (value.find("CLIPID") != std::string::npos)
                 problems.push_back("<" + name + " " + key + "> still holds CLIPID");
-            if (has_non_finite(value))
+            if (has_non_finite(numeric_part(key, value)))
                 problems.push_back("<" + name + " " + key + "=\"" + value + "\"> holds a non-finite number");
             for (std::size_t p = value.find("url(#"); p != std::string::npos; p = value.find("url(#", p + 1)) {
                 const std::size_t close = value.find(')', p);

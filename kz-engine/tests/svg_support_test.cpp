@@ -31,6 +31,15 @@ std::string good_figure() {
 
 TEST(FigureChecker, PassesAFramedFigure) { EXPECT_EQ(figure_problems(good_figure()), ""); }
 
+TEST(FigureChecker, NamesThatSpellInfAreNoNumbers) {
+    // Ids, their references and the aria links are names, whatever letters they hold.
+    std::string svg = good_figure();
+    for (std::size_t at; (at = svg.find("kzm-resonance-info")) != std::string::npos;)
+        svg.replace(at, 18, "kzr-ctrl-hinf-norm-2");
+    EXPECT_EQ(figure_problems(svg), "");
+    EXPECT_NE(figure_problems(replaced(svg, "L504.0,", "Linf,")).find("non-finite"), std::string::npos);
+}
+
 TEST(FigureChecker, CatchesEachFault) {
     const std::string good = good_figure();
     const std::string id = "kzm-resonance-info";

@@ -1,0 +1,98 @@
+// The figures of every procedure's structured example through the engine's
+// figure request on the control model: each figure a well-formed document
+// that renders, slugs unique within an answer.
+#include <set>
+#include <string>
+
+#include "ctrl/lib.h"
+#include "kz/figures.h"
+#include "kz/figures/chooser.h"
+#include "kz/json.h"
+#include "kz/py.h"
+#include "procedure_requests.h"
+#include "svg_support.h"
+
+namespace {
+
+using kz::json::Value;
+
+Value parsed(const std::string& text) {
+    auto r = kz::json::parse(text);
+    EXPECT_TRUE(r.ok()) << text;
+    return r.ok() ? r.value() : Value();
+}
+
+// Runs the request as the desktop's request runner does and leaves it in the
+// thread's run cache.
+kz::Answer run_and_remember(const Value& request) {
+    const kz::FigureRequest r = kz::read_figure_request(request);
+    const std::uint64_t before = kz::WorkBudget::used();
+    kz::Answer answer = kz::run_capability(ctrl::control_model(), r.key, r.inputs, r.target);
+    kz::remember_run(request, answer, kz::WorkBudget::used() - before);
+    return answer;
+}
+
+TEST(AnswerFigures, EveryStructuredExampleGetsDrawableFigures) {
+    const kz::Model& model = ctrl::control_model();
+    std::size_t with_figures = 0;
+    for (const kz::ProcedureSpec& p : model.procedures) {
+        const std::optional<std::string> example = ctrl_test::example_request(p.structured_example);
+        ASSERT_TRUE(example) << p.key;
+        Value request = parsed(*example);
+        // Without the clock, and a budget of runs that keeps the sanitizer build quick.
+        request.set("clock", Value::boolean(false));
+        request.set("budget", Value::integer(30));
+        ASSERT_EQ(run_and_remember(request).outcome, "SOLVED") << p.key;
+
+        const Value list = parsed(kz::figures_json(model, kz::json::write(request)));
+        ASSERT_TRUE(list.is_array()) << p.key;
+        EXPECT_LE(list.items().size(), 8u) << p.key;
+        std::set<std::string> slugs;
+        for (const Value& f : list.items()) {
+            ASSERT_TRUE(f.is_object());
+            ASSERT_EQ(f.members().size(), 5u);
+            const char* names[] = {"slug", "kind", "title", "svg", "caption"};
+            for (std::size_t i = 0; i < 5; ++i) {
+                EXPECT_EQ(f.members()[i].first, names[i]) << p.key;
+                ASSERT_TRUE(f.members()[i].second.is_string()) << p.key;
+            }
+            const std::string& slug = f.find("slug")->as_string();
+            EXPECT_TRUE(slugs.insert(slug).second) << p.key << ": slug " << slug << " twice";
+            const std::string& svg = f.find("svg")->as_string();
+            EXPECT_EQ(kz::test_svg::figure_problems(svg), "") << p.key << " " << slug;
+            EXPECT_TRUE(kz::test_svg::rasterize_figure(svg, 1.0f)) << p.key << " " << slug;
+        }
+        if (!list.items().empty()) ++with_figures;
+    }
+    EXPECT_GT(with_figures, 0u);
+}
+
+TEST(AnswerFigures, TransferFunctionValueGetsLiveSweeps) {
+    const kz::Model& model = ctrl::control_model();
+    const std::string text =
+        R"({"key":"ctrl_tf_evaluate","inputs":{"num":"1","den":"1, 1","s_re":"0","s_im":"1"},"target":null,)"
+        R"("clock":false})";
+    const Value request = parsed(text);
+    ASSERT_EQ(run_and_remember(request).outcome, "SOLVED");
+
+    kz::ChooserRecord record;
+    const kz::FigureRequest r = kz::read_figure_request(request);
+    const std::vector<kz::Figure> figures =
+        kz::choose_figures(model, r.key, r.inputs, r.target, r.budget, r.ms, kz::cached_run(request), r.clock, &record);
+    std::size_t live = 0;
+    for (const kz::Figure& f : figures) {
+        if (f.slug.rfind("ctrl-tf-evaluate-live-", 0) != 0) continue;
+        ++live;
+        EXPECT_EQ(f.slug, "ctrl-tf-evaluate-live-" + std::to_string(live));
+        EXPECT_NE(f.svg.find("id=\"kzr-ctrl-tf-evaluate-" + std::to_string(live) + "-t\""), std::string::npos);
+        EXPECT_NE(f.svg.find("viewBox=\"0 0 520 340\""), std::string::npos);
+        EXPECT_TRUE(f.kind == "curve" || f.kind == "sensitivity") << f.kind;
+    }
+    EXPECT_GE(live, 1u);
+    EXPECT_LE(record.own_runs, 120u);  // no budget, no clock: the default limit
+
+    // The same request through the entry gives the same list.
+    EXPECT_EQ(kz::figures_json(model, text), kz::figure_list_json(figures));
+}
+
+}  // namespace
