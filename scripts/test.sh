@@ -35,11 +35,31 @@ jobs="$(nproc)"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export ASAN_OPTIONS="detect_leaks=1"
 
-# The tests of the window will need an X server. One shared Xvfb is started
-# here, before the first build's tests, and stopped when the script exits
-# (one `Xvfb -displayfd` for every test process, DISPLAY exported; a server per
-# test races under ctest -j). Nothing needs it yet.
-start_shared_display() { :; }
+# The tests of the window need an X server: one shared Xvfb for every test
+# process (a server per test races under ctest -j), started before the first
+# build's tests and stopped when the script exits. Xvfb picks a free display
+# number and writes it to the descriptor given with -displayfd. Mesa's
+# software drivers draw without a GPU. Mesa's GL leaks by design, so the
+# sanitizer build does not count leaks in the tests that open windows.
+# -noreset: by default the server resets whenever its last client leaves, and
+# a window that connects during the reset fails to open its display.
+start_shared_display() {
+  local fifo display
+  fifo="$(mktemp -u)"
+  mkfifo "$fifo" || return 1
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill "$xvfb_pid" 2>/dev/null' EXIT
+  if ! read -r -t 20 display <"$fifo"; then
+    rm -f "$fifo"
+    echo "test: Xvfb did not start" >&2
+    return 1
+  fi
+  rm -f "$fifo"
+  export DISPLAY=":$display"
+  unset WAYLAND_DISPLAY
+  echo "test: Xvfb on $DISPLAY"
+}
 
 summary=()
 failed=0
@@ -86,7 +106,7 @@ format_check() {
   git -C "$root" ls-files -z -- '*.cpp' '*.h' | (cd "$root" && xargs -0 "$tool" --dry-run --Werror)
 }
 
-start_shared_display
+start_shared_display || exit 1
 stage gcc build_and_test build g++
 if [ "$quick" -eq 0 ]; then
   stage asan build_and_test build-asan g++ -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON

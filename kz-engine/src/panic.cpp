@@ -17,6 +17,8 @@ HookSlot& hook_slot() {
     return slot;
 }
 
+thread_local SourceLocation current_location;
+
 }  // namespace
 
 void default_panic_hook(std::string_view message) {
@@ -34,7 +36,10 @@ PanicHook set_panic_hook(PanicHook hook) {
     return previous;
 }
 
-void panic(std::string_view message) {
+SourceLocation panic_location() { return current_location; }
+
+void panic(std::string_view message, const char* file, unsigned line, unsigned column) {
+    current_location = SourceLocation{file, line, column};
     PanicHook hook;
     {
         HookSlot& slot = hook_slot();

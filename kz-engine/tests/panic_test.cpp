@@ -52,6 +52,23 @@ TEST(Panic, IsThrownAfterTheHookAndCanBeCaught) {
     kz::set_panic_hook({});
 }
 
+// Panics from a known line of this file.
+constexpr unsigned kPanicLine = __LINE__ + 1;
+[[noreturn]] void panic_at_known_line() { kz::panic("broken"); }
+
+TEST(Panic, TheHookReadsTheCallersLocation) {
+    std::string file;
+    unsigned line = 0;
+    const kz::PanicHook previous = kz::set_panic_hook([&](std::string_view) {
+        file = kz::panic_location().file;
+        line = kz::panic_location().line;
+    });
+    EXPECT_THROW(panic_at_known_line(), kz::Panic);
+    kz::set_panic_hook(previous);
+    EXPECT_TRUE(file.ends_with("panic_test.cpp")) << file;
+    EXPECT_EQ(line, kPanicLine);
+}
+
 TEST(PanicDeathTest, ReadingTheOtherSideOfAResultIsADefect) {
     const kz::Result<int> error = kz::value_error("no");
     const kz::Result<int> value = 1;

@@ -1,0 +1,456 @@
+// The program's start and its window: the command-line readers, the headless
+// relaunch, the log, crash reports, the renderer choice with its fallback, the
+// window shell on GLFW with its two OpenGL renderers, the window's style and
+// theme, the application state and the per-frame update with its panels.
+//
+// Everything that touches the application state or the GUI toolkit runs on
+// the window thread. The log and the crash reports may be written from any
+// thread; the current-renderer cell and the exit status cell are shared.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imgui.h"
+#include "kestro/action.h"
+#include "kz/panic.h"
+
+namespace kestro {
+
+// ---- Command line ------------------------------------------------------------
+
+// The process arguments without the program name, in the order given.
+using Args = std::vector<std::string>;
+
+// The argument after the first argument equal to `name`; nothing when there
+// is none or the name is the last argument.
+std::optional<std::string> option_value(const Args& args, std::string_view name);
+// True when any argument equals `flag` exactly.
+bool has_flag(const Args& args, std::string_view flag);
+// Every argument that directly follows an "--only", in order.
+std::vector<std::string> only_values(const Args& args);
+// The arguments without every "--headless", order kept.
+Args args_without_headless(const Args& args);
+
+// The settings of a command-line recording to `file`: frames per second from
+// "--fps" (a whole number from 1 to 120, else 30), keep-frames when
+// "--frames" is present.
+RecordSettings record_settings_from_args(const Args& args, std::string file);
+// "W x H": split at the first "x" or "X", both sides trimmed and read as
+// floats; no range check.
+std::optional<std::pair<float, float>> parse_size_arg(std::string_view text);
+// The whole text, untrimmed, read as a float; the caller checks the range.
+std::optional<float> parse_scale_arg(std::string_view text);
+// An unsigned decimal number with an optional leading "+".
+std::optional<std::size_t> parse_count_arg(std::string_view text);
+// The output folders when "--out" is absent: "course" for a course, "." for
+// every other run.
+std::string default_course_out();
+std::string default_window_out();
+// The program run under xvfb-run when the running executable's path is unknown.
+std::string fallback_exe_name();
+// The path of the running executable, or fallback_exe_name().
+std::string relaunch_program_path();
+
+// The version line and the six lines of the usage text.
+std::string version_line();
+std::string usage_text();
+
+// The arguments of the headless relaunch: xvfb-run's own, the program, then
+// the arguments without "--headless".
+std::vector<std::string> relaunch_arguments(const std::string& program, const Args& args);
+// Returns when DISPLAY or WAYLAND_DISPLAY is set (to anything); otherwise
+// runs the program again under xvfb-run and ends the process with the child's
+// status (1 when a signal ended it, 2 when xvfb-run cannot start).
+void relaunch_headless(const Args& args);
+
+// What a window run hands on to the window start and the application.
+struct RunPlan {
+    enum class Kind : std::uint8_t { none, control, script };
+    Kind kind = Kind::none;
+    std::string out;
+    // The script of a script plan.
+    std::optional<Script> script;
+};
+
+struct LaunchSettings {
+    RunPlan plan;
+    std::optional<std::pair<float, float>> size;
+    std::optional<float> scale;
+    std::optional<std::string> theme;
+    std::optional<std::string> renderer;
+    std::optional<std::string> open;
+    std::optional<std::string> ask;
+    std::optional<std::size_t> enlarge;
+};
+
+// The process exit status of a window run: 0 at start, set to 1 for a script
+// plan and to the script's final status by the automation.
+std::atomic<std::int32_t>& exit_status_cell();
+
+// ---- Log and crash reports ---------------------------------------------------------
+
+// The per-user data folder ("kestro" under XDG_DATA_HOME, else under
+// HOME/.local/share, else in the temporary folder), worked out once and
+// created when missing.
+const std::string& app_data_folder();
+
+// "YYYY-MM-DD hh:mm:ss UTC" of a count of seconds since 1970 (negative
+// counts as 0), and of the current time.
+std::string timestamp_of(std::int64_t seconds);
+std::string utc_timestamp();
+
+// The log's size limit: a larger file is deleted before the next line.
+inline constexpr std::uintmax_t kLogLimit = 262144;
+// Appends "{timestamp} {message}\n" to the log file at `path` in one write,
+// first deleting a file larger than kLogLimit; every failure is ignored.
+void append_log_at(const std::string& path, std::string_view message);
+// The same for "kestro.log" in the data folder.
+void append_log(std::string_view message);
+
+// The calling thread's name in crash reports: the name it was given, else
+// "main" on the process's main thread and "unnamed" on any other.
+void set_thread_name(std::string name);
+std::string thread_name();
+
+// One panic as the crash report describes it.
+struct PanicInfo {
+    std::string message;
+    kz::SourceLocation location;
+    std::string thread;
+    std::string backtrace;
+};
+
+// The backtrace of the calling thread, one frame per line.
+std::string capture_backtrace();
+// "file:line:column".
+std::string location_text(const kz::SourceLocation& where);
+// The report's text: header (name, version, system, renderer, time) and body.
+std::string crash_report_text(const PanicInfo& info, std::string_view renderer, std::string_view time);
+// "crash-{14 digits of the time stamp}.log".
+std::string crash_file_name(std::string_view timestamp);
+// Writes the report into `folder` and, when it was written, appends the log
+// line "panic in thread {}: {} ({}); report {}" to the log file `log_path`.
+// Returns the report's path, or nothing when it could not be written.
+std::optional<std::string> write_crash_report_in(const std::string& folder, const std::string& log_path,
+                                                 const PanicInfo& info);
+// The report of a panic in the data folder.
+void write_crash_report(const PanicInfo& info);
+// Makes every panic write a crash report and its log line before the standard
+// panic message.
+void install_panic_hook();
+
+// ---- Renderers -----------------------------------------------------------------
+
+// The renderer of one window attempt: dx12 and vulkan are named for their
+// places in the order but cannot start here; gl is OpenGL ES 3 through EGL
+// with the program's own renderer; glow is desktop OpenGL 3.3 with the
+// toolkit's OpenGL back end.
+enum class RendererKind : std::uint8_t { dx12 = 0, vulkan = 1, gl = 2, glow = 3, none = 255 };
+
+// The short name ("dx12", "vulkan", "gl", "glow"; empty for none), used in the
+// log, and the display name ("Direct3D 12", "Vulkan", "OpenGL ES", "OpenGL",
+// "none"), used in crash reports.
+std::string_view short_name(RendererKind kind);
+std::string_view display_name(RendererKind kind);
+// Trimmed and ASCII-lower-cased, compared whole: "dx12", "d3d12", "directx";
+// "vk", "vulkan"; "gl", "gles", "gles3"; "opengl", "glow".
+std::optional<RendererKind> parse_renderer_name(std::string_view text);
+// The renderers named on the "avoid=" lines of a renderer file's text.
+std::vector<RendererKind> read_avoid_list(std::string_view text);
+
+// The order of attempts: the requested kind, then the defaults (vulkan, gl,
+// glow) without the avoided ones, then the avoided defaults. `reset_file` is
+// set when every default was avoided (the file is then rewritten with one
+// empty "avoid=" line).
+struct RendererOrder {
+    std::vector<RendererKind> kinds;
+    bool reset_file = false;
+};
+RendererOrder renderer_order(std::optional<RendererKind> requested, const std::vector<RendererKind>& avoid);
+// The requested kind: the settings' renderer text when present (an unreadable
+// one requests nothing), else KESTRO_RENDERER.
+std::optional<RendererKind> requested_renderer(const std::optional<std::string>& setting, const char* environment);
+// "renderer.txt" in the data folder.
+std::string renderer_txt_path();
+// Reads the renderer file at `path` and works out the order, rewriting the
+// file when every default is avoided.
+RendererOrder renderer_order_for(const LaunchSettings& settings, const std::string& path);
+
+// The kind being tried or in use, none before the first attempt.
+RendererKind current_renderer();
+void set_current_renderer(RendererKind kind);
+
+// ---- Window shell ----------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// A picture of the window: opaque RGBA, rows top-down.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// One input event of a frame as the window system delivered it. Keys are
+// GLFW key codes; positions are in points.
+struct RawEvent {
+    enum class Kind : std::uint8_t { key, text, pointer_moved, pointer_left, button, scroll, focus, screenshot };
+    Kind kind = Kind::key;
+    int key = 0;
+    int mods = 0;  // GLFW_MOD_* of a key or button event
+    bool down = false;
+    unsigned codepoint = 0;
+    float x = 0;
+    float y = 0;
+    int button = 0;
+    std::shared_ptr<const Image> image;
+};
+
+// Events as the window system's callbacks (and tests) make them.
+RawEvent key_event(int key, bool down, int mods = 0);
+RawEvent text_event(unsigned codepoint);
+RawEvent pointer_event(float x, float y);
+RawEvent pointer_left_event();
+RawEvent button_event(int button, bool down, int mods = 0);
+RawEvent scroll_event(float x, float y);
+RawEvent focus_event(bool focused);
+RawEvent screenshot_event(std::shared_ptr<const Image> image);
+
+// The raw input of one frame, filled by the window system's callbacks and
+// filtered by raw_input_hook before the toolkit sees it.
+struct RawInput {
+    std::vector<RawEvent> events;
+    bool alt = false;
+    bool ctrl = false;
+    bool shift = false;
+    bool super = false;
+    std::vector<std::string> hovered_files;
+    std::vector<std::string> dropped_files;
+};
+
+// What the application asks of the window shell. Repaint requests may come
+// from any thread; everything else from the window thread.
+class Shell {
+public:
+    virtual ~Shell() = default;
+    virtual void request_repaint() = 0;
+    virtual void request_repaint_after(Clock::duration delay) = 0;
+    // The picture of the next finished frame arrives as a screenshot event
+    // of the frame after it.
+    virtual void request_screenshot() = 0;
+    virtual void close() = 0;
+    virtual void set_inner_size(float width, float height) = 0;
+    virtual void set_clipboard(const std::string& text) = 0;
+    virtual void set_hand_cursor() = 0;
+    virtual float pixels_per_point() const = 0;
+    // A repaint request that any thread may call at any time, also after the
+    // window has closed (it then does nothing).
+    virtual std::function<void()> repaint_handle() = 0;
+    // A texture of the renderer made from straight-alpha RGBA (the toolkit
+    // blends straight alpha, so the pixels go up as they are), with linear
+    // filtering, clamped edges and no mipmaps; nothing when the image's data
+    // does not hold width x height x 4 bytes. Dropping the last handle frees it.
+    virtual std::shared_ptr<const class Texture> make_texture(const Image& image) = 0;
+};
+
+// A texture of the window's renderer, drawn with ImGui::Image(id(), ...).
+class Texture {
+public:
+    virtual ~Texture() = default;
+    virtual ImTextureID id() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+};
+
+// Makes the texture of a figure image under its name (the name identifies it
+// in logs and tests; the renderer keeps no table of names).
+std::shared_ptr<const Texture> upload_figure_textures(Shell& shell, const std::string& name, const Image& image);
+
+// The inner size of the window: 1320 by 860 points without a size, or when
+// a side is not finite or not positive; otherwise clamped to 640x480 .. 7680x4320.
+std::pair<float, float> window_size(const std::optional<std::pair<float, float>>& size);
+
+// ---- Style and theme -------------------------------------------------------------
+
+struct Palette {
+    bool dark = false;
+    ImU32 panel, faint, surface, field, hover, line, text, text_weak, text_faint, accent, accent_soft, good, bad,
+        bad_soft;
+};
+
+Palette palette(bool dark);
+// Every channel of `color`, alpha included, times f, rounded and kept in 0..255.
+ImU32 scaled(ImU32 color, float f);
+// The shared text sizes and spacing.
+void apply_text_styles(ImGuiStyle& style);
+// The dark or light appearance, then the text styles.
+void apply_theme(bool dark);
+
+bool chip_button(const Palette& palette, const char* text, bool selected, Shell* shell = nullptr);
+void section_label(ImU32 color, const char* text);
+bool outline_button(ImU32 border, ImU32 text_color, const char* text);
+bool primary_button(const Palette& palette, const char* text, float width, float height, bool enabled,
+                    Shell* shell = nullptr);
+
+// ---- Application state ---------------------------------------------------------------
+
+// A rectangle in window points.
+struct Rect {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+// One row shown by a list of the frame.
+struct ItemRow {
+    std::string text;
+    std::optional<std::string> action;
+    std::string kind;
+    bool selected = false;
+    bool expanded = false;
+    bool listed = true;
+};
+
+// What one frame showed, read by the next.
+struct WindowState {
+    std::vector<ItemRow> items;
+    std::map<std::string, float> scroll_offsets;
+    std::string layout;
+    std::map<std::string, Rect> regions;
+    bool one_at_a_time = false;
+};
+
+struct ScrollRequest {
+    std::string area;
+    std::uint8_t kind = 0;  // 0 by an amount, 1 to the top, 2 to the bottom
+    float amount = 0;
+};
+
+enum class NavSetting : std::uint8_t { automatic, hidden, shown };
+
+// What the central area shows.
+struct View {
+    enum class Kind : std::uint8_t { home, model };
+    Kind kind = Kind::home;
+    std::string model;
+};
+
+// The state of the window, touched only on the window thread.
+struct DesktopApp {
+    std::optional<std::size_t> history_cursor;
+    std::optional<std::size_t> enlarged;
+    std::optional<std::size_t> pending_enlarge;
+    View view;
+    std::string search_text;
+    std::string question;
+    std::vector<std::string> history;
+    std::string asked_question;
+    std::vector<Action> ui_actions;
+    WindowState window_state;
+    WindowState last_window_state;
+    std::optional<ScrollRequest> scroll_request;
+    bool input_locked = false;
+    std::optional<std::string> focus_input;
+    std::optional<std::pair<std::string, std::string>> reading_capability;
+    std::pair<std::string, std::string> last_opened{"control_systems", ""};
+    std::optional<Clock::time_point> last_edit;
+    std::size_t search_cursor = 0;
+    std::uint64_t question_generation = 0;
+    std::uint64_t compute_generation = 0;
+    bool dark_theme = true;
+    bool focus_search = false;
+    bool focus_ask = false;
+    bool reading_in_flight = false;
+    bool about_open = false;
+    NavSetting nav_override = NavSetting::automatic;
+    RendererKind renderer = RendererKind::none;
+
+    // The window shell of this run.
+    Shell* shell = nullptr;
+    // The navigation panel's slide: the fraction shown (below 0 before the
+    // first frame) and its width; the ask row's height of the last frame.
+    float nav_fraction = -1;
+    float nav_width = 280;
+    float ask_row_height = 60;
+    // Whether the ask box's text field had the keyboard focus in the last frame.
+    bool ask_box_focused = false;
+    // The interface scale: points per window point.
+    float zoom = 1.0f;
+    bool animations_frozen = false;
+    Clock::time_point last_frame{};
+};
+
+// Sets up the toolkit's context (fonts, zoom, theme and style), logs the
+// window's opening, runs the crash test and builds the state.
+DesktopApp create_app(const LaunchSettings& settings, RendererKind renderer, Shell& shell);
+
+// ---- Per-frame update -------------------------------------------------------------------
+
+// The shortcuts taken out of one frame's input before the toolkit sees it.
+struct FrameKeys {
+    bool ctrl_k = false;
+    bool ctrl_l = false;
+    bool ctrl_enter = false;
+    bool enter = false;
+    // Enter taken by the ask box.
+    bool ask_enter = false;
+};
+
+// While input is locked: every event but screenshots dropped, the pointer
+// left, modifiers and files cleared.
+void raw_input_hook(const DesktopApp& app, RawInput& input);
+// Takes Ctrl+K, Ctrl+L and Ctrl+Enter out of the input; notes plain Enter.
+FrameKeys take_shortcuts(RawInput& input);
+// The ask box's own keys, taken out of the input only while its text field
+// has the focus: Enter without Shift, Ctrl or Super (the result), Up and Down
+// through the history of questions.
+bool take_ask_box_keys(DesktopApp& app, RawInput& input);
+// Queues Ask with the untrimmed question when Enter was taken and the question
+// is not blank.
+void queue_question(DesktopApp& app, bool enter);
+// The toolkit's named keys as GLFW key codes, which the input carries.
+void map_keys(ImGuiIO& io);
+// Hands the frame's input to the toolkit.
+void feed_input(const RawInput& input, ImGuiIO& io);
+// One frame: input hook, shortcuts, the toolkit's input, NewFrame,
+// app_update and Render. The draw data is then ImGui::GetDrawData().
+void run_frame(DesktopApp& app, RawInput input, Clock::time_point now);
+void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now);
+
+// The area's requested offset, consuming a pending request that names it.
+std::optional<float> apply_scroll_request(DesktopApp& app, std::string_view area);
+void remember_scroll_offset(DesktopApp& app, std::string_view area, float offset);
+// Records a region clipped to the screen when the clipped rectangle is not empty.
+void record_region(WindowState& state, const std::string& name, Rect rect, Rect screen);
+
+// A window over a backdrop that covers the screen: centred, framed with
+// `fill`, a 1-point `border`, `padding` on every side and corner radius
+// `radius`, its content drawn by `content` (true when its own close control
+// was used). Records the window's rectangle in `rect`. True when it should
+// close: the content's close control, a click on the backdrop, or Escape
+// while no popup is open.
+bool modal_window(const char* id, ImU32 backdrop, ImU32 fill, ImU32 border, float padding, float radius,
+                  const std::function<bool()>& content, Rect* rect);
+
+// ---- Window start ----------------------------------------------------------------
+
+// A look at every finished frame (tests of the real window).
+using FrameObserver = std::function<void(DesktopApp&, Shell&, const RawInput&)>;
+
+// Opens the window with the first renderer that starts, logging every attempt,
+// and runs it until it closes. Nothing when a window ran and closed; else the
+// error of the last renderer tried.
+std::optional<std::string> start_gui(const LaunchSettings& settings, const FrameObserver& observer = {});
+
+}  // namespace kestro

@@ -1,0 +1,434 @@
+// The per-frame update: the input filter, the shortcuts, the toolkit's input,
+// the window state of each frame, the debounce and the panels' frames.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "imgui_internal.h"
+#include "kestro/app.h"
+
+namespace kestro {
+
+namespace {
+
+constexpr float kTopBarHeight = 52;
+constexpr float kNavMin = 230;
+constexpr float kNavMax = 440;
+constexpr auto kEditPause = std::chrono::milliseconds(350);
+// The slide of the navigation panel takes the toolkit's usual animation time.
+constexpr float kSlideSeconds = 1.0f / 12.0f;
+
+ImVec4 vec(ImU32 color) { return ImGui::ColorConvertU32ToFloat4(color); }
+
+bool has_ctrl(int mods) { return (mods & (GLFW_MOD_CONTROL | GLFW_MOD_SUPER)) != 0; }
+
+// Margins of a panel frame: left, right, top, bottom.
+struct Margin {
+    float left, right, top, bottom;
+};
+
+// Begins one of the fixed borderless windows that stand for a panel.
+bool begin_panel(const char* name, Rect rect, ImU32 fill, std::optional<ImU32> border, Margin margin) {
+    ImGui::SetNextWindowPos(ImVec2(rect.left, rect.top));
+    ImGui::SetNextWindowSize(ImVec2(std::max(0.0f, rect.right - rect.left), std::max(0.0f, rect.bottom - rect.top)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, border ? 1.0f : 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin.left, margin.top));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(0, 0));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, vec(fill));
+    ImGui::PushStyleColor(ImGuiCol_Border, vec(border.value_or(fill)));
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                       ImGuiWindowFlags_NoFocusOnAppearing;
+    const bool open = ImGui::Begin(name, nullptr, flags);
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(4);
+    return open;
+}
+
+}  // namespace
+
+RawEvent key_event(int key, bool down, int mods) {
+    RawEvent e;
+    e.kind = RawEvent::Kind::key;
+    e.key = key;
+    e.down = down;
+    e.mods = mods;
+    return e;
+}
+RawEvent text_event(unsigned codepoint) {
+    RawEvent e;
+    e.kind = RawEvent::Kind::text;
+    e.codepoint = codepoint;
+    return e;
+}
+RawEvent pointer_event(float x, float y) {
+    RawEvent e;
+    e.kind = RawEvent::Kind::pointer_moved;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+RawEvent pointer_left_event() {
+    RawEvent e;
+    e.kind = RawEvent::Kind::pointer_left;
+    return e;
+}
+RawEvent button_event(int button, bool down, int mods) {
+    RawEvent e;
+    e.kind = RawEvent::Kind::button;
+    e.button = button;
+    e.down = down;
+    e.mods = mods;
+    return e;
+}
+RawEvent scroll_event(float x, float y) {
+    RawEvent e;
+    e.kind = RawEvent::Kind::scroll;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+RawEvent focus_event(bool focused) {
+    RawEvent e;
+    e.kind = RawEvent::Kind::focus;
+    e.down = focused;
+    return e;
+}
+RawEvent screenshot_event(std::shared_ptr<const Image> image) {
+    RawEvent e;
+    e.kind = RawEvent::Kind::screenshot;
+    e.image = std::move(image);
+    return e;
+}
+
+void raw_input_hook(const DesktopApp& app, RawInput& input) {
+    if (!app.input_locked) return;
+    std::erase_if(input.events, [](const RawEvent& e) { return e.kind != RawEvent::Kind::screenshot; });
+    input.events.push_back(pointer_left_event());
+    input.alt = input.ctrl = input.shift = input.super = false;
+    input.hovered_files.clear();
+    input.dropped_files.clear();
+}
+
+FrameKeys take_shortcuts(RawInput& input) {
+    FrameKeys keys;
+    std::erase_if(input.events, [&keys](const RawEvent& e) {
+        if (e.kind != RawEvent::Kind::key || !e.down) return false;
+        const bool enter = e.key == GLFW_KEY_ENTER || e.key == GLFW_KEY_KP_ENTER;
+        if (enter) keys.enter = true;
+        if (!has_ctrl(e.mods)) return false;
+        if (e.key == GLFW_KEY_K) return keys.ctrl_k = true;
+        if (e.key == GLFW_KEY_L) return keys.ctrl_l = true;
+        if (enter) return keys.ctrl_enter = true;
+        return false;
+    });
+    return keys;
+}
+
+bool take_ask_box_keys(DesktopApp& app, RawInput& input) {
+    if (!app.ask_box_focused) return false;
+    bool enter = false;
+    std::erase_if(input.events, [&](const RawEvent& e) {
+        if (e.kind != RawEvent::Kind::key || !e.down) return false;
+        const bool plain = (e.mods & (GLFW_MOD_CONTROL | GLFW_MOD_SUPER)) == 0;
+        if (e.key == GLFW_KEY_ENTER || e.key == GLFW_KEY_KP_ENTER) {
+            // Shift+Enter stays for the text field, which starts a new line.
+            if (!plain || (e.mods & GLFW_MOD_SHIFT) != 0) return false;
+            return enter = true;
+        }
+        if (e.key == GLFW_KEY_UP && plain) {
+            if (app.question.find('\n') != std::string::npos || app.history.empty()) return false;
+            if (!app.question.empty() && !app.history_cursor) return false;
+            const std::size_t at =
+                app.history_cursor ? (*app.history_cursor > 0 ? *app.history_cursor - 1 : 0) : app.history.size() - 1;
+            app.history_cursor = at;
+            app.question = app.history[at];
+            return true;
+        }
+        if (e.key == GLFW_KEY_DOWN && plain && app.history_cursor) {
+            const std::size_t next = *app.history_cursor + 1;
+            if (next < app.history.size()) {
+                app.history_cursor = next;
+                app.question = app.history[next];
+            } else {
+                app.history_cursor.reset();
+                app.question.clear();
+            }
+            return true;
+        }
+        return false;
+    });
+    return enter;
+}
+
+void queue_question(DesktopApp& app, bool enter) {
+    if (!enter) return;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    if (std::all_of(app.question.begin(), app.question.end(), blank)) return;
+    app.ui_actions.push_back(act::Ask{app.question});
+}
+
+void map_keys(ImGuiIO& io) {
+    const int keys[][2] = {
+        {ImGuiKey_Tab, GLFW_KEY_TAB},
+        {ImGuiKey_LeftArrow, GLFW_KEY_LEFT},
+        {ImGuiKey_RightArrow, GLFW_KEY_RIGHT},
+        {ImGuiKey_UpArrow, GLFW_KEY_UP},
+        {ImGuiKey_DownArrow, GLFW_KEY_DOWN},
+        {ImGuiKey_PageUp, GLFW_KEY_PAGE_UP},
+        {ImGuiKey_PageDown, GLFW_KEY_PAGE_DOWN},
+        {ImGuiKey_Home, GLFW_KEY_HOME},
+        {ImGuiKey_End, GLFW_KEY_END},
+        {ImGuiKey_Insert, GLFW_KEY_INSERT},
+        {ImGuiKey_Delete, GLFW_KEY_DELETE},
+        {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE},
+        {ImGuiKey_Space, GLFW_KEY_SPACE},
+        {ImGuiKey_Enter, GLFW_KEY_ENTER},
+        {ImGuiKey_Escape, GLFW_KEY_ESCAPE},
+        {ImGuiKey_KeyPadEnter, GLFW_KEY_KP_ENTER},
+        {ImGuiKey_A, GLFW_KEY_A},
+        {ImGuiKey_C, GLFW_KEY_C},
+        {ImGuiKey_V, GLFW_KEY_V},
+        {ImGuiKey_X, GLFW_KEY_X},
+        {ImGuiKey_Y, GLFW_KEY_Y},
+        {ImGuiKey_Z, GLFW_KEY_Z},
+    };
+    for (const auto& [imgui_key, glfw_key] : keys) io.KeyMap[imgui_key] = glfw_key;
+}
+
+void feed_input(const RawInput& input, ImGuiIO& io) {
+    io.KeyCtrl = input.ctrl;
+    io.KeyShift = input.shift;
+    io.KeyAlt = input.alt;
+    io.KeySuper = input.super;
+    io.MouseWheel = 0;
+    io.MouseWheelH = 0;
+    for (const RawEvent& e : input.events) {
+        switch (e.kind) {
+        case RawEvent::Kind::key:
+            if (e.key >= 0 && e.key < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[e.key] = e.down;
+            break;
+        case RawEvent::Kind::text:
+            if (e.codepoint > 0 && e.codepoint < 0x10000) io.AddInputCharacter(e.codepoint);
+            break;
+        case RawEvent::Kind::pointer_moved: io.MousePos = ImVec2(e.x, e.y); break;
+        case RawEvent::Kind::pointer_left: io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX); break;
+        case RawEvent::Kind::button:
+            if (e.button >= 0 && e.button < IM_ARRAYSIZE(io.MouseDown)) io.MouseDown[e.button] = e.down;
+            break;
+        case RawEvent::Kind::scroll:
+            io.MouseWheelH += e.x;
+            io.MouseWheel += e.y;
+            break;
+        case RawEvent::Kind::focus: io.AddFocusEvent(e.down); break;
+        case RawEvent::Kind::screenshot: break;
+        }
+    }
+}
+
+void record_region(WindowState& state, const std::string& name, Rect rect, Rect screen) {
+    const Rect clipped{std::max(rect.left, screen.left), std::max(rect.top, screen.top),
+                       std::min(rect.right, screen.right), std::min(rect.bottom, screen.bottom)};
+    if (clipped.left < clipped.right && clipped.top < clipped.bottom) state.regions[name] = clipped;
+}
+
+std::optional<float> apply_scroll_request(DesktopApp& app, std::string_view area) {
+    if (!app.scroll_request || app.scroll_request->area != area) return std::nullopt;
+    const ScrollRequest request = std::move(*app.scroll_request);
+    app.scroll_request.reset();
+    switch (request.kind) {
+    case 1: return 0.0f;
+    case 2: return 10000000.0f;
+    default: break;
+    }
+    const auto remembered = app.last_window_state.scroll_offsets.find(request.area);
+    const float from = remembered == app.last_window_state.scroll_offsets.end() ? 0.0f : remembered->second;
+    return std::max(0.0f, from + request.amount);
+}
+
+void remember_scroll_offset(DesktopApp& app, std::string_view area, float offset) {
+    app.window_state.scroll_offsets[std::string(area)] = offset;
+}
+
+void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
+    // 1. Job results: the job channel joins with the job threads.
+    // 2. Window state.
+    app.last_window_state = std::move(app.window_state);
+    app.window_state = WindowState{};
+    // 3. Automation: one step per frame once the automation exists.
+    // 4. Palette.
+    const Palette p = palette(app.dark_theme);
+    // 5. Shortcuts.
+    if (keys.ctrl_k) app.focus_search = true;
+    if (keys.ctrl_l) app.focus_ask = true;
+    // 6. The Compute key applies to a capability page, which the view cannot hold yet.
+    // 7. Debounced computation.
+    if (app.last_edit) {
+        const auto elapsed = now > *app.last_edit ? now - *app.last_edit : Clock::duration::zero();
+        if (elapsed < kEditPause) {
+            if (app.shell != nullptr) app.shell->request_repaint_after(kEditPause - elapsed);
+        } else {
+            app.last_edit.reset();  // the compute job starts here once pages can be opened
+        }
+    }
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const Rect screen{0, 0, display.x, display.y};
+    // 8. Navigation visibility.
+    const bool nav_shown =
+        app.nav_override == NavSetting::shown || (app.nav_override == NavSetting::automatic && screen.right >= 900);
+
+    // 9. Panels. Top bar across the whole width.
+    const Rect top{0, 0, screen.right, std::min(kTopBarHeight, screen.bottom)};
+    if (begin_panel("##top_bar", top, p.faint, p.line, {14, 14, 0, 0})) {
+        // The bar's controls draw here.
+    }
+    ImGui::End();
+    record_region(app.window_state, "top_bar", top, screen);
+
+    // Navigation panel along the left edge, sliding in and out.
+    const float target = nav_shown ? 1.0f : 0.0f;
+    if (app.nav_fraction < 0 || app.animations_frozen) {
+        app.nav_fraction = target;
+    } else if (app.nav_fraction != target) {
+        const float dt = std::clamp(ImGui::GetIO().DeltaTime, 0.0f, 0.1f);
+        const float step = dt / kSlideSeconds;
+        app.nav_fraction = target > app.nav_fraction ? std::min(target, app.nav_fraction + step)
+                                                     : std::max(target, app.nav_fraction - step);
+        if (app.shell != nullptr) app.shell->request_repaint();
+    }
+    float left = 0;
+    if (app.nav_fraction > 0) {
+        const float width = app.nav_fraction * app.nav_width;
+        const Rect nav{0, top.bottom, width, screen.bottom};
+        if (begin_panel("##navigation", nav, p.faint, p.line, {12, 10, 14, 10})) {
+            if (app.nav_fraction >= 1.0f) {
+                // The search field and the model tree draw here.
+            }
+        }
+        ImGui::End();
+        if (app.nav_fraction >= 1.0f) {
+            record_region(app.window_state, "navigation", nav, screen);
+            // The user's splitter on the panel's right edge.
+            if (!app.input_locked) {
+                ImGui::SetNextWindowPos(ImVec2(nav.right - 3, nav.top));
+                ImGui::SetNextWindowSize(ImVec2(6, nav.bottom - nav.top));
+                ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+                ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(0, 0));
+                ImGui::Begin("##navigation_splitter", nullptr,
+                             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
+                ImGui::InvisibleButton("##split", ImVec2(6, std::max(1.0f, nav.bottom - nav.top)));
+                if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+                if (ImGui::IsItemActive())
+                    app.nav_width = std::clamp(app.nav_width + ImGui::GetIO().MouseDelta.x, kNavMin, kNavMax);
+                ImGui::End();
+                ImGui::PopStyleVar(2);
+            }
+        }
+        left = width;
+    }
+
+    // Ask box row along the bottom edge, as high as its content.
+    const float ask_height = std::max(20.0f, app.ask_row_height);
+    const Rect ask{left, std::max(top.bottom, screen.bottom - ask_height), screen.right, screen.bottom};
+    if (begin_panel("##ask_row", ask, p.panel, std::nullopt, {18, 18, 8, 10})) {
+        // The ask box and its button draw here, centred, at most 1040 points wide.
+    }
+    ImGui::End();
+    // The queued question of the ask box's Enter.
+    queue_question(app, keys.ask_enter);
+
+    // Central area in the rest.
+    const Rect content{left, top.bottom, screen.right, ask.top};
+    if (begin_panel("##content", content, p.panel, std::nullopt, {18, 18, 16, 6})) {
+        // The home view, a model overview or a capability page draws here.
+    }
+    ImGui::End();
+    record_region(app.window_state, "content", content, screen);
+
+    // Enlarged figure window: no view holds figures yet.
+    if (app.enlarged) app.enlarged.reset();
+
+    // 8. About window over a backdrop of black at alpha 100; its content
+    // (the program's names, the renderer, the keys) joins with the top bar.
+    if (app.about_open) {
+        Rect about;
+        const bool close = modal_window(
+            "##about", IM_COL32(0, 0, 0, 100), p.surface, p.line, 24, 16, [] { return false; }, &about);
+        record_region(app.window_state, "about", about, screen);
+        if (close) app.ui_actions.push_back(act::Close{});
+    }
+    // 10. Queued actions: taken whole; actions queued while they are applied
+    // wait for the next frame. No widget queues one yet, and the applier of
+    // actions joins with the automation.
+    std::vector<Action> queued = std::move(app.ui_actions);
+    app.ui_actions.clear();
+    if (!queued.empty() && app.shell != nullptr) app.shell->request_repaint();
+}
+
+bool modal_window(const char* id, ImU32 backdrop, ImU32 fill, ImU32 border, float padding, float radius,
+                  const std::function<bool()>& content, Rect* rect) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const std::string backdrop_id = std::string(id) + "_backdrop";
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(display);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(backdrop));
+    ImGui::Begin(backdrop_id.c_str(), nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+    const bool backdrop_clicked = ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(2);
+
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, radius);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding, padding));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(fill));
+    ImGui::PushStyleColor(ImGuiCol_Border, ImGui::ColorConvertU32ToFloat4(border));
+    ImGui::Begin(id, nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_AlwaysAutoResize);
+    // The window stays above its backdrop, also after a click on the backdrop.
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    const bool closed_by_content = content();
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    ImGui::End();
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(3);
+    if (rect != nullptr) *rect = Rect{at.x, at.y, at.x + size.x, at.y + size.y};
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) &&
+                        !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+    return closed_by_content || backdrop_clicked || escape;
+}
+
+void run_frame(DesktopApp& app, RawInput input, Clock::time_point now) {
+    raw_input_hook(app, input);
+    FrameKeys keys = take_shortcuts(input);
+    keys.ask_enter = take_ask_box_keys(app, input);
+    ImGuiIO& io = ImGui::GetIO();
+    // Keys taken as shortcuts never reach the toolkit, also not as held.
+    if (keys.ctrl_k) io.KeysDown[GLFW_KEY_K] = false;
+    if (keys.ctrl_l) io.KeysDown[GLFW_KEY_L] = false;
+    feed_input(input, io);
+    ImGui::NewFrame();
+    app_update(app, keys, now);
+    ImGui::Render();
+    app.last_frame = now;
+}
+
+std::pair<float, float> window_size(const std::optional<std::pair<float, float>>& size) {
+    if (!size) return {1320, 860};
+    const auto [width, height] = *size;
+    if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0) return {1320, 860};
+    return {std::clamp(width, 640.0f, 7680.0f), std::clamp(height, 480.0f, 4320.0f)};
+}
+
+}  // namespace kestro

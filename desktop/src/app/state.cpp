@@ -1,0 +1,53 @@
+// Application creation: the toolkit's context set up for the window, the
+// crash test and the initial state.
+#include <csignal>
+#include <cstdlib>
+
+#include "kestro/app.h"
+#include "kz/panic.h"
+
+namespace kestro {
+
+DesktopApp create_app(const LaunchSettings& settings, RendererKind renderer, Shell& shell) {
+    // Theme: exactly "dark" or "light"; anything else keeps the dark start theme.
+    bool dark = true;
+    if (settings.theme == "light") dark = false;
+    apply_theme(dark);
+    const bool has_plan = settings.plan.kind != RunPlan::Kind::none;
+    append_log("window open (renderer " + std::string(short_name(renderer)) + ")");
+
+    if (const char* crash = std::getenv("KESTRO_CRASH_TEST")) {
+        const std::string_view value = crash;
+        if (value == "native") std::raise(SIGSEGV);
+        if (value == "panic") kz::panic("crash test (KESTRO_CRASH_TEST=panic)");
+    }
+
+    DesktopApp app;
+    app.pending_enlarge = settings.enlarge;
+    app.input_locked = has_plan;
+    app.focus_ask = !has_plan;
+    app.dark_theme = dark;
+    app.renderer = renderer;
+    app.shell = &shell;
+    // Zoom: the interface scale multiplies every size in points.
+    if (settings.scale) app.zoom = *settings.scale;
+    app.animations_frozen = has_plan;
+    if (settings.plan.kind == RunPlan::Kind::script) exit_status_cell().store(1);
+
+    // --open: a model id, or a model id and a capability key joined by "/".
+    // The model alone shows its overview; a capability page opens once the
+    // page flow exists.
+    if (settings.open) {
+        const std::string_view open = *settings.open;
+        const std::size_t slash = open.find('/');
+        const std::string_view model = open.substr(0, slash);
+        const std::string_view key = slash == std::string_view::npos ? std::string_view() : open.substr(slash + 1);
+        if (model == "control_systems" && key.empty()) app.view = View{View::Kind::model, "control_systems"};
+    }
+    // --ask: the question goes into the ask box; the ask job reads it once
+    // the job threads exist.
+    if (settings.ask) app.question = *settings.ask;
+    return app;
+}
+
+}  // namespace kestro

@@ -1,0 +1,258 @@
+// The kestro program as a process: its modes, messages and exit statuses, and
+// the headless relaunch under a stand-in xvfb-run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "kestro/app.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+struct Folder {
+    fs::path path;
+    explicit Folder(const std::string& name) {
+        path = fs::temp_directory_path() / ("kestro-program-test-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~Folder() { fs::remove_all(path); }
+};
+
+// Runs the program with `args`; `env` replaces or (with a null value) removes
+// variables of this process's environment. Standard input is empty.
+ProgramRun run_program(const std::vector<std::string>& args, const std::map<std::string, const char*>& env,
+                       const fs::path& scratch) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (!env.contains(entry.substr(0, entry.find('=')))) entries.push_back(entry);
+    }
+    for (const auto& [name, value] : env)
+        if (value != nullptr) entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text = {KESTRO_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : argv_text) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const std::string out_path = (scratch / "stdout").string(), err_path = (scratch / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ProgramRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = read_text(out_path);
+    run.err = read_text(err_path);
+    return run;
+}
+
+TEST(Program, ModesMessagesAndExitStatuses) {
+    Folder folder("modes");
+    const std::string data = folder.path.string();
+    const std::string version = "KESTRO Control Systems 1.5.0 (model control_systems)\n";
+    const std::string usage = kestro::usage_text();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"-V"}, 0, version, ""},
+        {{"--ask", "-V"}, 0, version, ""},
+        {{"--help", "--version"}, 0, version, ""},
+        {{"-h"}, 0, usage, ""},
+        {{"--selftest", "--help"}, 0, usage, ""},
+        {{"--course", "c.json"}, 2, "", "--course: not built yet\n"},
+        {{"--script", "--control"}, 2, "", "could not read the script --control: No such file or directory\n"},
+        {{"--script", data}, 2, "", "could not read the script " + data + ": Is a directory\n"},
+        {{"--control"}, 2, "", "--control: not built yet\n"},
+        {{"--do", "compute", "--plan", "--screenshot", "s.png"}, 2, "", "--do: not built yet\n"},
+        {{"--screenshot", "s.png", "--out", "x"}, 2, "", "--screenshot: not built yet\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = run_program(c.args, {{"XDG_DATA_HOME", data.c_str()}}, folder.path);
+        EXPECT_EQ(run.status, c.status) << c.args[0];
+        EXPECT_EQ(run.out, c.out) << c.args[0];
+        EXPECT_EQ(run.err, c.err) << c.args[0];
+    }
+    // None of these modes writes the log.
+    EXPECT_FALSE(fs::exists(folder.path / "kestro" / "kestro.log"));
+}
+
+// The self-test needs no display: it solves, draws, reads and typesets the
+// whole model and ends with its verdict.
+TEST(Program, SelftestRunsWithoutADisplay) {
+    Folder folder("selftest");
+    const ProgramRun run = run_program(
+        {"--selftest", "--course", "c.json"},
+        {{"XDG_DATA_HOME", folder.path.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, folder.path);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("=> PASS\n"), std::string::npos) << run.out;
+}
+
+TEST(Program, TheUsageText) {
+    const std::string p = "kestro-control-systems";
+    const std::string pad = "       " + p;
+    EXPECT_EQ(
+        kestro::usage_text(),
+        "usage: " + p +
+            " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] "
+            "[--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n" +
+            pad + " --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] [--frames]]\n" +
+            pad + " --do \"open the BJT and set R1 to 120 ohm\" [--plan] [--open <model>/<capability>] [--headless]\n" +
+            pad + " --control [--out <folder>] [--headless]\n" + pad +
+            " --course course.json --out <folder> [--headless] [--only <lesson id>]\n" + pad +
+            " --selftest | --version\n");
+}
+
+TEST(Program, AWindowThatCannotOpenIsLoggedAndEndsWithOne) {
+    Folder folder("nowindow");
+    const std::string data = folder.path.string();
+    const ProgramRun run =
+        run_program({"--renderer", "dx12"},
+                    {{"XDG_DATA_HOME", data.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, folder.path);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.starts_with("KESTRO could not open its window: ")) << run.err;
+    const std::string log = read_text(folder.path / "kestro" / "kestro.log");
+    EXPECT_NE(log.find(" UTC start KESTRO Control Systems 1.5.0; renderers to try: dx12, vulkan, gl, glow\n"),
+              std::string::npos)
+        << log;
+    for (const char* name : {"dx12", "vulkan", "gl", "glow"})
+        EXPECT_NE(log.find(std::string(" UTC renderer ") + name + " did not start: "), std::string::npos) << log;
+    EXPECT_NE(log.find(" UTC the window could not open: "), std::string::npos) << log;
+}
+
+TEST(Program, TheCrashTestsOfAWindowRun) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
+    Folder folder("crash");
+    const std::string data = folder.path.string();
+    const fs::path kestro_data = folder.path / "kestro";
+    const ProgramRun panic = run_program(
+        {"--renderer", "gl"}, {{"XDG_DATA_HOME", data.c_str()}, {"KESTRO_CRASH_TEST", "panic"}}, folder.path);
+    EXPECT_EQ(panic.status, 128 + SIGABRT);
+    EXPECT_NE(panic.err.find("panicked: crash test (KESTRO_CRASH_TEST=panic)\n"), std::string::npos) << panic.err;
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(kestro_data))
+        if (entry.path().filename().string().starts_with("crash-")) reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string name = reports[0].filename().string();
+    EXPECT_EQ(name.size(), 24u);
+    EXPECT_EQ(name.find_first_not_of("0123456789", 6), 20u) << name;
+    const std::string report = read_text(reports[0]);
+    EXPECT_NE(report.find("\nrenderer: OpenGL ES\ntime: "), std::string::npos) << report;
+    EXPECT_NE(report.find("\nkind: panic\nthread: main\nmessage: crash test (KESTRO_CRASH_TEST=panic)\nat: "),
+              std::string::npos)
+        << report;
+    const std::string log = read_text(kestro_data / "kestro.log");
+    EXPECT_NE(log.find(" UTC window open (renderer gl)\n"), std::string::npos) << log;
+    const std::size_t line = log.find(" UTC panic in thread main: crash test (KESTRO_CRASH_TEST=panic) (");
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_NE(log.find("state.cpp:", line), std::string::npos) << log;
+    EXPECT_NE(log.find("); report " + reports[0].string() + "\n", line), std::string::npos) << log;
+
+    // A native fault: no panic, so no report and no panic line.
+    fs::remove(reports[0]);
+    const ProgramRun native = run_program(
+        {"--renderer", "gl"}, {{"XDG_DATA_HOME", data.c_str()}, {"KESTRO_CRASH_TEST", "native"}}, folder.path);
+    EXPECT_NE(native.status, 0);  // the signal, or the sanitizer's report of it
+    for (const auto& entry : fs::directory_iterator(kestro_data))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("crash-"));
+}
+
+// A stand-in xvfb-run that records its arguments and ends as FAKE_XVFB says.
+void write_fake_xvfb(const fs::path& folder) {
+    const fs::path script = folder / "xvfb-run";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "printf '%s\\n' \"$@\" > \"$FAKE_XVFB_ARGS\"\n"
+                             "case \"$FAKE_XVFB\" in\n"
+                             "  signal) kill -TERM $$ ;;\n"
+                             "  *) exit \"$FAKE_XVFB\" ;;\n"
+                             "esac\n";
+    fs::permissions(script, fs::perms::owner_all);
+}
+
+TEST(Program, TheHeadlessRelaunch) {
+    Folder folder("relaunch");
+    write_fake_xvfb(folder.path);
+    const std::string bin = folder.path.string();
+    const std::string args_file = (folder.path / "args").string();
+    const std::string path = bin + ":/usr/bin:/bin";
+    struct Case {
+        const char* fake;
+        int status;
+    };
+    for (const Case c : {Case{"0", 0}, Case{"7", 7}, Case{"signal", 1}}) {
+        const ProgramRun run = run_program({"--headless", "--do", "open $(x); rm", "--headless", "--out", "o"},
+                                           {{"PATH", path.c_str()},
+                                            {"DISPLAY", nullptr},
+                                            {"WAYLAND_DISPLAY", nullptr},
+                                            {"FAKE_XVFB", c.fake},
+                                            {"FAKE_XVFB_ARGS", args_file.c_str()}},
+                                           folder.path);
+        EXPECT_EQ(run.status, c.status) << c.fake;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(read_text(args_file), "-a\n-s\n-screen 0 3840x2160x24 -nolisten tcp\n" +
+                                            fs::canonical(KESTRO_BINARY).string() +
+                                            "\n--do\nopen $(x); rm\n--out\no\n");
+    }
+
+    // With a display, even an empty one, the plan runs in this process.
+    fs::remove(args_file);
+    const ProgramRun here =
+        run_program({"--headless", "--control"},
+                    {{"PATH", path.c_str()}, {"DISPLAY", ""}, {"FAKE_XVFB_ARGS", args_file.c_str()}}, folder.path);
+    EXPECT_EQ(here.err, "--control: not built yet\n");
+    EXPECT_FALSE(fs::exists(args_file));
+
+    // Without xvfb-run on PATH.
+    Folder empty("relaunch-empty");
+    const std::string nowhere = empty.path.string();
+    const ProgramRun missing =
+        run_program({"--control", "--headless"},
+                    {{"PATH", nowhere.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, empty.path);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err,
+              "--headless needs xvfb-run (package xvfb) when there is no display: No such file or directory\n");
+}
+
+}  // namespace
