@@ -105,13 +105,6 @@ std::optional<std::string> step_region_name(const Action& action, const RegionMa
 
 // ---- Editing the open page ---------------------------------------------------------
 
-// The value text and unit text of a JSON value as an input takes it: a
-// string that is a number, white space and a rest ("120 ohm") gives the
-// number and the rest; any other string gives itself trimmed and no unit;
-// true and false give their words, a number its JSON text, anything else two
-// empty texts.
-std::pair<std::string, std::string> input_text_from_json(const kz::json::Value& value);
-
 // Sets the input a Set names on the page: the value (and unit) of the action
 // as the input's type takes it. Gives the index of the input set; the caller
 // brings it into view and marks the page edited. "{} has no unit" is given

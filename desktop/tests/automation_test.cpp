@@ -212,20 +212,6 @@ TEST(Regions, TargetOfEachAction) {
     EXPECT_EQ(step_region_name(act::Figure{ItemRef::number(2)}, regions, no_page), std::nullopt);
 }
 
-TEST(PageEdits, InputTextFromJson) {
-    using Pair = std::pair<std::string, std::string>;
-    const auto of = [](const char* json) { return input_text_from_json(kz::json::parse(json).value()); };
-    EXPECT_EQ(of(R"(" 120 ohm ")"), (Pair{"120", "ohm"}));
-    EXPECT_EQ(of(R"("-1.5e-3  k ohm")"), (Pair{"-1.5e-3", "k ohm"}));
-    EXPECT_EQ(of(R"("+2e ohm")"), (Pair{"+2e ohm", ""}));
-    EXPECT_EQ(of(R"("120ohm")"), (Pair{"120ohm", ""}));
-    EXPECT_EQ(of(R"("120 ")"), (Pair{"120", ""}));
-    EXPECT_EQ(of(R"(". ohm")"), (Pair{". ohm", ""}));
-    EXPECT_EQ(of("true"), (Pair{"true", ""}));
-    EXPECT_EQ(of("1.50"), (Pair{"1.50", ""}));
-    EXPECT_EQ(of("null"), (Pair{"", ""}));
-}
-
 // A page with a resistance (unit ohm), a unitless gain, a choice, a boolean
 // and a required choice.
 CapabilityPage bench_page() {

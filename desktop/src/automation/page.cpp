@@ -7,33 +7,11 @@
 
 #include "kestro/action/text.h"
 #include "kestro/automation.h"
+#include "kestro/search.h"
 #include "kz/text.h"
 
 namespace kestro {
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The length of the number at the start of the text: an optional sign, digits
-// and points with at least one digit, then an optional exponent; 0 for none.
-std::size_t number_length(std::string_view t) {
-    std::size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    bool digit = false;
-    while (i < t.size() && (is_digit(t[i]) || t[i] == '.')) {
-        digit = digit || is_digit(t[i]);
-        ++i;
-    }
-    if (!digit) return 0;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
-        const std::size_t digits = j;
-        while (j < t.size() && is_digit(t[j])) ++j;
-        if (j > digits) i = j;
-    }
-    return i;
-}
 
 bool has_declared_unit(const PageInput& input) { return !(input.si_unit.empty() || input.si_unit == "1"); }
 
@@ -47,21 +25,6 @@ std::string joined(const std::vector<std::string>& texts) {
 }
 
 }  // namespace
-
-std::pair<std::string, std::string> input_text_from_json(const kz::json::Value& value) {
-    if (value.is_bool()) return {value.as_bool() ? "true" : "false", ""};
-    if (value.is_number()) return {value.number_text(), ""};
-    if (!value.is_string()) return {};
-    const std::string_view t = kz::trim_unicode_space(value.as_string());
-    const std::size_t n = number_length(t);
-    if (n > 0 && n < t.size()) {
-        const std::string_view after = t.substr(n);
-        const auto space = action_text::first_space(after);
-        const std::string_view rest = kz::trim_unicode_space(after);
-        if (space && space->first == 0 && !rest.empty()) return {std::string(t.substr(0, n)), std::string(rest)};
-    }
-    return {std::string(t), ""};
-}
 
 kz::Result<std::size_t, std::string> set_page_input(CapabilityPage& page, const act::Set& set) {
     const std::optional<std::size_t> index = set_input_index(page, set.input);
