@@ -1,0 +1,337 @@
+#include "kestro/narrate.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace kestro {
+namespace {
+
+using kz::json::Value;
+
+std::filesystem::path scratch(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("kestro-narrate-test-" + std::to_string(::getpid())) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string words(std::size_t n, char c) { return std::string(n, c); }
+
+TEST(SplitCues, LengthsSentencesClausesAndTime) {
+    const std::string s30 = "Aaaa bbbb cccc dddd eeee fff.";  // 29 + mark = 29 chars
+    const std::string s84(84, 'x');
+    std::string wrapped;
+    for (int i = 0; i < 17; ++i) wrapped += (i ? " " : "") + words(4, 'w');  // 84 chars
+    wrapped += "z";                                                          // 85, no marks
+    auto one = split_cues({{s84, 0, 1}});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].end, 1.0);
+    auto w = split_cues({{wrapped, 0, 1}});
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0].text.size(), 79u);  // 16 words, the 17th would make 84 + 1
+    EXPECT_EQ(w[1].text, "wwwwz");
+
+    // 3.5 is no sentence end; the text stays whole below 85 characters.
+    auto whole = split_cues({{"It is 3.5  volts.\nThen it rises!", 2, 4}});
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0].text, "It is 3.5 volts. Then it rises!");
+    std::string longer = "It is 3.5 volts. Then it rises! " + std::string(60, 'q') + " tail";
+    auto cut = split_cues({{longer, 0, 1}});
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0].text, "It is 3.5 volts. Then it rises!");
+
+    // Sentences of 30, 30 and 40 characters: the first two join (61), time 61 : 40.
+    std::string a = std::string(29, 'a') + ".", b = std::string(29, 'b') + ".", c = std::string(39, 'c') + ".";
+    auto three = split_cues({{a + " " + b + " " + c, 10, 10 + 101}});
+    ASSERT_EQ(three.size(), 2u);
+    EXPECT_EQ(three[0].text, a + " " + b);
+    EXPECT_EQ(three[0].start, 10.0);
+    EXPECT_DOUBLE_EQ(three[0].end, 71.0);
+    EXPECT_EQ(three[1].start, three[0].end);
+    EXPECT_EQ(three[1].end, 111.0);
+
+    // A clause longer than 84 is split at commas; a 100-character word stays whole.
+    std::string clauses = std::string(50, 'k') + ", " + std::string(50, 'm') + ", end";
+    auto cl = split_cues({{clauses, 0, 1}});
+    ASSERT_EQ(cl.size(), 2u);
+    EXPECT_EQ(cl[1].text, std::string(50, 'm') + ", end");
+    auto big = split_cues({{std::string(100, 'g'), 0, 1}});
+    ASSERT_EQ(big.size(), 1u);
+}
+
+TEST(CueLines, BreakAtTheMiddleBlank) {
+    struct Case {
+        std::string text;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {std::string(20, 'a') + " " + std::string(22, 'b'), std::string(20, 'a') + "\n" + std::string(22, 'b')},
+        {std::string(20, 'a') + " " + std::string(21, 'b'), std::string(20, 'a') + " " + std::string(21, 'b')},
+        {std::string(60, 'w'), std::string(60, 'w')},
+        // Blanks at 10 and 32 are equally close to 21: the first is taken.
+        {std::string(10, 'a') + " " + std::string(21, 'b') + " " + std::string(10, 'c'),
+         std::string(10, 'a') + "\n" + std::string(21, 'b') + " " + std::string(10, 'c')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(break_cue_line(c.text), c.lines) << c.text;
+}
+
+TEST(Times, SubtitleAndChapterForms) {
+    EXPECT_EQ(subtitle_time(75.5, ','), "00:01:15,500");
+    EXPECT_EQ(subtitle_time(3599.9996, ','), "01:00:00,000");
+    EXPECT_EQ(subtitle_time(-3, '.'), "00:00:00.000");
+    EXPECT_EQ(chapter_time(65.9), "1:05");
+    EXPECT_EQ(chapter_time(3723), "1:02:03");
+    EXPECT_EQ(chapter_time(0.7), "0:00");
+}
+
+TEST(Chapters, ProblemsInOrder) {
+    auto good = chapter_list({{0, "Intro"}, {600, "Middle"}, {1800, "End"}}, 30, 2400);
+    EXPECT_EQ(good.text, "0:00 Intro\n0:20 Middle\n1:00 End\n");
+    EXPECT_TRUE(good.problems.empty());
+    EXPECT_EQ(kz::json::write(good.report),
+              "{\"list\":[{\"seconds\":0,\"time\":\"0:00\",\"title\":\"Intro\"},{\"seconds\":20,\"time\":\"0:20\","
+              "\"title\":\"Middle\"},{\"seconds\":60,\"time\":\"1:00\",\"title\":\"End\"}],\"youtube_ok\":true,"
+              "\"problems\":[]}");
+    auto two = chapter_list({{0, "A"}, {600, "B"}}, 30, 1200);
+    EXPECT_EQ(two.problems, std::vector<std::string>{"2 chapters; YouTube shows chapters from three"});
+    // 15.0 s and 24.9 s: floor difference 9.
+    auto shortc = chapter_list({{0, "A"}, {150, "B"}, {249, "C"}}, 10, 1000);
+    EXPECT_EQ(shortc.problems, std::vector<std::string>{"\"B\" is shorter than 10 s"});
+    auto late = chapter_list({{12, "A"}, {600, "B"}, {1200, "C"}}, 10, 2000);
+    EXPECT_EQ(late.problems.front(), "the first chapter starts at 0:01, not 0:00");
+    auto early = chapter_list({{7, "A"}, {600, "B"}, {1200, "C"}}, 10, 2000);
+    EXPECT_TRUE(early.problems.empty());
+}
+
+TEST(TextTracks, NarrationFilesAndReport) {
+    auto dir = scratch("tracks");
+    TextTracks t;
+    t.fps = 30;
+    t.frames = 300;
+    t.narration = {{0, 60, "Tom & <Jerry> run."}, {60, 120, "Say KESTRO."}, {120, 150, ""}};
+    t.captions = {{0, 30, "caption"}};
+    t.unspoken = 3;
+    t.spoken = [](std::string_view s) {
+        std::string out(s);
+        if (auto at = out.find("KESTRO"); at != std::string::npos) out.replace(at, 6, "kestro");
+        return out;
+    };
+    Value report = Value::object();
+    ASSERT_TRUE(write_text_tracks(t, dir / "talk.mp4", report).ok());
+    EXPECT_EQ(slurp(dir / "talk.srt"),
+              "1\n00:00:00,000 --> 00:00:02,000\nTom & <Jerry> run.\n\n2\n00:00:02,000 --> 00:00:04,000\nSay "
+              "KESTRO.\n\n");
+    EXPECT_EQ(slurp(dir / "talk.vtt"),
+              "WEBVTT\n\n00:00:00.000 --> 00:00:02.000\nTom &amp; &lt;Jerry&gt; run.\n\n00:00:02.000 --> "
+              "00:00:04.000\nSay KESTRO.\n\n");
+    EXPECT_EQ(slurp(dir / "talk.narration.txt"),
+              "[0:00 - 0:02] Tom & <Jerry> run.\n[0:02 - 0:04] Say KESTRO.\n    spoken: Say kestro.\n[0:04 - 0:05] \n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "talk.chapters.txt"));
+    const Value* subs = report.find("subtitles");
+    ASSERT_TRUE(subs);
+    EXPECT_EQ(subs->find("cues")->number_text(), "2");
+    EXPECT_EQ(subs->find("from")->as_string(), "narration");
+    const Value* n = report.find("narration");
+    ASSERT_TRUE(n);
+    EXPECT_TRUE(n->find("voice")->is_null());
+    EXPECT_EQ(n->find("note")->as_string(),
+              "no text-to-speech program: 3 of 3 texts were not spoken (their time is estimated from the words); "
+              "the subtitles and the narration script are written");
+
+    // Captions only: subtitles from them, no narration script.
+    TextTracks c;
+    c.captions = {{0, 30, "only a caption"}};
+    c.chapters = {{0, "Start"}};
+    Value r2 = Value::object();
+    ASSERT_TRUE(write_text_tracks(c, dir / "cap.mp4", r2).ok());
+    EXPECT_EQ(r2.find("subtitles")->find("from")->as_string(), "captions");
+    EXPECT_FALSE(r2.find("narration"));
+    EXPECT_EQ(r2.members()[1].first, "chapters");
+    EXPECT_EQ(r2.find("chapters")->members()[0].first, "file");
+
+    Value r3 = Value::object();
+    auto failed = write_text_tracks(c, dir / "missing" / "x.mp4", r3);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().rfind("could not write " + (dir / "missing" / "x.srt").string() + ": ", 0), 0u);
+}
+
+// WAV fixtures written byte by byte.
+struct WavBytes {
+    std::vector<std::uint8_t> b;
+    void id(const char* s) { b.insert(b.end(), s, s + 4); }
+    void u16(std::uint32_t v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    void u32(std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+};
+
+std::vector<std::uint8_t> wav(std::uint16_t format, std::uint16_t channels, std::uint16_t bits,
+                              const std::vector<std::int16_t>& samples, std::uint32_t claimed = 0,
+                              bool extra_chunk = false) {
+    WavBytes w;
+    w.id("RIFF");
+    w.u32(0);  // the RIFF size is not read
+    w.id("WAVE");
+    if (extra_chunk) {
+        w.id("LIST");
+        w.u32(3);
+        w.b.insert(w.b.end(), {1, 2, 3, 0});  // odd size: one pad byte
+    }
+    w.id("fmt ");
+    w.u32(16);
+    w.u16(format);
+    w.u16(channels);
+    w.u32(22050);
+    w.u32(22050u * 2 * channels);
+    w.u16(2u * channels);
+    w.u16(bits);
+    w.id("data");
+    w.u32(claimed ? claimed : static_cast<std::uint32_t>(samples.size() * 2));
+    for (auto s : samples) w.u16(static_cast<std::uint16_t>(s));
+    return w.b;
+}
+
+TEST(Wav, DecodesPcmAndRefusesTheRest) {
+    auto mono = decode_wav(wav(1, 1, 16, {1, -2, 300}, 0, true));
+    ASSERT_TRUE(mono.ok()) << mono.error();
+    EXPECT_EQ(mono.value().rate, 22050u);
+    EXPECT_EQ(mono.value().samples, (std::vector<std::int16_t>{1, -2, 300}));
+    // Stereo averages, truncating toward zero; a partial frame is dropped.
+    auto stereo = decode_wav(wav(0xFFFE, 2, 16, {3, 4, -3, -4, 32767, 32767, 9}));
+    ASSERT_TRUE(stereo.ok());
+    EXPECT_EQ(stereo.value().samples, (std::vector<std::int16_t>{3, -3, 32767}));
+    // A data chunk that claims more than the file holds is read to the end.
+    auto cut = decode_wav(wav(1, 1, 16, {5, 6}, 1000));
+    ASSERT_TRUE(cut.ok());
+    EXPECT_EQ(cut.value().samples, (std::vector<std::int16_t>{5, 6}));
+
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+    };
+    auto no_data = wav(1, 1, 16, {});
+    no_data.resize(36);
+    std::vector<Case> cases = {
+        {wav(1, 1, 8, {0}), "only 16-bit PCM is read (format 1, 8 bits)"},
+        {wav(1, 2, 24, {0}), "only 16-bit PCM is read (format 1, 24 bits)"},
+        {wav(3, 1, 32, {0}), "only 16-bit PCM is read (format 3, 32 bits)"},
+        {wav(1, 0, 16, {0}), "only 16-bit PCM is read (format 1, 16 bits)"},
+        {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'X'}, "not a WAV file"},
+        {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'x'}, "no fmt chunk"},
+        {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0}, "bad fmt"},
+        {no_data, "no data chunk"},
+    };
+    for (const auto& c : cases) {
+        auto r = decode_wav(c.bytes);
+        ASSERT_FALSE(r.ok()) << c.error;
+        EXPECT_EQ(r.error(), c.error);
+    }
+}
+
+TEST(Wav, TrimKeepsFiftyMillisecondsOfMargin) {
+    std::vector<std::int16_t> s(100, 0);
+    s[40] = 181;
+    s[60] = -200;
+    auto t = trim_silence(s, 200);  // margin 10 samples
+    EXPECT_EQ(t.size(), 41u);       // 30 .. 70
+    EXPECT_EQ(t[10], 181);
+    std::vector<std::int16_t> quiet(50, 180);
+    EXPECT_EQ(trim_silence(quiet, 200), quiet);
+    EXPECT_EQ(trim_silence({500}, 22050).size(), 1u);
+}
+
+TEST(Track, MixOverlapsClampsResamplesAndCuts) {
+    // 1 fps, 4 frames, rate 4: 16 samples.
+    std::vector<NarrationClip> clips = {
+        {0, {30000, 30000, 100}, 4}, {0, {30000, 1, 1}, 4}, {3, {7, 7, 7, 7, 7, 7}, 4},  // cut at the end
+    };
+    auto t = mix_narration(clips, 1, 4);
+    ASSERT_EQ(t.samples.size(), 16u);
+    EXPECT_EQ(t.rate, 4u);
+    EXPECT_EQ(t.samples[0], 32767);
+    EXPECT_EQ(t.samples[1], 30001);
+    EXPECT_EQ(t.samples[2], 101);
+    EXPECT_EQ(t.samples[12], 7);
+    EXPECT_EQ(t.samples[15], 7);
+    // Another rate: 8 samples at rate 8 become floor(8 x 4 / 8) = 4, linear.
+    auto r = mix_narration({{0, {0}, 4}, {0, {0, 10, 20, 30, 40, 50, 60, 70}, 8}}, 0, 2);
+    ASSERT_EQ(r.samples.size(), 8u);
+    EXPECT_EQ((std::vector<std::int16_t>(r.samples.begin(), r.samples.begin() + 5)),
+              (std::vector<std::int16_t>{0, 20, 40, 60, 0}));
+    auto odd = mix_narration({{0, {0}, 16000}, {0, std::vector<std::int16_t>(22050, 5), 22050}}, 1, 2);
+    std::size_t nonzero = 0;
+    for (auto s : odd.samples) nonzero += s != 0;
+    EXPECT_EQ(nonzero, 16000u);  // floor(22050 x 16000 / 22050)
+
+    auto dir = scratch("track");
+    auto none = build_narration_track({}, 30, 10, dir / "demo.mp4");
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none.value());
+    auto made = build_narration_track({{0, {1, -1}, 8000}}, 1, 1, dir / "demo.mp4");
+    ASSERT_TRUE(made.ok() && made.value());
+    EXPECT_EQ(made.value()->filename(), "demo.narration.wav");
+    std::string bytes = slurp(*made.value());
+    ASSERT_EQ(bytes.size(), 44u + 16000u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    auto back = decode_wav(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value().rate, 8000u);
+    EXPECT_EQ(back.value().samples[1], -1);
+}
+
+TEST(Speech, CacheKeysDurationsAndPlaces) {
+    EXPECT_EQ(tts_cache_key({"espeak-ng", "--stdin", "-w", "{wav}"}, "hello"), "3f6baab44fa6529a");
+    EXPECT_NE(tts_cache_key({"espeak-ng", "--stdin", "-w", "{wav}"}, "hullo"), "3f6baab44fa6529a");
+    EXPECT_NE(tts_cache_key({"espeak-ng", "--stdin", "-w", "{wav}", "-v", "en"}, "hello"), "3f6baab44fa6529a");
+    // Word joins differ from text joins: the 0x01 separator keeps them apart.
+    EXPECT_NE(tts_cache_key({"a b"}, "c"), tts_cache_key({"a", "b"}, "c"));
+
+    EXPECT_FLOAT_EQ(narration_seconds(std::nullopt, "one two three four five six seven eight nine ten"), 4.0f);
+    EXPECT_FLOAT_EQ(narration_seconds(std::nullopt, "  one\xC2\xA0two  "), 0.8f);
+    EXPECT_FLOAT_EQ(narration_seconds(Clip{std::vector<std::int16_t>(44100), 22050}, "x"), 2.0f);
+
+    auto place = place_narration(100, 2.0f, 0.45f, 30);
+    EXPECT_EQ(place.end_frame, 174u);
+    EXPECT_EQ(place.cue_end, 169u);
+    EXPECT_EQ(place_narration(5, 0.0f, 0.0f, 30).end_frame, 6u);
+    EXPECT_EQ(kz::json::write(narration_result(2.45f, true, std::nullopt)), "{\"seconds\":2.45,\"spoken\":true}");
+    EXPECT_EQ(kz::json::write(narration_result(0.8f, false, std::nullopt)),
+              "{\"seconds\":0.8,\"spoken\":false,\"note\":\"no text-to-speech program: the video stays silent here; "
+              "the text goes into the subtitles and the narration script\"}");
+}
+
+TEST(Loudnorm, LastJsonObjectAndNumbers) {
+    auto obj = last_json_object(
+        "[x] {\"input_i\": \"-1\"}\n[Parsed_loudnorm_0 @ 0x1]\n{\n \"input_i\" : \" -27.61 \",\n"
+        " \"target_offset\": 0.5, \"bad\": \"1x\"\n}\ntrailing");
+    ASSERT_TRUE(obj);
+    EXPECT_EQ(json_number(*obj, "input_i"), -27.61);
+    EXPECT_EQ(json_number(*obj, "target_offset"), 0.5);
+    EXPECT_FALSE(json_number(*obj, "bad"));
+    EXPECT_FALSE(json_number(*obj, "missing"));
+    EXPECT_FALSE(last_json_object("no braces"));
+    EXPECT_FALSE(last_json_object("{ \"a\": 1 "));
+    // Only the innermost last object: from the last "{" to the first "}" after it.
+    EXPECT_EQ(kz::json::write(*last_json_object("{\"a\": {\"b\": 1}}")), "{\"b\":1}");
+    EXPECT_FALSE(last_json_object("{\"a\": 1} {oops}"));
+    EXPECT_EQ(mux_command("/o/demo.mp4", "/o/it's $x.wav"),
+              "ffmpeg -i \"/o/demo.mp4\" -i '/o/it'\\''s $x.wav' -map 0:v -map 1:a -c:v copy -af "
+              "loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000 -c:a aac -b:a 160k -ac 2 -shortest narrated.mp4");
+}
+
+}  // namespace
+}  // namespace kestro
