@@ -335,3 +335,131 @@ TEST(Loudnorm, LastJsonObjectAndNumbers) {
 
 }  // namespace
 }  // namespace kestro
+
+namespace kestro {
+namespace {
+
+void write_script(const std::filesystem::path& file, const std::string& body) {
+    std::ofstream(file) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
+std::string shell_output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+TEST(Speaking, EspeakOnceThenFromTheCache) {
+    auto dir = scratch("speak");
+    const std::vector<std::string> espeak = {"espeak-ng", "--stdin", "-w", "{wav}"};
+    auto first = speak_clip(espeak, "Hello from the narration.", dir / "cache");
+    ASSERT_TRUE(first.ok()) << first.error();
+    EXPECT_FALSE(first.value().from_cache);
+    EXPECT_EQ(first.value().clip.rate, 22050u);
+    EXPECT_GT(first.value().clip.samples.size(), 10000u);
+    EXPECT_EQ(first.value().file, dir / "cache" / (tts_cache_key(espeak, "Hello from the narration.") + ".wav"));
+    auto second = speak_clip(espeak, "Hello from the narration.", dir / "cache");
+    ASSERT_TRUE(second.ok());
+    EXPECT_TRUE(second.value().from_cache);
+    EXPECT_EQ(second.value().clip.samples, first.value().clip.samples);
+
+    // A piper-style wrapper (model option, output file option) counts its runs
+    // and prints a warning that is ignored.
+    auto log = dir / "runs.log";
+    write_script(dir / "piper", "echo run >> '" + log.string() +
+                                    "'\necho 'warning: slow voice' >&2\nexec espeak-ng --stdin -w \"$3\"\n");
+    const std::vector<std::string> piper = {(dir / "piper").string(), "--model", "voice.onnx", "{wav}"};
+    ASSERT_TRUE(speak_clip(piper, "Twice.", dir / "cache").ok());
+    ASSERT_TRUE(speak_clip(piper, "Twice.", dir / "cache").ok());
+    EXPECT_EQ(slurp(log), "run\n");
+}
+
+TEST(Speaking, FailuresNameTheirCause) {
+    auto dir = scratch("speak-fail");
+    auto cache = dir / "cache";
+    write_script(dir / "garbage", "cat > \"$1\"\n");  // writes the text itself: not a WAV file
+    struct Case {
+        std::vector<std::string> command;
+        std::string error;
+    };
+    const std::string key = tts_cache_key({(dir / "garbage").string(), "{wav}"}, "x");
+    std::vector<Case> cases = {
+        {{(dir / "missing-tts").string()},
+         "could not start the text-to-speech program " + (dir / "missing-tts").string() +
+             ": No such file or directory"},
+        {{"sh", "-c", "cat >/dev/null; echo first >&2; echo 'no file written  ' >&2"},
+         "the text-to-speech program failed (exit status: 0): no file written"},
+        {{"sh", "-c", "exit 3"}, "the text-to-speech program failed (exit status: 3): "},
+        {{(dir / "garbage").string(), "{wav}"}, (cache / (key + ".part.wav")).string() + ": not a WAV file"},
+    };
+    for (const auto& c : cases) {
+        auto r = speak_clip(c.command, "x", cache);
+        ASSERT_FALSE(r.ok()) << c.error;
+        EXPECT_EQ(r.error(), c.error);
+    }
+    // The damaged output never took the clip's name.
+    EXPECT_FALSE(std::filesystem::exists(cache / (key + ".wav")));
+    std::ofstream(dir / "file") << "x";
+    auto blocked = speak_clip({"espeak-ng"}, "x", dir / "file" / "cache");
+    ASSERT_FALSE(blocked.ok());
+    EXPECT_EQ(blocked.error().rfind("could not make " + (dir / "file" / "cache").string() + ": ", 0), 0u);
+}
+
+TEST(Mux, NormalisedAacTrackInTheVideo) {
+    auto dir = scratch("mux");
+    auto video = dir / "demo.mp4";
+    {
+        auto sink = FrameSink::open(video, std::string("ffmpeg"), false, 64, 48, 30);
+        ASSERT_TRUE(sink.ok()) << sink.error();
+        FrameCounter counter;
+        std::vector<std::uint8_t> frame(64 * 48 * 4, 128);
+        for (int i = 0; i < 90; ++i) ASSERT_TRUE(counter.write(sink.value(), frame, "same").ok());
+        ASSERT_TRUE(sink.value().finish().ok());
+    }
+    auto spoken =
+        speak_clip({"espeak-ng", "--stdin", "-w", "{wav}"}, "The step response settles in two seconds.", dir / "cache");
+    ASSERT_TRUE(spoken.ok()) << spoken.error();
+    std::vector<NarrationClip> clips = {{15, spoken.value().clip.samples, spoken.value().clip.rate}};
+    auto track = build_narration_track(clips, 30, 90, video);
+    ASSERT_TRUE(track.ok() && track.value());
+    EXPECT_EQ(*track.value(), dir / "demo.narration.wav");
+
+    auto loud = loudnorm_and_mux("ffmpeg", video, *track.value(), -16.0f, true);
+    ASSERT_TRUE(loud.ok()) << loud.error();
+    ASSERT_TRUE(loud.value());
+    EXPECT_NEAR(*loud.value(), -16.0, 1.0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "demo.mux.mp4"));
+    EXPECT_EQ(shell_output("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "
+                           "-of csv=p=0 '" +
+                           video.string() + "'"),
+              "aac,48000,2\n");
+
+    auto again = dir / "plain.mp4";
+    std::filesystem::copy_file(dir / "demo.mp4", again);
+    auto off = loudnorm_and_mux("ffmpeg", again, *track.value(), -16.0f, false);
+    ASSERT_TRUE(off.ok()) << off.error();
+    EXPECT_FALSE(off.value());
+
+    auto failed = loudnorm_and_mux("ffmpeg", dir / "nothing.mp4", *track.value(), -23.0f, false);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().rfind("ffmpeg failed (exit status: 1): ", 0), 0u) << failed.error();
+    auto gone = loudnorm_and_mux((dir / "no-ffmpeg").string(), video, *track.value(), -16.0f, true);
+    ASSERT_FALSE(gone.ok());
+    EXPECT_EQ(gone.error(), "could not start ffmpeg: No such file or directory");
+    write_script(dir / "quiet", "exit 0\n");
+    auto silent = loudnorm_and_mux((dir / "quiet").string(), video, *track.value(), -16.0f, true);
+    ASSERT_FALSE(silent.ok());
+    EXPECT_EQ(silent.error(), "loudnorm gave no measurement");
+    write_script(dir / "partial", "echo '{\"input_i\": \"-20\", \"input_tp\": \"-3\"}' >&2\n");
+    auto partial = loudnorm_and_mux((dir / "partial").string(), video, *track.value(), -16.0f, true);
+    ASSERT_FALSE(partial.ok());
+    EXPECT_EQ(partial.error(), "loudnorm gave no input_lra");
+}
+
+}  // namespace
+}  // namespace kestro

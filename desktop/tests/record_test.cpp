@@ -265,3 +265,103 @@ TEST(ScaleFrame, CopyStretchAndView) {
 
 }  // namespace
 }  // namespace kestro
+
+namespace kestro {
+namespace {
+
+std::string shell_output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+void write_script(const std::filesystem::path& file, const std::string& body) {
+    std::ofstream(file) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
+Step encode(const std::filesystem::path& video, std::uint32_t w, std::uint32_t h, int frames,
+            const std::string& program = "ffmpeg") {
+    auto sink = FrameSink::open(video, program, false, w, h, 30);
+    if (!sink.ok()) return sink.error();
+    FrameCounter counter;
+    for (int i = 0; i < frames; ++i) {
+        auto pixels = solid(w, h, static_cast<std::uint8_t>(i * 20));
+        if (auto r = counter.write(sink.value(), pixels, std::to_string(i)); !r.ok()) return r;
+    }
+    return sink.value().finish();
+}
+
+TEST(Encoder, OddSizeBecomesYuv420pFromARelativeDashPath) {
+    auto dir = scratch("encoder");
+    auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    // A name that ffmpeg would read as an option were it not made absolute.
+    auto made = encode("-odd.mp4", 33, 17, 10);
+    std::filesystem::current_path(old);
+    ASSERT_TRUE(made.ok()) << made.error();
+    EXPECT_EQ(
+        shell_output("ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt,width,height -of csv=p=0 '" +
+                     (dir / "-odd.mp4").string() + "'"),
+        "34,18,yuv420p\n");
+    ASSERT_TRUE(encode(dir / "again.mp4", 33, 17, 10).ok());
+    EXPECT_EQ(slurp(dir / "-odd.mp4"), slurp(dir / "again.mp4"));  // identical runs, identical bytes
+}
+
+TEST(Encoder, FailedEncoderLeavesNoVideo) {
+    auto dir = scratch("fake");
+    // Takes every frame, writes a partial file, then fails.
+    write_script(dir / "ffmpeg", "cat >/dev/null\neval last=\\${$#}\necho partial > \"$last\"\nexit 1\n");
+    auto r = encode(dir / "out.mp4", 8, 8, 3, (dir / "ffmpeg").string());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "ffmpeg could not write " + (dir / "out.mp4").string() + " (exit status: 1)");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.mp4"));
+    auto missing = FrameSink::open(dir / "x.mp4", (dir / "nothing-here").string(), false, 8, 8, 30);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "could not start ffmpeg: No such file or directory");
+}
+
+TEST(Encoder, FindFfmpegFromTheEnvironmentOrThePath) {
+    auto dir = scratch("find");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::unsetenv("KESTRO_FFMPEG");
+    EXPECT_EQ(find_ffmpeg(), std::optional<std::string>("ffmpeg"));
+    ::setenv("PATH", dir.c_str(), 1);
+    EXPECT_FALSE(find_ffmpeg());
+    ::setenv("KESTRO_FFMPEG", (dir / "none").c_str(), 1);
+    EXPECT_FALSE(find_ffmpeg());
+    std::ofstream(dir / "some-file") << "x";
+    ::setenv("KESTRO_FFMPEG", (dir / "some-file").c_str(), 1);
+    EXPECT_EQ(find_ffmpeg(), std::optional<std::string>((dir / "some-file").string()));
+    ::unsetenv("KESTRO_FFMPEG");
+    ::setenv("PATH", path.c_str(), 1);
+}
+
+TEST(PictureSink, MakeVideoInTheFolderMakesTheVideo) {
+    auto dir = scratch("make video");
+    auto sink = FrameSink::open(dir / "it's.mp4", std::nullopt, false, 33, 17, 30);
+    ASSERT_TRUE(sink.ok());
+    FrameCounter counter;
+    for (int i = 0; i < 43; ++i) {
+        auto pixels = solid(33, 17, i < 40 ? 10 : i < 42 ? 90 : 200);
+        ASSERT_TRUE(counter.write(sink.value(), pixels, i < 40 ? "a" : i < 42 ? "b" : "c").ok());
+    }
+    ASSERT_TRUE(sink.value().finish().ok());
+    auto folder = dir / "it's_frames";
+    std::string command =
+        "cd " + shell_quote(folder.string()) + " && " + make_video_command(30, dir / "it's.mp4") + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string frames = shell_output(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=nb_read_frames,pix_fmt -of csv=p=0 \"" +
+        (folder / "it's.mp4").string() + "\"");
+    EXPECT_EQ(frames.substr(0, 8), "yuv420p,");
+    EXPECT_GE(std::stoi(frames.substr(8)), 43);
+}
+
+}  // namespace
+}  // namespace kestro
