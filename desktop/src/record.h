@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kz/json.h"
 #include "kz/result.h"
 
 namespace kestro {
@@ -226,5 +227,16 @@ Rect zoom_step(const Rect& from, const Rect& to, std::uint64_t i, std::uint64_t 
 
 // The window picture through the view, bilinear, W x H with alpha 255.
 Image scale_frame(const Image& window, const Rect& view, std::uint32_t width, std::uint32_t height);
+
+// ---- the recording report ------------------------------------------------
+
+// "frames", "fps", "seconds", "width", "height", "distinct_frames", "digest".
+kz::json::Value recording_report(const FrameCounter& counter, std::uint32_t fps, std::uint32_t width,
+                                 std::uint32_t height);
+// The "audio" object of a video muxed by ffmpeg.
+kz::json::Value muxed_audio(std::optional<float> target_lufs, std::optional<double> loudness_lufs);
+// The picture sink's closing keys: "frames_folder", "frames_written",
+// "make_video" and "note".
+void add_picture_keys(kz::json::Value& report, const FrameSink& sink, std::uint32_t fps);
 
 }  // namespace kestro

@@ -365,3 +365,35 @@ TEST(PictureSink, MakeVideoInTheFolderMakesTheVideo) {
 
 }  // namespace
 }  // namespace kestro
+
+namespace kestro {
+namespace {
+
+TEST(Report, CountingKeysAudioAndPictureKeys) {
+    FrameCounter none;
+    EXPECT_EQ(kz::json::write(recording_report(none, 30, 640, 480)),
+              "{\"frames\":0,\"fps\":30,\"seconds\":0,\"width\":640,\"height\":480,\"distinct_frames\":0,"
+              "\"digest\":\"cbf29ce484222325\"}");
+    FrameCounter c;
+    c.frames = 45;
+    EXPECT_EQ(recording_report(c, 30, 1, 1).find("seconds")->number_text(), "1.5");
+    c.frames = 1;
+    EXPECT_EQ(recording_report(c, 30, 1, 1).find("seconds")->number_text(), "0.033");
+    EXPECT_EQ(kz::json::write(muxed_audio(-16.0f, -16.04)),
+              "{\"codec\":\"aac\",\"rate\":48000,\"loudness_target_lufs\":-16,\"loudness_lufs\":-16}");
+    EXPECT_EQ(kz::json::write(muxed_audio(std::nullopt, std::nullopt)),
+              "{\"codec\":\"aac\",\"rate\":48000,\"loudness_target_lufs\":null,\"loudness_lufs\":null}");
+    EXPECT_EQ(muxed_audio(-23.0f, -22.96).find("loudness_lufs")->number_text(), "-23");
+
+    auto dir = scratch("report");
+    auto sink = FrameSink::open(dir / "talk.mp4", std::nullopt, false, 2, 2, 30);
+    ASSERT_TRUE(sink.ok());
+    auto report = recording_report(none, 30, 2, 2);
+    add_picture_keys(report, sink.value(), 30);
+    EXPECT_EQ(report.find("frames_folder")->as_string(), (dir / "talk_frames").string());
+    EXPECT_EQ(report.find("frames_written")->number_text(), "0");
+    EXPECT_EQ(report.members().back().first, "note");
+}
+
+}  // namespace
+}  // namespace kestro
