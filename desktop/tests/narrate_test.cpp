@@ -11,8 +11,20 @@ namespace {
 
 using kz::json::Value;
 
+std::filesystem::path test_root() {
+    return std::filesystem::temp_directory_path() / ("kestro-narrate-test-" + std::to_string(::getpid()));
+}
+
+// The scratch folders go when the tests end.
+struct RemoveTestRoot {
+    ~RemoveTestRoot() {
+        std::error_code ec;
+        std::filesystem::remove_all(test_root(), ec);
+    }
+} remove_test_root;
+
 std::filesystem::path scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("kestro-narrate-test-" + std::to_string(::getpid())) / name;
+    auto dir = test_root() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -394,7 +406,7 @@ TEST(Speaking, FailuresNameTheirCause) {
              ": No such file or directory"},
         {{"sh", "-c", "cat >/dev/null; echo first >&2; echo 'no file written  ' >&2"},
          "the text-to-speech program failed (exit status: 0): no file written"},
-        {{"sh", "-c", "exit 3"}, "the text-to-speech program failed (exit status: 3): "},
+        {{"sh", "-c", "cat >/dev/null; exit 3"}, "the text-to-speech program failed (exit status: 3): "},
         {{(dir / "garbage").string(), "{wav}"}, (cache / (key + ".part.wav")).string() + ": not a WAV file"},
     };
     for (const auto& c : cases) {

@@ -8,8 +8,20 @@
 namespace kestro {
 namespace {
 
+std::filesystem::path test_root() {
+    return std::filesystem::temp_directory_path() / ("kestro-record-test-" + std::to_string(::getpid()));
+}
+
+// The scratch folders go when the tests end.
+struct RemoveTestRoot {
+    ~RemoveTestRoot() {
+        std::error_code ec;
+        std::filesystem::remove_all(test_root(), ec);
+    }
+} remove_test_root;
+
 std::filesystem::path scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("kestro-record-test-" + std::to_string(::getpid())) / name;
+    auto dir = test_root() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

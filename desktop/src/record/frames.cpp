@@ -15,8 +15,9 @@ std::uint64_t frame_hash(std::span<const std::uint8_t> bytes) {
     std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ static_cast<std::uint64_t>(bytes.size());
     std::size_t i = 0;
     for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t w = 0;
-        for (int k = 7; k >= 0; --k) w = (w << 8) | bytes[i + static_cast<std::size_t>(k)];
+        std::uint64_t w;
+        std::memcpy(&w, bytes.data() + i, 8);
+        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
         h = std::rotl((h ^ w) * kFnvPrime, 23);
     }
     for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * kFnvPrime;
