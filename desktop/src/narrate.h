@@ -20,14 +20,6 @@ namespace kestro {
 
 // ---- timed texts ----------------------------------------------------------
 
-struct FrameCue {
-    std::uint64_t start = 0, end = 0;  // frames
-    std::string text;
-};
-struct ChapterMark {
-    std::uint64_t frame = 0;
-    std::string title;
-};
 struct TimedText {
     std::string text;
     double start = 0, end = 0;  // seconds
@@ -123,12 +115,6 @@ NarrationPlace place_narration(std::uint64_t start, float seconds, float pad, st
 kz::json::Value narration_result(float seconds, bool spoken, const std::optional<std::string>& problem);
 
 // ---- narration track and muxing -------------------------------------------
-
-struct NarrationClip {
-    std::uint64_t start_frame = 0;
-    std::vector<std::int16_t> samples;
-    std::uint32_t rate = 0;
-};
 
 // The clips mixed at their places into one mono track at the first clip's
 // rate, `frames` / fps long.

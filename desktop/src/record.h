@@ -114,6 +114,7 @@ public:
     // `pictures` is false; else the picture folder (created here).
     static Outcome<FrameSink> open(const std::filesystem::path& video, const std::optional<std::string>& program,
                                    bool pictures, std::uint32_t width, std::uint32_t height, std::uint32_t fps);
+    FrameSink() = default;  // Off
     FrameSink(FrameSink&& other) noexcept;
     FrameSink& operator=(FrameSink&& other) noexcept;
     FrameSink(const FrameSink&) = delete;
@@ -134,7 +135,6 @@ public:
     Step finish();
 
 private:
-    FrameSink() = default;
     void kill_encoder();
 
     Kind kind_ = Kind::Off;
@@ -227,6 +227,58 @@ Rect zoom_step(const Rect& from, const Rect& to, std::uint64_t i, std::uint64_t 
 
 // The window picture through the view, bilinear, W x H with alpha 255.
 Image scale_frame(const Image& window, const Rect& view, std::uint32_t width, std::uint32_t height);
+
+// ---- the recording --------------------------------------------------------
+
+// A timed text of the video, from its start frame up to its end frame.
+struct FrameCue {
+    std::uint64_t start = 0, end = 0;
+    std::string text;
+};
+struct ChapterMark {
+    std::uint64_t frame = 0;
+    std::string title;
+};
+// One spoken clip placed in the recording.
+struct NarrationClip {
+    std::uint64_t start_frame = 0;
+    std::vector<std::int16_t> samples;  // mono
+    std::uint32_t rate = 0;
+};
+
+struct RecordStart {
+    std::filesystem::path video;  // resolved against the output folder; may be empty
+    std::uint32_t fps = 30;
+    bool pointer = true;
+    bool frames = false;  // pictures even when ffmpeg is there
+    bool dark = false;
+};
+
+// The one recording of a script run.
+struct Recording {
+    std::uint32_t fps = 30;
+    bool pointer = true;
+    std::uint32_t width = 0, height = 0;  // W x H, fixed at start
+    FrameSink sink;
+    Image window;  // the latest window picture, alpha 255
+    Overlays overlays;
+    FrameCounter counter;
+    std::vector<std::uint8_t> previous;  // the last frame's pixels
+    std::vector<FrameCue> narration_cues, caption_cues;
+    std::vector<ChapterMark> chapters;
+    std::vector<NarrationClip> clips;
+    std::uint64_t narration_end = 0;
+    std::uint64_t unspoken = 0;
+};
+
+// The sink from the settings (the encoder when ffmpeg is found and pictures
+// are not asked for) and the state of frame 0 on `window`.
+Outcome<Recording> start_recording(const RecordStart& settings, const Image& window);
+// A new window picture: alpha set to 255, the generation counted, and a ring
+// still to come removed.
+void set_window_image(Recording& recording, const Image& window);
+// Counts, hashes and writes one W x H frame; it becomes the previous frame.
+Step write_frame(Recording& recording, std::vector<std::uint8_t> pixels, std::string_view key);
 
 // ---- the recording report ------------------------------------------------
 

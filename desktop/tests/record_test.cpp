@@ -409,3 +409,43 @@ TEST(Report, CountingKeysAudioAndPictureKeys) {
 
 }  // namespace
 }  // namespace kestro
+
+namespace kestro {
+namespace {
+
+TEST(Recording, StartsOnTheWindowPictureAndCountsFrames) {
+    auto dir = scratch("recording");
+    Image window{3, 2, std::vector<std::uint8_t>(24, 7)};
+    auto started = start_recording(RecordStart{dir / "talk.mp4", 30, true, true, false}, window);
+    ASSERT_TRUE(started.ok()) << started.error();
+    Recording& r = started.value();
+    EXPECT_EQ(r.sink.kind(), FrameSink::Kind::Pictures);
+    EXPECT_EQ(r.window.rgba[3], 255);
+    EXPECT_EQ(plan_frame(r.overlays, 0).key, "1:[0.0, 0.0, 1.0, 1.0]:None:l");
+    for (int i = 0; i < 90; ++i) ASSERT_TRUE(write_frame(r, r.window.rgba, "held").ok());
+    EXPECT_EQ(r.counter.frames, 90u);
+    EXPECT_EQ(r.sink.pictures_written(), 1u);
+    ASSERT_TRUE(r.sink.finish().ok());
+    EXPECT_NE(slurp(dir / "talk_frames" / "frames.txt").find("duration 3.000000\n"), std::string::npos);
+
+    // A ring that has not ended goes with the next window picture.
+    r.overlays.ring = Ring{Rect{}, 80, 200};
+    set_window_image(r, window);
+    EXPECT_EQ(r.overlays.generation, 2u);
+    EXPECT_FALSE(r.overlays.ring);
+    r.overlays.ring = Ring{Rect{}, 10, 50};
+    set_window_image(r, window);
+    EXPECT_TRUE(r.overlays.ring);
+
+    auto off = start_recording(RecordStart{"", 30, true, false, true}, window);
+    ASSERT_TRUE(off.ok());
+    EXPECT_EQ(off.value().sink.kind(), FrameSink::Kind::Off);
+    EXPECT_EQ(plan_frame(off.value().overlays, 0).key.back(), 'd');
+    std::ofstream(dir / "file") << "x";
+    auto blocked = start_recording(RecordStart{dir / "file" / "v.mp4", 30, true, true, false}, window);
+    ASSERT_FALSE(blocked.ok());
+    EXPECT_EQ(blocked.error().rfind("could not make " + (dir / "file" / "v_frames").string() + ": ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kestro
