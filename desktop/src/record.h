@@ -264,6 +264,8 @@ struct Recording {
     Overlays overlays;
     FrameCounter counter;
     std::vector<std::uint8_t> previous;  // the last frame's pixels
+    Image card;                          // the held card, W x H, while it fades
+    Image caption;                       // the caption box, premultiplied RGBA
     std::vector<FrameCue> narration_cues, caption_cues;
     std::vector<ChapterMark> chapters;
     std::vector<NarrationClip> clips;
@@ -279,6 +281,25 @@ Outcome<Recording> start_recording(const RecordStart& settings, const Image& win
 void set_window_image(Recording& recording, const Image& window);
 // Counts, hashes and writes one W x H frame; it becomes the previous frame.
 Step write_frame(Recording& recording, std::vector<std::uint8_t> pixels, std::string_view key);
+
+// ---- frame composition ----------------------------------------------------
+
+// Composes frame n (the window picture through the view, then the ring, the
+// click pulse, the pointer, the fading card and the caption) and writes it; a
+// frame whose key repeats is the previous frame's pixels again.
+Step push_frame(Recording& recording);
+// round(seconds x fps) frames of the current state.
+Step hold_frames(Recording& recording, float seconds);
+// A ring around `rect` (fractions of the window picture) for `seconds`.
+Step highlight_frames(Recording& recording, const Rect& rect, float seconds);
+// Glides the view to the zoom on `target` (nothing: the whole picture).
+Step zoom_frames(Recording& recording, const std::optional<Rect>& target, float seconds);
+// The pointer's glide to the region `pixels` (window pixels) and its click;
+// a text box is clicked in its right part. Nothing without the pointer.
+Step add_click_overlay(Recording& recording, const Rect& pixels, bool text_box);
+// Waits for the narration to end, then marks a chapter.
+Step mark_chapter(Recording& recording, std::string_view title);
+void add_chapter_mark(Recording& recording, std::string_view title);
 
 // ---- the recording report ------------------------------------------------
 

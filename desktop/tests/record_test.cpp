@@ -449,3 +449,87 @@ TEST(Recording, StartsOnTheWindowPictureAndCountsFrames) {
 
 }  // namespace
 }  // namespace kestro
+
+namespace kestro {
+namespace {
+
+Recording silent_recording(std::uint32_t w, std::uint32_t h, std::uint32_t fps, std::uint8_t grey) {
+    Image window{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, grey)};
+    auto r = start_recording(RecordStart{"", fps, true, false, false}, window);
+    return std::move(r).value();
+}
+
+const std::uint8_t* pixel(const Recording& r, std::uint32_t x, std::uint32_t y) {
+    return r.previous.data() + (std::size_t{y} * r.width + x) * 4;
+}
+
+TEST(Compose, HeldFramesAreCopiesAndCountsFollowTheSeconds) {
+    auto r = silent_recording(8, 4, 30, 90);
+    ASSERT_TRUE(hold_frames(r, 1.5f).ok());
+    EXPECT_EQ(r.counter.frames, 45u);
+    EXPECT_EQ(r.counter.distinct, 1u);
+    EXPECT_EQ(r.previous, r.window.rgba);
+    ASSERT_TRUE(highlight_frames(r, Rect{0.1f, 0.1f, 0.2f, 0.2f}, 0).ok());
+    EXPECT_EQ(r.counter.frames, 45u);
+    // Zoom out while whole: N frames with one key, all merged.
+    ASSERT_TRUE(zoom_frames(r, std::nullopt, 0.9f).ok());
+    EXPECT_EQ(r.counter.frames, 45u + 27u);
+    EXPECT_EQ(r.counter.distinct, 1u);
+    ASSERT_TRUE(zoom_frames(r, Rect{0.0f, 0.0f, 0.1f, 0.1f}, 0.1f).ok());
+    EXPECT_EQ(r.counter.frames, 75u);
+    EXPECT_EQ(r.overlays.view.w, 0.32f);
+}
+
+TEST(Compose, RingPointerAndCardAreDrawn) {
+    auto r = silent_recording(216, 108, 30, 128);  // scale 0.1
+    ASSERT_TRUE(highlight_frames(r, Rect{0.25f, 0.25f, 0.5f, 0.5f}, 1.0f).ok());
+    // A ring at full strength (a new window generation gives a new key);
+    // its line runs 0.6 px outside the region's left edge at x 54.
+    r.overlays.ring = Ring{Rect{0.25f, 0.25f, 0.5f, 0.5f}, 0, 1000};
+    r.overlays.generation = 5;  // a new key
+    ASSERT_TRUE(push_frame(r).ok());
+    const std::uint8_t* edge = pixel(r, 53, 54);
+    EXPECT_GT(edge[0], edge[1]);  // the accent is red above green
+    const std::uint8_t* inside = pixel(r, 108, 54);
+    EXPECT_EQ(inside[0], 128);
+    EXPECT_EQ(edge[3], 255);
+
+    // The click: 21 glide frames and 11 pulse frames at 30 fps.
+    auto c = silent_recording(200, 100, 30, 200);
+    ASSERT_TRUE(add_click_overlay(c, Rect{100, 50, 50, 20}, false).ok());
+    EXPECT_EQ(c.counter.frames, 32u);
+    ASSERT_TRUE(c.overlays.pointer);
+    EXPECT_FLOAT_EQ(c.overlays.pointer->x, 0.625f);
+    EXPECT_FLOAT_EQ(c.overlays.pointer->y, 0.6f);
+    EXPECT_EQ(c.overlays.ring->start, 10u);
+    EXPECT_EQ(c.overlays.ring->end, 63u);
+    auto off = silent_recording(200, 100, 30, 200);
+    off.pointer = false;
+    ASSERT_TRUE(add_click_overlay(off, Rect{100, 50, 50, 20}, true).ok());
+    EXPECT_EQ(off.counter.frames, 0u);
+
+    // A black card over a white window at 1 fps: strength 0.5 on the frame after it.
+    auto k = silent_recording(4, 2, 1, 255);
+    k.card = Image{4, 2, std::vector<std::uint8_t>(32, 0)};
+    for (std::size_t i = 3; i < 32; i += 4) k.card.rgba[i] = 255;
+    k.overlays.card_start = 0;
+    ASSERT_TRUE(push_frame(k).ok());
+    EXPECT_NEAR(pixel(k, 1, 1)[0], 128, 1);
+    ASSERT_TRUE(push_frame(k).ok());
+    EXPECT_EQ(pixel(k, 1, 1)[0], 255);
+}
+
+TEST(Compose, ChaptersWaitForTheNarration) {
+    auto r = silent_recording(4, 4, 30, 10);
+    r.narration_end = 20;
+    ASSERT_TRUE(mark_chapter(r, "  Intro \n").ok());
+    EXPECT_EQ(r.counter.frames, 20u);
+    ASSERT_EQ(r.chapters.size(), 1u);
+    EXPECT_EQ(r.chapters[0].frame, 20u);
+    EXPECT_EQ(r.chapters[0].title, "Intro");
+    ASSERT_TRUE(mark_chapter(r, " ").ok());
+    EXPECT_EQ(r.chapters.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kestro
