@@ -140,4 +140,19 @@ Outcome<std::optional<double>> loudnorm_and_mux(const std::string& program, cons
 // The command that would mux the track, for a shell.
 std::string mux_command(const std::filesystem::path& video, const std::filesystem::path& track);
 
+// ---- stopping a recording --------------------------------------------------
+
+// What the stop needs of the run's narration settings.
+struct StopNarration {
+    std::optional<float> loudness = -16.0f;  // target LUFS; nothing: normalisation off
+    std::optional<std::string> voice;
+    std::optional<std::string> problem;
+    std::function<std::string(std::string_view)> spoken;  // the pronunciations applied
+};
+
+// Lets the caption and the narration finish, closes the sink, writes the text
+// tracks and the narration track (muxed when ffmpeg made the video), and
+// gives the recording report. The recording is over afterwards either way.
+Outcome<kz::json::Value> stop_recording(Recording& recording, const StopNarration& narration);
+
 }  // namespace kestro

@@ -475,3 +475,62 @@ TEST(Mux, NormalisedAacTrackInTheVideo) {
 
 }  // namespace
 }  // namespace kestro
+
+namespace kestro {
+namespace {
+
+TEST(Stop, WaitsForTheNarrationAndReportsEachSink) {
+    auto dir = scratch("stop");
+    Image window{6, 4, std::vector<std::uint8_t>(96, 50)};
+    // Picture sink with a spoken clip: the track stays and the report says how to mux it.
+    auto pictures = start_recording(RecordStart{dir / "talk.mp4", 30, true, true, false}, window);
+    ASSERT_TRUE(pictures.ok());
+    Recording& p = pictures.value();
+    ASSERT_TRUE(hold_frames(p, 1.0f).ok());
+    p.narration_cues.push_back(FrameCue{0, 30, "Hello."});
+    p.clips.push_back(NarrationClip{0, std::vector<std::int16_t>(8000, 1000), 16000});
+    p.overlays.caption = CaptionPlace{1, 1, 0, 50, 0, 0, 0, 0};
+    p.narration_end = 65;
+    auto report = stop_recording(p, StopNarration{});
+    ASSERT_TRUE(report.ok()) << report.error();
+    const Value& v = report.value();
+    EXPECT_EQ(v.find("frames")->number_text(), "65");
+    std::vector<std::string> keys;
+    for (const auto& m : v.members()) keys.push_back(m.first);
+    EXPECT_EQ(keys, (std::vector<std::string>{"frames", "fps", "seconds", "width", "height", "distinct_frames",
+                                              "digest", "subtitles", "narration", "audio", "frames_folder",
+                                              "frames_written", "make_video", "note"}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "talk.narration.wav"));
+    EXPECT_EQ(v.find("audio")->find("track")->as_string(), (dir / "talk.narration.wav").string());
+    EXPECT_EQ(slurp(dir / "talk_frames" / "frames.txt"),
+              "ffconcat version 1.0\nfile 'f000001.png'\nduration 2.166667\nfile 'f000001.png'\n");
+
+    // Encoder sink: the narration is muxed and the track removed.
+    auto encoded = start_recording(RecordStart{dir / "enc.mp4", 30, true, false, false}, window);
+    ASSERT_TRUE(encoded.ok());
+    Recording& e = encoded.value();
+    ASSERT_EQ(e.sink.kind(), FrameSink::Kind::Ffmpeg);
+    ASSERT_TRUE(hold_frames(e, 2.0f).ok());
+    std::vector<std::int16_t> tone(16000);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(i % 40 < 20 ? 6000 : -6000);
+    e.clips.push_back(NarrationClip{0, tone, 16000});
+    e.narration_cues.push_back(FrameCue{0, 30, "A tone."});
+    auto muxed = stop_recording(e, StopNarration{});
+    ASSERT_TRUE(muxed.ok()) << muxed.error();
+    EXPECT_EQ(muxed.value().find("file")->as_string(), (dir / "enc.mp4").string());
+    const Value* audio = muxed.value().find("audio");
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->find("loudness_target_lufs")->number_text(), "-16");
+    EXPECT_FALSE(std::filesystem::exists(dir / "enc.narration.wav"));
+
+    // No video path: the seven counting keys only.
+    auto off = start_recording(RecordStart{"", 30, true, false, false}, window);
+    ASSERT_TRUE(off.ok());
+    auto bare = stop_recording(off.value(), StopNarration{});
+    ASSERT_TRUE(bare.ok());
+    EXPECT_EQ(bare.value().members().size(), 7u);
+    EXPECT_EQ(bare.value().find("digest")->as_string(), "cbf29ce484222325");
+}
+
+}  // namespace
+}  // namespace kestro
