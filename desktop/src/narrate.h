@@ -114,6 +114,24 @@ NarrationPlace place_narration(std::uint64_t start, float seconds, float pad, st
 // The step's result object: "seconds", "spoken" and, when silent, "note".
 kz::json::Value narration_result(float seconds, bool spoken, const std::optional<std::string>& problem);
 
+// What speaking needs of the run's narration settings.
+struct SpeakSettings {
+    std::optional<std::vector<std::string>> command;  // nothing: silent narration
+    std::optional<std::string> problem;               // why there is no command
+    std::optional<std::filesystem::path> cache;
+    float pad = 0;
+    std::function<std::string(std::string_view)> spoken;  // the pronunciations applied
+};
+
+// One narration in the recording: the clip (or silence), placed at the
+// current frame once the earlier narration and the caption on screen have
+// ended, with its subtitle cue; with `block`, the frames up to its end.
+// A caption showing the text is the caller's, drawn after this returns and
+// before blocking (the caller passes block false and pushes the frames).
+// `warned` is the run's flag for the one silent-narration warning.
+Outcome<kz::json::Value> speak_text(Recording& recording, const SpeakSettings& settings, std::string_view text,
+                                    bool block, bool& warned);
+
 // ---- narration track and muxing -------------------------------------------
 
 // The clips mixed at their places into one mono track at the first clip's

@@ -534,3 +534,48 @@ TEST(Stop, WaitsForTheNarrationAndReportsEachSink) {
 
 }  // namespace
 }  // namespace kestro
+
+namespace kestro {
+namespace {
+
+TEST(SpeakText, SilentAndSpokenNarrationsOnTheTimeline) {
+    auto dir = scratch("speak-text");
+    Image window{4, 4, std::vector<std::uint8_t>(64, 30)};
+    auto started = start_recording(RecordStart{"", 30, true, false, false}, window);
+    ASSERT_TRUE(started.ok());
+    Recording& r = started.value();
+    bool warned = false;
+    SpeakSettings silent;
+    silent.pad = 0.45f;
+    auto first = speak_text(r, silent, " one two three four five six seven eight nine ten ", false, warned);
+    ASSERT_TRUE(first.ok()) << first.error();
+    EXPECT_EQ(kz::json::write(first.value()),
+              "{\"seconds\":4.45,\"spoken\":false,\"note\":\"no text-to-speech program: the video stays silent here; "
+              "the text goes into the subtitles and the narration script\"}");
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(r.narration_end, 134u);  // round(4.45 x 30)
+    EXPECT_EQ(r.narration_cues.back().end, 129u);
+    EXPECT_EQ(r.narration_cues.back().text, "one two three four five six seven eight nine ten");
+    EXPECT_EQ(r.counter.frames, 0u);
+
+    // The next one waits for the first to end, then blocks until its own end.
+    SpeakSettings espeak;
+    espeak.command = std::vector<std::string>{"espeak-ng", "--stdin", "-w", "{wav}"};
+    espeak.cache = dir / "cache";
+    auto second = speak_text(r, espeak, "Spoken now.", true, warned);
+    ASSERT_TRUE(second.ok()) << second.error();
+    EXPECT_EQ(second.value().find("spoken")->as_bool(), true);
+    ASSERT_EQ(r.clips.size(), 1u);
+    EXPECT_EQ(r.clips[0].start_frame, 134u);
+    EXPECT_EQ(r.counter.frames, r.narration_end);
+    EXPECT_EQ(r.unspoken, 1u);
+
+    espeak.command = std::vector<std::string>{(dir / "no-such-tts").string()};
+    auto missing = speak_text(r, espeak, "x", false, warned);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "could not start the text-to-speech program " + (dir / "no-such-tts").string() +
+                                   ": No such file or directory");
+}
+
+}  // namespace
+}  // namespace kestro

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -142,6 +143,54 @@ kz::json::Value narration_result(float seconds, bool spoken, const std::optional
                                       ": the video stays silent here; the text goes into the subtitles and the "
                                       "narration script"));
     return out;
+}
+
+}  // namespace kestro
+
+namespace kestro {
+
+namespace {
+
+std::string_view trim_white(std::string_view t) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!t.empty() && space(t.front())) t.remove_prefix(1);
+    while (!t.empty() && space(t.back())) t.remove_suffix(1);
+    return t;
+}
+
+}  // namespace
+
+Outcome<kz::json::Value> speak_text(Recording& r, const SpeakSettings& settings, std::string_view text, bool block,
+                                    bool& warned) {
+    std::optional<Clip> clip;
+    if (settings.command) {
+        std::string spoken = settings.spoken ? settings.spoken(text) : std::string(text);
+        auto made = speak_clip(*settings.command, spoken, settings.cache);
+        if (!made.ok()) return made.error();
+        clip = std::move(made.value().clip);
+    }
+    const float d = narration_seconds(clip, text);
+    if (!clip) ++r.unspoken;
+    std::uint64_t wait = r.narration_end;
+    if (r.overlays.caption) wait = std::max(wait, r.overlays.caption->end);
+    while (r.counter.frames < wait)
+        if (auto p = push_frame(r); !p.ok()) return p.error();
+    const std::uint64_t start = r.counter.frames;
+    const NarrationPlace place = place_narration(start, d, settings.pad, r.fps);
+    r.narration_end = place.end_frame;
+    r.narration_cues.push_back(FrameCue{start, place.cue_end, std::string(trim_white(text))});
+    if (clip) r.clips.push_back(NarrationClip{start, std::move(clip->samples), clip->rate});
+    if (block)
+        while (r.counter.frames < r.narration_end)
+            if (auto p = push_frame(r); !p.ok()) return p.error();
+    const bool spoken = settings.command.has_value();
+    if (!spoken && !warned) {
+        std::fprintf(stderr, "narration: %s; the video is made silent, with subtitles and a narration script\n",
+                     settings.problem.value_or(default_tts_problem()).c_str());
+        std::fflush(stderr);
+        warned = true;
+    }
+    return narration_result(d + settings.pad, spoken, settings.problem);
 }
 
 }  // namespace kestro
