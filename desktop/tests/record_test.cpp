@@ -332,6 +332,11 @@ TEST(Encoder, FailedEncoderLeavesNoVideo) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "ffmpeg could not write " + (dir / "out.mp4").string() + " (exit status: 1)");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.mp4"));
+    // An encoder that goes away: the writes fail instead of ending the program.
+    write_script(dir / "quitter", "exit 1\n");
+    auto gone = encode(dir / "gone.mp4", 64, 64, 100, (dir / "quitter").string());
+    ASSERT_FALSE(gone.ok());
+    EXPECT_EQ(gone.error(), "ffmpeg stopped taking frames: Broken pipe");
     auto missing = FrameSink::open(dir / "x.mp4", (dir / "nothing-here").string(), false, 8, 8, 30);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), "could not start ffmpeg: No such file or directory");
