@@ -17,6 +17,8 @@ PACKAGES=(
   libimgui-dev libglfw3-dev libxrandr-dev libgl-dev libegl-dev libgles-dev libx11-dev libpng-dev
   # headless window runs and tests: one virtual X server, software rendering
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+  # recordings: the video encoder and muxer, and the text-to-speech program the tests speak with
+  ffmpeg espeak-ng
 )
 
 missing=()

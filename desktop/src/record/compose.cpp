@@ -1,0 +1,209 @@
+// Frame composition: the window picture through the view with the ring, the
+// click pulse, the pointer, the fading card and the caption drawn by cairo,
+// and the operations that push frames.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "kestro/record.h"
+
+namespace kestro {
+
+namespace {
+
+// Cairo's ARGB32 is premultiplied B, G, R, A in memory; the frames are
+// opaque, so only red and blue change places.
+void swap_red_blue(std::vector<std::uint8_t>& px) {
+    for (std::size_t i = 0; i + 3 < px.size(); i += 4) std::swap(px[i], px[i + 2]);
+}
+
+float alpha_of(float v) { return std::trunc(std::clamp(v, 0.0f, 255.0f)) / 255.0f; }
+
+struct Accent {
+    double r, g, b;
+};
+Accent accent(bool dark) {
+    return dark ? Accent{240 / 255.0, 52 / 255.0, 122 / 255.0} : Accent{200 / 255.0, 21 / 255.0, 90 / 255.0};
+}
+
+void pointer_path(cairo_t* cr, Point tip, float u, Point offset) {
+    static const float pts[7][2] = {{0, 0}, {0, 25}, {6, 19.5f}, {10.5f, 29}, {14.5f, 27.2f}, {10.2f, 18}, {18, 18}};
+    for (int i = 0; i < 7; ++i) {
+        double x = pts[i][0] * u + tip.x + offset.x, y = pts[i][1] * u + tip.y + offset.y;
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+}
+
+void draw_picture(cairo_t* cr, const Image& pic, bool premultiplied, double x, double y, double opacity, bool nearest) {
+    if (pic.width == 0 || pic.height == 0 || pic.rgba.size() < std::size_t{pic.width} * pic.height * 4) return;
+    std::vector<std::uint8_t> px(pic.rgba.begin(), pic.rgba.begin() + std::size_t{pic.width} * pic.height * 4);
+    if (!premultiplied)
+        for (std::size_t i = 0; i < px.size(); i += 4)
+            for (int c = 0; c < 3; ++c) px[i + c] = static_cast<std::uint8_t>((px[i + c] * px[i + 3] + 127) / 255);
+    swap_red_blue(px);
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(px.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(pic.width),
+                                            static_cast<int>(pic.height), static_cast<int>(pic.width * 4));
+    cairo_set_source_surface(cr, s, x, y);
+    if (nearest) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint_with_alpha(cr, std::clamp(opacity, 0.0, 1.0));
+    cairo_surface_destroy(s);
+}
+
+void draw_overlays(const Recording& r, const FramePlan& plan, Image& frame) {
+    const Overlays& o = r.overlays;
+    const float W = static_cast<float>(r.width), H = static_cast<float>(r.height), s = H / 1080.0f;
+    auto map = [&](Point p) { return Point{(p.x - o.view.x) / o.view.w * W, (p.y - o.view.y) / o.view.h * H}; };
+    swap_red_blue(frame.rgba);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(frame.rgba.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(frame.width),
+                                            static_cast<int>(frame.height), static_cast<int>(frame.width * 4));
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_miter_limit(cr, 4);
+    const Accent a = accent(o.dark);
+    if (plan.ring && o.ring) {
+        Point lt = map({o.ring->rect.x, o.ring->rect.y});
+        Point rb = map({o.ring->rect.x + o.ring->rect.w, o.ring->rect.y + o.ring->rect.h});
+        const float pad = 6 * s;
+        const float x0 = lt.x - pad, y0 = lt.y - pad, x1 = rb.x + pad, y1 = rb.y + pad;
+        const float rad = std::max(0.0f, std::min({10 * s, (rb.x - lt.x + 2 * pad) / 2, (rb.y - lt.y + 2 * pad) / 2}));
+        const float k = 0.552285f * rad;
+        cairo_new_path(cr);
+        cairo_move_to(cr, x0 + rad, y0);
+        cairo_line_to(cr, x1 - rad, y0);
+        cairo_curve_to(cr, x1 - rad + k, y0, x1, y0 + rad - k, x1, y0 + rad);
+        cairo_line_to(cr, x1, y1 - rad);
+        cairo_curve_to(cr, x1, y1 - rad + k, x1 - rad + k, y1, x1 - rad, y1);
+        cairo_line_to(cr, x0 + rad, y1);
+        cairo_curve_to(cr, x0 + rad - k, y1, x0, y1 - rad + k, x0, y1 - rad);
+        cairo_line_to(cr, x0, y0 + rad);
+        cairo_curve_to(cr, x0, y0 + rad - k, x0 + rad - k, y0, x0 + rad, y0);
+        cairo_close_path(cr);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        cairo_set_source_rgba(cr, a.r, a.g, a.b, alpha_of(70 * *plan.ring));
+        cairo_set_line_width(cr, 9 * s);
+        cairo_stroke_preserve(cr);
+        cairo_set_source_rgba(cr, a.r, a.g, a.b, alpha_of(255 * *plan.ring));
+        cairo_set_line_width(cr, 3 * s);
+        cairo_stroke(cr);
+    }
+    if (plan.pulse && o.pulse) {
+        Point c = map(o.pulse->at);
+        float t = *plan.pulse;
+        cairo_new_path(cr);
+        cairo_arc(cr, c.x, c.y, (10 + 26 * t) * s, 0, 2 * M_PI);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        cairo_set_source_rgba(cr, a.r, a.g, a.b, alpha_of(220 * (1 - t)));
+        cairo_set_line_width(cr, 3.5 * s);
+        cairo_stroke(cr);
+    }
+    if (r.pointer && o.pointer) {
+        Point tip = map(*o.pointer);
+        const float u = 1.25f * s;
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_new_path(cr);
+        pointer_path(cr, tip, u, {2 * s, 3 * s});
+        cairo_set_source_rgba(cr, 0, 0, 0, 70 / 255.0);
+        cairo_fill(cr);
+        pointer_path(cr, tip, u, {0, 0});
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill_preserve(cr);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, 1.6 * s);
+        cairo_set_source_rgb(cr, 20 / 255.0, 20 / 255.0, 28 / 255.0);
+        cairo_stroke(cr);
+    }
+    if (plan.card) draw_picture(cr, r.card, false, 0, 0, *plan.card, true);
+    if (plan.caption && o.caption)
+        draw_picture(cr, r.caption, true, o.caption->x, plan.caption_y, *plan.caption, false);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    swap_red_blue(frame.rgba);
+    for (std::size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;
+}
+
+}  // namespace
+
+Step push_frame(Recording& r) {
+    FramePlan plan = plan_frame(r.overlays, r.counter.frames);
+    if (r.counter.has_previous && r.counter.previous_key == plan.key) {
+        std::vector<std::uint8_t> copy = r.previous;
+        return write_frame(r, std::move(copy), plan.key);
+    }
+    Image frame = scale_frame(r.window, r.overlays.view, r.width, r.height);
+    if (plan.ring || plan.pulse || (r.pointer && r.overlays.pointer) || plan.card || plan.caption)
+        draw_overlays(r, plan, frame);
+    return write_frame(r, std::move(frame.rgba), plan.key);
+}
+
+Step hold_frames(Recording& r, float seconds) {
+    for (std::uint64_t i = frames_for(seconds, r.fps); i > 0; --i)
+        if (auto p = push_frame(r); !p.ok()) return p;
+    return done();
+}
+
+Step highlight_frames(Recording& r, const Rect& rect, float seconds) {
+    const std::uint64_t n = frames_for(seconds, r.fps), start = r.counter.frames;
+    r.overlays.ring = Ring{rect, start, start + n};
+    for (std::uint64_t i = 0; i < n; ++i)
+        if (auto p = push_frame(r); !p.ok()) return p;
+    return done();
+}
+
+Step zoom_frames(Recording& r, const std::optional<Rect>& target, float seconds) {
+    const Rect to = zoom_target(target), from = r.overlays.view;
+    const std::uint64_t n = std::max<std::uint64_t>(1, frames_for(seconds, r.fps));
+    for (std::uint64_t i = 1; i <= n; ++i) {
+        r.overlays.view = zoom_step(from, to, i, n);
+        if (auto p = push_frame(r); !p.ok()) return p;
+    }
+    r.overlays.view = to;
+    return done();
+}
+
+Step add_click_overlay(Recording& r, const Rect& px, bool text_box) {
+    if (!r.pointer) return done();
+    const float ww = r.window.width == 0 ? 1.0f : static_cast<float>(r.window.width);
+    const float wh = r.window.height == 0 ? 1.0f : static_cast<float>(r.window.height);
+    const Rect f{px.x / ww, px.y / wh, px.w / ww, px.h / wh};
+    const Point click =
+        text_box ? Point{f.x + 0.86f * f.w, f.y + 0.6f * f.h} : Point{f.x + 0.5f * f.w, f.y + 0.5f * f.h};
+    const Point from = r.overlays.pointer.value_or(Point{0.5f, 0.62f});
+    const std::uint64_t g = std::max<std::uint64_t>(1, frames_for(0.7f, r.fps)), n = r.counter.frames;
+    r.overlays.ring = Ring{f, n + g / 2, n + g + frames_for(1.4f, r.fps)};
+    r.overlays.click_target = f;
+    for (std::uint64_t i = 1; i <= g; ++i) {
+        float t = std::min(static_cast<float>(i) / static_cast<float>(g), 1.0f), e = t * t * (3 - 2 * t);
+        r.overlays.pointer = Point{from.x + (click.x - from.x) * e, from.y + (click.y - from.y) * e};
+        if (auto p = push_frame(r); !p.ok()) return p;
+    }
+    r.overlays.pulse = Pulse{click, r.counter.frames};
+    for (std::uint64_t i = frames_for(0.35f, r.fps); i > 0; --i)
+        if (auto p = push_frame(r); !p.ok()) return p;
+    return done();
+}
+
+void add_chapter_mark(Recording& r, std::string_view title) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!title.empty() && space(title.front())) title.remove_prefix(1);
+    while (!title.empty() && space(title.back())) title.remove_suffix(1);
+    if (!title.empty()) r.chapters.push_back(ChapterMark{r.counter.frames, std::string(title)});
+}
+
+Step mark_chapter(Recording& r, std::string_view title) {
+    while (r.counter.frames < r.narration_end)
+        if (auto p = push_frame(r); !p.ok()) return p;
+    add_chapter_mark(r, title);
+    return done();
+}
+
+}  // namespace kestro

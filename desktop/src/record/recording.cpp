@@ -1,0 +1,48 @@
+// Starting a recording, new window pictures, and frames handed to the sink.
+#include "kestro/record.h"
+
+namespace kestro {
+
+namespace {
+
+Image opaque(const Image& window) {
+    Image copy = window;
+    for (std::size_t i = 3; i < copy.rgba.size(); i += 4) copy.rgba[i] = 255;
+    return copy;
+}
+
+}  // namespace
+
+Outcome<Recording> start_recording(const RecordStart& settings, const Image& window) {
+    std::optional<std::string> program;
+    if (!settings.video.empty() && !settings.frames) program = find_ffmpeg();
+    auto sink = FrameSink::open(settings.video, program, settings.frames, window.width, window.height, settings.fps);
+    if (!sink.ok()) return sink.error();
+    Recording r;
+    r.fps = settings.fps;
+    r.pointer = settings.pointer;
+    r.width = window.width;
+    r.height = window.height;
+    r.sink = std::move(sink).value();
+    r.window = opaque(window);
+    r.overlays.fps = settings.fps;
+    r.overlays.width = window.width;
+    r.overlays.height = window.height;
+    r.overlays.dark = settings.dark;
+    return r;
+}
+
+void set_window_image(Recording& r, const Image& window) {
+    r.window = opaque(window);
+    ++r.overlays.generation;
+    if (r.overlays.ring && r.overlays.generation >= 2 && r.overlays.ring->end > r.counter.frames)
+        r.overlays.ring.reset();
+}
+
+Step write_frame(Recording& r, std::vector<std::uint8_t> pixels, std::string_view key) {
+    if (auto w = r.counter.write(r.sink, pixels, key); !w.ok()) return w;
+    r.previous = std::move(pixels);
+    return done();
+}
+
+}  // namespace kestro

@@ -1,0 +1,247 @@
+// The frame sink: raw RGBA frames piped to the encoder, or one PNG picture
+// per run of equal frames with an ffconcat list, or nothing.
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "kestro/record.h"
+
+namespace kestro {
+
+ProcessEnd process_end(int status);
+int spawn_child(const std::vector<std::string>& argv, bool input_pipe, bool err_pipe, bool inherit_stderr, int* in_fd,
+                int* err_fd, std::string* error);
+bool wait_child(int pid, int* status, std::string* error);
+
+namespace {
+
+std::string duration_line(std::uint64_t count, std::uint32_t fps) {
+    char buf[64];
+    double seconds = static_cast<double>(count) / static_cast<double>(fps == 0 ? 1 : fps);
+    auto r = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed, 6);
+    return "duration " + std::string(buf, r.ptr) + "\n";
+}
+
+std::string picture_name(std::uint64_t number) {
+    std::string digits = std::to_string(number);
+    if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
+    return "f" + digits + ".png";
+}
+
+}  // namespace
+
+Step write_png(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height,
+               std::span<const std::uint8_t> rgba) {
+    if (rgba.size() < std::size_t{width} * height * 4) return std::string("frame size");
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return std::string(std::strerror(errno));
+    std::setvbuf(f, nullptr, _IOFBF, 8192);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return std::string("out of memory");
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return std::string("PNG encoding failed");
+    }
+    png_init_io(png, f);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (std::uint32_t y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(rgba.data() + std::size_t{y} * width * 4));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    bool bad = std::ferror(f) != 0;
+    int e = errno;
+    if (std::fclose(f) != 0 || bad) return std::string(std::strerror(bad ? e : errno));
+    return done();
+}
+
+Outcome<FrameSink> FrameSink::open(const std::filesystem::path& video, const std::optional<std::string>& program,
+                                   bool pictures, std::uint32_t width, std::uint32_t height, std::uint32_t fps) {
+    FrameSink sink;
+    sink.width_ = width;
+    sink.height_ = height;
+    sink.fps_ = fps;
+    if (video.empty()) return sink;
+    // ffmpeg reads a relative "-x" as an option and "pipe:x" as a protocol:
+    // the encoder always gets the absolute path.
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(video, ec);
+    if (ec) path = video;
+    sink.video_ = path;
+    if (program && !pictures) {
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+        std::vector<std::string> argv = {*program,
+                                         "-y",
+                                         "-hide_banner",
+                                         "-loglevel",
+                                         "error",
+                                         "-f",
+                                         "rawvideo",
+                                         "-pix_fmt",
+                                         "rgba",
+                                         "-s",
+                                         std::to_string(width) + "x" + std::to_string(height),
+                                         "-framerate",
+                                         std::to_string(fps),
+                                         "-i",
+                                         "-",
+                                         "-vf",
+                                         "pad=ceil(iw/2)*2:ceil(ih/2)*2",
+                                         "-c:v",
+                                         "libx264",
+                                         "-preset",
+                                         "medium",
+                                         "-crf",
+                                         "18",
+                                         "-pix_fmt",
+                                         "yuv420p",
+                                         "-movflags",
+                                         "+faststart",
+                                         "-map_metadata",
+                                         "-1",
+                                         "-fflags",
+                                         "+bitexact",
+                                         "-flags:v",
+                                         "+bitexact",
+                                         utf8_lossy(path.string())};
+        std::string error;
+        int err_fd = -1;
+        int pid = spawn_child(argv, true, false, true, &sink.input_, &err_fd, &error);
+        if (pid < 0) return "could not start ffmpeg: " + error;
+        sink.pid_ = pid;
+        sink.kind_ = Kind::Ffmpeg;
+        return sink;
+    }
+    sink.folder_ = frames_folder(path);
+    std::filesystem::create_directories(sink.folder_, ec);
+    if (ec) return "could not make " + sink.folder_.string() + ": " + ec.message();
+    sink.kind_ = Kind::Pictures;
+    sink.list_ = "ffconcat version 1.0\n";
+    return sink;
+}
+
+FrameSink::FrameSink(FrameSink&& o) noexcept { *this = std::move(o); }
+
+FrameSink& FrameSink::operator=(FrameSink&& o) noexcept {
+    if (this != &o) {
+        kill_encoder();
+        kind_ = o.kind_;
+        video_ = std::move(o.video_);
+        folder_ = std::move(o.folder_);
+        width_ = o.width_, height_ = o.height_, fps_ = o.fps_;
+        pid_ = o.pid_, input_ = o.input_;
+        list_ = std::move(o.list_);
+        written_ = o.written_;
+        pending_ = o.pending_, pending_hash_ = o.pending_hash_, pending_count_ = o.pending_count_;
+        o.pid_ = -1, o.input_ = -1, o.kind_ = Kind::Off;
+    }
+    return *this;
+}
+
+FrameSink::~FrameSink() { kill_encoder(); }
+
+// A sink dropped without finish: the encoder is stopped and its unfinished
+// video removed, so no unplayable file keeps the video's name.
+void FrameSink::kill_encoder() {
+    if (input_ >= 0) ::close(input_), input_ = -1;
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        std::string error;
+        wait_child(pid_, &status, &error);
+        pid_ = -1;
+        std::error_code ec;
+        std::filesystem::remove(video_, ec);
+    }
+}
+
+Step FrameSink::write(std::span<const std::uint8_t> rgba, std::uint64_t hash) {
+    switch (kind_) {
+    case Kind::Off: return done();
+    case Kind::Ffmpeg: {
+        if (input_ < 0) return std::string("ffmpeg is closed");
+        std::size_t sent = 0;
+        while (sent < rgba.size()) {
+            ssize_t w = ::write(input_, rgba.data() + sent, rgba.size() - sent);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return "ffmpeg stopped taking frames: " + std::string(std::strerror(errno));
+            sent += static_cast<std::size_t>(w);
+        }
+        return done();
+    }
+    case Kind::Pictures: {
+        if (pending_ && pending_hash_ == hash) {
+            ++pending_count_;
+            return done();
+        }
+        if (rgba.size() < std::size_t{width_} * height_ * 4) return std::string("frame size");
+        std::string name = picture_name(written_ + 1);
+        auto written = write_png(folder_ / name, width_, height_, rgba);
+        if (!written.ok()) return "could not write " + name + ": " + written.error();
+        if (pending_) list_ += duration_line(pending_count_, fps_);
+        ++written_;
+        list_ += "file '" + name + "'\n";
+        pending_ = true, pending_hash_ = hash, pending_count_ = 1;
+        return done();
+    }
+    }
+    return done();
+}
+
+Step FrameSink::finish() {
+    if (kind_ == Kind::Ffmpeg) {
+        if (input_ >= 0) ::close(input_), input_ = -1;
+        int status = 0;
+        std::string error;
+        int pid = pid_;
+        pid_ = -1;
+        kind_ = Kind::Off;
+        if (!wait_child(pid, &status, &error)) return "ffmpeg: " + error;
+        ProcessEnd end = process_end(status);
+        if (!end.success) {
+            std::error_code ec;
+            std::filesystem::remove(video_, ec);
+            return "ffmpeg could not write " + video_.string() + " (" + end.status + ")";
+        }
+        return done();
+    }
+    if (kind_ == Kind::Pictures) {
+        if (pending_) list_ += duration_line(pending_count_, fps_) + "file '" + picture_name(written_) + "'\n";
+        pending_ = false;
+        std::ofstream out(folder_ / "frames.txt", std::ios::binary | std::ios::trunc);
+        out << list_;
+        out.close();
+        if (!out) return "could not write frames.txt: " + std::string(std::strerror(errno));
+    }
+    return done();
+}
+
+Step FrameCounter::write(FrameSink& sink, std::span<const std::uint8_t> rgba, std::string_view key) {
+    std::uint64_t hash = has_previous && previous_key == key ? previous_hash : frame_hash(rgba);
+    digest = digest_step(digest, hash);
+    if (auto w = sink.write(rgba, hash); !w.ok()) return w;
+    if (!(has_previous && previous_hash == hash)) ++distinct;
+    has_previous = true;
+    previous_hash = hash;
+    previous_key = std::string(key);
+    ++frames;
+    return done();
+}
+
+}  // namespace kestro
