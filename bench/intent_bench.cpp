@@ -1,6 +1,8 @@
 // Times the English command interpreter on a state report of a capability
-// page: the median time of each of 20 commands that plan without running the
-// capability (target under 1 ms each; tens of microseconds are expected), and
+// page: the median time of each command that plans without running the
+// capability (target under 1 ms each; tens of microseconds are expected):
+// setting and changing inputs, then the window phrases, figures, answers from
+// the screen, searching, choosing and opening by name; and
 // apart from them the cost of a rerun, when the screen view opens a
 // capability, changes an input and reruns it for its figures. Run by hand;
 // not a test.
@@ -67,7 +69,7 @@ constexpr const char* kReport = R"({
   "rects": {"answer": [300.0, 80.0, 500.0, 300.0], "inputs": [800.0, 80.0, 460.0, 400.0]}
 })";
 
-constexpr const char* kCommands[20] = {
+constexpr const char* kCommands[] = {
     "set R1 to 120 ohm",
     "Please set R1 to 1,000 ohm and then double it, thanks",
     "R2 = 4.7 k",
@@ -88,6 +90,31 @@ constexpr const char* kCommands[20] = {
     "What is the time constant of an RC circuit with R = 10 kohm and C = 2 uF?",
     "can you please set VCC to 9, increase it by ten per cent and then compute",
     "sing a song",
+    "help",
+    "go home",
+    "hide the navigation",
+    "turn off dark mode",
+    "what version is this",
+    "take a screenshot of the answer",
+    "copy the answer",
+    "close",
+    "back",
+    "show the inputs",
+    "wait 2 seconds",
+    "resize the window to 1600x1000",
+    "scroll the answer to the bottom",
+    "what is the collector current?",
+    "where am I",
+    "what is R1",
+    "enlarge the load line",
+    "next figure",
+    "show the figure bigger",
+    "search for Bode plots",
+    "find me the lag compensator and choose the first result",
+    "open the lag compensator",
+    "open the lead compensator",
+    "open the BJT",
+    "go to the control systems model",
 };
 
 }  // namespace
@@ -115,7 +142,7 @@ int main() {
         medians.push_back(m);
         std::printf("  %8.1f us  %s%s\n", m, command, m < 1000.0 ? "" : "  (over 1 ms)");
     }
-    std::printf("median over the 20 commands: %.1f us, slowest %.1f us\n", median(medians),
+    std::printf("median over the %zu commands: %.1f us, slowest %.1f us\n", medians.size(), median(medians),
                 *std::max_element(medians.begin(), medians.end()));
 
     // The rerun: open the lag compensator, change beta, rerun it for its figures.

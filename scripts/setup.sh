@@ -8,8 +8,10 @@ PACKAGES=(
   cmake ninja-build pkg-config g++
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
   libgtest-dev libgmock-dev googletest
-  # the figure tests: XML parser, SVG renderer, font set-up and the pinned fonts
-  librsvg2-dev libcairo2-dev libxml2-dev libfontconfig-dev fonts-dejavu-core
+  # the SVG renderer and the figure tests: XML parser, SVG library, font set-up, text layout
+  librsvg2-dev libcairo2-dev libxml2-dev libfontconfig-dev libpango1.0-dev
+  # the fonts compiled into the program
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-noto-mono
   clang libclang-rt-14-dev clang-format
   # the window: the immediate-mode GUI toolkit, windows and GPU contexts
   libimgui-dev libglfw3-dev libxrandr-dev libgl-dev libegl-dev libgles-dev libx11-dev libpng-dev

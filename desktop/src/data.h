@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -165,6 +166,18 @@ std::string program_name();
 // capabilities in index order.
 std::optional<std::string> first_example_question(std::string_view model_id);
 std::optional<std::string> first_example_question(const ModelDescriptor& descriptor, const IndexModel& model);
+
+// ---- The data folder -------------------------------------------------------------
+
+// The per-user folder of the log, the crash reports and the renderer file:
+// $XDG_DATA_HOME/kestro when that is set and not empty, else
+// $HOME/.local/share/kestro, else kestro in the temporary folder. Worked out
+// and created (with its parents) on the first call; later calls return the
+// same path whatever the environment says then. A folder that cannot be
+// created is still returned.
+const std::filesystem::path& data_folder();
+// The rule with the environment values given (nothing for an unset variable).
+std::filesystem::path data_folder_for(const char* xdg_data_home, const char* home, const std::filesystem::path& temp);
 
 // ---- The capability page -------------------------------------------------------
 

@@ -275,6 +275,81 @@ ClauseOutcome read_solve_for(WordSpan clause, const ScreenView& view);
 // Whether the words read as a quantitative question for the question reader.
 bool reads_as_question(WordSpan words);
 
+// ---- Opening, searching and choosing -------------------------------------------------------
+
+// One capability search result as the window lists it, best first.
+struct SearchRow {
+    std::string key;
+    std::string name;
+    std::string topic;
+    std::string model_name;
+    std::string model_id;
+    float score = 0.0f;
+    bool operator==(const SearchRow&) const = default;
+};
+
+// The capability search for a query: at most `limit` rows, best first (score,
+// then model id and key), titles and topics taken from the embedded index.
+std::vector<SearchRow> search_rows(std::string_view query, std::size_t limit);
+using SearchFunction = std::vector<SearchRow> (*)(std::string_view query, std::size_t limit);
+
+// "open the lag compensator", "go to the control systems model": a model by
+// its name, a capability when one search row fits clearly, else the search.
+// `search` is the capability search (replaceable for tests).
+ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_symbols,
+                        SearchFunction search = search_rows);
+// "search for Bode plots", "find me the Routh table".
+ClauseOutcome read_search(WordSpan clause);
+// "open the second result", "take the next reading".
+ClauseOutcome read_choose(WordSpan clause, const ScreenView& view);
+// The number a clause names ("first", "3rd", "#2", "number 4", "last"), given
+// the number of entries of the list; a bare number is none.
+std::optional<std::uint64_t> read_ordinal(WordSpan words, std::uint64_t entries);
+
+// ---- Figures -------------------------------------------------------------------------------
+
+// The figure a clause names: none, its number (from 1), or a failure sentence.
+struct FigureFound {
+    std::variant<std::monostate, std::uint64_t, std::string> value;
+
+    bool none() const { return value.index() == 0; }
+    const std::uint64_t* number() const { return std::get_if<std::uint64_t>(&value); }
+    const std::string* failure() const { return std::get_if<std::string>(&value); }
+};
+// By number ("figure 2", "the second plot") or by the words of its title; may
+// rerun the view for the figures of changed inputs.
+FigureFound find_figure(WordSpan words, ScreenView& view);
+// Enlarging, stepping, showing one figure and the figures tab.
+ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view);
+
+// ---- Fixed window phrases --------------------------------------------------------------------
+
+ClauseOutcome read_help(WordSpan clause);
+ClauseOutcome read_quit(WordSpan clause);
+ClauseOutcome read_home(WordSpan clause);
+ClauseOutcome read_navigation(WordSpan clause);
+ClauseOutcome read_theme(WordSpan clause);
+ClauseOutcome read_about(WordSpan clause);
+ClauseOutcome read_version(WordSpan clause, std::string_view version);
+ClauseOutcome read_screenshot(WordSpan clause, ScreenView& view);
+ClauseOutcome read_copy(WordSpan clause, std::string_view view_name);
+ClauseOutcome read_close(WordSpan clause, const ScreenView& view);
+
+// ---- Window control --------------------------------------------------------------------------
+
+ClauseOutcome read_tab(WordSpan clause, const ScreenView& view);
+ClauseOutcome read_pause(WordSpan clause);
+ClauseOutcome read_resize(WordSpan clause);
+ClauseOutcome read_scroll(WordSpan clause, std::string_view view_name);
+
+// ---- Answers from the screen -----------------------------------------------------------------
+
+// "Collector current IC is 2.5 mA."
+std::string value_sentence(const ScreenValue& value);
+// "what is the collector current?", "where am I", "what theme is this": one
+// sentence and no action, or not its clause; never a failure.
+ClauseOutcome answer_from_screen(WordSpan clause, const ScreenView& view);
+
 // ---- Character classes shared by the readers ----------------------------------------------
 
 namespace intent_detail {
@@ -287,6 +362,22 @@ bool has_letter_or_digit(std::string_view text);
 bool is_white_space(std::int32_t c);
 // The text read as a decimal number (one leading "+" allowed), or nothing.
 std::optional<double> read_decimal(std::string_view text);
+
+// Input matching's word lists: whether a lower-case word is one of the 37
+// input stop words; the content stems of a phrase; the stems of a meaning.
+bool is_input_stop_word(std::string_view lower);
+std::vector<std::string> content_words(WordSpan phrase);
+std::vector<std::string> meaning_words(std::string_view meaning);
+
+// Whether a lower-case word is in a list; whether any word of a clause is.
+bool is_one_of(std::span<const std::string_view> list, std::string_view lower);
+bool has_any(WordSpan words, std::span<const std::string_view> list);
+// The largest word count among the phrases that begin the words, or none.
+std::optional<std::size_t> longest_leading_phrase(WordSpan words, std::span<const std::string_view> phrases);
+// The stems of a text cut at every character that is neither letter nor digit.
+std::vector<std::string> text_stems(std::string_view text);
+// A non-empty run of ASCII digits after one optional "+", fitting 64 bits.
+std::optional<std::uint64_t> read_whole(std::string_view text);
 
 }  // namespace intent_detail
 

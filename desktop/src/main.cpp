@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kestro/app.h"
+#include "kestro/selftest.h"
 
 namespace {
 
@@ -71,9 +72,7 @@ int main(int argc, char** argv) {
         std::fputs(kestro::usage_text().c_str(), stdout);
         return 0;
     }
-    if (has_flag(args, "--selftest")) {
-        not_built("--selftest");  // SELFTEST: return kestro::run_selftest_command();
-    }
+    if (has_flag(args, "--selftest")) return kestro::run_selftest();
     if (option_value(args, "--course")) not_built("--course");
 
     // The plan options; a recording needs "--record" with a file.

@@ -1,7 +1,10 @@
 // English commands: words and clauses, politeness and refusals, number and
-// unit words, the screen view, input matching, and the set, change, compute,
-// reset and solve-for clauses, read against state reports of the home view,
-// of the lag compensator page and of a page with made-up circuit inputs.
+// unit words, the screen view, input matching, the set, change, compute,
+// reset and solve-for clauses, opening, searching and choosing, figures, the
+// window phrases and controls and the answers from the screen, read against
+// state reports of the model view, of the lag compensator page and of pages
+// with made-up circuit inputs (one of them with three figures, five search
+// results and three other readings).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -635,8 +638,6 @@ TEST(SetClauses, ValuesUnitsAndTheirChecks) {
                         {"set R2 to 3 and set it to 7", {set("R2", "3", "kohm"), set("R2", "7", "kohm")}},
                         {"set R2 to 3, make it twenty", {set("R2", "3", "kohm"), set("R2", "20", "kohm")}},
                         {"set it to 7", {}, which.c_str()},
-                        {"set the mode to 5", {}, "mode is one of: clockwise, counter-clockwise"},
-                        {"set the mode to counter clockwise", {set("mode", "counter-clockwise")}},
                         {"set counter-clockwise", {set("mode", "counter-clockwise")}},
                         {"set the filter to on", {set("filter", "true")}},
                         {"set the filter to maybe", {}, "filter is one of: true, false"},
@@ -653,6 +654,14 @@ TEST(SetClauses, ValuesUnitsAndTheirChecks) {
 
     // Clauses the set reader leaves to others.
     const ScreenView page = screen_view_from_report(bench_report());
+    // "mode" is a theme word: in a whole command the theme step, earlier
+    // than the set reader, takes these clauses.
+    const ClauseOutcome no_choice = read_set(words_of("set the mode to 5"), page);
+    ASSERT_TRUE(no_choice.is_failure());
+    EXPECT_EQ(no_choice.failure, "mode is one of: clockwise, counter-clockwise");
+    const ClauseOutcome chosen = read_set(words_of("set the mode to counter clockwise"), page);
+    ASSERT_TRUE(chosen.is_result());
+    EXPECT_EQ(chosen.actions, (std::vector<Action>{set("mode", "counter-clockwise")}));
     for (const char* clause : {"set R1 to 5 quickly", "what is R1", "find R1", "the weather to 5", "a R1 5"})
         EXPECT_TRUE(read_set(words_of(clause), page).is_not_mine()) << clause;
     ScreenView after = page;
@@ -839,7 +848,6 @@ TEST(Interpreter, QuestionsInDisguiseAndWholeCommandOutcomes) {
         // A failing last clause refuses the whole command.
         {"set R1 to 5 and set R9 to 2",
          std::string("the open capability has no input \"R9\": its inputs are ") + kInputs},
-        {"help", "Not understood: \"help" + not_understood_tail},
     };
     for (const Case& c : cases) {
         const CommandPlan plan = interpret_command(c.sentence, bench_report());
@@ -870,6 +878,624 @@ TEST(Interpreter, LaterClausesSeeEarlierChanges) {
                         {"set beta to 40, reset and double beta", {set("beta", "40"), act::Reset{}, set("beta", "20")}},
                         {"set the crossover frequency to 2", {set("w_c", "2")}},
                     });
+}
+
+// ---- Opening, searching and choosing -----------------------------------------------------------------
+
+const Value& figures_report() {
+    static const Value report = fixture("report_figures_page");
+    return report;
+}
+
+// The report with report[a][b] (or report[a] when b is empty) replaced.
+Value patched(Value report, const char* a, const char* b, Value v) {
+    if (!*b) {
+        report.set(a, std::move(v));
+        return report;
+    }
+    for (auto& [key, member] : report.members())
+        if (key == a) member.set(b, std::move(v));
+    return report;
+}
+
+Value names(std::initializer_list<const char*> list) {
+    Value out = Value::array();
+    for (const char* name : list) out.push_back(Value::object({{"name", Value::string(name)}}));
+    return out;
+}
+
+struct OutcomeCase {
+    const char* clause;
+    ClauseOutcome expected;
+};
+
+void expect_outcome(const ClauseOutcome& got, const ClauseOutcome& want, const char* clause) {
+    ASSERT_EQ(got.kind, want.kind) << clause << ": " << got.failure;
+    EXPECT_EQ(got.actions, want.actions) << clause;
+    EXPECT_EQ(got.say, want.say) << clause;
+    EXPECT_EQ(got.failure, want.failure) << clause;
+}
+
+ClauseOutcome fails(std::string sentence) { return ClauseOutcome::fail(std::move(sentence)); }
+[[maybe_unused]] ClauseOutcome says(std::string sentence) { return ClauseOutcome::result({}, std::move(sentence)); }
+const ClauseOutcome kNotMine = ClauseOutcome::not_mine();
+
+std::vector<SearchRow> fake_rows;
+std::vector<SearchRow> fake_search(std::string_view, std::size_t limit) {
+    EXPECT_EQ(limit, 12u);
+    return fake_rows;
+}
+SearchRow row(const char* key, const char* name, float score) {
+    return SearchRow{key, name, "Design", "Control Systems", "control_systems", score};
+}
+ClauseOutcome opens(const char* key) { return ClauseOutcome::one(act::Open{"control_systems", std::string(key)}); }
+ClauseOutcome several(const char* query, const char* names) {
+    return ClauseOutcome::result({act::Search{query}}, std::string("Several capabilities match \"") + query +
+                                                           "\": " + names +
+                                                           ". The search shows them; say \"choose 1\" (or another "
+                                                           "number).");
+}
+
+TEST(OpenClauses, ModelsFillersAndFigureWords) {
+    fake_rows = {row("ctrl_lag_design", "Lag compensator placement", 1.0f)};
+    const ClauseOutcome model = ClauseOutcome::one(act::Open{"control_systems", std::nullopt});
+    const OutcomeCase cases[] = {
+        {"open control-systems", model},
+        {"go to the control systems model", model},
+        {"open Control_Systems", model},
+        {"open the capability", kNotMine},
+        {"show the page", kNotMine},
+        {"open my one", kNotMine},
+        {"show the figure larger", kNotMine},
+        {"open it fullscreen", kNotMine},
+        {"set R1 to 5", kNotMine},
+        {"open up the lag", opens("ctrl_lag_design")},
+        {"take me to the lag compensator ?", opens("ctrl_lag_design")},
+        {"open up the BJT", fails("no capability matches \"BJT\" (try search)")},
+        {"open the BJT ?", fails("no capability matches \"BJT\" (try search)")},
+    };
+    for (const OutcomeCase& c : cases)
+        expect_outcome(read_open(words_of(c.clause), {}, fake_search), c.expected, c.clause);
+}
+
+TEST(OpenClauses, FitScoresAndLaterSymbols) {
+    const SearchRow lag = row("ctrl_lag_design", "Lag compensator placement", 1.0f);
+    const SearchRow lead = row("ctrl_lead_design", "Lead compensator placement", 0.79f);
+    const SearchRow lead_even = row("ctrl_lead_design", "Lead compensator placement", 0.8f);
+    struct Case {
+        std::vector<SearchRow> rows;
+        const char* clause;
+        std::vector<std::string> later;
+        ClauseOutcome expected;
+    };
+    std::vector<SearchRow> twelve(10, row("ctrl_stability_margins", "Gain and phase margins", 5.0f));
+    twelve.push_back(lag);
+    twelve.push_back(row("ctrl_lead_design", "Lead compensator placement", 0.9f));
+    std::vector<SearchRow> five;
+    for (const char* name : {"Compensator A", "Compensator B", "Compensator C", "Compensator D", "Compensator E"})
+        five.push_back(row("ctrl_lag_design", name, 1.0f));
+    const Case cases[] = {
+        // 1.0 x 0.8 > 0.79 opens; 0.8 is not greater than 0.8.
+        {{lag, lead}, "open the compensator", {}, opens("ctrl_lag_design")},
+        {{lag, lead_even},
+         "open the Compensator",
+         {},
+         several("Compensator", "Lag compensator placement; Lead compensator placement")},
+        // Only the two rows that fit are compared.
+        {twelve,
+         "open the compensator",
+         {},
+         several("compensator", "Lag compensator placement; Lead compensator placement")},
+        {five,
+         "open the compensator",
+         {},
+         several("compensator", "Compensator A; Compensator B; Compensator C; Compensator D")},
+        // Three stems keep rows holding two of them.
+        {{lag, row("ctrl_lead_design", "Lead compensator placement", 0.9f),
+          row("ctrl_lead_max_phase", "Lag filter", 0.95f)},
+         "open the lag compensator placement",
+         {},
+         several("lag compensator placement", "Lag compensator placement; Lead compensator placement")},
+        // A later symbol that one page carries opens it, whatever its score.
+        {{lag, lead_even}, "open the compensator", {"W_M"}, opens("ctrl_lead_design")},
+        {{lag, lead_even}, "open the compensator", {"beta", "w_c"}, opens("ctrl_lag_design")},
+        // Symbols no page carries leave the choice to the scores.
+        {{lag, lead_even},
+         "open the compensator",
+         {"R1"},
+         several("compensator", "Lag compensator placement; Lead compensator placement")},
+        {{lag, lead}, "open the compensator", {"R1"}, opens("ctrl_lag_design")},
+    };
+    for (const Case& c : cases) {
+        fake_rows = c.rows;
+        expect_outcome(read_open(words_of(c.clause), c.later, fake_search), c.expected, c.clause);
+    }
+}
+
+TEST(SearchClauses, PhrasesAndLeadingWords) {
+    const OutcomeCase cases[] = {
+        {"search", ClauseOutcome::one(act::Search{""})},
+        {"search for something about stuff", ClauseOutcome::one(act::Search{""})},
+        {"find me the Routh table", ClauseOutcome::one(act::Search{"Routh table"})},
+        {"look up the BJT ?", ClauseOutcome::one(act::Search{"BJT"})},
+        {"is there anything about Nyquist", ClauseOutcome::one(act::Search{"Nyquist"})},
+        {"find capabilities for Bode plots", ClauseOutcome::one(act::Search{"Bode plots"})},
+        {"search the app for the lag compensator", ClauseOutcome::one(act::Search{"lag compensator"})},
+        {"find the Routh table", kNotMine},
+        {"searching for gold", kNotMine},
+    };
+    for (const OutcomeCase& c : cases) expect_outcome(read_search(words_of(c.clause)), c.expected, c.clause);
+}
+
+TEST(Ordinals, WordsNamingWordsAndHashes) {
+    constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max() - 1;
+    const std::tuple<const char*, std::uint64_t, std::uint64_t> cases[] = {
+        {"choose 2", 5, kNone},
+        {"choose #2", 5, 2},
+        {"choose number 2", 5, 2},
+        {"choose the second", 5, 2},
+        {"the 3rd", 1, 3},
+        {"the 3 rd", 1, 3},
+        {"the 10th", 1, 10},
+        {"the 11th", 20, kNone},
+        {"top", 4, 1},
+        {"the last one", 7, 7},
+        {"bottom", 4, 4},
+        // "last" with no entries ends the scan at once.
+        {"the last or #2", 0, kNone},
+        {"number 0", 4, 0},
+        {"#+3", 9, 3},
+        {"#-3", 9, kNone},
+        {"#+", 9, kNone},
+        {"no ##4", 9, 4},
+        {"number two", 9, kNone},
+        {"number", 9, kNone},
+        {"result 5 and the 3rd", 9, 5},
+        {"number 18446744073709551615", 9, std::numeric_limits<std::uint64_t>::max()},
+        {"number 18446744073709551616", 9, kNone},
+    };
+    for (const auto& [clause, entries, expected] : cases) {
+        const auto n = read_ordinal(words_of(clause), entries);
+        EXPECT_EQ(n.value_or(kNone), expected) << clause;
+    }
+}
+
+TEST(ChooseClauses, SearchResultsAndReadings) {
+    // Five search results and three other readings on screen.
+    const ScreenView page = screen_view_from_report(figures_report());
+    const OutcomeCase cases[] = {
+        {"open the 3rd result", ClauseOutcome::one(act::Choose{3})},
+        {"choose the last one", ClauseOutcome::one(act::Choose{5})},
+        {"choose 2", kNotMine},
+        {"choose #2", ClauseOutcome::one(act::Choose{2})},
+        {"choose number 2", ClauseOutcome::one(act::Choose{2})},
+        {"pick number 0", fails("there are 5 search results, not 0")},
+        {"open the 6th result", fails("there are 5 search results, not 6")},
+        {"show me the next reading", ClauseOutcome::one(act::Reading{ItemRef::number(1)})},
+        {"take the second interpretation", ClauseOutcome::one(act::Reading{ItemRef::number(2)})},
+        {"take the fourth reading", fails("there are 3 other readings, not 4")},
+        {"choose a suggestion", fails("which reading: Emitter follower; Common-base stage; Differential pair")},
+        {"show the figures", kNotMine},
+    };
+    for (const OutcomeCase& c : cases) expect_outcome(read_choose(words_of(c.clause), page), c.expected, c.clause);
+
+    const ScreenView bare = screen_view_from_report(bench_report());
+    const OutcomeCase empty[] = {
+        {"take the next reading", fails("no other reading is on screen (ask a question first)")},
+        {"open the first result", fails("there are no search results (search first)")},
+        {"open the first one", kNotMine},
+    };
+    for (const OutcomeCase& c : empty) expect_outcome(read_choose(words_of(c.clause), bare), c.expected, c.clause);
+
+    // A question nobody read: its closest capabilities are the list.
+    const ScreenView closest = screen_view_from_report(
+        patched(bench_report(), "not_read", "", Value::object({{"closest", names({"A", "B", "C"})}})));
+    const OutcomeCase notice[] = {
+        {"choose a suggestion", fails("which reading: A; B; C")},
+        {"open the second one", ClauseOutcome::one(act::Reading{ItemRef::number(2)})},
+        {"open the fourth one", fails("there are 3 other readings, not 4")},
+    };
+    for (const OutcomeCase& c : notice) expect_outcome(read_choose(words_of(c.clause), closest), c.expected, c.clause);
+}
+
+// ---- Figures ---------------------------------------------------------------------------------------------
+
+ClauseOutcome enlarges(std::uint64_t n) { return ClauseOutcome::one(act::Enlarge{ItemRef::number(n)}); }
+ClauseOutcome shows(std::uint64_t n) { return ClauseOutcome::one(act::Figure{ItemRef::number(n)}); }
+ClauseOutcome figures_tab() { return ClauseOutcome::one(act::Tab{TabName::Figures}); }
+
+void expect_figure_outcomes(const ScreenView& start, std::initializer_list<OutcomeCase> cases) {
+    for (const OutcomeCase& c : cases) {
+        ScreenView view = start;
+        expect_outcome(read_figure_command(words_of(c.clause), view), c.expected, c.clause);
+    }
+}
+
+TEST(FigureClauses, NumbersTitlesSteps) {
+    // Step response, Bode magnitude and Bode phase, all shown at once.
+    const ScreenView all = screen_view_from_report(figures_report());
+    expect_figure_outcomes(all, {
+                                    {"next figure", ClauseOutcome::one(act::NextFigure{})},
+                                    {"next", ClauseOutcome::one(act::NextFigure{})},
+                                    {"previous", ClauseOutcome::one(act::PreviousFigure{})},
+                                    {"go to the previous plot", ClauseOutcome::one(act::PreviousFigure{})},
+                                    {"next reading", kNotMine},
+                                    {"next result", kNotMine},
+                                    {"enlarge the 4th figure", fails("there are 3 figures, not 4")},
+                                    {"enlarge figure 2", enlarges(2)},
+                                    {"blow up plot 2", enlarges(2)},
+                                    {"enlarge graph +3", enlarges(3)},
+                                    {"show figure 0", fails("there are 3 figures, not 0")},
+                                    {"show the second figure", enlarges(2)},
+                                    {"enlarge the step response", enlarges(1)},
+                                    {"enlarge the bode plot",
+                                     fails("more than one figure fits: Step response; Bode magnitude; Bode phase")},
+                                    {"enlarge the bode phase", enlarges(3)},
+                                    {"zoom in on the magnitude", enlarges(2)},
+                                    {"show it bigger", enlarges(1)},
+                                    {"make the step response full screen", enlarges(1)},
+                                    {"make the text bigger", kNotMine},
+                                    {"show the figures", figures_tab()},
+                                    {"show the plots of the gain", figures_tab()},
+                                    {"open the nyquist plot", enlarges(1)},
+                                    {"look at the weather", kNotMine},
+                                });
+
+    // One figure at a time, the second shown.
+    ScreenView one = all;
+    one.one_at_a_time = true;
+    one.current_figure = 2;
+    expect_figure_outcomes(one, {
+                                    {"show the second figure", shows(2)},
+                                    {"show the second figure bigger", enlarges(2)},
+                                    {"show the figure", shows(2)},
+                                    {"show the plot of the bode phase", shows(3)},
+                                    {"enlarge it", enlarges(2)},
+                                });
+
+    // The third enlarged: the current figure.
+    ScreenView enlarged = screen_view_from_report(
+        patched(figures_report(), "enlarged", "", Value::object({{"index", Value::integer(3)}})));
+    expect_figure_outcomes(enlarged, {{"zoom in on it", enlarges(3)}, {"show the figure", enlarges(3)}});
+
+    // Fewer title words win.
+    ScreenView poles = all;
+    poles.figures = {"Pole map detail", "Pole map"};
+    expect_figure_outcomes(poles,
+                           {{"show the pole map bigger", enlarges(2)}, {"enlarge the pole map detail", enlarges(1)}});
+
+    ScreenView none = all;
+    none.figures.clear();
+    expect_figure_outcomes(none,
+                           {
+                               {"previous figure", fails("there is no figure on screen")},
+                               {"enlarge the figure", fails("there is no figure on screen now (the answer has none)")},
+                               {"zoom in", fails("there is no figure on screen now (the answer has none)")},
+                               {"show the figures", kNotMine},
+                           });
+
+    const ScreenView model = screen_view_from_report(home_report());
+    expect_figure_outcomes(model,
+                           {
+                               {"enlarge the figure", fails("there is no figure on screen (open a capability first)")},
+                               {"zoom in", kNotMine},
+                               {"show the figures", kNotMine},
+                           });
+
+    // The enlarged figure is recorded for later clauses.
+    ScreenView view = all;
+    expect_outcome(read_figure_command(words_of("enlarge figure 3"), view), enlarges(3), "enlarge figure 3");
+    EXPECT_EQ(view.enlarged_figure, std::optional<std::uint64_t>(3));
+}
+
+// ---- Whole commands ------------------------------------------------------------------------------------------
+
+struct PlanCase {
+    PlanCase(const char* sentence, std::vector<Action> actions, std::optional<std::string> say,
+             std::string refusal = {})
+        : sentence(sentence), actions(std::move(actions)), say(std::move(say)), refusal(std::move(refusal)) {}
+    const char* sentence;
+    std::vector<Action> actions;
+    std::optional<std::string> say;
+    std::string refusal;  // when not empty, the command is refused with it
+};
+
+void expect_plans(const Value& report, std::initializer_list<PlanCase> cases) {
+    for (const PlanCase& c : cases) {
+        const CommandPlan plan = interpret_command(c.sentence, report);
+        if (!c.refusal.empty()) {
+            ASSERT_TRUE(plan.refused()) << c.sentence;
+            EXPECT_EQ(*plan.refusal(), c.refusal) << c.sentence;
+            continue;
+        }
+        ASSERT_FALSE(plan.refused()) << c.sentence << ": " << *plan.refusal();
+        EXPECT_EQ(plan.plan()->actions, c.actions) << c.sentence;
+        EXPECT_EQ(plan.plan()->say, c.say) << c.sentence;
+    }
+}
+
+const std::optional<std::string> kNoSay;
+
+Action screenshot(const char* file, std::optional<std::string> region = std::nullopt) {
+    return act::Screenshot{file, std::move(region)};
+}
+
+TEST(WindowPhrases, HelpQuitHomeNavigationThemeAboutVersion) {
+    const std::string not_understood = "Not understood: \"start\". " + help();
+    expect_plans(bench_report(), {
+                                     {"help", {}, help()},
+                                     {"what can you do?", {}, help()},
+                                     {"help and go home", {act::Home{}}, help()},
+                                     {"quit", {act::Quit{}}, kNoSay},
+                                     {"close the window", {act::Quit{}}, kNoSay},
+                                     {"start", {}, kNoSay, not_understood},
+                                     {"go to the start", {act::Home{}}, kNoSay},
+                                     {"back to the main page", {act::Home{}}, kNoSay},
+                                     {"take me to the beginning", {act::Home{}}, kNoSay},
+                                     {"hide the navigation", {act::Nav{NavChange::Hide}}, kNoSay},
+                                     {"show the sidebar", {act::Nav{NavChange::Show}}, kNoSay},
+                                     {"toggle the menu", {act::Nav{NavChange::Toggle}}, kNoSay},
+                                     {"switch the menu to show or hide", {act::Nav{NavChange::Toggle}}, kNoSay},
+                                     {"dark mode", {act::Theme{ThemeChange::Dark}}, kNoSay},
+                                     {"dark", {act::Theme{ThemeChange::Dark}}, kNoSay},
+                                     {"turn off dark mode", {act::Theme{ThemeChange::Light}}, kNoSay},
+                                     {"make it dark", {act::Theme{ThemeChange::Dark}}, kNoSay},
+                                     {"switch theme", {act::Theme{ThemeChange::Toggle}}, kNoSay},
+                                     {"the other mode", {act::Theme{ThemeChange::Toggle}}, kNoSay},
+                                     {"about", {act::About{}}, kNoSay},
+                                     {"show the about box", {act::About{}}, kNoSay},
+                                     {"what version is this", {}, "This is KESTRO 1.5.0."},
+                                     {"version", {}, "This is KESTRO 1.5.0."},
+                                     // The version stays after the plan opens the model.
+                                     {"open the control systems model and tell me the version",
+                                      {act::Open{"control_systems", std::nullopt}},
+                                      "This is KESTRO 1.5.0."},
+                                 });
+    const std::pair<const char*, ClauseOutcome (*)(WordSpan)> declined[] = {
+        {"show or hide the menu", read_navigation},
+        {"show the navigation theme", read_navigation},
+        {"it is a dark night outside", read_theme},
+        {"switch the graph mode", read_theme},
+        {"dark and light", read_theme},
+        {"start", read_home},
+        {"go home now", read_home},
+    };
+    for (const auto& [clause, reader] : declined) EXPECT_TRUE(reader(words_of(clause)).is_not_mine()) << clause;
+}
+
+TEST(WindowPhrases, ScreenshotsCopyAndClosing) {
+    const std::string nowhere =
+        "no part of the window is called \"the weather\"; a picture can show the window, the answer, the inputs, the "
+        "figures, one figure or the explanation";
+    expect_plans(bench_report(),
+                 {
+                     {"take a screenshot", {screenshot("screenshot.png")}, kNoSay},
+                     {"screenshot of the answer", {screenshot("screenshot-answer.png", "answer")}, kNoSay},
+                     {"screenshot of the whole window", {screenshot("screenshot.png")}, kNoSay},
+                     {"take a photo", {screenshot("screenshot.png")}, kNoSay},
+                     {"save a picture of the inputs as Form.PNG", {screenshot("Form.PNG", "inputs")}, kNoSay},
+                     {"take a screenshot called shot.png", {screenshot("shot.png")}, kNoSay},
+                     {"snapshot the plots", {screenshot("screenshot-figures.png", "figures")}, kNoSay},
+                     {"screenshot of the explanation", {}, kNoSay, "the explanation is not on screen now"},
+                     {"screenshot of the search", {}, kNoSay, "the search box is not on screen now"},
+                     {"screenshot of the weather", {}, kNoSay, nowhere},
+                     // After the plan navigates, the report's regions no longer apply.
+                     {"go home and take a screenshot of the explanation",
+                      {act::Home{}, screenshot("screenshot-explanation.png", "explanation")},
+                      kNoSay},
+                     {"copy the answer", {act::CopyAnswer{}}, kNoSay},
+                     {"close", {}, kNoSay, "nothing to close: no figure is enlarged and the About box is not open"},
+                     {"hide the banner", {}, kNoSay, "no question's banner is on screen"},
+                     {"back", {act::Open{"control_systems", std::nullopt}}, kNoSay},
+                     {"go home and go back", {act::Home{}}, "This is the home page already."},
+                 });
+    expect_plans(
+        figures_report(),
+        {
+            {"screenshot of figure 2 as fig.png", {screenshot("fig.png", "figure:2")}, kNoSay},
+            {"take a screenshot of the bode phase", {screenshot("screenshot-figure-3.png", "figure:3")}, kNoSay},
+            {"screenshot of the bode plot",
+             {},
+             kNoSay,
+             "more than one figure fits: Step response; Bode magnitude; Bode phase"},
+            {"close", {act::CloseReading{}}, kNoSay},
+            {"close the reading", {act::CloseReading{}}, kNoSay},
+            // An enlarged figure closes first; the banner stays for the next "close".
+            {"enlarge figure 1 and close, then close",
+             {enlarges(1).actions[0], act::Close{}, act::CloseReading{}},
+             kNoSay},
+        });
+    expect_plans(home_report(),
+                 {
+                     {"copy the answer", {}, kNoSay, "there is no answer to copy (open a capability first)"},
+                     {"back", {act::Home{}}, kNoSay},
+                 });
+    const Value enlarged = patched(figures_report(), "enlarged", "", Value::object({{"index", Value::integer(2)}}));
+    expect_plans(enlarged, {
+                               {"close", {act::Close{}}, kNoSay},
+                               {"screenshot of figure 2", {}, kNoSay, "the enlarged figure is not on screen now"},
+                           });
+    ScreenView unchecked = screen_view_from_report(enlarged);
+    unchecked.regions.clear();
+    expect_outcome(read_screenshot(words_of("screenshot of the second figure"), unchecked),
+                   ClauseOutcome::one(screenshot("screenshot-enlarged-figure.png", "enlarged_figure")), "enlarged");
+    expect_plans(patched(bench_report(), "about", "", Value::object()), {{"close", {act::Close{}}, kNoSay}});
+    ScreenView page = screen_view_from_report(bench_report());
+    EXPECT_TRUE(read_screenshot(words_of("a photo"), page).is_not_mine());
+}
+
+// ---- Window control ---------------------------------------------------------------------------------------------
+
+Action scroll(const char* region, ScrollAmount amount) { return act::Scroll{region, amount}; }
+
+TEST(WindowControl, TabsPausesAndScrolling) {
+    expect_plans(bench_report(),
+                 {
+                     {"show inputs please", {act::Tab{TabName::Inputs}}, kNoSay},
+                     {"explain", {act::Tab{TabName::Explanation}}, "The collector current is 1.2 mA."},
+                     {"show the figures", {act::Tab{TabName::Figures}}, kNoSay},
+                     {"wait", {act::WaitIdle{}}, kNoSay},
+                     {"wait until it is done", {act::WaitIdle{}}, kNoSay},
+                     {"wait 2", {act::Wait{2000}}, kNoSay},
+                     {"wait 2 seconds", {act::Wait{2000}}, kNoSay},
+                     {"wait 500 ms", {act::Wait{500}}, kNoSay},
+                     {"wait 0.5 ms", {act::Wait{1}}, kNoSay},
+                     {"pause 10 min", {act::Wait{600000}}, kNoSay},
+                     {"wait 11 min", {}, kNoSay, "a wait is at most 10 minutes"},
+                     {"wait 601", {}, kNoSay, "a wait is at most 10 minutes"},
+                     {"scroll up to the top of the inputs", {scroll("inputs", ScrollAmount::top())}, kNoSay},
+                     {"scroll the answer to the bottom", {scroll("answer", ScrollAmount::bottom())}, kNoSay},
+                     {"page up", {scroll("inputs", ScrollAmount::points(-300.0f))}, kNoSay},
+                     {"scroll the result down", {scroll("answer", ScrollAmount::points(300.0f))}, kNoSay},
+                     {"scroll the results down", {scroll("inputs", ScrollAmount::points(300.0f))}, kNoSay},
+                     {"go home and scroll down", {act::Home{}, scroll("home", ScrollAmount::points(300.0f))}, kNoSay},
+                 });
+    expect_plans(home_report(),
+                 {
+                     {"resize to 1280 by 800", {act::Resize{1280.0f, 800.0f}}, kNoSay},
+                     {"resize the window to 1600x1000", {act::Resize{1600.0f, 1000.0f}}, kNoSay},
+                     {"make the window size 7680 X 4320", {act::Resize{7680.0f, 4320.0f}}, kNoSay},
+                     {"resize to 320 x 200", {}, kNoSay, "320x200: the window is between 640x480 and 7680x4320"},
+                     {"show the inputs", {}, kNoSay, "no capability is open (open one first)"},
+                     {"page down", {scroll("model", ScrollAmount::points(300.0f))}, kNoSay},
+                 });
+    const ScreenView page = screen_view_from_report(bench_report());
+    EXPECT_TRUE(read_tab(words_of("show me inputs"), page).is_not_mine());
+    for (const char* clause : {"wait 3 us", "hold on", "wait for the weather"})
+        EXPECT_TRUE(read_pause(words_of(clause)).is_not_mine()) << clause;
+    EXPECT_TRUE(read_scroll(words_of("the page down"), "capability").is_not_mine());
+    for (const char* clause :
+         {"resize to 1280", "set the window to 1280 800", "resize to 4294967296 by 800", "resize to 1280 by 800 by 2"})
+        EXPECT_TRUE(read_resize(words_of(clause)).is_not_mine()) << clause;
+    // An explanation tab with no explanation on screen says nothing.
+    ScreenView bare = page;
+    bare.explanation.reset();
+    expect_outcome(read_tab(words_of("why"), bare), ClauseOutcome::one(act::Tab{TabName::Explanation}), "why");
+}
+
+// ---- Answers from the screen --------------------------------------------------------------------------------------
+
+Value answer_values(std::initializer_list<std::array<const char*, 4>> values) {
+    Value out = Value::array();
+    for (const auto& [symbol, meaning, value, unit] : values)
+        out.push_back(Value::object({{"symbol", Value::string(symbol)},
+                                     {"meaning", Value::string(meaning)},
+                                     {"value", Value::string(value)},
+                                     {"unit", Value::string(unit)}}));
+    return out;
+}
+
+TEST(ScreenAnswers, WhereThemeValuesAndInputs) {
+    expect_plans(
+        bench_report(),
+        {
+            {"where am I?", {}, "On screen: Control Systems / BJT bias point."},
+            {"what is the theme", {}, "The light theme."},
+            {"what is the collector current?", {}, "Collector current IC is 1.2 mA."},
+            {"what is vce", {}, "Collector-emitter voltage VCE is 4.8 V."},
+            {"what is the current", {}, "Collector current IC is 1.2 mA."},
+            {"what is it", {}, "Collector current IC is 1.2 mA."},
+            {"how much is the supply voltage", {}, "VCC (supply voltage) is set to 12 V."},
+            {"set R1 to 2 kohm and what is R1",
+             {set("R1", "2", "kohm")},
+             "R1 (collector resistance) is set to 2 kohm."},
+            // Two answers are joined into one sentence.
+            {"what is vce and what is the theme", {}, "Collector-emitter voltage VCE is 4.8 V. The light theme."},
+            {"go home and where am i", {act::Home{}}, "On screen: the home page."},
+        });
+    expect_plans(patched(home_report(), "window", "theme", Value::string("dark")),
+                 {{"what is the theme", {}, "The dark theme."}, {"what's open", {}, "On screen: Control Systems."}});
+
+    const Value two_currents =
+        patched(bench_report(), "answer", "values",
+                answer_values({{"IC", "collector current", "1.2", "mA"}, {"IB", "base current", "12", "uA"}}));
+    expect_plans(two_currents, {{"what is the current", {}, "Which one: collector current (IC), base current (IB)?"},
+                                {"what is the base current", {}, "Base current IB is 12 uA."}});
+
+    Value refused = patched(bench_report(), "answer", "state", Value::string("refused"));
+    refused = patched(std::move(refused), "answer", "message", Value::string("the base divider starves the stage"));
+    expect_plans(
+        refused,
+        {{"what is the collector current", {}, "There is no collector current now: the base divider starves the stage"},
+         {"what is the answer", {}, "There is no number: the base divider starves the stage"}});
+    Value lag_refused = patched(refused, "answer", "values", Value::array());
+    lag_refused =
+        patched(std::move(lag_refused), "capability", "open", Value::string("control_systems/ctrl_lag_design"));
+    expect_plans(
+        lag_refused,
+        {{"what is the pole", {}, "There is no pole (rad/s) for these inputs: the base divider starves the stage"}});
+
+    const ScreenView page = screen_view_from_report(bench_report());
+    const ScreenView home = screen_view_from_report(home_report());
+    EXPECT_TRUE(answer_from_screen(words_of("what is the answer"), home).is_not_mine());
+    for (const char* clause :
+         {"what is the current with R1 = 5 kohm", "what is the big red shiny round heavy old collector current", "what",
+          "what is here", "what is shown", "what is the weather", "tell me a story"})
+        EXPECT_TRUE(answer_from_screen(words_of(clause), page).is_not_mine()) << clause;
+    EXPECT_EQ(value_sentence(ScreenValue{"K", "", "3", ""}), "K is 3.");
+    EXPECT_EQ(value_sentence(ScreenValue{"w", "\u00e9cart", "3", "rad/s"}), "\u00c9cart w is 3 rad/s.");
+}
+
+// ---- The order of the steps and the real model -------------------------------------------------------------
+
+TEST(Interpreter, ClausesTwoReadersCouldTake) {
+    const Value enlarged = patched(figures_report(), "enlarged", "", Value::object({{"index", Value::integer(2)}}));
+    expect_plans(enlarged,
+                 {
+                     // The tab phrase comes before the figure reader.
+                     {"show the figures", {act::Tab{TabName::Figures}}, kNoSay},
+                     // Closing comes before the quit and figure readers' words.
+                     {"close", {act::Close{}}, kNoSay},
+                     {"next figure", {act::NextFigure{}}, kNoSay},
+                     // An answer from the screen, not a theme change.
+                     {"what is the theme", {}, "The light theme."},
+                     {"show me the explanation", {act::Tab{TabName::Explanation}}, "The collector current is 1.2 mA."},
+                     // Choosing comes before opening.
+                     {"open the second result", {act::Choose{2}}, kNoSay},
+                     {"enlarge figure 3 and zoom in on it", {enlarges(3).actions[0], enlarges(3).actions[0]}, kNoSay},
+                 });
+    expect_plans(bench_report(), {{"show me the circuit bigger", {enlarges(2).actions[0]}, kNoSay}});
+}
+
+TEST(Interpreter, OpensSearchesAndChoosesOnTheRealModel) {
+    const Action open_lag = act::Open{"control_systems", std::string("ctrl_lag_design")};
+    expect_plans(home_report(),
+                 {
+                     {"open the lag compensator and set beta to 20", {open_lag, set("beta", "20")}, kNoSay},
+                     {"take me to the Lag Compensator placement", {open_lag}, kNoSay},
+                     {"open the Rooth Table", {}, kNoSay, "no capability matches \"Rooth Table\" (try search)"},
+                     {"open the BJT", {}, kNoSay, "no capability matches \"BJT\" (try search)"},
+                     {"open the BJT and set R1 to 120 ohm, then show the figures",
+                      {},
+                      kNoSay,
+                      "no capability matches \"BJT\" (try search)"},
+                     {"open the lead compensator",
+                      {act::Search{"lead compensator"}},
+                      "Several capabilities match \"lead compensator\": Maximum phase lead of a lead compensator; Lead "
+                      "compensator design for a required phase lead. The search shows them; say \"choose 1\" (or "
+                      "another number)."},
+                     {"search for the lag compensator and choose the first result, then set beta to 20",
+                      {act::Search{"lag compensator"}, act::Choose{1}, set("beta", "20")},
+                      kNoSay},
+                 });
+}
+
+// The figure clause reruns the changed capability and names a figure of
+// that run.
+TEST(Interpreter, OpenSetAndEnlargeTheSecondFigureOfTheRerun) {
+    expect_plans(home_report(), {{"open the lag compensator, set beta to 20 and enlarge the second figure",
+                                  {act::Open{"control_systems", std::string("ctrl_lag_design")}, set("beta", "20"),
+                                   act::Enlarge{ItemRef::number(2)}},
+                                  kNoSay},
+                                 // By the words of a title of the rerun.
+                                 {"open the lag compensator, set beta to 20 and show the zero bigger",
+                                  {act::Open{"control_systems", std::string("ctrl_lag_design")}, set("beta", "20"),
+                                   act::Enlarge{ItemRef::number(2)}},
+                                  kNoSay},
+                                 {"open the lag compensator, set beta to 20 and enlarge the 4th figure",
+                                  {},
+                                  kNoSay,
+                                  "there are 3 figures, not 4"}});
 }
 
 }  // namespace

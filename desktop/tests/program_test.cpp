@@ -101,7 +101,6 @@ TEST(Program, ModesMessagesAndExitStatuses) {
         {{"--help", "--version"}, 0, version, ""},
         {{"-h"}, 0, usage, ""},
         {{"--selftest", "--help"}, 0, usage, ""},
-        {{"--selftest", "--course", "c.json"}, 2, "", "--selftest: not built yet\n"},
         {{"--course", "c.json"}, 2, "", "--course: not built yet\n"},
         {{"--script", "--control"}, 2, "", "could not read the script --control: No such file or directory\n"},
         {{"--script", data}, 2, "", "could not read the script " + data + ": Is a directory\n"},

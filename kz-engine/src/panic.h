@@ -1,7 +1,13 @@
-// Stopping the program on a defect that cannot be answered as a value
-// (broken embedded data).
+// Stopping on a defect that cannot be answered as a value (broken embedded
+// data, a broken invariant).
+//
+// A panic first runs the panic hook (by default it writes "panicked: {}" to
+// standard error), then throws a `Panic`. A job or test that must survive a
+// defect catches it around its whole work; nothing else catches it, and an
+// uncaught panic ends the process.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,6 +24,19 @@
 
 namespace kz {
 
+// What a panic throws: its message.
+class Panic : public std::exception {
+public:
+    explicit Panic(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
+};
+
+using PanicHook = std::function<void(std::string_view)>;
+
 // A place in the source: file, line and column.
 struct SourceLocation {
     const char* file = "";
@@ -25,18 +44,22 @@ struct SourceLocation {
     unsigned column = 0;
 };
 
-// Writes the message to standard error (and to the hook, when one is set)
-// and ends the process. The caller's place in the source fills the last
-// three arguments; the hook reads it with panic_location().
+// Runs the panic hook with the message, then throws Panic. The caller's place
+// in the source fills the last three arguments; the hook reads it with
+// panic_location().
 [[noreturn]] void panic(std::string_view message, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
                         unsigned column = KZ_CALLER_COLUMN);
-
-// A function that sees every panic message first (the window's crash
-// reports); at most one, set before threads start.
-void set_panic_hook(std::function<void(std::string_view)> hook);
 
 // The source location of the panic being reported on the calling thread
 // (meaningful inside the hook).
 SourceLocation panic_location();
+
+// Installs the hook that every panic runs first and returns the one it
+// replaces; an empty hook puts the default back. A hook may call the one it
+// replaced. Safe to call while other threads panic.
+PanicHook set_panic_hook(PanicHook hook);
+
+// The default hook: writes "panicked: {message}\n" to standard error.
+void default_panic_hook(std::string_view message);
 
 }  // namespace kz

@@ -1,29 +1,13 @@
 #include "svg_support.h"
 
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-#include <librsvg/rsvg.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <cstring>
 #include <set>
 
 #include "kz/figkit.h"
-
-// The font files are found by CMake, which checks their byte sizes.
-#ifndef KZ_FIGURE_FONT_SANS
-#error "KZ_FIGURE_FONT_SANS must name DejaVuSans.ttf"
-#endif
-
-// Fontconfig keeps the font patterns of the pinned fonts in caches it never
-// frees; under the leak sanitizer these would fail every test that draws.
-// The sanitizer reads this hook of its own at exit (it is unused otherwise).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 namespace kz::test_svg {
 
@@ -210,70 +194,6 @@ void check_root(const xmlNode* root, std::string_view svg, std::vector<std::stri
     if (attribute(first[2], "id") != id + "-d") problems.push_back("the desc's id is not {id}-d");
 }
 
-// ---- Fonts ----
-
-constexpr const char* kFontFiles[] = {KZ_FIGURE_FONT_SANS, KZ_FIGURE_FONT_SANS_BOLD, KZ_FIGURE_FONT_MONO};
-
-// Generic and platform family names mapped onto the pinned faces; a family
-// that names no loaded face falls back to DejaVu Sans.
-constexpr const char kFontRules[] =
-    "<?xml version=\"1.0\"?><fontconfig>"
-    "<alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>"
-    "<alias><family>serif</family><prefer><family>DejaVu Sans</family></prefer></alias>"
-    "<alias><family>system-ui</family><prefer><family>DejaVu Sans</family></prefer></alias>"
-    "<alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>"
-    "<alias><family>ui-monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>"
-    "<alias><family>Menlo</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>"
-    "<alias><family>Consolas</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>"
-    "<match target=\"pattern\"><edit name=\"family\" mode=\"append_last\"><string>DejaVu Sans</string></edit>"
-    "</match></fontconfig>";
-
-FigureFontDatabase make_font_database() {
-    FigureFontDatabase db;
-    // An empty configuration: no system font directories, no configuration
-    // files, so nothing installed on the machine can change a drawing.
-    FcConfig* config = FcConfigCreate();
-    if (!config) {
-        db.error = "fontconfig could not create a configuration";
-        return db;
-    }
-    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontRules), FcTrue)) {
-        db.error = "fontconfig refused the figure font rules";
-        return db;
-    }
-    for (const char* file : kFontFiles) {
-        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file))) {
-            db.error = std::string("cannot load the figure font ") + file + " (scripts/setup.sh installs it)";
-            return db;
-        }
-        db.files.emplace_back(file);
-    }
-    if (!FcConfigSetCurrent(config)) {
-        db.error = "fontconfig could not make the figure fonts current";
-        return db;
-    }
-    if (const FcFontSet* set = FcConfigGetFonts(config, FcSetApplication)) db.application_fonts = set->nfont;
-    if (const FcFontSet* set = FcConfigGetFonts(config, FcSetSystem)) db.system_fonts = set->nfont;
-    // The configuration stays current for the life of the process.
-    return db;
-}
-
-// ---- Drawing ----
-
-// The side of the canvas: the size times the scale in 32-bit floats, rounded
-// up and limited to 1..4096.
-std::uint32_t pixel_extent(float size, float scale) {
-    const float v = std::ceil(size * scale);
-    if (!(v >= 1.0f)) return 1;
-    if (v >= 4096.0f) return 4096;
-    return static_cast<std::uint32_t>(v);
-}
-
-std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t a) {
-    const float v = static_cast<float>(c) * 255.0f / static_cast<float>(a) + 0.5f;
-    return v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
-}
-
 }  // namespace
 
 std::string figure_problems(std::string_view svg) {
@@ -309,80 +229,10 @@ std::string figure_problems(std::string_view svg) {
     return out;
 }
 
-std::array<std::uint8_t, 4> RasterImage::pixel(std::uint32_t x, std::uint32_t y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-}
-
-const FigureFontDatabase& load_figure_font_database() {
-    static const FigureFontDatabase db = make_font_database();
-    return db;
-}
+const kz::FontDatabase& load_figure_font_database() { return kz::load_figure_font_database(); }
 
 std::optional<RasterImage> rasterize_figure(std::string_view svg, float scale) {
-    if (svg.empty()) return std::nullopt;
-    // The fonts must be current before the first text is drawn: the text
-    // layout keeps the configuration it first sees.
-    if (!load_figure_font_database().error.empty()) return std::nullopt;
-
-    GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
-    if (!handle) {
-        g_clear_error(&error);
-        return std::nullopt;
-    }
-    gdouble w = 0, h = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h)) {
-        gboolean has_viewbox = FALSE;
-        RsvgRectangle viewbox{0, 0, 0, 0};
-        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &has_viewbox, &viewbox);
-        w = has_viewbox ? viewbox.width : 0;
-        h = has_viewbox ? viewbox.height : 0;
-    }
-    RasterImage image;
-    image.svg_size = {static_cast<float>(w), static_cast<float>(h)};
-    image.width = pixel_extent(image.svg_size[0], scale);
-    image.height = pixel_extent(image.svg_size[1], scale);
-
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width), static_cast<int>(image.height));
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
-    const RsvgRectangle viewport{0, 0, w, h};
-    const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
-    g_clear_error(&error);
-    cairo_destroy(cr);
-    g_object_unref(handle);
-    if (!drawn || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return std::nullopt;
-    }
-
-    // Cairo's ARGB32 is premultiplied and native-endian 0xAARRGGBB.
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-    std::uint8_t* out = image.rgba.data();
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-        for (std::uint32_t x = 0; x < image.width; ++x, out += 4) {
-            std::uint32_t p = 0;
-            std::memcpy(&p, row + 4 * static_cast<std::size_t>(x), 4);
-            const std::uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            if (a == 255) {
-                out[0] = static_cast<std::uint8_t>(r), out[1] = static_cast<std::uint8_t>(g);
-                out[2] = static_cast<std::uint8_t>(b), out[3] = 255;
-            } else if (a == 0) {
-                out[0] = out[1] = out[2] = out[3] = 0;
-            } else {
-                out[0] = unpremultiply(r, a), out[1] = unpremultiply(g, a), out[2] = unpremultiply(b, a);
-                out[3] = static_cast<std::uint8_t>(a);
-            }
-        }
-    }
-    cairo_surface_destroy(surface);
-    return image;
+    return kz::render_svg(svg, scale, kz::load_figure_font_database());
 }
 
 }  // namespace kz::test_svg

@@ -77,14 +77,15 @@ TEST(FigureChecker, CatchesEachFault) {
 
 // ---- Fonts ----
 
-TEST(FigureFonts, OnlyThePinnedFilesAreLoaded) {
+TEST(FigureFonts, OnlyTheFigureFacesAreLoaded) {
     const auto& db = kz::test_svg::load_figure_font_database();
     ASSERT_EQ(db.error, "");
-    ASSERT_EQ(db.files.size(), 3u);
-    const char* names[] = {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf", "/DejaVuSansMono.ttf"};
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(db.files[i].ends_with(names[i])) << db.files[i];
+    ASSERT_EQ(db.faces.size(), 3u);
+    const char* names[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(kz::font_file_name(db.faces[i]), names[i]);
     EXPECT_EQ(db.application_fonts, 3u);
     EXPECT_EQ(db.system_fonts, 0u);
+    EXPECT_EQ(db.default_family, "DejaVu Sans");
 }
 
 // One line of text in a framed figure: the root names "system-ui,
@@ -114,9 +115,7 @@ TEST(FigureFonts, FamiliesResolveToThePinnedFaces) {
         {"style=\"font-family:serif;font-size:14px\"", sans},
         {"style=\"font-family:'No Such Family';font-size:14px\"", sans},
         {"style=\"font-family:monospace;font-size:14px\"", mono},
-        {"style=\"font-family:ui-monospace;font-size:14px\"", mono},
-        {"style=\"font-family:Menlo;font-size:14px\"", mono},
-        {"style=\"font-family:Consolas;font-size:14px\"", mono},
+        {"style=\"font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px\"", mono},
         // The tick label and axis title classes of the stylesheet.
         {"class=\"kzp-t\"", "style=\"fill:#85828f;font-family:'DejaVu Sans Mono';font-size:14px\""},
         {"class=\"kzp-l\"", "style=\"fill:#7f7c8a;font-family:'DejaVu Sans';font-size:15px;font-weight:bold\""},

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "ctrl/lib.h"
 #include "kestro/app.h"
@@ -86,11 +87,13 @@ void write_crash_report(const PanicInfo& info) {
 }
 
 void install_panic_hook() {
-    // The message that kz::panic writes to standard error after the hook is
-    // the standard panic message, so it still follows the report.
-    kz::set_panic_hook([](std::string_view message) {
+    // The new hook keeps the one it replaces (at this point the default,
+    // which prints the standard panic message) and calls it after the report.
+    auto previous = std::make_shared<kz::PanicHook>();
+    *previous = kz::set_panic_hook([previous](std::string_view message) {
         PanicInfo info{std::string(message), kz::panic_location(), thread_name(), capture_backtrace()};
         write_crash_report(info);
+        if (*previous) (*previous)(message);
     });
 }
 

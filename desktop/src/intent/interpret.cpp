@@ -27,46 +27,59 @@ struct StepContext {
 
 using ClauseStep = ClauseOutcome (*)(const Clause&, StepContext&);
 
-// A step whose reader is not part of this build: it takes no clause.
-ClauseOutcome declines(const Clause&, StepContext&) { return ClauseOutcome::not_mine(); }
-
+ClauseOutcome help(const Clause& clause, StepContext&) { return read_help(clause); }
 ClauseOutcome foreign_verbs(const Clause& clause, StepContext&) { return refuse_foreign_verb(clause); }
+ClauseOutcome quit(const Clause& clause, StepContext&) { return read_quit(clause); }
+ClauseOutcome home(const Clause& clause, StepContext&) { return read_home(clause); }
+ClauseOutcome navigation(const Clause& clause, StepContext&) { return read_navigation(clause); }
+ClauseOutcome theme(const Clause& clause, StepContext&) { return read_theme(clause); }
+ClauseOutcome about(const Clause& clause, StepContext&) { return read_about(clause); }
+ClauseOutcome version(const Clause& clause, StepContext& c) { return read_version(clause, c.view.version); }
+ClauseOutcome screenshot(const Clause& clause, StepContext& c) { return read_screenshot(clause, c.view); }
+ClauseOutcome copy(const Clause& clause, StepContext& c) { return read_copy(clause, c.view.view); }
+ClauseOutcome close(const Clause& clause, StepContext& c) { return read_close(clause, c.view); }
 ClauseOutcome compute_or_reset(const Clause& clause, StepContext& c) {
     return read_compute_or_reset(clause, c.view.view);
 }
+ClauseOutcome tab(const Clause& clause, StepContext& c) { return read_tab(clause, c.view); }
+ClauseOutcome screen_answer(const Clause& clause, StepContext& c) { return answer_from_screen(clause, c.view); }
+ClauseOutcome choose(const Clause& clause, StepContext& c) { return read_choose(clause, c.view); }
 ClauseOutcome change(const Clause& clause, StepContext& c) { return read_change(clause, c.view); }
 ClauseOutcome set(const Clause& clause, StepContext& c) { return read_set(clause, c.view); }
+ClauseOutcome figure(const Clause& clause, StepContext& c) { return read_figure_command(clause, c.view); }
+ClauseOutcome scroll(const Clause& clause, StepContext& c) { return read_scroll(clause, c.view.view); }
+ClauseOutcome resize(const Clause& clause, StepContext&) { return read_resize(clause); }
+ClauseOutcome pause(const Clause& clause, StepContext&) { return read_pause(clause); }
 ClauseOutcome solve_for(const Clause& clause, StepContext& c) { return read_solve_for(clause, c.view); }
+ClauseOutcome search(const Clause& clause, StepContext&) { return read_search(clause); }
+ClauseOutcome open(const Clause& clause, StepContext& c) { return read_open(clause, c.later_symbols); }
 
-// The clause steps in their order. The window phrases (help, quit, home,
-// navigation, theme, About, version, screenshots, copying, closing), tabs,
-// answers from the screen, choosing, figures, scrolling, resizing, pausing,
-// searching and opening are read by steps that decline every clause here.
+// The clause steps in their order.
 constexpr std::array<ClauseStep, 24> kClauseSteps = {
-    declines,          // 1 help phrases
+    help,              // 1 help phrases
     foreign_verbs,     // 2 refusal of foreign verbs
-    declines,          // 3 quit phrases
-    declines,          // 4 going home
-    declines,          // 5 showing and hiding the navigation
-    declines,          // 6 light and dark theme
-    declines,          // 7 About phrases
-    declines,          // 8 the version
-    declines,          // 9 screenshots
-    declines,          // 10 copying the answer
-    declines,          // 11 closing things, going back
+    quit,              // 3 quit phrases
+    home,              // 4 going home
+    navigation,        // 5 showing and hiding the navigation
+    theme,             // 6 light and dark theme
+    about,             // 7 About phrases
+    version,           // 8 the version
+    screenshot,        // 9 screenshots
+    copy,              // 10 copying the answer
+    close,             // 11 closing things, going back
     compute_or_reset,  // 12 compute and reset
-    declines,          // 13 tabs
-    declines,          // 14 answers from the screen
-    declines,          // 15 choosing a result
+    tab,               // 13 tabs
+    screen_answer,     // 14 answers from the screen
+    choose,            // 15 choosing a result
     change,            // 16 changing an input
     set,               // 17 setting an input
-    declines,          // 18 figures
-    declines,          // 19 scrolling
-    declines,          // 20 resizing the window
-    declines,          // 21 pausing
+    figure,            // 18 figures
+    scroll,            // 19 scrolling
+    resize,            // 20 resizing the window
+    pause,             // 21 pausing
     solve_for,         // 22 solving for an input
-    declines,          // 23 searching
-    declines,          // 24 opening a capability or a model
+    search,            // 23 searching
+    open,              // 24 opening a capability or a model
 };
 
 CommandPlan refuse(std::string sentence) { return CommandPlan{std::move(sentence)}; }

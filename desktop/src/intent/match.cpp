@@ -18,43 +18,6 @@ constexpr std::array<std::string_view, 37> kInputStopWords = {
     "me",      "on", "in",   "at", "is",   "be",   "and",   "now",   "input", "field", "box",  "number", "parameter",
     "setting", "so", "with", "by", "some", "just", "again", "there", "here",  "your",  "one"};
 
-std::vector<std::string> content_words(WordSpan phrase) {
-    std::vector<std::string> out;
-    for (const CommandWord& w : phrase) {
-        if (std::find(kInputStopWords.begin(), kInputStopWords.end(), w.lower) != kInputStopWords.end()) continue;
-        if (!has_letter_or_digit(w.lower)) continue;
-        std::size_t start = 0;
-        while (start <= w.lower.size()) {
-            const std::size_t end = std::min(w.lower.find('-', start), w.lower.size());
-            std::string stem = word_stem(std::string_view(w.lower).substr(start, end - start));
-            if (!stem.empty()) out.push_back(std::move(stem));
-            start = end + 1;
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> meaning_words(std::string_view meaning) {
-    std::vector<std::string> out;
-    std::string piece;
-    auto flush = [&] {
-        if (!piece.empty()) {
-            std::string stem = word_stem(piece);
-            if (!stem.empty()) out.push_back(std::move(stem));
-        }
-        piece.clear();
-    };
-    for (std::int32_t c : code_points(meaning)) {
-        if (is_letter_or_digit(c)) {
-            kz::append_utf8(piece, c);
-        } else {
-            flush();
-        }
-    }
-    flush();
-    return out;
-}
-
 bool names_symbol(const CommandWord& word, std::string_view symbol) {
     if (kz::char_count(symbol) == 1) return word.raw == symbol;
     return word.lower == kz::lower_text(symbol);
@@ -73,6 +36,32 @@ std::string choice_key(std::string_view choice) {
 }
 
 }  // namespace
+
+namespace intent_detail {
+
+bool is_input_stop_word(std::string_view lower) {
+    return std::find(kInputStopWords.begin(), kInputStopWords.end(), lower) != kInputStopWords.end();
+}
+
+std::vector<std::string> content_words(WordSpan phrase) {
+    std::vector<std::string> out;
+    for (const CommandWord& w : phrase) {
+        if (is_input_stop_word(w.lower)) continue;
+        if (!has_letter_or_digit(w.lower)) continue;
+        std::size_t start = 0;
+        while (start <= w.lower.size()) {
+            const std::size_t end = std::min(w.lower.find('-', start), w.lower.size());
+            std::string stem = word_stem(std::string_view(w.lower).substr(start, end - start));
+            if (!stem.empty()) out.push_back(std::move(stem));
+            start = end + 1;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> meaning_words(std::string_view meaning) { return text_stems(meaning); }
+
+}  // namespace intent_detail
 
 InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan phrase) {
     if (inputs.empty() || phrase.empty()) return {};

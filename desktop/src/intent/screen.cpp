@@ -71,37 +71,9 @@ void reset_view(ScreenView& view) {
 
 // The search rows for a query, best first, as names and references.
 std::vector<SearchEntry> search_entries(std::string_view query) {
-    ctrl::ensure_control_model();
-    const auto parsed = kz::json::parse(kz::search_capabilities(ctrl::control_model(), query, 60));
     std::vector<SearchEntry> out;
-    if (!parsed.ok()) return out;
-    struct Row {
-        double score;
-        std::string key;
-        std::string name;
-    };
-    std::vector<Row> rows;
-    for (const Value& hit : entries(&parsed.value())) {
-        Row row;
-        row.key = json_to_text(hit.find("key"));
-        row.name = json_to_text(hit.find("name"));
-        const Value* score = hit.find("score");
-        row.score = score && score->is_number() ? intent_detail::read_decimal(score->number_text()).value_or(0.0) : 0.0;
-        rows.push_back(std::move(row));
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (a.score != b.score) return a.score > b.score;
-        return a.key < b.key;
-    });
-    const IndexModel* index = index_model(kControlModel);
-    for (Row& row : rows) {
-        std::string name = row.name.empty() ? row.key : row.name;
-        if (index)
-            for (const IndexTopic& topic : index->topics)
-                for (const IndexCap& cap : topic.caps)
-                    if (cap.key == row.key) name = cap.title;
-        out.push_back(SearchEntry{std::move(name), std::string(kControlModel) + "/" + row.key});
-    }
+    for (SearchRow& row : search_rows(query, 60))
+        out.push_back(SearchEntry{std::move(row.name), row.model_id + "/" + row.key});
     return out;
 }
 

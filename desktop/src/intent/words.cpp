@@ -58,6 +58,55 @@ std::optional<double> read_decimal(std::string_view text) {
     return value;
 }
 
+bool is_one_of(std::span<const std::string_view> list, std::string_view lower) {
+    return std::find(list.begin(), list.end(), lower) != list.end();
+}
+
+bool has_any(WordSpan words, std::span<const std::string_view> list) {
+    return std::any_of(words.begin(), words.end(), [&](const CommandWord& w) { return is_one_of(list, w.lower); });
+}
+
+std::optional<std::size_t> longest_leading_phrase(WordSpan words, std::span<const std::string_view> phrases) {
+    std::optional<std::size_t> longest;
+    for (std::string_view phrase : phrases) {
+        if (find_phrase(words, phrase) != std::optional<std::size_t>(0)) continue;
+        const std::size_t count = 1 + static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' '));
+        if (!longest || count > *longest) longest = count;
+    }
+    return longest;
+}
+
+std::vector<std::string> text_stems(std::string_view text) {
+    std::vector<std::string> out;
+    std::string piece;
+    auto flush = [&] {
+        if (!piece.empty()) {
+            std::string stem = word_stem(piece);
+            if (!stem.empty()) out.push_back(std::move(stem));
+        }
+        piece.clear();
+    };
+    for (std::int32_t c : code_points(text)) {
+        if (is_letter_or_digit(c)) {
+            kz::append_utf8(piece, c);
+        } else {
+            flush();
+        }
+    }
+    flush();
+    return out;
+}
+
+std::optional<std::uint64_t> read_whole(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
 }  // namespace intent_detail
 
 using namespace intent_detail;

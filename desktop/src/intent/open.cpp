@@ -1,0 +1,288 @@
+// Opening a model or a capability by name, searching, choosing a search
+// result or a reading by its ordinal, and the capability search the readers
+// and the screen view share.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "ctrl/lib.h"
+#include "kestro/data.h"
+#include "kestro/intent.h"
+#include "kz/ask.h"
+#include "kz/text.h"
+
+namespace kestro {
+
+using namespace intent_detail;
+
+namespace {
+
+constexpr std::string_view kControlModel = "control_systems";
+
+constexpr std::array<std::string_view, 17> kOpeningPhrases = {
+    "open up",     "open",      "go to",  "take me to", "show me", "show", "bring up", "load",   "launch",
+    "navigate to", "switch to", "i want", "jump to",    "start",   "use",  "pull up",  "display"};
+constexpr std::array<std::string_view, 5> kLeadingNameWords = {"a", "an", "up", "my", "the"};
+constexpr std::array<std::string_view, 11> kNameFillers = {
+    "capability", "calculator", "page", "one", "model", "tool", "app", "screen", "please", "section", "topic"};
+constexpr std::array<std::string_view, 6> kOpenFigureWords = {"zoom",    "bigger",   "larger",
+                                                              "smaller", "enlarged", "fullscreen"};
+
+constexpr std::array<std::string_view, 18> kSearchPhrases = {"search for",
+                                                             "search",
+                                                             "look for",
+                                                             "look up",
+                                                             "lookup",
+                                                             "find me",
+                                                             "search the app for",
+                                                             "is there",
+                                                             "are there",
+                                                             "where is",
+                                                             "where are",
+                                                             "show me capabilities for",
+                                                             "show me capabilities about",
+                                                             "find capabilities for",
+                                                             "find capabilities about",
+                                                             "capabilities for",
+                                                             "capabilities about",
+                                                             "find"};
+constexpr std::array<std::string_view, 17> kSearchLeadingWords = {
+    "a",     "an",    "on",     "to",      "the",      "for",       "any",        "some",        "with",
+    "about", "stuff", "things", "related", "anything", "something", "capability", "capabilities"};
+
+constexpr std::array<std::string_view, 6> kReadingWords = {"reading",    "readings",    "closest",
+                                                           "suggestion", "alternative", "interpretation"};
+constexpr std::array<std::string_view, 8> kResultWords = {"hit",    "one",     "match",  "entry",
+                                                          "result", "results", "option", "capability"};
+constexpr std::array<std::string_view, 10> kChooseVerbs = {"go",   "use",  "try",   "pick",   "open",
+                                                           "take", "show", "click", "choose", "select"};
+constexpr std::array<std::string_view, 3> kStrongChooseVerbs = {"pick", "choose", "select"};
+constexpr std::array<std::string_view, 4> kNextWords = {"next", "other", "another", "alternative"};
+constexpr std::array<std::string_view, 2> kSearchResultWords = {"result", "results"};
+
+struct Ordinal {
+    std::string_view word;
+    std::uint64_t n;  // 0: the last entry
+};
+constexpr std::array<Ordinal, 23> kOrdinals = {
+    {{"1st", 1},    {"first", 1}, {"top", 1},   {"2nd", 2},   {"second", 2}, {"3rd", 3},  {"third", 3},   {"4th", 4},
+     {"fourth", 4}, {"5th", 5},   {"fifth", 5}, {"6th", 6},   {"sixth", 6},  {"7th", 7},  {"seventh", 7}, {"8th", 8},
+     {"eighth", 8}, {"9th", 9},   {"ninth", 9}, {"10th", 10}, {"tenth", 10}, {"last", 0}, {"bottom", 0}}};
+constexpr std::array<std::string_view, 4> kOrdinalSuffixes = {"st", "nd", "rd", "th"};
+constexpr std::array<std::string_view, 10> kNamingWords = {"#",      "no",     "hit",    "match",   "number",
+                                                           "result", "option", "figure", "reading", "suggestion"};
+
+// Lower case with "-" and "_" as blanks, for comparing model names.
+std::string model_name_key(std::string_view text) {
+    std::string out = kz::lower_text(text);
+    std::replace(out.begin(), out.end(), '-', ' ');
+    std::replace(out.begin(), out.end(), '_', ' ');
+    return out;
+}
+
+bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Whether the capability's page has an input for every symbol.
+bool page_has_symbols(std::string_view key, const std::vector<std::string>& symbols) {
+    const auto page = load_capability_page(key);
+    if (!page) return false;
+    return std::all_of(symbols.begin(), symbols.end(), [&](const std::string& symbol) {
+        return std::any_of(page->inputs.begin(), page->inputs.end(),
+                           [&](const PageInput& in) { return ascii_equal_ignoring_case(in.symbol, symbol); });
+    });
+}
+
+std::string joined_raw(const std::vector<CommandWord>& words) { return phrase_text(words); }
+
+// The list a reading is chosen from: the closest capabilities when the
+// notice lists some, else the other readings.
+ClauseOutcome choose_reading(WordSpan clause, const std::vector<std::string>& list) {
+    const std::uint64_t count = list.size();
+    if (count == 0) return ClauseOutcome::fail("no other reading is on screen (ask a question first)");
+    const auto n = read_ordinal(clause, count);
+    if (!n) {
+        if (has_any(clause, kNextWords)) return ClauseOutcome::one(act::Reading{ItemRef::number(1)});
+        std::string names;
+        for (const std::string& name : list) names += (names.empty() ? "" : "; ") + name;
+        return ClauseOutcome::fail("which reading: " + names);
+    }
+    if (*n == 0 || *n > count)
+        return ClauseOutcome::fail("there are " + std::to_string(count) + " other readings, not " + std::to_string(*n));
+    return ClauseOutcome::one(act::Reading{ItemRef::number(*n)});
+}
+
+}  // namespace
+
+std::vector<SearchRow> search_rows(std::string_view query, std::size_t limit) {
+    const std::string_view trimmed = kz::trim_unicode_space(query);
+    if (trimmed.empty()) return {};
+    ctrl::ensure_control_model();
+    const auto parsed = kz::json::parse(kz::search_capabilities(ctrl::control_model(), trimmed, limit));
+    std::vector<SearchRow> rows;
+    if (!parsed.ok() || !parsed.value().is_array()) return rows;
+    const IndexModel* index = index_model(kControlModel);
+    for (const kz::json::Value& hit : parsed.value().items()) {
+        const kz::json::Value* key = hit.find("key");
+        if (!key || !key->is_string()) continue;
+        SearchRow row;
+        row.key = key->as_string();
+        const kz::json::Value* score = hit.find("score");
+        if (score && score->is_number()) {
+            const auto value = read_decimal(score->number_text());
+            if (value && std::isfinite(*value)) row.score = static_cast<float>(*value);
+        }
+        const kz::json::Value* name = hit.find("name");
+        const kz::json::Value* topic = hit.find("topic");
+        row.name = name && name->is_string() ? name->as_string() : std::string();
+        row.topic = topic && topic->is_string() ? topic->as_string() : std::string();
+        if (row.name.empty()) row.name = row.key;
+        bool listed = false;
+        if (index)
+            for (const IndexTopic& t : index->topics)
+                for (const IndexCap& cap : t.caps)
+                    if (!listed && cap.key == row.key) {
+                        row.name = cap.title;
+                        row.topic = t.name;
+                        listed = true;
+                    }
+        row.model_name = index ? index->display : std::string(kControlModel);
+        row.model_id = std::string(kControlModel);
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const SearchRow& a, const SearchRow& b) {
+        if (a.score != b.score) return a.score > b.score;
+        if (a.model_id != b.model_id) return a.model_id < b.model_id;
+        return a.key < b.key;
+    });
+    if (rows.size() > limit) rows.resize(limit);
+    return rows;
+}
+
+std::optional<std::uint64_t> read_ordinal(WordSpan words, std::uint64_t entries) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string w = words[i].lower;
+        // The word split parts "3rd" into "3" and "rd": join them again.
+        if (i + 1 < words.size() && read_whole(w) && !w.starts_with('+') &&
+            is_one_of(kOrdinalSuffixes, words[i + 1].lower))
+            w += words[i + 1].lower;
+        for (const Ordinal& o : kOrdinals) {
+            if (w != o.word) continue;
+            if (o.n != 0) return o.n;
+            if (entries == 0) return std::nullopt;
+            return entries;
+        }
+        if (is_one_of(kNamingWords, w) && i + 1 < words.size()) {
+            std::string_view next = words[i + 1].lower;
+            while (!next.empty() && next.front() == '#') next.remove_prefix(1);
+            if (const auto n = read_whole(next)) return n;
+        }
+        if (w.size() > 1 && w.front() == '#')
+            if (const auto n = read_whole(std::string_view(w).substr(1))) return n;
+    }
+    return std::nullopt;
+}
+
+ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_symbols, SearchFunction search) {
+    const auto skip = longest_leading_phrase(clause, kOpeningPhrases);
+    if (!skip) return ClauseOutcome::not_mine();
+
+    std::vector<CommandWord> name;
+    for (const CommandWord& w : clause.subspan(*skip))
+        if (w.lower != "?") name.push_back(w);
+    std::size_t lead = 0;
+    while (lead < name.size() && is_one_of(kLeadingNameWords, name[lead].lower)) ++lead;
+    name.erase(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(lead));
+    std::erase_if(name, [](const CommandWord& w) { return is_one_of(kNameFillers, w.lower); });
+    if (name.empty()) return ClauseOutcome::not_mine();
+
+    const std::string query = joined_raw(name);
+    const std::string query_key = model_name_key(query);
+    for (const IndexModel& model : load_index())
+        if (query_key == model_name_key(model.display) || query_key == model_name_key(model.id))
+            return ClauseOutcome::one(act::Open{model.id, std::nullopt});
+
+    if (has_any(clause, kOpenFigureWords)) return ClauseOutcome::not_mine();
+
+    std::vector<std::string> stems;
+    for (const CommandWord& w : name) {
+        std::size_t start = 0;
+        while (start <= w.lower.size()) {
+            const std::size_t end = std::min(w.lower.find('-', start), w.lower.size());
+            std::string stem = word_stem(std::string_view(w.lower).substr(start, end - start));
+            if (!stem.empty()) stems.push_back(std::move(stem));
+            start = end + 1;
+        }
+    }
+
+    std::vector<SearchRow> kept;
+    for (SearchRow& row : search(query, 12)) {
+        const auto row_stems = text_stems(row.name + " " + row.key + " " + row.topic + " " + row.model_name);
+        const std::size_t matched =
+            static_cast<std::size_t>(std::count_if(stems.begin(), stems.end(), [&](const auto& s) {
+                return std::find(row_stems.begin(), row_stems.end(), s) != row_stems.end();
+            }));
+        if (matched * 3 >= stems.size() * 2) kept.push_back(std::move(row));
+    }
+    if (kept.empty()) return ClauseOutcome::fail("no capability matches \"" + query + "\" (try search)");
+
+    std::vector<const SearchRow*> candidates;
+    if (!later_symbols.empty())
+        for (const SearchRow& row : kept)
+            if (row.model_id == kControlModel && page_has_symbols(row.key, later_symbols)) candidates.push_back(&row);
+    if (candidates.empty())
+        for (const SearchRow& row : kept) candidates.push_back(&row);
+
+    const bool narrowed = !later_symbols.empty() && candidates.size() < kept.size();
+    const float first = candidates[0]->score * 0.8f;
+    if (candidates.size() == 1 || first > candidates[1]->score || narrowed)
+        return ClauseOutcome::one(act::Open{candidates[0]->model_id, candidates[0]->key});
+
+    std::string names;
+    for (std::size_t i = 0; i < candidates.size() && i < 4; ++i) names += (i ? "; " : "") + candidates[i]->name;
+    return ClauseOutcome::result({act::Search{query}}, "Several capabilities match \"" + query + "\": " + names +
+                                                           ". The search shows them; say \"choose 1\" (or another "
+                                                           "number).");
+}
+
+ClauseOutcome read_search(WordSpan clause) {
+    const auto skip = longest_leading_phrase(clause, kSearchPhrases);
+    if (!skip) return ClauseOutcome::not_mine();
+    // A plain "find ..." is left to the other readers.
+    if (clause[0].lower == "find" && *skip == 1) return ClauseOutcome::not_mine();
+    std::vector<CommandWord> rest;
+    for (const CommandWord& w : clause.subspan(*skip))
+        if (w.lower != "?") rest.push_back(w);
+    std::size_t lead = 0;
+    while (lead < rest.size() && is_one_of(kSearchLeadingWords, rest[lead].lower)) ++lead;
+    return ClauseOutcome::one(act::Search{phrase_text(WordSpan(rest).subspan(lead))});
+}
+
+ClauseOutcome read_choose(WordSpan clause, const ScreenView& view) {
+    const bool reading = has_any(clause, kReadingWords);
+    const bool result = has_any(clause, kResultWords);
+    const bool verb = has_any(clause, kChooseVerbs);
+    const bool strong = has_any(clause, kStrongChooseVerbs);
+    const std::vector<std::string>& banner = view.closest.empty() ? view.other_readings : view.closest;
+    if (reading) return choose_reading(clause, banner);
+    if (!((verb && result) || strong)) return ClauseOutcome::not_mine();
+
+    const std::uint64_t results = view.search_results.size();
+    if (results == 0) {
+        if (!view.closest.empty()) return choose_reading(clause, view.closest);
+        if (has_any(clause, kSearchResultWords))
+            return ClauseOutcome::fail("there are no search results (search first)");
+        return ClauseOutcome::not_mine();
+    }
+    const auto n = read_ordinal(clause, results);
+    if (!n) return ClauseOutcome::not_mine();
+    if (*n == 0 || *n > results)
+        return ClauseOutcome::fail("there are " + std::to_string(results) + " search results, not " +
+                                   std::to_string(*n));
+    return ClauseOutcome::one(act::Choose{*n});
+}
+
+}  // namespace kestro

@@ -1,0 +1,414 @@
+// Window phrases that need no capability: help, quitting, going home, the
+// navigation panel, the theme, About, the version, screenshots, copying the
+// answer and closing what is open; and the window-control clauses: tabs,
+// pauses, resizing and scrolling.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "kestro/intent.h"
+
+namespace kestro {
+
+using namespace intent_detail;
+
+namespace {
+
+constexpr std::array<std::string_view, 10> kHelpPhrases = {
+    "help",           "commands",        "what can i do",     "show commands",      "list commands",
+    "what can i say", "what can you do", "how do i use this", "how does this work", "what do you understand"};
+constexpr std::array<std::string_view, 11> kQuitPhrases = {"quit",
+                                                           "exit",
+                                                           "quit kestro",
+                                                           "quit the app",
+                                                           "exit the app",
+                                                           "close kestro",
+                                                           "close the app",
+                                                           "close the window",
+                                                           "quit the program",
+                                                           "exit the program",
+                                                           "close the program"};
+constexpr std::array<std::string_view, 4> kHomeWords = {"home", "main", "start", "beginning"};
+constexpr std::array<std::string_view, 23> kHomeVocabulary = {
+    "go",   "me",   "to",   "us",   "the",  "all",   "way",   "get",    "back",   "take",     "home",     "page",
+    "main", "show", "open", "head", "jump", "start", "bring", "screen", "return", "navigate", "beginning"};
+constexpr std::array<std::string_view, 8> kNavigationWords = {"nav",   "menu",   "pane",    "side",
+                                                              "panel", "drawer", "sidebar", "navigation"};
+constexpr std::array<std::string_view, 2> kNavigationExclusions = {"theme", "figure"};
+constexpr std::array<std::string_view, 7> kShowWords = {"show",   "open",   "bring",  "reveal",
+                                                        "expand", "unhide", "display"};
+constexpr std::array<std::string_view, 6> kHideWords = {"hide", "close", "remove", "dismiss", "collapse", "minimize"};
+constexpr std::array<std::string_view, 3> kToggleWords = {"flip", "toggle", "switch"};
+constexpr std::array<std::string_view, 4> kDarkWords = {"dark", "night", "black", "darker"};
+constexpr std::array<std::string_view, 6> kLightWords = {"day", "light", "white", "bright", "lighter", "brighter"};
+constexpr std::array<std::string_view, 11> kThemeWords = {
+    "mode", "theme", "modes", "color", "themes", "colors", "colour", "scheme", "colours", "background", "appearance"};
+constexpr std::array<std::string_view, 12> kSwitchingVerbs = {
+    "go", "use", "set", "put", "turn", "make", "flip", "switch", "change", "toggle", "enable", "activate"};
+constexpr std::array<std::string_view, 5> kNegations = {"off", "exit", "leave", "disable", "deactivate"};
+constexpr std::array<std::string_view, 2> kOtherThemeWords = {"opposite", "other"};
+constexpr std::array<std::string_view, 2> kFigureExclusions = {"graph", "figure"};
+constexpr std::array<std::string_view, 9> kAboutPhrases = {
+    "about",          "about box",          "show about",         "open about",         "about the app",
+    "about this app", "show the about box", "open the about box", "show about this app"};
+constexpr std::array<std::string_view, 4> kVersionAskers = {"which", "what", "show", "tell"};
+constexpr std::array<std::string_view, 5> kScreenshotWords = {"screenshots", "capture", "snapshot", "screenshot",
+                                                              "screengrab"};
+constexpr std::array<std::string_view, 5> kPictureWords = {"png", "shot", "photo", "image", "picture"};
+constexpr std::array<std::string_view, 5> kPictureVerbs = {"get", "take", "save", "grab", "make"};
+constexpr std::array<std::string_view, 4> kRegionStartWords = {"screenshot", "screengrab", "snapshot", "capture"};
+constexpr std::array<std::string_view, 5> kNotRegionStart = {"called", "named", "of", "as", "to"};
+constexpr std::array<std::string_view, 4> kRegionEnds = {"called", "named", "as", "to"};
+constexpr std::array<std::string_view, 6> kWholeWindowWords = {"app", "all", "whole", "window", "screen", "everything"};
+
+struct RegionRow {
+    std::array<std::string_view, 5> stems;  // empty entries unused
+    std::string_view region;
+};
+constexpr std::array<RegionRow, 8> kScreenshotRegions = {{
+    {{"enlarged", "zoomed", "big"}, "enlarged"},
+    {{"figures", "graphs", "plots", "charts", "diagrams"}, "figures"},
+    {{"answer", "result", "results", "output", "outputs"}, "answer"},
+    {{"inputs", "form", "values"}, "inputs"},
+    {{"explanation", "meaning", "formula"}, "explanation"},
+    {{"navigation", "sidebar", "menu"}, "navigation"},
+    {{"search"}, "search_box"},
+    {{"question", "banner"}, "reading"},
+}};
+
+constexpr std::array<std::string_view, 28> kPopupPhrases = {"esc",
+                                                            "done",
+                                                            "back",
+                                                            "close",
+                                                            "escape",
+                                                            "dismiss",
+                                                            "go back",
+                                                            "close it",
+                                                            "close this",
+                                                            "close that",
+                                                            "dismiss it",
+                                                            "never mind",
+                                                            "normal size",
+                                                            "close about",
+                                                            "back to normal",
+                                                            "shrink it back",
+                                                            "make it normal",
+                                                            "close the plot",
+                                                            "exit fullscreen",
+                                                            "close the popup",
+                                                            "close the image",
+                                                            "close the graph",
+                                                            "close the figure",
+                                                            "exit full screen",
+                                                            "close the picture",
+                                                            "leave full screen",
+                                                            "close the about box",
+                                                            "close the enlarged figure"};
+constexpr std::array<std::string_view, 8> kBannerPhrases = {
+    "hide the banner",   "close the banner",   "hide the reading",   "close the reading",
+    "close the message", "close the question", "dismiss the banner", "dismiss the message"};
+
+struct TabPhrase {
+    std::string_view phrase;
+    TabName tab;
+};
+constexpr std::array<TabPhrase, 27> kTabPhrases = {{
+    {"why", TabName::Explanation},
+    {"explain", TabName::Explanation},
+    {"explain it", TabName::Explanation},
+    {"explain this", TabName::Explanation},
+    {"explanation", TabName::Explanation},
+    {"what this means", TabName::Explanation},
+    {"explain the answer", TabName::Explanation},
+    {"what does it mean", TabName::Explanation},
+    {"what does this mean", TabName::Explanation},
+    {"show the explanation", TabName::Explanation},
+    {"show what this means", TabName::Explanation},
+    {"show me the explanation", TabName::Explanation},
+    {"what does the answer mean", TabName::Explanation},
+    {"inputs", TabName::Inputs},
+    {"the inputs", TabName::Inputs},
+    {"inputs tab", TabName::Inputs},
+    {"show inputs", TabName::Inputs},
+    {"show the inputs", TabName::Inputs},
+    {"show me the inputs", TabName::Inputs},
+    {"figures", TabName::Figures},
+    {"the figures", TabName::Figures},
+    {"figures tab", TabName::Figures},
+    {"show figures", TabName::Figures},
+    {"show the plots", TabName::Figures},
+    {"show the graphs", TabName::Figures},
+    {"show the figures", TabName::Figures},
+    {"show me the figures", TabName::Figures},
+}};
+
+constexpr std::array<std::string_view, 3> kPauseWords = {"pause", "wait", "hold"};
+constexpr std::array<std::string_view, 2> kDonePhrases = {"until done", "until it is done"};
+constexpr std::uint64_t kLongestWaitMs = 600000;
+
+constexpr std::array<std::string_view, 3> kResizeWords = {"size", "resize", "window"};
+constexpr std::array<std::string_view, 2> kSizeSeparators = {"x", "by"};
+
+constexpr std::array<std::string_view, 3> kTopWords = {"top", "start", "beginning"};
+constexpr std::array<std::string_view, 2> kBottomWords = {"bottom", "end"};
+constexpr float kScrollStep = 300.0f;
+struct ScrollRow {
+    std::string_view region;
+    std::array<std::string_view, 4> words;  // empty entries unused
+};
+constexpr std::array<ScrollRow, 6> kScrollRegions = {{
+    {"navigation", {"navigation", "sidebar", "menu", "list"}},
+    {"inputs", {"inputs", "form"}},
+    {"answer", {"answer", "result"}},
+    {"explanation", {"explanation", "meaning"}},
+    {"home", {"home", "models", "cards"}},
+    {"model", {"model", "capabilities", "topics"}},
+}};
+
+template <std::size_t N>
+bool text_is_one_of(const std::array<std::string_view, N>& phrases, std::string_view text) {
+    return std::find(phrases.begin(), phrases.end(), text) != phrases.end();
+}
+
+bool has_word(WordSpan words, std::string_view lower) {
+    return std::any_of(words.begin(), words.end(), [&](const CommandWord& w) { return w.lower == lower; });
+}
+
+std::string with_blanks(std::string text) {
+    std::replace(text.begin(), text.end(), '_', ' ');
+    std::replace(text.begin(), text.end(), ':', ' ');
+    return text;
+}
+
+bool ends_with_png(std::string_view lower) { return lower.size() > 3 && lower.ends_with(".png"); }
+
+}  // namespace
+
+ClauseOutcome read_help(WordSpan clause) {
+    if (!text_is_one_of(kHelpPhrases, joined_lower(clause))) return ClauseOutcome::not_mine();
+    return ClauseOutcome::result({}, std::string(kCommandHelpText));
+}
+
+ClauseOutcome read_quit(WordSpan clause) {
+    if (!text_is_one_of(kQuitPhrases, joined_lower(clause))) return ClauseOutcome::not_mine();
+    return ClauseOutcome::one(act::Quit{});
+}
+
+ClauseOutcome read_home(WordSpan clause) {
+    if (!has_any(clause, kHomeWords)) return ClauseOutcome::not_mine();
+    if (!std::all_of(clause.begin(), clause.end(),
+                     [](const CommandWord& w) { return is_one_of(kHomeVocabulary, w.lower); }))
+        return ClauseOutcome::not_mine();
+    if (clause.size() == 1 && clause[0].lower == "start") return ClauseOutcome::not_mine();
+    return ClauseOutcome::one(act::Home{});
+}
+
+ClauseOutcome read_navigation(WordSpan clause) {
+    if (!has_any(clause, kNavigationWords) || has_any(clause, kNavigationExclusions)) return ClauseOutcome::not_mine();
+    const bool hide = has_any(clause, kHideWords);
+    const bool show = has_any(clause, kShowWords);
+    if (hide && !show) return ClauseOutcome::one(act::Nav{NavChange::Hide});
+    if (!hide && show) return ClauseOutcome::one(act::Nav{NavChange::Show});
+    if (has_any(clause, kToggleWords)) return ClauseOutcome::one(act::Nav{NavChange::Toggle});
+    return ClauseOutcome::not_mine();
+}
+
+ClauseOutcome read_theme(WordSpan clause) {
+    const bool dark = has_any(clause, kDarkWords);
+    const bool light = has_any(clause, kLightWords);
+    const bool theme = has_any(clause, kThemeWords);
+    const bool verb = has_any(clause, kSwitchingVerbs);
+    if (dark != light) {
+        if (!(theme || verb || clause.size() < 3)) return ClauseOutcome::not_mine();
+        bool to_dark = dark;
+        if (has_any(clause, kNegations)) to_dark = !to_dark;
+        return ClauseOutcome::one(act::Theme{to_dark ? ThemeChange::Dark : ThemeChange::Light});
+    }
+    if (dark && light) return ClauseOutcome::not_mine();
+    if (theme && (verb || has_any(clause, kOtherThemeWords)) && !has_any(clause, kFigureExclusions))
+        return ClauseOutcome::one(act::Theme{ThemeChange::Toggle});
+    return ClauseOutcome::not_mine();
+}
+
+ClauseOutcome read_about(WordSpan clause) {
+    if (!text_is_one_of(kAboutPhrases, joined_lower(clause))) return ClauseOutcome::not_mine();
+    return ClauseOutcome::one(act::About{});
+}
+
+ClauseOutcome read_version(WordSpan clause, std::string_view version) {
+    const bool asked = has_word(clause, "version") && has_any(clause, kVersionAskers);
+    if (!asked && joined_lower(clause) != "version") return ClauseOutcome::not_mine();
+    return ClauseOutcome::result({}, "This is KESTRO " + std::string(version) + ".");
+}
+
+ClauseOutcome read_screenshot(WordSpan clause, ScreenView& view) {
+    const bool request =
+        has_any(clause, kScreenshotWords) || (has_any(clause, kPictureWords) && has_any(clause, kPictureVerbs));
+    if (!request) return ClauseOutcome::not_mine();
+
+    std::optional<std::string> file;
+    for (const CommandWord& w : clause)
+        if (ends_with_png(w.lower)) {
+            file = w.raw;
+            break;
+        }
+
+    // The region phrase: after the first region start word (unless "of",
+    // "as", ... follows it), or after the first "of".
+    std::optional<std::size_t> start;
+    for (std::size_t i = 0; i < clause.size(); ++i) {
+        if (!is_one_of(kRegionStartWords, clause[i].lower)) continue;
+        if (i + 1 < clause.size() && !is_one_of(kNotRegionStart, clause[i + 1].lower)) start = i + 1;
+        break;
+    }
+    for (std::size_t i = 0; i < clause.size(); ++i)
+        if (clause[i].lower == "of") {
+            start = i + 1;
+            break;
+        }
+    std::optional<std::string> region;
+    if (start && *start < clause.size()) {
+        WordSpan phrase = clause.subspan(*start);
+        const auto end = std::find_if(phrase.begin(), phrase.end(),
+                                      [](const CommandWord& w) { return is_one_of(kRegionEnds, w.lower); });
+        phrase = phrase.first(static_cast<std::size_t>(end - phrase.begin()));
+        if (!phrase.empty() && !has_any(phrase, kWholeWindowWords)) {
+            const FigureFound figure = find_figure(phrase, view);
+            if (const std::string* failure = figure.failure()) return ClauseOutcome::fail(*failure);
+            if (const std::uint64_t* n = figure.number()) {
+                region = view.enlarged_figure == *n ? std::string("enlarged_figure") : "figure:" + std::to_string(*n);
+            } else {
+                for (const RegionRow& row : kScreenshotRegions) {
+                    const bool named = std::any_of(row.stems.begin(), row.stems.end(), [&](std::string_view stem) {
+                        return !stem.empty() && any_word_matches(phrase, stem);
+                    });
+                    if (named) {
+                        region = std::string(row.region);
+                        break;
+                    }
+                }
+                if (!region)
+                    return ClauseOutcome::fail("no part of the window is called \"" + phrase_text(phrase) +
+                                               "\"; a picture can show the window, the answer, the inputs, the "
+                                               "figures, one figure or the explanation");
+            }
+        }
+    }
+    if (region && !view.layout_changed && !view.regions.empty() &&
+        std::find(view.regions.begin(), view.regions.end(), *region) == view.regions.end())
+        return ClauseOutcome::fail("the " + with_blanks(*region) + " is not on screen now");
+    if (!file) {
+        if (region) {
+            std::string name = *region;
+            std::replace(name.begin(), name.end(), ':', '-');
+            std::replace(name.begin(), name.end(), '_', '-');
+            file = "screenshot-" + name + ".png";
+        } else {
+            file = "screenshot.png";
+        }
+    }
+    return ClauseOutcome::one(act::Screenshot{std::move(*file), std::move(region)});
+}
+
+ClauseOutcome read_copy(WordSpan clause, std::string_view view_name) {
+    if (!has_word(clause, "copy")) return ClauseOutcome::not_mine();
+    if (view_name != "capability") return ClauseOutcome::fail("there is no answer to copy (open a capability first)");
+    return ClauseOutcome::one(act::CopyAnswer{});
+}
+
+ClauseOutcome read_close(WordSpan clause, const ScreenView& view) {
+    const std::string text = joined_lower(clause);
+    if (text_is_one_of(kPopupPhrases, text)) {
+        if (view.enlarged_figure || view.about_open) return ClauseOutcome::one(act::Close{});
+        if (text == "back" || text == "go back") {
+            if (view.view == "model") return ClauseOutcome::one(act::Home{});
+            if (view.view == "capability" && view.model_id)
+                return ClauseOutcome::one(act::Open{*view.model_id, std::nullopt});
+            return ClauseOutcome::result({}, "This is the home page already.");
+        }
+        if (view.banner_shown) return ClauseOutcome::one(act::CloseReading{});
+        return ClauseOutcome::fail("nothing to close: no figure is enlarged and the About box is not open");
+    }
+    if (text_is_one_of(kBannerPhrases, text)) {
+        if (view.banner_shown) return ClauseOutcome::one(act::CloseReading{});
+        return ClauseOutcome::fail("no question's banner is on screen");
+    }
+    return ClauseOutcome::not_mine();
+}
+
+ClauseOutcome read_tab(WordSpan clause, const ScreenView& view) {
+    const std::string text = joined_lower(clause);
+    const auto found =
+        std::find_if(kTabPhrases.begin(), kTabPhrases.end(), [&](const TabPhrase& p) { return p.phrase == text; });
+    if (found == kTabPhrases.end()) return ClauseOutcome::not_mine();
+    if (view.view != "capability") return ClauseOutcome::fail("no capability is open (open one first)");
+    std::optional<std::string> note;
+    if (found->tab == TabName::Explanation && view.explanation) note = *view.explanation;
+    return ClauseOutcome::result({act::Tab{found->tab}}, std::move(note));
+}
+
+ClauseOutcome read_pause(WordSpan clause) {
+    if (!has_any(clause, kPauseWords)) return ClauseOutcome::not_mine();
+    const bool done = std::any_of(kDonePhrases.begin(), kDonePhrases.end(),
+                                  [&](std::string_view phrase) { return find_phrase(clause, phrase).has_value(); });
+    if (clause.size() == 1 || done) return ClauseOutcome::one(act::WaitIdle{});
+    for (std::size_t pos = 0; pos < clause.size(); ++pos) {
+        const auto number = parse_number_words(clause, pos);
+        if (!number) continue;
+        double factor = 0.0;
+        if (pos + 1 < clause.size() && clause[pos + 1].lower == "min") {
+            factor = 60000.0;
+        } else if (!number->unit || *number->unit == "s") {
+            factor = 1000.0;
+        } else if (*number->unit == "ms") {
+            factor = 1.0;
+        } else {
+            return ClauseOutcome::not_mine();
+        }
+        const double ms = number->value * factor;
+        if (!(ms >= 0.0 && ms <= static_cast<double>(kLongestWaitMs)))
+            return ClauseOutcome::fail("a wait is at most 10 minutes");
+        return ClauseOutcome::one(act::Wait{static_cast<std::uint64_t>(std::round(ms))});
+    }
+    return ClauseOutcome::not_mine();
+}
+
+ClauseOutcome read_resize(WordSpan clause) {
+    if (!has_any(clause, kResizeWords)) return ClauseOutcome::not_mine();
+    std::vector<std::uint64_t> numbers;
+    for (const CommandWord& w : clause)
+        if (!w.lower.starts_with('+'))
+            if (const auto n = read_whole(w.lower); n && *n <= 0xFFFFFFFFu) numbers.push_back(*n);
+    if (numbers.size() != 2 || !has_any(clause, kSizeSeparators)) return ClauseOutcome::not_mine();
+    const auto size = parse_window_size(std::to_string(numbers[0]) + "x" + std::to_string(numbers[1]));
+    if (!size.ok()) return ClauseOutcome::fail(size.error());
+    return ClauseOutcome::one(act::Resize{size.value().width, size.value().height});
+}
+
+ClauseOutcome read_scroll(WordSpan clause, std::string_view view_name) {
+    const bool trigger = has_word(clause, "scroll") ||
+                         find_phrase(clause, "page down") == std::optional<std::size_t>(0) ||
+                         find_phrase(clause, "page up") == std::optional<std::size_t>(0);
+    if (!trigger) return ClauseOutcome::not_mine();
+    ScrollAmount amount = ScrollAmount::points(kScrollStep);
+    if (has_any(clause, kTopWords)) {
+        amount = ScrollAmount::top();
+    } else if (has_any(clause, kBottomWords)) {
+        amount = ScrollAmount::bottom();
+    } else if (has_word(clause, "up")) {
+        amount = ScrollAmount::points(-kScrollStep);
+    }
+    std::string region;
+    for (const ScrollRow& row : kScrollRegions) {
+        const bool named = std::any_of(row.words.begin(), row.words.end(),
+                                       [&](std::string_view w) { return !w.empty() && has_word(clause, w); });
+        if (named) {
+            region = std::string(row.region);
+            break;
+        }
+    }
+    if (region.empty()) region = view_name == "home" ? "home" : view_name == "model" ? "model" : "inputs";
+    return ClauseOutcome::one(act::Scroll{std::move(region), amount});
+}
+
+}  // namespace kestro
