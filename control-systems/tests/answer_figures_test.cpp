@@ -35,6 +35,10 @@ kz::Answer run_and_remember(const Value& request) {
 TEST(AnswerFigures, EveryStructuredExampleGetsDrawableFigures) {
     const kz::Model& model = ctrl::control_model();
     std::size_t with_figures = 0;
+    // Answers whose only outputs are matrices get their entries as a map.
+    const std::set<std::string> matrix_only = {"ctrl_lyapunov", "ctrl_discrete_lyapunov", "ctrl_ctrb_gramian",
+                                               "ctrl_obsv_gramian", "ctrl_state_transition"};
+    std::set<std::string> mapped;
     for (const kz::ProcedureSpec& p : model.procedures) {
         const std::optional<std::string> example = ctrl_test::example_request(p.structured_example);
         ASSERT_TRUE(example) << p.key;
@@ -61,10 +65,97 @@ TEST(AnswerFigures, EveryStructuredExampleGetsDrawableFigures) {
             const std::string& svg = f.find("svg")->as_string();
             EXPECT_EQ(kz::test_svg::figure_problems(svg), "") << p.key << " " << slug;
             EXPECT_TRUE(kz::test_svg::rasterize_figure(svg, 1.0f)) << p.key << " " << slug;
+            if (matrix_only.count(p.key) && f.find("kind")->as_string() == "matrix") mapped.insert(p.key);
         }
         if (!list.items().empty()) ++with_figures;
     }
     EXPECT_GT(with_figures, 0u);
+    EXPECT_EQ(mapped, matrix_only);
+}
+
+// Every answer with a number gets a figure even when the model draws none of
+// its own and no run is left for the chooser: its values as bars at least.
+TEST(AnswerFigures, EveryNumericAnswerGetsAFigureWithoutNativeFigures) {
+    kz::Model model = ctrl::control_model();
+    model.native_figures = nullptr;
+    std::size_t numeric = 0;
+    for (const kz::ProcedureSpec& p : model.procedures) {
+        const std::optional<std::string> example = ctrl_test::example_request(p.structured_example);
+        ASSERT_TRUE(example) << p.key;
+        Value request = parsed(*example);
+        request.set("clock", Value::boolean(false));
+        request.set("budget", Value::integer(1));
+        const kz::FigureRequest r = kz::read_figure_request(request);
+        const kz::Answer answer = kz::run_capability(model, r.key, r.inputs, r.target);
+        ASSERT_EQ(answer.outcome, "SOLVED") << p.key;
+        kz::remember_run(request, answer, 2000);
+        bool has_number = false;
+        for (const kz::OutputRecord& o : kz::output_records(model, r.key, answer))
+            has_number = has_number || kz::finite_json_number(o.value).has_value();
+        const Value list = parsed(kz::figures_json(model, kz::json::write(request)));
+        ASSERT_TRUE(list.is_array()) << p.key;
+        for (const Value& f : list.items())
+            EXPECT_EQ(kz::test_svg::figure_problems(f.find("svg")->as_string()), "") << p.key;
+        if (!has_number) continue;
+        ++numeric;
+        EXPECT_FALSE(list.items().empty()) << p.key;
+    }
+    EXPECT_GT(numeric, 50u);
+}
+
+TEST(AnswerFigures, ControllerTypeGetsBarsOverItsChoices) {
+    const kz::Model& model = ctrl::control_model();
+    const std::string text =
+        R"({"key":"ctrl_zn_ultimate","inputs":{"Ku":"10","Pu":"4","controller":"PID"},"target":null,)"
+        R"("clock":false,"budget":60})";
+    const Value request = parsed(text);
+    const kz::Answer answer = run_and_remember(request);
+    ASSERT_EQ(answer.outcome, "SOLVED");
+
+    const Value list = parsed(kz::figures_json(model, text));
+    const Value* bars = nullptr;
+    for (const Value& f : list.items())
+        if (f.find("title")->as_string().find("for each choice of controller type") != std::string::npos) bars = &f;
+    ASSERT_NE(bars, nullptr) << kz::json::write(list);
+    EXPECT_EQ(bars->find("kind")->as_string(), "bars");
+    const std::string& svg = bars->find("svg")->as_string();
+    for (const char* choice : {">P<", ">PI<", ">PID<"}) EXPECT_NE(svg.find(choice), std::string::npos) << choice;
+    // P and PI in the colour of the choices not taken, PID highlighted.
+    std::size_t others = 0;
+    for (std::size_t at = svg.find("class=\"kzp-b4\""); at != std::string::npos;
+         at = svg.find("class=\"kzp-b4\"", at + 1))
+        ++others;
+    EXPECT_EQ(others, 2u);
+    EXPECT_EQ(kz::test_svg::figure_problems(svg), "");
+
+    // Two runs for three choices: the user's own PID comes from the answer.
+    const kz::FigureRequest r = kz::read_figure_request(request);
+    kz::FigureRunner runner = kz::make_figure_runner(model, r.key, r.target, 60u, std::nullopt, 2000u, false);
+    const kz::AnswerFacts facts =
+        kz::answer_facts(model, r.key, answer, kz::output_records(model, r.key, answer), r.inputs);
+    std::size_t controller = 0;
+    while (r.inputs[controller].first != "controller") ++controller;
+    const std::optional<kz::FigureDrawing> drawn = kz::choice_bars(runner, facts, controller);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(runner.runs_started, 2u);
+    EXPECT_NE(drawn->description.find("; PID: "), std::string::npos) << drawn->description;
+}
+
+TEST(AnswerFigures, TwoEntryListOutputsGetTheVectorsFigure) {
+    const kz::Model& model = ctrl::control_model();
+    const std::string text =
+        R"({"key":"ctrl_lqr","inputs":{"A":[[0,1],[0,0]],"B":[0,1],"Q":[[1,0],[0,1]],"R":1},"target":null,)"
+        R"("clock":false,"budget":60})";
+    ASSERT_EQ(run_and_remember(parsed(text)).outcome, "SOLVED");
+    const Value list = parsed(kz::figures_json(model, text));
+    const Value* vectors = nullptr;
+    for (const Value& f : list.items())
+        if (f.find("title")->as_string() == "The vectors in the plane") vectors = &f;
+    ASSERT_NE(vectors, nullptr) << kz::json::write(list);
+    EXPECT_EQ(vectors->find("kind")->as_string(), "points");
+    EXPECT_EQ(vectors->find("caption")->as_string().rfind("Each vector drawn from the origin: ", 0), 0u);
+    EXPECT_EQ(kz::test_svg::figure_problems(vectors->find("svg")->as_string()), "");
+    EXPECT_TRUE(kz::test_svg::rasterize_figure(vectors->find("svg")->as_string(), 1.0f));
 }
 
 TEST(AnswerFigures, TransferFunctionValueGetsLiveSweeps) {

@@ -72,7 +72,9 @@ int main(int argc, char** argv) {
         std::fputs(kestro::usage_text().c_str(), stdout);
         return 0;
     }
-    if (has_flag(args, "--selftest")) return kestro::run_selftest();
+    if (has_flag(args, "--selftest")) {
+        return kestro::run_selftest();
+    }
     if (option_value(args, "--course")) not_built("--course");
 
     // The plan options; a recording needs "--record" with a file.

@@ -118,6 +118,17 @@ TEST(Program, ModesMessagesAndExitStatuses) {
     EXPECT_FALSE(fs::exists(folder.path / "kestro" / "kestro.log"));
 }
 
+// The self-test needs no display: it solves, draws, reads and typesets the
+// whole model and ends with its verdict.
+TEST(Program, SelftestRunsWithoutADisplay) {
+    Folder folder("selftest");
+    const ProgramRun run = run_program(
+        {"--selftest", "--course", "c.json"},
+        {{"XDG_DATA_HOME", folder.path.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, folder.path);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("=> PASS\n"), std::string::npos) << run.out;
+}
+
 TEST(Program, TheUsageText) {
     const std::string p = "kestro-control-systems";
     const std::string pad = "       " + p;

@@ -21,8 +21,6 @@ thread_local SourceLocation current_location;
 
 }  // namespace
 
-SourceLocation panic_location() { return current_location; }
-
 void default_panic_hook(std::string_view message) {
     std::string line = "panicked: " + std::string(message) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -37,6 +35,8 @@ PanicHook set_panic_hook(PanicHook hook) {
     if (!previous) previous = default_panic_hook;
     return previous;
 }
+
+SourceLocation panic_location() { return current_location; }
 
 void panic(std::string_view message, const char* file, unsigned line, unsigned column) {
     current_location = SourceLocation{file, line, column};

@@ -50,10 +50,6 @@ struct SourceLocation {
 [[noreturn]] void panic(std::string_view message, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
                         unsigned column = KZ_CALLER_COLUMN);
 
-// The source location of the panic being reported on the calling thread
-// (meaningful inside the hook).
-SourceLocation panic_location();
-
 // Installs the hook that every panic runs first and returns the one it
 // replaces; an empty hook puts the default back. A hook may call the one it
 // replaced. Safe to call while other threads panic.
@@ -61,5 +57,9 @@ PanicHook set_panic_hook(PanicHook hook);
 
 // The default hook: writes "panicked: {message}\n" to standard error.
 void default_panic_hook(std::string_view message);
+
+// The source location of the panic being reported on the calling thread
+// (meaningful inside the hook).
+SourceLocation panic_location();
 
 }  // namespace kz

@@ -118,6 +118,33 @@ Result<Poly, PolyRefusal> poly_from_expr(const SymExpr& e, std::string_view gen)
 // symbolic coefficients, which computes as its expression.
 std::optional<Poly> value_to_poly(const PyValue& v, std::string_view gen);
 
+// ---- Expansion, substitution and integration -------------------------------
+
+// The most products one distribution may form.
+inline constexpr std::size_t kMaxExpansionTerms = 100000;
+
+// Products and positive integer powers (up to 64) multiplied out over sums;
+// Unsupported "an expansion beyond 100000 terms" when one distribution
+// would form more products than that.
+Result<SymExpr> expr_expand(const SymExpr& e);
+// a * b multiplied out over their sums (both already expanded), with the
+// same limit.
+Result<SymExpr> expr_distribute(const SymExpr& a, const SymExpr& b);
+// The symbols replaced all at once (a replacement is not substituted again);
+// the first pair of a name wins.
+SymExpr expr_subs(const SymExpr& e, std::span<const std::pair<std::string, SymExpr>> pairs);
+// t equals e or a part of e.
+bool expr_has(const SymExpr& e, const SymExpr& t);
+// The sum of c_k / (k + 1) * v**(k + 1).
+SymExpr integrate_coeffs(std::span<const SymExpr> coeffs, std::string_view v);
+// An antiderivative in v: polynomial terms, and constant multiples of exp,
+// E**, sin and cos of an argument linear in v; Unsupported "integrate of a
+// non-polynomial" for anything else.
+Result<SymExpr> antiderivative(const SymExpr& e, std::string_view v);
+// The integrate method: each argument a variable, or a (variable, low, high)
+// tuple for a definite integral, applied in order; the result expanded.
+PyResult expr_integrate(const SymExpr& e, std::span<const PyValue> args);
+
 // ---- Operators ---------------------------------------------------------------------
 
 // The operators "+", "-", "*", "/" and "**" when an operand is symbolic (an
@@ -125,5 +152,21 @@ std::optional<Poly> value_to_poly(const PyValue& v, std::string_view gen);
 std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, std::string_view op);
 // The methods of Expr and Poly receivers, by name.
 PyResult sym_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
+
+// ---- The sympy module ----------------------------------------------------------------
+
+// The function of the sympy module with that name (matched exactly):
+// the elementary functions, sqrt, S, N, sign, prod, diff and Poly;
+// Unsupported "sympy.{name}" for any other name.
+PyResult sympy_call(std::string_view name, std::span<const PyValue> args);
+
+// The most rounds one count of diff differentiates.
+inline constexpr std::uint64_t kMaxDiffRounds = 1000;
+
+// Why an expression has no value under expr_numeric.
+enum class NumericFailure : std::uint8_t { Pole, Undefined, Complex };
+// The double value of e as N and sign take it: no symbol has a value, and
+// an infinity or NaN that arises is a value (log(0) is -inf).
+Result<double, NumericFailure> expr_numeric(const SymExpr& e);
 
 }  // namespace kz

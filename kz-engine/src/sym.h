@@ -192,6 +192,14 @@ bool looks_negative(const SymExpr& x);
 // lower.
 std::optional<SymExpr> negate_if_negative(const SymExpr& x);
 
+// ---- Calculus ------------------------------------------------------------------
+
+// d e / d v, the symbol named v matched byte for byte; complex infinity and
+// NaN give NaN.
+SymExpr sym_diff(const SymExpr& e, std::string_view v);
+// Complex infinity or NaN occurs anywhere in e.
+bool expr_has_undefined(const SymExpr& e);
+
 // ---- Text ----------------------------------------------------------------------
 
 // The one-line text in Python's operator syntax: x**2 + 2*x + 1, sqrt(2)/2.

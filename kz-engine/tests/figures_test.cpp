@@ -1362,8 +1362,9 @@ TEST(FigureChooser, FirstRunAndSpentBudgets) {
         1u);
     EXPECT_EQ(fx.a_seen[0], 2.0);
 
-    // One run allowed: the first run spends it, so nothing varies an input.
-    EXPECT_TRUE(choose(fx, {text("a", "2 m")}, 1u, false).empty());
+    // One run allowed: the first run spends it, so nothing varies an input
+    // and the answer's value alone is drawn.
+    EXPECT_EQ(slugs_text(choose(fx, {text("a", "2 m")}, 1u, false)), "fig-fx-live-1:bars");
     EXPECT_EQ(fx.calls, 1);
     // A first run without an answer gives no figures.
     EXPECT_TRUE(choose(fx, {text("a", "x m")}, 400u, false).empty());

@@ -56,15 +56,17 @@ TEST(Panic, IsThrownAfterTheHookAndCanBeCaught) {
 constexpr unsigned kPanicLine = __LINE__ + 1;
 [[noreturn]] void panic_at_known_line() { kz::panic("broken"); }
 
-TEST(PanicDeathTest, TheHookReadsTheCallersLocation) {
-    EXPECT_DEATH(
-        {
-            kz::set_panic_hook([](std::string_view) {
-                fprintf(stderr, "at %s line %u\n", kz::panic_location().file, kz::panic_location().line);
-            });
-            []() noexcept { panic_at_known_line(); }();
-        },
-        "panic_test.cpp line " + std::to_string(kPanicLine) + "\n");
+TEST(Panic, TheHookReadsTheCallersLocation) {
+    std::string file;
+    unsigned line = 0;
+    const kz::PanicHook previous = kz::set_panic_hook([&](std::string_view) {
+        file = kz::panic_location().file;
+        line = kz::panic_location().line;
+    });
+    EXPECT_THROW(panic_at_known_line(), kz::Panic);
+    kz::set_panic_hook(previous);
+    EXPECT_TRUE(file.ends_with("panic_test.cpp")) << file;
+    EXPECT_EQ(line, kPanicLine);
 }
 
 TEST(PanicDeathTest, ReadingTheOtherSideOfAResultIsADefect) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kz/json.h"
+#include "kz/symparse.h"
 #include "test_values.h"
 
 namespace {
@@ -434,6 +435,201 @@ TEST(SymValues, PolynomialWithSymbolicCoefficientsIsItsExpression) {
     EXPECT_EQ(show(value_neg(p)), "Expr -x**2 - y");
     // Coefficients that are all numbers make an ordinary polynomial.
     EXPECT_FALSE(poly_new_symbolic(sx(), {num(1), num(2), num(0)}).has_symbolic());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Calculus, the sympy module and the symbolic methods ----
+
+// The Expr of a typed expression.
+PyValue Sx(std::string_view text) {
+    auto e = parse_expression(text);
+    EXPECT_TRUE(e.ok()) << text;
+    return expr_value(e.ok() ? e.value() : SymExpr::nan());
+}
+std::string expr_text(const PyValue& v) { return expr_to_text(value_expr(v)); }
+// The printed expression, or the diagnostic text of the error.
+std::string out(const PyResult& res) {
+    if (!res.ok()) return error_kind_debug(res.error());
+    if (res.value().is(Kind::Expr)) return expr_text(res.value());
+    return show(res);
+}
+PyResult call(std::string_view name, std::vector<PyValue> args) { return sympy_call(name, args); }
+PyResult method(const PyValue& r, std::string_view name, std::vector<PyValue> args = {}) {
+    return call_method(r, name, args);
+}
+std::string error_of(const PyResult& res) { return res.ok() ? "(no error)" : error_kind_debug(res.error()); }
+
+TEST(SymCalculus, DerivativesThroughTheModuleAndTheMethod) {
+    const struct {
+        const char* f;
+        std::vector<PyValue> rest;
+        const char* result;
+    } cases[] = {
+        {"x**3", {X(), I(2)}, "6*x"},         {"x**3", {X(), I(0)}, "x**3"},
+        {"x**3", {X(), F(1.9)}, "3*x**2"},    {"x**3", {X(), I(-4)}, "x**3"},
+        {"x**3", {X(), F(kNaN)}, "x**3"},     {"2**x", {X()}, "2**x*log(2)"},
+        {"x**x", {X()}, "(log(x) + 1)*x**x"}, {"sqrt(x)", {X()}, "1/(2*sqrt(x))"},
+        {"tan(x)", {X()}, "tan(x)**2 + 1"},   {"x*y", {X(), Y()}, "1"},
+        {"x*y", {S("x"), S("y")}, "1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<PyValue> args{Sx(c.f)};
+        args.insert(args.end(), c.rest.begin(), c.rest.end());
+        EXPECT_EQ(out(call("diff", args)), c.result) << c.f;
+        EXPECT_EQ(out(method(args[0], "diff", c.rest)), c.result) << c.f;
+    }
+    EXPECT_EQ(out(call("diff", {call("Abs", {X()}).value(), X()})), "x/Abs(x)");
+    EXPECT_EQ(error_of(call("diff", {Sx("x**2")})), "Type(\"diff() needs a variable\")");
+    EXPECT_EQ(error_of(call("diff", {})), "Type(\"sympy.diff() missing an argument\")");
+    // A Bool after a variable is the next variable, not a count.
+    EXPECT_EQ(error_of(call("diff", {X(), X(), B(true)})), "Type(\"a variable is expected\")");
+}
+
+TEST(SymCalculus, DerivativeCountsStopAtZeroAndAtTheRoundLimit) {
+    // Huge counts end once the derivative is 0.
+    EXPECT_EQ(out(call("diff", {Sx("x**3"), X(), I(1000000000000000000)})), "0");
+    EXPECT_EQ(out(call("diff", {Sx("x**3"), X(), F(1e300)})), "0");
+    // 1000 rounds are computed; a derivative still not 0 after them is refused.
+    EXPECT_EQ(out(call("diff", {Sx("exp(x)"), X(), I(1000)})), "exp(x)");
+    EXPECT_EQ(error_of(call("diff", {Sx("exp(x)"), X(), I(1001)})), "Unsupported(\"a derivative count beyond 1000\")");
+    EXPECT_EQ(error_of(call("diff", {Sx("exp(x)"), X(), I(1000000000000000000)})),
+              "Unsupported(\"a derivative count beyond 1000\")");
+}
+
+TEST(SymCalculus, ExpansionAndItsLimit) {
+    EXPECT_EQ(out(method(Sx("(x + 1)**2"), "expand")), "x**2 + 2*x + 1");
+    EXPECT_EQ(out(method(Sx("(x + 1)*(x - 1)*y"), "expand")), "y*x**2 - y");
+    EXPECT_EQ(out(method(Sx("sin((x + 1)*(x - 1))"), "expand")), "sin(x**2 - 1)");
+    EXPECT_EQ(out(method(Sx("(x + 1)**(1/2)"), "expand")), "sqrt(x + 1)");
+    const PyValue p65 = value_pow(Sx("x + 1"), I(65)).value();
+    EXPECT_EQ(out(method(p65, "expand")), "(x + 1)**65");
+    // 495 terms times 495 terms in the last distribution.
+    const PyValue wide = Sx("(x+y+z+t+1)**8*(x+y+z+t+2)**8");
+    EXPECT_EQ(error_of(method(wide, "expand")), "Unsupported(\"an expansion beyond 100000 terms\")");
+    EXPECT_EQ(error_of(method(wide, "integrate", {X()})), "Unsupported(\"an expansion beyond 100000 terms\")");
+    // Below the limit the same forms expand.
+    const SymExpr e8 = value_expr(method(Sx("(x+y+z+t+1)**8"), "expand").value());
+    ASSERT_TRUE(e8.is(SymKind::Add));
+    EXPECT_EQ(e8.operands().size(), 495u);
+}
+
+// Slow (about 25 distributions of up to 100000 products before the limit).
+TEST(SymCalculus, ExpansionLimitOnTheLargestPowerTheParserTakes) {
+    // The parser takes this power (weight 20); multiplied out it would have
+    // 814385 terms, so one distribution goes past the limit.
+    EXPECT_EQ(error_of(method(Sx("(x+y+z+t+1)**64"), "expand")), "Unsupported(\"an expansion beyond 100000 terms\")");
+}
+
+TEST(SymCalculus, Integration) {
+    const struct {
+        const char* f;
+        std::vector<PyValue> args;
+        const char* result;
+    } cases[] = {
+        {"x*y", {S("x"), S("y")}, "x**2*y**2/4"},
+        {"x**2", {X()}, "x**3/3"},
+        {"2*exp(3*x + 1)", {S("x")}, "2*exp(3*x + 1)/3"},
+        {"sin(y*x)", {S("x")}, "-cos(x*y)/y"},
+        {"cos(2*x) + x", {X()}, "x**2/2 + sin(2*x)/2"},
+        {"x", {T({X(), I(0), I(1)})}, "1/2"},
+        {"x*y", {T({X(), I(0), Y()}), Y()}, "y**4/8"},
+        {"sin(x)*cos(x)", {S("x")}, "Unsupported(\"integrate of a non-polynomial\")"},
+        {"1/x", {X()}, "Unsupported(\"integrate of a non-polynomial\")"},
+        {"exp(x**2)", {X()}, "Unsupported(\"integrate of a non-polynomial\")"},
+        {"x", {}, "Unsupported(\"integrate without a variable\")"},
+        {"x", {I(1)}, "Type(\"a variable is expected\")"},
+        {"x", {T({X(), S("a"), I(1)})}, "Type(\"cannot use str as an expression\")"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(out(method(Sx(c.f), "integrate", c.args)), c.result) << c.f;
+}
+
+TEST(SymCalculus, SubstitutionAndContainment) {
+    const PyValue e = Sx("x - y");
+    EXPECT_EQ(out(method(e, "subs", {D({{X(), Y()}, {Y(), X()}})})), "y - x");
+    EXPECT_EQ(out(method(Sx("x + 2*y"), "subs", {D({{X(), I(1)}, {S("y"), I(2)}})})), "5");
+    EXPECT_EQ(out(method(e, "subs", {X(), I(1), I(99)})), "-y + 1");
+    EXPECT_EQ(out(method(e, "subs", {D({})})), "x - y");
+    EXPECT_EQ(error_of(method(e, "subs", {X()})), "Type(\"subs() arguments\")");
+    EXPECT_EQ(error_of(method(e, "subs")), "Type(\".subs() missing an argument\")");
+    EXPECT_EQ(error_of(method(e, "subs", {D({{I(1), I(2)}})})), "Type(\"a variable is expected\")");
+    // Two pairs for one name: the first wins.
+    const std::pair<std::string, SymExpr> twice[] = {{"x", SymExpr::integer(1)}, {"x", SymExpr::integer(2)}};
+    EXPECT_EQ(expr_to_text(expr_subs(sx(), twice)), "1");
+
+    const PyValue s = Sx("x + 1");
+    EXPECT_EQ(show(method(s, "has", {X()})), "Bool True");
+    EXPECT_EQ(show(method(s, "has", {Sx("x + 1")})), "Bool True");
+    EXPECT_EQ(show(method(s, "has", {Ex(num(1))})), "Bool True");
+    EXPECT_EQ(show(method(s, "has", {Ex(num(2))})), "Bool False");
+    EXPECT_EQ(show(method(s, "has", {S("x")})), "Bool False");
+    EXPECT_EQ(show(method(s, "has")), "Bool False");
+}
+
+TEST(SympyModule, FunctionsNumericValuesAndSigns) {
+    EXPECT_EQ(out(call("sqrt", {I(4)})), "2");
+    EXPECT_EQ(out(call("sqrt", {I(8)})), "2*sqrt(2)");
+    EXPECT_EQ(error_of(call("sqrt", {S("x")})), "Type(\"cannot use str as an expression\")");
+    EXPECT_EQ(out(call("sin", {Ex(SymExpr::pi())})), "0");
+    EXPECT_EQ(out(call("log", {X(), I(2)})), "log(x)");
+    EXPECT_EQ(out(call("S", {S("x**2+1")})), "x**2 + 1");
+    EXPECT_EQ(error_of(call("S", {S("x <")})), "Value(\"cannot read the expression 'x <'\")");
+    EXPECT_EQ(out(call("S", {I(3)})), "3");
+    EXPECT_EQ(error_of(call("sine", {X()})), "Unsupported(\"sympy.sine\")");
+    EXPECT_EQ(error_of(call("N", {})), "Type(\"sympy.N() missing an argument\")");
+
+    EXPECT_EQ(show(call("N", {I(2)})), "Float 2.0");
+    EXPECT_EQ(show(call("N", {Ex(SymExpr::pi())})), "Float 3.141592653589793");
+    EXPECT_EQ(show(call("N", {X()})), "Float nan");
+    EXPECT_EQ(show(call("N", {call("sqrt", {I(-1)}).value()})), "Complex (nan+nanj)");
+    EXPECT_EQ(show(call("N", {Ex(SymExpr::complex_infinity())})), "Float nan");
+    // The logarithm of a number whose float is 0 is -inf, not a failure.
+    const SymExpr tiny = SymExpr::number(Rational(1) / Rational(mpz_class(1) << 1100));
+    EXPECT_EQ(show(call("N", {Ex(apply_function(FuncKind::Log, tiny))})), "Float -inf");
+    EXPECT_EQ(show(method(Sx("pi"), "evalf", {I(30)})), "Float 3.141592653589793");
+
+    EXPECT_EQ(out(call("sign", {Frac(-3, 2)})), "-1");
+    EXPECT_EQ(out(call("sign", {F(0.0)})), "0");
+    EXPECT_EQ(out(call("sign", {Sx("pi - 4")})), "-1");
+    EXPECT_EQ(error_of(call("sign", {X()})), "Unsupported(\"sign\")");
+    EXPECT_EQ(error_of(call("sign", {S("a")})), "Type(\"sign() of this value\")");
+
+    EXPECT_EQ(out(call("prod", {L({})})), "1");
+    EXPECT_EQ(out(call("prod", {L({I(2), I(3)})})), "6");
+    EXPECT_EQ(out(call("prod", {L({X(), X(), I(2)})})), "2*x**2");
+    EXPECT_EQ(error_of(call("prod", {I(5)})), "Type(\"object is not iterable\")");
+}
+
+TEST(SympyModule, PolynomialsAndTheirMethods) {
+    const PyValue p = call("Poly", {Sx("x**2 + 1"), X()}).value();
+    EXPECT_EQ(show(PyResult(p)), "Poly Poly(x**2 + 1, x, domain='QQ')");
+    EXPECT_EQ(error_of(call("Poly", {Sx("sin(x)"), X()})), "Other(\"PolynomialError\")");
+    EXPECT_EQ(error_of(call("Poly", {Sx("x")})), "Unsupported(\"Poly without a generator\")");
+    EXPECT_EQ(show(call("Poly", {p, S("y")})), "Poly Poly(y**2 + 1, y, domain='QQ')");
+
+    EXPECT_EQ(show(method(p, "diff")), "Poly Poly(2*x, x, domain='QQ')");
+    EXPECT_EQ(show(method(p, "integrate")), "Poly Poly(x**3/3 + x, x, domain='QQ')");
+    EXPECT_EQ(show(method(p, "degree")), "Int 2");
+    EXPECT_EQ(out(method(p, "as_expr")), "x**2 + 1");
+    EXPECT_EQ(show(method(p, "eval", {I(2)})), "Expr 5");
+    EXPECT_EQ(error_of(method(p, "eval")), "Type(\"eval() needs a point\")");
+    const PyValue sq = call("Poly", {Sx("2*(x - 1)**2*(x + 1)"), X()}).value();
+    EXPECT_EQ(show(method(sq, "sqf_part")), "Poly Poly(x**2 - 1, x, domain='QQ')");
+    EXPECT_EQ(show(method(sq, "sqf_list")),
+              "Tuple (2, [(Poly(x + 1, x, domain='QQ'), 1), (Poly(x - 1, x, domain='QQ'), 2)])");
+    const PyValue zero = call("Poly", {I(0), X()}).value();
+    EXPECT_EQ(show(method(zero, "degree")), "Float -inf");
+    EXPECT_EQ(show(method(zero, "sqf_list")), "Tuple (0, [])");
+    EXPECT_EQ(error_of(method(p, "roots")), "Unsupported(\"polynomial method .roots\")");
+
+    const PyValue s = call("Poly", {Sx("x**2 + y"), X()}).value();
+    EXPECT_EQ(show(method(s, "degree")), "Int 2");
+    EXPECT_EQ(out(method(s, "as_expr")), "x**2 + y");
+    EXPECT_EQ(error_of(method(s, "monic")),
+              "Unsupported(\"method .monic of a polynomial with irrational coefficients\")");
+    EXPECT_EQ(error_of(method(X(), "roots")), "Unsupported(\"expression method .roots\")");
 }
 
 }  // namespace

@@ -514,3 +514,59 @@ TEST(SymEvalf, ExactPolynomialValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Differentiation ----
+
+std::string d(const SymExpr& e, std::string_view v = "x") { return expr_to_text(sym_diff(e, v)); }
+
+TEST(SymDiff, RulesByKind) {
+    EXPECT_EQ(d(n(7)), "0");
+    EXPECT_EQ(d(pi()), "0");
+    EXPECT_EQ(d(x()), "1");
+    EXPECT_EQ(d(y()), "0");
+    // The name matches byte for byte.
+    EXPECT_EQ(d(SymExpr::symbol("X")), "0");
+    // The power rule where the exponent does not depend on x.
+    EXPECT_EQ(d(pw(x(), n(3))), "3*x**2");
+    // The general rule where it does.
+    EXPECT_EQ(d(pw(n(2), x())), "2**x*log(2)");
+    EXPECT_EQ(d(pw(x(), x())), "(log(x) + 1)*x**x");
+    // A factor without x contributes no term.
+    EXPECT_EQ(d(mul({y(), x()})), "y");
+    EXPECT_EQ(d(mul({x(), fn(FuncKind::Sin, x())})), "x*cos(x) + sin(x)");
+    EXPECT_EQ(d(fn(FuncKind::Sin, y())), "0");
+    EXPECT_EQ(d(zoo()), "nan");
+    EXPECT_EQ(d(nan()), "nan");
+    EXPECT_EQ(d(add({pw(x(), n(2)), mul({n(3), x()}), n(1)})), "2*x + 3");
+}
+
+TEST(SymDiff, ElementaryFunctionsByTheChainRule) {
+    const SymExpr two_x = mul({n(2), x()});
+    const struct {
+        FuncKind k;
+        const char* text;
+    } cases[] = {
+        {FuncKind::Sin, "2*cos(2*x)"},           {FuncKind::Cos, "-2*sin(2*x)"},
+        {FuncKind::Tan, "2*tan(2*x)**2 + 2"},    {FuncKind::Sec, "2*tan(2*x)*sec(2*x)"},
+        {FuncKind::Csc, "-2*csc(2*x)*cot(2*x)"}, {FuncKind::Cot, "-2*cot(2*x)**2 - 2"},
+        {FuncKind::Asin, "2/sqrt(-4*x**2 + 1)"}, {FuncKind::Acos, "-2/sqrt(-4*x**2 + 1)"},
+        {FuncKind::Atan, "2/(4*x**2 + 1)"},      {FuncKind::Sinh, "2*cosh(2*x)"},
+        {FuncKind::Cosh, "2*sinh(2*x)"},         {FuncKind::Tanh, "-2*tanh(2*x)**2 + 2"},
+        {FuncKind::Exp, "2*exp(2*x)"},           {FuncKind::Log, "1/x"},
+        {FuncKind::Abs, "4*x/Abs(2*x)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(d(fn(c.k, two_x)), c.text) << func_name(c.k);
+    EXPECT_EQ(d(sqrt_(x())), "1/(2*sqrt(x))");
+}
+
+TEST(SymDiff, UndefinedPartsAnywhere) {
+    EXPECT_FALSE(expr_has_undefined(add({x(), n(1)})));
+    EXPECT_TRUE(expr_has_undefined(zoo()));
+    EXPECT_TRUE(expr_has_undefined(nan()));
+    EXPECT_TRUE(expr_has_undefined(fn(FuncKind::Sin, pw(zoo(), x()))));
+    EXPECT_TRUE(expr_has_undefined(pw(x(), nan())));
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include "ctrl/lib.h"
 #include "ctrl/matrix.h"
+#include "ctrl/matrix/exact_rows.h"
 #include "ctrl/matrix/float_solve.h"
 
 namespace ctrl {
@@ -176,9 +177,233 @@ kz::Result<std::vector<double>> detail::solve_float_rows(std::vector<double> m, 
     return x;
 }
 
-namespace {}  // namespace
+bool detail::read_fractions(const PyValue& a, std::size_t rows, std::size_t cols, FractionRows& out,
+                            std::size_t offset) {
+    if (!a.is(Kind::List) || a.items().size() != rows) return false;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const PyValue& row = a.items()[i];
+        if (!row.is(Kind::List) || row.items().size() != cols) return false;
+        for (std::size_t j = 0; j < cols; ++j) {
+            const PyValue& x = row.items()[j];
+            if (!x.is(Kind::Fraction)) return false;
+            out.at(i, offset + j) = x.rational();
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// A matrix of fractions as integers: every entry times one common multiple
+// of all denominators, row-major.
+struct IntegerRows {
+    std::size_t rows = 0;
+    std::size_t cols = 0;
+    std::vector<mpz_class> z;
+    mpz_class common = 1;
+    explicit IntegerRows(const detail::FractionRows& m) : rows(m.rows), cols(m.cols), z(m.m.size()) {
+        for (const kz::Rational& x : m.m) mpz_lcm(common.get_mpz_t(), common.get_mpz_t(), x.get_den_mpz_t());
+        for (std::size_t k = 0; k < z.size(); ++k) {
+            mpz_divexact(z[k].get_mpz_t(), common.get_mpz_t(), m.m[k].get_den_mpz_t());
+            z[k] *= m.m[k].get_num();
+        }
+    }
+    mpz_class& at(std::size_t i, std::size_t j) { return z[i * cols + j]; }
+    void swap_rows(std::size_t a, std::size_t b) {
+        if (a == b) return;
+        for (std::size_t j = 0; j < cols; ++j) mpz_swap(at(a, j).get_mpz_t(), at(b, j).get_mpz_t());
+    }
+};
+
+// One fraction-free step with the pivot M[k][c]: every row r of `first` ..
+// rows - 1 other than k becomes (p M[r][j] - M[r][c] M[k][j]) / previous,
+// an exact division, and M[r][c] zero. Returns how many of those rows had
+// a nonzero M[r][c] (the rows the elimination on fractions changes).
+std::size_t fraction_free_step(IntegerRows& m, std::size_t k, std::size_t c, std::size_t first,
+                               const mpz_class& previous) {
+    const mpz_class& pivot = m.at(k, c);
+    mpz_class factor;
+    mpz_class t;
+    std::size_t changed = 0;
+    for (std::size_t r = first; r < m.rows; ++r) {
+        if (r == k) continue;
+        factor = m.at(r, c);
+        if (factor != 0) ++changed;
+        for (std::size_t j = 0; j < m.cols; ++j) {
+            if (j == c) continue;
+            mpz_class& x = m.at(r, j);
+            const bool subtract = factor != 0 && m.at(k, j) != 0;
+            if (x == 0 && !subtract) continue;
+            mpz_mul(x.get_mpz_t(), x.get_mpz_t(), pivot.get_mpz_t());
+            if (subtract) {
+                mpz_mul(t.get_mpz_t(), factor.get_mpz_t(), m.at(k, j).get_mpz_t());
+                mpz_sub(x.get_mpz_t(), x.get_mpz_t(), t.get_mpz_t());
+            }
+            if (previous != 1) mpz_divexact(x.get_mpz_t(), x.get_mpz_t(), previous.get_mpz_t());
+        }
+        m.at(r, c) = 0;
+    }
+    return changed;
+}
+
+}  // namespace
+
+// The elimination runs fraction-free on integers: the rows are scaled by
+// one common multiple of all denominators, and every step k replaces each
+// other row r by (p M[r][j] - M[r][k] M[k][j]) / p', p the pivot and p'
+// the previous one, divisions that are exact (every entry is then a minor
+// of the scaled matrix). Each entry differs from the entry of the
+// elimination on fractions by a factor that is not zero and, for the rows
+// below the pivot, the same positive size for all: the zero tests, the
+// pivot comparisons and the quotients of the solution are those of the
+// elimination on fractions, without a single gcd on the way.
+kz::Result<std::vector<kz::Rational>> detail::solve_fraction_rows(FractionRows fractions, std::size_t n) {
+    const std::size_t width = fractions.cols;
+    // The operations of the elimination on fractions, counted here and
+    // charged before every exit.
+    std::uint64_t units = 0;
+    auto settle = [&units]() { return kz::WorkBudget::charge(std::exchange(units, 0)); };
+    IntegerRows m(fractions);
+    mpz_class previous = 1;
+    for (std::size_t k = 0; k < n; ++k) {
+        // Partial pivoting: a lower row replaces the pivot row only when it
+        // is strictly larger in magnitude (one comparison per lower row).
+        std::size_t p = k;
+        for (std::size_t r = k + 1; r < n; ++r)
+            if (mpz_cmpabs(m.at(p, k).get_mpz_t(), m.at(r, k).get_mpz_t()) < 0) p = r;
+        units += n - 1 - k;
+        if (m.at(p, k) == 0) {
+            KZ_CHECK(settle());
+            return kz::value_error(kSingular);
+        }
+        m.swap_rows(k, p);
+        // A quotient and a product and a difference per entry of each row
+        // the elimination on fractions changes.
+        units += fraction_free_step(m, k, k, 0, previous) * (1 + 2 * width);
+        previous = m.at(k, k);
+    }
+    // The left block is diagonal now: X[i][c] = M[i][n + c] / M[i][i].
+    const std::size_t rhs_count = width - n;
+    std::vector<kz::Rational> x(n * rhs_count);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t c = 0; c < rhs_count; ++c) {
+            kz::Rational& q = x[i * rhs_count + c];
+            q.get_num() = m.at(i, n + c);
+            q.get_den() = m.at(i, i);
+            q.canonicalize();
+        }
+    }
+    units += n * rhs_count;
+    KZ_CHECK(settle());
+    return x;
+}
+
+std::optional<PyResult> detail::rank_fractions(const PyValue& a) {
+    if (!a.is(Kind::List) || a.items().empty() || !a.items()[0].is(Kind::List)) return std::nullopt;
+    const std::size_t n = a.items().size();
+    const std::size_t cols = a.items()[0].items().size();
+    FractionRows fractions(n, cols);
+    if (!read_fractions(a, n, cols, fractions)) return std::nullopt;
+    IntegerRows m(fractions);
+    std::uint64_t units = 0;
+    mpz_class previous = 1;
+    std::size_t r = 0;
+    for (std::size_t c = 0; c < cols; ++c) {
+        // The first row from r on with a nonzero entry in column c.
+        std::size_t pivot = r;
+        while (pivot < n && m.at(pivot, c) == 0) ++pivot;
+        if (pivot == n) continue;
+        m.swap_rows(r, pivot);
+        units += fraction_free_step(m, r, c, 0, previous) * (1 + 2 * cols);
+        previous = m.at(r, c);
+        if (++r == n) break;
+    }
+    if (auto s = kz::WorkBudget::charge(units); !s.ok()) return PyResult(std::move(s).error());
+    return PyResult(PyValue::from_int(static_cast<std::int64_t>(r)));
+}
+
+std::optional<PyResult> detail::det_fractions(const PyValue& a) {
+    if (!a.is(Kind::List)) return std::nullopt;
+    const std::size_t n = a.items().size();
+    if (n == 0) return std::nullopt;
+    FractionRows fractions(n, n);
+    if (!read_fractions(a, n, n, fractions)) return std::nullopt;
+    IntegerRows m(fractions);
+    // The one in the kind of the entries: 0 * M[0][0] and 1 plus it.
+    std::uint64_t units = 2;
+    mpz_class previous = 1;
+    bool negative = false;
+    for (std::size_t c = 0; c < n; ++c) {
+        std::size_t pivot = c;
+        while (pivot < n && m.at(pivot, c) == 0) ++pivot;
+        if (pivot == n) {
+            // 0 * d.
+            if (auto s = kz::WorkBudget::charge(units + 1); !s.ok()) return PyResult(std::move(s).error());
+            return PyResult(PyValue::from_rational(kz::Rational(0)));
+        }
+        if (pivot != c) {
+            m.swap_rows(c, pivot);
+            negative = !negative;
+        }
+        // d * M[c][c], then the rows below.
+        units += 1 + fraction_free_step(m, c, c, c + 1, previous) * (1 + 2 * n);
+        previous = m.at(c, c);
+    }
+    // The last pivot is the determinant of the scaled rows: common^n det.
+    kz::Rational d;
+    d.get_num() = negative ? mpz_class(-previous) : previous;
+    mpz_pow_ui(d.get_den_mpz_t(), m.common.get_mpz_t(), n);
+    d.canonicalize();
+    if (auto s = kz::WorkBudget::charge(units); !s.ok()) return PyResult(std::move(s).error());
+    return PyResult(PyValue::from_rational(std::move(d)));
+}
+
+namespace {
+
+// solve_exact's exact path on Fractions natively: A n x n and b a vector or
+// the rows of a matrix, all of Fractions; nullopt for anything else.
+std::optional<PyResult> solve_fractions(const PyValue& a, const PyValue& b, std::size_t n, bool matrix_form) {
+    if (!b.is(Kind::List) || b.items().size() != n) return std::nullopt;
+    std::size_t rhs_count = 1;
+    if (matrix_form) {
+        const PyValue& first = b.items()[0];
+        if (!first.is(Kind::List) || first.items().empty()) return std::nullopt;
+        rhs_count = first.items().size();
+    }
+    detail::FractionRows m(n, n + rhs_count);
+    if (!detail::read_fractions(a, n, n, m)) return std::nullopt;
+    if (matrix_form) {
+        if (!detail::read_fractions(b, n, rhs_count, m, n)) return std::nullopt;
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const PyValue& x = b.items()[i];
+            if (!x.is(Kind::Fraction)) return std::nullopt;
+            m.at(i, n) = x.rational();
+        }
+    }
+    auto solved = detail::solve_fraction_rows(std::move(m), n);
+    if (!solved.ok()) return PyResult(std::move(solved).error());
+    std::vector<kz::Rational>& x = solved.value();
+    std::vector<PyValue> rows;
+    rows.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (matrix_form) {
+            std::vector<PyValue> row;
+            row.reserve(rhs_count);
+            for (std::size_t c = 0; c < rhs_count; ++c)
+                row.push_back(PyValue::from_rational(std::move(x[i * rhs_count + c])));
+            rows.push_back(kz::new_list(std::move(row)));
+        } else {
+            rows.push_back(PyValue::from_rational(std::move(x[i])));
+        }
+    }
+    return PyResult(kz::new_list(std::move(rows)));
+}
+
+}  // namespace
 
 PyResult rank_exact(const PyValue& a) {
+    if (auto fast = detail::rank_fractions(a)) return std::move(*fast);
     KZ_TRY(Rows m, working_copy(a));
     const std::size_t n = m.size();
     if (n == 0) return kz::index_error();
@@ -206,6 +431,7 @@ PyResult rank_exact(const PyValue& a) {
 }
 
 PyResult det_exact(const PyValue& a) {
+    if (auto fast = detail::det_fractions(a)) return std::move(*fast);
     KZ_TRY(std::int64_t size, length_of(a));
     const auto n = static_cast<std::size_t>(size);
     KZ_TRY(Rows m, working_copy(a));
@@ -245,6 +471,9 @@ PyResult solve_exact(const PyValue& a, const PyValue& b, const PyValue& exact) {
     const bool exact_test = kz::value_truthy(exact);
     if (!exact_test && n > 0) {
         if (auto fast = solve_floats(a, b, n, matrix_form)) return std::move(*fast);
+    }
+    if (exact_test && n > 0) {
+        if (auto fast = solve_fractions(a, b, n, matrix_form)) return std::move(*fast);
     }
 
     // The augmented matrix [A | b].

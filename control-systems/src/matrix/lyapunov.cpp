@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ctrl/matrix.h"
+#include "ctrl/matrix/exact_rows.h"
 #include "ctrl/matrix/float_solve.h"
 #include "ctrl/poly.h"
 
@@ -70,6 +71,47 @@ std::optional<PyResult> lyapunov_floats(const PyValue& a, const PyValue& q, std:
     return PyResult(kz::new_list(std::move(rows)));
 }
 
+// The exact solve for Fraction matrices on GMP fractions: the same system,
+// solved by the same exact elimination with the same work units, and the
+// same symmetrisation; nullopt for other entries.
+std::optional<PyResult> lyapunov_fractions(const PyValue& a, const PyValue& q, std::size_t n) {
+    detail::FractionRows x(n, n);
+    detail::FractionRows w(n, n);
+    if (!detail::read_fractions(a, n, n, x) || !detail::read_fractions(q, n, n, w)) return std::nullopt;
+    const std::size_t size = n * n;
+    detail::FractionRows m(size, size + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t row = i * n + j;
+            for (std::size_t k = 0; k < n; ++k) {
+                m.at(row, k * n + j) += x.at(k, i);
+                m.at(row, i * n + k) += x.at(k, j);
+            }
+            mpq_neg(m.at(row, size).get_mpq_t(), w.at(i, j).get_mpq_t());
+        }
+    }
+    // Two additions per k of every equation.
+    if (auto s = kz::WorkBudget::charge(2 * n * n * n); !s.ok()) return PyResult(std::move(s).error());
+    auto solved = detail::solve_fraction_rows(std::move(m), size);
+    if (!solved.ok()) return PyResult(std::move(solved).error());
+    const std::vector<kz::Rational>& p = solved.value();
+    std::vector<PyValue> rows;
+    rows.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<PyValue> row;
+        row.reserve(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            kz::Rational sum = p[i * n + j] + p[j * n + i];
+            mpq_div_2exp(sum.get_mpq_t(), sum.get_mpq_t(), 1);
+            row.push_back(PyValue::from_rational(std::move(sum)));
+        }
+        rows.push_back(kz::new_list(std::move(row)));
+    }
+    // An addition and a division per entry.
+    if (auto s = kz::WorkBudget::charge(2 * size); !s.ok()) return PyResult(std::move(s).error());
+    return PyResult(kz::new_list(std::move(rows)));
+}
+
 }  // namespace
 
 PyResult lyapunov_solve(const PyValue& a, const PyValue& q, const PyValue& exact) {
@@ -77,6 +119,10 @@ PyResult lyapunov_solve(const PyValue& a, const PyValue& q, const PyValue& exact
         KZ_TRY(std::int64_t rows, length_of(a));
         if (rows > 0)
             if (auto fast = lyapunov_floats(a, q, static_cast<std::size_t>(rows))) return std::move(*fast);
+    } else {
+        KZ_TRY(std::int64_t rows, length_of(a));
+        if (rows > 0)
+            if (auto fast = lyapunov_fractions(a, q, static_cast<std::size_t>(rows))) return std::move(*fast);
     }
     KZ_TRY(std::int64_t n, length_of(a));
     const PyValue zero = kz::value_truthy(exact) ? PyValue::from_rational(kz::Rational(0)) : PyValue::from_float(0.0);

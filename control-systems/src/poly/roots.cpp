@@ -3,6 +3,7 @@
 // (multiple) roots, and the clean-up that fixes the form and order of every
 // root list the procedures show.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -11,6 +12,7 @@
 
 #include "ctrl/lib.h"
 #include "ctrl/poly.h"
+#include "ctrl/poly/float_ops.h"
 #include "kz/pymath.h"
 
 namespace ctrl {
@@ -213,6 +215,157 @@ kz::Result<double> backward_error(const std::vector<double>& p, const PyValue& x
     KZ_TRY(WideReal size, wide_abs(value));
     if (bound.re == 0.0) return size.m == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
     return times_pow2(size.m / std::fabs(bound.re), size.exp - bound.exp);
+}
+
+// ---- The sweeps of the iteration ------------------------------------------------------
+
+constexpr int kSweeps = 600;
+
+bool same_bits(const std::vector<detail::Cx>& x, const std::vector<detail::Cx>& y) {
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(x[i].re) != std::bit_cast<std::uint64_t>(y[i].re) ||
+            std::bit_cast<std::uint64_t>(x[i].im) != std::bit_cast<std::uint64_t>(y[i].im))
+            return false;
+    return true;
+}
+
+// One sweep over every approximation, as the runtime computes it on Complex
+// values: p(z_i) and p'(z_i) in wide form, the Newton quotient, the sum of
+// 1 / (z_i - z_j) over the other approximations that differ from z_i, and
+// the step w = N / (1 - N s). `units` gets the work units of every runtime
+// operation performed up to the end or the failing one; `worst` the largest
+// |w| / max(1, |z_i|).
+kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z,
+                        std::uint64_t& units, double& worst) {
+    const std::size_t n = z.size();
+    const std::uint64_t p_units = detail::wide_horner_units(a.size());
+    const std::uint64_t d_units = detail::wide_horner_units(da.size());
+    worst = 0.0;
+    // z_i changes only at its own turn, so p(z_i) and p'(z_i) of the whole
+    // sweep are known at its start; p'(z_i) is needed unless p(z_i) is zero,
+    // and formed anyway.
+    thread_local std::vector<Wide> pv, dv;
+    detail::wide_horner_batch(a, da, z, pv, dv);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Wide p = pv[i];
+        const Wide d = dv[i];
+        units += p_units;
+        if (p.is_zero()) continue;
+        units += d_units + 1;
+        detail::Cx newton;
+        if (d.is_zero()) {
+            newton = {times_pow2(p.re * 0.001 - p.im * 0.0, p.exp), times_pow2(p.re * 0.0 + p.im * 0.001, p.exp)};
+        } else {
+            const std::optional<Wide> q = detail::wide_divide_uncharged(p, d);
+            if (!q) return kz::zero_division_error();
+            const auto parts = wide_to_double(*q);
+            newton = {parts.first, parts.second};
+        }
+        detail::Cx s{0.0, 0.0};
+        const detail::Cx zi = z[i];
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == i || (z[j].re == zi.re && z[j].im == zi.im)) continue;
+            units += 3;
+            const std::optional<detail::Cx> inv = detail::cx_div({1.0, 0.0}, detail::cx_sub(zi, z[j]));
+            if (!inv) {
+                units -= 1;
+                return kz::zero_division_error();
+            }
+            s = detail::cx_add(s, *inv);
+        }
+        // 1 - N s with the Int 1 as the Complex (1, 0).
+        const detail::Cx denom = detail::cx_sub({1.0, 0.0}, detail::cx_mul(newton, s));
+        units += 3;
+        const std::optional<detail::Cx> w = detail::cx_div(newton, denom);
+        // An exactly zero denominator fails here with ZeroDivision.
+        if (!w) return kz::zero_division_error();
+        z[i] = detail::cx_sub(z[i], *w);
+        units += 1;
+        const std::optional<double> w_abs = detail::cx_abs(*w);
+        if (!w_abs) return kz::overflow_error();
+        const std::optional<double> z_abs = detail::cx_abs(z[i]);
+        if (!z_abs) return kz::overflow_error();
+        // max(1.0, |z_i|), the quotient and max(worst, quotient).
+        units += 3;
+        const double scale = detail::float_max(1.0, *z_abs);
+        if (scale == 0.0) {
+            units -= 1;
+            return kz::zero_division_error();
+        }
+        worst = detail::float_max(worst, *w_abs / scale);
+    }
+    // The convergence test.
+    units += 1;
+    return kz::ok_status();
+}
+
+// A hash of the bits of a state of the sweeps.
+std::uint64_t state_hash(const std::vector<detail::Cx>& z) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+    for (const detail::Cx& c : z) {
+        for (double x : {c.re, c.im}) {
+            h ^= std::bit_cast<std::uint64_t>(x);
+            h *= 0xff51afd7ed558ccdULL;
+            h ^= h >> 33;
+        }
+    }
+    return h;
+}
+
+// The sweeps of the iteration from the start points z, at most kSweeps, until
+// the largest relative step of a sweep is below 1e-17, with the work units of
+// every runtime operation of those sweeps charged. A sweep is a function of
+// the approximations alone, so once a sweep leaves them bit for bit as an
+// earlier one did, every later sweep repeats the cycle between the two
+// exactly (a period of 1 is a fixed point): the sweeps stop there, the
+// skipped ones are charged as the cycle repeats, and the approximations are
+// the ones the last sweep would leave.
+kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z) {
+    const std::size_t n = z.size();
+    // The state after every sweep so far (n values each), its hash and the
+    // units of the sweep that made it.
+    std::vector<detail::Cx> states;
+    std::vector<std::uint64_t> hashes;
+    std::vector<std::uint64_t> sweep_units;
+    for (int sweep = 0; sweep < kSweeps; ++sweep) {
+        std::uint64_t units = 0;
+        double worst = 0.0;
+        const kz::Status status = aberth_sweep(a, da, z, units, worst);
+        KZ_CHECK(kz::WorkBudget::charge(units));
+        KZ_CHECK(status);
+        if (worst < 1e-17) return kz::ok_status();
+        const std::uint64_t h = state_hash(z);
+        const std::size_t done = hashes.size();  // the sweeps before this one
+        for (std::size_t k = done; k-- > 0;) {
+            if (hashes[k] != h) continue;
+            const std::vector<detail::Cx> earlier(states.begin() + static_cast<std::ptrdiff_t>(k * n),
+                                                  states.begin() + static_cast<std::ptrdiff_t>((k + 1) * n));
+            if (!same_bits(earlier, z)) continue;
+            // The state after sweep k returns after this sweep: sweeps
+            // k + 1 .. sweep form the cycle, and sweeps sweep + 1 ..
+            // kSweeps - 1 repeat it from its start.
+            const std::size_t period = done - k;
+            std::vector<std::uint64_t> cycle(sweep_units.begin() + static_cast<std::ptrdiff_t>(k + 1),
+                                             sweep_units.end());
+            cycle.push_back(units);
+            const auto left = static_cast<std::uint64_t>(kSweeps - 1 - sweep);
+            std::uint64_t per_cycle = 0;
+            for (std::uint64_t u : cycle) per_cycle += u;
+            std::uint64_t skipped = per_cycle * (left / period);
+            const auto into = static_cast<std::size_t>(left % period);
+            for (std::size_t m = 0; m < into; ++m) skipped += cycle[m];
+            KZ_CHECK(kz::WorkBudget::charge(skipped));
+            // `into` sweeps into the cycle: the state after sweep k + into.
+            if (into != 0)
+                z.assign(states.begin() + static_cast<std::ptrdiff_t>((k + into) * n),
+                         states.begin() + static_cast<std::ptrdiff_t>((k + into + 1) * n));
+            return kz::ok_status();
+        }
+        states.insert(states.end(), z.begin(), z.end());
+        hashes.push_back(h);
+        sweep_units.push_back(units);
+    }
+    return kz::ok_status();
 }
 
 // The result tail: q Float zeros for the roots split off at zero.
@@ -419,6 +572,15 @@ double log2_abs(double x) {
     return e + std::log2(m);
 }
 
+// x as a long, for a double with an integer value: a NaN, an infinity or a
+// value beyond the range of long gives LONG_MIN (and every such e is then
+// refused by the range test of variable_scale, or used with coefficients
+// that are NaN whatever the power).
+long saturated_long(double x) {
+    if (!(x >= -0x1p63 && x < 0x1p63)) return std::numeric_limits<long>::min();
+    return static_cast<long>(x);
+}
+
 // The power of two 2^e by which the variable is scaled, s = 2^e t, before
 // the iteration: 0 for every polynomial the iteration handles as it stands.
 // c is the trimmed list without zero roots (c_0 and c_n are not zero). The
@@ -450,7 +612,7 @@ long variable_scale(const std::vector<double>& c) {
     }
     const bool needed = out_of_range || std::fabs(start - hi) > 40.0 || hi < -40.0;
     if (!needed) return 0;
-    const long e = std::min(std::lround(hi), static_cast<long>(std::floor((*la[n] + 1000.0) / nd)));
+    const long e = std::min(saturated_long(std::round(hi)), saturated_long(std::floor((*la[n] + 1000.0) / nd)));
     // Scaled coefficients that cannot all be represented: leave it as it is.
     for (std::size_t k = 1; k <= n; ++k)
         if (la[k] && std::fabs(*la[k] - static_cast<double>(e) * static_cast<double>(k)) > 1000.0) return 0;
@@ -460,6 +622,8 @@ long variable_scale(const std::vector<double>& c) {
 // The monic coefficients of c(2^e t) / (c_0 2^(e n)): a_k 2^(-e k), each
 // from the mantissas, so that no quotient leaves the range on the way.
 std::vector<double> scaled_monic(const std::vector<double>& c, long e) {
+    // Beyond this size every exponent below is clamped by times_pow2 alike.
+    e = std::clamp(e, -100000L, 100000L);
     int e0 = 0;
     const double m0 = std::frexp(c[0], &e0);
     std::vector<double> out;
@@ -543,40 +707,11 @@ PyResult aberth_roots(const PyValue& coeffs) {
 
     // Gauss-Seidel sweeps: each z_i is replaced at once, so the later
     // approximations of the same sweep already see it.
-    for (int sweep = 0; sweep < 600; ++sweep) {
-        PyValue worst = flt(0.0);
-        for (std::size_t i = 0; i < n; ++i) {
-            KZ_TRY(Wide p, wide_horner(a.c, wide_point(z[i])));
-            if (p.is_zero()) continue;
-            KZ_TRY(Wide d, wide_horner(da.c, wide_point(z[i])));
-            PyValue newton;
-            if (d.is_zero()) {
-                KZ_CHECK(kz::WorkBudget::charge());
-                newton =
-                    cpx(times_pow2(p.re * 0.001 - p.im * 0.0, p.exp), times_pow2(p.re * 0.0 + p.im * 0.001, p.exp));
-            } else {
-                KZ_TRY(newton, wide_quotient(p, d));
-            }
-            PyValue s = cpx(0.0, 0.0);
-            for (std::size_t j = 0; j < n; ++j) {
-                if (j == i || kz::value_eq(z[j], z[i])) continue;
-                KZ_TRY(PyValue diff, kz::value_sub(z[i], z[j]));
-                KZ_TRY(PyValue inv, kz::value_truediv(flt(1.0), diff));
-                KZ_TRY(s, kz::value_add(s, inv));
-            }
-            KZ_TRY(PyValue ns, kz::value_mul(newton, s));
-            KZ_TRY(PyValue denom, kz::value_sub(PyValue::from_int(1), ns));
-            // An exactly zero denominator fails here with ZeroDivision.
-            KZ_TRY(PyValue w, kz::value_truediv(newton, denom));
-            KZ_TRY(z[i], kz::value_sub(z[i], w));
-            KZ_TRY(PyValue w_abs, kz::value_abs(w));
-            KZ_TRY(PyValue scale_i, floor_one_abs(z[i]));
-            KZ_TRY(PyValue relative, kz::value_truediv(w_abs, scale_i));
-            KZ_TRY(worst, max_of(worst, relative));
-        }
-        KZ_TRY(bool converged, kz::value_lt(worst, flt(1e-17)));
-        if (converged) break;
-    }
+    std::vector<detail::Cx> zc;
+    zc.reserve(n);
+    for (const PyValue& zi : z) zc.push_back({zi.re(), zi.im()});
+    KZ_CHECK(aberth_sweeps(a.c, da.c, zc));
+    for (std::size_t i = 0; i < n; ++i) z[i] = cpx(zc[i].re, zc[i].im);
 
     // Newton polishing: three passes per root; a step of 1e-3 * max(1, |r|)
     // or more is not taken.

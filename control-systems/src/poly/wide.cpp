@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ctrl/poly.h"
+#include "ctrl/poly/float_ops.h"
 
 namespace ctrl {
 
@@ -40,26 +41,142 @@ WideComplex mul_add(const WideComplex& acc, const WideComplex& x, double c) {
 
 }  // namespace
 
-double times_pow2(double x, long e) { return std::ldexp(x, static_cast<int>(std::clamp(e, -4000L, 4000L))); }
+double times_pow2(double x, long e) {
+    if (e == 0) return x;
+    return std::ldexp(x, static_cast<int>(std::clamp(e, -4000L, 4000L)));
+}
 
 WideComplex wide_of(double re, double im) { return normalized(re, im, 0); }
 
-kz::Result<WideComplex> wide_horner(std::span<const double> p, const WideComplex& x) {
-    KZ_CHECK(kz::WorkBudget::charge());
+WideComplex detail::wide_horner_uncharged(std::span<const double> p, const WideComplex& x) {
     WideComplex acc{0.0 * x.re - 0.0 * x.im, 0.0 * x.im + 0.0 * x.re, 0};
-    for (double c : p) {
-        KZ_CHECK(kz::WorkBudget::charge());
-        KZ_CHECK(kz::WorkBudget::charge());
-        acc = mul_add(acc, x, c);
+    std::size_t k = 0;
+    if (x.exp == 0) {
+        // mul_add with both exponents 0, while the sums stay where
+        // normalized leaves them as they are.
+        double re = acc.re, im = acc.im;
+        for (; k < p.size(); ++k) {
+            const double nr = (re * x.re - im * x.im) + p[k];
+            const double ni = (re * x.im + im * x.re) + 0.0;
+            const double m = part_max(nr, ni);
+            if (!(m == 0.0 || !std::isfinite(m) || (m >= kWideLow && m <= kWideHigh))) break;
+            re = nr;
+            im = ni;
+        }
+        acc = {re, im, 0};
     }
+    for (; k < p.size(); ++k) acc = mul_add(acc, x, p[k]);
     return acc;
 }
 
-kz::Result<WideComplex> wide_divide(const WideComplex& u, const WideComplex& v) {
+std::pair<WideComplex, WideComplex> detail::wide_horner_pair_uncharged(std::span<const double> p,
+                                                                       std::span<const double> q,
+                                                                       const WideComplex& x) {
+    if (x.exp != 0 || q.size() > p.size()) return {wide_horner_uncharged(p, x), wide_horner_uncharged(q, x)};
+    // Both sums of the ordinary range side by side, the two chains of
+    // dependent operations interleaved; as soon as either sum would leave
+    // the range, each is finished on its own.
+    const double start_re = 0.0 * x.re - 0.0 * x.im, start_im = 0.0 * x.im + 0.0 * x.re;
+    double pr = start_re, pi = start_im, qr = start_re, qi = start_im;
+    std::size_t k = 0;
+    for (; k < q.size(); ++k) {
+        const double npr = (pr * x.re - pi * x.im) + p[k];
+        const double npi = (pr * x.im + pi * x.re) + 0.0;
+        const double nqr = (qr * x.re - qi * x.im) + q[k];
+        const double nqi = (qr * x.im + qi * x.re) + 0.0;
+        const double mp = part_max(npr, npi);
+        const double mq = part_max(nqr, nqi);
+        if (!(mp == 0.0 || !std::isfinite(mp) || (mp >= kWideLow && mp <= kWideHigh))) break;
+        if (!(mq == 0.0 || !std::isfinite(mq) || (mq >= kWideLow && mq <= kWideHigh))) break;
+        pr = npr;
+        pi = npi;
+        qr = nqr;
+        qi = nqi;
+    }
+    WideComplex pa{pr, pi, 0};
+    WideComplex qa{qr, qi, 0};
+    for (std::size_t j = k; j < p.size(); ++j) pa = mul_add(pa, x, p[j]);
+    for (std::size_t j = k; j < q.size(); ++j) qa = mul_add(qa, x, q[j]);
+    return {pa, qa};
+}
+
+void detail::wide_horner_batch(std::span<const double> p, std::span<const double> q, std::span<const Cx> points,
+                               std::vector<WideComplex>& pv, std::vector<WideComplex>& qv) {
+    const std::size_t count = points.size();
+    pv.resize(count);
+    qv.resize(count);
+    if (q.size() > p.size()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const WideComplex x = wide_of(points[i].re, points[i].im);
+            pv[i] = wide_horner_uncharged(p, x);
+            qv[i] = wide_horner_uncharged(q, x);
+        }
+        return;
+    }
+    // The plain double sums of every point side by side, coefficient by
+    // coefficient, while all stay in the ordinary range; the points where
+    // any leaves it (or that lie outside it) are evaluated on their own.
+    thread_local std::vector<double> xr, xi, pr, pi, qr, qi;
+    thread_local std::vector<char> plain;
+    for (auto* v : {&xr, &xi, &pr, &pi, &qr, &qi}) v->resize(count);
+    plain.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const WideComplex x = wide_of(points[i].re, points[i].im);
+        plain[i] = x.exp == 0;
+        xr[i] = x.re;
+        xi[i] = x.im;
+        pr[i] = qr[i] = 0.0 * x.re - 0.0 * x.im;
+        pi[i] = qi[i] = 0.0 * x.im + 0.0 * x.re;
+    }
+    auto in_range = [](double m) { return m == 0.0 || !std::isfinite(m) || (m >= kWideLow && m <= kWideHigh); };
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        const bool both = k < q.size();
+        const double pk = p[k];
+        const double qk = both ? q[k] : 0.0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double npr = (pr[i] * xr[i] - pi[i] * xi[i]) + pk;
+            const double npi = (pr[i] * xi[i] + pi[i] * xr[i]) + 0.0;
+            const double nqr = (qr[i] * xr[i] - qi[i] * xi[i]) + qk;
+            const double nqi = (qr[i] * xi[i] + qi[i] * xr[i]) + 0.0;
+            plain[i] = plain[i] && in_range(part_max(npr, npi)) && (!both || in_range(part_max(nqr, nqi)));
+            pr[i] = npr;
+            pi[i] = npi;
+            if (both) {
+                qr[i] = nqr;
+                qi[i] = nqi;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (plain[i]) {
+            pv[i] = {pr[i], pi[i], 0};
+            qv[i] = {qr[i], qi[i], 0};
+        } else {
+            const WideComplex x = wide_of(points[i].re, points[i].im);
+            pv[i] = wide_horner_uncharged(p, x);
+            qv[i] = wide_horner_uncharged(q, x);
+        }
+    }
+}
+
+kz::Result<WideComplex> wide_horner(std::span<const double> p, const WideComplex& x) {
+    // One unit for the accumulator's start, a product and a sum per term.
+    KZ_CHECK(kz::WorkBudget::charge(detail::wide_horner_units(p.size())));
+    return detail::wide_horner_uncharged(p, x);
+}
+
+std::optional<WideComplex> detail::wide_divide_uncharged(const WideComplex& u, const WideComplex& v) {
     // The runtime's complex division (Smith's method) of the parts.
-    KZ_TRY(kz::PyValue q,
-           kz::value_truediv(kz::PyValue::from_complex(u.re, u.im), kz::PyValue::from_complex(v.re, v.im)));
-    return normalized(q.re(), q.im(), u.exp - v.exp);
+    const std::optional<Cx> q = cx_div({u.re, u.im}, {v.re, v.im});
+    if (!q) return std::nullopt;
+    return normalized(q->re, q->im, u.exp - v.exp);
+}
+
+kz::Result<WideComplex> wide_divide(const WideComplex& u, const WideComplex& v) {
+    KZ_CHECK(kz::WorkBudget::charge());
+    std::optional<WideComplex> q = detail::wide_divide_uncharged(u, v);
+    if (!q) return kz::zero_division_error();
+    return *q;
 }
 
 std::pair<double, double> wide_to_double(const WideComplex& w) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 
 #include "ctrl/lib.h"
 #include "kestro/app.h"
@@ -87,13 +86,13 @@ void write_crash_report(const PanicInfo& info) {
 }
 
 void install_panic_hook() {
-    // The new hook keeps the one it replaces (at this point the default,
-    // which prints the standard panic message) and calls it after the report.
-    auto previous = std::make_shared<kz::PanicHook>();
-    *previous = kz::set_panic_hook([previous](std::string_view message) {
+    // The report is written first; the hook it replaces (by default the
+    // standard "panicked: ..." line on standard error) still runs after it.
+    static kz::PanicHook previous;
+    previous = kz::set_panic_hook([](std::string_view message) {
         PanicInfo info{std::string(message), kz::panic_location(), thread_name(), capture_backtrace()};
         write_crash_report(info);
-        if (*previous) (*previous)(message);
+        if (previous) previous(message);
     });
 }
 

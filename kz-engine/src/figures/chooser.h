@@ -232,22 +232,75 @@ std::optional<FigureDrawing> grid_figure(FigureRunner& runner, const AnswerFacts
                                          const SweepInput& b);
 
 // ---- Builders of the chooser's other stages ----------------------------------------
-// Each gives nothing yet; the chooser already calls them in their final order
-// and with their final limits.
+// Each gives nothing when it does not apply; the chooser calls them in its
+// fixed order and with its limits.
+
+// "The computed damping ratio"; a label beginning with "the " gives "The
+// gain, as computed". The label is cut to 70 characters first.
+std::string computed_title(std::string_view label);
+// An output value as a matrix: 1 to 40 rows of finite numbers, every row as
+// long as the first, which has 1 to 40 entries.
+std::optional<std::vector<std::vector<double>>> matrix_of_output(const json::Value& value);
 
 // The answer for every choice of the given input at `input` (a boolean or
 // choice input with 2 to 12 choices).
 std::optional<FigureDrawing> choice_bars(FigureRunner& runner, const AnswerFacts& facts, std::size_t input);
+// One result column of a truth table: a value per row, row r holding the
+// first variable as its most significant bit.
+struct TruthColumn {
+    std::string name;
+    std::vector<std::optional<double>> values;
+};
+// The low `bits` bits of the number, most significant first: 5 over 3 bits is "101".
+std::string bit_label(std::uint64_t number, std::size_t bits);
+// A table of every assignment of 0 and 1 to the variables (1 to 4) and the
+// columns' values, the ring row framed when `ring` is set.
+std::string truth_table_grid(const std::vector<std::string>& variables, const std::vector<TruthColumn>& columns,
+                             bool ring, std::size_t ring_row, std::string_view title);
+// One column's values as a Karnaugh map over 5 or 6 variables: rows and
+// columns in Gray code, the first floor(n/2) variables down the side.
+std::string karnaugh_grid(const std::vector<std::string>& variables, const std::vector<std::optional<double>>& values,
+                          bool ring, std::size_t ring_row, std::string_view title);
+// The answer over every assignment of truth values in a text input: a list
+// of assignments, else up to three formulas.
 std::optional<FigureDrawing> truth_table_figure(FigureRunner& runner, const AnswerFacts& facts);
 std::vector<std::optional<FigureDrawing>> genotype_figure(FigureRunner& runner, const AnswerFacts& facts);
 std::optional<FigureDrawing> graph_figure(const AnswerFacts& facts);
 std::optional<FigureDrawing> plane_figure(const AnswerFacts& facts);
+// One complex output's value in the answer itself.
+struct ComplexRoot {
+    std::string name;
+    double re = 0.0;
+    double im = 0.0;
+};
+// Traces as lines and roots as ringed dots labelled "p = -1 + 2i" on axes of
+// one scale around the origin (and the unit circle, dashed, when asked).
+std::string complex_roots_figure(const std::vector<std::vector<Complex>>& traces, const std::vector<ComplexRoot>& roots,
+                                 bool unit_circle, std::string_view title);
 std::optional<FigureDrawing> root_traces(FigureRunner& runner, const AnswerFacts& facts,
                                          const std::vector<SweepInput>& inputs);
 std::optional<FigureDrawing> list_plot_figure(const AnswerFacts& facts);
 std::optional<FigureDrawing> matrix_entry_map(const AnswerFacts& facts);
 std::optional<FigureDrawing> record_members_figure(const AnswerFacts& facts, std::size_t minimum);
+// A text input that holds a word or words.
+struct WordInput {
+    std::string name;
+    std::string text;
+};
+// The first `limit` given inputs declared "text" whose text has 3 to 400
+// characters, each a letter, a space or an alphabetic character from code
+// point 170 up.
+std::vector<WordInput> word_inputs(const std::vector<GivenPair>& inputs, const std::vector<InputView>& views,
+                                   std::size_t limit);
+// Increasing prefix lengths from 1 to `full` for at most `count` points.
+std::vector<std::size_t> prefix_lengths(std::size_t full, std::size_t count);
+// The prefix of each length, its last characters kept to 6 in all.
+std::vector<std::string> prefix_labels(const std::vector<std::size_t>& lengths,
+                                       const std::vector<std::string_view>& characters);
+// Bars of how far each letter of a text input moved in a text output.
 std::optional<FigureDrawing> letter_shift_figure(FigureRunner& runner, const AnswerFacts& facts);
+// The illustrated value for growing prefixes of the first word input, or for
+// every pair of prefixes of the first two.
 std::optional<FigureDrawing> prefix_figure(FigureRunner& runner, const AnswerFacts& facts);
 std::optional<FigureDrawing> values_figure(const AnswerFacts& facts, std::size_t minimum);
 

@@ -227,6 +227,9 @@ PyResult arith(Op op, const PyValue& a, const PyValue& b) {
             return PyValue::from_complex(z);
         }
     }
+    if (a.is(Kind::Fraction) && b.is(Kind::Fraction)) return rational_arith(op, a.rational(), b.rational());
+    if (a.is(Kind::Fraction) && is_integer(b)) return rational_arith(op, a.rational(), *value_to_rational(b));
+    if (is_integer(a) && b.is(Kind::Fraction)) return rational_arith(op, *value_to_rational(a), b.rational());
     if (auto q = rational_operands(a, b)) return rational_arith(op, q->first, q->second);
     // A Fraction with a Float is the float operation, charged once more.
     if (auto f = fraction_float_operands(a, b)) return arith(op, f->first, f->second);

@@ -147,6 +147,16 @@ Result<PartialOrdering> compare_exact(const PyValue& a, const PyValue& b) {
         return b.as_float() > 0 ? PartialOrdering::Less : PartialOrdering::Greater;
     if (a.is(Kind::Float) && std::isinf(a.as_float()))
         return a.as_float() > 0 ? PartialOrdering::Greater : PartialOrdering::Less;
+    auto ordering = [](int c) {
+        return c < 0 ? PartialOrdering::Less : (c > 0 ? PartialOrdering::Greater : PartialOrdering::Equal);
+    };
+    // A Fraction with a Fraction or a machine integer, without copies.
+    if (a.is(Kind::Fraction) && b.is(Kind::Fraction)) return ordering(cmp(a.rational(), b.rational()));
+    if (a.is(Kind::Fraction) && b.is(Kind::Int)) return ordering(mpq_cmp_si(a.rational().get_mpq_t(), b.as_int(), 1));
+    if (a.is(Kind::Int) && b.is(Kind::Fraction)) {
+        const int c = mpq_cmp_si(b.rational().get_mpq_t(), a.as_int(), 1);
+        return ordering(c > 0 ? -1 : (c < 0 ? 1 : 0));
+    }
     KZ_TRY(auto x, exact_of(a));
     KZ_TRY(auto y, exact_of(b));
     if (!x || !y) return PartialOrdering::Unordered;

@@ -62,12 +62,4 @@ std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, std::strin
     return PyResult(expr_value(expression_rule(std::move(*x), std::move(*y), op)));
 }
 
-PyResult sym_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue>) {
-    const std::string n(name);
-    if (receiver.is(Kind::Expr)) return unsupported_error("expression method ." + n);
-    if (value_poly(receiver).has_symbolic())
-        return unsupported_error("method ." + n + " of a polynomial with irrational coefficients");
-    return unsupported_error("polynomial method ." + n);
-}
-
 }  // namespace kz

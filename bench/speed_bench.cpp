@@ -1,0 +1,164 @@
+// The speed figures of the numeric hot paths beside their targets: the root
+// finder at degrees 3, 8 and 20, the pole-zero and DC-gain procedures on a
+// degree-8 denominator end to end through kz::run_capability (both runs of
+// the checked call), the exact continuous Lyapunov solve at 4x4 and 6x6 with
+// full-mantissa decimal entries, and the float matrix exponential at n = 10.
+// Each figure is the median of 11 batches. Run by hand; not a test.
+//
+//   speed_bench [part]   only the figures whose name starts with `part`
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "ctrl/lib.h"
+#include "ctrl/matrix.h"
+#include "ctrl/poly.h"
+#include "kz/engine.h"
+#include "kz/json.h"
+#include "kz/lib.h"
+
+namespace {
+
+using kz::PyValue;
+
+// Median microseconds per call over 11 batches of at least `batch_ms` each.
+double median_micros(const std::function<void()>& call, int batch_ms) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> batches;
+    for (int b = 0; b < 11; ++b) {
+        long calls = 0;
+        const auto start = Clock::now();
+        auto elapsed = Clock::duration::zero();
+        do {
+            call();
+            ++calls;
+            elapsed = Clock::now() - start;
+        } while (elapsed < std::chrono::milliseconds(batch_ms));
+        batches.push_back(std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(calls));
+    }
+    std::sort(batches.begin(), batches.end());
+    return batches[batches.size() / 2];
+}
+
+// The real coefficients of the monic polynomial with roots on rings: pairs
+// of modulus 1 + 0.1 k, and -0.5 for an odd degree; all in the left half
+// plane when `stable`.
+std::vector<double> ring_polynomial(int degree, bool stable = false) {
+    std::vector<double> p{1.0};
+    auto times = [&p](const std::vector<double>& f) {
+        std::vector<double> out(p.size() + f.size() - 1, 0.0);
+        for (std::size_t i = 0; i < p.size(); ++i)
+            for (std::size_t j = 0; j < f.size(); ++j) out[i + j] += p[i] * f[j];
+        p = out;
+    };
+    const int count = degree / 2;
+    for (int k = 0; k < count; ++k) {
+        const double angle = stable ? std::numbers::pi * (0.5 + (k + 0.5) / (2.0 * (count + 1)))
+                                    : std::numbers::pi * (k + 0.5) / (count + 1);
+        const std::complex<double> z = std::polar(1.0 + 0.1 * k, angle);
+        times({1.0, -2.0 * z.real(), std::norm(z)});
+    }
+    if (degree % 2 == 1) times({1.0, 0.5});
+    return p;
+}
+
+PyValue float_matrix(const std::vector<std::vector<double>>& rows) {
+    std::vector<PyValue> out;
+    for (const auto& row : rows) out.push_back(kz::new_float_list(row));
+    return kz::new_list(std::move(out));
+}
+
+// The stable matrices of lyapunov_bench: full-mantissa decimal entries
+// under a dominating diagonal.
+std::vector<std::vector<double>> stable_matrix(int n) {
+    std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) a[i][j] = 0.037 * ((i * 7 + j * 13) % 11 - 5) + 0.0013 * (i + 1);
+        a[i][i] = -1.3 - 0.7 * i;
+    }
+    return a;
+}
+
+std::vector<std::vector<double>> identity(int n) {
+    std::vector<std::vector<double>> q(n, std::vector<double>(n, 0.0));
+    for (int i = 0; i < n; ++i) q[i][i] = 1.0;
+    return q;
+}
+
+std::string list_text(const std::vector<double>& p) {
+    std::string out = "[";
+    for (double c : p) {
+        if (out.size() > 1) out += ", ";
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g", c);
+        out += buf;
+    }
+    return out + "]";
+}
+
+std::vector<kz::GivenPair> given_of(const std::string& json) {
+    std::vector<kz::GivenPair> given;
+    auto parsed = kz::json::parse(json);
+    if (!parsed.ok()) return given;
+    for (const auto& [name, value] : parsed.value().members()) given.emplace_back(name, kz::input_from_json(value));
+    return given;
+}
+
+// A figure with its target; no target when `target` is 0.
+void row(const char* what, double micros, double target) {
+    if (target == 0.0) {
+        std::printf("%-44s %12.1f %12s\n", what, micros, "-");
+        return;
+    }
+    std::printf("%-44s %12.1f %12.1f  %s\n", what, micros, target, micros <= target ? "met" : "not met");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string part = argc > 1 ? argv[1] : "";
+    auto wanted = [&part](const std::string& name) { return name.rfind(part, 0) == 0; };
+    std::printf("%-44s %12s %12s\n", "figure", "median us", "target us");
+    for (int degree : {3, 8, 20}) {
+        const std::string name = "roots, degree " + std::to_string(degree);
+        if (!wanted(name)) continue;
+        const PyValue p = kz::new_float_list(ring_polynomial(degree));
+        const double us = median_micros([&] { (void)ctrl::coeffs_roots(p); }, 20);
+        row(name.c_str(), us, degree == 3 ? 0.0 : degree == 8 ? 30.0 : 150.0);
+    }
+    const kz::Model& model = ctrl::control_model();
+    const std::string den8 = list_text(ring_polynomial(8, true));
+    for (const char* key : {"ctrl_poles_zeros", "ctrl_dc_gain"}) {
+        if (!wanted(key)) continue;
+        const auto given = given_of("{\"num\": [1, 2], \"den\": " + den8 + "}");
+        kz::Answer answer = kz::run_capability(model, key, given, std::nullopt);
+        const double us = median_micros([&] { answer = kz::run_capability(model, key, given, std::nullopt); }, 20);
+        const std::string name = std::string(key) + ", degree-8 den (" + answer.outcome + ")";
+        row(name.c_str(), us, 150.0);
+    }
+    for (int n : {4, 6}) {
+        if (!wanted("exact Lyapunov")) continue;
+        const auto a = ctrl::to_fraction_matrix(float_matrix(stable_matrix(n)));
+        const auto q = ctrl::to_fraction_matrix(float_matrix(identity(n)));
+        if (!a.ok() || !q.ok()) return 1;
+        const double us = median_micros(
+            [&] { (void)ctrl::lyapunov_solve(a.value(), q.value(), PyValue::from_bool(true)); }, n == 6 ? 1 : 10);
+        const std::string name = "exact Lyapunov " + std::to_string(n) + "x" + std::to_string(n);
+        row(name.c_str(), us, n == 4 ? 2000.0 : 30000.0);
+    }
+    if (wanted("expm")) {
+        std::vector<std::vector<double>> m(10, std::vector<double>(10, 0.0));
+        for (int i = 0; i < 10; ++i)
+            for (int j = 0; j < 10; ++j) m[i][j] = 0.1 * std::sin(1.0 + i * 10 + j) + (i == j ? -1.0 : 0.0);
+        const PyValue x = float_matrix(m);
+        const double us = median_micros([&] { (void)ctrl::expm_scaling_squaring(x); }, 20);
+        row("expm, n = 10", us, 200.0);
+    }
+    return 0;
+}

@@ -1,0 +1,110 @@
+// Internal to the polynomial toolkit: the runtime's float and complex
+// operations on native doubles, each with the same IEEE operations in the
+// same order as the runtime performs them, so the same bits. The callers
+// count the work units the runtime would charge.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "ctrl/poly.h"
+#include "kz/pymath.h"
+#include "kz/result.h"
+
+namespace ctrl::detail {
+
+struct Cx {
+    double re = 0.0;
+    double im = 0.0;
+};
+
+// x - y and x + y of two Complex values.
+inline Cx cx_sub(Cx x, Cx y) { return {x.re - y.re, x.im - y.im}; }
+inline Cx cx_add(Cx x, Cx y) { return {x.re + y.re, x.im + y.im}; }
+// x * y of two Complex values.
+inline Cx cx_mul(Cx x, Cx y) { return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re}; }
+
+// x / y by Smith's method as the runtime divides; nullopt for a zero divisor
+// (ZeroDivision), NaN parts for a NaN in the divisor.
+inline std::optional<Cx> cx_div(Cx x, Cx y) {
+    const double a = x.re, b = x.im, c = y.re, d = y.im;
+    if (std::fabs(c) >= std::fabs(d)) {
+        if (c == 0.0) return std::nullopt;
+        const double r = d / c;
+        const double t = c + d * r;
+        return Cx{(a + b * r) / t, (b - a * r) / t};
+    }
+    if (std::fabs(d) > std::fabs(c)) {
+        const double r = c / d;
+        const double t = c * r + d;
+        return Cx{(a * r + b) / t, (b * r - a) / t};
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return Cx{nan, nan};
+}
+
+// abs() of a Complex value; nullopt where the runtime fails with Overflow.
+// The modulus of two parts by the runtime's correctly rounded vector norm,
+// inline for the parts of the ordinary range and through it otherwise.
+inline std::optional<double> cx_abs(Cx x) {
+    double parts[2] = {std::fabs(x.re), std::fabs(x.im)};
+    if (std::isinf(parts[0]) || std::isinf(parts[1])) return std::numeric_limits<double>::infinity();
+    const bool found_nan = std::isnan(parts[0]) || std::isnan(parts[1]);
+    double max = 0.0;
+    for (double p : parts)
+        if (!std::isnan(p) && p > max) max = p;
+    const std::uint64_t biased = (std::bit_cast<std::uint64_t>(max) >> 52) & 0x7ff;
+    if (found_nan || max == 0.0 || biased == 0 || biased > 2044) {
+        const double r = kz::vector_norm(parts, max, found_nan);
+        if (!found_nan && std::isinf(r)) return std::nullopt;
+        return r;
+    }
+    // max = m 2^e with 0.5 <= m < 1, e = biased - 1022; scale = 2^-e.
+    const double scale = std::bit_cast<double>((2045 - biased) << 52);
+    double csum = 1.0;
+    double frac1 = 0.0;
+    double frac2 = 0.0;
+    for (double v : parts) {
+        const double y = v * scale;
+        const double hi = y * y;
+        const double lo = std::fma(y, y, -hi);
+        const double s = csum + hi;
+        frac2 += (csum - s) + hi;
+        frac1 += lo;
+        csum = s;
+    }
+    double h = std::sqrt((csum - 1.0) + (frac1 + frac2));
+    const double hi = -h * h;
+    const double lo = std::fma(-h, h, -hi);
+    const double s = csum + hi;
+    const double d = (s - 1.0) + ((frac2 + ((csum - s) + hi)) + (frac1 + lo));
+    h = h + d / (2 * h);
+    const double r = h / scale;
+    if (std::isinf(r)) return std::nullopt;
+    return r;
+}
+
+// max(a, b) of two Floats: a unless a < b (one comparison).
+inline double float_max(double a, double b) { return a < b ? b : a; }
+
+// wide_horner without its work charges, which are 1 + 2 len(p) units.
+WideComplex wide_horner_uncharged(std::span<const double> p, const WideComplex& x);
+// p(x) and q(x) of wide_horner_uncharged, evaluated together.
+std::pair<WideComplex, WideComplex> wide_horner_pair_uncharged(std::span<const double> p, std::span<const double> q,
+                                                               const WideComplex& x);
+// p(x) and q(x) of wide_horner_uncharged at every point, evaluated together.
+void wide_horner_batch(std::span<const double> p, std::span<const double> q, std::span<const Cx> points,
+                       std::vector<WideComplex>& pv, std::vector<WideComplex>& qv);
+inline std::uint64_t wide_horner_units(std::size_t terms) { return 1 + 2 * static_cast<std::uint64_t>(terms); }
+// wide_divide without its work charge of one unit; nullopt for a zero v.
+std::optional<WideComplex> wide_divide_uncharged(const WideComplex& u, const WideComplex& v);
+
+}  // namespace ctrl::detail
