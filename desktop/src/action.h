@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -316,12 +317,86 @@ struct Script {
 // (Unicode white space), compares words ASCII-lower-cased, and gives the
 // value or the message that says what to write instead.
 
+// The text a reader gives back (a separate type, as the reader's message is
+// a text too).
+struct TextValue {
+    std::string text;
+    bool operator==(const TextValue&) const = default;
+};
+
+// A text with an optional trailing time, as the caption, title, zoom and
+// highlight lines give it.
+struct Duration {
+    std::string text;
+    std::optional<float> seconds;
+    bool operator==(const Duration&) const = default;
+};
+
+// "Hello world 2s" gives "Hello world" and 2 seconds; a quoted text ("\"a b\"
+// 2s") keeps its blanks; a single word is never taken as the time.
+kz::Result<Duration, std::string> parse_duration(std::string_view text);
+// One time word, "3s" or "1500ms" (0 to 600 seconds); a bare number is none.
+std::optional<float> parse_seconds(std::string_view text);
+// Frames a second, 1 to 120, with optional trailing "fps" words.
+kz::Result<std::uint32_t, std::string> parse_fps(std::string_view text);
 // A window size "WIDTHxHEIGHT" ("x" or "X", blanks allowed around either
 // side), each side a 32-bit float; the window is 640x480 to 7680x4320.
 kz::Result<WindowSize, std::string> parse_window_size(std::string_view text);
+// Milliseconds to wait: "500", "500ms" or "2s", at most 10 minutes.
+kz::Result<std::uint64_t, std::string> parse_wait(std::string_view text);
+kz::Result<TabName, std::string> parse_tab_name(std::string_view text);
+// An empty text toggles.
+kz::Result<ThemeChange, std::string> parse_theme_change(std::string_view text);
+// An empty text toggles.
+kz::Result<NavChange, std::string> parse_nav_change(std::string_view text);
+// One of the six scrollable regions, lower case.
+kz::Result<TextValue, std::string> parse_scroll_region(std::string_view text);
+kz::Result<ScrollAmount, std::string> parse_scroll_amount(std::string_view text);
+// The trimmed text, or "give {what}" when it is empty.
+kz::Result<TextValue, std::string> required_text(std::string_view text, std::string_view what);
 
 // A 32-bit float in its shortest fixed-point text that reads back (1600,
 // 1.5, -300); "inf" and "nan" for the values that are no number.
 std::string float_text(float value);
+
+// ---- References to items on screen -------------------------------------------
+
+// An item reference from a text: a whole number (one leading "+" allowed,
+// leading zeros too) of at least 1, or else words of a title.
+kz::Result<ItemRef, std::string> parse_item_ref(std::string_view text);
+// An item reference from a step object: "index", else "number", a whole JSON
+// number of at least 1; else the first text of "title", "name" or "text".
+kz::Result<ItemRef, std::string> item_ref_from_json(const kz::json::Value& object);
+
+// ---- Text lines ----------------------------------------------------------------
+
+// The first word of a text and the rest, the rest trimmed at its start. A
+// word that begins with a double quote runs to the next double quote (it may
+// hold blanks); any other word runs to the first white space.
+std::pair<std::string, std::string> split_first_word(std::string_view text);
+// One action line ("open control_systems/ctrl_dc_gain", "set K 2", "wait
+// 2s"), or the message for the person who wrote it.
+kz::Result<Action, std::string> parse_text_action(std::string_view line);
+// The line of an action; reading it back gives an equal action except for
+// what a line cannot carry (a Set's unit, a Title's narration or own chapter,
+// a Narrate's caption and block, regions with blanks, texts with quotes, a
+// first word with blanks).
+std::string action_to_text(const Action& action);
+// The line of each action, in order.
+std::vector<std::string> plan_texts(const std::vector<Action>& actions);
+
+// ---- Script steps and script files -------------------------------------------------
+
+// The text of the first key that the object holds as a string (its text), a
+// number (its JSON text, as written) or a truth value ("true", "false").
+std::optional<std::string> first_text(const kz::json::Value& object, std::initializer_list<std::string_view> keys);
+// One step: a JSON string in the line form, or an object {"action": ...}
+// with the keys of that action, "wait" and "hold".
+kz::Result<Step, std::string> parse_step(const kz::json::Value& step);
+// A script's text: a JSON list of steps, or an object with "steps" and the
+// settings "size", "theme", "renderer", "narration", "record" and "scale".
+// Strings that begin with "#" are comments. A bad step refuses the whole
+// script with "step {n}: {message}".
+kz::Result<Script, std::string> load_script(std::string_view text);
 
 }  // namespace kestro
