@@ -98,9 +98,7 @@ std::atomic<std::int32_t>& exit_status_cell();
 
 // ---- Log and crash reports ---------------------------------------------------------
 
-// The per-user data folder ("kestro" under XDG_DATA_HOME, else under
-// HOME/.local/share, else in the temporary folder), worked out once and
-// created when missing.
+// The per-user data folder (data_folder) as text.
 const std::string& app_data_folder();
 
 // "YYYY-MM-DD hh:mm:ss UTC" of a count of seconds since 1970 (negative

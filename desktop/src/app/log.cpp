@@ -9,27 +9,12 @@
 #include <system_error>
 
 #include "kestro/app.h"
+#include "kestro/data.h"
 
 namespace kestro {
 
 const std::string& app_data_folder() {
-    static const std::string folder = [] {
-        namespace fs = std::filesystem;
-        fs::path base;
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        if (xdg != nullptr && *xdg != '\0') {
-            base = fs::path(xdg) / "kestro";
-        } else if (home != nullptr) {
-            base = fs::path(home) / ".local" / "share" / "kestro";
-        } else {
-            std::error_code ignored;
-            base = fs::temp_directory_path(ignored) / "kestro";
-        }
-        std::error_code ignored;
-        fs::create_directories(base, ignored);
-        return base.string();
-    }();
+    static const std::string folder = data_folder().string();
     return folder;
 }
 

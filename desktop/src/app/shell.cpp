@@ -14,6 +14,7 @@
 #include "kestro/app.h"
 #include "kestro/app/gl.h"
 #include "kestro/data.h"
+#include "kestro/math.h"
 
 namespace kestro {
 
@@ -254,15 +255,10 @@ struct ToolkitContext {
     ToolkitContext& operator=(const ToolkitContext&) = delete;
 };
 
-// Fonts are baked at the window's pixels per point and drawn at 1/ppp, so
-// sizes are in points and text stays sharp.
-void bake_default_font(float ppp) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.Fonts->Clear();
-    ImFontConfig config;
-    config.SizePixels = std::round(13.0f * ppp);
-    io.Fonts->AddFontDefault(&config);
-    io.FontGlobalScale = 1.0f / ppp;
+// The window's font families, baked once into the context's atlas.
+void bake_fonts() {
+    setup_fonts(ImGui::GetCurrentContext());
+    ImGui::GetIO().FontGlobalScale = 1.0f;
 }
 
 // One window attempt with an OpenGL renderer: gl (ES 3 through EGL, our own
@@ -340,7 +336,7 @@ std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings
     bool glow_started = false;
     float baked_ppp = 0;
     auto bake = [&](float ppp) {
-        bake_default_font(ppp);
+        bake_fonts();
         baked_ppp = ppp;
         if (kind == RendererKind::gl) {
             gles.stop();
@@ -354,7 +350,7 @@ std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings
     };
     shell.zoom = settings.scale.value_or(1.0f);
     if (kind == RendererKind::glow) {
-        bake_default_font(shell.pixels_per_point());
+        bake_fonts();
         baked_ppp = shell.pixels_per_point();
         if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return "the OpenGL back end did not start";
         glow_started = true;

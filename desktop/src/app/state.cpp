@@ -4,11 +4,13 @@
 #include <cstdlib>
 
 #include "kestro/app.h"
+#include "kestro/math.h"
 #include "kz/panic.h"
 
 namespace kestro {
 
 DesktopApp create_app(const LaunchSettings& settings, RendererKind renderer, Shell& shell) {
+    setup_fonts(ImGui::GetCurrentContext());
     // Theme: exactly "dark" or "light"; anything else keeps the dark start theme.
     bool dark = true;
     if (settings.theme == "light") dark = false;
