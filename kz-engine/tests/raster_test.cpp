@@ -1,5 +1,6 @@
 // The renderer's fonts: embedded faces only, two databases side by side on
-// any thread, and documents that cannot reach other files.
+// any thread, documents that cannot reach other files, and the conversion of
+// its premultiplied pixels.
 #include "kz/raster.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+
+#include "kz/raster/unpremultiply.h"
 
 namespace {
 
@@ -145,6 +148,46 @@ TEST(Render, ReferencesToFilesLoadNothing) {
         EXPECT_EQ(inked(*image), 0u) << href;
     }
     std::remove(path);
+}
+
+// The straight values are those of the rounded float quotient the renderer
+// has always stored, for every channel byte under every partial alpha
+// (including channels above their alpha, which valid input never has).
+TEST(Render, UnpremultiplyMatchesTheFloatQuotientForEveryPair) {
+    const kz::raster_detail::UnpremultiplyTable& table = kz::raster_detail::unpremultiply_table();
+    std::size_t wrong = 0;
+    for (std::uint32_t a = 1; a < 256; ++a)
+        for (std::uint32_t c = 0; c < 256; ++c) {
+            const float v = static_cast<float>(c) * 255.0f / static_cast<float>(a) + 0.5f;
+            const std::uint8_t expected = v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
+            const bool same =
+                kz::raster_detail::unpremultiply_exact(c, a) == expected && table.values[a * 256 + c] == expected;
+            EXPECT_TRUE(same) << "c " << c << " a " << a;
+            wrong += !same;
+            if (wrong > 10) return;
+        }
+    for (std::uint32_t c = 0; c < 256; ++c) EXPECT_EQ(table.values[c], 0) << c;
+    EXPECT_EQ(kz::raster_detail::unpremultiply_exact(128, 255), 128);
+    EXPECT_EQ(kz::raster_detail::unpremultiply_exact(64, 128), 128);  // half rounds up: 127.5
+}
+
+// Drawings of one size in a row on a thread share its canvas: each starts
+// from a clear one, as on a thread that draws for the first time.
+TEST(Render, EachDrawingStartsFromAClearCanvas) {
+    const kz::FontDatabase& fonts = kz::load_figure_font_database();
+    const std::string opaque = document("<rect width=\"300\" height=\"60\" fill=\"#3a7\"/>");
+    const std::string partial = document(
+        "<rect x=\"5.5\" y=\"5.25\" width=\"100\" height=\"20\" fill=\"#c04\" fill-opacity=\"0.4\"/>"
+        "<text x=\"10\" y=\"50\" font-size=\"20\">Clear 42</text>");
+    std::vector<std::uint8_t> fresh;
+    std::thread([&] { fresh = draw(partial, fonts); }).join();
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(draw(opaque, fonts).size(), fresh.size());
+    EXPECT_EQ(draw(partial, fonts), fresh);
+    EXPECT_EQ(draw(partial, fonts), fresh);
+    // A failed drawing in between leaves the next one unaffected.
+    EXPECT_FALSE(kz::render_svg("<svg", 1.0f, fonts).has_value());
+    EXPECT_EQ(draw(partial, fonts), fresh);
 }
 
 TEST(Render, PixelExtentRoundsUpAndLimits) {

@@ -6,15 +6,54 @@
 #include <cstring>
 
 #include "kz/raster.h"
+#include "kz/raster/unpremultiply.h"
 
 namespace kz {
 
 namespace {
 
-std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t a) {
-    const float v = static_cast<float>(c) * 255.0f / static_cast<float>(a) + 0.5f;
-    return v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
-}
+// The calling thread's canvas, kept between drawings of the same size: a
+// fresh image surface costs an allocation and a page fault per page, where
+// clearing a kept one is a single pass over memory. The clear gives the
+// zeros a new surface starts with, so the drawing is the same.
+class ThreadCanvas {
+public:
+    ThreadCanvas() = default;
+    ThreadCanvas(const ThreadCanvas&) = delete;
+    ThreadCanvas& operator=(const ThreadCanvas&) = delete;
+    ~ThreadCanvas() { release(); }
+
+    // A cleared ARGB32 surface of the size; nullptr when cairo fails.
+    cairo_surface_t* cleared(std::uint32_t width, std::uint32_t height) {
+        if (!surface_ || width != width_ || height != height_) {
+            release();
+            surface_ =
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+            if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+                release();
+                return nullptr;
+            }
+            width_ = width, height_ = height;
+            return surface_;  // new surfaces start cleared
+        }
+        cairo_surface_flush(surface_);
+        std::memset(cairo_image_surface_get_data(surface_), 0,
+                    static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) * height);
+        cairo_surface_mark_dirty(surface_);
+        return surface_;
+    }
+
+    // Drops the surface, after a failed drawing may have left it unusable.
+    void release() {
+        if (surface_) cairo_surface_destroy(surface_);
+        surface_ = nullptr;
+        width_ = height_ = 0;
+    }
+
+private:
+    cairo_surface_t* surface_ = nullptr;
+    std::uint32_t width_ = 0, height_ = 0;
+};
 
 }  // namespace
 
@@ -54,8 +93,12 @@ std::optional<RasterImage> render_svg(std::string_view svg, float scale, const F
     image.width = pixel_extent(image.svg_size[0], scale);
     image.height = pixel_extent(image.svg_size[1], scale);
 
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width), static_cast<int>(image.height));
+    thread_local ThreadCanvas canvas;
+    cairo_surface_t* surface = canvas.cleared(image.width, image.height);
+    if (!surface) {
+        g_object_unref(handle);
+        return std::nullopt;
+    }
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     const RsvgRectangle viewport{0, 0, w, h};
@@ -64,7 +107,7 @@ std::optional<RasterImage> render_svg(std::string_view svg, float scale, const F
     cairo_destroy(cr);
     g_object_unref(handle);
     if (!drawn || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+        canvas.release();
         return std::nullopt;
     }
 
@@ -74,6 +117,7 @@ std::optional<RasterImage> render_svg(std::string_view svg, float scale, const F
     const int stride = cairo_image_surface_get_stride(surface);
     image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
     std::uint8_t* out = image.rgba.data();
+    const std::uint8_t* straight = raster_detail::unpremultiply_table().values.data();
     for (std::uint32_t y = 0; y < image.height; ++y) {
         const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
         for (std::uint32_t x = 0; x < image.width; ++x, out += 4) {
@@ -86,12 +130,12 @@ std::optional<RasterImage> render_svg(std::string_view svg, float scale, const F
             } else if (a == 0) {
                 out[0] = out[1] = out[2] = out[3] = 0;
             } else {
-                out[0] = unpremultiply(r, a), out[1] = unpremultiply(g, a), out[2] = unpremultiply(b, a);
+                const std::uint8_t* row_of_a = straight + 256 * a;
+                out[0] = row_of_a[r], out[1] = row_of_a[g], out[2] = row_of_a[b];
                 out[3] = static_cast<std::uint8_t>(a);
             }
         }
     }
-    cairo_surface_destroy(surface);
     return image;
 }
 
