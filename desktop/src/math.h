@@ -46,6 +46,10 @@ bool window_glyphs_cover(char32_t c);
 // Adds the window's font families to the context's font atlas and builds it;
 // does nothing when the atlas already holds them.
 void setup_fonts(ImGuiContext* context);
+// The same families added to `atlas`, built, and its RGBA pixels made. The
+// atlas belongs to no context yet (one is made over it later), so the bake
+// can run on another thread while no toolkit context exists.
+void bake_window_fonts(ImFontAtlas* atlas);
 
 // The families of a context after setup_fonts.
 struct WindowFonts {

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "backends/imgui_impl_opengl3.h"
 #include "ctrl/lib.h"
@@ -241,9 +243,10 @@ std::shared_ptr<Image> read_framebuffer(const GlFunctions& gl, int width, int he
 }
 
 // The toolkit's context of one attempt, with the window's settings.
+// The context draws with `fonts`, which must outlive it.
 struct ToolkitContext {
-    ImGuiContext* context = ImGui::CreateContext();
-    ToolkitContext() {
+    ImGuiContext* context;
+    explicit ToolkitContext(ImFontAtlas* fonts) : context(ImGui::CreateContext(fonts)) {
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         io.LogFilename = nullptr;
@@ -265,6 +268,10 @@ void bake_fonts() {
 // renderer) or glow (desktop 3.3 core, the toolkit's back end).
 std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings& settings,
                                          const FrameObserver& observer) {
+    // The font atlas is baked on its own thread while the window system and
+    // the context start; it is joined before the toolkit's context exists.
+    auto fonts = std::make_unique<ImFontAtlas>();
+    std::jthread baker([atlas = fonts.get()] { bake_window_fonts(atlas); });
     glfwSetErrorCallback(on_glfw_error);
     take_glfw_error("");
     if (glfwInit() == GLFW_FALSE) return take_glfw_error("the window system did not start");
@@ -321,7 +328,8 @@ std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings
     if (const std::string missing = load_gl_functions(gl); !missing.empty())
         return "the OpenGL context lacks " + missing;
 
-    ToolkitContext toolkit;
+    baker.join();
+    ToolkitContext toolkit(fonts.get());
     ImGuiIO& io = ImGui::GetIO();
     io.SetClipboardTextFn = [](void* user, const char* text) {
         glfwSetClipboardString(static_cast<GLFWwindow*>(user), text);

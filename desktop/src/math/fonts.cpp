@@ -236,11 +236,10 @@ WindowFonts window_fonts(ImGuiContext* context) {
     return fonts;
 }
 
-void setup_fonts(ImGuiContext* context) {
-    if (window_fonts(context).complete()) return;
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(context);
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+namespace {
+
+// Adds the window's families to `atlas` and builds it.
+void add_window_fonts(ImFontAtlas* atlas) {
     // The toolkit's own font stays the first, the default of every widget
     // that names no family.
     if (atlas->Fonts.empty()) atlas->AddFontDefault();
@@ -266,7 +265,23 @@ void setup_fonts(ImGuiContext* context) {
         }
     }
     atlas->Build();
+}
+
+}  // namespace
+
+void setup_fonts(ImGuiContext* context) {
+    if (window_fonts(context).complete()) return;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(context);
+    add_window_fonts(ImGui::GetIO().Fonts);
     ImGui::SetCurrentContext(previous);
+}
+
+void bake_window_fonts(ImFontAtlas* atlas) {
+    add_window_fonts(atlas);
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);  // kept in the atlas for the renderer
 }
 
 HeadlessGui::HeadlessGui() {
