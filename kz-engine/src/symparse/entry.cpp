@@ -42,7 +42,6 @@ PatternRef fixed_pattern(std::string_view pattern) {
 // (so that the long texts are not hashed again on every call).
 struct FixedPatterns {
     PatternRef function_power;
-    PatternRef word;
     PatternRef digit;
     PatternRef closing;
     PyValue digit_template = new_str("\\1*\\2");
@@ -81,16 +80,39 @@ const std::string& function_power_pattern() {
 const FixedPatterns& patterns() {
     thread_local const FixedPatterns p{
         fixed_pattern(function_power_pattern()),
-        fixed_pattern("[A-Za-z_]+"),
         fixed_pattern("(\\d)\\s*(?![eE][-+]?\\d)([A-Za-z(])"),
         fixed_pattern("\\)\\s*([A-Za-z0-9(])"),
     };
     return p;
 }
 
+// Bytes that white space or digits of the function power pattern may be
+// made of: ASCII white space, ASCII digits and every byte of a non-ASCII
+// character (Unicode white space and digits are never ASCII letters or
+// brackets).
+bool space_digit_or_wide(char c, bool digits) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= 0x09 && u <= 0x0d) || (u >= 0x1c && u <= 0x20) || (digits && u >= '0' && u <= '9');
+}
+
+// false only when the function power pattern cannot match: every match is a
+// function name, whose last letter is one of "nshtcpg", then white space,
+// "**", white space, digits, white space and "(".
+bool function_power_possible(std::string_view text) {
+    for (std::size_t at = text.find("**"); at != std::string_view::npos; at = text.find("**", at + 1)) {
+        std::size_t before = at;
+        while (before > 0 && space_digit_or_wide(text[before - 1], false)) --before;
+        if (before == 0 || std::string_view("nshtcpg").find(text[before - 1]) == std::string_view::npos) continue;
+        std::size_t after = at + 2;
+        while (after < text.size() && space_digit_or_wide(text[after], true)) ++after;
+        if (after < text.size() && text[after] == '(') return true;
+    }
+    return false;
+}
+
 // sin**2(x) becomes (sin(x))**2, at most four times.
 std::string function_powers(std::string text) {
-    if (text.find("**") == std::string::npos) return text;
+    if (!function_power_possible(text)) return text;
     const CompiledPattern& p = *patterns().function_power;
     for (int round = 0; round < 4; ++round) {
         const PyValue subject = new_str(text);
@@ -117,17 +139,36 @@ std::string function_powers(std::string text) {
     return text;
 }
 
+bool well_formed_utf8(std::string_view s) {
+    std::int32_t i = 0;
+    const auto n = static_cast<std::int32_t>(s.size());
+    while (i < n) {
+        UChar32 c;
+        U8_NEXT(s.data(), i, n, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
 // Words of the split letters become products (xy is x*y); a symbol word or
 // a split word right before "(" multiplies it.
+// The words are the runs of ASCII letters and underscores (what the pattern
+// [A-Za-z_]+ finds), read straight from the bytes; a text the pattern search
+// would refuse as ill-formed UTF-8 is left as it is.
+bool word_byte(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+
 std::string word_scan(std::string text) {
-    const auto words = regex_captures_all(*patterns().word, text);
-    if (!words.ok()) return text;
+    if (!well_formed_utf8(text)) return text;
     std::string out;
     out.reserve(text.size() * 2);
     std::size_t prev = 0;
-    for (const Captures& c : words.value()) {
-        const std::size_t s = c[0].start;
-        const std::size_t e = c[0].end;
+    for (std::size_t s = 0; s < text.size();) {
+        if (!word_byte(text[s])) {
+            ++s;
+            continue;
+        }
+        std::size_t e = s;
+        while (e < text.size() && word_byte(text[e])) ++e;
         out.append(text, prev, s - prev);
         prev = e;
         const std::string_view w = std::string_view(text).substr(s, e - s);
@@ -146,20 +187,10 @@ std::string word_scan(std::string text) {
         } else {
             out += w;
         }
+        s = e;
     }
     out.append(text, prev);
     return out;
-}
-
-bool well_formed_utf8(std::string_view s) {
-    std::int32_t i = 0;
-    const auto n = static_cast<std::int32_t>(s.size());
-    while (i < n) {
-        UChar32 c;
-        U8_NEXT(s.data(), i, n, c);
-        if (c < 0) return false;
-    }
-    return true;
 }
 
 bool has_digit(std::string_view s) { return s.find_first_of("0123456789") != std::string_view::npos; }
