@@ -568,26 +568,7 @@ double vector_norm(std::span<double> values, double max, bool found_nan) {
         for (double& v : values) v *= kUp;
         return vector_norm(values, max * kUp, false) * kDown;
     }
-    const double scale = std::ldexp(1.0, -max_e);
-    double csum = 1.0;
-    double frac1 = 0.0;
-    double frac2 = 0.0;
-    for (double v : values) {
-        const double x = v * scale;
-        const double hi = x * x;
-        const double lo = std::fma(x, x, -hi);
-        const double s = csum + hi;
-        frac2 += (csum - s) + hi;
-        frac1 += lo;
-        csum = s;
-    }
-    double h = std::sqrt((csum - 1.0) + (frac1 + frac2));
-    const double hi = -h * h;
-    const double lo = std::fma(-h, h, -hi);
-    const double s = csum + hi;
-    const double d = (s - 1.0) + ((frac2 + ((csum - s) + hi)) + (frac1 + lo));
-    h = h + d / (2 * h);
-    return h / scale;
+    return scaled_vector_norm(values, std::ldexp(1.0, -max_e));
 }
 
 // ---- cmath --------------------------------------------------------------------

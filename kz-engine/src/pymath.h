@@ -3,6 +3,7 @@
 // absolute value of complex numbers.
 #pragma once
 
+#include <cmath>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,32 @@ PyResult math_factorial(const PyValue& n);
 // given their largest element that is not NaN and whether any is NaN. An
 // infinity wins over a NaN. Rescales `values` in place.
 double vector_norm(std::span<double> values, double max, bool found_nan);
+
+// The kernel of vector_norm for finite values whose largest times `scale` (a
+// power of two) lies in [0.5, 1): the compensated sum of the scaled squares,
+// its square root and one correction step, scaled back. Inline, so that hot
+// loops computing the runtime's abs() of a complex value share it exactly.
+inline double scaled_vector_norm(std::span<const double> values, double scale) {
+    double csum = 1.0;
+    double frac1 = 0.0;
+    double frac2 = 0.0;
+    for (double v : values) {
+        const double x = v * scale;
+        const double hi = x * x;
+        const double lo = std::fma(x, x, -hi);
+        const double s = csum + hi;
+        frac2 += (csum - s) + hi;
+        frac1 += lo;
+        csum = s;
+    }
+    double h = std::sqrt((csum - 1.0) + (frac1 + frac2));
+    const double hi = -h * h;
+    const double lo = std::fma(-h, h, -hi);
+    const double s = csum + hi;
+    const double d = (s - 1.0) + ((frac2 + ((csum - s) + hi)) + (frac1 + lo));
+    h = h + d / (2 * h);
+    return h / scale;
+}
 
 // ---- cmath ------------------------------------------------------------------
 

@@ -69,25 +69,7 @@ inline std::optional<double> cx_abs(Cx x) {
     }
     // max = m 2^e with 0.5 <= m < 1, e = biased - 1022; scale = 2^-e.
     const double scale = std::bit_cast<double>((2045 - biased) << 52);
-    double csum = 1.0;
-    double frac1 = 0.0;
-    double frac2 = 0.0;
-    for (double v : parts) {
-        const double y = v * scale;
-        const double hi = y * y;
-        const double lo = std::fma(y, y, -hi);
-        const double s = csum + hi;
-        frac2 += (csum - s) + hi;
-        frac1 += lo;
-        csum = s;
-    }
-    double h = std::sqrt((csum - 1.0) + (frac1 + frac2));
-    const double hi = -h * h;
-    const double lo = std::fma(-h, h, -hi);
-    const double s = csum + hi;
-    const double d = (s - 1.0) + ((frac2 + ((csum - s) + hi)) + (frac1 + lo));
-    h = h + d / (2 * h);
-    const double r = h / scale;
+    const double r = kz::scaled_vector_norm(parts, scale);
     if (std::isinf(r)) return std::nullopt;
     return r;
 }
