@@ -1,7 +1,9 @@
 #include "kestro/narrate.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "scratch_files.h"
 
 #include <fstream>
 #include <sstream>
@@ -11,31 +13,11 @@ namespace {
 
 using kz::json::Value;
 
-std::filesystem::path test_root() {
-    return std::filesystem::temp_directory_path() / ("kestro-narrate-test-" + std::to_string(::getpid()));
-}
+const test::ScratchRoot scratch_root("kestro-narrate-test");
 
-// The scratch folders go when the tests end.
-struct RemoveTestRoot {
-    ~RemoveTestRoot() {
-        std::error_code ec;
-        std::filesystem::remove_all(test_root(), ec);
-    }
-} remove_test_root;
+std::filesystem::path scratch(const std::string& name) { return scratch_root.folder(name); }
 
-std::filesystem::path scratch(const std::string& name) {
-    auto dir = test_root() / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::slurp;
 
 std::string words(std::size_t n, char c) { return std::string(n, c); }
 

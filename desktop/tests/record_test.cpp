@@ -2,37 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "scratch_files.h"
+
 #include <fstream>
 #include <sstream>
 
 namespace kestro {
 namespace {
 
-std::filesystem::path test_root() {
-    return std::filesystem::temp_directory_path() / ("kestro-record-test-" + std::to_string(::getpid()));
-}
+const test::ScratchRoot scratch_root("kestro-record-test");
 
-// The scratch folders go when the tests end.
-struct RemoveTestRoot {
-    ~RemoveTestRoot() {
-        std::error_code ec;
-        std::filesystem::remove_all(test_root(), ec);
-    }
-} remove_test_root;
+std::filesystem::path scratch(const std::string& name) { return scratch_root.folder(name); }
 
-std::filesystem::path scratch(const std::string& name) {
-    auto dir = test_root() / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::slurp;
 
 std::vector<std::uint8_t> solid(std::uint32_t w, std::uint32_t h, std::uint8_t v) {
     return std::vector<std::uint8_t>(std::size_t{w} * h * 4, v);

@@ -1,0 +1,48 @@
+// Scratch folders and file reading for the desktop tests that write files.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+namespace kestro::test {
+
+// One folder per test process under the system's temporary folder, named
+// "{prefix}-{pid}", removed with everything in it when the object goes (at
+// the end of the test binary, for a namespace-scope object).
+class ScratchRoot {
+public:
+    explicit ScratchRoot(const std::string& prefix)
+        : root_(std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()))) {}
+    ScratchRoot(const ScratchRoot&) = delete;
+    ScratchRoot& operator=(const ScratchRoot&) = delete;
+    ~ScratchRoot() {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    // An empty folder `name` below the root (emptied when it exists).
+    std::filesystem::path folder(const std::string& name) const {
+        auto dir = root_ / name;
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+// The bytes of a file ("" when it cannot be read).
+inline std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace kestro::test
