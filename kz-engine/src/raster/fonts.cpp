@@ -10,6 +10,8 @@
 
 #include "kz/raster.h"
 
+#include "kz/figkit.h"
+
 // The font files are placed into the program's read-only data as they are
 // (no conversion to source text); CMake passes their paths and makes this
 // file depend on them.
@@ -96,21 +98,6 @@ std::string memory_file(FontFile file) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-std::string xml_text(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // The font maps of the calling thread, one per database it has drawn with;
 // the thread's default font map is the one of the database bound last.
 struct ThreadFontMaps {
@@ -149,11 +136,11 @@ FontDatabase make_font_database(std::span<const FontFile> faces, std::span<const
     }
     std::string rules = "<?xml version=\"1.0\"?><fontconfig>";
     for (const FamilyAlias& a : aliases)
-        rules += "<alias><family>" + xml_text(a.generic) + "</family><prefer><family>" + xml_text(a.family) +
+        rules += "<alias><family>" + xml_escape(a.generic) + "</family><prefer><family>" + xml_escape(a.family) +
                  "</family></prefer></alias>";
     // Text whose families name no loaded face gets the default family.
     rules += "<match target=\"pattern\"><edit name=\"family\" mode=\"append_last\"><string>" +
-             xml_text(default_family) + "</string></edit></match></fontconfig>";
+             xml_escape(default_family) + "</string></edit></match></fontconfig>";
     if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcTrue)) {
         db.error = "fontconfig refused the family rules";
         return db;
