@@ -21,6 +21,7 @@
 
 #include "imgui.h"
 #include "kestro/action.h"
+#include "kestro/jobs.h"
 #include "kz/panic.h"
 
 namespace kestro {
@@ -337,19 +338,72 @@ struct ScrollRequest {
 
 enum class NavSetting : std::uint8_t { automatic, hidden, shown };
 
-// What the central area shows.
+// One drawn image of a figure: the texture, the figure job in flight for it
+// and the pixel width and theme of the image it holds (also recorded when
+// drawing failed, so that a failing figure is not drawn again every frame).
+struct FigureTexture {
+    struct Drawn {
+        std::uint32_t width = 0;
+        bool dark = false;
+        bool operator==(const Drawn&) const = default;
+    };
+    std::shared_ptr<const Texture> texture;
+    std::optional<Drawn> in_flight;
+    std::optional<Drawn> drawn;
+};
+
+// One figure of the answer shown, built from the compute job's FigureEntry.
+struct PageFigure {
+    FigureTexture tab;     // drawn by the figures tab
+    FigureTexture window;  // drawn by the enlarged figure window
+    std::string slug;
+    std::string title;
+    std::string caption;
+    std::string svg;
+    float width = 1;  // points, at least 1
+    float height = 1;
+};
+
+// The capability page as the window holds it while it is open.
+struct OpenPage {
+    std::string key;
+    std::string title;
+    std::string topic;
+    CapabilityPage page;
+    std::vector<PageFigure> figures;
+    std::optional<ComputedAnswer> answer;
+    // The input that the last Set action wrote, taken by the inputs tab.
+    std::optional<std::string> set_input;
+    const NativeModel* model = nullptr;
+    const CapData* cap_data = nullptr;
+    std::size_t selected_figure = 0;
+    bool computing = false;
+    bool changed = false;
+    std::uint8_t tab = 0;       // narrow layout: 0 inputs, 1 figures, 2 explanation
+    std::uint8_t side_tab = 0;  // right column as tabs: 0 figures, 1 explanation
+};
+
+// What the central area shows: home, a model's overview (`model`) or an open
+// capability page (`page`, owned by the view).
 struct View {
-    enum class Kind : std::uint8_t { home, model };
+    enum class Kind : std::uint8_t { home, model, capability };
     Kind kind = Kind::home;
     std::string model;
+    std::shared_ptr<OpenPage> page;
 };
 
 // The state of the window, touched only on the window thread.
 struct DesktopApp {
+    // A state with its own job channel and every other field at its start value.
+    DesktopApp();
     std::optional<std::size_t> history_cursor;
     std::optional<std::size_t> enlarged;
     std::optional<std::size_t> pending_enlarge;
     View view;
+    // The job channel: every job thread sends on a copy of jobs_tx; the
+    // window drains jobs_rx at the start of every frame.
+    JobSender jobs_tx;
+    JobReceiver jobs_rx;
     std::string search_text;
     std::string question;
     std::vector<std::string> history;
@@ -359,6 +413,10 @@ struct DesktopApp {
     WindowState last_window_state;
     std::optional<ScrollRequest> scroll_request;
     bool input_locked = false;
+    // The reading of the last question that chose a capability, or the
+    // notice of a question that no capability read.
+    std::optional<QuestionReading> reading;
+    std::optional<NotRead> not_read;
     std::optional<std::string> focus_input;
     std::optional<std::pair<std::string, std::string>> reading_capability;
     std::pair<std::string, std::string> last_opened{"control_systems", ""};
@@ -392,6 +450,35 @@ struct DesktopApp {
 // Sets up the toolkit's context (fonts, zoom, theme and style), logs the
 // window's opening, runs the crash test and builds the state.
 DesktopApp create_app(const LaunchSettings& settings, RendererKind renderer, Shell& shell);
+
+// ---- Capability pages and jobs -------------------------------------------------------
+
+// Opens the page of a capability of the model "control_systems" (any other
+// model, or a key without a page, changes nothing), optionally computing it.
+void open_capability(DesktopApp& app, std::string_view model_id, std::string_view key, bool compute);
+// Opens the capability that the current reading chose and places the
+// question's values on its inputs.
+void open_reading(DesktopApp& app, std::string_view model_id, std::string_view key);
+// Dismisses the notice of an unread question, then opens and computes.
+void reopen_capability(DesktopApp& app, std::string_view model_id, std::string_view key);
+// The ask box's hint.
+std::string example_question(const DesktopApp& app);
+// Starts a computation of the open page (nothing without one).
+void start_compute_job(DesktopApp& app);
+// Starts reading the ask box's question (nothing when it is blank).
+void start_ask_job(DesktopApp& app);
+// A whole number written with a trailing ".0" (or ".00"...) without it;
+// every other text unchanged.
+std::string trim_point_zero(std::string_view text);
+
+// ---- Actions ----------------------------------------------------------------------------
+
+// Success carries optional facts (a JSON object); failure one message.
+using ActionResult = kz::Result<std::optional<kz::json::Value>, std::string>;
+// The one place where an Action changes the window: widgets queue actions,
+// the frame update applies them after the panels; scripts apply theirs
+// before the panels. Window thread only.
+ActionResult apply_action(DesktopApp& app, const Action& action);
 
 // ---- Per-frame update -------------------------------------------------------------------
 

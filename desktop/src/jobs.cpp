@@ -22,6 +22,7 @@ JobReceiver::~JobReceiver() {
 }
 
 std::optional<JobResult> JobReceiver::try_receive() {
+    if (!queue_) return std::nullopt;
     std::lock_guard lock(queue_->mutex);
     if (queue_->messages.empty()) return std::nullopt;
     JobResult message = std::move(queue_->messages.front());
@@ -31,6 +32,7 @@ std::optional<JobResult> JobReceiver::try_receive() {
 
 std::vector<JobResult> JobReceiver::drain() {
     std::deque<JobResult> taken;
+    if (!queue_) return {};
     {
         std::lock_guard lock(queue_->mutex);
         taken.swap(queue_->messages);

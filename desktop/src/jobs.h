@@ -77,6 +77,7 @@ private:
 // The receiving end, kept by the window; dropping it makes later sends vanish.
 class JobReceiver {
 public:
+    JobReceiver() = default;  // connected to nothing: receives nothing
     JobReceiver(JobReceiver&&) = default;
     JobReceiver& operator=(JobReceiver&&) = default;
     ~JobReceiver();

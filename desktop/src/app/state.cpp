@@ -9,6 +9,12 @@
 
 namespace kestro {
 
+DesktopApp::DesktopApp() {
+    JobChannel channel = make_job_channel();
+    jobs_tx = std::move(channel.sender);
+    jobs_rx = std::move(channel.receiver);
+}
+
 DesktopApp create_app(const LaunchSettings& settings, RendererKind renderer, Shell& shell) {
     setup_fonts(ImGui::GetCurrentContext());
     // Theme: exactly "dark" or "light"; anything else keeps the dark start theme.
@@ -44,7 +50,7 @@ DesktopApp create_app(const LaunchSettings& settings, RendererKind renderer, She
         const std::size_t slash = open.find('/');
         const std::string_view model = open.substr(0, slash);
         const std::string_view key = slash == std::string_view::npos ? std::string_view() : open.substr(slash + 1);
-        if (model == "control_systems" && key.empty()) app.view = View{View::Kind::model, "control_systems"};
+        if (model == "control_systems" && key.empty()) app.view = View{View::Kind::model, "control_systems", nullptr};
     }
     // --ask: the question goes into the ask box; the ask job reads it once
     // the job threads exist.
