@@ -451,6 +451,34 @@ struct DesktopApp {
 // window's opening, runs the crash test and builds the state.
 DesktopApp create_app(const LaunchSettings& settings, RendererKind renderer, Shell& shell);
 
+// ---- Widgets shared by the panels ----------------------------------------------------
+
+// What a list row did in this frame.
+struct RowResponse {
+    bool clicked = false;
+    bool hovered = false;
+    Rect rect;
+};
+// A selectable row of a list, full width of the area.
+RowResponse list_row(const Palette& palette, const std::string& text, bool selected, bool emphasised);
+// One line of text at `at` (top-left corner), cut with "…" to `max_width`.
+void paint_text_line(ImDrawList* draw, const std::string& text, ImU32 color, bool bold, ImVec2 at, float size,
+                     float max_width);
+
+// ---- Figures and explanation of the open page ------------------------------------------
+
+// The figures tab and the explanation tab of the open page inside `rect`;
+// their clicks queue actions on app.ui_actions.
+void figures_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page);
+void explanation_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page);
+// The enlarged figure window over the whole screen, while app.enlarged is set.
+void enlarged_figure_window(DesktopApp& app, const Palette& palette, Rect screen);
+// Starts drawing one figure at `pixel_width` for the theme unless that image
+// is already drawn or in flight; target 0 is the tab texture, 1 the window's.
+void start_figure_job(FigureTexture& texture, const std::string& svg, std::uint32_t pixel_width, bool dark,
+                      std::uint64_t generation, std::size_t index, float width_points, int target,
+                      const JobSender& sender, const RepaintRequest& repaint);
+
 // ---- Capability pages and jobs -------------------------------------------------------
 
 // Opens the page of a capability of the model "control_systems" (any other
@@ -479,6 +507,9 @@ using ActionResult = kz::Result<std::optional<kz::json::Value>, std::string>;
 // the frame update applies them after the panels; scripts apply theirs
 // before the panels. Window thread only.
 ActionResult apply_action(DesktopApp& app, const Action& action);
+// The figure actions (Figure, Enlarge, NextFigure, PreviousFigure); nothing
+// for every other action, which apply_action handles itself.
+std::optional<ActionResult> apply_figure_action(DesktopApp& app, const Action& action);
 
 // ---- Per-frame update -------------------------------------------------------------------
 
