@@ -465,6 +465,24 @@ RowResponse list_row(const Palette& palette, const std::string& text, bool selec
 void paint_text_line(ImDrawList* draw, const std::string& text, ImU32 color, bool bold, ImVec2 at, float size,
                      float max_width);
 
+// ---- The panels' contents ------------------------------------------------------------------
+// Each is called by the frame's panels inside the panel's toolkit window.
+
+// The top bar's controls inside `rect`.
+void top_bar(DesktopApp& app, const Palette& palette, Rect rect);
+// The navigation panel's search field, results and model tree inside `rect`.
+void navigation_panel(DesktopApp& app, const Palette& palette, Rect rect);
+// The ask box and its button inside the ask row `rect`; returns the row's
+// content height in points.
+float ask_box_row(DesktopApp& app, const Palette& palette, Rect rect);
+// What the central panel shows inside `rect`: the notice of an unread
+// question, then the model overview or the open capability page.
+void central_area(DesktopApp& app, const Palette& palette, Rect rect);
+// The overview page of a model inside `rect`.
+void model_overview_page(DesktopApp& app, const Palette& palette, std::string_view model_id, Rect rect);
+// The About window's content; true when its own close control was used.
+bool about_window(DesktopApp& app, const Palette& palette);
+
 // ---- Figures and explanation of the open page ------------------------------------------
 
 // The figures tab and the explanation tab of the open page inside `rect`;

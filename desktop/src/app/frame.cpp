@@ -283,9 +283,7 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
 
     // 9. Panels. Top bar across the whole width.
     const Rect top{0, 0, screen.right, std::min(kTopBarHeight, screen.bottom)};
-    if (begin_panel("##top_bar", top, p.faint, p.line, {14, 14, 0, 0})) {
-        // The bar's controls draw here.
-    }
+    if (begin_panel("##top_bar", top, p.faint, p.line, {14, 14, 0, 0})) top_bar(app, p, top);
     ImGui::End();
     record_region(app.window_state, "top_bar", top, screen);
 
@@ -305,9 +303,7 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
         const float width = app.nav_fraction * app.nav_width;
         const Rect nav{0, top.bottom, width, screen.bottom};
         if (begin_panel("##navigation", nav, p.faint, p.line, {12, 10, 14, 10})) {
-            if (app.nav_fraction >= 1.0f) {
-                // The search field and the model tree draw here.
-            }
+            if (app.nav_fraction >= 1.0f) navigation_panel(app, p, nav);
         }
         ImGui::End();
         if (app.nav_fraction >= 1.0f) {
@@ -336,7 +332,8 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
     const float ask_height = std::max(20.0f, app.ask_row_height);
     const Rect ask{left, std::max(top.bottom, screen.bottom - ask_height), screen.right, screen.bottom};
     if (begin_panel("##ask_row", ask, p.panel, std::nullopt, {18, 18, 8, 10})) {
-        // The ask box and its button draw here, centred, at most 1040 points wide.
+        // The ask box and its button, centred, at most 1040 points wide.
+        app.ask_row_height = ask_box_row(app, p, ask);
     }
     ImGui::End();
     // The queued question of the ask box's Enter.
@@ -344,21 +341,19 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
 
     // Central area in the rest.
     const Rect content{left, top.bottom, screen.right, ask.top};
-    if (begin_panel("##content", content, p.panel, std::nullopt, {18, 18, 16, 6})) {
-        // The home view, a model overview or a capability page draws here.
-    }
+    if (begin_panel("##content", content, p.panel, std::nullopt, {18, 18, 16, 6})) central_area(app, p, content);
     ImGui::End();
     record_region(app.window_state, "content", content, screen);
 
-    // Enlarged figure window: no view holds figures yet.
-    if (app.enlarged) app.enlarged.reset();
+    // Enlarged figure window.
+    if (app.enlarged) enlarged_figure_window(app, p, screen);
 
     // 8. About window over a backdrop of black at alpha 100; its content
     // (the program's names, the renderer, the keys) joins with the top bar.
     if (app.about_open) {
         Rect about;
         const bool close = modal_window(
-            "##about", IM_COL32(0, 0, 0, 100), p.surface, p.line, 24, 16, [] { return false; }, &about);
+            "##about", IM_COL32(0, 0, 0, 100), p.surface, p.line, 24, 16, [&] { return about_window(app, p); }, &about);
         record_region(app.window_state, "about", about, screen);
         if (close) app.ui_actions.push_back(act::Close{});
     }
