@@ -8,6 +8,7 @@
 
 #include "imgui_internal.h"
 #include "kestro/app.h"
+#include "kestro/app/page_text.h"
 #include "kestro/data.h"
 #include "kestro/math.h"
 
@@ -18,32 +19,6 @@ namespace {
 constexpr float kBodySize = 14.5f;
 
 ImVec4 vec(ImU32 color) { return ImGui::ColorConvertU32ToFloat4(color); }
-
-// A font of the window's families drawn at `size` until the end of the scope
-// (the toolkit's default font when the families are not set up).
-class FontScope {
-public:
-    FontScope(FontFamily family, float size) {
-        const WindowFonts fonts = window_fonts(ImGui::GetCurrentContext());
-        font_ = fonts.font(family, size);
-        if (font_ == nullptr) font_ = ImGui::GetFont();
-        old_ = font_->Scale;
-        const float global = ImGui::GetIO().FontGlobalScale;
-        font_->Scale = size / (font_->FontSize * (global > 0 ? global : 1.0f));
-        ImGui::PushFont(font_);
-    }
-    ~FontScope() {
-        ImGui::PopFont();
-        font_->Scale = old_;
-    }
-    FontScope(const FontScope&) = delete;
-    FontScope& operator=(const FontScope&) = delete;
-    ImFont* font() const { return font_; }
-
-private:
-    ImFont* font_ = nullptr;
-    float old_ = 1.0f;
-};
 
 void gap(float points) { ImGui::Dummy(ImVec2(0, points)); }
 
@@ -78,12 +53,7 @@ void equation_text(const std::vector<EqRun>& runs, ImU32 colour, float available
         std::uint8_t style;
         float width;
     };
-    ImFont* font = nullptr;
-    {
-        const WindowFonts fonts = window_fonts(ImGui::GetCurrentContext());
-        font = fonts.font(FontFamily::proportional, 20);
-        if (font == nullptr) font = ImGui::GetFont();
-    }
+    ImFont* font = family_font(FontFamily::proportional, 20);
     std::vector<Piece> pieces;
     for (const EqRun& run : runs) {
         const float size = run.style == 1 || run.style == 2 ? 13.2f : 20.0f;
@@ -119,8 +89,7 @@ void equation_text(const std::vector<EqRun>& runs, ImU32 colour, float available
 // The equation: typeset in rows when its tree passes the check, else as text.
 void formula_widget(const CapData& data, const Palette& p, float available) {
     if (data.math && !check_formula(*data.math)) {
-        const WindowFonts fonts = window_fonts(ImGui::GetCurrentContext());
-        const MathContext ctx{&fonts, p.text, p.text};
+        const MathContext ctx{&frame_fonts(), p.text, p.text};
         const float limit = std::fmax(available, 80.0f);
         bool first = true;
         for (const MathBox& row : formula_rows(ctx, *data.math, available)) {
@@ -147,8 +116,7 @@ void condition_row(const Palette& p, const kz::json::Value* tree, const kz::json
     ImGui::SameLine();
     const float available = ImGui::GetContentRegionAvail().x;
     if (tree != nullptr) {
-        const WindowFonts fonts = window_fonts(ImGui::GetCurrentContext());
-        const MathContext ctx{&fonts, p.text, p.text};
+        const MathContext ctx{&frame_fonts(), p.text, p.text};
         const float limit = std::fmax(available, 80.0f);
         MathBox box = layout_math_node(ctx, *tree, MathStyle{15.5f, 15.5f, false});
         if (box.width > limit) {
@@ -170,6 +138,7 @@ void condition_row(const Palette& p, const kz::json::Value* tree, const kz::json
 
 // The sections of the tab, top to bottom.
 void explanation_body(const Palette& p, const OpenPage& page) {
+    FontScope body(FontFamily::proportional, kBodySize);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 0));
     if (page.answer && page.answer->solved && page.answer->explanation) {
         label(FontFamily::bold, 15, p.text, "What this means", false);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "kestro/app.h"
+#include "kestro/app/page_text.h"
 #include "kestro/automation.h"
 #include "kestro/math.h"
 
@@ -30,19 +31,13 @@ Rect clip_rect_of(ImDrawList* draw) {
     return Rect{min.x, min.y, max.x, max.y};
 }
 
-ImFont* font_of(FontFamily family, float size) {
-    const WindowFonts fonts = window_fonts(ImGui::GetCurrentContext());
-    ImFont* font = fonts.font(family, size);
-    return font != nullptr ? font : ImGui::GetFont();
-}
-
 ImVec2 text_size(FontFamily family, float size, std::string_view text, float wrap = 0) {
-    return font_of(family, size)->CalcTextSizeA(size, FLT_MAX, wrap, text.data(), text.data() + text.size());
+    return family_text_size(family, size, text, wrap);
 }
 
 void draw_text(ImDrawList* draw, FontFamily family, float size, ImVec2 at, ImU32 colour, std::string_view text,
                float wrap = 0) {
-    draw->AddText(font_of(family, size), size, at, colour, text.data(), text.data() + text.size(), wrap);
+    draw_family_text(draw, family, size, at, colour, text, wrap);
 }
 
 // A ring of eight dots whose bright dot goes round; still while animations
@@ -218,7 +213,9 @@ void figures_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& p
     if (!(inner.right > inner.left) || !(inner.bottom > inner.top)) return;
 
     // The card's inside is a child area: it clips the figures and keeps
-    // their widgets out of the parent's layout.
+    // their widgets out of the parent's layout. Its widgets draw in the
+    // proportional family.
+    FontScope text(FontFamily::proportional, 14.5f);
     ImGui::SetCursorScreenPos(ImVec2(inner.left, inner.top));
     constexpr ImGuiWindowFlags flags =
         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
@@ -286,6 +283,7 @@ void enlarged_figure_window(DesktopApp& app, const Palette& palette, Rect screen
     std::vector<std::pair<std::string, Rect>> named;
 
     const auto content = [&]() -> bool {
+        FontScope text(FontFamily::proportional, 14.5f);
         ImDrawList* draw = ImGui::GetWindowDrawList();
         const ImVec2 origin = ImGui::GetCursorScreenPos();
         constexpr float kRow = 30, kGap = 8;
