@@ -444,6 +444,23 @@ TEST_F(FiguresTab, TheEnlargedWindowShowsItsFigureWithItsControls) {
     }
 }
 
+TEST_F(FiguresTab, ASingleFigureHasOnlyCloseAndAnUndrawableOneNoImageRegion) {
+    page_->figures.resize(1);
+    PageFigure& figure = page_->figures[0];
+    figure.svg = "<svg";  // cannot be drawn for the window either
+    figure.tab = FigureTexture{};
+    app_.enlarged = 0;
+    for (int i = 0; i < 3; ++i) enlarged_frame(ImVec2(1000, 800));
+    EXPECT_TRUE(regions().contains("close_button"));
+    EXPECT_FALSE(regions().contains("next_button"));
+    EXPECT_FALSE(regions().contains("previous_button"));
+    ASSERT_EQ(apply_figure_jobs(1), 1);
+    for (int i = 0; i < 2; ++i) enlarged_frame(ImVec2(1000, 800));
+    EXPECT_TRUE(regions().contains("enlarged"));
+    EXPECT_FALSE(regions().contains("enlarged_figure"));
+    EXPECT_FALSE(figure.window.in_flight);  // not asked again at the same width
+}
+
 TEST_F(FiguresTab, ArrowKeysStepTheEnlargedFigureAndLeftWins) {
     app_.enlarged = 0;
     enlarged_frame(ImVec2(1000, 800));
