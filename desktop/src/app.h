@@ -532,6 +532,13 @@ std::vector<std::string> placed_value_texts(const std::vector<ReadingInput>& inp
 std::vector<const SearchHit*> other_readings(const QuestionReading& reading, std::string_view model_id,
                                              std::string_view key);
 
+// The answer card's timing of a run: "{:.2} ms" below 1 ms, "{:.1} ms" below
+// 100 ms, else "{:.0} ms".
+std::string answer_time_text(double ms);
+// A value as the answer card shows it: its first 1500 characters, followed by
+// " …" when it has more.
+std::string shown_answer_value(std::string_view value);
+
 // The answer card and the inputs card of the open page inside `rect`.
 void answer_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page, FrameRecord& record);
 void inputs_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page,

@@ -409,6 +409,63 @@ TEST_F(Central, AScrollRequestForTheAnswerIsTakenByTheCard) {
     EXPECT_TRUE(app_.window_state.scroll_offsets.contains("inputs"));
 }
 
+TEST(AnswerTexts, TimingAndLongValues) {
+    const std::pair<double, const char*> times[] = {{0.4237, "0.42 ms"}, {0.999, "1.00 ms"}, {1.0, "1.0 ms"},
+                                                    {12.34, "12.3 ms"},  {99.94, "99.9 ms"}, {100.0, "100 ms"},
+                                                    {250.6, "251 ms"}};
+    for (const auto& [ms, text] : times) EXPECT_EQ(kestro::answer_time_text(ms), text) << ms;
+    // Characters, not bytes: "µ" is two bytes.
+    std::string whole;
+    for (int i = 0; i < 1500; ++i) whole += "µ";
+    EXPECT_EQ(kestro::shown_answer_value(whole), whole);
+    EXPECT_EQ(kestro::shown_answer_value(whole + "7"), whole + " …");
+}
+
+// A page of its own inputs: choices, a target, a relation's Find row.
+kestro::PageInput input(std::string symbol, std::string type = "number") {
+    kestro::PageInput in;
+    in.symbol = std::move(symbol);
+    in.meaning = "a quantity";
+    in.type = std::move(type);
+    return in;
+}
+
+TEST_F(Central, InputRowsFillTwoColumnsInAWideCard) {
+    page().page.inputs = {input("a"), input("b"), input("c"), input("d"), input("e", "choice")};
+    page().page.inputs.back().choices = {"one", "two"};
+    // Narrow, 870 wide: the inputs card spans the panel, room for two columns.
+    frame(Rect{0, 0, 870, 1200});
+    ASSERT_EQ(app_.window_state.layout, "narrow");
+    const auto at = [&](const char* name) { return regions().at(std::string("input:") + name); };
+    EXPECT_EQ(at("a").top, at("b").top);
+    EXPECT_LT(at("a").right, at("b").left);
+    EXPECT_EQ(at("c").top, at("d").top);
+    EXPECT_GT(at("c").top, at("a").bottom);
+    EXPECT_EQ(at("e").left, at("a").left);  // the fifth takes the left half of its row
+    // One column in the wide layout's left column.
+    frame(Rect{0, 0, 1200, 1200});
+    EXPECT_EQ(at("a").left, at("b").left);
+    EXPECT_GT(at("b").top, at("a").top);
+}
+
+TEST_F(Central, ARelationFindsItsTargetAndLeavesItsRowOut) {
+    page().page.inputs = {input("x"), input("y")};
+    page().page.is_relation = true;
+    page().page.target = "x";
+    const Rect panel{0, 0, 1000, 900};
+    frame(panel);
+    EXPECT_TRUE(regions().contains("find"));
+    EXPECT_FALSE(regions().contains("input:x"));
+    EXPECT_TRUE(regions().contains("input:y"));
+    // The find row comes before the rows.
+    EXPECT_LT(regions().at("find").bottom, regions().at("input:y").top);
+    // Only the target: no rows at all.
+    page().page.inputs = {input("x")};
+    frame(panel);
+    EXPECT_FALSE(regions().contains("input:x"));
+    EXPECT_TRUE(regions().contains("inputs"));
+}
+
 // The whole frame: the page in the view of a window 1320 wide shows in the
 // wide layout, and an edit through the frame's own input path marks it.
 TEST_F(Central, TheFrameShowsTheOpenPage) {

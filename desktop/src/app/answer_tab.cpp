@@ -15,22 +15,6 @@ namespace {
 
 constexpr std::size_t kValueLimit = 1500;
 
-// "{:.2} ms" below 1 ms, "{:.1} ms" below 100 ms, "{:.0} ms" otherwise.
-std::string timing_text(double ms) {
-    const int decimals = ms < 1 ? 2 : (ms < 100 ? 1 : 0);
-    std::array<char, 64> buffer{};
-    const auto [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), ms, std::chars_format::fixed, decimals);
-    if (error != std::errc()) return "? ms";
-    return std::string(buffer.data(), end) + " ms";
-}
-
-// The value as shown: at most 1500 characters, then " …".
-std::string shown_value(const std::string& value) {
-    if (utf8_length(value) <= kValueLimit) return value;
-    return utf8_prefix(value, kValueLimit) + " …";
-}
-
 // What the body reports to the card: the Copy button's visible rectangle.
 struct CopySlot {
     bool drawn = false;
@@ -81,7 +65,7 @@ void answer_heading(DesktopApp& app, const Palette& palette, const OpenPage& pag
         ImGui::SetCursorScreenPos(ImVec2(row_right - 16, at.y + (row_height - 16) * 0.5f));
         spinner(app, palette.text_weak);
     } else if (page.answer && page.answer->solved && !app.input_locked) {
-        const std::string note = timing_text(page.answer->ms) + " on this computer";
+        const std::string note = answer_time_text(page.answer->ms) + " on this computer";
         ImGui::SameLine();
         const float width = text_width(note, FontFamily::proportional, 12);
         ImGui::SetCursorScreenPos(ImVec2(row_right - width, at.y + (row_height - 12 * 1.2f) * 0.5f));
@@ -167,7 +151,7 @@ void answer_body(DesktopApp& app, const Palette& palette, const OpenPage& page, 
     }
     for (std::size_t i = 0; i < answer.values.size(); ++i) {
         const AnswerRow& row = answer.values[i];
-        const std::string shown = shown_value(row.value);
+        const std::string shown = shown_answer_value(row.value);
         ImGui::PushID(static_cast<int>(i));
         if (i >= 1) {
             value_row(palette, row, shown);
@@ -194,6 +178,20 @@ void answer_body(DesktopApp& app, const Palette& palette, const OpenPage& page, 
 }
 
 }  // namespace
+
+std::string answer_time_text(double ms) {
+    const int decimals = ms < 1 ? 2 : (ms < 100 ? 1 : 0);
+    std::array<char, 400> buffer{};
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), ms, std::chars_format::fixed, decimals);
+    if (error != std::errc()) return "? ms";
+    return std::string(buffer.data(), end) + " ms";
+}
+
+std::string shown_answer_value(std::string_view value) {
+    if (utf8_length(value) <= kValueLimit) return std::string(value);
+    return utf8_prefix(value, kValueLimit) + " …";
+}
 
 void answer_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page, FrameRecord& record) {
     record_region(app.window_state, "answer", rect, window_clip());

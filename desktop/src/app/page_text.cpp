@@ -115,9 +115,11 @@ bool one_line_label(std::string_view text, FontFamily family, float size, ImU32 
     const float limit = std::max(1.0f, max_width < 0 ? avail : std::min(max_width, std::max(avail, 1.0f)));
     const ImVec2 full = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false);
     const ImVec2 size_used(std::min(full.x, limit), ImGui::GetTextLineHeight());
-    const ImVec2 at = ImGui::GetCursorScreenPos();
+    // On the line's text baseline, like the toolkit's own labels.
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 at(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
     const ImRect bb(at, ImVec2(at.x + size_used.x, at.y + size_used.y));
-    ImGui::ItemSize(bb);
+    ImGui::ItemSize(size_used, 0.0f);
     if (!ImGui::ItemAdd(bb, 0)) return false;
     ImGui::PushStyleColor(ImGuiCol_Text, vec(color));
     ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), bb.Min, bb.Max, bb.Max.x, bb.Max.x, text.data(),
