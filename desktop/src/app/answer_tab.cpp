@@ -82,7 +82,7 @@ void first_value_large(DesktopApp& app, const Palette& palette, const AnswerRow&
     one_line_label(row.meaning, FontFamily::proportional, 13, palette.text_weak);
     const float size = utf8_length(shown) < 41 ? 30.0f : 17.0f;
     std::vector<TextRun> runs{{shown, FontFamily::bold, size, palette.text}};
-    if (!row.unit.empty()) runs.push_back({"  " + row.unit, FontFamily::bold, size * 0.62f, palette.text_weak});
+    if (!row.unit.empty()) runs.push_back({"  " + row.unit, FontFamily::proportional, size * 0.62f, palette.text_weak});
     const float avail = ImGui::GetContentRegionAvail().x;
     const float right = ImGui::GetCursorScreenPos().x + avail;
     const Rect block = run_block(runs, std::max(avail - 70.0f, 1.0f));

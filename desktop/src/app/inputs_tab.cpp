@@ -162,7 +162,7 @@ void input_editor(const Palette& palette, PageInput& input, bool focus, FrameRec
                                                     : "default";
         TextFont mono(FontFamily::monospace, 13.5f);
         const std::string before = input.value;
-        ImGui::SetNextItemWidth(value_width + 16);
+        ImGui::SetNextItemWidth(value_width);
         if (focus) ImGui::SetKeyboardFocusHere();
         const bool entered =
             text_field(("##value_" + input.symbol).c_str(), hint, input.value, ImGuiInputTextFlags_EnterReturnsTrue);

@@ -109,11 +109,23 @@ void label(std::string_view text, FontFamily family, float size, ImU32 color) {
     ImGui::PopStyleColor();
 }
 
+void centred_label(std::string_view text, FontFamily family, float size, ImU32 color, float top, float row_height) {
+    float line = 0;
+    {
+        TextFont font(family, size);
+        line = ImGui::GetTextLineHeight();
+    }
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + std::max(0.0f, (row_height - line) * 0.5f)));
+    label(text, family, size, color);
+}
+
 bool one_line_label(std::string_view text, FontFamily family, float size, ImU32 color, float max_width) {
     TextFont font(family, size);
     const float avail = ImGui::GetContentRegionAvail().x;
-    const float limit = std::max(1.0f, max_width < 0 ? avail : std::min(max_width, std::max(avail, 1.0f)));
+    float limit = std::max(1.0f, max_width < 0 ? avail : std::min(max_width, std::max(avail, 1.0f)));
     const ImVec2 full = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false);
+    // The toolkit rounds text widths up: a text within a point of the limit fits.
+    if (full.x < limit + 1) limit = std::max(limit, full.x);
     const ImVec2 size_used(std::min(full.x, limit), ImGui::GetTextLineHeight());
     // On the line's text baseline, like the toolkit's own labels.
     ImGuiWindow* window = ImGui::GetCurrentWindow();

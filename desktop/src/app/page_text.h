@@ -50,6 +50,8 @@ void add_space(float points);
 
 // A label of the whole text.
 void label(std::string_view text, FontFamily family, float size, ImU32 color);
+// A label centred vertically in a row of `row_height` that starts at `top`.
+void centred_label(std::string_view text, FontFamily family, float size, ImU32 color, float top, float row_height);
 // A label cut to one line of at most `max_width` (the available width when
 // negative), ending in "…" when cut; true while hovered.
 bool one_line_label(std::string_view text, FontFamily family, float size, ImU32 color, float max_width = -1);

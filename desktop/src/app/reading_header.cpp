@@ -31,11 +31,14 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 // Row 1: "Your question", the question slanted on one line, the close mark.
 void question_row(const Palette& palette, const std::string& question, FrameRecord& record) {
     const float row_width = ImGui::GetContentRegionAvail().x;
-    label("Your question", FontFamily::proportional, 12.5f, palette.text_faint);
+    const float top = ImGui::GetCursorScreenPos().y;
+    centred_label("Your question", FontFamily::proportional, 12.5f, palette.text_faint, top, 22);
     ImGui::SameLine();
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
     const float width = std::max(ImGui::GetContentRegionAvail().x - 34.0f, 40.0f);
     if (slanted_line(question, palette.text, kBodySize, width, 22)) item_tooltip(question);
     ImGui::SameLine(std::max(0.0f, row_width - 22.0f));
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
     if (close_mark("##close_reading", palette.text_weak)) record.actions.push_back(act::CloseReading{});
 }
 
@@ -64,9 +67,10 @@ void read_as_row(const Palette& palette, const QuestionReading& reading, bool sa
 void other_readings_row(DesktopApp& app, const Palette& palette, const std::vector<std::string>& labels, float estimate,
                         float available, FrameRecord& record) {
     const Rect clip = window_clip();
-    ImGui::AlignTextToFramePadding();
-    label("Other readings", FontFamily::proportional, 12.5f, palette.text_faint);
+    const float top = ImGui::GetCursorScreenPos().y;
+    centred_label("Other readings", FontFamily::proportional, 12.5f, palette.text_faint, top, 28);
     ImGui::SameLine();
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
     if (available >= estimate) {
         for (std::size_t i = 0; i < labels.size(); ++i) {
             if (i > 0) ImGui::SameLine();
@@ -172,8 +176,10 @@ NoticeChoice not_read_notice(DesktopApp& app, const Palette& palette, const std:
     add_space(2);
     const Rect clip = window_clip();
     const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-    ImGui::AlignTextToFramePadding();
-    label("Closest capabilities:", FontFamily::proportional, 12.5f, palette.text_weak);
+    const float top = ImGui::GetCursorScreenPos().y;
+    centred_label("Closest capabilities:", FontFamily::proportional, 12.5f, palette.text_weak, top, 28);
+    ImGui::SameLine();
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
     const auto open_page = app.view.kind == View::Kind::capability ? app.view.page : nullptr;
     for (std::size_t i = 0; i < closest.size(); ++i) {
         const SearchHit& hit = closest[i];
@@ -183,7 +189,7 @@ NoticeChoice not_read_notice(DesktopApp& app, const Palette& palette, const std:
             TextFont font(FontFamily::proportional, 13);
             chip_width = ImGui::CalcTextSize(hit.title.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
         }
-        ImGui::SameLine();
+        if (i > 0) ImGui::SameLine();
         if (ImGui::GetCursorScreenPos().x + chip_width > right) ImGui::NewLine();
         const bool selected = open_page && open_page->page.model == hit.model_id && open_page->key == hit.key;
         ImGui::PushID(static_cast<int>(i));
