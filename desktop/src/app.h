@@ -484,9 +484,8 @@ void navigation_panel(DesktopApp& app, const Palette& palette, Rect rect);
 // content height in points.
 float ask_box_row(DesktopApp& app, const Palette& palette, Rect rect);
 // What the central panel shows inside `rect`: the notice of an unread
-// question, then the model overview or the open capability page. `now` stamps
-// an edit of an input.
-void central_area(DesktopApp& app, const Palette& palette, Rect rect, Clock::time_point now);
+// question, then the model overview or the open capability page.
+void central_area(DesktopApp& app, const Palette& palette, Rect rect);
 // The overview page of a model inside `rect`.
 void model_overview_page(DesktopApp& app, const Palette& palette, std::string_view model_id, Rect rect);
 // The About window's content; true when its own close control was used.
@@ -535,10 +534,6 @@ NoticeChoice not_read_notice(DesktopApp& app, const Palette& palette, const std:
 // "name = value unit" (or "name = value" without a unit) per placed value,
 // whole numbers without their ".0".
 std::vector<std::string> placed_value_texts(const std::vector<ReadingInput>& inputs);
-// The reading's own capability, then its alternatives, without the ones of
-// the given model id and key.
-std::vector<const SearchHit*> other_readings(const QuestionReading& reading, std::string_view model_id,
-                                             std::string_view key);
 
 // The answer card's timing of a run: "{:.2} ms" below 1 ms, "{:.1} ms" below
 // 100 ms, else "{:.0} ms".

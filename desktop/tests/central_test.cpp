@@ -88,7 +88,8 @@ protected:
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
         ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
         ImGui::PopStyleVar();
-        kestro::central_area(app_, kestro::palette(false), panel, now_);
+        app_.frame_time = now_;
+        kestro::central_area(app_, kestro::palette(false), panel);
         ImGui::End();
         ImGui::Render();
     }

@@ -35,12 +35,6 @@ void tab_chips(DesktopApp& app, const Palette& palette, const std::vector<TabChi
     }
 }
 
-// Whether the reading's own capability or one of its alternatives is the page.
-bool reading_names(const QuestionReading& reading, std::string_view model, std::string_view key) {
-    const auto same = [&](const SearchHit& hit) { return hit.model_id == model && hit.key == key; };
-    return same(reading.capability) || std::any_of(reading.alternatives.begin(), reading.alternatives.end(), same);
-}
-
 std::string model_display_name(std::string_view model_id) {
     if (const IndexModel* model = index_model(model_id)) return model->display;
     return std::string(model_id);
@@ -108,7 +102,7 @@ FigureGrid best_figure_grid(std::size_t count, float aspect, float width, float 
     return best;
 }
 
-void central_area(DesktopApp& app, const Palette& palette, Rect rect, Clock::time_point now) {
+void central_area(DesktopApp& app, const Palette& palette, Rect rect) {
     (void)rect;  // the free part of the panel decides, as the layout finds it
     TextFont body(FontFamily::proportional, kBodySize);
     const ImVec2 start = ImGui::GetCursorScreenPos();
@@ -152,9 +146,7 @@ void central_area(DesktopApp& app, const Palette& palette, Rect rect, Clock::tim
     one_line_label(page.title, FontFamily::bold, 23, palette.text);
     record_region(app.window_state, "capability_name", item_rect(), clip);
 
-    const bool reading_shown = reading && app.reading_capability && app.reading_capability->first == model_id &&
-                               app.reading_capability->second == page.key &&
-                               reading_names(*reading, model_id, page.key);
+    const bool reading_shown = reading && reading_on_screen(app) != nullptr;
     const CapData* data = page.cap_data != nullptr ? page.cap_data : cap_data(model_id, page.key);
     if (data != nullptr && !data->purpose.empty() && (panel.bottom - header_top > 760 || !reading_shown)) {
         if (one_line_label(data->purpose, FontFamily::proportional, kBodySize, palette.text_weak))
@@ -231,7 +223,7 @@ void central_area(DesktopApp& app, const Palette& palette, Rect rect, Clock::tim
     // asked for now, so that it comes without further input.
     if (record.edited) {
         page.changed = true;
-        app.last_edit = now;
+        app.last_edit = app.frame_time;
         if (app.shell != nullptr) app.shell->request_repaint_after(kEditPause);
     }
     for (Action& action : record.actions) app.ui_actions.push_back(std::move(action));

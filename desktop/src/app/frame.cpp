@@ -458,7 +458,7 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
 
     // Central area in the rest.
     const Rect content{left, top.bottom, screen.right, ask.top};
-    if (begin_panel("##content", content, p.panel, std::nullopt, {18, 18, 16, 6})) central_area(app, p, content, now);
+    if (begin_panel("##content", content, p.panel, std::nullopt, {18, 18, 16, 6})) central_area(app, p, content);
     ImGui::End();
     record_region(app.window_state, "content", content, screen);
 

@@ -122,17 +122,6 @@ std::vector<std::string> placed_value_texts(const std::vector<ReadingInput>& inp
     return texts;
 }
 
-std::vector<const SearchHit*> other_readings(const QuestionReading& reading, std::string_view model_id,
-                                             std::string_view key) {
-    std::vector<const SearchHit*> others;
-    const auto keep = [&](const SearchHit& hit) {
-        if (hit.model_id != model_id || hit.key != key) others.push_back(&hit);
-    };
-    keep(reading.capability);
-    for (const SearchHit& hit : reading.alternatives) keep(hit);
-    return others;
-}
-
 void reading_header(DesktopApp& app, const Palette& palette, const std::string& question, FrameRecord& record,
                     const QuestionReading& reading, bool same_capability, const OpenPage& page) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4));
@@ -200,17 +189,6 @@ NoticeChoice not_read_notice(DesktopApp& app, const Palette& palette, const std:
     label("The first one is open below with its worked example: edit the inputs, the answer follows.",
           FontFamily::proportional, 12, palette.text_faint);
     return choice;
-}
-
-// A stand-in for the page flow's number text, so that the reading box links
-// before the page flow does; the page flow's own definition replaces it.
-[[gnu::weak]] std::string trim_point_zero(std::string_view text) {
-    if (text.size() < 3 || !text.ends_with(".0")) return std::string(text);
-    std::string_view whole = text.substr(0, text.size() - 2);
-    if (whole.starts_with('-')) whole.remove_prefix(1);
-    if (whole.empty()) return std::string(text);
-    if (!std::all_of(whole.begin(), whole.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::string(text);
-    return std::string(text.substr(0, text.size() - 2));
 }
 
 }  // namespace kestro
