@@ -491,4 +491,27 @@ TEST_F(Central, TheFrameShowsTheOpenPage) {
     EXPECT_EQ(app_.last_edit, now_);
 }
 
+// Through the whole frame the queued Tab is applied after the panels: the
+// narrow strip's Figures chip shows the figures card from the next frame on.
+TEST_F(Central, ATabClickInTheFrameSwitchesTheCard) {
+    ImGui::GetIO().DisplaySize = ImVec2(900, 800);
+    app_.nav_override = kestro::NavSetting::hidden;
+    const auto step = [&](std::vector<kestro::RawEvent> events) {
+        kestro::RawInput input;
+        input.events = std::move(events);
+        now_ += std::chrono::milliseconds(16);
+        kestro::run_frame(app_, std::move(input), now_);
+    };
+    step({});
+    ASSERT_EQ(app_.window_state.layout, "narrow");
+    const Rect chip = app_.window_state.regions.at("tab:figures");
+    step({kestro::pointer_event((chip.left + chip.right) / 2, (chip.top + chip.bottom) / 2)});
+    step({kestro::button_event(0, true)});
+    step({kestro::button_event(0, false)});
+    EXPECT_EQ(page().tab, 1);
+    step({});
+    EXPECT_TRUE(app_.window_state.regions.contains("figures"));
+    EXPECT_FALSE(app_.window_state.regions.contains("inputs"));
+}
+
 }  // namespace
