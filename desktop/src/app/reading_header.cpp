@@ -72,6 +72,8 @@ void other_readings_row(DesktopApp& app, const Palette& palette, const std::vect
     ImGui::SameLine();
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
     if (available >= estimate) {
+        // The chips' ids stay apart from the notice's chips of the same titles.
+        ImGui::PushID("other_readings");
         for (std::size_t i = 0; i < labels.size(); ++i) {
             if (i > 0) ImGui::SameLine();
             ImGui::PushID(static_cast<int>(i));
@@ -80,6 +82,7 @@ void other_readings_row(DesktopApp& app, const Palette& palette, const std::vect
             ImGui::PopID();
             record_region(app.window_state, "reading:" + std::to_string(i + 1), item_rect(), clip);
         }
+        ImGui::PopID();
         return;
     }
     const std::string title = std::to_string(labels.size()) + " more ▾";
@@ -170,6 +173,7 @@ NoticeChoice not_read_notice(DesktopApp& app, const Palette& palette, const std:
     ImGui::SameLine();
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
     const auto open_page = app.view.kind == View::Kind::capability ? app.view.page : nullptr;
+    ImGui::PushID("closest");
     for (std::size_t i = 0; i < closest.size(); ++i) {
         const SearchHit& hit = closest[i];
         // The row wraps: a chip that would pass the right edge starts a new line.
@@ -186,6 +190,7 @@ NoticeChoice not_read_notice(DesktopApp& app, const Palette& palette, const std:
         ImGui::PopID();
         record_region(app.window_state, "closest:" + std::to_string(i + 1), item_rect(), clip);
     }
+    ImGui::PopID();
     label("The first one is open below with its worked example: edit the inputs, the answer follows.",
           FontFamily::proportional, 12, palette.text_faint);
     return choice;
