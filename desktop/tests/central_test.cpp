@@ -310,6 +310,36 @@ TEST_F(Central, OtherReadingsAreChipsWhenTheyFitElseAMenu) {
     EXPECT_TRUE(app_.ui_actions.empty());
 }
 
+TEST_F(Central, TheReadingsMessageShowsUnlessTheAnswerSaysIt) {
+    kestro::QuestionReading reading;
+    reading.capability = hit("ctrl_dc_gain", "DC gain");
+    reading.outcome = "NEEDS_INPUT";
+    reading.message = "Give the denominator.";
+    app_.reading = reading;
+    app_.reading_capability = std::pair{"control_systems", "ctrl_dc_gain"};
+    const Rect panel{0, 0, 1000, 900};
+    const auto box_height = [&] {
+        frame(panel);
+        return height_of("reading");
+    };
+    const float with_message = box_height();
+    app_.reading->message.clear();
+    const float without = box_height();
+    EXPECT_GT(with_message, without + 10);
+    // The page's refusal already says it (blanks aside): no second copy.
+    app_.reading->message = "Give the denominator.";
+    kestro::ComputedAnswer refused;
+    refused.outcome = "MISSING_INPUT";
+    refused.message = "  Give the denominator.\n";
+    page().answer = refused;
+    EXPECT_FLOAT_EQ(box_height(), without);
+    // A reading with an answer has no message row.
+    page().answer.reset();
+    app_.reading->has_answer = true;
+    app_.reading->outcome = "SOLVED";
+    EXPECT_FLOAT_EQ(box_height(), without);
+}
+
 TEST_F(Central, OtherReadingsLeaveOutTheOpenPage) {
     kestro::QuestionReading reading;
     reading.capability = hit("ctrl_dc_gain", "DC gain");
