@@ -403,6 +403,24 @@ TEST_F(Central, TheCardsControlsQueueTheirActions) {
     EXPECT_TRUE(regions().contains("answer"));
 }
 
+TEST_F(Central, AnAnswerCardUnder170PointsPutsTheFirstValueOnOneRow) {
+    kestro::ComputedAnswer three;
+    three.solved = true;
+    three.values = {row("x", "1", "m"), row("y", "2"), row("z", "3")};
+    three.method = "a sentence";
+    page().answer = three;  // estimated 228: the wide card is half the height below the header
+    frame(Rect{0, 0, 1000, 900});
+    const float top = regions().at("answer").top;
+    const auto copy_offset = [&](float height) {
+        frame(Rect{0, 0, 1000, height});
+        return regions().at("copy_button").top - regions().at("answer").top;
+    };
+    const float large = copy_offset(std::ceil(top) + 340);     // card 170 high
+    const float compact = copy_offset(std::floor(top) + 338);  // card 169 high
+    // The compact form has no header line above the value and its button.
+    EXPECT_LT(compact, large - 10);
+}
+
 TEST_F(Central, AnEditMarksThePageAndAsksForTheFrameAfterThePause) {
     const Rect panel{0, 0, 1000, 900};
     app_.focus_input = "A";
