@@ -208,7 +208,7 @@ TEST(FigureLayout, TheGridWithTheLargestFiguresWinsAndTiesKeepFewerColumns) {
     struct Case {
         std::size_t count;
         float aspect, width, height;
-        kestro::FigureGrid grid;
+        kestro::FigureTabGrid grid;
     };
     const Case cases[] = {
         {2, 1.0f, 510, 400, {2, 249}},  // one column: 170 points
@@ -220,7 +220,7 @@ TEST(FigureLayout, TheGridWithTheLargestFiguresWinsAndTiesKeepFewerColumns) {
         {1, 340.0f / 520, 300, 2000, {1, 300}},
     };
     for (const Case& c : cases) {
-        const kestro::FigureGrid grid = kestro::choose_figure_grid(c.count, c.aspect, c.width, c.height);
+        const kestro::FigureTabGrid grid = kestro::choose_figure_grid(c.count, c.aspect, c.width, c.height);
         EXPECT_EQ(grid.columns, c.grid.columns) << c.count << " in " << c.width << "x" << c.height;
         EXPECT_FLOAT_EQ(grid.size, c.grid.size) << c.count << " in " << c.width << "x" << c.height;
     }
@@ -296,7 +296,7 @@ TEST_F(FiguresTab, TwoFiguresGoOneAtATimeBelowTwoHundredFiftyPoints) {
     // The figure area is the card less 18 + 18 across and 14 + 14 + 28 down;
     // with 300 points of height two columns give the best size.
     const auto card = [](float area_width) { return Rect{100, 100, 100 + area_width + 36, 100 + 300 + 56}; };
-    ASSERT_EQ(kestro::choose_figure_grid(2, aspect, 510, 300), (kestro::FigureGrid{2, 249}));
+    ASSERT_EQ(kestro::choose_figure_grid(2, aspect, 510, 300), (kestro::FigureTabGrid{2, 249}));
 
     tab_frame(card(510));
     EXPECT_TRUE(app_.window_state.one_at_a_time);

@@ -16,19 +16,18 @@ namespace kestro {
 
 namespace {
 
-constexpr float kBodySize = 14.5f;
-
-ImVec4 vec(ImU32 color) { return ImGui::ColorConvertU32ToFloat4(color); }
-
-void gap(float points) { ImGui::Dummy(ImVec2(0, points)); }
-
-void label(FontFamily family, float size, ImU32 colour, const std::string& text, bool wrap) {
-    FontScope scope(family, size);
-    ImGui::PushStyleColor(ImGuiCol_Text, vec(colour));
-    if (wrap) ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
-    if (wrap) ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
+// The window's font families for the formula layout, looked up once per frame.
+const WindowFonts& math_fonts() {
+    static ImGuiContext* context = nullptr;
+    static int frame = -1;
+    static WindowFonts fonts;
+    ImGuiContext* now = ImGui::GetCurrentContext();
+    if (now != context || ImGui::GetFrameCount() != frame) {
+        fonts = window_fonts(now);
+        context = now;
+        frame = ImGui::GetFrameCount();
+    }
+    return fonts;
 }
 
 // Allocates a box of the given size and paints the laid-out formula with its
@@ -46,54 +45,44 @@ void formula_box(const MathBox& box, float width, float height, float lift, ImU3
 // The equation as styled text: plain runs at 20 points centred in their line,
 // raised runs at 13.2 at its top and lowered runs at its bottom, wrapping
 // between words at the available width.
-void equation_text(const std::vector<EqRun>& runs, ImU32 colour, float available) {
-    struct Piece {
-        std::string text;
-        float size;
-        std::uint8_t style;
-        float width;
+void equation_text(const std::vector<EqRun>& eq, ImU32 colour, float available) {
+    std::vector<TextRun> runs;
+    runs.reserve(eq.size());
+    for (const EqRun& run : eq)
+        runs.push_back(
+            TextRun{run.text, FontFamily::proportional, run.style == 1 || run.style == 2 ? 13.2f : 20.0f, colour});
+    // The run layout sets the runs of a line on one baseline; a raised run
+    // then moves up to the line's top and a lowered one down to its bottom,
+    // by the difference of the faces' ascents and descents at the two sizes.
+    const RunLayout layout = layout_runs(runs, available);
+    const auto metrics = [](float size) {
+        ImFont* font = family_font(FontFamily::proportional, size);
+        return ImVec2(size * font->Ascent / font->FontSize, -size * font->Descent / font->FontSize);
     };
-    ImFont* font = family_font(FontFamily::proportional, 20);
-    std::vector<Piece> pieces;
-    for (const EqRun& run : runs) {
-        const float size = run.style == 1 || run.style == 2 ? 13.2f : 20.0f;
-        std::size_t start = 0;
-        while (start < run.text.size()) {
-            std::size_t end = run.text.find(' ', start);
-            end = end == std::string::npos ? run.text.size() : end + 1;
-            std::string text = run.text.substr(start, end - start);
-            const float width = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str(), text.c_str() + text.size()).x;
-            pieces.push_back(Piece{std::move(text), size, run.style, width});
-            start = end;
-        }
-    }
-    constexpr float kLine = 26;
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 plain = metrics(20.0f), small = metrics(13.2f);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(std::max(layout.width, 1.0f), std::max(layout.height, 1.0f)));
+    if (!ImGui::IsItemVisible()) return;
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    float x = 0, y = 0;
-    for (const Piece& piece : pieces) {
-        if (x > 0 && x + piece.width > available) {
-            x = 0;
-            y += kLine;
-        }
-        const float top = piece.style == 1   ? 0.0f
-                          : piece.style == 2 ? kLine - piece.size * 1.05f
-                                             : (kLine - piece.size * 1.2f) * 0.5f;
-        draw->AddText(font, piece.size, ImVec2(origin.x + x, origin.y + y + top), colour, piece.text.c_str(),
-                      piece.text.c_str() + piece.text.size());
-        x += piece.width;
+    for (const PlacedText& piece : layout.pieces) {
+        const EqRun& run = eq[piece.run];
+        float y = piece.y;
+        if (run.style == 1) y -= plain.x - small.x;
+        if (run.style == 2) y += plain.y - small.y;
+        const TextRun& styled = runs[piece.run];
+        draw->AddText(family_font(styled.family, styled.size), styled.size, ImVec2(at.x + piece.x, at.y + y), colour,
+                      piece.text.c_str());
     }
-    ImGui::Dummy(ImVec2(std::max(available, 1.0f), pieces.empty() ? 1.0f : y + kLine));
 }
 
 // The equation: typeset in rows when its tree passes the check, else as text.
 void formula_widget(const CapData& data, const Palette& p, float available) {
     if (data.math && !check_formula(*data.math)) {
-        const MathContext ctx{&frame_fonts(), p.text, p.text};
+        const MathContext ctx{&math_fonts(), p.text, p.text};
         const float limit = std::fmax(available, 80.0f);
         bool first = true;
         for (const MathBox& row : formula_rows(ctx, *data.math, available)) {
-            if (!first) gap(8);
+            if (!first) add_space(8);
             first = false;
             formula_box(row, std::min(row.width, limit), row.ascent + row.descent + 4, 2, p.text);
         }
@@ -106,17 +95,12 @@ void formula_widget(const CapData& data, const Palette& p, float available) {
 // three quarters of its size, or its text.
 void condition_row(const Palette& p, const kz::json::Value* tree, const kz::json::Value& condition) {
     const float row_top = ImGui::GetCursorScreenPos().y;
-    {
-        FontScope scope(FontFamily::proportional, kBodySize);
-        ImGui::PushStyleColor(ImGuiCol_Text, vec(p.accent));
-        ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row_top + 15 - kBodySize * 0.6f));
-        ImGui::TextUnformatted("•");
-        ImGui::PopStyleColor();
-    }
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row_top + 15 - kBodySize * 0.6f));
+    label("•", FontFamily::proportional, kBodySize, p.accent);
     ImGui::SameLine();
     const float available = ImGui::GetContentRegionAvail().x;
     if (tree != nullptr) {
-        const MathContext ctx{&frame_fonts(), p.text, p.text};
+        const MathContext ctx{&math_fonts(), p.text, p.text};
         const float limit = std::fmax(available, 80.0f);
         MathBox box = layout_math_node(ctx, *tree, MathStyle{15.5f, 15.5f, false});
         if (box.width > limit) {
@@ -128,9 +112,8 @@ void condition_row(const Palette& p, const kz::json::Value* tree, const kz::json
             ImVec2(ImGui::GetCursorScreenPos().x, row_top + std::max(0.0f, (30 - height) * 0.5f)));
         formula_box(box, std::min(box.width, limit), height, 1, p.text);
     } else {
-        const std::string text = condition_text(condition);
         ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row_top + 15 - kBodySize * 0.6f));
-        label(FontFamily::proportional, kBodySize, p.text, text, true);
+        wrapped_label(condition_text(condition), FontFamily::proportional, kBodySize, p.text);
     }
     const float bottom = std::max(ImGui::GetCursorScreenPos().y, row_top + 30);
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, bottom));
@@ -138,18 +121,18 @@ void condition_row(const Palette& p, const kz::json::Value* tree, const kz::json
 
 // The sections of the tab, top to bottom.
 void explanation_body(const Palette& p, const OpenPage& page) {
-    FontScope body(FontFamily::proportional, kBodySize);
+    TextFont body(FontFamily::proportional, kBodySize);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 0));
     if (page.answer && page.answer->solved && page.answer->explanation) {
-        label(FontFamily::bold, 15, p.text, "What this means", false);
-        gap(2);
-        label(FontFamily::proportional, kBodySize, p.text, *page.answer->explanation, true);
-        gap(12);
+        label("What this means", FontFamily::bold, 15, p.text);
+        add_space(2);
+        wrapped_label(*page.answer->explanation, FontFamily::proportional, kBodySize, p.text);
+        add_space(12);
     }
     if (const CapData* data = page.cap_data) {
         if (!data->eq.empty() || data->math) {
-            label(FontFamily::bold, 15, p.text, "Formula", false);
-            gap(2);
+            label("Formula", FontFamily::bold, 15, p.text);
+            add_space(2);
             // The frame is painted under its content once the content's height is known.
             ImDrawList* draw = ImGui::GetWindowDrawList();
             const ImVec2 top = ImGui::GetCursorScreenPos();
@@ -165,15 +148,15 @@ void explanation_body(const Palette& p, const OpenPage& page) {
             draw->AddRectFilled(top, ImVec2(top.x + width, bottom), p.field, 10);
             draw->ChannelsMerge();
             ImGui::SetCursorScreenPos(ImVec2(top.x, bottom));
-            gap(8);
+            add_space(8);
         }
         if (!data->purpose.empty()) {
-            label(FontFamily::proportional, kBodySize, p.text_weak, data->purpose, true);
-            gap(8);
+            wrapped_label(data->purpose, FontFamily::proportional, kBodySize, p.text_weak);
+            add_space(8);
         }
         if (!data->conditions.empty()) {
             section_label(p.text_faint, "Holds when");
-            gap(4);
+            add_space(4);
             for (std::size_t i = 0; i < data->conditions.size(); ++i) {
                 condition_row(p, condition_tree(*data, i), data->conditions[i]);
             }

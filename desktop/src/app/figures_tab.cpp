@@ -32,25 +32,12 @@ Rect clip_rect_of(ImDrawList* draw) {
 }
 
 ImVec2 text_size(FontFamily family, float size, std::string_view text, float wrap = 0) {
-    return family_text_size(family, size, text, wrap);
+    return family_font(family, size)->CalcTextSizeA(size, FLT_MAX, wrap, text.data(), text.data() + text.size());
 }
 
 void draw_text(ImDrawList* draw, FontFamily family, float size, ImVec2 at, ImU32 colour, std::string_view text,
                float wrap = 0) {
-    draw_family_text(draw, family, size, at, colour, text, wrap);
-}
-
-// A ring of eight dots whose bright dot goes round; still while animations
-// are frozen, so that pictures of a scripted run do not differ.
-void busy_spinner(DesktopApp& app, ImDrawList* draw, ImVec2 centre, float radius, ImU32 colour) {
-    const int lit = app.animations_frozen ? 0 : static_cast<int>(std::fmod(ImGui::GetTime() * 10.0, 8.0));
-    for (int i = 0; i < 8; ++i) {
-        const float angle = static_cast<float>(i) * 0.785398f;
-        const ImVec2 at(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle));
-        draw->AddCircleFilled(at, 1.6f, scaled(colour, i == lit ? 1.0f : 0.45f));
-    }
-    if (!app.animations_frozen && app.shell != nullptr)
-        app.shell->request_repaint_after(std::chrono::milliseconds(100));
+    draw->AddText(family_font(family, size), size, at, colour, text.data(), text.data() + text.size(), wrap);
 }
 
 float pixels_per_point(const DesktopApp& app) {
@@ -148,15 +135,15 @@ float figure_tab_row(DesktopApp& app, const Palette& p, const OpenPage& page, Re
 
 }  // namespace
 
-FigureGrid choose_figure_grid(std::size_t count, float aspect, float width, float height) {
-    FigureGrid best{1, 0};
+FigureTabGrid choose_figure_grid(std::size_t count, float aspect, float width, float height) {
+    FigureTabGrid best{1, 0};
     for (std::size_t c = 1; c <= count; ++c) {
         const std::size_t r = (count + c - 1) / c;
         const float cf = static_cast<float>(c), rf = static_cast<float>(r);
         const float w = (width - kCellGap * (cf - 1)) / cf;
         const float h = ((height - kCellGap * (rf - 1)) / rf - kTitleBand) / aspect;
         const float s = std::fmin(w, h);  // w when h is not a number
-        if (s > best.size) best = FigureGrid{c, s};
+        if (s > best.size) best = FigureTabGrid{c, s};
     }
     return best;
 }
@@ -171,15 +158,8 @@ std::uint32_t figure_pixel_width(float points, float pixels_per_point) {
 }
 
 std::string figure_tab_label(std::string_view title) {
-    // Characters are counted as code points: continuation bytes start none.
-    std::size_t characters = 0, cut = title.size();
-    for (std::size_t i = 0; i < title.size(); ++i) {
-        if ((static_cast<unsigned char>(title[i]) & 0xC0) == 0x80) continue;
-        if (characters == 32) cut = i;
-        ++characters;
-    }
-    if (characters <= 34) return std::string(title);
-    return std::string(title.substr(0, cut)) + "…";
+    if (utf8_length(title) <= 34) return std::string(title);
+    return utf8_prefix(title, 32) + "…";
 }
 
 std::string_view figures_message(const OpenPage& page) {
@@ -215,7 +195,7 @@ void figures_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& p
     // The card's inside is a child area: it clips the figures and keeps
     // their widgets out of the parent's layout. Its widgets draw in the
     // proportional family.
-    FontScope text(FontFamily::proportional, 14.5f);
+    TextFont text(FontFamily::proportional, kBodySize);
     ImGui::SetCursorScreenPos(ImVec2(inner.left, inner.top));
     constexpr ImGuiWindowFlags flags =
         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
@@ -228,7 +208,8 @@ void figures_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& p
         if (n == 0) {
             float x = area.left;
             if (page.computing) {
-                busy_spinner(app, draw, ImVec2(x + 8, area.top + 15), 6, palette.text_faint);
+                ImGui::SetCursorScreenPos(ImVec2(x, area.top + 7));
+                spinner(app, palette.text_faint, 16);
                 x += 24;
             }
             draw_text(draw, FontFamily::proportional, 14.5f, ImVec2(x, area.top + 6), palette.text_faint,
@@ -237,7 +218,7 @@ void figures_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& p
             const float width = area.right - area.left, height = area.bottom - area.top;
             const PageFigure& first = page.figures.front();
             const float aspect = std::max(first.height, 1.0f) / std::max(first.width, 1.0f);
-            const FigureGrid grid = choose_figure_grid(n, aspect, width, height);
+            const FigureTabGrid grid = choose_figure_grid(n, aspect, width, height);
             const bool one = shows_one_at_a_time(n, grid.size);
             app.window_state.one_at_a_time = one;
             if (one) {
@@ -283,7 +264,7 @@ void enlarged_figure_window(DesktopApp& app, const Palette& palette, Rect screen
     std::vector<std::pair<std::string, Rect>> named;
 
     const auto content = [&]() -> bool {
-        FontScope text(FontFamily::proportional, 14.5f);
+        TextFont text(FontFamily::proportional, kBodySize);
         ImDrawList* draw = ImGui::GetWindowDrawList();
         const ImVec2 origin = ImGui::GetCursorScreenPos();
         constexpr float kRow = 30, kGap = 8;
