@@ -189,7 +189,10 @@ void model_tree(DesktopApp& app, const Palette& p) {
                 bool expanded = false;
                 {
                     TextFont font(false, 13.5f);
-                    expanded = ImGui::TreeNodeEx(topic.name.c_str(), ImGuiTreeNodeFlags_SpanAvailWidth);
+                    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 5));
+                    expanded = ImGui::TreeNodeEx(topic.name.c_str(),
+                                                 ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_FramePadding);
+                    ImGui::PopStyleVar();
                 }
                 item(topic.name, std::nullopt, "topic", false, expanded, last_item_rect());
                 if (!expanded) continue;
