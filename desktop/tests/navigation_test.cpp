@@ -454,7 +454,9 @@ TEST(TextLine, CutsWithAnEllipsisToTheWidth) {
     const std::string heavy = kestro::fit_text_line(bold, 13.5f, long_text, 150);
     EXPECT_LT(heavy.size(), regular.size());
     ImGui::SetCurrentContext(gui().context());
-    EXPECT_NE(kestro::text_font(true, 13.5f), kestro::text_font(false, 13.5f));
+    EXPECT_EQ(kestro::text_font(true, 13.5f), bold);
+    EXPECT_EQ(kestro::text_font(false, 13.5f), font);
+    EXPECT_EQ(kestro::text_font(true, 26), gui().fonts().font(kestro::FontFamily::bold, 26));
 }
 
 TEST(TextLine, OneRowAtLeastTenPointsWideAndWholeCharacters) {
