@@ -324,12 +324,19 @@ TEST_F(Navigation, TheLastOpenedCapabilityIsMarkedAndRevealed) {
     }
     EXPECT_FALSE(items_of("overview")[0].listed);
 
-    // A scroll request for the area is applied in the frame that draws it.
-    app_.scroll_request = kestro::ScrollRequest{"navigation", 1, 0};
+    // A reveal without a key brings the model's own row back into view.
+    app_.nav_reveal = std::pair<std::string, std::string>{"control_systems", ""};
     nav_frame();
-    EXPECT_FALSE(app_.scroll_request);
+    nav_frame();
     EXPECT_EQ(app_.window_state.scroll_offsets.at("navigation"), 0);
     EXPECT_TRUE(items_of("overview")[0].listed);
+
+    // A scroll request for the area is applied in the frame that draws it.
+    app_.scroll_request = kestro::ScrollRequest{"navigation", 2, 0};
+    nav_frame();
+    EXPECT_FALSE(app_.scroll_request);
+    EXPECT_GT(app_.window_state.scroll_offsets.at("navigation"), 0);
+    EXPECT_FALSE(items_of("overview")[0].listed);
 }
 
 TEST_F(Navigation, ARevealWaitsForTheTree) {
@@ -380,11 +387,8 @@ TEST_F(Navigation, TheOverviewHasAHeaderAndTopicCards) {
     resize(700, 900);
     for (int i = 0; i < 8; ++i) frame();
     EXPECT_EQ(card_columns(regions()), 1u);
-    // The card rows are items that the navigation rows do not list.
-    for (const ItemRow& row : app_.window_state.items) {
-        EXPECT_EQ(row.kind, "capability");
-        EXPECT_FALSE(row.listed);
-    }
+    // The cards are told by their regions; the items are the navigation's rows.
+    EXPECT_TRUE(app_.window_state.items.empty());
 }
 
 TEST_F(Navigation, ALowCentralAreaHasNoTopicsCard) {

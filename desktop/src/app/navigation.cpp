@@ -179,6 +179,8 @@ void model_tree(DesktopApp& app, const Palette& p) {
             const act::Open to_overview{model.id, std::nullopt};
             const RowResponse row = list_row(p, overview, false, true, app.shell, width());
             item(overview, to_overview, "overview", false, false, row.rect);
+            // A reveal without a key names the model's own row.
+            if (reveal && reveal->first == model.id && reveal->second.empty()) scroll_into_view(row.rect);
             if (row.clicked) open = to_overview;
 
             for (const IndexTopic& topic : model.topics) {
@@ -203,7 +205,8 @@ void model_tree(DesktopApp& app, const Palette& p) {
                     ImGui::PopID();
                     const act::Open to_cap{model.id, cap.key};
                     item(cap.title, to_cap, "capability", selected, false, cap_row.rect);
-                    if (selected && reveal) scroll_into_view(cap_row.rect);
+                    if (reveal && reveal->first == model.id && reveal->second == cap.key)
+                        scroll_into_view(cap_row.rect);
                     if (cap_row.clicked) open = to_cap;
                 }
                 ImGui::TreePop();

@@ -118,9 +118,6 @@ std::optional<std::string> topic_cards(DesktopApp& app, const Palette& p, const 
             const RowResponse row = list_row(p, cap.title, false, false, app.shell, row_width);
             ImGui::PopID();
             record_region(app.window_state, "capability:" + cap.key, row.rect, visible);
-            // The state report describes the cards through their regions.
-            app.window_state.items.push_back(
-                ItemRow{cap.title, action_to_text(act::Open{model.id, cap.key}), "capability", false, false, false});
             if (row.clicked) clicked = cap.key;
             row_top += kRowHeight;
         }
