@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 
+#include "app_fixture.h"
 #include "imgui_internal.h"
 #include "kestro/app.h"
 #include "kestro/data.h"
@@ -349,6 +350,54 @@ TEST_F(Navigation, ARevealWaitsForTheTree) {
     nav_frame();
     EXPECT_FALSE(app_.nav_reveal);
     EXPECT_TRUE(item(topic)->expanded);
+}
+
+// The whole frame with the action applier: what Enter and a click in the
+// navigation open.
+class NavigationFlow : public kestro::test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        kestro::map_keys(ImGui::GetIO());
+        kestro::apply_theme(false);
+    }
+    void frame(std::vector<kestro::RawEvent> events = {}) {
+        now_ += std::chrono::milliseconds(16);
+        kestro::RawInput input;
+        input.events = std::move(events);
+        kestro::run_frame(app_, std::move(input), now_);
+    }
+    void press(int key, int mods = 0) {
+        frame({kestro::key_event(key, true, mods)});
+        frame({kestro::key_event(key, false, mods)});
+    }
+    kestro::Clock::time_point now_ = kestro::Clock::time_point() + std::chrono::hours(1);
+};
+
+TEST_F(NavigationFlow, EnterOnAResultOpensItsPageAndTheTreeMarksIt) {
+    frame();
+    press(GLFW_KEY_K, GLFW_MOD_CONTROL);
+    frame({kestro::text_event('p'), kestro::text_event('i'), kestro::text_event('d')});
+    const std::vector<kestro::SearchHit> results = kestro::lookup_search_results("pid", 60);
+    ASSERT_GE(results.size(), 2u);
+    press(GLFW_KEY_DOWN);
+    press(GLFW_KEY_ENTER);
+    ASSERT_EQ(app_.view.kind, kestro::View::Kind::capability);
+    EXPECT_EQ(app_.view.page->key, results[1].key);
+    EXPECT_EQ(app_.search_cursor, 1u);
+
+    // Back to the tree: the opened capability's row is the selected one once
+    // its section is revealed.
+    app_.search_text.clear();
+    app_.nav_reveal = std::pair<std::string, std::string>{"control_systems", results[1].key};
+    frame();
+    std::size_t selected = 0;
+    for (const ItemRow& row : app_.window_state.items)
+        if (row.selected) {
+            ++selected;
+            EXPECT_EQ(row.action, "open control_systems/" + results[1].key);
+        }
+    EXPECT_EQ(selected, 1u);
 }
 
 TEST(OverviewColumns, OneToThreeColumnsByWidth) {
