@@ -504,6 +504,8 @@ private:
 // The number of topic-card columns of the model overview for the width of
 // its scroll area: (width - 6) / 340 rounded down, from 1 to 3.
 int overview_columns(float available_width);
+// The overview header's count line: "{} capabilities in {} topics · version {}".
+std::string overview_count_line(const IndexModel& model);
 
 // The top bar's controls inside `rect`.
 void top_bar(DesktopApp& app, const Palette& palette, Rect rect);

@@ -411,6 +411,16 @@ TEST(OverviewColumns, OneToThreeColumnsByWidth) {
     }
 }
 
+TEST(OverviewCountLine, CountsTheCapabilitiesOfEveryTopic) {
+    EXPECT_EQ(kestro::overview_count_line(*kestro::index_model("control_systems")),
+              "97 capabilities in 16 topics · version 1.5.0");
+    kestro::IndexModel model;
+    model.version = "0.2";
+    model.topics = {kestro::IndexTopic{"A", {{"a", "A", "procedure"}, {"b", "B", "formula"}}},
+                    kestro::IndexTopic{"Empty", {}}};
+    EXPECT_EQ(kestro::overview_count_line(model), "2 capabilities in 2 topics · version 0.2");
+}
+
 // The columns of the cards on screen: the distinct left edges of the
 // capability rows' regions.
 std::size_t card_columns(const std::map<std::string, Rect>& regions) {

@@ -52,8 +52,6 @@ void header_card(const IndexModel& model, const Palette& p, const Rect& card) {
                      card.bottom - kCardInsetY};
     if (inner.right <= inner.left || inner.bottom <= inner.top) return;
     const float width = inner.right - inner.left;
-    std::size_t count = 0;
-    for (const IndexTopic& topic : model.topics) count += topic.caps.size();
 
     ImGui::PushClipRect(ImVec2(inner.left, inner.top), ImVec2(inner.right, inner.bottom), true);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
@@ -71,9 +69,7 @@ void header_card(const IndexModel& model, const Palette& p, const Rect& card) {
         ImGui::PopTextWrapPos();
         ImGui::EndTooltip();
     }
-    text_line(std::to_string(count) + " capabilities in " + std::to_string(model.topics.size()) + " topics · version " +
-                  model.version,
-              p.accent, false, 12.5f, width);
+    text_line(overview_count_line(model), p.accent, false, 12.5f, width);
     ImGui::EndGroup();
     ImGui::PopStyleVar();
     ImGui::PopClipRect();
@@ -132,6 +128,13 @@ std::optional<std::string> topic_cards(DesktopApp& app, const Palette& p, const 
 }
 
 }  // namespace
+
+std::string overview_count_line(const IndexModel& model) {
+    std::size_t count = 0;
+    for (const IndexTopic& topic : model.topics) count += topic.caps.size();
+    return std::to_string(count) + " capabilities in " + std::to_string(model.topics.size()) + " topics · version " +
+           model.version;
+}
 
 int overview_columns(float available_width) {
     const float columns = std::floor((available_width - 6) / 340);
