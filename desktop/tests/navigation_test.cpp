@@ -215,6 +215,20 @@ TEST_F(Navigation, TheHighlightStopsAtTheLastResult) {
     EXPECT_EQ(app_.search_cursor, count - 1);
 }
 
+TEST_F(Navigation, TheHighlightedResultIsScrolledIntoView) {
+    resize(1320, 500);
+    search_for("system");
+    const std::size_t count = kestro::lookup_search_results("system", 60).size();
+    ASSERT_GE(count, 12u);
+    for (int i = 0; i < 11; ++i) press(GLFW_KEY_DOWN);
+    EXPECT_EQ(app_.search_cursor, 11u);
+    EXPECT_GT(app_.window_state.scroll_offsets.at("navigation"), 0);
+    EXPECT_TRUE(items_of("result")[11].listed);
+    EXPECT_FALSE(items_of("result")[0].listed);
+    EXPECT_FALSE(regions().contains("result:1"));  // scrolled out of sight
+    EXPECT_TRUE(regions().contains("result:12"));
+}
+
 TEST_F(Navigation, EscapeQueuesAnEmptySearch) {
     search_for("lqr");
     press(GLFW_KEY_ESCAPE);
