@@ -22,6 +22,7 @@
 #include "imgui.h"
 #include "kestro/action.h"
 #include "kestro/jobs.h"
+#include "kestro/math.h"
 #include "kz/panic.h"
 
 namespace kestro {
@@ -485,10 +486,13 @@ std::string fit_text_line(const ImFont* font, float size, std::string_view text,
 // The font of the proportional or bold family that draws text at `size`
 // (the toolkit's current font when the window's families are not set up).
 ImFont* text_font(bool bold, float size);
-// The font of a family at a size for the widgets of a scope.
+// The font of a family at a size: the window's bake of the family, or the
+// toolkit's first font when the window's families were not set up.
+ImFont* family_font(FontFamily family, float size);
+// Draws text in a family at a size until the end of the scope.
 class TextFont {
 public:
-    TextFont(bool bold, float size);
+    TextFont(FontFamily family, float size);
     ~TextFont();
     TextFont(const TextFont&) = delete;
     TextFont& operator=(const TextFont&) = delete;

@@ -66,7 +66,7 @@ struct SearchField {
 // The framed search box with its magnifier and text field; records
 // "search_box".
 SearchField search_box(DesktopApp& app, const Palette& p) {
-    TextFont font(false, 13.5f);
+    TextFont font(FontFamily::proportional, 13.5f);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
@@ -109,7 +109,7 @@ SearchField search_box(DesktopApp& app, const Palette& p) {
 // The rows of the search results, or the line that says there are none.
 void result_rows(DesktopApp& app, const Palette& p, const std::vector<SearchHit>& results, bool moved) {
     if (results.empty()) {
-        TextFont font(false, 13.5f);
+        TextFont font(FontFamily::proportional, 13.5f);
         ImGui::PushStyleColor(ImGuiCol_Text, vec(p.text_weak));
         ImGui::TextWrapped("Nothing matches. Try fewer or shorter words.");
         ImGui::PopStyleColor();
@@ -190,7 +190,7 @@ void model_tree(DesktopApp& app, const Palette& p) {
                 if (revealed) ImGui::SetNextItemOpen(true);
                 bool expanded = false;
                 {
-                    TextFont font(false, 13.5f);
+                    TextFont font(FontFamily::proportional, 13.5f);
                     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 5));
                     expanded = ImGui::TreeNodeEx(topic.name.c_str(),
                                                  ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_FramePadding);

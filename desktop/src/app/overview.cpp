@@ -58,7 +58,7 @@ void header_card(const IndexModel& model, const Palette& p, const Rect& card) {
     ImGui::SetCursorScreenPos(ImVec2(inner.left, inner.top));
     ImGui::BeginGroup();
     {
-        TextFont bold(true, 11.5f);
+        TextFont bold(FontFamily::bold, 11.5f);
         section_label(p.text_faint, model.field.c_str());
     }
     text_line(model.display, p.text, true, 26, width);

@@ -21,43 +21,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 ImFont* text_font(bool bold, float size) {
-    // Finding the families compares the names of every font in the atlas, so
-    // the places of the two families' bakes in the atlas are remembered for
-    // the rest of the frame.
-    struct Places {
-        ImGuiContext* context = nullptr;
-        int frame = -1;
-        int fonts = -1;
-        int place[2][2] = {{-1, -1}, {-1, -1}};  // [bold][large bake]
-    };
-    thread_local Places places;
-    ImGuiContext* context = ImGui::GetCurrentContext();
-    const ImVector<ImFont*>& atlas = ImGui::GetIO().Fonts->Fonts;
-    if (places.context != context || places.frame != ImGui::GetFrameCount() || places.fonts != atlas.Size) {
-        places = Places{context, ImGui::GetFrameCount(), atlas.Size};
-        const WindowFonts fonts = window_fonts(context);
-        for (int b = 0; b < 2; ++b) {
-            for (int large = 0; large < 2; ++large) {
-                const ImFont* font =
-                    fonts.bakes[static_cast<std::size_t>(b != 0 ? FontFamily::bold : FontFamily::proportional)][large];
-                for (int i = 0; i < atlas.Size; ++i)
-                    if (atlas[i] == font) places.place[b][large] = i;
-            }
-        }
-    }
-    const int place = places.place[bold ? 1 : 0][size <= kSmallBake ? 0 : 1];
-    return place >= 0 && place < atlas.Size ? atlas[place] : ImGui::GetFont();
-}
-
-TextFont::TextFont(bool bold, float size) : font_(text_font(bold, size)), old_scale_(font_->Scale) {
-    const float global = ImGui::GetIO().FontGlobalScale;
-    font_->Scale = size / (font_->FontSize * (global > 0 ? global : 1.0f));
-    ImGui::PushFont(font_);
-}
-
-TextFont::~TextFont() {
-    ImGui::PopFont();
-    font_->Scale = old_scale_;
+    return family_font(bold ? FontFamily::bold : FontFamily::proportional, size);
 }
 
 std::string fit_text_line(const ImFont* font, float size, std::string_view text, float max_width) {
