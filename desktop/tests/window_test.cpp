@@ -183,4 +183,112 @@ TEST_F(Window, OpenAndAskStartTheirJobsAndTheirResultsArrive) {
     EXPECT_GT(frames, 1);
 }
 
+// The share of the rectangle's pixels that differ from `colour` (RGBA).
+double share_unlike(const kestro::Image& image, kestro::Rect rect, std::uint32_t colour) {
+    std::size_t unlike = 0, all = 0;
+    for (int y = static_cast<int>(rect.top) + 2; y < static_cast<int>(rect.bottom) - 2 && y < image.height; ++y)
+        for (int x = static_cast<int>(rect.left) + 2; x < static_cast<int>(rect.right) - 2 && x < image.width; ++x) {
+            ++all;
+            if (pixel(image, x, y) != colour) ++unlike;
+        }
+    return all == 0 ? 0.0 : static_cast<double>(unlike) / static_cast<double>(all);
+}
+
+TEST_F(Window, TheFiguresShowEnlargeStepAndFollowTheTheme) {
+    for (const char* renderer : {"gl", "glow"}) {
+        kestro::LaunchSettings settings;
+        settings.renderer = renderer;
+        settings.theme = "light";
+        settings.open = "control_systems/ctrl_lag_design";
+        int phase = 0;
+        std::size_t figures = 0;
+        double figure_share = 0, explanation_share = 0;
+        std::vector<std::optional<std::size_t>> enlarged;
+        bool redrawn_dark = false;
+        const auto start = kestro::Clock::now();
+        // Every figure on screen drawn again at its shown width (a multiple
+        // of 48 pixels, unlike the compute job's first drawing) for the theme.
+        const auto settled = [](const kestro::DesktopApp& app, const kestro::OpenPage& page, bool dark) {
+            bool any = false;
+            for (std::size_t k = 0; k < page.figures.size(); ++k) {
+                if (!app.window_state.regions.contains("figure:" + std::to_string(k + 1))) continue;
+                const kestro::FigureTexture& tab = page.figures[k].tab;
+                if (tab.in_flight || !tab.drawn || tab.drawn->dark != dark || tab.drawn->width % 48 != 0 ||
+                    !tab.texture)
+                    return false;
+                any = true;
+            }
+            return any;
+        };
+        const std::optional<std::string> failure = kestro::start_gui(
+            settings, [&](kestro::DesktopApp& app, kestro::Shell& shell, const kestro::RawInput& input) {
+                shell.request_repaint();
+                if (kestro::Clock::now() - start > std::chrono::seconds(60)) shell.close();
+                const kestro::OpenPage* page = app.view.page.get();
+                if (page == nullptr) return;
+                const auto& regions = app.window_state.regions;
+                switch (phase) {
+                case 0:  // the figures drawn at their shown size
+                    if (settled(app, *page, false)) {
+                        figures = page->figures.size();
+                        shell.request_screenshot();
+                        phase = 1;
+                    }
+                    break;
+                case 1:
+                    for (const kestro::RawEvent& e : input.events) {
+                        if (e.kind != kestro::RawEvent::Kind::screenshot) continue;
+                        const kestro::Palette light = kestro::palette(false);
+                        const auto rgba = [](ImU32 c) {
+                            return (std::uint32_t(c & 0xff) << 24) | (std::uint32_t((c >> 8) & 0xff) << 16) |
+                                   (std::uint32_t((c >> 16) & 0xff) << 8) | 0xff;
+                        };
+                        figure_share =
+                            share_unlike(*e.image, app.last_window_state.regions.at("figure:1"), rgba(light.field));
+                        explanation_share = share_unlike(*e.image, app.last_window_state.regions.at("explanation"),
+                                                         rgba(light.surface));
+                        app.ui_actions.push_back(kestro::act::Enlarge{kestro::ItemRef::number(1)});
+                        phase = 2;
+                    }
+                    break;
+                case 2:  // the enlarged figure, then Next, Previous and Close
+                    if (app.enlarged && regions.contains("enlarged_figure") &&
+                        !page->figures[*app.enlarged].window.in_flight) {
+                        enlarged.push_back(app.enlarged);
+                        app.ui_actions.push_back(kestro::act::NextFigure{});
+                        phase = 3;
+                    }
+                    break;
+                case 3:
+                    enlarged.push_back(app.enlarged);
+                    app.ui_actions.push_back(kestro::act::PreviousFigure{});
+                    phase = 4;
+                    break;
+                case 4:
+                    enlarged.push_back(app.enlarged);
+                    app.ui_actions.push_back(kestro::act::Close{});
+                    phase = 5;
+                    break;
+                case 5:
+                    enlarged.push_back(app.enlarged);
+                    app.ui_actions.push_back(kestro::act::Theme{kestro::ThemeChange::Dark});
+                    phase = 6;
+                    break;
+                case 6:  // every figure drawn again for the dark theme
+                    if (settled(app, *page, true)) {
+                        redrawn_dark = true;
+                        shell.close();
+                    }
+                    break;
+                }
+            });
+        ASSERT_FALSE(failure) << renderer << ": " << *failure;
+        EXPECT_GE(figures, 2u) << renderer;
+        EXPECT_GT(figure_share, 0.1) << renderer << ": the figure's pixels";
+        EXPECT_GT(explanation_share, 0.02) << renderer << ": the explanation's text and formula";
+        EXPECT_EQ(enlarged, (std::vector<std::optional<std::size_t>>{0, 1, 0, std::nullopt})) << renderer;
+        EXPECT_TRUE(redrawn_dark) << renderer;
+    }
+}
+
 }  // namespace
