@@ -282,12 +282,17 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
     struct Terminate {
         ~Terminate() { glfwTerminate(); }
     } terminate;
-    if (kind == RendererKind::vulkan && !VulkanRenderer::available())
-        return take_glfw_error("no Vulkan loader or driver was found");
+    // The Vulkan instance and device are made while the window is.
+    VulkanRenderer vulkan;
+    std::string prepare_error;
+    std::jthread preparer;
+    if (kind == RendererKind::vulkan) preparer = std::jthread([&] { prepare_error = vulkan.prepare(); });
 
     glfwDefaultWindowHints();
     if (kind == RendererKind::vulkan) {
+        // Shown once the device is there: no window flashes when Vulkan fails.
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     } else if (kind == RendererKind::gl) {
         glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
         glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
@@ -315,9 +320,17 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
         GLFWwindow* window;
         ~Destroy() { glfwDestroyWindow(window); }
     } destroy{window};
+    // The Vulkan surface goes before the window.
+    struct StopVulkan {
+        std::jthread& preparer;
+        VulkanRenderer& vulkan;
+        ~StopVulkan() {
+            if (preparer.joinable()) preparer.join();
+            vulkan.stop();
+        }
+    } stop_vulkan{preparer, vulkan};
 
     GlFunctions gl;
-    VulkanRenderer vulkan;
     GlfwShell shell;
     shell.window = window;
     shell.gl = &gl;
@@ -332,7 +345,12 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
         GLFWimage image{icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())};
         glfwSetWindowIcon(window, 1, &image);
     }
-    if (kind != RendererKind::vulkan) {
+    if (kind == RendererKind::vulkan) {
+        preparer.join();
+        if (!prepare_error.empty()) return prepare_error;
+        glfwShowWindow(window);
+        if (std::string error = vulkan.start(window); !error.empty()) return error;
+    } else {
         glfwMakeContextCurrent(window);
         glfwSwapInterval(1);
         if (const std::string missing = load_gl_functions(gl); !missing.empty())
@@ -374,9 +392,6 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
         baked_ppp = shell.pixels_per_point();
         if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return "the OpenGL back end did not start";
         glow_started = true;
-    } else if (kind == RendererKind::vulkan) {
-        if (std::string error = vulkan.start(window); !error.empty()) return error;
-        if (std::string error = bake(shell.pixels_per_point()); !error.empty()) return error;
     } else if (const std::string error = bake(shell.pixels_per_point()); !error.empty()) {
         gles.stop();
         return error;

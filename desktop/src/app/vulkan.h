@@ -22,10 +22,13 @@ public:
     VulkanRenderer(const VulkanRenderer&) = delete;
     VulkanRenderer& operator=(const VulkanRenderer&) = delete;
 
-    // True when GLFW found a Vulkan loader; asked before the window is made.
+    // True when GLFW found a Vulkan loader.
     static bool available();
-    // Makes the instance, surface, device, swapchain and pipeline for
-    // `window` (made without a client API); an error text on failure.
+    // Makes the instance and the device, which needs no window: it may run
+    // on another thread while the window is made. An error text on failure.
+    std::string prepare();
+    // Makes the surface, swapchain and pipeline for `window` (made without a
+    // client API), after `prepare` when it has not run; an error text on failure.
     std::string start(GLFWwindow* window);
     // Uploads the current context's font atlas as its texture, replacing the
     // previous one; an error text on failure.

@@ -530,7 +530,8 @@ VulkanRenderer::~VulkanRenderer() { stop(); }
 
 bool VulkanRenderer::available() { return glfwVulkanSupported() == GLFW_TRUE; }
 
-std::string VulkanRenderer::start(GLFWwindow* window) {
+std::string VulkanRenderer::prepare() {
+    if (!available()) return "no Vulkan loader or driver was found";
     State& s = *state_;
     Vk& vk = s.vk;
 #define KESTRO_VK_LOAD(name) vk.name = reinterpret_cast<PFN_##name>(glfwGetInstanceProcAddress(nullptr, #name));
@@ -565,11 +566,8 @@ std::string VulkanRenderer::start(GLFWwindow* window) {
         std::lock_guard lock(s.mutex);
         s.alive = true;
     }
-    if (VkResult r = glfwCreateWindowSurface(s.instance, window, nullptr, &s.surface); r != VK_SUCCESS)
-        return failed("glfwCreateWindowSurface", r);
-
     // The device: the first with a graphics queue that presents to the
-    // surface and the swapchain extension, a GPU before a CPU one.
+    // window system and the swapchain extension, a GPU before a CPU one.
     std::uint32_t device_count = 0;
     vk.vkEnumeratePhysicalDevices(s.instance, &device_count, nullptr);
     std::vector<VkPhysicalDevice> devices(device_count);
@@ -590,9 +588,8 @@ std::string VulkanRenderer::start(GLFWwindow* window) {
         vk.vkGetPhysicalDeviceQueueFamilyProperties(candidate, &family_count, families.data());
         std::optional<std::uint32_t> family;
         for (std::uint32_t i = 0; i < family_count && !family; ++i) {
-            VkBool32 presents = VK_FALSE;
-            vk.vkGetPhysicalDeviceSurfaceSupportKHR(candidate, i, s.surface, &presents);
-            if ((families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) != 0 && presents == VK_TRUE) family = i;
+            const bool presents = glfwGetPhysicalDevicePresentationSupport(s.instance, candidate, i) == GLFW_TRUE;
+            if ((families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) != 0 && presents) family = i;
         }
         if (!family) continue;
         VkPhysicalDeviceProperties props{};
@@ -624,6 +621,72 @@ std::string VulkanRenderer::start(GLFWwindow* window) {
     if (VkResult r = vk.vkCreateDevice(s.physical, &device_info, nullptr, &s.device); r != VK_SUCCESS)
         return failed("vkCreateDevice", r);
     vk.vkGetDeviceQueue(s.device, s.family, 0, &s.queue);
+
+    auto sampler_info = vk_struct<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
+    sampler_info.magFilter = VK_FILTER_LINEAR;
+    sampler_info.minFilter = VK_FILTER_LINEAR;
+    sampler_info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    sampler_info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    sampler_info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    sampler_info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    sampler_info.maxLod = 0.0f;
+    if (VkResult r = vk.vkCreateSampler(s.device, &sampler_info, nullptr, &s.sampler); r != VK_SUCCESS)
+        return failed("vkCreateSampler", r);
+
+    VkDescriptorSetLayoutBinding binding{};
+    binding.binding = 0;
+    binding.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    binding.descriptorCount = 1;
+    binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
+    auto set_info = vk_struct<VkDescriptorSetLayoutCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO);
+    set_info.bindingCount = 1;
+    set_info.pBindings = &binding;
+    if (VkResult r = vk.vkCreateDescriptorSetLayout(s.device, &set_info, nullptr, &s.set_layout); r != VK_SUCCESS)
+        return failed("vkCreateDescriptorSetLayout", r);
+    VkPushConstantRange push{VK_SHADER_STAGE_VERTEX_BIT, 0, 4 * sizeof(float)};
+    auto layout_info = vk_struct<VkPipelineLayoutCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO);
+    layout_info.setLayoutCount = 1;
+    layout_info.pSetLayouts = &s.set_layout;
+    layout_info.pushConstantRangeCount = 1;
+    layout_info.pPushConstantRanges = &push;
+    if (VkResult r = vk.vkCreatePipelineLayout(s.device, &layout_info, nullptr, &s.pipeline_layout); r != VK_SUCCESS)
+        return failed("vkCreatePipelineLayout", r);
+
+    auto pool_info = vk_struct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
+    pool_info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    pool_info.queueFamilyIndex = s.family;
+    if (VkResult r = vk.vkCreateCommandPool(s.device, &pool_info, nullptr, &s.command_pool); r != VK_SUCCESS)
+        return failed("vkCreateCommandPool", r);
+    for (State::Frame& frame : s.frames) {
+        auto alloc = vk_struct<VkCommandBufferAllocateInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
+        alloc.commandPool = s.command_pool;
+        alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+        alloc.commandBufferCount = 1;
+        if (VkResult r = vk.vkAllocateCommandBuffers(s.device, &alloc, &frame.commands); r != VK_SUCCESS)
+            return failed("vkAllocateCommandBuffers", r);
+        auto fence = vk_struct<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
+        fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;
+        if (VkResult r = vk.vkCreateFence(s.device, &fence, nullptr, &frame.fence); r != VK_SUCCESS)
+            return failed("vkCreateFence", r);
+        auto sem = vk_struct<VkSemaphoreCreateInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO);
+        if (VkResult r = vk.vkCreateSemaphore(s.device, &sem, nullptr, &frame.acquired); r != VK_SUCCESS)
+            return failed("vkCreateSemaphore", r);
+    }
+    return {};
+}
+
+std::string VulkanRenderer::start(GLFWwindow* window) {
+    State& s = *state_;
+    Vk& vk = s.vk;
+    if (s.device == VK_NULL_HANDLE) {
+        if (std::string error = prepare(); !error.empty()) return error;
+    }
+    if (VkResult r = glfwCreateWindowSurface(s.instance, window, nullptr, &s.surface); r != VK_SUCCESS)
+        return failed("glfwCreateWindowSurface", r);
+
+    VkBool32 presents = VK_FALSE;
+    vk.vkGetPhysicalDeviceSurfaceSupportKHR(s.physical, s.family, s.surface, &presents);
+    if (presents != VK_TRUE) return "the Vulkan device cannot draw to the window";
 
     // The swapchain's format: 8-bit BGRA or RGBA without sRGB conversion, as
     // the OpenGL renderers write their colours.
@@ -670,36 +733,6 @@ std::string VulkanRenderer::start(GLFWwindow* window) {
     pass_info.pDependencies = &dependency;
     if (VkResult r = vk.vkCreateRenderPass(s.device, &pass_info, nullptr, &s.render_pass); r != VK_SUCCESS)
         return failed("vkCreateRenderPass", r);
-
-    auto sampler_info = vk_struct<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
-    sampler_info.magFilter = VK_FILTER_LINEAR;
-    sampler_info.minFilter = VK_FILTER_LINEAR;
-    sampler_info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
-    sampler_info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    sampler_info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    sampler_info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    sampler_info.maxLod = 0.0f;
-    if (VkResult r = vk.vkCreateSampler(s.device, &sampler_info, nullptr, &s.sampler); r != VK_SUCCESS)
-        return failed("vkCreateSampler", r);
-
-    VkDescriptorSetLayoutBinding binding{};
-    binding.binding = 0;
-    binding.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    binding.descriptorCount = 1;
-    binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
-    auto set_info = vk_struct<VkDescriptorSetLayoutCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO);
-    set_info.bindingCount = 1;
-    set_info.pBindings = &binding;
-    if (VkResult r = vk.vkCreateDescriptorSetLayout(s.device, &set_info, nullptr, &s.set_layout); r != VK_SUCCESS)
-        return failed("vkCreateDescriptorSetLayout", r);
-    VkPushConstantRange push{VK_SHADER_STAGE_VERTEX_BIT, 0, 4 * sizeof(float)};
-    auto layout_info = vk_struct<VkPipelineLayoutCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO);
-    layout_info.setLayoutCount = 1;
-    layout_info.pSetLayouts = &s.set_layout;
-    layout_info.pushConstantRangeCount = 1;
-    layout_info.pPushConstantRanges = &push;
-    if (VkResult r = vk.vkCreatePipelineLayout(s.device, &layout_info, nullptr, &s.pipeline_layout); r != VK_SUCCESS)
-        return failed("vkCreatePipelineLayout", r);
 
     // The one pipeline: the toolkit's vertices, blended with straight alpha,
     // viewport and scissor set per draw.
@@ -789,32 +822,9 @@ std::string VulkanRenderer::start(GLFWwindow* window) {
     for (VkShaderModule m : modules) vk.vkDestroyShaderModule(s.device, m, nullptr);
     if (made != VK_SUCCESS) return failed("vkCreateGraphicsPipelines", made);
 
-    auto pool_info = vk_struct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
-    pool_info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
-    pool_info.queueFamilyIndex = s.family;
-    if (VkResult r = vk.vkCreateCommandPool(s.device, &pool_info, nullptr, &s.command_pool); r != VK_SUCCESS)
-        return failed("vkCreateCommandPool", r);
-    for (State::Frame& frame : s.frames) {
-        auto alloc = vk_struct<VkCommandBufferAllocateInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
-        alloc.commandPool = s.command_pool;
-        alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-        alloc.commandBufferCount = 1;
-        if (VkResult r = vk.vkAllocateCommandBuffers(s.device, &alloc, &frame.commands); r != VK_SUCCESS)
-            return failed("vkAllocateCommandBuffers", r);
-        auto fence = vk_struct<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
-        fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;
-        if (VkResult r = vk.vkCreateFence(s.device, &fence, nullptr, &frame.fence); r != VK_SUCCESS)
-            return failed("vkCreateFence", r);
-        auto sem = vk_struct<VkSemaphoreCreateInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO);
-        if (VkResult r = vk.vkCreateSemaphore(s.device, &sem, nullptr, &frame.acquired); r != VK_SUCCESS)
-            return failed("vkCreateSemaphore", r);
-    }
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
     if (const std::string error = s.make_swapchain(width, height); !error.empty()) return error;
-    ImGuiIO& io = ImGui::GetIO();
-    io.BackendRendererName = "kestro_vulkan";
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     return {};
 }
 
@@ -829,6 +839,8 @@ std::string VulkanRenderer::upload_fonts() {
     state_->fonts = make_texture(atlas);
     if (!state_->fonts) return "the font texture could not be made";
     io.Fonts->SetTexID(state_->fonts->id());
+    io.BackendRendererName = "kestro_vulkan";
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     return {};
 }
 
