@@ -190,6 +190,27 @@ TEST_F(Window, AFailedRendererGivesWayToTheNext) {
     EXPECT_NE(closed, std::string::npos) << log;
 }
 
+// Without a Vulkan driver the attempt fails, is logged, and the next
+// renderer opens the window.
+TEST_F(Window, WithoutAVulkanDriverTheNextRendererOpens) {
+    const fs::path nowhere = data_root() / "no-such-driver.json";
+    ::setenv("VK_DRIVER_FILES", nowhere.c_str(), 1);
+    ::setenv("VK_ICD_FILENAMES", nowhere.c_str(), 1);
+    kestro::LaunchSettings settings;
+    settings.renderer = "vulkan";
+    std::optional<std::string> failure;
+    const Shot shot = screenshot_of(settings, &failure);
+    ::unsetenv("VK_DRIVER_FILES");
+    ::unsetenv("VK_ICD_FILENAMES");
+    ASSERT_FALSE(failure) << *failure;
+    ASSERT_TRUE(shot.image);
+    EXPECT_EQ(shot.renderer, kestro::RendererKind::gl);
+    const std::string log = read_text(data_root() / "kestro" / "kestro.log");
+    const std::size_t failed = log.find(" UTC renderer vulkan did not start: ");
+    EXPECT_NE(failed, std::string::npos) << log;
+    EXPECT_LT(failed, log.find(" UTC window open (renderer gl)\n")) << log;
+}
+
 // A window made larger and smaller draws at its new size: the Vulkan
 // swapchain is made again, the OpenGL framebuffer follows the window.
 TEST_F(Window, AResizedWindowDrawsAtItsNewSize) {
