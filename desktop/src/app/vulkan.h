@@ -48,8 +48,8 @@ public:
     // width x height x 4 bytes or the device refuses it.
     std::shared_ptr<const Texture> make_texture(const Image& image);
 
-    // Waits for the device and frees everything; textures still held stay
-    // valid objects that free nothing.
+    // Waits for the device and frees everything, also the textures still
+    // held, which stay valid objects that free nothing when they go.
     void stop();
 
     struct State;

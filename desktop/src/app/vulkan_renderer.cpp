@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -193,10 +194,12 @@ struct VulkanRenderer::State {
 
     std::shared_ptr<const Texture> fonts;
 
-    // Textures dropped since the last frame, freed once the device is done
-    // with every frame that may still sample them.
+    // The textures held, by image, and those dropped since the last frame,
+    // which are freed once the device is done with every frame that may
+    // still sample them. Stopping frees both.
     std::mutex mutex;
     bool alive = false;
+    std::map<VkImage, TextureParts> live;
     std::vector<TextureParts> garbage;
 
     std::optional<std::uint32_t> memory_type(std::uint32_t allowed, VkMemoryPropertyFlags wanted) const {
@@ -297,7 +300,7 @@ public:
         : state_(std::move(state)), parts_(parts), width_(width), height_(height) {}
     ~VulkanTexture() override {
         std::lock_guard lock(state_->mutex);
-        if (state_->alive) state_->garbage.push_back(parts_);
+        if (state_->alive && state_->live.erase(parts_.image) == 1) state_->garbage.push_back(parts_);
     }
     VulkanTexture(const VulkanTexture&) = delete;
     VulkanTexture& operator=(const VulkanTexture&) = delete;
@@ -854,6 +857,10 @@ std::shared_ptr<const Texture> VulkanRenderer::make_texture(const Image& image) 
         s.free_texture(parts);
         return nullptr;
     }
+    {
+        std::lock_guard lock(s.mutex);
+        s.live.emplace(parts.image, parts);
+    }
     return std::make_shared<VulkanTexture>(state_, parts, image.width, image.height);
 }
 
@@ -1074,6 +1081,8 @@ void VulkanRenderer::stop() {
             std::lock_guard lock(s.mutex);
             s.alive = false;
             parts.swap(s.garbage);
+            for (const auto& [image, held] : s.live) parts.push_back(held);
+            s.live.clear();
         }
         for (const TextureParts& p : parts) s.free_texture(p);
         s.free_swapchain_images();
@@ -1096,6 +1105,7 @@ void VulkanRenderer::stop() {
         std::lock_guard lock(s.mutex);
         s.alive = false;
         s.garbage.clear();
+        s.live.clear();
     }
     if (s.surface != VK_NULL_HANDLE) vk.vkDestroySurfaceKHR(s.instance, s.surface, nullptr);
     vk.vkDestroyInstance(s.instance, nullptr);
