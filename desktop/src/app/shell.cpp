@@ -345,12 +345,7 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
         GLFWimage image{icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())};
         glfwSetWindowIcon(window, 1, &image);
     }
-    if (kind == RendererKind::vulkan) {
-        preparer.join();
-        if (!prepare_error.empty()) return prepare_error;
-        glfwShowWindow(window);
-        if (std::string error = vulkan.start(window); !error.empty()) return error;
-    } else {
+    if (kind != RendererKind::vulkan) {
         glfwMakeContextCurrent(window);
         glfwSwapInterval(1);
         if (const std::string missing = load_gl_functions(gl); !missing.empty())
@@ -392,6 +387,15 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
         baked_ppp = shell.pixels_per_point();
         if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return "the OpenGL back end did not start";
         glow_started = true;
+    } else if (kind == RendererKind::vulkan) {
+        // The fonts are set up while the device is still being made.
+        bake_fonts();
+        baked_ppp = shell.pixels_per_point();
+        preparer.join();
+        if (!prepare_error.empty()) return prepare_error;
+        glfwShowWindow(window);
+        if (std::string error = vulkan.start(window); !error.empty()) return error;
+        if (std::string error = vulkan.upload_fonts(); !error.empty()) return error;
     } else if (const std::string error = bake(shell.pixels_per_point()); !error.empty()) {
         gles.stop();
         return error;

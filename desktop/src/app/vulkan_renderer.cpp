@@ -284,7 +284,12 @@ struct VulkanRenderer::State {
         return r == VK_SUCCESS ? std::string() : failed("the upload", r);
     }
 
-    std::string make_texture_parts(const Image& image, TextureParts& parts);
+    // A texture of width x height pixels, 4 bytes each (RGBA) or, when
+    // `alpha_only`, 1 byte each: coverage that samples as white with that alpha.
+    std::string make_texture_parts(const std::uint8_t* pixels, int width, int height, bool alpha_only,
+                                   TextureParts& parts);
+    std::shared_ptr<const Texture> make_texture(const std::shared_ptr<State>& self, const std::uint8_t* pixels,
+                                                int width, int height, bool alpha_only);
     std::string make_swapchain(int width, int height);
     void free_swapchain_images();
 };
@@ -339,12 +344,15 @@ std::vector<std::uint32_t> spirv_words(std::string_view bytes) {
 
 }  // namespace
 
-std::string State::make_texture_parts(const Image& image, TextureParts& parts) {
-    const VkDeviceSize bytes = image.rgba.size();
+std::string State::make_texture_parts(const std::uint8_t* pixels, int width, int height, bool alpha_only,
+                                      TextureParts& parts) {
+    const VkFormat format = alpha_only ? VK_FORMAT_R8_UNORM : VK_FORMAT_R8G8B8A8_UNORM;
+    const VkDeviceSize bytes =
+        static_cast<VkDeviceSize>(width) * static_cast<VkDeviceSize>(height) * (alpha_only ? 1 : 4);
     auto info = vk_struct<VkImageCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO);
     info.imageType = VK_IMAGE_TYPE_2D;
-    info.format = VK_FORMAT_R8G8B8A8_UNORM;
-    info.extent = {static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), 1};
+    info.format = format;
+    info.extent = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1};
     info.mipLevels = 1;
     info.arrayLayers = 1;
     info.samples = VK_SAMPLE_COUNT_1_BIT;
@@ -369,7 +377,10 @@ std::string State::make_texture_parts(const Image& image, TextureParts& parts) {
     auto view = vk_struct<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
     view.image = parts.image;
     view.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    view.format = VK_FORMAT_R8G8B8A8_UNORM;
+    view.format = format;
+    if (alpha_only)
+        view.components = {VK_COMPONENT_SWIZZLE_ONE, VK_COMPONENT_SWIZZLE_ONE, VK_COMPONENT_SWIZZLE_ONE,
+                           VK_COMPONENT_SWIZZLE_R};
     view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     if (VkResult r = vk.vkCreateImageView(device, &view, nullptr, &parts.view); r != VK_SUCCESS)
         return failed("vkCreateImageView", r);
@@ -412,7 +423,7 @@ std::string State::make_texture_parts(const Image& image, TextureParts& parts) {
     HostBuffer staging;
     std::string error = make_buffer(staging, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
     if (error.empty()) {
-        std::memcpy(staging.mapped, image.rgba.data(), image.rgba.size());
+        std::memcpy(staging.mapped, pixels, static_cast<std::size_t>(bytes));
         error = run_once([&](VkCommandBuffer commands) {
             image_barrier(vk, commands, parts.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
                           VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
@@ -835,11 +846,17 @@ std::string VulkanRenderer::upload_fonts() {
     ImGuiIO& io = ImGui::GetIO();
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    Image atlas{width, height,
-                std::vector<std::uint8_t>(pixels, pixels + static_cast<std::size_t>(width) * height * 4)};
+    // The atlas goes up as its one byte of coverage per pixel unless it
+    // holds coloured glyphs: a quarter of the bytes to copy.
+    const bool alpha_only = !io.Fonts->TexPixelsUseColors;
+    if (alpha_only) {
+        io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    } else {
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    }
     state_->fonts.reset();
-    state_->fonts = make_texture(atlas);
+    if (pixels != nullptr && width > 0 && height > 0)
+        state_->fonts = state_->make_texture(state_, pixels, width, height, alpha_only);
     if (!state_->fonts) return "the font texture could not be made";
     io.Fonts->SetTexID(state_->fonts->id());
     io.BackendRendererName = "kestro_vulkan";
@@ -847,21 +864,26 @@ std::string VulkanRenderer::upload_fonts() {
     return {};
 }
 
-std::shared_ptr<const Texture> VulkanRenderer::make_texture(const Image& image) {
-    State& s = *state_;
-    if (s.device == VK_NULL_HANDLE || image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
-        return nullptr;
+std::shared_ptr<const Texture> State::make_texture(const std::shared_ptr<State>& self, const std::uint8_t* pixels,
+                                                   int width, int height, bool alpha_only) {
+    if (device == VK_NULL_HANDLE) return nullptr;
     TextureParts parts;
-    if (!s.make_texture_parts(image, parts).empty()) {
-        s.free_texture(parts);
+    if (!make_texture_parts(pixels, width, height, alpha_only, parts).empty()) {
+        free_texture(parts);
         return nullptr;
     }
     {
-        std::lock_guard lock(s.mutex);
-        s.live.emplace(parts.image, parts);
+        std::lock_guard lock(mutex);
+        live.emplace(parts.image, parts);
     }
-    return std::make_shared<VulkanTexture>(state_, parts, image.width, image.height);
+    return std::make_shared<VulkanTexture>(self, parts, width, height);
+}
+
+std::shared_ptr<const Texture> VulkanRenderer::make_texture(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+        return nullptr;
+    return state_->make_texture(state_, image.rgba.data(), image.width, image.height, false);
 }
 
 VulkanRenderer::Frame VulkanRenderer::render(ImDrawData* data, int framebuffer_width, int framebuffer_height,
