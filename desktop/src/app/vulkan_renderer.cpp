@@ -169,7 +169,8 @@ struct VulkanRenderer::State {
     VkPipeline pipeline = VK_NULL_HANDLE;
     VkSampler sampler = VK_NULL_HANDLE;
     VkCommandPool command_pool = VK_NULL_HANDLE;
-    std::vector<VkDescriptorPool> descriptor_pools;
+    // The descriptor pools and how many of each one's sets are in use.
+    std::vector<std::pair<VkDescriptorPool, std::uint32_t>> descriptor_pools;
 
     // The swapchain and its images, for the framebuffer size it was made for.
     VkSwapchainKHR swapchain = VK_NULL_HANDLE;
@@ -240,7 +241,11 @@ struct VulkanRenderer::State {
     }
 
     void free_texture(const TextureParts& parts) {
-        if (parts.set != VK_NULL_HANDLE) vk.vkFreeDescriptorSets(device, parts.pool, 1, &parts.set);
+        if (parts.set != VK_NULL_HANDLE) {
+            vk.vkFreeDescriptorSets(device, parts.pool, 1, &parts.set);
+            for (auto& [pool, used] : descriptor_pools)
+                if (pool == parts.pool) --used;
+        }
         if (parts.view != VK_NULL_HANDLE) vk.vkDestroyImageView(device, parts.view, nullptr);
         if (parts.image != VK_NULL_HANDLE) vk.vkDestroyImage(device, parts.image, nullptr);
         if (parts.memory != VK_NULL_HANDLE) vk.vkFreeMemory(device, parts.memory, nullptr);
@@ -385,16 +390,13 @@ std::string State::make_texture_parts(const std::uint8_t* pixels, int width, int
     if (VkResult r = vk.vkCreateImageView(device, &view, nullptr, &parts.view); r != VK_SUCCESS)
         return failed("vkCreateImageView", r);
 
-    // One descriptor set from the newest pool, or from a new pool when it is full.
+    // One descriptor set from a pool with a set to spare, or from a new pool.
     auto set_alloc = vk_struct<VkDescriptorSetAllocateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO);
     set_alloc.descriptorSetCount = 1;
     set_alloc.pSetLayouts = &set_layout;
-    VkResult r = VK_ERROR_OUT_OF_POOL_MEMORY;
-    if (!descriptor_pools.empty()) {
-        set_alloc.descriptorPool = descriptor_pools.back();
-        r = vk.vkAllocateDescriptorSets(device, &set_alloc, &parts.set);
-    }
-    if (r != VK_SUCCESS) {
+    auto spare = std::find_if(descriptor_pools.begin(), descriptor_pools.end(),
+                              [](const auto& pool) { return pool.second < kSetsPerPool; });
+    if (spare == descriptor_pools.end()) {
         VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kSetsPerPool};
         auto pool_info = vk_struct<VkDescriptorPoolCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO);
         pool_info.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
@@ -402,16 +404,18 @@ std::string State::make_texture_parts(const std::uint8_t* pixels, int width, int
         pool_info.poolSizeCount = 1;
         pool_info.pPoolSizes = &size;
         VkDescriptorPool pool = VK_NULL_HANDLE;
-        if (r = vk.vkCreateDescriptorPool(device, &pool_info, nullptr, &pool); r != VK_SUCCESS)
+        if (VkResult r = vk.vkCreateDescriptorPool(device, &pool_info, nullptr, &pool); r != VK_SUCCESS)
             return failed("vkCreateDescriptorPool", r);
-        descriptor_pools.push_back(pool);
-        set_alloc.descriptorPool = pool;
-        if (r = vk.vkAllocateDescriptorSets(device, &set_alloc, &parts.set); r != VK_SUCCESS) {
-            parts.set = VK_NULL_HANDLE;
-            return failed("vkAllocateDescriptorSets", r);
-        }
+        descriptor_pools.emplace_back(pool, 0);
+        spare = descriptor_pools.end() - 1;
     }
-    parts.pool = set_alloc.descriptorPool;
+    set_alloc.descriptorPool = spare->first;
+    if (VkResult r = vk.vkAllocateDescriptorSets(device, &set_alloc, &parts.set); r != VK_SUCCESS) {
+        parts.set = VK_NULL_HANDLE;
+        return failed("vkAllocateDescriptorSets", r);
+    }
+    ++spare->second;
+    parts.pool = spare->first;
     VkDescriptorImageInfo image_info{sampler, parts.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     auto write = vk_struct<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
     write.dstSet = parts.set;
@@ -1116,7 +1120,7 @@ void VulkanRenderer::stop() {
             if (frame.acquired != VK_NULL_HANDLE) vk.vkDestroySemaphore(s.device, frame.acquired, nullptr);
         }
         if (s.command_pool != VK_NULL_HANDLE) vk.vkDestroyCommandPool(s.device, s.command_pool, nullptr);
-        for (VkDescriptorPool pool : s.descriptor_pools) vk.vkDestroyDescriptorPool(s.device, pool, nullptr);
+        for (const auto& [pool, used] : s.descriptor_pools) vk.vkDestroyDescriptorPool(s.device, pool, nullptr);
         if (s.pipeline != VK_NULL_HANDLE) vk.vkDestroyPipeline(s.device, s.pipeline, nullptr);
         if (s.pipeline_layout != VK_NULL_HANDLE) vk.vkDestroyPipelineLayout(s.device, s.pipeline_layout, nullptr);
         if (s.set_layout != VK_NULL_HANDLE) vk.vkDestroyDescriptorSetLayout(s.device, s.set_layout, nullptr);
