@@ -28,16 +28,24 @@ std::string read_text(const fs::path& path) {
     return text.str();
 }
 
-// The data folder of this test process, fixed before its first use.
+// The data folder of this test process, fixed before its first use and
+// removed when the process ends.
 const fs::path& data_root() {
-    static const fs::path root = [] {
+    struct Folder {
+        fs::path path;
+        ~Folder() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    };
+    static const Folder root = [] {
         fs::path path = fs::temp_directory_path() / ("kestro-window-test-" + std::to_string(::getpid()));
         fs::remove_all(path);
         fs::create_directories(path);
         ::setenv("XDG_DATA_HOME", path.c_str(), 1);
-        return path;
+        return Folder{path};
     }();
-    return root;
+    return root.path;
 }
 
 struct Shot {
