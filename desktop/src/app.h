@@ -22,6 +22,7 @@
 #include "imgui.h"
 #include "kestro/action.h"
 #include "kestro/jobs.h"
+#include "kestro/math.h"
 #include "kz/panic.h"
 
 namespace kestro {
@@ -467,14 +468,48 @@ struct RowResponse {
     bool hovered = false;
     Rect rect;
 };
-// A selectable row of a list, full width of the area.
-RowResponse list_row(const Palette& palette, const std::string& text, bool selected, bool emphasised);
-// One line of text at `at` (top-left corner), cut with "…" to `max_width`.
+// A selectable row of a list, 27 points high and `width` wide (the full
+// available width of the area when not above 0); its text is in the accent
+// colour when selected or emphasised. While hovered the shell, when given,
+// shows the pointing hand.
+RowResponse list_row(const Palette& palette, const std::string& text, bool selected, bool emphasised,
+                     Shell* shell = nullptr, float width = 0);
+// One line of text at `at` (top-left corner), cut with "…" to `max_width`
+// (at least 10 points), in the proportional family or, when bold, in the
+// bold family.
 void paint_text_line(ImDrawList* draw, const std::string& text, ImU32 color, bool bold, ImVec2 at, float size,
                      float max_width);
+// The text that paint_text_line paints with `font` at `size`: its first line,
+// whole when it fits `max_width` (at least 10), else the longest start that
+// fits with "…" after it (blanks before the "…" dropped).
+std::string fit_text_line(const ImFont* font, float size, std::string_view text, float max_width);
+// The font of the proportional or bold family that draws text at `size`
+// (the toolkit's current font when the window's families are not set up).
+ImFont* text_font(bool bold, float size);
+// The font of a family at a size: the window's bake of the family, or the
+// toolkit's first font when the window's families were not set up.
+ImFont* family_font(FontFamily family, float size);
+// Draws text in a family at a size until the end of the scope.
+class TextFont {
+public:
+    TextFont(FontFamily family, float size);
+    ~TextFont();
+    TextFont(const TextFont&) = delete;
+    TextFont& operator=(const TextFont&) = delete;
+
+private:
+    ImFont* font_;
+    float old_scale_;
+};
 
 // ---- The panels' contents ------------------------------------------------------------------
 // Each is called by the frame's panels inside the panel's toolkit window.
+
+// The number of topic-card columns of the model overview for the width of
+// its scroll area: (width - 6) / 340 rounded down, from 1 to 3.
+int overview_columns(float available_width);
+// The overview header's count line: "{} capabilities in {} topics · version {}".
+std::string overview_count_line(const IndexModel& model);
 
 // The top bar's controls inside `rect`.
 void top_bar(DesktopApp& app, const Palette& palette, Rect rect);
@@ -490,6 +525,62 @@ void central_area(DesktopApp& app, const Palette& palette, Rect rect);
 void model_overview_page(DesktopApp& app, const Palette& palette, std::string_view model_id, Rect rect);
 // The About window's content; true when its own close control was used.
 bool about_window(DesktopApp& app, const Palette& palette);
+
+// ---- The capability page's header, answer and inputs ------------------------------
+
+// What the widgets of one call of central_area hand back: the actions they
+// queue (appended to ui_actions, in order, at the end of the call) and whether
+// an input's text, choice or target changed.
+struct FrameRecord {
+    std::vector<Action> actions;
+    bool edited = false;
+};
+
+// The answer card's height as the layout first estimates it: 150 without an
+// answer; 110 + 20 per started 70 bytes of the message of an unsolved one;
+// 142 (156 when the first value has 41 characters or more) + 30 per further
+// value, + 26 with a sentence, for a solved one.
+float answer_height_estimate(const OpenPage& page);
+
+// The largest figure width of a grid of `count` figures of the aspect
+// (height / width) in a figure area `width` x `height`, with its column and
+// row counts; on equal widths the fewer columns win. The width is never
+// below 0.
+struct FigureGrid {
+    float width = 0;
+    std::size_t columns = 1;
+    std::size_t rows = 1;
+};
+FigureGrid best_figure_grid(std::size_t count, float aspect, float width, float height);
+
+// The content of the reading box: the question, how it was read, the
+// reading's message and the other readings, whose chips (or menu) queue
+// Reading with their number.
+void reading_header(DesktopApp& app, const Palette& palette, const std::string& question, FrameRecord& record,
+                    const QuestionReading& reading, bool same_capability, const OpenPage& page);
+// The content of the notice of an unread question: whether its close control
+// was used and the number (from 1) of a chosen closest capability.
+struct NoticeChoice {
+    bool closed = false;
+    std::optional<std::size_t> chosen;
+};
+NoticeChoice not_read_notice(DesktopApp& app, const Palette& palette, const std::string& question,
+                             const std::string& message, const std::vector<SearchHit>& closest);
+// "name = value unit" (or "name = value" without a unit) per placed value,
+// whole numbers without their ".0".
+std::vector<std::string> placed_value_texts(const std::vector<ReadingInput>& inputs);
+
+// The answer card's timing of a run: "{:.2} ms" below 1 ms, "{:.1} ms" below
+// 100 ms, else "{:.0} ms".
+std::string answer_time_text(double ms);
+// A value as the answer card shows it: its first 1500 characters, followed by
+// " …" when it has more.
+std::string shown_answer_value(std::string_view value);
+
+// The answer card and the inputs card of the open page inside `rect`.
+void answer_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page, FrameRecord& record);
+void inputs_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page,
+                const std::optional<std::string>& focus_input, FrameRecord& record);
 
 // ---- Figures and explanation of the open page ------------------------------------------
 
