@@ -380,7 +380,7 @@ double share_unlike(const kestro::Image& image, kestro::Rect rect, std::uint32_t
 }
 
 TEST_F(Window, TheFiguresShowEnlargeStepAndFollowTheTheme) {
-    for (const char* renderer : {"gl", "glow"}) {
+    for (const char* renderer : {"vulkan", "gl", "glow"}) {
         kestro::LaunchSettings settings;
         settings.renderer = renderer;
         settings.theme = "light";
