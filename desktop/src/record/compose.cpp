@@ -40,7 +40,8 @@ void pointer_path(cairo_t* cr, Point tip, float u, Point offset) {
     cairo_close_path(cr);
 }
 
-void draw_picture(cairo_t* cr, const Image& pic, bool premultiplied, double x, double y, double opacity, bool nearest) {
+void draw_picture(cairo_t* cr, const Picture& pic, bool premultiplied, double x, double y, double opacity,
+                  bool nearest) {
     if (pic.width == 0 || pic.height == 0 || pic.rgba.size() < std::size_t{pic.width} * pic.height * 4) return;
     std::vector<std::uint8_t> px(pic.rgba.begin(), pic.rgba.begin() + std::size_t{pic.width} * pic.height * 4);
     if (!premultiplied)
@@ -56,7 +57,7 @@ void draw_picture(cairo_t* cr, const Image& pic, bool premultiplied, double x, d
     cairo_surface_destroy(s);
 }
 
-void draw_overlays(const Recording& r, const FramePlan& plan, Image& frame) {
+void draw_overlays(const Recording& r, const FramePlan& plan, Picture& frame) {
     const Overlays& o = r.overlays;
     const float W = static_cast<float>(r.width), H = static_cast<float>(r.height), s = H / 1080.0f;
     auto map = [&](Point p) { return Point{(p.x - o.view.x) / o.view.w * W, (p.y - o.view.y) / o.view.h * H}; };
@@ -121,7 +122,7 @@ void draw_overlays(const Recording& r, const FramePlan& plan, Image& frame) {
         cairo_set_source_rgb(cr, 20 / 255.0, 20 / 255.0, 28 / 255.0);
         cairo_stroke(cr);
     }
-    if (plan.card) draw_picture(cr, r.card, false, 0, 0, *plan.card, true);
+    if (plan.card) draw_picture(cr, r.card, true, 0, 0, *plan.card, true);
     if (plan.caption && o.caption)
         draw_picture(cr, r.caption, true, o.caption->x, plan.caption_y, *plan.caption, false);
     cairo_destroy(cr);
@@ -133,25 +134,41 @@ void draw_overlays(const Recording& r, const FramePlan& plan, Image& frame) {
 
 }  // namespace
 
-Step push_frame(Recording& r) {
+void draw_over(Picture& frame, const Picture& picture, std::int32_t x, std::int32_t y, float opacity, bool nearest) {
+    if (frame.width == 0 || frame.height == 0 || frame.rgba.size() < std::size_t{frame.width} * frame.height * 4)
+        return;
+    swap_red_blue(frame.rgba);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(frame.rgba.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(frame.width),
+                                            static_cast<int>(frame.height), static_cast<int>(frame.width * 4));
+    cairo_t* cr = cairo_create(surface);
+    draw_picture(cr, picture, true, x, y, opacity, nearest);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    swap_red_blue(frame.rgba);
+    for (std::size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;
+}
+
+Status push_frame(Recording& r) {
     FramePlan plan = plan_frame(r.overlays, r.counter.frames);
     if (r.counter.has_previous && r.counter.previous_key == plan.key) {
         std::vector<std::uint8_t> copy = r.previous;
         return write_frame(r, std::move(copy), plan.key);
     }
-    Image frame = scale_frame(r.window, r.overlays.view, r.width, r.height);
+    Picture frame = scale_frame(r.window, r.overlays.view, r.width, r.height);
     if (plan.ring || plan.pulse || (r.pointer && r.overlays.pointer) || plan.card || plan.caption)
         draw_overlays(r, plan, frame);
     return write_frame(r, std::move(frame.rgba), plan.key);
 }
 
-Step hold_frames(Recording& r, float seconds) {
+Status hold_frames(Recording& r, float seconds) {
     for (std::uint64_t i = frames_for(seconds, r.fps); i > 0; --i)
         if (auto p = push_frame(r); !p.ok()) return p;
     return done();
 }
 
-Step highlight_frames(Recording& r, const Rect& rect, float seconds) {
+Status highlight_frames(Recording& r, const FracRect& rect, float seconds) {
     const std::uint64_t n = frames_for(seconds, r.fps), start = r.counter.frames;
     r.overlays.ring = Ring{rect, start, start + n};
     for (std::uint64_t i = 0; i < n; ++i)
@@ -159,8 +176,8 @@ Step highlight_frames(Recording& r, const Rect& rect, float seconds) {
     return done();
 }
 
-Step zoom_frames(Recording& r, const std::optional<Rect>& target, float seconds) {
-    const Rect to = zoom_target(target), from = r.overlays.view;
+Status zoom_frames(Recording& r, const std::optional<FracRect>& target, float seconds) {
+    const FracRect to = zoom_target(target), from = r.overlays.view;
     const std::uint64_t n = std::max<std::uint64_t>(1, frames_for(seconds, r.fps));
     for (std::uint64_t i = 1; i <= n; ++i) {
         r.overlays.view = zoom_step(from, to, i, n);
@@ -170,11 +187,11 @@ Step zoom_frames(Recording& r, const std::optional<Rect>& target, float seconds)
     return done();
 }
 
-Step add_click_overlay(Recording& r, const Rect& px, bool text_box) {
+Status add_click_overlay(Recording& r, const FracRect& px, bool text_box) {
     if (!r.pointer) return done();
     const float ww = r.window.width == 0 ? 1.0f : static_cast<float>(r.window.width);
     const float wh = r.window.height == 0 ? 1.0f : static_cast<float>(r.window.height);
-    const Rect f{px.x / ww, px.y / wh, px.w / ww, px.h / wh};
+    const FracRect f{px.x / ww, px.y / wh, px.w / ww, px.h / wh};
     const Point click =
         text_box ? Point{f.x + 0.86f * f.w, f.y + 0.6f * f.h} : Point{f.x + 0.5f * f.w, f.y + 0.5f * f.h};
     const Point from = r.overlays.pointer.value_or(Point{0.5f, 0.62f});
@@ -199,7 +216,7 @@ void add_chapter_mark(Recording& r, std::string_view title) {
     if (!title.empty()) r.chapters.push_back(ChapterMark{r.counter.frames, std::string(title)});
 }
 
-Step mark_chapter(Recording& r, std::string_view title) {
+Status mark_chapter(Recording& r, std::string_view title) {
     while (r.counter.frames < r.narration_end)
         if (auto p = push_frame(r); !p.ok()) return p;
     add_chapter_mark(r, title);

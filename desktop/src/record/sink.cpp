@@ -37,8 +37,8 @@ std::string picture_name(std::uint64_t number) {
 
 }  // namespace
 
-Step write_png(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height,
-               std::span<const std::uint8_t> rgba) {
+Status write_png(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height,
+                 std::span<const std::uint8_t> rgba) {
     if (rgba.size() < std::size_t{width} * height * 4) return std::string("frame size");
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return std::string(std::strerror(errno));
@@ -171,7 +171,7 @@ void FrameSink::kill_encoder() {
     }
 }
 
-Step FrameSink::write(std::span<const std::uint8_t> rgba, std::uint64_t hash) {
+Status FrameSink::write(std::span<const std::uint8_t> rgba, std::uint64_t hash) {
     switch (kind_) {
     case Kind::Off: return done();
     case Kind::Ffmpeg: {
@@ -204,7 +204,7 @@ Step FrameSink::write(std::span<const std::uint8_t> rgba, std::uint64_t hash) {
     return done();
 }
 
-Step FrameSink::finish() {
+Status FrameSink::finish() {
     if (kind_ == Kind::Ffmpeg) {
         if (input_ >= 0) ::close(input_), input_ = -1;
         int status = 0;
@@ -232,7 +232,7 @@ Step FrameSink::finish() {
     return done();
 }
 
-Step FrameCounter::write(FrameSink& sink, std::span<const std::uint8_t> rgba, std::string_view key) {
+Status FrameCounter::write(FrameSink& sink, std::span<const std::uint8_t> rgba, std::string_view key) {
     std::uint64_t hash = has_previous && previous_key == key ? previous_hash : frame_hash(rgba);
     digest = digest_step(digest, hash);
     if (auto w = sink.write(rgba, hash); !w.ok()) return w;
