@@ -128,16 +128,30 @@ int main(int argc, char** argv) {
         r.overlays.pointer = kestro::Point{0.6f, 0.55f};
         (void)kestro::draw_caption(r, "The overshoot falls as the damping ratio rises", 1000.0f);
         auto t = Clock::now();
+        for (std::uint64_t i = 0; i < frames; ++i) (void)window.frame(i);
+        const double making = seconds_since(t);
+        print_figure("the bench's own window picture", 1000.0 * making / static_cast<double>(frames), "ms");
+        t = Clock::now();
+        for (std::uint64_t i = 0; i < frames; ++i) kestro::set_window_image(r, window.frame(i));
+        print_figure("new window picture (set_window_image)",
+                     1000.0 * (seconds_since(t) - making) / static_cast<double>(frames), "ms");
+        t = Clock::now();
         for (std::uint64_t i = 0; i < frames; ++i) {
             kestro::set_window_image(r, window.frame(i));
             (void)kestro::push_frame(r);
         }
         print_figure("compose + hash, distinct frame", 1000.0 * seconds_since(t) / static_cast<double>(frames), "ms");
         t = Clock::now();
+        for (std::uint64_t i = 0; i < frames; ++i) (void)kestro::frame_hash(r.previous);
+        print_figure("of which the frame hash", 1000.0 * seconds_since(t) / static_cast<double>(frames), "ms");
+        t = Clock::now();
         for (std::uint64_t i = 0; i < frames; ++i) (void)kestro::push_frame(r);
         print_figure("held frame (no compose, no hash)", 1000.0 * seconds_since(t) / static_cast<double>(frames), "ms");
         t = Clock::now();
-        for (int i = 0; i < 20; ++i) (void)kestro::draw_caption(r, "A caption of a few words " + std::to_string(i), 0);
+        for (int i = 0; i < 20; ++i) {
+            r.overlays.caption.reset();  // no frames pushed for the one before
+            (void)kestro::draw_caption(r, "A caption of a few words " + std::to_string(i), 0);
+        }
         print_figure("caption drawn (layout + librsvg)", 1000.0 * seconds_since(t) / 20, "ms");
         t = Clock::now();
         for (int i = 0; i < 5; ++i)
@@ -155,7 +169,7 @@ int main(int argc, char** argv) {
     // Alternate the two runs and keep the best of each: the machine is shared.
     double alone = 0, full = 0;
     bool all_distinct = true;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         alone = std::max(alone, ffmpeg_alone(dir / "alone.mp4", frames, window));
         bool ok = false;
         full = std::max(full, recorded(dir / "recorded.mp4", frames, window, &ok));

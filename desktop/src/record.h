@@ -229,8 +229,15 @@ FracRect zoom_target(const std::optional<FracRect>& target);
 // The view after step i of n of a zoom from `from` to `to`.
 FracRect zoom_step(const FracRect& from, const FracRect& to, std::uint64_t i, std::uint64_t n);
 
+// Sets every alpha byte of RGBA pixels to 255.
+void set_opaque(std::span<std::uint8_t> rgba);
+// `out` (its memory reused) becomes a copy of the pixels with alpha 255.
+void copy_opaque(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> rgba);
 // The window picture through the view, bilinear, W x H with alpha 255.
 Picture scale_frame(const Picture& window, const FracRect& view, std::uint32_t width, std::uint32_t height);
+// The same into `out`, whose memory is reused.
+void scale_frame_into(const Picture& window, const FracRect& view, std::uint32_t width, std::uint32_t height,
+                      std::vector<std::uint8_t>& out);
 
 // ---- the recording --------------------------------------------------------
 
@@ -268,6 +275,7 @@ struct Recording {
     Overlays overlays;
     FrameCounter counter;
     std::vector<std::uint8_t> previous;  // the last frame's pixels
+    std::vector<std::uint8_t> spare;     // the one before, whose memory the next frame reuses
     Picture card;                        // the held card, W x H, while it fades
     Picture caption;                     // the caption box, premultiplied RGBA
     std::vector<FrameCue> narration_cues, caption_cues;

@@ -253,18 +253,19 @@ Status draw_title_card(Recording& r, std::string_view title, std::string_view su
                                 (first ? "true" : "false");
         // Equal keys are equal pictures: the card and its opacity are named,
         // and the base under it does not change while the card runs.
+        std::vector<std::uint8_t> pixels = std::move(r.spare);
         if (r.counter.has_previous && r.counter.previous_key == key) {
-            std::vector<std::uint8_t> copy = r.previous;
-            if (auto w = write_frame(r, std::move(copy), key); !w.ok()) return w;
+            pixels.assign(r.previous.begin(), r.previous.end());
+            if (auto w = write_frame(r, std::move(pixels), key); !w.ok()) return w;
             continue;
         }
-        Picture frame;
+        Picture frame{r.width, r.height, std::move(pixels)};
         if (first) {
             if (r.width == 0 || r.height == 0 || r.width > 536870911u) return std::string("frame size");
-            frame = Picture{r.width, r.height, std::vector<std::uint8_t>(std::size_t{r.width} * r.height * 4, 0)};
-            for (std::size_t p = 3; p < frame.rgba.size(); p += 4) frame.rgba[p] = 255;
+            frame.rgba.assign(std::size_t{r.width} * r.height * 4, 0);
+            set_opaque(frame.rgba);
         } else {
-            frame = scale_frame(r.window, r.overlays.view, r.width, r.height);
+            scale_frame_into(r.window, r.overlays.view, r.width, r.height, frame.rgba);
         }
         draw_over(frame, *card, 0, 0, a, true);
         if (auto w = write_frame(r, std::move(frame.rgba), key); !w.ok()) return w;

@@ -197,15 +197,45 @@ FracRect zoom_step(const FracRect& from, const FracRect& to, std::uint64_t i, st
                     from.h + (to.h - from.h) * e};
 }
 
-Picture scale_frame(const Picture& window, const FracRect& view, std::uint32_t width, std::uint32_t height) {
-    Picture out{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, 255)};
-    const std::uint32_t wp = window.width, hp = window.height;
-    if (wp == 0 || hp == 0 || window.rgba.size() < std::size_t{wp} * hp * 4) return out;
-    if (view.x == 0 && view.y == 0 && view.w == 1 && view.h == 1 && wp == width && hp == height) {
-        std::memcpy(out.rgba.data(), window.rgba.data(), out.rgba.size());
-        for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
-        return out;
+void copy_opaque(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> rgba) {
+    // Whole pixels as 32-bit words in one pass, so that the loop is
+    // vectorised; a buffer of the same size is written over, not cleared.
+    constexpr std::uint32_t alpha = std::endian::native == std::endian::little ? 0xFF000000u : 0x000000FFu;
+    out.resize(rgba.size());
+    const std::uint8_t* in = rgba.data();
+    std::uint8_t* to = out.data();
+    const std::size_t n = rgba.size() / 4;
+    for (std::size_t i = 0; i < n; ++i, in += 4, to += 4) {
+        std::uint32_t v;
+        std::memcpy(&v, in, 4);
+        v |= alpha;
+        std::memcpy(to, &v, 4);
     }
+    std::memcpy(to, in, rgba.size() % 4);
+}
+
+void set_opaque(std::span<std::uint8_t> rgba) {
+    constexpr std::uint32_t alpha = std::endian::native == std::endian::little ? 0xFF000000u : 0x000000FFu;
+    std::uint8_t* p = rgba.data();
+    for (std::size_t i = 0, n = rgba.size() / 4; i < n; ++i, p += 4) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        v |= alpha;
+        std::memcpy(p, &v, 4);
+    }
+}
+
+void scale_frame_into(const Picture& window, const FracRect& view, std::uint32_t width, std::uint32_t height,
+                      std::vector<std::uint8_t>& out) {
+    const std::uint32_t wp = window.width, hp = window.height;
+    const std::size_t bytes = std::size_t{width} * height * 4;
+    if (view.x == 0 && view.y == 0 && view.w == 1 && view.h == 1 && wp == width && hp == height &&
+        window.rgba.size() >= bytes) {
+        copy_opaque(out, std::span(window.rgba).first(bytes));
+        return;
+    }
+    out.assign(bytes, 255);
+    if (wp == 0 || hp == 0 || window.rgba.size() < std::size_t{wp} * hp * 4) return;
     const float fw = static_cast<float>(wp), fh = static_cast<float>(hp);
     const float kx = view.w * fw / static_cast<float>(width), ky = view.h * fh / static_cast<float>(height);
     const float ox = view.x * fw, oy = view.y * fh;
@@ -217,7 +247,7 @@ Picture scale_frame(const Picture& window, const FracRect& view, std::uint32_t w
         float fy = sy - static_cast<float>(y0);
         const std::uint8_t* r0 = window.rgba.data() + std::size_t{y0} * wp * 4;
         const std::uint8_t* r1 = window.rgba.data() + std::size_t{y1} * wp * 4;
-        std::uint8_t* dst = out.rgba.data() + std::size_t{j} * width * 4;
+        std::uint8_t* dst = out.data() + std::size_t{j} * width * 4;
         for (std::uint32_t i = 0; i < width; ++i) {
             float sx = (static_cast<float>(i) + 0.5f) * kx + ox - 0.5f;
             sx = std::min(std::max(sx, 0.0f), fw - 1);
@@ -233,6 +263,11 @@ Picture scale_frame(const Picture& window, const FracRect& view, std::uint32_t w
             dst[i * 4 + 3] = 255;
         }
     }
+}
+
+Picture scale_frame(const Picture& window, const FracRect& view, std::uint32_t width, std::uint32_t height) {
+    Picture out{width, height, {}};
+    scale_frame_into(window, view, width, height, out.rgba);
     return out;
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 Picture opaque(const Picture& window) {
     Picture copy = window;
-    for (std::size_t i = 3; i < copy.rgba.size(); i += 4) copy.rgba[i] = 255;
+    set_opaque(copy.rgba);
     return copy;
 }
 
@@ -33,7 +33,9 @@ Outcome<Recording> start_recording(const RecordingOptions& settings, const Pictu
 }
 
 void set_window_image(Recording& r, const Picture& window) {
-    r.window = opaque(window);
+    r.window.width = window.width;
+    r.window.height = window.height;
+    copy_opaque(r.window.rgba, window.rgba);
     ++r.overlays.generation;
     if (r.overlays.ring && r.overlays.generation >= 2 && r.overlays.ring->end > r.counter.frames)
         r.overlays.ring.reset();
@@ -41,7 +43,8 @@ void set_window_image(Recording& r, const Picture& window) {
 
 Status write_frame(Recording& r, std::vector<std::uint8_t> pixels, std::string_view key) {
     if (auto w = r.counter.write(r.sink, pixels, key); !w.ok()) return w;
-    r.previous = std::move(pixels);
+    r.previous.swap(pixels);
+    r.spare = std::move(pixels);
     return done();
 }
 

@@ -1,5 +1,6 @@
 // The frame sink: raw RGBA frames piped to the encoder, or one PNG picture
 // per run of equal frames with an ffconcat list, or nothing.
+#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -124,6 +125,9 @@ Outcome<FrameSink> FrameSink::open(const std::filesystem::path& video, const std
         int err_fd = -1;
         int pid = spawn_child(argv, true, false, true, &sink.input_, &err_fd, &error);
         if (pid < 0) return "could not start ffmpeg: " + error;
+        // A larger pipe lets the next frame be composed while the encoder
+        // still reads the last one; the default size is kept when refused.
+        (void)::fcntl(sink.input_, F_SETPIPE_SZ, 1 << 20);
         sink.pid_ = pid;
         sink.kind_ = Kind::Ffmpeg;
         return sink;
