@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+// The step executor holds a recording beside the window's state and the
+// script's steps: their names must not collide.
+#include "kestro/action.h"
+#include "kestro/app.h"
+
 #include "scratch_files.h"
 
 #include <fstream>
@@ -821,6 +826,14 @@ TEST(Captions, TimingCuesPlacesAndPixels) {
         for (std::uint32_t y = static_cast<std::uint32_t>(first.bottom_y); y < first.bottom_y + first.height; ++y)
             if (pixel(r, x, y)[0] > 200) ++white;
     EXPECT_GT(white, 10);
+
+    // The pointer far above the caption is drawn as well (white body under its tip).
+    r.overlays.pointer = Point{0.1f, 0.1f};
+    ASSERT_TRUE(push_frame(r).ok());
+    EXPECT_GT(pixel(r, 65, 43)[0], 120);
+    EXPECT_NEAR(pixel(r, inside_x, inside_y)[0], 15, 2);
+    EXPECT_EQ(pixel(r, 300, 150)[0], 40);
+    r.overlays.pointer.reset();
 
     // The next caption waits for the first to end; the cues do not overlap.
     r.overlays.click_target = FracRect{0.45f, 0.9f, 0.1f, 0.05f};  // inside the bottom band
