@@ -644,6 +644,11 @@ TEST(CardLayout, TitleCardsAtFullAndSmallerSizes) {
     EXPECT_EQ(attribute(small, "text", 0, "font-size"), "47");
     EXPECT_EQ(attribute(small, "text", 1, "font-size"), "24");
 
+    // A word wider than 0.8 W stays one line, centred, starting left of the frame.
+    const std::string wide = title_card_svg(200, 1080, false, "Supercalifragilistic", "");
+    EXPECT_EQ(count_of(wide, "<text"), 1);
+    EXPECT_EQ(attribute(wide, "text", 0, "x").front(), '-');
+
     // Nothing to say: a card of plain background.
     EXPECT_EQ(title_card_svg(640, 360, false, " ", ""),
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"640\" height=\"360\"><rect width=\"640\" "
