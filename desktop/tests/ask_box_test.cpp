@@ -167,6 +167,12 @@ protected:
 
 // ---- The ask box ----
 
+std::string repeat(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 TEST(AskHint, TheExampleIsCutOnlyInAShortWindow) {
     const std::string sixty = "What is the steady-state error of a type-one loop with Kv 5?";
     ASSERT_EQ(sixty.size(), 60u);
@@ -189,13 +195,7 @@ TEST(AskHint, TheExampleIsCutOnlyInAShortWindow) {
         {sixty, std::nanf(""), true, "What is the steady-s\u2026"},
         // Characters, not bytes: each of these letters takes two bytes.
         {std::string(25, 'a') + "\u00e9\u00e9\u00e9", -1, true, std::string(20, 'a') + "\u2026"},
-        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
-         "\u00e9"
-         "\u00e9\u00e9",
-         -1, true,
-         "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
-         "\u00e9"
-         "\u00e9\u2026"},
+        {repeat("\u00e9", 21), -1, true, repeat("\u00e9", 20) + "\u2026"},
         {"", 500, true, ""},
     };
     for (const Case& c : cases)
@@ -254,7 +254,7 @@ TEST_F(Panels, AShortWindowShowsOneRowAndNoKeyHintsUnlessAReadingIsInFlight) {
         const bool reading = text.find("Reading the question") != std::string::npos;
         EXPECT_EQ(hints, c.height >= 800 && !c.reading) << text;
         EXPECT_EQ(reading, c.reading) << text;
-        EXPECT_NE(text.find(c.reading ? "Reading" : "Ask"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reading ? "[ Reading ]" : "[ Ask ]"), std::string::npos) << text;  // the button
     }
     app_.reading_in_flight = true;
     const int repaints = shell_.repaints;
@@ -266,8 +266,8 @@ TEST_F(Panels, TheHintShowsWhileTheBoxIsEmpty) {
     example_ = "A unity-feedback loop has open-loop gain 10/(s(s+1)(s+5)). Is it stable?";
     // 1320 wide: an editor of 1004 - 26 - 108 = 870 points shows the whole example.
     EXPECT_NE(ask_row().find("Ask in words, e.g. " + example_), std::string::npos);
-    // 800 wide and short, without the navigation's 280: the editor is
-    // 764 - 134 = 630 points, max(20, 85 - 18) = 67 characters.
+    // A short screen 1080 wide: a row of 800 less the navigation's 280 holds
+    // an editor of 764 - 134 = 630 points, max(20, 85 - 18) = 67 characters.
     resize(1080, 700);
     EXPECT_NE(ask_row().find("Ask in words, e.g. " + example_.substr(0, 67) + "\u2026"), std::string::npos);
     app_.question = "typed";
@@ -309,6 +309,9 @@ TEST_F(Panels, TheHistoryStepsWriteIntoTheField) {
         press(step.key);
         EXPECT_EQ(app_.question, step.question);
         EXPECT_EQ(app_.history_cursor, step.cursor);
+        // What the active field shows, as the toolkit's log writes it.
+        const std::string shown = *step.question ? std::string("{ ") + step.question + " }" : "{ }";
+        EXPECT_NE(ask_row().find(shown), std::string::npos) << shown;
     }
     // The field holds the entry on show: typing goes on from it, and the edit
     // ends the browsing, so that Up with text in the box leaves it alone.
