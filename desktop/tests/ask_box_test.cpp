@@ -388,6 +388,12 @@ TEST_F(Panels, TheAskButtonAsksOnlyAQuestionThatIsNotBlank) {
 // ---- The top bar ----
 
 TEST_F(Panels, TheTopBarsButtonsQueueTheirActions) {
+    // The frame's own top bar records the buttons' regions inside its own.
+    frame();
+    for (const char* name : {"nav_button", "home_button", "theme_button", "about_button"}) {
+        ASSERT_TRUE(app_.window_state.regions.contains(name)) << name;
+        EXPECT_LE(region_of(app_, name).bottom, region_of(app_, "top_bar").bottom) << name;
+    }
     top_bar();
     const std::string text = top_bar();
     EXPECT_NE(text.find("KESTRO"), std::string::npos);
