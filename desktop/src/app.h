@@ -450,6 +450,14 @@ struct DesktopApp {
     float zoom = 1.0f;
     bool animations_frozen = false;
     Clock::time_point last_frame{};
+
+    // The page flow and the actions.
+    // A request that the navigation bring the row of (model id, key) into
+    // view on its next frame; an empty key names the model's own row.
+    std::optional<std::pair<std::string, std::string>> nav_reveal;
+    // The instant of the frame being built (the clock run_frame is given);
+    // edits made by actions are timed with it.
+    Clock::time_point frame_time{};
 };
 
 // Sets up the toolkit's context (fonts, zoom, theme and style), logs the
@@ -533,12 +541,28 @@ void start_figure_job(FigureTexture& texture, const std::string& svg, std::uint3
 
 // ---- Capability pages and jobs -------------------------------------------------------
 
+// The page of `key` as it opens: titled by the descriptor's name (else the
+// key with blanks for "_"), in the first topic of the index model that lists
+// the key (else none), with no figures, no answer, not computing, unchanged.
+OpenPage open_page_of(std::string_view key, CapabilityPage page, const CapData* data, const IndexModel* index);
 // Opens the page of a capability of the model "control_systems" (any other
 // model, or a key without a page, changes nothing), optionally computing it.
 void open_capability(DesktopApp& app, std::string_view model_id, std::string_view key, bool compute);
 // Opens the capability that the current reading chose and places the
 // question's values on its inputs.
 void open_reading(DesktopApp& app, std::string_view model_id, std::string_view key);
+// What placing a question's values did to a page: whether any were placed
+// (else the page keeps its worked example) and the input to focus.
+struct ReadingPlacement {
+    bool placed = false;
+    std::optional<std::string> focus;
+};
+// Places the reading's values on the page by input name: a relation's page
+// first takes the reading's target; every other input gets the reading's
+// value (a trailing ".0" of a whole number dropped) and, where its kind has a
+// unit, the reading's unit, or is emptied. `same`: the reading chose this
+// page's capability (its list of needed inputs then names the focus).
+ReadingPlacement place_reading(CapabilityPage& page, const QuestionReading& reading, bool same);
 // Dismisses the notice of an unread question, then opens and computes.
 void reopen_capability(DesktopApp& app, std::string_view model_id, std::string_view key);
 // The ask box's hint.
@@ -547,9 +571,16 @@ std::string example_question(const DesktopApp& app);
 void start_compute_job(DesktopApp& app);
 // Starts reading the ask box's question (nothing when it is blank).
 void start_ask_job(DesktopApp& app);
-// A whole number written with a trailing ".0" (or ".00"...) without it;
-// every other text unchanged.
+// A whole number written with a trailing ".0" without it ("-12.0" gives
+// "-12"); every other text unchanged ("5.00", "x.0", "1e5.0", "-.0").
 std::string trim_point_zero(std::string_view text);
+// The readings of a question other than the one of (model id, key): first
+// the reading's own capability, then its alternatives in order.
+std::vector<const SearchHit*> other_readings(const QuestionReading& reading, std::string_view model_id,
+                                             std::string_view key);
+// Applies one message of a job thread: a reading, an answer with its figures
+// or a figure drawn again, each only while its generation is the current one.
+void apply_job_result(DesktopApp& app, JobResult message);
 
 // ---- Actions ----------------------------------------------------------------------------
 
@@ -562,6 +593,12 @@ ActionResult apply_action(DesktopApp& app, const Action& action);
 // The figure actions (Figure, Enlarge, NextFigure, PreviousFigure); nothing
 // for every other action, which apply_action handles itself.
 std::optional<ActionResult> apply_figure_action(DesktopApp& app, const Action& action);
+// The reading whose box the open page shows: the reading opened this page
+// (reading_capability names it) and chose it or lists it as an alternative.
+const QuestionReading* reading_on_screen(const DesktopApp& app);
+// Stops the window's animations (the navigation's slide, the text cursor's
+// blinking) for scripted runs, whose pictures must not depend on timing.
+void freeze_animations(DesktopApp& app);
 
 // ---- Per-frame update -------------------------------------------------------------------
 

@@ -155,4 +155,31 @@ TEST_F(Window, AFailedRendererGivesWayToTheNext) {
     EXPECT_NE(closed, std::string::npos) << log;
 }
 
+TEST_F(Window, OpenAndAskStartTheirJobsAndTheirResultsArrive) {
+    kestro::LaunchSettings settings;
+    settings.renderer = "gl";
+    settings.open = "control_systems/ctrl_dc_gain";
+    settings.ask = "DC gain of a transfer function: num = [10], den = [1, 3, 2]";
+    bool solved = false, read = false;
+    std::string key;
+    int frames = 0;
+    const auto start = kestro::Clock::now();
+    const std::optional<std::string> failure =
+        kestro::start_gui(settings, [&](kestro::DesktopApp& app, kestro::Shell& shell, const kestro::RawInput&) {
+            ++frames;
+            if (app.view.page) {
+                key = app.view.page->key;
+                solved = app.view.page->answer && app.view.page->answer->solved && !app.view.page->computing;
+            }
+            read = !app.reading_in_flight && (app.reading || app.not_read);
+            // The jobs' own repaints bring the frames that apply their results.
+            if ((solved && read) || kestro::Clock::now() - start > std::chrono::seconds(60)) shell.close();
+        });
+    ASSERT_FALSE(failure) << *failure;
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(solved);
+    EXPECT_EQ(key, "ctrl_dc_gain");
+    EXPECT_GT(frames, 1);
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include "imgui_internal.h"
 #include "kestro/app.h"
@@ -254,8 +256,117 @@ void remember_scroll_offset(DesktopApp& app, std::string_view area, float offset
     app.window_state.scroll_offsets[std::string(area)] = offset;
 }
 
+namespace {
+
+// A figure image as the renderer takes it.
+Image image_of(const RasterImage& raster) {
+    Image image;
+    image.width = static_cast<int>(std::min<std::uint32_t>(raster.width, INT32_MAX));
+    image.height = static_cast<int>(std::min<std::uint32_t>(raster.height, INT32_MAX));
+    image.rgba = raster.rgba;
+    return image;
+}
+
+std::shared_ptr<const Texture> figure_texture(DesktopApp& app, const std::string& name, const RasterImage& raster) {
+    if (app.shell == nullptr) return nullptr;
+    return upload_figure_textures(*app.shell, name, image_of(raster));
+}
+
+OpenPage* open_page(DesktopApp& app) {
+    return app.view.kind == View::Kind::capability && app.view.page ? app.view.page.get() : nullptr;
+}
+
+void apply_reading(DesktopApp& app, ReadingJob& message) {
+    if (message.generation != app.question_generation) return;
+    app.reading_in_flight = false;
+    app.asked_question = std::move(message.question);
+    if (QuestionReading* reading = std::get_if<QuestionReading>(&message.result)) {
+        app.not_read.reset();
+        app.reading = std::move(*reading);
+        const std::string model = app.reading->capability.model_id;
+        const std::string key = app.reading->capability.key;
+        open_reading(app, model, key);
+        return;
+    }
+    app.reading.reset();
+    app.not_read = std::move(std::get<NotRead>(message.result));
+    if (!app.not_read->closest.empty()) {
+        const SearchHit first = app.not_read->closest.front();
+        open_capability(app, first.model_id, first.key, true);
+    }
+}
+
+void apply_computed(DesktopApp& app, ComputedJob& message) {
+    OpenPage* page = open_page(app);
+    if (message.generation != app.compute_generation || page == nullptr) return;
+    page->computing = false;
+    page->answer = std::move(message.answer);
+    std::vector<PageFigure> figures;
+    figures.reserve(message.figures.size());
+    for (std::size_t i = 0; i < message.figures.size(); ++i) {
+        FigureEntry& entry = message.figures[i];
+        PageFigure figure;
+        figure.tab.drawn = FigureTexture::Drawn{0, message.dark};
+        figure.window.drawn = FigureTexture::Drawn{0, false};
+        if (entry.image) {
+            const std::string name = "fig-" + std::to_string(message.generation) + "-" + std::to_string(i) + "-first";
+            figure.tab.texture = figure_texture(app, name, *entry.image);
+            figure.tab.drawn = FigureTexture::Drawn{entry.image->width, message.dark};
+            figure.width = std::max(entry.image->svg_size[0], 1.0f);
+            figure.height = std::max(entry.image->svg_size[1], 1.0f);
+        } else {
+            figure.width = 520;
+            figure.height = 340;
+        }
+        figure.slug = std::move(entry.slug);
+        figure.title = std::move(entry.title);
+        figure.caption = std::move(entry.caption);
+        figure.svg = std::move(entry.svg);
+        figures.push_back(std::move(figure));
+    }
+    page->figures = std::move(figures);
+    if (page->selected_figure >= page->figures.size()) page->selected_figure = 0;
+    const std::optional<std::size_t> enlarge = std::exchange(app.pending_enlarge, std::nullopt);
+    if (enlarge && *enlarge < page->figures.size()) app.enlarged = *enlarge;
+}
+
+void apply_figure_drawn(DesktopApp& app, const FigureDrawn& message) {
+    OpenPage* page = open_page(app);
+    if (message.generation != app.compute_generation || page == nullptr || message.index >= page->figures.size())
+        return;
+    PageFigure& figure = page->figures[static_cast<std::size_t>(message.index)];
+    FigureTexture& slot = message.enlarged ? figure.window : figure.tab;
+    slot.in_flight.reset();
+    if (message.image) {
+        const std::string name = "fig-" + std::to_string(message.generation) + "-" + std::to_string(message.index) +
+                                 "-" + (message.enlarged ? "true" : "false");
+        slot.texture = figure_texture(app, name, *message.image);
+    }
+    // Recorded also after a failure, so that the figure is not drawn again
+    // at the same width; the old texture stays.
+    slot.drawn = FigureTexture::Drawn{message.width, message.dark};
+}
+
+}  // namespace
+
+void apply_job_result(DesktopApp& app, JobResult message) {
+    std::visit(
+        [&app](auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<T, ReadingJob>)
+                apply_reading(app, m);
+            else if constexpr (std::is_same_v<T, ComputedJob>)
+                apply_computed(app, m);
+            else
+                apply_figure_drawn(app, m);
+        },
+        message);
+}
+
 void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
-    // 1. Job results: the job channel joins with the job threads.
+    app.frame_time = now;
+    // 1. Job results, in the order received, until none is waiting.
+    while (std::optional<JobResult> message = app.jobs_rx.try_receive()) apply_job_result(app, std::move(*message));
     // 2. Window state.
     app.last_window_state = std::move(app.window_state);
     app.window_state = WindowState{};
@@ -265,14 +376,20 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
     // 5. Shortcuts.
     if (keys.ctrl_k) app.focus_search = true;
     if (keys.ctrl_l) app.focus_ask = true;
-    // 6. The Compute key applies to a capability page, which the view cannot hold yet.
+    // 6. Compute key: Ctrl+Enter, or a plain Enter that no widget with the
+    // keyboard focus takes (its presses stay in the input).
+    if (!app.enlarged && open_page(app) != nullptr) {
+        const bool focused = app.ask_box_focused || ImGui::GetIO().WantTextInput || ImGui::IsAnyItemActive();
+        if (keys.ctrl_enter || (keys.enter && !focused)) app.ui_actions.push_back(act::Compute{});
+    }
     // 7. Debounced computation.
     if (app.last_edit) {
         const auto elapsed = now > *app.last_edit ? now - *app.last_edit : Clock::duration::zero();
         if (elapsed < kEditPause) {
             if (app.shell != nullptr) app.shell->request_repaint_after(kEditPause - elapsed);
         } else {
-            app.last_edit.reset();  // the compute job starts here once pages can be opened
+            start_compute_job(app);
+            app.last_edit.reset();  // also without a page, which computes nothing
         }
     }
     const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -359,11 +476,14 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
         if (close) app.ui_actions.push_back(act::Close{});
     }
     // 10. Queued actions: taken whole; actions queued while they are applied
-    // wait for the next frame. No widget queues one yet, and the applier of
-    // actions joins with the automation.
+    // wait for the next frame. A refusal is logged and the next one applied.
     std::vector<Action> queued = std::move(app.ui_actions);
     app.ui_actions.clear();
-    if (!queued.empty() && app.shell != nullptr) app.shell->request_repaint();
+    for (const Action& action : queued) {
+        const ActionResult result = apply_action(app, action);
+        if (!result.ok()) append_log(action_to_text(action) + ": " + result.error());
+        if (app.shell != nullptr) app.shell->request_repaint();
+    }
 }
 
 bool modal_window(const char* id, ImU32 backdrop, ImU32 fill, ImU32 border, float padding, float radius,

@@ -39,22 +39,27 @@ DesktopApp create_app(const LaunchSettings& settings, RendererKind renderer, She
     app.shell = &shell;
     // Zoom: the interface scale multiplies every size in points.
     if (settings.scale) app.zoom = *settings.scale;
-    app.animations_frozen = has_plan;
+    if (has_plan) freeze_animations(app);
     if (settings.plan.kind == RunPlan::Kind::script) exit_status_cell().store(1);
 
     // --open: a model id, or a model id and a capability key joined by "/".
-    // The model alone shows its overview; a capability page opens once the
-    // page flow exists.
+    // The model alone shows its overview; a capability's page opens and
+    // computes its worked example.
     if (settings.open) {
         const std::string_view open = *settings.open;
         const std::size_t slash = open.find('/');
         const std::string_view model = open.substr(0, slash);
         const std::string_view key = slash == std::string_view::npos ? std::string_view() : open.substr(slash + 1);
-        if (model == "control_systems" && key.empty()) app.view = View{View::Kind::model, "control_systems", nullptr};
+        if (!key.empty())
+            open_capability(app, model, key, true);
+        else if (model == "control_systems")
+            app.view = View{View::Kind::model, "control_systems", nullptr};
     }
-    // --ask: the question goes into the ask box; the ask job reads it once
-    // the job threads exist.
-    if (settings.ask) app.question = *settings.ask;
+    // --ask: the question goes into the ask box and is asked at once.
+    if (settings.ask) {
+        app.question = *settings.ask;
+        start_ask_job(app);
+    }
     return app;
 }
 
