@@ -230,12 +230,4 @@ float ask_box_row(DesktopApp& app, const Palette& p, Rect rect, const std::strin
     return std::max(20.0f, kPanelTop + (bottom - origin.y) + kPanelBottom);
 }
 
-// Stands in for the page flow's own definition, which replaces it at link
-// time; it gives the home view's example question.
-[[gnu::weak]] std::string example_question(const DesktopApp& app) {
-    (void)app;
-    return first_example_question("control_systems")
-        .value_or("A 3 kg object moves at 4 m/s. What is its kinetic energy?");
-}
-
 }  // namespace kestro
