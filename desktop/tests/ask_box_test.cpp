@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app_fixture.h"
 #include "imgui_internal.h"
 #include "kestro/app.h"
 #include "kestro/data.h"
@@ -594,3 +595,85 @@ TEST_F(Panels, TheAboutWindowIsFourHundredSixtyPointsWide) {
 }
 
 }  // namespace
+
+// ---- The whole frame, with the actions applied ----
+
+// Frames of the window with the page flow behind them; the fixture waits for
+// every job that an ask starts.
+class WholeFrame : public kestro::test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        kestro::map_keys(ImGui::GetIO());
+        kestro::apply_theme(false);
+    }
+    void frame(std::vector<RawEvent> events = {}) {
+        now_ += std::chrono::milliseconds(16);
+        kestro::RawInput input;
+        input.events = std::move(events);
+        kestro::run_frame(app_, std::move(input), now_);
+    }
+    void click(const std::string& region) {
+        const ImVec2 at = centre(app_.window_state.regions.at(region));
+        frame({kestro::pointer_event(at.x, at.y)});
+        frame({kestro::button_event(0, true)});
+        frame({kestro::button_event(0, false)});
+        frame({kestro::pointer_left_event()});
+    }
+    kestro::Clock::time_point now_ = kestro::Clock::time_point() + std::chrono::hours(1);
+};
+
+TEST_F(WholeFrame, AnAskEmptiesTheFieldAndTheNextQuestionCanBeTypedAtOnce) {
+    app_.focus_ask = true;
+    frame();
+    frame();
+    ASSERT_TRUE(app_.ask_box_focused);
+    for (char c : std::string("  what is the dc gain of 5/(s+2)? ")) frame({kestro::text_event(c)});
+    frame({kestro::key_event(GLFW_KEY_ENTER, true)});
+    frame({kestro::key_event(GLFW_KEY_ENTER, false)});
+    // The history and the job get the trimmed question; the box is empty.
+    EXPECT_EQ(app_.history, std::vector<std::string>{"what is the dc gain of 5/(s+2)?"});
+    EXPECT_EQ(app_.question_generation, 1u);
+    EXPECT_TRUE(app_.question.empty());
+    EXPECT_TRUE(app_.ask_box_focused);
+    for (char c : std::string("next")) frame({kestro::text_event(c)});
+    EXPECT_EQ(app_.question, "next");
+    // Up with text typed leaves it; emptied, Up shows the question asked.
+    frame({kestro::key_event(GLFW_KEY_UP, true)});
+    frame({kestro::key_event(GLFW_KEY_UP, false)});
+    EXPECT_EQ(app_.question, "next");
+    // Up moved the field's cursor to the start: Delete empties the box.
+    for (int i = 0; i < 4; ++i) {
+        frame({kestro::key_event(GLFW_KEY_DELETE, true)});
+        frame({kestro::key_event(GLFW_KEY_DELETE, false)});
+    }
+    ASSERT_EQ(app_.question, "");
+    frame({kestro::key_event(GLFW_KEY_UP, true)});
+    frame({kestro::key_event(GLFW_KEY_UP, false)});
+    EXPECT_EQ(app_.question, "what is the dc gain of 5/(s+2)?");
+    EXPECT_EQ(app_.history_cursor, 0u);
+}
+
+TEST_F(WholeFrame, TheTopBarsClicksChangeTheWindow) {
+    // A window too narrow for the navigation: the switch shows it for good.
+    ImGui::GetIO().DisplaySize = ImVec2(899, 700);
+    frame();
+    frame();
+    EXPECT_FALSE(app_.window_state.regions.contains("navigation"));
+    click("nav_button");
+    EXPECT_EQ(app_.nav_override, kestro::NavSetting::shown);
+    click("nav_button");
+    EXPECT_EQ(app_.nav_override, kestro::NavSetting::hidden);
+    // The theme switch, both ways.
+    click("theme_button");
+    EXPECT_TRUE(app_.dark_theme);
+    click("theme_button");
+    EXPECT_FALSE(app_.dark_theme);
+    // Home from a model's overview; About opens its window.
+    app_.view = kestro::View{kestro::View::Kind::model, "control_systems", nullptr};
+    click("home_button");
+    EXPECT_EQ(app_.view.kind, kestro::View::Kind::home);
+    click("about_button");
+    EXPECT_TRUE(app_.about_open);
+    EXPECT_TRUE(app_.window_state.regions.contains("about"));
+}
