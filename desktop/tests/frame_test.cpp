@@ -18,6 +18,18 @@ namespace {
 namespace fs = std::filesystem;
 using kestro::Rect;
 
+// The data folder of this test process, fixed before its first use (the
+// About window names it).
+const fs::path& data_root() {
+    static const fs::path root = [] {
+        fs::path path = fs::temp_directory_path() / ("kestro-frame-test-" + std::to_string(::getpid()));
+        fs::remove_all(path);
+        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
+        return path;
+    }();
+    return root;
+}
+
 struct FakeShell final : kestro::Shell {
     int repaints = 0;
     std::vector<kestro::Clock::duration> delays;
@@ -39,6 +51,7 @@ struct FakeShell final : kestro::Shell {
 class Frame : public ::testing::Test {
 protected:
     void SetUp() override {
+        data_root();
         context_ = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
@@ -391,9 +404,8 @@ std::string read_text(const fs::path& path) {
 }
 
 TEST(CreateApp, TheStartStateAndTheLogLine) {
-    const fs::path root = fs::temp_directory_path() / ("kestro-frame-test-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+    const fs::path root = data_root();
+    fs::remove(root / "kestro" / "kestro.log");
     ::unsetenv("KESTRO_CRASH_TEST");
     ASSERT_EQ(kestro::app_data_folder(), (root / "kestro").string());
     struct Case {
