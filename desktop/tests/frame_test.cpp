@@ -30,6 +30,12 @@ const fs::path& data_root() {
     return root;
 }
 
+// The folder goes with the process's last test.
+class DataRoot : public ::testing::Environment {
+    void TearDown() override { fs::remove_all(data_root()); }
+};
+[[maybe_unused]] ::testing::Environment* const kDataRoot = ::testing::AddGlobalTestEnvironment(new DataRoot);
+
 struct FakeShell final : kestro::Shell {
     int repaints = 0;
     std::vector<kestro::Clock::duration> delays;
