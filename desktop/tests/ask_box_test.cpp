@@ -677,3 +677,16 @@ TEST_F(WholeFrame, TheTopBarsClicksChangeTheWindow) {
     EXPECT_TRUE(app_.about_open);
     EXPECT_TRUE(app_.window_state.regions.contains("about"));
 }
+
+TEST_F(WholeFrame, WhileAScriptRunsTheButtonsRecordTheirRegionsButTakeNoClicks) {
+    app_.input_locked = true;
+    app_.question = "gain of 5/(s+2)";
+    frame();
+    for (const char* button : {"about_button", "theme_button", "ask_button"}) {
+        ASSERT_TRUE(app_.window_state.regions.contains(button)) << button;
+        click(button);
+    }
+    EXPECT_FALSE(app_.about_open);
+    EXPECT_FALSE(app_.dark_theme);
+    EXPECT_EQ(app_.question_generation, 0u);
+}
