@@ -492,6 +492,45 @@ TEST_F(Panels, TheTopBarsMarksAreDrawnByTheInterfaceFont) {
     }
 }
 
+// The font of a family is the one of the context in use, also after another
+// context was drawn; a context without the families keeps its own font.
+TEST(FamilyFonts, FollowTheContextInUse) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGuiContext* contexts[3] = {ImGui::CreateContext(), ImGui::CreateContext(), ImGui::CreateContext()};
+    for (ImGuiContext* context : contexts) {
+        ImGui::SetCurrentContext(context);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(400, 300);
+        io.DeltaTime = 1.0f / 60.0f;
+        if (context != contexts[2]) kestro::setup_fonts(context);
+        io.Fonts->AddFontDefault();
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (ImGuiContext* context : contexts) {
+            ImGui::SetCurrentContext(context);
+            ImGui::NewFrame();
+            ImGui::Begin("fonts");
+            const kestro::WindowFonts fonts = kestro::window_fonts(context);
+            {
+                kestro::FamilyFont font(kestro::FontFamily::bold, 24);
+                if (context == contexts[2])
+                    EXPECT_EQ(ImGui::GetFont(), ImGui::GetIO().Fonts->Fonts[0]);
+                else
+                    EXPECT_EQ(ImGui::GetFont(), fonts.font(kestro::FontFamily::bold, 24));
+                EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 24);
+            }
+            EXPECT_FLOAT_EQ(ImGui::GetFontSize(), ImGui::GetIO().Fonts->Fonts[0]->FontSize);
+            ImGui::End();
+            ImGui::Render();
+        }
+    for (ImGuiContext* context : contexts) ImGui::DestroyContext(context);
+    ImGui::SetCurrentContext(previous);
+}
+
 // ---- The About window ----
 
 TEST(AboutCount, CountsWithThousandsSeparators) {

@@ -77,11 +77,36 @@ int sync_field(ImGuiInputTextCallbackData* data) {
     return 0;
 }
 
+// The window's font of `family` at `points` in the current context, or
+// nothing while the families are not set up. Looking the families up by name
+// costs more than a frame's drawing, so the last lookup is kept and used
+// again while the font it gives is still in the context's atlas under its
+// name.
+ImFont* family_font(FontFamily family, float points) {
+    struct Cache {
+        WindowFonts fonts;
+        std::string names[kFontFamilyCount][2];
+    };
+    thread_local Cache cache;
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const auto f = static_cast<std::size_t>(family);
+    const int b = cache.fonts.font(family, points) == cache.fonts.bakes[f][0] ? 0 : 1;
+    ImFont* font = cache.fonts.bakes[f][b];
+    const bool held =
+        font != nullptr && std::find(atlas->Fonts.begin(), atlas->Fonts.end(), font) != atlas->Fonts.end();
+    if (held && font->ConfigData != nullptr && cache.names[f][b] == font->ConfigData[0].Name) return font;
+    cache.fonts = window_fonts(ImGui::GetCurrentContext());
+    if (!cache.fonts.complete()) return nullptr;
+    for (std::size_t i = 0; i < kFontFamilyCount; ++i)
+        for (int j = 0; j < 2; ++j) cache.names[i][j] = cache.fonts.bakes[i][j]->ConfigData[0].Name;
+    return cache.fonts.font(family, points);
+}
+
 }  // namespace
 
 FamilyFont::FamilyFont(FontFamily family, float points) {
-    const WindowFonts fonts = window_fonts(ImGui::GetCurrentContext());
-    font_ = fonts.complete() ? fonts.font(family, points) : ImGui::GetFont();
+    ImFont* font = family_font(family, points);
+    font_ = font != nullptr ? font : ImGui::GetFont();
     old_scale_ = font_->Scale;
     const float global = ImGui::GetIO().FontGlobalScale;
     font_->Scale = points / (font_->FontSize * (global > 0 ? global : 1.0f));
