@@ -525,6 +525,62 @@ std::string about_count_sentence(const std::vector<IndexModel>& index);
 // A count written with a comma every three digits from the right: "3,438".
 std::string with_thousands(std::uint64_t count);
 
+// ---- The capability page's header, answer and inputs ------------------------------
+
+// What the widgets of one call of central_area hand back: the actions they
+// queue (appended to ui_actions, in order, at the end of the call) and whether
+// an input's text, choice or target changed.
+struct FrameRecord {
+    std::vector<Action> actions;
+    bool edited = false;
+};
+
+// The answer card's height as the layout first estimates it: 150 without an
+// answer; 110 + 20 per started 70 bytes of the message of an unsolved one;
+// 142 (156 when the first value has 41 characters or more) + 30 per further
+// value, + 26 with a sentence, for a solved one.
+float answer_height_estimate(const OpenPage& page);
+
+// The largest figure width of a grid of `count` figures of the aspect
+// (height / width) in a figure area `width` x `height`, with its column and
+// row counts; on equal widths the fewer columns win. The width is never
+// below 0.
+struct FigureGrid {
+    float width = 0;
+    std::size_t columns = 1;
+    std::size_t rows = 1;
+};
+FigureGrid best_figure_grid(std::size_t count, float aspect, float width, float height);
+
+// The content of the reading box: the question, how it was read, the
+// reading's message and the other readings, whose chips (or menu) queue
+// Reading with their number.
+void reading_header(DesktopApp& app, const Palette& palette, const std::string& question, FrameRecord& record,
+                    const QuestionReading& reading, bool same_capability, const OpenPage& page);
+// The content of the notice of an unread question: whether its close control
+// was used and the number (from 1) of a chosen closest capability.
+struct NoticeChoice {
+    bool closed = false;
+    std::optional<std::size_t> chosen;
+};
+NoticeChoice not_read_notice(DesktopApp& app, const Palette& palette, const std::string& question,
+                             const std::string& message, const std::vector<SearchHit>& closest);
+// "name = value unit" (or "name = value" without a unit) per placed value,
+// whole numbers without their ".0".
+std::vector<std::string> placed_value_texts(const std::vector<ReadingInput>& inputs);
+
+// The answer card's timing of a run: "{:.2} ms" below 1 ms, "{:.1} ms" below
+// 100 ms, else "{:.0} ms".
+std::string answer_time_text(double ms);
+// A value as the answer card shows it: its first 1500 characters, followed by
+// " …" when it has more.
+std::string shown_answer_value(std::string_view value);
+
+// The answer card and the inputs card of the open page inside `rect`.
+void answer_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page, FrameRecord& record);
+void inputs_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page,
+                const std::optional<std::string>& focus_input, FrameRecord& record);
+
 // ---- Figures and explanation of the open page ------------------------------------------
 
 // The figures tab and the explanation tab of the open page inside `rect`;

@@ -28,9 +28,11 @@ public:
         font_->Scale = points / (font_->FontSize * (global > 0 ? global : 1.0f));
         ImGui::PushFont(font_);
     }
+    // The scale goes back before the pop, which recomputes the current size
+    // from the font's scale.
     ~TextSize() {
-        ImGui::PopFont();
         font_->Scale = old_;
+        ImGui::PopFont();
     }
     TextSize(const TextSize&) = delete;
     TextSize& operator=(const TextSize&) = delete;
