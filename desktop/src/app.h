@@ -22,7 +22,6 @@
 #include "imgui.h"
 #include "kestro/action.h"
 #include "kestro/jobs.h"
-#include "kestro/math.h"
 #include "kz/panic.h"
 
 namespace kestro {
@@ -499,20 +498,6 @@ void model_overview_page(DesktopApp& app, const Palette& palette, std::string_vi
 bool about_window(DesktopApp& app, const Palette& palette);
 
 // ---- Ask box, top bar and About window ---------------------------------------------
-
-// Text in a window font family at `points` until the end of the scope; the
-// toolkit's current font stands in while the families are not set up.
-class FamilyFont {
-public:
-    FamilyFont(FontFamily family, float points);
-    ~FamilyFont();
-    FamilyFont(const FamilyFont&) = delete;
-    FamilyFont& operator=(const FamilyFont&) = delete;
-
-private:
-    ImFont* font_;
-    float old_scale_;
-};
 
 // The example of the ask box's hint: the whole example, except in a short
 // window when it has more characters than the editor's width allows

@@ -14,6 +14,7 @@
 #include "imgui_internal.h"
 #include "kestro/app.h"
 #include "kestro/data.h"
+#include "kestro/math.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ namespace act = kestro::act;
 
 struct FakeShell final : kestro::Shell {
     int repaints = 0;
+    std::vector<kestro::Clock::duration> delays;
     void request_repaint() override { ++repaints; }
-    void request_repaint_after(kestro::Clock::duration) override {}
+    void request_repaint_after(kestro::Clock::duration delay) override { delays.push_back(delay); }
     void request_screenshot() override {}
     void close() override {}
     void set_inner_size(float, float) override {}
@@ -258,9 +260,9 @@ TEST_F(Panels, AShortWindowShowsOneRowAndNoKeyHintsUnlessAReadingIsInFlight) {
         EXPECT_NE(text.find(c.reading ? "[ Reading ]" : "[ Ask ]"), std::string::npos) << text;  // the button
     }
     app_.reading_in_flight = true;
-    const int repaints = shell_.repaints;
+    shell_.delays.clear();
     ask_row();
-    EXPECT_GT(shell_.repaints, repaints);  // the spinner asks for its next frame
+    EXPECT_FALSE(shell_.delays.empty());  // the spinner asks for its next frame
 }
 
 TEST_F(Panels, TheHintShowsWhileTheBoxIsEmpty) {
@@ -490,45 +492,6 @@ TEST_F(Panels, TheTopBarsMarksAreDrawnByTheInterfaceFont) {
                   nullptr)
             << std::hex << static_cast<unsigned>(c);
     }
-}
-
-// The font of a family is the one of the context in use, also after another
-// context was drawn; a context without the families keeps its own font.
-TEST(FamilyFonts, FollowTheContextInUse) {
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGuiContext* contexts[3] = {ImGui::CreateContext(), ImGui::CreateContext(), ImGui::CreateContext()};
-    for (ImGuiContext* context : contexts) {
-        ImGui::SetCurrentContext(context);
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(400, 300);
-        io.DeltaTime = 1.0f / 60.0f;
-        if (context != contexts[2]) kestro::setup_fonts(context);
-        io.Fonts->AddFontDefault();
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    }
-    for (int round = 0; round < 2; ++round)
-        for (ImGuiContext* context : contexts) {
-            ImGui::SetCurrentContext(context);
-            ImGui::NewFrame();
-            ImGui::Begin("fonts");
-            const kestro::WindowFonts fonts = kestro::window_fonts(context);
-            {
-                kestro::FamilyFont font(kestro::FontFamily::bold, 24);
-                if (context == contexts[2])
-                    EXPECT_EQ(ImGui::GetFont(), ImGui::GetIO().Fonts->Fonts[0]);
-                else
-                    EXPECT_EQ(ImGui::GetFont(), fonts.font(kestro::FontFamily::bold, 24));
-                EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 24);
-            }
-            EXPECT_FLOAT_EQ(ImGui::GetFontSize(), ImGui::GetIO().Fonts->Fonts[0]->FontSize);
-            ImGui::End();
-            ImGui::Render();
-        }
-    for (ImGuiContext* context : contexts) ImGui::DestroyContext(context);
-    ImGui::SetCurrentContext(previous);
 }
 
 // ---- The About window ----

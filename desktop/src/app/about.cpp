@@ -4,6 +4,7 @@
 
 #include "ctrl/lib.h"
 #include "kestro/app.h"
+#include "kestro/app/page_text.h"
 #include "kestro/data.h"
 
 namespace kestro {
@@ -31,7 +32,7 @@ void line(ImU32 color, const std::string& text) {
 }
 
 void heading(ImU32 color, const char* text) {
-    FamilyFont font(FontFamily::bold, 11.5f);
+    TextFont font(FontFamily::bold, 11.5f);
     section_label(color, text);
 }
 
@@ -66,11 +67,11 @@ bool about_window(DesktopApp& app, const Palette& p) {
     const float left = ImGui::GetCursorPosX();
     ImGui::PushTextWrapPos(left + kWidth);
     {
-        FamilyFont font(FontFamily::bold, 24);
+        TextFont font(FontFamily::bold, 24);
         line(p.accent, app_name());
     }
     {
-        FamilyFont font(FontFamily::proportional, 14.5f);
+        TextFont font(FontFamily::proportional, 14.5f);
         line(p.text_weak, std::string("Version ") + ctrl::kModelVersion);
         space();
         line(p.text, about_count_sentence(load_index()));
@@ -79,19 +80,19 @@ bool about_window(DesktopApp& app, const Palette& p) {
     }
     heading(p.text_faint, "Keyboard");
     {
-        FamilyFont font(FontFamily::proportional, 12.5f);
+        TextFont font(FontFamily::proportional, 12.5f);
         line(p.text_weak,
              "Enter ask \u00b7 Shift+Enter new line \u00b7 \u2191 \u2193 earlier questions \u00b7 Ctrl+K search "
              "\u00b7 Ctrl+L ask box \u00b7 Ctrl+Enter compute \u00b7 Esc close");
     }
     {
-        FamilyFont font(FontFamily::proportional, 14.5f);
+        TextFont font(FontFamily::proportional, 14.5f);
         space();
     }
     heading(p.text_faint, "This computer");
     bool close = false;
     {
-        FamilyFont font(FontFamily::proportional, 12.5f);
+        TextFont font(FontFamily::proportional, 12.5f);
         line(p.text_weak, "Drawn with " + std::string(display_name(current_renderer())) + " (" +
                               std::string(short_name(app.renderer)) + ").");
         line(p.text_weak, "Crash reports and the log: " + app_data_folder());

@@ -7,11 +7,11 @@
 // emptied the box) is written into the field through its callback.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
 #include "kestro/app.h"
+#include "kestro/app/page_text.h"
 
 namespace kestro {
 
@@ -52,15 +52,6 @@ void draw_shadow(ImDrawList* draw, Rect card, float dy, float blur, int alpha) {
     }
 }
 
-// A busy mark: three quarters of a ring turning once a second.
-void draw_spinner(ImDrawList* draw, ImVec2 at, float size, ImU32 color) {
-    const float radius = size * 0.5f - 1.5f;
-    const ImVec2 centre(at.x + size * 0.5f, at.y + size * 0.5f);
-    const auto start = static_cast<float>(std::fmod(ImGui::GetTime(), 1.0) * 2.0 * std::numbers::pi);
-    draw->PathArcTo(centre, radius, start, start + 1.5f * std::numbers::pi_v<float>, 24);
-    draw->PathStroke(color, 0, 2.0f);
-}
-
 // What the editor's callback is to write into the field this frame.
 struct FieldSync {
     const std::string* text = nullptr;
@@ -77,48 +68,7 @@ int sync_field(ImGuiInputTextCallbackData* data) {
     return 0;
 }
 
-// The window's font of `family` at `points` in the current context, or
-// nothing while the families are not set up. Looking the families up by name
-// costs more than a frame's drawing, so the last lookup is kept and used
-// again while the font it gives is still in the context's atlas under its
-// name.
-ImFont* family_font(FontFamily family, float points) {
-    struct Cache {
-        WindowFonts fonts;
-        std::string names[kFontFamilyCount][2];
-    };
-    thread_local Cache cache;
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    const auto f = static_cast<std::size_t>(family);
-    const int b = cache.fonts.font(family, points) == cache.fonts.bakes[f][0] ? 0 : 1;
-    ImFont* font = cache.fonts.bakes[f][b];
-    const bool held =
-        font != nullptr && std::find(atlas->Fonts.begin(), atlas->Fonts.end(), font) != atlas->Fonts.end();
-    if (held && font->ConfigData != nullptr && cache.names[f][b] == font->ConfigData[0].Name) return font;
-    cache.fonts = window_fonts(ImGui::GetCurrentContext());
-    if (!cache.fonts.complete()) return nullptr;
-    for (std::size_t i = 0; i < kFontFamilyCount; ++i)
-        for (int j = 0; j < 2; ++j) cache.names[i][j] = cache.fonts.bakes[i][j]->ConfigData[0].Name;
-    return cache.fonts.font(family, points);
-}
-
 }  // namespace
-
-FamilyFont::FamilyFont(FontFamily family, float points) {
-    ImFont* font = family_font(family, points);
-    font_ = font != nullptr ? font : ImGui::GetFont();
-    old_scale_ = font_->Scale;
-    const float global = ImGui::GetIO().FontGlobalScale;
-    font_->Scale = points / (font_->FontSize * (global > 0 ? global : 1.0f));
-    ImGui::PushFont(font_);
-}
-
-FamilyFont::~FamilyFont() {
-    // The scale goes back before the pop, so that the font popped to (which
-    // may be this one) is measured at its own size again.
-    font_->Scale = old_scale_;
-    ImGui::PopFont();
-}
 
 std::string ask_hint_example(std::string_view example, float editor_width, bool short_window) {
     if (!short_window) return std::string(example);
@@ -126,18 +76,10 @@ std::string ask_hint_example(std::string_view example, float editor_width, bool 
     const double columns = editor_width > 0 ? std::floor(static_cast<double>(editor_width) / 7.4) : 0.0;
     const double fit = std::min(columns, 1e9) - 18;
     const std::size_t limit = fit > 20 ? static_cast<std::size_t>(fit) : 20;
-    // The byte offset where character number `limit` starts, if there is one.
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < example.size(); ++i) {
-        if ((static_cast<unsigned char>(example[i]) & 0xC0) == 0x80) continue;
-        if (count == limit) {
-            std::string cut(example.substr(0, i));
-            while (!cut.empty() && is_blank(cut.back())) cut.pop_back();
-            return cut + "\u2026";
-        }
-        ++count;
-    }
-    return std::string(example);
+    if (utf8_length(example) <= limit) return std::string(example);
+    std::string cut = utf8_prefix(example, limit);
+    while (!cut.empty() && is_blank(cut.back())) cut.pop_back();
+    return cut + "\u2026";
 }
 
 float ask_box_row(DesktopApp& app, const Palette& p, Rect rect, const std::string& example, bool& ask_now) {
@@ -179,7 +121,7 @@ float ask_box_row(DesktopApp& app, const Palette& p, Rect rect, const std::strin
 
     // The editor, without a frame of its own.
     {
-        FamilyFont font(FontFamily::proportional, kEditorSize);
+        TextFont font(FontFamily::proportional, kEditorSize);
         const ImVec2 at(card.left + kCardLeft, middle - editor_height * 0.5f);
         ImGui::SetCursorScreenPos(at);
         ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
@@ -215,7 +157,7 @@ float ask_box_row(DesktopApp& app, const Palette& p, Rect rect, const std::strin
 
     // The Ask button at the card's right end.
     {
-        FamilyFont font(FontFamily::proportional, 14);
+        TextFont font(FontFamily::proportional, 14);
         ImGui::SetCursorScreenPos(vec2(card.right - kCardRight - kButtonWidth, middle - kButtonHeight * 0.5f));
         const bool enabled = !blank_text(app.question);
         if (primary_button(p, app.reading_in_flight ? "Reading" : "Ask", kButtonWidth, kButtonHeight, enabled,
@@ -223,8 +165,8 @@ float ask_box_row(DesktopApp& app, const Palette& p, Rect rect, const std::strin
             ask_now = true;
         const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-            FamilyFont tip(FontFamily::proportional, 13);
-            ImGui::SetTooltip("Enter");
+            TextFont tip(FontFamily::proportional, 13);
+            ImGui::SetTooltip("Enter");  // also while the button is disabled
         }
         record_region(app.window_state, "ask_button", Rect{min.x, min.y, max.x, max.y}, visible);
     }
@@ -232,17 +174,15 @@ float ask_box_row(DesktopApp& app, const Palette& p, Rect rect, const std::strin
     // The line under the card; a short window shows it only while a reading is in flight.
     float bottom = card.bottom;
     if (!short_window || app.reading_in_flight) {
-        FamilyFont font(FontFamily::proportional, kHintSize);
+        TextFont font(FontFamily::proportional, kHintSize);
         const float line = ImGui::GetTextLineHeight();
         const float top = card.bottom + 4;
         float x = card.left + 6;
-        if (app.reading_in_flight) {
-            draw_spinner(draw, vec2(x, top), line, p.text_weak);
-            x += line + ImGui::GetStyle().ItemSpacing.x;
-            // The spinner turns only while frames come.
-            if (app.shell != nullptr) app.shell->request_repaint();
-        }
         ImGui::SetCursorScreenPos(vec2(x, top));
+        if (app.reading_in_flight) {
+            spinner(app, p.text_weak, line);
+            ImGui::SameLine();
+        }
         ImGui::PushStyleColor(ImGuiCol_Text,
                               ImGui::ColorConvertU32ToFloat4(app.reading_in_flight ? p.text_weak : p.text_faint));
         ImGui::TextUnformatted(app.reading_in_flight ? "Reading the question" : kKeyHints);

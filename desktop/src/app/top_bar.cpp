@@ -5,6 +5,7 @@
 
 #include "imgui_internal.h"
 #include "kestro/app.h"
+#include "kestro/app/page_text.h"
 #include "kestro/data.h"
 
 namespace kestro {
@@ -17,21 +18,15 @@ constexpr float kGap = 8;
 ImVec4 vec(ImU32 color) { return ImGui::ColorConvertU32ToFloat4(color); }
 
 void hover_text(const char* text) {
-    if (!ImGui::IsItemHovered()) return;
-    FamilyFont font(FontFamily::proportional, 13);
-    ImGui::SetTooltip("%s", text);
-}
-
-Rect item_rect() {
-    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    return Rect{min.x, min.y, max.x, max.y};
+    TextFont font(FontFamily::proportional, 13);
+    item_tooltip(text);
 }
 
 // A button drawn as its text alone, with the hover fill behind it; placed
 // vertically centred in the bar at `x`.
 bool text_button(const Palette& p, const char* label, FontFamily family, float size, ImU32 color, float x,
                  const Rect& bar) {
-    FamilyFont font(family, size);
+    TextFont font(family, size);
     const ImVec2 padding(6, 4);
     const ImVec2 text = ImGui::CalcTextSize(label, nullptr, true);
     const float height = text.y + 2 * padding.y;
@@ -50,13 +45,13 @@ bool text_button(const Palette& p, const char* label, FontFamily family, float s
 
 // The width of an outline button with this label.
 float outline_width(const char* label) {
-    FamilyFont font(FontFamily::proportional, 13);
+    TextFont font(FontFamily::proportional, 13);
     return ImGui::CalcTextSize(label, nullptr, true).x + 2 * ImGui::GetStyle().FramePadding.x;
 }
 
 // An outline button whose left edge is at `x`, vertically centred in the bar.
 bool outline_at(const Palette& p, const char* label, float x, const Rect& bar) {
-    FamilyFont font(FontFamily::proportional, 13);
+    TextFont font(FontFamily::proportional, 13);
     const float height = std::max(28.0f, ImGui::GetTextLineHeight() + 2 * ImGui::GetStyle().FramePadding.y);
     ImGui::SetCursorScreenPos(ImVec2(x, bar.top + (bar.bottom - bar.top - height) * 0.5f));
     return outline_button(p.line, p.text_weak, label);
@@ -82,7 +77,7 @@ void top_bar(DesktopApp& app, const Palette& p, Rect rect, bool nav_shown) {
 
     // The model's display name.
     if (const IndexModel* model = index_model("control_systems")) {
-        FamilyFont font(FontFamily::proportional, 15);
+        TextFont font(FontFamily::proportional, 15);
         const float height = ImGui::GetTextLineHeight();
         ImGui::SetCursorScreenPos(ImVec2(x, rect.top + (rect.bottom - rect.top - height) * 0.5f));
         ImGui::PushStyleColor(ImGuiCol_Text, vec(p.text));
@@ -101,7 +96,7 @@ void top_bar(DesktopApp& app, const Palette& p, Rect rect, bool nav_shown) {
     const float crumb_width = std::max(60.0f, rect.right - kSideMargin - x - 210);
     const float crumb_top = rect.top + (rect.bottom - rect.top - 40) * 0.5f;
     if (app.view.kind == View::Kind::capability && app.view.page) {
-        FamilyFont font(FontFamily::proportional, 14);
+        TextFont font(FontFamily::proportional, 14);
         const float height = ImGui::GetTextLineHeight();
         const ImVec2 at(x, crumb_top + (40 - height) * 0.5f);
         const float slash = ImGui::CalcTextSize("/").x;
