@@ -115,8 +115,9 @@ TEST_F(Window, EachOpenGLRendererShowsTheLightAndDarkFrames) {
         ASSERT_EQ(image.width, 1320) << c.renderer;
         ASSERT_EQ(image.height, 860) << c.renderer;
         ASSERT_EQ(image.rgba.size(), 1320u * 860 * 4);
-        // Inside the central area, inside the top bar, and the bar's border line.
-        EXPECT_EQ(pixel(image, 800, 400), c.content) << c.renderer << std::hex << " " << pixel(image, 800, 400);
+        // Inside the central area's margin beside its page, inside the top bar,
+        // and the bar's border line.
+        EXPECT_EQ(pixel(image, 289, 400), c.content) << c.renderer << std::hex << " " << pixel(image, 289, 400);
         EXPECT_EQ(pixel(image, 800, 26), c.top_bar) << c.renderer << std::hex << " " << pixel(image, 800, 26);
         EXPECT_EQ(pixel(image, 5, 400), c.top_bar) << c.renderer << " the navigation panel";
         ASSERT_TRUE(shot.regions.contains("content"));
