@@ -680,6 +680,29 @@ TEST_F(WholeFrame, TheTopBarsClicksChangeTheWindow) {
     EXPECT_TRUE(app_.window_state.regions.contains("about"));
 }
 
+TEST_F(WholeFrame, TheAboutWindowsBackdropCoversThePanelsAndAClickOnItCloses) {
+    frame();
+    click("about_button");
+    ASSERT_TRUE(app_.about_open);
+    frame();
+    // The backdrop is drawn over the panels, the About window over it.
+    const auto order = [](const char* name) {
+        const ImGuiWindow* window = ImGui::FindWindowByName(name);
+        const auto& windows = ImGui::GetCurrentContext()->Windows;
+        return window == nullptr ? -1 : windows.index_from_ptr(std::find(windows.begin(), windows.end(), window));
+    };
+    EXPECT_GT(order("##about_backdrop"), order("##content"));
+    EXPECT_GT(order("##about_backdrop"), order("##top_bar"));
+    EXPECT_GT(order("##about_backdrop"), order("##navigation"));
+    EXPECT_GT(order("##about_backdrop"), order("##ask_row"));
+    EXPECT_GT(order("##about"), order("##about_backdrop"));
+    // A click on the page beside the window lands on the backdrop.
+    const Rect about = app_.window_state.regions.at("about");
+    app_.window_state.regions["beside"] = Rect{about.right + 20, about.top, about.right + 40, about.top + 20};
+    click("beside");
+    EXPECT_FALSE(app_.about_open);
+}
+
 TEST_F(WholeFrame, WhileAScriptRunsTheButtonsRecordTheirRegionsButTakeNoClicks) {
     app_.input_locked = true;
     app_.question = "gain of 5/(s+2)";

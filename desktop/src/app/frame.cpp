@@ -498,6 +498,10 @@ bool modal_window(const char* id, ImU32 backdrop, ImU32 fill, ImU32 border, floa
     ImGui::Begin(backdrop_id.c_str(), nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
+    // A window that is never brought to the front on focus is also made at
+    // the back of the display order, under the panels: the backdrop is put
+    // over them so that it dims them and takes the clicks beside the window.
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     const bool backdrop_clicked = ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
     ImGui::End();
     ImGui::PopStyleColor();
