@@ -233,14 +233,16 @@ bool same_bits(const std::vector<detail::Cx>& x, const std::vector<detail::Cx>& 
 // values: p(z_i) and p'(z_i) in wide form, the Newton quotient, the sum of
 // 1 / (z_i - z_j) over the other approximations that differ from z_i, and
 // the step w = N / (1 - N s). `units` gets the work units of every runtime
-// operation performed up to the end or the failing one; `worst` the largest
-// |w| / max(1, |z_i|).
+// operation performed up to the end or the failing one; `settled` whether
+// the largest |w| / max(1, |z_i|) of the sweep is below 1e-17.
 kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z,
-                        std::uint64_t& units, double& worst) {
+                        std::uint64_t& units, bool& settled) {
     const std::size_t n = z.size();
     const std::uint64_t p_units = detail::wide_horner_units(a.size());
     const std::uint64_t d_units = detail::wide_horner_units(da.size());
-    worst = 0.0;
+    // Whether some quotient of the sweep is known to reach 1e-17 (NaN
+    // quotients never count: max() keeps its first argument beside them).
+    bool moved = false;
     // z_i changes only at its own turn, so p(z_i) and p'(z_i) of the whole
     // sweep are known at its start; p'(z_i) is needed unless p(z_i) is zero,
     // and formed anyway.
@@ -280,22 +282,40 @@ kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>&
         // An exactly zero denominator fails here with ZeroDivision.
         if (!w) return kz::zero_division_error();
         z[i] = detail::cx_sub(z[i], *w);
+        // |w| and |z_i|, max(1.0, |z_i|), the quotient and max(worst,
+        // quotient). The moduli matter only where they overflow and for the
+        // test of the quotient against 1e-17, which bounds from the larger
+        // parts decide at once unless the quotient lies within a factor of
+        // about 4 of it; only then are the moduli formed.
         units += 1;
+        const double wm = std::max(std::fabs(w->re), std::fabs(w->im));
+        const double zm = std::max(std::fabs(z[i].re), std::fabs(z[i].im));
+        // Finite parts below 2^1000 (not NaN): neither modulus overflows, and
+        // max(1, |z_i|) is finite, so the quotient is not NaN.
+        const bool ordinary = wm < 0x1p1000 && zm < 0x1p1000;
+        if (ordinary) {
+            units += 3;
+            if (moved) continue;
+            // |w| lies in [wm, 1.5 wm] and max(1, |z_i|) in [max(1, zm), max(1, 1.5 zm)].
+            if (wm >= 2e-17 * std::max(1.0, 1.5 * zm)) {
+                moved = true;
+                continue;
+            }
+            if (1.5 * wm < 0.5e-17 * std::max(1.0, zm)) continue;
+        }
         const std::optional<double> w_abs = detail::cx_abs(*w);
         if (!w_abs) return kz::overflow_error();
         const std::optional<double> z_abs = detail::cx_abs(z[i]);
         if (!z_abs) return kz::overflow_error();
-        // max(1.0, |z_i|), the quotient and max(worst, quotient).
-        units += 3;
+        if (!ordinary) units += 3;
+        // max(1.0, |z_i|) is never below 1.0, so the quotient is defined.
         const double scale = detail::float_max(1.0, *z_abs);
-        if (scale == 0.0) {
-            units -= 1;
-            return kz::zero_division_error();
-        }
-        worst = detail::float_max(worst, *w_abs / scale);
+        const double quotient = *w_abs / scale;
+        moved = moved || quotient >= 1e-17;
     }
     // The convergence test.
     units += 1;
+    settled = !moved;
     return kz::ok_status();
 }
 
@@ -329,11 +349,11 @@ kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>
     std::vector<std::uint64_t> sweep_units;
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
         std::uint64_t units = 0;
-        double worst = 0.0;
-        const kz::Status status = aberth_sweep(a, da, z, units, worst);
+        bool settled = false;
+        const kz::Status status = aberth_sweep(a, da, z, units, settled);
         KZ_CHECK(kz::WorkBudget::charge(units));
         KZ_CHECK(status);
-        if (worst < 1e-17) return kz::ok_status();
+        if (settled) return kz::ok_status();
         const std::uint64_t h = state_hash(z);
         const std::size_t done = hashes.size();  // the sweeps before this one
         for (std::size_t k = done; k-- > 0;) {
