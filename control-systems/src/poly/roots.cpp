@@ -339,19 +339,31 @@ std::uint64_t state_hash(const std::vector<detail::Cx>& z) {
 // earlier one did, every later sweep repeats the cycle between the two
 // exactly (a period of 1 is a fixed point): the sweeps stop there, the
 // skipped ones are charged as the cycle repeats, and the approximations are
-// the ones the last sweep would leave.
-kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z) {
+// the ones the last sweep would leave. Every charge made is appended to
+// `charges`; a failed charge ends the sweeps with its error and sets
+// `charge_failed`.
+kz::Status run_sweeps(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z,
+                      std::vector<std::uint64_t>& charges, bool& charge_failed) {
     const std::size_t n = z.size();
+    auto charge = [&charges, &charge_failed](std::uint64_t units) {
+        charges.push_back(units);
+        kz::Status r = kz::WorkBudget::charge(units);
+        charge_failed = !r.ok();
+        return r;
+    };
     // The state after every sweep so far (n values each), its hash and the
-    // units of the sweep that made it.
-    std::vector<detail::Cx> states;
-    std::vector<std::uint64_t> hashes;
-    std::vector<std::uint64_t> sweep_units;
+    // units of the sweep that made it; kept by the thread with their room.
+    thread_local std::vector<detail::Cx> states;
+    thread_local std::vector<std::uint64_t> hashes;
+    thread_local std::vector<std::uint64_t> sweep_units;
+    states.clear();
+    hashes.clear();
+    sweep_units.clear();
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
         std::uint64_t units = 0;
         bool settled = false;
         const kz::Status status = aberth_sweep(a, da, z, units, settled);
-        KZ_CHECK(kz::WorkBudget::charge(units));
+        KZ_CHECK(charge(units));
         KZ_CHECK(status);
         if (settled) return kz::ok_status();
         const std::uint64_t h = state_hash(z);
@@ -374,7 +386,7 @@ kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>
             std::uint64_t skipped = per_cycle * (left / period);
             const auto into = static_cast<std::size_t>(left % period);
             for (std::size_t m = 0; m < into; ++m) skipped += cycle[m];
-            KZ_CHECK(kz::WorkBudget::charge(skipped));
+            KZ_CHECK(charge(skipped));
             // `into` sweeps into the cycle: the state after sweep k + into.
             if (into != 0)
                 z.assign(states.begin() + static_cast<std::ptrdiff_t>((k + into) * n),
@@ -386,6 +398,59 @@ kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>
         sweep_units.push_back(units);
     }
     return kz::ok_status();
+}
+
+// A finished run of the sweeps: its inputs, the approximations it left, the
+// charges it made in order and how it ended (with its own error, never a
+// failed charge).
+struct SweepRun {
+    std::vector<double> a, da;
+    std::vector<detail::Cx> start, end;
+    std::vector<std::uint64_t> charges;
+    kz::Status status = kz::ok_status();
+};
+
+bool same_doubles(const std::vector<double>& x, const std::vector<double>& y) {
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(x[i]) != std::bit_cast<std::uint64_t>(y[i])) return false;
+    return true;
+}
+
+// The last few finished runs of this thread, the oldest replaced first.
+constexpr std::size_t kRemembered = 4;
+thread_local std::vector<SweepRun> g_runs;
+thread_local std::size_t g_next_run = 0;
+
+// run_sweeps with the last few finished runs of the thread remembered. The
+// sweeps are a function of the coefficients and the start points alone, so a
+// run from the same bits (the second run of a checked call, or the same
+// denominator met again) takes the approximations of the remembered one and
+// makes its charges again one by one, each failing where the run's own
+// charge would have failed under the budget of now.
+kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z) {
+    for (const SweepRun& run : g_runs) {
+        if (run.start.size() != z.size() || !same_bits(run.start, z) || !same_doubles(run.a, a) ||
+            !same_doubles(run.da, da))
+            continue;
+        for (std::uint64_t units : run.charges) KZ_CHECK(kz::WorkBudget::charge(units));
+        z = run.end;
+        return run.status;
+    }
+    SweepRun run{a, da, z, {}, {}, kz::ok_status()};
+    bool charge_failed = false;
+    const kz::Status status = run_sweeps(a, da, z, run.charges, charge_failed);
+    // A failed charge depends on the budget, not on the inputs.
+    if (charge_failed) return status;
+    run.end = z;
+    run.status = status;
+    if (g_runs.size() < kRemembered) {
+        g_runs.push_back(std::move(run));
+    } else {
+        g_runs[g_next_run] = std::move(run);
+        g_next_run = (g_next_run + 1) % kRemembered;
+    }
+    return status;
 }
 
 // The result tail: q Float zeros for the roots split off at zero.
@@ -760,6 +825,11 @@ PyResult aberth_roots(const PyValue& coeffs) {
         for (PyValue& root : out) root = cpx(times_pow2(root.re(), scale), times_pow2(root.im(), scale));
     append_zero_roots(out, q);
     return kz::new_list(std::move(out));
+}
+
+void forget_root_runs() {
+    g_runs.clear();
+    g_next_run = 0;
 }
 
 PyResult coeffs_roots(const PyValue& coeffs) {
