@@ -74,6 +74,20 @@ inline std::optional<double> cx_abs(Cx x) {
     return r;
 }
 
+// Two doubles side by side, for operations that are independent of each
+// other: each lane is rounded as the same scalar operation would be.
+using V2 = double __attribute__((vector_size(16)));
+// The lane masks of comparisons of V2 values: all ones where true.
+using M2 = long long __attribute__((vector_size(16)));
+
+inline M2 bits_of(V2 x) { return std::bit_cast<M2>(x); }
+inline V2 v2_of(M2 x) { return std::bit_cast<V2>(x); }
+inline V2 v2_fabs(V2 x) { return v2_of(bits_of(x) & ~bits_of(V2{-0.0, -0.0})); }
+// Lane by lane `mask ? x : y`, the bits of x or y as they are.
+inline V2 v2_select(M2 mask, V2 x, V2 y) { return v2_of((bits_of(x) & mask) | (bits_of(y) & ~mask)); }
+// Lane by lane a < b ? b : a (std::max).
+inline V2 v2_max(V2 a, V2 b) { return v2_select(static_cast<M2>(a < b), b, a); }
+
 // max(a, b) of two Floats: a unless a < b (one comparison).
 inline double float_max(double a, double b) { return a < b ? b : a; }
 

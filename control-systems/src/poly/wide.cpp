@@ -100,6 +100,63 @@ std::pair<WideComplex, WideComplex> detail::wide_horner_pair_uncharged(std::span
     return {pa, qa};
 }
 
+namespace {
+
+// Lane by lane whether m (the larger part size of a sum) leaves a wide value
+// as it is: 0, an infinity, NaN or within 2^-480 .. 2^480.
+detail::M2 v2_outside(detail::V2 m) {
+    const detail::V2 inf{INFINITY, INFINITY};
+    const detail::V2 zero{0.0, 0.0};
+    const detail::V2 high{kWideHigh, kWideHigh};
+    const detail::V2 low{kWideLow, kWideLow};
+    return static_cast<detail::M2>((m > high) & (m < inf)) | static_cast<detail::M2>((m < low) & (m > zero));
+}
+
+// The plain double sums of Horner's rule for p and q (q not longer than p)
+// at four points, two by two, coefficient by coefficient, each lane as the
+// scalar sums of wide_horner_uncharged: p at (xr, xi) in pr, pi and q in
+// qr, qi. `outside` gets the lanes where any sum left the ordinary range.
+void horner_four(std::span<const double> p, std::span<const double> q, const detail::V2 (&xr)[2],
+                 const detail::V2 (&xi)[2], detail::V2 (&pr)[2], detail::V2 (&pi)[2], detail::V2 (&qr)[2],
+                 detail::V2 (&qi)[2], detail::M2 (&outside)[2]) {
+    using detail::V2;
+    const V2 zero{0.0, 0.0};
+    for (int h = 0; h < 2; ++h) {
+        pr[h] = qr[h] = zero * xr[h] - zero * xi[h];
+        pi[h] = qi[h] = zero * xi[h] + zero * xr[h];
+        outside[h] = detail::M2{0, 0};
+    }
+    std::size_t k = 0;
+    for (; k < q.size(); ++k) {
+        const V2 pk{p[k], p[k]};
+        const V2 qk{q[k], q[k]};
+        for (int h = 0; h < 2; ++h) {
+            const V2 npr = (pr[h] * xr[h] - pi[h] * xi[h]) + pk;
+            const V2 npi = (pr[h] * xi[h] + pi[h] * xr[h]) + zero;
+            const V2 nqr = (qr[h] * xr[h] - qi[h] * xi[h]) + qk;
+            const V2 nqi = (qr[h] * xi[h] + qi[h] * xr[h]) + zero;
+            outside[h] |= v2_outside(detail::v2_max(detail::v2_fabs(npr), detail::v2_fabs(npi))) |
+                          v2_outside(detail::v2_max(detail::v2_fabs(nqr), detail::v2_fabs(nqi)));
+            pr[h] = npr;
+            pi[h] = npi;
+            qr[h] = nqr;
+            qi[h] = nqi;
+        }
+    }
+    for (; k < p.size(); ++k) {
+        const V2 pk{p[k], p[k]};
+        for (int h = 0; h < 2; ++h) {
+            const V2 npr = (pr[h] * xr[h] - pi[h] * xi[h]) + pk;
+            const V2 npi = (pr[h] * xi[h] + pi[h] * xr[h]) + zero;
+            outside[h] |= v2_outside(detail::v2_max(detail::v2_fabs(npr), detail::v2_fabs(npi)));
+            pr[h] = npr;
+            pi[h] = npi;
+        }
+    }
+}
+
+}  // namespace
+
 void detail::wide_horner_batch(std::span<const double> p, std::span<const double> q, std::span<const Cx> points,
                                std::vector<WideComplex>& pv, std::vector<WideComplex>& qv) {
     const std::size_t count = points.size();
@@ -113,48 +170,33 @@ void detail::wide_horner_batch(std::span<const double> p, std::span<const double
         }
         return;
     }
-    // The plain double sums of every point side by side, coefficient by
-    // coefficient, while all stay in the ordinary range; the points where
-    // any leaves it (or that lie outside it) are evaluated on their own.
-    thread_local std::vector<double> xr, xi, pr, pi, qr, qi;
-    thread_local std::vector<char> plain;
-    for (auto* v : {&xr, &xi, &pr, &pi, &qr, &qi}) v->resize(count);
-    plain.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const WideComplex x = wide_of(points[i].re, points[i].im);
-        plain[i] = x.exp == 0;
-        xr[i] = x.re;
-        xi[i] = x.im;
-        pr[i] = qr[i] = 0.0 * x.re - 0.0 * x.im;
-        pi[i] = qi[i] = 0.0 * x.im + 0.0 * x.re;
-    }
-    auto in_range = [](double m) { return m == 0.0 || !std::isfinite(m) || (m >= kWideLow && m <= kWideHigh); };
-    for (std::size_t k = 0; k < p.size(); ++k) {
-        const bool both = k < q.size();
-        const double pk = p[k];
-        const double qk = both ? q[k] : 0.0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const double npr = (pr[i] * xr[i] - pi[i] * xi[i]) + pk;
-            const double npi = (pr[i] * xi[i] + pi[i] * xr[i]) + 0.0;
-            const double nqr = (qr[i] * xr[i] - qi[i] * xi[i]) + qk;
-            const double nqi = (qr[i] * xi[i] + qi[i] * xr[i]) + 0.0;
-            plain[i] = plain[i] && in_range(part_max(npr, npi)) && (!both || in_range(part_max(nqr, nqi)));
-            pr[i] = npr;
-            pi[i] = npi;
-            if (both) {
-                qr[i] = nqr;
-                qi[i] = nqi;
-            }
-        }
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (plain[i]) {
-            pv[i] = {pr[i], pi[i], 0};
-            qv[i] = {qr[i], qi[i], 0};
-        } else {
+    // The plain double sums of four points at a time (the last point
+    // standing in for missing ones), while all stay in the ordinary range;
+    // the points where any leaves it (or that lie outside it) are evaluated
+    // on their own.
+    for (std::size_t first = 0; first < count; first += 4) {
+        V2 xr[2], xi[2];
+        bool plain[4];
+        for (std::size_t l = 0; l < 4; ++l) {
+            const std::size_t i = std::min(first + l, count - 1);
             const WideComplex x = wide_of(points[i].re, points[i].im);
-            pv[i] = wide_horner_uncharged(p, x);
-            qv[i] = wide_horner_uncharged(q, x);
+            plain[l] = x.exp == 0;
+            xr[l / 2][l % 2] = x.re;
+            xi[l / 2][l % 2] = x.im;
+        }
+        V2 pr[2], pi[2], qr[2], qi[2];
+        M2 outside[2];
+        horner_four(p, q, xr, xi, pr, pi, qr, qi, outside);
+        for (std::size_t l = 0; l < 4 && first + l < count; ++l) {
+            const std::size_t i = first + l;
+            if (plain[l] && outside[l / 2][l % 2] == 0) {
+                pv[i] = {pr[l / 2][l % 2], pi[l / 2][l % 2], 0};
+                qv[i] = {qr[l / 2][l % 2], qi[l / 2][l % 2], 0};
+            } else {
+                const WideComplex x = wide_of(points[i].re, points[i].im);
+                pv[i] = wide_horner_uncharged(p, x);
+                qv[i] = wide_horner_uncharged(q, x);
+            }
         }
     }
 }
