@@ -221,8 +221,9 @@ kz::Result<double> backward_error(const std::vector<double>& p, const PyValue& x
 
 constexpr int kSweeps = 600;
 
-bool same_bits(const std::vector<detail::Cx>& x, const std::vector<detail::Cx>& y) {
-    for (std::size_t i = 0; i < x.size(); ++i)
+// Whether the n values at x and y are the same bit for bit.
+bool same_bits(const detail::Cx* x, const detail::Cx* y, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
         if (std::bit_cast<std::uint64_t>(x[i].re) != std::bit_cast<std::uint64_t>(y[i].re) ||
             std::bit_cast<std::uint64_t>(x[i].im) != std::bit_cast<std::uint64_t>(y[i].im))
             return false;
@@ -319,6 +320,42 @@ kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>&
     return kz::ok_status();
 }
 
+// The sweeps seen so far by their state hashes, for a run of at most kSweeps
+// sweeps: open addressing, a slot taken when it carries the stamp of the
+// run, so that a new run starts with a new stamp instead of clearing.
+class SeenStates {
+public:
+    void start() {
+        if (++stamp_ == 0) {
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+            stamp_ = 1;
+        }
+    }
+    void insert(std::uint64_t hash, std::uint32_t sweep) {
+        std::size_t i = hash & kMask;
+        while (slots_[i].stamp == stamp_) i = (i + 1) & kMask;
+        slots_[i] = {hash, sweep, stamp_};
+    }
+    // Calls found(sweep) for each sweep seen with this hash until it returns true.
+    template <typename F>
+    bool find(std::uint64_t hash, F found) const {
+        for (std::size_t i = hash & kMask; slots_[i].stamp == stamp_; i = (i + 1) & kMask)
+            if (slots_[i].hash == hash && found(slots_[i].sweep)) return true;
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 2048;  // a power of two beyond 2 kSweeps
+    static constexpr std::size_t kMask = kSlots - 1;
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t sweep = 0;
+        std::uint32_t stamp = 0;
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+    std::uint32_t stamp_ = 0;
+};
+
 // A hash of the bits of a state of the sweeps.
 std::uint64_t state_hash(const std::vector<detail::Cx>& z) {
     std::uint64_t h = 0x9e3779b97f4a7c15ULL;
@@ -351,13 +388,14 @@ kz::Status run_sweeps(const std::vector<double>& a, const std::vector<double>& d
         charge_failed = !r.ok();
         return r;
     };
-    // The state after every sweep so far (n values each), its hash and the
-    // units of the sweep that made it; kept by the thread with their room.
+    // The state after every sweep so far (n values each), the sweeps by
+    // the hashes of their states and the units of the sweep that made each;
+    // kept by the thread with their room.
     thread_local std::vector<detail::Cx> states;
-    thread_local std::vector<std::uint64_t> hashes;
+    thread_local SeenStates seen;
     thread_local std::vector<std::uint64_t> sweep_units;
     states.clear();
-    hashes.clear();
+    seen.start();
     sweep_units.clear();
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
         std::uint64_t units = 0;
@@ -367,12 +405,14 @@ kz::Status run_sweeps(const std::vector<double>& a, const std::vector<double>& d
         KZ_CHECK(status);
         if (settled) return kz::ok_status();
         const std::uint64_t h = state_hash(z);
-        const std::size_t done = hashes.size();  // the sweeps before this one
-        for (std::size_t k = done; k-- > 0;) {
-            if (hashes[k] != h) continue;
-            const std::vector<detail::Cx> earlier(states.begin() + static_cast<std::ptrdiff_t>(k * n),
-                                                  states.begin() + static_cast<std::ptrdiff_t>((k + 1) * n));
-            if (!same_bits(earlier, z)) continue;
+        const std::size_t done = sweep_units.size();  // the sweeps before this one
+        // At most one earlier state equals this one: the first repeat ends the sweeps.
+        std::size_t k = 0;
+        const bool repeated = seen.find(h, [&](std::uint32_t sweep_index) {
+            k = sweep_index;
+            return same_bits(states.data() + k * n, z.data(), n);
+        });
+        if (repeated) {
             // The state after sweep k returns after this sweep: sweeps
             // k + 1 .. sweep form the cycle, and sweeps sweep + 1 ..
             // kSweeps - 1 repeat it from its start.
@@ -394,7 +434,7 @@ kz::Status run_sweeps(const std::vector<double>& a, const std::vector<double>& d
             return kz::ok_status();
         }
         states.insert(states.end(), z.begin(), z.end());
-        hashes.push_back(h);
+        seen.insert(h, static_cast<std::uint32_t>(done));
         sweep_units.push_back(units);
     }
     return kz::ok_status();
@@ -430,8 +470,8 @@ thread_local std::size_t g_next_run = 0;
 // charge would have failed under the budget of now.
 kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z) {
     for (const SweepRun& run : g_runs) {
-        if (run.start.size() != z.size() || !same_bits(run.start, z) || !same_doubles(run.a, a) ||
-            !same_doubles(run.da, da))
+        if (run.start.size() != z.size() || !same_bits(run.start.data(), z.data(), z.size()) ||
+            !same_doubles(run.a, a) || !same_doubles(run.da, da))
             continue;
         for (std::uint64_t units : run.charges) KZ_CHECK(kz::WorkBudget::charge(units));
         z = run.end;
