@@ -102,30 +102,30 @@ std::pair<WideComplex, WideComplex> detail::wide_horner_pair_uncharged(std::span
 
 namespace {
 
-// Lane by lane whether m (the larger part size of a sum) leaves a wide value
-// as it is: 0, an infinity, NaN or within 2^-480 .. 2^480.
-detail::M2 v2_outside(detail::V2 m) {
-    const detail::V2 inf{INFINITY, INFINITY};
-    const detail::V2 zero{0.0, 0.0};
-    const detail::V2 high{kWideHigh, kWideHigh};
-    const detail::V2 low{kWideLow, kWideLow};
-    return static_cast<detail::M2>((m > high) & (m < inf)) | static_cast<detail::M2>((m < low) & (m > zero));
-}
-
 // The plain double sums of Horner's rule for p and q (q not longer than p)
 // at four points, two by two, coefficient by coefficient, each lane as the
 // scalar sums of wide_horner_uncharged: p at (xr, xi) in pr, pi and q in
-// qr, qi. `outside` gets the lanes where any sum left the ordinary range.
+// qr, qi. `plain` gets the lanes whose sums all stayed where wide values are
+// left as they are, finite and with a larger part within 2^-480 .. 2^480.
+// A part that is infinite or NaN makes every later real part so (a product
+// with it is, and so is the sum with it), so finite results show finite sums
+// all the way; of finite sums only the largest and the smallest larger part
+// need the range test (a zero one sends the lane to the exact path).
 void horner_four(std::span<const double> p, std::span<const double> q, const detail::V2 (&xr)[2],
                  const detail::V2 (&xi)[2], detail::V2 (&pr)[2], detail::V2 (&pi)[2], detail::V2 (&qr)[2],
-                 detail::V2 (&qi)[2], detail::M2 (&outside)[2]) {
+                 detail::V2 (&qi)[2], bool (&plain)[4]) {
     using detail::V2;
+    using detail::v2_fabs;
     const V2 zero{0.0, 0.0};
+    V2 hi[2], lo[2];
     for (int h = 0; h < 2; ++h) {
         pr[h] = qr[h] = zero * xr[h] - zero * xi[h];
         pi[h] = qi[h] = zero * xi[h] + zero * xr[h];
-        outside[h] = detail::M2{0, 0};
+        hi[h] = zero;
+        lo[h] = V2{INFINITY, INFINITY};
     }
+    auto larger = [](V2 a, V2 b) { return a < b ? b : a; };
+    auto smaller = [](V2 a, V2 b) { return b < a ? b : a; };
     std::size_t k = 0;
     for (; k < q.size(); ++k) {
         const V2 pk{p[k], p[k]};
@@ -135,8 +135,10 @@ void horner_four(std::span<const double> p, std::span<const double> q, const det
             const V2 npi = (pr[h] * xi[h] + pi[h] * xr[h]) + zero;
             const V2 nqr = (qr[h] * xr[h] - qi[h] * xi[h]) + qk;
             const V2 nqi = (qr[h] * xi[h] + qi[h] * xr[h]) + zero;
-            outside[h] |= v2_outside(detail::v2_max(detail::v2_fabs(npr), detail::v2_fabs(npi))) |
-                          v2_outside(detail::v2_max(detail::v2_fabs(nqr), detail::v2_fabs(nqi)));
+            const V2 mp = larger(v2_fabs(npr), v2_fabs(npi));
+            const V2 mq = larger(v2_fabs(nqr), v2_fabs(nqi));
+            hi[h] = larger(hi[h], larger(mp, mq));
+            lo[h] = smaller(lo[h], smaller(mp, mq));
             pr[h] = npr;
             pi[h] = npi;
             qr[h] = nqr;
@@ -148,10 +150,17 @@ void horner_four(std::span<const double> p, std::span<const double> q, const det
         for (int h = 0; h < 2; ++h) {
             const V2 npr = (pr[h] * xr[h] - pi[h] * xi[h]) + pk;
             const V2 npi = (pr[h] * xi[h] + pi[h] * xr[h]) + zero;
-            outside[h] |= v2_outside(detail::v2_max(detail::v2_fabs(npr), detail::v2_fabs(npi)));
+            const V2 mp = larger(v2_fabs(npr), v2_fabs(npi));
+            hi[h] = larger(hi[h], mp);
+            lo[h] = smaller(lo[h], mp);
             pr[h] = npr;
             pi[h] = npi;
         }
+    }
+    for (int l = 0; l < 4; ++l) {
+        const int h = l / 2, e = l % 2;
+        plain[l] = std::isfinite(pr[h][e]) && std::isfinite(pi[h][e]) && std::isfinite(qr[h][e]) &&
+                   std::isfinite(qi[h][e]) && hi[h][e] <= kWideHigh && lo[h][e] >= kWideLow;
     }
 }
 
@@ -185,11 +194,11 @@ void detail::wide_horner_batch(std::span<const double> p, std::span<const double
             xi[l / 2][l % 2] = x.im;
         }
         V2 pr[2], pi[2], qr[2], qi[2];
-        M2 outside[2];
-        horner_four(p, q, xr, xi, pr, pi, qr, qi, outside);
+        bool in_range[4];
+        horner_four(p, q, xr, xi, pr, pi, qr, qi, in_range);
         for (std::size_t l = 0; l < 4 && first + l < count; ++l) {
             const std::size_t i = first + l;
-            if (plain[l] && outside[l / 2][l % 2] == 0) {
+            if (plain[l] && in_range[l]) {
                 pv[i] = {pr[l / 2][l % 2], pi[l / 2][l % 2], 0};
                 qv[i] = {qr[l / 2][l % 2], qi[l / 2][l % 2], 0};
             } else {
