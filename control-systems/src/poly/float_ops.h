@@ -4,6 +4,7 @@
 // count the work units the runtime would charge.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -87,6 +88,18 @@ inline V2 v2_fabs(V2 x) { return v2_of(bits_of(x) & ~bits_of(V2{-0.0, -0.0})); }
 inline V2 v2_select(M2 mask, V2 x, V2 y) { return v2_of((bits_of(x) & mask) | (bits_of(y) & ~mask)); }
 // Lane by lane a < b ? b : a (std::max).
 inline V2 v2_max(V2 a, V2 b) { return v2_select(static_cast<M2>(a < b), b, a); }
+
+// The parts of a wide value are left as they are within this range of their
+// larger size, so in the ordinary range wide arithmetic is plain double
+// arithmetic, bit for bit.
+inline constexpr double kWideHigh = 0x1p480;
+inline constexpr double kWideLow = 0x1p-480;
+// Whether a wide value with these parts and exponent 0 stays as it is: its
+// larger part size (std::max of the sizes) is 0, infinite, NaN or in range.
+inline bool wide_as_is(double re, double im) {
+    const double m = std::max(std::fabs(re), std::fabs(im));
+    return m == 0.0 || !std::isfinite(m) || (m >= kWideLow && m <= kWideHigh);
+}
 
 // max(a, b) of two Floats: a unless a < b (one comparison).
 inline double float_max(double a, double b) { return a < b ? b : a; }

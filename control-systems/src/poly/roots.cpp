@@ -259,10 +259,16 @@ kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>&
         if (d.is_zero()) {
             newton = {times_pow2(p.re * 0.001 - p.im * 0.0, p.exp), times_pow2(p.re * 0.0 + p.im * 0.001, p.exp)};
         } else {
-            const std::optional<Wide> q = detail::wide_divide_uncharged(p, d);
+            // wide_divide: the quotient of the parts, as it is when the
+            // exponents cancel and it lies in the ordinary range.
+            const std::optional<detail::Cx> q = detail::cx_div({p.re, p.im}, {d.re, d.im});
             if (!q) return kz::zero_division_error();
-            const auto parts = wide_to_double(*q);
-            newton = {parts.first, parts.second};
+            if (p.exp == d.exp && detail::wide_as_is(q->re, q->im)) {
+                newton = *q;
+            } else {
+                const auto parts = wide_to_double(*detail::wide_divide_uncharged(p, d));
+                newton = {parts.first, parts.second};
+            }
         }
         detail::Cx s{0.0, 0.0};
         const detail::Cx zi = z[i];

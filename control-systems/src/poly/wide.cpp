@@ -11,16 +11,14 @@ namespace ctrl {
 
 namespace {
 
-// The parts of a wide value are left as they are within this range, so in
-// the ordinary range wide arithmetic is plain double arithmetic, bit for bit.
-constexpr double kWideHigh = 0x1p480;
-constexpr double kWideLow = 0x1p-480;
+using detail::kWideHigh;
+using detail::kWideLow;
 
 double part_max(double re, double im) { return std::max(std::fabs(re), std::fabs(im)); }
 
 WideComplex normalized(double re, double im, long exp) {
     const double m = part_max(re, im);
-    if (m == 0.0 || !std::isfinite(m) || (m >= kWideLow && m <= kWideHigh)) return {re, im, exp};
+    if (detail::wide_as_is(re, im)) return {re, im, exp};
     const int k = std::ilogb(m);
     return {std::ldexp(re, -k), std::ldexp(im, -k), exp + k};
 }
