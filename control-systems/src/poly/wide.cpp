@@ -101,7 +101,7 @@ std::pair<WideComplex, WideComplex> detail::wide_horner_pair_uncharged(std::span
 namespace {
 
 // The plain double sums of Horner's rule for p and q (q not longer than p)
-// at four points, two by two, coefficient by coefficient, each lane as the
+// at two points side by side, coefficient by coefficient, each lane as the
 // scalar sums of wide_horner_uncharged: p at (xr, xi) in pr, pi and q in
 // qr, qi. `plain` gets the lanes whose sums all stayed where wide values are
 // left as they are, finite and with a larger part within 2^-480 .. 2^480.
@@ -109,57 +109,50 @@ namespace {
 // with it is, and so is the sum with it), so finite results show finite sums
 // all the way; of finite sums only the largest and the smallest larger part
 // need the range test (a zero one sends the lane to the exact path).
-void horner_four(std::span<const double> p, std::span<const double> q, const detail::V2 (&xr)[2],
-                 const detail::V2 (&xi)[2], detail::V2 (&pr)[2], detail::V2 (&pi)[2], detail::V2 (&qr)[2],
-                 detail::V2 (&qi)[2], bool (&plain)[4]) {
+struct TwoSums {
+    detail::V2 pr, pi, qr, qi;
+    bool plain[2];
+};
+TwoSums horner_two(std::span<const double> p, std::span<const double> q, detail::V2 xr, detail::V2 xi) {
     using detail::V2;
     using detail::v2_fabs;
     const V2 zero{0.0, 0.0};
-    V2 hi[2], lo[2];
-    for (int h = 0; h < 2; ++h) {
-        pr[h] = qr[h] = zero * xr[h] - zero * xi[h];
-        pi[h] = qi[h] = zero * xi[h] + zero * xr[h];
-        hi[h] = zero;
-        lo[h] = V2{INFINITY, INFINITY};
-    }
-    auto larger = [](V2 a, V2 b) { return a < b ? b : a; };
-    auto smaller = [](V2 a, V2 b) { return b < a ? b : a; };
+    V2 pr = zero * xr - zero * xi;
+    V2 pi = zero * xi + zero * xr;
+    V2 qr = pr, qi = pi;
+    V2 hi = zero;
+    V2 lo{INFINITY, INFINITY};
+    auto larger = [](V2 u, V2 v) { return u < v ? v : u; };
+    auto smaller = [](V2 u, V2 v) { return v < u ? v : u; };
     std::size_t k = 0;
     for (; k < q.size(); ++k) {
-        const V2 pk{p[k], p[k]};
-        const V2 qk{q[k], q[k]};
-        for (int h = 0; h < 2; ++h) {
-            const V2 npr = (pr[h] * xr[h] - pi[h] * xi[h]) + pk;
-            const V2 npi = (pr[h] * xi[h] + pi[h] * xr[h]) + zero;
-            const V2 nqr = (qr[h] * xr[h] - qi[h] * xi[h]) + qk;
-            const V2 nqi = (qr[h] * xi[h] + qi[h] * xr[h]) + zero;
-            const V2 mp = larger(v2_fabs(npr), v2_fabs(npi));
-            const V2 mq = larger(v2_fabs(nqr), v2_fabs(nqi));
-            hi[h] = larger(hi[h], larger(mp, mq));
-            lo[h] = smaller(lo[h], smaller(mp, mq));
-            pr[h] = npr;
-            pi[h] = npi;
-            qr[h] = nqr;
-            qi[h] = nqi;
-        }
+        const V2 npr = (pr * xr - pi * xi) + p[k];
+        const V2 npi = (pr * xi + pi * xr) + zero;
+        const V2 nqr = (qr * xr - qi * xi) + q[k];
+        const V2 nqi = (qr * xi + qi * xr) + zero;
+        const V2 mp = larger(v2_fabs(npr), v2_fabs(npi));
+        const V2 mq = larger(v2_fabs(nqr), v2_fabs(nqi));
+        hi = larger(hi, larger(mp, mq));
+        lo = smaller(lo, smaller(mp, mq));
+        pr = npr;
+        pi = npi;
+        qr = nqr;
+        qi = nqi;
     }
     for (; k < p.size(); ++k) {
-        const V2 pk{p[k], p[k]};
-        for (int h = 0; h < 2; ++h) {
-            const V2 npr = (pr[h] * xr[h] - pi[h] * xi[h]) + pk;
-            const V2 npi = (pr[h] * xi[h] + pi[h] * xr[h]) + zero;
-            const V2 mp = larger(v2_fabs(npr), v2_fabs(npi));
-            hi[h] = larger(hi[h], mp);
-            lo[h] = smaller(lo[h], mp);
-            pr[h] = npr;
-            pi[h] = npi;
-        }
+        const V2 npr = (pr * xr - pi * xi) + p[k];
+        const V2 npi = (pr * xi + pi * xr) + zero;
+        const V2 mp = larger(v2_fabs(npr), v2_fabs(npi));
+        hi = larger(hi, mp);
+        lo = smaller(lo, mp);
+        pr = npr;
+        pi = npi;
     }
-    for (int l = 0; l < 4; ++l) {
-        const int h = l / 2, e = l % 2;
-        plain[l] = std::isfinite(pr[h][e]) && std::isfinite(pi[h][e]) && std::isfinite(qr[h][e]) &&
-                   std::isfinite(qi[h][e]) && hi[h][e] <= kWideHigh && lo[h][e] >= kWideLow;
-    }
+    TwoSums out{pr, pi, qr, qi, {}};
+    for (int l = 0; l < 2; ++l)
+        out.plain[l] = std::isfinite(pr[l]) && std::isfinite(pi[l]) && std::isfinite(qr[l]) && std::isfinite(qi[l]) &&
+                       hi[l] <= kWideHigh && lo[l] >= kWideLow;
+    return out;
 }
 
 }  // namespace
@@ -177,28 +170,21 @@ void detail::wide_horner_batch(std::span<const double> p, std::span<const double
         }
         return;
     }
-    // The plain double sums of four points at a time (the last point
-    // standing in for missing ones), while all stay in the ordinary range;
+    // The plain double sums of two points at a time (the last point
+    // standing in for a missing one), while all stay in the ordinary range;
     // the points where any leaves it (or that lie outside it) are evaluated
     // on their own.
-    for (std::size_t first = 0; first < count; first += 4) {
-        V2 xr[2], xi[2];
-        bool plain[4];
-        for (std::size_t l = 0; l < 4; ++l) {
-            const std::size_t i = std::min(first + l, count - 1);
-            const WideComplex x = wide_of(points[i].re, points[i].im);
-            plain[l] = x.exp == 0;
-            xr[l / 2][l % 2] = x.re;
-            xi[l / 2][l % 2] = x.im;
-        }
-        V2 pr[2], pi[2], qr[2], qi[2];
-        bool in_range[4];
-        horner_four(p, q, xr, xi, pr, pi, qr, qi, in_range);
-        for (std::size_t l = 0; l < 4 && first + l < count; ++l) {
+    for (std::size_t first = 0; first < count; first += 2) {
+        const std::size_t second = std::min(first + 1, count - 1);
+        const bool plain[2] = {wide_as_is(points[first].re, points[first].im),
+                               wide_as_is(points[second].re, points[second].im)};
+        const TwoSums sums =
+            horner_two(p, q, V2{points[first].re, points[second].re}, V2{points[first].im, points[second].im});
+        for (std::size_t l = 0; l < 2 && first + l < count; ++l) {
             const std::size_t i = first + l;
-            if (plain[l] && in_range[l]) {
-                pv[i] = {pr[l / 2][l % 2], pi[l / 2][l % 2], 0};
-                qv[i] = {qr[l / 2][l % 2], qi[l / 2][l % 2], 0};
+            if (plain[l] && sums.plain[l]) {
+                pv[i] = {sums.pr[l], sums.pi[l], 0};
+                qv[i] = {sums.qr[l], sums.qi[l], 0};
             } else {
                 const WideComplex x = wide_of(points[i].re, points[i].im);
                 pv[i] = wide_horner_uncharged(p, x);
