@@ -155,6 +155,72 @@ TwoSums horner_two(std::span<const double> p, std::span<const double> q, detail:
     return out;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CTRL_HORNER_WIDE_LANES 1
+
+// horner_two at four points side by side, on processors with 256-bit
+// vectors (chosen when the program runs): the points' parts in xr, xi, the
+// sums written to out[0..3] (p) and out[4..7] (q) with their tests in plain.
+__attribute__((target("avx2"))) void horner_four(std::span<const double> p, std::span<const double> q,
+                                                 const double* xr_in, const double* xi_in, WideComplex* out,
+                                                 bool* plain) {
+    using V4 = double __attribute__((vector_size(32)));
+    using M4 = long long __attribute__((vector_size(32)));
+    const M4 magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    const V4 zero{0.0, 0.0, 0.0, 0.0};
+    const V4 xr{xr_in[0], xr_in[1], xr_in[2], xr_in[3]};
+    const V4 xi{xi_in[0], xi_in[1], xi_in[2], xi_in[3]};
+    V4 pr = zero * xr - zero * xi;
+    V4 pi = zero * xi + zero * xr;
+    V4 qr = pr, qi = pi;
+    V4 hi = zero;
+    V4 lo{INFINITY, INFINITY, INFINITY, INFINITY};
+    std::size_t k = 0;
+    for (; k < q.size(); ++k) {
+        const V4 npr = (pr * xr - pi * xi) + p[k];
+        const V4 npi = (pr * xi + pi * xr) + zero;
+        const V4 nqr = (qr * xr - qi * xi) + q[k];
+        const V4 nqi = (qr * xi + qi * xr) + zero;
+        const V4 apr = __builtin_bit_cast(V4, __builtin_bit_cast(M4, npr) & magnitude);
+        const V4 api = __builtin_bit_cast(V4, __builtin_bit_cast(M4, npi) & magnitude);
+        const V4 aqr = __builtin_bit_cast(V4, __builtin_bit_cast(M4, nqr) & magnitude);
+        const V4 aqi = __builtin_bit_cast(V4, __builtin_bit_cast(M4, nqi) & magnitude);
+        const V4 mp = apr < api ? api : apr;
+        const V4 mq = aqr < aqi ? aqi : aqr;
+        const V4 m_hi = mp < mq ? mq : mp;
+        const V4 m_lo = mq < mp ? mq : mp;
+        hi = hi < m_hi ? m_hi : hi;
+        lo = m_lo < lo ? m_lo : lo;
+        pr = npr;
+        pi = npi;
+        qr = nqr;
+        qi = nqi;
+    }
+    for (; k < p.size(); ++k) {
+        const V4 npr = (pr * xr - pi * xi) + p[k];
+        const V4 npi = (pr * xi + pi * xr) + zero;
+        const V4 apr = __builtin_bit_cast(V4, __builtin_bit_cast(M4, npr) & magnitude);
+        const V4 api = __builtin_bit_cast(V4, __builtin_bit_cast(M4, npi) & magnitude);
+        const V4 mp = apr < api ? api : apr;
+        hi = hi < mp ? mp : hi;
+        lo = mp < lo ? mp : lo;
+        pr = npr;
+        pi = npi;
+    }
+    for (int l = 0; l < 4; ++l) {
+        out[l] = {pr[l], pi[l], 0};
+        out[4 + l] = {qr[l], qi[l], 0};
+        plain[l] = std::isfinite(pr[l]) && std::isfinite(pi[l]) && std::isfinite(qr[l]) && std::isfinite(qi[l]) &&
+                   hi[l] <= kWideHigh && lo[l] >= kWideLow;
+    }
+}
+
+bool wide_lanes() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 }  // namespace
 
 void detail::wide_horner_batch(std::span<const double> p, std::span<const double> q, std::span<const Cx> points,
@@ -170,11 +236,40 @@ void detail::wide_horner_batch(std::span<const double> p, std::span<const double
         }
         return;
     }
-    // The plain double sums of two points at a time (the last point
-    // standing in for a missing one), while all stay in the ordinary range;
-    // the points where any leaves it (or that lie outside it) are evaluated
-    // on their own.
-    for (std::size_t first = 0; first < count; first += 2) {
+    // The plain double sums of four points at a time where the processor
+    // allows, then of two (the last point standing in for a missing one),
+    // while all stay in the ordinary range; the points where any leaves it
+    // (or that lie outside it) are evaluated on their own.
+    std::size_t first = 0;
+#ifdef CTRL_HORNER_WIDE_LANES
+    if (wide_lanes()) {
+        for (; first + 4 <= count; first += 4) {
+            double xr[4], xi[4];
+            bool plain[4];
+            for (std::size_t l = 0; l < 4; ++l) {
+                const std::size_t i = first + l;
+                xr[l] = points[i].re;
+                xi[l] = points[i].im;
+                plain[l] = wide_as_is(xr[l], xi[l]);
+            }
+            WideComplex sums[8];
+            bool in_range[4];
+            horner_four(p, q, xr, xi, sums, in_range);
+            for (std::size_t l = 0; l < 4; ++l) {
+                const std::size_t i = first + l;
+                if (plain[l] && in_range[l]) {
+                    pv[i] = sums[l];
+                    qv[i] = sums[4 + l];
+                } else {
+                    const WideComplex x = wide_of(points[i].re, points[i].im);
+                    pv[i] = wide_horner_uncharged(p, x);
+                    qv[i] = wide_horner_uncharged(q, x);
+                }
+            }
+        }
+    }
+#endif
+    for (; first < count; first += 2) {
         const std::size_t second = std::min(first + 1, count - 1);
         const bool plain[2] = {wide_as_is(points[first].re, points[first].im),
                                wide_as_is(points[second].re, points[second].im)};
