@@ -596,13 +596,47 @@ void inputs_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& pa
 // their clicks queue actions on app.ui_actions.
 void figures_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page);
 void explanation_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page);
+// The tree with which condition `i` of a capability is typeset: its
+// "cond_math" entry when present and accepted by check_formula, else nothing
+// (the condition is then shown as condition_text: a string as it is, any
+// other value as its compact JSON text).
+const kz::json::Value* condition_tree(const CapData& data, std::size_t i);
+std::string condition_text(const kz::json::Value& condition);
 // The enlarged figure window over the whole screen, while app.enlarged is set.
 void enlarged_figure_window(DesktopApp& app, const Palette& palette, Rect screen);
-// Starts drawing one figure at `pixel_width` for the theme unless that image
-// is already drawn or in flight; target 0 is the tab texture, 1 the window's.
+// Starts drawing one figure at `pixel_width` for the theme unless a job is in
+// flight for the texture or its last drawing, also a failed one, was at this
+// width and theme; target 0 is the tab texture, 1 the window's.
 void start_figure_job(FigureTexture& texture, const std::string& svg, std::uint32_t pixel_width, bool dark,
                       std::uint64_t generation, std::size_t index, float width_points, int target,
                       const JobSender& sender, const RepaintRequest& repaint);
+
+// The figures tab's layout rules, each open to tests.
+//
+// The grid of `count` figures (at least 1) of aspect height / width in a figure
+// area of `width` by `height` points: the column count whose figures are
+// largest (the smaller count on a tie) and that size, 0 when none fits.
+struct FigureTabGrid {
+    std::size_t columns = 1;
+    float size = 0;
+    bool operator==(const FigureTabGrid&) const = default;
+};
+FigureTabGrid choose_figure_grid(std::size_t count, float aspect, float width, float height);
+// More than one figure whose best grid size is under 250 points.
+bool shows_one_at_a_time(std::size_t count, float best_size);
+// The pixel width that draws a figure shown `points` wide sharply: at least 64
+// pixels, rounded up to a multiple of 48, at most 4096.
+std::uint32_t figure_pixel_width(float points, float pixels_per_point);
+// A figure's tab label: the title, or its first 32 characters and "…" when it
+// has more than 34.
+std::string figure_tab_label(std::string_view title);
+// What the figures tab says when the page has no figure to show.
+std::string_view figures_message(const OpenPage& page);
+// The scale at which the enlarged figure window shows a figure of
+// `figure_width` by `figure_height` points on a screen of the given size.
+float enlarged_display_scale(float screen_width, float screen_height, float figure_width, float figure_height);
+// The titles of the open page's figures, or why there are none.
+kz::Result<std::vector<std::string>, std::string> figure_titles(const DesktopApp& app);
 
 // ---- Capability pages and jobs -------------------------------------------------------
 
