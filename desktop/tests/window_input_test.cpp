@@ -79,7 +79,8 @@ public:
             std::move(what),
             [ready = std::move(ready)](DesktopApp& app, Shell&, const RawInput&) { return ready(app); }, idle);
     }
-    // Points at the middle of a region of the last frame.
+    // Points at the middle of a region once the last two frames recorded it
+    // at the same place (the layout may settle over the first frames).
     User& point_at(const std::string& region) {
         return step("point at " + region, [this, region](DesktopApp& app, Shell& shell, const RawInput&) {
             const auto found = app.window_state.regions.find(region);
@@ -88,6 +89,8 @@ public:
                 return false;
             }
             frames_without_region_ = 0;
+            const auto before = app.last_window_state.regions.find(region);
+            if (before == app.last_window_state.regions.end() || !(before->second == found->second)) return false;
             const Rect& r = found->second;
             queue(shell, kestro::pointer_event((r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f));
             return true;
