@@ -263,7 +263,7 @@ public:
     virtual std::shared_ptr<const class Texture> make_texture(const Image& image) = 0;
     // Queues an input event as if the window system had delivered it: the
     // next frames take it with the same rules as the window system's own
-    // events (a release waits for the frame after its press). For tests of
+    // events (a key or button changes at most once per frame). For tests of
     // the real window, whose frame observer plays a user; once a shell has
     // been given an event this way, it drops the window system's own input
     // events, so that the pointer of a shared display cannot come between a

@@ -110,17 +110,15 @@ public:
             return true;
         });
     }
-    User& press(int key, int times = 1) {
-        return step("press key " + std::to_string(key), [this, key, times](DesktopApp&, Shell& shell, const RawInput&) {
-            for (int i = 0; i < times; ++i) {
-                queue(shell, kestro::key_event(key, true));
-                queue(shell, kestro::key_event(key, false));
-            }
+    User& press(int key) {
+        return step("press key " + std::to_string(key), [this, key](DesktopApp&, Shell& shell, const RawInput&) {
+            queue(shell, kestro::key_event(key, true));
+            queue(shell, kestro::key_event(key, false));
             return true;
         });
     }
-    // Asks for a screenshot and hands it, with the regions of the frame it
-    // shows, to `look`.
+    // Asks for a screenshot and hands it, with the state of the frame it
+    // shows (app.last_window_state), to `check`.
     User& look(std::string what, std::function<void(const kestro::Image&, const DesktopApp&)> check) {
         step("screenshot for " + what, [](DesktopApp&, Shell& shell, const RawInput&) {
             shell.request_screenshot();
