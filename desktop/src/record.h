@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kestro/action.h"
+#include "kestro/process.h"
 #include "kz/json.h"
 #include "kz/result.h"
 
@@ -29,27 +30,7 @@ inline Status done() { return kz::Done{}; }
 
 // ---- child processes ------------------------------------------------------
 
-struct ProcessEnd {
-    bool success = false;
-    std::string status;  // "exit status: 1" or "killed by signal 9"
-};
-
-// Runs `argv` (argv[0] looked up on the PATH) with `input` on its standard
-// input (nothing: the null device), standard output on the null device and
-// standard error collected (or, when `collect_stderr` is false, the null
-// device). Failures to start or to wait come back as the system's text with
-// `start_failed` telling which.
-struct ProcessRun {
-    ProcessEnd end;
-    std::string stderr_text;  // raw bytes
-};
-struct ProcessError {
-    bool start_failed = false;
-    bool input_failed = false;
-    std::string message;
-};
-kz::Result<ProcessRun, ProcessError> run_process(const std::vector<std::string>& argv,
-                                                 const std::optional<std::string>& input, bool collect_stderr);
+// (kestro/process.h)
 
 // The last line of `text` after trimming white space at both ends, with bad
 // UTF-8 bytes replaced by U+FFFD.
