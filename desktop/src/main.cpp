@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "kestro/app.h"
+#include "kestro/narrate.h"
 #include "kestro/selftest.h"
 
 namespace {
@@ -117,6 +118,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         kestro::Script plan = std::move(loaded).value();
+        // Relative narration paths are read against the script's folder.
+        auto narration =
+            kestro::read_narration_settings(plan.narration, std::filesystem::path(*script).parent_path().string());
+        if (!narration.ok()) {
+            write_err(*script + ": narration: " + narration.error() + "\n");
+            return 2;
+        }
+        plan.narration_settings = std::move(narration).value();
         if (!plan.narration_settings.cache)
             plan.narration_settings.cache = (std::filesystem::path(out) / "tts-cache").string();
         // The command line wins over the script's settings.

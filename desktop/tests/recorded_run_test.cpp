@@ -74,7 +74,7 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, (folder_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = -1;
         const int started = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -145,7 +145,9 @@ std::string file_text(const fs::path& file) {
 }
 
 TEST_F(RecordedRun, TheScreenshotOptionWritesAPictureOfTheWindow) {
-    const ProgramRun r = run({"--screenshot", "shot.png"});
+    // The option writes where it is told ("." for a plain name, whatever
+    // --out says).
+    const ProgramRun r = run({"--screenshot", (folder_ / "out/shot.png").string()});
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(r.lines.size(), 2u);
     const kz::json::Value shot = parsed(r.lines[0]);
@@ -192,14 +194,14 @@ TEST_F(RecordedRun, ANarratedRecordingBecomesAVideoWithItsTracks) {
           "open control_systems/ctrl_dc_gain",
           "chapter The page",
           "zoom answer",
-          "zoom",
+          "zoom out",
           "highlight compute_button"
         ]})";
     const fs::path script = write("tour.json", script_text);
     const ProgramRun r = run({"--script", script.string()});
     std::string all;
     for (const std::string& line : r.lines) all += line + "\n";
-    EXPECT_EQ(r.status, 0) << all;
+    EXPECT_EQ(r.status, 0) << all << file_text(folder_ / "stderr");
     ASSERT_EQ(r.lines.size(), 12u) << all;
     const kz::json::Value started = parsed(r.lines[0]);
     EXPECT_EQ(started.find("recording")->as_string(), (folder_ / "out/tour.mp4").string()) << r.lines[0];
