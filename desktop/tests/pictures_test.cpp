@@ -150,6 +150,12 @@ protected:
             ++received_;
             kestro::apply_job_result(app_, std::move(*m));
         }
+        // An edit's computation starts at once (the frame update's debounce
+        // does not run here).
+        if (app_.last_edit) {
+            app_.last_edit.reset();
+            kestro::start_compute_job(app_);
+        }
         if (kestro::window_busy(app_)) std::this_thread::sleep_for(1ms);
         app_.frame_picture = shell_.asked && shell_.answers ? shell_.picture : nullptr;
         shell_.asked = false;
@@ -294,6 +300,47 @@ TEST_F(Pictures, ASearchIsTypedIntoItsBoxForTheVideo) {
     ASSERT_EQ(lines_.size(), 4u);
     // Each prefix is held 0.8 s at 10 fps, then the step's own hold of 0.5 s.
     EXPECT_EQ(parsed(lines_[1]).find("video_seconds")->number_text(), "2.1");
+}
+
+TEST_F(Pictures, AWindowActionGetsItsClickRingWhenItsTargetIsOnScreen) {
+    // The home button's region as the last frame recorded it: the pointer
+    // glides 7 frames, clicks for 4 more, then the 0.5 s hold follows.
+    app_.last_window_state.regions["home_button"] = kestro::Rect{4, 4, 20, 12};
+    script({"home", "theme dark"}, pictures_of("ring.mp4"));
+    run_out();
+    ASSERT_EQ(lines_.size(), 5u);
+    EXPECT_EQ(lines_[1], R"j({"step":2,"action":"home","ok":true,"video_seconds":1.6})j");
+    // No theme button on screen: no glide, only the hold.
+    EXPECT_EQ(lines_[2], R"j({"step":3,"action":"theme dark","ok":true,"video_seconds":2.1})j");
+
+    // A target region outside the window fails the step before it is applied.
+    lines_.clear();
+    app_.last_window_state.regions["home_button"] = kestro::Rect{70, 4, 90, 12};
+    app_.about_open = true;
+    script({"about", "home"}, pictures_of("ring2.mp4"));
+    app_.last_window_state.regions["about_button"] = kestro::Rect{100, 0, 120, 10};
+    run_out();
+    ASSERT_GE(lines_.size(), 2u);
+    EXPECT_EQ(parsed(lines_[1]).find("error")->as_string(), R"(the region "about_button" is outside the window)");
+    EXPECT_TRUE(app_.about_open);  // not applied
+}
+
+TEST_F(Pictures, ARecordedSetBringsItsInputIntoViewFirst) {
+    script({"open control_systems/ctrl_dc_gain", "set num 20", "home"}, pictures_of("set.mp4"));
+    run_out();
+    std::string all;
+    for (const std::string& line : lines_) all += line + "\n";
+    ASSERT_EQ(lines_.size(), 6u) << all;
+    // One line for the set, with its own number; the reveal was held 0.4 s
+    // before it (4 frames) besides the set's own hold.
+    EXPECT_EQ(parsed(lines_[2]).find("step")->number_text(), "3");
+    EXPECT_EQ(parsed(lines_[2]).find("action")->as_string(), "set num 20");
+    EXPECT_TRUE(parsed(lines_[2]).find("ok")->as_bool()) << lines_[2];
+    const double before = std::stod(parsed(lines_[1]).find("video_seconds")->number_text());
+    const double after = std::stod(parsed(lines_[2]).find("video_seconds")->number_text());
+    EXPECT_NEAR(after - before, 0.9, 1e-9);
+    EXPECT_EQ(parsed(lines_[3]).find("step")->number_text(), "4");
+    EXPECT_EQ(runner_->revealed_step, "set num 20");
 }
 
 }  // namespace
