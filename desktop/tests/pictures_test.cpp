@@ -302,6 +302,23 @@ TEST_F(Pictures, ASearchIsTypedIntoItsBoxForTheVideo) {
     EXPECT_EQ(parsed(lines_[1]).find("video_seconds")->number_text(), "2.1");
 }
 
+TEST_F(Pictures, AQuestionOfTwentyWordsIsTypedInFourteenSteps) {
+    const std::string question =
+        "what is the dc gain of a system with numerator ten and denominator s squared plus three s plus two";
+    script({"ask " + question}, pictures_of("asked.mp4"));
+    std::vector<std::string> texts;
+    for (int i = 0; i < 5000 && !finished(); ++i) {
+        frame();
+        if (!app_.question.empty() && (texts.empty() || texts.back() != app_.question)) texts.push_back(app_.question);
+    }
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(texts.size(), 14u);
+    EXPECT_EQ(texts.back(), question);
+    EXPECT_EQ(texts, kestro::typing_prefixes(question));
+    ASSERT_EQ(lines_.size(), 4u);
+    EXPECT_TRUE(parsed(lines_[1]).find("ok")->as_bool()) << lines_[1];
+}
+
 TEST_F(Pictures, AWindowActionGetsItsClickRingWhenItsTargetIsOnScreen) {
     // The home button's region as the last frame recorded it: the pointer
     // glides 7 frames, clicks for 4 more, then the 0.5 s hold follows.
