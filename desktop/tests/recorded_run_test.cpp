@@ -176,6 +176,14 @@ TEST_F(RecordedRun, ARegionScreenshotHasTheRegionsSize) {
     EXPECT_EQ(png_size(folder_ / "out/corner.png"), (std::pair<unsigned, unsigned>{40, 40}));
 }
 
+TEST_F(RecordedRun, NarrationSettingsAreCheckedBeforeTheWindowOpens) {
+    const fs::path script = write("bad.json", R"({"narration": {"pad": 9}, "steps": ["home"]})");
+    const ProgramRun r = run({"--script", script.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_EQ(file_text(folder_ / "stderr"), script.string() + ": narration: \"pad\" is 0 to 5 seconds\n");
+}
+
 TEST_F(RecordedRun, ANarratedRecordingBecomesAVideoWithItsTracks) {
     if (!on_path("ffmpeg") || !on_path("ffprobe") || !on_path("espeak-ng"))
         GTEST_SKIP() << "needs ffmpeg and espeak-ng";
