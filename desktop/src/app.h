@@ -474,6 +474,9 @@ struct DesktopApp {
     // The step executor of a run driven by a plan (script, command or
     // control lines); none for a window that a person drives.
     std::optional<ScriptRunner> runner;
+    // The picture of the window that this frame's input delivered (asked
+    // for with the shell's screenshot request), or none.
+    std::shared_ptr<const Image> frame_picture;
 };
 
 // Sets up the toolkit's context (fonts, zoom, theme and style), logs the

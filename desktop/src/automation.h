@@ -250,8 +250,31 @@ struct RunCommand {
     std::string sentence;
     bool run = true;
 };
+// A phase saved to go on with after a held picture, with its wait bookkeeping.
+struct SavedPhase;
+// Take the window's picture and hold it in the video for the seconds, then go
+// on with the continuation when there is one, else report the result.
+struct Hold {
+    StepResult result;
+    std::shared_ptr<const SavedPhase> then;
+    float seconds = 0;
+};
+// Take the window's picture and save it (a Screenshot step).
+struct SaveScreenshot {
+    std::filesystem::path path;
+    std::optional<std::string> region;
+};
+// Take the window's picture and start a recording with it.
+struct StartRecording {
+    std::filesystem::path path;
+    std::uint32_t fps = 30;
+    float hold = 1.2f;
+    bool pointer = true;
+    bool frames = false;
+};
 }  // namespace after
-using AfterIdle = std::variant<after::Report, after::WriteState, after::RunCommand>;
+using AfterIdle = std::variant<after::Report, after::WriteState, after::RunCommand, after::Hold, after::SaveScreenshot,
+                               after::StartRecording>;
 
 // What the runner is doing now.
 namespace phase {
@@ -270,9 +293,35 @@ struct AwaitSize {
     std::uint32_t frames = 0;
     float hold = 0;
 };
+// Waiting for a picture of the whole window (asked for once).
+struct AwaitPicture {
+    AfterIdle then;
+    bool asked = false;
+};
+// Typing the text of a Search or Ask into its box for a video, one prefix
+// at a time.
+struct Typing {
+    Step step;
+    std::deque<std::string> prefixes;
+    float hold = 0;
+    bool wait = true;
+    float seconds_per_prefix = 0;
+    bool ask = false;  // the ask box, else the search box
+};
 struct Finished {};
 }  // namespace phase
-using RunnerPhase = std::variant<phase::Ready, phase::AwaitIdle, phase::Sleep, phase::AwaitSize, phase::Finished>;
+using RunnerPhase = std::variant<phase::Ready, phase::AwaitIdle, phase::Sleep, phase::AwaitSize, phase::AwaitPicture,
+                                 phase::Typing, phase::Finished>;
+
+namespace after {
+struct SavedPhase {
+    RunnerPhase phase;
+    Clock::time_point quiet_since{};
+    Clock::time_point wait_began{};
+    std::uint32_t frames_seen = 0;
+    bool wait_for_idle = true;
+};
+}  // namespace after
 
 // Where steps come from when nothing is pending: a script's remaining steps,
 // or the control channel.
@@ -283,6 +332,8 @@ using LineWriter = std::function<void(std::string_view)>;
 // One fwrite of the line under the standard output's lock, then a flush;
 // errors ignored.
 void write_stdout_line(std::string_view line);
+
+struct Recording;
 
 // The step executor's state; the application state holds it while a plan
 // drives the window.
@@ -305,6 +356,10 @@ struct ScriptRunner {
     std::optional<std::string> revealed_step;
     bool failed = false;
     bool script_mode = true;
+    // The video being recorded, and whether the run has warned once about
+    // silent narration.
+    std::shared_ptr<Recording> recording;
+    bool narration_warned = false;
     // Where the report lines go: standard output unless a test catches them.
     LineWriter write_line = write_stdout_line;
 };
@@ -330,6 +385,40 @@ void enter_idle_wait(ScriptRunner& runner, bool wait, StepResult result, float h
 void begin_wait(ScriptRunner& runner, AfterIdle then, Clock::time_point now);
 // {"file": path}.
 kz::json::Value file_report(const std::filesystem::path& path);
+// {"recording": the recording's report}.
+kz::json::Value record_stop_report(kz::json::Value report);
+
+// ---- Window pictures and video steps ------------------------------------------------
+
+struct Image;
+struct Picture;
+struct FracRect;
+
+// The window picture as an RGBA picture of the same size; "the picture has
+// no pixels" when its buffer is shorter than width x height x 4 bytes.
+kz::Result<Picture, std::string> window_picture(const Image& image);
+// Seconds a caption shows: words / 2.6 + 1.0, at least 2.5.
+float caption_seconds(std::string_view text);
+// Pushes fps x ms / 1000 frames (rounded half away from zero) of the current
+// picture into the runner's recording: a wait that costs no real time.
+StepResult hold_wait_frames(std::uint64_t ms, ScriptRunner& runner);
+// The prefixes in which a text is typed for a video: up to 14, each ending
+// at a space or at the end, the last being the whole text.
+std::vector<std::string> typing_prefixes(std::string_view text);
+// The window's recorded regions (of the last frame) by name.
+RegionMap app_regions(const DesktopApp& app);
+// A region text (a name or "x,y,w,h") as a rectangle in window pixels, from
+// the toolkit's screen size and the shell's pixels per point.
+kz::Result<FracRect, std::string> region_rect_pixels(const DesktopApp& app, std::string_view text);
+// Whether a recorded Set must first bring its input into view: the input's
+// symbol as the page holds it, when the page is open, the input has no
+// recorded row on screen and this step was not brought into view already.
+std::optional<std::string> keep_for_reveal(const ScriptRunner& runner, const DesktopApp& app, const act::Set& set);
+// Asks the open page to bring the input of `symbol` into view.
+void set_reveal_input(DesktopApp& app, const std::string& symbol);
+// The pointer's glide and click ring on the action's target region, while a
+// recording runs with its pointer; nothing when the target is not on screen.
+StepResult add_click_overlay(ScriptRunner& runner, const DesktopApp& app, const Action& action);
 
 // ---- Step reports and the run summary -------------------------------------------------
 

@@ -332,8 +332,9 @@ TEST_F(Runner, ControlLinesNotesAndTheEndOfInput) {
     EXPECT_EQ(head(lines_[2]),
               R"j({"step":3,"action":"chapter Intro","ok":true,"note":"not recording: this shows only in a video"})j");
     EXPECT_EQ(head(lines_[3]), R"j({"step":4,"action":"record stop","ok":false,"error":"nothing is being recorded"})j");
-    EXPECT_EQ(head(lines_[4]),
-              R"j({"step":5,"action":"screenshot s.png","ok":false,"error":"screenshot s.png: not built yet"})j");
+    EXPECT_EQ(
+        head(lines_[4]),
+        R"j({"step":5,"action":"screenshot s.png","ok":false,"error":"the renderer gave no picture of the window"})j");
     // While waiting for a line the runner looks again after 50 ms.
     shell_.delays.clear();
     frame();

@@ -538,6 +538,9 @@ bool modal_window(const char* id, ImU32 backdrop, ImU32 fill, ImU32 border, floa
 
 void run_frame(DesktopApp& app, RawInput input, Clock::time_point now) {
     raw_input_hook(app, input);
+    app.frame_picture.reset();
+    for (const RawEvent& e : input.events)
+        if (e.kind == RawEvent::Kind::screenshot && e.image) app.frame_picture = e.image;
     FrameKeys keys = take_shortcuts(input);
     keys.ask_enter = take_ask_box_keys(app, input);
     ImGuiIO& io = ImGui::GetIO();

@@ -8,6 +8,8 @@
 #include "kestro/app.h"
 #include "kestro/automation.h"
 #include "kestro/intent.h"
+#include "kestro/narrate.h"
+#include "kestro/record.h"
 #include "kz/text.h"
 
 namespace kestro {
@@ -41,9 +43,108 @@ std::pair<float, float> inner_size() {
     return {size.x, size.y};
 }
 
+constexpr auto kPictureLimit = 20s;
+constexpr float kRevealHold = 0.4f;
+constexpr float kTypingSeconds = 1.6f;
+
+// The rectangle of a region as fractions of the recording's frame.
+kz::Result<FracRect, std::string> frame_fraction(const DesktopApp& app, const Recording& recording,
+                                                 std::string_view region) {
+    auto rect = region_rect_pixels(app, region);
+    if (!rect.ok()) return rect.error();
+    const float width = recording.width == 0 ? 1.0f : static_cast<float>(recording.width);
+    const float height = recording.height == 0 ? 1.0f : static_cast<float>(recording.height);
+    const FracRect& r = rect.value();
+    return FracRect{r.x / width, r.y / height, r.w / width, r.h / height};
+}
+
+StepResult status_result(const Status& status) {
+    return status.ok() ? StepResult::success() : StepResult::failure(status.error());
+}
+
+// A step that only shows in a video, done at once on the running recording.
+StepResult video_step(ScriptRunner& runner, DesktopApp& app, const Action& action) {
+    Recording& recording = *runner.recording;
+    if (const auto* caption = action.get_if<act::Caption>())
+        return status_result(
+            draw_caption(recording, caption->text, caption->seconds.value_or(caption_seconds(caption->text))));
+    if (const auto* title = action.get_if<act::Title>()) {
+        recording.overlays.dark = app.dark_theme;
+        auto shown = title_step(recording, runner.narration, title->title, title->subtitle,
+                                title->seconds.value_or(3.0f), title->chapter, title->narrate, runner.narration_warned);
+        if (!shown.ok()) return StepResult::failure(shown.error());
+        return StepResult::success(std::move(shown).value());
+    }
+    if (const auto* narrate = action.get_if<act::Narrate>()) {
+        auto spoken = speak_text(recording, runner.narration, narrate->text, narrate->caption, narrate->block,
+                                 runner.narration_warned);
+        if (!spoken.ok()) return StepResult::failure(spoken.error());
+        return StepResult::success(std::move(spoken).value());
+    }
+    if (const auto* chapter = action.get_if<act::Chapter>())
+        return status_result(mark_chapter(recording, chapter->title));
+    if (const auto* zoom = action.get_if<act::Zoom>()) {
+        std::optional<FracRect> target;
+        if (zoom->region) {
+            auto rect = frame_fraction(app, recording, *zoom->region);
+            if (!rect.ok()) return StepResult::failure(rect.error());
+            target = rect.value();
+        }
+        return status_result(zoom_frames(recording, target, zoom->seconds.value_or(0.9f)));
+    }
+    if (const auto* highlight = action.get_if<act::Highlight>()) {
+        auto rect = frame_fraction(app, recording, highlight->region);
+        if (!rect.ok()) return StepResult::failure(rect.error());
+        return status_result(highlight_frames(recording, rect.value(), highlight->seconds.value_or(1.5f)));
+    }
+    const auto& wait = *action.get_if<act::Wait>();
+    return hold_wait_frames(wait.ms, runner);
+}
+
+// A window action while recording: the click ring first, then the action.
+void perform_recorded(ScriptRunner& runner, DesktopApp& app, const Step& step, float hold, Clock::time_point now) {
+    const Action& action = step.action;
+    if (const auto* set = action.get_if<act::Set>()) {
+        if (std::optional<std::string> symbol = keep_for_reveal(runner, app, *set)) {
+            // Brought into view first; the same step runs again with its row
+            // on screen and the same number, and only then is reported.
+            set_reveal_input(app, *symbol);
+            runner.revealed_step = runner.action_text;
+            --runner.step_number;
+            runner.pending.push_front(step);
+            auto ready = std::make_shared<after::SavedPhase>();
+            ready->phase = phase::Ready{};
+            return begin_wait(runner, after::Hold{StepResult::success(), std::move(ready), kRevealHold}, now);
+        }
+    }
+    StepResult ring = add_click_overlay(runner, app, action);
+    if (!ring.ok) return report_step(runner, app, std::move(ring));
+    std::optional<std::string_view> typed;
+    if (const auto* search = action.get_if<act::Search>()) typed = search->text;
+    if (const auto* ask = action.get_if<act::Ask>()) typed = ask->question;
+    if (typed && !kz::trim_unicode_space(*typed).empty()) {
+        std::vector<std::string> prefixes = typing_prefixes(*typed);
+        const float each = kTypingSeconds / static_cast<float>(prefixes.size());
+        runner.phase = phase::Typing{step, std::deque<std::string>(prefixes.begin(), prefixes.end()),
+                                     hold, step.wait,
+                                     each, action.is<act::Ask>()};
+        return;
+    }
+    ActionResult applied = apply_action(app, action);
+    if (!applied.ok()) return report_step(runner, app, StepResult::failure(applied.error()));
+    runner.recording->overlays.dark = app.dark_theme;
+    enter_idle_wait(runner, step.wait, StepResult::success(std::move(applied).value().value_or(Value())), hold, now);
+}
+
+bool video_only(const Action& action) {
+    return action.is<act::Caption>() || action.is<act::Title>() || action.is<act::Narrate>() ||
+           action.is<act::Chapter>() || action.is<act::Zoom>() || action.is<act::Highlight>();
+}
+
 void perform(ScriptRunner& runner, DesktopApp& app, const Step& step, Clock::time_point now) {
     const Action& action = step.action;
     const float hold = step.hold.value_or(runner.hold);
+    if (window_action(action) && runner.recording) return perform_recorded(runner, app, step, hold, now);
     if (window_action(action)) {
         ActionResult applied = apply_action(app, action);
         if (!applied.ok()) return report_step(runner, app, StepResult::failure(applied.error()));
@@ -51,6 +152,8 @@ void perform(ScriptRunner& runner, DesktopApp& app, const Step& step, Clock::tim
                         now);
         return;
     }
+    if (runner.recording && (video_only(action) || action.is<act::Wait>()))
+        return report_step(runner, app, video_step(runner, app, action));
     if (const auto* resize = action.get_if<act::Resize>()) {
         (void)apply_action(app, action);
         runner.phase = phase::AwaitSize{now, resize->width, resize->height, 0, hold};
@@ -79,13 +182,150 @@ void perform(ScriptRunner& runner, DesktopApp& app, const Step& step, Clock::tim
     }
     if (const auto* command = action.get_if<act::Do>())
         return begin_wait(runner, after::RunCommand{command->sentence, command->run}, now);
-    if (action.is<act::RecordStop>()) return report_step(runner, app, StepResult::failure("nothing is being recorded"));
-    if (action.is<act::Caption>() || action.is<act::Title>() || action.is<act::Narrate>() ||
-        action.is<act::Chapter>() || action.is<act::Zoom>() || action.is<act::Highlight>())
-        return report_step(runner, app, StepResult::success(note(kVideoNote)));
-    // Screenshots and recordings take pictures of the window, which this
-    // executor does not do yet.
+    if (const auto* shot = action.get_if<act::Screenshot>()) {
+        auto path = output_path(runner.out_dir, shot->file);
+        if (!path.ok()) return report_step(runner, app, StepResult::failure(path.error()));
+        return begin_wait(runner, after::SaveScreenshot{std::move(path).value(), shot->region}, now);
+    }
+    if (const auto* start = action.get_if<act::RecordStart>()) {
+        if (runner.recording)
+            return report_step(runner, app, StepResult::failure("a recording is running already (record stop first)"));
+        runner.fps = start->fps.value_or(runner.fps);
+        auto path = output_path(runner.out_dir, start->file);
+        if (!path.ok()) return report_step(runner, app, StepResult::failure(path.error()));
+        return begin_wait(
+            runner,
+            after::StartRecording{std::move(path).value(), runner.fps, runner.hold, runner.pointer, runner.frames},
+            now);
+    }
+    if (action.is<act::RecordStop>()) {
+        if (!runner.recording) return report_step(runner, app, StepResult::failure("nothing is being recorded"));
+        const std::shared_ptr<Recording> recording = std::move(runner.recording);
+        runner.recording.reset();
+        auto stopped = stop_recording(*recording);
+        if (!stopped.ok()) return report_step(runner, app, StepResult::failure(stopped.error()));
+        return report_step(runner, app, StepResult::success(record_stop_report(std::move(stopped).value())));
+    }
+    if (video_only(action)) return report_step(runner, app, StepResult::success(note(kVideoNote)));
     report_step(runner, app, StepResult::failure(runner.action_text + ": not built yet"));
+}
+
+void restore(ScriptRunner& runner, const after::SavedPhase& saved) {
+    runner.phase = saved.phase;
+    runner.quiet_since = saved.quiet_since;
+    runner.wait_began = saved.wait_began;
+    runner.frames_seen = saved.frames_seen;
+    runner.wait_for_idle = saved.wait_for_idle;
+}
+
+void save_screenshot(ScriptRunner& runner, DesktopApp& app, const after::SaveScreenshot& shot, const Image& image) {
+    auto read = window_picture(image);
+    if (!read.ok()) return report_step(runner, app, StepResult::failure(read.error()));
+    Picture picture = std::move(read).value();
+    if (shot.region) {
+        const float scale = app.shell != nullptr ? app.shell->pixels_per_point() : 1.0f;
+        auto rect = resolve_region(*shot.region, app_regions(app), picture.width, picture.height, scale);
+        if (!rect.ok()) return report_step(runner, app, StepResult::failure(rect.error()));
+        PixelRect r = rect.value();
+        r.x = std::min(r.x, picture.width);
+        r.y = std::min(r.y, picture.height);
+        r.w = std::min(r.w, picture.width - r.x);
+        r.h = std::min(r.h, picture.height - r.y);
+        Picture cut;
+        cut.width = r.w;
+        cut.height = r.h;
+        cut.rgba.resize(std::size_t{r.w} * r.h * 4);
+        for (std::uint32_t row = 0; row < r.h; ++row) {
+            const std::size_t from = (std::size_t{r.y + row} * picture.width + r.x) * 4;
+            std::copy_n(picture.rgba.begin() + static_cast<std::ptrdiff_t>(from), std::size_t{r.w} * 4,
+                        cut.rgba.begin() + static_cast<std::ptrdiff_t>(std::size_t{row} * r.w * 4));
+        }
+        picture = std::move(cut);
+    }
+    const std::string saving = "could not save " + shot.path.string() + ": ";
+    std::string extension = shot.path.extension().string();
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension != ".png")
+        return report_step(runner, app,
+                           StepResult::failure(saving + "pictures are saved as PNG (a name ending in .png)"));
+    if (Status written = write_png(shot.path, picture.width, picture.height, picture.rgba); !written.ok())
+        return report_step(runner, app, StepResult::failure(saving + written.error()));
+    Value value = file_report(shot.path);
+    value.members().emplace_back("width", Value::number_unchecked(std::to_string(picture.width)));
+    value.members().emplace_back("height", Value::number_unchecked(std::to_string(picture.height)));
+    value.members().emplace_back("renderer", Value::string(std::string(short_name(app.renderer))));
+    report_step(runner, app, StepResult::success(std::move(value)));
+}
+
+void start_video(ScriptRunner& runner, DesktopApp& app, const after::StartRecording& start, const Image& image) {
+    auto read = window_picture(image);
+    if (!read.ok()) return report_step(runner, app, StepResult::failure(read.error()));
+    RecordingOptions options{start.path, start.fps, start.pointer, start.frames, app.dark_theme};
+    auto started = start_recording(options, read.value());
+    if (!started.ok()) return report_step(runner, app, StepResult::failure(started.error()));
+    runner.recording = std::make_shared<Recording>(std::move(started).value());
+    runner.recording->narration = runner.narration;
+    const auto whole = [](std::uint32_t n) { return Value::number_unchecked(std::to_string(n)); };
+    Value value = Value::object({{"recording", Value::string(start.path.string())},
+                                 {"width", whole(runner.recording->width)},
+                                 {"height", whole(runner.recording->height)},
+                                 {"fps", whole(runner.recording->fps)}});
+    report_step(runner, app, StepResult::success(std::move(value)));
+}
+
+void hold_picture(ScriptRunner& runner, DesktopApp& app, after::Hold hold, const Image& image) {
+    auto read = window_picture(image);
+    if (!read.ok()) return report_step(runner, app, StepResult::failure(read.error()));
+    if (runner.recording) {
+        set_window_image(*runner.recording, read.value());
+        runner.recording->overlays.dark = app.dark_theme;
+        if (Status held = hold_frames(*runner.recording, hold.seconds); !held.ok())
+            return report_step(runner, app, StepResult::failure(held.error()));
+    }
+    if (hold.then) return restore(runner, *hold.then);
+    report_step(runner, app, std::move(hold.result));
+}
+
+void await_picture(ScriptRunner& runner, DesktopApp& app, phase::AwaitPicture waiting, Clock::time_point now) {
+    const std::shared_ptr<const Image> picture = waiting.asked ? app.frame_picture : nullptr;
+    if (!picture) {
+        if (!waiting.asked) {
+            if (app.shell != nullptr) app.shell->request_screenshot();
+            runner.quiet_since = now;
+            waiting.asked = true;
+        } else if (now - runner.quiet_since > kPictureLimit) {
+            return report_step(runner, app, StepResult::failure("the renderer gave no picture of the window"));
+        }
+        runner.phase = std::move(waiting);
+        return;
+    }
+    if (const auto* shot = std::get_if<after::SaveScreenshot>(&waiting.then))
+        return save_screenshot(runner, app, *shot, *picture);
+    if (const auto* start = std::get_if<after::StartRecording>(&waiting.then))
+        return start_video(runner, app, *start, *picture);
+    hold_picture(runner, app, std::get<after::Hold>(std::move(waiting.then)), *picture);
+}
+
+void typing(ScriptRunner& runner, DesktopApp& app, phase::Typing typing, Clock::time_point now) {
+    if (!typing.prefixes.empty()) {
+        std::string prefix = std::move(typing.prefixes.front());
+        typing.prefixes.pop_front();
+        if (typing.ask) {
+            app.question = std::move(prefix);
+        } else {
+            app.search_text = std::move(prefix);
+            app.search_cursor = 0;
+        }
+        auto next = std::make_shared<after::SavedPhase>();
+        const float seconds = typing.seconds_per_prefix;
+        next->phase = std::move(typing);
+        return begin_wait(runner, after::Hold{StepResult::success(), std::move(next), seconds}, now);
+    }
+    ActionResult applied = apply_action(app, typing.step.action);
+    if (!applied.ok()) return report_step(runner, app, StepResult::failure(applied.error()));
+    if (runner.recording) runner.recording->overlays.dark = app.dark_theme;
+    enter_idle_wait(runner, typing.wait, StepResult::success(std::move(applied).value().value_or(Value())), typing.hold,
+                    now);
 }
 
 void write_state(ScriptRunner& runner, DesktopApp& app, const std::optional<std::filesystem::path>& path) {
@@ -164,6 +404,12 @@ void await_idle(ScriptRunner& runner, DesktopApp& app, phase::AwaitIdle waiting,
         return report_step(runner, app, std::move(report->result));
     }
     if (const auto* state = std::get_if<after::WriteState>(&waiting.then)) return write_state(runner, app, state->path);
+    if (!std::holds_alternative<after::RunCommand>(waiting.then)) {
+        // Hold, SaveScreenshot, StartRecording: a picture of the window,
+        // also after a wait that timed out.
+        runner.phase = phase::AwaitPicture{std::move(waiting.then), false};
+        return;
+    }
     run_command(runner, app, std::get<after::RunCommand>(waiting.then));
 }
 
@@ -210,9 +456,13 @@ kz::Result<std::filesystem::path, std::string> output_path(const std::filesystem
 }
 
 void enter_idle_wait(ScriptRunner& runner, bool wait, StepResult result, float hold, Clock::time_point now) {
-    (void)hold;  // held in a video only
-    runner.phase = phase::AwaitIdle{after::Report{std::move(result)}};
-    runner.wait_for_idle = wait;
+    if (runner.recording) {
+        runner.phase = phase::AwaitIdle{after::Hold{std::move(result), nullptr, hold}};
+        runner.wait_for_idle = true;
+    } else {
+        runner.phase = phase::AwaitIdle{after::Report{std::move(result)}};
+        runner.wait_for_idle = wait;
+    }
     runner.quiet_since = now;
     runner.wait_began = now;
     runner.frames_seen = 0;
@@ -227,6 +477,8 @@ void begin_wait(ScriptRunner& runner, AfterIdle then, Clock::time_point now) {
 }
 
 Value file_report(const std::filesystem::path& path) { return Value::object({{"file", Value::string(path.string())}}); }
+
+Value record_stop_report(Value report) { return Value::object({{"recording", std::move(report)}}); }
 
 ScriptRunner script_runner(const Script& script, std::filesystem::path out_dir, NarrationSettings narration) {
     ScriptRunner runner;
@@ -276,6 +528,10 @@ void run_step(ScriptRunner& runner, DesktopApp& app, Clock::time_point now) {
         }
     } else if (auto* size = std::get_if<phase::AwaitSize>(&current)) {
         await_size(runner, app, *size, now);
+    } else if (auto* picture = std::get_if<phase::AwaitPicture>(&current)) {
+        await_picture(runner, app, std::move(*picture), now);
+    } else if (auto* typed = std::get_if<phase::Typing>(&current)) {
+        typing(runner, app, std::move(*typed), now);
     } else {
         runner.phase = phase::Finished{};
     }

@@ -1,0 +1,263 @@
+// Recorded and pictured runs of the real program's window under the X
+// server of the test run (640x480, the gl renderer, a data folder of its
+// own): a screenshot from the command line, a region screenshot, and a
+// narrated recording checked with ffprobe, whose second run speaks from the
+// cache.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kz/json.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int status = -1;
+    std::vector<std::string> lines;
+};
+
+class RecordedRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
+        folder_ = fs::temp_directory_path() / ("kestro-recorded-run-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "data");
+    }
+    void TearDown() override {
+        if (!folder_.empty()) fs::remove_all(folder_);
+    }
+    fs::path write(const std::string& name, const std::string& text) {
+        const fs::path path = folder_ / name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    // Runs the program with the window options of the tests and `args`;
+    // `input` goes through a pipe to its standard input, which is then closed.
+    ProgramRun run(std::vector<std::string> args, const std::string& input = {}) {
+        std::vector<std::string> argv = {
+            KESTRO_BINARY, "--renderer", "gl", "--size", "640x480", "--out", (folder_ / "out").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("ASAN_OPTIONS=")) env.push_back(entry);
+        }
+        env.push_back("XDG_DATA_HOME=" + (folder_ / "data").string());
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the GL drivers keep their memory
+        std::vector<char*> argp, envp;
+        for (auto& a : argv) argp.push_back(a.data());
+        argp.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        int in[2];
+        if (::pipe2(in, O_CLOEXEC) != 0) return {};
+        const std::string out_file = (folder_ / "stdout").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (folder_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        const int started = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ProgramRun result;
+        if (started != 0) {
+            ::close(in[1]);
+            return result;
+        }
+        std::size_t sent = 0;
+        while (sent < input.size()) {
+            const ssize_t n = ::write(in[1], input.data() + sent, input.size() - sent);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        ::close(in[1]);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::ifstream text(out_file);
+        for (std::string line; std::getline(text, line);) result.lines.push_back(line);
+        return result;
+    }
+
+    fs::path folder_;
+};
+
+kz::json::Value parsed(const std::string& line) {
+    kz::json::ParseResult r = kz::json::parse(line);
+    if (!r.ok()) return kz::json::Value::string("not JSON: " + line);
+    return r.value();
+}
+
+// The width and height of a PNG file (0, 0 when it cannot be read).
+std::pair<unsigned, unsigned> png_size(const fs::path& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return {0, 0};
+    const std::pair<unsigned, unsigned> size{image.width, image.height};
+    png_image_free(&image);
+    return size;
+}
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream parts(path == nullptr ? "" : path);
+    for (std::string dir; std::getline(parts, dir, ':');)
+        if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// The standard output of a command line run by the shell.
+std::string output_of(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+std::string file_text(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(RecordedRun, TheScreenshotOptionWritesAPictureOfTheWindow) {
+    // The option writes where it is told ("." for a plain name, whatever
+    // --out says).
+    const ProgramRun r = run({"--screenshot", (folder_ / "out/shot.png").string()});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), 2u);
+    const kz::json::Value shot = parsed(r.lines[0]);
+    ASSERT_TRUE(shot.find("ok") != nullptr && shot.find("ok")->as_bool()) << r.lines[0];
+    EXPECT_EQ(shot.find("file")->as_string(), (folder_ / "out/shot.png").string());
+    EXPECT_EQ(shot.find("width")->number_text(), "640");
+    EXPECT_EQ(shot.find("height")->number_text(), "480");
+    EXPECT_EQ(shot.find("renderer")->as_string(), "gl");
+    EXPECT_EQ(png_size(folder_ / "out/shot.png"), (std::pair<unsigned, unsigned>{640, 480}));
+}
+
+TEST_F(RecordedRun, ARegionScreenshotHasTheRegionsSize) {
+    const fs::path script = write("shots.json", R"([{"action": "screenshot", "file": "top.png", "region": "top_bar"},
+        {"action": "screenshot", "file": "corner.png", "region": "600,440,100,100"}])");
+    const ProgramRun r = run({"--script", script.string()});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), 3u);
+    const kz::json::Value top = parsed(r.lines[0]);
+    ASSERT_TRUE(top.find("width") != nullptr) << r.lines[0];
+    EXPECT_EQ(top.find("width")->number_text(), "640");
+    const unsigned height = static_cast<unsigned>(std::stoul(top.find("height")->number_text()));
+    EXPECT_GT(height, 10u);
+    EXPECT_LT(height, 200u);
+    EXPECT_EQ(png_size(folder_ / "out/top.png"), (std::pair<unsigned, unsigned>{640, height}));
+    // Cut at the window's edge.
+    EXPECT_EQ(png_size(folder_ / "out/corner.png"), (std::pair<unsigned, unsigned>{40, 40}));
+}
+
+TEST_F(RecordedRun, NarrationSettingsAreCheckedBeforeTheWindowOpens) {
+    const fs::path script = write("bad.json", R"({"narration": {"pad": 9}, "steps": ["home"]})");
+    const ProgramRun r = run({"--script", script.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_EQ(file_text(folder_ / "stderr"), script.string() + ": narration: \"pad\" is 0 to 5 seconds\n");
+}
+
+TEST_F(RecordedRun, ANarratedRecordingBecomesAVideoWithItsTracks) {
+    if (!on_path("ffmpeg") || !on_path("ffprobe") || !on_path("espeak-ng"))
+        GTEST_SKIP() << "needs ffmpeg and espeak-ng";
+    // espeak-ng behind a wrapper that counts how often it is started.
+    const fs::path tts = write("tts.sh", "#!/bin/sh\necho run >> \"" + (folder_ / "tts.log").string() +
+                                             "\"\nexec espeak-ng --stdin -w \"$1\"\n");
+    fs::permissions(tts, fs::perms::owner_all);
+    const std::string script_text = R"({"record": {"file": "tour.mp4", "fps": 10, "hold": 0.3},
+        "narration": {"command": [")" +
+                                    tts.string() + R"(", "{wav}"], "cache": ")" + (folder_ / "cache").string() + R"("},
+        "steps": [
+          {"action": "title", "title": "DC gain", "subtitle": "A short tour", "narrate": "The gain at zero frequency.", "chapter": "Start"},
+          {"action": "caption", "text": "Search for a capability", "seconds": 1},
+          "search dc gain",
+          {"action": "narrate", "text": "Now the page opens.", "block": true},
+          "open control_systems/ctrl_dc_gain",
+          "chapter The page",
+          "zoom answer",
+          "zoom out",
+          "highlight compute_button"
+        ]})";
+    const fs::path script = write("tour.json", script_text);
+    const ProgramRun r = run({"--script", script.string()});
+    std::string all;
+    for (const std::string& line : r.lines) all += line + "\n";
+    EXPECT_EQ(r.status, 0) << all << file_text(folder_ / "stderr");
+    ASSERT_EQ(r.lines.size(), 12u) << all;
+    const kz::json::Value started = parsed(r.lines[0]);
+    EXPECT_EQ(started.find("recording")->as_string(), (folder_ / "out/tour.mp4").string()) << r.lines[0];
+    EXPECT_EQ(started.find("width")->number_text(), "640");
+    const kz::json::Value title = parsed(r.lines[1]);
+    EXPECT_TRUE(title.find("spoken")->as_bool()) << r.lines[1];
+    const double title_seconds = std::stod(title.find("seconds")->number_text());
+    EXPECT_GT(title_seconds, 1.0);
+    for (std::size_t i = 2; i <= 9; ++i) {
+        const kz::json::Value line = parsed(r.lines[i]);
+        EXPECT_TRUE(line.find("ok")->as_bool()) << r.lines[i];
+        EXPECT_TRUE(line.find("video_seconds") != nullptr) << r.lines[i];
+    }
+    const kz::json::Value stop = parsed(r.lines[10]);
+    EXPECT_EQ(stop.find("action")->as_string(), "record stop");
+    const kz::json::Value* recording = stop.find("recording");
+    ASSERT_TRUE(recording != nullptr) << r.lines[10];
+    EXPECT_EQ(recording->find("file")->as_string(), (folder_ / "out/tour.mp4").string());
+    ASSERT_TRUE(recording->find("audio") != nullptr) << r.lines[10];
+    EXPECT_EQ(recording->find("audio")->find("codec")->as_string(), "aac");
+    EXPECT_EQ(r.lines[11], R"({"done":true,"steps":11,"ok":true})");
+
+    const fs::path video = folder_ / "out/tour.mp4";
+    const std::string streams = output_of(
+        "ffprobe -v error -show_entries stream=codec_type,codec_name,width,height "
+        "-of csv=p=0 '" +
+        video.string() + "'");
+    EXPECT_NE(streams.find("h264,video,640,480"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("aac,audio"), std::string::npos) << streams;
+    const double duration = std::stod(
+        "0" + output_of("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + video.string() + "'"));
+    const double reported = std::stod(recording->find("seconds")->number_text());
+    EXPECT_NEAR(duration, reported, 0.3);
+    EXPECT_GT(duration, title_seconds);
+    // The text tracks beside the video.
+    EXPECT_NE(file_text(folder_ / "out/tour.srt").find("The gain at zero frequency."), std::string::npos);
+    EXPECT_TRUE(file_text(folder_ / "out/tour.vtt").starts_with("WEBVTT"));
+    const std::string chapters = file_text(folder_ / "out/tour.chapters.txt");
+    EXPECT_NE(chapters.find("Start"), std::string::npos) << chapters;
+    EXPECT_NE(chapters.find("The page"), std::string::npos) << chapters;
+    EXPECT_NE(file_text(folder_ / "out/tour.narration.txt").find("Now the page opens."), std::string::npos);
+    const std::string spoken = file_text(folder_ / "tts.log");
+    EXPECT_EQ(std::count(spoken.begin(), spoken.end(), '\n'), 2);
+
+    // A second run speaks from the cache.
+    const ProgramRun again = run({"--script", script.string()});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(file_text(folder_ / "tts.log"), spoken);
+}
+
+}  // namespace
