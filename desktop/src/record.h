@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,6 +50,13 @@ struct ProcessError {
 };
 kz::Result<ProcessRun, ProcessError> run_process(const std::vector<std::string>& argv,
                                                  const std::optional<std::string>& input, bool collect_stderr);
+
+// Runs `argv` (argv[0] a path, or a name looked up on the PATH) with standard
+// input on the null device, standard output into a pipe whose bytes go to
+// `output` as they arrive, and standard error inherited. The output is read
+// to its end before the child is waited for; the result is the wait status.
+kz::Result<int, ProcessError> run_reading_output(const std::vector<std::string>& argv,
+                                                 const std::function<void(std::string_view)>& output);
 
 // The last line of `text` after trimming white space at both ends, with bad
 // UTF-8 bytes replaced by U+FFFD.

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "kestro/record.h"
@@ -47,13 +48,15 @@ ProcessEnd process_end(int status) {
 }
 
 // Starts argv with a pipe for standard input when `input_pipe`, standard
-// error to a pipe when `err_pipe`, the null device otherwise (standard
-// error inherited when `inherit_stderr`). Returns pid, and the parent's
-// ends in *in_fd / *err_fd.
-int spawn_child(const std::vector<std::string>& argv, bool input_pipe, bool err_pipe, bool inherit_stderr, int* in_fd,
-                int* err_fd, std::string* error) {
+// output to a pipe when `out_fd` is given, standard error to a pipe when
+// `err_pipe`, the null device otherwise (standard error inherited when
+// `inherit_stderr`). Returns pid, and the parent's ends in *in_fd, *out_fd
+// and *err_fd. Every pipe end is close-on-exec, so a child holds only its
+// own three.
+int spawn_piped(const std::vector<std::string>& argv, bool input_pipe, bool err_pipe, bool inherit_stderr, int* in_fd,
+                int* err_fd, std::string* error, int* out_fd) {
     ignore_sigpipe();
-    int in[2] = {-1, -1}, er[2] = {-1, -1};
+    int in[2] = {-1, -1}, er[2] = {-1, -1}, ou[2] = {-1, -1};
     if (input_pipe && ::pipe2(in, O_CLOEXEC) != 0) {
         *error = errno_text(errno);
         return -1;
@@ -63,13 +66,22 @@ int spawn_child(const std::vector<std::string>& argv, bool input_pipe, bool err_
         if (input_pipe) ::close(in[0]), ::close(in[1]);
         return -1;
     }
+    if (out_fd != nullptr && ::pipe2(ou, O_CLOEXEC) != 0) {
+        *error = errno_text(errno);
+        if (input_pipe) ::close(in[0]), ::close(in[1]);
+        if (err_pipe) ::close(er[0]), ::close(er[1]);
+        return -1;
+    }
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     if (input_pipe)
         posix_spawn_file_actions_adddup2(&fa, in[0], 0);
     else
         posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (out_fd != nullptr)
+        posix_spawn_file_actions_adddup2(&fa, ou[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     if (err_pipe)
         posix_spawn_file_actions_adddup2(&fa, er[1], 2);
     else if (!inherit_stderr)
@@ -82,15 +94,23 @@ int spawn_child(const std::vector<std::string>& argv, bool input_pipe, bool err_
     posix_spawn_file_actions_destroy(&fa);
     if (input_pipe) ::close(in[0]);
     if (err_pipe) ::close(er[1]);
+    if (out_fd != nullptr) ::close(ou[1]);
     if (rc != 0) {
         *error = errno_text(rc);
         if (input_pipe) ::close(in[1]);
         if (err_pipe) ::close(er[0]);
+        if (out_fd != nullptr) ::close(ou[0]);
         return -1;
     }
     *in_fd = input_pipe ? in[1] : -1;
     *err_fd = err_pipe ? er[0] : -1;
+    if (out_fd != nullptr) *out_fd = ou[0];
     return pid;
+}
+
+int spawn_child(const std::vector<std::string>& argv, bool input_pipe, bool err_pipe, bool inherit_stderr, int* in_fd,
+                int* err_fd, std::string* error) {
+    return spawn_piped(argv, input_pipe, err_pipe, inherit_stderr, in_fd, err_fd, error, nullptr);
 }
 
 bool wait_child(int pid, int* status, std::string* error) {
@@ -156,6 +176,34 @@ kz::Result<ProcessRun, ProcessError> run_process(const std::vector<std::string>&
     if (input_error) return ProcessError{false, true, *input_error};
     run.end = process_end(status);
     return run;
+}
+
+kz::Result<int, ProcessError> run_reading_output(const std::vector<std::string>& argv,
+                                                 const std::function<void(std::string_view)>& output) {
+    if (argv.empty()) return ProcessError{true, false, "no program"};
+    std::string error;
+    int in_fd = -1, err_fd = -1, out_fd = -1;
+    const int pid = spawn_piped(argv, false, false, true, &in_fd, &err_fd, &error, &out_fd);
+    if (pid < 0) return ProcessError{true, false, error};
+    // Read to the end of the output: a child whose pipe is full would
+    // otherwise block for ever. A failed read closes the pipe, so that the
+    // child's further writes fail instead of blocking.
+    while (true) {
+        pollfd fd = {out_fd, POLLIN, 0};
+        if (::poll(&fd, 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        char buf[65536];
+        const ssize_t r = ::read(out_fd, buf, sizeof buf);
+        if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (r <= 0) break;
+        output(std::string_view(buf, static_cast<std::size_t>(r)));
+    }
+    ::close(out_fd);
+    int status = 0;
+    if (!wait_child(pid, &status, &error)) return ProcessError{false, false, error};
+    return status;
 }
 
 std::string utf8_lossy(std::string_view s) {

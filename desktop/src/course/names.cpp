@@ -1,0 +1,227 @@
+// Lesson names, course paths, the merge of settings objects and the lesson
+// script made from a lesson entry and the course defaults.
+#include <fcntl.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "kestro/course.h"
+
+namespace kestro {
+
+using kz::json::Value;
+
+namespace {
+
+// Unicode white space as UTF-8 sequences: the ASCII ones, U+0085, U+00A0,
+// U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+std::size_t space_length(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+    auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
+    if (c == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
+    if (c == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;
+    if (c == 0xE2 && at(1) == 0x80 &&
+        ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF))
+        return 3;
+    if (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;
+    if (c == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;
+    return 0;
+}
+
+std::string_view trim_unicode(std::string_view s) {
+    while (!s.empty() && space_length(s, 0) > 0) s.remove_prefix(space_length(s, 0));
+    // Trailing: find the last position where a white-space sequence ends at
+    // the end of the text.
+    bool trimmed = true;
+    while (trimmed && !s.empty()) {
+        trimmed = false;
+        for (std::size_t len = 1; len <= 3 && len <= s.size(); ++len) {
+            const std::size_t at = s.size() - len;
+            if (space_length(s, at) == len) {
+                s.remove_suffix(len);
+                trimmed = true;
+                break;
+            }
+        }
+    }
+    return s;
+}
+
+Value text_value(const std::string& s) { return Value::string(utf8_lossy(s)); }
+
+}  // namespace
+
+kz::Result<std::string, SystemError> read_text_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SystemError{std::strerror(errno)};
+    std::string text;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            return SystemError{std::strerror(error)};
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+Step write_text_file(const std::string& path, std::string_view text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return "could not write " + path + ": " + std::strerror(errno);
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + sent, text.size() - sent);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return "could not write " + path + ": " + std::strerror(error);
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return "could not write " + path + ": " + std::strerror(errno);
+    return done();
+}
+
+std::string lesson_slug(std::string_view text) {
+    const std::string_view t = trim_unicode(text);
+    std::string mapped;
+    for (std::size_t i = 0; i < t.size();) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        if (c < 0x80) {
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')
+                mapped += static_cast<char>(c);
+            else if (c >= 'A' && c <= 'Z')
+                mapped += static_cast<char>(c - 'A' + 'a');
+            else
+                mapped += '-';
+            ++i;
+            continue;
+        }
+        // One "-" per character: skip the continuation bytes.
+        mapped += '-';
+        ++i;
+        while (i < t.size() && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) ++i;
+    }
+    std::string out;
+    std::size_t i = 0;
+    while (i < mapped.size()) {
+        const std::size_t dash = mapped.find('-', i);
+        const std::size_t end = dash == std::string::npos ? mapped.size() : dash;
+        if (end > i) {
+            if (!out.empty()) out += '-';
+            out.append(mapped, i, end - i);
+        }
+        i = end + 1;
+    }
+    return out.empty() ? "lesson" : out;
+}
+
+std::string course_file_path(std::string_view folder, std::string_view text) {
+    if (!text.empty() && text.front() == '/') return std::string(text);
+    if (folder.empty()) return std::string(text);
+    return (std::filesystem::path(folder) / std::filesystem::path(text)).string();
+}
+
+Value merge_objects(const Value& base, const Value& overlay) {
+    Value out = base.is_object() ? base : Value::object();
+    if (overlay.is_object())
+        for (const auto& [key, value] : overlay.members()) out.set(key, value);
+    return out;
+}
+
+Value resolve_narration_paths(const Value& narration, std::string_view folder) {
+    Value out = narration;
+    if (!out.is_object()) return out;
+    for (const char* key : {"piper", "voice", "pronunciations", "cache"}) {
+        const Value* v = out.find(key);
+        if (v != nullptr && v->is_string()) out.set(key, Value::string(course_file_path(folder, v->as_string())));
+    }
+    return out;
+}
+
+std::string course_folder_of(std::string_view course_path) {
+    const std::filesystem::path p(course_path);
+    if (!p.has_relative_path()) return "";
+    const std::filesystem::path parent = p.parent_path();
+    if (parent.empty()) return "";
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::canonical(parent, ec);
+    return ec ? parent.string() : absolute.string();
+}
+
+Outcome<LessonSource> lesson_source(const Value& lesson, std::string_view name, std::string_view course_folder) {
+    const std::string n(name);
+    if (const Value* script = lesson.find("script"); script != nullptr && script->is_string()) {
+        const std::string path = course_file_path(course_folder, script->as_string());
+        auto text = read_text_file(path);
+        if (!text.ok()) return "lesson " + n + ": could not read " + path + ": " + text.error().text;
+        auto parsed = kz::json::parse(text.value());
+        if (!parsed.ok()) return "lesson " + n + ": " + path + ": " + parsed.error().text();
+        LessonSource source;
+        source.folder = std::filesystem::path(path).parent_path().string();
+        if (parsed.value().is_array())
+            source.script = Value::object({{"steps", std::move(parsed.value())}});
+        else
+            source.script = std::move(parsed.value());
+        return source;
+    }
+    if (const Value* steps = lesson.find("steps"); steps != nullptr && steps->is_array())
+        return LessonSource{Value::object({{"steps", *steps}}), std::string(course_folder)};
+    return "lesson " + n + ": give \"script\" (a file) or \"steps\" (a list)";
+}
+
+Outcome<Value> lesson_script(const LessonSource& source, const Value& defaults, std::string_view name,
+                             std::string_view course_folder, std::string_view out_folder) {
+    const Value& script = source.script;
+    Value out = Value::object();
+    for (const char* key : {"size", "theme", "renderer", "scale"}) {
+        if (const Value* v = script.find(key))
+            out.set(key, *v);
+        else if (const Value* d = defaults.find(key))
+            out.set(key, *d);
+    }
+    const Value none;
+    auto field = [&none](const Value& object, const char* key) -> const Value& {
+        const Value* v = object.find(key);
+        return v != nullptr ? *v : none;
+    };
+    Value record = merge_objects(field(defaults, "record"), field(script, "record"));
+    record.set("file", Value::string(std::string(name) + ".mp4"));
+    out.set("record", std::move(record));
+    Value narration = merge_objects(resolve_narration_paths(field(defaults, "narration"), course_folder),
+                                    resolve_narration_paths(field(script, "narration"), source.folder));
+    if (narration.find("cache") == nullptr)
+        narration.set("cache", text_value((std::filesystem::path(out_folder) / "tts-cache").string()));
+    out.set("narration", std::move(narration));
+    const Value* steps = script.find("steps");
+    if (steps == nullptr) return "lesson " + std::string(name) + ": the script has no \"steps\"";
+    out.set("steps", *steps);
+    return out;
+}
+
+std::string wait_status_text(int status) {
+    if (WIFEXITED(status)) return "exit status: " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        std::string text = "signal: " + std::to_string(sig);
+        if (const char* abbrev = ::sigabbrev_np(sig)) text += std::string(" (SIG") + abbrev + ")";
+        if (WCOREDUMP(status)) text += " (core dumped)";
+        return text;
+    }
+    return "wait status: " + std::to_string(status);
+}
+
+}  // namespace kestro

@@ -1,0 +1,409 @@
+#include "kestro/course.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "scratch_files.h"
+
+namespace kestro {
+namespace {
+
+using kz::json::Value;
+namespace fs = std::filesystem;
+
+const test::ScratchRoot scratch_root("kestro-course-test");
+
+Value json(std::string_view text) {
+    auto parsed = kz::json::parse(text);
+    EXPECT_TRUE(parsed.ok()) << text;
+    return parsed.ok() ? parsed.value() : Value();
+}
+
+std::string compact(const Value& v) { return kz::json::write(v); }
+
+void write_file(const fs::path& path, std::string_view text) { ASSERT_TRUE(write_text_file(path.string(), text).ok()); }
+
+TEST(LessonSlug, NamesFromTexts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"My First Lesson!", "my-first-lesson"},
+        {"Bode_plot (2)", "bode_plot-2"},
+        {"  ", "lesson"},
+        {"???", "lesson"},
+        {"", "lesson"},
+        {"\xC2\xA0 Intro\xE3\x80\x80", "intro"},  // Unicode blanks trimmed
+        {"Caf\xC3\xA9 au lait", "caf-au-lait"},   // one "-" per character
+        {"../../etc/passwd", "etc-passwd"},       // never leaves its folder
+        {"-a--b-", "a-b"},
+        {"__x__", "__x__"},
+    };
+    for (const auto& [text, name] : cases) EXPECT_EQ(lesson_slug(text), name) << text;
+}
+
+TEST(CoursePaths, JoinedUnlessAbsolute) {
+    EXPECT_EQ(course_file_path("/c", "a/s.json"), "/c/a/s.json");
+    EXPECT_EQ(course_file_path("/c", "/abs/s.json"), "/abs/s.json");
+    EXPECT_EQ(course_file_path("", "s.json"), "s.json");
+    EXPECT_EQ(course_folder_of("c.json"), "");
+    EXPECT_EQ(course_folder_of("/"), "");
+    EXPECT_EQ(course_folder_of("/no/such/folder/c.json"), "/no/such/folder");
+    const fs::path dir = scratch_root.folder("folder-of");
+    fs::create_directories(dir / "real");
+    fs::create_directory_symlink(dir / "real", dir / "link");
+    EXPECT_EQ(course_folder_of((dir / "link" / "c.json").string()), fs::canonical(dir / "real").string());
+}
+
+TEST(MergeObjects, ExistingKeysKeepTheirPlace) {
+    struct Case {
+        const char* base;
+        const char* overlay;
+        const char* merged;
+    };
+    const Case cases[] = {
+        {R"({"fps":30,"hold":1})", R"({"file":"x.mp4","fps":24})", R"({"fps":24,"hold":1,"file":"x.mp4"})"},
+        {R"("a.mp4")", R"({"fps":24})", R"({"fps":24})"},
+        {R"({"fps":30})", R"("b.mp4")", R"({"fps":30})"},
+        {"null", "null", "{}"},
+        {R"({"a":{"x":1}})", R"({"a":{"y":2}})", R"({"a":{"y":2}})"},  // no deep merge
+    };
+    for (const Case& c : cases) EXPECT_EQ(compact(merge_objects(json(c.base), json(c.overlay))), c.merged) << c.base;
+}
+
+TEST(NarrationPaths, StringPathKeysResolved) {
+    const Value n = json(R"({"voice":"v/en.onnx","piper":"/usr/bin/p","pad":"x","cache":7,"pronunciations":"p.txt"})");
+    EXPECT_EQ(compact(resolve_narration_paths(n, "/c")),
+              R"({"voice":"/c/v/en.onnx","piper":"/usr/bin/p","pad":"x","cache":7,"pronunciations":"/c/p.txt"})");
+    EXPECT_EQ(compact(resolve_narration_paths(json(R"("espeak")"), "/c")), R"("espeak")");
+}
+
+struct ScriptCase {
+    const char* name;
+    const char* lesson;
+    const char* script_file;  // written as s/script.json when given
+    const char* defaults;
+    const char* expected;  // compact lesson script, with {C} the course folder and {O} the output folder
+};
+
+std::string fill(std::string text, const std::string& course, const std::string& out) {
+    for (std::size_t at; (at = text.find("{C}")) != std::string::npos;) text.replace(at, 3, course);
+    for (std::size_t at; (at = text.find("{O}")) != std::string::npos;) text.replace(at, 3, out);
+    return text;
+}
+
+TEST(LessonScript, KeysAndOrder) {
+    const ScriptCase cases[] = {
+        {"theme from the script, scale from the defaults", R"({"id":"a","script":"s/script.json"})",
+         R"({"scale":2,"theme":"dark","steps":[]})", R"({"theme":"light","scale":1.5,"size":"640x480"})",
+         R"({"size":"640x480","theme":"dark","scale":2,"record":{"file":"a.mp4"},"narration":{"cache":"{O}/tts-cache"},"steps":[]})"},
+        {"record fps in the defaults' place", R"({"id":"a","steps":[1]})", nullptr, R"({"record":{"fps":30,"hold":2}})",
+         R"({"record":{"fps":30,"hold":2,"file":"a.mp4"},"narration":{"cache":"{O}/tts-cache"},"steps":[1]})"},
+        {"script record merged", R"({"id":"a","script":"s/script.json"})",
+         R"({"record":{"file":"own.mp4","fps":24},"steps":[]})", R"({"record":{"fps":30}})",
+         R"({"record":{"fps":24,"file":"a.mp4"},"narration":{"cache":"{O}/tts-cache"},"steps":[]})"},
+        {"script record as a file name", R"({"id":"a","script":"s/script.json"})", R"({"record":"own.mp4","steps":[]})",
+         R"({"record":{"fps":30}})",
+         R"({"record":{"fps":30,"file":"a.mp4"},"narration":{"cache":"{O}/tts-cache"},"steps":[]})"},
+        {"an array script takes the defaults only", R"({"id":"a","script":"s/script.json","steps":[9]})",
+         R"([{"do":"x"}])", R"({"theme":"light"})",
+         R"({"theme":"light","record":{"file":"a.mp4"},"narration":{"cache":"{O}/tts-cache"},"steps":[{"do":"x"}]})"},
+        {"narration paths", R"({"id":"a","script":"s/script.json"})", R"({"narration":{"voice":"v.onnx"},"steps":{}})",
+         R"({"narration":{"voice":"d.onnx","pronunciations":"p.txt"}})",
+         R"({"record":{"file":"a.mp4"},"narration":{"voice":"{C}/s/v.onnx","pronunciations":"{C}/p.txt","cache":"{O}/tts-cache"},"steps":{}})"},
+        {"a given cache stays", R"({"id":"a","steps":[]})", nullptr, R"({"narration":{"cache":"/tmp/c"}})",
+         R"({"record":{"file":"a.mp4"},"narration":{"cache":"/tmp/c"},"steps":[]})"},
+    };
+    const fs::path course = scratch_root.folder("script-keys");
+    const std::string out = "/out/course";
+    for (const ScriptCase& c : cases) {
+        fs::create_directories(course / "s");
+        if (c.script_file != nullptr) write_file(course / "s" / "script.json", c.script_file);
+        const Value lesson = json(c.lesson);
+        auto source = lesson_source(lesson, "a", course.string());
+        ASSERT_TRUE(source.ok()) << c.name << ": " << source.error();
+        auto script = lesson_script(source.value(), json(c.defaults), "a", course.string(), out);
+        ASSERT_TRUE(script.ok()) << c.name << ": " << script.error();
+        EXPECT_EQ(compact(script.value()), fill(c.expected, course.string(), out)) << c.name;
+    }
+}
+
+TEST(LessonScript, Refusals) {
+    const fs::path course = scratch_root.folder("script-refusals");
+    write_file(course / "bad.json", "{\"steps\": [1,]}");
+    write_file(course / "nosteps.json", R"({"theme":"dark"})");
+    const std::string c = course.string();
+    auto refusal = [&](const char* lesson) {
+        auto source = lesson_source(json(lesson), "intro", c);
+        if (!source.ok()) return source.error();
+        auto script = lesson_script(source.value(), Value::object(), "intro", c, "/o");
+        return script.ok() ? std::string("(no refusal)") : script.error();
+    };
+    EXPECT_EQ(refusal(R"({"id":"intro","script":"missing.json"})"),
+              "lesson intro: could not read " + c + "/missing.json: No such file or directory");
+    EXPECT_EQ(refusal(R"({"id":"intro","script":"bad.json"})").rfind("lesson intro: " + c + "/bad.json: ", 0), 0u);
+    EXPECT_EQ(refusal(R"({"id":"intro","steps":"x"})"), "lesson intro: give \"script\" (a file) or \"steps\" (a list)");
+    EXPECT_EQ(refusal(R"({"id":"intro","script":"nosteps.json"})"), "lesson intro: the script has no \"steps\"");
+}
+
+TEST(WaitStatus, ExitAndSignalTexts) {
+    EXPECT_EQ(wait_status_text(0), "exit status: 0");
+    EXPECT_EQ(wait_status_text(139 << 8), "exit status: 139");
+    EXPECT_EQ(wait_status_text(SIGKILL), "signal: 9 (SIGKILL)");
+    EXPECT_EQ(wait_status_text(SIGSEGV | 0x80), "signal: 11 (SIGSEGV) (core dumped)");
+}
+
+TEST(Capture, LatestRecordingAndFirstFailure) {
+    LessonCapture capture;
+    for (const char* line : {
+             R"({"step":1,"ok":true,"recording":{"file":"x.mp4"}})",
+             "not json",
+             "",
+             R"({"step":2,"ok":true,"recording":{"frames":10,"seconds":1}})",
+             R"({"step":3,"action":"open nowhere","ok":false,"error":"no such capability"})",
+             R"({"ok":false,"error":"later"})",
+             R"({"done":true,"recording":{"frames":20,"seconds":2}})",
+         })
+        capture_line(capture, line);
+    ASSERT_TRUE(capture.recording.has_value());
+    EXPECT_EQ(compact(*capture.recording), R"({"frames":20,"seconds":2})");
+    EXPECT_EQ(capture.failure.value_or(""), "step 3: open nowhere (no such capability)");
+
+    LessonCapture bare;
+    capture_line(bare, R"({"ok":false})");
+    EXPECT_EQ(bare.failure.value_or(""), "step null:  ()");
+    EXPECT_FALSE(bare.recording.has_value());
+}
+
+TEST(LineSplitter, LinesAcrossChunksAndTheCutAtBadUtf8) {
+    LineSplitter s;
+    EXPECT_EQ(s.feed("ab"), std::vector<std::string>{});
+    EXPECT_EQ(s.feed("c\r\nd\n\nxy"), (std::vector<std::string>{"abc", "d", ""}));
+    EXPECT_EQ(s.finish().value_or("-"), "xy");
+
+    LineSplitter bad;
+    EXPECT_EQ(bad.feed("ok\nbad\xFF\nafter\n"), std::vector<std::string>{"ok"});
+    EXPECT_TRUE(bad.dropping());
+    EXPECT_EQ(bad.feed("more\n"), std::vector<std::string>{});
+    EXPECT_FALSE(bad.finish().has_value());
+}
+
+// A child that writes one bad line and then far more than a pipe holds is
+// read to its end and waited for.
+TEST(ChildOutput, ReadToTheEndAfterABadLine) {
+    LineSplitter s;
+    std::vector<std::string> lines;
+    std::size_t bytes = 0;
+    auto run =
+        run_reading_output({"/bin/sh", "-c", "printf 'one\\n\\377\\n'; head -c 3000000 /dev/zero | tr '\\0' x; exit 3"},
+                           [&](std::string_view chunk) {
+                               bytes += chunk.size();
+                               for (auto& line : s.feed(chunk)) lines.push_back(line);
+                           });
+    ASSERT_TRUE(run.ok()) << run.error().message;
+    EXPECT_EQ(wait_status_text(run.value()), "exit status: 3");
+    EXPECT_EQ(bytes, 3000006u);
+    EXPECT_EQ(lines, std::vector<std::string>{"one"});
+
+    auto missing = run_reading_output({"/no/such/program"}, [](std::string_view) {});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().start_failed);
+}
+
+TEST(ContactSheet, TimesAndLabels) {
+    const auto sixty = contact_sheet_times(60);
+    EXPECT_DOUBLE_EQ(sixty[0], 1.25);
+    EXPECT_DOUBLE_EQ(sixty[1], 3.75);
+    EXPECT_DOUBLE_EQ(sixty[23], 58.75);
+    for (double t : contact_sheet_times(0)) EXPECT_EQ(t, 0.0);
+    EXPECT_DOUBLE_EQ(contact_sheet_times(10)[0], 0.208);  // whole milliseconds
+    const std::pair<double, const char*> labels[] = {
+        {1.25, "0:01.2"}, {65.4, "1:05.4"}, {3660, "61:00.0"}, {0, "0:00.0"}, {59.99, "0:59.9"}};
+    for (const auto& [t, label] : labels) EXPECT_EQ(contact_sheet_label(t), label) << t;
+    const std::string svg = contact_sheet_labels_svg(sixty);
+    EXPECT_EQ(svg.rfind(R"(<svg xmlns="http://www.w3.org/2000/svg" width="2360" height="1024"><text x="12" y="246" )"
+                        R"(font-family="Liberation Sans" font-size="20" fill="#d6d4dd">0:01.2</text><text x="404")",
+                        0),
+              0u);
+    EXPECT_NE(
+        svg.find(
+            R"(<text x="1972" y="1008" font-family="Liberation Sans" font-size="20" fill="#d6d4dd">0:58.7</text></svg>)"),
+        std::string::npos);
+}
+
+TEST(FrameGrab, ArgumentsAndFailures) {
+    EXPECT_EQ(grab_arguments(12.5, "/l/a.mp4", 384, 216, "/l/sheet03.png"),
+              (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-ss", "12.500", "-i", "/l/a.mp4",
+                                        "-frames:v", "1", "-vf", "scale=384:216", "/l/sheet03.png"}));
+    const auto missing = grab_video_frames("/no/such/ffmpeg", {});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "could not start ffmpeg: No such file or directory");
+    const auto failing = grab_video_frames("/bin/sh", {"-c", "echo one >&2; printf 'two\\r\\nlast\\n\\n' >&2; exit 1"});
+    ASSERT_FALSE(failing.ok());
+    EXPECT_EQ(failing.error(), "ffmpeg failed: last");
+}
+
+TEST(PictureFiles, WriteReadAndRefusals) {
+    const fs::path dir = scratch_root.folder("pictures");
+    Image image{3, 2, {}};
+    for (std::uint8_t i = 0; i < 24; ++i) image.rgba.push_back(static_cast<std::uint8_t>(i * 10));
+    const std::string path = (dir / "p.png").string();
+    ASSERT_TRUE(save_image(image, path).ok());
+    auto back = load_image(path);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back.value().width, 3u);
+    EXPECT_EQ(back.value().height, 2u);
+    EXPECT_EQ(back.value().rgba, image.rgba);
+
+    EXPECT_EQ(save_image(Image{3, 2, std::vector<std::uint8_t>(23)}, path).error(), "picture size");
+    EXPECT_EQ(save_image(Image{0, 0, {}}, path).error(), "picture size");
+    EXPECT_EQ(save_image(image, (dir / "no" / "p.png").string())
+                  .error()
+                  .rfind("could not write " + (dir / "no" / "p.png").string() + ": ", 0),
+              0u);
+    const std::string missing = (dir / "missing.png").string();
+    EXPECT_EQ(load_image(missing).error().rfind("could not read " + missing + ": ", 0), 0u);
+    write_file(dir / "text.png", "not a picture");
+    EXPECT_EQ(load_image((dir / "text.png").string()).error().rfind("could not read ", 0), 0u);
+}
+
+TEST(LessonDescription, ChaptersAndFooter) {
+    const std::string chapters = "0:00 Start\n0:10 Poles\n\n";
+    struct Case {
+        const char* lesson;
+        const char* course;
+        bool youtube_ok;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"({"description":"  About poles. "})", R"({"footer":" Made here.\nSecond line "})", true,
+         "About poles.\n\nChapters\n0:00 Start\n0:10 Poles\n\nMade here.\nSecond line"},
+        {R"({"description":"About poles."})", R"({"footer":"   "})", false, "About poles."},
+        {"{}", "{}", true, "\n\nChapters\n0:00 Start\n0:10 Poles"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lesson_description(json(c.lesson), json(c.course), chapters, c.youtube_ok), c.text) << c.lesson;
+    EXPECT_EQ(lesson_description(json("{}"), json("{}"), "  \n", true), "");
+}
+
+TEST(LessonMetadata, ThumbnailTime) {
+    const std::tuple<const char*, double, double> cases[] = {
+        {"{}", 60, 24},  {R"({"thumbnail":{"at":75}})", 60, 59.9}, {R"({"thumbnail":{"at":-3}})", 60, 0},
+        {"{}", 0.05, 0}, {R"({"thumbnail":{"at":"5"}})", 10, 4},
+    };
+    for (const auto& [lesson, seconds, at] : cases)
+        EXPECT_DOUBLE_EQ(thumbnail_time(json(lesson), seconds), at) << lesson;
+}
+
+// A recording report as a recorded, narrated run closes with it.
+constexpr const char* kReport = R"({"frames":300,"fps":30,"seconds":10.5,"width":640,"height":480,
+  "distinct_frames":40,"digest":"00000000000000ab","subtitles":{"srt":"a.srt"},
+  "chapters":{"file":"a.chapters.txt","list":[{"start":"0:00","title":"Start"}],"youtube_ok":true,"problems":[]},
+  "narration":{"spoken":2,"voice":"en"},"audio":{"codec":"aac","loudness_lufs":-16.1}})";
+
+TEST(LessonMetadata, FromARecordingReport) {
+    const fs::path folder = scratch_root.folder("metadata");
+    for (const char* file : {"a.mp4", "a.srt", "a.chapters.txt", "a.script.json", "a.log.jsonl"})
+        write_file(folder / file, "x");
+    write_file(folder / "a.thumbnail.png", "12345");
+    const Value course = json(R"({"course":"Control","tags":["c"],"language":"de","footer":"F","category_id":"28"})");
+    const Value lesson = json(R"({"id":"a","title":"Poles","description":"D","tags":[]})");
+    const Value metadata =
+        lesson_metadata(course, lesson, {2, 5}, "a", folder.string(), json(kReport), 83.25, "0:00 Start\n");
+    EXPECT_EQ(kz::json::write_pretty(metadata), R"({
+  "course": "Control",
+  "lesson": 2,
+  "of": 5,
+  "id": "a",
+  "title": "Poles",
+  "description": "D\n\nChapters\n0:00 Start\n\nF",
+  "summary": "D",
+  "tags": [],
+  "language": "de",
+  "category_id": "28",
+  "privacy": "private",
+  "made_for_kids": false,
+  "duration_seconds": 10.5,
+  "files": {
+    "video": "a.mp4",
+    "subtitles_srt": "a.srt",
+    "subtitles_vtt": null,
+    "chapters": "a.chapters.txt",
+    "narration_script": null,
+    "thumbnail": "a.thumbnail.png",
+    "contact_sheet": null,
+    "script": "a.script.json",
+    "log": "a.log.jsonl"
+  },
+  "thumbnail_bytes": 5,
+  "chapters": [
+    {
+      "start": "0:00",
+      "title": "Start"
+    }
+  ],
+  "chapters_youtube_ok": true,
+  "chapter_problems": [],
+  "narration": {
+    "spoken": 2,
+    "voice": "en"
+  },
+  "audio": {
+    "codec": "aac",
+    "loudness_lufs": -16.1
+  },
+  "video": {
+    "width": 640,
+    "height": 480,
+    "fps": 30,
+    "frames": 300,
+    "digest": "00000000000000ab"
+  },
+  "render_seconds": 83.3,
+  "made_with": "KESTRO Control Systems 1.5.0"
+})");
+    EXPECT_EQ(compact(lesson_result("a", metadata, json(kReport))),
+              R"({"id":"a","title":"Poles","seconds":10.5,"metadata":"a/a.metadata.json","chapters_youtube_ok":true,)"
+              R"("spoken":2,"loudness_lufs":-16.1,"digest":"00000000000000ab","render_seconds":83.3})");
+}
+
+TEST(LessonMetadata, DefaultsForABareReport) {
+    const fs::path folder = scratch_root.folder("metadata-bare");
+    const Value course = json(R"({"course":7,"tags":["c"]})");
+    const Value metadata = lesson_metadata(course, json(R"({"id":"b"})"), {1, 1}, "b", folder.string(),
+                                           json(R"({"frames":3,"seconds":"x"})"), 83.24, "");
+    const std::pair<const char*, const char*> keys[] = {
+        {"course", R"("")"},
+        {"title", R"("b")"},
+        {"description", R"("")"},
+        {"tags", R"(["c"])"},
+        {"language", R"("en")"},
+        {"category_id", R"("27")"},
+        {"duration_seconds", "0"},
+        {"thumbnail_bytes", "0"},
+        {"chapters", "[]"},
+        {"chapters_youtube_ok", "false"},
+        {"chapter_problems", "[]"},
+        {"narration", "null"},
+        {"audio", "null"},
+        {"render_seconds", "83.2"},
+        {"video", R"({"width":null,"height":null,"fps":null,"frames":3,"digest":null})"},
+    };
+    for (const auto& [key, value] : keys) {
+        const Value* v = metadata.find(key);
+        ASSERT_NE(v, nullptr) << key;
+        EXPECT_EQ(compact(*v), value) << key;
+    }
+    EXPECT_EQ(compact(lesson_result("b", metadata, json(R"({"frames":3})"))),
+              R"({"id":"b","title":"b","seconds":0,"metadata":"b/b.metadata.json","chapters_youtube_ok":false,)"
+              R"("spoken":null,"loudness_lufs":null,"digest":null,"render_seconds":83.2})");
+}
+
+TEST(CourseSummary, TotalSeconds) {
+    const std::vector<Value> results = {json(R"({"seconds":1.2345})"), json(R"({"seconds":2.0001})"),
+                                        json(R"({"seconds":"9"})"), json("{}"), json(R"({"seconds":1e999})")};
+    EXPECT_DOUBLE_EQ(total_seconds(results), 3.235);
+    EXPECT_EQ(total_seconds({}), 0.0);
+}
+
+}  // namespace
+}  // namespace kestro
