@@ -127,6 +127,14 @@ struct ThumbnailTitle {
     std::vector<std::string> lines;
 };
 ThumbnailTitle fit_thumbnail_title(std::string_view title);
+// Where the thumbnail's texts and accent bar sit for n title lines at a
+// size: the block of lines centred on the height, in whole pixels.
+struct ThumbnailLayout {
+    double kicker_y = 0;
+    std::vector<double> line_y;
+    double bar_y = 0;
+};
+ThumbnailLayout thumbnail_layout(float size, std::size_t lines);
 // The overlay SVG of a 1280 x 720 thumbnail.
 std::string thumbnail_svg(const ThumbnailTitle& title, std::string_view kicker);
 

@@ -209,6 +209,27 @@ TEST(ChildOutput, ReadToTheEndAfterABadLine) {
     EXPECT_TRUE(missing.error().start_failed);
 }
 
+TEST(Thumbnail, LayoutOfOneTwoAndFourLines) {
+    struct Case {
+        float size;
+        std::size_t lines;
+        double kicker;
+        std::vector<double> line_y;
+        double bar;
+    };
+    const Case cases[] = {
+        {84, 1, 297, {406}, 449},
+        {84, 2, 250, {360, 452}, 495},
+        {44, 4, 238, {312, 360, 408, 457}, 492},
+    };
+    for (const Case& c : cases) {
+        const ThumbnailLayout layout = thumbnail_layout(c.size, c.lines);
+        EXPECT_EQ(layout.kicker_y, c.kicker) << c.lines;
+        EXPECT_EQ(layout.line_y, c.line_y) << c.lines;
+        EXPECT_EQ(layout.bar_y, c.bar) << c.lines;
+    }
+}
+
 TEST(ContactSheet, TimesAndLabels) {
     const auto sixty = contact_sheet_times(60);
     EXPECT_DOUBLE_EQ(sixty[0], 1.25);

@@ -111,6 +111,19 @@ Step save_image(const Image& image, const std::string& path) {
     return done();
 }
 
+ThumbnailLayout thumbnail_layout(float size, std::size_t lines) {
+    const double s = size;
+    const double step = 1.1 * s;
+    const double block = static_cast<double>(lines) * step;
+    const double top = 0.2 * s + (720.0 - block) / 2.0;
+    ThumbnailLayout layout;
+    layout.kicker_y = std::round(top - 34);
+    for (std::size_t j = 0; j < lines; ++j)
+        layout.line_y.push_back(std::round(top + 0.9 * s + static_cast<double>(j) * step));
+    layout.bar_y = std::round(block + top + 26);
+    return layout;
+}
+
 std::array<double, kSheetFrames> contact_sheet_times(double seconds) {
     std::array<double, kSheetFrames> times{};
     for (std::size_t i = 0; i < kSheetFrames; ++i) {
