@@ -5,7 +5,9 @@
 // Each run is a fresh process: this program starts itself with "--child
 // <renderer>", which opens the window through the window start with that
 // renderer first and, once the first frame is drawn, waits for the GPU
-// (glFinish), writes the monotonic clock and closes the window. The time is
+// (glFinish; the Vulkan renderer has waited for the frame's fence before a
+// frame observer sees it), writes the monotonic clock and closes the window.
+// The time is
 // taken from just before the child was spawned, so it includes the process
 // start, the libraries' loading, the window system, the context, the font
 // atlas and the first frame. Prints the median and the fastest run.
@@ -45,7 +47,8 @@ int child(const char* renderer, const char* out_file) {
             if (done) return;
             done = true;
             using Finish = void (*)();
-            if (auto finish = reinterpret_cast<Finish>(glfwGetProcAddress("glFinish"))) finish();
+            if (kestro::current_renderer() != kestro::RendererKind::vulkan)
+                if (auto finish = reinterpret_cast<Finish>(glfwGetProcAddress("glFinish"))) finish();
             std::ofstream(out_file) << monotonic_ms() << " " << kestro::short_name(kestro::current_renderer()) << "\n";
             shell.close();
         });
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
     const std::string out_file = (scratch / "frame").string();
     const std::string self = fs::canonical("/proc/self/exe").string();
     std::printf("process start to first finished frame, %d runs each\n", runs);
-    for (const char* renderer : {"gl", "glow"}) {
+    for (const char* renderer : {"vulkan", "gl", "glow"}) {
         std::vector<double> times;
         std::string used;
         for (int i = 0; i < runs; ++i) {
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
         }
         if (times.empty()) continue;
         std::sort(times.begin(), times.end());
-        std::printf("%-5s (ran %s): median %6.1f ms, fastest %6.1f ms\n", renderer, used.c_str(),
+        std::printf("%-6s (ran %s): median %6.1f ms, fastest %6.1f ms\n", renderer, used.c_str(),
                     times[times.size() / 2], times.front());
     }
     fs::remove_all(scratch);

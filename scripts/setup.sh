@@ -15,6 +15,8 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   # the window: the immediate-mode GUI toolkit, windows and GPU contexts
   libimgui-dev libglfw3-dev libxrandr-dev libgl-dev libegl-dev libgles-dev libx11-dev libpng-dev
+  # the Vulkan renderer: its headers, the shader compiler and the software driver that draws under Xvfb
+  libvulkan-dev glslang-tools mesa-vulkan-drivers
   # headless window runs and tests: one virtual X server, software rendering
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   # recordings: the video encoder and muxer, and the text-to-speech program the tests speak with

@@ -39,8 +39,9 @@ export ASAN_OPTIONS="detect_leaks=1"
 # process (a server per test races under ctest -j), started before the first
 # build's tests and stopped when the script exits. Xvfb picks a free display
 # number and writes it to the descriptor given with -displayfd. Mesa's
-# software drivers draw without a GPU. Mesa's GL leaks by design, so the
-# sanitizer build does not count leaks in the tests that open windows.
+# software drivers (llvmpipe for OpenGL, lavapipe for Vulkan) draw without a
+# GPU. Both leak by design, so the sanitizer build does not count leaks in
+# the tests that open windows.
 # -noreset: by default the server resets whenever its last client leaves, and
 # a window that connects during the reset fails to open its display.
 start_shared_display() {

@@ -22,6 +22,7 @@
 #include "imgui.h"
 #include "kestro/action.h"
 #include "kestro/jobs.h"
+#include "kestro/math.h"
 #include "kz/panic.h"
 
 namespace kestro {
@@ -467,14 +468,48 @@ struct RowResponse {
     bool hovered = false;
     Rect rect;
 };
-// A selectable row of a list, full width of the area.
-RowResponse list_row(const Palette& palette, const std::string& text, bool selected, bool emphasised);
-// One line of text at `at` (top-left corner), cut with "…" to `max_width`.
+// A selectable row of a list, 27 points high and `width` wide (the full
+// available width of the area when not above 0); its text is in the accent
+// colour when selected or emphasised. While hovered the shell, when given,
+// shows the pointing hand.
+RowResponse list_row(const Palette& palette, const std::string& text, bool selected, bool emphasised,
+                     Shell* shell = nullptr, float width = 0);
+// One line of text at `at` (top-left corner), cut with "…" to `max_width`
+// (at least 10 points), in the proportional family or, when bold, in the
+// bold family.
 void paint_text_line(ImDrawList* draw, const std::string& text, ImU32 color, bool bold, ImVec2 at, float size,
                      float max_width);
+// The text that paint_text_line paints with `font` at `size`: its first line,
+// whole when it fits `max_width` (at least 10), else the longest start that
+// fits with "…" after it (blanks before the "…" dropped).
+std::string fit_text_line(const ImFont* font, float size, std::string_view text, float max_width);
+// The font of the proportional or bold family that draws text at `size`
+// (the toolkit's current font when the window's families are not set up).
+ImFont* text_font(bool bold, float size);
+// The font of a family at a size: the window's bake of the family, or the
+// toolkit's first font when the window's families were not set up.
+ImFont* family_font(FontFamily family, float size);
+// Draws text in a family at a size until the end of the scope.
+class TextFont {
+public:
+    TextFont(FontFamily family, float size);
+    ~TextFont();
+    TextFont(const TextFont&) = delete;
+    TextFont& operator=(const TextFont&) = delete;
+
+private:
+    ImFont* font_;
+    float old_scale_;
+};
 
 // ---- The panels' contents ------------------------------------------------------------------
 // Each is called by the frame's panels inside the panel's toolkit window.
+
+// The number of topic-card columns of the model overview for the width of
+// its scroll area: (width - 6) / 340 rounded down, from 1 to 3.
+int overview_columns(float available_width);
+// The overview header's count line: "{} capabilities in {} topics · version {}".
+std::string overview_count_line(const IndexModel& model);
 
 // The top bar's controls inside `rect`.
 void top_bar(DesktopApp& app, const Palette& palette, Rect rect);
@@ -553,13 +588,47 @@ void inputs_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& pa
 // their clicks queue actions on app.ui_actions.
 void figures_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page);
 void explanation_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page);
+// The tree with which condition `i` of a capability is typeset: its
+// "cond_math" entry when present and accepted by check_formula, else nothing
+// (the condition is then shown as condition_text: a string as it is, any
+// other value as its compact JSON text).
+const kz::json::Value* condition_tree(const CapData& data, std::size_t i);
+std::string condition_text(const kz::json::Value& condition);
 // The enlarged figure window over the whole screen, while app.enlarged is set.
 void enlarged_figure_window(DesktopApp& app, const Palette& palette, Rect screen);
-// Starts drawing one figure at `pixel_width` for the theme unless that image
-// is already drawn or in flight; target 0 is the tab texture, 1 the window's.
+// Starts drawing one figure at `pixel_width` for the theme unless a job is in
+// flight for the texture or its last drawing, also a failed one, was at this
+// width and theme; target 0 is the tab texture, 1 the window's.
 void start_figure_job(FigureTexture& texture, const std::string& svg, std::uint32_t pixel_width, bool dark,
                       std::uint64_t generation, std::size_t index, float width_points, int target,
                       const JobSender& sender, const RepaintRequest& repaint);
+
+// The figures tab's layout rules, each open to tests.
+//
+// The grid of `count` figures (at least 1) of aspect height / width in a figure
+// area of `width` by `height` points: the column count whose figures are
+// largest (the smaller count on a tie) and that size, 0 when none fits.
+struct FigureTabGrid {
+    std::size_t columns = 1;
+    float size = 0;
+    bool operator==(const FigureTabGrid&) const = default;
+};
+FigureTabGrid choose_figure_grid(std::size_t count, float aspect, float width, float height);
+// More than one figure whose best grid size is under 250 points.
+bool shows_one_at_a_time(std::size_t count, float best_size);
+// The pixel width that draws a figure shown `points` wide sharply: at least 64
+// pixels, rounded up to a multiple of 48, at most 4096.
+std::uint32_t figure_pixel_width(float points, float pixels_per_point);
+// A figure's tab label: the title, or its first 32 characters and "…" when it
+// has more than 34.
+std::string figure_tab_label(std::string_view title);
+// What the figures tab says when the page has no figure to show.
+std::string_view figures_message(const OpenPage& page);
+// The scale at which the enlarged figure window shows a figure of
+// `figure_width` by `figure_height` points on a screen of the given size.
+float enlarged_display_scale(float screen_width, float screen_height, float figure_width, float figure_height);
+// The titles of the open page's figures, or why there are none.
+kz::Result<std::vector<std::string>, std::string> figure_titles(const DesktopApp& app);
 
 // ---- Capability pages and jobs -------------------------------------------------------
 

@@ -163,6 +163,24 @@ MathBox layout_accent(const MathContext& ctx, std::string_view name, const kz::j
 // Paints the items with their baseline starting at `origin`.
 void paint_math_box(ImDrawList* painter, const std::vector<MathItem>& items, ImU32 colour, ImVec2 origin);
 
+// ---- Formula rows ----------------------------------------------------------------------
+
+// The group node ["g", nodes] that holds the nodes as one node.
+kz::json::Value make_group(std::vector<kz::json::Value> nodes);
+
+// The pieces between which a formula may break into rows: the children of a
+// top-level group split at its spaces of at least 0.99 em, which are dropped
+// (such a space at the start of a piece stays in it), each piece a group; any
+// other tree is its one piece.
+std::vector<kz::json::Value> formula_pieces(const kz::json::Value& tree);
+
+// The rows of a formula typeset at `size` (display style) in the available
+// width, measured against at least 80: the whole tree when it fits; else its
+// pieces filled greedily into rows joined by spaces of 1 em, each row that
+// is still too wide laid out again at size x max(width / row width, 0.7).
+std::vector<MathBox> formula_rows(const MathContext& ctx, const kz::json::Value& tree, float available,
+                                  float size = 21.0f);
+
 // The width, ascent and descent of a tree typeset at `size` in display style,
 // or the failure: the formula check's message, or "empty or not finite: {} x
 // {}+{}".

@@ -122,6 +122,8 @@ TEST_F(Frame, ShortcutsAreTakenOutOfTheInput) {
     EXPECT_FALSE(ImGui::GetIO().KeysDown[GLFW_KEY_L]);
     kestro::RawInput search;
     search.events = {kestro::key_event(GLFW_KEY_K, true, GLFW_MOD_CONTROL)};
+    // A hidden navigation keeps the request for the next frame that draws it.
+    app_.nav_override = kestro::NavSetting::hidden;
     frame(search);
     EXPECT_TRUE(app_.focus_search);
 }

@@ -19,23 +19,6 @@ namespace kestro {
 // The body text size of the window's pages.
 inline constexpr float kBodySize = 14.5f;
 
-// The font of a family at a size: the window's bake of the family, or the
-// toolkit's first font when the window's families were not set up.
-ImFont* family_font(FontFamily family, float size);
-
-// Draws text in a family at a size until the end of the scope.
-class TextFont {
-public:
-    TextFont(FontFamily family, float size);
-    ~TextFont();
-    TextFont(const TextFont&) = delete;
-    TextFont& operator=(const TextFont&) = delete;
-
-private:
-    ImFont* font_;
-    float old_scale_;
-};
-
 // The width of `text` in a family at a size.
 float text_width(std::string_view text, FontFamily family, float size);
 

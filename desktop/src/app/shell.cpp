@@ -15,6 +15,7 @@
 #include "ctrl/lib.h"
 #include "kestro/app.h"
 #include "kestro/app/gl.h"
+#include "kestro/app/vulkan.h"
 #include "kestro/data.h"
 #include "kestro/math.h"
 
@@ -97,6 +98,7 @@ private:
 class GlfwShell final : public Shell {
 public:
     const GlFunctions* gl = nullptr;
+    VulkanRenderer* vulkan = nullptr;
     GLFWwindow* window = nullptr;
     std::shared_ptr<RepaintTarget> repaint = std::make_shared<RepaintTarget>();
     std::optional<Clock::time_point> repaint_at;
@@ -138,6 +140,7 @@ public:
         if (image.width <= 0 || image.height <= 0 ||
             image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
             return nullptr;
+        if (vulkan != nullptr) return vulkan->make_texture(image);
         GLuint name = 0;
         gl->GenTextures(1, &name);
         gl->BindTexture(GL_TEXTURE_2D, name);
@@ -264,10 +267,11 @@ void bake_fonts() {
     ImGui::GetIO().FontGlobalScale = 1.0f;
 }
 
-// One window attempt with an OpenGL renderer: gl (ES 3 through EGL, our own
-// renderer) or glow (desktop 3.3 core, the toolkit's back end).
-std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings& settings,
-                                         const FrameObserver& observer) {
+// One window attempt with one renderer: vulkan (our own renderer), gl (ES 3
+// through EGL, our own renderer) or glow (desktop 3.3 core, the toolkit's
+// back end).
+std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettings& settings,
+                                           const FrameObserver& observer) {
     // The font atlas is baked on its own thread while the window system and
     // the context start; it is joined before the toolkit's context exists.
     auto fonts = std::make_unique<ImFontAtlas>();
@@ -278,9 +282,18 @@ std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings
     struct Terminate {
         ~Terminate() { glfwTerminate(); }
     } terminate;
+    // The Vulkan instance and device are made while the window is.
+    VulkanRenderer vulkan;
+    std::string prepare_error;
+    std::jthread preparer;
+    if (kind == RendererKind::vulkan) preparer = std::jthread([&] { prepare_error = vulkan.prepare(); });
 
     glfwDefaultWindowHints();
-    if (kind == RendererKind::gl) {
+    if (kind == RendererKind::vulkan) {
+        // Shown once the device is there: no window flashes when Vulkan fails.
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    } else if (kind == RendererKind::gl) {
         glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
         glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -307,11 +320,21 @@ std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings
         GLFWwindow* window;
         ~Destroy() { glfwDestroyWindow(window); }
     } destroy{window};
+    // The Vulkan surface goes before the window.
+    struct StopVulkan {
+        std::jthread& preparer;
+        VulkanRenderer& vulkan;
+        ~StopVulkan() {
+            if (preparer.joinable()) preparer.join();
+            vulkan.stop();
+        }
+    } stop_vulkan{preparer, vulkan};
 
     GlFunctions gl;
     GlfwShell shell;
     shell.window = window;
     shell.gl = &gl;
+    if (kind == RendererKind::vulkan) shell.vulkan = &vulkan;
     glfwSetWindowUserPointer(window, &shell);
     float scale_x = 1, scale_y = 1;
     glfwGetWindowContentScale(window, &scale_x, &scale_y);
@@ -322,11 +345,12 @@ std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings
         GLFWimage image{icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())};
         glfwSetWindowIcon(window, 1, &image);
     }
-    glfwMakeContextCurrent(window);
-    glfwSwapInterval(1);
-
-    if (const std::string missing = load_gl_functions(gl); !missing.empty())
-        return "the OpenGL context lacks " + missing;
+    if (kind != RendererKind::vulkan) {
+        glfwMakeContextCurrent(window);
+        glfwSwapInterval(1);
+        if (const std::string missing = load_gl_functions(gl); !missing.empty())
+            return "the OpenGL context lacks " + missing;
+    }
 
     baker.join();
     ToolkitContext toolkit(fonts.get());
@@ -346,6 +370,7 @@ std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings
     auto bake = [&](float ppp) {
         bake_fonts();
         baked_ppp = ppp;
+        if (kind == RendererKind::vulkan) return vulkan.upload_fonts();
         if (kind == RendererKind::gl) {
             gles.stop();
             return gles.start();
@@ -362,6 +387,15 @@ std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings
         baked_ppp = shell.pixels_per_point();
         if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return "the OpenGL back end did not start";
         glow_started = true;
+    } else if (kind == RendererKind::vulkan) {
+        // The fonts are set up while the device is still being made.
+        bake_fonts();
+        baked_ppp = shell.pixels_per_point();
+        preparer.join();
+        if (!prepare_error.empty()) return prepare_error;
+        glfwShowWindow(window);
+        if (std::string error = vulkan.start(window); !error.empty()) return error;
+        if (std::string error = vulkan.upload_fonts(); !error.empty()) return error;
     } else if (const std::string error = bake(shell.pixels_per_point()); !error.empty()) {
         gles.stop();
         return error;
@@ -369,11 +403,13 @@ std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings
     struct StopRenderer {
         Gles3Renderer& gles;
         bool& glow;
+        VulkanRenderer& vulkan;
         ~StopRenderer() {
             if (glow) ImGui_ImplOpenGL3_Shutdown();
             gles.stop();
+            vulkan.stop();
         }
-    } stop_renderer{gles, glow_started};
+    } stop_renderer{gles, glow_started, vulkan};
 
     app.emplace(create_app(settings, kind, shell));
     shell.zoom = app->zoom;
@@ -446,6 +482,22 @@ std::optional<std::string> run_gl_window(RendererKind kind, const LaunchSettings
             hand_shown = shell.hand_cursor;
         }
 
+        if (kind == RendererKind::vulkan) {
+            // An observer looks at finished frames, so the frame is waited for.
+            VulkanRenderer::Frame frame = vulkan.render(ImGui::GetDrawData(), fb_width, fb_height,
+                                                        shell.screenshot_wanted, static_cast<bool>(observer));
+            if (!frame.error.empty()) return frame.error;
+            // Minimised, or the swapchain was out of date: the next frame draws
+            // (and takes the screenshot still wanted).
+            if (!frame.drawn && fb_width > 0 && fb_height > 0) shell.frames_owed = std::max(shell.frames_owed, 1);
+            if (frame.picture) {
+                shell.screenshot_wanted = false;
+                screenshot = std::move(frame.picture);
+                shell.repaint->wanted = true;
+            }
+            if (observer) observer(*app, shell, input);
+            continue;
+        }
         gl.Viewport(0, 0, fb_width, fb_height);
         gl.ClearColor(12.0f / 255.0f, 12.0f / 255.0f, 12.0f / 255.0f, 180.0f / 255.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT);
@@ -477,9 +529,9 @@ std::optional<std::string> run_window(RendererKind kind, const LaunchSettings& s
                                       const FrameObserver& observer) {
     switch (kind) {
     case RendererKind::dx12: return "Direct3D 12 is not available on this system";
-    case RendererKind::vulkan: return "the Vulkan back end is not built";
+    case RendererKind::vulkan:
     case RendererKind::gl:
-    case RendererKind::glow: return run_gl_window(kind, settings, observer);
+    case RendererKind::glow: return run_glfw_window(kind, settings, observer);
     case RendererKind::none: break;
     }
     return "no renderer";

@@ -40,6 +40,9 @@ constexpr char32_t kFurtherCharacters[] = {
     0x2032,
     0x2033,
     0x2034,
+    // single angle quotes of the figure window's Previous and Next
+    0x2039,
+    0x203A,
     // superscripts and subscripts
     0x2070,
     0x2071,
