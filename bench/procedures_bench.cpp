@@ -1,7 +1,9 @@
 // Times every built procedure of the control model on its pack entry's
 // structured example, end to end through kz::run_capability (coercion, the
 // compute function and its checked second run), and prints the median
-// microseconds per request over several batches. Run by hand; not a test.
+// microseconds per request over several batches, each request a first one
+// (the root finder's remembered runs forgotten before it). Run by hand; not
+// a test.
 //
 //   procedures_bench [key-prefix]   only the procedures whose key starts so
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "ctrl/lib.h"
+#include "ctrl/poly.h"
 #include "ctrl/procedures.h"
 #include "kz/engine.h"
 #include "kz/json.h"
@@ -81,6 +84,7 @@ int main(int argc, char** argv) {
             const auto start = Clock::now();
             auto elapsed = Clock::duration::zero();
             do {
+                ctrl::forget_root_runs();
                 answer = kz::run_capability(model, key, given, std::nullopt);
                 ++calls;
                 elapsed = Clock::now() - start;

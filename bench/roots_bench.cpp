@@ -484,13 +484,15 @@ int main(int argc, char** argv) {
             std::printf("  worst: %s\n  raw: %s\n", coefficients_text(family.polys[worst_at]).c_str(),
                         r.ok() ? kz::value_repr(r.value()).c_str() : "error");
         }
-        // Time: all polynomials of the family in turn, for at least 0.3 s.
+        // Time: all polynomials of the family in turn, for at least 0.3 s,
+        // each call as a first run (nothing the root finder remembers).
         long calls = 0;
         long failures = 0;
         const auto start = Clock::now();
         auto elapsed = Clock::duration::zero();
         do {
             for (const PyValue& v : values) {
+                ctrl::forget_root_runs();
                 const auto r = ctrl::coeffs_roots(v);
                 failures += r.ok() ? 0 : 1;
                 ++calls;

@@ -3,6 +3,8 @@
 // degree-8 denominator end to end through kz::run_capability (both runs of
 // the checked call), the exact continuous Lyapunov solve at 4x4 and 6x6 with
 // full-mantissa decimal entries, and the float matrix exponential at n = 10.
+// The root figures are of first runs: the iteration runs the root finder
+// remembers are forgotten before each call.
 // Each figure is the median of 11 batches. Run by hand; not a test.
 //
 //   speed_bench [part]   only the figures whose name starts with `part`
@@ -129,7 +131,14 @@ int main(int argc, char** argv) {
         const std::string name = "roots, degree " + std::to_string(degree);
         if (!wanted(name)) continue;
         const PyValue p = kz::new_float_list(ring_polynomial(degree));
-        const double us = median_micros([&] { (void)ctrl::coeffs_roots(p); }, 20);
+        // Each call runs as a first one: the runs the root finder remembers
+        // are forgotten before it.
+        const double us = median_micros(
+            [&] {
+                ctrl::forget_root_runs();
+                (void)ctrl::coeffs_roots(p);
+            },
+            20);
         row(name.c_str(), us, degree == 3 ? 0.0 : degree == 8 ? 30.0 : 150.0);
     }
     const kz::Model& model = ctrl::control_model();
@@ -138,9 +147,19 @@ int main(int argc, char** argv) {
         if (!wanted(key)) continue;
         const auto given = given_of("{\"num\": [1, 2], \"den\": " + den8 + "}");
         kz::Answer answer = kz::run_capability(model, key, given, std::nullopt);
-        const double us = median_micros([&] { answer = kz::run_capability(model, key, given, std::nullopt); }, 20);
+        // A first request (nothing remembered from the one before; its
+        // checked call's second run repeats the first's roots), and the same
+        // request again.
+        const double us = median_micros(
+            [&] {
+                ctrl::forget_root_runs();
+                answer = kz::run_capability(model, key, given, std::nullopt);
+            },
+            20);
         const std::string name = std::string(key) + ", degree-8 den (" + answer.outcome + ")";
         row(name.c_str(), us, 150.0);
+        const double again = median_micros([&] { answer = kz::run_capability(model, key, given, std::nullopt); }, 20);
+        row(("  the same request again (" + answer.outcome + ")").c_str(), again, 0.0);
     }
     for (int n : {4, 6}) {
         if (!wanted("exact Lyapunov")) continue;

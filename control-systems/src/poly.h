@@ -112,6 +112,11 @@ kz::PyResult aberth_roots(const kz::PyValue& coeffs);
 kz::PyResult refine_clustered_roots(const kz::PyValue& a, const kz::PyValue& roots);
 // The cleaned roots: clean_roots(aberth_roots(coeffs), 1e-9).
 kz::PyResult coeffs_roots(const kz::PyValue& coeffs);
+// aberth_roots remembers the last few runs of its iteration on each thread
+// (the same coefficients from the same start points repeat a run exactly, as
+// the second run of a checked call does); this forgets them, so that the next
+// call runs as a first one (for timing).
+void forget_root_runs();
 
 // ---- Root clean-up ----------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -494,6 +495,55 @@ TEST(CoeffsRoots, ComplexRootsComeInConjugatePairs) {
                 return !w.is_float && w.re == z.re && w.im == -z.im;
             });
             EXPECT_TRUE(has_partner) << kz::value_repr(p) << ": " << z.re << " " << z.im;
+        }
+    }
+}
+
+// A run the root finder remembers gives the first run's result and work
+// units, and under a work limit fails at the same unit; a polynomial whose
+// approximations never repeat, one that settles, one with a NaN coefficient.
+TEST(AberthRoots, ARememberedRunRepeatsTheFirstRunExactly) {
+    // Roots on rings, one on the imaginary axis: its approximations keep
+    // moving by a rounding through all the sweeps.
+    std::vector<double> ring{1.0};
+    for (int k = 0; k < 4; ++k) {
+        const std::complex<double> z = std::polar(1.0 + 0.1 * k, std::numbers::pi * (k + 0.5) / 5.0);
+        const double f[] = {1.0, -2.0 * z.real(), std::norm(z)};
+        std::vector<double> out(ring.size() + 2, 0.0);
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            for (std::size_t j = 0; j < 3; ++j) out[i + j] += ring[i] * f[j];
+        ring = out;
+    }
+    const std::vector<PyValue> cases = {
+        kz::new_float_list(ring),
+        L({F(1.0), F(-6.0), F(11.0), F(-6.0)}),
+        L({F(1.0), F(kNan), F(2.0), F(1.0)}),
+    };
+    // The result text and the units it took.
+    auto run = [](const PyValue& p) {
+        const std::uint64_t before = kz::WorkBudget::used();
+        const std::string text = show(ctrl::aberth_roots(p));
+        return text + " #" + std::to_string(kz::WorkBudget::used() - before);
+    };
+    for (const PyValue& p : cases) {
+        ctrl::forget_root_runs();
+        const std::string first = run(p);
+        EXPECT_EQ(run(p), first) << kz::value_repr(p);
+        const std::uint64_t units = std::stoull(first.substr(first.rfind('#') + 1));
+        for (std::uint64_t extra : {units / 5, units / 2, units - 40, units - 1, units}) {
+            std::string cold, remembered;
+            {
+                ctrl::forget_root_runs();
+                WorkLimit limit(extra);
+                cold = run(p);
+            }
+            (void)run(p);
+            {
+                WorkLimit limit(extra);
+                remembered = run(p);
+            }
+            EXPECT_EQ(remembered, cold) << kz::value_repr(p) << " limit " << extra;
+            EXPECT_EQ(cold.rfind("!", 0) == 0, extra < units) << cold;
         }
     }
 }

@@ -442,6 +442,10 @@ struct DesktopApp {
     float ask_row_height = 60;
     // Whether the ask box's text field had the keyboard focus in the last frame.
     bool ask_box_focused = false;
+    // The question as the ask box's text field showed it at the end of the
+    // last frame: a question changed since then by anything but the field
+    // (a history step, an ask that emptied the box) is written into the field.
+    std::string ask_field_text;
     // The interface scale: points per window point.
     float zoom = 1.0f;
     bool animations_frozen = false;
@@ -511,13 +515,15 @@ int overview_columns(float available_width);
 // The overview header's count line: "{} capabilities in {} topics · version {}".
 std::string overview_count_line(const IndexModel& model);
 
-// The top bar's controls inside `rect`.
-void top_bar(DesktopApp& app, const Palette& palette, Rect rect);
+// The top bar's controls inside the bar `rect`; `nav_shown` tells whether the
+// navigation panel is shown in this frame.
+void top_bar(DesktopApp& app, const Palette& palette, Rect rect, bool nav_shown);
 // The navigation panel's search field, results and model tree inside `rect`.
 void navigation_panel(DesktopApp& app, const Palette& palette, Rect rect);
-// The ask box and its button inside the ask row `rect`; returns the row's
-// content height in points.
-float ask_box_row(DesktopApp& app, const Palette& palette, Rect rect);
+// The ask box and its button inside the ask row `rect`, with `example` in its
+// hint; a click on the button sets `ask_now`. Returns the height in points
+// that the row's panel needs, its margins included.
+float ask_box_row(DesktopApp& app, const Palette& palette, Rect rect, const std::string& example, bool& ask_now);
 // What the central panel shows inside `rect`: the notice of an unread
 // question, then the model overview or the open capability page.
 void central_area(DesktopApp& app, const Palette& palette, Rect rect);
@@ -525,6 +531,19 @@ void central_area(DesktopApp& app, const Palette& palette, Rect rect);
 void model_overview_page(DesktopApp& app, const Palette& palette, std::string_view model_id, Rect rect);
 // The About window's content; true when its own close control was used.
 bool about_window(DesktopApp& app, const Palette& palette);
+
+// ---- Ask box, top bar and About window ---------------------------------------------
+
+// The example of the ask box's hint: the whole example, except in a short
+// window when it has more characters than the editor's width allows
+// (max(20, floor(width / 7.4) - 18)); it is then cut to that many characters,
+// trailing white space removed, and "…" appended.
+std::string ask_hint_example(std::string_view example, float editor_width, bool short_window);
+// The About window's count of the index: one model gives "{} capabilities in
+// {} topics (model version {}).", several "{} models, {} capabilities.".
+std::string about_count_sentence(const std::vector<IndexModel>& index);
+// A count written with a comma every three digits from the right: "3,438".
+std::string with_thousands(std::uint64_t count);
 
 // ---- The capability page's header, answer and inputs ------------------------------
 

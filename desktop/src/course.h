@@ -29,7 +29,7 @@ struct SystemError {
 // The whole file, or the system's error text.
 kz::Result<std::string, SystemError> read_text_file(const std::string& path);
 // Creates or replaces the file with `text`; "could not write {}: {}".
-Step write_text_file(const std::string& path, std::string_view text);
+Status write_text_file(const std::string& path, std::string_view text);
 
 // The lesson name made from a text: trimmed, ASCII letters and digits lower
 // case, "_" kept, everything else "-", runs of "-" collapsed and none at the
@@ -114,12 +114,12 @@ std::vector<std::string> grab_arguments(double seconds, std::string_view video, 
                                         std::uint32_t height, std::string_view png);
 // Runs `ffmpeg` once with the arguments; "could not start ffmpeg: {}" or
 // "ffmpeg failed: {}" with the last line of its standard error.
-Step grab_video_frames(const std::string& ffmpeg, const std::vector<std::string>& arguments);
+Status grab_video_frames(const std::string& ffmpeg, const std::vector<std::string>& arguments);
 
 // Reads a PNG file into 8-bit RGBA (opaque where the file has no alpha).
-Outcome<Image> load_image(const std::string& path);
+Outcome<Picture> load_image(const std::string& path);
 // Writes the image as a PNG file.
-Step save_image(const Image& image, const std::string& path);
+Status save_image(const Picture& image, const std::string& path);
 
 // The thumbnail's title: its size (84 down to 44 in steps of 4) and lines.
 struct ThumbnailTitle {
@@ -139,8 +139,8 @@ ThumbnailLayout thumbnail_layout(float size, std::size_t lines);
 std::string thumbnail_svg(const ThumbnailTitle& title, std::string_view kicker);
 
 // Grabs the frame at `at`, draws the overlay over it and writes the PNG.
-Step draw_thumbnail(const std::string& ffmpeg, const std::string& video, double at, std::string_view title,
-                    std::string_view kicker, const std::string& folder, const std::string& thumbnail);
+Status draw_thumbnail(const std::string& ffmpeg, const std::string& video, double at, std::string_view title,
+                      std::string_view kicker, const std::string& folder, const std::string& thumbnail);
 
 inline constexpr std::size_t kSheetFrames = 24;
 // The 24 frame times of a video of `seconds`, in whole milliseconds.
@@ -152,8 +152,8 @@ std::string contact_sheet_labels_svg(const std::array<double, kSheetFrames>& tim
 
 // Grabs 24 frames one after another, lays them out 6 by 4 with their times
 // and writes the PNG.
-Step draw_contact_sheet(const std::string& ffmpeg, const std::string& video, double seconds, const std::string& folder,
-                        const std::string& sheet);
+Status draw_contact_sheet(const std::string& ffmpeg, const std::string& video, double seconds,
+                          const std::string& folder, const std::string& sheet);
 
 // ---- lesson metadata ----------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kestro/app.h"
+#include "kestro/course.h"
 #include "kestro/selftest.h"
 
 namespace {
@@ -75,7 +76,12 @@ int main(int argc, char** argv) {
     if (has_flag(args, "--selftest")) {
         return kestro::run_selftest();
     }
-    if (option_value(args, "--course")) not_built("--course");
+    // A course opens no window and sets up no log or panic hook: each lesson
+    // is a child run of this program that does.
+    if (const auto course = option_value(args, "--course")) {
+        const std::string out = option_value(args, "--out").value_or(kestro::default_course_out());
+        return kestro::run_course(*course, out, has_flag(args, "--headless"), kestro::only_values(args));
+    }
 
     // The plan options; a recording needs "--record" with a file.
     const auto script = option_value(args, "--script");

@@ -11,12 +11,37 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kestro/record.h"
 #include "kz/json.h"
 
 namespace kestro {
+
+// ---- narration settings ------------------------------------------------
+
+// (written, spoken) pairs, longest written form first.
+using Pronunciations = std::vector<std::pair<std::string, std::string>>;
+
+// The run's narration settings from a script's "narration" value (nothing:
+// an empty object), the environment (KESTRO_PIPER, KESTRO_PIPER_VOICE,
+// KESTRO_TTS_CACHE) and, for the program, `piper --help` on the PATH. Paths
+// of the object are taken inside `base`. A wrong value is an error; a
+// missing program or voice is recorded as the settings' problem.
+Outcome<NarrationSettings> read_narration_settings(const std::optional<kz::json::Value>& narration,
+                                                   std::string_view base);
+// An object {"written": "spoken"} (keys beginning with "_" skipped) or an
+// array of [written, spoken] pairs, sorted longest first.
+Outcome<Pronunciations> read_pronunciations(const kz::json::Value& value);
+// The text with written forms replaced by spoken ones where they stand as
+// whole words (or follow digits: "20dB").
+std::string apply_pronunciations(const Pronunciations& list, std::string_view text);
+// `text` as it is when it starts with "/", else inside `base`.
+std::string join_base(std::string_view base, std::string_view text);
+// The voice file's name without its extension and any ".onnx".
+std::string voice_name_from_path(std::string_view path);
+std::string no_program_problem();
 
 // ---- timed texts ----------------------------------------------------------
 
@@ -66,7 +91,7 @@ struct TextTracks {
 
 // Writes the subtitles, chapter list and narration script beside the video
 // and adds "subtitles", "chapters" and "narration" to `report` (an object).
-Step write_text_tracks(const TextTracks& tracks, const std::filesystem::path& video, kz::json::Value& report);
+Status write_text_tracks(const TextTracks& tracks, const std::filesystem::path& video, kz::json::Value& report);
 
 // ---- WAV clips ------------------------------------------------------------
 
@@ -114,23 +139,21 @@ NarrationPlace place_narration(std::uint64_t start, float seconds, float pad, st
 // The step's result object: "seconds", "spoken" and, when silent, "note".
 kz::json::Value narration_result(float seconds, bool spoken, const std::optional<std::string>& problem);
 
-// What speaking needs of the run's narration settings.
-struct SpeakSettings {
-    std::optional<std::vector<std::string>> command;  // nothing: silent narration
-    std::optional<std::string> problem;               // why there is no command
-    std::optional<std::filesystem::path> cache;
-    float pad = 0;
-    std::function<std::string(std::string_view)> spoken;  // the pronunciations applied
-};
+// One narration in the recording: the clip (made by `settings.command`, or
+// none: silence), placed at the current frame once the earlier narration and
+// the caption on screen have ended, with its subtitle cue, the pad of the
+// recording's own copy of the settings after it, the caption showing it when
+// one is given and, with `block`, the frames up to its end. `warned` is the
+// run's flag for the one silent-narration warning.
+Outcome<kz::json::Value> speak_text(Recording& recording, const NarrationSettings& settings, std::string_view text,
+                                    const std::optional<std::string>& caption, bool block, bool& warned);
 
-// One narration in the recording: the clip (or silence), placed at the
-// current frame once the earlier narration and the caption on screen have
-// ended, with its subtitle cue; with `block`, the frames up to its end.
-// A caption showing the text is the caller's, drawn after this returns and
-// before blocking (the caller passes block false and pushes the frames).
-// `warned` is the run's flag for the one silent-narration warning.
-Outcome<kz::json::Value> speak_text(Recording& recording, const SpeakSettings& settings, std::string_view text,
-                                    bool block, bool& warned);
+// A title step: the narration text, when there is one, spoken first (no
+// caption, not blocking), then the title card, which starts with the speech
+// and lasts at least as long; the speech result, or null without a text.
+Outcome<kz::json::Value> title_step(Recording& recording, const NarrationSettings& settings, std::string_view title,
+                                    std::string_view subtitle, float seconds, const std::optional<std::string>& chapter,
+                                    const std::optional<std::string>& narration, bool& warned);
 
 // ---- narration track and muxing -------------------------------------------
 
@@ -160,17 +183,10 @@ std::string mux_command(const std::filesystem::path& video, const std::filesyste
 
 // ---- stopping a recording --------------------------------------------------
 
-// What the stop needs of the run's narration settings.
-struct StopNarration {
-    std::optional<float> loudness = -16.0f;  // target LUFS; nothing: normalisation off
-    std::optional<std::string> voice;
-    std::optional<std::string> problem;
-    std::function<std::string(std::string_view)> spoken;  // the pronunciations applied
-};
-
 // Lets the caption and the narration finish, closes the sink, writes the text
 // tracks and the narration track (muxed when ffmpeg made the video), and
 // gives the recording report. The recording is over afterwards either way.
-Outcome<kz::json::Value> stop_recording(Recording& recording, const StopNarration& narration);
+// The narration settings are the recording's own copy.
+Outcome<kz::json::Value> stop_recording(Recording& recording);
 
 }  // namespace kestro

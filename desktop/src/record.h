@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kestro/action.h"
 #include "kz/json.h"
 #include "kz/result.h"
 
@@ -24,8 +25,8 @@ namespace kestro {
 // Failures of this module and of narration are texts.
 template <class T>
 using Outcome = kz::Result<T, std::string>;
-using Step = kz::Result<kz::Done, std::string>;
-inline Step done() { return kz::Done{}; }
+using Status = kz::Result<kz::Done, std::string>;
+inline Status done() { return kz::Done{}; }
 
 // ---- child processes ------------------------------------------------------
 
@@ -103,7 +104,7 @@ std::optional<std::string> find_ffmpeg();
 
 // ---- the frame sink -------------------------------------------------------
 
-struct Image {
+struct Picture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::vector<std::uint8_t> rgba;  // rows from the top
@@ -111,8 +112,8 @@ struct Image {
 
 // Writes `rgba` (width x height, 8-bit RGBA) as a PNG file with a fast zlib
 // level; the error is the system's text.
-Step write_png(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height,
-               std::span<const std::uint8_t> rgba);
+Status write_png(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height,
+                 std::span<const std::uint8_t> rgba);
 
 class FrameSink {
 public:
@@ -137,10 +138,10 @@ public:
 
     // One frame with its hash: every frame to the encoder, one picture per
     // run of equal hashes to the folder.
-    Step write(std::span<const std::uint8_t> rgba, std::uint64_t hash);
+    Status write(std::span<const std::uint8_t> rgba, std::uint64_t hash);
     // Encoder: closes its input and waits; on failure the partial video is
     // deleted. Pictures: finishes and writes frames.txt. Off: nothing.
-    Step finish();
+    Status finish();
 
 private:
     void kill_encoder();
@@ -167,12 +168,12 @@ struct FrameCounter {
     std::uint64_t previous_hash = 0;
     std::string previous_key;
 
-    Step write(FrameSink& sink, std::span<const std::uint8_t> rgba, std::string_view key);
+    Status write(FrameSink& sink, std::span<const std::uint8_t> rgba, std::string_view key);
 };
 
 // ---- overlays, keys and views ---------------------------------------------
 
-struct Rect {
+struct FracRect {
     float x = 0, y = 0, w = 1, h = 1;
 };
 struct Point {
@@ -181,10 +182,10 @@ struct Point {
 
 // Numbers of frame keys: shortest form with a digit after the point.
 std::string key_number(float v);
-std::string key_rect(const Rect& r);
+std::string key_rect(const FracRect& r);
 
 struct Ring {
-    Rect rect;
+    FracRect rect;
     std::uint64_t start = 0, end = 0;
 };
 struct Pulse {
@@ -204,11 +205,11 @@ struct Overlays {
     std::uint32_t fps = 30;
     std::uint32_t width = 0, height = 0;  // frame size W x H
     std::uint64_t generation = 1;
-    Rect view;
+    FracRect view;
     std::optional<Point> pointer;
     std::optional<Ring> ring;
     std::optional<Pulse> pulse;
-    std::optional<Rect> click_target;
+    std::optional<FracRect> click_target;
     std::optional<CaptionPlace> caption;
     std::optional<std::uint64_t> card_start;  // the held card's start frame
     bool dark = false;
@@ -227,14 +228,24 @@ struct FramePlan {
 // The key and overlays of frame n; moves the caption's place one step and
 // drops a held card whose fade is over.
 FramePlan plan_frame(Overlays& o, std::uint64_t n);
+// Whether the click target, mapped into frame pixels through the view, comes
+// within 12 x H / 1080 pixels of the caption box at its bottom place.
+bool caption_meets_target(const Overlays& o, const CaptionPlace& caption);
 
 // The view a zoom on `target` ends at (nothing: the whole picture).
-Rect zoom_target(const std::optional<Rect>& target);
+FracRect zoom_target(const std::optional<FracRect>& target);
 // The view after step i of n of a zoom from `from` to `to`.
-Rect zoom_step(const Rect& from, const Rect& to, std::uint64_t i, std::uint64_t n);
+FracRect zoom_step(const FracRect& from, const FracRect& to, std::uint64_t i, std::uint64_t n);
 
+// Sets every alpha byte of RGBA pixels to 255.
+void set_opaque(std::span<std::uint8_t> rgba);
+// `out` (its memory reused) becomes a copy of the pixels with alpha 255.
+void copy_opaque(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> rgba);
 // The window picture through the view, bilinear, W x H with alpha 255.
-Image scale_frame(const Image& window, const Rect& view, std::uint32_t width, std::uint32_t height);
+Picture scale_frame(const Picture& window, const FracRect& view, std::uint32_t width, std::uint32_t height);
+// The same into `out`, whose memory is reused.
+void scale_frame_into(const Picture& window, const FracRect& view, std::uint32_t width, std::uint32_t height,
+                      std::vector<std::uint8_t>& out);
 
 // ---- the recording --------------------------------------------------------
 
@@ -254,7 +265,7 @@ struct NarrationClip {
     std::uint32_t rate = 0;
 };
 
-struct RecordStart {
+struct RecordingOptions {
     std::filesystem::path video;  // resolved against the output folder; may be empty
     std::uint32_t fps = 30;
     bool pointer = true;
@@ -268,46 +279,94 @@ struct Recording {
     bool pointer = true;
     std::uint32_t width = 0, height = 0;  // W x H, fixed at start
     FrameSink sink;
-    Image window;  // the latest window picture, alpha 255
+    Picture window;  // the latest window picture, alpha 255
     Overlays overlays;
     FrameCounter counter;
     std::vector<std::uint8_t> previous;  // the last frame's pixels
-    Image card;                          // the held card, W x H, while it fades
-    Image caption;                       // the caption box, premultiplied RGBA
+    std::vector<std::uint8_t> spare;     // the one before, whose memory the next frame reuses
+    Picture card;                        // the held card, W x H, while it fades
+    Picture caption;                     // the caption box, premultiplied RGBA
     std::vector<FrameCue> narration_cues, caption_cues;
     std::vector<ChapterMark> chapters;
     std::vector<NarrationClip> clips;
     std::uint64_t narration_end = 0;
     std::uint64_t unspoken = 0;
+    // The run's narration settings, copied in when the recording starts; the
+    // pad, the loudness target, the voice name, the problem and the
+    // pronunciations of the text tracks are taken from here.
+    NarrationSettings narration;
 };
 
 // The sink from the settings (the encoder when ffmpeg is found and pictures
 // are not asked for) and the state of frame 0 on `window`.
-Outcome<Recording> start_recording(const RecordStart& settings, const Image& window);
+Outcome<Recording> start_recording(const RecordingOptions& settings, const Picture& window);
 // A new window picture: alpha set to 255, the generation counted, and a ring
 // still to come removed.
-void set_window_image(Recording& recording, const Image& window);
+void set_window_image(Recording& recording, const Picture& window);
 // Counts, hashes and writes one W x H frame; it becomes the previous frame.
-Step write_frame(Recording& recording, std::vector<std::uint8_t> pixels, std::string_view key);
+Status write_frame(Recording& recording, std::vector<std::uint8_t> pixels, std::string_view key);
 
 // ---- frame composition ----------------------------------------------------
 
 // Composes frame n (the window picture through the view, then the ring, the
 // click pulse, the pointer, the fading card and the caption) and writes it; a
 // frame whose key repeats is the previous frame's pixels again.
-Step push_frame(Recording& recording);
+Status push_frame(Recording& recording);
 // round(seconds x fps) frames of the current state.
-Step hold_frames(Recording& recording, float seconds);
+Status hold_frames(Recording& recording, float seconds);
 // A ring around `rect` (fractions of the window picture) for `seconds`.
-Step highlight_frames(Recording& recording, const Rect& rect, float seconds);
+Status highlight_frames(Recording& recording, const FracRect& rect, float seconds);
 // Glides the view to the zoom on `target` (nothing: the whole picture).
-Step zoom_frames(Recording& recording, const std::optional<Rect>& target, float seconds);
+Status zoom_frames(Recording& recording, const std::optional<FracRect>& target, float seconds);
 // The pointer's glide to the region `pixels` (window pixels) and its click;
 // a text box is clicked in its right part. Nothing without the pointer.
-Step add_click_overlay(Recording& recording, const Rect& pixels, bool text_box);
+Status add_click_overlay(Recording& recording, const FracRect& pixels, bool text_box);
 // Waits for the narration to end, then marks a chapter.
-Step mark_chapter(Recording& recording, std::string_view title);
+Status mark_chapter(Recording& recording, std::string_view title);
 void add_chapter_mark(Recording& recording, std::string_view title);
+
+// Draws `picture` (premultiplied RGBA) over the opaque frame with its top
+// left corner at (x, y), source-over at `opacity`, sampled at the nearest
+// pixel or bilinearly; the frame stays opaque.
+void draw_over(Picture& frame, const Picture& picture, std::int32_t x, std::int32_t y, float opacity, bool nearest);
+
+// ---- title cards and captions ----------------------------------------------
+
+// "&", "<", ">" and double quotes as SVG content may hold them.
+std::string escape_card_text(std::string_view text);
+// The drawn width in pixels of a one-line text with the card font set, bold
+// (weight 700) or regular, at a font size; the estimate 0.55 x size per
+// character when the measuring SVG cannot be read.
+float measure_text(std::string_view text, bool bold, float size);
+// The text's words in lines no wider than `max_width` where possible; a word
+// wider than that stands alone on its line.
+std::vector<std::string> wrap_text(std::string_view text, bool bold, float size, float max_width);
+// The SVG drawn at scale 1 into a transparent width x height picture
+// (premultiplied RGBA; a side of 0 counts as 1); nothing when it does not
+// parse or draw.
+std::optional<Picture> render_card_svg(std::string_view svg, std::uint32_t width, std::uint32_t height);
+
+// The SVG of a W x H title card (the subtitle may be empty).
+std::string title_card_svg(std::uint32_t width, std::uint32_t height, bool dark, std::string_view title,
+                           std::string_view subtitle);
+// A caption box: its SVG and its size in pixels.
+struct CaptionBox {
+    std::string svg;
+    float width = 0, height = 0;
+};
+CaptionBox caption_box(std::uint32_t width, std::uint32_t height, std::string_view text);
+
+// Ends the caption on screen (after its last frame) and starts one showing
+// `text` for `seconds`; a blank text only ends the current one.
+Status draw_caption(Recording& recording, std::string_view text, float seconds);
+// A full-frame title card for `seconds`, fading in over the window picture
+// (from black when nothing was recorded yet), that then fades out over the
+// frames that follow; it may start a chapter. It first waits for the
+// narration being spoken, unless `with_speech` says that the narration just
+// placed at the current frame is the card's own (a narrated title: the card
+// and its speech start together).
+Status draw_title_card(Recording& recording, std::string_view title, std::string_view subtitle, float seconds,
+                       const std::optional<std::string>& chapter, bool with_speech = false);
 
 // ---- the recording report ------------------------------------------------
 

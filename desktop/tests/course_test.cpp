@@ -1,11 +1,19 @@
 #include "kestro/course.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "scratch_files.h"
+
+extern char** environ;
 
 namespace kestro {
 namespace {
@@ -265,7 +273,7 @@ TEST(FrameGrab, ArgumentsAndFailures) {
 
 TEST(PictureFiles, WriteReadAndRefusals) {
     const fs::path dir = scratch_root.folder("pictures");
-    Image image{3, 2, {}};
+    Picture image{3, 2, {}};
     for (std::uint8_t i = 0; i < 24; ++i) image.rgba.push_back(static_cast<std::uint8_t>(i * 10));
     const std::string path = (dir / "p.png").string();
     ASSERT_TRUE(save_image(image, path).ok());
@@ -275,8 +283,8 @@ TEST(PictureFiles, WriteReadAndRefusals) {
     EXPECT_EQ(back.value().height, 2u);
     EXPECT_EQ(back.value().rgba, image.rgba);
 
-    EXPECT_EQ(save_image(Image{3, 2, std::vector<std::uint8_t>(23)}, path).error(), "picture size");
-    EXPECT_EQ(save_image(Image{0, 0, {}}, path).error(), "picture size");
+    EXPECT_EQ(save_image(Picture{3, 2, std::vector<std::uint8_t>(23)}, path).error(), "picture size");
+    EXPECT_EQ(save_image(Picture{0, 0, {}}, path).error(), "picture size");
     EXPECT_EQ(save_image(image, (dir / "no" / "p.png").string())
                   .error()
                   .rfind("could not write " + (dir / "no" / "p.png").string() + ": ", 0),
@@ -424,6 +432,261 @@ TEST(CourseSummary, TotalSeconds) {
                                         json(R"({"seconds":"9"})"), json("{}"), json(R"({"seconds":1e999})")};
     EXPECT_DOUBLE_EQ(total_seconds(results), 3.235);
     EXPECT_EQ(total_seconds({}), 0.0);
+}
+
+TEST(Thumbnail, TitleFitAndOverlay) {
+    const ThumbnailTitle one = fit_thumbnail_title("Poles");
+    EXPECT_EQ(one.size, 84.0f);
+    EXPECT_EQ(one.lines, std::vector<std::string>{"Poles"});
+    const ThumbnailTitle long_title = fit_thumbnail_title(
+        "A very long lesson title about the frequency response of systems, their Bode plots, Nyquist maps and "
+        "the margins of gain and phase that come out of them");
+    EXPECT_EQ(long_title.size, 44.0f);
+    EXPECT_GT(long_title.lines.size(), 3u);
+    const std::string svg = thumbnail_svg(ThumbnailTitle{84, {"A <b> & \"c\""}}, "Lesson 2 of 5");
+    EXPECT_EQ(
+        svg.rfind(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="1280" height="720"><defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#0b0b10" stop-opacity="0.96"/>)",
+            0),
+        0u)
+        << svg;
+    EXPECT_NE(
+        svg.find(
+            R"(<text x="64" y="297" font-family="Liberation Sans" font-size="32" font-weight="700" fill="#f0347a" letter-spacing="1">LESSON 2 OF 5</text><text x="64" y="406" font-family="Liberation Sans" font-size="84" font-weight="700" fill="#ffffff">A &lt;b&gt; &amp; &quot;c&quot;</text><rect x="64" y="449" width="120" height="8" rx="4" fill="#f0347a"/><text x="64" y="664" font-family="Liberation Sans" font-size="34" font-weight="700" fill="#eeedf3">KESTRO</text></svg>)"),
+        std::string::npos)
+        << svg;
+}
+
+// A short video from ffmpeg's test source: the thumbnail, the contact sheet
+// and a grab past the video's end.
+TEST(LessonPictures, FromARealVideo) {
+    const auto ffmpeg = find_ffmpeg();
+    if (!ffmpeg) GTEST_SKIP() << "needs ffmpeg";
+    const fs::path dir = scratch_root.folder("real-video");
+    const std::string video = (dir / "v.mp4").string();
+    auto made = run_process({*ffmpeg, "-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                             "testsrc=duration=3:size=320x240:rate=30", "-pix_fmt", "yuv420p", video},
+                            std::nullopt, true);
+    ASSERT_TRUE(made.ok() && made.value().end.success) << (made.ok() ? made.value().stderr_text : made.error().message);
+
+    const std::string thumb = (dir / "v.thumbnail.png").string();
+    const auto drawn = draw_thumbnail(*ffmpeg, video, 0.8, "Poles and zeros", "Lesson 1 of 2", dir.string(), thumb);
+    ASSERT_TRUE(drawn.ok()) << drawn.error();
+    auto picture = load_image(thumb);
+    ASSERT_TRUE(picture.ok());
+    EXPECT_EQ(picture.value().width, 1280u);
+    EXPECT_EQ(picture.value().height, 720u);
+    EXPECT_FALSE(fs::exists(dir / "thumb-frame.png"));
+    // The gradient darkens the left edge; the right edge keeps the frame.
+    const auto& px = picture.value().rgba;
+    const std::size_t left = (std::size_t{360} * 1280 + 10) * 4, right = (std::size_t{360} * 1280 + 1270) * 4;
+    EXPECT_LT(int{px[left]} + px[left + 1] + px[left + 2], int{px[right]} + px[right + 1] + px[right + 2]);
+
+    const std::string sheet = (dir / "v.contact.png").string();
+    const auto sheet_drawn = draw_contact_sheet(*ffmpeg, video, 3.0, dir.string(), sheet);
+    ASSERT_TRUE(sheet_drawn.ok()) << sheet_drawn.error();
+    auto contact = load_image(sheet);
+    ASSERT_TRUE(contact.ok());
+    EXPECT_EQ(contact.value().width, 2360u);
+    EXPECT_EQ(contact.value().height, 1024u);
+    EXPECT_EQ(std::vector<std::uint8_t>(contact.value().rgba.begin(), contact.value().rgba.begin() + 4),
+              (std::vector<std::uint8_t>{11, 11, 16, 255}));
+    for (int i = 0; i < 24; ++i)
+        EXPECT_FALSE(fs::exists(dir / ("sheet" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png")));
+
+    // Past the end ffmpeg succeeds without writing a frame: the read fails.
+    const auto past = draw_thumbnail(*ffmpeg, video, 30, "Late", "K", dir.string(), (dir / "late.png").string());
+    ASSERT_FALSE(past.ok());
+    EXPECT_EQ(past.error().rfind("could not read " + (dir / "thumb-frame.png").string() + ": ", 0), 0u) << past.error();
+    EXPECT_FALSE(fs::exists(dir / "late.png"));
+}
+
+// ---- the program's course mode ------------------------------------------------
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the kestro program with `args` in `folder`; `env` replaces or (with a
+// null value) removes variables of this process's environment.
+ProgramRun run_kestro(const std::vector<std::string>& args, const std::map<std::string, const char*>& env,
+                      const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (!env.contains(entry.substr(0, entry.find('=')))) entries.push_back(entry);
+    }
+    for (const auto& [name, value] : env)
+        if (value != nullptr) entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text = {KESTRO_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : argv_text) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string out_path = (folder / "stdout.txt").string(), err_path = (folder / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ProgramRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = test::slurp(out_path);
+    run.err = test::slurp(err_path);
+    return run;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(CourseMode, RefusalsAndEmptyCourses) {
+    const fs::path dir = scratch_root.folder("mode-refusals");
+    write_file(dir / "bad.json", "{\"lessons\": [}");
+    write_file(dir / "nolessons.json", R"({"course":"C","lessons":{}})");
+    write_file(dir / "empty.json", R"({"course":{"n":1},"description":2,"lessons":[]})");
+    write_file(dir / "noid.json", R"({"lessons":[{"steps":[]},{"id":7}]})");
+    write_file(dir / "afile", "x");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> out;
+        std::string err;  // a prefix
+    };
+    const std::string no_id = R"({"lesson":"lesson","ok":false,"error":"a lesson has no \"id\""})";
+    const Case cases[] = {
+        {{"--course", "missing.json"}, 2, {}, "could not read the course missing.json: No such file or directory\n"},
+        {{"--course", "bad.json"}, 2, {}, "could not read the course bad.json: "},
+        {{"--course", "nolessons.json"}, 2, {}, "nolessons.json: the course has no \"lessons\" list\n"},
+        {{"--course", "empty.json", "--out", "afile/x"}, 2, {}, "could not make afile/x: "},
+        {{"--course", "empty.json", "--out", "empty"},
+         0,
+         {R"({"done":true,"lessons":0,"total_seconds":0,"ok":true})"},
+         ""},
+        {{"--course", "noid.json", "--only", "nothing", "--out", "none"},
+         0,
+         {R"({"done":true,"lessons":0,"total_seconds":0,"ok":true})"},
+         ""},
+        {{"--course", "noid.json", "--out", "noid"},
+         1,
+         {no_id, no_id, R"({"done":true,"lessons":0,"total_seconds":0,"ok":false})"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = run_kestro(c.args, {{"XDG_DATA_HOME", dir.c_str()}}, dir);
+        EXPECT_EQ(run.status, c.status) << c.args[1];
+        EXPECT_EQ(lines_of(run.out), c.out) << c.args[1];
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.args[1] << ": " << run.err;
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "") << c.args[1];
+        }
+    }
+    EXPECT_EQ(test::slurp(dir / "empty" / "course.json"),
+              "{\n  \"course\": {\n    \"n\": 1\n  },\n  \"description\": 2,\n  \"lessons\": [],\n"
+              "  \"total_seconds\": 0,\n  \"ok\": true\n}\n");
+    EXPECT_FALSE(fs::exists(dir / "course")) << "nothing is written before the course is read";
+    // A course run writes no log.
+    EXPECT_FALSE(fs::exists(dir / "kestro" / "kestro.log"));
+}
+
+// The lesson runs need the program's script mode; until it runs scripts
+// these tests are skipped.
+bool scripts_run(const fs::path& dir) {
+    write_file(dir / "probe.json", R"({"steps":[]})");
+    const ProgramRun run = run_kestro({"--script", "probe.json", "--out", "probe"}, {}, dir);
+    return run.err.find("not built yet") == std::string::npos;
+}
+
+constexpr const char* kTwoLessons = R"({
+  "course": "Test course",
+  "footer": "Made in a test.",
+  "defaults": {"size": "640x480", "record": {"fps": 30},
+               "narration": {"command": ["espeak-ng", "--stdin", "-w", "{wav}"]}},
+  "lessons": [
+    {"id": "Good One", "title": "The good lesson", "description": "A short one.",
+     "steps": [{"action": "narrate", "text": "Hello from the course."}, {"action": "wait", "ms": 2000}]},
+    {"id": "bad", "steps": [{"action": "wait", "ms": 50}, {"action": "wait", "ms": 50},
+                            "open control_systems/no_such_capability"]}
+  ]
+})";
+
+TEST(CourseMode, TwoLessonsOneFailingAtStepThree) {
+    const fs::path dir = scratch_root.folder("two-lessons");
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the shared X server (DISPLAY)";
+    if (!scripts_run(dir)) GTEST_SKIP() << "kestro --script is not built yet";
+    write_file(dir / "course.json", kTwoLessons);
+    const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out"}, {}, dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const auto lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out << run.err;
+    const fs::path out = fs::canonical(dir / "out");
+    const Value good = json(lines[0]);
+    EXPECT_EQ(compact(*good.find("lesson")), R"("good-one")");
+    EXPECT_EQ(compact(*good.find("ok")), "true") << lines[0];
+    const Value bad = json(lines[1]);
+    EXPECT_EQ(compact(*bad.find("ok")), "false");
+    const std::string error = bad.find("error") != nullptr ? bad.find("error")->as_string() : "";
+    EXPECT_EQ(error.rfind("lesson bad: step 3: open control_systems/no_such_capability (", 0), 0u) << error;
+    const std::string log_tail = "; the log is " + (out / "bad" / "bad.log.jsonl").string();
+    EXPECT_EQ(error.substr(error.size() - std::min(error.size(), log_tail.size())), log_tail) << error;
+    EXPECT_EQ(lines[2].rfind(R"({"done":true,"lessons":1,"total_seconds":)", 0), 0u) << lines[2];
+
+    const fs::path lesson = out / "good-one";
+    for (const char* file :
+         {"good-one.script.json", "good-one.log.jsonl", "good-one.mp4", "good-one.srt", "good-one.vtt",
+          "good-one.narration.txt", "good-one.thumbnail.png", "good-one.contact.png", "good-one.metadata.json"})
+        EXPECT_TRUE(fs::exists(lesson / file)) << file;
+    for (const char* temporary : {"thumb-frame.png", "sheet00.png", "sheet23.png"})
+        EXPECT_FALSE(fs::exists(lesson / temporary)) << temporary;
+    const Value metadata = json(test::slurp(lesson / "good-one.metadata.json"));
+    EXPECT_EQ(compact(*metadata.find("title")), R"("The good lesson")");
+    EXPECT_EQ(compact(*metadata.find("course")), R"("Test course")");
+    EXPECT_EQ(metadata.find("description")->as_string().rfind("A short one.", 0), 0u);
+    auto thumb = load_image((lesson / "good-one.thumbnail.png").string());
+    ASSERT_TRUE(thumb.ok());
+    EXPECT_EQ(thumb.value().width, 1280u);
+    const Value summary = json(test::slurp(out / "course.json"));
+    EXPECT_EQ(compact(*summary.find("ok")), "false");
+    EXPECT_EQ(summary.find("lessons")->items().size(), 1u);
+    const Value script = json(test::slurp(lesson / "good-one.script.json"));
+    EXPECT_EQ(compact(*script.find("record")), R"({"fps":30,"file":"good-one.mp4"})");
+
+    // --only runs the chosen lesson alone.
+    const ProgramRun only = run_kestro({"--course", "course.json", "--out", "only", "--only", "GOOD one"}, {}, dir);
+    EXPECT_EQ(only.status, 0) << only.err;
+    EXPECT_EQ(lines_of(only.out).size(), 2u) << only.out;
+}
+
+// Without a display each lesson runs itself again under xvfb-run; parallel
+// xvfb-run runs collide, so this binary's tests run serially.
+TEST(CourseMode, HeadlessLessonsRunUnderXvfbRun) {
+    const fs::path dir = scratch_root.folder("headless");
+    if (!scripts_run(dir)) GTEST_SKIP() << "kestro --script is not built yet";
+    write_file(dir / "course.json", kTwoLessons);
+    const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out", "--headless", "--only", "good-one"},
+                                      {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out << run.err;
+    EXPECT_EQ(
+        lines[0].rfind(R"({"lesson":"good-one","ok":true,"result":{"id":"good-one","title":"The good lesson",)", 0), 0u)
+        << lines[0];
+    EXPECT_TRUE(fs::exists(dir / "out" / "good-one" / "good-one.metadata.json"));
 }
 
 }  // namespace

@@ -18,6 +18,24 @@ namespace {
 namespace fs = std::filesystem;
 using kestro::Rect;
 
+// The data folder of this test process, fixed before its first use (the
+// About window names it).
+const fs::path& data_root() {
+    static const fs::path root = [] {
+        fs::path path = fs::temp_directory_path() / ("kestro-frame-test-" + std::to_string(::getpid()));
+        fs::remove_all(path);
+        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
+        return path;
+    }();
+    return root;
+}
+
+// The folder goes with the process's last test.
+class DataRoot : public ::testing::Environment {
+    void TearDown() override { fs::remove_all(data_root()); }
+};
+[[maybe_unused]] ::testing::Environment* const kDataRoot = ::testing::AddGlobalTestEnvironment(new DataRoot);
+
 struct FakeShell final : kestro::Shell {
     int repaints = 0;
     std::vector<kestro::Clock::duration> delays;
@@ -39,6 +57,7 @@ struct FakeShell final : kestro::Shell {
 class Frame : public ::testing::Test {
 protected:
     void SetUp() override {
+        data_root();
         context_ = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
@@ -94,7 +113,7 @@ TEST_F(Frame, TheNavigationShowsFromNinehundredPointsAndSlides) {
     resize(2000, 900);
     for (int i = 0; i < 8; ++i) frame();
     EXPECT_FALSE(regions().contains("navigation"));
-    EXPECT_EQ(regions().at("content"), (Rect{0, 52, 2000, 840}));
+    EXPECT_EQ(regions().at("content"), (Rect{0, 52, 2000, 900 - app_.ask_row_height}));
     app_.nav_override = kestro::NavSetting::shown;
     resize(700, 500);
     for (int i = 0; i < 8; ++i) frame();
@@ -117,7 +136,7 @@ TEST_F(Frame, ShortcutsAreTakenOutOfTheInput) {
     ask.events = {kestro::key_event(GLFW_KEY_L, true, GLFW_MOD_CONTROL)};
     app_.focus_ask = false;
     frame(ask);
-    EXPECT_TRUE(app_.focus_ask);
+    EXPECT_FALSE(app_.focus_ask);  // the ask box took the request: its editor has the focus from the next frame
     EXPECT_FALSE(app_.focus_search);
     EXPECT_FALSE(ImGui::GetIO().KeysDown[GLFW_KEY_L]);
     kestro::RawInput search;
@@ -393,9 +412,8 @@ std::string read_text(const fs::path& path) {
 }
 
 TEST(CreateApp, TheStartStateAndTheLogLine) {
-    const fs::path root = fs::temp_directory_path() / ("kestro-frame-test-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+    const fs::path root = data_root();
+    fs::remove(root / "kestro" / "kestro.log");
     ::unsetenv("KESTRO_CRASH_TEST");
     ASSERT_EQ(kestro::app_data_folder(), (root / "kestro").string());
     struct Case {

@@ -463,9 +463,9 @@ namespace {
 
 TEST(Stop, WaitsForTheNarrationAndReportsEachSink) {
     auto dir = scratch("stop");
-    Image window{6, 4, std::vector<std::uint8_t>(96, 50)};
+    Picture window{6, 4, std::vector<std::uint8_t>(96, 50)};
     // Picture sink with a spoken clip: the track stays and the report says how to mux it.
-    auto pictures = start_recording(RecordStart{dir / "talk.mp4", 30, true, true, false}, window);
+    auto pictures = start_recording(RecordingOptions{dir / "talk.mp4", 30, true, true, false}, window);
     ASSERT_TRUE(pictures.ok());
     Recording& p = pictures.value();
     ASSERT_TRUE(hold_frames(p, 1.0f).ok());
@@ -473,7 +473,7 @@ TEST(Stop, WaitsForTheNarrationAndReportsEachSink) {
     p.clips.push_back(NarrationClip{0, std::vector<std::int16_t>(8000, 1000), 16000});
     p.overlays.caption = CaptionPlace{1, 1, 0, 50, 0, 0, 0, 0};
     p.narration_end = 65;
-    auto report = stop_recording(p, StopNarration{});
+    auto report = stop_recording(p);
     ASSERT_TRUE(report.ok()) << report.error();
     const Value& v = report.value();
     EXPECT_EQ(v.find("frames")->number_text(), "65");
@@ -488,7 +488,7 @@ TEST(Stop, WaitsForTheNarrationAndReportsEachSink) {
               "ffconcat version 1.0\nfile 'f000001.png'\nduration 2.166667\nfile 'f000001.png'\n");
 
     // Encoder sink: the narration is muxed and the track removed.
-    auto encoded = start_recording(RecordStart{dir / "enc.mp4", 30, true, false, false}, window);
+    auto encoded = start_recording(RecordingOptions{dir / "enc.mp4", 30, true, false, false}, window);
     ASSERT_TRUE(encoded.ok());
     Recording& e = encoded.value();
     ASSERT_EQ(e.sink.kind(), FrameSink::Kind::Ffmpeg);
@@ -497,7 +497,7 @@ TEST(Stop, WaitsForTheNarrationAndReportsEachSink) {
     for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(i % 40 < 20 ? 6000 : -6000);
     e.clips.push_back(NarrationClip{0, tone, 16000});
     e.narration_cues.push_back(FrameCue{0, 30, "A tone."});
-    auto muxed = stop_recording(e, StopNarration{});
+    auto muxed = stop_recording(e);
     ASSERT_TRUE(muxed.ok()) << muxed.error();
     EXPECT_EQ(muxed.value().find("file")->as_string(), (dir / "enc.mp4").string());
     const Value* audio = muxed.value().find("audio");
@@ -506,9 +506,9 @@ TEST(Stop, WaitsForTheNarrationAndReportsEachSink) {
     EXPECT_FALSE(std::filesystem::exists(dir / "enc.narration.wav"));
 
     // No video path: the seven counting keys only.
-    auto off = start_recording(RecordStart{"", 30, true, false, false}, window);
+    auto off = start_recording(RecordingOptions{"", 30, true, false, false}, window);
     ASSERT_TRUE(off.ok());
-    auto bare = stop_recording(off.value(), StopNarration{});
+    auto bare = stop_recording(off.value());
     ASSERT_TRUE(bare.ok());
     EXPECT_EQ(bare.value().members().size(), 7u);
     EXPECT_EQ(bare.value().find("digest")->as_string(), "cbf29ce484222325");
@@ -522,14 +522,14 @@ namespace {
 
 TEST(SpeakText, SilentAndSpokenNarrationsOnTheTimeline) {
     auto dir = scratch("speak-text");
-    Image window{4, 4, std::vector<std::uint8_t>(64, 30)};
-    auto started = start_recording(RecordStart{"", 30, true, false, false}, window);
+    Picture window{4, 4, std::vector<std::uint8_t>(64, 30)};
+    auto started = start_recording(RecordingOptions{"", 30, true, false, false}, window);
     ASSERT_TRUE(started.ok());
     Recording& r = started.value();
     bool warned = false;
-    SpeakSettings silent;
-    silent.pad = 0.45f;
-    auto first = speak_text(r, silent, " one two three four five six seven eight nine ten ", false, warned);
+    NarrationSettings silent;
+    auto first =
+        speak_text(r, silent, " one two three four five six seven eight nine ten ", std::nullopt, false, warned);
     ASSERT_TRUE(first.ok()) << first.error();
     EXPECT_EQ(kz::json::write(first.value()),
               "{\"seconds\":4.45,\"spoken\":false,\"note\":\"no text-to-speech program: the video stays silent here; "
@@ -541,10 +541,10 @@ TEST(SpeakText, SilentAndSpokenNarrationsOnTheTimeline) {
     EXPECT_EQ(r.counter.frames, 0u);
 
     // The next one waits for the first to end, then blocks until its own end.
-    SpeakSettings espeak;
+    NarrationSettings espeak;
     espeak.command = std::vector<std::string>{"espeak-ng", "--stdin", "-w", "{wav}"};
-    espeak.cache = dir / "cache";
-    auto second = speak_text(r, espeak, "Spoken now.", true, warned);
+    espeak.cache = (dir / "cache").string();
+    auto second = speak_text(r, espeak, "Spoken now.", std::nullopt, true, warned);
     ASSERT_TRUE(second.ok()) << second.error();
     EXPECT_EQ(second.value().find("spoken")->as_bool(), true);
     ASSERT_EQ(r.clips.size(), 1u);
@@ -553,10 +553,334 @@ TEST(SpeakText, SilentAndSpokenNarrationsOnTheTimeline) {
     EXPECT_EQ(r.unspoken, 1u);
 
     espeak.command = std::vector<std::string>{(dir / "no-such-tts").string()};
-    auto missing = speak_text(r, espeak, "x", false, warned);
+    auto missing = speak_text(r, espeak, "x", std::nullopt, false, warned);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), "could not start the text-to-speech program " + (dir / "no-such-tts").string() +
                                    ": No such file or directory");
+}
+
+}  // namespace
+}  // namespace kestro
+
+#include <cstdlib>
+
+namespace kestro {
+namespace {
+
+Value json(const std::string& text) {
+    auto parsed = kz::json::parse(text);
+    EXPECT_TRUE(parsed.ok()) << text;
+    return parsed.ok() ? parsed.value() : Value();
+}
+
+// Sets environment variables for one test and puts the old values back.
+class EnvGuard {
+public:
+    EnvGuard() {
+        for (const char* name : {"PATH", "KESTRO_PIPER", "KESTRO_PIPER_VOICE", "KESTRO_TTS_CACHE"}) {
+            const char* v = std::getenv(name);
+            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+            if (std::string_view(name) != "PATH") ::unsetenv(name);
+        }
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+    ~EnvGuard() {
+        for (const auto& [name, v] : saved_)
+            if (v)
+                ::setenv(name.c_str(), v->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+    }
+    void set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(NarrationSettings, RefusalsInTheirOrder) {
+    EnvGuard env;
+    env.set("PATH", "/nonexistent");
+    const std::string object_msg =
+        "\"narration\" is an object: {\"piper\": ..., \"voice\": ..., \"pronunciations\": ...}";
+    const std::string pad_msg = "\"pad\" is 0 to 5 seconds";
+    const std::string loud_msg = "\"loudness\" is -40 to -5 LUFS, or false";
+    const std::string command_msg = "\"command\" is a list: the program and its arguments, with {wav} for the file";
+    struct Case {
+        const char* json;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"\"x\"", object_msg},
+        {"[]", object_msg},
+        {"{\"pad\": 5.01}", pad_msg},
+        {"{\"pad\": -0.1}", pad_msg},
+        {"{\"pad\": \"0.5\"}", pad_msg},
+        {"{\"pad\": 1e999}", pad_msg},
+        {"{\"pad\": \"x\", \"loudness\": true}", pad_msg},  // pad is checked first
+        {"{\"loudness\": -4.9}", loud_msg},
+        {"{\"loudness\": true}", loud_msg},
+        {"{\"loudness\": \"-16\"}", loud_msg},
+        {"{\"command\": []}", command_msg},
+        {"{\"command\": [1, 2]}", command_msg},
+        {"{\"pronunciation\": \"dB\"}", "a pronunciation list is an object {\"written\": \"spoken\"}"},
+        {"{\"pronunciation\": {\"dB\": 3}, \"command\": []}", "\"dB\": the spoken form is text"},
+    };
+    for (const Case& c : cases) {
+        auto read = read_narration_settings(json(c.json), "");
+        ASSERT_FALSE(read.ok()) << c.json;
+        EXPECT_EQ(read.error(), c.error) << c.json;
+    }
+
+    auto dir = scratch("settings-files");
+    std::ofstream(dir / "bad.json") << "{\"dB\": ";
+    auto unreadable = read_narration_settings(json("{\"pronunciations\": \"none.json\"}"), dir.string());
+    ASSERT_FALSE(unreadable.ok());
+    EXPECT_EQ(unreadable.error(), "could not read " + (dir / "none.json").string() + ": No such file or directory");
+    auto broken = read_narration_settings(json("{\"pronunciations\": \"bad.json\"}"), dir.string());
+    ASSERT_FALSE(broken.ok());
+    EXPECT_EQ(broken.error().rfind((dir / "bad.json").string() + ": ", 0), 0u) << broken.error();
+}
+
+TEST(NarrationSettings, ValuesCommandsAndFiles) {
+    EnvGuard env;
+    env.set("PATH", "/nonexistent");
+    auto plain = read_narration_settings(std::nullopt, "");
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(plain.value().pad, 0.45f);
+    EXPECT_EQ(plain.value().loudness, -16.0f);
+    EXPECT_FALSE(plain.value().command);
+    EXPECT_EQ(plain.value().problem, no_program_problem());
+    EXPECT_FALSE(plain.value().cache);
+
+    struct Case {
+        const char* json;
+        float pad;
+        std::optional<float> loudness;
+    };
+    const Case cases[] = {
+        {"{\"pad\": 0, \"loudness\": -5}", 0.0f, -5.0f},
+        {"{\"pad\": 5, \"loudness\": -40}", 5.0f, -40.0f},
+        {"{\"loudness\": false}", 0.45f, std::nullopt},
+        {"{\"loudness\": null, \"unknown\": [1]}", 0.45f, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto read = read_narration_settings(json(c.json), "");
+        ASSERT_TRUE(read.ok()) << c.json;
+        EXPECT_EQ(read.value().pad, c.pad) << c.json;
+        EXPECT_EQ(read.value().loudness, c.loudness) << c.json;
+    }
+
+    // A command is taken as given: texts only, nothing on disk examined.
+    auto command =
+        read_narration_settings(json("{\"command\": [\"espeak-ng\", 3, \"{wav}\"], \"voice\": \"gone\"}"), "");
+    ASSERT_TRUE(command.ok());
+    EXPECT_EQ(command.value().command, (std::vector<std::string>{"espeak-ng", "{wav}"}));
+    EXPECT_FALSE(command.value().problem);
+    EXPECT_EQ(command.value().voice_name, "espeak-ng");
+    auto named = read_narration_settings(json("{\"command\": [\"tts\"], \"voice_name\": \"Alan\"}"), "");
+    EXPECT_EQ(named.value().voice_name, "Alan");
+    // A command that is a text is ignored: the program is looked up as usual.
+    EXPECT_EQ(read_narration_settings(json("{\"command\": \"tts\"}"), "").value().problem, no_program_problem());
+
+    // Files and the cache inside the script's folder; the environment's cache as written.
+    auto dir = scratch("settings-values");
+    std::ofstream(dir / "say.json") << "{\"_note\": [1], \"dB\": \"decibels\"}";
+    auto files = read_narration_settings(
+        json("{\"pronunciations\": \"say.json\", \"pronunciation\": {\"x\": 1}, \"cache\": \"c\"}"), dir.string());
+    ASSERT_TRUE(files.ok()) << files.error();
+    EXPECT_EQ(files.value().pronunciations, (Pronunciations{{"dB", "decibels"}}));
+    EXPECT_EQ(files.value().cache, (dir / "c").string());
+    env.set("KESTRO_TTS_CACHE", "rel/cache");
+    auto inline_list =
+        read_narration_settings(json("{\"pronunciations\": {}, \"pronunciation\": [[\"km\", \"kilometres\"]]}"), "b");
+    ASSERT_TRUE(inline_list.ok());
+    EXPECT_EQ(inline_list.value().pronunciations, (Pronunciations{{"km", "kilometres"}}));
+    EXPECT_EQ(inline_list.value().cache, "rel/cache");
+}
+
+TEST(NarrationSettings, ProgramAndVoiceLookups) {
+    EnvGuard env;
+    auto dir = scratch("settings-programs");
+    const auto bin = dir / "bin";
+    std::filesystem::create_directories(bin);
+    const auto probed = dir / "probed";
+    write_script(bin / "piper", "echo \"$@\" > '" + probed.string() + "'\nexit 3\n");
+    write_script(dir / "tts", "exit 0\n");
+    std::ofstream(dir / "en_GB-alan-low.onnx") << "voice";
+    env.set("PATH", bin.string());
+
+    // Piper on the PATH starts (its exit status does not matter); no voice.
+    auto no_voice = read_narration_settings(std::nullopt, dir.string());
+    ASSERT_TRUE(no_voice.ok());
+    EXPECT_EQ(no_voice.value().problem,
+              "no voice is given (\"voice\" in the script's narration, or KESTRO_PIPER_VOICE)");
+    EXPECT_EQ(slurp(probed), "--help\n");
+    std::filesystem::remove(probed);
+
+    struct Case {
+        std::string json;
+        std::optional<std::string> problem;
+    };
+    const std::string base = dir.string();
+    const Case cases[] = {
+        // A named program that is missing: reported before the voice, and the PATH is not probed.
+        {"{\"piper\": \"missing\"}", "the Piper program " + base + "/missing is not there"},
+        {"{\"piper\": \"tts\", \"voice\": \"nope.onnx\"}", "the voice " + base + "/nope.onnx is not there"},
+        {"{\"piper\": \"" + base + "/tts\", \"voice\": \"en_GB-alan-low.onnx\"}", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto read = read_narration_settings(json(c.json), base);
+        ASSERT_TRUE(read.ok()) << c.json;
+        EXPECT_EQ(read.value().problem, c.problem) << c.json;
+        EXPECT_EQ(read.value().command.has_value(), !c.problem) << c.json;
+    }
+    EXPECT_FALSE(std::filesystem::exists(probed));
+
+    auto full = read_narration_settings(json("{\"piper\": \"tts\", \"voice\": \"en_GB-alan-low.onnx\", "
+                                             "\"length_scale\": 1, \"noise_scale\": 0.667, \"speaker\": \"2\", "
+                                             "\"noise_w\": 1e999, \"sentence_silence\": 0.25}"),
+                                        base);
+    ASSERT_TRUE(full.ok());
+    EXPECT_EQ(full.value().command,
+              (std::vector<std::string>{base + "/tts", "--model", base + "/en_GB-alan-low.onnx", "--output_file",
+                                        "{wav}", "--quiet", "--length_scale", "1", "--noise_scale", "0.667",
+                                        "--sentence_silence", "0.25"}));
+    EXPECT_EQ(full.value().voice_name, "en_GB-alan-low");
+
+    // The environment's program and voice, used as written.
+    env.set("KESTRO_PIPER", "tts-nowhere");
+    EXPECT_EQ(read_narration_settings(std::nullopt, base).value().problem,
+              "the Piper program tts-nowhere is not there");
+    env.set("KESTRO_PIPER", (dir / "tts").string());
+    env.set("KESTRO_PIPER_VOICE", (dir / "en_GB-alan-low.onnx").string());
+    auto from_env = read_narration_settings(json("{\"voice_name\": \"Alan\"}"), "elsewhere");
+    ASSERT_TRUE(from_env.ok());
+    EXPECT_EQ(from_env.value().command->front(), (dir / "tts").string());
+    EXPECT_EQ(from_env.value().voice_name, "Alan");
+}
+
+TEST(Pronunciations, ReadSortAndApply) {
+    struct ReadCase {
+        const char* json;
+        Pronunciations list;
+        std::string error;
+    };
+    const ReadCase reads[] = {
+        {"{\"_c\": 5, \"dB\": \"decibels\"}", {{"dB", "decibels"}}, ""},
+        {"{\"\": \"x\"}", {}, ""},
+        {"[[\"PI\", \"P I\"], [\"PID\", \"P I D\"], [\"b\", \"1\"], [\"a\", \"2\"], [\"a\", \"3\"]]",
+         {{"PID", "P I D"}, {"PI", "P I"}, {"a", "2"}, {"a", "3"}, {"b", "1"}},
+         ""},
+        {"[[\"\\u00e9t\", \"x\"], [\"abc\", \"y\"]]", {{"abc", "y"}, {"\u00e9t", "x"}}, ""},  // characters, not bytes
+        {"{\"x\": 1}", {}, "\"x\": the spoken form is text"},
+        {"[[\"a\", \"b\", \"c\"]]", {}, "each entry is [\"written\", \"spoken\"]"},
+        {"[\"a\"]", {}, "each entry is [\"written\", \"spoken\"]"},
+        {"\"dB\"", {}, "a pronunciation list is an object {\"written\": \"spoken\"}"},
+    };
+    for (const ReadCase& c : reads) {
+        auto read = read_pronunciations(json(c.json));
+        if (c.error.empty()) {
+            ASSERT_TRUE(read.ok()) << c.json;
+            EXPECT_EQ(read.value(), c.list) << c.json;
+        } else {
+            ASSERT_FALSE(read.ok()) << c.json;
+            EXPECT_EQ(read.error(), c.error) << c.json;
+        }
+    }
+
+    const Pronunciations units =
+        read_pronunciations(json("{\"dB\": \"decibels\", \"km/h\": \"kilometres per hour\"}")).value();
+    const Pronunciations pid = read_pronunciations(json("{\"PI\": \"P I\", \"PID\": \"P I D\"}")).value();
+    struct ApplyCase {
+        const Pronunciations* list;
+        const char* text;
+        const char* spoken;
+    };
+    const Pronunciations none;
+    const ApplyCase applies[] = {
+        {&units, "Gain 20 dB.", "Gain 20 decibels."},
+        {&units, "20dB", "20 decibels"},
+        {&units, "40km/h", "40 kilometres per hour"},
+        {&units, "dBm", "dBm"},
+        {&units, "DB", "DB"},
+        {&units, "adB", "adB"},
+        {&units, "\u00e9dB dB\u00e9 (dB)", "\u00e9dB dB\u00e9 (decibels)"},
+        {&pid, "PID tuning", "P I D tuning"},
+        {&pid, "a PI loop", "a P I loop"},
+        {&none, "dB", "dB"},
+    };
+    for (const ApplyCase& c : applies) EXPECT_EQ(apply_pronunciations(*c.list, c.text), c.spoken) << c.text;
+}
+
+TEST(NarrationSettings, PathsAndVoiceNames) {
+    EXPECT_EQ(join_base("/b", "/x"), "/x");
+    EXPECT_EQ(join_base("b", "x"), "b/x");
+    EXPECT_EQ(join_base("b/", "x"), "b/x");
+    EXPECT_EQ(join_base("", "x"), "x");
+    EXPECT_EQ(join_base("b", ""), "b/");
+    EXPECT_EQ(voice_name_from_path("/v/en_GB-alan-low.onnx"), "en_GB-alan-low");
+    EXPECT_EQ(voice_name_from_path("/v/voice.onnx.onnx"), "voice");
+    EXPECT_EQ(voice_name_from_path("/v/.voice"), ".voice");
+    EXPECT_EQ(voice_name_from_path("/v/.."), "");
+    EXPECT_EQ(voice_name_from_path("/v/"), "");
+    EXPECT_EQ(voice_name_from_path("a\xff.onnx"), "a\xef\xbf\xbd");
+}
+
+TEST(SpeakText, PiperWrapperCaptionsAndNarratedTitles) {
+    EnvGuard env;
+    auto dir = scratch("speak-piper");
+    // A piper-style wrapper around espeak-ng: --model M --output_file F --quiet.
+    write_script(dir / "piper",
+                 "while [ $# -gt 0 ]; do [ \"$1\" = --output_file ] && out=\"$2\"; shift; done\n"
+                 "exec espeak-ng --stdin -w \"$out\"\n");
+    std::ofstream(dir / "voice.onnx") << "v";
+    env.set("KESTRO_PIPER", (dir / "piper").string());
+    env.set("KESTRO_PIPER_VOICE", (dir / "voice.onnx").string());
+    auto read = read_narration_settings(json("{\"cache\": \"cache\", \"pronunciation\": {\"dB\": \"decibels\"}}"),
+                                        dir.string());
+    ASSERT_TRUE(read.ok()) << read.error();
+    const NarrationSettings settings = read.value();
+    ASSERT_TRUE(settings.command);
+
+    Picture window{64, 36, std::vector<std::uint8_t>(64 * 36 * 4, 60)};
+    auto started = start_recording(RecordingOptions{"", 30, true, false, false}, window);
+    Recording& r = started.value();
+    r.narration = settings;
+    bool warned = false;
+    auto spoken = speak_text(r, settings, "Gain of 20 dB.", std::string("Gain of 20 dB."), false, warned);
+    ASSERT_TRUE(spoken.ok()) << spoken.error();
+    EXPECT_TRUE(spoken.value().find("spoken")->as_bool());
+    EXPECT_FALSE(warned);
+    ASSERT_EQ(r.clips.size(), 1u);
+    // The caption shows for the narration's seconds (with the pad) from its start.
+    const double seconds = *json_number(spoken.value(), "seconds");
+    ASSERT_EQ(r.caption_cues.size(), 1u);
+    EXPECT_EQ(r.caption_cues[0].start, 0u);
+    EXPECT_EQ(r.caption_cues[0].end, r.narration_end);
+    EXPECT_NEAR(static_cast<double>(r.narration_end), seconds * 30, 1.0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "cache"), {}), 1);
+
+    // A narrated title waits for the caption and narration before it, then
+    // starts with its own speech and lasts as long as the speech.
+    NarrationSettings silent;
+    auto title = title_step(r, silent, "Title", "", 1.0f, std::string("Chapter"),
+                            std::string("one two three four five six seven eight nine ten"), warned);
+    ASSERT_TRUE(title.ok()) << title.error();
+    EXPECT_EQ(kz::json::write(title.value()).rfind("{\"seconds\":4.45,\"spoken\":false,", 0), 0u);
+    EXPECT_TRUE(warned);
+    const std::uint64_t start = r.narration_cues.back().start;
+    EXPECT_EQ(start, r.caption_cues[0].end);
+    EXPECT_EQ(r.chapters.back().frame, start);
+    EXPECT_EQ(r.counter.frames, start + 134);  // round(4.45 x 30)
+    EXPECT_EQ(r.narration_end, start + 134);
+    // Without a narration text: no speech, null, and the seconds as given.
+    auto plain = title_step(r, silent, "Next", "", 1.0f, std::nullopt, std::nullopt, warned);
+    ASSERT_TRUE(plain.ok());
+    EXPECT_TRUE(plain.value().is_null());
+    EXPECT_EQ(r.counter.frames, start + 164);
+    auto report = stop_recording(r);
+    ASSERT_TRUE(report.ok()) << report.error();
 }
 
 }  // namespace

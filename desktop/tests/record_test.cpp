@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+// The step executor holds a recording beside the window's state and the
+// script's steps: their names must not collide.
+#include "kestro/action.h"
+#include "kestro/app.h"
+
 #include "scratch_files.h"
 
 #include <fstream>
@@ -155,7 +160,7 @@ TEST(FrameKeys, FreshRingPulseAndCard) {
 
     // Ring of 30 frames from frame 10: k = 8.
     o = fresh(30);
-    o.ring = Ring{Rect{0.1f, 0.2f, 0.3f, 0.4f}, 10, 40};
+    o.ring = Ring{FracRect{0.1f, 0.2f, 0.3f, 0.4f}, 10, 40};
     struct Case {
         std::uint64_t n;
         std::optional<float> a;
@@ -197,7 +202,7 @@ TEST(FrameKeys, CaptionMovesAwayFromTheClickTargetInElevenSteps) {
     EXPECT_EQ(first.key, "1:[0.0, 0.0, 1.0, 1.0]:None:cap0:300:0.125:0.000:l");
     EXPECT_EQ(first.caption_y, 900);
     // A target under the box at its bottom place: the caption climbs.
-    o.click_target = Rect{0.3f, 0.85f, 0.1f, 0.05f};
+    o.click_target = FracRect{0.3f, 0.85f, 0.1f, 0.05f};
     int frames = 0;
     while (o.caption->place < 1.0f && frames < 100) {
         plan_frame(o, static_cast<std::uint64_t>(1 + frames));
@@ -208,43 +213,43 @@ TEST(FrameKeys, CaptionMovesAwayFromTheClickTargetInElevenSteps) {
     EXPECT_EQ(top.caption_y, 40);
     EXPECT_EQ(top.caption, 1.0f);
     // A target far from the box: back down.
-    o.click_target = Rect{0.0f, 0.0f, 0.05f, 0.05f};
+    o.click_target = FracRect{0.0f, 0.0f, 0.05f, 0.05f};
     plan_frame(o, 51);
     EXPECT_LT(o.caption->place, 1.0f);
 }
 
 TEST(Zoom, TargetsAndSteps) {
     struct Case {
-        std::optional<Rect> region;
-        Rect view;
+        std::optional<FracRect> region;
+        FracRect view;
     };
     const Case cases[] = {
-        {std::nullopt, Rect{0, 0, 1, 1}},
-        {Rect{0.0f, 0.0f, 0.05f, 0.05f}, Rect{0, 0, 0.32f, 0.32f}},          // tiny, kept inside
-        {Rect{0.9f, 0.9f, 0.05f, 0.05f}, Rect{0.68f, 0.68f, 0.32f, 0.32f}},  // tiny at the far corner
-        {Rect{0.4f, 0.4f, 0.2f, 0.1f}, Rect{0.34f, 0.29f, 0.32f, 0.32f}},    // 1.16 x 0.2 is below 0.32
-        {Rect{0.0f, 0.0f, 0.9f, 0.2f}, Rect{0, 0, 1, 1}},                    // wider than 1/1.16
+        {std::nullopt, FracRect{0, 0, 1, 1}},
+        {FracRect{0.0f, 0.0f, 0.05f, 0.05f}, FracRect{0, 0, 0.32f, 0.32f}},          // tiny, kept inside
+        {FracRect{0.9f, 0.9f, 0.05f, 0.05f}, FracRect{0.68f, 0.68f, 0.32f, 0.32f}},  // tiny at the far corner
+        {FracRect{0.4f, 0.4f, 0.2f, 0.1f}, FracRect{0.34f, 0.29f, 0.32f, 0.32f}},    // 1.16 x 0.2 is below 0.32
+        {FracRect{0.0f, 0.0f, 0.9f, 0.2f}, FracRect{0, 0, 1, 1}},                    // wider than 1/1.16
     };
     for (const auto& c : cases) {
-        Rect v = zoom_target(c.region);
+        FracRect v = zoom_target(c.region);
         EXPECT_NEAR(v.x, c.view.x, 1e-6);
         EXPECT_NEAR(v.y, c.view.y, 1e-6);
         EXPECT_NEAR(v.w, c.view.w, 1e-6);
         EXPECT_EQ(v.w, v.h);
     }
-    Rect from{}, to{0.5f, 0.5f, 0.5f, 0.5f};
+    FracRect from{}, to{0.5f, 0.5f, 0.5f, 0.5f};
     EXPECT_NEAR(zoom_step(from, to, 1, 2).x, 0.25f, 1e-6);  // e(0.5) = 0.5
-    Rect last = zoom_step(from, to, 2, 2);
+    FracRect last = zoom_step(from, to, 2, 2);
     EXPECT_EQ(last.x, 0.5f);
     EXPECT_EQ(last.w, 0.5f);
 }
 
 TEST(ScaleFrame, CopyStretchAndView) {
-    Image window{2, 1, {0, 0, 0, 7, 200, 100, 50, 9}};
-    Image same = scale_frame(window, Rect{}, 2, 1);
+    Picture window{2, 1, {0, 0, 0, 7, 200, 100, 50, 9}};
+    Picture same = scale_frame(window, FracRect{}, 2, 1);
     EXPECT_EQ(same.rgba, (std::vector<std::uint8_t>{0, 0, 0, 255, 200, 100, 50, 255}));
     // Stretched to 4 x 2: the outer columns clamp, the inner ones blend.
-    Image wide = scale_frame(window, Rect{}, 4, 2);
+    Picture wide = scale_frame(window, FracRect{}, 4, 2);
     ASSERT_EQ(wide.rgba.size(), 32u);
     EXPECT_EQ(wide.rgba[0], 0);
     EXPECT_EQ(wide.rgba[4], 50);   // sx 0.25
@@ -253,7 +258,7 @@ TEST(ScaleFrame, CopyStretchAndView) {
     EXPECT_EQ(wide.rgba[16 + 8], 150);
     EXPECT_EQ(wide.rgba[3], 255);
     // The right half of the picture through the view.
-    Image half = scale_frame(window, Rect{0.5f, 0, 0.5f, 1}, 1, 1);
+    Picture half = scale_frame(window, FracRect{0.5f, 0, 0.5f, 1}, 1, 1);
     EXPECT_EQ(half.rgba, (std::vector<std::uint8_t>{200, 100, 50, 255}));
 }
 
@@ -278,8 +283,8 @@ void write_script(const std::filesystem::path& file, const std::string& body) {
     std::filesystem::permissions(file, std::filesystem::perms::owner_all);
 }
 
-Step encode(const std::filesystem::path& video, std::uint32_t w, std::uint32_t h, int frames,
-            const std::string& program = "ffmpeg") {
+Status encode(const std::filesystem::path& video, std::uint32_t w, std::uint32_t h, int frames,
+              const std::string& program = "ffmpeg") {
     auto sink = FrameSink::open(video, program, false, w, h, 30);
     if (!sink.ok()) return sink.error();
     FrameCounter counter;
@@ -402,8 +407,8 @@ namespace {
 
 TEST(Recording, StartsOnTheWindowPictureAndCountsFrames) {
     auto dir = scratch("recording");
-    Image window{3, 2, std::vector<std::uint8_t>(24, 7)};
-    auto started = start_recording(RecordStart{dir / "talk.mp4", 30, true, true, false}, window);
+    Picture window{3, 2, std::vector<std::uint8_t>(24, 7)};
+    auto started = start_recording(RecordingOptions{dir / "talk.mp4", 30, true, true, false}, window);
     ASSERT_TRUE(started.ok()) << started.error();
     Recording& r = started.value();
     EXPECT_EQ(r.sink.kind(), FrameSink::Kind::Pictures);
@@ -416,20 +421,20 @@ TEST(Recording, StartsOnTheWindowPictureAndCountsFrames) {
     EXPECT_NE(slurp(dir / "talk_frames" / "frames.txt").find("duration 3.000000\n"), std::string::npos);
 
     // A ring that has not ended goes with the next window picture.
-    r.overlays.ring = Ring{Rect{}, 80, 200};
+    r.overlays.ring = Ring{FracRect{}, 80, 200};
     set_window_image(r, window);
     EXPECT_EQ(r.overlays.generation, 2u);
     EXPECT_FALSE(r.overlays.ring);
-    r.overlays.ring = Ring{Rect{}, 10, 50};
+    r.overlays.ring = Ring{FracRect{}, 10, 50};
     set_window_image(r, window);
     EXPECT_TRUE(r.overlays.ring);
 
-    auto off = start_recording(RecordStart{"", 30, true, false, true}, window);
+    auto off = start_recording(RecordingOptions{"", 30, true, false, true}, window);
     ASSERT_TRUE(off.ok());
     EXPECT_EQ(off.value().sink.kind(), FrameSink::Kind::Off);
     EXPECT_EQ(plan_frame(off.value().overlays, 0).key.back(), 'd');
     std::ofstream(dir / "file") << "x";
-    auto blocked = start_recording(RecordStart{dir / "file" / "v.mp4", 30, true, true, false}, window);
+    auto blocked = start_recording(RecordingOptions{dir / "file" / "v.mp4", 30, true, true, false}, window);
     ASSERT_FALSE(blocked.ok());
     EXPECT_EQ(blocked.error().rfind("could not make " + (dir / "file" / "v_frames").string() + ": ", 0), 0u);
 }
@@ -441,8 +446,8 @@ namespace kestro {
 namespace {
 
 Recording silent_recording(std::uint32_t w, std::uint32_t h, std::uint32_t fps, std::uint8_t grey) {
-    Image window{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, grey)};
-    auto r = start_recording(RecordStart{"", fps, true, false, false}, window);
+    Picture window{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, grey)};
+    auto r = start_recording(RecordingOptions{"", fps, true, false, false}, window);
     return std::move(r).value();
 }
 
@@ -456,23 +461,23 @@ TEST(Compose, HeldFramesAreCopiesAndCountsFollowTheSeconds) {
     EXPECT_EQ(r.counter.frames, 45u);
     EXPECT_EQ(r.counter.distinct, 1u);
     EXPECT_EQ(r.previous, r.window.rgba);
-    ASSERT_TRUE(highlight_frames(r, Rect{0.1f, 0.1f, 0.2f, 0.2f}, 0).ok());
+    ASSERT_TRUE(highlight_frames(r, FracRect{0.1f, 0.1f, 0.2f, 0.2f}, 0).ok());
     EXPECT_EQ(r.counter.frames, 45u);
     // Zoom out while whole: N frames with one key, all merged.
     ASSERT_TRUE(zoom_frames(r, std::nullopt, 0.9f).ok());
     EXPECT_EQ(r.counter.frames, 45u + 27u);
     EXPECT_EQ(r.counter.distinct, 1u);
-    ASSERT_TRUE(zoom_frames(r, Rect{0.0f, 0.0f, 0.1f, 0.1f}, 0.1f).ok());
+    ASSERT_TRUE(zoom_frames(r, FracRect{0.0f, 0.0f, 0.1f, 0.1f}, 0.1f).ok());
     EXPECT_EQ(r.counter.frames, 75u);
     EXPECT_EQ(r.overlays.view.w, 0.32f);
 }
 
 TEST(Compose, RingPointerAndCardAreDrawn) {
     auto r = silent_recording(216, 108, 30, 128);  // scale 0.1
-    ASSERT_TRUE(highlight_frames(r, Rect{0.25f, 0.25f, 0.5f, 0.5f}, 1.0f).ok());
+    ASSERT_TRUE(highlight_frames(r, FracRect{0.25f, 0.25f, 0.5f, 0.5f}, 1.0f).ok());
     // A ring at full strength (a new window generation gives a new key);
     // its line runs 0.6 px outside the region's left edge at x 54.
-    r.overlays.ring = Ring{Rect{0.25f, 0.25f, 0.5f, 0.5f}, 0, 1000};
+    r.overlays.ring = Ring{FracRect{0.25f, 0.25f, 0.5f, 0.5f}, 0, 1000};
     r.overlays.generation = 5;  // a new key
     ASSERT_TRUE(push_frame(r).ok());
     const std::uint8_t* edge = pixel(r, 53, 54);
@@ -483,7 +488,7 @@ TEST(Compose, RingPointerAndCardAreDrawn) {
 
     // The click: 21 glide frames and 11 pulse frames at 30 fps.
     auto c = silent_recording(200, 100, 30, 200);
-    ASSERT_TRUE(add_click_overlay(c, Rect{100, 50, 50, 20}, false).ok());
+    ASSERT_TRUE(add_click_overlay(c, FracRect{100, 50, 50, 20}, false).ok());
     EXPECT_EQ(c.counter.frames, 32u);
     ASSERT_TRUE(c.overlays.pointer);
     EXPECT_FLOAT_EQ(c.overlays.pointer->x, 0.625f);
@@ -492,12 +497,12 @@ TEST(Compose, RingPointerAndCardAreDrawn) {
     EXPECT_EQ(c.overlays.ring->end, 63u);
     auto off = silent_recording(200, 100, 30, 200);
     off.pointer = false;
-    ASSERT_TRUE(add_click_overlay(off, Rect{100, 50, 50, 20}, true).ok());
+    ASSERT_TRUE(add_click_overlay(off, FracRect{100, 50, 50, 20}, true).ok());
     EXPECT_EQ(off.counter.frames, 0u);
 
     // A black card over a white window at 1 fps: strength 0.5 on the frame after it.
     auto k = silent_recording(4, 2, 1, 255);
-    k.card = Image{4, 2, std::vector<std::uint8_t>(32, 0)};
+    k.card = Picture{4, 2, std::vector<std::uint8_t>(32, 0)};
     for (std::size_t i = 3; i < 32; i += 4) k.card.rgba[i] = 255;
     k.overlays.card_start = 0;
     ASSERT_TRUE(push_frame(k).ok());
@@ -516,6 +521,344 @@ TEST(Compose, ChaptersWaitForTheNarration) {
     EXPECT_EQ(r.chapters[0].title, "Intro");
     ASSERT_TRUE(mark_chapter(r, " ").ok());
     EXPECT_EQ(r.chapters.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kestro
+
+#include <png.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace kestro {
+namespace {
+
+// The RGBA pixels of a PNG file (empty when it cannot be read).
+Picture read_png(const std::filesystem::path& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture out;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = image.width;
+    out.height = image.height;
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) return Picture{};
+    return out;
+}
+
+std::array<int, 4> at(const Picture& p, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* q = p.rgba.data() + (std::size_t{y} * p.width + x) * 4;
+    return {q[0], q[1], q[2], q[3]};
+}
+
+// The value of attribute `name` in the n-th (from 0) element `tag` of an SVG text.
+std::string attribute(const std::string& svg, const std::string& tag, int n, const std::string& name) {
+    std::size_t at = 0;
+    for (int i = 0; i <= n; ++i) {
+        at = svg.find("<" + tag + " ", i == 0 ? 0 : at + 1);
+        if (at == std::string::npos) return "(none)";
+    }
+    const std::size_t end = svg.find('>', at);
+    const std::size_t a = svg.find(" " + name + "=\"", at);
+    if (a == std::string::npos || a > end) return "(none)";
+    const std::size_t v = a + name.size() + 3;
+    return svg.substr(v, svg.find('"', v) - v);
+}
+
+int count_of(const std::string& svg, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(CardText, EscapeMeasureAndWrap) {
+    EXPECT_EQ(escape_card_text("a&b <c> \"d\" 'e'"), "a&amp;b &lt;c&gt; &quot;d&quot; 'e'");
+
+    EXPECT_EQ(measure_text(" \t\u00a0", false, 40), 0.0f);
+    const float ab = measure_text("ab", false, 40), a_b = measure_text("a b", false, 40);
+    EXPECT_GT(ab, 20.0f);
+    EXPECT_LT(ab, 60.0f);
+    EXPECT_GT(a_b, ab);  // the blank has an advance though it draws nothing
+    EXPECT_GT(measure_text("Bold text", true, 40), measure_text("Bold text", false, 40));
+    EXPECT_NEAR(measure_text("Scale", false, 80), 2 * measure_text("Scale", false, 40), 2.0f);
+    // Escaped characters measure as they are shown, not as their entities.
+    EXPECT_GT(measure_text("<&>", false, 40), 40.0f);
+    EXPECT_LT(measure_text("<&>", false, 40), measure_text("&lt;&amp;&gt;", false, 40) / 2);
+
+    const float two = measure_text("alpha beta", false, 30);
+    struct Case {
+        const char* text;
+        float max_width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"  \n ", 100, {}},
+        {"alpha   beta\tgamma", 10000, {"alpha beta gamma"}},
+        {"alpha beta", two, {"alpha beta"}},  // exactly as wide fits
+        {"alpha beta", two - 0.5f, {"alpha", "beta"}},
+        {"Supercalifragilistic a", 20, {"Supercalifragilistic", "a"}},  // never broken
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrap_text(c.text, false, 30, c.max_width), c.lines) << c.text;
+}
+
+TEST(CardLayout, TitleCardsAtFullAndSmallerSizes) {
+    // One title line, no subtitle: baseline 565.2 and no accent bar.
+    const std::string one = title_card_svg(1920, 1080, false, "Step response", "");
+    EXPECT_EQ(one.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1920\" height=\"1080\">"
+                        "<rect width=\"1920\" height=\"1080\" fill=\"#f6f4ef\"/><text x=\"",
+                        0),
+              0u)
+        << one;
+    EXPECT_EQ(attribute(one, "text", 0, "y"), "565.2");
+    EXPECT_EQ(attribute(one, "text", 0, "font-size"), "70");
+    EXPECT_EQ(attribute(one, "text", 0, "font-weight"), "700");
+    EXPECT_EQ(attribute(one, "text", 0, "font-family"), "Liberation Sans, DejaVu Sans");
+    EXPECT_EQ(attribute(one, "text", 0, "fill"), "#19171f");
+    EXPECT_EQ(count_of(one, "<rect"), 1);
+    const float w = measure_text("Step response", true, 70);
+    char x[32];
+    std::snprintf(x, sizeof x, "%.1f", static_cast<double>((1920 - w) / 2));
+    EXPECT_EQ(attribute(one, "text", 0, "x"), x);
+
+    // With a subtitle: the bar at 900.0, 551.0 and the subtitle line at 611.2.
+    const std::string two = title_card_svg(1920, 1080, true, "Step response", "of a second-order <plant>");
+    EXPECT_EQ(attribute(two, "rect", 0, "fill"), "#0b0b10");
+    EXPECT_EQ(attribute(two, "rect", 1, "x"), "900.0");
+    EXPECT_EQ(attribute(two, "rect", 1, "y"), "551.0");
+    EXPECT_EQ(attribute(two, "rect", 1, "width"), "120.0");
+    EXPECT_EQ(attribute(two, "rect", 1, "height"), "6.0");
+    EXPECT_EQ(attribute(two, "rect", 1, "rx"), "3.0");
+    EXPECT_EQ(attribute(two, "rect", 1, "fill"), "#f0347a");
+    EXPECT_EQ(attribute(two, "text", 0, "y"), "520.9");  // top 454.4 + 66.5
+    EXPECT_EQ(attribute(two, "text", 1, "y"), "611.2");
+    EXPECT_EQ(attribute(two, "text", 1, "font-weight"), "(none)");
+    EXPECT_EQ(attribute(two, "text", 1, "fill"), "#a4a1ad");
+    EXPECT_NE(two.find(">of a second-order &lt;plant&gt;</text></svg>"), std::string::npos);
+    // The text element after the title comes after the bar.
+    EXPECT_LT(two.find("<rect x="), two.find("<text", two.find("<text") + 1));
+
+    const std::string small = title_card_svg(1280, 720, false, "T", "S");
+    EXPECT_EQ(attribute(small, "text", 0, "font-size"), "47");
+    EXPECT_EQ(attribute(small, "text", 1, "font-size"), "24");
+
+    // A word wider than 0.8 W stays one line, centred, starting left of the frame.
+    const std::string wide = title_card_svg(200, 1080, false, "Supercalifragilistic", "");
+    EXPECT_EQ(count_of(wide, "<text"), 1);
+    EXPECT_EQ(attribute(wide, "text", 0, "x").front(), '-');
+
+    // Nothing to say: a card of plain background.
+    EXPECT_EQ(title_card_svg(640, 360, false, " ", ""),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"640\" height=\"360\"><rect width=\"640\" "
+              "height=\"360\" fill=\"#f6f4ef\"/></svg>");
+}
+
+TEST(CardLayout, CaptionBoxes) {
+    // Two lines at 1920 x 1080: size 34, box height 124, lines at 51.3 and 95.3.
+    std::string longer;
+    for (int i = 0; i < 7; ++i) longer += "a longer caption text ";
+    const CaptionBox big = caption_box(1920, 1080, longer);
+    EXPECT_EQ(count_of(big.svg, "<text"), 2) << big.svg;
+    EXPECT_EQ(big.height, 124.0f);
+    EXPECT_LE(big.width, 0.78f * 1920 + 1);
+    EXPECT_EQ(attribute(big.svg, "text", 0, "y"), "51.3");
+    EXPECT_EQ(attribute(big.svg, "text", 1, "y"), "95.3");
+    EXPECT_EQ(attribute(big.svg, "text", 0, "font-size"), "34");
+    EXPECT_EQ(attribute(big.svg, "rect", 0, "rx"), "14");
+    EXPECT_EQ(attribute(big.svg, "rect", 0, "stroke-width"), "2");
+    EXPECT_EQ(attribute(big.svg, "rect", 0, "fill-opacity"), "0.86");
+
+    const CaptionBox small = caption_box(1280, 720, "Short");
+    EXPECT_EQ(attribute(small.svg, "text", 0, "font-size"), "23");
+    EXPECT_EQ(attribute(small.svg, "rect", 0, "rx"), "9");
+    EXPECT_EQ(attribute(small.svg, "rect", 0, "stroke-width"), "1.3333334");
+    EXPECT_EQ(small.height, 54.0f);  // 2 x 12 + 30
+    EXPECT_EQ(small.width, std::ceil(40 + measure_text("Short", false, 23)));
+    EXPECT_EQ(attribute(small.svg, "text", 0, "y"), "34.5");  // 12 + 0.98 x 23
+    // A small frame keeps the font size at 12; a narrow one limits the box to W - 8.
+    EXPECT_EQ(attribute(caption_box(426, 240, "tiny").svg, "text", 0, "font-size"), "12");
+    EXPECT_EQ(caption_box(40, 720, "Averyveryverylongword").width, 32.0f);
+}
+
+TEST(CardPictures, TitleCardAndCaptionPixels) {
+    const std::string svg = title_card_svg(640, 360, false, "Hi", "there");
+    auto card = render_card_svg(svg, 640, 360);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->width, 640u);
+    EXPECT_EQ(at(*card, 0, 0), (std::array<int, 4>{0xf6, 0xf4, 0xef, 255}));
+    // Dark title pixels above the title's baseline, the accent bar under it.
+    const auto baseline = static_cast<std::uint32_t>(std::stof(attribute(svg, "text", 0, "y")));
+    int dark = 0;
+    for (std::uint32_t x = 0; x < 640; ++x)
+        for (std::uint32_t y = baseline - 15; y < baseline; ++y)
+            if (at(*card, x, y)[0] < 80) ++dark;
+    EXPECT_GT(dark, 20);
+    const auto bar_y = static_cast<std::uint32_t>(std::stof(attribute(svg, "rect", 1, "y")));
+    EXPECT_EQ(at(*card, 320, bar_y + 1), (std::array<int, 4>{0xc8, 0x15, 0x5a, 255}));
+
+    // The caption: transparent outside its rounded corner, the translucent
+    // box (premultiplied) inside, white text.
+    const CaptionBox box = caption_box(640, 360, "Caption text");
+    auto cap = render_card_svg(box.svg, static_cast<std::uint32_t>(box.width), static_cast<std::uint32_t>(box.height));
+    ASSERT_TRUE(cap);
+    EXPECT_EQ(at(*cap, 0, 0)[3], 0);
+    const auto inside = at(*cap, 4, static_cast<std::uint32_t>(box.height / 2));
+    EXPECT_NEAR(inside[3], 219, 1);  // 0.86 x 255
+    EXPECT_LE(inside[0], inside[3]);
+    int white = 0;
+    for (std::uint32_t x = 0; x < cap->width; ++x)
+        for (std::uint32_t y = 0; y < cap->height; ++y)
+            if (at(*cap, x, y)[0] > 240) ++white;
+    EXPECT_GT(white, 10);
+
+    EXPECT_FALSE(render_card_svg("not svg", 10, 10));
+    EXPECT_FALSE(render_card_svg(box.svg, 536870912u, 10));
+    auto dot = render_card_svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"5\" height=\"5\"/>", 0, 0);
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->width, 1u);
+    EXPECT_EQ(dot->rgba, std::vector<std::uint8_t>(4, 0));
+}
+
+TEST(TitleCards, FadeInFromBlackOrOverTheWindowThenHold) {
+    auto dir = scratch("title-cards");
+    Picture window{64, 36, {}};
+    for (int i = 0; i < 64 * 36; ++i) window.rgba.insert(window.rgba.end(), {10, 200, 30, 255});
+    // First thing recorded: from black. 0.2 s at 30 fps is 6 frames with a fade of 2.
+    auto started = start_recording(RecordingOptions{dir / "a.mp4", 30, true, true, false}, window);
+    ASSERT_TRUE(started.ok());
+    Recording& r = started.value();
+    ASSERT_TRUE(draw_title_card(r, "", "", 0.2f, std::string("Intro")).ok());
+    EXPECT_EQ(r.counter.frames, 6u);
+    EXPECT_EQ(r.counter.distinct, 2u);
+    EXPECT_EQ(r.sink.pictures_written(), 2u);
+    ASSERT_EQ(r.chapters.size(), 1u);
+    EXPECT_EQ(r.chapters[0].frame, 0u);
+    EXPECT_EQ(r.overlays.card_start, 6u);
+    const auto half = at(read_png(dir / "a_frames" / "f000001.png"), 3, 3);
+    EXPECT_NEAR(half[0], 0xf6 / 2, 2);
+    EXPECT_NEAR(half[1], 0xf4 / 2, 2);
+    EXPECT_EQ(at(read_png(dir / "a_frames" / "f000002.png"), 3, 3), (std::array<int, 4>{0xf6, 0xf4, 0xef, 255}));
+    // The frames after it fade the card out over the window.
+    ASSERT_TRUE(push_frame(r).ok());
+    EXPECT_NE(r.counter.previous_key.find(":fade"), std::string::npos);
+
+    // Later: over the window picture, which shows through half way.
+    ASSERT_TRUE(hold_frames(r, 1.0f).ok());
+    ASSERT_TRUE(draw_title_card(r, "", "", 0.2f, std::nullopt).ok());
+    ASSERT_TRUE(r.sink.finish().ok());
+    const std::uint64_t n = r.sink.pictures_written();
+    char name[32];
+    std::snprintf(name, sizeof name, "f%06llu.png", static_cast<unsigned long long>(n - 1));
+    const auto over = at(read_png(dir / "a_frames" / name), 3, 3);
+    EXPECT_NEAR(over[0], (0xf6 + 10) / 2, 2);
+    EXPECT_NEAR(over[1], (0xf4 + 200) / 2, 2);
+    EXPECT_EQ(over[3], 255);
+
+    // Counts: 3 s at 30 fps is 90 frames, fading over 15; 0 s is one frame at full strength.
+    auto off = start_recording(RecordingOptions{"", 30, true, false, true}, window);
+    Recording& o = off.value();
+    ASSERT_TRUE(draw_title_card(o, "Title", "", 3.0f, std::nullopt).ok());
+    EXPECT_EQ(o.counter.frames, 90u);
+    EXPECT_EQ(o.counter.distinct, 15u);
+    EXPECT_NE(o.counter.previous_key.find(":1000:true"), std::string::npos);
+    ASSERT_TRUE(draw_title_card(o, "Title", "", -1.0f, std::nullopt).ok());
+    EXPECT_EQ(o.counter.frames, 91u);
+    EXPECT_NE(o.counter.previous_key.find(":1000:false"), std::string::npos);
+
+    auto first = start_recording(RecordingOptions{"", 30, true, false, false}, Picture{0, 0, {}});
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(draw_title_card(first.value(), "x", "", 1.0f, std::nullopt).error(), "frame size");
+}
+
+TEST(TitleCards, WaitForNarrationAndEndTheCaptionAndOverlays) {
+    auto r = silent_recording(64, 36, 30, 90);
+    r.narration_end = 40;
+    r.overlays.ring = Ring{FracRect{}, 0, 1000};
+    r.overlays.pulse = Pulse{Point{}, 0};
+    ASSERT_TRUE(draw_caption(r, "Shown first", 1.0f).ok());
+    ASSERT_TRUE(draw_title_card(r, "T", "", 1.0f, std::string("Part")).ok());
+    // The caption ran its 30 frames, the narration its 40; then the chapter and 30 card frames.
+    ASSERT_EQ(r.chapters.size(), 1u);
+    EXPECT_EQ(r.chapters[0].frame, 40u);
+    EXPECT_EQ(r.counter.frames, 70u);
+    EXPECT_FALSE(r.overlays.caption);
+    EXPECT_FALSE(r.overlays.ring);
+    EXPECT_FALSE(r.overlays.pulse);
+    EXPECT_EQ(r.caption_cues.size(), 1u);
+
+    // A chapter marked at this very frame, or speech that starts with the
+    // card, is not waited for.
+    r.narration_end = 200;
+    add_chapter_mark(r, "Here");
+    ASSERT_TRUE(draw_title_card(r, "T", "", 0.1f, std::nullopt).ok());
+    EXPECT_EQ(r.counter.frames, 73u);
+    ASSERT_TRUE(draw_title_card(r, "T", "", 0.1f, std::string("Spoken"), true).ok());
+    EXPECT_EQ(r.chapters.back().frame, 73u);
+    EXPECT_EQ(r.counter.frames, 76u);
+}
+
+TEST(Captions, TimingCuesPlacesAndPixels) {
+    auto r = silent_recording(640, 360, 30, 40);
+    ASSERT_TRUE(draw_caption(r, "  First caption \n", 2.0f).ok());
+    ASSERT_TRUE(r.overlays.caption);
+    const CaptionPlace first = *r.overlays.caption;
+    EXPECT_EQ(first.start, 0u);
+    EXPECT_EQ(first.end, 60u);
+    EXPECT_EQ(first.place, 0.0f);
+    const CaptionBox box = caption_box(640, 360, "  First caption \n");
+    EXPECT_EQ(first.x, static_cast<std::int32_t>(std::round((640 - box.width) / 2)));
+    EXPECT_EQ(first.bottom_y, std::round(360 - box.height - 18.0f));
+    EXPECT_EQ(first.top_y, std::round(0.06f * 360));
+    EXPECT_EQ(first.width, static_cast<std::uint32_t>(box.width));
+
+    // Shown over the window: the box darkens the grey, its text is white.
+    ASSERT_TRUE(push_frame(r).ok());
+    ASSERT_TRUE(push_frame(r).ok());
+    ASSERT_TRUE(push_frame(r).ok());
+    ASSERT_TRUE(push_frame(r).ok());
+    ASSERT_TRUE(push_frame(r).ok());
+    ASSERT_TRUE(push_frame(r).ok());
+    ASSERT_TRUE(push_frame(r).ok());
+    ASSERT_TRUE(push_frame(r).ok());  // past the fade-in of 8 frames
+    const std::uint32_t inside_x = static_cast<std::uint32_t>(first.x) + 3;
+    const std::uint32_t inside_y = static_cast<std::uint32_t>(first.bottom_y + first.height / 2);
+    EXPECT_NEAR(pixel(r, inside_x, inside_y)[0], 15, 2);  // 11 x 0.86 + 40 x 0.14
+    EXPECT_EQ(pixel(r, 5, 5)[0], 40);
+    int white = 0;
+    for (std::uint32_t x = static_cast<std::uint32_t>(first.x); x < first.x + first.width; ++x)
+        for (std::uint32_t y = static_cast<std::uint32_t>(first.bottom_y); y < first.bottom_y + first.height; ++y)
+            if (pixel(r, x, y)[0] > 200) ++white;
+    EXPECT_GT(white, 10);
+
+    // The pointer far above the caption is drawn as well (white body under its tip).
+    r.overlays.pointer = Point{0.1f, 0.1f};
+    ASSERT_TRUE(push_frame(r).ok());
+    EXPECT_GT(pixel(r, 65, 43)[0], 120);
+    EXPECT_NEAR(pixel(r, inside_x, inside_y)[0], 15, 2);
+    EXPECT_EQ(pixel(r, 300, 150)[0], 40);
+    r.overlays.pointer.reset();
+
+    // The next caption waits for the first to end; the cues do not overlap.
+    r.overlays.click_target = FracRect{0.45f, 0.9f, 0.1f, 0.05f};  // inside the bottom band
+    ASSERT_TRUE(draw_caption(r, "Second", 0).ok());
+    EXPECT_EQ(r.counter.frames, 60u);
+    EXPECT_EQ(r.overlays.caption->start, 60u);
+    EXPECT_EQ(r.overlays.caption->end, 61u);  // at least one frame
+    EXPECT_EQ(r.overlays.caption->place, 1.0f);
+    r.overlays.click_target = FracRect{0.0f, 0.0f, 0.05f, 0.05f};  // far away
+    ASSERT_TRUE(draw_caption(r, "Third", 1.0f).ok());
+    EXPECT_EQ(r.overlays.caption->place, 0.0f);
+    // A blank text only ends the current caption.
+    ASSERT_TRUE(draw_caption(r, " \t", 5.0f).ok());
+    EXPECT_FALSE(r.overlays.caption);
+    EXPECT_EQ(r.counter.frames, 91u);
+    ASSERT_EQ(r.caption_cues.size(), 3u);
+    EXPECT_EQ(r.caption_cues[0].text, "First caption");
+    EXPECT_EQ(r.caption_cues[0].end, 60u);
+    EXPECT_EQ(r.caption_cues[1].start, 60u);
+    EXPECT_EQ(r.caption_cues[2].start, 61u);
 }
 
 }  // namespace

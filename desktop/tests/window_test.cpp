@@ -239,8 +239,9 @@ TEST_F(Window, AResizedWindowDrawsAtItsNewSize) {
         ASSERT_TRUE(shot.image) << c.renderer << " " << c.width;
         EXPECT_EQ(shot.image->width, static_cast<int>(c.width)) << c.renderer;
         EXPECT_EQ(shot.image->height, static_cast<int>(c.height)) << c.renderer;
-        // The central area reaches the new bottom right corner.
-        EXPECT_EQ(pixel(*shot.image, shot.image->width - 20, shot.image->height - 20), 0xf6f4efffu)
+        // The panels reach the new bottom right corner: the ask row's margin
+        // beside and under its card.
+        EXPECT_EQ(pixel(*shot.image, shot.image->width - 5, shot.image->height - 5), 0xf6f4efffu)
             << c.renderer << " " << c.width;
     }
 }

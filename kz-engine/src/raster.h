@@ -81,9 +81,11 @@ void bind_font_database(const FontDatabase& fonts);
 
 // ---- Drawing -------------------------------------------------------------------------
 
-// A drawn document: straight (not premultiplied) RGBA, rows top to bottom.
+// A drawn document: RGBA, rows top to bottom; straight (not premultiplied)
+// unless `premultiplied` says otherwise.
 struct RasterImage {
     std::vector<std::uint8_t> rgba;
+    bool premultiplied = false;
     std::array<float, 2> svg_size{0.0f, 0.0f};
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -102,5 +104,20 @@ std::uint32_t pixel_extent(float size, float scale);
 // file or resource. Nothing when the text is empty, does not parse, or the
 // database failed to load.
 std::optional<RasterImage> render_svg(std::string_view svg, float scale, const FontDatabase& fonts);
+
+// Parses and draws an SVG text at scale 1 onto a transparent width x height
+// canvas, in premultiplied RGBA: user units are pixels, the document is laid
+// out in a viewport of its own size, so its width and height scale nothing,
+// and content outside the canvas is cut off. Nothing when the text does not
+// parse or draw, or the canvas cannot be made (cairo's limit is 32767 pixels
+// a side).
+std::optional<RasterImage> render_svg_canvas(std::string_view svg, std::uint32_t width, std::uint32_t height,
+                                             const FontDatabase& fonts);
+
+// The logical extent of a document's laid-out content in user units: x, y,
+// width and height (for text, the boxes of its glyph advances and line
+// height, blanks included). Nothing when the text does not parse or cannot be
+// measured.
+std::optional<std::array<double, 4>> svg_logical_extent(std::string_view svg, const FontDatabase& fonts);
 
 }  // namespace kz

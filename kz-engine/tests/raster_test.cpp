@@ -206,3 +206,41 @@ TEST(Render, PixelExtentRoundsUpAndLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A canvas of its own size: the document's width and height scale nothing,
+// the pixels stay premultiplied, and text extents count advances.
+TEST(Render, CanvasAtScaleOneAndLogicalExtents) {
+    const kz::FontDatabase& fonts = kz::load_font_database();
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+        "<rect width=\"2\" height=\"2\" fill=\"#ffffff\" fill-opacity=\"0.5\"/></svg>";
+    auto image = kz::render_svg_canvas(svg, 8, 6, fonts);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(image->premultiplied);
+    EXPECT_EQ(image->width, 8u);
+    EXPECT_EQ(image->height, 6u);
+    const auto half = image->pixel(1, 1);
+    EXPECT_NEAR(half[0], 128, 1);
+    EXPECT_EQ(half[0], half[3]);
+    EXPECT_EQ(image->pixel(2, 1)[3], 0);  // not scaled to the canvas
+    EXPECT_FALSE(kz::render_svg_canvas("<svg", 8, 8, fonts).has_value());
+    EXPECT_FALSE(kz::render_svg_canvas(svg, 0, 8, fonts).has_value());
+
+    auto extent = [&](const std::string& text) {
+        auto e = kz::svg_logical_extent(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"60\"><text x=\"0\" y=\"40\" "
+            "font-family=\"Liberation Sans\" font-size=\"20\">" +
+                text + "</text></svg>",
+            fonts);
+        EXPECT_TRUE(e.has_value()) << text;
+        return e ? (*e)[0] + (*e)[2] : 0.0;
+    };
+    const double ab = extent("ab"), a_b = extent("a b");
+    EXPECT_GT(ab, 10.0);
+    EXPECT_GT(a_b, ab + 3.0);  // the blank's advance counts
+    EXPECT_FALSE(kz::svg_logical_extent("not svg", fonts).has_value());
+}
+
+}  // namespace

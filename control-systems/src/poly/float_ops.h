@@ -4,6 +4,7 @@
 // count the work units the runtime would charge.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -72,6 +73,32 @@ inline std::optional<double> cx_abs(Cx x) {
     const double r = kz::scaled_vector_norm(parts, scale);
     if (std::isinf(r)) return std::nullopt;
     return r;
+}
+
+// Two doubles side by side, for operations that are independent of each
+// other: each lane is rounded as the same scalar operation would be.
+using V2 = double __attribute__((vector_size(16)));
+// The lane masks of comparisons of V2 values: all ones where true.
+using M2 = long long __attribute__((vector_size(16)));
+
+inline M2 bits_of(V2 x) { return std::bit_cast<M2>(x); }
+inline V2 v2_of(M2 x) { return std::bit_cast<V2>(x); }
+inline V2 v2_fabs(V2 x) { return v2_of(bits_of(x) & ~bits_of(V2{-0.0, -0.0})); }
+// Lane by lane `mask ? x : y`, the bits of x or y as they are.
+inline V2 v2_select(M2 mask, V2 x, V2 y) { return v2_of((bits_of(x) & mask) | (bits_of(y) & ~mask)); }
+// Lane by lane a < b ? b : a (std::max).
+inline V2 v2_max(V2 a, V2 b) { return v2_select(static_cast<M2>(a < b), b, a); }
+
+// The parts of a wide value are left as they are within this range of their
+// larger size, so in the ordinary range wide arithmetic is plain double
+// arithmetic, bit for bit.
+inline constexpr double kWideHigh = 0x1p480;
+inline constexpr double kWideLow = 0x1p-480;
+// Whether a wide value with these parts and exponent 0 stays as it is: its
+// larger part size (std::max of the sizes) is 0, infinite, NaN or in range.
+inline bool wide_as_is(double re, double im) {
+    const double m = std::max(std::fabs(re), std::fabs(im));
+    return m == 0.0 || !std::isfinite(m) || (m >= kWideLow && m <= kWideHigh);
 }
 
 // max(a, b) of two Floats: a unless a < b (one comparison).

@@ -221,8 +221,9 @@ kz::Result<double> backward_error(const std::vector<double>& p, const PyValue& x
 
 constexpr int kSweeps = 600;
 
-bool same_bits(const std::vector<detail::Cx>& x, const std::vector<detail::Cx>& y) {
-    for (std::size_t i = 0; i < x.size(); ++i)
+// Whether the n values at x and y are the same bit for bit.
+bool same_bits(const detail::Cx* x, const detail::Cx* y, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
         if (std::bit_cast<std::uint64_t>(x[i].re) != std::bit_cast<std::uint64_t>(y[i].re) ||
             std::bit_cast<std::uint64_t>(x[i].im) != std::bit_cast<std::uint64_t>(y[i].im))
             return false;
@@ -233,14 +234,16 @@ bool same_bits(const std::vector<detail::Cx>& x, const std::vector<detail::Cx>& 
 // values: p(z_i) and p'(z_i) in wide form, the Newton quotient, the sum of
 // 1 / (z_i - z_j) over the other approximations that differ from z_i, and
 // the step w = N / (1 - N s). `units` gets the work units of every runtime
-// operation performed up to the end or the failing one; `worst` the largest
-// |w| / max(1, |z_i|).
+// operation performed up to the end or the failing one; `settled` whether
+// the largest |w| / max(1, |z_i|) of the sweep is below 1e-17.
 kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z,
-                        std::uint64_t& units, double& worst) {
+                        std::uint64_t& units, bool& settled) {
     const std::size_t n = z.size();
     const std::uint64_t p_units = detail::wide_horner_units(a.size());
     const std::uint64_t d_units = detail::wide_horner_units(da.size());
-    worst = 0.0;
+    // Whether some quotient of the sweep is known to reach 1e-17 (NaN
+    // quotients never count: max() keeps its first argument beside them).
+    bool moved = false;
     // z_i changes only at its own turn, so p(z_i) and p'(z_i) of the whole
     // sweep are known at its start; p'(z_i) is needed unless p(z_i) is zero,
     // and formed anyway.
@@ -256,10 +259,16 @@ kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>&
         if (d.is_zero()) {
             newton = {times_pow2(p.re * 0.001 - p.im * 0.0, p.exp), times_pow2(p.re * 0.0 + p.im * 0.001, p.exp)};
         } else {
-            const std::optional<Wide> q = detail::wide_divide_uncharged(p, d);
+            // wide_divide: the quotient of the parts, as it is when the
+            // exponents cancel and it lies in the ordinary range.
+            const std::optional<detail::Cx> q = detail::cx_div({p.re, p.im}, {d.re, d.im});
             if (!q) return kz::zero_division_error();
-            const auto parts = wide_to_double(*q);
-            newton = {parts.first, parts.second};
+            if (p.exp == d.exp && detail::wide_as_is(q->re, q->im)) {
+                newton = *q;
+            } else {
+                const auto parts = wide_to_double(*detail::wide_divide_uncharged(p, d));
+                newton = {parts.first, parts.second};
+            }
         }
         detail::Cx s{0.0, 0.0};
         const detail::Cx zi = z[i];
@@ -280,24 +289,78 @@ kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>&
         // An exactly zero denominator fails here with ZeroDivision.
         if (!w) return kz::zero_division_error();
         z[i] = detail::cx_sub(z[i], *w);
+        // |w| and |z_i|, max(1.0, |z_i|), the quotient and max(worst,
+        // quotient). The moduli matter only where they overflow and for the
+        // test of the quotient against 1e-17, which bounds from the larger
+        // parts decide at once unless the quotient lies within a factor of
+        // about 4 of it; only then are the moduli formed.
         units += 1;
+        const double wm = std::max(std::fabs(w->re), std::fabs(w->im));
+        const double zm = std::max(std::fabs(z[i].re), std::fabs(z[i].im));
+        // Finite parts below 2^1000 (not NaN): neither modulus overflows, and
+        // max(1, |z_i|) is finite, so the quotient is not NaN.
+        const bool ordinary = wm < 0x1p1000 && zm < 0x1p1000;
+        if (ordinary) {
+            units += 3;
+            if (moved) continue;
+            // |w| lies in [wm, 1.5 wm] and max(1, |z_i|) in [max(1, zm), max(1, 1.5 zm)].
+            if (wm >= 2e-17 * std::max(1.0, 1.5 * zm)) {
+                moved = true;
+                continue;
+            }
+            if (1.5 * wm < 0.5e-17 * std::max(1.0, zm)) continue;
+        }
         const std::optional<double> w_abs = detail::cx_abs(*w);
         if (!w_abs) return kz::overflow_error();
         const std::optional<double> z_abs = detail::cx_abs(z[i]);
         if (!z_abs) return kz::overflow_error();
-        // max(1.0, |z_i|), the quotient and max(worst, quotient).
-        units += 3;
+        if (!ordinary) units += 3;
+        // max(1.0, |z_i|) is never below 1.0, so the quotient is defined.
         const double scale = detail::float_max(1.0, *z_abs);
-        if (scale == 0.0) {
-            units -= 1;
-            return kz::zero_division_error();
-        }
-        worst = detail::float_max(worst, *w_abs / scale);
+        const double quotient = *w_abs / scale;
+        moved = moved || quotient >= 1e-17;
     }
     // The convergence test.
     units += 1;
+    settled = !moved;
     return kz::ok_status();
 }
+
+// The sweeps seen so far by their state hashes, for a run of at most kSweeps
+// sweeps: open addressing, a slot taken when it carries the stamp of the
+// run, so that a new run starts with a new stamp instead of clearing.
+class SeenStates {
+public:
+    void start() {
+        if (++stamp_ == 0) {
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+            stamp_ = 1;
+        }
+    }
+    void insert(std::uint64_t hash, std::uint32_t sweep) {
+        std::size_t i = hash & kMask;
+        while (slots_[i].stamp == stamp_) i = (i + 1) & kMask;
+        slots_[i] = {hash, sweep, stamp_};
+    }
+    // Calls found(sweep) for each sweep seen with this hash until it returns true.
+    template <typename F>
+    bool find(std::uint64_t hash, F found) const {
+        for (std::size_t i = hash & kMask; slots_[i].stamp == stamp_; i = (i + 1) & kMask)
+            if (slots_[i].hash == hash && found(slots_[i].sweep)) return true;
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 2048;  // a power of two beyond 2 kSweeps
+    static constexpr std::size_t kMask = kSlots - 1;
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t sweep = 0;
+        std::uint32_t stamp = 0;
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+    std::uint32_t stamp_ = 0;
+};
 
 // A hash of the bits of a state of the sweeps.
 std::uint64_t state_hash(const std::vector<detail::Cx>& z) {
@@ -319,28 +382,43 @@ std::uint64_t state_hash(const std::vector<detail::Cx>& z) {
 // earlier one did, every later sweep repeats the cycle between the two
 // exactly (a period of 1 is a fixed point): the sweeps stop there, the
 // skipped ones are charged as the cycle repeats, and the approximations are
-// the ones the last sweep would leave.
-kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z) {
+// the ones the last sweep would leave. Every charge made is appended to
+// `charges`; a failed charge ends the sweeps with its error and sets
+// `charge_failed`.
+kz::Status run_sweeps(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z,
+                      std::vector<std::uint64_t>& charges, bool& charge_failed) {
     const std::size_t n = z.size();
-    // The state after every sweep so far (n values each), its hash and the
-    // units of the sweep that made it.
-    std::vector<detail::Cx> states;
-    std::vector<std::uint64_t> hashes;
-    std::vector<std::uint64_t> sweep_units;
+    auto charge = [&charges, &charge_failed](std::uint64_t units) {
+        charges.push_back(units);
+        kz::Status r = kz::WorkBudget::charge(units);
+        charge_failed = !r.ok();
+        return r;
+    };
+    // The state after every sweep so far (n values each), the sweeps by
+    // the hashes of their states and the units of the sweep that made each;
+    // kept by the thread with their room.
+    thread_local std::vector<detail::Cx> states;
+    thread_local SeenStates seen;
+    thread_local std::vector<std::uint64_t> sweep_units;
+    states.clear();
+    seen.start();
+    sweep_units.clear();
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
         std::uint64_t units = 0;
-        double worst = 0.0;
-        const kz::Status status = aberth_sweep(a, da, z, units, worst);
-        KZ_CHECK(kz::WorkBudget::charge(units));
+        bool settled = false;
+        const kz::Status status = aberth_sweep(a, da, z, units, settled);
+        KZ_CHECK(charge(units));
         KZ_CHECK(status);
-        if (worst < 1e-17) return kz::ok_status();
+        if (settled) return kz::ok_status();
         const std::uint64_t h = state_hash(z);
-        const std::size_t done = hashes.size();  // the sweeps before this one
-        for (std::size_t k = done; k-- > 0;) {
-            if (hashes[k] != h) continue;
-            const std::vector<detail::Cx> earlier(states.begin() + static_cast<std::ptrdiff_t>(k * n),
-                                                  states.begin() + static_cast<std::ptrdiff_t>((k + 1) * n));
-            if (!same_bits(earlier, z)) continue;
+        const std::size_t done = sweep_units.size();  // the sweeps before this one
+        // At most one earlier state equals this one: the first repeat ends the sweeps.
+        std::size_t k = 0;
+        const bool repeated = seen.find(h, [&](std::uint32_t sweep_index) {
+            k = sweep_index;
+            return same_bits(states.data() + k * n, z.data(), n);
+        });
+        if (repeated) {
             // The state after sweep k returns after this sweep: sweeps
             // k + 1 .. sweep form the cycle, and sweeps sweep + 1 ..
             // kSweeps - 1 repeat it from its start.
@@ -354,7 +432,7 @@ kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>
             std::uint64_t skipped = per_cycle * (left / period);
             const auto into = static_cast<std::size_t>(left % period);
             for (std::size_t m = 0; m < into; ++m) skipped += cycle[m];
-            KZ_CHECK(kz::WorkBudget::charge(skipped));
+            KZ_CHECK(charge(skipped));
             // `into` sweeps into the cycle: the state after sweep k + into.
             if (into != 0)
                 z.assign(states.begin() + static_cast<std::ptrdiff_t>((k + into) * n),
@@ -362,10 +440,63 @@ kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>
             return kz::ok_status();
         }
         states.insert(states.end(), z.begin(), z.end());
-        hashes.push_back(h);
+        seen.insert(h, static_cast<std::uint32_t>(done));
         sweep_units.push_back(units);
     }
     return kz::ok_status();
+}
+
+// A finished run of the sweeps: its inputs, the approximations it left, the
+// charges it made in order and how it ended (with its own error, never a
+// failed charge).
+struct SweepRun {
+    std::vector<double> a, da;
+    std::vector<detail::Cx> start, end;
+    std::vector<std::uint64_t> charges;
+    kz::Status status = kz::ok_status();
+};
+
+bool same_doubles(const std::vector<double>& x, const std::vector<double>& y) {
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(x[i]) != std::bit_cast<std::uint64_t>(y[i])) return false;
+    return true;
+}
+
+// The last few finished runs of this thread, the oldest replaced first.
+constexpr std::size_t kRemembered = 4;
+thread_local std::vector<SweepRun> g_runs;
+thread_local std::size_t g_next_run = 0;
+
+// run_sweeps with the last few finished runs of the thread remembered. The
+// sweeps are a function of the coefficients and the start points alone, so a
+// run from the same bits (the second run of a checked call, or the same
+// denominator met again) takes the approximations of the remembered one and
+// makes its charges again one by one, each failing where the run's own
+// charge would have failed under the budget of now.
+kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z) {
+    for (const SweepRun& run : g_runs) {
+        if (run.start.size() != z.size() || !same_bits(run.start.data(), z.data(), z.size()) ||
+            !same_doubles(run.a, a) || !same_doubles(run.da, da))
+            continue;
+        for (std::uint64_t units : run.charges) KZ_CHECK(kz::WorkBudget::charge(units));
+        z = run.end;
+        return run.status;
+    }
+    SweepRun run{a, da, z, {}, {}, kz::ok_status()};
+    bool charge_failed = false;
+    const kz::Status status = run_sweeps(a, da, z, run.charges, charge_failed);
+    // A failed charge depends on the budget, not on the inputs.
+    if (charge_failed) return status;
+    run.end = z;
+    run.status = status;
+    if (g_runs.size() < kRemembered) {
+        g_runs.push_back(std::move(run));
+    } else {
+        g_runs[g_next_run] = std::move(run);
+        g_next_run = (g_next_run + 1) % kRemembered;
+    }
+    return status;
 }
 
 // The result tail: q Float zeros for the roots split off at zero.
@@ -740,6 +871,11 @@ PyResult aberth_roots(const PyValue& coeffs) {
         for (PyValue& root : out) root = cpx(times_pow2(root.re(), scale), times_pow2(root.im(), scale));
     append_zero_roots(out, q);
     return kz::new_list(std::move(out));
+}
+
+void forget_root_runs() {
+    g_runs.clear();
+    g_next_run = 0;
 }
 
 PyResult coeffs_roots(const PyValue& coeffs) {

@@ -11,16 +11,14 @@ namespace ctrl {
 
 namespace {
 
-// The parts of a wide value are left as they are within this range, so in
-// the ordinary range wide arithmetic is plain double arithmetic, bit for bit.
-constexpr double kWideHigh = 0x1p480;
-constexpr double kWideLow = 0x1p-480;
+using detail::kWideHigh;
+using detail::kWideLow;
 
 double part_max(double re, double im) { return std::max(std::fabs(re), std::fabs(im)); }
 
 WideComplex normalized(double re, double im, long exp) {
     const double m = part_max(re, im);
-    if (m == 0.0 || !std::isfinite(m) || (m >= kWideLow && m <= kWideHigh)) return {re, im, exp};
+    if (detail::wide_as_is(re, im)) return {re, im, exp};
     const int k = std::ilogb(m);
     return {std::ldexp(re, -k), std::ldexp(im, -k), exp + k};
 }
@@ -100,6 +98,131 @@ std::pair<WideComplex, WideComplex> detail::wide_horner_pair_uncharged(std::span
     return {pa, qa};
 }
 
+namespace {
+
+// The plain double sums of Horner's rule for p and q (q not longer than p)
+// at two points side by side, coefficient by coefficient, each lane as the
+// scalar sums of wide_horner_uncharged: p at (xr, xi) in pr, pi and q in
+// qr, qi. `plain` gets the lanes whose sums all stayed where wide values are
+// left as they are, finite and with a larger part within 2^-480 .. 2^480.
+// A part that is infinite or NaN makes every later real part so (a product
+// with it is, and so is the sum with it), so finite results show finite sums
+// all the way; of finite sums only the largest and the smallest larger part
+// need the range test (a zero one sends the lane to the exact path).
+struct TwoSums {
+    detail::V2 pr, pi, qr, qi;
+    bool plain[2];
+};
+TwoSums horner_two(std::span<const double> p, std::span<const double> q, detail::V2 xr, detail::V2 xi) {
+    using detail::V2;
+    using detail::v2_fabs;
+    const V2 zero{0.0, 0.0};
+    V2 pr = zero * xr - zero * xi;
+    V2 pi = zero * xi + zero * xr;
+    V2 qr = pr, qi = pi;
+    V2 hi = zero;
+    V2 lo{INFINITY, INFINITY};
+    auto larger = [](V2 u, V2 v) { return u < v ? v : u; };
+    auto smaller = [](V2 u, V2 v) { return v < u ? v : u; };
+    std::size_t k = 0;
+    for (; k < q.size(); ++k) {
+        const V2 npr = (pr * xr - pi * xi) + p[k];
+        const V2 npi = (pr * xi + pi * xr) + zero;
+        const V2 nqr = (qr * xr - qi * xi) + q[k];
+        const V2 nqi = (qr * xi + qi * xr) + zero;
+        const V2 mp = larger(v2_fabs(npr), v2_fabs(npi));
+        const V2 mq = larger(v2_fabs(nqr), v2_fabs(nqi));
+        hi = larger(hi, larger(mp, mq));
+        lo = smaller(lo, smaller(mp, mq));
+        pr = npr;
+        pi = npi;
+        qr = nqr;
+        qi = nqi;
+    }
+    for (; k < p.size(); ++k) {
+        const V2 npr = (pr * xr - pi * xi) + p[k];
+        const V2 npi = (pr * xi + pi * xr) + zero;
+        const V2 mp = larger(v2_fabs(npr), v2_fabs(npi));
+        hi = larger(hi, mp);
+        lo = smaller(lo, mp);
+        pr = npr;
+        pi = npi;
+    }
+    TwoSums out{pr, pi, qr, qi, {}};
+    for (int l = 0; l < 2; ++l)
+        out.plain[l] = std::isfinite(pr[l]) && std::isfinite(pi[l]) && std::isfinite(qr[l]) && std::isfinite(qi[l]) &&
+                       hi[l] <= kWideHigh && lo[l] >= kWideLow;
+    return out;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CTRL_HORNER_WIDE_LANES 1
+
+// horner_two at four points side by side, on processors with 256-bit
+// vectors (chosen when the program runs): the points' parts in xr, xi, the
+// sums written to out[0..3] (p) and out[4..7] (q) with their tests in plain.
+__attribute__((target("avx2"))) void horner_four(std::span<const double> p, std::span<const double> q,
+                                                 const double* xr_in, const double* xi_in, WideComplex* out,
+                                                 bool* plain) {
+    using V4 = double __attribute__((vector_size(32)));
+    using M4 = long long __attribute__((vector_size(32)));
+    const M4 magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    const V4 zero{0.0, 0.0, 0.0, 0.0};
+    const V4 xr{xr_in[0], xr_in[1], xr_in[2], xr_in[3]};
+    const V4 xi{xi_in[0], xi_in[1], xi_in[2], xi_in[3]};
+    V4 pr = zero * xr - zero * xi;
+    V4 pi = zero * xi + zero * xr;
+    V4 qr = pr, qi = pi;
+    V4 hi = zero;
+    V4 lo{INFINITY, INFINITY, INFINITY, INFINITY};
+    std::size_t k = 0;
+    for (; k < q.size(); ++k) {
+        const V4 npr = (pr * xr - pi * xi) + p[k];
+        const V4 npi = (pr * xi + pi * xr) + zero;
+        const V4 nqr = (qr * xr - qi * xi) + q[k];
+        const V4 nqi = (qr * xi + qi * xr) + zero;
+        const V4 apr = __builtin_bit_cast(V4, __builtin_bit_cast(M4, npr) & magnitude);
+        const V4 api = __builtin_bit_cast(V4, __builtin_bit_cast(M4, npi) & magnitude);
+        const V4 aqr = __builtin_bit_cast(V4, __builtin_bit_cast(M4, nqr) & magnitude);
+        const V4 aqi = __builtin_bit_cast(V4, __builtin_bit_cast(M4, nqi) & magnitude);
+        const V4 mp = apr < api ? api : apr;
+        const V4 mq = aqr < aqi ? aqi : aqr;
+        const V4 m_hi = mp < mq ? mq : mp;
+        const V4 m_lo = mq < mp ? mq : mp;
+        hi = hi < m_hi ? m_hi : hi;
+        lo = m_lo < lo ? m_lo : lo;
+        pr = npr;
+        pi = npi;
+        qr = nqr;
+        qi = nqi;
+    }
+    for (; k < p.size(); ++k) {
+        const V4 npr = (pr * xr - pi * xi) + p[k];
+        const V4 npi = (pr * xi + pi * xr) + zero;
+        const V4 apr = __builtin_bit_cast(V4, __builtin_bit_cast(M4, npr) & magnitude);
+        const V4 api = __builtin_bit_cast(V4, __builtin_bit_cast(M4, npi) & magnitude);
+        const V4 mp = apr < api ? api : apr;
+        hi = hi < mp ? mp : hi;
+        lo = mp < lo ? mp : lo;
+        pr = npr;
+        pi = npi;
+    }
+    for (int l = 0; l < 4; ++l) {
+        out[l] = {pr[l], pi[l], 0};
+        out[4 + l] = {qr[l], qi[l], 0};
+        plain[l] = std::isfinite(pr[l]) && std::isfinite(pi[l]) && std::isfinite(qr[l]) && std::isfinite(qi[l]) &&
+                   hi[l] <= kWideHigh && lo[l] >= kWideLow;
+    }
+}
+
+bool wide_lanes() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+}  // namespace
+
 void detail::wide_horner_batch(std::span<const double> p, std::span<const double> q, std::span<const Cx> points,
                                std::vector<WideComplex>& pv, std::vector<WideComplex>& qv) {
     const std::size_t count = points.size();
@@ -113,48 +236,55 @@ void detail::wide_horner_batch(std::span<const double> p, std::span<const double
         }
         return;
     }
-    // The plain double sums of every point side by side, coefficient by
-    // coefficient, while all stay in the ordinary range; the points where
-    // any leaves it (or that lie outside it) are evaluated on their own.
-    thread_local std::vector<double> xr, xi, pr, pi, qr, qi;
-    thread_local std::vector<char> plain;
-    for (auto* v : {&xr, &xi, &pr, &pi, &qr, &qi}) v->resize(count);
-    plain.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const WideComplex x = wide_of(points[i].re, points[i].im);
-        plain[i] = x.exp == 0;
-        xr[i] = x.re;
-        xi[i] = x.im;
-        pr[i] = qr[i] = 0.0 * x.re - 0.0 * x.im;
-        pi[i] = qi[i] = 0.0 * x.im + 0.0 * x.re;
-    }
-    auto in_range = [](double m) { return m == 0.0 || !std::isfinite(m) || (m >= kWideLow && m <= kWideHigh); };
-    for (std::size_t k = 0; k < p.size(); ++k) {
-        const bool both = k < q.size();
-        const double pk = p[k];
-        const double qk = both ? q[k] : 0.0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const double npr = (pr[i] * xr[i] - pi[i] * xi[i]) + pk;
-            const double npi = (pr[i] * xi[i] + pi[i] * xr[i]) + 0.0;
-            const double nqr = (qr[i] * xr[i] - qi[i] * xi[i]) + qk;
-            const double nqi = (qr[i] * xi[i] + qi[i] * xr[i]) + 0.0;
-            plain[i] = plain[i] && in_range(part_max(npr, npi)) && (!both || in_range(part_max(nqr, nqi)));
-            pr[i] = npr;
-            pi[i] = npi;
-            if (both) {
-                qr[i] = nqr;
-                qi[i] = nqi;
+    // The plain double sums of four points at a time where the processor
+    // allows, then of two (the last point standing in for a missing one),
+    // while all stay in the ordinary range; the points where any leaves it
+    // (or that lie outside it) are evaluated on their own.
+    std::size_t first = 0;
+#ifdef CTRL_HORNER_WIDE_LANES
+    if (wide_lanes()) {
+        for (; first + 4 <= count; first += 4) {
+            double xr[4], xi[4];
+            bool plain[4];
+            for (std::size_t l = 0; l < 4; ++l) {
+                const std::size_t i = first + l;
+                xr[l] = points[i].re;
+                xi[l] = points[i].im;
+                plain[l] = wide_as_is(xr[l], xi[l]);
+            }
+            WideComplex sums[8];
+            bool in_range[4];
+            horner_four(p, q, xr, xi, sums, in_range);
+            for (std::size_t l = 0; l < 4; ++l) {
+                const std::size_t i = first + l;
+                if (plain[l] && in_range[l]) {
+                    pv[i] = sums[l];
+                    qv[i] = sums[4 + l];
+                } else {
+                    const WideComplex x = wide_of(points[i].re, points[i].im);
+                    pv[i] = wide_horner_uncharged(p, x);
+                    qv[i] = wide_horner_uncharged(q, x);
+                }
             }
         }
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (plain[i]) {
-            pv[i] = {pr[i], pi[i], 0};
-            qv[i] = {qr[i], qi[i], 0};
-        } else {
-            const WideComplex x = wide_of(points[i].re, points[i].im);
-            pv[i] = wide_horner_uncharged(p, x);
-            qv[i] = wide_horner_uncharged(q, x);
+#endif
+    for (; first < count; first += 2) {
+        const std::size_t second = std::min(first + 1, count - 1);
+        const bool plain[2] = {wide_as_is(points[first].re, points[first].im),
+                               wide_as_is(points[second].re, points[second].im)};
+        const TwoSums sums =
+            horner_two(p, q, V2{points[first].re, points[second].re}, V2{points[first].im, points[second].im});
+        for (std::size_t l = 0; l < 2 && first + l < count; ++l) {
+            const std::size_t i = first + l;
+            if (plain[l] && sums.plain[l]) {
+                pv[i] = {sums.pr[l], sums.pi[l], 0};
+                qv[i] = {sums.qr[l], sums.qi[l], 0};
+            } else {
+                const WideComplex x = wide_of(points[i].re, points[i].im);
+                pv[i] = wide_horner_uncharged(p, x);
+                qv[i] = wide_horner_uncharged(q, x);
+            }
         }
     }
 }

@@ -400,7 +400,7 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
 
     // 9. Panels. Top bar across the whole width.
     const Rect top{0, 0, screen.right, std::min(kTopBarHeight, screen.bottom)};
-    if (begin_panel("##top_bar", top, p.faint, p.line, {14, 14, 0, 0})) top_bar(app, p, top);
+    if (begin_panel("##top_bar", top, p.faint, p.line, {14, 14, 0, 0})) top_bar(app, p, top, nav_shown);
     ImGui::End();
     record_region(app.window_state, "top_bar", top, screen);
 
@@ -448,13 +448,14 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
     // Ask box row along the bottom edge, as high as its content.
     const float ask_height = std::max(20.0f, app.ask_row_height);
     const Rect ask{left, std::max(top.bottom, screen.bottom - ask_height), screen.right, screen.bottom};
+    // The ask box's Enter, or a click on its button, asks.
+    bool ask_now = keys.ask_enter;
     if (begin_panel("##ask_row", ask, p.panel, std::nullopt, {18, 18, 8, 10})) {
         // The ask box and its button, centred, at most 1040 points wide.
-        app.ask_row_height = ask_box_row(app, p, ask);
+        app.ask_row_height = ask_box_row(app, p, ask, example_question(app), ask_now);
     }
     ImGui::End();
-    // The queued question of the ask box's Enter.
-    queue_question(app, keys.ask_enter);
+    queue_question(app, ask_now);
 
     // Central area in the rest.
     const Rect content{left, top.bottom, screen.right, ask.top};
@@ -497,6 +498,10 @@ bool modal_window(const char* id, ImU32 backdrop, ImU32 fill, ImU32 border, floa
     ImGui::Begin(backdrop_id.c_str(), nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
+    // A window that is never brought to the front on focus is also made at
+    // the back of the display order, under the panels: the backdrop is put
+    // over them so that it dims them and takes the clicks beside the window.
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     const bool backdrop_clicked = ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
     ImGui::End();
     ImGui::PopStyleColor();

@@ -178,4 +178,35 @@ Value lesson_result(std::string_view name, const Value& metadata, const Value& r
     });
 }
 
+Outcome<Value> finish_lesson(const Value& course, const Value& lesson, LessonPlace place, std::string_view name,
+                             const std::string& folder, const Value& report, double render_seconds) {
+    const std::string n(name);
+    const double seconds = report_seconds(report);
+    const std::string video = (std::filesystem::path(folder) / (n + ".mp4")).string();
+    const auto ffmpeg = find_ffmpeg();
+    if (!ffmpeg) return std::string("ffmpeg is needed for a course (thumbnails, contact sheets)");
+
+    const std::string title = string_or(lesson, "title", n);
+    const Value* settings = lesson.find("thumbnail");
+    const Value& thumb = settings != nullptr ? *settings : Value();
+    const std::string thumb_title = string_or(thumb, "title", title);
+    const std::string kicker =
+        string_or(thumb, "kicker", "Lesson " + std::to_string(place.position) + " of " + std::to_string(place.count));
+    const std::string thumbnail = (std::filesystem::path(folder) / (n + ".thumbnail.png")).string();
+    if (auto drawn =
+            draw_thumbnail(*ffmpeg, video, thumbnail_time(lesson, seconds), thumb_title, kicker, folder, thumbnail);
+        !drawn.ok())
+        return drawn.error();
+    const std::string sheet = (std::filesystem::path(folder) / (n + ".contact.png")).string();
+    if (auto drawn = draw_contact_sheet(*ffmpeg, video, seconds, folder, sheet); !drawn.ok()) return drawn.error();
+
+    auto chapters_file = read_text_file((std::filesystem::path(folder) / (n + ".chapters.txt")).string());
+    const std::string chapters = chapters_file.ok() ? chapters_file.value() : std::string();
+    const Value metadata = lesson_metadata(course, lesson, place, name, folder, report, render_seconds, chapters);
+    const std::string path = (std::filesystem::path(folder) / (n + ".metadata.json")).string();
+    if (auto written = write_text_file(path, kz::json::write_pretty(metadata) + "\n"); !written.ok())
+        return written.error();
+    return lesson_result(name, metadata, report);
+}
+
 }  // namespace kestro

@@ -77,7 +77,7 @@ kz::Result<std::string, SystemError> read_text_file(const std::string& path) {
     return text;
 }
 
-Step write_text_file(const std::string& path, std::string_view text) {
+Status write_text_file(const std::string& path, std::string_view text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return "could not write " + path + ": " + std::strerror(errno);
     std::size_t sent = 0;

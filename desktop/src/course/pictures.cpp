@@ -48,7 +48,7 @@ std::vector<std::string> grab_arguments(double seconds, std::string_view video, 
             std::string(png)};
 }
 
-Step grab_video_frames(const std::string& ffmpeg, const std::vector<std::string>& arguments) {
+Status grab_video_frames(const std::string& ffmpeg, const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {ffmpeg};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     auto run = run_process(argv, std::nullopt, true);
@@ -60,11 +60,11 @@ Step grab_video_frames(const std::string& ffmpeg, const std::vector<std::string>
     return done();
 }
 
-Outcome<Image> load_image(const std::string& path) {
+Outcome<Picture> load_image(const std::string& path) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    auto fail = [&](const char* reason) -> Outcome<Image> {
+    auto fail = [&](const char* reason) -> Outcome<Picture> {
         std::string message = "could not read " + path + ": " + reason;
         png_image_free(&image);
         return message;
@@ -79,7 +79,7 @@ Outcome<Image> load_image(const std::string& path) {
         png_image_free(&image);
         return std::string("picture");
     }
-    Image out;
+    Picture out;
     out.width = image.width;
     out.height = image.height;
     const std::size_t size = PNG_IMAGE_SIZE(image);
@@ -93,7 +93,7 @@ Outcome<Image> load_image(const std::string& path) {
     return out;
 }
 
-Step save_image(const Image& image, const std::string& path) {
+Status save_image(const Picture& image, const std::string& path) {
     const std::size_t need = std::size_t{image.width} * image.height * 4;
     if (image.rgba.empty() || image.rgba.size() < need) return std::string("picture size");
     png_image png;

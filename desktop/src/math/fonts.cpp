@@ -156,6 +156,10 @@ constexpr char32_t kFurtherCharacters[] = {
     // the window's marks: a check mark and the drop-down triangle
     0x2713,
     0x25BE,
+    // the top bar's marks: the navigation switch, the sun and the moon
+    0x2630,
+    0x2600,
+    0x263E,
 };
 
 std::vector<ImWchar> make_ranges() {

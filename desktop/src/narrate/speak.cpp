@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "kestro/narrate.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -145,27 +146,14 @@ kz::json::Value narration_result(float seconds, bool spoken, const std::optional
     return out;
 }
 
-}  // namespace kestro
-
-namespace kestro {
-
-namespace {
-
-std::string_view trim_white(std::string_view t) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!t.empty() && space(t.front())) t.remove_prefix(1);
-    while (!t.empty() && space(t.back())) t.remove_suffix(1);
-    return t;
-}
-
-}  // namespace
-
-Outcome<kz::json::Value> speak_text(Recording& r, const SpeakSettings& settings, std::string_view text, bool block,
-                                    bool& warned) {
+Outcome<kz::json::Value> speak_text(Recording& r, const NarrationSettings& settings, std::string_view text,
+                                    const std::optional<std::string>& caption, bool block, bool& warned) {
     std::optional<Clip> clip;
     if (settings.command) {
-        std::string spoken = settings.spoken ? settings.spoken(text) : std::string(text);
-        auto made = speak_clip(*settings.command, spoken, settings.cache);
+        const std::string spoken = apply_pronunciations(settings.pronunciations, text);
+        std::optional<std::filesystem::path> cache;
+        if (settings.cache) cache = std::filesystem::path(*settings.cache);
+        auto made = speak_clip(*settings.command, spoken, cache);
         if (!made.ok()) return made.error();
         clip = std::move(made.value().clip);
     }
@@ -176,10 +164,13 @@ Outcome<kz::json::Value> speak_text(Recording& r, const SpeakSettings& settings,
     while (r.counter.frames < wait)
         if (auto p = push_frame(r); !p.ok()) return p.error();
     const std::uint64_t start = r.counter.frames;
-    const NarrationPlace place = place_narration(start, d, settings.pad, r.fps);
+    const float pad = r.narration.pad;
+    const NarrationPlace place = place_narration(start, d, pad, r.fps);
     r.narration_end = place.end_frame;
-    r.narration_cues.push_back(FrameCue{start, place.cue_end, std::string(trim_white(text))});
+    r.narration_cues.push_back(FrameCue{start, place.cue_end, std::string(kz::trim_unicode_space(text))});
     if (clip) r.clips.push_back(NarrationClip{start, std::move(clip->samples), clip->rate});
+    if (caption && !kz::trim_unicode_space(*caption).empty())
+        if (auto c = draw_caption(r, *caption, d + pad); !c.ok()) return c.error();
     if (block)
         while (r.counter.frames < r.narration_end)
             if (auto p = push_frame(r); !p.ok()) return p.error();
@@ -190,7 +181,24 @@ Outcome<kz::json::Value> speak_text(Recording& r, const SpeakSettings& settings,
         std::fflush(stderr);
         warned = true;
     }
-    return narration_result(d + settings.pad, spoken, settings.problem);
+    return narration_result(d + pad, spoken, settings.problem);
+}
+
+Outcome<kz::json::Value> title_step(Recording& r, const NarrationSettings& settings, std::string_view title,
+                                    std::string_view subtitle, float seconds, const std::optional<std::string>& chapter,
+                                    const std::optional<std::string>& narration, bool& warned) {
+    kz::json::Value result;
+    if (narration) {
+        auto speech = speak_text(r, settings, *narration, std::nullopt, false, warned);
+        if (!speech.ok()) return speech.error();
+        result = std::move(speech).value();
+        const std::optional<double> spoken = json_number(result, "seconds");
+        const double longer = std::max(static_cast<double>(seconds), spoken.value_or(0.0));
+        if (longer == longer) seconds = static_cast<float>(longer);
+    }
+    if (auto card = draw_title_card(r, title, subtitle, seconds, chapter, narration.has_value()); !card.ok())
+        return card.error();
+    return result;
 }
 
 }  // namespace kestro

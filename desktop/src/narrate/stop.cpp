@@ -9,7 +9,8 @@ namespace kestro {
 
 using kz::json::Value;
 
-Outcome<Value> stop_recording(Recording& r, const StopNarration& narration) {
+Outcome<Value> stop_recording(Recording& r) {
+    const NarrationSettings& narration = r.narration;
     std::uint64_t target = std::max(r.narration_end, r.overlays.caption ? r.overlays.caption->end : 0);
     while (r.counter.frames < target)
         if (auto p = push_frame(r); !p.ok()) return p.error();
@@ -19,8 +20,17 @@ Outcome<Value> stop_recording(Recording& r, const StopNarration& narration) {
     const auto kind = sink.kind();
     if (kind == FrameSink::Kind::Off) return report;
     const std::filesystem::path video = sink.video();
-    TextTracks tracks{r.fps,          r.counter.frames, r.narration_cues, r.caption_cues,    r.chapters,
-                      r.clips.size(), r.unspoken,       narration.voice,  narration.problem, narration.spoken};
+    TextTracks tracks{
+        r.fps,
+        r.counter.frames,
+        r.narration_cues,
+        r.caption_cues,
+        r.chapters,
+        r.clips.size(),
+        r.unspoken,
+        narration.voice_name,
+        narration.problem,
+        [&narration](std::string_view text) { return apply_pronunciations(narration.pronunciations, text); }};
     if (kind == FrameSink::Kind::Ffmpeg) {
         if (auto f = sink.finish(); !f.ok()) return f.error();
         report.set("file", Value::string(utf8_lossy(video.string())));

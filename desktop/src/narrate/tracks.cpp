@@ -118,7 +118,7 @@ std::string decimal(double v) {
 
 double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 
-Step write_file(const std::filesystem::path& path, const std::string& text) {
+Status write_file(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
@@ -272,7 +272,7 @@ ChapterList chapter_list(const std::vector<ChapterMark>& marks, std::uint32_t fp
 
 std::string default_tts_problem() { return "no text-to-speech program"; }
 
-Step write_text_tracks(const TextTracks& tracks, const std::filesystem::path& video, Value& report) {
+Status write_text_tracks(const TextTracks& tracks, const std::filesystem::path& video, Value& report) {
     const double f = tracks.fps == 0 ? 1.0 : static_cast<double>(tracks.fps);
     const bool from_narration = !tracks.narration.empty();
     const auto& source = from_narration ? tracks.narration : tracks.captions;

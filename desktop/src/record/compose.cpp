@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "kestro/record.h"
 
@@ -15,9 +16,17 @@ namespace {
 
 // Cairo's ARGB32 is premultiplied B, G, R, A in memory; the frames are
 // opaque, so only red and blue change places.
-void swap_red_blue(std::vector<std::uint8_t>& px) {
-    for (std::size_t i = 0; i + 3 < px.size(); i += 4) std::swap(px[i], px[i + 2]);
+void swap_red_blue_rows(std::vector<std::uint8_t>& px, std::size_t begin, std::size_t end) {
+    // Whole pixels as 32-bit words, so that the loop is vectorised.
+    std::uint8_t* p = px.data() + begin;
+    for (std::size_t i = begin; i + 3 < end; i += 4, p += 4) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+        std::memcpy(p, &v, 4);
+    }
 }
+void swap_red_blue(std::vector<std::uint8_t>& px) { swap_red_blue_rows(px, 0, px.size()); }
 
 float alpha_of(float v) { return std::trunc(std::clamp(v, 0.0f, 255.0f)) / 255.0f; }
 
@@ -40,7 +49,8 @@ void pointer_path(cairo_t* cr, Point tip, float u, Point offset) {
     cairo_close_path(cr);
 }
 
-void draw_picture(cairo_t* cr, const Image& pic, bool premultiplied, double x, double y, double opacity, bool nearest) {
+void draw_picture(cairo_t* cr, const Picture& pic, bool premultiplied, double x, double y, double opacity,
+                  bool nearest) {
     if (pic.width == 0 || pic.height == 0 || pic.rgba.size() < std::size_t{pic.width} * pic.height * 4) return;
     std::vector<std::uint8_t> px(pic.rgba.begin(), pic.rgba.begin() + std::size_t{pic.width} * pic.height * 4);
     if (!premultiplied)
@@ -56,15 +66,67 @@ void draw_picture(cairo_t* cr, const Image& pic, bool premultiplied, double x, d
     cairo_surface_destroy(s);
 }
 
-void draw_overlays(const Recording& r, const FramePlan& plan, Image& frame) {
+// The bands of rows [first, last) that the overlays of the plan can touch,
+// with a margin for anti-aliasing, in order and apart: only these rows are
+// converted for cairo.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> overlay_rows(const Recording& r, const FramePlan& plan) {
     const Overlays& o = r.overlays;
     const float W = static_cast<float>(r.width), H = static_cast<float>(r.height), s = H / 1080.0f;
     auto map = [&](Point p) { return Point{(p.x - o.view.x) / o.view.w * W, (p.y - o.view.y) / o.view.h * H}; };
-    swap_red_blue(frame.rgba);
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(frame.rgba.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(frame.width),
-                                            static_cast<int>(frame.height), static_cast<int>(frame.width * 4));
+    std::vector<std::pair<float, float>> spans;
+    auto cover = [&](float a, float b) { spans.emplace_back(a - 2, b + 2); };
+    if (plan.card) cover(0, H);
+    if (plan.ring && o.ring) {
+        const float reach = 6 * s + 4.5f * s;
+        cover(map({0, o.ring->rect.y}).y - reach, map({0, o.ring->rect.y + o.ring->rect.h}).y + reach);
+    }
+    if (plan.pulse && o.pulse) {
+        const float c = map(o.pulse->at).y, reach = (10 + 26 * *plan.pulse) * s + 1.75f * s;
+        cover(c - reach, c + reach);
+    }
+    if (r.pointer && o.pointer) {
+        const float tip = map(*o.pointer).y;
+        cover(tip - 0.8f * s, tip + 29 * 1.25f * s + 3 * s + 0.8f * s);
+    }
+    if (plan.caption && o.caption)
+        cover(static_cast<float>(plan.caption_y),
+              static_cast<float>(plan.caption_y) + static_cast<float>(r.caption.height));
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> bands;
+    for (auto [lo, hi] : spans) {
+        // NaN positions (a degenerate view) draw over the whole frame.
+        if (!(lo == lo) || !(hi == hi)) lo = 0, hi = H;
+        const float first = std::clamp(std::floor(lo), 0.0f, H), last = std::clamp(std::ceil(hi), 0.0f, H);
+        if (first < last) bands.emplace_back(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
+    }
+    std::sort(bands.begin(), bands.end());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> merged;
+    for (const auto& band : bands) {
+        if (!merged.empty() && band.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, band.second);
+        else
+            merged.push_back(band);
+    }
+    return merged;
+}
+
+void draw_band(const Recording& r, const FramePlan& plan, Picture& frame, std::uint32_t y0, std::uint32_t y1);
+
+void draw_overlays(const Recording& r, const FramePlan& plan, Picture& frame) {
+    for (const auto& [y0, y1] : overlay_rows(r, plan)) draw_band(r, plan, frame, y0, y1);
+}
+
+// Draws the overlays into rows [y0, y1) of the frame; cairo clips the rest.
+void draw_band(const Recording& r, const FramePlan& plan, Picture& frame, std::uint32_t y0, std::uint32_t y1) {
+    const Overlays& o = r.overlays;
+    const float W = static_cast<float>(r.width), H = static_cast<float>(r.height), s = H / 1080.0f;
+    auto map = [&](Point p) { return Point{(p.x - o.view.x) / o.view.w * W, (p.y - o.view.y) / o.view.h * H}; };
+    const std::size_t stride = std::size_t{frame.width} * 4, begin = y0 * stride, end = y1 * stride;
+    swap_red_blue_rows(frame.rgba, begin, end);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(frame.rgba.data() + begin, CAIRO_FORMAT_ARGB32,
+                                                                   static_cast<int>(frame.width),
+                                                                   static_cast<int>(y1 - y0), static_cast<int>(stride));
     cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, 0, -static_cast<double>(y0));
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_miter_limit(cr, 4);
@@ -121,37 +183,55 @@ void draw_overlays(const Recording& r, const FramePlan& plan, Image& frame) {
         cairo_set_source_rgb(cr, 20 / 255.0, 20 / 255.0, 28 / 255.0);
         cairo_stroke(cr);
     }
-    if (plan.card) draw_picture(cr, r.card, false, 0, 0, *plan.card, true);
+    if (plan.card) draw_picture(cr, r.card, true, 0, 0, *plan.card, true);
     if (plan.caption && o.caption)
         draw_picture(cr, r.caption, true, o.caption->x, plan.caption_y, *plan.caption, false);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
-    swap_red_blue(frame.rgba);
-    for (std::size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;
+    swap_red_blue_rows(frame.rgba, begin, end);
+    set_opaque(std::span(frame.rgba).subspan(begin, end - begin));
 }
 
 }  // namespace
 
-Step push_frame(Recording& r) {
+void draw_over(Picture& frame, const Picture& picture, std::int32_t x, std::int32_t y, float opacity, bool nearest) {
+    if (frame.width == 0 || frame.height == 0 || frame.rgba.size() < std::size_t{frame.width} * frame.height * 4)
+        return;
+    swap_red_blue(frame.rgba);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(frame.rgba.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(frame.width),
+                                            static_cast<int>(frame.height), static_cast<int>(frame.width * 4));
+    cairo_t* cr = cairo_create(surface);
+    draw_picture(cr, picture, true, x, y, opacity, nearest);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    swap_red_blue(frame.rgba);
+    set_opaque(frame.rgba);
+}
+
+Status push_frame(Recording& r) {
     FramePlan plan = plan_frame(r.overlays, r.counter.frames);
+    std::vector<std::uint8_t> pixels = std::move(r.spare);
     if (r.counter.has_previous && r.counter.previous_key == plan.key) {
-        std::vector<std::uint8_t> copy = r.previous;
-        return write_frame(r, std::move(copy), plan.key);
+        pixels.assign(r.previous.begin(), r.previous.end());
+        return write_frame(r, std::move(pixels), plan.key);
     }
-    Image frame = scale_frame(r.window, r.overlays.view, r.width, r.height);
+    Picture frame{r.width, r.height, std::move(pixels)};
+    scale_frame_into(r.window, r.overlays.view, r.width, r.height, frame.rgba);
     if (plan.ring || plan.pulse || (r.pointer && r.overlays.pointer) || plan.card || plan.caption)
         draw_overlays(r, plan, frame);
     return write_frame(r, std::move(frame.rgba), plan.key);
 }
 
-Step hold_frames(Recording& r, float seconds) {
+Status hold_frames(Recording& r, float seconds) {
     for (std::uint64_t i = frames_for(seconds, r.fps); i > 0; --i)
         if (auto p = push_frame(r); !p.ok()) return p;
     return done();
 }
 
-Step highlight_frames(Recording& r, const Rect& rect, float seconds) {
+Status highlight_frames(Recording& r, const FracRect& rect, float seconds) {
     const std::uint64_t n = frames_for(seconds, r.fps), start = r.counter.frames;
     r.overlays.ring = Ring{rect, start, start + n};
     for (std::uint64_t i = 0; i < n; ++i)
@@ -159,8 +239,8 @@ Step highlight_frames(Recording& r, const Rect& rect, float seconds) {
     return done();
 }
 
-Step zoom_frames(Recording& r, const std::optional<Rect>& target, float seconds) {
-    const Rect to = zoom_target(target), from = r.overlays.view;
+Status zoom_frames(Recording& r, const std::optional<FracRect>& target, float seconds) {
+    const FracRect to = zoom_target(target), from = r.overlays.view;
     const std::uint64_t n = std::max<std::uint64_t>(1, frames_for(seconds, r.fps));
     for (std::uint64_t i = 1; i <= n; ++i) {
         r.overlays.view = zoom_step(from, to, i, n);
@@ -170,11 +250,11 @@ Step zoom_frames(Recording& r, const std::optional<Rect>& target, float seconds)
     return done();
 }
 
-Step add_click_overlay(Recording& r, const Rect& px, bool text_box) {
+Status add_click_overlay(Recording& r, const FracRect& px, bool text_box) {
     if (!r.pointer) return done();
     const float ww = r.window.width == 0 ? 1.0f : static_cast<float>(r.window.width);
     const float wh = r.window.height == 0 ? 1.0f : static_cast<float>(r.window.height);
-    const Rect f{px.x / ww, px.y / wh, px.w / ww, px.h / wh};
+    const FracRect f{px.x / ww, px.y / wh, px.w / ww, px.h / wh};
     const Point click =
         text_box ? Point{f.x + 0.86f * f.w, f.y + 0.6f * f.h} : Point{f.x + 0.5f * f.w, f.y + 0.5f * f.h};
     const Point from = r.overlays.pointer.value_or(Point{0.5f, 0.62f});
@@ -199,7 +279,7 @@ void add_chapter_mark(Recording& r, std::string_view title) {
     if (!title.empty()) r.chapters.push_back(ChapterMark{r.counter.frames, std::string(title)});
 }
 
-Step mark_chapter(Recording& r, std::string_view title) {
+Status mark_chapter(Recording& r, std::string_view title) {
     while (r.counter.frames < r.narration_end)
         if (auto p = push_frame(r); !p.ok()) return p;
     add_chapter_mark(r, title);

@@ -90,7 +90,7 @@ std::string key_number(float v) {
     return s;
 }
 
-std::string key_rect(const Rect& r) {
+std::string key_rect(const FracRect& r) {
     return "[" + key_number(r.x) + ", " + key_number(r.y) + ", " + key_number(r.w) + ", " + key_number(r.h) + "]";
 }
 
@@ -106,10 +106,20 @@ std::uint64_t at_least_one(float v) { return std::max<std::uint64_t>(1, round_co
 
 }  // namespace
 
+bool caption_meets_target(const Overlays& o, const CaptionPlace& c) {
+    if (!o.click_target) return false;
+    const FracRect& t = *o.click_target;
+    const float W = static_cast<float>(o.width), H = static_cast<float>(o.height), s = H / 1080.0f;
+    const float left = (t.x - o.view.x) / o.view.w * W, right = (t.x + t.w - o.view.x) / o.view.w * W;
+    const float top = (t.y - o.view.y) / o.view.h * H, bottom = (t.y + t.h - o.view.y) / o.view.h * H;
+    const float m = 12.0f * s, x = static_cast<float>(c.x), bw = static_cast<float>(c.width),
+                bh = static_cast<float>(c.height);
+    return right > x - m && left < x + bw + m && top < c.bottom_y + bh + m && bottom > c.bottom_y - m;
+}
+
 FramePlan plan_frame(Overlays& o, std::uint64_t n) {
     FramePlan plan;
     const float fps = static_cast<float>(o.fps);
-    const float s = static_cast<float>(o.height) / 1080.0f;
     std::string key = std::to_string(o.generation) + ":" + key_rect(o.view) + ":";
     if (o.pointer)
         key += "Some([" + key_number(o.pointer->x) + ", " + key_number(o.pointer->y) + "])";
@@ -131,16 +141,7 @@ FramePlan plan_frame(Overlays& o, std::uint64_t n) {
     }
     if (o.caption) {
         CaptionPlace& c = *o.caption;
-        float desired = 0;
-        if (o.click_target) {
-            const Rect& t = *o.click_target;
-            const float W = static_cast<float>(o.width), H = static_cast<float>(o.height);
-            float left = (t.x - o.view.x) / o.view.w * W, right = (t.x + t.w - o.view.x) / o.view.w * W;
-            float top = (t.y - o.view.y) / o.view.h * H, bottom = (t.y + t.h - o.view.y) / o.view.h * H;
-            float m = 12.0f * s, x = static_cast<float>(c.x), bw = static_cast<float>(c.width),
-                  bh = static_cast<float>(c.height);
-            if (right > x - m && left < x + bw + m && top < c.bottom_y + bh + m && bottom > c.bottom_y - m) desired = 1;
-        }
+        const float desired = caption_meets_target(o, c) ? 1.0f : 0.0f;
         float step = 1.0f / static_cast<float>(at_least_one(0.35f * fps));
         if (c.place < desired)
             c.place = std::min(desired, c.place + step);
@@ -177,34 +178,64 @@ FramePlan plan_frame(Overlays& o, std::uint64_t n) {
     return plan;
 }
 
-Rect zoom_target(const std::optional<Rect>& target) {
-    if (!target) return Rect{};
-    const Rect& r = *target;
+FracRect zoom_target(const std::optional<FracRect>& target) {
+    if (!target) return FracRect{};
+    const FracRect& r = *target;
     float v = std::min(1.0f, std::max({1.16f * r.w, 1.16f * r.h, 0.32f}));
     if (!(v == v)) v = 1.0f;
     auto place = [v](float o) {
         if (!(o == o)) o = 0;
         return std::min(std::max(o, 0.0f), 1.0f - v);
     };
-    return Rect{place(r.x + r.w / 2 - v / 2), place(r.y + r.h / 2 - v / 2), v, v};
+    return FracRect{place(r.x + r.w / 2 - v / 2), place(r.y + r.h / 2 - v / 2), v, v};
 }
 
-Rect zoom_step(const Rect& from, const Rect& to, std::uint64_t i, std::uint64_t n) {
+FracRect zoom_step(const FracRect& from, const FracRect& to, std::uint64_t i, std::uint64_t n) {
     if (i >= n) return to;
     float t = std::min(static_cast<float>(i) / static_cast<float>(n), 1.0f), e = t * t * (3 - 2 * t);
-    return Rect{from.x + (to.x - from.x) * e, from.y + (to.y - from.y) * e, from.w + (to.w - from.w) * e,
-                from.h + (to.h - from.h) * e};
+    return FracRect{from.x + (to.x - from.x) * e, from.y + (to.y - from.y) * e, from.w + (to.w - from.w) * e,
+                    from.h + (to.h - from.h) * e};
 }
 
-Image scale_frame(const Image& window, const Rect& view, std::uint32_t width, std::uint32_t height) {
-    Image out{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, 255)};
-    const std::uint32_t wp = window.width, hp = window.height;
-    if (wp == 0 || hp == 0 || window.rgba.size() < std::size_t{wp} * hp * 4) return out;
-    if (view.x == 0 && view.y == 0 && view.w == 1 && view.h == 1 && wp == width && hp == height) {
-        std::memcpy(out.rgba.data(), window.rgba.data(), out.rgba.size());
-        for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
-        return out;
+void copy_opaque(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> rgba) {
+    // Whole pixels as 32-bit words in one pass, so that the loop is
+    // vectorised; a buffer of the same size is written over, not cleared.
+    constexpr std::uint32_t alpha = std::endian::native == std::endian::little ? 0xFF000000u : 0x000000FFu;
+    out.resize(rgba.size());
+    const std::uint8_t* in = rgba.data();
+    std::uint8_t* to = out.data();
+    const std::size_t n = rgba.size() / 4;
+    for (std::size_t i = 0; i < n; ++i, in += 4, to += 4) {
+        std::uint32_t v;
+        std::memcpy(&v, in, 4);
+        v |= alpha;
+        std::memcpy(to, &v, 4);
     }
+    std::memcpy(to, in, rgba.size() % 4);
+}
+
+void set_opaque(std::span<std::uint8_t> rgba) {
+    constexpr std::uint32_t alpha = std::endian::native == std::endian::little ? 0xFF000000u : 0x000000FFu;
+    std::uint8_t* p = rgba.data();
+    for (std::size_t i = 0, n = rgba.size() / 4; i < n; ++i, p += 4) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        v |= alpha;
+        std::memcpy(p, &v, 4);
+    }
+}
+
+void scale_frame_into(const Picture& window, const FracRect& view, std::uint32_t width, std::uint32_t height,
+                      std::vector<std::uint8_t>& out) {
+    const std::uint32_t wp = window.width, hp = window.height;
+    const std::size_t bytes = std::size_t{width} * height * 4;
+    if (view.x == 0 && view.y == 0 && view.w == 1 && view.h == 1 && wp == width && hp == height &&
+        window.rgba.size() >= bytes) {
+        copy_opaque(out, std::span(window.rgba).first(bytes));
+        return;
+    }
+    out.assign(bytes, 255);
+    if (wp == 0 || hp == 0 || window.rgba.size() < std::size_t{wp} * hp * 4) return;
     const float fw = static_cast<float>(wp), fh = static_cast<float>(hp);
     const float kx = view.w * fw / static_cast<float>(width), ky = view.h * fh / static_cast<float>(height);
     const float ox = view.x * fw, oy = view.y * fh;
@@ -216,7 +247,7 @@ Image scale_frame(const Image& window, const Rect& view, std::uint32_t width, st
         float fy = sy - static_cast<float>(y0);
         const std::uint8_t* r0 = window.rgba.data() + std::size_t{y0} * wp * 4;
         const std::uint8_t* r1 = window.rgba.data() + std::size_t{y1} * wp * 4;
-        std::uint8_t* dst = out.rgba.data() + std::size_t{j} * width * 4;
+        std::uint8_t* dst = out.data() + std::size_t{j} * width * 4;
         for (std::uint32_t i = 0; i < width; ++i) {
             float sx = (static_cast<float>(i) + 0.5f) * kx + ox - 0.5f;
             sx = std::min(std::max(sx, 0.0f), fw - 1);
@@ -232,6 +263,11 @@ Image scale_frame(const Image& window, const Rect& view, std::uint32_t width, st
             dst[i * 4 + 3] = 255;
         }
     }
+}
+
+Picture scale_frame(const Picture& window, const FracRect& view, std::uint32_t width, std::uint32_t height) {
+    Picture out{width, height, {}};
+    scale_frame_into(window, view, width, height, out.rgba);
     return out;
 }
 

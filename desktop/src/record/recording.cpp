@@ -5,15 +5,15 @@ namespace kestro {
 
 namespace {
 
-Image opaque(const Image& window) {
-    Image copy = window;
-    for (std::size_t i = 3; i < copy.rgba.size(); i += 4) copy.rgba[i] = 255;
+Picture opaque(const Picture& window) {
+    Picture copy = window;
+    set_opaque(copy.rgba);
     return copy;
 }
 
 }  // namespace
 
-Outcome<Recording> start_recording(const RecordStart& settings, const Image& window) {
+Outcome<Recording> start_recording(const RecordingOptions& settings, const Picture& window) {
     std::optional<std::string> program;
     if (!settings.video.empty() && !settings.frames) program = find_ffmpeg();
     auto sink = FrameSink::open(settings.video, program, settings.frames, window.width, window.height, settings.fps);
@@ -32,16 +32,19 @@ Outcome<Recording> start_recording(const RecordStart& settings, const Image& win
     return r;
 }
 
-void set_window_image(Recording& r, const Image& window) {
-    r.window = opaque(window);
+void set_window_image(Recording& r, const Picture& window) {
+    r.window.width = window.width;
+    r.window.height = window.height;
+    copy_opaque(r.window.rgba, window.rgba);
     ++r.overlays.generation;
     if (r.overlays.ring && r.overlays.generation >= 2 && r.overlays.ring->end > r.counter.frames)
         r.overlays.ring.reset();
 }
 
-Step write_frame(Recording& r, std::vector<std::uint8_t> pixels, std::string_view key) {
+Status write_frame(Recording& r, std::vector<std::uint8_t> pixels, std::string_view key) {
     if (auto w = r.counter.write(r.sink, pixels, key); !w.ok()) return w;
-    r.previous = std::move(pixels);
+    r.previous.swap(pixels);
+    r.spare = std::move(pixels);
     return done();
 }
 

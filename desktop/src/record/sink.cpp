@@ -1,5 +1,6 @@
 // The frame sink: raw RGBA frames piped to the encoder, or one PNG picture
 // per run of equal frames with an ffconcat list, or nothing.
+#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -37,8 +38,8 @@ std::string picture_name(std::uint64_t number) {
 
 }  // namespace
 
-Step write_png(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height,
-               std::span<const std::uint8_t> rgba) {
+Status write_png(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height,
+                 std::span<const std::uint8_t> rgba) {
     if (rgba.size() < std::size_t{width} * height * 4) return std::string("frame size");
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return std::string(std::strerror(errno));
@@ -124,6 +125,9 @@ Outcome<FrameSink> FrameSink::open(const std::filesystem::path& video, const std
         int err_fd = -1;
         int pid = spawn_child(argv, true, false, true, &sink.input_, &err_fd, &error);
         if (pid < 0) return "could not start ffmpeg: " + error;
+        // A larger pipe lets the next frame be composed while the encoder
+        // still reads the last one; the default size is kept when refused.
+        (void)::fcntl(sink.input_, F_SETPIPE_SZ, 1 << 20);
         sink.pid_ = pid;
         sink.kind_ = Kind::Ffmpeg;
         return sink;
@@ -171,7 +175,7 @@ void FrameSink::kill_encoder() {
     }
 }
 
-Step FrameSink::write(std::span<const std::uint8_t> rgba, std::uint64_t hash) {
+Status FrameSink::write(std::span<const std::uint8_t> rgba, std::uint64_t hash) {
     switch (kind_) {
     case Kind::Off: return done();
     case Kind::Ffmpeg: {
@@ -204,7 +208,7 @@ Step FrameSink::write(std::span<const std::uint8_t> rgba, std::uint64_t hash) {
     return done();
 }
 
-Step FrameSink::finish() {
+Status FrameSink::finish() {
     if (kind_ == Kind::Ffmpeg) {
         if (input_ >= 0) ::close(input_), input_ = -1;
         int status = 0;
@@ -232,7 +236,7 @@ Step FrameSink::finish() {
     return done();
 }
 
-Step FrameCounter::write(FrameSink& sink, std::span<const std::uint8_t> rgba, std::string_view key) {
+Status FrameCounter::write(FrameSink& sink, std::span<const std::uint8_t> rgba, std::string_view key) {
     std::uint64_t hash = has_previous && previous_key == key ? previous_hash : frame_hash(rgba);
     digest = digest_step(digest, hash);
     if (auto w = sink.write(rgba, hash); !w.ok()) return w;

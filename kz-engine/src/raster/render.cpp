@@ -69,25 +69,57 @@ std::uint32_t pixel_extent(float size, float scale) {
     return static_cast<std::uint32_t>(v);
 }
 
-std::optional<RasterImage> render_svg(std::string_view svg, float scale, const FontDatabase& fonts) {
-    if (svg.empty() || !fonts.error.empty() || !fonts.config) return std::nullopt;
-    bind_font_database(fonts);
+namespace {
 
-    // From data, with no base file: references to other files load nothing.
-    GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
-    if (!handle) {
-        g_clear_error(&error);
-        return std::nullopt;
+// A parsed document with its intrinsic size in user units (0 x 0 when it
+// gives none); nullptr when the text does not parse.
+struct Document {
+    RsvgHandle* handle = nullptr;
+    double width = 0, height = 0;
+
+    Document() = default;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    ~Document() {
+        if (handle) g_object_unref(handle);
     }
-    gdouble w = 0, h = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h)) {
+};
+
+// From data, with no base file: references to other files load nothing.
+bool parse(std::string_view svg, const FontDatabase& fonts, Document& doc) {
+    if (svg.empty() || !fonts.error.empty() || !fonts.config) return false;
+    bind_font_database(fonts);
+    GError* error = nullptr;
+    doc.handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    if (!doc.handle) {
+        g_clear_error(&error);
+        return false;
+    }
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(doc.handle, &doc.width, &doc.height)) {
         gboolean has_viewbox = FALSE;
         RsvgRectangle viewbox{0, 0, 0, 0};
-        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &has_viewbox, &viewbox);
-        w = has_viewbox ? viewbox.width : 0;
-        h = has_viewbox ? viewbox.height : 0;
+        rsvg_handle_get_intrinsic_dimensions(doc.handle, nullptr, nullptr, nullptr, nullptr, &has_viewbox, &viewbox);
+        doc.width = has_viewbox ? viewbox.width : 0;
+        doc.height = has_viewbox ? viewbox.height : 0;
     }
+    return true;
+}
+
+// Draws the document into the surface through `cr`; false when librsvg or
+// cairo fails.
+bool draw(const Document& doc, cairo_t* cr, cairo_surface_t* surface, const RsvgRectangle& viewport) {
+    GError* error = nullptr;
+    const bool drawn = rsvg_handle_render_document(doc.handle, cr, &viewport, &error);
+    g_clear_error(&error);
+    return drawn && cairo_status(cr) == CAIRO_STATUS_SUCCESS && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+std::optional<RasterImage> render_svg(std::string_view svg, float scale, const FontDatabase& fonts) {
+    Document doc;
+    if (!parse(svg, fonts, doc)) return std::nullopt;
+    const double w = doc.width, h = doc.height;
     RasterImage image;
     image.svg_size = {static_cast<float>(w), static_cast<float>(h)};
     image.width = pixel_extent(image.svg_size[0], scale);
@@ -95,18 +127,12 @@ std::optional<RasterImage> render_svg(std::string_view svg, float scale, const F
 
     thread_local ThreadCanvas canvas;
     cairo_surface_t* surface = canvas.cleared(image.width, image.height);
-    if (!surface) {
-        g_object_unref(handle);
-        return std::nullopt;
-    }
+    if (!surface) return std::nullopt;
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
-    const RsvgRectangle viewport{0, 0, w, h};
-    const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
-    g_clear_error(&error);
+    const bool drawn = draw(doc, cr, surface, RsvgRectangle{0, 0, w, h});
     cairo_destroy(cr);
-    g_object_unref(handle);
-    if (!drawn || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    if (!drawn) {
         canvas.release();
         return std::nullopt;
     }
@@ -137,6 +163,61 @@ std::optional<RasterImage> render_svg(std::string_view svg, float scale, const F
         }
     }
     return image;
+}
+
+std::optional<RasterImage> render_svg_canvas(std::string_view svg, std::uint32_t width, std::uint32_t height,
+                                             const FontDatabase& fonts) {
+    Document doc;
+    if (!parse(svg, fonts, doc)) return std::nullopt;
+    if (width == 0 || height == 0 || width > 32767 || height > 32767) return std::nullopt;
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return std::nullopt;
+    }
+    cairo_t* cr = cairo_create(surface);
+    // The document's own size is the viewport, so user units stay pixels;
+    // a document without a size is laid out in the canvas.
+    const double vw = doc.width > 0 ? doc.width : width, vh = doc.height > 0 ? doc.height : height;
+    const bool drawn = draw(doc, cr, surface, RsvgRectangle{0, 0, vw, vh});
+    cairo_destroy(cr);
+    std::optional<RasterImage> image;
+    if (drawn) {
+        // Premultiplied native-endian 0xAARRGGBB to premultiplied R, G, B, A.
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        image.emplace();
+        image->premultiplied = true;
+        image->svg_size = {static_cast<float>(doc.width), static_cast<float>(doc.height)};
+        image->width = width;
+        image->height = height;
+        image->rgba.resize(static_cast<std::size_t>(width) * height * 4);
+        std::uint8_t* out = image->rgba.data();
+        for (std::uint32_t y = 0; y < height; ++y) {
+            const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+            for (std::uint32_t x = 0; x < width; ++x, out += 4) {
+                std::uint32_t p = 0;
+                std::memcpy(&p, row + 4 * static_cast<std::size_t>(x), 4);
+                out[0] = static_cast<std::uint8_t>(p >> 16), out[1] = static_cast<std::uint8_t>(p >> 8);
+                out[2] = static_cast<std::uint8_t>(p), out[3] = static_cast<std::uint8_t>(p >> 24);
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+std::optional<std::array<double, 4>> svg_logical_extent(std::string_view svg, const FontDatabase& fonts) {
+    Document doc;
+    if (!parse(svg, fonts, doc)) return std::nullopt;
+    RsvgRectangle ink{0, 0, 0, 0}, logical{0, 0, 0, 0};
+    GError* error = nullptr;
+    const bool measured = rsvg_handle_get_geometry_for_element(doc.handle, nullptr, &ink, &logical, &error);
+    g_clear_error(&error);
+    if (!measured) return std::nullopt;
+    return std::array<double, 4>{logical.x, logical.y, logical.width, logical.height};
 }
 
 }  // namespace kz
