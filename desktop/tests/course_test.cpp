@@ -607,10 +607,15 @@ TEST(CourseMode, RefusalsAndEmptyCourses) {
 // The lesson runs need the program's script mode; until it runs scripts
 // these tests are skipped.
 bool scripts_run(const fs::path& dir) {
-    write_file(dir / "probe.json", R"({"steps":[]})");
+    // A script that does not load: no window opens either way.
+    write_file(dir / "probe.json", R"({"steps":"none"})");
     const ProgramRun run = run_kestro({"--script", "probe.json", "--out", "probe"}, {}, dir);
     return run.err.find("not built yet") == std::string::npos;
 }
+
+// The lessons open windows, whose GL drivers keep allocations until exit;
+// the leak checker of a sanitizer build would fail those runs.
+const std::map<std::string, const char*> kWindowRun = {{"ASAN_OPTIONS", "detect_leaks=0"}};
 
 constexpr const char* kTwoLessons = R"({
   "course": "Test course",
@@ -630,7 +635,7 @@ TEST(CourseMode, TwoLessonsOneFailingAtStepThree) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the shared X server (DISPLAY)";
     if (!scripts_run(dir)) GTEST_SKIP() << "kestro --script is not built yet";
     write_file(dir / "course.json", kTwoLessons);
-    const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out"}, {}, dir);
+    const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out"}, kWindowRun, dir);
     EXPECT_EQ(run.status, 1) << run.err;
     const auto lines = lines_of(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out << run.err;
@@ -670,7 +675,8 @@ TEST(CourseMode, TwoLessonsOneFailingAtStepThree) {
     EXPECT_EQ(compact(*script.find("record")), R"({"fps":30,"file":"good-one.mp4"})");
 
     // --only runs the chosen lesson alone.
-    const ProgramRun only = run_kestro({"--course", "course.json", "--out", "only", "--only", "GOOD one"}, {}, dir);
+    const ProgramRun only =
+        run_kestro({"--course", "course.json", "--out", "only", "--only", "GOOD one"}, kWindowRun, dir);
     EXPECT_EQ(only.status, 0) << only.err;
     EXPECT_EQ(lines_of(only.out).size(), 2u) << only.out;
 }
@@ -706,8 +712,9 @@ TEST(CourseMode, HeadlessLessonsRunUnderXvfbRun) {
     if (!scripts_run(dir)) GTEST_SKIP() << "kestro --script is not built yet";
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
     write_file(dir / "course.json", kTwoLessons);
-    const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out", "--headless", "--only", "good-one"},
-                                      {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, dir);
+    const ProgramRun run =
+        run_kestro({"--course", "course.json", "--out", "out", "--headless", "--only", "good-one"},
+                   {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"ASAN_OPTIONS", "detect_leaks=0"}}, dir);
     EXPECT_EQ(run.status, 0) << run.err;
     const auto lines = lines_of(run.out);
     ASSERT_EQ(lines.size(), 2u) << run.out << run.err;
