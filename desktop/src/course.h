@@ -49,9 +49,9 @@ kz::json::Value merge_objects(const kz::json::Value& base, const kz::json::Value
 // "pronunciations" and "cache" are resolved with course_file_path.
 kz::json::Value resolve_narration_paths(const kz::json::Value& narration, std::string_view folder);
 
-// The folder of a course file: the parent made absolute with symbolic links
-// resolved (the parent as written when that fails); empty for a bare name or
-// a path without a parent.
+// The folder of a course file: the parent (the working folder for a bare
+// name) made absolute with symbolic links resolved (the parent as written
+// when that fails); empty for a path without a parent.
 std::string course_folder_of(std::string_view course_path);
 
 // A lesson's script as read (an object, or any other JSON value) and the

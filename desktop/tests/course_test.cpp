@@ -53,7 +53,9 @@ TEST(CoursePaths, JoinedUnlessAbsolute) {
     EXPECT_EQ(course_file_path("/c", "a/s.json"), "/c/a/s.json");
     EXPECT_EQ(course_file_path("/c", "/abs/s.json"), "/abs/s.json");
     EXPECT_EQ(course_file_path("", "s.json"), "s.json");
-    EXPECT_EQ(course_folder_of("c.json"), "");
+    // A bare name is in the working folder, named absolutely so that the
+    // narration paths given to a lesson child do not depend on its folder.
+    EXPECT_EQ(course_folder_of("c.json"), fs::current_path().string());
     EXPECT_EQ(course_folder_of("/"), "");
     EXPECT_EQ(course_folder_of("/no/such/folder/c.json"), "/no/such/folder");
     const fs::path dir = scratch_root.folder("folder-of");
@@ -687,7 +689,8 @@ TEST(CourseMode, TwoLessonsOneFailingAtStepThree) {
 TEST(CourseMode, ALessonWhoseChildFailsNamesItsStatusAndLog) {
     const fs::path dir = scratch_root.folder("child-fails");
     if (scripts_run(dir)) GTEST_SKIP() << "kestro --script runs scripts: the lessons are tested end to end";
-    write_file(dir / "course.json", R"({"lessons":[{"id":"one","steps":[]},{"id":"two","steps":[]}]})");
+    write_file(dir / "course.json", R"({"defaults":{"narration":{"voice":"v/en.onnx"}},)"
+                                    R"("lessons":[{"id":"one","steps":[]},{"id":"two","steps":[]}]})");
     const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out"}, {}, dir);
     EXPECT_EQ(run.status, 1);
     const fs::path out = fs::canonical(dir / "out");
@@ -702,7 +705,11 @@ TEST(CourseMode, ALessonWhoseChildFailsNamesItsStatusAndLog) {
     EXPECT_EQ(run.err, "--script: not built yet\n--script: not built yet\n");
     EXPECT_TRUE(fs::exists(out / "one" / "one.log.jsonl"));
     EXPECT_EQ(test::slurp(out / "one" / "one.log.jsonl"), "");
-    EXPECT_EQ(json(test::slurp(out / "one" / "one.script.json")).find("record")->find("file")->as_string(), "one.mp4");
+    const Value script = json(test::slurp(out / "one" / "one.script.json"));
+    EXPECT_EQ(script.find("record")->find("file")->as_string(), "one.mp4");
+    // The course file was named without a folder: its narration paths still
+    // reach the child as absolute paths.
+    EXPECT_EQ(script.find("narration")->find("voice")->as_string(), (fs::canonical(dir) / "v" / "en.onnx").string());
 }
 
 // Without a display each lesson runs itself again under xvfb-run; parallel

@@ -155,8 +155,10 @@ Value resolve_narration_paths(const Value& narration, std::string_view folder) {
 std::string course_folder_of(std::string_view course_path) {
     const std::filesystem::path p(course_path);
     if (!p.has_relative_path()) return "";
-    const std::filesystem::path parent = p.parent_path();
-    if (parent.empty()) return "";
+    // A bare file name lies in the working folder, which is named absolutely
+    // too: the lesson children resolve the paths they are given against their
+    // own script's folder, so no relative path may reach them.
+    const std::filesystem::path parent = p.parent_path().empty() ? std::filesystem::path(".") : p.parent_path();
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::canonical(parent, ec);
     return ec ? parent.string() : absolute.string();
