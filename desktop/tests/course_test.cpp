@@ -445,6 +445,7 @@ TEST(Thumbnail, TitleFitAndOverlay) {
         "the margins of gain and phase that come out of them");
     EXPECT_EQ(long_title.size, 44.0f);
     EXPECT_GT(long_title.lines.size(), 3u);
+    EXPECT_NE(thumbnail_svg(one, "Le\xC3\xA7on 2").find(">LE\xC3\x87ON 2</text>"), std::string::npos);
     const std::string svg = thumbnail_svg(ThumbnailTitle{84, {"A <b> & \"c\""}}, "Lesson 2 of 5");
     EXPECT_EQ(
         svg.rfind(

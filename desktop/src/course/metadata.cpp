@@ -7,6 +7,7 @@
 #include "ctrl/lib.h"
 #include "kestro/course.h"
 #include "kestro/data.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -41,14 +42,9 @@ Value decimal(double v) {
 
 Value copy_or(const Value* v, Value fallback) { return v != nullptr ? *v : fallback; }
 
-bool blank(std::string_view s) { return s.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos; }
+bool blank(std::string_view s) { return kz::trim_unicode_space(s).empty(); }
 
-std::string_view trim(std::string_view s) {
-    const std::size_t b = s.find_first_not_of(" \t\n\r\f\v");
-    if (b == std::string_view::npos) return {};
-    const std::size_t e = s.find_last_not_of(" \t\n\r\f\v");
-    return s.substr(b, e - b + 1);
-}
+std::string_view trim(std::string_view s) { return kz::trim_unicode_space(s); }
 
 std::string_view trim_end(std::string_view s) {
     const std::size_t e = s.find_last_not_of(" \t\n\r\f\v");

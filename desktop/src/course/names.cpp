@@ -11,47 +11,13 @@
 #include <filesystem>
 
 #include "kestro/course.h"
+#include "kz/text.h"
 
 namespace kestro {
 
 using kz::json::Value;
 
 namespace {
-
-// Unicode white space as UTF-8 sequences: the ASCII ones, U+0085, U+00A0,
-// U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
-std::size_t space_length(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-    auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
-    if (c == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
-    if (c == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;
-    if (c == 0xE2 && at(1) == 0x80 &&
-        ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF))
-        return 3;
-    if (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;
-    if (c == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;
-    return 0;
-}
-
-std::string_view trim_unicode(std::string_view s) {
-    while (!s.empty() && space_length(s, 0) > 0) s.remove_prefix(space_length(s, 0));
-    // Trailing: find the last position where a white-space sequence ends at
-    // the end of the text.
-    bool trimmed = true;
-    while (trimmed && !s.empty()) {
-        trimmed = false;
-        for (std::size_t len = 1; len <= 3 && len <= s.size(); ++len) {
-            const std::size_t at = s.size() - len;
-            if (space_length(s, at) == len) {
-                s.remove_suffix(len);
-                trimmed = true;
-                break;
-            }
-        }
-    }
-    return s;
-}
 
 Value text_value(const std::string& s) { return Value::string(utf8_lossy(s)); }
 
@@ -96,7 +62,7 @@ Status write_text_file(const std::string& path, std::string_view text) {
 }
 
 std::string lesson_slug(std::string_view text) {
-    const std::string_view t = trim_unicode(text);
+    const std::string_view t = kz::trim_unicode_space(text);
     std::string mapped;
     for (std::size_t i = 0; i < t.size();) {
         const auto c = static_cast<unsigned char>(t[i]);

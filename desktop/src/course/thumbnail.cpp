@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "kestro/course.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -13,13 +14,6 @@ namespace {
 
 // A position as a whole number of pixels (halves away from zero).
 std::string whole(double v) { return std::to_string(static_cast<long long>(std::round(v))); }
-
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 // Reads a grabbed frame and deletes its file; a frame that cannot be read
 // stays for a look.
@@ -62,7 +56,7 @@ std::string thumbnail_svg(const ThumbnailTitle& title, std::string_view kicker) 
                       "</linearGradient></defs><rect width=\"1280\" height=\"720\" fill=\"url(#g)\"/>";
     svg += R"(<text x="64" y=")" + whole(layout.kicker_y) +
            R"(" font-family="Liberation Sans" font-size="32" font-weight="700" fill="#f0347a" letter-spacing="1">)" +
-           escape_card_text(upper_ascii(kicker)) + "</text>";
+           escape_card_text(kz::upper_text(kicker)) + "</text>";
     char size[32];
     const auto r = std::to_chars(size, size + sizeof size, title.size);
     const std::string size_text(size, static_cast<std::size_t>(r.ptr - size));
