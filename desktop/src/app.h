@@ -21,6 +21,7 @@
 
 #include "imgui.h"
 #include "kestro/action.h"
+#include "kestro/automation.h"
 #include "kestro/jobs.h"
 #include "kestro/math.h"
 #include "kz/panic.h"
@@ -320,6 +321,8 @@ struct ItemRow {
     bool selected = false;
     bool expanded = false;
     bool listed = true;
+    // The row's rectangle in points (read by the state report).
+    Rect rect{};
 };
 
 // What one frame showed, read by the next.
@@ -458,6 +461,11 @@ struct DesktopApp {
     // The instant of the frame being built (the clock run_frame is given);
     // edits made by actions are timed with it.
     Clock::time_point frame_time{};
+
+    // The automation.
+    // The step executor of a run driven by a plan (script, command or
+    // control lines); none for a window that a person drives.
+    std::optional<ScriptRunner> runner;
 };
 
 // Sets up the toolkit's context (fonts, zoom, theme and style), logs the

@@ -9,16 +9,25 @@
 // can be tried without a window.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "kestro/action.h"
 #include "kestro/data.h"
+#include "kestro/search.h"
+#include "kz/json.h"
 #include "kz/result.h"
 
 namespace kestro {
@@ -116,5 +125,228 @@ kz::Result<std::size_t, std::string> find_page_symbol(CapabilityPage& page, std:
 
 // The figure after (or before) index i of n, wrapping around; n is at least 1.
 std::size_t step_figure_index(std::size_t i, std::size_t n, bool forward);
+
+// ---- The window's state report ---------------------------------------------------
+
+struct DesktopApp;
+
+// A window measure: the float rounded half away from zero, in its shortest
+// text with a fraction part ("1280.0"); null when it is not finite.
+kz::json::Value window_measure(float value);
+// A float in its shortest text with a fraction part, not rounded ("1.5").
+kz::json::Value float_number(float value);
+
+// One capability-search result of a list at `position` (from 0).
+kz::json::Value result_item(const SearchHit& hit, std::size_t position);
+
+// Whether the window is busy: a question being read, an edit waiting for its
+// computation, queued widget actions, a waiting scroll request, or, with a
+// page open, its computation or a figure drawing in flight.
+bool window_busy(const DesktopApp& app);
+
+// The window's account of itself as one JSON object: window, view, model,
+// capability, path, search, navigation, ask box, unread question, the page's
+// sections or the model overview, About box, idle flag and region rectangles.
+// Reads the application state, the toolkit's screen size and the shell's
+// pixels per point; what the panels recorded comes from the last frame.
+kz::json::Value state_report(const DesktopApp& app);
+
+// ---- The control channel ----------------------------------------------------------
+
+// One message of the control-input thread: a line of standard input, or
+// (no line) the end of input, always the last message.
+struct ControlMessage {
+    std::optional<std::string> line;
+};
+
+namespace detail {
+struct ControlQueue {
+    std::mutex mutex;
+    std::deque<ControlMessage> messages;
+    bool receiving = true;
+    bool sending = true;
+};
+}  // namespace detail
+
+// The sending end (one, moved into the control-input thread). Dropping it
+// tells the receiver that no more messages come.
+class ControlSender {
+public:
+    ControlSender() = default;
+    ControlSender(ControlSender&&) noexcept = default;
+    ControlSender& operator=(ControlSender&&) noexcept;
+    ControlSender(const ControlSender&) = delete;
+    ControlSender& operator=(const ControlSender&) = delete;
+    ~ControlSender();
+    // False when the receiving end is gone (the message is dropped).
+    bool send(ControlMessage message) const;
+
+private:
+    friend struct ControlChannel make_control_channel();
+    explicit ControlSender(std::shared_ptr<detail::ControlQueue> queue) : queue_(std::move(queue)) {}
+    std::shared_ptr<detail::ControlQueue> queue_;
+};
+
+// The receiving end, kept by the runner; receiving never waits.
+class ControlReceiver {
+public:
+    ControlReceiver() = default;  // connected to nothing: its sender is gone
+    ControlReceiver(ControlReceiver&&) noexcept = default;
+    ControlReceiver& operator=(ControlReceiver&&) noexcept;
+    ControlReceiver(const ControlReceiver&) = delete;
+    ControlReceiver& operator=(const ControlReceiver&) = delete;
+    ~ControlReceiver();
+    struct Received {
+        std::optional<ControlMessage> message;
+        bool sender_gone = false;  // nothing waiting and nothing more will come
+    };
+    Received try_receive();
+
+private:
+    friend struct ControlChannel make_control_channel();
+    explicit ControlReceiver(std::shared_ptr<detail::ControlQueue> queue) : queue_(std::move(queue)) {}
+    std::shared_ptr<detail::ControlQueue> queue_;
+};
+
+struct ControlChannel {
+    ControlSender sender;
+    ControlReceiver receiver;
+};
+ControlChannel make_control_channel();
+
+// Reads standard input (fd 0) line by line until its end, a read error or a
+// line that is not valid UTF-8, sending each line without its line feed (and
+// a carriage return before it) and asking for a repaint after each; then
+// sends the end-of-input mark. Ends at once when the receiver is gone.
+void control_input_reader(ControlSender sender, const std::function<void()>& repaint, int fd = 0);
+// Starts control_input_reader on a detached thread named "control-input"
+// with the default stack size; false when the thread cannot be started (the
+// sender is then dropped).
+bool start_control_input(ControlSender sender, std::function<void()> repaint);
+
+// ---- The step executor ------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// The outcome of one step: a success with a value, whose object members join
+// the step's report line, or a failure with its message.
+struct StepResult {
+    bool ok = true;
+    kz::json::Value value;
+    std::string error;
+    static StepResult success(kz::json::Value value = {}) { return {true, std::move(value), {}}; }
+    static StepResult failure(std::string message) { return {false, {}, std::move(message)}; }
+};
+
+// What to do once the window is idle.
+namespace after {
+struct Report {
+    StepResult result;
+};
+struct WriteState {
+    std::optional<std::filesystem::path> path;
+};
+struct RunCommand {
+    std::string sentence;
+    bool run = true;
+};
+}  // namespace after
+using AfterIdle = std::variant<after::Report, after::WriteState, after::RunCommand>;
+
+// What the runner is doing now.
+namespace phase {
+struct Ready {};
+struct AwaitIdle {
+    AfterIdle then;
+};
+struct Sleep {
+    Clock::time_point deadline;
+    AfterIdle then;
+};
+struct AwaitSize {
+    Clock::time_point began;
+    float width = 0;
+    float height = 0;
+    std::uint32_t frames = 0;
+    float hold = 0;
+};
+struct Finished {};
+}  // namespace phase
+using RunnerPhase = std::variant<phase::Ready, phase::AwaitIdle, phase::Sleep, phase::AwaitSize, phase::Finished>;
+
+// Where steps come from when nothing is pending: a script's remaining steps,
+// or the control channel.
+using StepSource = std::variant<std::deque<Step>, ControlReceiver>;
+
+// Writes one report line (the text ends in a line feed).
+using LineWriter = std::function<void(std::string_view)>;
+// One fwrite of the line under the standard output's lock, then a flush;
+// errors ignored.
+void write_stdout_line(std::string_view line);
+
+// The step executor's state; the application state holds it while a plan
+// drives the window.
+struct ScriptRunner {
+    std::deque<Step> pending;
+    std::string action_text;
+    std::filesystem::path out_dir = ".";
+    NarrationSettings narration;
+    StepSource source;
+    RunnerPhase phase;
+    Clock::time_point quiet_since{};
+    Clock::time_point wait_began{};
+    std::uint32_t frames_seen = 0;
+    bool wait_for_idle = true;
+    std::uint64_t step_number = 0;
+    std::uint32_t fps = 30;
+    float hold = 1.2f;
+    bool pointer = true;
+    bool frames = false;
+    std::optional<std::string> revealed_step;
+    bool failed = false;
+    bool script_mode = true;
+    // Where the report lines go: standard output unless a test catches them.
+    LineWriter write_line = write_stdout_line;
+};
+
+// A runner of a script's steps (with the recording's start and stop steps
+// around them when the script records), in script mode; sets the run's exit
+// status to 1 until the run ends.
+ScriptRunner script_runner(const Script& script, std::filesystem::path out_dir, NarrationSettings narration);
+// A runner of the control channel's lines, not in script mode.
+ScriptRunner control_runner(ControlReceiver receiver, std::filesystem::path out_dir, NarrationSettings narration);
+
+// One frame of the executor: at most one state change, never waiting.
+// `now` is the frame's instant (the injected clock).
+void run_step(ScriptRunner& runner, DesktopApp& app, Clock::time_point now);
+
+// Where a step writes a file: a name starting with "/" as given; any other
+// inside the folder, refused when its ".." parts climb out of it. The
+// result's missing parent folders are made (a failure shows when writing).
+kz::Result<std::filesystem::path, std::string> output_path(const std::filesystem::path& folder, std::string_view name);
+
+// The wait for idle that ends a performed step.
+void enter_idle_wait(ScriptRunner& runner, bool wait, StepResult result, float hold, Clock::time_point now);
+void begin_wait(ScriptRunner& runner, AfterIdle then, Clock::time_point now);
+// {"file": path}.
+kz::json::Value file_report(const std::filesystem::path& path);
+
+// ---- Step reports and the run summary -------------------------------------------------
+
+// The text and a line feed.
+std::string finish_json_line(std::string_view json);
+// The shortest text of a double that reads back, always with a fraction.
+std::string shortest_double_text(double value);
+// Writes the step's report line ("step", "action", "ok", "error" or the
+// value's members, and in control mode "state"), then ends the run after a
+// failure in script mode, else makes the runner ready for the next step.
+void report_step(ScriptRunner& runner, DesktopApp& app, StepResult result);
+// Ends the run: in script mode the "done" line and the exit status; then
+// nothing more happens and the window closes.
+void finish_run(ScriptRunner& runner, DesktopApp& app);
+
+// A control line as a step: trimmed; JSON when it begins with "{" or a double
+// quote, else an action line. Nothing for a blank line.
+std::optional<kz::Result<Step, std::string>> control_line_step(std::string_view line);
 
 }  // namespace kestro

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "kestro/app.h"
 #include "kestro/course.h"
@@ -19,12 +21,6 @@ namespace {
 void write_err(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
-}
-
-// A mode whose machinery is not part of the program yet ends with status 2.
-[[noreturn]] void not_built(const char* option) {
-    write_err(std::string(option) + ": not built yet\n");
-    std::exit(2);
 }
 
 // Reads the whole file into `text`; the errno of the first failure, or 0.
@@ -103,18 +99,63 @@ int main(int argc, char** argv) {
     settings.renderer = option_value(args, "--renderer");
     const std::string out = option_value(args, "--out").value_or(kestro::default_window_out());
 
+    const bool plan_only = has_flag(args, "--plan");
+    const auto record_file = option_value(args, "--record");
     if (script) {
         std::string text;
         if (const int error = read_whole_file(*script, text); error != 0) {
             write_err("could not read the script " + *script + ": " + std::strerror(error) + "\n");
             return 2;
         }
-        not_built("--script");
+        kz::Result<kestro::Script, std::string> loaded = kestro::load_script(text);
+        if (!loaded.ok()) {
+            std::string message = *script;
+            message += ": ";
+            message += loaded.error();
+            message += "\n";
+            write_err(message);
+            return 2;
+        }
+        kestro::Script plan = std::move(loaded).value();
+        if (!plan.narration_settings.cache)
+            plan.narration_settings.cache = (std::filesystem::path(out) / "tts-cache").string();
+        // The command line wins over the script's settings.
+        if (!settings.size && plan.size) settings.size = std::pair{plan.size->width, plan.size->height};
+        if (!settings.scale) settings.scale = plan.scale;
+        if (!settings.theme) settings.theme = plan.theme;
+        if (!settings.renderer) settings.renderer = plan.renderer;
+        if (record_file) {
+            const kestro::RecordSettings given = kestro::record_settings_from_args(args, *record_file);
+            if (plan.record) {
+                plan.record->file = given.file;
+                if (option_value(args, "--fps")) plan.record->fps = given.fps;
+                plan.record->frames = plan.record->frames || given.frames;
+            } else {
+                plan.record = given;
+            }
+        }
+        settings.plan.kind = kestro::RunPlan::Kind::script;
+        settings.plan.script = std::move(plan);
+        settings.plan.out = out;
+    } else if (control) {
+        settings.plan.kind = kestro::RunPlan::Kind::control;
+        settings.plan.out = out;
+    } else if (command) {
+        kestro::Script plan;
+        plan.steps.push_back(kestro::Step{kestro::act::Do{*command, !plan_only}, std::nullopt, true});
+        if (screenshot && !plan_only)
+            plan.steps.push_back(kestro::Step{kestro::act::Screenshot{*screenshot, std::nullopt}, std::nullopt, true});
+        if (record_file && !plan_only) plan.record = kestro::record_settings_from_args(args, *record_file);
+        settings.plan.kind = kestro::RunPlan::Kind::script;
+        settings.plan.script = std::move(plan);
+        settings.plan.out = out;
+    } else if (screenshot) {
+        kestro::Script plan;
+        plan.steps.push_back(kestro::Step{kestro::act::Screenshot{*screenshot, std::nullopt}, std::nullopt, true});
+        settings.plan.kind = kestro::RunPlan::Kind::script;
+        settings.plan.script = std::move(plan);
+        settings.plan.out = kestro::default_window_out();  // "." whatever --out says
     }
-    if (control) not_built("--control");
-    if (command) not_built("--do");
-    if (screenshot) not_built("--screenshot");
-    settings.plan.out = out;
 
     settings.open = option_value(args, "--open");
     settings.ask = option_value(args, "--ask");

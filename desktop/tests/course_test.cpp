@@ -607,14 +607,9 @@ TEST(CourseMode, RefusalsAndEmptyCourses) {
     EXPECT_FALSE(fs::exists(dir / "kestro" / "kestro.log"));
 }
 
-// The lesson runs need the program's script mode; until it runs scripts
-// these tests are skipped.
-bool scripts_run(const fs::path& dir) {
-    // A script that does not load: no window opens either way.
-    write_file(dir / "probe.json", R"({"steps":"none"})");
-    const ProgramRun run = run_kestro({"--script", "probe.json", "--out", "probe"}, {}, dir);
-    return run.err.find("not built yet") == std::string::npos;
-}
+// The lessons record their runs: while a part of that is not built yet, the
+// lessons fail with "not built yet" and the end-to-end tests are skipped.
+bool unbuilt(const ProgramRun& run) { return run.out.find("not built yet") != std::string::npos; }
 
 // The lessons open windows, whose GL drivers keep allocations until exit;
 // the leak checker of a sanitizer build would fail those runs.
@@ -636,9 +631,9 @@ constexpr const char* kTwoLessons = R"({
 TEST(CourseMode, TwoLessonsOneFailingAtStepThree) {
     const fs::path dir = scratch_root.folder("two-lessons");
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the shared X server (DISPLAY)";
-    if (!scripts_run(dir)) GTEST_SKIP() << "kestro --script is not built yet";
     write_file(dir / "course.json", kTwoLessons);
     const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out"}, kWindowRun, dir);
+    if (unbuilt(run)) GTEST_SKIP() << "the program cannot record lessons yet: " << run.out;
     EXPECT_EQ(run.status, 1) << run.err;
     const auto lines = lines_of(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out << run.err;
@@ -684,14 +679,14 @@ TEST(CourseMode, TwoLessonsOneFailingAtStepThree) {
     EXPECT_EQ(lines_of(only.out).size(), 2u) << only.out;
 }
 
-// While the program cannot run scripts yet, each lesson's child ends with
-// status 2: the lesson fails with that status, after its script and its
-// (empty) log were written, and the next lesson still runs.
+// A lesson whose child run ends with a bad status (here its script does not
+// load) fails with that status and its log, after its script and its (empty)
+// log were written; the next lesson still runs.
 TEST(CourseMode, ALessonWhoseChildFailsNamesItsStatusAndLog) {
     const fs::path dir = scratch_root.folder("child-fails");
-    if (scripts_run(dir)) GTEST_SKIP() << "kestro --script runs scripts: the lessons are tested end to end";
+    write_file(dir / "s.json", R"({"steps":5})");
     write_file(dir / "course.json", R"({"defaults":{"narration":{"voice":"v/en.onnx"}},)"
-                                    R"("lessons":[{"id":"one","steps":[]},{"id":"two","steps":[]}]})");
+                                    R"("lessons":[{"id":"one","script":"s.json"},{"id":"two","script":"s.json"}]})");
     const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out"}, {}, dir);
     EXPECT_EQ(run.status, 1);
     const fs::path out = fs::canonical(dir / "out");
@@ -702,11 +697,11 @@ TEST(CourseMode, ALessonWhoseChildFailsNamesItsStatusAndLog) {
               R"(the log is )" +
                   (out / "one" / "one.log.jsonl").string() + R"("})");
     EXPECT_EQ(lines[1].rfind(R"({"lesson":"two","ok":false,)", 0), 0u);
-    // The child's standard error is the course's own.
-    EXPECT_EQ(run.err, "--script: not built yet\n--script: not built yet\n");
-    EXPECT_TRUE(fs::exists(out / "one" / "one.log.jsonl"));
+    // The child's standard error is the course's own: one message a lesson.
+    EXPECT_EQ(lines_of(run.err).size(), 2u) << run.err;
     EXPECT_EQ(test::slurp(out / "one" / "one.log.jsonl"), "");
     const Value script = json(test::slurp(out / "one" / "one.script.json"));
+    EXPECT_EQ(compact(*script.find("steps")), "5");
     EXPECT_EQ(script.find("record")->find("file")->as_string(), "one.mp4");
     // The course file was named without a folder: its narration paths still
     // reach the child as absolute paths.
@@ -717,12 +712,12 @@ TEST(CourseMode, ALessonWhoseChildFailsNamesItsStatusAndLog) {
 // xvfb-run runs collide, so this binary's tests run serially.
 TEST(CourseMode, HeadlessLessonsRunUnderXvfbRun) {
     const fs::path dir = scratch_root.folder("headless");
-    if (!scripts_run(dir)) GTEST_SKIP() << "kestro --script is not built yet";
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
     write_file(dir / "course.json", kTwoLessons);
     const ProgramRun run =
         run_kestro({"--course", "course.json", "--out", "out", "--headless", "--only", "good-one"},
                    {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"ASAN_OPTIONS", "detect_leaks=0"}}, dir);
+    if (unbuilt(run)) GTEST_SKIP() << "the program cannot record lessons yet: " << run.out;
     EXPECT_EQ(run.status, 0) << run.err;
     const auto lines = lines_of(run.out);
     ASSERT_EQ(lines.size(), 2u) << run.out << run.err;

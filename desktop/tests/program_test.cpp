@@ -89,6 +89,8 @@ TEST(Program, ModesMessagesAndExitStatuses) {
     const std::string data = folder.path.string();
     const std::string version = "KESTRO Control Systems 1.5.0 (model control_systems)\n";
     const std::string usage = kestro::usage_text();
+    const std::string bad_script = (folder.path / "bad.json").string();
+    std::ofstream(bad_script) << "[1]";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -104,9 +106,7 @@ TEST(Program, ModesMessagesAndExitStatuses) {
         {{"--course", "c.json"}, 2, "", "could not read the course c.json: No such file or directory\n"},
         {{"--script", "--control"}, 2, "", "could not read the script --control: No such file or directory\n"},
         {{"--script", data}, 2, "", "could not read the script " + data + ": Is a directory\n"},
-        {{"--control"}, 2, "", "--control: not built yet\n"},
-        {{"--do", "compute", "--plan", "--screenshot", "s.png"}, 2, "", "--do: not built yet\n"},
-        {{"--screenshot", "s.png", "--out", "x"}, 2, "", "--screenshot: not built yet\n"},
+        {{"--script", bad_script}, 2, "", bad_script + ": " + kestro::load_script("[1]").error() + "\n"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = run_program(c.args, {{"XDG_DATA_HOME", data.c_str()}}, folder.path);
@@ -241,7 +241,7 @@ TEST(Program, TheHeadlessRelaunch) {
     const ProgramRun here =
         run_program({"--headless", "--control"},
                     {{"PATH", path.c_str()}, {"DISPLAY", ""}, {"FAKE_XVFB_ARGS", args_file.c_str()}}, folder.path);
-    EXPECT_EQ(here.err, "--control: not built yet\n");
+    EXPECT_TRUE(here.err.starts_with("KESTRO could not open its window: ")) << here.err;
     EXPECT_FALSE(fs::exists(args_file));
 
     // Without xvfb-run on PATH.

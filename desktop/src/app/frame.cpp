@@ -370,7 +370,14 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
     // 2. Window state.
     app.last_window_state = std::move(app.window_state);
     app.window_state = WindowState{};
-    // 3. Automation: one step per frame once the automation exists.
+    // 3. Automation: one step of the runner, moved out of the state so that
+    // the step can change both.
+    if (app.runner) {
+        std::optional<ScriptRunner> runner = std::move(app.runner);
+        app.runner.reset();
+        run_step(*runner, app, now);
+        app.runner = std::move(runner);
+    }
     // 4. Palette.
     const Palette p = palette(app.dark_theme);
     // 5. Shortcuts.

@@ -143,7 +143,7 @@ void result_rows(DesktopApp& app, const Palette& p, const std::vector<SearchHit>
         if (moved && chosen && results.size() > 1) scroll_into_view(rect);
         const act::Choose choose{i + 1};
         app.window_state.items.push_back(
-            ItemRow{hit.title, action_to_text(choose), "result", chosen, false, meets(rect, visible)});
+            ItemRow{hit.title, action_to_text(choose), "result", chosen, false, meets(rect, visible), rect});
         if (clicked) app.ui_actions.push_back(choose);
     }
 }
@@ -160,7 +160,7 @@ void model_tree(DesktopApp& app, const Palette& p) {
                           bool expanded, const Rect& rect) {
         app.window_state.items.push_back(ItemRow{std::move(text),
                                                  action ? std::optional(action_to_text(*action)) : std::nullopt, kind,
-                                                 selected, expanded, meets(rect, visible)});
+                                                 selected, expanded, meets(rect, visible), rect});
     };
 
     // The models field by field, in the order in which the fields first

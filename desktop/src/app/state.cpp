@@ -42,6 +42,18 @@ DesktopApp create_app(const LaunchSettings& settings, RendererKind renderer, She
     if (has_plan) freeze_animations(app);
     if (settings.plan.kind == RunPlan::Kind::script) exit_status_cell().store(1);
 
+    // The runner of the plan: a script's steps, or the lines of standard
+    // input read by the thread "control-input".
+    if (settings.plan.kind == RunPlan::Kind::script && settings.plan.script) {
+        app.runner = script_runner(*settings.plan.script, settings.plan.out, settings.plan.script->narration_settings);
+    } else if (settings.plan.kind == RunPlan::Kind::control) {
+        ControlChannel channel = make_control_channel();
+        (void)start_control_input(std::move(channel.sender), shell.repaint_handle());
+        NarrationSettings narration;
+        if (!narration.cache) narration.cache = (std::filesystem::path(settings.plan.out) / "tts-cache").string();
+        app.runner = control_runner(std::move(channel.receiver), settings.plan.out, std::move(narration));
+    }
+
     // --open: a model id, or a model id and a capability key joined by "/".
     // The model alone shows its overview; a capability's page opens and
     // computes its worked example.
