@@ -708,6 +708,21 @@ TEST(CourseMode, ALessonWhoseChildFailsNamesItsStatusAndLog) {
     EXPECT_EQ(script.find("narration")->find("voice")->as_string(), (fs::canonical(dir) / "v" / "en.onnx").string());
 }
 
+// The log is made before the child starts: a lesson whose log cannot be
+// made starts no child at all (none is left unwaited).
+TEST(CourseMode, NoChildStartsWithoutItsLog) {
+    const fs::path dir = scratch_root.folder("no-log");
+    write_file(dir / "s.json", R"({"steps":5})");
+    write_file(dir / "course.json", R"({"lessons":[{"id":"one","script":"s.json"}]})");
+    fs::create_directories(dir / "out" / "one" / "one.log.jsonl");
+    const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out"}, {}, dir);
+    EXPECT_EQ(run.status, 1);
+    const std::string log = (fs::canonical(dir / "out") / "one" / "one.log.jsonl").string();
+    EXPECT_EQ(lines_of(run.out).at(0),
+              R"({"lesson":"one","ok":false,"error":"could not write )" + log + R"(: Is a directory"})");
+    EXPECT_EQ(run.err, "") << "a started child would have refused its script";
+}
+
 // Without a display each lesson runs itself again under xvfb-run; parallel
 // xvfb-run runs collide, so this binary's tests run serially.
 TEST(CourseMode, HeadlessLessonsRunUnderXvfbRun) {
