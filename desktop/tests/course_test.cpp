@@ -429,6 +429,23 @@ TEST(LessonMetadata, DefaultsForABareReport) {
               R"("spoken":null,"loudness_lufs":null,"digest":null,"render_seconds":83.2})");
 }
 
+// Without ffmpeg a recorded lesson cannot be finished: its pictures need it.
+TEST(LessonMetadata, WithoutFfmpegTheLessonFails) {
+    const fs::path folder = scratch_root.folder("no-ffmpeg");
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    const char* own = std::getenv("KESTRO_FFMPEG");
+    const std::string ffmpeg = own != nullptr ? own : "";
+    ::setenv("PATH", folder.c_str(), 1);
+    ::unsetenv("KESTRO_FFMPEG");
+    const auto finished =
+        finish_lesson(json("{}"), json(R"({"id":"a"})"), {1, 1}, "a", folder.string(), json(kReport), 1.0);
+    ::setenv("PATH", path.c_str(), 1);
+    if (own != nullptr) ::setenv("KESTRO_FFMPEG", ffmpeg.c_str(), 1);
+    ASSERT_FALSE(finished.ok());
+    EXPECT_EQ(finished.error(), "ffmpeg is needed for a course (thumbnails, contact sheets)");
+    EXPECT_FALSE(fs::exists(folder / "a.metadata.json"));
+}
+
 TEST(CourseSummary, TotalSeconds) {
     const std::vector<Value> results = {json(R"({"seconds":1.2345})"), json(R"({"seconds":2.0001})"),
                                         json(R"({"seconds":"9"})"), json("{}"), json(R"({"seconds":1e999})")};
