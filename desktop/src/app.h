@@ -261,6 +261,14 @@ public:
     // filtering, clamped edges and no mipmaps; nothing when the image's data
     // does not hold width x height x 4 bytes. Dropping the last handle frees it.
     virtual std::shared_ptr<const class Texture> make_texture(const Image& image) = 0;
+    // Queues an input event as if the window system had delivered it: the
+    // next frames take it with the same rules as the window system's own
+    // events (a key or button changes at most once per frame). For tests of
+    // the real window, whose frame observer plays a user; once a shell has
+    // been given an event this way, it drops the window system's own input
+    // events, so that the pointer of a shared display cannot come between a
+    // test's clicks. Shells without a window ignore it.
+    virtual void queue_input(RawEvent event) { (void)event; }
 };
 
 // A texture of the window's renderer, drawn with ImGui::Image(id(), ...).

@@ -335,8 +335,6 @@ kz::json::Value file_report(const std::filesystem::path& path);
 
 // The text and a line feed.
 std::string finish_json_line(std::string_view json);
-// The shortest text of a double that reads back, always with a fraction.
-std::string shortest_double_text(double value);
 // Writes the step's report line ("step", "action", "ok", "error" or the
 // value's members, and in control mode "state"), then ends the run after a
 // failure in script mode, else makes the runner ready for the next step.

@@ -74,10 +74,6 @@ Outcome<kz::json::Value> lesson_script(const LessonSource& source, const kz::jso
                                        std::string_view name, std::string_view course_folder,
                                        std::string_view out_folder);
 
-// "exit status: N", or "signal: N (NAME)" with " (core dumped)" when the
-// system reports one, for a wait status.
-std::string wait_status_text(int status);
-
 // ---- the child's report lines ---------------------------------------------------
 
 // What the course process keeps from the child's report lines.

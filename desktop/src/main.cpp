@@ -14,6 +14,7 @@
 
 #include "kestro/app.h"
 #include "kestro/course.h"
+#include "kestro/narrate.h"
 #include "kestro/selftest.h"
 
 namespace {
@@ -117,6 +118,19 @@ int main(int argc, char** argv) {
             return 2;
         }
         kestro::Script plan = std::move(loaded).value();
+        // Relative paths of the narration settings are taken in the script's
+        // own folder.
+        const std::string base = std::filesystem::path(*script).parent_path().string();
+        kestro::Outcome<kestro::NarrationSettings> narration = kestro::read_narration_settings(plan.narration, base);
+        if (!narration.ok()) {
+            std::string message = *script;
+            message += ": narration: ";
+            message += narration.error();
+            message += "\n";
+            write_err(message);
+            return 2;
+        }
+        plan.narration_settings = std::move(narration).value();
         if (!plan.narration_settings.cache)
             plan.narration_settings.cache = (std::filesystem::path(out) / "tts-cache").string();
         // The command line wins over the script's settings.

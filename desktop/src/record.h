@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "kestro/action.h"
+#include "kestro/process.h"
 #include "kz/json.h"
 #include "kz/result.h"
 
@@ -30,34 +30,7 @@ inline Status done() { return kz::Done{}; }
 
 // ---- child processes ------------------------------------------------------
 
-struct ProcessEnd {
-    bool success = false;
-    std::string status;  // "exit status: 1" or "killed by signal 9"
-};
-
-// Runs `argv` (argv[0] looked up on the PATH) with `input` on its standard
-// input (nothing: the null device), standard output on the null device and
-// standard error collected (or, when `collect_stderr` is false, the null
-// device). Failures to start or to wait come back as the system's text with
-// `start_failed` telling which.
-struct ProcessRun {
-    ProcessEnd end;
-    std::string stderr_text;  // raw bytes
-};
-struct ProcessError {
-    bool start_failed = false;
-    bool input_failed = false;
-    std::string message;
-};
-kz::Result<ProcessRun, ProcessError> run_process(const std::vector<std::string>& argv,
-                                                 const std::optional<std::string>& input, bool collect_stderr);
-
-// Runs `argv` (argv[0] a path, or a name looked up on the PATH) with standard
-// input on the null device, standard output into a pipe whose bytes go to
-// `output` as they arrive, and standard error inherited. The output is read
-// to its end before the child is waited for; the result is the wait status.
-kz::Result<int, ProcessError> run_reading_output(const std::vector<std::string>& argv,
-                                                 const std::function<void(std::string_view)>& output);
+// (kestro/process.h)
 
 // The last line of `text` after trimming white space at both ends, with bad
 // UTF-8 bytes replaced by U+FFFD.

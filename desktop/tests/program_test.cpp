@@ -91,6 +91,16 @@ TEST(Program, ModesMessagesAndExitStatuses) {
     const std::string usage = kestro::usage_text();
     const std::string bad_script = (folder.path / "bad.json").string();
     std::ofstream(bad_script) << "[1]";
+    // Narration settings are read before the window opens; relative paths
+    // are taken in the script's folder.
+    fs::create_directories(folder.path / "lesson");
+    const std::string bad_narration = (folder.path / "lesson" / "pad.json").string();
+    std::ofstream(bad_narration) << R"({"steps": ["home"], "narration": {"pad": "long"}})";
+    const std::string no_words = (folder.path / "lesson" / "words.json").string();
+    std::ofstream(no_words) << R"({"steps": ["home"], "narration": {"pronunciations": "missing.json"}})";
+    const std::string words = (folder.path / "lesson" / "said.json").string();
+    std::ofstream(words) << R"({"steps": ["home"], "narration": {"pronunciations": "said-words.json"}})";
+    std::ofstream(folder.path / "lesson" / "said-words.json") << R"({"PID": "P I D"})";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -107,13 +117,29 @@ TEST(Program, ModesMessagesAndExitStatuses) {
         {{"--script", "--control"}, 2, "", "could not read the script --control: No such file or directory\n"},
         {{"--script", data}, 2, "", "could not read the script " + data + ": Is a directory\n"},
         {{"--script", bad_script}, 2, "", bad_script + ": " + kestro::load_script("[1]").error() + "\n"},
+        {{"--script", bad_narration}, 2, "", bad_narration + ": narration: \"pad\" is 0 to 5 seconds\n"},
+        {{"--script", no_words},
+         2,
+         "",
+         no_words + ": narration: could not read " + (folder.path / "lesson" / "missing.json").string() +
+             ": No such file or directory\n"},
     };
     for (const Case& c : cases) {
-        const ProgramRun run = run_program(c.args, {{"XDG_DATA_HOME", data.c_str()}}, folder.path);
+        // PATH: no text-to-speech program is probed but the one a test puts there.
+        const ProgramRun run =
+            run_program(c.args, {{"XDG_DATA_HOME", data.c_str()}, {"PATH", data.c_str()}}, folder.path);
         EXPECT_EQ(run.status, c.status) << c.args[0];
         EXPECT_EQ(run.out, c.out) << c.args[0];
         EXPECT_EQ(run.err, c.err) << c.args[0];
     }
+    // Settings that read: the window is tried (and cannot open here).
+    const ProgramRun said = run_program(
+        {"--script", words},
+        {{"XDG_DATA_HOME", data.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"PATH", data.c_str()}},
+        folder.path);
+    EXPECT_EQ(said.status, 1);
+    EXPECT_TRUE(said.err.starts_with("KESTRO could not open its window: ")) << said.err;
+    fs::remove(folder.path / "kestro" / "kestro.log");
     // None of these modes writes the log.
     EXPECT_FALSE(fs::exists(folder.path / "kestro" / "kestro.log"));
 }

@@ -54,9 +54,13 @@ protected:
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
-            if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("ASAN_OPTIONS=")) env.push_back(entry);
+            if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("ASAN_OPTIONS=") &&
+                !entry.starts_with("PATH="))
+                env.push_back(entry);
         }
         env.push_back("XDG_DATA_HOME=" + (folder_ / "data").string());
+        // No text-to-speech program to probe on an empty PATH.
+        env.push_back("PATH=" + (folder_ / "data").string());
         env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the GL drivers keep their memory
         std::vector<char*> argp, envp;
         for (auto& a : argv) argp.push_back(a.data());

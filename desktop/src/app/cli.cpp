@@ -1,7 +1,5 @@
 // The command-line readers, the version and usage texts and the headless
 // relaunch under xvfb-run.
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +13,7 @@
 #include "ctrl/lib.h"
 #include "kestro/app.h"
 #include "kestro/data.h"
-
-extern char** environ;
+#include "kestro/process.h"
 
 namespace kestro {
 
@@ -150,29 +147,21 @@ std::vector<std::string> relaunch_arguments(const std::string& program, const Ar
 void relaunch_headless(const Args& args) {
     if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) return;
     // An argument vector, never a shell: no argument is ever read as a command.
-    const std::vector<std::string> arguments = relaunch_arguments(relaunch_program_path(), args);
-    std::vector<char*> argv;
-    for (const std::string& arg : arguments) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    ChildSpec spec{relaunch_arguments(relaunch_program_path(), args), ChildStream::inherit, ChildStream::inherit,
+                   ChildStream::inherit};
     std::fflush(stdout);
     std::fflush(stderr);
-    pid_t child = 0;
-    const int error = ::posix_spawnp(&child, "xvfb-run", nullptr, nullptr, argv.data(), environ);
-    if (error != 0) {
+    auto ran = run_child(spec);
+    if (!ran.ok() && ran.error().start_failed) {
         const std::string line =
-            "--headless needs xvfb-run (package xvfb) when there is no display: " + std::string(std::strerror(error)) +
-            "\n";
+            "--headless needs xvfb-run (package xvfb) when there is no display: " + ran.error().message + "\n";
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
         std::_Exit(2);
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) std::_Exit(1);
-    }
     std::fflush(stdout);
-    if (WIFEXITED(status)) std::_Exit(WEXITSTATUS(status));
-    std::_Exit(1);
+    // A signal, or a failed wait, ends this process with 1.
+    std::_Exit(ran.ok() && ran.value().exit_code >= 0 ? ran.value().exit_code : 1);
 }
 
 std::atomic<std::int32_t>& exit_status_cell() {

@@ -154,10 +154,22 @@ public:
         return std::make_shared<GlTexture>(*gl, repaint, name, image.width, image.height);
     }
 
+    void queue_input(RawEvent event) override {
+        synthetic_input = true;
+        add(std::move(event));
+    }
+
     void add(RawEvent event) {
         pending.events.push_back(std::move(event));
         frames_owed = 2;
     }
+    // An event of the window system's callbacks, dropped once input is queued.
+    void from_system(RawEvent event) {
+        if (!synthetic_input) add(std::move(event));
+    }
+
+private:
+    bool synthetic_input = false;
 };
 
 GlfwShell& shell_of(GLFWwindow* window) { return *static_cast<GlfwShell*>(glfwGetWindowUserPointer(window)); }
@@ -177,26 +189,28 @@ void install_callbacks(GLFWwindow* window) {
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int mods) {
         if (action == GLFW_REPEAT) {
             // A held key repeats as a new press.
-            shell_of(w).add(key_event(key, true, mods));
+            shell_of(w).from_system(key_event(key, true, mods));
             return;
         }
-        shell_of(w).add(key_event(key, action == GLFW_PRESS, mods));
+        shell_of(w).from_system(key_event(key, action == GLFW_PRESS, mods));
     });
-    glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int codepoint) { shell_of(w).add(text_event(codepoint)); });
+    glfwSetCharCallback(window,
+                        [](GLFWwindow* w, unsigned int codepoint) { shell_of(w).from_system(text_event(codepoint)); });
     glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
         const ImVec2 at = to_points(w, x, y);
-        shell_of(w).add(pointer_event(at.x, at.y));
+        shell_of(w).from_system(pointer_event(at.x, at.y));
     });
     glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int entered) {
-        if (entered == 0) shell_of(w).add(pointer_left_event());
+        if (entered == 0) shell_of(w).from_system(pointer_left_event());
     });
     glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int mods) {
-        shell_of(w).add(button_event(button, action == GLFW_PRESS, mods));
+        shell_of(w).from_system(button_event(button, action == GLFW_PRESS, mods));
     });
     glfwSetScrollCallback(window, [](GLFWwindow* w, double x, double y) {
-        shell_of(w).add(scroll_event(static_cast<float>(x), static_cast<float>(y)));
+        shell_of(w).from_system(scroll_event(static_cast<float>(x), static_cast<float>(y)));
     });
-    glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) { shell_of(w).add(focus_event(focused != 0)); });
+    glfwSetWindowFocusCallback(window,
+                               [](GLFWwindow* w, int focused) { shell_of(w).from_system(focus_event(focused != 0)); });
     glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int, int) { shell_of(w).frames_owed = 2; });
     glfwSetWindowContentScaleCallback(window, [](GLFWwindow* w, float x, float) {
         shell_of(w).content_scale = x > 0 ? x : 1.0f;
@@ -208,19 +222,20 @@ void install_callbacks(GLFWwindow* window) {
     });
 }
 
-// A press and its release in one frame would be lost to the toolkit, which
-// reads only the state at the frame's start: the release and everything after
-// it wait for the next frame.
+// The toolkit reads only a key's or button's state at the frame's start, so
+// a press and its release in one frame would be lost, and so would a release
+// and the next press: each key and button changes at most once per frame, the
+// second change and everything after it wait for the next frame.
 std::vector<RawEvent> take_frame_events(std::vector<RawEvent>& pending) {
     std::vector<RawEvent> frame;
-    std::vector<std::pair<RawEvent::Kind, int>> pressed;
+    std::vector<std::pair<RawEvent::Kind, int>> changed;
     std::size_t i = 0;
     for (; i < pending.size(); ++i) {
         const RawEvent& e = pending[i];
         if (e.kind == RawEvent::Kind::key || e.kind == RawEvent::Kind::button) {
             const std::pair<RawEvent::Kind, int> id{e.kind, e.kind == RawEvent::Kind::key ? e.key : e.button};
-            if (!e.down && std::find(pressed.begin(), pressed.end(), id) != pressed.end()) break;
-            if (e.down) pressed.push_back(id);
+            if (std::find(changed.begin(), changed.end(), id) != changed.end()) break;
+            changed.push_back(id);
         }
         frame.push_back(e);
     }

@@ -5,6 +5,7 @@
 
 #include "kestro/app.h"
 #include "kestro/math.h"
+#include "kestro/narrate.h"
 #include "kz/panic.h"
 
 namespace kestro {
@@ -49,7 +50,10 @@ DesktopApp create_app(const LaunchSettings& settings, RendererKind renderer, She
     } else if (settings.plan.kind == RunPlan::Kind::control) {
         ControlChannel channel = make_control_channel();
         (void)start_control_input(std::move(channel.sender), shell.repaint_handle());
-        NarrationSettings narration;
+        // From the environment alone, which cannot be refused; relative
+        // paths in the output folder.
+        Outcome<NarrationSettings> read = read_narration_settings(std::nullopt, settings.plan.out);
+        NarrationSettings narration = read.ok() ? std::move(read).value() : NarrationSettings{};
         if (!narration.cache) narration.cache = (std::filesystem::path(settings.plan.out) / "tts-cache").string();
         app.runner = control_runner(std::move(channel.receiver), settings.plan.out, std::move(narration));
     }

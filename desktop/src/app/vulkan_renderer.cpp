@@ -895,8 +895,12 @@ VulkanRenderer::Frame VulkanRenderer::render(ImDrawData* data, int framebuffer_w
     State& s = *state_;
     const Vk& vk = s.vk;
     Frame result;
-    s.collect_garbage();
-    if (framebuffer_width <= 0 || framebuffer_height <= 0) return result;
+    // Without a frame to draw (minimised), the dropped textures go once the
+    // frames in flight have finished.
+    if (framebuffer_width <= 0 || framebuffer_height <= 0) {
+        s.collect_garbage();
+        return result;
+    }
     if (s.rebuild || framebuffer_width != s.made_for_width || framebuffer_height != s.made_for_height) {
         if (std::string error = s.make_swapchain(framebuffer_width, framebuffer_height); !error.empty()) {
             result.error = std::move(error);
@@ -1058,6 +1062,10 @@ VulkanRenderer::Frame VulkanRenderer::render(ImDrawData* data, int framebuffer_w
         result.error = failed("vkQueueSubmit", r);
         return result;
     }
+    // A texture dropped while the frame was built may still be drawn by it
+    // (a page replaced by an action after its figures were drawn), so the
+    // dropped textures go once this frame, too, has finished.
+    s.collect_garbage();
     if (picture || finish) vk.vkWaitForFences(s.device, 1, &frame.fence, VK_TRUE, UINT64_MAX);
     if (picture) {
         // The image's bytes as opaque RGBA, whichever of BGRA or RGBA it holds.

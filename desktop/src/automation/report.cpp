@@ -1,7 +1,6 @@
 // Step report lines and the end of a run: one compact JSON object per line
 // on standard output, written whole under the stream's lock and flushed at
 // once, so that a reader of a pipe sees each step as soon as it is reported.
-#include <charconv>
 #include <cstdio>
 
 #include "kestro/app.h"
@@ -22,14 +21,6 @@ std::string finish_json_line(std::string_view json) {
     std::string line(json);
     line += '\n';
     return line;
-}
-
-std::string shortest_double_text(double value) {
-    char buffer[400];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value + 0.0, std::chars_format::fixed).ptr;
-    std::string text(buffer, end);
-    if (text.find('.') == std::string::npos) text += ".0";
-    return text;
 }
 
 namespace {

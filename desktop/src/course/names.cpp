@@ -1,9 +1,6 @@
 // Lesson names, course paths, the merge of settings objects and the lesson
 // script made from a lesson entry and the course defaults.
 #include <fcntl.h>
-#include <signal.h>
-#include <string.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -178,18 +175,6 @@ Outcome<Value> lesson_script(const LessonSource& source, const Value& defaults, 
     if (steps == nullptr) return "lesson " + std::string(name) + ": the script has no \"steps\"";
     out.set("steps", *steps);
     return out;
-}
-
-std::string wait_status_text(int status) {
-    if (WIFEXITED(status)) return "exit status: " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) {
-        const int sig = WTERMSIG(status);
-        std::string text = "signal: " + std::to_string(sig);
-        if (const char* abbrev = ::sigabbrev_np(sig)) text += std::string(" (SIG") + abbrev + ")";
-        if (WCOREDUMP(status)) text += " (core dumped)";
-        return text;
-    }
-    return "wait status: " + std::to_string(status);
 }
 
 }  // namespace kestro

@@ -1,6 +1,6 @@
-// Child processes: spawned with an argument vector (no shell), their
-// standard input fed and their standard error drained together through poll
-// so that neither side can block the other.
+// Child processes: every one spawned here with an argument vector (no
+// shell), its standard input fed and its standard output and error drained
+// together through poll so that no side can block another.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <limits.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -34,83 +37,88 @@ void ignore_sigpipe() {
 
 ProcessEnd process_end(int status);
 
+std::string wait_status_text(int status) {
+    if (WIFEXITED(status)) return "exit status: " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        const char* abbrev = ::sigabbrev_np(sig);
+        std::string text =
+            "signal: " + std::to_string(sig) + " (" + (abbrev != nullptr ? "SIG" + std::string(abbrev) : "?") + ")";
+        if (WCOREDUMP(status)) text += " (core dumped)";
+        return text;
+    }
+    return "wait status: " + std::to_string(status);
+}
+
 ProcessEnd process_end(int status) {
     ProcessEnd end;
-    if (WIFEXITED(status)) {
-        end.success = WEXITSTATUS(status) == 0;
-        end.status = "exit status: " + std::to_string(WEXITSTATUS(status));
-    } else if (WIFSIGNALED(status)) {
-        end.status = "killed by signal " + std::to_string(WTERMSIG(status));
-    } else {
-        end.status = "status " + std::to_string(status);
-    }
+    end.success = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    end.status = wait_status_text(status);
     return end;
 }
 
-// Starts argv with a pipe for standard input when `input_pipe`, standard
-// output to a pipe when `out_fd` is given, standard error to a pipe when
-// `err_pipe`, the null device otherwise (standard error inherited when
-// `inherit_stderr`). Returns pid, and the parent's ends in *in_fd, *out_fd
-// and *err_fd. Every pipe end is close-on-exec, so a child holds only its
-// own three.
-int spawn_piped(const std::vector<std::string>& argv, bool input_pipe, bool err_pipe, bool inherit_stderr, int* in_fd,
-                int* err_fd, std::string* error, int* out_fd) {
+kz::Result<ChildProcess, std::string> spawn_process(const ChildSpec& spec) {
+    if (spec.argv.empty()) return std::string("no program");
     ignore_sigpipe();
-    int in[2] = {-1, -1}, er[2] = {-1, -1}, ou[2] = {-1, -1};
-    if (input_pipe && ::pipe2(in, O_CLOEXEC) != 0) {
-        *error = errno_text(errno);
-        return -1;
-    }
-    if (err_pipe && ::pipe2(er, O_CLOEXEC) != 0) {
-        *error = errno_text(errno);
-        if (input_pipe) ::close(in[0]), ::close(in[1]);
-        return -1;
-    }
-    if (out_fd != nullptr && ::pipe2(ou, O_CLOEXEC) != 0) {
-        *error = errno_text(errno);
-        if (input_pipe) ::close(in[0]), ::close(in[1]);
-        if (err_pipe) ::close(er[0]), ::close(er[1]);
-        return -1;
+    // Pipes: [0] read end, [1] write end, both close-on-exec; the child's end
+    // is put in place by dup2, which clears the flag on the copy.
+    int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
+    const ChildStream modes[3] = {spec.in, spec.out, spec.err};
+    const auto close_all = [&] {
+        for (auto& p : pipes)
+            for (int& fd : p)
+                if (fd >= 0) ::close(fd), fd = -1;
+    };
+    for (int i = 0; i < 3; ++i) {
+        if (modes[i] == ChildStream::pipe && ::pipe2(pipes[i], O_CLOEXEC) != 0) {
+            const std::string error = errno_text(errno);
+            close_all();
+            return error;
+        }
     }
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    if (input_pipe)
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    else
-        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    if (out_fd != nullptr)
-        posix_spawn_file_actions_adddup2(&fa, ou[1], 1);
-    else
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    if (err_pipe)
-        posix_spawn_file_actions_adddup2(&fa, er[1], 2);
-    else if (!inherit_stderr)
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    for (int i = 0; i < 3; ++i) {
+        if (modes[i] == ChildStream::pipe)
+            posix_spawn_file_actions_adddup2(&fa, i == 0 ? pipes[i][0] : pipes[i][1], i);
+        else if (modes[i] == ChildStream::null)
+            posix_spawn_file_actions_addopen(&fa, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : spec.argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+    const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
-    if (input_pipe) ::close(in[0]);
-    if (err_pipe) ::close(er[1]);
-    if (out_fd != nullptr) ::close(ou[1]);
+    // The child's ends.
+    if (pipes[0][0] >= 0) ::close(pipes[0][0]), pipes[0][0] = -1;
+    for (int i = 1; i < 3; ++i)
+        if (pipes[i][1] >= 0) ::close(pipes[i][1]), pipes[i][1] = -1;
     if (rc != 0) {
-        *error = errno_text(rc);
-        if (input_pipe) ::close(in[1]);
-        if (err_pipe) ::close(er[0]);
-        if (out_fd != nullptr) ::close(ou[0]);
-        return -1;
+        close_all();
+        return errno_text(rc);
     }
-    *in_fd = input_pipe ? in[1] : -1;
-    *err_fd = err_pipe ? er[0] : -1;
-    if (out_fd != nullptr) *out_fd = ou[0];
-    return pid;
+    return ChildProcess{pid, pipes[0][1], pipes[1][0], pipes[2][0]};
 }
 
+// Starts argv with a pipe for standard input when `input_pipe`, standard
+// error to a pipe when `err_pipe`, the null device otherwise (standard
+// error inherited when `inherit_stderr`). Returns pid, and the parent's
+// ends in *in_fd / *err_fd.
 int spawn_child(const std::vector<std::string>& argv, bool input_pipe, bool err_pipe, bool inherit_stderr, int* in_fd,
                 int* err_fd, std::string* error) {
-    return spawn_piped(argv, input_pipe, err_pipe, inherit_stderr, in_fd, err_fd, error, nullptr);
+    ChildSpec spec{argv, input_pipe ? ChildStream::pipe : ChildStream::null, ChildStream::null,
+                   err_pipe         ? ChildStream::pipe
+                   : inherit_stderr ? ChildStream::inherit
+                                    : ChildStream::null};
+    auto started = spawn_process(spec);
+    if (!started.ok()) {
+        *error = started.error();
+        return -1;
+    }
+    *in_fd = started.value().in;
+    *err_fd = started.value().err;
+    return started.value().pid;
 }
 
 bool wait_child(int pid, int* status, std::string* error) {
@@ -123,87 +131,100 @@ bool wait_child(int pid, int* status, std::string* error) {
     }
 }
 
-kz::Result<ProcessRun, ProcessError> run_process(const std::vector<std::string>& argv,
-                                                 const std::optional<std::string>& input, bool collect_stderr) {
-    if (argv.empty()) return ProcessError{true, false, "no program"};
-    std::string error;
-    int in_fd = -1, err_fd = -1;
-    int pid = spawn_child(argv, input.has_value(), collect_stderr, false, &in_fd, &err_fd, &error);
-    if (pid < 0) return ProcessError{true, false, error};
-    ProcessRun run;
+kz::Result<ChildRun, ProcessError> run_child(const ChildSpec& spec, std::string_view input) {
+    auto started = spawn_process(spec);
+    if (!started.ok()) return ProcessError{true, false, started.error()};
+    ChildProcess child = started.value();
+    ChildRun run;
     std::size_t sent = 0;
     std::optional<std::string> input_error;
-    if (in_fd >= 0 && input->empty()) ::close(in_fd), in_fd = -1;
-    while (in_fd >= 0 || err_fd >= 0) {
-        pollfd fds[2];
+    if (child.in >= 0 && input.empty()) ::close(child.in), child.in = -1;
+    while (child.in >= 0 || child.out >= 0 || child.err >= 0) {
+        pollfd fds[3];
         int n = 0;
-        if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
-        if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
+        if (child.in >= 0) fds[n++] = {child.in, POLLOUT, 0};
+        if (child.out >= 0) fds[n++] = {child.out, POLLIN, 0};
+        if (child.err >= 0) fds[n++] = {child.err, POLLIN, 0};
         if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
             if (errno == EINTR) continue;
-            error = errno_text(errno);
             break;
         }
         for (int i = 0; i < n; ++i) {
             if (fds[i].revents == 0) continue;
-            if (fds[i].fd == in_fd) {
-                ssize_t w = ::write(in_fd, input->data() + sent, input->size() - sent);
+            if (fds[i].fd == child.in) {
+                // A writable pipe takes PIPE_BUF bytes without blocking; more
+                // could block while the child waits for its output to be read.
+                const std::size_t chunk = std::min<std::size_t>(input.size() - sent, PIPE_BUF);
+                const ssize_t w = ::write(child.in, input.data() + sent, chunk);
                 if (w < 0 && errno == EINTR) continue;
                 if (w < 0) {
                     input_error = errno_text(errno);
-                    ::close(in_fd), in_fd = -1;
+                    ::close(child.in), child.in = -1;
                     continue;
                 }
                 sent += static_cast<std::size_t>(w);
-                if (sent == input->size()) ::close(in_fd), in_fd = -1;
+                if (sent == input.size()) ::close(child.in), child.in = -1;
             } else {
+                int& fd = fds[i].fd == child.out ? child.out : child.err;
+                std::string& sink = fds[i].fd == child.out ? run.out : run.err;
                 char buf[4096];
-                ssize_t r = ::read(err_fd, buf, sizeof buf);
+                const ssize_t r = ::read(fd, buf, sizeof buf);
                 if (r < 0 && errno == EINTR) continue;
                 if (r <= 0) {
-                    ::close(err_fd), err_fd = -1;
+                    ::close(fd), fd = -1;
                     continue;
                 }
-                run.stderr_text.append(buf, static_cast<std::size_t>(r));
+                sink.append(buf, static_cast<std::size_t>(r));
             }
         }
     }
-    if (in_fd >= 0) ::close(in_fd);
-    if (err_fd >= 0) ::close(err_fd);
+    for (int fd : {child.in, child.out, child.err})
+        if (fd >= 0) ::close(fd);
     int status = 0;
     std::string wait_error;
-    if (!wait_child(pid, &status, &wait_error)) return ProcessError{false, false, wait_error};
+    if (!wait_child(child.pid, &status, &wait_error)) return ProcessError{false, false, wait_error};
     if (input_error) return ProcessError{false, true, *input_error};
     run.end = process_end(status);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
 kz::Result<int, ProcessError> run_reading_output(const std::vector<std::string>& argv,
                                                  const std::function<void(std::string_view)>& output) {
     if (argv.empty()) return ProcessError{true, false, "no program"};
-    std::string error;
-    int in_fd = -1, err_fd = -1, out_fd = -1;
-    const int pid = spawn_piped(argv, false, false, true, &in_fd, &err_fd, &error, &out_fd);
-    if (pid < 0) return ProcessError{true, false, error};
+    auto started = spawn_process(ChildSpec{argv, ChildStream::null, ChildStream::pipe, ChildStream::inherit});
+    if (!started.ok()) return ProcessError{true, false, started.error()};
+    const ChildProcess child = started.value();
     // Read to the end of the output: a child whose pipe is full would
     // otherwise block for ever. A failed read closes the pipe, so that the
     // child's further writes fail instead of blocking.
     while (true) {
-        pollfd fd = {out_fd, POLLIN, 0};
+        pollfd fd = {child.out, POLLIN, 0};
         if (::poll(&fd, 1, -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
         char buf[65536];
-        const ssize_t r = ::read(out_fd, buf, sizeof buf);
+        const ssize_t r = ::read(child.out, buf, sizeof buf);
         if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (r <= 0) break;
         output(std::string_view(buf, static_cast<std::size_t>(r)));
     }
-    ::close(out_fd);
+    ::close(child.out);
     int status = 0;
-    if (!wait_child(pid, &status, &error)) return ProcessError{false, false, error};
+    std::string error;
+    if (!wait_child(child.pid, &status, &error)) return ProcessError{false, false, error};
     return status;
+}
+
+kz::Result<ProcessRun, ProcessError> run_process(const std::vector<std::string>& argv,
+                                                 const std::optional<std::string>& input, bool collect_stderr) {
+    if (argv.empty()) return ProcessError{true, false, "no program"};
+    const ChildSpec spec{argv, input ? ChildStream::pipe : ChildStream::null, ChildStream::null,
+                         collect_stderr ? ChildStream::pipe : ChildStream::null};
+    auto ran = run_child(spec, input ? std::string_view(*input) : std::string_view());
+    if (!ran.ok()) return ran.error();
+    return ProcessRun{ran.value().end, std::move(ran.value().err)};
 }
 
 std::string utf8_lossy(std::string_view s) {
