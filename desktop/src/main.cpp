@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "kestro/app.h"
+#include "kestro/course.h"
 #include "kestro/narrate.h"
 #include "kestro/selftest.h"
 
@@ -21,12 +22,6 @@ namespace {
 void write_err(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
-}
-
-// A mode whose machinery is not part of the program yet ends with status 2.
-[[noreturn]] void not_built(const char* option) {
-    write_err(std::string(option) + ": not built yet\n");
-    std::exit(2);
 }
 
 // Reads the whole file into `text`; the errno of the first failure, or 0.
@@ -78,7 +73,12 @@ int main(int argc, char** argv) {
     if (has_flag(args, "--selftest")) {
         return kestro::run_selftest();
     }
-    if (option_value(args, "--course")) not_built("--course");
+    // A course opens no window and sets up no log or panic hook: each lesson
+    // is a child run of this program that does.
+    if (const auto course = option_value(args, "--course")) {
+        const std::string out = option_value(args, "--out").value_or(kestro::default_course_out());
+        return kestro::run_course(*course, out, has_flag(args, "--headless"), kestro::only_values(args));
+    }
 
     // The plan options; a recording needs "--record" with a file.
     const auto script = option_value(args, "--script");

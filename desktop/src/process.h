@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +40,8 @@ struct ChildProcess {
 };
 // The system's text when the child cannot be started.
 kz::Result<ChildProcess, std::string> spawn_process(const ChildSpec& spec);
-// "exit status: N" or "signal: N (NAME)" of a wait status.
+// "exit status: N", or "signal: N (NAME)" with " (core dumped)" when the
+// system reports one, of a wait status.
 std::string wait_status_text(int status);
 
 // Runs `argv` (argv[0] looked up on the PATH) with `input` on its standard
@@ -68,5 +70,12 @@ struct ChildRun {
     std::string err;     // raw bytes of a piped standard error
 };
 kz::Result<ChildRun, ProcessError> run_child(const ChildSpec& spec, std::string_view input = {});
+
+// Runs `argv` with standard input on the null device, standard output into a
+// pipe whose bytes go to `output` as they arrive, and standard error
+// inherited. The output is read to its end before the child is waited for,
+// so a child never blocks on a full pipe; the result is the wait status.
+kz::Result<int, ProcessError> run_reading_output(const std::vector<std::string>& argv,
+                                                 const std::function<void(std::string_view)>& output);
 
 }  // namespace kestro

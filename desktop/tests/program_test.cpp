@@ -113,7 +113,7 @@ TEST(Program, ModesMessagesAndExitStatuses) {
         {{"--help", "--version"}, 0, version, ""},
         {{"-h"}, 0, usage, ""},
         {{"--selftest", "--help"}, 0, usage, ""},
-        {{"--course", "c.json"}, 2, "", "--course: not built yet\n"},
+        {{"--course", "c.json"}, 2, "", "could not read the course c.json: No such file or directory\n"},
         {{"--script", "--control"}, 2, "", "could not read the script --control: No such file or directory\n"},
         {{"--script", data}, 2, "", "could not read the script " + data + ": Is a directory\n"},
         {{"--script", bad_script}, 2, "", bad_script + ": " + kestro::load_script("[1]").error() + "\n"},

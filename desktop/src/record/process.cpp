@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "kestro/record.h"
@@ -41,7 +42,10 @@ std::string wait_status_text(int status) {
     if (WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);
         const char* abbrev = ::sigabbrev_np(sig);
-        return "signal: " + std::to_string(sig) + " (" + (abbrev != nullptr ? "SIG" + std::string(abbrev) : "?") + ")";
+        std::string text =
+            "signal: " + std::to_string(sig) + " (" + (abbrev != nullptr ? "SIG" + std::string(abbrev) : "?") + ")";
+        if (WCOREDUMP(status)) text += " (core dumped)";
+        return text;
     }
     return "wait status: " + std::to_string(status);
 }
@@ -183,6 +187,34 @@ kz::Result<ChildRun, ProcessError> run_child(const ChildSpec& spec, std::string_
     run.end = process_end(status);
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+kz::Result<int, ProcessError> run_reading_output(const std::vector<std::string>& argv,
+                                                 const std::function<void(std::string_view)>& output) {
+    if (argv.empty()) return ProcessError{true, false, "no program"};
+    auto started = spawn_process(ChildSpec{argv, ChildStream::null, ChildStream::pipe, ChildStream::inherit});
+    if (!started.ok()) return ProcessError{true, false, started.error()};
+    const ChildProcess child = started.value();
+    // Read to the end of the output: a child whose pipe is full would
+    // otherwise block for ever. A failed read closes the pipe, so that the
+    // child's further writes fail instead of blocking.
+    while (true) {
+        pollfd fd = {child.out, POLLIN, 0};
+        if (::poll(&fd, 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        char buf[65536];
+        const ssize_t r = ::read(child.out, buf, sizeof buf);
+        if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (r <= 0) break;
+        output(std::string_view(buf, static_cast<std::size_t>(r)));
+    }
+    ::close(child.out);
+    int status = 0;
+    std::string error;
+    if (!wait_child(child.pid, &status, &error)) return ProcessError{false, false, error};
+    return status;
 }
 
 kz::Result<ProcessRun, ProcessError> run_process(const std::vector<std::string>& argv,

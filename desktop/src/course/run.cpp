@@ -1,0 +1,183 @@
+// Course runs: the course file read and checked, every chosen lesson run as a
+// child run of the program on its own script with its report lines kept in a
+// log, one output line per lesson, the summary line and "course.json".
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "kestro/course.h"
+
+namespace kestro {
+
+using kz::json::Value;
+
+namespace {
+
+void write_out(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+Value decimal(double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return Value::number(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf))).value_or(Value::integer(0));
+}
+
+kz::Result<std::string, SystemError> own_executable() {
+    std::error_code ec;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return SystemError{ec.message()};
+    return path.string();
+}
+
+}  // namespace
+
+Outcome<Value> run_lesson(const Value& course, const Value& lesson, LessonPlace place, const std::string& course_folder,
+                          const std::string& out_folder, bool headless) {
+    const Value* id = lesson.find("id");
+    if (id == nullptr || !id->is_string()) return std::string("a lesson has no \"id\"");
+    const std::string name = lesson_slug(id->as_string());
+    const Value* defaults_in = course.find("defaults");
+    const Value defaults = defaults_in != nullptr && defaults_in->is_object() ? *defaults_in : Value::object();
+
+    auto source = lesson_source(lesson, name, course_folder);
+    if (!source.ok()) return source.error();
+    auto script = lesson_script(source.value(), defaults, name, course_folder, out_folder);
+    if (!script.ok()) return script.error();
+
+    const std::filesystem::path folder = std::filesystem::path(out_folder) / name;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return "could not make " + folder.string() + ": " + ec.message();
+    const std::string script_path = (folder / (name + ".script.json")).string();
+    if (auto written = write_text_file(script_path, kz::json::write_pretty(script.value()) + "\n"); !written.ok())
+        return written.error();
+
+    auto program = own_executable();
+    if (!program.ok()) return "where is this program? " + program.error().text;
+    std::vector<std::string> argv = {program.value(), "--script", script_path, "--out", folder.string()};
+    if (headless) argv.emplace_back("--headless");
+
+    // The log comes first: a child is never started that could not be
+    // logged, so every started child is read and waited for.
+    const std::string log_path = (folder / (name + ".log.jsonl")).string();
+    const int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (log < 0) return "could not write " + log_path + ": " + std::strerror(errno);
+
+    LessonCapture capture;
+    LineSplitter splitter;
+    auto take_line = [&](std::string line) {
+        line += '\n';
+        for (std::size_t sent = 0; sent < line.size();) {
+            const ssize_t n = ::write(log, line.data() + sent, line.size() - sent);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;  // write errors are ignored
+            sent += static_cast<std::size_t>(n);
+        }
+        line.pop_back();
+        capture_line(capture, line);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    auto run = run_reading_output(argv, [&](std::string_view bytes) {
+        for (std::string& line : splitter.feed(bytes)) take_line(std::move(line));
+    });
+    if (run.ok())
+        if (auto rest = splitter.finish()) take_line(std::move(*rest));
+    ::close(log);
+    if (!run.ok()) {
+        if (run.error().start_failed) return "could not run the lesson's script: " + run.error().message;
+        return "the lesson's script: " + run.error().message;
+    }
+    if (capture.failure) return "lesson " + name + ": " + *capture.failure + "; the log is " + log_path;
+    const int status = run.value();
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) || !capture.recording)
+        return "lesson " + name + ": the script did not finish (" + wait_status_text(status) + "); the log is " +
+               log_path;
+    const double render_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return finish_lesson(course, lesson, place, name, folder.string(), *capture.recording, render_seconds);
+}
+
+int run_course(const std::string& course_path, const std::string& out, bool headless,
+               const std::vector<std::string>& only) {
+    auto text = read_text_file(course_path);
+    if (!text.ok()) {
+        write_out(stderr, "could not read the course " + course_path + ": " + text.error().text + "\n");
+        return 2;
+    }
+    auto parsed = kz::json::parse(text.value());
+    if (!parsed.ok()) {
+        write_out(stderr, "could not read the course " + course_path + ": " + parsed.error().text() + "\n");
+        return 2;
+    }
+    const Value& course = parsed.value();
+    const std::string course_folder = course_folder_of(course_path);
+    const Value* lessons_in = course.find("lessons");
+    if (lessons_in == nullptr || !lessons_in->is_array()) {
+        write_out(stderr, course_path + ": the course has no \"lessons\" list\n");
+        return 2;
+    }
+    const std::vector<Value> lessons = lessons_in->items();
+
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (ec) {
+        write_out(stderr, "could not make " + out + ": " + ec.message() + "\n");
+        return 2;
+    }
+    std::string out_folder = out;
+    if (auto absolute = std::filesystem::canonical(out, ec); !ec) out_folder = absolute.string();
+
+    std::vector<std::string> chosen;
+    for (const std::string& value : only) chosen.push_back(lesson_slug(value));
+    std::vector<Value> results;
+    bool failed = false;
+    for (std::size_t i = 0; i < lessons.size(); ++i) {
+        const Value& lesson = lessons[i];
+        const Value* id = lesson.find("id");
+        const std::string name = lesson_slug(id != nullptr && id->is_string() ? id->as_string() : std::string());
+        if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), name) == chosen.end()) continue;
+        auto result =
+            run_lesson(course, lesson, LessonPlace{i + 1, lessons.size()}, course_folder, out_folder, headless);
+        Value line = Value::object({{"lesson", Value::string(name)}});
+        if (result.ok()) {
+            line.set("ok", Value::boolean(true));
+            line.set("result", result.value());
+            results.push_back(std::move(result.value()));
+        } else {
+            failed = true;
+            line.set("ok", Value::boolean(false));
+            line.set("error", Value::string(utf8_lossy(result.error())));
+        }
+        write_out(stdout, kz::json::write(line) + "\n");
+    }
+
+    const Value total = decimal(total_seconds(results));
+    const Value* title = course.find("course");
+    const Value* description = course.find("description");
+    const std::size_t succeeded = results.size();
+    const Value summary = Value::object({{"course", title != nullptr ? *title : Value::null()},
+                                         {"description", description != nullptr ? *description : Value::null()},
+                                         {"lessons", Value::array(std::move(results))},
+                                         {"total_seconds", total},
+                                         {"ok", Value::boolean(!failed)}});
+    (void)write_text_file((std::filesystem::path(out_folder) / "course.json").string(),
+                          kz::json::write_pretty(summary) + "\n");
+    write_out(stdout, kz::json::write(Value::object({{"done", Value::boolean(true)},
+                                                     {"lessons", Value::integer(static_cast<std::int64_t>(succeeded))},
+                                                     {"total_seconds", total},
+                                                     {"ok", Value::boolean(!failed)}})) +
+                          "\n");
+    return failed ? 1 : 0;
+}
+
+}  // namespace kestro

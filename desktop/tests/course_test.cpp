@@ -1,0 +1,763 @@
+#include "kestro/course.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "scratch_files.h"
+
+extern char** environ;
+
+namespace kestro {
+namespace {
+
+using kz::json::Value;
+namespace fs = std::filesystem;
+
+const test::ScratchRoot scratch_root("kestro-course-test");
+
+Value json(std::string_view text) {
+    auto parsed = kz::json::parse(text);
+    EXPECT_TRUE(parsed.ok()) << text;
+    return parsed.ok() ? parsed.value() : Value();
+}
+
+std::string compact(const Value& v) { return kz::json::write(v); }
+
+void write_file(const fs::path& path, std::string_view text) { ASSERT_TRUE(write_text_file(path.string(), text).ok()); }
+
+TEST(LessonSlug, NamesFromTexts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"My First Lesson!", "my-first-lesson"},
+        {"Bode_plot (2)", "bode_plot-2"},
+        {"  ", "lesson"},
+        {"???", "lesson"},
+        {"", "lesson"},
+        {"\xC2\xA0 Intro\xE3\x80\x80", "intro"},  // Unicode blanks trimmed
+        {"Caf\xC3\xA9 au lait", "caf-au-lait"},   // one "-" per character
+        {"../../etc/passwd", "etc-passwd"},       // never leaves its folder
+        {"-a--b-", "a-b"},
+        {"__x__", "__x__"},
+    };
+    for (const auto& [text, name] : cases) EXPECT_EQ(lesson_slug(text), name) << text;
+}
+
+TEST(CoursePaths, JoinedUnlessAbsolute) {
+    EXPECT_EQ(course_file_path("/c", "a/s.json"), "/c/a/s.json");
+    EXPECT_EQ(course_file_path("/c", "/abs/s.json"), "/abs/s.json");
+    EXPECT_EQ(course_file_path("", "s.json"), "s.json");
+    // A bare name is in the working folder, named absolutely so that the
+    // narration paths given to a lesson child do not depend on its folder.
+    EXPECT_EQ(course_folder_of("c.json"), fs::current_path().string());
+    EXPECT_EQ(course_folder_of("/"), "");
+    EXPECT_EQ(course_folder_of("/no/such/folder/c.json"), "/no/such/folder");
+    const fs::path dir = scratch_root.folder("folder-of");
+    fs::create_directories(dir / "real");
+    fs::create_directory_symlink(dir / "real", dir / "link");
+    EXPECT_EQ(course_folder_of((dir / "link" / "c.json").string()), fs::canonical(dir / "real").string());
+}
+
+TEST(MergeObjects, ExistingKeysKeepTheirPlace) {
+    struct Case {
+        const char* base;
+        const char* overlay;
+        const char* merged;
+    };
+    const Case cases[] = {
+        {R"({"fps":30,"hold":1})", R"({"file":"x.mp4","fps":24})", R"({"fps":24,"hold":1,"file":"x.mp4"})"},
+        {R"("a.mp4")", R"({"fps":24})", R"({"fps":24})"},
+        {R"({"fps":30})", R"("b.mp4")", R"({"fps":30})"},
+        {"null", "null", "{}"},
+        {R"({"a":{"x":1}})", R"({"a":{"y":2}})", R"({"a":{"y":2}})"},  // no deep merge
+    };
+    for (const Case& c : cases) EXPECT_EQ(compact(merge_objects(json(c.base), json(c.overlay))), c.merged) << c.base;
+}
+
+TEST(NarrationPaths, StringPathKeysResolved) {
+    const Value n = json(R"({"voice":"v/en.onnx","piper":"/usr/bin/p","pad":"x","cache":7,"pronunciations":"p.txt"})");
+    EXPECT_EQ(compact(resolve_narration_paths(n, "/c")),
+              R"({"voice":"/c/v/en.onnx","piper":"/usr/bin/p","pad":"x","cache":7,"pronunciations":"/c/p.txt"})");
+    EXPECT_EQ(compact(resolve_narration_paths(json(R"("espeak")"), "/c")), R"("espeak")");
+}
+
+struct ScriptCase {
+    const char* name;
+    const char* lesson;
+    const char* script_file;  // written as s/script.json when given
+    const char* defaults;
+    const char* expected;  // compact lesson script, with {C} the course folder and {O} the output folder
+};
+
+std::string fill(std::string text, const std::string& course, const std::string& out) {
+    for (std::size_t at; (at = text.find("{C}")) != std::string::npos;) text.replace(at, 3, course);
+    for (std::size_t at; (at = text.find("{O}")) != std::string::npos;) text.replace(at, 3, out);
+    return text;
+}
+
+TEST(LessonScript, KeysAndOrder) {
+    const ScriptCase cases[] = {
+        {"theme from the script, scale from the defaults", R"({"id":"a","script":"s/script.json"})",
+         R"({"scale":2,"theme":"dark","steps":[]})", R"({"theme":"light","scale":1.5,"size":"640x480"})",
+         R"({"size":"640x480","theme":"dark","scale":2,"record":{"file":"a.mp4"},"narration":{"cache":"{O}/tts-cache"},"steps":[]})"},
+        {"record fps in the defaults' place", R"({"id":"a","steps":[1]})", nullptr, R"({"record":{"fps":30,"hold":2}})",
+         R"({"record":{"fps":30,"hold":2,"file":"a.mp4"},"narration":{"cache":"{O}/tts-cache"},"steps":[1]})"},
+        {"script record merged", R"({"id":"a","script":"s/script.json"})",
+         R"({"record":{"file":"own.mp4","fps":24},"steps":[]})", R"({"record":{"fps":30}})",
+         R"({"record":{"fps":24,"file":"a.mp4"},"narration":{"cache":"{O}/tts-cache"},"steps":[]})"},
+        {"script record as a file name", R"({"id":"a","script":"s/script.json"})", R"({"record":"own.mp4","steps":[]})",
+         R"({"record":{"fps":30}})",
+         R"({"record":{"fps":30,"file":"a.mp4"},"narration":{"cache":"{O}/tts-cache"},"steps":[]})"},
+        {"an array script takes the defaults only", R"({"id":"a","script":"s/script.json","steps":[9]})",
+         R"([{"do":"x"}])", R"({"theme":"light"})",
+         R"({"theme":"light","record":{"file":"a.mp4"},"narration":{"cache":"{O}/tts-cache"},"steps":[{"do":"x"}]})"},
+        {"narration paths", R"({"id":"a","script":"s/script.json"})", R"({"narration":{"voice":"v.onnx"},"steps":{}})",
+         R"({"narration":{"voice":"d.onnx","pronunciations":"p.txt"}})",
+         R"({"record":{"file":"a.mp4"},"narration":{"voice":"{C}/s/v.onnx","pronunciations":"{C}/p.txt","cache":"{O}/tts-cache"},"steps":{}})"},
+        {"a given cache stays", R"({"id":"a","steps":[]})", nullptr, R"({"narration":{"cache":"/tmp/c"}})",
+         R"({"record":{"file":"a.mp4"},"narration":{"cache":"/tmp/c"},"steps":[]})"},
+    };
+    const fs::path course = scratch_root.folder("script-keys");
+    const std::string out = "/out/course";
+    for (const ScriptCase& c : cases) {
+        fs::create_directories(course / "s");
+        if (c.script_file != nullptr) write_file(course / "s" / "script.json", c.script_file);
+        const Value lesson = json(c.lesson);
+        auto source = lesson_source(lesson, "a", course.string());
+        ASSERT_TRUE(source.ok()) << c.name << ": " << source.error();
+        auto script = lesson_script(source.value(), json(c.defaults), "a", course.string(), out);
+        ASSERT_TRUE(script.ok()) << c.name << ": " << script.error();
+        EXPECT_EQ(compact(script.value()), fill(c.expected, course.string(), out)) << c.name;
+    }
+}
+
+TEST(LessonScript, Refusals) {
+    const fs::path course = scratch_root.folder("script-refusals");
+    write_file(course / "bad.json", "{\"steps\": [1,]}");
+    write_file(course / "nosteps.json", R"({"theme":"dark"})");
+    const std::string c = course.string();
+    auto refusal = [&](const char* lesson) {
+        auto source = lesson_source(json(lesson), "intro", c);
+        if (!source.ok()) return source.error();
+        auto script = lesson_script(source.value(), Value::object(), "intro", c, "/o");
+        return script.ok() ? std::string("(no refusal)") : script.error();
+    };
+    EXPECT_EQ(refusal(R"({"id":"intro","script":"missing.json"})"),
+              "lesson intro: could not read " + c + "/missing.json: No such file or directory");
+    EXPECT_EQ(refusal(R"({"id":"intro","script":"bad.json"})").rfind("lesson intro: " + c + "/bad.json: ", 0), 0u);
+    EXPECT_EQ(refusal(R"({"id":"intro","steps":"x"})"), "lesson intro: give \"script\" (a file) or \"steps\" (a list)");
+    EXPECT_EQ(refusal(R"({"id":"intro","script":"nosteps.json"})"), "lesson intro: the script has no \"steps\"");
+}
+
+TEST(WaitStatus, ExitAndSignalTexts) {
+    EXPECT_EQ(wait_status_text(0), "exit status: 0");
+    EXPECT_EQ(wait_status_text(139 << 8), "exit status: 139");
+    EXPECT_EQ(wait_status_text(SIGKILL), "signal: 9 (SIGKILL)");
+    EXPECT_EQ(wait_status_text(SIGSEGV | 0x80), "signal: 11 (SIGSEGV) (core dumped)");
+}
+
+TEST(Capture, LatestRecordingAndFirstFailure) {
+    LessonCapture capture;
+    for (const char* line : {
+             R"({"step":1,"ok":true,"recording":{"file":"x.mp4"}})",
+             "not json",
+             "",
+             R"({"step":2,"ok":true,"recording":{"frames":10,"seconds":1}})",
+             R"({"step":3,"action":"open nowhere","ok":false,"error":"no such capability"})",
+             R"({"ok":false,"error":"later"})",
+             R"({"done":true,"recording":{"frames":20,"seconds":2}})",
+         })
+        capture_line(capture, line);
+    ASSERT_TRUE(capture.recording.has_value());
+    EXPECT_EQ(compact(*capture.recording), R"({"frames":20,"seconds":2})");
+    EXPECT_EQ(capture.failure.value_or(""), "step 3: open nowhere (no such capability)");
+
+    LessonCapture bare;
+    capture_line(bare, R"({"ok":false})");
+    EXPECT_EQ(bare.failure.value_or(""), "step null:  ()");
+    EXPECT_FALSE(bare.recording.has_value());
+}
+
+TEST(LineSplitter, LinesAcrossChunksAndTheCutAtBadUtf8) {
+    LineSplitter s;
+    EXPECT_EQ(s.feed("ab"), std::vector<std::string>{});
+    EXPECT_EQ(s.feed("c\r\nd\n\nxy"), (std::vector<std::string>{"abc", "d", ""}));
+    EXPECT_EQ(s.finish().value_or("-"), "xy");
+
+    LineSplitter bad;
+    EXPECT_EQ(bad.feed("ok\nbad\xFF\nafter\n"), std::vector<std::string>{"ok"});
+    EXPECT_TRUE(bad.dropping());
+    EXPECT_EQ(bad.feed("more\n"), std::vector<std::string>{});
+    EXPECT_FALSE(bad.finish().has_value());
+}
+
+// A child that writes one bad line and then far more than a pipe holds is
+// read to its end and waited for.
+TEST(ChildOutput, ReadToTheEndAfterABadLine) {
+    LineSplitter s;
+    std::vector<std::string> lines;
+    std::size_t bytes = 0;
+    auto run =
+        run_reading_output({"/bin/sh", "-c", "printf 'one\\n\\377\\n'; head -c 3000000 /dev/zero | tr '\\0' x; exit 3"},
+                           [&](std::string_view chunk) {
+                               bytes += chunk.size();
+                               for (auto& line : s.feed(chunk)) lines.push_back(line);
+                           });
+    ASSERT_TRUE(run.ok()) << run.error().message;
+    EXPECT_EQ(wait_status_text(run.value()), "exit status: 3");
+    EXPECT_EQ(bytes, 3000006u);
+    EXPECT_EQ(lines, std::vector<std::string>{"one"});
+
+    auto missing = run_reading_output({"/no/such/program"}, [](std::string_view) {});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().start_failed);
+}
+
+TEST(Thumbnail, LayoutOfOneTwoAndFourLines) {
+    struct Case {
+        float size;
+        std::size_t lines;
+        double kicker;
+        std::vector<double> line_y;
+        double bar;
+    };
+    const Case cases[] = {
+        {84, 1, 297, {406}, 449},
+        {84, 2, 250, {360, 452}, 495},
+        {44, 4, 238, {312, 360, 408, 457}, 492},
+    };
+    for (const Case& c : cases) {
+        const ThumbnailLayout layout = thumbnail_layout(c.size, c.lines);
+        EXPECT_EQ(layout.kicker_y, c.kicker) << c.lines;
+        EXPECT_EQ(layout.line_y, c.line_y) << c.lines;
+        EXPECT_EQ(layout.bar_y, c.bar) << c.lines;
+    }
+}
+
+TEST(ContactSheet, TimesAndLabels) {
+    const auto sixty = contact_sheet_times(60);
+    EXPECT_DOUBLE_EQ(sixty[0], 1.25);
+    EXPECT_DOUBLE_EQ(sixty[1], 3.75);
+    EXPECT_DOUBLE_EQ(sixty[23], 58.75);
+    for (double t : contact_sheet_times(0)) EXPECT_EQ(t, 0.0);
+    EXPECT_DOUBLE_EQ(contact_sheet_times(10)[0], 0.208);  // whole milliseconds
+    const std::pair<double, const char*> labels[] = {
+        {1.25, "0:01.2"}, {65.4, "1:05.4"}, {3660, "61:00.0"}, {0, "0:00.0"}, {59.99, "0:59.9"}};
+    for (const auto& [t, label] : labels) EXPECT_EQ(contact_sheet_label(t), label) << t;
+    const std::string svg = contact_sheet_labels_svg(sixty);
+    EXPECT_EQ(svg.rfind(R"(<svg xmlns="http://www.w3.org/2000/svg" width="2360" height="1024"><text x="12" y="246" )"
+                        R"(font-family="Liberation Sans" font-size="20" fill="#d6d4dd">0:01.2</text><text x="404")",
+                        0),
+              0u);
+    EXPECT_NE(
+        svg.find(
+            R"(<text x="1972" y="1008" font-family="Liberation Sans" font-size="20" fill="#d6d4dd">0:58.7</text></svg>)"),
+        std::string::npos);
+}
+
+TEST(FrameGrab, ArgumentsAndFailures) {
+    EXPECT_EQ(grab_arguments(12.5, "/l/a.mp4", 384, 216, "/l/sheet03.png"),
+              (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-ss", "12.500", "-i", "/l/a.mp4",
+                                        "-frames:v", "1", "-vf", "scale=384:216", "/l/sheet03.png"}));
+    const auto missing = grab_video_frames("/no/such/ffmpeg", {});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "could not start ffmpeg: No such file or directory");
+    const auto failing = grab_video_frames("/bin/sh", {"-c", "echo one >&2; printf 'two\\r\\nlast\\n\\n' >&2; exit 1"});
+    ASSERT_FALSE(failing.ok());
+    EXPECT_EQ(failing.error(), "ffmpeg failed: last");
+}
+
+TEST(PictureFiles, WriteReadAndRefusals) {
+    const fs::path dir = scratch_root.folder("pictures");
+    Picture image{3, 2, {}};
+    for (std::uint8_t i = 0; i < 24; ++i) image.rgba.push_back(static_cast<std::uint8_t>(i * 10));
+    const std::string path = (dir / "p.png").string();
+    ASSERT_TRUE(save_image(image, path).ok());
+    auto back = load_image(path);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back.value().width, 3u);
+    EXPECT_EQ(back.value().height, 2u);
+    EXPECT_EQ(back.value().rgba, image.rgba);
+
+    EXPECT_EQ(save_image(Picture{3, 2, std::vector<std::uint8_t>(23)}, path).error(), "picture size");
+    EXPECT_EQ(save_image(Picture{0, 0, {}}, path).error(), "picture size");
+    EXPECT_EQ(save_image(image, (dir / "no" / "p.png").string())
+                  .error()
+                  .rfind("could not write " + (dir / "no" / "p.png").string() + ": ", 0),
+              0u);
+    const std::string missing = (dir / "missing.png").string();
+    EXPECT_EQ(load_image(missing).error().rfind("could not read " + missing + ": ", 0), 0u);
+    write_file(dir / "text.png", "not a picture");
+    EXPECT_EQ(load_image((dir / "text.png").string()).error().rfind("could not read ", 0), 0u);
+}
+
+TEST(LessonDescription, ChaptersAndFooter) {
+    const std::string chapters = "0:00 Start\n0:10 Poles\n\n";
+    struct Case {
+        const char* lesson;
+        const char* course;
+        bool youtube_ok;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"({"description":"  About poles. "})", R"({"footer":" Made here.\nSecond line "})", true,
+         "About poles.\n\nChapters\n0:00 Start\n0:10 Poles\n\nMade here.\nSecond line"},
+        {R"({"description":"About poles."})", R"({"footer":"   "})", false, "About poles."},
+        {"{}", "{}", true, "\n\nChapters\n0:00 Start\n0:10 Poles"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lesson_description(json(c.lesson), json(c.course), chapters, c.youtube_ok), c.text) << c.lesson;
+    EXPECT_EQ(lesson_description(json("{}"), json("{}"), "  \n", true), "");
+}
+
+TEST(LessonMetadata, ThumbnailTime) {
+    const std::tuple<const char*, double, double> cases[] = {
+        {"{}", 60, 24},  {R"({"thumbnail":{"at":75}})", 60, 59.9}, {R"({"thumbnail":{"at":-3}})", 60, 0},
+        {"{}", 0.05, 0}, {R"({"thumbnail":{"at":"5"}})", 10, 4},
+    };
+    for (const auto& [lesson, seconds, at] : cases)
+        EXPECT_DOUBLE_EQ(thumbnail_time(json(lesson), seconds), at) << lesson;
+}
+
+// A recording report as a recorded, narrated run closes with it.
+constexpr const char* kReport = R"({"frames":300,"fps":30,"seconds":10.5,"width":640,"height":480,
+  "distinct_frames":40,"digest":"00000000000000ab","subtitles":{"srt":"a.srt"},
+  "chapters":{"file":"a.chapters.txt","list":[{"start":"0:00","title":"Start"}],"youtube_ok":true,"problems":[]},
+  "narration":{"spoken":2,"voice":"en"},"audio":{"codec":"aac","loudness_lufs":-16.1}})";
+
+TEST(LessonMetadata, FromARecordingReport) {
+    const fs::path folder = scratch_root.folder("metadata");
+    for (const char* file : {"a.mp4", "a.srt", "a.chapters.txt", "a.script.json", "a.log.jsonl"})
+        write_file(folder / file, "x");
+    write_file(folder / "a.thumbnail.png", "12345");
+    const Value course = json(R"({"course":"Control","tags":["c"],"language":"de","footer":"F","category_id":"28"})");
+    const Value lesson = json(R"({"id":"a","title":"Poles","description":"D","tags":[]})");
+    const Value metadata =
+        lesson_metadata(course, lesson, {2, 5}, "a", folder.string(), json(kReport), 83.25, "0:00 Start\n");
+    EXPECT_EQ(kz::json::write_pretty(metadata), R"({
+  "course": "Control",
+  "lesson": 2,
+  "of": 5,
+  "id": "a",
+  "title": "Poles",
+  "description": "D\n\nChapters\n0:00 Start\n\nF",
+  "summary": "D",
+  "tags": [],
+  "language": "de",
+  "category_id": "28",
+  "privacy": "private",
+  "made_for_kids": false,
+  "duration_seconds": 10.5,
+  "files": {
+    "video": "a.mp4",
+    "subtitles_srt": "a.srt",
+    "subtitles_vtt": null,
+    "chapters": "a.chapters.txt",
+    "narration_script": null,
+    "thumbnail": "a.thumbnail.png",
+    "contact_sheet": null,
+    "script": "a.script.json",
+    "log": "a.log.jsonl"
+  },
+  "thumbnail_bytes": 5,
+  "chapters": [
+    {
+      "start": "0:00",
+      "title": "Start"
+    }
+  ],
+  "chapters_youtube_ok": true,
+  "chapter_problems": [],
+  "narration": {
+    "spoken": 2,
+    "voice": "en"
+  },
+  "audio": {
+    "codec": "aac",
+    "loudness_lufs": -16.1
+  },
+  "video": {
+    "width": 640,
+    "height": 480,
+    "fps": 30,
+    "frames": 300,
+    "digest": "00000000000000ab"
+  },
+  "render_seconds": 83.3,
+  "made_with": "KESTRO Control Systems 1.5.0"
+})");
+    EXPECT_EQ(compact(lesson_result("a", metadata, json(kReport))),
+              R"({"id":"a","title":"Poles","seconds":10.5,"metadata":"a/a.metadata.json","chapters_youtube_ok":true,)"
+              R"("spoken":2,"loudness_lufs":-16.1,"digest":"00000000000000ab","render_seconds":83.3})");
+}
+
+TEST(LessonMetadata, DefaultsForABareReport) {
+    const fs::path folder = scratch_root.folder("metadata-bare");
+    const Value course = json(R"({"course":7,"tags":["c"]})");
+    const Value metadata = lesson_metadata(course, json(R"({"id":"b"})"), {1, 1}, "b", folder.string(),
+                                           json(R"({"frames":3,"seconds":"x"})"), 83.24, "");
+    const std::pair<const char*, const char*> keys[] = {
+        {"course", R"("")"},
+        {"title", R"("b")"},
+        {"description", R"("")"},
+        {"tags", R"(["c"])"},
+        {"language", R"("en")"},
+        {"category_id", R"("27")"},
+        {"duration_seconds", "0"},
+        {"thumbnail_bytes", "0"},
+        {"chapters", "[]"},
+        {"chapters_youtube_ok", "false"},
+        {"chapter_problems", "[]"},
+        {"narration", "null"},
+        {"audio", "null"},
+        {"render_seconds", "83.2"},
+        {"video", R"({"width":null,"height":null,"fps":null,"frames":3,"digest":null})"},
+    };
+    for (const auto& [key, value] : keys) {
+        const Value* v = metadata.find(key);
+        ASSERT_NE(v, nullptr) << key;
+        EXPECT_EQ(compact(*v), value) << key;
+    }
+    EXPECT_EQ(compact(lesson_result("b", metadata, json(R"({"frames":3})"))),
+              R"({"id":"b","title":"b","seconds":0,"metadata":"b/b.metadata.json","chapters_youtube_ok":false,)"
+              R"("spoken":null,"loudness_lufs":null,"digest":null,"render_seconds":83.2})");
+}
+
+// Without ffmpeg a recorded lesson cannot be finished: its pictures need it.
+TEST(LessonMetadata, WithoutFfmpegTheLessonFails) {
+    const fs::path folder = scratch_root.folder("no-ffmpeg");
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    const char* own = std::getenv("KESTRO_FFMPEG");
+    const std::string ffmpeg = own != nullptr ? own : "";
+    ::setenv("PATH", folder.c_str(), 1);
+    ::unsetenv("KESTRO_FFMPEG");
+    const auto finished =
+        finish_lesson(json("{}"), json(R"({"id":"a"})"), {1, 1}, "a", folder.string(), json(kReport), 1.0);
+    ::setenv("PATH", path.c_str(), 1);
+    if (own != nullptr) ::setenv("KESTRO_FFMPEG", ffmpeg.c_str(), 1);
+    ASSERT_FALSE(finished.ok());
+    EXPECT_EQ(finished.error(), "ffmpeg is needed for a course (thumbnails, contact sheets)");
+    EXPECT_FALSE(fs::exists(folder / "a.metadata.json"));
+}
+
+TEST(CourseSummary, TotalSeconds) {
+    const std::vector<Value> results = {json(R"({"seconds":1.2345})"), json(R"({"seconds":2.0001})"),
+                                        json(R"({"seconds":"9"})"), json("{}"), json(R"({"seconds":1e999})")};
+    EXPECT_DOUBLE_EQ(total_seconds(results), 3.235);
+    EXPECT_EQ(total_seconds({}), 0.0);
+}
+
+TEST(Thumbnail, TitleFitAndOverlay) {
+    const ThumbnailTitle one = fit_thumbnail_title("Poles");
+    EXPECT_EQ(one.size, 84.0f);
+    EXPECT_EQ(one.lines, std::vector<std::string>{"Poles"});
+    const ThumbnailTitle long_title = fit_thumbnail_title(
+        "A very long lesson title about the frequency response of systems, their Bode plots, Nyquist maps and "
+        "the margins of gain and phase that come out of them");
+    EXPECT_EQ(long_title.size, 44.0f);
+    EXPECT_GT(long_title.lines.size(), 3u);
+    EXPECT_NE(thumbnail_svg(one, "Le\xC3\xA7on 2").find(">LE\xC3\x87ON 2</text>"), std::string::npos);
+    const std::string svg = thumbnail_svg(ThumbnailTitle{84, {"A <b> & \"c\""}}, "Lesson 2 of 5");
+    EXPECT_EQ(
+        svg.rfind(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="1280" height="720"><defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#0b0b10" stop-opacity="0.96"/>)",
+            0),
+        0u)
+        << svg;
+    EXPECT_NE(
+        svg.find(
+            R"(<text x="64" y="297" font-family="Liberation Sans" font-size="32" font-weight="700" fill="#f0347a" letter-spacing="1">LESSON 2 OF 5</text><text x="64" y="406" font-family="Liberation Sans" font-size="84" font-weight="700" fill="#ffffff">A &lt;b&gt; &amp; &quot;c&quot;</text><rect x="64" y="449" width="120" height="8" rx="4" fill="#f0347a"/><text x="64" y="664" font-family="Liberation Sans" font-size="34" font-weight="700" fill="#eeedf3">KESTRO</text></svg>)"),
+        std::string::npos)
+        << svg;
+}
+
+// A short video from ffmpeg's test source: the thumbnail, the contact sheet
+// and a grab past the video's end.
+TEST(LessonPictures, FromARealVideo) {
+    const auto ffmpeg = find_ffmpeg();
+    if (!ffmpeg) GTEST_SKIP() << "needs ffmpeg";
+    const fs::path dir = scratch_root.folder("real-video");
+    const std::string video = (dir / "v.mp4").string();
+    auto made = run_process({*ffmpeg, "-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                             "testsrc=duration=3:size=320x240:rate=30", "-pix_fmt", "yuv420p", video},
+                            std::nullopt, true);
+    ASSERT_TRUE(made.ok() && made.value().end.success) << (made.ok() ? made.value().stderr_text : made.error().message);
+
+    const std::string thumb = (dir / "v.thumbnail.png").string();
+    const auto drawn = draw_thumbnail(*ffmpeg, video, 0.8, "Poles and zeros", "Lesson 1 of 2", dir.string(), thumb);
+    ASSERT_TRUE(drawn.ok()) << drawn.error();
+    auto picture = load_image(thumb);
+    ASSERT_TRUE(picture.ok());
+    EXPECT_EQ(picture.value().width, 1280u);
+    EXPECT_EQ(picture.value().height, 720u);
+    EXPECT_FALSE(fs::exists(dir / "thumb-frame.png"));
+    // The gradient darkens the left edge; the right edge keeps the frame.
+    const auto& px = picture.value().rgba;
+    const std::size_t left = (std::size_t{360} * 1280 + 10) * 4, right = (std::size_t{360} * 1280 + 1270) * 4;
+    EXPECT_LT(int{px[left]} + px[left + 1] + px[left + 2], int{px[right]} + px[right + 1] + px[right + 2]);
+
+    const std::string sheet = (dir / "v.contact.png").string();
+    const auto sheet_drawn = draw_contact_sheet(*ffmpeg, video, 3.0, dir.string(), sheet);
+    ASSERT_TRUE(sheet_drawn.ok()) << sheet_drawn.error();
+    auto contact = load_image(sheet);
+    ASSERT_TRUE(contact.ok());
+    EXPECT_EQ(contact.value().width, 2360u);
+    EXPECT_EQ(contact.value().height, 1024u);
+    EXPECT_EQ(std::vector<std::uint8_t>(contact.value().rgba.begin(), contact.value().rgba.begin() + 4),
+              (std::vector<std::uint8_t>{11, 11, 16, 255}));
+    for (int i = 0; i < 24; ++i)
+        EXPECT_FALSE(fs::exists(dir / ("sheet" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png")));
+
+    // Past the end ffmpeg succeeds without writing a frame: the read fails.
+    const auto past = draw_thumbnail(*ffmpeg, video, 30, "Late", "K", dir.string(), (dir / "late.png").string());
+    ASSERT_FALSE(past.ok());
+    EXPECT_EQ(past.error().rfind("could not read " + (dir / "thumb-frame.png").string() + ": ", 0), 0u) << past.error();
+    EXPECT_FALSE(fs::exists(dir / "late.png"));
+}
+
+// ---- the program's course mode ------------------------------------------------
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the kestro program with `args` in `folder`; `env` replaces or (with a
+// null value) removes variables of this process's environment.
+ProgramRun run_kestro(const std::vector<std::string>& args, const std::map<std::string, const char*>& env,
+                      const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (!env.contains(entry.substr(0, entry.find('=')))) entries.push_back(entry);
+    }
+    for (const auto& [name, value] : env)
+        if (value != nullptr) entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text = {KESTRO_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : argv_text) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string out_path = (folder / "stdout.txt").string(), err_path = (folder / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ProgramRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = test::slurp(out_path);
+    run.err = test::slurp(err_path);
+    return run;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(CourseMode, RefusalsAndEmptyCourses) {
+    const fs::path dir = scratch_root.folder("mode-refusals");
+    write_file(dir / "bad.json", "{\"lessons\": [}");
+    write_file(dir / "nolessons.json", R"({"course":"C","lessons":{}})");
+    write_file(dir / "empty.json", R"({"course":{"n":1},"description":2,"lessons":[]})");
+    write_file(dir / "noid.json", R"({"lessons":[{"steps":[]},{"id":7}]})");
+    write_file(dir / "afile", "x");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> out;
+        std::string err;  // a prefix
+    };
+    const std::string no_id = R"({"lesson":"lesson","ok":false,"error":"a lesson has no \"id\""})";
+    const Case cases[] = {
+        {{"--course", "missing.json"}, 2, {}, "could not read the course missing.json: No such file or directory\n"},
+        {{"--course", "bad.json"}, 2, {}, "could not read the course bad.json: "},
+        {{"--course", "nolessons.json"}, 2, {}, "nolessons.json: the course has no \"lessons\" list\n"},
+        {{"--course", "empty.json", "--out", "afile/x"}, 2, {}, "could not make afile/x: "},
+        {{"--course", "empty.json", "--out", "empty"},
+         0,
+         {R"({"done":true,"lessons":0,"total_seconds":0,"ok":true})"},
+         ""},
+        {{"--course", "noid.json", "--only", "nothing", "--out", "none"},
+         0,
+         {R"({"done":true,"lessons":0,"total_seconds":0,"ok":true})"},
+         ""},
+        {{"--course", "noid.json", "--out", "noid"},
+         1,
+         {no_id, no_id, R"({"done":true,"lessons":0,"total_seconds":0,"ok":false})"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = run_kestro(c.args, {{"XDG_DATA_HOME", dir.c_str()}}, dir);
+        EXPECT_EQ(run.status, c.status) << c.args[1];
+        EXPECT_EQ(lines_of(run.out), c.out) << c.args[1];
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.args[1] << ": " << run.err;
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "") << c.args[1];
+        }
+    }
+    EXPECT_EQ(test::slurp(dir / "empty" / "course.json"),
+              "{\n  \"course\": {\n    \"n\": 1\n  },\n  \"description\": 2,\n  \"lessons\": [],\n"
+              "  \"total_seconds\": 0,\n  \"ok\": true\n}\n");
+    EXPECT_FALSE(fs::exists(dir / "course")) << "nothing is written before the course is read";
+    // A course run writes no log.
+    EXPECT_FALSE(fs::exists(dir / "kestro" / "kestro.log"));
+}
+
+// The lessons record their runs: while a part of that is not built yet, the
+// lessons fail with "not built yet" and the end-to-end tests are skipped.
+bool unbuilt(const ProgramRun& run) { return run.out.find("not built yet") != std::string::npos; }
+
+// The lessons open windows, whose GL drivers keep allocations until exit;
+// the leak checker of a sanitizer build would fail those runs.
+const std::map<std::string, const char*> kWindowRun = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+
+constexpr const char* kTwoLessons = R"({
+  "course": "Test course",
+  "footer": "Made in a test.",
+  "defaults": {"size": "640x480", "record": {"fps": 30},
+               "narration": {"command": ["espeak-ng", "--stdin", "-w", "{wav}"]}},
+  "lessons": [
+    {"id": "Good One", "title": "The good lesson", "description": "A short one.",
+     "steps": [{"action": "narrate", "text": "Hello from the course."}, {"action": "wait", "ms": 2000}]},
+    {"id": "bad", "steps": [{"action": "wait", "ms": 50}, {"action": "wait", "ms": 50},
+                            "open control_systems/no_such_capability"]}
+  ]
+})";
+
+TEST(CourseMode, TwoLessonsOneFailingAtStepThree) {
+    const fs::path dir = scratch_root.folder("two-lessons");
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the shared X server (DISPLAY)";
+    write_file(dir / "course.json", kTwoLessons);
+    const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out"}, kWindowRun, dir);
+    if (unbuilt(run)) GTEST_SKIP() << "the program cannot record lessons yet: " << run.out;
+    EXPECT_EQ(run.status, 1) << run.err;
+    const auto lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out << run.err;
+    const fs::path out = fs::canonical(dir / "out");
+    const Value good = json(lines[0]);
+    EXPECT_EQ(compact(*good.find("lesson")), R"("good-one")");
+    EXPECT_EQ(compact(*good.find("ok")), "true") << lines[0];
+    const Value bad = json(lines[1]);
+    EXPECT_EQ(compact(*bad.find("ok")), "false");
+    const std::string error = bad.find("error") != nullptr ? bad.find("error")->as_string() : "";
+    // The third step of the lesson fails (its number counts the recording's
+    // start when the runner reports it as a step).
+    EXPECT_EQ(error.rfind("lesson bad: step ", 0), 0u) << error;
+    EXPECT_NE(error.find(": open control_systems/no_such_capability ("), std::string::npos) << error;
+    const std::string log_tail = "; the log is " + (out / "bad" / "bad.log.jsonl").string();
+    EXPECT_EQ(error.substr(error.size() - std::min(error.size(), log_tail.size())), log_tail) << error;
+    EXPECT_EQ(lines[2].rfind(R"({"done":true,"lessons":1,"total_seconds":)", 0), 0u) << lines[2];
+
+    const fs::path lesson = out / "good-one";
+    for (const char* file :
+         {"good-one.script.json", "good-one.log.jsonl", "good-one.mp4", "good-one.srt", "good-one.vtt",
+          "good-one.narration.txt", "good-one.thumbnail.png", "good-one.contact.png", "good-one.metadata.json"})
+        EXPECT_TRUE(fs::exists(lesson / file)) << file;
+    for (const char* temporary : {"thumb-frame.png", "sheet00.png", "sheet23.png"})
+        EXPECT_FALSE(fs::exists(lesson / temporary)) << temporary;
+    const Value metadata = json(test::slurp(lesson / "good-one.metadata.json"));
+    EXPECT_EQ(compact(*metadata.find("title")), R"("The good lesson")");
+    EXPECT_EQ(compact(*metadata.find("course")), R"("Test course")");
+    EXPECT_EQ(metadata.find("description")->as_string().rfind("A short one.", 0), 0u);
+    auto thumb = load_image((lesson / "good-one.thumbnail.png").string());
+    ASSERT_TRUE(thumb.ok());
+    EXPECT_EQ(thumb.value().width, 1280u);
+    const Value summary = json(test::slurp(out / "course.json"));
+    EXPECT_EQ(compact(*summary.find("ok")), "false");
+    EXPECT_EQ(summary.find("lessons")->items().size(), 1u);
+    const Value script = json(test::slurp(lesson / "good-one.script.json"));
+    EXPECT_EQ(compact(*script.find("record")), R"({"fps":30,"file":"good-one.mp4"})");
+
+    // --only runs the chosen lesson alone.
+    const ProgramRun only =
+        run_kestro({"--course", "course.json", "--out", "only", "--only", "GOOD one"}, kWindowRun, dir);
+    EXPECT_EQ(only.status, 0) << only.err;
+    EXPECT_EQ(lines_of(only.out).size(), 2u) << only.out;
+}
+
+// A lesson whose child run ends with a bad status (here its script does not
+// load) fails with that status and its log, after its script and its (empty)
+// log were written; the next lesson still runs.
+TEST(CourseMode, ALessonWhoseChildFailsNamesItsStatusAndLog) {
+    const fs::path dir = scratch_root.folder("child-fails");
+    write_file(dir / "s.json", R"({"steps":5})");
+    write_file(dir / "course.json", R"({"defaults":{"narration":{"voice":"v/en.onnx"}},)"
+                                    R"("lessons":[{"id":"one","script":"s.json"},{"id":"two","script":"s.json"}]})");
+    const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out"}, {}, dir);
+    EXPECT_EQ(run.status, 1);
+    const fs::path out = fs::canonical(dir / "out");
+    const auto lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[0],
+              R"({"lesson":"one","ok":false,"error":"lesson one: the script did not finish (exit status: 2); )"
+              R"(the log is )" +
+                  (out / "one" / "one.log.jsonl").string() + R"("})");
+    EXPECT_EQ(lines[1].rfind(R"({"lesson":"two","ok":false,)", 0), 0u);
+    // The child's standard error is the course's own: one message a lesson.
+    EXPECT_EQ(lines_of(run.err).size(), 2u) << run.err;
+    EXPECT_EQ(test::slurp(out / "one" / "one.log.jsonl"), "");
+    const Value script = json(test::slurp(out / "one" / "one.script.json"));
+    EXPECT_EQ(compact(*script.find("steps")), "5");
+    EXPECT_EQ(script.find("record")->find("file")->as_string(), "one.mp4");
+    // The course file was named without a folder: its narration paths still
+    // reach the child as absolute paths.
+    EXPECT_EQ(script.find("narration")->find("voice")->as_string(), (fs::canonical(dir) / "v" / "en.onnx").string());
+}
+
+// The log is made before the child starts: a lesson whose log cannot be
+// made starts no child at all (none is left unwaited).
+TEST(CourseMode, NoChildStartsWithoutItsLog) {
+    const fs::path dir = scratch_root.folder("no-log");
+    write_file(dir / "s.json", R"({"steps":5})");
+    write_file(dir / "course.json", R"({"lessons":[{"id":"one","script":"s.json"}]})");
+    fs::create_directories(dir / "out" / "one" / "one.log.jsonl");
+    const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out"}, {}, dir);
+    EXPECT_EQ(run.status, 1);
+    const std::string log = (fs::canonical(dir / "out") / "one" / "one.log.jsonl").string();
+    EXPECT_EQ(lines_of(run.out).at(0),
+              R"({"lesson":"one","ok":false,"error":"could not write )" + log + R"(: Is a directory"})");
+    EXPECT_EQ(run.err, "") << "a started child would have refused its script";
+}
+
+// Without a display each lesson runs itself again under xvfb-run; parallel
+// xvfb-run runs collide, so this binary's tests run serially.
+TEST(CourseMode, HeadlessLessonsRunUnderXvfbRun) {
+    const fs::path dir = scratch_root.folder("headless");
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    write_file(dir / "course.json", kTwoLessons);
+    const ProgramRun run =
+        run_kestro({"--course", "course.json", "--out", "out", "--headless", "--only", "good-one"},
+                   {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"ASAN_OPTIONS", "detect_leaks=0"}}, dir);
+    if (unbuilt(run)) GTEST_SKIP() << "the program cannot record lessons yet: " << run.out;
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out << run.err;
+    EXPECT_EQ(
+        lines[0].rfind(R"({"lesson":"good-one","ok":true,"result":{"id":"good-one","title":"The good lesson",)", 0), 0u)
+        << lines[0];
+    EXPECT_TRUE(fs::exists(dir / "out" / "good-one" / "good-one.metadata.json"));
+}
+
+}  // namespace
+}  // namespace kestro
