@@ -173,7 +173,8 @@ TEST_F(StateReport, RowsOnScreenTopToBottomAndSearchResults) {
     EXPECT_EQ(at(results[1], "index").number_text(), "2");
     EXPECT_TRUE(at(results[1], "selected").as_bool());
     app_.search_cursor = results.size();
-    for (const Value& item : at(at(report(), "search"), "results").items()) EXPECT_EQ(item.find("selected"), nullptr);
+    const Value past_end = report();
+    for (const Value& item : at(at(past_end, "search"), "results").items()) EXPECT_EQ(item.find("selected"), nullptr);
 }
 
 TEST_F(StateReport, AnOpenPageHasItsSixSections) {
