@@ -24,26 +24,6 @@ void write_err(const std::string& text) {
     std::fflush(stderr);
 }
 
-// Reads the whole file into `text`; the errno of the first failure, or 0.
-int read_whole_file(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return 0;
-}
-
 // Every way out of a window run: detached job threads may still run, so the
 // process ends without running static destructors.
 [[noreturn]] void finish(int status) {
@@ -103,12 +83,12 @@ int main(int argc, char** argv) {
     const bool plan_only = has_flag(args, "--plan");
     const auto record_file = option_value(args, "--record");
     if (script) {
-        std::string text;
-        if (const int error = read_whole_file(*script, text); error != 0) {
-            write_err("could not read the script " + *script + ": " + std::strerror(error) + "\n");
+        auto text = kestro::read_text_file(*script);
+        if (!text.ok()) {
+            write_err("could not read the script " + *script + ": " + text.error().text + "\n");
             return 2;
         }
-        kz::Result<kestro::Script, std::string> loaded = kestro::load_script(text);
+        kz::Result<kestro::Script, std::string> loaded = kestro::load_script(text.value());
         if (!loaded.ok()) {
             std::string message = *script;
             message += ": ";

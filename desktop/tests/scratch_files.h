@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,6 +44,28 @@ inline std::string slurp(const std::filesystem::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The data folder of this test process, "{prefix}-{pid}" under the system's
+// temporary folder: made empty and set as XDG_DATA_HOME on the first call
+// (later calls return it whatever their prefix), removed when the process ends.
+inline const std::filesystem::path& own_data_folder(const std::string& prefix) {
+    struct Folder {
+        std::filesystem::path path;
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder root = [&] {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
+        return Folder{path};
+    }();
+    return root.path;
 }
 
 }  // namespace kestro::test

@@ -15,99 +15,19 @@
 #include <vector>
 
 #include "kz/json.h"
-
-extern char** environ;
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int status = -1;
-    std::vector<std::string> lines;
-};
+using kestro::test::parsed;
+using kestro::test::ProgramRun;
 
-class ScriptRun : public ::testing::Test {
+class ScriptRun : public kestro::test::ProgramRunTest {
 protected:
-    void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
-        folder_ = fs::temp_directory_path() / ("kestro-script-run-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "data");
-    }
-    void TearDown() override {
-        if (!folder_.empty()) fs::remove_all(folder_);
-    }
-    fs::path write(const std::string& name, const std::string& text) {
-        const fs::path path = folder_ / name;
-        std::ofstream(path) << text;
-        return path;
-    }
-    // Runs the program with the window options of the tests and `args`;
-    // `input` goes through a pipe to its standard input, which is then closed.
-    ProgramRun run(std::vector<std::string> args, const std::string& input = {}) {
-        std::vector<std::string> argv = {
-            KESTRO_BINARY, "--renderer", "gl", "--size", "640x480", "--out", (folder_ / "out").string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("ASAN_OPTIONS=") &&
-                !entry.starts_with("PATH="))
-                env.push_back(entry);
-        }
-        env.push_back("XDG_DATA_HOME=" + (folder_ / "data").string());
-        // No text-to-speech program to probe on an empty PATH.
-        env.push_back("PATH=" + (folder_ / "data").string());
-        env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the GL drivers keep their memory
-        std::vector<char*> argp, envp;
-        for (auto& a : argv) argp.push_back(a.data());
-        argp.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        int in[2];
-        if (::pipe2(in, O_CLOEXEC) != 0) return {};
-        const std::string out_file = (folder_ / "stdout").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        const int started = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ProgramRun result;
-        if (started != 0) {
-            ::close(in[1]);
-            return result;
-        }
-        std::size_t sent = 0;
-        while (sent < input.size()) {
-            const ssize_t n = ::write(in[1], input.data() + sent, input.size() - sent);
-            if (n <= 0) break;
-            sent += static_cast<std::size_t>(n);
-        }
-        ::close(in[1]);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::ifstream text(out_file);
-        for (std::string line; std::getline(text, line);) result.lines.push_back(line);
-        return result;
-    }
-
-    fs::path folder_;
+    ScriptRun() : ProgramRunTest("kestro-script-run", true, false) {}
 };
-
-kz::json::Value parsed(const std::string& line) {
-    kz::json::ParseResult r = kz::json::parse(line);
-    if (!r.ok()) return kz::json::Value::string("not JSON: " + line);
-    return r.value();
-}
 
 TEST_F(ScriptRun, AScriptOfThreeStepsEndsWithItsSummaryAndStatusZero) {
     const fs::path script = write("tour.json", R"(["open control_systems/ctrl_dc_gain", "theme light",

@@ -19,6 +19,7 @@
 
 #include "kestro/app.h"
 #include "kestro/search.h"
+#include "scratch_files.h"
 
 namespace {
 
@@ -30,25 +31,8 @@ using kestro::RawInput;
 using kestro::Rect;
 using kestro::Shell;
 
-// The data folder of this test process, fixed before its first use and
-// removed when the process ends.
-void use_own_data_folder() {
-    struct Folder {
-        fs::path path;
-        ~Folder() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    };
-    static const Folder root = [] {
-        fs::path path = fs::temp_directory_path() / ("kestro-window-input-test-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
-        return Folder{path};
-    }();
-    (void)root;
-}
+// The data folder of this test process, fixed before its first use.
+void use_own_data_folder() { kestro::test::own_data_folder("kestro-window-input-test"); }
 
 bool same_event(const RawEvent& a, const RawEvent& b) {
     return a.kind == b.kind && a.key == b.key && a.down == b.down && a.codepoint == b.codepoint && a.x == b.x &&

@@ -16,37 +16,14 @@
 #include "imgui.h"
 #include "kestro/app.h"
 #include "kestro/app/vulkan.h"
+#include "scratch_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The data folder of this test process, fixed before its first use and
-// removed when the process ends.
-const fs::path& data_root() {
-    struct Folder {
-        fs::path path;
-        ~Folder() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    };
-    static const Folder root = [] {
-        fs::path path = fs::temp_directory_path() / ("kestro-window-test-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
-        return Folder{path};
-    }();
-    return root.path;
-}
+// The data folder of this test process, fixed before its first use.
+const fs::path& data_root() { return kestro::test::own_data_folder("kestro-window-test"); }
 
 struct Shot {
     std::shared_ptr<const kestro::Image> image;
@@ -148,7 +125,7 @@ TEST_F(Window, EachRendererShowsTheLightAndDarkFrames) {
         EXPECT_EQ(shot.regions.at("top_bar"), (kestro::Rect{0, 0, 1320, 52}));
         EXPECT_EQ(shot.regions.at("navigation"), (kestro::Rect{0, 52, 280, 860}));
     }
-    const std::string log = read_text(data_root() / "kestro" / "kestro.log");
+    const std::string log = kestro::test::slurp(data_root() / "kestro" / "kestro.log");
     for (const char* line : {" UTC start KESTRO Control Systems 1.5.0; renderers to try: vulkan, gl, glow\n",
                              " UTC window open (renderer vulkan)\n", " UTC closed normally (renderer vulkan)\n",
                              " UTC start KESTRO Control Systems 1.5.0; renderers to try: gl, vulkan, glow\n",
@@ -165,7 +142,7 @@ TEST_F(Window, WithoutARequestTheDefaultOrderOpensVulkan) {
     ASSERT_FALSE(failure) << *failure;
     ASSERT_TRUE(shot.image);
     EXPECT_EQ(shot.renderer, kestro::RendererKind::vulkan);
-    const std::string log = read_text(data_root() / "kestro" / "kestro.log");
+    const std::string log = kestro::test::slurp(data_root() / "kestro" / "kestro.log");
     EXPECT_NE(log.find(" UTC start KESTRO Control Systems 1.5.0; renderers to try: vulkan, gl, glow\n"),
               std::string::npos)
         << log;
@@ -185,7 +162,7 @@ TEST_F(Window, AFailedRendererGivesWayToTheNext) {
     EXPECT_EQ(shot.image->width, 700);
     EXPECT_EQ(shot.image->height, 500);
     EXPECT_FALSE(shot.regions.contains("navigation"));  // narrower than 900 points
-    const std::string log = read_text(data_root() / "kestro" / "kestro.log");
+    const std::string log = kestro::test::slurp(data_root() / "kestro" / "kestro.log");
     const std::size_t start =
         log.find(" UTC start KESTRO Control Systems 1.5.0; renderers to try: dx12, vulkan, gl, glow\n");
     const std::size_t failed =
@@ -214,7 +191,7 @@ TEST_F(Window, WithoutAVulkanDriverTheNextRendererOpens) {
     ASSERT_FALSE(failure) << *failure;
     ASSERT_TRUE(shot.image);
     EXPECT_EQ(shot.renderer, kestro::RendererKind::gl);
-    const std::string log = read_text(data_root() / "kestro" / "kestro.log");
+    const std::string log = kestro::test::slurp(data_root() / "kestro" / "kestro.log");
     const std::size_t failed = log.find(" UTC renderer vulkan did not start: ");
     EXPECT_NE(failed, std::string::npos) << log;
     EXPECT_LT(failed, log.find(" UTC window open (renderer gl)\n")) << log;
