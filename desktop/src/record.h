@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,7 +97,7 @@ public:
     // `pictures` is false; else the picture folder (created here).
     static Outcome<FrameSink> open(const std::filesystem::path& video, const std::optional<std::string>& program,
                                    bool pictures, std::uint32_t width, std::uint32_t height, std::uint32_t fps);
-    FrameSink() = default;  // Off
+    FrameSink();  // Off
     FrameSink(FrameSink&& other) noexcept;
     FrameSink& operator=(FrameSink&& other) noexcept;
     FrameSink(const FrameSink&) = delete;
@@ -116,10 +117,15 @@ public:
     // deleted. Pictures: finishes and writes frames.txt. Off: nothing.
     Status finish();
 
+    // The thread that writes frames into the encoder's input (defined in
+    // sink.cpp).
+    struct Feed;
+
 private:
     void kill_encoder();
 
     Kind kind_ = Kind::Off;
+    std::unique_ptr<Feed> feed_;
     std::filesystem::path video_;
     std::filesystem::path folder_;
     std::uint32_t width_ = 0, height_ = 0, fps_ = 1;

@@ -8,9 +8,12 @@
 
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "kestro/record.h"
 
@@ -140,6 +143,76 @@ Outcome<FrameSink> FrameSink::open(const std::filesystem::path& video, const std
     return sink;
 }
 
+// The encoder's input is written by a thread of its own, so that the next
+// frame is composed while the encoder still reads the last one. One frame
+// waits at most: a write hands its copy over once the thread has taken the
+// frame before. A failed write is reported by the next write or by finish.
+struct FrameSink::Feed {
+    int fd = -1;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::uint8_t> waiting;
+    bool has_frame = false;
+    bool closing = false;
+    std::string error;
+    std::thread thread;
+
+    explicit Feed(int input) : fd(input) {
+        thread = std::thread([this] { run(); });
+    }
+
+    void run() {
+        std::vector<std::uint8_t> frame;
+        while (true) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return has_frame || closing; });
+                if (!has_frame) return;
+                frame.swap(waiting);
+                has_frame = false;
+            }
+            changed.notify_all();
+            std::size_t sent = 0;
+            while (sent < frame.size()) {
+                const ssize_t w = ::write(fd, frame.data() + sent, frame.size() - sent);
+                if (w < 0 && errno == EINTR) continue;
+                if (w < 0) {
+                    const std::string message = "ffmpeg stopped taking frames: " + std::string(std::strerror(errno));
+                    std::lock_guard lock(mutex);
+                    if (error.empty()) error = message;
+                    break;
+                }
+                sent += static_cast<std::size_t>(w);
+            }
+        }
+    }
+
+    // Hands one frame over, after the one before it was taken.
+    std::string push(std::span<const std::uint8_t> rgba) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !has_frame; });
+        if (!error.empty()) return error;
+        waiting.assign(rgba.begin(), rgba.end());
+        has_frame = true;
+        lock.unlock();
+        changed.notify_all();
+        return {};
+    }
+
+    // Writes what waits, then ends the thread; the first write error, if any.
+    std::string stop() {
+        {
+            std::lock_guard lock(mutex);
+            closing = true;
+        }
+        changed.notify_all();
+        if (thread.joinable()) thread.join();
+        return error;
+    }
+};
+
+FrameSink::FrameSink() = default;
+
 FrameSink::FrameSink(FrameSink&& o) noexcept { *this = std::move(o); }
 
 FrameSink& FrameSink::operator=(FrameSink&& o) noexcept {
@@ -150,6 +223,7 @@ FrameSink& FrameSink::operator=(FrameSink&& o) noexcept {
         folder_ = std::move(o.folder_);
         width_ = o.width_, height_ = o.height_, fps_ = o.fps_;
         pid_ = o.pid_, input_ = o.input_;
+        feed_ = std::move(o.feed_);
         list_ = std::move(o.list_);
         written_ = o.written_;
         pending_ = o.pending_, pending_hash_ = o.pending_hash_, pending_count_ = o.pending_count_;
@@ -163,6 +237,13 @@ FrameSink::~FrameSink() { kill_encoder(); }
 // A sink dropped without finish: the encoder is stopped and its unfinished
 // video removed, so no unplayable file keeps the video's name.
 void FrameSink::kill_encoder() {
+    if (feed_) {
+        // The encoder goes first, so that a write it blocks fails and the
+        // thread ends.
+        if (pid_ > 0) ::kill(pid_, SIGTERM);
+        (void)feed_->stop();
+        feed_.reset();
+    }
     if (input_ >= 0) ::close(input_), input_ = -1;
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
@@ -180,13 +261,8 @@ Status FrameSink::write(std::span<const std::uint8_t> rgba, std::uint64_t hash) 
     case Kind::Off: return done();
     case Kind::Ffmpeg: {
         if (input_ < 0) return std::string("ffmpeg is closed");
-        std::size_t sent = 0;
-        while (sent < rgba.size()) {
-            ssize_t w = ::write(input_, rgba.data() + sent, rgba.size() - sent);
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0) return "ffmpeg stopped taking frames: " + std::string(std::strerror(errno));
-            sent += static_cast<std::size_t>(w);
-        }
+        if (!feed_) feed_ = std::make_unique<Feed>(input_);
+        if (std::string error = feed_->push(rgba); !error.empty()) return error;
         return done();
     }
     case Kind::Pictures: {
@@ -210,6 +286,11 @@ Status FrameSink::write(std::span<const std::uint8_t> rgba, std::uint64_t hash) 
 
 Status FrameSink::finish() {
     if (kind_ == Kind::Ffmpeg) {
+        std::string feed_error;
+        if (feed_) {
+            feed_error = feed_->stop();
+            feed_.reset();
+        }
         if (input_ >= 0) ::close(input_), input_ = -1;
         int status = 0;
         std::string error;
@@ -217,6 +298,11 @@ Status FrameSink::finish() {
         pid_ = -1;
         kind_ = Kind::Off;
         if (!wait_child(pid, &status, &error)) return "ffmpeg: " + error;
+        if (!feed_error.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(video_, ec);
+            return feed_error;
+        }
         ProcessEnd end = process_end(status);
         if (!end.success) {
             std::error_code ec;
