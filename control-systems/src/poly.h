@@ -190,13 +190,6 @@ kz::PyResult phase_crossovers(const kz::PyValue& num, const kz::PyValue& den);
 // candidate taking the peak only when strictly higher: the tuple (peak, w).
 // bottom must have no root on the imaginary axis.
 kz::PyResult magnitude_peak(const kz::PyValue& top, const kz::PyValue& bottom);
-// The pair (num, den) of trimmed float lists with both lists multiplied by the
-// one power of two that brings their largest coefficient into [0.5, 1): N/D
-// and its roots are unchanged, and squared magnitudes and products of the
-// coefficients stay in the float range for very large or very small
-// coefficients. The pair is returned as it is when the scaling would not be
-// exact (a coefficient would fall below the normal float range).
-kz::PyResult scaled_tf_pair(const kz::PyValue& tf);
 
 // ---- Root-locus angle helpers --------------------------------------------------------------
 

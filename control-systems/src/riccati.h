@@ -10,6 +10,8 @@
 // whose message is the user's sentence.
 #pragma once
 
+#include <cstdint>
+
 #include "kz/py.h"
 
 namespace ctrl {
@@ -35,6 +37,13 @@ kz::PyResult discrete_lyapunov_solve(const kz::PyValue& a, const kz::PyValue& q,
 // symmetric, Q positive definite (exactly), R positive. Matrices come back
 // with Float entries and R as a Float.
 kz::PyResult check_lqr_inputs(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& q, const kz::PyValue& r);
+
+// Refuses with "(A, B) must be controllable" unless the controllability
+// matrix of the n x n A and the column B, both of Fractions, has rank n.
+kz::Status require_controllable(const kz::PyValue& a_exact, const kz::PyValue& b_exact, std::int64_t n);
+
+// The n x n matrix A - B K (B a column, K a row): entries A[i][j] - B[i] K[j].
+kz::PyResult closed_loop_matrix(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& k, std::int64_t n);
 
 // The eigenvalues of A - B K (B a column, K a row) as coeffs_roots gives the
 // roots of its characteristic polynomial: real ones as Floats, complex ones

@@ -155,27 +155,4 @@ PyResult magnitude_peak(const PyValue& top, const PyValue& bottom) {
     return kz::new_tuple({best, best_w});
 }
 
-PyResult scaled_tf_pair(const PyValue& tf) {
-    double largest = 0.0;
-    double smallest = std::numeric_limits<double>::infinity();
-    for (const PyValue& list : tf.items()) {
-        for (const PyValue& c : list.items()) {
-            const double x = std::fabs(c.as_float());
-            largest = std::max(largest, x);
-            if (x != 0.0) smallest = std::min(smallest, x);
-        }
-    }
-    int exponent = 0;
-    std::frexp(largest, &exponent);
-    if (exponent == 0 || std::ldexp(smallest, -exponent) < std::numeric_limits<double>::min()) return tf;
-    std::vector<PyValue> lists;
-    for (const PyValue& list : tf.items()) {
-        std::vector<PyValue> scaled;
-        scaled.reserve(list.items().size());
-        for (const PyValue& c : list.items()) scaled.push_back(flt(std::ldexp(c.as_float(), -exponent)));
-        lists.push_back(kz::new_list(std::move(scaled)));
-    }
-    return kz::new_tuple(std::move(lists));
-}
-
 }  // namespace ctrl

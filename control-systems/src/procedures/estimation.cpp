@@ -117,27 +117,6 @@ kz::Status require_poles_inside(const PyValue& poles) {
     return kz::ok_status();
 }
 
-// The n x n matrix with entries A[i][j] - B[i] K[j].
-PyResult feedback_matrix(const PyValue& a, const PyValue& b, const PyValue& k) {
-    KZ_TRY(std::int64_t n, length_of(a));
-    std::vector<PyValue> rows;
-    rows.reserve(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i) {
-        KZ_TRY(PyValue bi, item_at(b, i));
-        std::vector<PyValue> row;
-        row.reserve(static_cast<std::size_t>(n));
-        for (std::int64_t j = 0; j < n; ++j) {
-            KZ_TRY(PyValue aij, item_at(a, i, j));
-            KZ_TRY(PyValue kj, item_at(k, j));
-            KZ_TRY(PyValue bk, kz::value_mul(bi, kj));
-            KZ_TRY(PyValue x, kz::value_sub(aij, bk));
-            row.push_back(std::move(x));
-        }
-        rows.push_back(kz::new_list(std::move(row)));
-    }
-    return kz::new_list(std::move(rows));
-}
-
 // ---- Discrete LQR ----------------------------------------------------------------------
 
 PyResult compute_ctrl_dlqr(const PyValue& a_in, const PyValue& b_in, const PyValue& q_in, const PyValue& r_in) {
@@ -179,7 +158,8 @@ PyResult compute_ctrl_kalman_bucy(const PyValue& a_in, const PyValue& c_in, cons
     // stabilising solution of an observable pair with a positive definite
     // W leaves every one in the open left half plane; an estimator that is
     // not stable means that rounding led the iteration to another solution.
-    KZ_TRY(PyValue estimator, feedback_matrix(at, c, l));
+    KZ_TRY(std::int64_t n, length_of(at));
+    KZ_TRY(PyValue estimator, closed_loop_matrix(at, c, l, n));
     KZ_TRY(PyValue stable, is_stable_matrix(estimator));
     KZ_CHECK(require(kz::value_truthy(stable), kNotStabilising));
     KZ_TRY(PyValue l_out, clean_output(l));

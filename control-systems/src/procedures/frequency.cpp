@@ -247,7 +247,7 @@ PyResult compute_ctrl_bode_point(const PyValue& num_in, const PyValue& den_in, c
 
 PyResult compute_ctrl_hinf_norm(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_pair(num_in, den_in, false));
-    KZ_TRY(PyValue tf, scaled_tf_pair(checked));
+    KZ_TRY(PyValue tf, scaled_pair(checked));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
     KZ_TRY(PyValue hurwitz, is_hurwitz(den));
@@ -381,7 +381,7 @@ PyResult compute_ctrl_h2_norm(const PyValue& num_in, const PyValue& den_in) {
 
 PyResult compute_ctrl_bandwidth(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_pair(num_in, den_in, true));
-    KZ_TRY(PyValue tf, scaled_tf_pair(checked));
+    KZ_TRY(PyValue tf, scaled_pair(checked));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
     KZ_TRY(PyValue hurwitz, is_hurwitz(den));

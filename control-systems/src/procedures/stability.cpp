@@ -116,7 +116,7 @@ PyResult compute_ctrl_routh_hurwitz(const PyValue& coefficients_in) {
 
 PyResult compute_ctrl_stable_gain_range(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
-    KZ_TRY(PyValue tf, scaled_tf_pair(checked));
+    KZ_TRY(PyValue tf, scaled_pair(checked));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
@@ -400,7 +400,7 @@ PyResult compute_ctrl_nyquist(const PyValue& num_in, const PyValue& den_in, cons
 
 PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
-    KZ_TRY(PyValue tf, scaled_tf_pair(checked));
+    KZ_TRY(PyValue tf, scaled_pair(checked));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
@@ -445,7 +445,7 @@ PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& de
 PyResult compute_ctrl_sensitivity_peak(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked,
            check_transfer_function(num_in, den_in, PyValue::from_bool(true), PyValue::from_bool(true), I(9)));
-    KZ_TRY(PyValue tf, scaled_tf_pair(checked));
+    KZ_TRY(PyValue tf, scaled_pair(checked));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 

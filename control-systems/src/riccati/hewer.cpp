@@ -314,9 +314,7 @@ PyResult hewer_iteration(const PyValue& a, const PyValue& b, const PyValue& q, c
     // Controllability, decided exactly before any pass.
     KZ_TRY(PyValue a_exact, to_fraction_matrix(a));
     KZ_TRY(PyValue b_exact, to_fraction_matrix(b));
-    KZ_TRY(PyValue wc, controllability_matrix(a_exact, b_exact));
-    KZ_TRY(PyValue rank, rank_exact(wc));
-    KZ_CHECK(require(kz::value_eq(rank, PyValue::from_int(n)), "(A, B) must be controllable"));
+    KZ_CHECK(require_controllable(a_exact, b_exact, n));
 
     // The deadbeat start: A - B K with the characteristic polynomial z^n,
     // every closed-loop pole at the origin, which is stabilising.

@@ -25,26 +25,6 @@ constexpr int kMaxPasses = 200;
 constexpr int kMaxSignSteps = 100;
 constexpr const char* kNoStabilisingSolution = "the Riccati iteration found no stabilising solution";
 
-// The n x n matrix A - B K (entries A[i][j] - B[i] K[j]).
-PyResult closed_loop_matrix(const PyValue& a, const PyValue& b, const PyValue& k, std::int64_t n) {
-    std::vector<PyValue> rows;
-    rows.reserve(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i) {
-        KZ_TRY(PyValue bi, item_at(b, i));
-        std::vector<PyValue> row;
-        row.reserve(static_cast<std::size_t>(n));
-        for (std::int64_t j = 0; j < n; ++j) {
-            KZ_TRY(PyValue aij, item_at(a, i, j));
-            KZ_TRY(PyValue kj, item_at(k, j));
-            KZ_TRY(PyValue bk, kz::value_mul(bi, kj));
-            KZ_TRY(PyValue x, kz::value_sub(aij, bk));
-            row.push_back(std::move(x));
-        }
-        rows.push_back(kz::new_list(std::move(row)));
-    }
-    return kz::new_list(std::move(rows));
-}
-
 // The weight of a pass, Q + R K^T K (entries Q[i][j] + (R K[i]) K[j]).
 PyResult pass_weight(const PyValue& q, const PyValue& r, const PyValue& k, std::int64_t n) {
     std::vector<PyValue> rows;
@@ -416,6 +396,32 @@ PyResult hamiltonian_gain(const PyValue& a, const PyValue& b, const PyValue& q, 
 
 }  // namespace
 
+kz::Status require_controllable(const PyValue& a_exact, const PyValue& b_exact, std::int64_t n) {
+    KZ_TRY(PyValue wc, controllability_matrix(a_exact, b_exact));
+    KZ_TRY(PyValue rank, rank_exact(wc));
+    KZ_CHECK(require(kz::value_eq(rank, PyValue::from_int(n)), "(A, B) must be controllable"));
+    return kz::ok_status();
+}
+
+PyResult closed_loop_matrix(const PyValue& a, const PyValue& b, const PyValue& k, std::int64_t n) {
+    std::vector<PyValue> rows;
+    rows.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) {
+        KZ_TRY(PyValue bi, item_at(b, i));
+        std::vector<PyValue> row;
+        row.reserve(static_cast<std::size_t>(n));
+        for (std::int64_t j = 0; j < n; ++j) {
+            KZ_TRY(PyValue aij, item_at(a, i, j));
+            KZ_TRY(PyValue kj, item_at(k, j));
+            KZ_TRY(PyValue bk, kz::value_mul(bi, kj));
+            KZ_TRY(PyValue x, kz::value_sub(aij, bk));
+            row.push_back(std::move(x));
+        }
+        rows.push_back(kz::new_list(std::move(row)));
+    }
+    return kz::new_list(std::move(rows));
+}
+
 PyResult check_lqr_inputs(const PyValue& a_in, const PyValue& b_in, const PyValue& q_in, const PyValue& r_in) {
     KZ_TRY(PyValue ab, check_state_space(a_in, b_in, PyValue(), PyValue()));
     const PyValue a = ab.items()[0];
@@ -448,12 +454,10 @@ PyResult closed_loop_poles(const PyValue& a, const PyValue& b, const PyValue& k)
 PyResult newton_kleinman(const PyValue& a, const PyValue& b, const PyValue& q, const PyValue& r) {
     KZ_TRY(std::int64_t n, length_of(a));
 
-    // Controllability, decided exactly; the exact pair serves only this test.
+    // Controllability, decided exactly.
     KZ_TRY(PyValue a_exact, to_fraction_matrix(a));
     KZ_TRY(PyValue b_exact, to_fraction_matrix(b));
-    KZ_TRY(PyValue wc, controllability_matrix(a_exact, b_exact));
-    KZ_TRY(PyValue rank, rank_exact(wc));
-    KZ_CHECK(require(kz::value_eq(rank, PyValue::from_int(n)), "(A, B) must be controllable"));
+    KZ_CHECK(require_controllable(a_exact, b_exact, n));
 
     // The starting closed loop has the poles -c, ..., -(c + n - 1), all left
     // of -(1 + ||A||_inf), so that A - B K is stable.
