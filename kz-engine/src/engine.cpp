@@ -85,15 +85,6 @@ std::optional<double> plain_number(const InputValue& v) {
     return read_plain_decimal(rest);
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += sep;
-        out += parts[i];
-    }
-    return out;
-}
-
 }  // namespace
 
 // ---- Answer constructors -------------------------------------------------------
@@ -252,7 +243,7 @@ Phase read_inputs(const Model& model, const ProcedureSpec& proc, const std::vect
             std::vector<std::string> takes;
             for (const InputSpec& in : proc.inputs) takes.push_back(in.symbol + " (" + in.meaning + ")");
             return refusal_answer("INVALID_INPUT", "'" + name + "' is not an input of " + proc.key +
-                                                       ". It takes: " + join(takes, ", ") + ".");
+                                                       ". It takes: " + join_text(takes, ", ") + ".");
         }
         const bool numeric = input->type.empty() || input->type == "number";
         if (!numeric && input->type != "choice" && !proc.native)
@@ -288,8 +279,9 @@ Phase check_required_inputs(const ProcedureSpec& proc, const CoercedInputs& argu
         }
     }
     if (missing.empty()) return Done{};
-    return refusal_answer("NEEDS_INPUT", proc.key + " needs " + join(missing, ", ") + " (" + join(meanings, "; ") +
-                                             "). Example: " + proc.structured_example + ".");
+    return refusal_answer("NEEDS_INPUT", proc.key + " needs " + join_text(missing, ", ") + " (" +
+                                             join_text(meanings, "; ") + "). Example: " + proc.structured_example +
+                                             ".");
 }
 
 // Refuses a fractional value of an input of the kind "integer".
@@ -467,7 +459,7 @@ std::string quantity_list(const Model& model, const RelationSpec& relation) {
         std::string role = s.role == "plain" ? std::string() : "/" + s.role;
         parts.push_back(s.name + " (" + with_blanks(s.kind) + role + ", " + relation_unit(model, s) + ")");
     }
-    return join(parts, ", ");
+    return join_text(parts, ", ");
 }
 
 // The floor of a decimal magnitude as a whole number, as "1e{}" shows it.
@@ -523,7 +515,7 @@ Answer relation_answer(const Model& model, const RelationSpec& relation, const R
     if (!relation.requires_.empty()) {
         std::vector<std::string> tags;
         for (const std::string& tag : relation.requires_) tags.push_back(with_blanks(tag));
-        assumptions.push_back("the situation is: " + join(tags, ", "));
+        assumptions.push_back("the situation is: " + join_text(tags, ", "));
     }
     Answer a;
     a.value = x;
@@ -584,7 +576,7 @@ std::string check_result(const std::vector<RelationSymbol>& symbols, const Model
         std::vector<std::string> values;
         for (double v : failure.values) values.push_back(value_with_unit(model, v, s));
         return "these inputs allow " + int_to_text(static_cast<std::int64_t>(failure.values.size())) + " values of " +
-               who + ": " + join(values, ", ") +
+               who + ": " + join_text(values, ", ") +
                ". The formula alone cannot choose between them; use a capability or a condition that tells them "
                "apart.";
     }
@@ -684,8 +676,8 @@ Answer run_relation(const Model& model, const RelationSpec& relation, std::strin
         std::vector<std::string> example;
         for (const RelationSymbol& s : relation.symbols)
             if (s.name != left_out) example.push_back(s.name + "='... " + relation_unit(model, s) + "'");
-        return refusal_answer("NEEDS_INPUT", key_text + " needs " + join(others, ", ") + ". Example: solve(" +
-                                                 text_repr(key_text) + ", " + join(example, ", ") + ").");
+        return refusal_answer("NEEDS_INPUT", key_text + " needs " + join_text(others, ", ") + ". Example: solve(" +
+                                                 text_repr(key_text) + ", " + join_text(example, ", ") + ").");
     }
 
     for (const std::string& name : run.si_order) run.si.emplace_back(name, run.si_map[name]);

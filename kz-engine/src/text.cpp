@@ -60,6 +60,15 @@ std::vector<std::string_view> utf8_characters(std::string_view s) {
     return out;
 }
 
+std::string join_text(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
 std::string_view trim_unicode_space(std::string_view text) {
     auto code_at = [&](std::int32_t i, std::int32_t& next) {
         UChar32 c;

@@ -35,6 +35,9 @@ std::vector<std::string_view> utf8_characters(std::string_view text);
 // Removes Unicode White_Space characters from both ends of a UTF-8 text.
 std::string_view trim_unicode_space(std::string_view text);
 
+// The parts one after another with the separator between each two.
+std::string join_text(const std::vector<std::string>& parts, std::string_view separator);
+
 // The text without any of its Unicode White_Space characters.
 std::string remove_white_space(std::string_view text);
 

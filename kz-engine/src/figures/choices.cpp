@@ -39,13 +39,7 @@ std::vector<std::string> choice_lines(const std::vector<ChoiceEntry>& entries) {
 std::optional<FigureDrawing> choice_bars(FigureRunner& runner, const AnswerFacts& facts, std::size_t input) {
     if (input >= facts.inputs.size() || facts.shown.empty() || !runner.model) return std::nullopt;
     const GivenPair& given = facts.inputs[input];
-    const InputView* view = nullptr;
-    for (const InputView& v : facts.views) {
-        if (v.symbol == given.first) {
-            view = &v;
-            break;
-        }
-    }
+    const InputView* view = first_view(facts.views, given.first);
     if (!view || (view->type != "choice" && view->type != "boolean")) return std::nullopt;
     if (view->choices.size() < 2 || view->choices.size() > 12) return std::nullopt;
 

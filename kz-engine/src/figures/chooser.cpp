@@ -100,13 +100,7 @@ std::vector<Figure> choose_figures(const Model& model, std::string_view key, con
     // 7. Choice bars over the first boolean or choice input that has a view.
     if (!facts.shown.empty()) {
         for (std::size_t i = 0; i < inputs.size(); ++i) {
-            const InputView* view = nullptr;
-            for (const InputView& v : facts.views) {
-                if (v.symbol == inputs[i].first) {
-                    view = &v;
-                    break;
-                }
-            }
+            const InputView* view = first_view(facts.views, inputs[i].first);
             if (!view || (view->type != "boolean" && view->type != "choice")) continue;
             const std::size_t choices = view->choices.size();
             if (choices < 2 || choices > 12 || R() < choices - 1) continue;

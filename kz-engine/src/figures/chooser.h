@@ -109,6 +109,8 @@ struct AnswerFacts {
 };
 
 std::vector<InputView> input_views(const Model& model, std::string_view key);
+// The first view of the input named `symbol`; none when no view has that name.
+const InputView* first_view(const std::vector<InputView>& views, std::string_view symbol);
 AnswerFacts answer_facts(const Model& model, std::string_view key, const Answer& answer,
                          std::vector<OutputRecord> records, std::vector<GivenPair> inputs);
 

@@ -195,6 +195,12 @@ std::string headline(const std::vector<OutputRecord>& outputs, const std::string
 
 }  // namespace
 
+const InputView* first_view(const std::vector<InputView>& views, std::string_view symbol) {
+    for (const InputView& v : views)
+        if (v.symbol == symbol) return &v;
+    return nullptr;
+}
+
 AnswerFacts answer_facts(const Model& model, std::string_view key, const Answer& answer,
                          std::vector<OutputRecord> records, std::vector<GivenPair> inputs) {
     AnswerFacts facts;

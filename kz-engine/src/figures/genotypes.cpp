@@ -25,13 +25,7 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 std::vector<GenotypeInput> genotype_inputs(const AnswerFacts& facts) {
     std::vector<GenotypeInput> out;
     for (const GivenPair& given : facts.inputs) {
-        const InputView* view = nullptr;
-        for (const InputView& v : facts.views) {
-            if (v.symbol == given.first) {
-                view = &v;
-                break;
-            }
-        }
+        const InputView* view = first_view(facts.views, given.first);
         if (!view || view->type != "text") continue;
         const std::optional<std::string> value = input_value_text(given.second);
         if (!value) continue;

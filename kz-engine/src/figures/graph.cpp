@@ -16,12 +16,6 @@ namespace kz {
 
 namespace {
 
-const InputView* first_view(const std::vector<InputView>& views, std::string_view symbol) {
-    for (const InputView& v : views)
-        if (v.symbol == symbol) return &v;
-    return nullptr;
-}
-
 std::optional<CoercedValue> coerced(const InputView& view, const InputValue& value) {
     if (!view.declaration) return std::nullopt;
     auto c = coerce_input(*view.declaration, value);
@@ -53,15 +47,6 @@ std::optional<std::size_t> row_index(std::string_view name, std::size_t rows) {
     const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
     if (ec != std::errc() || end != name.data() + name.size() || n >= rows) return std::nullopt;
     return static_cast<std::size_t>(n);
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += separator;
-        out += parts[i];
-    }
-    return out;
 }
 
 std::string f1(double x) { return fixed_text(x, 1); }
@@ -243,8 +228,8 @@ std::optional<FigureDrawing> graph_figure(const AnswerFacts& facts) {
     d.description = "The " + std::to_string(edges.size()) + " edges as given" +
                     (weights ? " (weights written on them)" : "") + ", drawn " +
                     (at ? "at the given coordinates" : "with the nodes on a circle") + ".";
-    if (!filled.empty()) d.description += " Filled: nodes named by the answer (" + join(filled, ", ") + ").";
-    if (!ringed.empty()) d.description += " Ringed: nodes named in the inputs (" + join(ringed, ", ") + ").";
+    if (!filled.empty()) d.description += " Filled: nodes named by the answer (" + join_text(filled, ", ") + ").";
+    if (!ringed.empty()) d.description += " Ringed: nodes named in the inputs (" + join_text(ringed, ", ") + ").";
     if (labels_name) d.description += " Under each node: its " + *labels_name + ".";
     return d;
 }

@@ -66,15 +66,6 @@ bool related_names(std::string_view a, std::string_view b) {
     return a.substr(0, 3) == b.substr(0, 3) || a.substr(a.size() - 3) == b.substr(b.size() - 3);
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += separator;
-        out += parts[i];
-    }
-    return out;
-}
-
 std::string label_of(const AnswerFacts& facts, const std::string& name) {
     return value_label(facts.outputs, ValueRef::scalar(name));
 }
@@ -126,7 +117,7 @@ FigureDrawing xy_chart(const AnswerFacts& facts, const NumberList& x, const std:
     d.title = truncate_text(strip_parenthesized(y_title), 50) + " against " +
               sentence_case(truncate_text(strip_parenthesized(x_title), 50));
     d.body = std::move(body);
-    d.description = "The computed " + join(names, " and ") + " plotted against " + x.record->name + " (" +
+    d.description = "The computed " + join_text(names, " and ") + " plotted against " + x.record->name + " (" +
                     std::to_string(x.values.size()) + " points, from your inputs).";
     return d;
 }
@@ -188,11 +179,12 @@ FigureDrawing entry_chart(const AnswerFacts& facts, const std::vector<NumberList
     std::vector<std::string> shown;
     for (std::size_t i = 0; i < n && i < 8; ++i) shown.push_back(number_text(4, ref.values[i]));
     FigureDrawing d;
-    d.title = series.size() == 1 ? computed_title(strip_parenthesized(y_title)) : "The computed " + join(names, ", ");
+    d.title =
+        series.size() == 1 ? computed_title(strip_parenthesized(y_title)) : "The computed " + join_text(names, ", ");
     d.body = std::move(body);
-    d.description = "Every entry of " + join(names, ", ") + " as computed for your inputs (" + std::to_string(n) +
+    d.description = "Every entry of " + join_text(names, ", ") + " as computed for your inputs (" + std::to_string(n) +
                     " entries" + (series.size() > 1 ? ", " + ref.record->name + " first" : std::string()) + ": " +
-                    join(shown, ", ") + (n >= 9 ? ", ..." : "") + ").";
+                    join_text(shown, ", ") + (n >= 9 ? ", ..." : "") + ").";
     return d;
 }
 
@@ -263,7 +255,8 @@ std::optional<FigureDrawing> record_members_figure(const AnswerFacts& facts, std
         FigureDrawing d;
         d.body = bar_chart(categories, {series}, {}, "", y_title, facts.headline);
         d.title = computed_title(strip_parenthesized(y_title));
-        d.description = capitalize_first(strip_parenthesized(y_title)) + " for your inputs: " + join(items, ", ") + ".";
+        d.description =
+            capitalize_first(strip_parenthesized(y_title)) + " for your inputs: " + join_text(items, ", ") + ".";
         return d;
     }
     return std::nullopt;
@@ -302,7 +295,7 @@ std::optional<FigureDrawing> values_figure(const AnswerFacts& facts, std::size_t
     d.title = m == 1 ? computed_title(strip_parenthesized(label_of(facts, group[0]->name)))
                      : std::string("The computed values side by side");
     d.description = std::string(m == 1 ? "The answer" : "Every answer of one unit") +
-                    " for your inputs: " + join(items, "; ") + ".";
+                    " for your inputs: " + join_text(items, "; ") + ".";
     return d;
 }
 

@@ -8,6 +8,7 @@
 #include "kz/coerce.h"
 #include "kz/figures/chooser.h"
 #include "kz/num.h"
+#include "kz/text.h"
 
 namespace kz {
 
@@ -22,12 +23,6 @@ struct SquareSet {
     std::string name;
     std::vector<Point> points;
 };
-
-const InputView* first_view(const std::vector<InputView>& views, std::string_view symbol) {
-    for (const InputView& v : views)
-        if (v.symbol == symbol) return &v;
-    return nullptr;
-}
 
 // The given value coerced with its view's declaration; nothing without one.
 std::optional<CoercedValue> coerced(const AnswerFacts& facts, const GivenPair& given) {
@@ -46,15 +41,6 @@ std::vector<Point> rows_as_points(const std::vector<std::vector<double>>& rows) 
 }
 
 std::string fixed1(double x) { return fixed_text(x, 1); }
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += separator;
-        out += parts[i];
-    }
-    return out;
-}
 
 std::string pair_text(double x, double y) { return "(" + number_text(4, x) + ", " + number_text(4, y) + ")"; }
 
@@ -232,8 +218,8 @@ std::optional<FigureDrawing> vectors_figure(const AnswerFacts& facts, std::vecto
     FigureDrawing d;
     d.title = "The vectors in the plane";
     d.body = vector_chart(kept, facts.headline);
-    d.description = "Each vector drawn from the origin: " + join(items, ", ") + " (answers drawn bold).";
-    if (!zero.empty()) d.description += " Zero (not drawn): " + join(zero, ", ") + ".";
+    d.description = "Each vector drawn from the origin: " + join_text(items, ", ") + " (answers drawn bold).";
+    if (!zero.empty()) d.description += " Zero (not drawn): " + join_text(zero, ", ") + ".";
     return d;
 }
 

@@ -8,6 +8,7 @@
 
 #include "kz/figures/chooser.h"
 #include "kz/num.h"
+#include "kz/text.h"
 
 namespace kz {
 
@@ -23,15 +24,6 @@ std::string f1(double x) { return fixed_text(x, 1); }
 std::string f0(double x) { return fixed_text(x, 0); }
 
 bool bit_of(std::size_t row, std::size_t n, std::size_t i) { return ((row >> (n - 1 - i)) & 1U) != 0; }
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += separator;
-        out += parts[i];
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -102,9 +94,9 @@ std::string karnaugh_grid(const std::vector<std::string>& variables, const std::
     const std::vector<std::string> row_names(variables.begin(), variables.begin() + static_cast<long>(row_vars));
     const std::vector<std::string> column_names(variables.begin() + static_cast<long>(row_vars), variables.end());
     out += "<text class=\"kzp-l\" x=\"" + f1(x0 + static_cast<double>(columns) * t / 2) +
-           "\" y=\"48\" text-anchor=\"middle\">" + xml_escape(join(column_names, " ")) +
+           "\" y=\"48\" text-anchor=\"middle\">" + xml_escape(join_text(column_names, " ")) +
            "</text><text class=\"kzp-l\" x=\"" + f1(x0 - 40) + "\" y=\"68.0\" text-anchor=\"end\">" +
-           xml_escape(join(row_names, " ")) + "</text>";
+           xml_escape(join_text(row_names, " ")) + "</text>";
     for (std::size_t j = 0; j < columns; ++j)
         out += "<text class=\"kzp-lt\" x=\"" + f1(x0 + (static_cast<double>(j) + 0.5) * t) +
                "\" y=\"68.0\" text-anchor=\"middle\">" + bit_label(j ^ (j >> 1), column_vars) + "</text>";
@@ -150,13 +142,7 @@ struct FormulaInput {
 std::vector<TextInput> text_inputs(const AnswerFacts& facts) {
     std::vector<TextInput> out;
     for (const GivenPair& given : facts.inputs) {
-        const InputView* view = nullptr;
-        for (const InputView& v : facts.views) {
-            if (v.symbol == given.first) {
-                view = &v;
-                break;
-            }
-        }
+        const InputView* view = first_view(facts.views, given.first);
         if (!view || view->type != "text") continue;
         if (std::optional<std::string> t = input_value_text(given.second)) out.push_back({given.first, std::move(*t)});
     }
@@ -265,9 +251,9 @@ std::optional<FigureDrawing> assignment_table(FigureRunner& runner, const Answer
     FigureDrawing d;
     d.body = map ? karnaugh_grid(variables, column.values, true, user, facts.headline)
                  : truth_table_grid(variables, {column}, true, user, facts.headline);
-    d.title = "Truth table: " + output.name + " for every value of " + truncate_text(join(variables, ", "), 40);
+    d.title = "Truth table: " + output.name + " for every value of " + truncate_text(join_text(variables, ", "), 40);
     d.description = capitalize_first(strip_parenthesized(label_of(output))) + " for each of the " +
-                    std::to_string(rows) + " assignments of 0 and 1 to " + join(variables, ", ") +
+                    std::to_string(rows) + " assignments of 0 and 1 to " + join_text(variables, ", ") +
                     (map ? " (cells ordered as a Karnaugh map)" : "") + ", each computed with that assignment as " +
                     input.name + " and your other inputs as entered; " + std::to_string(nonzero) + " of " +
                     std::to_string(rows) + " give a nonzero value. " + (map ? "Ringed cell" : "Ringed row") +
@@ -389,23 +375,24 @@ std::optional<FigureDrawing> formula_table(FigureRunner& runner, const AnswerFac
     FigureDrawing d;
     d.body = map ? karnaugh_grid(variables, last.values, ring.has_value(), ring.value_or(0), facts.headline)
                  : truth_table_grid(variables, columns, ring.has_value(), ring.value_or(0), facts.headline);
-    d.title = "Truth table of " + truncate_text(join(names, " and "), 30) + " over " +
-              truncate_text(join(variables, ", "), 30);
+    d.title = "Truth table of " + truncate_text(join_text(names, " and "), 30) + " over " +
+              truncate_text(join_text(variables, ", "), 30);
     std::vector<std::string> other;
     for (const TruthColumn& c : columns)
         if (c.name != output->name) other.push_back(c.name);
     std::size_t k = 0;
     for (const std::optional<double>& v : last.values)
         if (v && *v != 0.0) ++k;
-    d.description = "Every assignment of true (1) and false (0) to " + join(variables, ", ") + " (" +
+    d.description = "Every assignment of true (1) and false (0) to " + join_text(variables, ", ") + " (" +
                     std::to_string(rows) + (map ? " cells, ordered as a Karnaugh map" : " rows") +
-                    "), each computed with the variables of " + join(names, " and ") + " replaced by those values. ";
+                    "), each computed with the variables of " + join_text(names, " and ") +
+                    " replaced by those values. ";
     if (other.size() == 1 && last.name != output->name) {
         d.description += "Column " + other[0] + ": the formula's value in that row; " + std::to_string(k) + " of " +
                          std::to_string(rows) + " rows make it true.";
     } else {
         if (!map && !other.empty())
-            d.description += "Columns " + join(other, ", ") + ": each formula's value in that row; ";
+            d.description += "Columns " + join_text(other, ", ") + ": each formula's value in that row; ";
         d.description += "column " + output->name + " (" + sentence_case(label_of(*output)) +
                          "): the answer for that row's values alone; " + std::to_string(k) + " of " +
                          std::to_string(rows) + " rows give true.";
@@ -413,7 +400,7 @@ std::optional<FigureDrawing> formula_table(FigureRunner& runner, const AnswerFac
     if (ring) {
         std::vector<std::string> bits;
         for (std::size_t i = 0; i < n; ++i) bits.push_back(variables[i] + " = " + (bit_of(*ring, n, i) ? "1" : "0"));
-        d.description += " Ringed: " + ring_name + " (" + join(bits, ", ") + ").";
+        d.description += " Ringed: " + ring_name + " (" + join_text(bits, ", ") + ").";
     }
     return d;
 }

@@ -18,12 +18,6 @@ namespace {
 
 bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-const InputView* first_view(const std::vector<InputView>& views, std::string_view symbol) {
-    for (const InputView& v : views)
-        if (v.symbol == symbol) return &v;
-    return nullptr;
-}
-
 std::string ascii_letters(std::string_view text) {
     std::string out;
     for (char c : text)
