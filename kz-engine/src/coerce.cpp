@@ -22,15 +22,6 @@ using json::Value;
 
 std::string_view trim(std::string_view s) { return trim_unicode_space(s); }
 
-std::string replace_all(std::string s, std::string_view from, std::string_view to) {
-    std::size_t pos = 0;
-    while ((pos = s.find(from, pos)) != std::string::npos) {
-        s.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-    return s;
-}
-
 const std::string kMinusSign = "\xE2\x88\x92";  // U+2212
 
 // The display text of a given value.

@@ -35,6 +35,10 @@ std::vector<std::string_view> utf8_characters(std::string_view text);
 // Removes Unicode White_Space characters from both ends of a UTF-8 text.
 std::string_view trim_unicode_space(std::string_view text);
 
+// The text with every occurrence of `from` (not empty), from the left and
+// not overlapping, replaced by `to`.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
+
 // The parts one after another with the separator between each two.
 std::string join_text(const std::vector<std::string>& parts, std::string_view separator);
 

@@ -127,15 +127,6 @@ std::optional<InputValue> number_value(double v, bool integer) {
     return InputValue::number(v);
 }
 
-std::string replace_all(std::string s, std::string_view from, std::string_view to) {
-    std::size_t pos = 0;
-    while ((pos = s.find(from, pos)) != std::string::npos) {
-        s.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-    return s;
-}
-
 // The number as written, negated when asked, with its unit.
 std::string number_with_unit(const std::string& text, const SlotConversion::NumberWithUnit& c) {
     std::string s = text;
@@ -143,7 +134,7 @@ std::string number_with_unit(const std::string& text, const SlotConversion::Numb
         const std::size_t plus = s.find_first_not_of('+');
         s = "-" + (plus == std::string::npos ? std::string() : s.substr(plus));
     }
-    s = replace_all(std::move(s), "--", "");
+    s = replace_all(s, "--", "");
     if (!c.unit.empty()) s += " " + c.unit;
     return s;
 }

@@ -119,14 +119,8 @@ std::string search_capabilities(const Model& model, std::string_view text, std::
         if (is_stop_word(w) && !last) continue;
         query.push_back(word_forms(index->vocabulary, normalize_word(w), last));
         if (w.find('-') == std::string::npos) continue;
-        std::size_t start = 0;
-        while (start <= w.size()) {
-            std::size_t dash = w.find('-', start);
-            if (dash == std::string::npos) dash = w.size();
-            const std::string_view piece = std::string_view(w).substr(start, dash - start);
+        for (std::string_view piece : split_text(w, '-'))
             if (piece.size() >= 2) query.push_back(word_forms(index->vocabulary, normalize_word(piece), false));
-            start = dash + 1;
-        }
     }
 
     const std::string match = lower_case(trim_unicode_space(cut));

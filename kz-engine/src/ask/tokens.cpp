@@ -275,14 +275,8 @@ std::vector<std::string> content_words(std::string_view text) {
         std::string n = normalize_word(w);
         if (!is_stop_word(w) && !is_stop_word(n)) out.push_back(std::move(n));
         if (w.find('-') == std::string::npos) continue;
-        std::size_t start = 0;
-        while (start <= w.size()) {
-            std::size_t dash = w.find('-', start);
-            if (dash == std::string::npos) dash = w.size();
-            const std::string_view piece = std::string_view(w).substr(start, dash - start);
+        for (std::string_view piece : split_text(w, '-'))
             if (!piece.empty() && !is_stop_word(piece)) out.push_back(normalize_word(piece));
-            start = dash + 1;
-        }
     }
     return out;
 }

@@ -127,20 +127,6 @@ std::string make_stylesheet() {
     return out;
 }
 
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t hit = text.find(from, pos);
-        if (hit == std::string_view::npos) break;
-        out.append(text, pos, hit - pos);
-        out += to;
-        pos = hit + from.size();
-    }
-    out.append(text, pos);
-    return out;
-}
-
 }  // namespace
 
 std::string_view figure_stylesheet() {
