@@ -12,21 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "ctrl/lib.h"
 #include "kz/ask.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double elapsed_us(Clock::time_point start) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::elapsed_us;
+using bench::median;
 
 // The "sym = value" pieces of a template after its ":", split at the
 // commas outside brackets.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "ctrl/lib.h"
 #include "kz/engine.h"
 #include "kz/figkit.h"
@@ -19,8 +20,6 @@
 #include "svg_support.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 const char* const kRequests[] = {
     R"({"key": "ctrl_peak_time", "inputs": {"zeta": 0.6, "wn": 5}})",
@@ -38,20 +37,7 @@ const char* const kRequests[] = {
 // in microseconds.
 template <class F>
 double median_us(F&& call) {
-    std::vector<double> batches;
-    for (int b = 0; b < 7; ++b) {
-        long calls = 0;
-        const auto start = Clock::now();
-        auto elapsed = Clock::duration::zero();
-        do {
-            call();
-            ++calls;
-            elapsed = Clock::now() - start;
-        } while (elapsed < std::chrono::milliseconds(20));
-        batches.push_back(std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(calls));
-    }
-    std::sort(batches.begin(), batches.end());
-    return batches[batches.size() / 2];
+    return bench::median_batch_us(call, 7, 20);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "ctrl/lib.h"
 #include "kz/figures.h"
 #include "kz/figures/chooser.h"
@@ -21,17 +22,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double elapsed_ms(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::elapsed_ms;
+using bench::median;
 
 // Requests as the desktop writes them: every value a text.
 const char* const kRequests[] = {

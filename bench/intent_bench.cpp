@@ -12,20 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "kestro/intent.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double elapsed_us(Clock::time_point start) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::elapsed_us;
+using bench::median;
 
 // A capability page with circuit-like inputs, in the form of the window's
 // state report.

@@ -6,34 +6,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "ctrl/matrix.h"
 
 namespace {
 
 using kz::PyValue;
 
-PyValue float_matrix(const std::vector<std::vector<double>>& rows) {
-    std::vector<PyValue> out;
-    for (const auto& row : rows) out.push_back(kz::new_float_list(row));
-    return kz::new_list(std::move(out));
-}
-
-// A dense stable matrix: every entry a decimal float with a full mantissa,
-// under a diagonal that dominates every row.
-std::vector<std::vector<double>> stable_matrix(int n) {
-    std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) a[i][j] = 0.037 * ((i * 7 + j * 13) % 11 - 5) + 0.0013 * (i + 1);
-        a[i][i] = -1.3 - 0.7 * i;
-    }
-    return a;
-}
-
-std::vector<std::vector<double>> identity(int n) {
-    std::vector<std::vector<double>> q(n, std::vector<double>(n, 0.0));
-    for (int i = 0; i < n; ++i) q[i][i] = 1.0;
-    return q;
-}
+using bench::float_matrix;
+using bench::identity;
+using bench::stable_matrix;
 
 }  // namespace
 

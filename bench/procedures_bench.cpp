@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_support.h"
 #include "ctrl/lib.h"
 #include "ctrl/poly.h"
 #include "ctrl/procedures.h"
@@ -58,7 +59,6 @@ std::optional<std::string> example_inputs(const std::string& example, std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-    using Clock = std::chrono::steady_clock;
     const std::string_view prefix = argc > 1 ? argv[1] : "";
     const kz::Model& model = ctrl::control_model();
     std::printf("%-34s %12s  %s\n", "procedure", "median us", "outcome");
@@ -78,21 +78,13 @@ int main(int argc, char** argv) {
 
         kz::Answer answer = kz::run_capability(model, key, given, std::nullopt);
         // Batches of at least 20 ms; the median of seven.
-        std::vector<double> batches;
-        for (int b = 0; b < 7; ++b) {
-            long calls = 0;
-            const auto start = Clock::now();
-            auto elapsed = Clock::duration::zero();
-            do {
+        const double us = bench::median_batch_us(
+            [&] {
                 ctrl::forget_root_runs();
                 answer = kz::run_capability(model, key, given, std::nullopt);
-                ++calls;
-                elapsed = Clock::now() - start;
-            } while (elapsed < std::chrono::milliseconds(20));
-            batches.push_back(std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(calls));
-        }
-        std::sort(batches.begin(), batches.end());
-        std::printf("%-34s %12.1f  %s\n", p.key.c_str(), batches[batches.size() / 2], answer.outcome.c_str());
+            },
+            7, 20);
+        std::printf("%-34s %12.1f  %s\n", p.key.c_str(), us, answer.outcome.c_str());
     }
     return 0;
 }

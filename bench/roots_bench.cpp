@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "ctrl/poly.h"
 
 namespace {
@@ -50,12 +51,7 @@ struct Random {
 // these roots (each complex root stands for itself and its conjugate).
 std::vector<double> from_roots(const std::vector<double>& real, const std::vector<cd>& pairs) {
     std::vector<double> p{1.0};
-    auto times = [&p](const std::vector<double>& f) {
-        std::vector<double> out(p.size() + f.size() - 1, 0.0);
-        for (std::size_t i = 0; i < p.size(); ++i)
-            for (std::size_t j = 0; j < f.size(); ++j) out[i + j] += p[i] * f[j];
-        p = out;
-    };
+    auto times = [&p](const std::vector<double>& f) { p = bench::poly_times(p, f); };
     for (double r : real) times({1.0, -r});
     for (cd z : pairs) times({1.0, -2.0 * z.real(), std::norm(z)});
     return p;

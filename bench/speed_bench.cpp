@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "ctrl/lib.h"
 #include "ctrl/matrix.h"
 #include "ctrl/poly.h"
@@ -31,21 +32,7 @@ using kz::PyValue;
 
 // Median microseconds per call over 11 batches of at least `batch_ms` each.
 double median_micros(const std::function<void()>& call, int batch_ms) {
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> batches;
-    for (int b = 0; b < 11; ++b) {
-        long calls = 0;
-        const auto start = Clock::now();
-        auto elapsed = Clock::duration::zero();
-        do {
-            call();
-            ++calls;
-            elapsed = Clock::now() - start;
-        } while (elapsed < std::chrono::milliseconds(batch_ms));
-        batches.push_back(std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(calls));
-    }
-    std::sort(batches.begin(), batches.end());
-    return batches[batches.size() / 2];
+    return bench::median_batch_us(call, 11, batch_ms);
 }
 
 // The real coefficients of the monic polynomial with roots on rings: pairs
@@ -53,12 +40,7 @@ double median_micros(const std::function<void()>& call, int batch_ms) {
 // plane when `stable`.
 std::vector<double> ring_polynomial(int degree, bool stable = false) {
     std::vector<double> p{1.0};
-    auto times = [&p](const std::vector<double>& f) {
-        std::vector<double> out(p.size() + f.size() - 1, 0.0);
-        for (std::size_t i = 0; i < p.size(); ++i)
-            for (std::size_t j = 0; j < f.size(); ++j) out[i + j] += p[i] * f[j];
-        p = out;
-    };
+    auto times = [&p](const std::vector<double>& f) { p = bench::poly_times(p, f); };
     const int count = degree / 2;
     for (int k = 0; k < count; ++k) {
         const double angle = stable ? std::numbers::pi * (0.5 + (k + 0.5) / (2.0 * (count + 1)))
@@ -70,28 +52,9 @@ std::vector<double> ring_polynomial(int degree, bool stable = false) {
     return p;
 }
 
-PyValue float_matrix(const std::vector<std::vector<double>>& rows) {
-    std::vector<PyValue> out;
-    for (const auto& row : rows) out.push_back(kz::new_float_list(row));
-    return kz::new_list(std::move(out));
-}
-
-// The stable matrices of lyapunov_bench: full-mantissa decimal entries
-// under a dominating diagonal.
-std::vector<std::vector<double>> stable_matrix(int n) {
-    std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) a[i][j] = 0.037 * ((i * 7 + j * 13) % 11 - 5) + 0.0013 * (i + 1);
-        a[i][i] = -1.3 - 0.7 * i;
-    }
-    return a;
-}
-
-std::vector<std::vector<double>> identity(int n) {
-    std::vector<std::vector<double>> q(n, std::vector<double>(n, 0.0));
-    for (int i = 0; i < n; ++i) q[i][i] = 1.0;
-    return q;
-}
+using bench::float_matrix;
+using bench::identity;
+using bench::stable_matrix;
 
 std::string list_text(const std::vector<double>& p) {
     std::string out = "[";

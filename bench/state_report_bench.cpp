@@ -8,23 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "kestro/app.h"
 #include "kestro/automation.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double elapsed_us(Clock::time_point start) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-}  // namespace
+using bench::Clock;
+using bench::elapsed_us;
+using bench::median;
 
 int main() {
     ImGuiContext* context = ImGui::CreateContext();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "kz/py.h"
 #include "kz/pysym.h"
 #include "kz/sym.h"
@@ -23,7 +24,6 @@ namespace {
 
 using kz::PyValue;
 using kz::SymExpr;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kTerms = 100;
 
@@ -41,20 +41,7 @@ std::optional<double> point(std::string_view name) {
 // The median over batches of the microseconds per call of f.
 template <class F>
 double median_micros(F&& f) {
-    std::vector<double> per_call;
-    for (int batch = 0; batch < 9; ++batch) {
-        long calls = 0;
-        const auto start = Clock::now();
-        auto elapsed = Clock::duration::zero();
-        do {
-            f();
-            ++calls;
-            elapsed = Clock::now() - start;
-        } while (elapsed < std::chrono::milliseconds(20));
-        per_call.push_back(std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(calls));
-    }
-    std::sort(per_call.begin(), per_call.end());
-    return per_call[per_call.size() / 2];
+    return bench::median_batch_us(f, 9, 20);
 }
 
 // s = 0; for k in 1..100: s = s + k*x**k; then the text of s.
