@@ -103,13 +103,15 @@ PyResult compute_ctrl_peak_time(const PyValue& zeta_in, const PyValue& wn_in) {
     return clean_output(result);
 }
 
-// The damping ratio of an overshoot OS (a fraction), zeta = -L / |(-L, pi)|
-// with L = ln OS, together with pi and -L, which the formulas that follow
-// use too.
+// The damping ratio of an overshoot OS (a fraction strictly between 0 and
+// 1, else the refusal), zeta = -L / |(-L, pi)| with L = ln OS, together with
+// pi and -L, which the formulas that follow use too.
 struct OvershootDamping {
     PyValue pi, neg_log, zeta;
 };
 kz::Result<OvershootDamping> overshoot_damping(const PyValue& os) {
+    KZ_TRY(bool inside, strictly_between_0_and(os, I(1)));
+    KZ_CHECK(require(inside, "the overshoot must lie strictly between 0 and 100 %"));
     KZ_TRY(PyValue pi, get_pi());
     KZ_TRY(PyValue l, kz::math_call("log", os));
     KZ_TRY(PyValue neg_l, kz::value_neg(l));
@@ -123,12 +125,8 @@ kz::Result<OvershootDamping> overshoot_damping(const PyValue& os) {
 
 PyResult compute_ctrl_damping_from_overshoot(const PyValue& os_in) {
     KZ_TRY(PyValue os, check_finite(os_in, S("OS")));
-    KZ_TRY(bool inside, strictly_between_0_and(os, I(1)));
-    KZ_CHECK(require(inside, "the overshoot must lie strictly between 0 and 100 %"));
     KZ_TRY(OvershootDamping damping, overshoot_damping(os));
-    const PyValue& pi = damping.pi;
-    const PyValue& neg_l = damping.neg_log;
-    const PyValue& zeta = damping.zeta;
+    const auto& [pi, neg_l, zeta] = damping;
     // The pole angle has cosine zeta = -L / |(-L, pi)| and sine pi / |(-L, pi)|;
     // atan2 keeps its digits for very small overshoots, where zeta is so close
     // to 1 that acos(zeta) would magnify the rounding of zeta.
@@ -252,12 +250,8 @@ PyResult compute_ctrl_settling_time(const PyValue& zeta_in, const PyValue& wn_in
 PyResult compute_ctrl_specs_to_poles(const PyValue& os_in, const PyValue& ts_in) {
     KZ_TRY(PyValue os, check_finite(os_in, S("OS")));
     KZ_TRY(PyValue ts, check_positive(ts_in, S("Ts")));
-    KZ_TRY(bool inside, strictly_between_0_and(os, I(1)));
-    KZ_CHECK(require(inside, "the overshoot must lie strictly between 0 and 100 %"));
     KZ_TRY(OvershootDamping damping, overshoot_damping(os));
-    const PyValue& pi = damping.pi;
-    const PyValue& neg_l = damping.neg_log;
-    const PyValue& zeta = damping.zeta;
+    const auto& [pi, neg_l, zeta] = damping;
     KZ_TRY(PyValue sigma, kz::value_truediv(F(4.0), ts));
     KZ_TRY(PyValue wn, kz::value_truediv(sigma, zeta));
     // wd = wn sqrt(1 - zeta^2) = sigma pi / (-L), since wd / sigma is
