@@ -209,6 +209,16 @@ struct VulkanRenderer::State {
         return std::nullopt;
     }
 
+    // Device memory of the size `needs` asks for, of memory type `type`.
+    std::string allocate(const VkMemoryRequirements& needs, std::uint32_t type, VkDeviceMemory& out) {
+        auto alloc = vk_struct<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
+        alloc.allocationSize = needs.size;
+        alloc.memoryTypeIndex = type;
+        if (VkResult r = vk.vkAllocateMemory(device, &alloc, nullptr, &out); r != VK_SUCCESS)
+            return failed("vkAllocateMemory", r);
+        return {};
+    }
+
     std::string make_buffer(HostBuffer& out, VkDeviceSize size, VkBufferUsageFlags usage) {
         auto info = vk_struct<VkBufferCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO);
         info.size = size;
@@ -221,11 +231,7 @@ struct VulkanRenderer::State {
         const auto type = memory_type(needs.memoryTypeBits,
                                       VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
         if (!type) return "the device has no host-visible memory for a buffer";
-        auto alloc = vk_struct<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
-        alloc.allocationSize = needs.size;
-        alloc.memoryTypeIndex = *type;
-        if (VkResult r = vk.vkAllocateMemory(device, &alloc, nullptr, &out.memory); r != VK_SUCCESS)
-            return failed("vkAllocateMemory", r);
+        if (std::string e = allocate(needs, *type, out.memory); !e.empty()) return e;
         vk.vkBindBufferMemory(device, out.buffer, out.memory, 0);
         if (VkResult r = vk.vkMapMemory(device, out.memory, 0, VK_WHOLE_SIZE, 0, &out.mapped); r != VK_SUCCESS)
             return failed("vkMapMemory", r);
@@ -372,11 +378,7 @@ std::string State::make_texture_parts(const std::uint8_t* pixels, int width, int
     auto type = memory_type(needs.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
     if (!type) type = memory_type(needs.memoryTypeBits, 0);
     if (!type) return "the device has no memory for an image";
-    auto alloc = vk_struct<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
-    alloc.allocationSize = needs.size;
-    alloc.memoryTypeIndex = *type;
-    if (VkResult r = vk.vkAllocateMemory(device, &alloc, nullptr, &parts.memory); r != VK_SUCCESS)
-        return failed("vkAllocateMemory", r);
+    if (std::string e = allocate(needs, *type, parts.memory); !e.empty()) return e;
     vk.vkBindImageMemory(device, parts.image, parts.memory, 0);
 
     auto view = vk_struct<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
