@@ -35,6 +35,7 @@ struct FakeTexture final : Texture {
     int height() const override { return h; }
 };
 
+// The window's shell for the tests: it counts and keeps what it is asked.
 struct FakeShell final : Shell {
     int repaints = 0;
     std::vector<Clock::duration> delays;

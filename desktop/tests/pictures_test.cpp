@@ -95,9 +95,9 @@ TEST(VideoHelpers, WindowPictureNeedsAllItsPixels) {
 
 class Pictures : public kestro::test::AppFixture {
 protected:
+    Pictures() : AppFixture({.width = 64, .height = 48}) {}
     void SetUp() override {
         AppFixture::SetUp();
-        ImGui::GetIO().DisplaySize = ImVec2(64, 48);
         picture_ = gradient(64, 48);
         app_.renderer = kestro::RendererKind::gl;
         out_ = fs::temp_directory_path() / ("kestro-pictures-test-" + std::to_string(::getpid()));
