@@ -335,7 +335,8 @@ TEST_F(Apply, ThemeNavigationScrollAndWindow) {
               "the Answer region is not on screen");
 
     ASSERT_TRUE(kestro::apply_action(app_, act::Resize{1600, 1000}).ok());
-    EXPECT_EQ(shell_.size, (std::pair<float, float>{1600, 1000}));
+    ASSERT_TRUE(shell_.asked_size);
+    EXPECT_EQ(*shell_.asked_size, (std::pair<float, float>{1600, 1000}));
 
     // The step executor's own actions change nothing here.
     const kestro::View::Kind view = app_.view.kind;

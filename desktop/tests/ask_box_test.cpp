@@ -5,10 +5,8 @@
 // window's sentences.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "app_fixture.h"
 #include "imgui_internal.h"
@@ -18,72 +16,30 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using kestro::Action;
 using kestro::RawEvent;
 using kestro::Rect;
 namespace act = kestro::act;
-
-struct FakeShell final : kestro::Shell {
-    int repaints = 0;
-    std::vector<kestro::Clock::duration> delays;
-    void request_repaint() override { ++repaints; }
-    void request_repaint_after(kestro::Clock::duration delay) override { delays.push_back(delay); }
-    void request_screenshot() override {}
-    void close() override {}
-    void set_inner_size(float, float) override {}
-    void set_clipboard(const std::string&) override {}
-    void set_hand_cursor() override {}
-    float pixels_per_point() const override { return 1.0f; }
-    std::function<void()> repaint_handle() override {
-        return [this] { ++repaints; };
-    }
-    std::shared_ptr<const kestro::Texture> make_texture(const kestro::Image&) override { return nullptr; }
-};
+using kestro::test::centre;
+using kestro::test::region_of;
 
 // The About window names the data folder, which is made on first use: here
 // in a folder of the test's own, removed at the end.
-class DataHome : public ::testing::Environment {
-public:
-    void SetUp() override { ::setenv("XDG_DATA_HOME", root_.c_str(), 1); }
-    void TearDown() override { fs::remove_all(root_); }
-
-private:
-    fs::path root_ = fs::temp_directory_path() / ("kestro-ask-box-test-" + std::to_string(::getpid()));
-};
-[[maybe_unused]] ::testing::Environment* const kDataHome = ::testing::AddGlobalTestEnvironment(new DataHome);
-
-Rect region_of(const kestro::DesktopApp& app, const std::string& name) { return app.window_state.regions.at(name); }
-
-ImVec2 centre(Rect r) { return ImVec2((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+[[maybe_unused]] ::testing::Environment* const kDataHome =
+    ::testing::AddGlobalTestEnvironment(new kestro::test::OwnDataFolder("kestro-ask-box-test"));
 
 // A toolkit context with the window's fonts. Frames either run whole
 // (run_frame) or build one panel's content in a window of its own, as the
 // frame update does, with the texts drawn in it captured from the toolkit's
 // text log.
-class Panels : public ::testing::Test {
+class Panels : public kestro::test::ToolkitFixture {
 protected:
+    Panels() : ToolkitFixture({.window_fonts = true, .keys = true, .theme = true}) {}
     void SetUp() override {
-        context_ = ImGui::CreateContext();
+        ToolkitFixture::SetUp();
         ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DeltaTime = 1.0f / 60.0f;
         io.ClipboardUserData = &log_;
         io.SetClipboardTextFn = [](void* user, const char* text) { *static_cast<std::string*>(user) = text; };
-        kestro::setup_fonts(context_);
-        kestro::map_keys(io);
-        resize(1320, 860);
-        app_.shell = &shell_;
-        app_.dark_theme = false;
-        kestro::apply_theme(false);
-    }
-    void TearDown() override { ImGui::DestroyContext(context_); }
-    void resize(float width, float height) { ImGui::GetIO().DisplaySize = ImVec2(width, height); }
-    void frame(std::vector<RawEvent> events = {}) {
-        now_ += std::chrono::milliseconds(16);
-        kestro::RawInput input;
-        input.events = std::move(events);
-        kestro::run_frame(app_, std::move(input), now_);
     }
 
     // One frame of a panel: `content` draws inside a window at `rect` with the
@@ -99,18 +55,11 @@ protected:
         if (keys_.ctrl_l) app_.focus_ask = true;
         keys_.ask_enter = kestro::take_ask_box_keys(app_, input);
         kestro::feed_input(input, ImGui::GetIO());
-        ImGui::NewFrame();
-        app_.window_state = kestro::WindowState{};
-        ImGui::SetNextWindowPos(ImVec2(rect.left, rect.top));
-        ImGui::SetNextWindowSize(ImVec2(rect.right - rect.left, rect.bottom - rect.top));
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
-        ImGui::Begin("##panel", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        ImGui::PopStyleVar();
-        log_.clear();
-        ImGui::LogToClipboard();
-        content();
-        ImGui::End();  // ends the log too
-        ImGui::Render();
+        kestro::test::panel_window(app_, rect, margin, [&] {
+            log_.clear();
+            ImGui::LogToClipboard();  // the window's end ends the log too
+            content();
+        });
         return log_;
     }
 
@@ -157,10 +106,6 @@ protected:
         frame_of({kestro::button_event(0, false)});
     }
 
-    ImGuiContext* context_ = nullptr;
-    FakeShell shell_;
-    kestro::DesktopApp app_;
-    kestro::Clock::time_point now_ = kestro::Clock::time_point() + std::chrono::hours(1);
     kestro::FrameKeys keys_;
     std::string log_;
     std::string example_ = "What is the DC gain of 5/(s+2)?";
@@ -604,17 +549,7 @@ TEST_F(Panels, TheAboutWindowIsFourHundredSixtyPointsWide) {
 // every job that an ask starts.
 class WholeFrame : public kestro::test::AppFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        kestro::map_keys(ImGui::GetIO());
-        kestro::apply_theme(false);
-    }
-    void frame(std::vector<RawEvent> events = {}) {
-        now_ += std::chrono::milliseconds(16);
-        kestro::RawInput input;
-        input.events = std::move(events);
-        kestro::run_frame(app_, std::move(input), now_);
-    }
+    WholeFrame() : AppFixture({.keys = true, .theme = true}) {}
     void click(const std::string& region) {
         const ImVec2 at = centre(app_.window_state.regions.at(region));
         frame({kestro::pointer_event(at.x, at.y)});
@@ -622,7 +557,6 @@ protected:
         frame({kestro::button_event(0, false)});
         frame({kestro::pointer_left_event()});
     }
-    kestro::Clock::time_point now_ = kestro::Clock::time_point() + std::chrono::hours(1);
 };
 
 TEST_F(WholeFrame, AnAskEmptiesTheFieldAndTheNextQuestionCanBeTypedAtOnce) {

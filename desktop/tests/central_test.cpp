@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app_fixture.h"
 #include "imgui_internal.h"
 #include "kestro/app.h"
 
@@ -17,22 +18,6 @@ namespace {
 using kestro::Action;
 using kestro::Rect;
 namespace act = kestro::act;
-
-struct FakeShell final : kestro::Shell {
-    std::vector<kestro::Clock::duration> delays;
-    void request_repaint() override {}
-    void request_repaint_after(kestro::Clock::duration delay) override { delays.push_back(delay); }
-    void request_screenshot() override {}
-    void close() override {}
-    void set_inner_size(float, float) override {}
-    void set_clipboard(const std::string&) override {}
-    void set_hand_cursor() override {}
-    float pixels_per_point() const override { return 1.0f; }
-    std::function<void()> repaint_handle() override {
-        return [] {};
-    }
-    std::shared_ptr<const kestro::Texture> make_texture(const kestro::Image&) override { return nullptr; }
-};
 
 kestro::SearchHit hit(std::string key, std::string title) {
     return kestro::SearchHit{std::move(key), std::move(title), "topic", "Control Systems", "control_systems", 1.0f};
@@ -56,49 +41,32 @@ std::shared_ptr<kestro::OpenPage> dc_gain_page(bool solved = true) {
     return page;
 }
 
-class Central : public ::testing::Test {
+class Central : public kestro::test::ToolkitFixture {
 protected:
+    Central() : ToolkitFixture({.keys = true, .theme = true, .width = 2000, .height = 1400}) {}
     void SetUp() override {
-        context_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.Fonts->AddFontDefault();
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.DisplaySize = ImVec2(2000, 1400);
-        kestro::map_keys(io);
-        app_.shell = &shell_;
-        app_.dark_theme = false;
-        kestro::apply_theme(false);
+        ToolkitFixture::SetUp();
         app_.view = kestro::View{kestro::View::Kind::capability, "control_systems", dc_gain_page()};
     }
-    void TearDown() override { ImGui::DestroyContext(context_); }
 
     // One frame of the central area alone over `panel`, which it fills whole.
     void frame(Rect panel, kestro::RawInput input = {}) {
         now_ += std::chrono::milliseconds(16);
         kestro::feed_input(input, ImGui::GetIO());
-        ImGui::NewFrame();
-        app_.last_window_state = std::move(app_.window_state);
-        app_.window_state = kestro::WindowState{};
-        ImGui::SetNextWindowPos(ImVec2(panel.left, panel.top));
-        ImGui::SetNextWindowSize(ImVec2(panel.right - panel.left, panel.bottom - panel.top));
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-        ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        ImGui::PopStyleVar();
-        app_.frame_time = now_;
-        kestro::central_area(app_, kestro::palette(false), panel);
-        ImGui::End();
-        ImGui::Render();
+        kestro::test::panel_window(
+            app_, panel, ImVec2(0, 0),
+            [&] {
+                app_.frame_time = now_;
+                kestro::central_area(app_, kestro::palette(false), panel);
+            },
+            "##central");
     }
     // A click in the middle of a region of the last frame: pointer over it,
     // button down, button up, one frame each.
     void click(Rect panel, Rect target) {
-        const float x = (target.left + target.right) / 2, y = (target.top + target.bottom) / 2;
+        const ImVec2 at = kestro::test::centre(target);
         kestro::RawInput over, down, up;
-        over.events = {kestro::pointer_event(x, y)};
+        over.events = {kestro::pointer_event(at.x, at.y)};
         down.events = {kestro::button_event(0, true)};
         up.events = {kestro::button_event(0, false)};
         frame(panel, over);
@@ -122,16 +90,10 @@ protected:
         frame(panel, up);
     }
     kestro::OpenPage& page() { return *app_.view.page; }
-    const std::map<std::string, Rect>& regions() const { return app_.window_state.regions; }
     float height_of(const std::string& region) const {
         const Rect r = regions().at(region);
         return r.bottom - r.top;
     }
-
-    ImGuiContext* context_ = nullptr;
-    FakeShell shell_;
-    kestro::DesktopApp app_;
-    kestro::Clock::time_point now_ = kestro::Clock::time_point() + std::chrono::hours(1);
 };
 
 TEST_F(Central, TheLayoutTurnsWideAtEighthundredEightyPoints) {

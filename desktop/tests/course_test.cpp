@@ -1,9 +1,6 @@
 #include "kestro/course.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,9 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "program_run.h"
 #include "scratch_files.h"
-
-extern char** environ;
 
 namespace kestro {
 namespace {
@@ -523,49 +519,13 @@ TEST(LessonPictures, FromARealVideo) {
 
 // ---- the program's course mode ------------------------------------------------
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::ProgramOutput;
 
 // Runs the kestro program with `args` in `folder`; `env` replaces or (with a
 // null value) removes variables of this process's environment.
-ProgramRun run_kestro(const std::vector<std::string>& args, const std::map<std::string, const char*>& env,
-                      const fs::path& folder) {
-    std::vector<std::string> entries;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (!env.contains(entry.substr(0, entry.find('=')))) entries.push_back(entry);
-    }
-    for (const auto& [name, value] : env)
-        if (value != nullptr) entries.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& entry : entries) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_text = {KESTRO_BINARY};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string out_path = (folder / "stdout.txt").string(), err_path = (folder / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ProgramRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = test::slurp(out_path);
-    run.err = test::slurp(err_path);
-    return run;
+ProgramOutput run_kestro(const std::vector<std::string>& args, const std::map<std::string, const char*>& env,
+                         const fs::path& folder) {
+    return test::run_program(args, env, folder, true);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -608,7 +568,7 @@ TEST(CourseMode, RefusalsAndEmptyCourses) {
          ""},
     };
     for (const Case& c : cases) {
-        const ProgramRun run = run_kestro(c.args, {{"XDG_DATA_HOME", dir.c_str()}}, dir);
+        const ProgramOutput run = run_kestro(c.args, {{"XDG_DATA_HOME", dir.c_str()}}, dir);
         EXPECT_EQ(run.status, c.status) << c.args[1];
         EXPECT_EQ(lines_of(run.out), c.out) << c.args[1];
         EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.args[1] << ": " << run.err;
@@ -626,7 +586,7 @@ TEST(CourseMode, RefusalsAndEmptyCourses) {
 
 // The lessons record their runs: while a part of that is not built yet, the
 // lessons fail with "not built yet" and the end-to-end tests are skipped.
-bool unbuilt(const ProgramRun& run) { return run.out.find("not built yet") != std::string::npos; }
+bool unbuilt(const ProgramOutput& run) { return run.out.find("not built yet") != std::string::npos; }
 
 // The lessons open windows, whose GL drivers keep allocations until exit;
 // the leak checker of a sanitizer build would fail those runs.
@@ -649,7 +609,7 @@ TEST(CourseMode, TwoLessonsOneFailingAtStepThree) {
     const fs::path dir = scratch_root.folder("two-lessons");
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the shared X server (DISPLAY)";
     write_file(dir / "course.json", kTwoLessons);
-    const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out"}, kWindowRun, dir);
+    const ProgramOutput run = run_kestro({"--course", "course.json", "--out", "out"}, kWindowRun, dir);
     if (unbuilt(run)) GTEST_SKIP() << "the program cannot record lessons yet: " << run.out;
     EXPECT_EQ(run.status, 1) << run.err;
     const auto lines = lines_of(run.out);
@@ -690,7 +650,7 @@ TEST(CourseMode, TwoLessonsOneFailingAtStepThree) {
     EXPECT_EQ(compact(*script.find("record")), R"({"fps":30,"file":"good-one.mp4"})");
 
     // --only runs the chosen lesson alone.
-    const ProgramRun only =
+    const ProgramOutput only =
         run_kestro({"--course", "course.json", "--out", "only", "--only", "GOOD one"}, kWindowRun, dir);
     EXPECT_EQ(only.status, 0) << only.err;
     EXPECT_EQ(lines_of(only.out).size(), 2u) << only.out;
@@ -704,7 +664,7 @@ TEST(CourseMode, ALessonWhoseChildFailsNamesItsStatusAndLog) {
     write_file(dir / "s.json", R"({"steps":5})");
     write_file(dir / "course.json", R"({"defaults":{"narration":{"voice":"v/en.onnx"}},)"
                                     R"("lessons":[{"id":"one","script":"s.json"},{"id":"two","script":"s.json"}]})");
-    const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out"}, {}, dir);
+    const ProgramOutput run = run_kestro({"--course", "course.json", "--out", "out"}, {}, dir);
     EXPECT_EQ(run.status, 1);
     const fs::path out = fs::canonical(dir / "out");
     const auto lines = lines_of(run.out);
@@ -732,7 +692,7 @@ TEST(CourseMode, NoChildStartsWithoutItsLog) {
     write_file(dir / "s.json", R"({"steps":5})");
     write_file(dir / "course.json", R"({"lessons":[{"id":"one","script":"s.json"}]})");
     fs::create_directories(dir / "out" / "one" / "one.log.jsonl");
-    const ProgramRun run = run_kestro({"--course", "course.json", "--out", "out"}, {}, dir);
+    const ProgramOutput run = run_kestro({"--course", "course.json", "--out", "out"}, {}, dir);
     EXPECT_EQ(run.status, 1);
     const std::string log = (fs::canonical(dir / "out") / "one" / "one.log.jsonl").string();
     EXPECT_EQ(lines_of(run.out).at(0),
@@ -746,7 +706,7 @@ TEST(CourseMode, HeadlessLessonsRunUnderXvfbRun) {
     const fs::path dir = scratch_root.folder("headless");
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
     write_file(dir / "course.json", kTwoLessons);
-    const ProgramRun run =
+    const ProgramOutput run =
         run_kestro({"--course", "course.json", "--out", "out", "--headless", "--only", "good-one"},
                    {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"ASAN_OPTIONS", "detect_leaks=0"}}, dir);
     if (unbuilt(run)) GTEST_SKIP() << "the program cannot record lessons yet: " << run.out;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "app_fixture.h"
 #include "kestro/app.h"
 #include "kestro/compute.h"
 #include "kestro/figures.h"
@@ -20,39 +21,8 @@ using kestro::ItemRef;
 using kestro::OpenPage;
 using kestro::PageFigure;
 using kestro::Rect;
+using kestro::test::FakeShell;
 using kz::json::Value;
-
-struct FakeTexture final : kestro::Texture {
-    int w = 0, h = 0;
-    ImTextureID id() const override { return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(7)); }
-    int width() const override { return w; }
-    int height() const override { return h; }
-};
-
-struct FakeShell final : kestro::Shell {
-    float ppp = 1.0f;
-    int textures = 0;
-    int hand_cursors = 0;
-    void request_repaint() override {}
-    void request_repaint_after(kestro::Clock::duration) override {}
-    void request_screenshot() override {}
-    void close() override {}
-    void set_inner_size(float, float) override {}
-    void set_clipboard(const std::string&) override {}
-    void set_hand_cursor() override { ++hand_cursors; }
-    float pixels_per_point() const override { return ppp; }
-    std::function<void()> repaint_handle() override {
-        return [] {};
-    }
-    std::shared_ptr<const kestro::Texture> make_texture(const kestro::Image& image) override {
-        if (image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) return nullptr;
-        ++textures;
-        auto t = std::make_shared<FakeTexture>();
-        t->w = image.width;
-        t->h = image.height;
-        return t;
-    }
-};
 
 kestro::Image image_of(const kestro::RasterImage& raster) {
     return kestro::Image{static_cast<int>(raster.width), static_cast<int>(raster.height), raster.rgba};
@@ -121,6 +91,7 @@ protected:
         app_.shell = &shell_;
         app_.dark_theme = false;
         app_.compute_generation = 3;
+        shell_.stand_in_textures = true;
         page_ = open_lag_design(shell_);
         app_.view.kind = kestro::View::Kind::capability;
         app_.view.page = page_;
@@ -144,16 +115,8 @@ protected:
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize = screen;
         io.DeltaTime = 1.0f / 60.0f;
-        app_.last_window_state = std::move(app_.window_state);
-        app_.window_state = kestro::WindowState{};
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(screen);
-        ImGui::Begin("##page", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings);
-        draw();
-        ImGui::End();
-        ImGui::Render();
+        kestro::test::panel_window(app_, Rect{0, 0, screen.x, screen.y}, ImGui::GetStyle().WindowPadding, draw,
+                                   "##page", ImGuiWindowFlags_NoBackground);
     }
     void tab_frame(Rect rect) {
         frame([&] { kestro::figures_tab(app_, kestro::palette(app_.dark_theme), rect, *page_); });
@@ -337,7 +300,7 @@ TEST_F(FiguresTab, AClickOnAFigureQueuesEnlargeWithTheHandCursor) {
 
 TEST_F(FiguresTab, JobsAreAskedOnlyForANewWidthOrTheme) {
     page_->figures.resize(1);
-    shell_.ppp = 2;
+    shell_.scale = 2;
     // One figure shown 300 points wide at 2 pixels per point.
     const auto card = [](float width) { return Rect{0, 0, width + 36, 2000}; };
     tab_frame(card(300));

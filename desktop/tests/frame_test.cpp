@@ -4,85 +4,28 @@
 // the debounce and the scroll requests; the theme's colours.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "app_fixture.h"
 #include "kestro/app.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using kestro::Rect;
+using kestro::test::FakeShell;
 
-// The data folder of this test process, fixed before its first use (the
-// About window names it).
-const fs::path& data_root() {
-    static const fs::path root = [] {
-        fs::path path = fs::temp_directory_path() / ("kestro-frame-test-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
-        return path;
-    }();
-    return root;
-}
+// The data folder of this test process (the About window names it).
+const fs::path& data_root() { return kestro::test::own_data_folder("kestro-frame-test"); }
+[[maybe_unused]] ::testing::Environment* const kDataRoot =
+    ::testing::AddGlobalTestEnvironment(new kestro::test::OwnDataFolder("kestro-frame-test"));
 
-// The folder goes with the process's last test.
-class DataRoot : public ::testing::Environment {
-    void TearDown() override { fs::remove_all(data_root()); }
-};
-[[maybe_unused]] ::testing::Environment* const kDataRoot = ::testing::AddGlobalTestEnvironment(new DataRoot);
-
-struct FakeShell final : kestro::Shell {
-    int repaints = 0;
-    std::vector<kestro::Clock::duration> delays;
-    void request_repaint() override { ++repaints; }
-    void request_repaint_after(kestro::Clock::duration delay) override { delays.push_back(delay); }
-    void request_screenshot() override {}
-    void close() override {}
-    void set_inner_size(float, float) override {}
-    void set_clipboard(const std::string&) override {}
-    void set_hand_cursor() override {}
-    float pixels_per_point() const override { return 1.0f; }
-    std::function<void()> repaint_handle() override {
-        return [this] { ++repaints; };
-    }
-    std::shared_ptr<const kestro::Texture> make_texture(const kestro::Image&) override { return nullptr; }
-};
-
-// A toolkit context of the given screen size with its fonts built.
-class Frame : public ::testing::Test {
+// A toolkit context of the window's screen size with its fonts built.
+class Frame : public kestro::test::ToolkitFixture {
 protected:
-    void SetUp() override {
-        data_root();
-        context_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.Fonts->AddFontDefault();
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        io.DeltaTime = 1.0f / 60.0f;
-        resize(1320, 860);
-        app_.shell = &shell_;
-        app_.dark_theme = false;
-        kestro::apply_theme(false);
-    }
-    void TearDown() override { ImGui::DestroyContext(context_); }
-    void resize(float width, float height) { ImGui::GetIO().DisplaySize = ImVec2(width, height); }
-    void frame(kestro::RawInput input = {}) {
-        now_ += std::chrono::milliseconds(16);
-        kestro::run_frame(app_, std::move(input), now_);
-    }
-    const std::map<std::string, Rect>& regions() const { return app_.window_state.regions; }
-
-    ImGuiContext* context_ = nullptr;
-    FakeShell shell_;
-    kestro::DesktopApp app_;
-    kestro::Clock::time_point now_ = kestro::Clock::time_point() + std::chrono::hours(1);
+    Frame() : ToolkitFixture({.theme = true}) {}
 };
 
 TEST_F(Frame, ThePanelsRecordTheirRegions) {
@@ -404,13 +347,6 @@ TEST_F(Frame, TheRecurringControls) {
     EXPECT_TRUE(controls(compute, false)[2].first);
 }
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(CreateApp, TheStartStateAndTheLogLine) {
     const fs::path root = data_root();
     fs::remove(root / "kestro" / "kestro.log");
@@ -460,7 +396,7 @@ TEST(CreateApp, TheStartStateAndTheLogLine) {
         EXPECT_EQ(app.question, "   ");  // a blank question waits in the ask box
         ImGui::DestroyContext(context);
     }
-    const std::string log = read_text(root / "kestro" / "kestro.log");
+    const std::string log = kestro::test::slurp(root / "kestro" / "kestro.log");
     EXPECT_EQ(log.size(), 4 * (23u + std::string(" window open (renderer glow)\n").size()) +
                               4 * (23u + std::string(" window open (renderer gl)\n").size()))
         << log;

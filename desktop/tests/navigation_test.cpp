@@ -23,22 +23,6 @@ using kestro::ItemRow;
 using kestro::Rect;
 namespace act = kestro::act;
 
-struct FakeShell final : kestro::Shell {
-    int hand_cursors = 0;
-    void request_repaint() override {}
-    void request_repaint_after(kestro::Clock::duration) override {}
-    void request_screenshot() override {}
-    void close() override {}
-    void set_inner_size(float, float) override {}
-    void set_clipboard(const std::string&) override {}
-    void set_hand_cursor() override { ++hand_cursors; }
-    float pixels_per_point() const override { return 1.0f; }
-    std::function<void()> repaint_handle() override {
-        return [] {};
-    }
-    std::shared_ptr<const kestro::Texture> make_texture(const kestro::Image&) override { return nullptr; }
-};
-
 // The last capability of the control model's last topic, and its topic.
 std::pair<std::string, std::string> last_capability() {
     const kestro::IndexModel* model = kestro::index_model("control_systems");
@@ -49,30 +33,10 @@ std::pair<std::string, std::string> last_capability() {
 // `panel_frame` runs the same input steps but draws one content routine in a
 // panel window of the given rectangle, so that the actions it queues can be
 // read before a frame would apply them.
-class Navigation : public ::testing::Test {
+class Navigation : public kestro::test::ToolkitFixture {
 protected:
-    void SetUp() override {
-        context_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.Fonts->AddFontDefault();
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        io.DeltaTime = 1.0f / 60.0f;
-        kestro::map_keys(io);
-        resize(1320, 860);
-        app_.shell = &shell_;
-        app_.dark_theme = false;
-        kestro::apply_theme(false);
-    }
-    void TearDown() override { ImGui::DestroyContext(context_); }
-    void resize(float width, float height) { ImGui::GetIO().DisplaySize = ImVec2(width, height); }
+    Navigation() : ToolkitFixture({.keys = true, .theme = true}) {}
 
-    void frame(kestro::RawInput input = {}) {
-        now_ += std::chrono::milliseconds(16);
-        kestro::run_frame(app_, std::move(input), now_);
-    }
     // One frame of the navigation panel in its place at the window's left.
     void nav_frame(kestro::RawInput input = {}) {
         const float height = ImGui::GetIO().DisplaySize.y;
@@ -90,18 +54,7 @@ protected:
         kestro::raw_input_hook(app_, input);
         kestro::take_shortcuts(input);
         kestro::feed_input(input, ImGui::GetIO());
-        ImGui::NewFrame();
-        app_.last_window_state = std::move(app_.window_state);
-        app_.window_state = kestro::WindowState{};
-        ImGui::SetNextWindowPos(ImVec2(rect.left, rect.top));
-        ImGui::SetNextWindowSize(ImVec2(rect.right - rect.left, rect.bottom - rect.top));
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
-        ImGui::Begin("##panel", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
-        ImGui::PopStyleVar();
-        draw(rect);
-        ImGui::End();
-        ImGui::Render();
+        kestro::test::panel_window(app_, rect, padding, [&] { draw(rect); });
         queued_ = std::move(app_.ui_actions);
         app_.ui_actions.clear();
     }
@@ -137,8 +90,8 @@ protected:
         queued_ = std::move(all);
     }
     void click_nav(const Rect& r) {
-        click((r.left + r.right) / 2, (r.top + r.bottom) / 2,
-              [this](kestro::RawInput in) { nav_frame(std::move(in)); });
+        const ImVec2 at = kestro::test::centre(r);
+        click(at.x, at.y, [this](kestro::RawInput in) { nav_frame(std::move(in)); });
     }
     // The search field with the keyboard focus and `text` typed into it.
     void search_for(std::string_view text) {
@@ -149,7 +102,6 @@ protected:
         type(text);
     }
 
-    const std::map<std::string, Rect>& regions() const { return app_.window_state.regions; }
     std::vector<ItemRow> items_of(std::string_view kind) const {
         std::vector<ItemRow> rows;
         for (const ItemRow& row : app_.window_state.items)
@@ -161,11 +113,7 @@ protected:
             if (row.text == text) return &row;
         return nullptr;
     }
-    ImGuiContext* context_ = nullptr;
-    FakeShell shell_;
-    kestro::DesktopApp app_;
     std::vector<Action> queued_;
-    kestro::Clock::time_point now_ = kestro::Clock::time_point() + std::chrono::hours(1);
 };
 
 TEST_F(Navigation, SearchKeysMoveTheHighlightAndEnterChoosesIt) {
@@ -370,22 +318,11 @@ TEST_F(Navigation, ARevealWaitsForTheTree) {
 // navigation open.
 class NavigationFlow : public kestro::test::AppFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        kestro::map_keys(ImGui::GetIO());
-        kestro::apply_theme(false);
-    }
-    void frame(std::vector<kestro::RawEvent> events = {}) {
-        now_ += std::chrono::milliseconds(16);
-        kestro::RawInput input;
-        input.events = std::move(events);
-        kestro::run_frame(app_, std::move(input), now_);
-    }
+    NavigationFlow() : AppFixture({.keys = true, .theme = true}) {}
     void press(int key, int mods = 0) {
         frame({kestro::key_event(key, true, mods)});
         frame({kestro::key_event(key, false, mods)});
     }
-    kestro::Clock::time_point now_ = kestro::Clock::time_point() + std::chrono::hours(1);
 };
 
 TEST_F(NavigationFlow, EnterOnAResultOpensItsPageAndTheTreeMarksIt) {

@@ -23,28 +23,6 @@ using kestro::ScriptRunner;
 using kz::json::Value;
 using namespace std::chrono_literals;
 
-struct PictureShell final : kestro::Shell {
-    bool asked = false;
-    bool answers = true;
-    int screenshots = 0;
-    std::shared_ptr<const kestro::Image> picture;
-    void request_repaint() override {}
-    void request_repaint_after(Clock::duration) override {}
-    void request_screenshot() override {
-        asked = true;
-        ++screenshots;
-    }
-    void close() override {}
-    void set_inner_size(float, float) override {}
-    void set_clipboard(const std::string&) override {}
-    void set_hand_cursor() override {}
-    float pixels_per_point() const override { return 1.0f; }
-    std::function<void()> repaint_handle() override {
-        return [] {};
-    }
-    std::shared_ptr<const kestro::Texture> make_texture(const kestro::Image&) override { return nullptr; }
-};
-
 // A w x h picture whose pixel (x, y) is (x, y, 7, 255).
 std::shared_ptr<const kestro::Image> gradient(int w, int h) {
     auto image = std::make_shared<kestro::Image>();
@@ -117,11 +95,10 @@ TEST(VideoHelpers, WindowPictureNeedsAllItsPixels) {
 
 class Pictures : public kestro::test::AppFixture {
 protected:
+    Pictures() : AppFixture({.width = 64, .height = 48}) {}
     void SetUp() override {
         AppFixture::SetUp();
-        app_.shell = &shell_;
-        ImGui::GetIO().DisplaySize = ImVec2(64, 48);
-        shell_.picture = gradient(64, 48);
+        picture_ = gradient(64, 48);
         app_.renderer = kestro::RendererKind::gl;
         out_ = fs::temp_directory_path() / ("kestro-pictures-test-" + std::to_string(::getpid()));
         fs::remove_all(out_);
@@ -157,8 +134,8 @@ protected:
             kestro::start_compute_job(app_);
         }
         if (kestro::window_busy(app_)) std::this_thread::sleep_for(1ms);
-        app_.frame_picture = shell_.asked && shell_.answers ? shell_.picture : nullptr;
-        shell_.asked = false;
+        app_.frame_picture = shell_.screenshot_asked && answers_ ? picture_ : nullptr;
+        shell_.screenshot_asked = false;
         now_ += step;
         kestro::run_step(*runner_, app_, now_);
     }
@@ -176,11 +153,12 @@ protected:
         return settings;
     }
 
-    PictureShell shell_;
+    // The picture the shell answers a screenshot request with (when it answers).
+    std::shared_ptr<const kestro::Image> picture_;
+    bool answers_ = true;
     fs::path out_;
     std::optional<ScriptRunner> runner_;
     std::vector<std::string> lines_;
-    Clock::time_point now_ = Clock::time_point() + 1h;
 };
 
 TEST_F(Pictures, ScreenshotsWholeAndCutToARegion) {
@@ -196,7 +174,7 @@ TEST_F(Pictures, ScreenshotsWholeAndCutToARegion) {
     EXPECT_EQ(shell_.screenshots, 3);  // one request per picture
 
     const kestro::Picture whole = read_png(out_ / "shots/whole.png");
-    EXPECT_EQ(whole.rgba, shell_.picture->rgba);
+    EXPECT_EQ(whole.rgba, picture_->rgba);
     const kestro::Picture part = read_png(out_ / "part.png");
     ASSERT_EQ(part.width, 14u);
     ASSERT_EQ(part.height, 8u);
@@ -234,7 +212,7 @@ TEST_F(Pictures, ScreenshotFailures) {
 }
 
 TEST_F(Pictures, ARendererWithoutPicturesFailsAfterTwentySeconds) {
-    shell_.answers = false;
+    answers_ = false;
     script({"screenshot a.png"});
     const Clock::time_point start = now_;
     run_out();

@@ -1,6 +1,7 @@
 // Runs of the real program for the tests that drive it from outside: a
 // scratch folder per test with a data folder of its own, and the program
-// started with the tests' window options, its standard output read as lines.
+// started with the tests' window options, its standard output read as lines;
+// and a run with an environment of the test's choosing, its output read whole.
 #pragma once
 
 #include <fcntl.h>
@@ -13,11 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kz/json.h"
+#include "scratch_files.h"
 
 extern char** environ;
 
@@ -121,6 +124,55 @@ private:
     bool empty_path_;
     bool keep_stderr_;
 };
+
+// What a run of the program wrote, whole, and how it ended.
+struct ProgramOutput {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with `args` and an empty standard input; `env` replaces
+// or (with a null value) removes variables of this process's environment.
+// Its standard output and error go through the files "stdout" and "stderr"
+// in `scratch`, which is also its working folder with `work_in_scratch`.
+inline ProgramOutput run_program(const std::vector<std::string>& args, const std::map<std::string, const char*>& env,
+                                 const fs::path& scratch, bool work_in_scratch = false) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (!env.contains(entry.substr(0, entry.find('=')))) entries.push_back(entry);
+    }
+    for (const auto& [name, value] : env)
+        if (value != nullptr) entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text = {KESTRO_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : argv_text) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const std::string out_path = (scratch / "stdout").string(), err_path = (scratch / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (work_in_scratch) posix_spawn_file_actions_addchdir_np(&actions, scratch.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ProgramOutput run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = slurp(out_path);
+    run.err = slurp(err_path);
+    return run;
+}
 
 inline kz::json::Value parsed(const std::string& line) {
     kz::json::ParseResult r = kz::json::parse(line);

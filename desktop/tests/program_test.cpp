@@ -1,10 +1,6 @@
 // The kestro program as a process: its modes, messages and exit statuses, and
 // the headless relaunch under a stand-in xvfb-run.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,28 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "kestro/app.h"
-
-extern char** environ;
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using kestro::test::ProgramOutput;
+using kestro::test::run_program;
+using kestro::test::slurp;
 
 struct Folder {
     fs::path path;
@@ -44,45 +29,6 @@ struct Folder {
     }
     ~Folder() { fs::remove_all(path); }
 };
-
-// Runs the program with `args`; `env` replaces or (with a null value) removes
-// variables of this process's environment. Standard input is empty.
-ProgramRun run_program(const std::vector<std::string>& args, const std::map<std::string, const char*>& env,
-                       const fs::path& scratch) {
-    std::vector<std::string> entries;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (!env.contains(entry.substr(0, entry.find('=')))) entries.push_back(entry);
-    }
-    for (const auto& [name, value] : env)
-        if (value != nullptr) entries.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& entry : entries) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_text = {KESTRO_BINARY};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    const std::string out_path = (scratch / "stdout").string(), err_path = (scratch / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ProgramRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = read_text(out_path);
-    run.err = read_text(err_path);
-    return run;
-}
 
 TEST(Program, ModesMessagesAndExitStatuses) {
     Folder folder("modes");
@@ -126,14 +72,14 @@ TEST(Program, ModesMessagesAndExitStatuses) {
     };
     for (const Case& c : cases) {
         // PATH: no text-to-speech program is probed but the one a test puts there.
-        const ProgramRun run =
+        const ProgramOutput run =
             run_program(c.args, {{"XDG_DATA_HOME", data.c_str()}, {"PATH", data.c_str()}}, folder.path);
         EXPECT_EQ(run.status, c.status) << c.args[0];
         EXPECT_EQ(run.out, c.out) << c.args[0];
         EXPECT_EQ(run.err, c.err) << c.args[0];
     }
     // Settings that read: the window is tried (and cannot open here).
-    const ProgramRun said = run_program(
+    const ProgramOutput said = run_program(
         {"--script", words},
         {{"XDG_DATA_HOME", data.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"PATH", data.c_str()}},
         folder.path);
@@ -148,7 +94,7 @@ TEST(Program, ModesMessagesAndExitStatuses) {
 // whole model and ends with its verdict.
 TEST(Program, SelftestRunsWithoutADisplay) {
     Folder folder("selftest");
-    const ProgramRun run = run_program(
+    const ProgramOutput run = run_program(
         {"--selftest", "--course", "c.json"},
         {{"XDG_DATA_HOME", folder.path.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, folder.path);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -173,12 +119,12 @@ TEST(Program, TheUsageText) {
 TEST(Program, AWindowThatCannotOpenIsLoggedAndEndsWithOne) {
     Folder folder("nowindow");
     const std::string data = folder.path.string();
-    const ProgramRun run =
+    const ProgramOutput run =
         run_program({"--renderer", "dx12"},
                     {{"XDG_DATA_HOME", data.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, folder.path);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.starts_with("KESTRO could not open its window: ")) << run.err;
-    const std::string log = read_text(folder.path / "kestro" / "kestro.log");
+    const std::string log = slurp(folder.path / "kestro" / "kestro.log");
     EXPECT_NE(log.find(" UTC start KESTRO Control Systems 1.5.0; renderers to try: dx12, vulkan, gl, glow\n"),
               std::string::npos)
         << log;
@@ -193,7 +139,7 @@ TEST(Program, TheCrashTestsOfAWindowRun) {
     Folder folder("crash");
     const std::string data = folder.path.string();
     const fs::path kestro_data = folder.path / "kestro";
-    const ProgramRun panic = run_program(
+    const ProgramOutput panic = run_program(
         {"--renderer", "gl"}, {{"XDG_DATA_HOME", data.c_str()}, {"KESTRO_CRASH_TEST", "panic"}}, folder.path);
     EXPECT_EQ(panic.status, 128 + SIGABRT);
     EXPECT_NE(panic.err.find("panicked: crash test (KESTRO_CRASH_TEST=panic)\n"), std::string::npos) << panic.err;
@@ -204,12 +150,12 @@ TEST(Program, TheCrashTestsOfAWindowRun) {
     const std::string name = reports[0].filename().string();
     EXPECT_EQ(name.size(), 24u);
     EXPECT_EQ(name.find_first_not_of("0123456789", 6), 20u) << name;
-    const std::string report = read_text(reports[0]);
+    const std::string report = slurp(reports[0]);
     EXPECT_NE(report.find("\nrenderer: OpenGL ES\ntime: "), std::string::npos) << report;
     EXPECT_NE(report.find("\nkind: panic\nthread: main\nmessage: crash test (KESTRO_CRASH_TEST=panic)\nat: "),
               std::string::npos)
         << report;
-    const std::string log = read_text(kestro_data / "kestro.log");
+    const std::string log = slurp(kestro_data / "kestro.log");
     EXPECT_NE(log.find(" UTC window open (renderer gl)\n"), std::string::npos) << log;
     const std::size_t line = log.find(" UTC panic in thread main: crash test (KESTRO_CRASH_TEST=panic) (");
     ASSERT_NE(line, std::string::npos) << log;
@@ -218,7 +164,7 @@ TEST(Program, TheCrashTestsOfAWindowRun) {
 
     // A native fault: no panic, so no report and no panic line.
     fs::remove(reports[0]);
-    const ProgramRun native = run_program(
+    const ProgramOutput native = run_program(
         {"--renderer", "gl"}, {{"XDG_DATA_HOME", data.c_str()}, {"KESTRO_CRASH_TEST", "native"}}, folder.path);
     EXPECT_NE(native.status, 0);  // the signal, or the sanitizer's report of it
     for (const auto& entry : fs::directory_iterator(kestro_data))
@@ -248,23 +194,22 @@ TEST(Program, TheHeadlessRelaunch) {
         int status;
     };
     for (const Case c : {Case{"0", 0}, Case{"7", 7}, Case{"signal", 1}}) {
-        const ProgramRun run = run_program({"--headless", "--do", "open $(x); rm", "--headless", "--out", "o"},
-                                           {{"PATH", path.c_str()},
-                                            {"DISPLAY", nullptr},
-                                            {"WAYLAND_DISPLAY", nullptr},
-                                            {"FAKE_XVFB", c.fake},
-                                            {"FAKE_XVFB_ARGS", args_file.c_str()}},
-                                           folder.path);
+        const ProgramOutput run = run_program({"--headless", "--do", "open $(x); rm", "--headless", "--out", "o"},
+                                              {{"PATH", path.c_str()},
+                                               {"DISPLAY", nullptr},
+                                               {"WAYLAND_DISPLAY", nullptr},
+                                               {"FAKE_XVFB", c.fake},
+                                               {"FAKE_XVFB_ARGS", args_file.c_str()}},
+                                              folder.path);
         EXPECT_EQ(run.status, c.status) << c.fake;
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(read_text(args_file), "-a\n-s\n-screen 0 3840x2160x24 -nolisten tcp\n" +
-                                            fs::canonical(KESTRO_BINARY).string() +
-                                            "\n--do\nopen $(x); rm\n--out\no\n");
+        EXPECT_EQ(slurp(args_file), "-a\n-s\n-screen 0 3840x2160x24 -nolisten tcp\n" +
+                                        fs::canonical(KESTRO_BINARY).string() + "\n--do\nopen $(x); rm\n--out\no\n");
     }
 
     // With a display, even an empty one, the plan runs in this process.
     fs::remove(args_file);
-    const ProgramRun here =
+    const ProgramOutput here =
         run_program({"--headless", "--control"},
                     {{"PATH", path.c_str()}, {"DISPLAY", ""}, {"FAKE_XVFB_ARGS", args_file.c_str()}}, folder.path);
     EXPECT_TRUE(here.err.starts_with("KESTRO could not open its window: ")) << here.err;
@@ -273,7 +218,7 @@ TEST(Program, TheHeadlessRelaunch) {
     // Without xvfb-run on PATH.
     Folder empty("relaunch-empty");
     const std::string nowhere = empty.path.string();
-    const ProgramRun missing =
+    const ProgramOutput missing =
         run_program({"--control", "--headless"},
                     {{"PATH", nowhere.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, empty.path);
     EXPECT_EQ(missing.status, 2);

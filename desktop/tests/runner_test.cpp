@@ -24,29 +24,6 @@ using kz::json::Value;
 using namespace std::chrono_literals;
 namespace act = kestro::act;
 
-struct CountingShell final : kestro::Shell {
-    int closes = 0;
-    int repaints = 0;
-    std::vector<Clock::duration> delays;
-    std::optional<std::pair<float, float>> asked_size;
-    bool honour_size = false;
-    void request_repaint() override { ++repaints; }
-    void request_repaint_after(Clock::duration delay) override { delays.push_back(delay); }
-    void request_screenshot() override {}
-    void close() override { ++closes; }
-    void set_inner_size(float width, float height) override {
-        asked_size = std::pair{width, height};
-        if (honour_size) ImGui::GetIO().DisplaySize = ImVec2(width, height);
-    }
-    void set_clipboard(const std::string&) override {}
-    void set_hand_cursor() override {}
-    float pixels_per_point() const override { return 1.0f; }
-    std::function<void()> repaint_handle() override {
-        return [] {};
-    }
-    std::shared_ptr<const kestro::Texture> make_texture(const kestro::Image&) override { return nullptr; }
-};
-
 Value parsed(const std::string& line) {
     kz::json::ParseResult r = kz::json::parse(line);
     if (!r.ok()) throw std::runtime_error("not JSON: " + line);
@@ -71,7 +48,6 @@ class Runner : public kestro::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        app_.shell = &shell_;
         out_ = fs::temp_directory_path() / ("kestro-runner-test-" + std::to_string(::getpid()));
         fs::remove_all(out_);
         kestro::exit_status_cell().store(0);
@@ -130,13 +106,11 @@ protected:
         ASSERT_GE(lines_.size(), count);
     }
 
-    CountingShell shell_;
     fs::path out_;
     std::optional<ScriptRunner> runner_;
     kestro::ControlSender sender_;
     std::vector<std::string> lines_;
     std::vector<Clock::time_point> line_times_;
-    Clock::time_point now_ = Clock::time_point() + 1h;
     int frames_ = 0;
 };
 

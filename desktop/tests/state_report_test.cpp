@@ -16,23 +16,6 @@ using kestro::Rect;
 using kz::json::Value;
 namespace act = kestro::act;
 
-// A shell whose scale a test sets.
-struct ScaledShell final : kestro::Shell {
-    float scale = 1.0f;
-    void request_repaint() override {}
-    void request_repaint_after(kestro::Clock::duration) override {}
-    void request_screenshot() override {}
-    void close() override {}
-    void set_inner_size(float, float) override {}
-    void set_clipboard(const std::string&) override {}
-    void set_hand_cursor() override {}
-    float pixels_per_point() const override { return scale; }
-    std::function<void()> repaint_handle() override {
-        return [] {};
-    }
-    std::shared_ptr<const kestro::Texture> make_texture(const kestro::Image&) override { return nullptr; }
-};
-
 std::vector<std::string> keys(const Value& object) {
     std::vector<std::string> out;
     for (const auto& [key, value] : object.members()) out.push_back(key);
@@ -53,13 +36,8 @@ kestro::SearchHit hit(std::string key, std::string title) {
 
 class StateReport : public kestro::test::AppFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        app_.shell = &scaled_;
-    }
     Value report() const { return kestro::state_report(app_); }
     void open_dc_gain() { kestro::open_capability(app_, "control_systems", "ctrl_dc_gain", false); }
-    ScaledShell scaled_;
 };
 
 TEST(WindowMeasures, RoundedHalfAwayFromZeroWithAFraction) {
@@ -128,7 +106,7 @@ TEST_F(StateReport, NavigationWidthScaleAndRegionRectangles) {
         EXPECT_EQ(at(at(r, "navigation"), "shown").as_bool(), c.shown) << c.width;
     }
     ImGui::GetIO().DisplaySize = ImVec2(1280, 800);
-    scaled_.scale = 1.5f;
+    shell_.scale = 1.5f;
     app_.last_window_state.regions["top_bar"] = Rect{10, 20, 110, 45};
     app_.last_window_state.regions["ask_box"] = Rect{0, 0, 1, 1};
     const Value r = report();
