@@ -17,9 +17,8 @@ using detail::kWideLow;
 double part_max(double re, double im) { return std::max(std::fabs(re), std::fabs(im)); }
 
 WideComplex normalized(double re, double im, long exp) {
-    const double m = part_max(re, im);
     if (detail::wide_as_is(re, im)) return {re, im, exp};
-    const int k = std::ilogb(m);
+    const int k = std::ilogb(part_max(re, im));
     return {std::ldexp(re, -k), std::ldexp(im, -k), exp + k};
 }
 
@@ -101,94 +100,48 @@ std::pair<WideComplex, WideComplex> detail::wide_horner_pair_uncharged(std::span
 namespace {
 
 // The plain double sums of Horner's rule for p and q (q not longer than p)
-// at two points side by side, coefficient by coefficient, each lane as the
-// scalar sums of wide_horner_uncharged: p at (xr, xi) in pr, pi and q in
-// qr, qi. `plain` gets the lanes whose sums all stayed where wide values are
+// at L points side by side (V a vector of L doubles), coefficient by
+// coefficient, each lane as the scalar sums of wide_horner_uncharged: the
+// points' parts in xr, xi; p at point l in out[l] and q in out[L + l].
+// `plain[l]` tells whether the lane's sums all stayed where wide values are
 // left as they are, finite and with a larger part within 2^-480 .. 2^480.
 // A part that is infinite or NaN makes every later real part so (a product
 // with it is, and so is the sum with it), so finite results show finite sums
 // all the way; of finite sums only the largest and the smallest larger part
 // need the range test (a zero one sends the lane to the exact path).
-struct TwoSums {
-    detail::V2 pr, pi, qr, qi;
-    bool plain[2];
-};
-TwoSums horner_two(std::span<const double> p, std::span<const double> q, detail::V2 xr, detail::V2 xi) {
-    using detail::V2;
-    using detail::v2_fabs;
-    const V2 zero{0.0, 0.0};
-    V2 pr = zero * xr - zero * xi;
-    V2 pi = zero * xi + zero * xr;
-    V2 qr = pr, qi = pi;
-    V2 hi = zero;
-    V2 lo{INFINITY, INFINITY};
-    auto larger = [](V2 u, V2 v) { return u < v ? v : u; };
-    auto smaller = [](V2 u, V2 v) { return v < u ? v : u; };
+// Always inlined, so that each width is compiled for the instructions of
+// the function that calls it.
+template <class V, int L>
+[[gnu::always_inline]] inline void horner_lanes(std::span<const double> p, std::span<const double> q,
+                                                const double* xr_in, const double* xi_in, WideComplex* out,
+                                                bool* plain) {
+    using M = decltype(V{} < V{});
+    const M magnitude = M{} + 0x7fffffffffffffffLL;
+    V xr, xi;
+    for (int l = 0; l < L; ++l) {
+        xr[l] = xr_in[l];
+        xi[l] = xi_in[l];
+    }
+    const V zero{};
+    V pr = zero * xr - zero * xi;
+    V pi = zero * xi + zero * xr;
+    V qr = pr, qi = pi;
+    V hi = zero;
+    V lo = zero + INFINITY;
     std::size_t k = 0;
     for (; k < q.size(); ++k) {
-        const V2 npr = (pr * xr - pi * xi) + p[k];
-        const V2 npi = (pr * xi + pi * xr) + zero;
-        const V2 nqr = (qr * xr - qi * xi) + q[k];
-        const V2 nqi = (qr * xi + qi * xr) + zero;
-        const V2 mp = larger(v2_fabs(npr), v2_fabs(npi));
-        const V2 mq = larger(v2_fabs(nqr), v2_fabs(nqi));
-        hi = larger(hi, larger(mp, mq));
-        lo = smaller(lo, smaller(mp, mq));
-        pr = npr;
-        pi = npi;
-        qr = nqr;
-        qi = nqi;
-    }
-    for (; k < p.size(); ++k) {
-        const V2 npr = (pr * xr - pi * xi) + p[k];
-        const V2 npi = (pr * xi + pi * xr) + zero;
-        const V2 mp = larger(v2_fabs(npr), v2_fabs(npi));
-        hi = larger(hi, mp);
-        lo = smaller(lo, mp);
-        pr = npr;
-        pi = npi;
-    }
-    TwoSums out{pr, pi, qr, qi, {}};
-    for (int l = 0; l < 2; ++l)
-        out.plain[l] = std::isfinite(pr[l]) && std::isfinite(pi[l]) && std::isfinite(qr[l]) && std::isfinite(qi[l]) &&
-                       hi[l] <= kWideHigh && lo[l] >= kWideLow;
-    return out;
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define CTRL_HORNER_WIDE_LANES 1
-
-// horner_two at four points side by side, on processors with 256-bit
-// vectors (chosen when the program runs): the points' parts in xr, xi, the
-// sums written to out[0..3] (p) and out[4..7] (q) with their tests in plain.
-__attribute__((target("avx2"))) void horner_four(std::span<const double> p, std::span<const double> q,
-                                                 const double* xr_in, const double* xi_in, WideComplex* out,
-                                                 bool* plain) {
-    using V4 = double __attribute__((vector_size(32)));
-    using M4 = long long __attribute__((vector_size(32)));
-    const M4 magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
-    const V4 zero{0.0, 0.0, 0.0, 0.0};
-    const V4 xr{xr_in[0], xr_in[1], xr_in[2], xr_in[3]};
-    const V4 xi{xi_in[0], xi_in[1], xi_in[2], xi_in[3]};
-    V4 pr = zero * xr - zero * xi;
-    V4 pi = zero * xi + zero * xr;
-    V4 qr = pr, qi = pi;
-    V4 hi = zero;
-    V4 lo{INFINITY, INFINITY, INFINITY, INFINITY};
-    std::size_t k = 0;
-    for (; k < q.size(); ++k) {
-        const V4 npr = (pr * xr - pi * xi) + p[k];
-        const V4 npi = (pr * xi + pi * xr) + zero;
-        const V4 nqr = (qr * xr - qi * xi) + q[k];
-        const V4 nqi = (qr * xi + qi * xr) + zero;
-        const V4 apr = __builtin_bit_cast(V4, __builtin_bit_cast(M4, npr) & magnitude);
-        const V4 api = __builtin_bit_cast(V4, __builtin_bit_cast(M4, npi) & magnitude);
-        const V4 aqr = __builtin_bit_cast(V4, __builtin_bit_cast(M4, nqr) & magnitude);
-        const V4 aqi = __builtin_bit_cast(V4, __builtin_bit_cast(M4, nqi) & magnitude);
-        const V4 mp = apr < api ? api : apr;
-        const V4 mq = aqr < aqi ? aqi : aqr;
-        const V4 m_hi = mp < mq ? mq : mp;
-        const V4 m_lo = mq < mp ? mq : mp;
+        const V npr = (pr * xr - pi * xi) + p[k];
+        const V npi = (pr * xi + pi * xr) + zero;
+        const V nqr = (qr * xr - qi * xi) + q[k];
+        const V nqi = (qr * xi + qi * xr) + zero;
+        const V apr = __builtin_bit_cast(V, __builtin_bit_cast(M, npr) & magnitude);
+        const V api = __builtin_bit_cast(V, __builtin_bit_cast(M, npi) & magnitude);
+        const V aqr = __builtin_bit_cast(V, __builtin_bit_cast(M, nqr) & magnitude);
+        const V aqi = __builtin_bit_cast(V, __builtin_bit_cast(M, nqi) & magnitude);
+        const V mp = apr < api ? api : apr;
+        const V mq = aqr < aqi ? aqi : aqr;
+        const V m_hi = mp < mq ? mq : mp;
+        const V m_lo = mq < mp ? mq : mp;
         hi = hi < m_hi ? m_hi : hi;
         lo = m_lo < lo ? m_lo : lo;
         pr = npr;
@@ -197,22 +150,38 @@ __attribute__((target("avx2"))) void horner_four(std::span<const double> p, std:
         qi = nqi;
     }
     for (; k < p.size(); ++k) {
-        const V4 npr = (pr * xr - pi * xi) + p[k];
-        const V4 npi = (pr * xi + pi * xr) + zero;
-        const V4 apr = __builtin_bit_cast(V4, __builtin_bit_cast(M4, npr) & magnitude);
-        const V4 api = __builtin_bit_cast(V4, __builtin_bit_cast(M4, npi) & magnitude);
-        const V4 mp = apr < api ? api : apr;
+        const V npr = (pr * xr - pi * xi) + p[k];
+        const V npi = (pr * xi + pi * xr) + zero;
+        const V apr = __builtin_bit_cast(V, __builtin_bit_cast(M, npr) & magnitude);
+        const V api = __builtin_bit_cast(V, __builtin_bit_cast(M, npi) & magnitude);
+        const V mp = apr < api ? api : apr;
         hi = hi < mp ? mp : hi;
         lo = mp < lo ? mp : lo;
         pr = npr;
         pi = npi;
     }
-    for (int l = 0; l < 4; ++l) {
+    for (int l = 0; l < L; ++l) {
         out[l] = {pr[l], pi[l], 0};
-        out[4 + l] = {qr[l], qi[l], 0};
+        out[L + l] = {qr[l], qi[l], 0};
         plain[l] = std::isfinite(pr[l]) && std::isfinite(pi[l]) && std::isfinite(qr[l]) && std::isfinite(qi[l]) &&
                    hi[l] <= kWideHigh && lo[l] >= kWideLow;
     }
+}
+
+void horner_two(std::span<const double> p, std::span<const double> q, const double* xr, const double* xi,
+                WideComplex* out, bool* plain) {
+    horner_lanes<detail::V2, 2>(p, q, xr, xi, out, plain);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CTRL_HORNER_WIDE_LANES 1
+
+// The same at four points, on processors with 256-bit vectors (chosen when
+// the program runs).
+__attribute__((target("avx2"))) void horner_four(std::span<const double> p, std::span<const double> q, const double* xr,
+                                                 const double* xi, WideComplex* out, bool* plain) {
+    using V4 = double __attribute__((vector_size(32)));
+    horner_lanes<V4, 4>(p, q, xr, xi, out, plain);
 }
 
 bool wide_lanes() {
@@ -220,6 +189,35 @@ bool wide_lanes() {
     return has;
 }
 #endif
+
+// p(x) and q(x) at the L points from `first` (the last point standing in
+// for any beyond the end) by `lanes`, and at the points whose sums left the
+// ordinary range (or that lie outside it) on their own.
+template <int L, class Lanes>
+void horner_group(std::span<const double> p, std::span<const double> q, std::span<const detail::Cx> points,
+                  std::size_t first, std::vector<WideComplex>& pv, std::vector<WideComplex>& qv, Lanes lanes) {
+    const std::size_t count = points.size();
+    double xr[L], xi[L];
+    bool plain[L];
+    for (int l = 0; l < L; ++l) {
+        const std::size_t i = std::min(first + l, count - 1);
+        xr[l] = points[i].re;
+        xi[l] = points[i].im;
+    }
+    WideComplex sums[2 * L];
+    lanes(p, q, xr, xi, sums, plain);
+    for (int l = 0; l < L && first + l < count; ++l) {
+        const std::size_t i = first + l;
+        if (detail::wide_as_is(xr[l], xi[l]) && plain[l]) {
+            pv[i] = sums[l];
+            qv[i] = sums[L + l];
+        } else {
+            const WideComplex x = wide_of(points[i].re, points[i].im);
+            pv[i] = detail::wide_horner_uncharged(p, x);
+            qv[i] = detail::wide_horner_uncharged(q, x);
+        }
+    }
+}
 
 }  // namespace
 
@@ -237,56 +235,13 @@ void detail::wide_horner_batch(std::span<const double> p, std::span<const double
         return;
     }
     // The plain double sums of four points at a time where the processor
-    // allows, then of two (the last point standing in for a missing one),
-    // while all stay in the ordinary range; the points where any leaves it
-    // (or that lie outside it) are evaluated on their own.
+    // allows, then of two, while all stay in the ordinary range.
     std::size_t first = 0;
 #ifdef CTRL_HORNER_WIDE_LANES
-    if (wide_lanes()) {
-        for (; first + 4 <= count; first += 4) {
-            double xr[4], xi[4];
-            bool plain[4];
-            for (std::size_t l = 0; l < 4; ++l) {
-                const std::size_t i = first + l;
-                xr[l] = points[i].re;
-                xi[l] = points[i].im;
-                plain[l] = wide_as_is(xr[l], xi[l]);
-            }
-            WideComplex sums[8];
-            bool in_range[4];
-            horner_four(p, q, xr, xi, sums, in_range);
-            for (std::size_t l = 0; l < 4; ++l) {
-                const std::size_t i = first + l;
-                if (plain[l] && in_range[l]) {
-                    pv[i] = sums[l];
-                    qv[i] = sums[4 + l];
-                } else {
-                    const WideComplex x = wide_of(points[i].re, points[i].im);
-                    pv[i] = wide_horner_uncharged(p, x);
-                    qv[i] = wide_horner_uncharged(q, x);
-                }
-            }
-        }
-    }
+    if (wide_lanes())
+        for (; first + 4 <= count; first += 4) horner_group<4>(p, q, points, first, pv, qv, horner_four);
 #endif
-    for (; first < count; first += 2) {
-        const std::size_t second = std::min(first + 1, count - 1);
-        const bool plain[2] = {wide_as_is(points[first].re, points[first].im),
-                               wide_as_is(points[second].re, points[second].im)};
-        const TwoSums sums =
-            horner_two(p, q, V2{points[first].re, points[second].re}, V2{points[first].im, points[second].im});
-        for (std::size_t l = 0; l < 2 && first + l < count; ++l) {
-            const std::size_t i = first + l;
-            if (plain[l] && sums.plain[l]) {
-                pv[i] = {sums.pr[l], sums.pi[l], 0};
-                qv[i] = {sums.qr[l], sums.qi[l], 0};
-            } else {
-                const WideComplex x = wide_of(points[i].re, points[i].im);
-                pv[i] = wide_horner_uncharged(p, x);
-                qv[i] = wide_horner_uncharged(q, x);
-            }
-        }
-    }
+    for (; first < count; first += 2) horner_group<2>(p, q, points, first, pv, qv, horner_two);
 }
 
 kz::Result<WideComplex> wide_horner(std::span<const double> p, const WideComplex& x) {
