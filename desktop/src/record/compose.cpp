@@ -213,12 +213,8 @@ void draw_over(Picture& frame, const Picture& picture, std::int32_t x, std::int3
 
 Status push_frame(Recording& r) {
     FramePlan plan = plan_frame(r.overlays, r.counter.frames);
-    std::vector<std::uint8_t> pixels = std::move(r.spare);
-    if (r.counter.has_previous && r.counter.previous_key == plan.key) {
-        pixels.assign(r.previous.begin(), r.previous.end());
-        return write_frame(r, std::move(pixels), plan.key);
-    }
-    Picture frame{r.width, r.height, std::move(pixels)};
+    if (repeats_last_frame(r, plan.key)) return write_last_frame_again(r, plan.key);
+    Picture frame{r.width, r.height, std::move(r.spare)};
     scale_frame_into(r.window, r.overlays.view, r.width, r.height, frame.rgba);
     if (plan.ring || plan.pulse || (r.pointer && r.overlays.pointer) || plan.card || plan.caption)
         draw_overlays(r, plan, frame);
