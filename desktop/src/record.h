@@ -284,6 +284,11 @@ Outcome<Recording> start_recording(const RecordingOptions& settings, const Pictu
 void set_window_image(Recording& recording, const Picture& window);
 // Counts, hashes and writes one W x H frame; it becomes the previous frame.
 Status write_frame(Recording& recording, std::vector<std::uint8_t> pixels, std::string_view key);
+// Whether `key` is the last frame's key: such a frame is the last frame's
+// pixels again.
+bool repeats_last_frame(const Recording& recording, std::string_view key);
+// Writes the last frame's pixels again under `key`, read where they are.
+Status write_last_frame_again(Recording& recording, std::string_view key);
 
 // ---- frame composition ----------------------------------------------------
 

@@ -144,14 +144,8 @@ Value lesson_metadata(const Value& course, const Value& lesson, LessonPlace plac
 
 double total_seconds(const std::vector<Value>& results) {
     double sum = 0;
-    for (const Value& result : results) {
-        const Value* s = result.find("seconds");
-        if (s == nullptr || !s->is_number()) continue;
-        double v = 0;
-        const std::string& t = s->number_text();
-        const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (r.ec == std::errc() && std::isfinite(v)) sum += v;
-    }
+    for (const Value& result : results)
+        if (const auto v = finite_number(result.find("seconds"))) sum += *v;
     return std::round(sum * 1000.0) / 1000.0;
 }
 

@@ -253,13 +253,11 @@ Status draw_title_card(Recording& r, std::string_view title, std::string_view su
                                 (first ? "true" : "false");
         // Equal keys are equal pictures: the card and its opacity are named,
         // and the base under it does not change while the card runs.
-        std::vector<std::uint8_t> pixels = std::move(r.spare);
-        if (r.counter.has_previous && r.counter.previous_key == key) {
-            pixels.assign(r.previous.begin(), r.previous.end());
-            if (auto w = write_frame(r, std::move(pixels), key); !w.ok()) return w;
+        if (repeats_last_frame(r, key)) {
+            if (auto w = write_last_frame_again(r, key); !w.ok()) return w;
             continue;
         }
-        Picture frame{r.width, r.height, std::move(pixels)};
+        Picture frame{r.width, r.height, std::move(r.spare)};
         if (first) {
             if (r.width == 0 || r.height == 0 || r.width > 536870911u) return std::string("frame size");
             frame.rgba.assign(std::size_t{r.width} * r.height * 4, 0);

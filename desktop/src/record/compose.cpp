@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "kestro/record.h"
@@ -49,22 +50,36 @@ void pointer_path(cairo_t* cr, Point tip, float u, Point offset) {
     cairo_close_path(cr);
 }
 
-void draw_picture(cairo_t* cr, const Picture& pic, bool premultiplied, double x, double y, double opacity,
-                  bool nearest) {
-    if (pic.width == 0 || pic.height == 0 || pic.rgba.size() < std::size_t{pic.width} * pic.height * 4) return;
-    std::vector<std::uint8_t> px(pic.rgba.begin(), pic.rgba.begin() + std::size_t{pic.width} * pic.height * 4);
-    if (!premultiplied)
-        for (std::size_t i = 0; i < px.size(); i += 4)
-            for (int c = 0; c < 3; ++c) px[i + c] = static_cast<std::uint8_t>((px[i + c] * px[i + 3] + 127) / 255);
-    swap_red_blue(px);
-    cairo_surface_t* s =
-        cairo_image_surface_create_for_data(px.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(pic.width),
-                                            static_cast<int>(pic.height), static_cast<int>(pic.width * 4));
-    cairo_set_source_surface(cr, s, x, y);
-    if (nearest) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint_with_alpha(cr, std::clamp(opacity, 0.0, 1.0));
-    cairo_surface_destroy(s);
-}
+// A premultiplied RGBA picture as a cairo surface (premultiplied B, G, R, A
+// in memory), made once and painted into every band of a frame.
+class CairoPicture {
+public:
+    explicit CairoPicture(const Picture& pic) {
+        if (pic.width == 0 || pic.height == 0 || pic.rgba.size() < std::size_t{pic.width} * pic.height * 4) return;
+        px_.assign(pic.rgba.begin(), pic.rgba.begin() + std::size_t{pic.width} * pic.height * 4);
+        swap_red_blue(px_);
+        surface_ = cairo_image_surface_create_for_data(px_.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(pic.width),
+                                                       static_cast<int>(pic.height), static_cast<int>(pic.width * 4));
+    }
+    CairoPicture(const CairoPicture&) = delete;
+    CairoPicture& operator=(const CairoPicture&) = delete;
+    ~CairoPicture() {
+        if (surface_) cairo_surface_destroy(surface_);
+    }
+
+    // Paints the picture with its top left corner at (x, y); nothing for an
+    // empty picture.
+    void paint(cairo_t* cr, double x, double y, double opacity, bool nearest) const {
+        if (!surface_) return;
+        cairo_set_source_surface(cr, surface_, x, y);
+        if (nearest) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint_with_alpha(cr, std::clamp(opacity, 0.0, 1.0));
+    }
+
+private:
+    std::vector<std::uint8_t> px_;
+    cairo_surface_t* surface_ = nullptr;
+};
 
 // The bands of rows [first, last) that the overlays of the plan can touch,
 // with a margin for anti-aliasing, in order and apart: only these rows are
@@ -109,14 +124,14 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> overlay_rows(const Recordin
     return merged;
 }
 
-void draw_band(const Recording& r, const FramePlan& plan, Picture& frame, std::uint32_t y0, std::uint32_t y1);
-
-void draw_overlays(const Recording& r, const FramePlan& plan, Picture& frame) {
-    for (const auto& [y0, y1] : overlay_rows(r, plan)) draw_band(r, plan, frame, y0, y1);
-}
+// The card and the caption of a frame as cairo surfaces, when it shows them.
+struct FramePictures {
+    std::optional<CairoPicture> card, caption;
+};
 
 // Draws the overlays into rows [y0, y1) of the frame; cairo clips the rest.
-void draw_band(const Recording& r, const FramePlan& plan, Picture& frame, std::uint32_t y0, std::uint32_t y1) {
+void draw_band(const Recording& r, const FramePlan& plan, const FramePictures& pictures, Picture& frame,
+               std::uint32_t y0, std::uint32_t y1) {
     const Overlays& o = r.overlays;
     const float W = static_cast<float>(r.width), H = static_cast<float>(r.height), s = H / 1080.0f;
     auto map = [&](Point p) { return Point{(p.x - o.view.x) / o.view.w * W, (p.y - o.view.y) / o.view.h * H}; };
@@ -183,14 +198,20 @@ void draw_band(const Recording& r, const FramePlan& plan, Picture& frame, std::u
         cairo_set_source_rgb(cr, 20 / 255.0, 20 / 255.0, 28 / 255.0);
         cairo_stroke(cr);
     }
-    if (plan.card) draw_picture(cr, r.card, true, 0, 0, *plan.card, true);
-    if (plan.caption && o.caption)
-        draw_picture(cr, r.caption, true, o.caption->x, plan.caption_y, *plan.caption, false);
+    if (pictures.card) pictures.card->paint(cr, 0, 0, *plan.card, true);
+    if (pictures.caption) pictures.caption->paint(cr, o.caption->x, plan.caption_y, *plan.caption, false);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
     swap_red_blue_rows(frame.rgba, begin, end);
     set_opaque(std::span(frame.rgba).subspan(begin, end - begin));
+}
+
+void draw_overlays(const Recording& r, const FramePlan& plan, Picture& frame) {
+    FramePictures pictures;
+    if (plan.card) pictures.card.emplace(r.card);
+    if (plan.caption && r.overlays.caption) pictures.caption.emplace(r.caption);
+    for (const auto& [y0, y1] : overlay_rows(r, plan)) draw_band(r, plan, pictures, frame, y0, y1);
 }
 
 }  // namespace
@@ -203,7 +224,7 @@ void draw_over(Picture& frame, const Picture& picture, std::int32_t x, std::int3
         cairo_image_surface_create_for_data(frame.rgba.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(frame.width),
                                             static_cast<int>(frame.height), static_cast<int>(frame.width * 4));
     cairo_t* cr = cairo_create(surface);
-    draw_picture(cr, picture, true, x, y, opacity, nearest);
+    CairoPicture(picture).paint(cr, x, y, opacity, nearest);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
@@ -213,12 +234,8 @@ void draw_over(Picture& frame, const Picture& picture, std::int32_t x, std::int3
 
 Status push_frame(Recording& r) {
     FramePlan plan = plan_frame(r.overlays, r.counter.frames);
-    std::vector<std::uint8_t> pixels = std::move(r.spare);
-    if (r.counter.has_previous && r.counter.previous_key == plan.key) {
-        pixels.assign(r.previous.begin(), r.previous.end());
-        return write_frame(r, std::move(pixels), plan.key);
-    }
-    Picture frame{r.width, r.height, std::move(pixels)};
+    if (repeats_last_frame(r, plan.key)) return write_last_frame_again(r, plan.key);
+    Picture frame{r.width, r.height, std::move(r.spare)};
     scale_frame_into(r.window, r.overlays.view, r.width, r.height, frame.rgba);
     if (plan.ring || plan.pulse || (r.pointer && r.overlays.pointer) || plan.card || plan.caption)
         draw_overlays(r, plan, frame);

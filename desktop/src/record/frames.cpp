@@ -239,6 +239,19 @@ void scale_frame_into(const Picture& window, const FracRect& view, std::uint32_t
     const float fw = static_cast<float>(wp), fh = static_cast<float>(hp);
     const float kx = view.w * fw / static_cast<float>(width), ky = view.h * fh / static_cast<float>(height);
     const float ox = view.x * fw, oy = view.y * fh;
+    // The source columns and weight of every output column, the same in
+    // every row.
+    struct Column {
+        std::uint32_t x0, x1;
+        float fx;
+    };
+    std::vector<Column> columns(width);
+    for (std::uint32_t i = 0; i < width; ++i) {
+        float sx = (static_cast<float>(i) + 0.5f) * kx + ox - 0.5f;
+        sx = std::min(std::max(sx, 0.0f), fw - 1);
+        auto x0 = static_cast<std::uint32_t>(std::floor(sx));
+        columns[i] = Column{x0, std::min(x0 + 1, wp - 1), sx - static_cast<float>(x0)};
+    }
     for (std::uint32_t j = 0; j < height; ++j) {
         float sy = (static_cast<float>(j) + 0.5f) * ky + oy - 0.5f;
         sy = std::min(std::max(sy, 0.0f), fh - 1);
@@ -249,11 +262,7 @@ void scale_frame_into(const Picture& window, const FracRect& view, std::uint32_t
         const std::uint8_t* r1 = window.rgba.data() + std::size_t{y1} * wp * 4;
         std::uint8_t* dst = out.data() + std::size_t{j} * width * 4;
         for (std::uint32_t i = 0; i < width; ++i) {
-            float sx = (static_cast<float>(i) + 0.5f) * kx + ox - 0.5f;
-            sx = std::min(std::max(sx, 0.0f), fw - 1);
-            auto x0 = static_cast<std::uint32_t>(std::floor(sx));
-            std::uint32_t x1 = std::min(x0 + 1, wp - 1);
-            float fx = sx - static_cast<float>(x0);
+            const auto [x0, x1, fx] = columns[i];
             for (int c = 0; c < 3; ++c) {
                 float top = static_cast<float>(r1[x1 * 4 + c]) * fx + static_cast<float>(r1[x0 * 4 + c]) * (1 - fx);
                 float bot = static_cast<float>(r0[x1 * 4 + c]) * fx + static_cast<float>(r0[x0 * 4 + c]) * (1 - fx);

@@ -101,26 +101,6 @@ kz::Result<ChildProcess, std::string> spawn_process(const ChildSpec& spec) {
     return ChildProcess{pid, pipes[0][1], pipes[1][0], pipes[2][0]};
 }
 
-// Starts argv with a pipe for standard input when `input_pipe`, standard
-// error to a pipe when `err_pipe`, the null device otherwise (standard
-// error inherited when `inherit_stderr`). Returns pid, and the parent's
-// ends in *in_fd / *err_fd.
-int spawn_child(const std::vector<std::string>& argv, bool input_pipe, bool err_pipe, bool inherit_stderr, int* in_fd,
-                int* err_fd, std::string* error) {
-    ChildSpec spec{argv, input_pipe ? ChildStream::pipe : ChildStream::null, ChildStream::null,
-                   err_pipe         ? ChildStream::pipe
-                   : inherit_stderr ? ChildStream::inherit
-                                    : ChildStream::null};
-    auto started = spawn_process(spec);
-    if (!started.ok()) {
-        *error = started.error();
-        return -1;
-    }
-    *in_fd = started.value().in;
-    *err_fd = started.value().err;
-    return started.value().pid;
-}
-
 bool wait_child(int pid, int* status, std::string* error) {
     for (;;) {
         if (::waitpid(pid, status, 0) == pid) return true;

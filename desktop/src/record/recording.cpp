@@ -48,4 +48,10 @@ Status write_frame(Recording& r, std::vector<std::uint8_t> pixels, std::string_v
     return done();
 }
 
+bool repeats_last_frame(const Recording& r, std::string_view key) {
+    return r.counter.has_previous && r.counter.previous_key == key;
+}
+
+Status write_last_frame_again(Recording& r, std::string_view key) { return r.counter.write(r.sink, r.previous, key); }
+
 }  // namespace kestro

@@ -20,8 +20,6 @@
 namespace kestro {
 
 ProcessEnd process_end(int status);
-int spawn_child(const std::vector<std::string>& argv, bool input_pipe, bool err_pipe, bool inherit_stderr, int* in_fd,
-                int* err_fd, std::string* error);
 bool wait_child(int pid, int* status, std::string* error);
 
 namespace {
@@ -124,14 +122,14 @@ Outcome<FrameSink> FrameSink::open(const std::filesystem::path& video, const std
                                          "-flags:v",
                                          "+bitexact",
                                          utf8_lossy(path.string())};
-        std::string error;
-        int err_fd = -1;
-        int pid = spawn_child(argv, true, false, true, &sink.input_, &err_fd, &error);
-        if (pid < 0) return "could not start ffmpeg: " + error;
+        auto started =
+            spawn_process(ChildSpec{std::move(argv), ChildStream::pipe, ChildStream::null, ChildStream::inherit});
+        if (!started.ok()) return "could not start ffmpeg: " + started.error();
+        sink.input_ = started.value().in;
         // A larger pipe lets the next frame be composed while the encoder
         // still reads the last one; the default size is kept when refused.
         (void)::fcntl(sink.input_, F_SETPIPE_SZ, 1 << 20);
-        sink.pid_ = pid;
+        sink.pid_ = started.value().pid;
         sink.kind_ = Kind::Ffmpeg;
         return sink;
     }
