@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,10 +221,7 @@ TEST_F(Runner, StateIntoAFile) {
     EXPECT_EQ(lines_[3],
               R"j({"step":4,"action":"state ../outside.json","ok":false,"error":"\"../outside.json\": a )j"
               R"j(relative name stays inside the output folder (give an absolute path to write elsewhere)"})j");
-    std::ifstream in(relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string written = text.str();
+    const std::string written = kestro::test::slurp(relative);
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written.back(), '\n');
     EXPECT_NE(written.find("\n  \"view\": \"capability\""), std::string::npos);
