@@ -29,7 +29,7 @@ using kestro::test::slurp;
 
 class RecordedRun : public kestro::test::ProgramRunTest {
 protected:
-    RecordedRun() : ProgramRunTest("kestro-recorded-run", false, true) {}
+    RecordedRun() : ProgramRunTest("kestro-recorded-run", false) {}
 };
 
 // The width and height of a PNG file (0, 0 when it cannot be read).

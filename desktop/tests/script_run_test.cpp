@@ -24,7 +24,7 @@ using kestro::test::ProgramRun;
 
 class ScriptRun : public kestro::test::ProgramRunTest {
 protected:
-    ScriptRun() : ProgramRunTest("kestro-script-run", true, false) {}
+    ScriptRun() : ProgramRunTest("kestro-script-run", true) {}
 };
 
 TEST_F(ScriptRun, AScriptOfThreeStepsEndsWithItsSummaryAndStatusZero) {
