@@ -3,7 +3,6 @@
 // on the next frame, screenshots cut to a region, a renderer that gives no
 // picture, and recordings (as numbered pictures) with holds, waits, typing,
 // captions, chapters and the stop at the end of a run.
-#include <png.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "kestro/automation.h"
 #include "kestro/record.h"
+#include "png_files.h"
 #include "runner_fixture.h"
 
 namespace {
@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using kestro::Clock;
 using kestro::ScriptRunner;
+using kestro::test::read_png;
 using kz::json::Value;
 using namespace std::chrono_literals;
 
@@ -33,19 +34,6 @@ std::shared_ptr<const kestro::Image> gradient(int w, int h) {
             image->rgba.insert(image->rgba.end(),
                                {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), std::uint8_t{7}, 255});
     return image;
-}
-
-kestro::Picture read_png(const fs::path& file) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    kestro::Picture out;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = image.width;
-    out.height = image.height;
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) out = {};
-    return out;
 }
 
 Value parsed(const std::string& line) {
