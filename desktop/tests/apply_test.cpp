@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "app_fixture.h"
 #include "kestro/app.h"
@@ -361,10 +359,7 @@ TEST_F(Apply, TheFrameAppliesQueuedActionsAndLogsRefusals) {
     EXPECT_TRUE(app_.about_open);  // the refusal before it did not stop it
     EXPECT_TRUE(app_.ui_actions.empty());
     EXPECT_GE(shell_.repaints - repaints, 3);
-    std::ifstream in(root / "kestro" / "kestro.log");
-    std::stringstream log;
-    log << in.rdbuf();
-    const std::string text = log.str();
+    const std::string text = kestro::test::slurp(root / "kestro" / "kestro.log");
     EXPECT_NE(text.find(" close: nothing to close (no enlarged figure, no About box)\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" find x: no capability is open (open one first)\n"), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;

@@ -3,7 +3,6 @@
 // on the next frame, screenshots cut to a region, a renderer that gives no
 // picture, and recordings (as numbered pictures) with holds, waits, typing,
 // captions, chapters and the stop at the end of a run.
-#include <png.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,15 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "app_fixture.h"
 #include "kestro/automation.h"
 #include "kestro/record.h"
+#include "png_files.h"
+#include "runner_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using kestro::Clock;
 using kestro::ScriptRunner;
+using kestro::test::read_png;
 using kz::json::Value;
 using namespace std::chrono_literals;
 
@@ -33,19 +34,6 @@ std::shared_ptr<const kestro::Image> gradient(int w, int h) {
             image->rgba.insert(image->rgba.end(),
                                {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), std::uint8_t{7}, 255});
     return image;
-}
-
-kestro::Picture read_png(const fs::path& file) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    kestro::Picture out;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = image.width;
-    out.height = image.height;
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) out = {};
-    return out;
 }
 
 Value parsed(const std::string& line) {
@@ -93,29 +81,18 @@ TEST(VideoHelpers, WindowPictureNeedsAllItsPixels) {
     EXPECT_EQ(shorter.error(), "the picture has no pixels");
 }
 
-class Pictures : public kestro::test::AppFixture {
+class Pictures : public kestro::test::RunnerFixture {
 protected:
-    Pictures() : AppFixture({.width = 64, .height = 48}) {}
+    Pictures() : RunnerFixture("kestro-pictures-test", {.width = 64, .height = 48}) {}
     void SetUp() override {
-        AppFixture::SetUp();
+        RunnerFixture::SetUp();
         picture_ = gradient(64, 48);
         app_.renderer = kestro::RendererKind::gl;
-        out_ = fs::temp_directory_path() / ("kestro-pictures-test-" + std::to_string(::getpid()));
-        fs::remove_all(out_);
-        kestro::exit_status_cell().store(0);
-    }
-    void TearDown() override {
-        fs::remove_all(out_);
-        AppFixture::TearDown();
     }
     void script(const std::vector<std::string>& steps, std::optional<kestro::RecordSettings> record = {}) {
         kestro::Script s;
-        for (const std::string& text : steps) {
-            kz::json::ParseResult json = kz::json::parse(text);
-            auto read = kestro::parse_step(json.ok() ? json.value() : Value::string(text));
-            ASSERT_TRUE(read.ok()) << text << ": " << read.error();
-            s.steps.push_back(read.value());
-        }
+        read_steps(steps, s);
+        if (HasFatalFailure()) return;
         s.record = std::move(record);
         runner_ = kestro::script_runner(s, out_, {});
         runner_->write_line = [this](std::string_view line) { lines_.emplace_back(line.substr(0, line.size() - 1)); };
@@ -123,10 +100,7 @@ protected:
     // One frame: the picture asked for in the frame before arrives with
     // this frame's input, as the shell delivers it.
     void frame(Clock::duration step = 16ms) {
-        while (std::optional<kestro::JobResult> m = app_.jobs_rx.try_receive()) {
-            ++received_;
-            kestro::apply_job_result(app_, std::move(*m));
-        }
+        apply_arrived();
         // An edit's computation starts at once (the frame update's debounce
         // does not run here).
         if (app_.last_edit) {
@@ -139,7 +113,6 @@ protected:
         now_ += step;
         kestro::run_step(*runner_, app_, now_);
     }
-    bool finished() const { return std::holds_alternative<kestro::phase::Finished>(runner_->phase); }
     void run_out() {
         for (int i = 0; i < 5000 && !finished(); ++i) frame();
         ASSERT_TRUE(finished());
@@ -156,9 +129,6 @@ protected:
     // The picture the shell answers a screenshot request with (when it answers).
     std::shared_ptr<const kestro::Image> picture_;
     bool answers_ = true;
-    fs::path out_;
-    std::optional<ScriptRunner> runner_;
-    std::vector<std::string> lines_;
 };
 
 TEST_F(Pictures, ScreenshotsWholeAndCutToARegion) {

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,11 +38,9 @@ struct ProgramRun {
 class ProgramRunTest : public ::testing::Test {
 protected:
     // `prefix` names the scratch folder of each test; with `empty_path` the
-    // program sees a PATH of only its data folder (no helper programs), and
-    // with `keep_stderr` its standard error goes to "stderr" in the folder
-    // (else to /dev/null).
-    ProgramRunTest(std::string prefix, bool empty_path, bool keep_stderr)
-        : prefix_(std::move(prefix)), empty_path_(empty_path), keep_stderr_(keep_stderr) {}
+    // program sees a PATH of only its data folder (no helper programs). Its
+    // standard error goes to "stderr" in the folder.
+    ProgramRunTest(std::string prefix, bool empty_path) : prefix_(std::move(prefix)), empty_path_(empty_path) {}
 
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
@@ -60,69 +60,13 @@ protected:
     }
     // Runs the program with the window options of the tests and `args`;
     // `input` goes through a pipe to its standard input, which is then closed.
-    ProgramRun run(std::vector<std::string> args, const std::string& input = {}) {
-        std::vector<std::string> argv = {
-            KESTRO_BINARY, "--renderer", "gl", "--size", "640x480", "--out", (folder_ / "out").string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("ASAN_OPTIONS=") &&
-                !(empty_path_ && entry.starts_with("PATH=")))
-                env.push_back(entry);
-        }
-        env.push_back("XDG_DATA_HOME=" + (folder_ / "data").string());
-        // No text-to-speech program to probe on an empty PATH.
-        if (empty_path_) env.push_back("PATH=" + (folder_ / "data").string());
-        env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the GL drivers keep their memory
-        std::vector<char*> argp, envp;
-        for (auto& a : argv) argp.push_back(a.data());
-        argp.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        int in[2];
-        if (::pipe2(in, O_CLOEXEC) != 0) return {};
-        const std::string out_file = (folder_ / "stdout").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const std::string err_file = keep_stderr_ ? (folder_ / "stderr").string() : std::string("/dev/null");
-        if (keep_stderr_)
-            posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        else
-            posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY, 0);
-        pid_t pid = -1;
-        const int started = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ProgramRun result;
-        if (started != 0) {
-            ::close(in[1]);
-            return result;
-        }
-        std::size_t sent = 0;
-        while (sent < input.size()) {
-            const ssize_t n = ::write(in[1], input.data() + sent, input.size() - sent);
-            if (n <= 0) break;
-            sent += static_cast<std::size_t>(n);
-        }
-        ::close(in[1]);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::ifstream text(out_file);
-        for (std::string line; std::getline(text, line);) result.lines.push_back(line);
-        return result;
-    }
+    ProgramRun run(std::vector<std::string> args, const std::string& input = {});
 
     fs::path folder_;
 
 private:
     std::string prefix_;
     bool empty_path_;
-    bool keep_stderr_;
 };
 
 // What a run of the program wrote, whole, and how it ended.
@@ -132,12 +76,14 @@ struct ProgramOutput {
     std::string err;
 };
 
-// Runs the program with `args` and an empty standard input; `env` replaces
-// or (with a null value) removes variables of this process's environment.
-// Its standard output and error go through the files "stdout" and "stderr"
-// in `scratch`, which is also its working folder with `work_in_scratch`.
+// Runs the program with `args`; `env` replaces or (with a null value)
+// removes variables of this process's environment. Its standard input is
+// empty, or with `input` a pipe that carries the text and is then closed. Its
+// standard output and error go through the files "stdout" and "stderr" in
+// `scratch`, which is also its working folder with `work_in_scratch`.
 inline ProgramOutput run_program(const std::vector<std::string>& args, const std::map<std::string, const char*>& env,
-                                 const fs::path& scratch, bool work_in_scratch = false) {
+                                 const fs::path& scratch, bool work_in_scratch = false,
+                                 const std::optional<std::string>& input = std::nullopt) {
     std::vector<std::string> entries;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -154,24 +100,56 @@ inline ProgramOutput run_program(const std::vector<std::string>& args, const std
     for (auto& arg : argv_text) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    ProgramOutput run;
+    int in[2] = {-1, -1};
+    if (input && ::pipe2(in, O_CLOEXEC) != 0) return run;
     const std::string out_path = (scratch / "stdout").string(), err_path = (scratch / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (work_in_scratch) posix_spawn_file_actions_addchdir_np(&actions, scratch.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (input)
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    ProgramOutput run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (input) {
+        ::close(in[0]);
+        for (std::size_t sent = 0; started == 0 && sent < input->size();) {
+            const ssize_t n = ::write(in[1], input->data() + sent, input->size() - sent);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        ::close(in[1]);
+    }
+    if (started == 0) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
     run.out = slurp(out_path);
     run.err = slurp(err_path);
     return run;
+}
+
+inline ProgramRun ProgramRunTest::run(std::vector<std::string> args, const std::string& input) {
+    std::vector<std::string> argv = {"--renderer", "gl", "--size", "640x480", "--out", (folder_ / "out").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string data = (folder_ / "data").string();
+    std::map<std::string, const char*> env = {
+        {"XDG_DATA_HOME", data.c_str()}, {"ASAN_OPTIONS", "detect_leaks=0"},  // the GL drivers keep their memory
+    };
+    // No text-to-speech program to probe on an empty PATH.
+    if (empty_path_) env.emplace("PATH", data.c_str());
+    const ProgramOutput output = run_program(argv, env, folder_, false, input);
+    ProgramRun result;
+    result.status = output.status;
+    std::istringstream text(output.out);
+    for (std::string line; std::getline(text, line);) result.lines.push_back(line);
+    return result;
 }
 
 inline kz::json::Value parsed(const std::string& line) {

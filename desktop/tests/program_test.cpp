@@ -20,33 +20,25 @@ using kestro::test::ProgramOutput;
 using kestro::test::run_program;
 using kestro::test::slurp;
 
-struct Folder {
-    fs::path path;
-    explicit Folder(const std::string& name) {
-        path = fs::temp_directory_path() / ("kestro-program-test-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~Folder() { fs::remove_all(path); }
-};
+const kestro::test::ScratchRoot scratch_root("kestro-program-test");
 
 TEST(Program, ModesMessagesAndExitStatuses) {
-    Folder folder("modes");
-    const std::string data = folder.path.string();
+    const fs::path folder = scratch_root.folder("modes");
+    const std::string data = folder.string();
     const std::string version = "KESTRO Control Systems 1.5.0 (model control_systems)\n";
     const std::string usage = kestro::usage_text();
-    const std::string bad_script = (folder.path / "bad.json").string();
+    const std::string bad_script = (folder / "bad.json").string();
     std::ofstream(bad_script) << "[1]";
     // Narration settings are read before the window opens; relative paths
     // are taken in the script's folder.
-    fs::create_directories(folder.path / "lesson");
-    const std::string bad_narration = (folder.path / "lesson" / "pad.json").string();
+    fs::create_directories(folder / "lesson");
+    const std::string bad_narration = (folder / "lesson" / "pad.json").string();
     std::ofstream(bad_narration) << R"({"steps": ["home"], "narration": {"pad": "long"}})";
-    const std::string no_words = (folder.path / "lesson" / "words.json").string();
+    const std::string no_words = (folder / "lesson" / "words.json").string();
     std::ofstream(no_words) << R"({"steps": ["home"], "narration": {"pronunciations": "missing.json"}})";
-    const std::string words = (folder.path / "lesson" / "said.json").string();
+    const std::string words = (folder / "lesson" / "said.json").string();
     std::ofstream(words) << R"({"steps": ["home"], "narration": {"pronunciations": "said-words.json"}})";
-    std::ofstream(folder.path / "lesson" / "said-words.json") << R"({"PID": "P I D"})";
+    std::ofstream(folder / "lesson" / "said-words.json") << R"({"PID": "P I D"})";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -67,13 +59,13 @@ TEST(Program, ModesMessagesAndExitStatuses) {
         {{"--script", no_words},
          2,
          "",
-         no_words + ": narration: could not read " + (folder.path / "lesson" / "missing.json").string() +
+         no_words + ": narration: could not read " + (folder / "lesson" / "missing.json").string() +
              ": No such file or directory\n"},
     };
     for (const Case& c : cases) {
         // PATH: no text-to-speech program is probed but the one a test puts there.
         const ProgramOutput run =
-            run_program(c.args, {{"XDG_DATA_HOME", data.c_str()}, {"PATH", data.c_str()}}, folder.path);
+            run_program(c.args, {{"XDG_DATA_HOME", data.c_str()}, {"PATH", data.c_str()}}, folder);
         EXPECT_EQ(run.status, c.status) << c.args[0];
         EXPECT_EQ(run.out, c.out) << c.args[0];
         EXPECT_EQ(run.err, c.err) << c.args[0];
@@ -82,21 +74,21 @@ TEST(Program, ModesMessagesAndExitStatuses) {
     const ProgramOutput said = run_program(
         {"--script", words},
         {{"XDG_DATA_HOME", data.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"PATH", data.c_str()}},
-        folder.path);
+        folder);
     EXPECT_EQ(said.status, 1);
     EXPECT_TRUE(said.err.starts_with("KESTRO could not open its window: ")) << said.err;
-    fs::remove(folder.path / "kestro" / "kestro.log");
+    fs::remove(folder / "kestro" / "kestro.log");
     // None of these modes writes the log.
-    EXPECT_FALSE(fs::exists(folder.path / "kestro" / "kestro.log"));
+    EXPECT_FALSE(fs::exists(folder / "kestro" / "kestro.log"));
 }
 
 // The self-test needs no display: it solves, draws, reads and typesets the
 // whole model and ends with its verdict.
 TEST(Program, SelftestRunsWithoutADisplay) {
-    Folder folder("selftest");
-    const ProgramOutput run = run_program(
-        {"--selftest", "--course", "c.json"},
-        {{"XDG_DATA_HOME", folder.path.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, folder.path);
+    const fs::path folder = scratch_root.folder("selftest");
+    const ProgramOutput run =
+        run_program({"--selftest", "--course", "c.json"},
+                    {{"XDG_DATA_HOME", folder.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, folder);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("=> PASS\n"), std::string::npos) << run.out;
 }
@@ -117,14 +109,14 @@ TEST(Program, TheUsageText) {
 }
 
 TEST(Program, AWindowThatCannotOpenIsLoggedAndEndsWithOne) {
-    Folder folder("nowindow");
-    const std::string data = folder.path.string();
+    const fs::path folder = scratch_root.folder("nowindow");
+    const std::string data = folder.string();
     const ProgramOutput run =
         run_program({"--renderer", "dx12"},
-                    {{"XDG_DATA_HOME", data.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, folder.path);
+                    {{"XDG_DATA_HOME", data.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, folder);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.starts_with("KESTRO could not open its window: ")) << run.err;
-    const std::string log = slurp(folder.path / "kestro" / "kestro.log");
+    const std::string log = slurp(folder / "kestro" / "kestro.log");
     EXPECT_NE(log.find(" UTC start KESTRO Control Systems 1.5.0; renderers to try: dx12, vulkan, gl, glow\n"),
               std::string::npos)
         << log;
@@ -136,11 +128,11 @@ TEST(Program, AWindowThatCannotOpenIsLoggedAndEndsWithOne) {
 TEST(Program, TheCrashTestsOfAWindowRun) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
-    Folder folder("crash");
-    const std::string data = folder.path.string();
-    const fs::path kestro_data = folder.path / "kestro";
-    const ProgramOutput panic = run_program(
-        {"--renderer", "gl"}, {{"XDG_DATA_HOME", data.c_str()}, {"KESTRO_CRASH_TEST", "panic"}}, folder.path);
+    const fs::path folder = scratch_root.folder("crash");
+    const std::string data = folder.string();
+    const fs::path kestro_data = folder / "kestro";
+    const ProgramOutput panic =
+        run_program({"--renderer", "gl"}, {{"XDG_DATA_HOME", data.c_str()}, {"KESTRO_CRASH_TEST", "panic"}}, folder);
     EXPECT_EQ(panic.status, 128 + SIGABRT);
     EXPECT_NE(panic.err.find("panicked: crash test (KESTRO_CRASH_TEST=panic)\n"), std::string::npos) << panic.err;
     std::vector<fs::path> reports;
@@ -164,8 +156,8 @@ TEST(Program, TheCrashTestsOfAWindowRun) {
 
     // A native fault: no panic, so no report and no panic line.
     fs::remove(reports[0]);
-    const ProgramOutput native = run_program(
-        {"--renderer", "gl"}, {{"XDG_DATA_HOME", data.c_str()}, {"KESTRO_CRASH_TEST", "native"}}, folder.path);
+    const ProgramOutput native =
+        run_program({"--renderer", "gl"}, {{"XDG_DATA_HOME", data.c_str()}, {"KESTRO_CRASH_TEST", "native"}}, folder);
     EXPECT_NE(native.status, 0);  // the signal, or the sanitizer's report of it
     for (const auto& entry : fs::directory_iterator(kestro_data))
         EXPECT_FALSE(entry.path().filename().string().starts_with("crash-"));
@@ -184,10 +176,10 @@ void write_fake_xvfb(const fs::path& folder) {
 }
 
 TEST(Program, TheHeadlessRelaunch) {
-    Folder folder("relaunch");
-    write_fake_xvfb(folder.path);
-    const std::string bin = folder.path.string();
-    const std::string args_file = (folder.path / "args").string();
+    const fs::path folder = scratch_root.folder("relaunch");
+    write_fake_xvfb(folder);
+    const std::string bin = folder.string();
+    const std::string args_file = (folder / "args").string();
     const std::string path = bin + ":/usr/bin:/bin";
     struct Case {
         const char* fake;
@@ -200,7 +192,7 @@ TEST(Program, TheHeadlessRelaunch) {
                                                {"WAYLAND_DISPLAY", nullptr},
                                                {"FAKE_XVFB", c.fake},
                                                {"FAKE_XVFB_ARGS", args_file.c_str()}},
-                                              folder.path);
+                                              folder);
         EXPECT_EQ(run.status, c.status) << c.fake;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(slurp(args_file), "-a\n-s\n-screen 0 3840x2160x24 -nolisten tcp\n" +
@@ -211,16 +203,16 @@ TEST(Program, TheHeadlessRelaunch) {
     fs::remove(args_file);
     const ProgramOutput here =
         run_program({"--headless", "--control"},
-                    {{"PATH", path.c_str()}, {"DISPLAY", ""}, {"FAKE_XVFB_ARGS", args_file.c_str()}}, folder.path);
+                    {{"PATH", path.c_str()}, {"DISPLAY", ""}, {"FAKE_XVFB_ARGS", args_file.c_str()}}, folder);
     EXPECT_TRUE(here.err.starts_with("KESTRO could not open its window: ")) << here.err;
     EXPECT_FALSE(fs::exists(args_file));
 
     // Without xvfb-run on PATH.
-    Folder empty("relaunch-empty");
-    const std::string nowhere = empty.path.string();
+    const fs::path empty = scratch_root.folder("relaunch-empty");
+    const std::string nowhere = empty.string();
     const ProgramOutput missing =
         run_program({"--control", "--headless"},
-                    {{"PATH", nowhere.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, empty.path);
+                    {{"PATH", nowhere.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, empty);
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err,
               "--headless needs xvfb-run (package xvfb) when there is no display: No such file or directory\n");

@@ -526,28 +526,16 @@ TEST(Compose, ChaptersWaitForTheNarration) {
 }  // namespace
 }  // namespace kestro
 
-#include <png.h>
-
 #include <array>
 #include <cmath>
 #include <cstdio>
 
+#include "png_files.h"
+
 namespace kestro {
 namespace {
 
-// The RGBA pixels of a PNG file (empty when it cannot be read).
-Picture read_png(const std::filesystem::path& file) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Picture out;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = image.width;
-    out.height = image.height;
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) return Picture{};
-    return out;
-}
+using test::read_png;
 
 std::array<int, 4> at(const Picture& p, std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* q = p.rgba.data() + (std::size_t{y} * p.width + x) * 4;

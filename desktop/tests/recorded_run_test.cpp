@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,10 +25,11 @@ namespace fs = std::filesystem;
 
 using kestro::test::parsed;
 using kestro::test::ProgramRun;
+using kestro::test::slurp;
 
 class RecordedRun : public kestro::test::ProgramRunTest {
 protected:
-    RecordedRun() : ProgramRunTest("kestro-recorded-run", false, true) {}
+    RecordedRun() : ProgramRunTest("kestro-recorded-run", false) {}
 };
 
 // The width and height of a PNG file (0, 0 when it cannot be read).
@@ -59,13 +59,6 @@ std::string output_of(const std::string& command) {
         ::pclose(pipe);
     }
     return text;
-}
-
-std::string file_text(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST_F(RecordedRun, TheScreenshotOptionWritesAPictureOfTheWindow) {
@@ -105,7 +98,7 @@ TEST_F(RecordedRun, NarrationSettingsAreCheckedBeforeTheWindowOpens) {
     const ProgramRun r = run({"--script", script.string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.lines.empty());
-    EXPECT_EQ(file_text(folder_ / "stderr"), script.string() + ": narration: \"pad\" is 0 to 5 seconds\n");
+    EXPECT_EQ(slurp(folder_ / "stderr"), script.string() + ": narration: \"pad\" is 0 to 5 seconds\n");
 }
 
 TEST_F(RecordedRun, ANarratedRecordingBecomesAVideoWithItsTracks) {
@@ -133,7 +126,7 @@ TEST_F(RecordedRun, ANarratedRecordingBecomesAVideoWithItsTracks) {
     const ProgramRun r = run({"--script", script.string()});
     std::string all;
     for (const std::string& line : r.lines) all += line + "\n";
-    EXPECT_EQ(r.status, 0) << all << file_text(folder_ / "stderr");
+    EXPECT_EQ(r.status, 0) << all << slurp(folder_ / "stderr");
     ASSERT_EQ(r.lines.size(), 12u) << all;
     const kz::json::Value started = parsed(r.lines[0]);
     EXPECT_EQ(started.find("recording")->as_string(), (folder_ / "out/tour.mp4").string()) << r.lines[0];
@@ -169,19 +162,19 @@ TEST_F(RecordedRun, ANarratedRecordingBecomesAVideoWithItsTracks) {
     EXPECT_NEAR(duration, reported, 0.3);
     EXPECT_GT(duration, title_seconds);
     // The text tracks beside the video.
-    EXPECT_NE(file_text(folder_ / "out/tour.srt").find("The gain at zero frequency."), std::string::npos);
-    EXPECT_TRUE(file_text(folder_ / "out/tour.vtt").starts_with("WEBVTT"));
-    const std::string chapters = file_text(folder_ / "out/tour.chapters.txt");
+    EXPECT_NE(slurp(folder_ / "out/tour.srt").find("The gain at zero frequency."), std::string::npos);
+    EXPECT_TRUE(slurp(folder_ / "out/tour.vtt").starts_with("WEBVTT"));
+    const std::string chapters = slurp(folder_ / "out/tour.chapters.txt");
     EXPECT_NE(chapters.find("Start"), std::string::npos) << chapters;
     EXPECT_NE(chapters.find("The page"), std::string::npos) << chapters;
-    EXPECT_NE(file_text(folder_ / "out/tour.narration.txt").find("Now the page opens."), std::string::npos);
-    const std::string spoken = file_text(folder_ / "tts.log");
+    EXPECT_NE(slurp(folder_ / "out/tour.narration.txt").find("Now the page opens."), std::string::npos);
+    const std::string spoken = slurp(folder_ / "tts.log");
     EXPECT_EQ(std::count(spoken.begin(), spoken.end(), '\n'), 2);
 
     // A second run speaks from the cache.
     const ProgramRun again = run({"--script", script.string()});
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(file_text(folder_ / "tts.log"), spoken);
+    EXPECT_EQ(slurp(folder_ / "tts.log"), spoken);
 }
 
 }  // namespace

@@ -6,13 +6,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app_fixture.h"
 #include "kestro/automation.h"
+#include "runner_fixture.h"
 
 namespace {
 
@@ -44,18 +42,9 @@ std::string head(const std::string& line) {
     return kz::json::write(v);
 }
 
-class Runner : public kestro::test::AppFixture {
+class Runner : public kestro::test::RunnerFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        out_ = fs::temp_directory_path() / ("kestro-runner-test-" + std::to_string(::getpid()));
-        fs::remove_all(out_);
-        kestro::exit_status_cell().store(0);
-    }
-    void TearDown() override {
-        fs::remove_all(out_);
-        AppFixture::TearDown();
-    }
+    Runner() : RunnerFixture("kestro-runner-test") {}
     void catch_lines(ScriptRunner& runner) {
         runner.write_line = [this](std::string_view line) {
             ASSERT_FALSE(line.empty());
@@ -66,13 +55,8 @@ protected:
     }
     void script(const std::vector<std::string>& steps) {
         kestro::Script s;
-        for (const std::string& text : steps) {
-            kz::json::ParseResult json = kz::json::parse(text);
-            const Value step = json.ok() ? json.value() : Value::string(text);
-            auto read = kestro::parse_step(step);
-            ASSERT_TRUE(read.ok()) << text << ": " << read.error();
-            s.steps.push_back(read.value());
-        }
+        read_steps(steps, s);
+        if (HasFatalFailure()) return;
         runner_ = kestro::script_runner(s, out_, {});
         catch_lines(*runner_);
     }
@@ -85,16 +69,12 @@ protected:
     // One frame: the job results that have come are applied first, as the
     // frame update does; a busy window gives its job threads a moment.
     void frame(Clock::duration step = 16ms) {
-        while (std::optional<kestro::JobResult> m = app_.jobs_rx.try_receive()) {
-            ++received_;
-            kestro::apply_job_result(app_, std::move(*m));
-        }
+        apply_arrived();
         if (kestro::window_busy(app_)) std::this_thread::sleep_for(1ms);
         now_ += step;
         kestro::run_step(*runner_, app_, now_);
         ++frames_;
     }
-    bool finished() const { return std::holds_alternative<kestro::phase::Finished>(runner_->phase); }
     // Frames of 16 ms until the run ends (at most 2000).
     void run_out() {
         for (int i = 0; i < 2000 && !finished(); ++i) frame();
@@ -106,10 +86,7 @@ protected:
         ASSERT_GE(lines_.size(), count);
     }
 
-    fs::path out_;
-    std::optional<ScriptRunner> runner_;
     kestro::ControlSender sender_;
-    std::vector<std::string> lines_;
     std::vector<Clock::time_point> line_times_;
     int frames_ = 0;
 };
@@ -244,10 +221,7 @@ TEST_F(Runner, StateIntoAFile) {
     EXPECT_EQ(lines_[3],
               R"j({"step":4,"action":"state ../outside.json","ok":false,"error":"\"../outside.json\": a )j"
               R"j(relative name stays inside the output folder (give an absolute path to write elsewhere)"})j");
-    std::ifstream in(relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string written = text.str();
+    const std::string written = kestro::test::slurp(relative);
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written.back(), '\n');
     EXPECT_NE(written.find("\n  \"view\": \"capability\""), std::string::npos);

@@ -9,8 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +24,7 @@ using kestro::test::ProgramRun;
 
 class ScriptRun : public kestro::test::ProgramRunTest {
 protected:
-    ScriptRun() : ProgramRunTest("kestro-script-run", true, false) {}
+    ScriptRun() : ProgramRunTest("kestro-script-run", true) {}
 };
 
 TEST_F(ScriptRun, AScriptOfThreeStepsEndsWithItsSummaryAndStatusZero) {
@@ -40,11 +38,9 @@ TEST_F(ScriptRun, AScriptOfThreeStepsEndsWithItsSummaryAndStatusZero) {
     EXPECT_EQ(parsed(r.lines[2]).find("file")->as_string(), (folder_ / "out/states/page.json").string());
     EXPECT_EQ(r.lines[3], R"({"done":true,"steps":3,"ok":true})");
     // The page was computed before the state was written.
-    std::ifstream in(folder_ / "out/states/page.json");
-    std::stringstream state;
-    state << in.rdbuf();
-    const kz::json::Value report = parsed(state.str());
-    ASSERT_TRUE(report.is_object()) << state.str();
+    const std::string state = kestro::test::slurp(folder_ / "out/states/page.json");
+    const kz::json::Value report = parsed(state);
+    ASSERT_TRUE(report.is_object()) << state;
     EXPECT_EQ(report.find("answer")->find("state")->as_string(), "answer");
     EXPECT_EQ(report.find("window")->find("theme")->as_string(), "light");
     EXPECT_EQ(report.find("window")->find("width")->number_text(), "640.0");

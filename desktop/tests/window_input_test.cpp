@@ -20,6 +20,7 @@
 #include "kestro/app.h"
 #include "kestro/search.h"
 #include "scratch_files.h"
+#include "screen_pixels.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ using kestro::RawEvent;
 using kestro::RawInput;
 using kestro::Rect;
 using kestro::Shell;
+using kestro::test::pixel;
+using kestro::test::rgba;
+using kestro::test::share_unlike;
 
 // The data folder of this test process, fixed before its first use.
 void use_own_data_folder() { kestro::test::own_data_folder("kestro-window-input-test"); }
@@ -188,29 +192,6 @@ private:
     std::optional<RawEvent> last_queued_;
     int frames_without_region_ = 0;
 };
-
-std::uint32_t pixel(const kestro::Image& image, int x, int y) {
-    const std::uint8_t* p = image.rgba.data() + (static_cast<std::size_t>(y) * image.width + x) * 4;
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
-// A palette colour as the screenshot's opaque RGBA.
-std::uint32_t rgba(ImU32 c) {
-    return (std::uint32_t(c & 0xff) << 24) | (std::uint32_t((c >> 8) & 0xff) << 16) |
-           (std::uint32_t((c >> 16) & 0xff) << 8) | 0xff;
-}
-
-// The share of the rectangle's pixels, 2 points in from its edges, that
-// differ from `colour`.
-double share_unlike(const kestro::Image& image, Rect rect, std::uint32_t colour) {
-    std::size_t unlike = 0, all = 0;
-    for (int y = static_cast<int>(rect.top) + 2; y < static_cast<int>(rect.bottom) - 2 && y < image.height; ++y)
-        for (int x = static_cast<int>(rect.left) + 2; x < static_cast<int>(rect.right) - 2 && x < image.width; ++x) {
-            ++all;
-            if (pixel(image, x, y) != colour) ++unlike;
-        }
-    return all == 0 ? 0.0 : static_cast<double>(unlike) / static_cast<double>(all);
-}
 
 const kestro::OpenPage* page_of(const DesktopApp& app, std::string_view key) {
     const kestro::OpenPage* page = app.view.page.get();

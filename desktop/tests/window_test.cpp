@@ -17,10 +17,14 @@
 #include "kestro/app.h"
 #include "kestro/app/vulkan.h"
 #include "scratch_files.h"
+#include "screen_pixels.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kestro::test::pixel;
+using kestro::test::rgba;
+using kestro::test::share_unlike;
 
 // The data folder of this test process, fixed before its first use.
 const fs::path& data_root() { return kestro::test::own_data_folder("kestro-window-test"); }
@@ -69,11 +73,6 @@ Shot screenshot_of(const kestro::LaunchSettings& settings, std::optional<std::st
             if (frames > 200) shell.close();  // never hang a test run
         });
     return shot;
-}
-
-std::uint32_t pixel(const kestro::Image& image, int x, int y) {
-    const std::uint8_t* p = image.rgba.data() + (static_cast<std::size_t>(y) * image.width + x) * 4;
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
 class Window : public ::testing::Test {
@@ -346,17 +345,6 @@ TEST_F(Window, OpenAndAskStartTheirJobsAndTheirResultsArrive) {
     EXPECT_GT(frames, 1);
 }
 
-// The share of the rectangle's pixels that differ from `colour` (RGBA).
-double share_unlike(const kestro::Image& image, kestro::Rect rect, std::uint32_t colour) {
-    std::size_t unlike = 0, all = 0;
-    for (int y = static_cast<int>(rect.top) + 2; y < static_cast<int>(rect.bottom) - 2 && y < image.height; ++y)
-        for (int x = static_cast<int>(rect.left) + 2; x < static_cast<int>(rect.right) - 2 && x < image.width; ++x) {
-            ++all;
-            if (pixel(image, x, y) != colour) ++unlike;
-        }
-    return all == 0 ? 0.0 : static_cast<double>(unlike) / static_cast<double>(all);
-}
-
 TEST_F(Window, TheFiguresShowEnlargeStepAndFollowTheTheme) {
     for (const char* renderer : {"vulkan", "gl", "glow"}) {
         kestro::LaunchSettings settings;
@@ -402,10 +390,6 @@ TEST_F(Window, TheFiguresShowEnlargeStepAndFollowTheTheme) {
                     for (const kestro::RawEvent& e : input.events) {
                         if (e.kind != kestro::RawEvent::Kind::screenshot) continue;
                         const kestro::Palette light = kestro::palette(false);
-                        const auto rgba = [](ImU32 c) {
-                            return (std::uint32_t(c & 0xff) << 24) | (std::uint32_t((c >> 8) & 0xff) << 16) |
-                                   (std::uint32_t((c >> 16) & 0xff) << 8) | 0xff;
-                        };
                         figure_share =
                             share_unlike(*e.image, app.last_window_state.regions.at("figure:1"), rgba(light.field));
                         explanation_share = share_unlike(*e.image, app.last_window_state.regions.at("explanation"),

@@ -205,10 +205,6 @@ TEST(Render, PixelExtentRoundsUpAndLimits) {
     for (const Case& c : cases) EXPECT_EQ(kz::pixel_extent(c.size, c.scale), c.pixels) << c.size << " " << c.scale;
 }
 
-}  // namespace
-
-namespace {
-
 // A canvas of its own size: the document's width and height scale nothing,
 // the pixels stay premultiplied, and text extents count advances.
 TEST(Render, CanvasAtScaleOneAndLogicalExtents) {
