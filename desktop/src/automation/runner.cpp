@@ -457,15 +457,11 @@ kz::Result<std::filesystem::path, std::string> output_path(const std::filesystem
 
 void enter_idle_wait(ScriptRunner& runner, bool wait, StepResult result, float hold, Clock::time_point now) {
     if (runner.recording) {
-        runner.phase = phase::AwaitIdle{after::Hold{std::move(result), nullptr, hold}};
-        runner.wait_for_idle = true;
+        begin_wait(runner, after::Hold{std::move(result), nullptr, hold}, now);
     } else {
-        runner.phase = phase::AwaitIdle{after::Report{std::move(result)}};
+        begin_wait(runner, after::Report{std::move(result)}, now);
         runner.wait_for_idle = wait;
     }
-    runner.quiet_since = now;
-    runner.wait_began = now;
-    runner.frames_seen = 0;
 }
 
 void begin_wait(ScriptRunner& runner, AfterIdle then, Clock::time_point now) {
@@ -517,10 +513,7 @@ void run_step(ScriptRunner& runner, DesktopApp& app, Clock::time_point now) {
         await_idle(runner, app, std::move(*waiting), now);
     } else if (auto* sleep = std::get_if<phase::Sleep>(&current)) {
         if (now >= sleep->deadline) {
-            runner.phase = phase::AwaitIdle{std::move(sleep->then)};
-            runner.quiet_since = now;
-            runner.wait_began = now;
-            runner.frames_seen = 0;
+            begin_wait(runner, std::move(sleep->then), now);
             runner.wait_for_idle = false;
         } else {
             if (app.shell != nullptr) app.shell->request_repaint_after(sleep->deadline - now);
