@@ -226,11 +226,8 @@ void save_screenshot(ScriptRunner& runner, DesktopApp& app, const after::SaveScr
         const float scale = app.shell != nullptr ? app.shell->pixels_per_point() : 1.0f;
         auto rect = resolve_region(*shot.region, app_regions(app), picture.width, picture.height, scale);
         if (!rect.ok()) return report_step(runner, app, StepResult::failure(rect.error()));
-        PixelRect r = rect.value();
-        r.x = std::min(r.x, picture.width);
-        r.y = std::min(r.y, picture.height);
-        r.w = std::min(r.w, picture.width - r.x);
-        r.h = std::min(r.h, picture.height - r.y);
+        // Clipped to the picture by resolve_region.
+        const PixelRect& r = rect.value();
         Picture cut;
         cut.width = r.w;
         cut.height = r.h;
