@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "kestro/action/text.h"
 #include "kestro/app.h"
 #include "kestro/automation.h"
 #include "kestro/intent.h"
@@ -240,9 +241,7 @@ void save_screenshot(ScriptRunner& runner, DesktopApp& app, const after::SaveScr
         picture = std::move(cut);
     }
     const std::string saving = "could not save " + shot.path.string() + ": ";
-    std::string extension = shot.path.extension().string();
-    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (extension != ".png")
+    if (!action_text::ascii_equal(shot.path.extension().string(), ".png"))
         return report_step(runner, app,
                            StepResult::failure(saving + "pictures are saved as PNG (a name ending in .png)"));
     if (Status written = write_png(shot.path, picture.width, picture.height, picture.rgba); !written.ok())
