@@ -29,12 +29,6 @@ void add(Value& object, std::string key, Value value) {
     object.members().emplace_back(std::move(key), std::move(value));
 }
 
-const IndexModel* indexed_model(std::string_view id) {
-    for (const IndexModel& model : load_index())
-        if (model.id == id) return &model;
-    return nullptr;
-}
-
 bool blank(std::string_view text) { return kz::trim_unicode_space(text).empty(); }
 
 std::string open_text(std::string_view model, std::string_view key) {
@@ -347,7 +341,7 @@ Value state_report(const DesktopApp& app) {
     const std::string model_id = page != nullptr                      ? std::string(page->page.model)
                                  : app.view.kind == View::Kind::model ? app.view.model
                                                                       : std::string("control_systems");
-    const IndexModel* model = indexed_model(model_id);
+    const IndexModel* model = index_model(model_id);
     const std::string model_name = model != nullptr ? model->display : model_id;
     Value path = Value::array();
     Value path_model = Value::object();
