@@ -16,7 +16,6 @@ namespace kestro {
 namespace {
 
 constexpr std::size_t kSearchLimit = 60;
-constexpr float kNavAutoWidth = 900;
 
 const char* const kNeedsPage = "no capability is open (open one first)";
 
@@ -190,9 +189,7 @@ ActionResult theme(DesktopApp& app, const act::Theme& a) {
 }
 
 ActionResult nav(DesktopApp& app, const act::Nav& a) {
-    bool shown = app.nav_override == NavSetting::shown;
-    if (app.nav_override == NavSetting::automatic)
-        shown = ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().DisplaySize.x >= kNavAutoWidth;
+    const bool shown = navigation_shown(app);
     switch (a.change) {
     case NavChange::Hide: app.nav_override = NavSetting::hidden; break;
     case NavChange::Show: app.nav_override = NavSetting::shown; break;

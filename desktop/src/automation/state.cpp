@@ -310,12 +310,16 @@ bool window_busy(const DesktopApp& app) {
     return false;
 }
 
+bool navigation_shown(const DesktopApp& app) {
+    if (app.nav_override != NavSetting::automatic) return app.nav_override == NavSetting::shown;
+    return ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().DisplaySize.x >= 900.0f;
+}
+
 Value state_report(const DesktopApp& app) {
     // 1. The toolkit's screen and scale.
     const ImVec2 display = ImGui::GetCurrentContext() != nullptr ? ImGui::GetIO().DisplaySize : ImVec2(0, 0);
     const float ppp = app.shell != nullptr ? app.shell->pixels_per_point() : 1.0f;
-    const bool nav_shown =
-        app.nav_override == NavSetting::shown || (app.nav_override == NavSetting::automatic && display.x >= 900.0f);
+    const bool nav_shown = navigation_shown(app);
     const std::string title = app_name();
     const std::string renderer(display_name(current_renderer()));
 
