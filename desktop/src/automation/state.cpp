@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "ctrl/lib.h"
 #include "kestro/app.h"
 #include "kestro/automation.h"
 #include "kz/text.h"
@@ -327,7 +328,7 @@ Value state_report(const DesktopApp& app) {
     // 2. App, window, view.
     Value a = Value::object();
     add(a, "title", str(title));
-    add(a, "version", str("1.5.0"));
+    add(a, "version", str(ctrl::kModelVersion));
     add(a, "models", count(1));
     add(report, "app", std::move(a));
     Value w = Value::object();
@@ -443,7 +444,7 @@ Value state_report(const DesktopApp& app) {
     if (app.about_open) {
         Value about = Value::object();
         add(about, "title", str(title));
-        add(about, "version", str("1.5.0"));
+        add(about, "version", str(ctrl::kModelVersion));
         add(about, "renderer", str(renderer));
         add(report, "about", std::move(about));
     } else {
