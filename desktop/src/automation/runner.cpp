@@ -247,8 +247,8 @@ void save_screenshot(ScriptRunner& runner, DesktopApp& app, const after::SaveScr
     if (Status written = write_png(shot.path, picture.width, picture.height, picture.rgba); !written.ok())
         return report_step(runner, app, StepResult::failure(saving + written.error()));
     Value value = file_report(shot.path);
-    value.members().emplace_back("width", Value::number_unchecked(std::to_string(picture.width)));
-    value.members().emplace_back("height", Value::number_unchecked(std::to_string(picture.height)));
+    value.members().emplace_back("width", Value::integer(picture.width));
+    value.members().emplace_back("height", Value::integer(picture.height));
     value.members().emplace_back("renderer", Value::string(std::string(short_name(app.renderer))));
     report_step(runner, app, StepResult::success(std::move(value)));
 }
@@ -261,11 +261,10 @@ void start_video(ScriptRunner& runner, DesktopApp& app, const after::StartRecord
     if (!started.ok()) return report_step(runner, app, StepResult::failure(started.error()));
     runner.recording = std::make_shared<Recording>(std::move(started).value());
     runner.recording->narration = runner.narration;
-    const auto whole = [](std::uint32_t n) { return Value::number_unchecked(std::to_string(n)); };
     Value value = Value::object({{"recording", Value::string(start.path.string())},
-                                 {"width", whole(runner.recording->width)},
-                                 {"height", whole(runner.recording->height)},
-                                 {"fps", whole(runner.recording->fps)}});
+                                 {"width", Value::integer(runner.recording->width)},
+                                 {"height", Value::integer(runner.recording->height)},
+                                 {"fps", Value::integer(runner.recording->fps)}});
     report_step(runner, app, StepResult::success(std::move(value)));
 }
 
