@@ -391,7 +391,7 @@ Value state_report(const DesktopApp& app) {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const ItemRow* x, const ItemRow* y) { return top_before(x->rect.top, y->rect.top); });
     Value results = Value::array();
-    const std::vector<SearchHit> hits = lookup_search_results(app.search_text, 60);
+    const std::vector<SearchHit> hits = lookup_search_results(app.search_text, kSearchResultLimit);
     for (std::size_t i = 0; i < hits.size(); ++i) {
         Value item = result_item(hits[i], i);
         if (i == app.search_cursor) add(item, "selected", boolean(true));
