@@ -60,6 +60,8 @@ void sort_search_hits(std::vector<SearchHit>& hits);
 // An empty or white-space query gives none. The last query and limit are
 // remembered with their hits: asking again costs one copy.
 std::vector<SearchHit> lookup_search_results(std::string_view query, std::size_t limit);
+// The most results the search box lists (and a Choose can pick from).
+inline constexpr std::size_t kSearchResultLimit = 60;
 
 // How many searches lookup_search_results has run in this process (the memo's
 // misses), for tests.

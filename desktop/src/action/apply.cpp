@@ -15,9 +15,6 @@ namespace kestro {
 
 namespace {
 
-constexpr std::size_t kSearchLimit = 60;
-constexpr float kNavAutoWidth = 900;
-
 const char* const kNeedsPage = "no capability is open (open one first)";
 
 OpenPage* open_page(DesktopApp& app) {
@@ -46,12 +43,12 @@ void mark_edited(DesktopApp& app, OpenPage& page) {
 ActionResult search(DesktopApp& app, const act::Search& a) {
     app.search_text = a.text;
     app.search_cursor = 0;
-    const std::size_t count = lookup_search_results(app.search_text, kSearchLimit).size();
+    const std::size_t count = lookup_search_results(app.search_text, kSearchResultLimit).size();
     return fact("results", kz::json::Value::integer(static_cast<std::int64_t>(count)));
 }
 
 ActionResult choose(DesktopApp& app, const act::Choose& a) {
-    const std::vector<SearchHit> hits = lookup_search_results(app.search_text, kSearchLimit);
+    const std::vector<SearchHit> hits = lookup_search_results(app.search_text, kSearchResultLimit);
     if (a.index == 0 || a.index - 1 >= hits.size()) {
         if (hits.empty()) return refused("there are no search results (search first)");
         return refused("there are " + std::to_string(hits.size()) + " search results, not " + std::to_string(a.index));
@@ -190,9 +187,7 @@ ActionResult theme(DesktopApp& app, const act::Theme& a) {
 }
 
 ActionResult nav(DesktopApp& app, const act::Nav& a) {
-    bool shown = app.nav_override == NavSetting::shown;
-    if (app.nav_override == NavSetting::automatic)
-        shown = ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().DisplaySize.x >= kNavAutoWidth;
+    const bool shown = navigation_shown(app);
     switch (a.change) {
     case NavChange::Hide: app.nav_override = NavSetting::hidden; break;
     case NavChange::Show: app.nav_override = NavSetting::shown; break;

@@ -27,6 +27,8 @@ std::string finish_json_line(std::string_view json) {
     return line;
 }
 
+namespace {
+
 std::string shortest_double_text(double value) {
     char buffer[400];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value + 0.0, std::chars_format::fixed).ptr;
@@ -34,8 +36,6 @@ std::string shortest_double_text(double value) {
     if (text.find('.') == std::string::npos) text += ".0";
     return text;
 }
-
-namespace {
 
 Value whole(std::uint64_t n) { return Value::number_unchecked(std::to_string(n)); }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "kestro/action/text.h"
 #include "kestro/app.h"
 #include "kestro/automation.h"
 #include "kestro/intent.h"
@@ -226,11 +227,8 @@ void save_screenshot(ScriptRunner& runner, DesktopApp& app, const after::SaveScr
         const float scale = app.shell != nullptr ? app.shell->pixels_per_point() : 1.0f;
         auto rect = resolve_region(*shot.region, app_regions(app), picture.width, picture.height, scale);
         if (!rect.ok()) return report_step(runner, app, StepResult::failure(rect.error()));
-        PixelRect r = rect.value();
-        r.x = std::min(r.x, picture.width);
-        r.y = std::min(r.y, picture.height);
-        r.w = std::min(r.w, picture.width - r.x);
-        r.h = std::min(r.h, picture.height - r.y);
+        // Clipped to the picture by resolve_region.
+        const PixelRect& r = rect.value();
         Picture cut;
         cut.width = r.w;
         cut.height = r.h;
@@ -243,16 +241,14 @@ void save_screenshot(ScriptRunner& runner, DesktopApp& app, const after::SaveScr
         picture = std::move(cut);
     }
     const std::string saving = "could not save " + shot.path.string() + ": ";
-    std::string extension = shot.path.extension().string();
-    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (extension != ".png")
+    if (!action_text::ascii_equal(shot.path.extension().string(), ".png"))
         return report_step(runner, app,
                            StepResult::failure(saving + "pictures are saved as PNG (a name ending in .png)"));
     if (Status written = write_png(shot.path, picture.width, picture.height, picture.rgba); !written.ok())
         return report_step(runner, app, StepResult::failure(saving + written.error()));
     Value value = file_report(shot.path);
-    value.members().emplace_back("width", Value::number_unchecked(std::to_string(picture.width)));
-    value.members().emplace_back("height", Value::number_unchecked(std::to_string(picture.height)));
+    value.members().emplace_back("width", Value::integer(picture.width));
+    value.members().emplace_back("height", Value::integer(picture.height));
     value.members().emplace_back("renderer", Value::string(std::string(short_name(app.renderer))));
     report_step(runner, app, StepResult::success(std::move(value)));
 }
@@ -265,11 +261,10 @@ void start_video(ScriptRunner& runner, DesktopApp& app, const after::StartRecord
     if (!started.ok()) return report_step(runner, app, StepResult::failure(started.error()));
     runner.recording = std::make_shared<Recording>(std::move(started).value());
     runner.recording->narration = runner.narration;
-    const auto whole = [](std::uint32_t n) { return Value::number_unchecked(std::to_string(n)); };
     Value value = Value::object({{"recording", Value::string(start.path.string())},
-                                 {"width", whole(runner.recording->width)},
-                                 {"height", whole(runner.recording->height)},
-                                 {"fps", whole(runner.recording->fps)}});
+                                 {"width", Value::integer(runner.recording->width)},
+                                 {"height", Value::integer(runner.recording->height)},
+                                 {"fps", Value::integer(runner.recording->fps)}});
     report_step(runner, app, StepResult::success(std::move(value)));
 }
 
@@ -457,15 +452,11 @@ kz::Result<std::filesystem::path, std::string> output_path(const std::filesystem
 
 void enter_idle_wait(ScriptRunner& runner, bool wait, StepResult result, float hold, Clock::time_point now) {
     if (runner.recording) {
-        runner.phase = phase::AwaitIdle{after::Hold{std::move(result), nullptr, hold}};
-        runner.wait_for_idle = true;
+        begin_wait(runner, after::Hold{std::move(result), nullptr, hold}, now);
     } else {
-        runner.phase = phase::AwaitIdle{after::Report{std::move(result)}};
+        begin_wait(runner, after::Report{std::move(result)}, now);
         runner.wait_for_idle = wait;
     }
-    runner.quiet_since = now;
-    runner.wait_began = now;
-    runner.frames_seen = 0;
 }
 
 void begin_wait(ScriptRunner& runner, AfterIdle then, Clock::time_point now) {
@@ -517,10 +508,7 @@ void run_step(ScriptRunner& runner, DesktopApp& app, Clock::time_point now) {
         await_idle(runner, app, std::move(*waiting), now);
     } else if (auto* sleep = std::get_if<phase::Sleep>(&current)) {
         if (now >= sleep->deadline) {
-            runner.phase = phase::AwaitIdle{std::move(sleep->then)};
-            runner.quiet_since = now;
-            runner.wait_began = now;
-            runner.frames_seen = 0;
+            begin_wait(runner, std::move(sleep->then), now);
             runner.wait_for_idle = false;
         } else {
             if (app.shell != nullptr) app.shell->request_repaint_after(sleep->deadline - now);

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "ctrl/lib.h"
 #include "kestro/app.h"
 #include "kestro/automation.h"
 #include "kz/text.h"
@@ -27,12 +28,6 @@ Value count(std::size_t n) { return Value::integer(static_cast<std::int64_t>(std
 
 void add(Value& object, std::string key, Value value) {
     object.members().emplace_back(std::move(key), std::move(value));
-}
-
-const IndexModel* indexed_model(std::string_view id) {
-    for (const IndexModel& model : load_index())
-        if (model.id == id) return &model;
-    return nullptr;
 }
 
 bool blank(std::string_view text) { return kz::trim_unicode_space(text).empty(); }
@@ -316,12 +311,16 @@ bool window_busy(const DesktopApp& app) {
     return false;
 }
 
+bool navigation_shown(const DesktopApp& app) {
+    if (app.nav_override != NavSetting::automatic) return app.nav_override == NavSetting::shown;
+    return ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().DisplaySize.x >= 900.0f;
+}
+
 Value state_report(const DesktopApp& app) {
     // 1. The toolkit's screen and scale.
     const ImVec2 display = ImGui::GetCurrentContext() != nullptr ? ImGui::GetIO().DisplaySize : ImVec2(0, 0);
     const float ppp = app.shell != nullptr ? app.shell->pixels_per_point() : 1.0f;
-    const bool nav_shown =
-        app.nav_override == NavSetting::shown || (app.nav_override == NavSetting::automatic && display.x >= 900.0f);
+    const bool nav_shown = navigation_shown(app);
     const std::string title = app_name();
     const std::string renderer(display_name(current_renderer()));
 
@@ -329,7 +328,7 @@ Value state_report(const DesktopApp& app) {
     // 2. App, window, view.
     Value a = Value::object();
     add(a, "title", str(title));
-    add(a, "version", str("1.5.0"));
+    add(a, "version", str(ctrl::kModelVersion));
     add(a, "models", count(1));
     add(report, "app", std::move(a));
     Value w = Value::object();
@@ -347,7 +346,7 @@ Value state_report(const DesktopApp& app) {
     const std::string model_id = page != nullptr                      ? std::string(page->page.model)
                                  : app.view.kind == View::Kind::model ? app.view.model
                                                                       : std::string("control_systems");
-    const IndexModel* model = indexed_model(model_id);
+    const IndexModel* model = index_model(model_id);
     const std::string model_name = model != nullptr ? model->display : model_id;
     Value path = Value::array();
     Value path_model = Value::object();
@@ -392,7 +391,7 @@ Value state_report(const DesktopApp& app) {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const ItemRow* x, const ItemRow* y) { return top_before(x->rect.top, y->rect.top); });
     Value results = Value::array();
-    const std::vector<SearchHit> hits = lookup_search_results(app.search_text, 60);
+    const std::vector<SearchHit> hits = lookup_search_results(app.search_text, kSearchResultLimit);
     for (std::size_t i = 0; i < hits.size(); ++i) {
         Value item = result_item(hits[i], i);
         if (i == app.search_cursor) add(item, "selected", boolean(true));
@@ -445,7 +444,7 @@ Value state_report(const DesktopApp& app) {
     if (app.about_open) {
         Value about = Value::object();
         add(about, "title", str(title));
-        add(about, "version", str("1.5.0"));
+        add(about, "version", str(ctrl::kModelVersion));
         add(about, "renderer", str(renderer));
         add(report, "about", std::move(about));
     } else {
