@@ -60,6 +60,27 @@ std::vector<std::string_view> utf8_characters(std::string_view s) {
     return out;
 }
 
+bool well_formed_utf8(std::string_view text) {
+    // ICU counts in int32: a long text is read in windows, each but the last
+    // left four bytes before its end, so that no character is cut by one.
+    constexpr std::size_t kWindow = std::size_t{1} << 30;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t left = text.size() - start;
+        const bool last = left <= kWindow;
+        const auto n = static_cast<std::int32_t>(last ? left : kWindow);
+        const std::int32_t stop = last ? n : n - 4;
+        std::int32_t i = 0;
+        while (i < stop) {
+            UChar32 c;
+            U8_NEXT(text.data() + start, i, n, c);
+            if (c < 0) return false;
+        }
+        start += static_cast<std::size_t>(i);
+    }
+    return true;
+}
+
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
     if (from.empty()) return std::string(text);
     std::string out;

@@ -39,6 +39,10 @@ std::string_view trim_unicode_space(std::string_view text);
 // not overlapping, replaced by `to`.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
+// Whether the text is well-formed UTF-8: no stray or missing continuation
+// bytes, no overlong forms, no surrogates, nothing above U+10FFFF.
+bool well_formed_utf8(std::string_view text);
+
 // The parts one after another with the separator between each two.
 std::string join_text(const std::vector<std::string>& parts, std::string_view separator);
 

@@ -106,3 +106,26 @@ TEST(TextHelpers, AppendUtf8ReplacesNonScalarValues) {
 }
 
 }  // namespace
+
+TEST(TextHelpers, WellFormedUtf8FollowsTheUnicodeTable) {
+    struct Case {
+        std::string text;
+        bool well_formed;
+    };
+    const Case cases[] = {
+        {"", true},
+        {std::string("a\0b", 3), true},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true},      // é € and an emoji
+        {"\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF", true},  // U+D7FF, U+E000, U+10FFFF
+        {"\xC0\xAF", false},                                 // overlong "/"
+        {"\xE0\x9F\xBF", false},                             // overlong three-byte form
+        {"\xF0\x8F\xBF\xBF", false},                         // overlong four-byte form
+        {"\xED\xA0\x80", false},                             // a surrogate
+        {"\xF4\x90\x80\x80", false},                         // above U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+        {"\x80", false},          // a stray continuation byte
+        {"ab\xE2\x82", false},    // cut at the end
+        {"\xE2\x28\xA1", false},  // a missing continuation byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(kz::well_formed_utf8(c.text), c.well_formed) << c.text;
+}

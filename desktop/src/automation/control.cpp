@@ -15,31 +15,6 @@
 
 namespace kestro {
 
-namespace {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t len = c < 0x80                   ? 1
-                                : (c >= 0xC2 && c <= 0xDF) ? 2
-                                : (c >= 0xE0 && c <= 0xEF) ? 3
-                                : (c >= 0xF0 && c <= 0xF4) ? 4
-                                                           : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        const auto c1 = len > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
-        if (len == 3 && ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0))) return false;
-        if (len == 4 && ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))) return false;
-        i += len;
-    }
-    return true;
-}
-
-}  // namespace
-
 ControlChannel make_control_channel() {
     auto queue = std::make_shared<detail::ControlQueue>();
     return ControlChannel{ControlSender(queue), ControlReceiver(queue)};
@@ -107,7 +82,7 @@ void control_input_reader(ControlSender sender, const std::function<void()>& rep
     bool window_gone = false;
     const auto line_out = [&](std::string line) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!valid_utf8(line)) return false;
+        if (!kz::well_formed_utf8(line)) return false;
         if (!sender.send(ControlMessage{std::move(line)})) {
             window_gone = true;
             return false;

@@ -2,6 +2,7 @@
 // at the first line that is not UTF-8, and what is kept from its report
 // lines.
 #include "kestro/course.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -10,8 +11,6 @@ using kz::json::Value;
 namespace {
 
 std::string text_of(const Value* v) { return v != nullptr && v->is_string() ? v->as_string() : std::string(); }
-
-bool valid_utf8(std::string_view s) { return utf8_lossy(s) == s; }
 
 }  // namespace
 
@@ -31,7 +30,7 @@ void capture_line(LessonCapture& capture, std::string_view line) {
 std::optional<std::string> LineSplitter::take(std::string line) {
     if (dropping_) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!valid_utf8(line)) {
+    if (!kz::well_formed_utf8(line)) {
         dropping_ = true;
         return std::nullopt;
     }
@@ -59,7 +58,7 @@ std::optional<std::string> LineSplitter::finish() {
     std::string rest = std::move(pending_);
     pending_.clear();
     // A "\r" is dropped only before a line feed.
-    if (dropping_ || !valid_utf8(rest)) return std::nullopt;
+    if (dropping_ || !kz::well_formed_utf8(rest)) return std::nullopt;
     return rest;
 }
 

@@ -139,17 +139,6 @@ std::string function_powers(std::string text) {
     return text;
 }
 
-bool well_formed_utf8(std::string_view s) {
-    std::int32_t i = 0;
-    const auto n = static_cast<std::int32_t>(s.size());
-    while (i < n) {
-        UChar32 c;
-        U8_NEXT(s.data(), i, n, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 // Words of the split letters become products (xy is x*y); a symbol word or
 // a split word right before "(" multiplies it.
 // The words are the runs of ASCII letters and underscores (what the pattern
