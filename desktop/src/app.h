@@ -201,6 +201,9 @@ struct Image {
     std::vector<std::uint8_t> rgba;
 };
 
+// Whether the image's data holds width x height x 4 bytes, both sides above 0.
+bool holds_rgba(const Image& image);
+
 // One input event of a frame as the window system delivered it. Keys are
 // GLFW key codes; positions are in points.
 struct RawEvent {

@@ -892,9 +892,7 @@ std::shared_ptr<const Texture> State::make_texture(const std::shared_ptr<State>&
 }
 
 std::shared_ptr<const Texture> VulkanRenderer::make_texture(const Image& image) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
-        return nullptr;
+    if (!holds_rgba(image)) return nullptr;
     return state_->make_texture(state_, image.rgba.data(), image.width, image.height, false);
 }
 
