@@ -414,16 +414,15 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
         gles.stop();
         return error;
     }
+    // The Vulkan renderer stops with the surface, above.
     struct StopRenderer {
         Gles3Renderer& gles;
         bool& glow;
-        VulkanRenderer& vulkan;
         ~StopRenderer() {
             if (glow) ImGui_ImplOpenGL3_Shutdown();
             gles.stop();
-            vulkan.stop();
         }
-    } stop_renderer{gles, glow_started, vulkan};
+    } stop_renderer{gles, glow_started};
 
     app.emplace(create_app(settings, kind, shell));
     shell.zoom = app->zoom;
