@@ -2,12 +2,10 @@
 // relaunch under xvfb-run.
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "ctrl/lib.h"
