@@ -58,6 +58,9 @@ std::optional<std::size_t> parse_count_arg(std::string_view text);
 // every other run.
 std::string default_course_out();
 std::string default_window_out();
+// The speech cache of a run whose narration settings name none: "tts-cache"
+// in the run's output folder `out`.
+std::string default_tts_cache(const std::string& out);
 // The program run under xvfb-run when the running executable's path is unknown.
 std::string fallback_exe_name();
 // The path of the running executable, or fallback_exe_name().

@@ -103,8 +103,7 @@ int main(int argc, char** argv) {
         kestro::Outcome<kestro::NarrationSettings> narration = kestro::read_narration_settings(plan.narration, base);
         if (!narration.ok()) return refuse("narration: " + narration.error());
         plan.narration_settings = std::move(narration).value();
-        if (!plan.narration_settings.cache)
-            plan.narration_settings.cache = (std::filesystem::path(out) / "tts-cache").string();
+        if (!plan.narration_settings.cache) plan.narration_settings.cache = kestro::default_tts_cache(out);
         // The command line wins over the script's settings.
         if (!settings.size && plan.size) settings.size = std::pair{plan.size->width, plan.size->height};
         if (!settings.scale) settings.scale = plan.scale;
