@@ -58,6 +58,9 @@ std::optional<std::size_t> parse_count_arg(std::string_view text);
 // every other run.
 std::string default_course_out();
 std::string default_window_out();
+// The speech cache of a run whose narration settings name none: "tts-cache"
+// in the run's output folder `out`.
+std::string default_tts_cache(const std::string& out);
 // The program run under xvfb-run when the running executable's path is unknown.
 std::string fallback_exe_name();
 // The path of the running executable, or fallback_exe_name().
@@ -200,6 +203,9 @@ struct Image {
     int height = 0;
     std::vector<std::uint8_t> rgba;
 };
+
+// Whether the image's data holds width x height x 4 bytes, both sides above 0.
+bool holds_rgba(const Image& image);
 
 // One input event of a frame as the window system delivered it. Keys are
 // GLFW key codes; positions are in points.

@@ -3,13 +3,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "kestro/app.h"
@@ -88,31 +84,26 @@ int main(int argc, char** argv) {
             write_err("could not read the script " + *script + ": " + text.error().text + "\n");
             return 2;
         }
-        kz::Result<kestro::Script, std::string> loaded = kestro::load_script(text.value());
-        if (!loaded.ok()) {
+        // A script that does not load, or whose narration settings are
+        // refused, ends the run with status 2 and "<script>: <why>".
+        auto refuse = [&](std::string_view why) {
             std::string message = *script;
             message += ": ";
-            message += loaded.error();
+            message += why;
             message += "\n";
             write_err(message);
             return 2;
-        }
+        };
+        kz::Result<kestro::Script, std::string> loaded = kestro::load_script(text.value());
+        if (!loaded.ok()) return refuse(loaded.error());
         kestro::Script plan = std::move(loaded).value();
         // Relative paths of the narration settings are taken in the script's
         // own folder.
         const std::string base = std::filesystem::path(*script).parent_path().string();
         kestro::Outcome<kestro::NarrationSettings> narration = kestro::read_narration_settings(plan.narration, base);
-        if (!narration.ok()) {
-            std::string message = *script;
-            message += ": narration: ";
-            message += narration.error();
-            message += "\n";
-            write_err(message);
-            return 2;
-        }
+        if (!narration.ok()) return refuse("narration: " + narration.error());
         plan.narration_settings = std::move(narration).value();
-        if (!plan.narration_settings.cache)
-            plan.narration_settings.cache = (std::filesystem::path(out) / "tts-cache").string();
+        if (!plan.narration_settings.cache) plan.narration_settings.cache = kestro::default_tts_cache(out);
         // The command line wins over the script's settings.
         if (!settings.size && plan.size) settings.size = std::pair{plan.size->width, plan.size->height};
         if (!settings.scale) settings.scale = plan.scale;

@@ -2,12 +2,11 @@
 // relaunch under xvfb-run.
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include "ctrl/lib.h"
@@ -110,6 +109,7 @@ std::optional<std::size_t> parse_count_arg(std::string_view text) { return read_
 
 std::string default_course_out() { return "course"; }
 std::string default_window_out() { return "."; }
+std::string default_tts_cache(const std::string& out) { return (std::filesystem::path(out) / "tts-cache").string(); }
 std::string fallback_exe_name() { return "kestro"; }
 
 std::string relaunch_program_path() {

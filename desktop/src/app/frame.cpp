@@ -267,8 +267,14 @@ Image image_of(const RasterImage& raster) {
     return image;
 }
 
-std::shared_ptr<const Texture> figure_texture(DesktopApp& app, const std::string& name, const RasterImage& raster) {
+// The texture of figure `index` of the answer of `generation`, named with
+// `which` of its images: "first" for the compute job's, "true" or "false"
+// (enlarged or not) for a figure job's.
+std::shared_ptr<const Texture> figure_texture(DesktopApp& app, std::uint64_t generation, std::uint64_t index,
+                                              std::string_view which, const RasterImage& raster) {
     if (app.shell == nullptr) return nullptr;
+    const std::string name =
+        "fig-" + std::to_string(generation) + "-" + std::to_string(index) + "-" + std::string(which);
     return upload_figure_textures(*app.shell, name, image_of(raster));
 }
 
@@ -309,8 +315,7 @@ void apply_computed(DesktopApp& app, ComputedJob& message) {
         figure.tab.drawn = FigureTexture::Drawn{0, message.dark};
         figure.window.drawn = FigureTexture::Drawn{0, false};
         if (entry.image) {
-            const std::string name = "fig-" + std::to_string(message.generation) + "-" + std::to_string(i) + "-first";
-            figure.tab.texture = figure_texture(app, name, *entry.image);
+            figure.tab.texture = figure_texture(app, message.generation, i, "first", *entry.image);
             figure.tab.drawn = FigureTexture::Drawn{entry.image->width, message.dark};
             figure.width = std::max(entry.image->svg_size[0], 1.0f);
             figure.height = std::max(entry.image->svg_size[1], 1.0f);
@@ -337,11 +342,9 @@ void apply_figure_drawn(DesktopApp& app, const FigureDrawn& message) {
     PageFigure& figure = page->figures[static_cast<std::size_t>(message.index)];
     FigureTexture& slot = message.enlarged ? figure.window : figure.tab;
     slot.in_flight.reset();
-    if (message.image) {
-        const std::string name = "fig-" + std::to_string(message.generation) + "-" + std::to_string(message.index) +
-                                 "-" + (message.enlarged ? "true" : "false");
-        slot.texture = figure_texture(app, name, *message.image);
-    }
+    if (message.image)
+        slot.texture =
+            figure_texture(app, message.generation, message.index, message.enlarged ? "true" : "false", *message.image);
     // Recorded also after a failure, so that the figure is not drawn again
     // at the same width; the old texture stays.
     slot.drawn = FigureTexture::Drawn{message.width, message.dark};

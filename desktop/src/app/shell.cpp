@@ -137,10 +137,9 @@ public:
         return [target = repaint] { target->request(); };
     }
     std::shared_ptr<const Texture> make_texture(const Image& image) override {
-        if (image.width <= 0 || image.height <= 0 ||
-            image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
-            return nullptr;
+        // The Vulkan renderer checks the image itself.
         if (vulkan != nullptr) return vulkan->make_texture(image);
+        if (!holds_rgba(image)) return nullptr;
         GLuint name = 0;
         gl->GenTextures(1, &name);
         gl->BindTexture(GL_TEXTURE_2D, name);
@@ -415,16 +414,15 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
         gles.stop();
         return error;
     }
+    // The Vulkan renderer stops with the surface, above.
     struct StopRenderer {
         Gles3Renderer& gles;
         bool& glow;
-        VulkanRenderer& vulkan;
         ~StopRenderer() {
             if (glow) ImGui_ImplOpenGL3_Shutdown();
             gles.stop();
-            vulkan.stop();
         }
-    } stop_renderer{gles, glow_started, vulkan};
+    } stop_renderer{gles, glow_started};
 
     app.emplace(create_app(settings, kind, shell));
     shell.zoom = app->zoom;
@@ -553,6 +551,11 @@ std::optional<std::string> run_window(RendererKind kind, const LaunchSettings& s
 }
 
 }  // namespace
+
+bool holds_rgba(const Image& image) {
+    return image.width > 0 && image.height > 0 &&
+           image.rgba.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
+}
 
 std::shared_ptr<const Texture> upload_figure_textures(Shell& shell, const std::string&, const Image& image) {
     return shell.make_texture(image);

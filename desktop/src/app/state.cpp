@@ -54,7 +54,7 @@ DesktopApp create_app(const LaunchSettings& settings, RendererKind renderer, She
         // paths in the output folder.
         Outcome<NarrationSettings> read = read_narration_settings(std::nullopt, settings.plan.out);
         NarrationSettings narration = read.ok() ? std::move(read).value() : NarrationSettings{};
-        if (!narration.cache) narration.cache = (std::filesystem::path(settings.plan.out) / "tts-cache").string();
+        if (!narration.cache) narration.cache = default_tts_cache(settings.plan.out);
         app.runner = control_runner(std::move(channel.receiver), settings.plan.out, std::move(narration));
     }
 

@@ -271,19 +271,30 @@ struct VulkanRenderer::State {
         for (const TextureParts& p : parts) free_texture(p);
     }
 
-    // One command buffer, run to its end before returning.
-    template <class Record>
-    std::string run_once(Record record) {
+    // One primary command buffer of the command pool.
+    std::string allocate_commands(VkCommandBuffer& out) {
         auto alloc = vk_struct<VkCommandBufferAllocateInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
         alloc.commandPool = command_pool;
         alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
         alloc.commandBufferCount = 1;
-        VkCommandBuffer commands = VK_NULL_HANDLE;
-        if (VkResult r = vk.vkAllocateCommandBuffers(device, &alloc, &commands); r != VK_SUCCESS)
+        if (VkResult r = vk.vkAllocateCommandBuffers(device, &alloc, &out); r != VK_SUCCESS)
             return failed("vkAllocateCommandBuffers", r);
+        return {};
+    }
+
+    // Starts recording commands that are submitted once.
+    void begin_commands(VkCommandBuffer commands) const {
         auto begin = vk_struct<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
         begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
         vk.vkBeginCommandBuffer(commands, &begin);
+    }
+
+    // One command buffer, run to its end before returning.
+    template <class Record>
+    std::string run_once(Record record) {
+        VkCommandBuffer commands = VK_NULL_HANDLE;
+        if (std::string error = allocate_commands(commands); !error.empty()) return error;
+        begin_commands(commands);
         record(commands);
         vk.vkEndCommandBuffer(commands);
         auto submit = vk_struct<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
@@ -678,12 +689,7 @@ std::string VulkanRenderer::prepare() {
     if (VkResult r = vk.vkCreateCommandPool(s.device, &pool_info, nullptr, &s.command_pool); r != VK_SUCCESS)
         return failed("vkCreateCommandPool", r);
     for (State::Frame& frame : s.frames) {
-        auto alloc = vk_struct<VkCommandBufferAllocateInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
-        alloc.commandPool = s.command_pool;
-        alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-        alloc.commandBufferCount = 1;
-        if (VkResult r = vk.vkAllocateCommandBuffers(s.device, &alloc, &frame.commands); r != VK_SUCCESS)
-            return failed("vkAllocateCommandBuffers", r);
+        if (std::string error = s.allocate_commands(frame.commands); !error.empty()) return error;
         auto fence = vk_struct<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
         fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;
         if (VkResult r = vk.vkCreateFence(s.device, &fence, nullptr, &frame.fence); r != VK_SUCCESS)
@@ -886,9 +892,7 @@ std::shared_ptr<const Texture> State::make_texture(const std::shared_ptr<State>&
 }
 
 std::shared_ptr<const Texture> VulkanRenderer::make_texture(const Image& image) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
-        return nullptr;
+    if (!holds_rgba(image)) return nullptr;
     return state_->make_texture(state_, image.rgba.data(), image.width, image.height, false);
 }
 
@@ -967,9 +971,7 @@ VulkanRenderer::Frame VulkanRenderer::render(ImDrawData* data, int framebuffer_w
 
     VkCommandBuffer commands = frame.commands;
     vk.vkResetCommandBuffer(commands, 0);
-    auto begin = vk_struct<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
-    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    vk.vkBeginCommandBuffer(commands, &begin);
+    s.begin_commands(commands);
     VkClearValue clear{};
     clear.color = {{12.0f / 255.0f, 12.0f / 255.0f, 12.0f / 255.0f, 180.0f / 255.0f}};
     auto pass = vk_struct<VkRenderPassBeginInfo>(VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO);
