@@ -16,20 +16,6 @@ namespace kestro {
 
 namespace {
 
-// The window's font families for the formula layout, looked up once per frame.
-const WindowFonts& math_fonts() {
-    static ImGuiContext* context = nullptr;
-    static int frame = -1;
-    static WindowFonts fonts;
-    ImGuiContext* now = ImGui::GetCurrentContext();
-    if (now != context || ImGui::GetFrameCount() != frame) {
-        fonts = window_fonts(now);
-        context = now;
-        frame = ImGui::GetFrameCount();
-    }
-    return fonts;
-}
-
 // Allocates a box of the given size and paints the laid-out formula with its
 // baseline `lift` + ascent below the top, clipped to the box grown by 2.
 void formula_box(const MathBox& box, float width, float height, float lift, ImU32 colour) {
@@ -78,7 +64,7 @@ void equation_text(const std::vector<EqRun>& eq, ImU32 colour, float available) 
 // The equation: typeset in rows when its tree passes the check, else as text.
 void formula_widget(const CapData& data, const Palette& p, float available) {
     if (data.math && !check_formula(*data.math)) {
-        const MathContext ctx{&math_fonts(), p.text, p.text};
+        const MathContext ctx{&frame_fonts(), p.text, p.text};
         const float limit = std::fmax(available, 80.0f);
         bool first = true;
         for (const MathBox& row : formula_rows(ctx, *data.math, available)) {
@@ -100,7 +86,7 @@ void condition_row(const Palette& p, const kz::json::Value* tree, const kz::json
     ImGui::SameLine();
     const float available = ImGui::GetContentRegionAvail().x;
     if (tree != nullptr) {
-        const MathContext ctx{&math_fonts(), p.text, p.text};
+        const MathContext ctx{&frame_fonts(), p.text, p.text};
         const float limit = std::fmax(available, 80.0f);
         MathBox box = layout_math_node(ctx, *tree, MathStyle{15.5f, 15.5f, false});
         if (box.width > limit) {

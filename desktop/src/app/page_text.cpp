@@ -41,8 +41,7 @@ float run_text_width(const TextRun& run, std::string_view text) {
 
 }  // namespace
 
-ImFont* family_font(FontFamily family, float size) {
-    // The families are looked up once per frame of a context.
+const WindowFonts& frame_fonts() {
     struct Cache {
         ImGuiContext* context = nullptr;
         int frame = -1;
@@ -51,15 +50,20 @@ ImFont* family_font(FontFamily family, float size) {
     };
     static Cache cache;
     ImGuiContext* context = ImGui::GetCurrentContext();
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    ImFont** fonts = ImGui::GetIO().Fonts->Fonts.Data;
     const int frame = ImGui::GetFrameCount();
-    if (cache.context != context || cache.frame != frame || cache.fonts != atlas->Fonts.Data) {
+    if (cache.context != context || cache.frame != frame || cache.fonts != fonts) {
         cache.families = window_fonts(context);
         cache.context = context;
         cache.frame = frame;
-        cache.fonts = atlas->Fonts.Data;
+        cache.fonts = fonts;
     }
-    if (ImFont* font = cache.families.font(family, size)) return font;
+    return cache.families;
+}
+
+ImFont* family_font(FontFamily family, float size) {
+    if (ImFont* font = frame_fonts().font(family, size)) return font;
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     return atlas->Fonts.empty() ? ImGui::GetFont() : atlas->Fonts[0];
 }
 

@@ -19,6 +19,10 @@ namespace kestro {
 // The body text size of the window's pages.
 inline constexpr float kBodySize = 14.5f;
 
+// The window's font families, looked up once per frame of a context (and
+// again when the atlas's fonts change).
+const WindowFonts& frame_fonts();
+
 // The width of `text` in a family at a size.
 float text_width(std::string_view text, FontFamily family, float size);
 
