@@ -166,8 +166,7 @@ void explanation_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPag
     ImDrawList* parent = ImGui::GetWindowDrawList();
     const ImVec2 clip_min = parent->GetClipRectMin(), clip_max = parent->GetClipRectMax();
     record_region(app.window_state, "explanation", rect, Rect{clip_min.x, clip_min.y, clip_max.x, clip_max.y});
-    parent->AddRectFilled(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), palette.surface, 14);
-    parent->AddRect(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), palette.line, 14, 0, 1.0f);
+    paint_card(parent, rect, palette);
     const Rect inner{rect.left + 18, rect.top + 14, rect.right - 18, rect.bottom - 14};
     if (!(inner.right > inner.left) || !(inner.bottom > inner.top)) return;
 

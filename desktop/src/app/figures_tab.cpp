@@ -187,8 +187,7 @@ kz::Result<std::vector<std::string>, std::string> figure_titles(const DesktopApp
 void figures_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page) {
     ImDrawList* parent = ImGui::GetWindowDrawList();
     record_region(app.window_state, "figures", rect, clip_rect_of(parent));
-    parent->AddRectFilled(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), palette.surface, 14);
-    parent->AddRect(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), palette.line, 14, 0, 1.0f);
+    paint_card(parent, rect, palette);
     const Rect inner{rect.left + 18, rect.top + 14, rect.right - 18, rect.bottom - 14};
     if (!(inner.right > inner.left) || !(inner.bottom > inner.top)) return;
 

@@ -6,6 +6,7 @@
 
 #include "imgui_internal.h"
 #include "kestro/app.h"
+#include "kestro/app/page_text.h"
 #include "kestro/data.h"
 
 namespace kestro {
@@ -29,11 +30,6 @@ Rect visible_rect() {
     const ImVec2 min = ImGui::GetWindowDrawList()->GetClipRectMin();
     const ImVec2 max = ImGui::GetWindowDrawList()->GetClipRectMax();
     return Rect{min.x, min.y, max.x, max.y};
-}
-
-void paint_card(ImDrawList* draw, const Rect& r, const Palette& p) {
-    draw->AddRectFilled(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), p.surface, 14);
-    draw->AddRect(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), p.line, 14, 0, 1);
 }
 
 // One painted line of text that takes its place in the layout; returns
