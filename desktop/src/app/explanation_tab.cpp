@@ -163,10 +163,8 @@ std::string condition_text(const kz::json::Value& condition) {
 }
 
 void explanation_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page) {
-    ImDrawList* parent = ImGui::GetWindowDrawList();
-    const ImVec2 clip_min = parent->GetClipRectMin(), clip_max = parent->GetClipRectMax();
-    record_region(app.window_state, "explanation", rect, Rect{clip_min.x, clip_min.y, clip_max.x, clip_max.y});
-    paint_card(parent, rect, palette);
+    record_region(app.window_state, "explanation", rect, window_clip());
+    paint_card(ImGui::GetWindowDrawList(), rect, palette);
     const Rect inner{rect.left + 18, rect.top + 14, rect.right - 18, rect.bottom - 14};
     if (!(inner.right > inner.left) || !(inner.bottom > inner.top)) return;
 

@@ -8,6 +8,7 @@
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
 #include "kestro/app.h"
+#include "kestro/app/page_text.h"
 #include "kestro/data.h"
 #include "kestro/search.h"
 #include "kz/text.h"
@@ -24,18 +25,6 @@ constexpr std::string_view kTreeModel = "control_systems";
 ImVec4 vec(ImU32 color) { return ImGui::ColorConvertU32ToFloat4(color); }
 
 bool pressed(int key) { return ImGui::IsKeyPressed(key, false); }
-
-Rect last_item_rect() {
-    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    return Rect{min.x, min.y, max.x, max.y};
-}
-
-// The part of the current window that is drawn.
-Rect visible_rect() {
-    const ImVec2 min = ImGui::GetWindowDrawList()->GetClipRectMin();
-    const ImVec2 max = ImGui::GetWindowDrawList()->GetClipRectMax();
-    return Rect{min.x, min.y, max.x, max.y};
-}
 
 // Touching edges count as meeting.
 bool meets(const Rect& a, const Rect& b) {
@@ -75,7 +64,7 @@ SearchField search_box(DesktopApp& app, const Palette& p) {
     const Rect box{at.x, at.y, at.x + width, at.y + 2 + field_height + 2};
     draw->AddRectFilled(ImVec2(box.left, box.top), ImVec2(box.right, box.bottom), p.field, 10);
     draw->AddRect(ImVec2(box.left, box.top), ImVec2(box.right, box.bottom), p.line, 10, 0, 1);
-    record_region(app.window_state, "search_box", box, visible_rect());
+    record_region(app.window_state, "search_box", box, window_clip());
 
     const float middle = (box.top + box.bottom) * 0.5f;
     paint_magnifier(draw, ImVec2(box.left + 10, middle - 8), p.text_faint);
@@ -116,7 +105,7 @@ void result_rows(DesktopApp& app, const Palette& p, const std::vector<SearchHit>
         return;
     }
     const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x - 4);
-    const Rect visible = visible_rect();
+    const Rect visible = window_clip();
     for (std::size_t i = 0; i < results.size(); ++i) {
         const SearchHit& hit = results[i];
         const bool chosen = i == app.search_cursor;
@@ -124,7 +113,7 @@ void result_rows(DesktopApp& app, const Palette& p, const std::vector<SearchHit>
         const bool clicked = ImGui::InvisibleButton("##result", ImVec2(width, kResultHeight));
         const bool hovered = ImGui::IsItemHovered();
         ImGui::PopID();
-        const Rect rect = last_item_rect();
+        const Rect rect = item_rect();
         const std::string number = std::to_string(i + 1);
         record_region(app.window_state, "result:" + number, rect, visible);
         if (ImGui::IsItemVisible()) {
@@ -152,7 +141,7 @@ void result_rows(DesktopApp& app, const Palette& p, const std::vector<SearchHit>
 void model_tree(DesktopApp& app, const Palette& p) {
     const auto reveal = std::exchange(app.nav_reveal, std::nullopt);
     const auto& [opened_model, opened_key] = app.last_opened;
-    const Rect visible = visible_rect();
+    const Rect visible = window_clip();
     // The rows keep 4 points from the area's right edge.
     const auto width = [] { return std::max(1.0f, ImGui::GetContentRegionAvail().x - 4); };
     std::optional<Action> open;
@@ -196,7 +185,7 @@ void model_tree(DesktopApp& app, const Palette& p) {
                                                  ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_FramePadding);
                     ImGui::PopStyleVar();
                 }
-                item(topic.name, std::nullopt, "topic", false, expanded, last_item_rect());
+                item(topic.name, std::nullopt, "topic", false, expanded, item_rect());
                 if (!expanded) continue;
                 for (const IndexCap& cap : topic.caps) {
                     const bool selected = opened_model == model.id && opened_key == cap.key;

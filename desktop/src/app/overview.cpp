@@ -26,12 +26,6 @@ constexpr float kTopicNameGap = 2;
 constexpr float kRowHeight = 27;
 constexpr float kTopicSpacing = 6;
 
-Rect visible_rect() {
-    const ImVec2 min = ImGui::GetWindowDrawList()->GetClipRectMin();
-    const ImVec2 max = ImGui::GetWindowDrawList()->GetClipRectMax();
-    return Rect{min.x, min.y, max.x, max.y};
-}
-
 // One painted line of text that takes its place in the layout; returns
 // whether the pointer is over it.
 bool text_line(const std::string& text, ImU32 color, bool bold, float size, float width) {
@@ -86,7 +80,7 @@ std::optional<std::string> topic_cards(DesktopApp& app, const Palette& p, const 
     const float column_width =
         std::max(1.0f, (width - kColumnGap * static_cast<float>(columns - 1)) / static_cast<float>(columns));
     const float row_width = std::max(1.0f, column_width - 2 * kTopicInsetX);
-    const Rect visible = visible_rect();
+    const Rect visible = window_clip();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     std::vector<float> tops(static_cast<std::size_t>(columns), origin.y);
     std::optional<std::string> clicked;
@@ -147,7 +141,7 @@ void model_overview_page(DesktopApp& app, const Palette& palette, std::string_vi
     const Rect page{std::max(rect.left, at.x), std::max(rect.top, at.y), std::min(rect.right, at.x + avail.x),
                     std::min(rect.bottom, at.y + avail.y)};
     if (page.right <= page.left) return;
-    const Rect clip = visible_rect();
+    const Rect clip = window_clip();
 
     const Rect header{page.left, page.top, page.right, page.top + kHeaderHeight};
     header_card(*model, palette, header);
