@@ -152,57 +152,49 @@ void model_tree(DesktopApp& app, const Palette& p) {
                                                  selected, expanded, meets(rect, visible), rect});
     };
 
-    // The models field by field, in the order in which the fields first
-    // come; the tree shows the control model.
-    const std::vector<IndexModel>& index = load_index();
-    std::vector<std::string_view> fields;
-    for (const IndexModel& model : index)
-        if (std::find(fields.begin(), fields.end(), model.field) == fields.end()) fields.push_back(model.field);
-    for (const std::string_view field : fields) {
-        for (const IndexModel& model : index) {
-            if (model.field != field || model.id != kTreeModel) continue;
-            ImGui::PushID(model.id.c_str());
-            std::size_t count = 0;
-            for (const IndexTopic& topic : model.topics) count += topic.caps.size();
-            const std::string overview = "Overview · " + std::to_string(count) + " capabilities";
-            const act::Open to_overview{model.id, std::nullopt};
-            const RowResponse row = list_row(p, overview, false, true, app.shell, width());
-            item(overview, to_overview, "overview", false, false, row.rect);
-            // A reveal without a key names the model's own row.
-            if (reveal && reveal->first == model.id && reveal->second.empty()) scroll_into_view(row.rect);
-            if (row.clicked) open = to_overview;
+    // The tree shows the control model.
+    const IndexModel* tree_model = index_model(kTreeModel);
+    if (tree_model == nullptr) return;
+    const IndexModel& model = *tree_model;
+    ImGui::PushID(model.id.c_str());
+    std::size_t count = 0;
+    for (const IndexTopic& topic : model.topics) count += topic.caps.size();
+    const std::string overview = "Overview · " + std::to_string(count) + " capabilities";
+    const act::Open to_overview{model.id, std::nullopt};
+    const RowResponse row = list_row(p, overview, false, true, app.shell, width());
+    item(overview, to_overview, "overview", false, false, row.rect);
+    // A reveal without a key names the model's own row.
+    if (reveal && reveal->first == model.id && reveal->second.empty()) scroll_into_view(row.rect);
+    if (row.clicked) open = to_overview;
 
-            for (const IndexTopic& topic : model.topics) {
-                const bool revealed = reveal && reveal->first == model.id &&
-                                      std::any_of(topic.caps.begin(), topic.caps.end(),
-                                                  [&](const IndexCap& cap) { return cap.key == reveal->second; });
-                if (revealed) ImGui::SetNextItemOpen(true);
-                bool expanded = false;
-                {
-                    TextFont font(FontFamily::proportional, 13.5f);
-                    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 5));
-                    expanded = ImGui::TreeNodeEx(topic.name.c_str(),
-                                                 ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_FramePadding);
-                    ImGui::PopStyleVar();
-                }
-                item(topic.name, std::nullopt, "topic", false, expanded, item_rect());
-                if (!expanded) continue;
-                for (const IndexCap& cap : topic.caps) {
-                    const bool selected = opened_model == model.id && opened_key == cap.key;
-                    ImGui::PushID(cap.key.c_str());
-                    const RowResponse cap_row = list_row(p, cap.title, selected, false, app.shell, width());
-                    ImGui::PopID();
-                    const act::Open to_cap{model.id, cap.key};
-                    item(cap.title, to_cap, "capability", selected, false, cap_row.rect);
-                    if (reveal && reveal->first == model.id && reveal->second == cap.key)
-                        scroll_into_view(cap_row.rect);
-                    if (cap_row.clicked) open = to_cap;
-                }
-                ImGui::TreePop();
-            }
-            ImGui::PopID();
+    for (const IndexTopic& topic : model.topics) {
+        const bool revealed = reveal && reveal->first == model.id &&
+                              std::any_of(topic.caps.begin(), topic.caps.end(),
+                                          [&](const IndexCap& cap) { return cap.key == reveal->second; });
+        if (revealed) ImGui::SetNextItemOpen(true);
+        bool expanded = false;
+        {
+            TextFont font(FontFamily::proportional, 13.5f);
+            ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 5));
+            expanded = ImGui::TreeNodeEx(topic.name.c_str(),
+                                         ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_FramePadding);
+            ImGui::PopStyleVar();
         }
+        item(topic.name, std::nullopt, "topic", false, expanded, item_rect());
+        if (!expanded) continue;
+        for (const IndexCap& cap : topic.caps) {
+            const bool selected = opened_model == model.id && opened_key == cap.key;
+            ImGui::PushID(cap.key.c_str());
+            const RowResponse cap_row = list_row(p, cap.title, selected, false, app.shell, width());
+            ImGui::PopID();
+            const act::Open to_cap{model.id, cap.key};
+            item(cap.title, to_cap, "capability", selected, false, cap_row.rect);
+            if (reveal && reveal->first == model.id && reveal->second == cap.key) scroll_into_view(cap_row.rect);
+            if (cap_row.clicked) open = to_cap;
+        }
+        ImGui::TreePop();
     }
+    ImGui::PopID();
     // One Open per frame from the tree: the last click wins.
     if (open) app.ui_actions.push_back(std::move(*open));
 }
