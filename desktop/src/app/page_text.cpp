@@ -34,10 +34,7 @@ float ascent(const TextRun& run) {
     return run.size * font->Ascent / font->FontSize;
 }
 
-float run_text_width(const TextRun& run, std::string_view text) {
-    ImFont* font = family_font(run.family, run.size);
-    return font->CalcTextSizeA(run.size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
-}
+float run_text_width(const TextRun& run, std::string_view text) { return text_width(text, run.family, run.size); }
 
 }  // namespace
 
