@@ -199,17 +199,10 @@ void answer_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& pa
     begin_area("##answer_card", Rect{rect.left + 18, rect.top + 14, rect.right - 18, rect.bottom - 14});
     answer_heading(app, palette, page);
     add_space(4);
-    const ImVec2 avail = ImGui::GetContentRegionAvail();
-    const std::optional<float> offset = apply_scroll_request(app, "answer");
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::BeginChild("answer", ImVec2(std::max(1.0f, avail.x), std::max(1.0f, avail.y)), false,
-                      ImGuiWindowFlags_NoBackground);
-    ImGui::PopStyleVar();
-    if (offset) ImGui::SetScrollY(*offset);
+    begin_scroll_body(app, "answer");
     CopySlot slot;
     answer_body(app, palette, page, rect, slot, record);
-    remember_scroll_offset(app, "answer", ImGui::GetScrollY());
-    ImGui::EndChild();
+    end_scroll_body(app, "answer");
     ImGui::EndChild();
     if (slot.drawn) {
         const Rect inner{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};

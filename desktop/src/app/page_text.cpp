@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "imgui_internal.h"
 
@@ -211,6 +212,21 @@ void begin_area(const char* id, Rect rect, bool scrolls) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::BeginChild(id, size, false, flags);
     ImGui::PopStyleVar();
+}
+
+void begin_scroll_body(DesktopApp& app, const char* area) {
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const std::optional<float> offset = apply_scroll_request(app, area);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::BeginChild(area, ImVec2(std::max(1.0f, avail.x), std::max(1.0f, avail.y)), false,
+                      ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar();
+    if (offset) ImGui::SetScrollY(*offset);
+}
+
+void end_scroll_body(DesktopApp& app, const char* area) {
+    remember_scroll_offset(app, area, ImGui::GetScrollY());
+    ImGui::EndChild();
 }
 
 RunLayout layout_runs(const std::vector<TextRun>& runs, float wrap_width) {
