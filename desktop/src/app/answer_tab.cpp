@@ -74,9 +74,8 @@ void answer_heading(DesktopApp& app, const Palette& palette, const OpenPage& pag
     ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + row_height + ImGui::GetStyle().ItemSpacing.y));
 }
 
-void first_value_large(DesktopApp& app, const Palette& palette, const AnswerRow& row, const std::string& shown,
-                       CopySlot& slot, FrameRecord& record) {
-    (void)app;
+void first_value_large(const Palette& palette, const AnswerRow& row, const std::string& shown, CopySlot& slot,
+                       FrameRecord& record) {
     label(row.symbol, FontFamily::monospace, 14, palette.accent);
     ImGui::SameLine();
     one_line_label(row.meaning, FontFamily::proportional, 13, palette.text_weak);
@@ -136,8 +135,7 @@ void value_row(const Palette& palette, const AnswerRow& row, const std::string& 
     }
 }
 
-void answer_body(DesktopApp& app, const Palette& palette, const OpenPage& page, Rect tab, CopySlot& slot,
-                 FrameRecord& record) {
+void answer_body(const Palette& palette, const OpenPage& page, Rect tab, CopySlot& slot, FrameRecord& record) {
     if (!page.answer) {
         label("The answer appears here.", FontFamily::proportional, kBodySize, palette.text_faint);
         return;
@@ -158,7 +156,7 @@ void answer_body(DesktopApp& app, const Palette& palette, const OpenPage& page, 
         } else if (tab.bottom - tab.top < 170) {
             first_value_compact(palette, row, shown, slot, record);
         } else {
-            first_value_large(app, palette, row, shown, slot, record);
+            first_value_large(palette, row, shown, slot, record);
             if (answer.values.size() > 1) {
                 add_space(6);
                 ImGui::Separator();
@@ -201,7 +199,7 @@ void answer_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& pa
     add_space(4);
     begin_scroll_body(app, "answer");
     CopySlot slot;
-    answer_body(app, palette, page, rect, slot, record);
+    answer_body(palette, page, rect, slot, record);
     end_scroll_body(app, "answer");
     ImGui::EndChild();
     if (slot.drawn) {
