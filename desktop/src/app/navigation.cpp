@@ -157,9 +157,7 @@ void model_tree(DesktopApp& app, const Palette& p) {
     if (tree_model == nullptr) return;
     const IndexModel& model = *tree_model;
     ImGui::PushID(model.id.c_str());
-    std::size_t count = 0;
-    for (const IndexTopic& topic : model.topics) count += topic.caps.size();
-    const std::string overview = "Overview · " + std::to_string(count) + " capabilities";
+    const std::string overview = "Overview · " + std::to_string(capability_count(model)) + " capabilities";
     const act::Open to_overview{model.id, std::nullopt};
     const RowResponse row = list_row(p, overview, false, true, app.shell, width());
     item(overview, to_overview, "overview", false, false, row.rect);

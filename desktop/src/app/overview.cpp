@@ -120,10 +120,8 @@ std::optional<std::string> topic_cards(DesktopApp& app, const Palette& p, const 
 }  // namespace
 
 std::string overview_count_line(const IndexModel& model) {
-    std::size_t count = 0;
-    for (const IndexTopic& topic : model.topics) count += topic.caps.size();
-    return std::to_string(count) + " capabilities in " + std::to_string(model.topics.size()) + " topics · version " +
-           model.version;
+    return std::to_string(capability_count(model)) + " capabilities in " + std::to_string(model.topics.size()) +
+           " topics · version " + model.version;
 }
 
 int overview_columns(float available_width) {
