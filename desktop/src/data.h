@@ -59,6 +59,13 @@ struct IndexModel {
     std::vector<IndexTopic> topics;
 };
 
+// The number of capabilities of a model, over all its topics.
+inline std::size_t capability_count(const IndexModel& model) {
+    std::size_t count = 0;
+    for (const IndexTopic& topic : model.topics) count += topic.caps.size();
+    return count;
+}
+
 // Reads an index document: one JSON array of model objects, every model kept
 // in document order. The error names the first fault ("missing field `id`",
 // "duplicate field `id`", "expected struct IndexModel", a JSON syntax error

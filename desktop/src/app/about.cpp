@@ -19,12 +19,6 @@ std::string plain_number(std::uint64_t count) {
     return std::string(digits, end);
 }
 
-std::uint64_t capability_count(const IndexModel& model) {
-    std::uint64_t count = 0;
-    for (const IndexTopic& topic : model.topics) count += topic.caps.size();
-    return count;
-}
-
 void line(ImU32 color, const std::string& text) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(color));
     ImGui::TextUnformatted(text.c_str());

@@ -74,9 +74,8 @@ void answer_heading(DesktopApp& app, const Palette& palette, const OpenPage& pag
     ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + row_height + ImGui::GetStyle().ItemSpacing.y));
 }
 
-void first_value_large(DesktopApp& app, const Palette& palette, const AnswerRow& row, const std::string& shown,
-                       CopySlot& slot, FrameRecord& record) {
-    (void)app;
+void first_value_large(const Palette& palette, const AnswerRow& row, const std::string& shown, CopySlot& slot,
+                       FrameRecord& record) {
     label(row.symbol, FontFamily::monospace, 14, palette.accent);
     ImGui::SameLine();
     one_line_label(row.meaning, FontFamily::proportional, 13, palette.text_weak);
@@ -136,8 +135,7 @@ void value_row(const Palette& palette, const AnswerRow& row, const std::string& 
     }
 }
 
-void answer_body(DesktopApp& app, const Palette& palette, const OpenPage& page, Rect tab, CopySlot& slot,
-                 FrameRecord& record) {
+void answer_body(const Palette& palette, const OpenPage& page, Rect tab, CopySlot& slot, FrameRecord& record) {
     if (!page.answer) {
         label("The answer appears here.", FontFamily::proportional, kBodySize, palette.text_faint);
         return;
@@ -158,7 +156,7 @@ void answer_body(DesktopApp& app, const Palette& palette, const OpenPage& page, 
         } else if (tab.bottom - tab.top < 170) {
             first_value_compact(palette, row, shown, slot, record);
         } else {
-            first_value_large(app, palette, row, shown, slot, record);
+            first_value_large(palette, row, shown, slot, record);
             if (answer.values.size() > 1) {
                 add_space(6);
                 ImGui::Separator();
@@ -199,17 +197,10 @@ void answer_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& pa
     begin_area("##answer_card", Rect{rect.left + 18, rect.top + 14, rect.right - 18, rect.bottom - 14});
     answer_heading(app, palette, page);
     add_space(4);
-    const ImVec2 avail = ImGui::GetContentRegionAvail();
-    const std::optional<float> offset = apply_scroll_request(app, "answer");
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::BeginChild("answer", ImVec2(std::max(1.0f, avail.x), std::max(1.0f, avail.y)), false,
-                      ImGuiWindowFlags_NoBackground);
-    ImGui::PopStyleVar();
-    if (offset) ImGui::SetScrollY(*offset);
+    begin_scroll_body(app, "answer");
     CopySlot slot;
-    answer_body(app, palette, page, rect, slot, record);
-    remember_scroll_offset(app, "answer", ImGui::GetScrollY());
-    ImGui::EndChild();
+    answer_body(palette, page, rect, slot, record);
+    end_scroll_body(app, "answer");
     ImGui::EndChild();
     if (slot.drawn) {
         const Rect inner{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};

@@ -163,12 +163,12 @@ float ask_box_row(DesktopApp& app, const Palette& p, Rect rect, const std::strin
         if (primary_button(p, app.reading_in_flight ? "Reading" : "Ask", kButtonWidth, kButtonHeight, enabled,
                            app.shell))
             ask_now = true;
-        const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+        const Rect button = item_rect();
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
             TextFont tip(FontFamily::proportional, 13);
             ImGui::SetTooltip("Enter");  // also while the button is disabled
         }
-        record_region(app.window_state, "ask_button", Rect{min.x, min.y, max.x, max.y}, visible);
+        record_region(app.window_state, "ask_button", button, visible);
     }
 
     // The line under the card; a short window shows it only while a reading is in flight.

@@ -112,10 +112,9 @@ void central_area(DesktopApp& app, const Palette& palette, Rect rect) {
 
     // The notice of a question that no capability read.
     if (app.not_read) {
-        const std::string message = app.not_read->message;
-        const std::vector<SearchHit> closest = app.not_read->closest;
         FramedBox box(palette.bad_soft, scaled(palette.bad, 0.35f), 12, {16, 16, 12, 12});
-        const NoticeChoice choice = not_read_notice(app, palette, app.asked_question, message, closest);
+        const NoticeChoice choice =
+            not_read_notice(app, palette, app.asked_question, app.not_read->message, app.not_read->closest);
         record_region(app.window_state, "not_read", box.finish(), clip);
         if (choice.closed) app.ui_actions.push_back(act::CloseReading{});
         if (choice.chosen) app.ui_actions.push_back(act::Reading{ItemRef::number(*choice.chosen)});
@@ -130,13 +129,15 @@ void central_area(DesktopApp& app, const Palette& palette, Rect rect) {
     }
 
     // The view owns the page; the copy keeps it alive through this frame.
+    // The reading and the question change only between frames (the widgets
+    // queue actions), so they are read in place.
     const std::shared_ptr<OpenPage> holder = app.view.page;
     OpenPage& page = *holder;
     FrameRecord record;
     std::optional<std::string> focus_input = std::move(app.focus_input);
     app.focus_input.reset();
-    const std::optional<QuestionReading> reading = app.reading;
-    const std::string question = app.asked_question;
+    const std::optional<QuestionReading>& reading = app.reading;
+    const std::string& question = app.asked_question;
     const std::string_view model_id = page.page.model;
 
     // Header: kicker, title, purpose, reading box.

@@ -16,20 +16,6 @@ namespace kestro {
 
 namespace {
 
-// The window's font families for the formula layout, looked up once per frame.
-const WindowFonts& math_fonts() {
-    static ImGuiContext* context = nullptr;
-    static int frame = -1;
-    static WindowFonts fonts;
-    ImGuiContext* now = ImGui::GetCurrentContext();
-    if (now != context || ImGui::GetFrameCount() != frame) {
-        fonts = window_fonts(now);
-        context = now;
-        frame = ImGui::GetFrameCount();
-    }
-    return fonts;
-}
-
 // Allocates a box of the given size and paints the laid-out formula with its
 // baseline `lift` + ascent below the top, clipped to the box grown by 2.
 void formula_box(const MathBox& box, float width, float height, float lift, ImU32 colour) {
@@ -78,7 +64,7 @@ void equation_text(const std::vector<EqRun>& eq, ImU32 colour, float available) 
 // The equation: typeset in rows when its tree passes the check, else as text.
 void formula_widget(const CapData& data, const Palette& p, float available) {
     if (data.math && !check_formula(*data.math)) {
-        const MathContext ctx{&math_fonts(), p.text, p.text};
+        const MathContext ctx{&frame_fonts(), p.text, p.text};
         const float limit = std::fmax(available, 80.0f);
         bool first = true;
         for (const MathBox& row : formula_rows(ctx, *data.math, available)) {
@@ -100,7 +86,7 @@ void condition_row(const Palette& p, const kz::json::Value* tree, const kz::json
     ImGui::SameLine();
     const float available = ImGui::GetContentRegionAvail().x;
     if (tree != nullptr) {
-        const MathContext ctx{&math_fonts(), p.text, p.text};
+        const MathContext ctx{&frame_fonts(), p.text, p.text};
         const float limit = std::fmax(available, 80.0f);
         MathBox box = layout_math_node(ctx, *tree, MathStyle{15.5f, 15.5f, false});
         if (box.width > limit) {
@@ -177,11 +163,8 @@ std::string condition_text(const kz::json::Value& condition) {
 }
 
 void explanation_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page) {
-    ImDrawList* parent = ImGui::GetWindowDrawList();
-    const ImVec2 clip_min = parent->GetClipRectMin(), clip_max = parent->GetClipRectMax();
-    record_region(app.window_state, "explanation", rect, Rect{clip_min.x, clip_min.y, clip_max.x, clip_max.y});
-    parent->AddRectFilled(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), palette.surface, 14);
-    parent->AddRect(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), palette.line, 14, 0, 1.0f);
+    record_region(app.window_state, "explanation", rect, window_clip());
+    paint_card(ImGui::GetWindowDrawList(), rect, palette);
     const Rect inner{rect.left + 18, rect.top + 14, rect.right - 18, rect.bottom - 14};
     if (!(inner.right > inner.left) || !(inner.bottom > inner.top)) return;
 

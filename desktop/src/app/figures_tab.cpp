@@ -26,11 +26,6 @@ constexpr float kHeadingRow = 24;     // the heading row, then 4 points of space
 constexpr float kSmallestGrid = 250;  // grid figures smaller than this go one at a time
 constexpr const char* kNotDrawn = "This figure could not be drawn.";
 
-Rect clip_rect_of(ImDrawList* draw) {
-    const ImVec2 min = draw->GetClipRectMin(), max = draw->GetClipRectMax();
-    return Rect{min.x, min.y, max.x, max.y};
-}
-
 ImVec2 text_size(FontFamily family, float size, std::string_view text, float wrap = 0) {
     return family_font(family, size)->CalcTextSizeA(size, FLT_MAX, wrap, text.data(), text.data() + text.size());
 }
@@ -125,10 +120,10 @@ float figure_tab_row(DesktopApp& app, const Palette& p, const OpenPage& page, Re
         ImGui::PushID(static_cast<int>(i));
         const bool clicked = chip_button(p, label.c_str(), i == page.selected_figure, app.shell);
         ImGui::PopID();
-        const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-        record_region(app.window_state, "figure_tab:" + std::to_string(i + 1), Rect{min.x, min.y, max.x, max.y}, clip);
+        const Rect chip = item_rect();
+        record_region(app.window_state, "figure_tab:" + std::to_string(i + 1), chip, clip);
         if (clicked) app.ui_actions.push_back(act::Figure{ItemRef::number(i + 1)});
-        x = max.x + kChipGap;
+        x = chip.right + kChipGap;
     }
     return y + kChipHeight;
 }
@@ -186,9 +181,8 @@ kz::Result<std::vector<std::string>, std::string> figure_titles(const DesktopApp
 
 void figures_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& page) {
     ImDrawList* parent = ImGui::GetWindowDrawList();
-    record_region(app.window_state, "figures", rect, clip_rect_of(parent));
-    parent->AddRectFilled(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), palette.surface, 14);
-    parent->AddRect(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), palette.line, 14, 0, 1.0f);
+    record_region(app.window_state, "figures", rect, window_clip());
+    paint_card(parent, rect, palette);
     const Rect inner{rect.left + 18, rect.top + 14, rect.right - 18, rect.bottom - 14};
     if (!(inner.right > inner.left) || !(inner.bottom > inner.top)) return;
 
@@ -201,7 +195,7 @@ void figures_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& p
         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
     if (ImGui::BeginChild("##figures_card", ImVec2(inner.right - inner.left, inner.bottom - inner.top), false, flags)) {
         ImDrawList* draw = ImGui::GetWindowDrawList();
-        const Rect clip = clip_rect_of(draw);
+        const Rect clip = window_clip();
         const std::size_t n = page.figures.size();
         figures_heading(draw, palette, inner, n);
         const Rect area{inner.left, inner.top + kHeadingRow + 4, inner.right, inner.bottom};
@@ -286,8 +280,7 @@ void enlarged_figure_window(DesktopApp& app, const Palette& palette, Rect screen
             x -= button_width(label);
             ImGui::SetCursorScreenPos(ImVec2(x, origin.y + 1));
             if (outline_button(palette.line, palette.text_weak, label)) pending = std::move(action);
-            const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-            named.emplace_back(region, Rect{min.x, min.y, max.x, max.y});
+            named.emplace_back(region, item_rect());
             x -= kGap;
         };
         button("Close", "close_button", act::Close{});

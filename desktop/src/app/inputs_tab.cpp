@@ -247,17 +247,10 @@ void inputs_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& pa
     }
     const std::optional<std::string> reveal = std::move(page.set_input);
     page.set_input.reset();
-    const ImVec2 avail = ImGui::GetContentRegionAvail();
-    const std::optional<float> offset = apply_scroll_request(app, "inputs");
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::BeginChild("inputs", ImVec2(std::max(1.0f, avail.x), std::max(1.0f, avail.y)), false,
-                      ImGuiWindowFlags_NoBackground);
-    ImGui::PopStyleVar();
-    if (offset) ImGui::SetScrollY(*offset);
+    begin_scroll_body(app, "inputs");
     std::vector<RowRegion> regions;
     inputs_body(palette, page.page, record, focus_input, reveal, regions);
-    remember_scroll_offset(app, "inputs", ImGui::GetScrollY());
-    ImGui::EndChild();
+    end_scroll_body(app, "inputs");
     ImGui::EndChild();
     const Rect inner{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
     for (const RowRegion& region : regions) record_region(app.window_state, region.name, region.rect, inner);

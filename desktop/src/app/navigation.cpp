@@ -8,6 +8,7 @@
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
 #include "kestro/app.h"
+#include "kestro/app/page_text.h"
 #include "kestro/data.h"
 #include "kestro/search.h"
 #include "kz/text.h"
@@ -24,18 +25,6 @@ constexpr std::string_view kTreeModel = "control_systems";
 ImVec4 vec(ImU32 color) { return ImGui::ColorConvertU32ToFloat4(color); }
 
 bool pressed(int key) { return ImGui::IsKeyPressed(key, false); }
-
-Rect last_item_rect() {
-    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    return Rect{min.x, min.y, max.x, max.y};
-}
-
-// The part of the current window that is drawn.
-Rect visible_rect() {
-    const ImVec2 min = ImGui::GetWindowDrawList()->GetClipRectMin();
-    const ImVec2 max = ImGui::GetWindowDrawList()->GetClipRectMax();
-    return Rect{min.x, min.y, max.x, max.y};
-}
 
 // Touching edges count as meeting.
 bool meets(const Rect& a, const Rect& b) {
@@ -75,7 +64,7 @@ SearchField search_box(DesktopApp& app, const Palette& p) {
     const Rect box{at.x, at.y, at.x + width, at.y + 2 + field_height + 2};
     draw->AddRectFilled(ImVec2(box.left, box.top), ImVec2(box.right, box.bottom), p.field, 10);
     draw->AddRect(ImVec2(box.left, box.top), ImVec2(box.right, box.bottom), p.line, 10, 0, 1);
-    record_region(app.window_state, "search_box", box, visible_rect());
+    record_region(app.window_state, "search_box", box, window_clip());
 
     const float middle = (box.top + box.bottom) * 0.5f;
     paint_magnifier(draw, ImVec2(box.left + 10, middle - 8), p.text_faint);
@@ -116,7 +105,7 @@ void result_rows(DesktopApp& app, const Palette& p, const std::vector<SearchHit>
         return;
     }
     const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x - 4);
-    const Rect visible = visible_rect();
+    const Rect visible = window_clip();
     for (std::size_t i = 0; i < results.size(); ++i) {
         const SearchHit& hit = results[i];
         const bool chosen = i == app.search_cursor;
@@ -124,7 +113,7 @@ void result_rows(DesktopApp& app, const Palette& p, const std::vector<SearchHit>
         const bool clicked = ImGui::InvisibleButton("##result", ImVec2(width, kResultHeight));
         const bool hovered = ImGui::IsItemHovered();
         ImGui::PopID();
-        const Rect rect = last_item_rect();
+        const Rect rect = item_rect();
         const std::string number = std::to_string(i + 1);
         record_region(app.window_state, "result:" + number, rect, visible);
         if (ImGui::IsItemVisible()) {
@@ -152,7 +141,7 @@ void result_rows(DesktopApp& app, const Palette& p, const std::vector<SearchHit>
 void model_tree(DesktopApp& app, const Palette& p) {
     const auto reveal = std::exchange(app.nav_reveal, std::nullopt);
     const auto& [opened_model, opened_key] = app.last_opened;
-    const Rect visible = visible_rect();
+    const Rect visible = window_clip();
     // The rows keep 4 points from the area's right edge.
     const auto width = [] { return std::max(1.0f, ImGui::GetContentRegionAvail().x - 4); };
     std::optional<Action> open;
@@ -163,57 +152,47 @@ void model_tree(DesktopApp& app, const Palette& p) {
                                                  selected, expanded, meets(rect, visible), rect});
     };
 
-    // The models field by field, in the order in which the fields first
-    // come; the tree shows the control model.
-    const std::vector<IndexModel>& index = load_index();
-    std::vector<std::string_view> fields;
-    for (const IndexModel& model : index)
-        if (std::find(fields.begin(), fields.end(), model.field) == fields.end()) fields.push_back(model.field);
-    for (const std::string_view field : fields) {
-        for (const IndexModel& model : index) {
-            if (model.field != field || model.id != kTreeModel) continue;
-            ImGui::PushID(model.id.c_str());
-            std::size_t count = 0;
-            for (const IndexTopic& topic : model.topics) count += topic.caps.size();
-            const std::string overview = "Overview · " + std::to_string(count) + " capabilities";
-            const act::Open to_overview{model.id, std::nullopt};
-            const RowResponse row = list_row(p, overview, false, true, app.shell, width());
-            item(overview, to_overview, "overview", false, false, row.rect);
-            // A reveal without a key names the model's own row.
-            if (reveal && reveal->first == model.id && reveal->second.empty()) scroll_into_view(row.rect);
-            if (row.clicked) open = to_overview;
+    // The tree shows the control model.
+    const IndexModel* tree_model = index_model(kTreeModel);
+    if (tree_model == nullptr) return;
+    const IndexModel& model = *tree_model;
+    ImGui::PushID(model.id.c_str());
+    const std::string overview = "Overview · " + std::to_string(capability_count(model)) + " capabilities";
+    const act::Open to_overview{model.id, std::nullopt};
+    const RowResponse row = list_row(p, overview, false, true, app.shell, width());
+    item(overview, to_overview, "overview", false, false, row.rect);
+    // A reveal without a key names the model's own row.
+    if (reveal && reveal->first == model.id && reveal->second.empty()) scroll_into_view(row.rect);
+    if (row.clicked) open = to_overview;
 
-            for (const IndexTopic& topic : model.topics) {
-                const bool revealed = reveal && reveal->first == model.id &&
-                                      std::any_of(topic.caps.begin(), topic.caps.end(),
-                                                  [&](const IndexCap& cap) { return cap.key == reveal->second; });
-                if (revealed) ImGui::SetNextItemOpen(true);
-                bool expanded = false;
-                {
-                    TextFont font(FontFamily::proportional, 13.5f);
-                    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 5));
-                    expanded = ImGui::TreeNodeEx(topic.name.c_str(),
-                                                 ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_FramePadding);
-                    ImGui::PopStyleVar();
-                }
-                item(topic.name, std::nullopt, "topic", false, expanded, last_item_rect());
-                if (!expanded) continue;
-                for (const IndexCap& cap : topic.caps) {
-                    const bool selected = opened_model == model.id && opened_key == cap.key;
-                    ImGui::PushID(cap.key.c_str());
-                    const RowResponse cap_row = list_row(p, cap.title, selected, false, app.shell, width());
-                    ImGui::PopID();
-                    const act::Open to_cap{model.id, cap.key};
-                    item(cap.title, to_cap, "capability", selected, false, cap_row.rect);
-                    if (reveal && reveal->first == model.id && reveal->second == cap.key)
-                        scroll_into_view(cap_row.rect);
-                    if (cap_row.clicked) open = to_cap;
-                }
-                ImGui::TreePop();
-            }
-            ImGui::PopID();
+    for (const IndexTopic& topic : model.topics) {
+        const bool revealed = reveal && reveal->first == model.id &&
+                              std::any_of(topic.caps.begin(), topic.caps.end(),
+                                          [&](const IndexCap& cap) { return cap.key == reveal->second; });
+        if (revealed) ImGui::SetNextItemOpen(true);
+        bool expanded = false;
+        {
+            TextFont font(FontFamily::proportional, 13.5f);
+            ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 5));
+            expanded = ImGui::TreeNodeEx(topic.name.c_str(),
+                                         ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_FramePadding);
+            ImGui::PopStyleVar();
         }
+        item(topic.name, std::nullopt, "topic", false, expanded, item_rect());
+        if (!expanded) continue;
+        for (const IndexCap& cap : topic.caps) {
+            const bool selected = opened_model == model.id && opened_key == cap.key;
+            ImGui::PushID(cap.key.c_str());
+            const RowResponse cap_row = list_row(p, cap.title, selected, false, app.shell, width());
+            ImGui::PopID();
+            const act::Open to_cap{model.id, cap.key};
+            item(cap.title, to_cap, "capability", selected, false, cap_row.rect);
+            if (reveal && reveal->first == model.id && reveal->second == cap.key) scroll_into_view(cap_row.rect);
+            if (cap_row.clicked) open = to_cap;
+        }
+        ImGui::TreePop();
     }
+    ImGui::PopID();
     // One Open per frame from the tree: the last click wins.
     if (open) app.ui_actions.push_back(std::move(*open));
 }

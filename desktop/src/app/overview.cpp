@@ -6,6 +6,7 @@
 
 #include "imgui_internal.h"
 #include "kestro/app.h"
+#include "kestro/app/page_text.h"
 #include "kestro/data.h"
 
 namespace kestro {
@@ -24,17 +25,6 @@ constexpr float kTopicNameSize = 14.5f;
 constexpr float kTopicNameGap = 2;
 constexpr float kRowHeight = 27;
 constexpr float kTopicSpacing = 6;
-
-Rect visible_rect() {
-    const ImVec2 min = ImGui::GetWindowDrawList()->GetClipRectMin();
-    const ImVec2 max = ImGui::GetWindowDrawList()->GetClipRectMax();
-    return Rect{min.x, min.y, max.x, max.y};
-}
-
-void paint_card(ImDrawList* draw, const Rect& r, const Palette& p) {
-    draw->AddRectFilled(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), p.surface, 14);
-    draw->AddRect(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), p.line, 14, 0, 1);
-}
 
 // One painted line of text that takes its place in the layout; returns
 // whether the pointer is over it.
@@ -90,7 +80,7 @@ std::optional<std::string> topic_cards(DesktopApp& app, const Palette& p, const 
     const float column_width =
         std::max(1.0f, (width - kColumnGap * static_cast<float>(columns - 1)) / static_cast<float>(columns));
     const float row_width = std::max(1.0f, column_width - 2 * kTopicInsetX);
-    const Rect visible = visible_rect();
+    const Rect visible = window_clip();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     std::vector<float> tops(static_cast<std::size_t>(columns), origin.y);
     std::optional<std::string> clicked;
@@ -130,10 +120,8 @@ std::optional<std::string> topic_cards(DesktopApp& app, const Palette& p, const 
 }  // namespace
 
 std::string overview_count_line(const IndexModel& model) {
-    std::size_t count = 0;
-    for (const IndexTopic& topic : model.topics) count += topic.caps.size();
-    return std::to_string(count) + " capabilities in " + std::to_string(model.topics.size()) + " topics · version " +
-           model.version;
+    return std::to_string(capability_count(model)) + " capabilities in " + std::to_string(model.topics.size()) +
+           " topics · version " + model.version;
 }
 
 int overview_columns(float available_width) {
@@ -151,7 +139,7 @@ void model_overview_page(DesktopApp& app, const Palette& palette, std::string_vi
     const Rect page{std::max(rect.left, at.x), std::max(rect.top, at.y), std::min(rect.right, at.x + avail.x),
                     std::min(rect.bottom, at.y + avail.y)};
     if (page.right <= page.left) return;
-    const Rect clip = visible_rect();
+    const Rect clip = window_clip();
 
     const Rect header{page.left, page.top, page.right, page.top + kHeaderHeight};
     header_card(*model, palette, header);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "imgui_internal.h"
 
@@ -34,15 +35,11 @@ float ascent(const TextRun& run) {
     return run.size * font->Ascent / font->FontSize;
 }
 
-float run_text_width(const TextRun& run, std::string_view text) {
-    ImFont* font = family_font(run.family, run.size);
-    return font->CalcTextSizeA(run.size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
-}
+float run_text_width(const TextRun& run, std::string_view text) { return text_width(text, run.family, run.size); }
 
 }  // namespace
 
-ImFont* family_font(FontFamily family, float size) {
-    // The families are looked up once per frame of a context.
+const WindowFonts& frame_fonts() {
     struct Cache {
         ImGuiContext* context = nullptr;
         int frame = -1;
@@ -51,15 +48,20 @@ ImFont* family_font(FontFamily family, float size) {
     };
     static Cache cache;
     ImGuiContext* context = ImGui::GetCurrentContext();
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    ImFont** fonts = ImGui::GetIO().Fonts->Fonts.Data;
     const int frame = ImGui::GetFrameCount();
-    if (cache.context != context || cache.frame != frame || cache.fonts != atlas->Fonts.Data) {
+    if (cache.context != context || cache.frame != frame || cache.fonts != fonts) {
         cache.families = window_fonts(context);
         cache.context = context;
         cache.frame = frame;
-        cache.fonts = atlas->Fonts.Data;
+        cache.fonts = fonts;
     }
-    if (ImFont* font = cache.families.font(family, size)) return font;
+    return cache.families;
+}
+
+ImFont* family_font(FontFamily family, float size) {
+    if (ImFont* font = frame_fonts().font(family, size)) return font;
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     return atlas->Fonts.empty() ? ImGui::GetFont() : atlas->Fonts[0];
 }
 
@@ -210,6 +212,21 @@ void begin_area(const char* id, Rect rect, bool scrolls) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::BeginChild(id, size, false, flags);
     ImGui::PopStyleVar();
+}
+
+void begin_scroll_body(DesktopApp& app, const char* area) {
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const std::optional<float> offset = apply_scroll_request(app, area);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::BeginChild(area, ImVec2(std::max(1.0f, avail.x), std::max(1.0f, avail.y)), false,
+                      ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar();
+    if (offset) ImGui::SetScrollY(*offset);
+}
+
+void end_scroll_body(DesktopApp& app, const char* area) {
+    remember_scroll_offset(app, area, ImGui::GetScrollY());
+    ImGui::EndChild();
 }
 
 RunLayout layout_runs(const std::vector<TextRun>& runs, float wrap_width) {

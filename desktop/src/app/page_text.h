@@ -1,7 +1,8 @@
 // Small drawing pieces shared by the central area, the reading box and the
 // answer and inputs cards: text in a family at a size, one-line and wrapping
-// labels, framed boxes around content of any height, cards, runs of mixed
-// sizes that wrap, the spinner, the close mark and the sheared question line.
+// labels, framed boxes around content of any height, cards and their
+// scrolling bodies, runs of mixed sizes that wrap, the spinner, the close mark
+// and the sheared question line.
 // Window thread only, inside a toolkit window.
 #pragma once
 
@@ -18,6 +19,10 @@ namespace kestro {
 
 // The body text size of the window's pages.
 inline constexpr float kBodySize = 14.5f;
+
+// The window's font families, looked up once per frame of a context (and
+// again when the atlas's fonts change).
+const WindowFonts& frame_fonts();
 
 // The width of `text` in a family at a size.
 float text_width(std::string_view text, FontFamily family, float size);
@@ -73,6 +78,13 @@ void paint_card(ImDrawList* draw, Rect rect, const Palette& palette);
 // A child area over `rect` of the window, without background or scroll bars;
 // pair with ImGui::EndChild().
 void begin_area(const char* id, Rect rect, bool scrolls = false);
+
+// The scrolling body of a card: a child area named `area` over the rest of
+// the available room, without padding or background, scrolled to the offset
+// a script asked for under that name. end_scroll_body remembers the offset
+// and ends the area.
+void begin_scroll_body(DesktopApp& app, const char* area);
+void end_scroll_body(DesktopApp& app, const char* area);
 
 // One run of a text block: text in a family at a size and colour.
 struct TextRun {

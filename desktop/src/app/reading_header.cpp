@@ -6,6 +6,7 @@
 #include "imgui_internal.h"
 #include "kestro/app.h"
 #include "kestro/app/page_text.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -17,15 +18,6 @@ std::string trimmed(std::string_view text) {
     while (b < e && blank(text[b])) ++b;
     while (e > b && blank(text[e - 1])) --e;
     return std::string(text.substr(b, e - b));
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (const std::string& part : parts) {
-        if (!out.empty()) out += separator;
-        out += part;
-    }
-    return out;
 }
 
 // Row 1: "Your question", the question slanted on one line, the close mark.
@@ -55,7 +47,7 @@ void read_as_row(const Palette& palette, const QuestionReading& reading, bool sa
         const std::vector<std::string> values = placed_value_texts(reading.inputs);
         if (!values.empty()) {
             ImGui::SameLine();
-            one_line_label("with " + joined(values, ", "), FontFamily::proportional, 12.5f, palette.text_weak);
+            one_line_label("with " + kz::join_text(values, ", "), FontFamily::proportional, 12.5f, palette.text_weak);
         }
     } else {
         ImGui::SameLine();
