@@ -524,4 +524,19 @@ TEST_F(Central, ATabClickInTheFrameSwitchesTheCard) {
     EXPECT_FALSE(app_.window_state.regions.contains("inputs"));
 }
 
+// The fonts of a frame are those of its own context: contexts made one
+// after another, each at its first frame when the next one's frame looks
+// the family up, are each given fonts of their own atlas, never a font of
+// a context that has gone.
+TEST(FrameFonts, EachContextFindsTheFontsOfItsOwnAtlas) {
+    for (int round = 0; round < 8; ++round) {
+        kestro::HeadlessGui gui;
+        gui.begin_frame();
+        ImFont* bold = kestro::family_font(kestro::FontFamily::bold, 20.0f);
+        EXPECT_EQ(bold->ContainerAtlas, ImGui::GetIO().Fonts);
+        EXPECT_EQ(bold, gui.fonts().font(kestro::FontFamily::bold, 20.0f));
+        gui.end_frame();
+    }
+}
+
 }  // namespace

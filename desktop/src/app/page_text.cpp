@@ -39,18 +39,39 @@ float run_text_width(const TextRun& run, std::string_view text) { return text_wi
 
 }  // namespace
 
-const WindowFonts& frame_fonts() {
-    struct Cache {
-        ImGuiContext* context = nullptr;
-        int frame = -1;
-        ImFont** fonts = nullptr;
-        WindowFonts families;
+namespace {
+
+// The window's font families of the current frame, as window_fonts finds
+// them in the current context's atlas.
+struct FontCache {
+    ImGuiContext* context = nullptr;
+    int frame = -1;
+    ImFont** fonts = nullptr;
+    WindowFonts families;
+};
+FontCache g_font_cache;
+
+// A context that goes takes the cached fonts of its atlas with it: a new
+// context may later stand at the same address with the same frame count and
+// atlas storage, so the cache is emptied at the going context's shutdown.
+void forget_fonts_at_shutdown(ImGuiContext* context) {
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_Shutdown;
+    hook.Callback = [](ImGuiContext* going, ImGuiContextHook*) {
+        if (g_font_cache.context == going) g_font_cache = FontCache{};
     };
-    static Cache cache;
+    ImGui::AddContextHook(context, &hook);
+}
+
+}  // namespace
+
+const WindowFonts& frame_fonts() {
+    FontCache& cache = g_font_cache;
     ImGuiContext* context = ImGui::GetCurrentContext();
     ImFont** fonts = ImGui::GetIO().Fonts->Fonts.Data;
     const int frame = ImGui::GetFrameCount();
     if (cache.context != context || cache.frame != frame || cache.fonts != fonts) {
+        if (cache.context != context) forget_fonts_at_shutdown(context);
         cache.families = window_fonts(context);
         cache.context = context;
         cache.frame = frame;
