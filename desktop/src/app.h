@@ -731,6 +731,10 @@ std::optional<ActionResult> apply_figure_action(DesktopApp& app, const Action& a
 // The reading whose box the open page shows: the reading opened this page
 // (reading_capability names it) and chose it or lists it as an alternative.
 const QuestionReading* reading_on_screen(const DesktopApp& app);
+// Whether a reading shows as the "Closest match" rather than "Read as": its
+// capability is the open page's (`same`), it has no answer, and its outcome
+// is open-ended (AMBIGUOUS, NEEDS_INPUT or none).
+bool is_closest_match(const QuestionReading& reading, bool same);
 // Stops the window's animations (the navigation's slide, the text cursor's
 // blinking) for scripted runs, whose pictures must not depend on timing.
 void freeze_animations(DesktopApp& app);
@@ -746,6 +750,12 @@ struct FrameKeys {
     // Enter taken by the ask box.
     bool ask_enter = false;
 };
+
+// Whether the navigation shows: as the window's setting says, or, left to
+// itself, when the toolkit's screen is at least 900 points wide.
+bool navigation_shown(const DesktopApp& app);
+// The page of the open capability; none when no capability page is open.
+OpenPage* open_page(const DesktopApp& app);
 
 // While input is locked: every event but screenshots dropped, the pointer
 // left, modifiers and files cleared.

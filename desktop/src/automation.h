@@ -144,10 +144,6 @@ kz::json::Value result_item(const SearchHit& hit, std::size_t position);
 // page open, its computation or a figure drawing in flight.
 bool window_busy(const DesktopApp& app);
 
-// Whether the navigation shows: as the window's setting says, or, left to
-// itself, when the toolkit's screen is at least 900 points wide.
-bool navigation_shown(const DesktopApp& app);
-
 // The window's account of itself as one JSON object: window, view, model,
 // capability, path, search, navigation, ask box, unread question, the page's
 // sections or the model overview, About box, idle flag and region rectangles.

@@ -17,10 +17,6 @@ namespace {
 
 const char* const kNeedsPage = "no capability is open (open one first)";
 
-OpenPage* open_page(DesktopApp& app) {
-    return app.view.kind == View::Kind::capability && app.view.page ? app.view.page.get() : nullptr;
-}
-
 ActionResult done() { return std::optional<kz::json::Value>{}; }
 
 ActionResult fact(std::string key, kz::json::Value value) {

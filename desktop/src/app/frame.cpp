@@ -278,10 +278,6 @@ std::shared_ptr<const Texture> figure_texture(DesktopApp& app, std::uint64_t gen
     return upload_figure_textures(*app.shell, name, image_of(raster));
 }
 
-OpenPage* open_page(DesktopApp& app) {
-    return app.view.kind == View::Kind::capability && app.view.page ? app.view.page.get() : nullptr;
-}
-
 void apply_reading(DesktopApp& app, ReadingJob& message) {
     if (message.generation != app.question_generation) return;
     app.reading_in_flight = false;
@@ -352,6 +348,15 @@ void apply_figure_drawn(DesktopApp& app, const FigureDrawn& message) {
 
 }  // namespace
 
+bool navigation_shown(const DesktopApp& app) {
+    if (app.nav_override != NavSetting::automatic) return app.nav_override == NavSetting::shown;
+    return ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().DisplaySize.x >= 900.0f;
+}
+
+OpenPage* open_page(const DesktopApp& app) {
+    return app.view.kind == View::Kind::capability && app.view.page ? app.view.page.get() : nullptr;
+}
+
 void apply_job_result(DesktopApp& app, JobResult message) {
     std::visit(
         [&app](auto& m) {
@@ -405,8 +410,7 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const Rect screen{0, 0, display.x, display.y};
     // 8. Navigation visibility.
-    const bool nav_shown =
-        app.nav_override == NavSetting::shown || (app.nav_override == NavSetting::automatic && screen.right >= 900);
+    const bool nav_shown = navigation_shown(app);
 
     // 9. Panels. Top bar across the whole width.
     const Rect top{0, 0, screen.right, std::min(kTopBarHeight, screen.bottom)};

@@ -18,7 +18,6 @@ namespace kestro {
 namespace {
 
 constexpr const char* kSearchHint = "Search this model   Ctrl+K";
-constexpr std::size_t kResultLimit = 60;
 constexpr float kResultHeight = 46;
 constexpr std::string_view kTreeModel = "control_systems";
 
@@ -203,7 +202,7 @@ void navigation_panel(DesktopApp& app, const Palette& palette, Rect rect) {
     (void)rect;  // the panel's window already has the rectangle's size
     const SearchField field = search_box(app, palette);
     if (field.changed) app.search_cursor = 0;
-    const std::vector<SearchHit> results = lookup_search_results(app.search_text, kResultLimit);
+    const std::vector<SearchHit> results = lookup_search_results(app.search_text, kSearchResultLimit);
 
     // The keys count once per frame, and only while the field has the focus.
     bool moved = false;

@@ -10,6 +10,11 @@
 
 namespace kestro {
 
+bool is_closest_match(const QuestionReading& reading, bool same) {
+    const std::string& outcome = reading.outcome;
+    return same && !reading.has_answer && (outcome == "AMBIGUOUS" || outcome == "NEEDS_INPUT" || outcome.empty());
+}
+
 namespace {
 
 std::string trimmed(std::string_view text) {
@@ -36,9 +41,7 @@ void question_row(const Palette& palette, const std::string& question, FrameReco
 
 // Row 2: "Read as" or "Closest match", the open capability and the values.
 void read_as_row(const Palette& palette, const QuestionReading& reading, bool same, const OpenPage& page) {
-    const bool open_ended =
-        reading.outcome == "AMBIGUOUS" || reading.outcome == "NEEDS_INPUT" || reading.outcome.empty();
-    const char* lead = same && open_ended && !reading.has_answer ? "Closest match" : "Read as";
+    const char* lead = is_closest_match(reading, same) ? "Closest match" : "Read as";
     ImGui::AlignTextToFramePadding();
     label(lead, FontFamily::proportional, 12.5f, palette.text_faint);
     ImGui::SameLine();

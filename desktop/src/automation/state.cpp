@@ -64,10 +64,7 @@ Value reading_section(const DesktopApp& app, const OpenPage& page) {
     const bool same = same_hit(reading->capability, model, page.key);
     Value out = Value::object();
     add(out, "question", str(app.asked_question));
-    const std::string& outcome = reading->outcome;
-    const bool closest =
-        same && !reading->has_answer && (outcome == "AMBIGUOUS" || outcome == "NEEDS_INPUT" || outcome.empty());
-    add(out, "state", str(closest ? "closest match" : "read as"));
+    add(out, "state", str(is_closest_match(*reading, same) ? "closest match" : "read as"));
     add(out, "capability", str(page.title));
     add(out, "your_choice", boolean(!same));
     Value values = Value::array();
@@ -225,9 +222,7 @@ Value model_page_section(const DesktopApp& app, const IndexModel& model) {
     add(out, "field", str(model.field));
     add(out, "summary", str(model.summary));
     add(out, "version", str(model.version));
-    std::size_t total = 0;
-    for (const IndexTopic& topic : model.topics) total += topic.caps.size();
-    add(out, "capabilities", count(total));
+    add(out, "capabilities", count(capability_count(model)));
     const auto& regions = app.last_window_state.regions;
     Value topics = Value::array();
     for (const IndexTopic& topic : model.topics) {
@@ -311,11 +306,6 @@ bool window_busy(const DesktopApp& app) {
     return false;
 }
 
-bool navigation_shown(const DesktopApp& app) {
-    if (app.nav_override != NavSetting::automatic) return app.nav_override == NavSetting::shown;
-    return ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().DisplaySize.x >= 900.0f;
-}
-
 Value state_report(const DesktopApp& app) {
     // 1. The toolkit's screen and scale.
     const ImVec2 display = ImGui::GetCurrentContext() != nullptr ? ImGui::GetIO().DisplaySize : ImVec2(0, 0);
@@ -339,7 +329,7 @@ Value state_report(const DesktopApp& app) {
     add(w, "navigation", boolean(nav_shown));
     add(w, "renderer", str(renderer));
     add(report, "window", std::move(w));
-    const OpenPage* page = app.view.kind == View::Kind::capability && app.view.page ? app.view.page.get() : nullptr;
+    const OpenPage* page = open_page(app);
     add(report, "view", str(page != nullptr ? "capability" : "model"));
 
     // 3-6. Model, capability and path.
