@@ -270,7 +270,9 @@ std::vector<double> balancing_powers(std::vector<std::vector<double>> x) {
                     c += std::fabs(x[j][i]);
                     r += std::fabs(x[i][j]);
                 }
-            if (c == 0.0 || r == 0.0) continue;
+            // Zero or non-finite sums have no power of two that balances them
+            // (and the loops below would never end on infinite ones).
+            if (c == 0.0 || r == 0.0 || !std::isfinite(c) || !std::isfinite(r)) continue;
             const double before = c + r;
             double f = 1.0;
             while (c < r / 2.0) {
