@@ -265,6 +265,21 @@ Action new_set_action(std::string symbol, std::string value, std::optional<std::
 
 ClauseOutcome read_set(WordSpan clause, const ScreenView& view);
 
+// Whether an input takes a list ("vector") or a matrix.
+bool is_list_input(const ScreenInput& input);
+// Whether words hold list marks: a comma, a semicolon or a bracket.
+bool looks_like_list(WordSpan words);
+// The field text of a list or matrix said in words ("1, 3, 2" from "[1, 3,
+// 2]" or "1 3 2"; "0 1; -2 -3" from "[[0, 1], [-2, -3]]"), or a message when
+// the numbers do not make a value of the input's shape; none when the words
+// are not numbers, brackets and separators alone.
+std::optional<std::variant<SetValue, std::string>> list_set_value(const ScreenInput& input, WordSpan words);
+// Why a value computed for an input cannot be set: it leaves a bound the model
+// declares or the input's meaning states ("(> 0)", "(0 to 90)", "(0 <= zeta <
+// 1)"), or it is not finite; none when it may be set.
+std::optional<std::string> bound_refusal(const ScreenView& view, const ScreenInput& input, double value,
+                                         std::string_view value_text);
+
 std::variant<double, std::string> amount_in_input_unit(const ScreenInput& input, const NumberRead& number);
 bool number_follows(WordSpan words, std::size_t pos);
 extern const std::string_view kDivisionByZeroMessage;
@@ -368,6 +383,32 @@ std::optional<double> read_decimal(std::string_view text);
 bool is_input_stop_word(std::string_view lower);
 std::vector<std::string> content_words(WordSpan phrase);
 std::vector<std::string> meaning_words(std::string_view meaning);
+// The name part of a meaning: before its first bracket, comma, semicolon or
+// colon, without a final "in <unit>" ("angular frequency in rad/s" gives
+// "angular frequency"; "numerator in z" stays whole).
+std::string_view meaning_head(std::string_view meaning);
+// The unit a meaning names: "in <unit>" at the end of its head, or a unit
+// alone in brackets ("(rad/s)", "(%)").
+std::optional<std::string> meaning_unit(std::string_view meaning);
+// Whether a word of a meaning is a unit ("seconds", "dB", "rad/s", "N*m/A").
+bool named_unit(std::string_view text);
+// The stem of the last word of a meaning's head before its first
+// preposition: "measurement noise variance" gives "varian".
+std::string head_noun(std::string_view meaning);
+
+// Which of several named things the content words of a phrase name, by the
+// words of their meanings: the candidates (every word fits), and the one
+// chosen: the only candidate, else the only exact one (its meaning or its
+// head says the words and nothing more, counting the name-like stop words
+// `kept_stop` the meaning holds), else the only one whose head noun is said.
+// A name with no candidate is looked at again allowing synonyms and words
+// that share their first five letters.
+struct NameFit {
+    std::vector<std::size_t> candidates;
+    std::optional<std::size_t> chosen;
+};
+NameFit fit_by_meaning(const std::vector<std::vector<std::string>>& words, const std::vector<std::string>& meanings,
+                       const std::vector<std::string>& content, const std::vector<std::string>& kept_stop);
 
 // Whether a lower-case word is in a list; whether any word of a clause is.
 bool is_one_of(std::span<const std::string_view> list, std::string_view lower);

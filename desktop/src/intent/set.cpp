@@ -27,6 +27,14 @@ bool is_one_of(const std::array<std::string_view, N>& list, std::string_view wor
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+// Whether a word of the name phrase stays in it: not a joining word or an
+// article, unless it is an input's symbol as typed ("A", "a").
+bool is_name_word(const CommandWord& w, const std::vector<ScreenInput>& inputs) {
+    if (std::any_of(inputs.begin(), inputs.end(), [&](const ScreenInput& in) { return in.symbol == w.raw; }))
+        return true;
+    return !is_one_of(kJoiningWords, w.lower) && !is_one_of(kMoreNameWords, w.lower);
+}
+
 bool is_setting_verb(std::string_view w) { return is_one_of(kLeadingWords, w) && w != "a" && w != "an" && w != "the"; }
 
 bool is_pronoun(WordSpan phrase) {
@@ -55,6 +63,74 @@ std::string joined(const std::vector<std::string>& list) {
 std::string one_of_message(const ScreenInput& input) {
     const std::string values = input.type == "boolean" && input.choices.empty() ? "true, false" : joined(input.choices);
     return input.symbol + " is one of: " + values;
+}
+
+// The joining words after which a list or matrix runs to the end of the clause.
+constexpr std::array<std::string_view, 8> kListJoins = {"to", "=", "as", "be", "is", "becomes", "equals", "into"};
+
+// The words of a value, without the trailing words after it.
+WordSpan value_words(WordSpan words) {
+    while (!words.empty() && is_one_of(kTrailingWords, words.back().lower)) words = words.first(words.size() - 1);
+    return words;
+}
+
+// A list or matrix for the input: its field text, or why the words give none.
+ClauseOutcome list_set(const ScreenInput& input, WordSpan words) {
+    const auto value = list_set_value(input, words);
+    if (!value) return ClauseOutcome::fail(input.symbol + " takes numbers, as in " + input.value);
+    if (const auto* message = std::get_if<std::string>(&*value)) return ClauseOutcome::fail(*message);
+    return ClauseOutcome::one(new_set_action(input.symbol, std::get<SetValue>(*value).value, std::nullopt));
+}
+
+// A setting of a list or matrix input ("set den to [1, 3, 2]", "set A to 0 1;
+// -2 -3", "use 1, 2 for B"), or of a number input said as a list (refused);
+// none for every other clause.
+std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, const ScreenView& view) {
+    const auto& inputs = view.inputs;
+    const std::size_t n = clause.size();
+    if (inputs.empty()) return std::nullopt;
+    auto named = [&](WordSpan phrase) -> InputMatch {
+        Clause name;
+        for (const CommandWord& w : phrase)
+            if (is_name_word(w, inputs)) name.push_back(w);
+        if (is_pronoun(name) && view.last_set_symbol)
+            for (std::size_t i = 0; i < inputs.size(); ++i)
+                if (inputs[i].symbol == *view.last_set_symbol) return InputMatch{i};
+        return match_input(inputs, name);
+    };
+    auto value_for = [&](const ScreenInput& input, WordSpan words) -> std::optional<ClauseOutcome> {
+        words = value_words(words);
+        if (words.empty()) return std::nullopt;
+        if (is_list_input(input)) return list_set(input, words);
+        if (looks_like_list(words) && (input.type == "number" || input.type == "integer"))
+            return ClauseOutcome::fail(input.symbol + " takes one number, not a list");
+        return std::nullopt;
+    };
+    // "use [1, 3, 2] for den": the value before "for", the input after it.
+    for (std::size_t f = start + 1; f < n; ++f) {
+        if (clause[f].lower != "for") continue;
+        const InputMatch match = named(clause.subspan(f + 1));
+        if (const auto* index = match.input())
+            if (is_list_input(inputs[*index])) return value_for(inputs[*index], clause.subspan(start, f - start));
+        break;
+    }
+    // "set the denominator of G2 to s^2 + 1": the first joining word after a
+    // name of an input ends the name.
+    std::optional<std::string> ambiguity;
+    for (std::size_t j = start; j < n; ++j) {
+        if (!is_one_of(kListJoins, clause[j].lower)) continue;
+        const InputMatch match = named(clause.subspan(start, j - start));
+        if (const auto* error = match.error()) {
+            if (!ambiguity) ambiguity = *error;
+            continue;
+        }
+        const auto* index = match.input();
+        if (!index) continue;
+        if (auto outcome = value_for(inputs[*index], clause.subspan(j + 1))) return outcome;
+        return std::nullopt;
+    }
+    if (ambiguity && looks_like_list(clause.subspan(start))) return ClauseOutcome::fail(*ambiguity);
+    return std::nullopt;
 }
 
 ClauseOutcome checked_set(const ScreenInput& input, const NumberRead& number) {
@@ -114,12 +190,24 @@ std::variant<SetValue, std::string> check_set_value(const ScreenInput& input, co
 }
 
 ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
-    if (clause.empty() || is_one_of(kQuestionHeads, clause[0].lower)) return ClauseOutcome::not_mine();
+    if (clause.empty()) return ClauseOutcome::not_mine();
+    // "A = 0 1; 0 0", "set A to ...": an article typed as an input's symbol
+    // names that input.
+    const auto is_symbol = [&](const CommandWord& w) {
+        return std::any_of(view.inputs.begin(), view.inputs.end(),
+                           [&](const ScreenInput& in) { return in.symbol == w.raw; });
+    };
+    if (is_one_of(kQuestionHeads, clause[0].lower) && !(is_a_or_an(clause[0].lower) && is_symbol(clause[0])))
+        return ClauseOutcome::not_mine();
     const std::size_t n = clause.size();
     std::size_t start = 0;
-    while (start < n && is_one_of(kLeadingWords, clause[start].lower)) ++start;
+    while (start < n && is_one_of(kLeadingWords, clause[start].lower) &&
+           !(is_a_or_an(clause[start].lower) && is_symbol(clause[start])))
+        ++start;
     const bool verb = is_setting_verb(clause[0].lower);
     const auto& inputs = view.inputs;
+
+    if (auto list = read_list_set(clause, start, view)) return std::move(*list);
 
     // "use 5 volts for VCC": the number ends right before "for".
     std::size_t for_at = start;
@@ -149,8 +237,7 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
 
         Clause name;
         for (std::size_t i = start; i < number_at; ++i)
-            if (!is_one_of(kJoiningWords, clause[i].lower) && !is_one_of(kMoreNameWords, clause[i].lower))
-                name.push_back(clause[i]);
+            if (is_name_word(clause[i], inputs)) name.push_back(clause[i]);
 
         if (!name.empty() && !is_pronoun(name)) {
             const InputMatch match = match_input(inputs, name);
