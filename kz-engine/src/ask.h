@@ -301,6 +301,37 @@ std::optional<DocumentedQuestion> documented_questions(const Model& model, const
 // two objects by their "si" numbers.
 bool values_agree(const json::Value& a, const json::Value& b, bool si_mode);
 
+// ---- Polynomials and units written in questions and commands ------------------
+
+// A polynomial or a transfer function written as text, expanded exactly.
+struct PolynomialText {
+    std::string name;                 // "G" of a "G(s) =" prefix ("H", "L", "G1", ...); empty without one
+    std::string gain;                 // "K" of "K G(s) = ..." or of "K/(s(s+1))"; empty without one
+    std::string variable;             // the variable written ("s", "z"); empty for a constant
+    std::vector<double> numerator;    // highest power first; [0] for zero
+    std::vector<double> denominator;  // highest power first; [1] for a polynomial
+    bool quotient = false;            // the text divides by a polynomial in its variable
+};
+
+// Reads a polynomial ("s^2 + 3s + 2", "s³+2s²+3s+1 = 0", "(s+1)^3") or a
+// quotient P/Q ("(2s+5)/(s^2+3s+7)", "10/s(s+1)") in one of the one-letter
+// `variables`, with an optional "G(s) =", "H(z) =", "Y(s)/U(s) =" or
+// "K G(s) =" prefix and an optional "= 0" suffix. Sums, implicit products
+// ("2s", "s(s+1)", which bind tighter than "*" and "/"), whole powers up to
+// 64 ("s^2", "s²", "(s+1)^3", "s^-1"), parentheses and exact decimals are
+// expanded with exact rational arithmetic; no common factor of numerator
+// and denominator is cancelled, and a constant denominator is folded into
+// the numerator ("s/2 + 1" is [0.5, 1]). A gain K or k may stand as one
+// factor of the whole expression; it is reported, not expanded. Refusals:
+// "the expression is missing or too long" (over 300 characters), "cannot
+// read the expression '...'", "unknown name '...' (a polynomial here is in
+// s or z)", "the expression mixes the variables s and z", "division by zero
+// in the expression", "exponents are whole numbers up to 64", "the
+// polynomial's degree is above 64", and for a misplaced gain "the gain K
+// must be one factor of the whole expression" or "the gain K is written
+// twice".
+Result<PolynomialText, std::string> read_polynomial_text(std::string_view text, std::string_view variables = "sz");
+
 // ---- The capability word index ------------------------------------------------
 
 // A weighted set of content words of one entry.

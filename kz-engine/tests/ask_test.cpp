@@ -618,6 +618,81 @@ TEST(ReadDocumentedForm, FixedPositions) {
 
 // A pack with one procedure of each shape, one formula relation and the
 // forms given.
+TEST(ReadPolynomialText, ExpandsPolynomialsAndQuotientsExactly) {
+    struct Case {
+        const char* text;
+        std::vector<double> num, den;
+        const char* name;
+        const char* gain;
+        const char* variable;
+        bool quotient;
+    } cases[] = {
+        {"s^2 + 3s + 2", {1, 3, 2}, {1}, "", "", "s", false},
+        {"G(s) = (2s+5)/(s^2+3s+7)", {2, 5}, {1, 3, 7}, "G", "", "s", true},
+        {"s\u00b3+2s\u00b2+3s+1 = 0", {1, 2, 3, 1}, {1}, "", "", "s", false},
+        {"s\u2074 \u2212 1", {1, 0, 0, 0, -1}, {1}, "", "", "s", false},
+        // Implicit products bind tighter than "/".
+        {"10/s(s+1)", {10}, {1, 1, 0}, "", "", "s", true},
+        {"(s+1)^3", {1, 3, 3, 1}, {1}, "", "", "s", false},
+        {"H(z) = (z - 0.5)/(z^2 - z + 0.25)", {1, -0.5}, {1, -1, 0.25}, "H", "", "z", true},
+        // No common factor is cancelled.
+        {"(s+1)/((s+1)(s+2))", {1, 1}, {1, 3, 2}, "", "", "s", true},
+        {"s/2 + 1", {0.5, 1}, {1}, "", "", "s", false},
+        {"2*(0.1s+1)**2", {0.02, 0.4, 2}, {1}, "", "", "s", false},
+        {"1/(s+1) + 1/(s+2)", {2, 3}, {1, 3, 2}, "", "", "s", true},
+        {"s^-1", {1}, {1, 0}, "", "", "s", true},
+        {"K/(s(s+2))", {1}, {1, 2, 0}, "", "K", "s", true},
+        {"K G(s) = 10/(s(s+1)(s+2))", {10}, {1, 3, 2, 0}, "G", "K", "s", true},
+        {"Y(s)/U(s) = 4/(s^2+2s+4)", {4}, {1, 2, 4}, "Y", "", "s", true},
+        {"L(s) = [s+3]/{s^2-1}", {1, 3}, {1, 0, -1}, "L", "", "s", true},
+        {"5", {5}, {1}, "", "", "", false},
+        {"s - s", {0}, {1}, "", "", "s", false},
+    };
+    for (const Case& c : cases) {
+        const auto r = kz::read_polynomial_text(c.text);
+        ASSERT_TRUE(r.ok()) << c.text << ": " << r.error();
+        EXPECT_EQ(r.value().numerator, c.num) << c.text;
+        EXPECT_EQ(r.value().denominator, c.den) << c.text;
+        EXPECT_EQ(r.value().name, c.name) << c.text;
+        EXPECT_EQ(r.value().gain, c.gain) << c.text;
+        EXPECT_EQ(r.value().variable, c.variable) << c.text;
+        EXPECT_EQ(r.value().quotient, c.quotient) << c.text;
+    }
+    // Other letters are variables when the caller names them.
+    const auto p = kz::read_polynomial_text("p^2 + 2p", "p");
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.value().numerator, (std::vector<double>{1, 2, 0}));
+}
+
+TEST(ReadPolynomialText, RefusesWhatIsNoPolynomial) {
+    const std::string long_text(301, '1');
+    struct Case {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"", "the expression is missing or too long"},
+        {long_text, "the expression is missing or too long"},
+        {"s^2 +", "cannot read the expression 's^2 +'"},
+        {"s = 2", "cannot read the expression 's = 2'"},
+        {"s^2 + 1 = 3", "cannot read the expression 's^2 + 1 = 3'"},
+        {"x^2 + 1", "unknown name 'x' (a polynomial here is in s or z)"},
+        {"sin(s)", "unknown name 'sin' (a polynomial here is in s or z)"},
+        {"s + z", "the expression mixes the variables s and z"},
+        {"1/(s - s)", "division by zero in the expression"},
+        {"s^100", "exponents are whole numbers up to 64"},
+        {"s^0.5", "exponents are whole numbers up to 64"},
+        {"(s^2+1)^40", "the polynomial's degree is above 64"},
+        {"K s + 1", "the gain K must be one factor of the whole expression"},
+        {"K G(s) = K/(s+1)", "the gain K is written twice"},
+        {"s # 2", "cannot read the expression 's # 2'"},
+    };
+    for (const Case& c : cases) {
+        const auto r = kz::read_polynomial_text(c.text);
+        ASSERT_FALSE(r.ok()) << c.text;
+        EXPECT_EQ(r.error(), c.message) << c.text;
+    }
+}
+
 Model forms_pack(const std::string& forms) {
     return load(R"({"model": "forms", "version": "1",
       "kinds": {"number": {"unit": "1"}, "length": {"unit": "m", "dim": ["0", "1"]},
