@@ -332,6 +332,50 @@ struct PolynomialText {
 // twice".
 Result<PolynomialText, std::string> read_polynomial_text(std::string_view text, std::string_view variables = "sz");
 
+// A unit as a question writes it: unit texts that parse_unit reads ("ms",
+// "rad/s", "N/m") and spelled unit words ("seconds", "degrees", "radians
+// per second", "rad/sec", "hertz", "percent"), as the unit text parse_unit
+// reads and its unit.
+struct WrittenUnit {
+    std::string text;  // "s", "rad/s", "deg", ...
+    Unit unit;
+};
+std::optional<WrittenUnit> read_written_unit(std::string_view text);
+
+// The unit an input's value is written in.
+struct InputUnit {
+    std::string text;  // the unit text: "s", "rad/s", "deg", or the kind's unit
+    Unit unit;
+    bool of_kind = false;  // the SI unit of the input's dimensioned kind
+};
+
+// The SI unit of the input's kind when the pack's kinds give it a
+// dimension; otherwise, for a number input, the unit its meaning names
+// after "in" or alone in parentheses ("sampling period in seconds", "mass
+// in kg", "zero corner frequency (rad/s)"), or degrees for a symbol ending
+// in "_deg". Nothing for a pure number.
+std::optional<InputUnit> input_unit(const InputSpec& input, const KindMap& kinds);
+
+// A stated value in the unit its input takes.
+struct ConvertedValue {
+    double value = 0.0;  // in the input's unit
+    std::string unit;    // the input's unit text; empty for a pure number
+};
+
+// The value `value` written with `unit_text` ("" when no unit is written,
+// which keeps the value as it is) in the unit `input` takes (input_unit):
+// "20 ms" for a time in seconds gives 0.02, "2 Hz" for an angular frequency
+// 4π (a cycle is 2π radians), "30 deg" for an input in degrees stays 30,
+// "0.5 rad" there gives 28.6479; radians otherwise count as 1 where only the
+// angle differs ("4 1/s" for rad/s). A pure number takes only units without
+// dimension ("20 %" gives 0.2, or 20 when its meaning counts in percent).
+// Refusals name the input: "{symbol} needs a unit of its kind" (a
+// dimensioned kind), "{symbol} takes a value in {unit}, not in {written}"
+// (a unit its meaning names), "{symbol} is a pure number, but a unit is
+// written after it", and "'{text}' is not a unit this reader knows".
+Result<ConvertedValue, std::string> convert_stated_unit(double value, std::string_view unit_text,
+                                                        const InputSpec& input, const KindMap& kinds);
+
 // ---- The capability word index ------------------------------------------------
 
 // A weighted set of content words of one entry.
