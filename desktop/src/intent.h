@@ -24,8 +24,11 @@
 
 #include "kestro/action.h"
 #include "kz/json.h"
+#include "kz/pack.h"
 
 namespace kestro {
+
+struct ScreenView;
 
 // ---- Words, clauses and plans ----------------------------------------------------
 
@@ -76,10 +79,6 @@ struct ClauseOutcome {
     bool is_result() const { return kind == Kind::Result; }
 };
 
-// The help text, said by the help phrases and quoted after "Say what to do."
-// and "Not understood".
-extern const std::string_view kCommandHelpText;
-
 // Plans one English command against the window's state report.
 CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& report);
 
@@ -116,8 +115,8 @@ std::vector<Clause> split_clauses(WordSpan words);
 // leading "ok ,", a final "for me", trailing "thanks"), pass after pass.
 std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words);
 // A failure naming the first word the program refuses to act on ("delete",
-// "install", ...), else not this step.
-ClauseOutcome refuse_foreign_verb(WordSpan words);
+// "install", ...), with the help for the view, else not this step.
+ClauseOutcome refuse_foreign_verb(WordSpan words, const ScreenView& view);
 
 // ---- Numbers and units -----------------------------------------------------------------
 
@@ -229,7 +228,7 @@ void apply_to_screen_view(ScreenView& view, const Action& action);
 // Shows a capability as opening it would: with its worked example.
 void open_in_screen_view(ScreenView& view, std::string_view model, std::string_view key);
 // When the picture is dirty, reruns its capability with its inputs and takes
-// the figure titles of the new run.
+// the answer and the figure titles of the new run.
 void refresh_screen_view(ScreenView& view);
 
 // ---- Input matching ------------------------------------------------------------------------
@@ -258,7 +257,10 @@ struct SetValue {
     std::string value;
     std::optional<std::string> unit;
 };
-std::variant<SetValue, std::string> check_set_value(const ScreenInput& input, const NumberRead& number);
+// With a unit, for an input of the model that shows no unit of its own, the
+// value is converted to the unit its kind or meaning names.
+std::variant<SetValue, std::string> check_set_value(const ScreenView& view, const ScreenInput& input,
+                                                    const NumberRead& number);
 std::string input_symbols_text(const std::vector<ScreenInput>& inputs);
 bool looks_like_symbol(WordSpan phrase);
 Action new_set_action(std::string symbol, std::string value, std::optional<std::string> unit);
@@ -277,10 +279,21 @@ std::optional<std::variant<SetValue, std::string>> list_set_value(const ScreenIn
 // Why a value computed for an input cannot be set: it leaves a bound the model
 // declares or the input's meaning states ("(> 0)", "(0 to 90)", "(0 <= zeta <
 // 1)"), or it is not finite; none when it may be set.
+// The model's declaration of an input of the capability the view shows, when
+// it is one of the model's.
+const kz::InputSpec* model_input(const ScreenView& view, std::string_view symbol);
 std::optional<std::string> bound_refusal(const ScreenView& view, const ScreenInput& input, double value,
                                          std::string_view value_text);
 
-std::variant<double, std::string> amount_in_input_unit(const ScreenInput& input, const NumberRead& number);
+std::variant<double, std::string> amount_in_input_unit(const ScreenView& view, const ScreenInput& input,
+                                                       const NumberRead& number);
+// A number with its unit in the unit the open capability's input takes (its
+// kind's, or the one its meaning names), by the question reader's rule, or
+// that rule's refusal; none when the model has no such input.
+std::optional<std::variant<double, std::string>> stated_value(const ScreenView& view, const ScreenInput& input,
+                                                              const NumberRead& number);
+// The shortest decimal text that reads back as x ("0.02", "12.566370614359172").
+std::string exact_number_text(double x);
 bool number_follows(WordSpan words, std::size_t pos);
 extern const std::string_view kDivisionByZeroMessage;
 ClauseOutcome read_change(WordSpan clause, const ScreenView& view);
@@ -311,8 +324,10 @@ using SearchFunction = std::vector<SearchRow> (*)(std::string_view query, std::s
 // "open the lag compensator", "go to the control systems model": a model by
 // its name, a capability when one search row fits clearly, else the search.
 // `search` is the capability search (replaceable for tests).
+// With `more_clauses` (later clauses of the command need the page), names
+// that fit several capabilities fail the command instead of searching.
 ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_symbols,
-                        SearchFunction search = search_rows);
+                        SearchFunction search = search_rows, bool more_clauses = false);
 // "search for Bode plots", "find me the Routh table".
 ClauseOutcome read_search(WordSpan clause);
 // "open the second result", "take the next reading".
@@ -337,9 +352,20 @@ FigureFound find_figure(WordSpan words, ScreenView& view);
 // Enlarging, stepping, showing one figure and the figures tab.
 ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view);
 
+// ---- Help ----------------------------------------------------------------------------------
+
+// The help text, said by the help phrases and quoted after "Say what to do."
+// and "Not understood", with examples of the loaded model: the open
+// capability's inputs and primary output when it has a number input, else
+// those of the model's first capability that has one.
+std::string command_help_text(const ScreenView& view);
+// A command of the usage text made the same way ("open the lag compensator
+// placement and set beta to 20").
+std::string command_example();
+
 // ---- Fixed window phrases --------------------------------------------------------------------
 
-ClauseOutcome read_help(WordSpan clause);
+ClauseOutcome read_help(WordSpan clause, const ScreenView& view);
 ClauseOutcome read_quit(WordSpan clause);
 ClauseOutcome read_home(WordSpan clause);
 ClauseOutcome read_navigation(WordSpan clause);
@@ -363,7 +389,9 @@ ClauseOutcome read_scroll(WordSpan clause, std::string_view view_name);
 std::string value_sentence(const ScreenValue& value);
 // "what is the collector current?", "where am I", "what theme is this": one
 // sentence and no action, or not its clause; never a failure.
-ClauseOutcome answer_from_screen(WordSpan clause, const ScreenView& view);
+// After a setting in the same command, an answer not on screen any more is
+// computed again (the view reruns its capability).
+ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view);
 
 // ---- Character classes shared by the readers ----------------------------------------------
 

@@ -59,7 +59,8 @@ Action set(const char* input, const char* value, std::optional<std::string> unit
     return act::Set{input, value, std::move(unit)};
 }
 
-std::string help() { return std::string(kCommandHelpText); }
+// The help said on a page of the report: its examples come from the model.
+std::string help(const Value& report = bench_report()) { return command_help_text(screen_view_from_report(report)); }
 
 // ---- Words ---------------------------------------------------------------------------
 
@@ -214,7 +215,7 @@ TEST(Politeness, RefusedWordsAnywhereAsWholeWords) {
         EXPECT_EQ(*plan.refusal(), "\"" + std::string(word) + tail) << sentence;
     }
     for (const char* sentence : {"uninstalling", "deleted files", "send-off"})
-        EXPECT_TRUE(refuse_foreign_verb(words_of(sentence)).is_not_mine()) << sentence;
+        EXPECT_TRUE(refuse_foreign_verb(words_of(sentence), ScreenView{}).is_not_mine()) << sentence;
 }
 
 // ---- Numbers and units ------------------------------------------------------------------------
@@ -844,7 +845,7 @@ TEST(Interpreter, QuestionsInDisguiseAndWholeCommandOutcomes) {
         {"please", "Not understood: \"please" + not_understood_tail},
         // A clause no step takes drops the actions of the earlier ones.
         {"set R1 to 5, sing a song, compute",
-         "Not understood: \"set R1 to 5, sing a song, compute" + not_understood_tail},
+         "Not understood: \"sing a song\" in \"set R1 to 5, sing a song, compute\"; nothing was done. " + help()},
         // A failing last clause refuses the whole command.
         {"set R1 to 5 and set R9 to 2",
          std::string("the open capability has no input \"R9\": its inputs are ") + kInputs},
@@ -854,7 +855,6 @@ TEST(Interpreter, QuestionsInDisguiseAndWholeCommandOutcomes) {
         ASSERT_TRUE(plan.refused()) << c.sentence;
         EXPECT_EQ(*plan.refusal(), c.refusal) << c.sentence;
     }
-    EXPECT_EQ(kCommandHelpText.size(), 604u);
 
     // A command not understood that reads as a question goes to the reader.
     const CommandPlan unread = interpret_command("how does the lag compensator change the phase?", bench_report());
@@ -1391,16 +1391,16 @@ TEST(ScreenAnswers, WhereThemeValuesAndInputs) {
         {
             {"where am I?", {}, "On screen: Control Systems / BJT bias point."},
             {"what is the theme", {}, "The light theme."},
-            {"what is the collector current?", {}, "Collector current IC is 1.2 mA."},
-            {"what is vce", {}, "Collector-emitter voltage VCE is 4.8 V."},
-            {"what is the current", {}, "Collector current IC is 1.2 mA."},
-            {"what is it", {}, "Collector current IC is 1.2 mA."},
+            {"what is the collector current?", {}, "The collector current is 1.2 mA."},
+            {"what is vce", {}, "The collector-emitter voltage is 4.8 V."},
+            {"what is the current", {}, "The collector current is 1.2 mA."},
+            {"what is it", {}, "The collector current is 1.2 mA."},
             {"how much is the supply voltage", {}, "VCC (supply voltage) is set to 12 V."},
             {"set R1 to 2 kohm and what is R1",
              {set("R1", "2", "kohm")},
              "R1 (collector resistance) is set to 2 kohm."},
             // Two answers are joined into one sentence.
-            {"what is vce and what is the theme", {}, "Collector-emitter voltage VCE is 4.8 V. The light theme."},
+            {"what is vce and what is the theme", {}, "The collector-emitter voltage is 4.8 V. The light theme."},
             {"go home and where am i", {act::Home{}}, "On screen: the home page."},
         });
     expect_plans(patched(home_report(), "window", "theme", Value::string("dark")),
@@ -1410,7 +1410,7 @@ TEST(ScreenAnswers, WhereThemeValuesAndInputs) {
         patched(bench_report(), "answer", "values",
                 answer_values({{"IC", "collector current", "1.2", "mA"}, {"IB", "base current", "12", "uA"}}));
     expect_plans(two_currents, {{"what is the current", {}, "Which one: collector current (IC), base current (IB)?"},
-                                {"what is the base current", {}, "Base current IB is 12 uA."}});
+                                {"what is the base current", {}, "The base current is 12 uA."}});
 
     Value refused = patched(bench_report(), "answer", "state", Value::string("refused"));
     refused = patched(std::move(refused), "answer", "message", Value::string("the base divider starves the stage"));
@@ -1425,15 +1425,15 @@ TEST(ScreenAnswers, WhereThemeValuesAndInputs) {
         lag_refused,
         {{"what is the pole", {}, "There is no pole (rad/s) for these inputs: the base divider starves the stage"}});
 
-    const ScreenView page = screen_view_from_report(bench_report());
-    const ScreenView home = screen_view_from_report(home_report());
+    ScreenView page = screen_view_from_report(bench_report());
+    ScreenView home = screen_view_from_report(home_report());
     EXPECT_TRUE(answer_from_screen(words_of("what is the answer"), home).is_not_mine());
     for (const char* clause :
          {"what is the current with R1 = 5 kohm", "what is the big red shiny round heavy old collector current", "what",
           "what is here", "what is shown", "what is the weather", "tell me a story"})
         EXPECT_TRUE(answer_from_screen(words_of(clause), page).is_not_mine()) << clause;
     EXPECT_EQ(value_sentence(ScreenValue{"K", "", "3", ""}), "K is 3.");
-    EXPECT_EQ(value_sentence(ScreenValue{"w", "\u00e9cart", "3", "rad/s"}), "\u00c9cart w is 3 rad/s.");
+    EXPECT_EQ(value_sentence(ScreenValue{"w", "\u00e9cart", "3", "rad/s"}), "The \u00e9cart is 3 rad/s.");
 }
 
 // ---- The order of the steps and the real model -------------------------------------------------------------

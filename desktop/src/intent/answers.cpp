@@ -2,6 +2,8 @@
 // current?", "where am I", "what theme is this"), answered with one sentence
 // from the screen view and no action. A question this reader cannot answer
 // is left to the later readers, never failed.
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -196,8 +198,10 @@ std::string with_unit(const std::string& unit) {
 std::string value_sentence(const ScreenValue& value) {
     if (is_truth(value.value) && !adjective(value.symbol).empty())
         return (value.value == "true" ? "It is " : "It is not ") + adjective(value.symbol) + ".";
+    // The value's name in words: its meaning's head, or, for a meaning that is
+    // a formula ("|G(jw)|"), its symbol's words ("magnitude"); a bare symbol
+    // when neither has a word.
     std::string name(meaning_head(value.meaning));
-    // A meaning that is a formula ("|G(jw)|") is said by its symbol's words.
     if (!has_long_word(name)) {
         const std::string words = symbol_words(value.symbol);
         name = has_long_word(words) ? words : name.empty() ? value.symbol : name;
@@ -205,25 +209,33 @@ std::string value_sentence(const ScreenValue& value) {
     std::string unit = value.unit;
     if (unit.empty()) unit = meaning_unit(value.meaning).value_or("");
     if (unit == "deg") unit = "degrees";
-    const bool worded = !name.empty() && std::isalpha(static_cast<unsigned char>(name.front()));
-    std::string sentence = worded ? "The " + name : name;
-    sentence += plural(name) ? " are " : " is ";
+    const auto points = code_points(name);
+    const bool worded = has_long_word(name) && !points.empty() && u_isUAlphabetic(points.front());
+    std::string sentence = (worded ? "The " + name : name) + (plural(name) ? " are " : " is ");
     sentence += value.value + with_unit(unit) + ".";
-    if (!worded && !sentence.empty())
-        sentence = kz::upper_text(kz::utf8_characters(sentence).front()) +
-                   sentence.substr(kz::utf8_characters(sentence).front().size());
+    if (!worded) {
+        const auto characters = kz::utf8_characters(sentence);
+        if (!characters.empty())
+            sentence = kz::upper_text(characters.front()) + sentence.substr(characters.front().size());
+    }
     return sentence;
 }
 
-ClauseOutcome answer_from_screen(WordSpan clause, const ScreenView& view) {
+ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     std::vector<CommandWord> asked;
     for (const CommandWord& w : clause)
         if (w.lower != "?") asked.push_back(w);
     if (std::find(kWhereQuestions.begin(), kWhereQuestions.end(), joined_lower(asked)) != kWhereQuestions.end())
         return where(view);
 
+    // The answer of inputs this command changed, computed again when a clause asks for it.
+    const auto recompute = [&] {
+        if (view.dirty && view.answer_values.empty() && view.answer_state.empty()) refresh_screen_view(view);
+    };
+
     // "is it stable?", "is the system controllable": yes or no, from the answer.
     if (view.view == "capability" && asked.size() >= 2 && is_one_of(kYesNoHeads, asked.front().lower)) {
+        recompute();
         if (view.answer_state == "refused" && !view.answer_message.empty())
             return say("There is no answer for these inputs: " + view.answer_message);
         if (auto answer = yes_or_no(WordSpan(asked).subspan(1), view)) return say(std::move(*answer));
@@ -254,6 +266,16 @@ ClauseOutcome answer_from_screen(WordSpan clause, const ScreenView& view) {
     if (text == "mode" || text == "theme") return say(std::string("The ") + (view.dark ? "dark" : "light") + " theme.");
     if (view.view != "capability") return ClauseOutcome::not_mine();
 
+    // A value asked for after a setting: an input that the topic names is
+    // answered from the inputs; anything else from the answer computed again.
+    if (view.dirty && view.answer_values.empty() && view.answer_state.empty()) {
+        const InputMatch input = match_input(view.inputs, topic);
+        if (const std::size_t* i = input.input()) {
+            const ScreenInput& in = view.inputs[*i];
+            return say(in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) + ".");
+        }
+        recompute();
+    }
     const bool refused = view.answer_state == "refused";
     if (text == "it" || text == "answer" || text == "result" || text == "output" || text == "answers" ||
         text == "results") {

@@ -122,8 +122,11 @@ bool number_follows(WordSpan words, std::size_t pos) {
     return pos + 1 < words.size() && parse_number_words(words, pos + 1).has_value();
 }
 
-std::variant<double, std::string> amount_in_input_unit(const ScreenInput& input, const NumberRead& number) {
+std::variant<double, std::string> amount_in_input_unit(const ScreenView& view, const ScreenInput& input,
+                                                       const NumberRead& number) {
     if (!number.unit) return number.value;
+    if (!input.has_unit && *number.unit != "%")
+        if (auto converted = stated_value(view, input, number)) return std::move(*converted);
     const auto given = unit_base(*number.unit);
     if (!given) return "\"" + *number.unit + "\" is not a unit for " + input.symbol;
     const auto own = unit_base(input.unit);
@@ -247,7 +250,7 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
         const auto to = find_phrase(clause, "to");
         const bool percent = amount->unit && *amount->unit == "%";
         if (to && number_follows(clause, *to) && !percent) {
-            auto checked = check_set_value(*input, *amount);
+            auto checked = check_set_value(view, *input, *amount);
             if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
             auto& set = std::get<SetValue>(checked);
             return ClauseOutcome::one(new_set_action(input->symbol, std::move(set.value), std::move(set.unit)));
@@ -255,7 +258,7 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
         if (percent) {
             value = *current * (1.0 + sign * amount->value / 100.0);
         } else {
-            auto converted = amount_in_input_unit(*input, *amount);
+            auto converted = amount_in_input_unit(view, *input, *amount);
             if (auto* message = std::get_if<std::string>(&converted)) return ClauseOutcome::fail(std::move(*message));
             value = *current + sign * std::get<double>(converted);
         }

@@ -9,26 +9,19 @@
 
 namespace kestro {
 
-const std::string_view kCommandHelpText =
-    "It understands: open a capability or a model (\"open the BJT\"), set an input (\"set R1 to 120 ohm\"), "
-    "change one from its value on screen (\"double RC\", \"make R1 smaller\", \"increase VCC by 10%\"), compute, "
-    "reset to the worked example, search (\"search for Bode plots\"), choose a result, enlarge a figure (\"show me "
-    "the circuit bigger\"), next or previous figure, close, go home, switch to light or dark mode, show or hide the "
-    "navigation, scroll, take a screenshot (\"take a screenshot of the figures\"), copy the answer, say a value on "
-    "screen (\"what is the collector current?\") and ask a science question in words.";
-
 namespace {
 
 // What a clause step is given besides its clause.
 struct StepContext {
     ScreenView& view;
     const std::vector<std::string>& later_symbols;
+    bool more_clauses = false;
 };
 
 using ClauseStep = ClauseOutcome (*)(const Clause&, StepContext&);
 
-ClauseOutcome help(const Clause& clause, StepContext&) { return read_help(clause); }
-ClauseOutcome foreign_verbs(const Clause& clause, StepContext&) { return refuse_foreign_verb(clause); }
+ClauseOutcome help(const Clause& clause, StepContext& c) { return read_help(clause, c.view); }
+ClauseOutcome foreign_verbs(const Clause& clause, StepContext& c) { return refuse_foreign_verb(clause, c.view); }
 ClauseOutcome quit(const Clause& clause, StepContext&) { return read_quit(clause); }
 ClauseOutcome home(const Clause& clause, StepContext&) { return read_home(clause); }
 ClauseOutcome navigation(const Clause& clause, StepContext&) { return read_navigation(clause); }
@@ -52,7 +45,9 @@ ClauseOutcome resize(const Clause& clause, StepContext&) { return read_resize(cl
 ClauseOutcome pause(const Clause& clause, StepContext&) { return read_pause(clause); }
 ClauseOutcome solve_for(const Clause& clause, StepContext& c) { return read_solve_for(clause, c.view); }
 ClauseOutcome search(const Clause& clause, StepContext&) { return read_search(clause); }
-ClauseOutcome open(const Clause& clause, StepContext& c) { return read_open(clause, c.later_symbols); }
+ClauseOutcome open(const Clause& clause, StepContext& c) {
+    return read_open(clause, c.later_symbols, search_rows, c.more_clauses);
+}
 
 // The clause steps in their order.
 constexpr std::array<ClauseStep, 24> kClauseSteps = {
@@ -90,10 +85,15 @@ CommandPlan ask(std::string_view trimmed) {
     return CommandPlan{std::move(plan)};
 }
 
-// A command nobody understood: a question for the question reader, or a refusal.
-CommandPlan not_understood(WordSpan words, std::string_view trimmed) {
+// A command nobody understood: a question for the question reader, or a
+// refusal that quotes the clause no reader took when the command has more.
+CommandPlan not_understood(WordSpan words, std::string_view trimmed, const ScreenView& view,
+                           const Clause* clause = nullptr, bool several = false) {
     if (reads_as_question(words)) return ask(trimmed);
-    return refuse("Not understood: \"" + std::string(trimmed) + "\". " + std::string(kCommandHelpText));
+    if (clause && several)
+        return refuse("Not understood: \"" + phrase_text(*clause) + "\" in \"" + std::string(trimmed) +
+                      "\"; nothing was done. " + command_help_text(view));
+    return refuse("Not understood: \"" + std::string(trimmed) + "\". " + command_help_text(view));
 }
 
 // Numbers with a unit other than "%" that do not continue a number begun at
@@ -122,12 +122,11 @@ bool has_question_word(WordSpan words) {
 
 CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& report) {
     const std::string_view trimmed = kz::trim_unicode_space(sentence);
-    if (trimmed.empty()) return refuse("Say what to do. " + std::string(kCommandHelpText));
-
     const std::vector<CommandWord> words = strip_politeness(command_words(space_marks(trimmed)));
     ScreenView view = screen_view_from_report(report);
+    if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
 
-    if (ClauseOutcome foreign = refuse_foreign_verb(words); foreign.is_failure())
+    if (ClauseOutcome foreign = refuse_foreign_verb(words, view); foreign.is_failure())
         return refuse(std::move(foreign.failure));
 
     if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words))
@@ -137,7 +136,7 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     Plan plan;
     for (std::size_t i = 0; i < clauses.size(); ++i) {
         const std::vector<std::string> later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 1));
-        StepContext context{view, later};
+        StepContext context{view, later, i + 1 < clauses.size()};
         bool taken = false;
         for (ClauseStep step : kClauseSteps) {
             ClauseOutcome outcome = step(clauses[i], context);
@@ -152,10 +151,10 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
             break;
         }
         // A clause no step takes drops what the earlier clauses planned.
-        if (!taken) return not_understood(words, trimmed);
+        if (!taken) return not_understood(words, trimmed, view, &clauses[i], clauses.size() > 1);
     }
     if (!plan.actions.empty() || plan.say) return CommandPlan{std::move(plan)};
-    return not_understood(words, trimmed);
+    return not_understood(words, trimmed, view);
 }
 
 }  // namespace kestro

@@ -29,8 +29,12 @@ bool contains(const std::vector<std::string>& list, std::string_view word) {
 
 // Words a name may say for one another when nothing fits them as said.
 bool synonyms(std::string_view a, std::string_view b) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kSynonyms = {
-        {{"time", "period"}, {"interval", "period"}, {"delay", "dead"}, {"order", "degree"}}};
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kSynonyms = {{{"time", "period"},
+                                                                                                {"interval", "period"},
+                                                                                                {"delay", "dead"},
+                                                                                                {"order", "degree"},
+                                                                                                {"angle", "phase"},
+                                                                                                {"gain", "magnit"}}};
     return std::any_of(kSynonyms.begin(), kSynonyms.end(), [&](const auto& pair) {
         return (pair.first == a && pair.second == b) || (pair.first == b && pair.second == a);
     });
@@ -80,7 +84,8 @@ std::vector<std::string> content_words(WordSpan phrase) {
         if (!has_letter_or_digit(w.lower)) continue;
         std::size_t start = 0;
         while (start <= w.lower.size()) {
-            const std::size_t end = std::min(w.lower.find('-', start), w.lower.size());
+            // Cut at "-" and, as meanings are, at "_" ("w_c" in "phase added at w_c").
+            const std::size_t end = std::min(w.lower.find_first_of("-_", start), w.lower.size());
             std::string stem = word_stem(std::string_view(w.lower).substr(start, end - start));
             if (!stem.empty()) out.push_back(std::move(stem));
             start = end + 1;
@@ -201,8 +206,11 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan phrase) 
             if (!names_symbol(word, inputs[i].symbol)) continue;
             const std::string symbol_stem = word_stem(inputs[i].symbol);
             const auto meaning = meaning_words(inputs[i].meaning);
+            // The symbol's own pieces ("w" and "c" of "w_c") are its words too.
+            const auto pieces = text_stems(inputs[i].symbol);
             for (const std::string& w : content)
-                if (w != symbol_stem && !contains(meaning, w) && w != "input" && w != "value") return {};
+                if (w != symbol_stem && !contains(meaning, w) && !contains(pieces, w) && w != "input" && w != "value")
+                    return {};
             return InputMatch{i};
         }
     }

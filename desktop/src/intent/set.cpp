@@ -4,8 +4,10 @@
 // a bare prefix takes the input's base unit, a pure number takes none.
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "kestro/intent.h"
+#include "kz/ask.h"
 #include "kz/text.h"
 
 namespace kestro {
@@ -74,10 +76,54 @@ WordSpan value_words(WordSpan words) {
     return words;
 }
 
+// The variable a list input's meaning names its polynomial in: "z" for
+// "numerator in z", "s" for "denominator of G(s)"; empty when it names none.
+std::string polynomial_variable(std::string_view meaning) {
+    const std::vector<std::string> words = intent_detail::text_stems(meaning);
+    for (const char* variable : {"z", "s"}) {
+        if (meaning.find(std::string("(") + variable + ")") != std::string_view::npos) return variable;
+        for (std::size_t i = 0; i + 1 < words.size(); ++i)
+            if ((words[i] == "in" || words[i] == "of") && words[i + 1] == variable) return variable;
+    }
+    return {};
+}
+
+// The coefficients of a polynomial said for a list input ("s^2 + 3s + 2",
+// "(s + 1)(s + 2)"), read by the question reader's polynomial reader, highest
+// power first; none when the words read as no polynomial.
+std::optional<ClauseOutcome> polynomial_set(const ScreenInput& input, WordSpan words) {
+    if (input.type != "vector") return std::nullopt;
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        // "3s" was cut into "3" and "s" with the other numbers typed against units.
+        const bool joined = i > 0 && is_plain_number(words[i - 1].lower) && words[i].raw.size() == 1 &&
+                            std::isalpha(static_cast<unsigned char>(words[i].raw[0]));
+        if (i > 0 && !joined) text += ' ';
+        text += words[i].raw;
+    }
+    const std::string variable = polynomial_variable(input.meaning);
+    auto read = kz::read_polynomial_text(text, variable.empty() ? "sz" : variable);
+    if (!read.ok()) {
+        // A text in the other variable, or with letters of its own, is no polynomial for this input.
+        if (!variable.empty() && kz::read_polynomial_text(text).ok())
+            return ClauseOutcome::fail(input.symbol + " is a polynomial in " + variable + ": " + read.error());
+        return std::nullopt;
+    }
+    const kz::PolynomialText& poly = read.value();
+    if (poly.quotient || !poly.gain.empty())
+        return ClauseOutcome::fail(input.symbol + " takes one polynomial, not " + text);
+    std::string value;
+    for (double c : poly.numerator) value += (value.empty() ? "" : ", ") + exact_number_text(c);
+    return ClauseOutcome::one(new_set_action(input.symbol, std::move(value), std::nullopt));
+}
+
 // A list or matrix for the input: its field text, or why the words give none.
 ClauseOutcome list_set(const ScreenInput& input, WordSpan words) {
     const auto value = list_set_value(input, words);
-    if (!value) return ClauseOutcome::fail(input.symbol + " takes numbers, as in " + input.value);
+    if (!value) {
+        if (auto polynomial = polynomial_set(input, words)) return std::move(*polynomial);
+        return ClauseOutcome::fail(input.symbol + " takes numbers, as in " + input.value);
+    }
     if (const auto* message = std::get_if<std::string>(&*value)) return ClauseOutcome::fail(*message);
     return ClauseOutcome::one(new_set_action(input.symbol, std::get<SetValue>(*value).value, std::nullopt));
 }
@@ -133,8 +179,26 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
     return std::nullopt;
 }
 
-ClauseOutcome checked_set(const ScreenInput& input, const NumberRead& number) {
-    auto checked = check_set_value(input, number);
+// A unit said for an input of the model that shows no unit of its own: the
+// value in the unit the input's kind or meaning names ("20 ms" for a sampling
+// period in seconds is 0.02, "2 Hz" for an angular frequency 4π), by the
+// question reader's rule; a percentage only where the meaning counts in
+// percent. None for every other input and number, which the unit table rules.
+std::optional<std::variant<SetValue, std::string>> stated_set_value(const ScreenView& view, const ScreenInput& input,
+                                                                    const NumberRead& number) {
+    if (!number.unit || *number.unit == "k" || *number.unit == "M" || input.has_unit) return std::nullopt;
+    if (*number.unit == "%" && input.meaning.find('%') == std::string::npos &&
+        kz::lower_text(input.meaning).find("percent") == std::string::npos)
+        return std::nullopt;
+    const auto converted = stated_value(view, input, number);
+    if (!converted) return std::nullopt;
+    if (const auto* message = std::get_if<std::string>(&*converted)) return *message;
+    const double value = std::get<double>(*converted);
+    return SetValue{value == number.value ? number.text : exact_number_text(value), std::nullopt};
+}
+
+ClauseOutcome checked_set(const ScreenView& view, const ScreenInput& input, const NumberRead& number) {
+    auto checked = check_set_value(view, input, number);
     if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
     auto& value = std::get<SetValue>(checked);
     return ClauseOutcome::one(new_set_action(input.symbol, std::move(value.value), std::move(value.unit)));
@@ -163,7 +227,9 @@ Action new_set_action(std::string symbol, std::string value, std::optional<std::
     return act::Set{std::move(symbol), std::move(value), std::move(unit)};
 }
 
-std::variant<SetValue, std::string> check_set_value(const ScreenInput& input, const NumberRead& number) {
+std::variant<SetValue, std::string> check_set_value(const ScreenView& view, const ScreenInput& input,
+                                                    const NumberRead& number) {
+    if (auto stated = stated_set_value(view, input, number)) return std::move(*stated);
     if (!number.unit) {
         if (input.has_unit && !input.unit.empty()) return SetValue{number.text, input.unit};
         return SetValue{number.text, std::nullopt};
@@ -220,7 +286,7 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
             const WordSpan phrase = clause.subspan(for_at + 1);
             const InputMatch match = match_input(inputs, phrase);
             if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
-            if (const auto* index = match.input()) return checked_set(inputs[*index], *number);
+            if (const auto* index = match.input()) return checked_set(view, inputs[*index], *number);
             if (verb && !inputs.empty()) return ClauseOutcome::fail(no_such_input(phrase, inputs));
             return ClauseOutcome::not_mine();
         }
@@ -232,6 +298,16 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
         if ((number = parse_number_words(clause, number_at))) break;
 
     if (number) {
+        // A unit the unit words do not know, as the question reader spells
+        // units ("rad/sec", "radians per second", "minutes").
+        if (!number->unit) {
+            const WordSpan rest = value_words(clause.subspan(number_at + number->words));
+            if (!rest.empty())
+                if (const auto written = kz::read_written_unit(phrase_text(rest))) {
+                    number->unit = written->text;
+                    number->words += rest.size();
+                }
+        }
         for (std::size_t i = number_at + number->words; i < n; ++i)
             if (!is_one_of(kTrailingWords, clause[i].lower)) return ClauseOutcome::not_mine();
 
@@ -246,10 +322,13 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
                 const ScreenInput& input = inputs[*index];
                 if (input.type == "choice" || input.type == "boolean")
                     return ClauseOutcome::fail(one_of_message(input));
-                return checked_set(input, *number);
+                return checked_set(view, input, *number);
             }
             const bool equals = number_at > 0 && clause[number_at - 1].lower == "=";
-            if ((verb || equals) && looks_like_symbol(name)) {
+            // With no capability open, any one word set to a number names an
+            // input that is not there ("set T to 0.2").
+            const bool no_page = view.view != "capability" && verb && name.size() == 1;
+            if (((verb || equals) && looks_like_symbol(name)) || no_page) {
                 if (inputs.empty())
                     return ClauseOutcome::fail("no capability is open, so there is no input \"" + phrase_text(name) +
                                                "\" (open one first)");
@@ -265,7 +344,7 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
                               : inputs.end();
         if (last != inputs.end()) {
             if (name.empty() && !verb) return ClauseOutcome::not_mine();
-            return checked_set(*last, *number);
+            return checked_set(view, *last, *number);
         }
         if (!name.empty()) return ClauseOutcome::fail(which_input(inputs));
         return ClauseOutcome::not_mine();

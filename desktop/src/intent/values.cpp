@@ -2,11 +2,13 @@
 // "0 1", "[[0, 1], [-2, -3]]", "0 1; -2 -3"), written the way the inputs'
 // fields show them: "1, 3, 2" for a list, rows joined by "; " for a matrix.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <variant>
 
 #include "ctrl/lib.h"
 #include "kestro/intent.h"
+#include "kz/ask.h"
 #include "kz/pack.h"
 #include "kz/text.h"
 
@@ -316,22 +318,42 @@ Limits meaning_limits(std::string_view meaning) {
 // The bounds of an input: those the model declares, and those its meaning states.
 Limits input_limits(const ScreenView& view, const ScreenInput& input) {
     Limits limits = meaning_limits(input.meaning);
-    if (!view.capability_ref) return limits;
-    const std::size_t slash = view.capability_ref->find('/');
-    if (slash == std::string::npos || view.capability_ref->substr(0, slash) != "control_systems") return limits;
-    ctrl::ensure_control_model();
-    const kz::ProcedureSpec* spec =
-        kz::find_procedure(ctrl::control_model().procedures, std::string_view(*view.capability_ref).substr(slash + 1));
-    if (!spec) return limits;
-    for (const kz::InputSpec& in : spec->inputs) {
-        if (in.symbol != input.symbol) continue;
-        if (in.min) tighten(limits.low, {in.min->value, in.min->text, false}, true);
-        if (in.max) tighten(limits.high, {in.max->value, in.max->text, false}, false);
+    if (const kz::InputSpec* in = model_input(view, input.symbol)) {
+        if (in->min) tighten(limits.low, {in->min->value, in->min->text, false}, true);
+        if (in->max) tighten(limits.high, {in->max->value, in->max->text, false}, false);
     }
     return limits;
 }
 
 }  // namespace
+
+const kz::InputSpec* model_input(const ScreenView& view, std::string_view symbol) {
+    if (!view.capability_ref) return nullptr;
+    const std::size_t slash = view.capability_ref->find('/');
+    if (slash == std::string::npos || view.capability_ref->substr(0, slash) != "control_systems") return nullptr;
+    ctrl::ensure_control_model();
+    const kz::ProcedureSpec* spec =
+        kz::find_procedure(ctrl::control_model().procedures, std::string_view(*view.capability_ref).substr(slash + 1));
+    if (!spec) return nullptr;
+    for (const kz::InputSpec& in : spec->inputs)
+        if (in.symbol == symbol) return &in;
+    return nullptr;
+}
+
+std::optional<std::variant<double, std::string>> stated_value(const ScreenView& view, const ScreenInput& input,
+                                                              const NumberRead& number) {
+    const kz::InputSpec* in = model_input(view, input.symbol);
+    if (!in) return std::nullopt;
+    auto converted = kz::convert_stated_unit(number.value, number.unit.value_or(""), *in, ctrl::control_model().kinds);
+    if (!converted.ok()) return std::move(converted).error();
+    return converted.value().value;
+}
+
+std::string exact_number_text(double x) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+    return std::string(buffer, end);
+}
 
 std::optional<std::string> bound_refusal(const ScreenView& view, const ScreenInput& input, double value,
                                          std::string_view value_text) {
