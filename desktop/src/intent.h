@@ -106,8 +106,10 @@ std::string space_marks(std::string_view trimmed);
 // the units typed against them, apostrophes and final full stops trimmed.
 std::vector<CommandWord> command_words(std::string_view spaced);
 // The clauses of a word list: cut at ",", ";", "and", "then" and "after
-// that", each cleaned of politeness again, empty clauses dropped.
-std::vector<Clause> split_clauses(WordSpan words);
+// that", each cleaned of politeness again, empty clauses dropped; a comma or
+// semicolon inside brackets or between numbers stays in its clause. With
+// `after_and`, whether each clause follows the word "and" alone.
+std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and = nullptr);
 
 // ---- Politeness and refusals ---------------------------------------------------------
 
@@ -385,7 +387,13 @@ ClauseOutcome read_scroll(WordSpan clause, std::string_view view_name);
 
 // ---- Answers from the screen -----------------------------------------------------------------
 
-// "Collector current IC is 2.5 mA."
+// A value's name as said: the head of its meaning ("phase" for "phase in
+// degrees, (-180, 180]"), or its symbol's words for a meaning that is a
+// formula ("magnitude" for "|G(jw)|"), else the meaning or the symbol.
+std::string spoken_name(std::string_view meaning, std::string_view symbol);
+// The value said as speech: "The phase is -135 degrees.", "The closed-loop
+// poles are [-1, -2].", "It is controllable."; the unit is the value's own
+// or the one its meaning names.
 std::string value_sentence(const ScreenValue& value);
 // "what is the collector current?", "where am I", "what theme is this": one
 // sentence and no action, or not its clause; never a failure.

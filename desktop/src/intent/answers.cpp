@@ -2,8 +2,6 @@
 // current?", "where am I", "what theme is this"), answered with one sentence
 // from the screen view and no action. A question this reader cannot answer
 // is left to the later readers, never failed.
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -195,22 +193,23 @@ std::string with_unit(const std::string& unit) {
 
 }  // namespace
 
+std::string spoken_name(std::string_view meaning, std::string_view symbol) {
+    std::string name(meaning_head(meaning));
+    if (has_long_word(name)) return name;
+    const std::string words = symbol_words(symbol);
+    if (has_long_word(words)) return words;
+    return name.empty() ? std::string(symbol) : name;
+}
+
 std::string value_sentence(const ScreenValue& value) {
     if (is_truth(value.value) && !adjective(value.symbol).empty())
         return (value.value == "true" ? "It is " : "It is not ") + adjective(value.symbol) + ".";
-    // The value's name in words: its meaning's head, or, for a meaning that is
-    // a formula ("|G(jw)|"), its symbol's words ("magnitude"); a bare symbol
-    // when neither has a word.
-    std::string name(meaning_head(value.meaning));
-    if (!has_long_word(name)) {
-        const std::string words = symbol_words(value.symbol);
-        name = has_long_word(words) ? words : name.empty() ? value.symbol : name;
-    }
+    const std::string name = spoken_name(value.meaning, value.symbol);
     std::string unit = value.unit;
     if (unit.empty()) unit = meaning_unit(value.meaning).value_or("");
     if (unit == "deg") unit = "degrees";
-    const auto points = code_points(name);
-    const bool worded = has_long_word(name) && !points.empty() && u_isUAlphabetic(points.front());
+    // "The phase", "The -3 dB bandwidth"; a formula ("(-1)^n P(-1)") or a bare symbol takes no article.
+    const bool worded = has_long_word(name) && name.find_first_of("|([{") != 0;
     std::string sentence = (worded ? "The " + name : name) + (plural(name) ? " are " : " is ");
     sentence += value.value + with_unit(unit) + ".";
     if (!worded) {

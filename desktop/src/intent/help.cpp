@@ -3,6 +3,7 @@
 // capability open on screen when it has a number input, else the first such
 // capability of the model's index.
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "ctrl/lib.h"
@@ -40,11 +41,24 @@ std::string title_as_name(std::string_view title) {
     return out;
 }
 
-// The first required number input of a page with a value in digits.
-const PageInput* number_input(const CapabilityPage& page) {
+// The first required number input of a page with a value in digits whose
+// example changes (doubled, halved, 10% more, a tenth) keep within its bounds.
+const PageInput* number_input(std::string_view key, const CapabilityPage& page) {
+    ScreenView view;
+    view.capability_ref = std::string(kControlModel) + "/" + std::string(key);
     for (const PageInput& in : page.inputs) {
         if (page.target && in.symbol == *page.target) continue;
-        if (in.type == "number" && in.required && read_decimal(kz::trim_unicode_space(in.value))) return &in;
+        if (in.type != "number" || !in.required) continue;
+        const auto value = read_decimal(kz::trim_unicode_space(in.value));
+        if (!value || *value == 0.0) continue;
+        ScreenInput input;
+        input.symbol = in.symbol;
+        input.meaning = in.meaning;
+        static constexpr std::array<double, 4> kChanges = {2.0, 0.5, 1.1, 0.1};
+        const bool keeps = std::all_of(kChanges.begin(), kChanges.end(), [&](double f) {
+            return !bound_refusal(view, input, *value * f, format_number(*value * f));
+        });
+        if (keeps) return &in;
     }
     return nullptr;
 }
@@ -57,32 +71,46 @@ std::string index_title(std::string_view key) {
     return std::string(key);
 }
 
-// The examples from the capability `key`, when its page has a number input.
-std::optional<HelpExamples> examples_of(std::string_view key) {
+// The examples from the capability `key`: with a number input, or, when
+// `lists` allows, with a list input alone.
+std::optional<HelpExamples> examples_of(std::string_view key, bool lists) {
     const auto page = load_capability_page(key);
     if (!page) return std::nullopt;
-    const PageInput* in = number_input(*page);
-    if (!in) return std::nullopt;
+    const PageInput* in = number_input(key, *page);
+    const auto list = std::find_if(page->inputs.begin(), page->inputs.end(),
+                                   [](const PageInput& i) { return i.type == "vector" && !i.value.empty(); });
+    if (!in && !(lists && list != page->inputs.end())) return std::nullopt;
     HelpExamples out;
     out.title = title_as_name(index_title(key));
-    out.symbol = in->symbol;
-    const double value = *read_decimal(kz::trim_unicode_space(in->value));
-    out.value = format_number(value == 0.0 ? 1.0 : 2.0 * value);
+    if (in) {
+        out.symbol = in->symbol;
+        out.value = format_number(2.0 * *read_decimal(kz::trim_unicode_space(in->value)));
+    }
     ctrl::ensure_control_model();
+    // The primary output, or else the first, that has a name in words and is
+    // no truth value; "answer" when none has.
     if (const kz::ProcedureSpec* spec = kz::find_procedure(ctrl::control_model().procedures, key)) {
-        const auto primary = std::find_if(spec->outputs.begin(), spec->outputs.end(),
-                                          [&](const kz::OutputSpec& o) { return o.symbol == spec->primary; });
-        const kz::OutputSpec* output = primary != spec->outputs.end() ? &*primary
-                                       : spec->outputs.empty()        ? nullptr
-                                                                      : &spec->outputs.front();
-        if (output) out.output = std::string(meaning_head(output->meaning));
+        std::vector<const kz::OutputSpec*> order;
+        for (const kz::OutputSpec& o : spec->outputs)
+            if (o.symbol == spec->primary) order.push_back(&o);
+        for (const kz::OutputSpec& o : spec->outputs) order.push_back(&o);
+        for (const kz::OutputSpec* o : order) {
+            const std::string name = spoken_name(o->meaning, o->symbol);
+            const std::vector<std::string> stems = text_stems(name);
+            const bool worded =
+                name.find_first_of("|([{") != 0 && std::any_of(stems.begin(), stems.end(), [](const std::string& w) {
+                    return w.size() >= 3 && std::any_of(w.begin(), w.end(), [](char c) {
+                               return std::isalpha(static_cast<unsigned char>(c));
+                           });
+                });
+            if (worded && !o->meaning.starts_with("true when")) {
+                out.output = name;
+                break;
+            }
+        }
     }
     if (!has_letter_or_digit(out.output)) out.output = "answer";
-    for (const PageInput& list : page->inputs)
-        if (list.type == "vector" && !list.value.empty()) {
-            out.list = "set " + list.symbol + " to " + list.value;
-            break;
-        }
+    if (list != page->inputs.end()) out.list = "set " + list->symbol + " to " + list->value;
     return out;
 }
 
@@ -91,20 +119,19 @@ HelpExamples help_examples(const ScreenView& view) {
     if (view.view == "capability" && view.capability_ref) {
         const std::size_t slash = view.capability_ref->find('/');
         if (slash != std::string::npos && view.capability_ref->substr(0, slash) == kControlModel)
-            examples = examples_of(view.capability_ref->substr(slash + 1));
+            examples = examples_of(view.capability_ref->substr(slash + 1), true);
     }
     const IndexModel* index = index_model(kControlModel);
     if (!examples && index)
         for (const IndexTopic& topic : index->topics) {
             for (const IndexCap& cap : topic.caps)
-                if ((examples = examples_of(cap.key))) break;
+                if ((examples = examples_of(cap.key, false))) break;
             if (examples) break;
         }
     HelpExamples out = examples.value_or(HelpExamples{"model", "K", "2", "answer", {}, {}, {}});
     if (index && !index->topics.empty()) out.topic = kz::lower_text(index->topics.front().name);
     if (out.topic.empty()) out.topic = "a topic";
-    out.figure = view.figures.empty() ? std::string("enlarge the first figure")
-                                      : "show me the " + kz::lower_text(view.figures.front()) + " bigger";
+    out.figure = view.figures.size() >= 2 ? "enlarge the second figure" : "enlarge the first figure";
     return out;
 }
 
@@ -112,12 +139,17 @@ HelpExamples help_examples(const ScreenView& view) {
 
 std::string command_help_text(const ScreenView& view) {
     const HelpExamples e = help_examples(view);
-    std::string set_examples = "\"set " + e.symbol + " to " + e.value + "\"";
-    if (!e.list.empty()) set_examples += ", \"" + e.list + "\"";
-    return "It understands: open a capability or a model (\"open the " + e.title + "\"), set an input (" +
-           set_examples + "), change one from its value on screen (\"double " + e.symbol + "\", \"make " + e.symbol +
-           " smaller\", \"increase " + e.symbol + " by 10%\", \"reduce " + e.symbol +
-           " by a factor of 10\"), compute, reset to the worked example, search (\"search for " + e.topic +
+    std::string sets;
+    if (!e.symbol.empty()) sets = "\"set " + e.symbol + " to " + e.value + "\"";
+    if (!e.list.empty()) sets += (sets.empty() ? "\"" : ", \"") + e.list + "\"";
+    // Changes are shown on a number input; a page of lists alone names them.
+    const std::string changes = e.symbol.empty()
+                                    ? std::string("double, halve, increase by 10%, reduce by a factor of 10")
+                                    : "\"double " + e.symbol + "\", \"make " + e.symbol + " smaller\", \"increase " +
+                                          e.symbol + " by 10%\", \"reduce " + e.symbol + " by a factor of 10\"";
+    return "It understands: open a capability or a model (\"open the " + e.title + "\"), set an input (" + sets +
+           "), change a number from its value on screen (" + changes +
+           "), compute, reset to the worked example, search (\"search for " + e.topic +
            "\"), choose a result, enlarge a figure (\"" + e.figure +
            "\"), next or previous figure, close, go home, switch to light or dark mode, show or hide the "
            "navigation, scroll, take a screenshot (\"take a screenshot of the figures\"), copy the answer, say a "

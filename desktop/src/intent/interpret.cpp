@@ -132,14 +132,40 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words))
         return ask(trimmed);
 
-    const std::vector<Clause> clauses = split_clauses(words);
+    std::vector<bool> after_and;
+    std::vector<Clause> clauses = split_clauses(words, &after_and);
     Plan plan;
+    // Where the plan stood before the last clause that a search took, for a
+    // search phrase cut at its "and" ("search for gain and phase margins").
+    struct Before {
+        ScreenView view;
+        std::size_t actions = 0;
+        std::optional<std::string> say;
+    };
+    std::optional<Before> before_search;
     for (std::size_t i = 0; i < clauses.size(); ++i) {
+        // A name with "and" in it ("open the Bode magnitude and phase at one
+        // frequency") was cut in two: the whole name is read when it opens a
+        // capability outright.
+        if (i + 1 < clauses.size() && after_and[i + 1] && !read_open(clauses[i], {}).is_not_mine()) {
+            Clause merged = clauses[i];
+            merged.push_back(CommandWord{"and", "and"});
+            merged.insert(merged.end(), clauses[i + 1].begin(), clauses[i + 1].end());
+            const auto later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 2));
+            const ClauseOutcome whole = read_open(merged, later, search_rows, i + 2 < clauses.size());
+            if (whole.is_result() && whole.actions.size() == 1 && whole.actions[0].is<act::Open>() &&
+                whole.actions[0].get_if<act::Open>()->capability) {
+                clauses[i] = std::move(merged);
+                clauses.erase(clauses.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                after_and.erase(after_and.begin() + static_cast<std::ptrdiff_t>(i + 1));
+            }
+        }
         const std::vector<std::string> later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 1));
         StepContext context{view, later, i + 1 < clauses.size()};
-        bool taken = false;
-        for (ClauseStep step : kClauseSteps) {
-            ClauseOutcome outcome = step(clauses[i], context);
+        const Before here{view, plan.actions.size(), plan.say};
+        std::optional<std::size_t> taken;
+        for (std::size_t s = 0; s < kClauseSteps.size(); ++s) {
+            ClauseOutcome outcome = kClauseSteps[s](clauses[i], context);
             if (outcome.is_not_mine()) continue;
             if (outcome.is_failure()) return refuse(std::move(outcome.failure));
             for (Action& action : outcome.actions) {
@@ -147,11 +173,30 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
                 plan.actions.push_back(std::move(action));
             }
             if (outcome.say) plan.say = plan.say ? *plan.say + " " + *outcome.say : std::move(*outcome.say);
-            taken = true;
+            taken = s;
             break;
+        }
+        if (!taken && before_search && after_and[i]) {
+            // The search reads the words after its "and" too.
+            Clause merged = clauses[i - 1];
+            merged.push_back(CommandWord{"and", "and"});
+            merged.insert(merged.end(), clauses[i].begin(), clauses[i].end());
+            view = before_search->view;
+            plan.actions.resize(before_search->actions);
+            plan.say = before_search->say;
+            ClauseOutcome outcome = read_search(merged);
+            for (Action& action : outcome.actions) {
+                apply_to_screen_view(view, action);
+                plan.actions.push_back(std::move(action));
+            }
+            clauses[i] = std::move(merged);
+            before_search.reset();
+            continue;
         }
         // A clause no step takes drops what the earlier clauses planned.
         if (!taken) return not_understood(words, trimmed, view, &clauses[i], clauses.size() > 1);
+        before_search.reset();
+        if (kClauseSteps[*taken] == search) before_search = here;
     }
     if (!plan.actions.empty() || plan.say) return CommandPlan{std::move(plan)};
     return not_understood(words, trimmed, view);

@@ -110,8 +110,10 @@ std::optional<ClauseOutcome> polynomial_set(const ScreenInput& input, WordSpan w
         return std::nullopt;
     }
     const kz::PolynomialText& poly = read.value();
-    if (poly.quotient || !poly.gain.empty())
-        return ClauseOutcome::fail(input.symbol + " takes one polynomial, not " + text);
+    if (poly.quotient)
+        return ClauseOutcome::fail(input.symbol + " takes the coefficients of one polynomial, not a quotient");
+    if (!poly.gain.empty())
+        return ClauseOutcome::fail(input.symbol + " takes numbers: the gain " + poly.gain + " has no value here");
     std::string value;
     for (double c : poly.numerator) value += (value.empty() ? "" : ", ") + exact_number_text(c);
     return ClauseOutcome::one(new_set_action(input.symbol, std::move(value), std::nullopt));

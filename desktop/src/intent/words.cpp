@@ -335,11 +335,19 @@ std::vector<CommandWord> command_words(std::string_view spaced) {
     return out;
 }
 
-std::vector<Clause> split_clauses(WordSpan words) {
+std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) {
     std::vector<Clause> clauses;
+    std::vector<bool> joins;
     Clause current;
+    bool and_only = false;  // the separators since the last clause are "and" alone
+    bool separated = false;
     auto end_clause = [&] {
-        if (!current.empty()) clauses.push_back(std::move(current));
+        if (!current.empty()) {
+            clauses.push_back(std::move(current));
+            joins.push_back(and_only);
+            and_only = false;
+            separated = false;
+        }
         current.clear();
     };
     int depth = 0;
@@ -354,9 +362,12 @@ std::vector<Clause> split_clauses(WordSpan words) {
             current.push_back(words[i]);
         } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
             end_clause();
+            separated = true;
             ++i;
         } else if (std::find(kSeparators.begin(), kSeparators.end(), w) != kSeparators.end()) {
             end_clause();
+            and_only = w == "and" && !separated;
+            separated = true;
         } else if (w != "?") {
             current.push_back(words[i]);
         }
@@ -365,9 +376,12 @@ std::vector<Clause> split_clauses(WordSpan words) {
     }
     end_clause();
     std::vector<Clause> out;
-    for (Clause& clause : clauses) {
-        Clause cleaned = strip_politeness(std::move(clause));
-        if (!cleaned.empty()) out.push_back(std::move(cleaned));
+    if (after_and) after_and->clear();
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+        Clause cleaned = strip_politeness(std::move(clauses[i]));
+        if (cleaned.empty()) continue;
+        if (after_and) after_and->push_back(!out.empty() && joins[i]);
+        out.push_back(std::move(cleaned));
     }
     return out;
 }
