@@ -1838,6 +1838,20 @@ TEST(Interpreter, TwoClausesOneOfThemUnreadable) {
          "open the bilinear tustin discretization and set T to 0.2",
          {"open control_systems/ctrl_tustin", "set T 0.2"}},
         {"", "set T to 0.2", {}, {}, "no capability is open, so there is no input \"T\" (open one first)"},
+        // A name or a search with "and" in it is not cut at its "and"; a
+        // later clause still is.
+        {"", "open the Bode magnitude and phase at one frequency", {"open control_systems/ctrl_bode_point"}},
+        {"",
+         "open the Bode magnitude and phase at one frequency and set w to 2",
+         {"open control_systems/ctrl_bode_point", "set w 2"}},
+        {"", "open the lag compensator and double beta", {"open control_systems/ctrl_lag_design", "set beta 20"}},
+        {"", "search for gain and phase margins", {"search gain and phase margins"}},
+        {"",
+         "search for gain margins and open the lag compensator",
+         {"search gain margins", "open control_systems/ctrl_lag_design"}},
+        // An input named by its symbol is that input, though an output's
+        // meaning holds the same word ("output at time t").
+        {"ctrl_step_response", "what is t", {}, "t (time in seconds) is set to 1."},
     });
     const CommandPlan sing =
         interpret_command("open the lag compensator and double beta, then sing", computed_report(""));

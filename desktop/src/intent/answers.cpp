@@ -131,6 +131,13 @@ bool plural(std::string_view head) {
            !noun.ends_with("is");
 }
 
+// Whether a word is a symbol as the input matching reads symbols: a
+// one-character symbol as typed, a longer one in any case.
+bool names_symbol_word(const CommandWord& word, std::string_view symbol) {
+    if (kz::char_count(symbol) == 1) return word.raw == symbol;
+    return word.lower == kz::lower_text(symbol);
+}
+
 bool is_truth(std::string_view value) { return value == "true" || value == "false"; }
 
 // "stable", "positive definite": the adjective a truth value's symbol says.
@@ -304,6 +311,15 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         meanings.push_back(value.meaning);
     }
 
+    // An input named by its symbol alone ("what is t", where the output
+    // "output at time t" holds the word t) is that input.
+    if (!symbol_match && topic.size() == 1) {
+        const InputMatch input = match_input(view.inputs, topic);
+        if (const std::size_t* i = input.input(); i && names_symbol_word(topic.front(), view.inputs[*i].symbol)) {
+            const ScreenInput& in = view.inputs[*i];
+            return say(in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) + ".");
+        }
+    }
     const ScreenValue* chosen = nullptr;
     // A symbol named with words it answers to ("magnitude", "vce") is that
     // value; a qualifier it does not answer to ("magnitude in dB") chooses

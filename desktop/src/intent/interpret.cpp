@@ -152,12 +152,16 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
             merged.push_back(CommandWord{"and", "and"});
             merged.insert(merged.end(), clauses[i + 1].begin(), clauses[i + 1].end());
             const auto later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 2));
-            const ClauseOutcome whole = read_open(merged, later, search_rows, i + 2 < clauses.size());
+            ClauseOutcome whole = read_open(merged, later, search_rows, i + 2 < clauses.size());
             if (whole.is_result() && whole.actions.size() == 1 && whole.actions[0].is<act::Open>() &&
                 whole.actions[0].get_if<act::Open>()->capability) {
                 clauses[i] = std::move(merged);
                 clauses.erase(clauses.begin() + static_cast<std::ptrdiff_t>(i + 1));
                 after_and.erase(after_and.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                apply_to_screen_view(view, whole.actions[0]);
+                plan.actions.push_back(std::move(whole.actions[0]));
+                before_search.reset();
+                continue;
             }
         }
         const std::vector<std::string> later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 1));
