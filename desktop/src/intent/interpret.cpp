@@ -2,8 +2,10 @@
 // command that is a question in disguise goes whole to the question reader,
 // and otherwise each clause goes through the clause steps in their fixed
 // order; the first step that takes a clause decides what it means.
+#include <algorithm>
 #include <array>
 
+#include "kestro/data.h"
 #include "kestro/intent.h"
 #include "kz/text.h"
 
@@ -96,6 +98,24 @@ CommandPlan not_understood(WordSpan words, std::string_view trimmed, const Scree
     return refuse("Not understood: \"" + std::string(trimmed) + "\". " + command_help_text(view));
 }
 
+// Whether every word of `words` is a word of the capability's title, so
+// that "phase at one frequency" continues "open the Bode magnitude and"
+// while "compute" does not continue "open the DC gain and".
+bool title_holds(std::string_view key, WordSpan words) {
+    const IndexModel* index = index_model("control_systems");
+    if (!index) return false;
+    for (const IndexTopic& topic : index->topics)
+        for (const IndexCap& cap : topic.caps) {
+            if (cap.key != key) continue;
+            const std::vector<std::string> title = intent_detail::text_stems(cap.title);
+            for (const CommandWord& w : words)
+                for (const std::string& stem : intent_detail::text_stems(w.lower))
+                    if (std::find(title.begin(), title.end(), stem) == title.end()) return false;
+            return true;
+        }
+    return false;
+}
+
 // Numbers with a unit other than "%" that do not continue a number begun at
 // the word before.
 std::size_t count_quantities(WordSpan words) {
@@ -153,8 +173,9 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
             merged.insert(merged.end(), clauses[i + 1].begin(), clauses[i + 1].end());
             const auto later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 2));
             ClauseOutcome whole = read_open(merged, later, search_rows, i + 2 < clauses.size());
-            if (whole.is_result() && whole.actions.size() == 1 && whole.actions[0].is<act::Open>() &&
-                whole.actions[0].get_if<act::Open>()->capability) {
+            const act::Open* opened =
+                whole.is_result() && whole.actions.size() == 1 ? whole.actions[0].get_if<act::Open>() : nullptr;
+            if (opened && opened->capability && title_holds(*opened->capability, clauses[i + 1])) {
                 clauses[i] = std::move(merged);
                 clauses.erase(clauses.begin() + static_cast<std::ptrdiff_t>(i + 1));
                 after_and.erase(after_and.begin() + static_cast<std::ptrdiff_t>(i + 1));
