@@ -1845,6 +1845,7 @@ TEST(Interpreter, TwoClausesOneOfThemUnreadable) {
          "open the Bode magnitude and phase at one frequency and set w to 2",
          {"open control_systems/ctrl_bode_point", "set w 2"}},
         {"", "open the lag compensator and double beta", {"open control_systems/ctrl_lag_design", "set beta 20"}},
+        {"", "open dc gain of a state-space model and compute", {"open control_systems/ctrl_ss_dc_gain", "compute"}},
         {"", "search for gain and phase margins", {"search gain and phase margins"}},
         {"",
          "search for gain margins and open the lag compensator",
