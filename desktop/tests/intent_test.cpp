@@ -1724,6 +1724,11 @@ TEST(SetClauses, StatedUnitsAndMeaningHeads) {
          "\"weight\" fits more than one input: Q (state weight (symmetric positive definite)), R (input weight (> 0)); "
          "name it by its symbol"},
         {"ctrl_kalman_scalar_step", "set the measurement to 3", {"set z 3"}},
+        {"ctrl_closed_loop_first_order_p",
+         "set the gain to 3",
+         {},
+         {},
+         "\"gain\" fits more than one input: K (plant DC gain), Kp (proportional gain); name it by its symbol"},
         {"ctrl_c2d_zoh", "set the sampling time to 100 ms", {"set T 0.1"}},
         {"ctrl_lag_design", "set w_c to 2", {"set w_c 2"}},
     });
@@ -1746,6 +1751,12 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {"ctrl_percent_overshoot", "what is the percent overshoot", {}, "The percent overshoot is 16.3034%."},
         {"ctrl_bandwidth", "what is the bandwidth", {}, "The -3 dB bandwidth is 12.7202 rad/s."},
         {"ctrl_lqr", "what is the answer?", {}, "The optimal gain is [1, 1.73205]."},
+        // Symbols written after a name ("integral gain Kp/Ti") do not make
+        // it the one gain meant.
+        {"ctrl_cohen_coon",
+         "what is the gain",
+         {},
+         "Which one: proportional gain (Kp), integral gain Kp/Ti (Ki), derivative gain Kp Td (Kd)?"},
         {"ctrl_routh_hurwitz", "is it stable?", {}, "Yes, it is stable."},
         {"ctrl_routh_hurwitz", "is the system stable", {}, "Yes, it is stable."},
         {"ctrl_controllability", "is it controllable?", {}, "Yes, it is controllable."},

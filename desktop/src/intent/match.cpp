@@ -141,10 +141,25 @@ bool named_unit(std::string_view text) {
 std::string head_noun(std::string_view meaning) {
     static constexpr std::array<std::string_view, 11> kBreaks = {"of", "at", "in",   "for",     "to",  "from",
                                                                  "on", "by", "when", "between", "with"};
+    // Symbols and formulas after the noun ("time constant T", "integral
+    // gain Kp/Ti", "DC gain G(0)") are not the noun.
+    const auto symbol_like = [](std::string_view word) {
+        return std::any_of(word.begin(), word.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   std::string_view("/()*^|_").find(c) != std::string_view::npos;
+        });
+    };
     std::string noun;
-    for (const std::string& word : text_stems(meaning_head(meaning))) {
-        if (std::find(kBreaks.begin(), kBreaks.end(), word) != kBreaks.end()) break;
-        noun = word;
+    const std::string_view head = meaning_head(meaning);
+    std::size_t start = 0;
+    while (start < head.size()) {
+        std::size_t end = head.find(' ', start);
+        if (end == std::string_view::npos) end = head.size();
+        const std::string_view word = head.substr(start, end - start);
+        start = end + 1;
+        if (std::find(kBreaks.begin(), kBreaks.end(), kz::lower_text(word)) != kBreaks.end()) break;
+        if (symbol_like(word)) continue;
+        for (const std::string& stem : text_stems(word)) noun = stem;
     }
     return noun;
 }
