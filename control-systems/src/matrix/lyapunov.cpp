@@ -236,25 +236,24 @@ std::optional<PyResult> lyapunov_fractions(const PyValue& a, const PyValue& q, s
         return PyResult(kz::value_error(detail::kSingular));
     }
 
+    // S[i][j] = S[j][i] = y / (2 e), one value for both.
     detail::Integer twice_e;
     fmpz_mul_2exp(twice_e.get(), e.get(), 1);
-    std::vector<PyValue> rows;
-    rows.reserve(n);
-    fmpq_t s;
-    fmpq_init(s);
+    std::vector<PyValue> s(n * n);
+    fmpq_t entry;
+    fmpq_init(entry);
     for (std::size_t i = 0; i < n; ++i) {
-        std::vector<PyValue> row;
-        row.reserve(n);
-        for (std::size_t j = 0; j < n; ++j) {
-            fmpq_div_fmpz(s, y.at(upper_index(n, i, j), 0), twice_e.get());
-            row.push_back(PyValue::from_rational(detail::to_rational(s)));
+        for (std::size_t j = i; j < n; ++j) {
+            fmpq_div_fmpz(entry, y.at(upper_index(n, i, j), 0), twice_e.get());
+            s[i * n + j] = PyValue::from_rational(detail::to_rational(entry));
+            s[j * n + i] = s[i * n + j];
         }
-        rows.push_back(kz::new_list(std::move(row)));
     }
-    fmpq_clear(s);
+    fmpq_clear(entry);
+    PyValue rows = matrix_rows(n, [&s](std::size_t k) { return std::move(s[k]); });
     const std::uint64_t units = detail::gauss_jordan_units(n * n, n * n + 1) + symmetric_part_units(n);
     if (auto c = kz::WorkBudget::charge(units); !c.ok()) return PyResult(std::move(c).error());
-    return PyResult(kz::new_list(std::move(rows)));
+    return PyResult(std::move(rows));
 }
 
 }  // namespace
