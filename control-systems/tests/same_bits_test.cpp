@@ -7,8 +7,11 @@
 // so a limit stops a run exactly where it stopped the reference.
 //
 // The matrix families have a second digest of their results alone, without
-// work units: a change of how a kernel counts its work is told apart from a
-// change of any of its results.
+// work units, also taken from the reference implementations: a change of
+// how a kernel counts its work is told apart from a change of any of its
+// results. (The exact kernels on fractions charge the units of an
+// elimination that meets no zero entry, which the reference charged only
+// for dense systems; their first digests are of those counts.)
 //
 // A mismatch names the family and its first input; SAME_BITS_PRINT=1 prints
 // every family's digest, SAME_BITS_DUMP=file writes every run's text to the
