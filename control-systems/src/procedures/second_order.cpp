@@ -187,10 +187,11 @@ PyResult compute_ctrl_true_settling_time(const PyValue& zeta_in, const PyValue& 
     KZ_TRY(PyValue inverse, kz::value_truediv(F(1.0), band));
     KZ_TRY(PyValue log_inverse, kz::math_call("log", inverse));
     KZ_TRY(PyValue decay_per_extremum, kz::value_mul(sigma, period));
-    // A half period beyond the float range (wd below about 1e-308), or a
-    // decay per extremum so slow (zeta below about 1e-306) that the index of
-    // the last extremum outside the band leaves it, has no float answer: the
-    // index, and with it the settling time, is beyond the float range.
+    // The extrema lie pi / wd apart: a half period beyond the float range (wd
+    // below about 1e-308) puts them, and the settling time of the oscillating
+    // response, beyond it; a decay per extremum so slow (zeta below about
+    // 1e-306) that the index of the last extremum outside the band leaves the
+    // float range leaves no float index to give.
     KZ_CHECK(require(std::isfinite(period.as_float()) && decay_per_extremum.as_float() > 0.0, kBeyondFloatRange));
     KZ_TRY(PyValue estimate, kz::value_truediv(log_inverse, decay_per_extremum));
     KZ_CHECK(require(std::isfinite(estimate.as_float()), kBeyondFloatRange));
