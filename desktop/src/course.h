@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kestro/files.h"
 #include "kestro/record.h"
 #include "kz/json.h"
 
@@ -22,11 +23,7 @@ namespace kestro {
 
 // ---- names, paths and the lesson script -------------------------------------
 
-// The system's text for a failed call.
-struct SystemError {
-    std::string text;
-};
-// The whole file, or the system's error text.
+// The whole file (at most kReadLimit bytes), or the system's error text.
 kz::Result<std::string, SystemError> read_text_file(const std::string& path);
 // Creates or replaces the file with `text`; "could not write {}: {}".
 Status write_text_file(const std::string& path, std::string_view text);

@@ -2,12 +2,12 @@
 // step is performed, then the runner waits (across frames) until the window
 // is idle, then the step's report line is written.
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "kestro/action/text.h"
 #include "kestro/app.h"
 #include "kestro/automation.h"
+#include "kestro/files.h"
 #include "kestro/intent.h"
 #include "kestro/narrate.h"
 #include "kestro/record.h"
@@ -327,13 +327,9 @@ void write_state(ScriptRunner& runner, DesktopApp& app, const std::optional<std:
     Value report = state_report(app);
     if (!path) return report_step(runner, app, StepResult::success(Value::object({{"state", std::move(report)}})));
     const std::string text = finish_json_line(kz::json::write_pretty(report));
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.close();
-    if (!out) {
-        const std::string error = std::error_code(errno, std::generic_category()).message();
-        return report_step(runner, app, StepResult::failure("could not write " + path->string() + ": " + error));
-    }
+    if (auto written = replace_file(*path, text); !written.ok())
+        return report_step(runner, app,
+                           StepResult::failure("could not write " + path->string() + ": " + written.error()));
     report_step(runner, app, StepResult::success(file_report(*path)));
 }
 
