@@ -356,6 +356,9 @@ struct ScriptRunner {
     std::optional<std::string> revealed_step;
     bool failed = false;
     bool script_mode = true;
+    // The script's record settings put a record stop after its last step;
+    // it is dropped when no recording runs by then.
+    bool closing_stop = false;
     // The video being recorded, and whether the run has warned once about
     // silent narration.
     std::shared_ptr<Recording> recording;

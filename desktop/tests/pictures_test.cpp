@@ -201,7 +201,7 @@ TEST_F(Pictures, ARecordedRunHoldsWaitsAndStopsAtTheEnd) {
             "zoom out", "highlight 0,0,10,10", "record stop"},
            pictures_of("clip/run.mp4"));
     run_out();
-    ASSERT_EQ(lines_.size(), 11u);
+    ASSERT_EQ(lines_.size(), 10u);
     const Value started = parsed(lines_[0]);
     EXPECT_EQ(started.find("action")->as_string(), "record start clip/run.mp4 10");
     EXPECT_EQ(started.find("recording")->as_string(), (out_ / "clip/run.mp4").string());
@@ -218,9 +218,9 @@ TEST_F(Pictures, ARecordedRunHoldsWaitsAndStopsAtTheEnd) {
     EXPECT_EQ(stopped.find("action")->as_string(), "record stop");
     ASSERT_TRUE(stopped.find("recording") != nullptr) << lines_[8];
     EXPECT_EQ(stopped.find("video_seconds"), nullptr);
-    // The record stop that the record settings add at the end finds none.
-    EXPECT_EQ(lines_[9], R"j({"step":10,"action":"record stop","ok":false,"error":"nothing is being recorded"})j");
-    EXPECT_EQ(lines_[10], R"j({"done":true,"steps":10,"ok":false})j");
+    // The script stopped its recording itself: the record stop that the
+    // record settings add at the end is not taken.
+    EXPECT_EQ(lines_[9], R"j({"done":true,"steps":9,"ok":true})j");
     EXPECT_TRUE(fs::exists(out_ / "clip/run_frames/frames.txt"));
 }
 

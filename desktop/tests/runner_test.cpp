@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,6 +81,32 @@ protected:
         for (int i = 0; i < 2000 && !finished(); ++i) frame();
         ASSERT_TRUE(finished());
     }
+    // Frames as the window's loop gives them: the next one 16 ms after a
+    // frame that asked for a repaint, else at the earliest delay it asked
+    // for, and none after a frame that asked for nothing (the window sleeps
+    // until an event comes). Runs until the run ends, the window sleeps or
+    // `limit` has passed; the number of frames.
+    int frames_as_asked(Clock::duration limit) {
+        const Clock::time_point end = now_ + limit;
+        Clock::duration step = 16ms;
+        int count = 0;
+        while (!finished() && now_ < end) {
+            const int repaints = shell_.repaints;
+            const std::size_t delays = shell_.delays.size();
+            frame(step);
+            ++count;
+            if (shell_.repaints > repaints) {
+                step = 16ms;
+            } else if (shell_.delays.size() > delays) {
+                step =
+                    *std::min_element(shell_.delays.begin() + static_cast<std::ptrdiff_t>(delays), shell_.delays.end());
+                step = std::max<Clock::duration>(step, 1ms);
+            } else {
+                break;
+            }
+        }
+        return count;
+    }
     // Frames until `count` lines are written (at most 2000).
     void until_lines(std::size_t count) {
         for (int i = 0; i < 2000 && lines_.size() < count; ++i) frame();
@@ -108,9 +135,6 @@ TEST_F(Runner, ThreeStepsThenTheSummaryAndStatusZero) {
     // Each step waits for 6 frames and 120 ms of quiet before its report.
     EXPECT_GE(line_times_[0] - start, 120ms);
     EXPECT_GE(line_times_[1] - line_times_[0], 120ms);
-    // Script mode keeps the frames coming at once.
-    EXPECT_GT(shell_.repaints, 20);
-    EXPECT_TRUE(shell_.delays.empty());
     // Nothing more happens once finished.
     frame();
     EXPECT_EQ(lines_.size(), 4u);
@@ -283,11 +307,6 @@ TEST_F(Runner, ControlLinesNotesAndTheEndOfInput) {
     EXPECT_EQ(
         head(lines_[4]),
         R"j({"step":5,"action":"screenshot s.png","ok":false,"error":"the renderer gave no picture of the window"})j");
-    // While waiting for a line the runner looks again after 50 ms.
-    shell_.delays.clear();
-    frame();
-    ASSERT_FALSE(shell_.delays.empty());
-    EXPECT_EQ(shell_.delays.back(), 50ms);
     // A failed line does not end the run; the end of input does, without a
     // summary and without touching the exit status.
     ASSERT_TRUE(sender_.send({std::string("about")}));
@@ -297,6 +316,38 @@ TEST_F(Runner, ControlLinesNotesAndTheEndOfInput) {
     EXPECT_EQ(head(lines_[5]), R"j({"step":6,"action":"about","ok":true})j");
     EXPECT_EQ(kestro::exit_status_cell().load(), 7);
     EXPECT_EQ(shell_.closes, 1);
+}
+
+// Frames come only when something is due: a timed wait sleeps until its
+// deadline, an idle wait takes its 6 frames 20 ms apart, and control mode
+// with no line waiting asks for no frame at all (a line wakes the window).
+TEST_F(Runner, WaitsAndAnIdleControlModeDrawOnlyTheFramesTheyNeed) {
+    script({"wait 2s", "home"});
+    const Clock::time_point start = now_;
+    const int frames = frames_as_asked(10s);
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(lines_.size(), 3u);
+    EXPECT_EQ(lines_[0], R"j({"step":1,"action":"wait 2000","ok":true})j");
+    EXPECT_GE(line_times_[0] - start, 2s);
+    EXPECT_GE(line_times_[1] - line_times_[0], 120ms);
+    // The wait: the frame that takes it, the one at its deadline and the
+    // report; the home step: its idle wait of 6 frames; the end.
+    EXPECT_LE(frames, 14) << frames;
+
+    control();
+    const int idle = frames_as_asked(5s);
+    EXPECT_EQ(idle, 1);
+    EXPECT_FALSE(finished());
+    // Lines sent while a step runs are taken one after another without a
+    // wake-up each (one frame may follow several lines).
+    ASSERT_TRUE(sender_.send({std::string("home")}));
+    ASSERT_TRUE(sender_.send({std::string("")}));
+    ASSERT_TRUE(sender_.send({std::string("about")}));
+    const int busy = frames_as_asked(5s);
+    ASSERT_EQ(lines_.size(), 5u);
+    EXPECT_EQ(head(lines_[4]), R"j({"step":2,"action":"about","ok":true})j");
+    EXPECT_LE(busy, 20) << busy;
+    EXPECT_FALSE(finished());
 }
 
 TEST_F(Runner, AGoneSenderEndsTheControlRun) {
