@@ -4,11 +4,9 @@
 #include "kestro/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kestro::test::FileSizeLimit;
 using kestro::test::slurp;
 
 const kestro::test::ScratchRoot scratch_root("kestro-files-test");
@@ -27,29 +26,6 @@ std::vector<std::string> names_in(const fs::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Writes past `bytes` fail with "File too large" while it lives, as writes
-// on a full disk fail.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previous_signal_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previous_signal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previous_signal_)(int) = nullptr;
-};
 
 TEST(BoundedRead, FilesDevicesAndPipes) {
     const fs::path dir = scratch_root.folder("read");

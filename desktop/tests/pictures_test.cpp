@@ -181,6 +181,23 @@ TEST_F(Pictures, ScreenshotFailures) {
     }
 }
 
+// A screenshot that cannot be written whole (the disk is full) fails and
+// leaves the older picture of that name as it was.
+TEST_F(Pictures, AScreenshotOnAFullDiskKeepsTheOldOne) {
+    fs::create_directories(out_);
+    std::ofstream(out_ / "shot.png") << "an older picture";
+    script({"screenshot shot.png"});
+    {
+        const kestro::test::FileSizeLimit full(100);
+        run_out();
+    }
+    ASSERT_EQ(lines_.size(), 2u);
+    EXPECT_EQ(parsed(lines_[0]).find("error")->as_string(),
+              "could not save " + (out_ / "shot.png").string() + ": File too large");
+    EXPECT_EQ(kestro::test::slurp(out_ / "shot.png"), "an older picture");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
+}
+
 TEST_F(Pictures, ARendererWithoutPicturesFailsAfterTwentySeconds) {
     answers_ = false;
     script({"screenshot a.png"});

@@ -9,8 +9,11 @@
 
 #include "scratch_files.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace kestro {
 namespace {
@@ -319,11 +322,37 @@ TEST(Encoder, FailedEncoderLeavesNoVideo) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "ffmpeg could not write " + (dir / "out.mp4").string() + " (exit status: 1)");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.mp4"));
+    // A video made before keeps its name and bytes; no partial file stays.
+    std::ofstream(dir / "old.mp4") << "an older video";
+    ASSERT_FALSE(encode(dir / "old.mp4", 8, 8, 3, (dir / "ffmpeg").string()).ok());
+    EXPECT_EQ(slurp(dir / "old.mp4"), "an older video");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ffmpeg", "old.mp4"}));
     // An encoder that goes away: the writes fail instead of ending the program.
     write_script(dir / "quitter", "exit 1\n");
     auto gone = encode(dir / "gone.mp4", 64, 64, 100, (dir / "quitter").string());
     ASSERT_FALSE(gone.ok());
     EXPECT_EQ(gone.error(), "ffmpeg stopped taking frames: Broken pipe");
+    // An encoder that fails with a message (its disk is full): the step that
+    // hands it frames hears of it when it checks, in the encoder's words.
+    write_script(dir / "full", "echo 'x.mp4: No space left on device' >&2\necho 'Conversion failed!' >&2\nexit 1\n");
+    auto full = FrameSink::open(dir / "full.mp4", (dir / "full").string(), false, 8, 8, 30);
+    ASSERT_TRUE(full.ok());
+    std::vector<std::uint8_t> frame = solid(8, 8, 1);
+    Status taken = done();
+    for (int i = 0; i < 200 && taken.ok(); ++i) {
+        taken = full.value().write(frame, 1);
+        if (taken.ok()) taken = full.value().check();
+        if (taken.ok()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(taken.ok());
+    EXPECT_EQ(taken.error(), "ffmpeg stopped taking frames: x.mp4: No space left on device");
+    const Status finished = full.value().finish();
+    ASSERT_FALSE(finished.ok());
+    EXPECT_EQ(finished.error(), taken.error());
+    EXPECT_FALSE(std::filesystem::exists(dir / "full.mp4"));
     auto missing = FrameSink::open(dir / "x.mp4", (dir / "nothing-here").string(), false, 8, 8, 30);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), "could not start ffmpeg: No such file or directory");
@@ -521,6 +550,10 @@ TEST(Compose, ChaptersWaitForTheNarration) {
     EXPECT_EQ(r.chapters[0].title, "Intro");
     ASSERT_TRUE(mark_chapter(r, " ").ok());
     EXPECT_EQ(r.chapters.size(), 1u);
+    // A title keeps to its line of the chapter list.
+    ASSERT_TRUE(mark_chapter(r, "Poles\n0:00 Forged\r\u2028line").ok());
+    ASSERT_EQ(r.chapters.size(), 2u);
+    EXPECT_EQ(r.chapters[1].title, "Poles 0:00 Forged  line");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,22 @@ TEST_F(Runner, StateIntoAFile) {
     EXPECT_NE(written.find("\n  \"view\": \"capability\""), std::string::npos);
     EXPECT_TRUE(fs::exists(absolute));
     EXPECT_FALSE(fs::exists(out_.parent_path() / "outside.json"));
+}
+
+// A state file that cannot be written whole (the disk is full) fails its
+// step and leaves the older file as it was.
+TEST_F(Runner, AStateFileOnAFullDiskKeepsTheOldOne) {
+    fs::create_directories(out_);
+    std::ofstream(out_ / "state.json") << "the state of yesterday";
+    script({"state state.json"});
+    {
+        const kestro::test::FileSizeLimit full(64);
+        until_lines(1);
+    }
+    EXPECT_EQ(lines_[0], R"j({"step":1,"action":"state state.json","ok":false,"error":"could not write )j" +
+                             (out_ / "state.json").string() + R"j(: File too large"})j");
+    EXPECT_EQ(kestro::test::slurp(out_ / "state.json"), "the state of yesterday");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
 }
 
 TEST_F(Runner, AStateStepWithoutAFileReportsTheState) {

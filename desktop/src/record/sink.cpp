@@ -238,13 +238,14 @@ struct FrameSink::Feed {
 };
 
 // The encoder's standard error, passed on to the program's own as it comes;
-// its last bytes are kept, so that a failure is reported in the encoder's
-// own words.
+// its first bytes are kept, so that a failure is reported in the encoder's
+// own words (its first message names the cause, the later ones what gave up
+// after it).
 struct FrameSink::ErrorTail {
     int fd = -1;
     std::mutex mutex;
     std::condition_variable changed;
-    std::string tail;
+    std::string head;
     bool ended = false;
     std::thread thread;
 
@@ -270,8 +271,7 @@ struct FrameSink::ErrorTail {
                 sent += w;
             }
             std::lock_guard lock(mutex);
-            tail.append(buffer, static_cast<std::size_t>(n));
-            if (tail.size() > 8192) tail.erase(0, tail.size() - 4096);
+            if (head.size() < 8192) head.append(buffer, static_cast<std::size_t>(std::min<ssize_t>(n, 8192)));
         }
         ::close(fd);
         std::lock_guard lock(mutex);
@@ -279,12 +279,20 @@ struct FrameSink::ErrorTail {
         changed.notify_all();
     }
 
-    // The last line the encoder wrote, once it has closed its standard error
-    // or `patience` has passed.
-    std::string last(std::chrono::milliseconds patience) {
+    // The first line the encoder wrote, once it has closed its standard
+    // error or `patience` has passed.
+    std::string first(std::chrono::milliseconds patience) {
         std::unique_lock lock(mutex);
         changed.wait_for(lock, patience, [this] { return ended; });
-        return last_line(utf8_lossy(tail));
+        const std::string text = utf8_lossy(head);
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            std::string line = last_line(text.substr(start, end - start));
+            if (!line.empty()) return line;
+            start = end + 1;
+        }
+        return {};
     }
 };
 
@@ -345,13 +353,13 @@ void FrameSink::drop_partial() {
     if (!partial_.empty() && partial_ != video_) std::filesystem::remove(partial_, ec);
 }
 
-// The encoder's failure in its own words: the last line of its standard
+// The encoder's failure in its own words: the first line of its standard
 // error (it has ended, or is ending, when its input broke), else the system's
 // text of the failed write or the way it ended.
 std::string FrameSink::encoder_failure(const std::string& write_error) {
     if (!failure_.empty()) return failure_;
     std::string why;
-    if (errors_) why = errors_->last(std::chrono::seconds(5));
+    if (errors_) why = errors_->first(std::chrono::seconds(5));
     if (why.empty()) why = !write_error.empty() ? write_error : wait_status_text(exit_status_);
     failure_ = "ffmpeg stopped taking frames: " + why;
     return failure_;
