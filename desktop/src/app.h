@@ -36,6 +36,10 @@ using Args = std::vector<std::string>;
 // The argument after the first argument equal to `name`; nothing when there
 // is none or the name is the last argument.
 std::optional<std::string> option_value(const Args& args, std::string_view name);
+// The option that takes a value (--script, --course, --out, ...) and is
+// given last without one, read from the left as the options take their
+// values; nothing when every such option has its value.
+std::optional<std::string> option_without_value(const Args& args);
 // True when any argument equals `flag` exactly.
 bool has_flag(const Args& args, std::string_view flag);
 // Every argument that directly follows an "--only", in order.

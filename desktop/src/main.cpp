@@ -28,6 +28,12 @@ void write_err(const std::string& text) {
     std::_Exit(status);
 }
 
+bool has_display() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +51,12 @@ int main(int argc, char** argv) {
     if (has_flag(args, "-h") || has_flag(args, "--help")) {
         std::fputs(kestro::usage_text().c_str(), stdout);
         return 0;
+    }
+    // An option that takes a value, given last without one, is a mistake,
+    // not a request for the interactive window.
+    if (const auto bare = kestro::option_without_value(args)) {
+        write_err(*bare + " needs a value (see " + kestro::program_name() + " --help)\n");
+        return 2;
     }
     if (has_flag(args, "--selftest")) {
         return kestro::run_selftest();
@@ -149,6 +161,11 @@ int main(int argc, char** argv) {
     const std::optional<std::string> failure = kestro::start_gui(settings);
     if (!failure) finish(kestro::exit_status_cell().load());
     kestro::append_log("the window could not open: " + *failure);
-    write_err("KESTRO could not open its window: " + *failure + "\n");
+    // A plan needs no screen of its own: say how to run it without one.
+    const std::string hint = plan_asked && !has_display()
+                                 ? " (there is no display: add --headless to run it under xvfb-run, or run it with "
+                                   "xvfb-run -a)"
+                                 : "";
+    write_err("KESTRO could not open its window: " + *failure + hint + "\n");
     finish(1);
 }

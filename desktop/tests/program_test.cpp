@@ -61,6 +61,12 @@ TEST(Program, ModesMessagesAndExitStatuses) {
          "",
          no_words + ": narration: could not read " + (folder / "lesson" / "missing.json").string() +
              ": No such file or directory\n"},
+        // Files that never end are read with a bound.
+        {{"--script", "/dev/zero"}, 2, "", "could not read the script /dev/zero: longer than 16 MiB\n"},
+        // An option that takes a value, given last without one, is a mistake.
+        {{"--course"}, 2, "", "--course needs a value (see kestro-control-systems --help)\n"},
+        {{"--script"}, 2, "", "--script needs a value (see kestro-control-systems --help)\n"},
+        {{"--open", "--script", "--out"}, 2, "", "--out needs a value (see kestro-control-systems --help)\n"},
     };
     for (const Case& c : cases) {
         // PATH: no text-to-speech program is probed but the one a test puts there.
@@ -77,6 +83,11 @@ TEST(Program, ModesMessagesAndExitStatuses) {
         folder);
     EXPECT_EQ(said.status, 1);
     EXPECT_TRUE(said.err.starts_with("KESTRO could not open its window: ")) << said.err;
+    // Without a display a plan says how to run it without one.
+    EXPECT_TRUE(
+        said.err.ends_with(" (there is no display: add --headless to run it under xvfb-run, or run it with "
+                           "xvfb-run -a)\n"))
+        << said.err;
     fs::remove(folder / "kestro" / "kestro.log");
     // None of these modes writes the log.
     EXPECT_FALSE(fs::exists(folder / "kestro" / "kestro.log"));
@@ -116,6 +127,7 @@ TEST(Program, AWindowThatCannotOpenIsLoggedAndEndsWithOne) {
                     {{"XDG_DATA_HOME", data.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, folder);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.starts_with("KESTRO could not open its window: ")) << run.err;
+    EXPECT_EQ(run.err.find("there is no display"), std::string::npos) << "no plan, no hint: " << run.err;
     const std::string log = slurp(folder / "kestro" / "kestro.log");
     EXPECT_NE(log.find(" UTC start KESTRO Control Systems 1.5.0; renderers to try: dx12, vulkan, gl, glow\n"),
               std::string::npos)
