@@ -137,6 +137,41 @@ TEST(Program, AWindowThatCannotOpenIsLoggedAndEndsWithOne) {
     EXPECT_NE(log.find(" UTC the window could not open: "), std::string::npos) << log;
 }
 
+// Without HOME the data folder is a folder of the user's own in the
+// temporary folder; a link or another user's folder planted in its place
+// gets no log at all.
+TEST(Program, TheDataFolderWithoutHomeIsPrivate) {
+    const fs::path folder = scratch_root.folder("private");
+    const fs::path temp = folder / "tmp";
+    fs::create_directories(temp);
+    const std::string tmpdir = temp.string();
+    const std::map<std::string, const char*> env = {{"XDG_DATA_HOME", nullptr},
+                                                    {"HOME", nullptr},
+                                                    {"TMPDIR", tmpdir.c_str()},
+                                                    {"DISPLAY", nullptr},
+                                                    {"WAYLAND_DISPLAY", nullptr}};
+    const fs::path own = temp / ("kestro-" + std::to_string(::geteuid()));
+    ProgramOutput run = run_program({"--renderer", "dx12"}, env, folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(slurp(own / "kestro.log").find(" UTC the window could not open: "), std::string::npos);
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    fs::remove_all(own);
+    fs::create_directories(folder / "victim");
+    fs::create_symlink(folder / "victim", own);
+    run = run_program({"--renderer", "dx12"}, env, folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(fs::is_empty(folder / "victim"));
+    if (::geteuid() == 0) {
+        fs::remove(own);
+        fs::create_directories(own);
+        ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+        run = run_program({"--renderer", "dx12"}, env, folder);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(fs::is_empty(own));
+    }
+}
+
 TEST(Program, TheCrashTestsOfAWindowRun) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";

@@ -62,7 +62,7 @@ std::optional<std::string> write_crash_report_in(const std::string& folder, cons
                                                  const PanicInfo& info) {
     const std::string path = folder + "/" + crash_file_name(utc_timestamp());
     const std::string text = crash_report_text(info, display_name(current_renderer()), utc_timestamp());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return std::nullopt;
     std::size_t done = 0;
     bool ok = true;
@@ -82,6 +82,7 @@ std::optional<std::string> write_crash_report_in(const std::string& folder, cons
 }
 
 void write_crash_report(const PanicInfo& info) {
+    if (app_data_folder().empty()) return;
     (void)write_crash_report_in(app_data_folder(), app_data_folder() + "/kestro.log", info);
 }
 
