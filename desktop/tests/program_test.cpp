@@ -201,13 +201,30 @@ TEST(Program, TheCrashTestsOfAWindowRun) {
     EXPECT_NE(log.find("state.cpp:", line), std::string::npos) << log;
     EXPECT_NE(log.find("); report " + reports[0].string() + "\n", line), std::string::npos) << log;
 
-    // A native fault: no panic, so no report and no panic line.
+    // A native fault: its report is written by the signal handler, then the
+    // signal ends the process.
     fs::remove(reports[0]);
     const ProgramOutput native =
         run_program({"--renderer", "gl"}, {{"XDG_DATA_HOME", data.c_str()}, {"KESTRO_CRASH_TEST", "native"}}, folder);
     EXPECT_NE(native.status, 0);  // the signal, or the sanitizer's report of it
+    reports.clear();
     for (const auto& entry : fs::directory_iterator(kestro_data))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("crash-"));
+        if (entry.path().filename().string().starts_with("crash-")) reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u) << native.err;
+    EXPECT_EQ(reports[0].filename().string().size(), 24u);
+    const std::string signal_report = slurp(reports[0]);
+    EXPECT_TRUE(signal_report.starts_with("KESTRO Control Systems 1.5.0 (linux x86_64)\nrenderer: OpenGL ES\ntime: "))
+        << signal_report;
+    EXPECT_NE(signal_report.find(" UTC\nkind: signal\nsignal: SIGSEGV (11)\nthread: main\naddress: 0x"),
+              std::string::npos)
+        << signal_report;
+    EXPECT_NE(signal_report.find("\n\nbacktrace:\n"), std::string::npos);
+    EXPECT_NE(signal_report.find("kestro"), signal_report.rfind("backtrace:")) << "frames follow";
+    EXPECT_NE(slurp(kestro_data / "kestro.log")
+                  .find(" UTC signal SIGSEGV in thread main; report " + reports[0].string() + "\n"),
+              std::string::npos);
+    EXPECT_NE(native.err.find("KESTRO crashed (SIGSEGV); report " + reports[0].string() + "\n"), std::string::npos)
+        << native.err;
 }
 
 // A stand-in xvfb-run that records its arguments and ends as FAKE_XVFB says.

@@ -121,6 +121,7 @@ RendererKind current_renderer() {
 void set_current_renderer(RendererKind kind) {
     std::lock_guard lock(renderer_mutex);
     renderer_cell = kind;
+    note_crash_renderer(kind);
 }
 
 }  // namespace kestro
