@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kestro/automation.h"
@@ -367,6 +368,16 @@ TEST_F(Runner, WaitsAndAnIdleControlModeDrawOnlyTheFramesTheyNeed) {
     EXPECT_FALSE(finished());
 }
 
+TEST_F(Runner, AControlLinePastTheLimitIsAFailedStep) {
+    control();
+    ASSERT_TRUE(sender_.send({std::string("caption xxxx"), true}));
+    ASSERT_TRUE(sender_.send({std::string("home")}));
+    until_lines(2);
+    EXPECT_EQ(head(lines_[0]),
+              R"j({"step":1,"action":"caption xxxx…","ok":false,"error":"the line is longer than 1 MiB"})j");
+    EXPECT_EQ(head(lines_[1]), R"j({"step":2,"action":"home","ok":true})j");
+}
+
 TEST_F(Runner, AGoneSenderEndsTheControlRun) {
     control();
     sender_ = kestro::ControlSender();
@@ -454,6 +465,53 @@ TEST(ControlInput, LinesCarriageReturnsTheLastLineAndInvalidText) {
         {"", {std::nullopt}},
     };
     for (const auto& [input, expected] : cases) EXPECT_EQ(read_through_pipe(input), expected) << input;
+}
+
+// The messages of the reader for `input`, written by a thread of its own
+// (the pipe holds less than a long line).
+std::vector<kestro::ControlMessage> messages_for(const std::string& input, std::size_t limit) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    std::thread writer([&] {
+        for (std::size_t sent = 0; sent < input.size();) {
+            const ssize_t n = ::write(fds[1], input.data() + sent, input.size() - sent);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        ::close(fds[1]);
+    });
+    kestro::ControlChannel channel = kestro::make_control_channel();
+    kestro::control_input_reader(std::move(channel.sender), {}, fds[0], limit);
+    writer.join();
+    ::close(fds[0]);
+    std::vector<kestro::ControlMessage> out;
+    while (auto received = channel.receiver.try_receive().message) out.push_back(std::move(*received));
+    return out;
+}
+
+// A line past the limit is refused with its first characters, its bytes are
+// not kept, and the lines after it are read on.
+TEST(ControlInput, LinesPastTheLimitAreRefusedAndReadingGoesOn) {
+    using Message = std::pair<std::optional<std::string>, bool>;  // line, too long
+    const auto read = [](const std::string& input, std::size_t limit) {
+        std::vector<Message> out;
+        for (const kestro::ControlMessage& m : messages_for(input, limit)) out.emplace_back(m.line, m.too_long);
+        return out;
+    };
+    const std::string long_line = "caption " + std::string(100, 'x');
+    EXPECT_EQ(read("home\n" + long_line + "\nabout\n", 50),
+              (std::vector<Message>{
+                  {"home", false}, {long_line.substr(0, 60), true}, {"about", false}, {std::nullopt, false}}));
+    EXPECT_EQ(read("exactly10!\n" + long_line, 10),
+              (std::vector<Message>{{"exactly10!", false}, {long_line.substr(0, 60), true}, {std::nullopt, false}}));
+    // With the real limit, a line of 3 MiB (its first characters cut where a
+    // character begins) and then a line that is read.
+    const std::string huge = std::string(59, 'a') + "\xc3\xa9" + std::string(3 << 20, 'b');
+    const auto messages = messages_for(huge + "\nhome\n", kestro::kControlLineLimit);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_TRUE(messages[0].too_long);
+    EXPECT_EQ(messages[0].line, std::string(59, 'a'));
+    EXPECT_EQ(messages[1].line, "home");
 }
 
 TEST(ControlInput, AGoneReceiverEndsTheReaderWithoutTheMark) {

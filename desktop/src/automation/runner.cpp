@@ -378,6 +378,12 @@ bool ready(ScriptRunner& runner, DesktopApp& app, Clock::time_point now) {
             return true;
         }
         const std::string& line = *received.message->line;
+        if (received.message->too_long) {
+            ++runner.step_number;
+            runner.action_text = std::string(kz::trim_unicode_space(line)) + "…";
+            report_step(runner, app, StepResult::failure(control_line_too_long()));
+            return true;
+        }
         auto read = control_line_step(line);
         if (!read) return true;  // a blank line is no step
         if (!read->ok()) {
