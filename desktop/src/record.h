@@ -337,9 +337,18 @@ std::string escape_card_text(std::string_view text);
 // (weight 700) or regular, at a font size; the estimate 0.55 x size per
 // character when the measuring SVG cannot be read.
 float measure_text(std::string_view text, bool bold, float size);
+// Bounds on the work and the size of a wrap: a word wider than `break_width`
+// (0: none is) is broken into pieces no wider than it; at most `max_lines`
+// lines (0: no bound) are made, the last one ending in "…" when text is left
+// over. Texts of any length are laid out in bounded time this way.
+struct WrapBounds {
+    float break_width = 0;
+    std::size_t max_lines = 0;
+};
 // The text's words in lines no wider than `max_width` where possible; a word
-// wider than that stands alone on its line.
-std::vector<std::string> wrap_text(std::string_view text, bool bold, float size, float max_width);
+// wider than that stands alone on its line (broken as the bounds say).
+std::vector<std::string> wrap_text(std::string_view text, bool bold, float size, float max_width,
+                                   WrapBounds bounds = {});
 // The SVG drawn at scale 1 into a transparent width x height picture
 // (premultiplied RGBA; a side of 0 counts as 1); nothing when it does not
 // parse or draw.

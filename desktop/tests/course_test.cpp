@@ -499,6 +499,12 @@ TEST(Thumbnail, TitleFitAndOverlay) {
             R"(<text x="64" y="297" font-family="Liberation Sans" font-size="32" font-weight="700" fill="#f0347a" letter-spacing="1">LESSON 2 OF 5</text><text x="64" y="406" font-family="Liberation Sans" font-size="84" font-weight="700" fill="#ffffff">A &lt;b&gt; &amp; &quot;c&quot;</text><rect x="64" y="449" width="120" height="8" rx="4" fill="#f0347a"/><text x="64" y="664" font-family="Liberation Sans" font-size="34" font-weight="700" fill="#eeedf3">KESTRO</text></svg>)"),
         std::string::npos)
         << svg;
+    // A title of 100,000 characters without a blank: broken into the lines
+    // the picture has room for, at the smallest size.
+    const ThumbnailTitle huge = fit_thumbnail_title(std::string(100000, 'x'));
+    EXPECT_EQ(huge.size, 44);
+    EXPECT_EQ(huge.lines.size(), 10u);
+    EXPECT_TRUE(huge.lines.back().ends_with("…"));
 }
 
 // A short video from ffmpeg's test source: the thumbnail, the contact sheet

@@ -46,11 +46,16 @@ ThumbnailTitle fit_thumbnail_title(std::string_view title) {
             if (measure_text(line, true, fit.size) > 700) return false;
         return true;
     };
-    fit.lines = wrap_text(title, true, fit.size, 700);
+    // Four lines tell that three do not hold the title; words wider than the
+    // picture are broken. The last size keeps its lines, as many as the
+    // picture has room for.
+    const WrapBounds bounds{1280 - 64, 4};
+    fit.lines = wrap_text(title, true, fit.size, 700, bounds);
     while (!fits() && fit.size > 44) {
         fit.size -= 4;
-        fit.lines = wrap_text(title, true, fit.size, 700);
+        fit.lines = wrap_text(title, true, fit.size, 700, bounds);
     }
+    if (!fits()) fit.lines = wrap_text(title, true, fit.size, 700, {bounds.break_width, 10});
     return fit;
 }
 
