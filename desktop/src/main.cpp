@@ -72,7 +72,13 @@ int main(int argc, char** argv) {
     const auto script = option_value(args, "--script");
     const bool control = has_flag(args, "--control");
     const auto screenshot = option_value(args, "--screenshot");
-    const auto command = option_value(args, "--do");
+    // The typed texts reach the JSON report lines: bytes that are not UTF-8
+    // become replacement characters.
+    const auto lossy = [](std::optional<std::string> text) {
+        if (text) text = kestro::utf8_lossy(*text);
+        return text;
+    };
+    const auto command = lossy(option_value(args, "--do"));
     const bool plan_asked = script || command || screenshot || control;
     if (plan_asked && has_flag(args, "--headless")) kestro::relaunch_headless(args);
 
@@ -155,7 +161,7 @@ int main(int argc, char** argv) {
     }
 
     settings.open = option_value(args, "--open");
-    settings.ask = option_value(args, "--ask");
+    settings.ask = lossy(option_value(args, "--ask"));
     if (const auto enlarge = option_value(args, "--enlarge")) settings.enlarge = kestro::parse_count_arg(*enlarge);
 
     const std::optional<std::string> failure = kestro::start_gui(settings);
