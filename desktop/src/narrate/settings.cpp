@@ -12,9 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "kestro/files.h"
 #include "kestro/narrate.h"
 #include "kz/text.h"
 
@@ -212,11 +211,9 @@ Outcome<NarrationSettings> read_narration_settings(const std::optional<Value>& n
 
     if (auto file = text_of(n.find("pronunciations"))) {
         const std::string path = join_base(base, *file);
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return "could not read " + path + ": " + std::strerror(errno);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return "could not read " + path + ": " + std::strerror(errno);
-        auto parsed = kz::json::parse(bytes);
+        auto bytes = read_file_bounded(path);
+        if (!bytes.ok()) return "could not read " + path + ": " + bytes.error().text;
+        auto parsed = kz::json::parse(bytes.value());
         if (!parsed.ok()) return path + ": " + parsed.error().text();
         auto list = read_pronunciations(parsed.value());
         if (!list.ok()) return list.error();
