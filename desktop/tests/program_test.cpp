@@ -104,8 +104,10 @@ TEST(Program, SelftestRunsWithoutADisplay) {
     EXPECT_NE(run.out.find("=> PASS\n"), std::string::npos) << run.out;
 }
 
+// The usage text names the program as it is installed, and its English
+// command is one of the model's own capabilities and inputs.
 TEST(Program, TheUsageText) {
-    const std::string p = "kestro-control-systems";
+    const std::string p = "kestro";
     const std::string pad = "       " + p;
     EXPECT_EQ(
         kestro::usage_text(),
@@ -113,7 +115,9 @@ TEST(Program, TheUsageText) {
             " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] "
             "[--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n" +
             pad + " --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] [--frames]]\n" +
-            pad + " --do \"open the BJT and set R1 to 120 ohm\" [--plan] [--open <model>/<capability>] [--headless]\n" +
+            pad +
+            " --do \"open the lag compensator placement and set w_c to 2\" [--plan] [--open <model>/<capability>] "
+            "[--headless]\n" +
             pad + " --control [--out <folder>] [--headless]\n" + pad +
             " --course course.json --out <folder> [--headless] [--only <lesson id>]\n" + pad +
             " --selftest | --version\n");

@@ -13,6 +13,7 @@
 #include "ctrl/lib.h"
 #include "kestro/app.h"
 #include "kestro/data.h"
+#include "kestro/intent.h"
 #include "kestro/process.h"
 
 namespace kestro {
@@ -139,14 +140,14 @@ std::string version_line() {
 }
 
 std::string usage_text() {
-    const std::string p = program_name();
+    // The program as it is installed and started.
+    const std::string p = fallback_exe_name();
     const std::string pad = "       ";
     std::string text = "usage: " + p +
                        " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] "
                        "[--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n";
     text += pad + p + " --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] [--frames]]\n";
-    text +=
-        pad + p + " --do \"open the BJT and set R1 to 120 ohm\" [--plan] [--open <model>/<capability>] [--headless]\n";
+    text += pad + p + " --do \"" + command_example() + "\" [--plan] [--open <model>/<capability>] [--headless]\n";
     text += pad + p + " --control [--out <folder>] [--headless]\n";
     text += pad + p + " --course course.json --out <folder> [--headless] [--only <lesson id>]\n";
     text += pad + p + " --selftest | --version\n";
