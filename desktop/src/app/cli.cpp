@@ -2,6 +2,7 @@
 // relaunch under xvfb-run.
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -60,6 +61,20 @@ std::optional<std::string> option_value(const Args& args, std::string_view name)
             if (i + 1 < args.size()) return args[i + 1];
             return std::nullopt;
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> option_without_value(const Args& args) {
+    static constexpr std::string_view kValued[] = {"--open",   "--theme",      "--ask",     "--size",   "--renderer",
+                                                   "--scale",  "--screenshot", "--enlarge", "--script", "--out",
+                                                   "--record", "--fps",        "--do",      "--course", "--only"};
+    // Read from the left, as the options take their values: an option's
+    // value is never an option of its own.
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (std::find(std::begin(kValued), std::end(kValued), args[i]) == std::end(kValued)) continue;
+        if (i + 1 == args.size()) return args[i];
+        ++i;
     }
     return std::nullopt;
 }
