@@ -1,15 +1,20 @@
 // The renderers of the window: their kinds with their names and the order in
-// which they are tried, and what every renderer draws with, the window's
-// pictures and the textures it makes of them.
+// which they are tried, the window's pictures and the textures a renderer
+// makes of them, and the interface through which the window shell drives
+// each renderer.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "imgui.h"
+#include "kz/result.h"
+
+struct GLFWwindow;
 
 namespace kestro {
 
@@ -78,5 +83,51 @@ public:
     virtual int height() const = 0;
 };
 
+// ---- Renderer back ends ------------------------------------------------------------
+
+// What one frame of a renderer gave: whether it reached the window (not while
+// minimised, nor when the swapchain had to be made again), and the frame read
+// back when that was asked for.
+struct RenderedFrame {
+    bool drawn = true;
+    std::shared_ptr<Image> picture;
+};
+
+// One renderer of one window attempt, behind the window shell. The shell
+// calls before_window, makes the window, calls attach, makes the toolkit's
+// context and bakes its fonts, then calls start; each frame begin_frame before
+// the toolkit's frame, render after it and present once the frame observer
+// has looked at the frame; upload_fonts after every new baking of the fonts.
+// stop frees what the renderer made, at whatever point the attempt ended,
+// before the toolkit's context and the window go; a second stop does nothing.
+// Failures are the attempt's error texts, which the log shows.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    // GLFW's window hints of this renderer, and the work that needs no window,
+    // begun while the window is made.
+    virtual void before_window() = 0;
+    // Takes the made window, before the toolkit's context exists.
+    virtual kz::Result<kz::Done, std::string> attach(GLFWwindow* window) = 0;
+    // Starts drawing into the window, with the fonts just baked.
+    virtual kz::Result<kz::Done, std::string> start() = 0;
+    // Replaces the font texture with the atlas baked anew.
+    virtual kz::Result<kz::Done, std::string> upload_fonts() = 0;
+    virtual void begin_frame() {}
+    // Draws the toolkit's draw data into a framebuffer of width x height
+    // pixels; with `read_back`, the drawn frame as opaque RGBA (rows
+    // top-down); with `finish`, returns once the frame is drawn.
+    virtual kz::Result<RenderedFrame, std::string> render(ImDrawData* data, int width, int height, bool read_back,
+                                                          bool finish) = 0;
+    virtual void present() {}
+    // A texture of straight-alpha RGBA, as Shell::make_texture describes it.
+    virtual std::shared_ptr<const Texture> make_texture(const Image& image) = 0;
+    virtual void stop() = 0;
+};
+
+// The renderer of `kind`: vulkan (the program's own on Vulkan), gl (the
+// program's own on OpenGL ES 3 through EGL) or glow (the toolkit's back end on
+// desktop OpenGL 3.3 core); the error text of a kind that cannot start here.
+kz::Result<std::unique_ptr<Renderer>, std::string> make_renderer(RendererKind kind);
 
 }  // namespace kestro
