@@ -103,6 +103,21 @@ struct LaunchSettings {
     std::optional<std::size_t> enlarge;
 };
 
+// Whether the arguments ask for a plan: "--script", "--do" or "--screenshot"
+// with a value, or "--control".
+bool plan_asked(const Args& args);
+// The settings of a window run from its arguments: the window's size, scale
+// (kept from 0.5 to 4), theme and renderer, the page to open or the question
+// to ask, the figure to enlarge, and the plan: a script file (its recording
+// options taken from the command line, its size, scale, theme and renderer
+// where the command line names none), control mode, an English command
+// ("--do", with "--screenshot" and "--record" unless "--plan") or a lone
+// screenshot, in that order of precedence. A script that cannot be read or
+// loaded, or whose narration settings are refused, gives the line that says
+// why ("could not read the script {path}: {why}", "{path}: {why}" or
+// "{path}: narration: {why}").
+kz::Result<LaunchSettings, std::string> launch_settings(const Args& args);
+
 // The process exit status of a window run: 0 at start, set to 1 for a script
 // plan and to the script's final status by the automation.
 std::atomic<std::int32_t>& exit_status_cell();
