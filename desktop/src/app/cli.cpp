@@ -12,8 +12,8 @@
 
 #include "ctrl/lib.h"
 #include "kestro/app.h"
-#include "kestro/course.h"
 #include "kestro/data.h"
+#include "kestro/files.h"
 #include "kestro/intent.h"
 #include "kestro/narrate.h"
 #include "kestro/process.h"
@@ -203,7 +203,7 @@ Step shown_step(Action action) { return Step{std::move(action), std::nullopt, tr
 // options; a script that cannot be read or loaded, or whose narration
 // settings are refused, is refused with its reason.
 kz::Result<Script, std::string> script_plan(const Args& args, const std::string& path, const std::string& out) {
-    auto text = read_text_file(path);
+    auto text = read_file_bounded(path);
     if (!text.ok()) return "could not read the script " + path + ": " + text.error().text;
     kz::Result<Script, std::string> loaded = load_script(text.value());
     if (!loaded.ok()) return path + ": " + loaded.error();

@@ -20,10 +20,10 @@ namespace kestro {
 
 struct LaunchSettings;
 
-// The renderer of one window attempt: dx12 and vulkan are named for their
-// places in the order but cannot start here; gl is OpenGL ES 3 through EGL
-// with the program's own renderer; glow is desktop OpenGL 3.3 with the
-// toolkit's OpenGL back end.
+// The renderer of one window attempt: dx12 is named for its place in the
+// order but cannot start here; vulkan is the program's own renderer on
+// Vulkan; gl is OpenGL ES 3 through EGL with the program's own renderer; glow
+// is desktop OpenGL 3.3 with the toolkit's OpenGL back end.
 enum class RendererKind : std::uint8_t { dx12 = 0, vulkan = 1, gl = 2, glow = 3, none = 255 };
 
 // The short name ("dx12", "vulkan", "gl", "glow"; empty for none), used in the
@@ -98,9 +98,10 @@ struct RenderedFrame {
 // context and bakes its fonts, then calls start; each frame begin_frame before
 // the toolkit's frame, render after it and present once the frame observer
 // has looked at the frame; upload_fonts after every new baking of the fonts.
-// stop frees what the renderer made, at whatever point the attempt ended,
-// before the toolkit's context and the window go; a second stop does nothing.
-// Failures are the attempt's error texts, which the log shows.
+// stop frees what the renderer made, at whatever point the attempt ended; a
+// renderer stops when it goes, which the shell arranges before the toolkit's
+// context and the window go, and a second stop does nothing. Failures are the
+// attempt's error texts, which the log shows.
 class Renderer {
 public:
     virtual ~Renderer() = default;

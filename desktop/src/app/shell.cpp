@@ -319,8 +319,8 @@ RawInput frame_input(GLFWwindow* window, GlfwShell& shell, std::shared_ptr<const
 }
 
 // One window attempt with one renderer, until the window closes.
-std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettings& settings,
-                                           const FrameObserver& observer) {
+kz::Result<kz::Done, std::string> run_glfw_window(RendererKind kind, const LaunchSettings& settings,
+                                                  const FrameObserver& observer) {
     auto made = make_renderer(kind);
     if (!made.ok()) return made.error();
     // The font atlas is baked on its own thread while the window system and
@@ -431,7 +431,7 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
         std::lock_guard lock(shell.repaint->mutex);
         shell.repaint->alive = false;
     }
-    return std::nullopt;
+    return kz::Done{};
 }
 
 }  // namespace
@@ -455,11 +455,12 @@ std::optional<std::string> start_gui(const LaunchSettings& settings, const Frame
         set_current_renderer(kind);
         // Each attempt works on a fresh copy of the settings.
         const LaunchSettings copy = settings;
-        last_error = run_glfw_window(kind, copy, observer);
-        if (!last_error) {
+        kz::Result<kz::Done, std::string> ran = run_glfw_window(kind, copy, observer);
+        if (ran.ok()) {
             append_log("closed normally (renderer " + std::string(short_name(kind)) + ")");
             return std::nullopt;
         }
+        last_error = std::move(ran).error();
         append_log("renderer " + std::string(short_name(kind)) + " did not start: " + *last_error);
     }
     return last_error;
