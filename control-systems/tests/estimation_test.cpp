@@ -35,10 +35,14 @@ TEST(DiscreteLqr, GainsSolutionsAndPoles) {
          "INVALID_INPUT", "Discrete-time LQR gain (discrete Riccati equation): Q must be positive definite."},
         {R"({"key": "ctrl_dlqr", "inputs": {"A": [[1, 1], [0, 1]], "B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 0}})",
          "INVALID_INPUT", "Discrete-time LQR gain (discrete Riccati equation): R must be positive."},
-        // A barely controllable pair: the deadbeat gain is about 1e6, and the
-        // first Lyapunov system fails the solver's pivot test.
+        // A barely controllable pair: the deadbeat gain is about 1e6, whose
+        // first Lyapunov system is numerically singular; the doubling start
+        // lies near the optimum. B^T P cancels six digits, which the gain
+        // keeps by forming it from P before P is rounded.
         {R"({"key": "ctrl_dlqr", "inputs": {"A": [[1, 0], [0, 1.000001]], "B": [1, 1], "Q": [[1, 0], [0, 1]], "R": 1}})",
-         "INVALID_INPUT", "Discrete-time LQR gain (discrete Riccati equation): the matrix is singular."},
+         "SOLVED",
+         "K=[-0.517637723088,1.24969016041] P=[[2414215.78215,-2414217.714],[-2414217.714,2414222.37791]] "
+         "poles=[0.267949269781,0.999999292894]"},
         // K = 1e200 fits, but P is about 1e400.
         {R"({"key": "ctrl_dlqr", "inputs": {"A": [[1e200]], "B": [1], "Q": [[1]], "R": 1}})", "INVALID_INPUT",
          "Discrete-time LQR gain (discrete Riccati equation): the result is beyond the floating-point range for these "
@@ -137,6 +141,31 @@ TEST(KalmanBucy, BadlyConditionedFilterReachesTheStabilisingSolution) {
     for (const auto& p : poles) EXPECT_LT(std::stod(p.number_text()), 0.0);
 }
 
+TEST(DiscreteKalmanGain, BadlyObservedModeReachesTheStabilisingSolution) {
+    // The true prior covariance is about 2.6e8 (a badly observed unstable
+    // mode). From the deadbeat start, rounding carried the passes to an
+    // indefinite solution with estimator poles of modulus 2.2; the doubling
+    // start reaches the stabilising one. References: a 60-digit Newton
+    // iteration. The gain, formed from the rounded covariance, cancels five
+    // digits, so it is right to about 1e-11.
+    kz::Answer a = ctrl_test::ask(
+        R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"A": [[1.255, 3.623, -2.212], [0.656, -0.501, 1.599],
+            [0.871, 2.851, 1.006]], "C": [-0.545, -0.539, 0.406], "Q": [[8.816, -1.855, 2.054], [-1.855, 3.371, 1.469],
+            [2.054, 1.469, 3.699]], "R": 23.014}})");
+    ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+    const double want_k[] = {330.591707917, -239.766146249, 127.897346428};
+    const double want_p[3][3] = {{258608307.962, -188005308.034, 99088719.6276},
+                                 {-188005308.034, 136681609.529, -72028573.5724},
+                                 {99088719.6276, -72028573.5724, 37983030.2167}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(std::stod(a.values[0].value.items()[i].number_text()), want_k[i], 1e-10 * 330.6) << i;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(std::stod(a.values[1].value.items()[i].items()[j].number_text()), want_p[i][j],
+                        1e-11 * std::abs(want_p[i][j]))
+                << i << ", " << j;
+    }
+}
+
 TEST(DiscreteKalmanGain, GainsAndRefusals) {
     const Case cases[] = {
         {R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"A": [[1]], "C": [1], "Q": [[1]], "R": 1}})", "SOLVED",
@@ -158,15 +187,6 @@ TEST(DiscreteKalmanGain, GainsAndRefusals) {
          "INVALID_INPUT", "Steady-state discrete Kalman filter gain: Q must be n x n."},
         {R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"A": [[1]], "C": [1, 2], "Q": [[1]], "R": 1}})",
          "INVALID_INPUT", "Steady-state discrete Kalman filter gain: C needs between 1 and 1 entries."},
-        // The true prior covariance is about 2.6e8 (a badly observed unstable
-        // mode); rounding in the float Lyapunov solves carried the passes to
-        // an indefinite solution of the Riccati equation whose estimator has
-        // poles of modulus 2.2, which used to be reported as the answer.
-        {R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"A": [[1.255, 3.623, -2.212], [0.656, -0.501, 1.599],
-            [0.871, 2.851, 1.006]], "C": [-0.545, -0.539, 0.406], "Q": [[8.816, -1.855, 2.054], [-1.855, 3.371, 1.469],
-            [2.054, 1.469, 3.699]], "R": 23.014}})",
-         "INVALID_INPUT",
-         "Steady-state discrete Kalman filter gain: the Riccati iteration did not reach the stabilising solution."},
         // The prior covariance is about 1e400.
         {R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"A": [[1e200]], "C": [1], "Q": [[1]], "R": 1}})",
          "INVALID_INPUT",

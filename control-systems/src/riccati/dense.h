@@ -1,0 +1,122 @@
+// Internal to the Riccati module: the single-input continuous and discrete
+// algebraic Riccati equations on native doubles. A starting gain from a
+// structured solve (the Hamiltonian's stable invariant subspace by an
+// ordered complex Schur form; the structure-preserving doubling iteration
+// for the discrete equation), then Kleinman's and Hewer's passes, each pass
+// one Lyapunov or Stein equation of its closed loop solved in n^3 from that
+// loop's Schur form and refined once or twice with a residual accumulated in
+// double-double precision, and the float test of whether the final closed
+// loop is stable, which says when it cannot tell.
+#pragma once
+
+#include <Eigen/Dense>
+#include <complex>
+#include <cstdint>
+#include <optional>
+
+#include "kz/py.h"
+
+namespace ctrl::detail {
+
+// The problems have order 1 to 6; the Hamiltonian is twice that.
+inline constexpr int kMaxDense = 12;
+using Mat = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, kMaxDense, kMaxDense>;
+using Vec = Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, kMaxDense, 1>;
+using CMat = Eigen::Matrix<std::complex<double>, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, kMaxDense, kMaxDense>;
+
+// A single-input regulator problem: A (n x n), the input column B, the
+// state weight Q and the input weight R.
+struct RegulatorData {
+    Mat a;
+    Vec b;
+    Mat q;
+    double r = 1.0;
+    int n() const { return static_cast<int>(a.rows()); }
+};
+
+// The data of (A, B, Q, R) given as runtime values (square A and Q of one
+// order, B of that length, every entry a number); nullopt otherwise.
+std::optional<RegulatorData> read_regulator(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& q,
+                                            const kz::PyValue& r);
+
+kz::PyValue matrix_value(const Mat& m);
+kz::PyValue vector_value(const Vec& v);
+std::optional<Vec> read_vector(const kz::PyValue& v);
+
+// Whether every entry is finite.
+bool all_finite(const Mat& m);
+
+// The two Riccati equations.
+enum class Equation { Continuous, Discrete };
+
+// The Riccati solution of a gain: P = the cost of the gain K (the solution
+// of the Lyapunov equation (A - B K)^T P + P (A - B K) + Q + R K^T K = 0, or
+// of the Stein equation (A - B K)^T P (A - B K) - P + Q + R K^T K = 0) and the
+// gain that P implies (R^-1 B^T P, or (R + B^T P B)^-1 B^T P A).
+struct CostAndGain {
+    Mat p;
+    Vec k;
+};
+
+// How a native solve ended: with a result, at an equation that is singular
+// for its closed loop (or a Schur iteration that did not converge), or at a
+// value beyond the float range.
+enum class Failure { None, Singular, NotFinite };
+
+struct Solved {
+    Failure failure = Failure::None;
+    CostAndGain value;
+    bool ok() const { return failure == Failure::None; }
+};
+
+// The cost of the gain K and its update, as above. The Lyapunov or Stein
+// equation is solved from the complex Schur form of A - B K, then corrected
+// by the solutions for its residual, accumulated in double-double with the
+// closed loop and the weight formed there too (at most two corrections,
+// fewer once one is below the rounding of P). Fails (Singular) when the
+// Schur iteration fails or the equation is singular for that closed loop
+// (two eigenvalues that sum to 0, or whose product is 1), or (NotFinite)
+// when a value is not finite. Charges the work units of the solve.
+kz::Result<Solved> cost_and_gain(Equation eq, const RegulatorData& d, const Vec& k);
+
+// A starting gain from a structured solve of the whole equation: for the
+// continuous equation the stable invariant subspace of the Hamiltonian
+// [[A, -G], [-Q, -A^T]] (G = B B^T / R, with P scaled so that G and Q have
+// one size), by the complex Schur form reordered to put the n eigenvalues
+// of negative real part first; for the discrete one the structure-preserving
+// doubling iteration on (A, G, Q), with the same scaling. nullopt when the
+// solve fails or its gain does not stabilise A - B K by the float test.
+kz::Result<std::optional<Vec>> structured_start(Equation eq, const RegulatorData& d);
+
+// The float verdict on the stability of A - B K (every eigenvalue in the
+// open left half plane, or strictly inside the unit circle): Unsure when
+// an eigenvalue lies within 1e-8 of the loop's size of the boundary, where
+// rounding could decide it.
+enum class Verdict { Stable, Unstable, Unsure };
+Verdict closed_loop_verdict(Equation eq, const RegulatorData& d, const Vec& k);
+
+// The stabilising solution of the equation as the Tuple (P, K) of Floats:
+// the controllability of (A, B) decided exactly ("(A, B) must be
+// controllable"), then the passes from the structured start, and when that
+// start fails or its passes end at a solution that is not stabilising, the
+// passes from `exact_start`, a gain computed in exact fractions (a List of
+// numbers). Continuous passes (Kleinman's) run at most 200 times and may
+// stop after the first; discrete ones (Hewer's) at most 201 times and never
+// stop after the first. A pass stops them when the largest change of the
+// gain is at most 1e-15 times max(1, the largest gain), or when that change
+// has stopped shrinking once it is below 1e-5 times the same scale (from
+// there on a pass only exchanges rounding noise); the result is the cost of
+// the last gain and that gain's update. The verdict on the final closed loop
+// is the float one, or the exact Routh or Schur-Cohn test of its
+// characteristic polynomial when the float one is unsure. Refusals, after
+// both starts failed: kBeyondFloatRange when a value left the float range,
+// else "the Riccati iteration found no stabilising solution".
+//
+// The last few solves of the thread are remembered by the bits of their
+// inputs, so the second run of a checked call repeats the first one's result
+// and work units without solving again.
+kz::PyResult solve_riccati(Equation eq, const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& q,
+                           const kz::PyValue& r,
+                           kz::PyResult (*exact_start)(const kz::PyValue& a, const kz::PyValue& b));
+
+}  // namespace ctrl::detail
