@@ -3,8 +3,12 @@
 // dispatcher, the compute function and its checked call. Values that are
 // not round numbers were confirmed with a 60-digit solution of the same
 // equations.
+#include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "ctrl/matrix.h"
 #include "procedure_requests.h"
 
 namespace {
@@ -84,6 +88,171 @@ TEST(DiscreteLqr, PassesThatReachTheLimitAreRefined) {
     for (const Case& c : cases) check(c);
 }
 
+// ---- Fast-sampled plants ------------------------------------------------------------
+
+using Rows = std::vector<std::vector<long double>>;
+
+// A continuous plant x' = A x + B u.
+struct Plant {
+    const char* name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+};
+
+// The zero-order-hold model at the period t: the blocks e^(A t) and
+// (integral of e^(A s) ds) B of the exponential of [[A t, B t], [0, 0]].
+void sample(const Plant& plant, double t, std::vector<std::vector<double>>& ad, std::vector<double>& bd) {
+    const std::size_t n = plant.b.size();
+    std::vector<kz::PyValue> rows;
+    for (std::size_t i = 0; i <= n; ++i) {
+        std::vector<double> row(n + 1, 0.0);
+        for (std::size_t j = 0; i < n && j < n; ++j) row[j] = plant.a[i][j] * t;
+        if (i < n) row[n] = plant.b[i] * t;
+        rows.push_back(kz::new_float_list(row));
+    }
+    kz::PyResult e = ctrl::expm_scaling_squaring(kz::new_list(std::move(rows)));
+    ASSERT_TRUE(e.ok());
+    ad.assign(n, std::vector<double>(n));
+    bd.assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) ad[i][j] = e.value().items()[i].items()[j].as_float();
+        bd[i] = e.value().items()[i].items()[n].as_float();
+    }
+}
+
+std::string json_numbers(const std::vector<double>& v) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g", v[i]);
+        out += (i ? ", " : "") + std::string(buf);
+    }
+    return out + "]";
+}
+
+std::string json_rows(const std::vector<std::vector<double>>& m) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < m.size(); ++i) out += (i ? ", " : "") + json_numbers(m[i]);
+    return out + "]";
+}
+
+Rows mul(const Rows& x, const Rows& y) {
+    Rows out(x.size(), std::vector<long double>(y[0].size(), 0.0L));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        for (std::size_t k = 0; k < y.size(); ++k)
+            for (std::size_t j = 0; j < y[0].size(); ++j) out[i][j] += x[i][k] * y[k][j];
+    return out;
+}
+
+Rows transpose(const Rows& x) {
+    Rows out(x[0].size(), std::vector<long double>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        for (std::size_t j = 0; j < x[0].size(); ++j) out[j][i] = x[i][j];
+    return out;
+}
+
+long double frobenius(const Rows& x) {
+    long double s = 0.0L;
+    for (const auto& row : x)
+        for (long double v : row) s += v * v;
+    return std::sqrt(s);
+}
+
+// The residual of P = A^T P A - A^T P B (R + B^T P B)^-1 B^T P A + Q (B a
+// column), in long double, relative to the sum of the sizes of its terms.
+long double riccati_residual(const Rows& a, const Rows& b, const Rows& p, double r) {
+    const std::size_t n = a.size();
+    const Rows at = transpose(a);
+    const Rows atpa = mul(mul(at, p), a);
+    const Rows btpa = mul(mul(transpose(b), p), a);
+    const long double d = r + mul(mul(transpose(b), p), b)[0][0];
+    const Rows gain_term = mul(transpose(btpa), btpa);
+    Rows res(n, std::vector<long double>(n));
+    Rows q(n, std::vector<long double>(n, 0.0L));
+    for (std::size_t i = 0; i < n; ++i) q[i][i] = 1.0L;
+    Rows scaled_gain = gain_term;
+    for (auto& row : scaled_gain)
+        for (long double& v : row) v /= d;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) res[i][j] = atpa[i][j] - scaled_gain[i][j] + q[i][j] - p[i][j];
+    return frobenius(res) / (frobenius(atpa) + frobenius(scaled_gain) + frobenius(q) + frobenius(p));
+}
+
+Rows rows_of(const kz::json::Value& m) {
+    Rows out;
+    for (const auto& row : m.items()) {
+        out.emplace_back();
+        for (const auto& x : row.items()) out.back().push_back(std::stold(x.number_text()));
+    }
+    return out;
+}
+
+Rows long_rows(const std::vector<std::vector<double>>& m) {
+    Rows out;
+    for (const auto& row : m) out.emplace_back(row.begin(), row.end());
+    return out;
+}
+
+Rows column(const std::vector<double>& v) {
+    Rows out;
+    for (double x : v) out.push_back({x});
+    return out;
+}
+
+TEST(DiscreteRiccati, FastSampledPlantsAreSolved) {
+    // Sampled from 0.5 s down to 1 ms, with Q = I and R = 1: every discrete
+    // LQR and Kalman gain is answered, and the shown solution (12 digits)
+    // satisfies its Riccati equation to 1e-9 of the size of its terms. The
+    // deadbeat start of the fast-sampled ones is huge and made the first
+    // pass singular ("the matrix is singular" from the triple integrator at
+    // 1 ms, the cart-pendulum from 20 ms down).
+    const double g = 9.81, cart = 1.0, bob = 0.1, arm = 0.5;
+    const Plant plants[] = {
+        {"double integrator", {{0, 1}, {0, 0}}, {0, 1}},
+        {"triple integrator", {{0, 1, 0}, {0, 0, 1}, {0, 0, 0}}, {0, 0, 1}},
+        {"cart-pendulum",
+         {{0, 1, 0, 0}, {0, 0, -bob * g / cart, 0}, {0, 0, 0, 1}, {0, 0, (cart + bob) * g / (cart * arm), 0}},
+         {0, 1 / cart, 0, -1 / (cart * arm)}},
+        // Three unit masses in a chain of unit springs and 0.1 dampers,
+        // positions then velocities, the force on the first mass.
+        {"three-mass chain",
+         {{0, 0, 0, 1, 0, 0},
+          {0, 0, 0, 0, 1, 0},
+          {0, 0, 0, 0, 0, 1},
+          {-2, 1, 0, -0.2, 0.1, 0},
+          {1, -2, 1, 0.1, -0.2, 0.1},
+          {0, 1, -1, 0, 0.1, -0.1}},
+         {0, 0, 0, 1, 0, 0}},
+    };
+    const double periods[] = {0.5, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001};
+    for (const Plant& plant : plants) {
+        const std::size_t n = plant.b.size();
+        std::vector<std::vector<double>> eye(n, std::vector<double>(n, 0.0));
+        for (std::size_t i = 0; i < n; ++i) eye[i][i] = 1.0;
+        std::vector<double> first(n, 0.0);
+        first[0] = 1.0;
+        for (double t : periods) {
+            std::vector<std::vector<double>> ad;
+            std::vector<double> bd;
+            sample(plant, t, ad, bd);
+            const std::string where = std::string(plant.name) + " at T = " + std::to_string(t);
+            const std::string common = R"(, "Q": )" + json_rows(eye) + R"(, "R": 1}})";
+            kz::Answer lqr = ctrl_test::ask(R"({"key": "ctrl_dlqr", "inputs": {"A": )" + json_rows(ad) + R"(, "B": )" +
+                                            json_numbers(bd) + common);
+            ASSERT_EQ(lqr.outcome, "SOLVED") << where << ": " << lqr.message;
+            EXPECT_LT(riccati_residual(long_rows(ad), column(bd), rows_of(lqr.values[1].value), 1.0), 1e-9L) << where;
+            // The filter measures the first state; its prior covariance solves
+            // the regulator equation of (A^T, C^T).
+            kz::Answer filter = ctrl_test::ask(R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"A": )" +
+                                               json_rows(ad) + R"(, "C": )" + json_numbers(first) + common);
+            ASSERT_EQ(filter.outcome, "SOLVED") << where << ": " << filter.message;
+            EXPECT_LT(riccati_residual(transpose(long_rows(ad)), column(first), rows_of(filter.values[1].value), 1.0),
+                      1e-9L)
+                << where;
+        }
+    }
+}
+
 TEST(KalmanBucy, GainsAndRefusalOrder) {
     const Case cases[] = {
         {R"({"key": "ctrl_kalman_bucy", "inputs": {"A": [[0, 1], [0, 0]], "C": [1, 0], "W": [[1, 0], [0, 1]], "V": 1}})",
@@ -114,6 +283,17 @@ TEST(KalmanBucy, GainsAndRefusalOrder) {
          "C=[1, 0], W=[[1, 0], [0, 1]], V=1)."},
     };
     for (const Case& c : cases) check(c);
+}
+
+TEST(KalmanBucy, NearlyUnobservablePairIsSolved) {
+    // The dual of a regulator whose unstable mode is reached through 1e-4;
+    // once refused with "the matrix is singular". The values agree with a
+    // 50-digit Newton iteration to every digit shown.
+    check({R"({"key": "ctrl_kalman_bucy", "inputs": {"A": [[1, 0], [0, 2]], "C": [1, 1e-4], "W": [[1, 0], [0, 1]],
+            "V": 1}})",
+           "SOLVED",
+           "L=[-7.24264069087,136568.542552] P=[[25.7279220885,-329705.627794],[-329705.627794,4662741703.46]] "
+           "poles=[-2.00000000375,-1.41421356061]"});
 }
 
 TEST(KalmanBucy, BadlyConditionedFilterReachesTheStabilisingSolution) {

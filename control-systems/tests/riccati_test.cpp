@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -237,6 +238,201 @@ TEST(NewtonKleinman, DriftToANonStabilisingSolutionIsCaught) {
     PyResult poles = ctrl::closed_loop_poles(FM(a), kz::new_float_list(ones), kz::new_float_list(got.k));
     ASSERT_TRUE(poles.ok()) << show(poles);
     for (const PyValue& p : poles.value().items()) EXPECT_LT(kz::value_to_complex(p)->re, 0.0) << show(poles);
+}
+
+// A well-posed problem, its gain and the first row of its solution.
+struct Reference {
+    const char* name;
+    Rows a;
+    std::vector<double> b;
+    Rows q;  // the identity when empty
+    double r;
+    std::vector<double> k;
+    std::vector<double> p_row;
+    Rows weight() const {
+        if (!q.empty()) return q;
+        Rows eye(a.size(), std::vector<double>(a.size(), 0.0));
+        for (std::size_t i = 0; i < eye.size(); ++i) eye[i][i] = 1.0;
+        return eye;
+    }
+};
+
+// Each entry within 1e-11 of itself (or of the largest entry, for one near 0).
+void expect_reference(const PyResult& got, const Reference& c) {
+    ASSERT_TRUE(got.ok()) << c.name << ": " << show(got);
+    const std::vector<PyValue>& k = got.value().items()[1].items();
+    const std::vector<PyValue>& p = got.value().items()[0].items()[0].items();
+    ASSERT_EQ(k.size(), c.k.size()) << c.name;
+    auto near = [&c](const std::vector<double>& want, const std::vector<PyValue>& values, const char* what) {
+        double largest = 0.0;
+        for (double w : want) largest = std::max(largest, std::abs(w));
+        for (std::size_t j = 0; j < want.size(); ++j)
+            EXPECT_NEAR(values[j].as_float(), want[j], 1e-11 * std::abs(want[j]) + 1e-14 * largest)
+                << c.name << ": " << what << "[" << j << "]";
+    };
+    near(c.k, k, "K");
+    near(c.p_row, p, "P[0]");
+}
+
+TEST(NewtonKleinman, NearlyUncontrollablePairsAndExtremeWeightsAreSolved) {
+    // The placement start refused all but the last ("the matrix is
+    // singular"). References: 50-digit Newton iterations, every closed loop
+    // stable.
+    const Reference cases[] = {
+        {"near-uncontrollable pair",
+         {{1.0, 0.0}, {0.0, 2.0}},
+         {1.0, 0.0001},
+         {{1.0, 0.0}, {0.0, 1.0}},
+         1.0,
+         {-7.242640690869285, 136568.5425522461},
+         {25.72792208851776, -329705.6277938704}},
+        {"state weight 1e16",
+         {{0.0, 1.0}, {0.0, 0.0}},
+         {0.0, 1.0},
+         {{1e+16, 0.0}, {0.0, 1.0}},
+         1.0,
+         {100000000.0, 14142.13565908629},
+         {1414213565908.629, 100000000.0}},
+        {"states of very different scales",
+         {{0.0, 1.0}, {-2e+16, -300000000.0}},
+         {0.0, 100000000.0},
+         {{1.0, 0.0}, {0.0, 1.0}},
+         1.0,
+         {2.5e-9, 0.1622776601683793},
+         {32455532.03367588, 2.5e-17}},
+        {"cheap control",
+         {{0.0, 1.0}, {-2.0, -3.0}},
+         {0.0, 1.0},
+         {{1.0, 0.0}, {0.0, 1.0}},
+         1e-12,
+         {999998.000002, 999998.000002},
+         {1.000000999998, 9.99998000002e-7}},
+        {"expensive control of an unstable plant",
+         {{0.0, 1.0}, {2.0, -1.0}},
+         {0.0, 1.0},
+         {{1.0, 0.0}, {0.0, 1.0}},
+         1000000000000.0,
+         {4.00000000000025, 2.00000000000025},
+         {8000000000001.25, 4000000000000.25}},
+        {"stable, barely controllable",
+         {{-1.0, 0.0}, {0.0, -2.0}},
+         {1.0, 1e-08},
+         {{1.0, 0.0}, {0.0, 1.0}},
+         1.0,
+         {0.414213562373095, 2.196699141100894e-9},
+         {0.414213562373095, -3.033008588991064e-10}},
+        {"triple integrator",
+         {{0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}, {0.0, 0.0, 0.0}},
+         {0.0, 0.0, 1.0},
+         {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}},
+         1.0,
+         {1.0, 2.414213562373095, 2.414213562373095},
+         {2.414213562373095, 2.414213562373095, 1.0}},
+    };
+    for (const Reference& c : cases)
+        expect_reference(ctrl::newton_kleinman(FM(c.a), kz::new_float_list(c.b), FM(c.weight()), F(c.r)), c);
+}
+
+TEST(HewerIteration, FastSampledPlantsAndExtremeWeightsAreSolved) {
+    // Zero-order-hold models with Q = I: the deadbeat start of a
+    // fast-sampled plant is huge and made the first pass singular.
+    // References: 50-digit Newton iterations, every closed loop inside the
+    // unit circle (the last one's poles at 0.9999993).
+    const Reference cases[] = {
+        {"triple integrator, T = 1 ms",
+         {{1.0, 0.001, 5e-07}, {0.0, 1.0, 0.001}, {0.0, 0.0, 1.0}},
+         {1.6666666666666669e-10, 5e-07, 0.001},
+         {},
+         1.0,
+         {0.9987936215189766, 2.411800696216323, 2.412507346889872},
+         {2414.713754928099, 2414.213902242017, 1000.000326184472}},
+        {"cart-pendulum, T = 20 ms",
+         {{1.0, 0.02, -0.00019634118690251543, -1.3085647011803539e-06},
+          {0.0, 1.0, -0.019648241443380877, -0.00019634118690251543},
+          {0.0, 0.0, 1.0043195061118553, 0.020028788423425967},
+          {0.0, 0.0, 0.4322613117543793, 1.0043195061118553}},
+         {0.0002000130837644811, 0.02000261712940236, -0.00040028784281858395, -0.04005757684685193},
+         {},
+         1.0,
+         {-0.8945281132484851, -2.005356271879708, -28.45432993658433, -6.269546315930407},
+         {112.0901759362958, 99.52117365493447, 334.7824973273436, 74.81735434468891}},
+        {"cart-pendulum, T = 1 ms",
+         {{1.0, 0.001, -4.905008821648847e-07, -1.635001764329407e-10},
+          {0.0, 1.0, -0.0009810035286608079, -4.905008821648847e-07},
+          {0.0, 0.0, 1.0000107910194076, 0.0010000035970038816},
+          {0.0, 0.0, 0.021582077630537776, 1.0000107910194076}},
+         {5.000000817500589e-07, 0.0010000003270003528, -1.000001798501294e-06, -0.0020000071940077632},
+         {},
+         1.0,
+         {-0.9944424354050578, -2.219512906484906, -30.21149400393776, -6.666711332295542},
+         {2231.916928988304, 1989.610630487796, 6688.790780750597, 1494.808153499224}},
+        {"three-mass chain, T = 1 ms",
+         {{0.9999990000835358, 4.999331725229592e-07, 1.6706241818839137e-11, 0.0009998996750411216,
+           5.015996722013308e-08, 1.674798763853867e-12},
+          {4.999331725229592e-07, 0.999999000100242, 4.999498787647781e-07, 5.015996722013308e-08,
+           0.0009998996767159203, 5.0161642018896936e-08},
+          {1.6706241818839137e-11, 4.999498787647781e-07, 0.9999995000334145, 1.674798763853867e-12,
+           5.0161642018896936e-08, 0.0009999498366831405},
+          {-0.001999749190115023, 0.00099979935678148, 5.015829242136923e-08, 0.9997990251645243,
+           0.00010047986885067097, 5.032535483955762e-09},
+          {0.00099979935678148, -0.0019996990318226016, 0.0009998495150739014, 0.00010047986885067097,
+           0.9997990301970598, 0.00010048490138615492},
+          {5.015829242136923e-08, 0.0009998495150739014, -0.0009998996750411216, 5.032535483955762e-09,
+           0.00010048490138615492, 0.9998995100659105}},
+         {4.999665854248897e-07, 1.6706660111688715e-11, 4.1829284957834405e-16, 0.0009998996750411216,
+          5.015996722013308e-08, 1.674798763853867e-12},
+         {},
+         1.0,
+         {1.027134449346374, -0.1605913375639304, 0.1318237561785951, 1.632882066066151, 1.323491612173602,
+          1.26655633826432},
+         {3621.612886991965, -630.5795373208241, 171.2766043966782, 1028.946352272534, 2087.256859769545,
+          1822.615880309306}},
+        {"double integrator, T = 1 ms, R = 1e-12",
+         {{1.0, 0.001}, {0.0, 1.0}},
+         {5e-07, 0.001},
+         {},
+         1e-12,
+         {999.4992503770612, 1000.498750626437},
+         {1001.000000999499, 0.500000999999}},
+        {"double integrator, T = 1 ms, R = 1e12",
+         {{1.0, 0.001}, {0.0, 1.0}},
+         {5e-07, 0.001},
+         {},
+         1000000000000.0,
+         {9.99999292893292e-7, 0.00141421341592603},
+         {1414214.41592653, 1000000000.0}},
+    };
+    for (const Reference& c : cases)
+        expect_reference(ctrl::hewer_iteration(FM(c.a), kz::new_float_list(c.b), FM(c.weight()), F(c.r)), c);
+}
+
+TEST(RiccatiSolves, ARepeatedSolveRepeatsTheFirstWithItsWork) {
+    // The second run of a checked call gets the first one's bits and is
+    // charged its work units; a run stopped by a work limit is not taken
+    // for an answer.
+    const PyValue a = FM({{0, 1}, {-1, 0.5}}), b = kz::new_float_list(std::vector<double>{0, 1});
+    const PyValue q = FM({{2, 0}, {0, 1}}), r = F(0.5);
+    using Solver = PyResult (*)(const PyValue&, const PyValue&, const PyValue&, const PyValue&);
+    for (Solver solve : {Solver(ctrl::newton_kleinman), Solver(ctrl::hewer_iteration)}) {
+        ctrl::forget_riccati_solves();
+        kz::WorkBudget::set_limit(kz::WorkBudget::used() + 50);
+        EXPECT_EQ(solve(a, b, q, r).error().kind, kz::ErrorKind::Unsupported);
+        kz::WorkBudget::clear_limit();
+        EXPECT_TRUE(kz::WorkBudget::take_exceeded());
+        std::uint64_t before = kz::WorkBudget::used();
+        const std::string first = show(solve(a, b, q, r));
+        const std::uint64_t first_units = kz::WorkBudget::used() - before;
+        before = kz::WorkBudget::used();
+        EXPECT_EQ(show(solve(a, b, q, r)), first);
+        EXPECT_EQ(kz::WorkBudget::used() - before, first_units);
+        EXPECT_GT(first_units, 0u);
+        ctrl::forget_riccati_solves();
+        EXPECT_EQ(show(solve(a, b, q, r)), first);
+        // A refusal is repeated as well.
+        const PyValue uncontrollable = FM({{1, 0}, {0, 2}}), b0 = kz::new_float_list(std::vector<double>{1, 0});
+        EXPECT_EQ(show(solve(uncontrollable, b0, q, r)), "Value(\"(A, B) must be controllable\")");
+        EXPECT_EQ(show(solve(uncontrollable, b0, q, r)), "Value(\"(A, B) must be controllable\")");
+    }
 }
 
 TEST(NewtonKleinman, UncontrollablePairIsRefused) {

@@ -476,6 +476,61 @@ PyValue vector_value(const Vec& v) {
 
 bool all_finite(const Mat& m) { return m.allFinite(); }
 
+RegulatorData scaled_problem(const RegulatorData& d, const Vec& s) {
+    RegulatorData out = d;
+    const int n = d.n();
+    for (int i = 0; i < n; ++i) {
+        out.b(i) = d.b(i) / s(i);
+        for (int j = 0; j < n; ++j) {
+            out.a(i, j) = d.a(i, j) * (s(j) / s(i));
+            out.q(i, j) = d.q(i, j) * (s(i) * s(j));
+        }
+    }
+    return out;
+}
+
+Vec balancing_scales(const RegulatorData& d) {
+    const int n = d.n();
+    Vec s = Vec::Ones(n);
+    RegulatorData cur = d;
+    for (int sweep = 0; sweep < 16; ++sweep) {
+        const Mat g = cur.b * cur.b.transpose() / cur.r;
+        const double gn = g.norm();
+        const double qn = cur.q.norm();
+        if (!(gn > 0.0) || !(qn > 0.0) || !std::isfinite(gn) || !std::isfinite(qn)) break;
+        const double alpha = std::sqrt(qn) / std::sqrt(gn);
+        bool changed = false;
+        for (int i = 0; i < n; ++i) {
+            // A scale f on state i multiplies column i of A and row and
+            // column i of Q by f, and row i of A and of G by 1 / f.
+            double grows = 0.0;
+            double shrinks = 0.0;
+            for (int j = 0; j < n; ++j) {
+                if (j != i) {
+                    grows += std::fabs(cur.a(j, i));
+                    shrinks += std::fabs(cur.a(i, j));
+                }
+                grows += std::fabs(cur.q(i, j)) / alpha;
+                shrinks += std::fabs(g(i, j)) * alpha;
+            }
+            if (!(grows > 0.0) || !(shrinks > 0.0) || !std::isfinite(grows) || !std::isfinite(shrinks)) continue;
+            const int e = static_cast<int>(std::lround(0.5 * std::log2(shrinks / grows)));
+            if (e == 0) continue;
+            const double f = std::ldexp(1.0, e);
+            if (!(grows * f + shrinks / f < 0.95 * (grows + shrinks))) continue;
+            Vec step = Vec::Ones(n);
+            step(i) = f;
+            const RegulatorData next = scaled_problem(cur, step);
+            if (!all_finite(next.a) || !all_finite(next.q) || !next.b.allFinite()) continue;
+            cur = next;
+            s(i) *= f;
+            changed = true;
+        }
+        if (!changed) break;
+    }
+    return s;
+}
+
 kz::Result<Solved> cost_and_gain(Equation eq, const RegulatorData& d, const Vec& k) {
     const int n = d.n();
     if (!k.allFinite()) return Solved{Failure::NotFinite, {}};

@@ -46,6 +46,19 @@ std::optional<Vec> read_vector(const kz::PyValue& v);
 // Whether every entry is finite.
 bool all_finite(const Mat& m);
 
+// The problem in the state coordinates x = D z, D = diag(s): A -> D^-1 A D,
+// B -> D^-1 B, Q -> D Q D; its solution is D P D and its gain K D. The
+// scales are powers of two, so that both ways are exact.
+RegulatorData scaled_problem(const RegulatorData& d, const Vec& s);
+
+// The scales that balance the problem's Hamiltonian [[A, -G], [-Q, -A^T]]
+// (G = B B^T / R, after the scaling of P that gives G and Q one size) by
+// the state coordinates alone: powers of two that bring the entries each
+// state's scale makes larger and those it makes smaller to one size, as
+// far as that halves no sum by less than 5%. All ones for a problem that
+// needs none.
+Vec balancing_scales(const RegulatorData& d);
+
 // The two Riccati equations.
 enum class Equation { Continuous, Discrete };
 

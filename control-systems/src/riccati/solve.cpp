@@ -4,6 +4,7 @@
 // few solves.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -77,6 +78,18 @@ PyResult tuple_of(const Mat& p, const Vec& k) { return kz::new_tuple({matrix_val
 
 // ---- The passes ---------------------------------------------------------------------------
 
+// Entries below 2^-96 of the largest one become 0. The refined solves leave
+// an entry that is exactly 0 (by a symmetry of the problem) at about 2^-140
+// of the largest, far below what a float solve can resolve; they show as
+// the 0 they are.
+template <class M>
+void chop_below_noise(M& m) {
+    const double floor = 0x1p-96 * m.cwiseAbs().maxCoeff();
+    for (Eigen::Index j = 0; j < m.cols(); ++j)
+        for (Eigen::Index i = 0; i < m.rows(); ++i)
+            if (std::fabs(m(i, j)) <= floor) m(i, j) = 0.0;
+}
+
 // Kleinman's or Hewer's passes from the gain k, then the cost of the last
 // gain and its update.
 kz::Result<Solved> run_passes(Equation eq, const RegulatorData& d, Vec k) {
@@ -106,7 +119,12 @@ kz::Result<CostAndGain> solve_once(Equation eq, const PyValue& a, const PyValue&
     KZ_CHECK(require_controllable(a_exact, b_exact, n));
     const std::optional<RegulatorData> data = read_regulator(a, b, q, r);
     if (!data) return kz::type_error("the Riccati equation needs square A and Q of one order, B of that length and R");
-    const RegulatorData& d = *data;
+    // Everything native runs in balanced state coordinates (exact powers of
+    // two): a model whose states have very different units would otherwise
+    // hand the Schur forms and the passes entries of very different sizes.
+    const Vec s = balancing_scales(*data);
+    const RegulatorData d = scaled_problem(*data, s);
+    auto unscaled_gain = [&s](const Vec& k) { return Vec(k.cwiseQuotient(s)); };
 
     // The exact test of a closed loop, made when the float verdict is unsure.
     std::optional<ClosedLoopTest> exact_test;
@@ -117,11 +135,13 @@ kz::Result<CostAndGain> solve_once(Equation eq, const PyValue& a, const PyValue&
             KZ_TRY(ClosedLoopTest made, ClosedLoopTest::make(a_exact, b_exact));
             exact_test = std::move(made);
         }
-        const PyValue gain = vector_value(k);
+        const PyValue gain = vector_value(unscaled_gain(k));
         return eq == Equation::Continuous ? exact_test->stabilising(gain) : exact_test->schur_stabilising(gain);
     };
 
     bool beyond_range = false;
+    // The passes from the scaled gain k0; the solution back in the given
+    // coordinates when it is the stabilising one.
     auto attempt = [&](const Vec& k0) -> kz::Result<std::optional<CostAndGain>> {
         KZ_TRY(Solved solved, run_passes(eq, d, k0));
         if (!solved.ok()) {
@@ -130,7 +150,16 @@ kz::Result<CostAndGain> solve_once(Equation eq, const PyValue& a, const PyValue&
         }
         KZ_TRY(bool stable, stabilising(solved.value.k));
         if (!stable) return std::optional<CostAndGain>();
-        return std::optional<CostAndGain>(std::move(solved.value));
+        chop_below_noise(solved.value.p);
+        chop_below_noise(solved.value.k);
+        CostAndGain out{solved.value.p, unscaled_gain(solved.value.k)};
+        for (int i = 0; i < d.n(); ++i)
+            for (int j = 0; j < d.n(); ++j) out.p(i, j) = solved.value.p(i, j) / (s(i) * s(j));
+        if (!all_finite(out.p) || !out.k.allFinite()) {
+            beyond_range = true;
+            return std::optional<CostAndGain>();
+        }
+        return std::optional<CostAndGain>(std::move(out));
     };
 
     // In exact arithmetic every pass from a stabilising gain keeps the loop
@@ -147,7 +176,7 @@ kz::Result<CostAndGain> solve_once(Equation eq, const PyValue& a, const PyValue&
     KZ_TRY(PyValue gain_floats, to_floats(exact_gain));
     const std::optional<Vec> k0 = read_vector(gain_floats);
     if (k0 && k0->size() == d.n()) {
-        KZ_TRY(std::optional<CostAndGain> got, attempt(*k0));
+        KZ_TRY(std::optional<CostAndGain> got, attempt(Vec(k0->cwiseProduct(s))));
         if (got) return std::move(*got);
     }
     return kz::Result<CostAndGain>(kz::value_error(beyond_range ? kBeyondFloatRange : kNoStabilisingSolution));
