@@ -39,9 +39,13 @@ kz::PyResult discrete_lyapunov_solve(const kz::PyValue& a, const kz::PyValue& q,
 // with Float entries and R as a Float.
 kz::PyResult check_lqr_inputs(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& q, const kz::PyValue& r);
 
-// Refuses with "(A, B) must be controllable" unless the controllability
-// matrix of the n x n A and the column B, both of Fractions, has rank n.
-kz::Status require_controllable(const kz::PyValue& a_exact, const kz::PyValue& b_exact, std::int64_t n);
+// Whether the controllability matrix [B, A B, ..., A^(n-1) B] of the n x n
+// A and the column B, at the exact values of their entries, has rank n.
+// For Floats it runs on integers (each double is an integer times a power
+// of two); other numbers go through exact Fractions.
+kz::Result<bool> is_controllable_pair(const kz::PyValue& a, const kz::PyValue& b);
+// Refuses with "(A, B) must be controllable" unless is_controllable_pair.
+kz::Status require_controllable(const kz::PyValue& a, const kz::PyValue& b);
 
 // The n x n matrix A - B K (B a column, K a row): entries A[i][j] - B[i] K[j].
 kz::PyResult closed_loop_matrix(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& k, std::int64_t n);

@@ -84,13 +84,10 @@ PyResult checked_filter_inputs(const PyValue& a_in, const PyValue& c_in, const P
     KZ_TRY(PyValue v, check_positive(v_in, S(var_name)));
 
     // Observability of (A, C) is controllability of the dual pair (A^T, C^T):
-    // the rank of [C^T, A^T C^T, ..., (A^T)^(n-1) C^T], in exact fractions.
+    // the rank of [C^T, A^T C^T, ..., (A^T)^(n-1) C^T], decided exactly.
     KZ_TRY(PyValue at, mat_transpose(a));
-    KZ_TRY(PyValue at_exact, to_fraction_matrix(at));
-    KZ_TRY(PyValue c_exact, to_fraction_matrix(c));
-    KZ_TRY(PyValue wo, controllability_matrix(at_exact, c_exact));
-    KZ_TRY(PyValue rank, rank_exact(wo));
-    KZ_CHECK(require(kz::value_eq(rank, I(n)), "(A, C) must be observable"));
+    KZ_TRY(bool observable, is_controllable_pair(at, c));
+    KZ_CHECK(require(observable, "(A, C) must be observable"));
     return kz::new_tuple({a, c, w, v});
 }
 

@@ -3,6 +3,9 @@
 // algebraic Riccati equation: from a stabilising gain, Kleinman's Newton
 // passes solve one Lyapunov equation for the current closed loop, whose
 // solution gives the next gain.
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -58,6 +61,93 @@ PyResult placement_start(const PyValue& a, const PyValue& b) {
         KZ_TRY(alpha, coeffs_mul(alpha, kz::new_list({PyValue::from_float(1.0), root})));
     }
     return ackermann_gain(a, b, alpha);
+}
+
+// The exponent e and the integer mantissa m of a finite double x = m 2^e
+// (m = 0 for x = 0).
+std::pair<mpz_class, long> dyadic(double x) {
+    if (x == 0.0) return {mpz_class(0), 0};
+    int e = 0;
+    const double m = std::frexp(x, &e);
+    return {mpz_class(static_cast<long>(std::ldexp(m, 53))), static_cast<long>(e) - 53};
+}
+
+// The Floats of a list as integers times one power of two: entry i is
+// out[i] 2^shift exactly. nullopt when an entry is not a finite Float.
+std::optional<std::vector<mpz_class>> dyadic_integers(const std::vector<PyValue>& xs, long& shift) {
+    std::vector<std::pair<mpz_class, long>> parts;
+    parts.reserve(xs.size());
+    bool any = false;
+    for (const PyValue& x : xs) {
+        if (!x.is(kz::Kind::Float) || !std::isfinite(x.as_float())) return std::nullopt;
+        parts.push_back(dyadic(x.as_float()));
+        if (parts.back().first != 0) {
+            shift = any ? std::min(shift, parts.back().second) : parts.back().second;
+            any = true;
+        }
+    }
+    if (!any) shift = 0;
+    std::vector<mpz_class> out;
+    out.reserve(parts.size());
+    for (auto& [m, e] : parts) {
+        mpz_class z = m;
+        if (z != 0) mpz_mul_2exp(z.get_mpz_t(), z.get_mpz_t(), static_cast<mp_bitcnt_t>(e - shift));
+        out.push_back(std::move(z));
+    }
+    return out;
+}
+
+// Whether the n x n A and the column B, both of Floats, are controllable,
+// decided exactly on integers: A = A_z 2^s and B = B_z 2^t with integer
+// A_z and B_z, so the Krylov columns A_z^k B_z are those of (A, B) times
+// powers of two, which leave the rank alone; the rank of the integer
+// matrix comes from fraction-free (Bareiss) elimination. No fractions, so
+// no gcds. nullopt when an entry is not a finite Float.
+std::optional<bool> controllable_floats(const PyValue& a, const PyValue& b, std::int64_t n) {
+    if (n <= 0 || !a.is(kz::Kind::List) || !b.is(kz::Kind::List) || a.items().size() != static_cast<std::size_t>(n) ||
+        b.items().size() != static_cast<std::size_t>(n))
+        return std::nullopt;
+    const auto size = static_cast<std::size_t>(n);
+    std::vector<PyValue> a_entries;
+    a_entries.reserve(size * size);
+    for (const PyValue& row : a.items()) {
+        if (!row.is(kz::Kind::List) || row.items().size() != size) return std::nullopt;
+        a_entries.insert(a_entries.end(), row.items().begin(), row.items().end());
+    }
+    long a_shift = 0, b_shift = 0;
+    auto az = dyadic_integers(a_entries, a_shift);
+    auto bz = dyadic_integers(b.items(), b_shift);
+    if (!az || !bz) return std::nullopt;
+    // Column k of w is A_z^k B_z, stored as row k (the rank is the same).
+    std::vector<std::vector<mpz_class>> w(size);
+    w[0] = *bz;
+    for (std::size_t k = 1; k < size; ++k) {
+        w[k].assign(size, mpz_class(0));
+        for (std::size_t i = 0; i < size; ++i)
+            for (std::size_t j = 0; j < size; ++j) w[k][i] += (*az)[i * size + j] * w[k - 1][j];
+    }
+    if (!kz::WorkBudget::charge(4 * size * size * size).ok()) return std::nullopt;
+    // Fraction-free elimination: after each step every entry below the
+    // pivot rows is a minor of w, so the division by the previous pivot is
+    // exact.
+    std::size_t rank = 0;
+    mpz_class previous = 1;
+    for (std::size_t col = 0; col < size && rank < size; ++col) {
+        std::size_t pivot = rank;
+        while (pivot < size && w[pivot][col] == 0) ++pivot;
+        if (pivot == size) continue;
+        std::swap(w[pivot], w[rank]);
+        for (std::size_t i = rank + 1; i < size; ++i) {
+            for (std::size_t j = col + 1; j < size; ++j) {
+                mpz_class x = w[rank][col] * w[i][j] - w[i][col] * w[rank][j];
+                mpz_divexact(w[i][j].get_mpz_t(), x.get_mpz_t(), previous.get_mpz_t());
+            }
+            w[i][col] = 0;
+        }
+        previous = w[rank][col];
+        ++rank;
+    }
+    return rank == size;
 }
 
 }  // namespace
@@ -135,10 +225,19 @@ kz::Result<bool> ClosedLoopTest::schur_stabilising(const PyValue& k) const {
 
 }  // namespace detail
 
-kz::Status require_controllable(const PyValue& a_exact, const PyValue& b_exact, std::int64_t n) {
+kz::Result<bool> is_controllable_pair(const PyValue& a, const PyValue& b) {
+    KZ_TRY(std::int64_t n, length_of(a));
+    if (auto fast = controllable_floats(a, b, n)) return *fast;
+    KZ_TRY(PyValue a_exact, to_fraction_matrix(a));
+    KZ_TRY(PyValue b_exact, to_fraction_matrix(b));
     KZ_TRY(PyValue wc, controllability_matrix(a_exact, b_exact));
     KZ_TRY(PyValue rank, rank_exact(wc));
-    KZ_CHECK(require(kz::value_eq(rank, PyValue::from_int(n)), "(A, B) must be controllable"));
+    return kz::value_eq(rank, PyValue::from_int(n));
+}
+
+kz::Status require_controllable(const PyValue& a, const PyValue& b) {
+    KZ_TRY(bool controllable, is_controllable_pair(a, b));
+    KZ_CHECK(require(controllable, "(A, B) must be controllable"));
     return kz::ok_status();
 }
 

@@ -112,11 +112,8 @@ kz::Result<Solved> run_passes(Equation eq, const RegulatorData& d, Vec k) {
 
 kz::Result<CostAndGain> solve_once(Equation eq, const PyValue& a, const PyValue& b, const PyValue& q, const PyValue& r,
                                    PyResult (*exact_start)(const PyValue& a, const PyValue& b)) {
-    KZ_TRY(std::int64_t n, length_of(a));
     // Controllability, decided exactly before anything is solved.
-    KZ_TRY(PyValue a_exact, to_fraction_matrix(a));
-    KZ_TRY(PyValue b_exact, to_fraction_matrix(b));
-    KZ_CHECK(require_controllable(a_exact, b_exact, n));
+    KZ_CHECK(require_controllable(a, b));
     const std::optional<RegulatorData> data = read_regulator(a, b, q, r);
     if (!data) return kz::type_error("the Riccati equation needs square A and Q of one order, B of that length and R");
     // Everything native runs in balanced state coordinates (exact powers of
@@ -132,6 +129,8 @@ kz::Result<CostAndGain> solve_once(Equation eq, const PyValue& a, const PyValue&
         const Verdict verdict = closed_loop_verdict(eq, d, k);
         if (verdict != Verdict::Unsure) return verdict == Verdict::Stable;
         if (!exact_test) {
+            KZ_TRY(PyValue a_exact, to_fraction_matrix(a));
+            KZ_TRY(PyValue b_exact, to_fraction_matrix(b));
             KZ_TRY(ClosedLoopTest made, ClosedLoopTest::make(a_exact, b_exact));
             exact_test = std::move(made);
         }
