@@ -9,6 +9,8 @@ PACKAGES=(
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
   # dense linear algebra: the Schur forms of the Riccati solves
   libeigen3-dev
+  # exact linear algebra: ranks, determinants, solves and characteristic polynomials of fraction matrices
+  libflint-dev
   libgtest-dev libgmock-dev googletest
   # the SVG renderer and the figure tests: XML parser, SVG library, font set-up, text layout
   librsvg2-dev libcairo2-dev libxml2-dev libfontconfig-dev libpango1.0-dev
