@@ -24,6 +24,12 @@ namespace ctrl {
 // the verdict; symmetry is not tested; an empty matrix is positive definite.
 kz::PyResult is_positive_definite(const kz::PyValue& m);
 
+// Whether every leading principal minor of the square matrix M, its
+// numbers taken at their exact values, is greater than 0: the verdict of
+// is_positive_definite on the Fractions of M. For Floats it runs on
+// integers (each double is an integer times a power of two).
+kz::Result<bool> has_positive_leading_minors(const kz::PyValue& m);
+
 // The symmetric part of the P that solves A^T P A - P + Q = 0, from the
 // n^2 x n^2 system (I - A^T (x) A^T) vec(P) = vec(Q) solved with
 // solve_exact. `exact` (tested for truth) makes the coefficients exact

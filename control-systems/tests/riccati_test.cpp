@@ -60,6 +60,63 @@ TEST(PositiveDefinite, LeadingMinorsDecideWithoutTolerance) {
     EXPECT_EQ(show(ctrl::is_positive_definite(L({}))), "True");
 }
 
+TEST(PositiveDefinite, LeadingMinorsOfFloatsAreExact) {
+    // has_positive_leading_minors on Floats (integers times powers of two)
+    // agrees with Sylvester's test on their Fractions, also where a float
+    // product would round a minor to zero or the entries span the range.
+    const double up = 1 + std::ldexp(1.0, -52), down = 1 - std::ldexp(1.0, -53);
+    const Rows cases[] = {
+        {{2, 1}, {1, 2}},
+        {{1, 2}, {2, 1}},
+        {{1, 0}, {0, 0}},
+        {{0, 0}, {0, 1}},
+        {{up, 1}, {1, down}},  // second minor 2^-53 - 2^-105
+        {{1, 1}, {1, 1}},
+        {{1e300, 1e-300}, {1e-300, 1e-300}},
+        {{1e-300, 0}, {0, -1e-300}},
+        {{4, 2, 1}, {2, 5, 3}, {1, 3, 6}},
+        {{4, 2, 1}, {2, 1, 3}, {1, 3, 6}},  // second minor exactly 0
+        {{0.1, 0.2, 0.3}, {0.2, 0.5, 0.1}, {0.3, 0.1, 0.9}},
+    };
+    for (const Rows& m : cases) {
+        PyResult exact = ctrl::is_positive_definite(QM(m));
+        ASSERT_TRUE(exact.ok());
+        kz::Result<bool> fast = ctrl::has_positive_leading_minors(FM(m));
+        ASSERT_TRUE(fast.ok());
+        EXPECT_EQ(fast.value(), exact.value().as_bool()) << show(PyResult(FM(m)));
+    }
+    EXPECT_TRUE(ctrl::has_positive_leading_minors(FM({{up, 1}, {1, down}})).value());
+    EXPECT_FALSE(ctrl::has_positive_leading_minors(FM({{4, 2, 1}, {2, 1, 3}, {1, 3, 6}})).value());
+}
+
+TEST(Controllability, FloatPairsAreDecidedExactly) {
+    // is_controllable_pair on Floats (integers times powers of two) against
+    // the rank of the Fraction controllability matrix.
+    struct Case {
+        Rows a;
+        std::vector<double> b;
+        bool controllable;
+    } cases[] = {
+        {{{0, 1}, {0, 0}}, {0, 1}, true},
+        {{{1, 0}, {0, 2}}, {1, 0}, false},
+        {{{1, 0}, {0, 2}}, {1, 1e-300}, true},  // barely, but exactly, controllable
+        {{{1, 0}, {0, 1}}, {1, 1}, false},      // a repeated eigenvalue with one input
+        {{{1, 0}, {0, 1 + std::ldexp(1.0, -52)}}, {1, 1}, true},
+        {{{1e300, 1}, {0, 1e-300}}, {0, 1}, true},
+        {{{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, {0.7, 0.8, 0.9}}, {1, 1, 1}, true},
+        {{{1, 2, 0}, {3, 4, 0}, {0, 0, 5}}, {1, 1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        kz::Result<bool> fast = ctrl::is_controllable_pair(FM(c.a), kz::new_float_list(c.b));
+        ASSERT_TRUE(fast.ok());
+        EXPECT_EQ(fast.value(), c.controllable) << show(PyResult(FM(c.a)));
+        kz::Result<bool> exact =
+            ctrl::is_controllable_pair(QM(c.a), ctrl::to_fraction_matrix(kz::new_float_list(c.b)).value());
+        ASSERT_TRUE(exact.ok());
+        EXPECT_EQ(exact.value(), c.controllable) << show(PyResult(FM(c.a)));
+    }
+}
+
 TEST(PositiveDefinite, EveryMinorIsComputedBeforeTheVerdict) {
     // The first minor is negative; the second row is too short for the
     // second minor's determinant, whose failure must still surface.

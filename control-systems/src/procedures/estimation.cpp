@@ -78,9 +78,8 @@ PyResult checked_filter_inputs(const PyValue& a_in, const PyValue& c_in, const P
     KZ_TRY(std::int64_t w_rows, length_of(w));
     KZ_CHECK(require(w_rows == n, size_refusal));
     KZ_CHECK(check_symmetric(w, S(cov_name)));
-    KZ_TRY(PyValue w_exact, to_fraction_matrix(w));
-    KZ_TRY(PyValue definite, is_positive_definite(w_exact));
-    KZ_CHECK(require(kz::value_truthy(definite), definite_refusal));
+    KZ_TRY(bool definite, has_positive_leading_minors(w));
+    KZ_CHECK(require(definite, definite_refusal));
     KZ_TRY(PyValue v, check_positive(v_in, S(var_name)));
 
     // Observability of (A, C) is controllability of the dual pair (A^T, C^T):

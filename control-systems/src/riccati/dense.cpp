@@ -417,7 +417,39 @@ kz::Result<std::optional<Mat>> doubling_solution(const RegulatorData& d) {
     return std::optional<Mat>();
 }
 
+// The exponent e and the integer mantissa m of a finite double x = m 2^e
+// (m = 0 for x = 0).
+std::pair<mpz_class, long> dyadic(double x) {
+    if (x == 0.0) return {mpz_class(0), 0};
+    int e = 0;
+    const double m = std::frexp(x, &e);
+    return {mpz_class(static_cast<long>(std::ldexp(m, 53))), static_cast<long>(e) - 53};
+}
+
 }  // namespace
+
+std::optional<std::vector<mpz_class>> dyadic_integers(const std::vector<PyValue>& xs, long& shift) {
+    std::vector<std::pair<mpz_class, long>> parts;
+    parts.reserve(xs.size());
+    bool any = false;
+    for (const PyValue& x : xs) {
+        if (!x.is(kz::Kind::Float) || !std::isfinite(x.as_float())) return std::nullopt;
+        parts.push_back(dyadic(x.as_float()));
+        if (parts.back().first != 0) {
+            shift = any ? std::min(shift, parts.back().second) : parts.back().second;
+            any = true;
+        }
+    }
+    if (!any) shift = 0;
+    std::vector<mpz_class> out;
+    out.reserve(parts.size());
+    for (auto& [m, e] : parts) {
+        mpz_class z = m;
+        if (z != 0) mpz_mul_2exp(z.get_mpz_t(), z.get_mpz_t(), static_cast<mp_bitcnt_t>(e - shift));
+        out.push_back(std::move(z));
+    }
+    return out;
+}
 
 std::optional<RegulatorData> read_regulator(const PyValue& a, const PyValue& b, const PyValue& q, const PyValue& r) {
     if (!a.is(kz::Kind::List) || !q.is(kz::Kind::List)) return std::nullopt;

@@ -13,6 +13,7 @@
 #include <complex>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "kz/py.h"
 
@@ -45,6 +46,10 @@ std::optional<Vec> read_vector(const kz::PyValue& v);
 
 // Whether every entry is finite.
 bool all_finite(const Mat& m);
+
+// The Floats of a list as integers times one power of two: entry i is
+// out[i] 2^shift exactly. nullopt when an entry is not a finite Float.
+std::optional<std::vector<mpz_class>> dyadic_integers(const std::vector<kz::PyValue>& xs, long& shift);
 
 // The problem in the state coordinates x = D z, D = diag(s): A -> D^-1 A D,
 // B -> D^-1 B, Q -> D Q D; its solution is D P D and its gain K D. The

@@ -63,40 +63,6 @@ PyResult placement_start(const PyValue& a, const PyValue& b) {
     return ackermann_gain(a, b, alpha);
 }
 
-// The exponent e and the integer mantissa m of a finite double x = m 2^e
-// (m = 0 for x = 0).
-std::pair<mpz_class, long> dyadic(double x) {
-    if (x == 0.0) return {mpz_class(0), 0};
-    int e = 0;
-    const double m = std::frexp(x, &e);
-    return {mpz_class(static_cast<long>(std::ldexp(m, 53))), static_cast<long>(e) - 53};
-}
-
-// The Floats of a list as integers times one power of two: entry i is
-// out[i] 2^shift exactly. nullopt when an entry is not a finite Float.
-std::optional<std::vector<mpz_class>> dyadic_integers(const std::vector<PyValue>& xs, long& shift) {
-    std::vector<std::pair<mpz_class, long>> parts;
-    parts.reserve(xs.size());
-    bool any = false;
-    for (const PyValue& x : xs) {
-        if (!x.is(kz::Kind::Float) || !std::isfinite(x.as_float())) return std::nullopt;
-        parts.push_back(dyadic(x.as_float()));
-        if (parts.back().first != 0) {
-            shift = any ? std::min(shift, parts.back().second) : parts.back().second;
-            any = true;
-        }
-    }
-    if (!any) shift = 0;
-    std::vector<mpz_class> out;
-    out.reserve(parts.size());
-    for (auto& [m, e] : parts) {
-        mpz_class z = m;
-        if (z != 0) mpz_mul_2exp(z.get_mpz_t(), z.get_mpz_t(), static_cast<mp_bitcnt_t>(e - shift));
-        out.push_back(std::move(z));
-    }
-    return out;
-}
-
 // Whether the n x n A and the column B, both of Floats, are controllable,
 // decided exactly on integers: A = A_z 2^s and B = B_z 2^t with integer
 // A_z and B_z, so the Krylov columns A_z^k B_z are those of (A, B) times
@@ -115,8 +81,8 @@ std::optional<bool> controllable_floats(const PyValue& a, const PyValue& b, std:
         a_entries.insert(a_entries.end(), row.items().begin(), row.items().end());
     }
     long a_shift = 0, b_shift = 0;
-    auto az = dyadic_integers(a_entries, a_shift);
-    auto bz = dyadic_integers(b.items(), b_shift);
+    auto az = detail::dyadic_integers(a_entries, a_shift);
+    auto bz = detail::dyadic_integers(b.items(), b_shift);
     if (!az || !bz) return std::nullopt;
     // Column k of w is A_z^k B_z, stored as row k (the rank is the same).
     std::vector<std::vector<mpz_class>> w(size);
@@ -269,9 +235,8 @@ PyResult check_lqr_inputs(const PyValue& a_in, const PyValue& b_in, const PyValu
     KZ_TRY(std::int64_t q_rows, length_of(q));
     KZ_CHECK(require(q_rows == n, "Q must be n x n"));
     KZ_TRY(q, check_symmetric(q, kz::new_str("Q")));
-    KZ_TRY(PyValue q_exact, to_fraction_matrix(q));
-    KZ_TRY(PyValue definite, is_positive_definite(q_exact));
-    KZ_CHECK(require(kz::value_truthy(definite), "Q must be positive definite"));
+    KZ_TRY(bool definite, has_positive_leading_minors(q));
+    KZ_CHECK(require(definite, "Q must be positive definite"));
     KZ_TRY(PyValue r, check_positive(r_in, kz::new_str("R")));
     return kz::new_tuple({a, b, q, r});
 }
