@@ -385,6 +385,15 @@ TEST(NewtonKleinman, NearlyUncontrollablePairsAndExtremeWeightsAreSolved) {
          1.0,
          {1.0, 2.414213562373095, 2.414213562373095},
          {2.414213562373095, 2.414213562373095, 1.0}},
+        // The slow pole (at -1e-6) lies within 1e-8 of the loop's size of
+        // the axis, where the float verdict defers to the exact Routh test.
+        {"a stable mode near the axis",
+         {{-1e-9, 0.0}, {0.0, -1000.0}},
+         {1e-6, 1.0},
+         {},
+         1.0,
+         {0.9990004995003751, 0.0004999998745005626},
+         {999000.9990004995, -4.995001243756874e-7}},
     };
     for (const Reference& c : cases)
         expect_reference(ctrl::newton_kleinman(FM(c.a), kz::new_float_list(c.b), FM(c.weight()), F(c.r)), c);
@@ -458,6 +467,15 @@ TEST(HewerIteration, FastSampledPlantsAndExtremeWeightsAreSolved) {
          1000000000000.0,
          {9.99999292893292e-7, 0.00141421341592603},
          {1414214.41592653, 1000000000.0}},
+        // Poles 7e-11 inside the unit circle: the float verdict defers to
+        // the exact Schur-Cohn test.
+        {"double integrator, T = 1 ms, R = 1e28",
+         {{1.0, 0.001}, {0.0, 1.0}},
+         {5e-07, 0.001},
+         {},
+         1e28,
+         {9.999999999292893e-15, 1.414213562323099e-7},
+         {14142135624.23099, 1.0e+17}},
     };
     for (const Reference& c : cases)
         expect_reference(ctrl::hewer_iteration(FM(c.a), kz::new_float_list(c.b), FM(c.weight()), F(c.r)), c);
