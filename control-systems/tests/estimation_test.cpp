@@ -58,15 +58,17 @@ TEST(DiscreteLqr, GainsSolutionsAndPoles) {
     for (const Case& c : cases) check(c);
 }
 
-// Ill-conditioned problems whose passes never meet the stop rule: the gain
-// jitters from pass to pass at the noise level of the float Lyapunov solves.
-// Without the refinement after the last pass the 4 x 4 gain came out as
-// [85.3453909053, -113.846428295, -138.142234293, -219.965791827] (wrong from
-// the third digit) and the 2 x 2 solution's first entry as 96116511.4786.
+// Ill-conditioned problems (solutions of 1e7 and 1e8 from unit weights):
+// unrefined float solves leave the gain jittering from pass to pass at
+// their noise level, which reached the leading digits; the passes' solves
+// corrected in double-double settle the gain and the solution on their
+// 60-digit values. The 4 x 4 gain once came out as [85.3453909053,
+// -113.846428295, -138.142234293, -219.965791827] and the 2 x 2 solution's
+// first entry as 96116511.4786.
 // The poles come from the closed-loop polynomial formed exactly; formed in
 // floats it had put the 4 x 4 loop's slowest pole at -0.0326228754774
 // (-0.0326228672172 from 60 digits).
-TEST(DiscreteLqr, PassesThatReachTheLimitAreRefined) {
+TEST(DiscreteLqr, IllConditionedProblemsReachTheirTrueSolutions) {
     const Case cases[] = {
         {R"({"key": "ctrl_dlqr", "inputs": {"A": [[100, 1], [0, 50]], "B": [1, 1], "Q": [[1, 0], [0, 1]], "R": 1}})",
          "SOLVED",
