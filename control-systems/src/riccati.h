@@ -66,11 +66,13 @@ kz::PyResult closed_loop_poles(const kz::PyValue& a, const kz::PyValue& b, const
 // unrounded Floats, by Kleinman's Newton passes: each pass solves one
 // Lyapunov equation for the closed loop of the current gain, on native
 // doubles in n^3 from that loop's Schur form, refined with a residual in
-// double-double. The passes start from the gain of the Hamiltonian's stable
-// invariant subspace (an ordered complex Schur form of the scaled
-// Hamiltonian); when that start fails, or its passes end at a solution whose
-// closed loop is not stable, they start again from the exact Ackermann gain
-// that places the poles at -c, ..., -(c + n - 1), c = ceil(1 + ||A||_inf).
+// double-double. The passes start from the gain of the deflating subspace
+// of the extended pencil [[A, 0, B], [-Q, -A^T, 0], [0, B^T, R]] - s diag(I,
+// I, 0) (an ordered generalized Schur form); when that start fails, or its
+// passes end at a solution whose closed loop is not stable, they start again
+// from the Hamiltonian's stable invariant subspace, then from the exact
+// Ackermann gain that places the poles at -c, ..., -(c + n - 1), c = ceil(1
+// + ||A||_inf).
 // At most 200 passes, stopping when the largest change of the gain is at
 // most 1e-15 times max(1, the largest gain) or has stopped shrinking below
 // 1e-5 times that scale, then once more from the last gain. Refusals:
@@ -85,7 +87,8 @@ kz::PyResult newton_kleinman(const kz::PyValue& a, const kz::PyValue& b, const k
 // passes: each pass solves one discrete Lyapunov equation for the closed
 // loop of the current gain, as newton_kleinman's passes do. They start from
 // the gain of the structure-preserving doubling iteration, and when that
-// fails or does not end at the stabilising solution, from the exact deadbeat
+// fails or does not end at the stabilising solution, from the deflating
+// subspace of the extended symplectic pencil, then from the exact deadbeat
 // gain (every pole of A - B K at 0). Passes 0 to 200 at most, stopping after
 // a pass other than the first by the rules of newton_kleinman; then the cost
 // of the last gain and its update are returned. Refusals as newton_kleinman's.

@@ -1,6 +1,7 @@
 // The Riccati equations on native doubles: Schur-form Lyapunov and Stein
 // solves with refinement in double-double, the Hamiltonian and doubling
-// starts, and the float stability verdict of a closed loop.
+// starts, the extended pencil's ordered generalized Schur form, and the
+// float stability verdict of a closed loop.
 #include "ctrl/riccati/dense.h"
 
 #include <Eigen/Eigenvalues>
@@ -237,13 +238,12 @@ public:
         SchurSolver s;
         s.t_ = std::move(form->t);
         s.u_ = std::move(form->u);
-        s.size_ = s.t_.norm();
         return s;
     }
 
     Failure solve(Equation eq, const Mat& c, Mat& out) const {
         const int n = static_cast<int>(t_.rows());
-        if (!c.allFinite()) return Failure::NotFinite;
+        if (!c.allFinite()) return Failure::Singular;
         const CMat f = u_.adjoint() * c.cast<Cx>() * u_;
         CMat y(n, n);
         for (int j = 0; j < n; ++j) {
@@ -264,23 +264,23 @@ public:
             for (int i = 0; i < n; ++i) {
                 Cx s = 0.0;
                 for (int l = 0; l < i; ++l) s += std::conj(t_(l, i)) * y(l, j);
+                // conj(l_i) + l_j, or l_j conj(l_i) - 1. Only an exact zero
+                // is singular: a small one is an ill-conditioned equation,
+                // whose solution the corrections and the final verdict judge.
                 Cx diagonal;
-                double tiny;
                 if (eq == Equation::Continuous) {
                     diagonal = std::conj(t_(i, i)) + tjj;
-                    tiny = 1e-14 * size_;
                 } else {
                     s *= tjj;
                     diagonal = tjj * std::conj(t_(i, i)) - 1.0;
-                    tiny = 1e-14 * std::max(1.0, std::abs(tjj) * std::abs(t_(i, i)));
                 }
-                if (!(std::abs(diagonal) > tiny)) return Failure::Singular;
+                if (!(std::abs(diagonal) > 0.0)) return Failure::Singular;
                 y(i, j) = (rhs(i) - s) / diagonal;
             }
         }
         const Mat x = (u_ * y * u_.adjoint()).real();
         out = (x + x.transpose()) * 0.5;
-        return all_finite(out) ? Failure::None : Failure::NotFinite;
+        return all_finite(out) ? Failure::None : Failure::Singular;
     }
 
     const CMat& t() const { return t_; }
@@ -288,7 +288,6 @@ public:
 private:
     CMat t_;
     CMat u_;
-    double size_ = 0.0;
 };
 
 // The gain that a float solution P implies.
@@ -375,6 +374,167 @@ std::optional<Mat> hamiltonian_solution(const RegulatorData& d) {
     if (!(lu.rcond() > 1e-14)) return std::nullopt;
     const CMat xt = lu.solve(u2.transpose());
     const Mat x = xt.transpose().real() * alpha;
+    Mat p = (x + x.transpose()) * 0.5;
+    if (!all_finite(p)) return std::nullopt;
+    return p;
+}
+
+// ---- The ordered generalized Schur form of the extended pencil ---------------------------
+
+// A unitary 2 x 2 matrix whose first column is w / |w| (the identity for w = 0).
+CMat unit_first_column(Cx w0, Cx w1) {
+    CMat g(2, 2);
+    const double norm = std::hypot(std::abs(w0), std::abs(w1));
+    if (!(norm > 0.0)) {
+        g.setIdentity();
+        return g;
+    }
+    const Cx u0 = w0 / norm, u1 = w1 / norm;
+    g(0, 0) = u0;
+    g(1, 0) = u1;
+    g(0, 1) = -std::conj(u1);
+    g(1, 1) = std::conj(u0);
+    return g;
+}
+
+// The complex generalized Schur form H = Q S V^*, J = Q T V^* (S and T upper
+// triangular, Q and V unitary) of a real pencil, with rotations of rows k,
+// k + 1 by ql from the left and of columns k, k + 1 by zr from the right.
+struct PencilForm {
+    CMat s, t, q, v;
+    void rotate(int k, const CMat& ql, const CMat& zr) {
+        const CMat qh = ql.adjoint();
+        s.middleRows(k, 2) = (qh * s.middleRows(k, 2)).eval();
+        t.middleRows(k, 2) = (qh * t.middleRows(k, 2)).eval();
+        s.middleCols(k, 2) = (s.middleCols(k, 2) * zr).eval();
+        t.middleCols(k, 2) = (t.middleCols(k, 2) * zr).eval();
+        q.middleCols(k, 2) = (q.middleCols(k, 2) * ql).eval();
+        v.middleCols(k, 2) = (v.middleCols(k, 2) * zr).eval();
+        s(k + 1, k) = 0.0;
+        t(k + 1, k) = 0.0;
+    }
+    // The rotations that make the 2 x 2 block at k upper triangular with the
+    // eigenvalue of the right null vector x of its pencil first.
+    void deflate(int k, Cx x0, Cx x1) {
+        const CMat zr = unit_first_column(x0, x1);
+        const Cx sx0 = s(k, k) * zr(0, 0) + s(k, k + 1) * zr(1, 0),
+                 sx1 = s(k + 1, k) * zr(0, 0) + s(k + 1, k + 1) * zr(1, 0);
+        const Cx tx0 = t(k, k) * zr(0, 0) + t(k, k + 1) * zr(1, 0),
+                 tx1 = t(k + 1, k) * zr(0, 0) + t(k + 1, k + 1) * zr(1, 0);
+        // S x and T x are parallel; the longer one sets the left rotation.
+        const bool by_s = std::hypot(std::abs(sx0), std::abs(sx1)) >= std::hypot(std::abs(tx0), std::abs(tx1));
+        rotate(k, by_s ? unit_first_column(sx0, sx1) : unit_first_column(tx0, tx1), zr);
+    }
+};
+
+// The generalized Schur form of the real 2n x 2n pencil (H, J), its
+// eigenvalues ordered so that the n chosen by `first` (the n smallest keys)
+// lead. nullopt when the QZ iteration fails.
+template <class Key>
+std::optional<PencilForm> ordered_pencil(const Mat& h, const Mat& j, int n, Key key) {
+    const int m = static_cast<int>(h.rows());
+    Eigen::RealQZ<Mat> qz(m);
+    qz.compute(h, j, true);
+    if (qz.info() != Eigen::Success) return std::nullopt;
+    // Eigen's H = Q S Z with orthogonal Z: V = Z^T.
+    PencilForm f{qz.matrixS().cast<Cx>(), qz.matrixT().cast<Cx>(), qz.matrixQ().cast<Cx>(),
+                 qz.matrixZ().transpose().cast<Cx>()};
+    // 2 x 2 blocks of complex pairs made triangular: one eigenvalue lambda
+    // of the block's pencil, and the right null vector of S - lambda T.
+    for (int k = 0; k + 1 < m;) {
+        if (f.s(k + 1, k) == Cx(0.0)) {
+            ++k;
+            continue;
+        }
+        const Cx s11 = f.s(k, k), s12 = f.s(k, k + 1), s21 = f.s(k + 1, k), s22 = f.s(k + 1, k + 1);
+        const Cx t11 = f.t(k, k), t12 = f.t(k, k + 1), t22 = f.t(k + 1, k + 1);
+        // det(S - lambda T) = a lambda^2 - b lambda + c.
+        const Cx a = t11 * t22, b = s11 * t22 + s22 * t11 - t12 * s21, c = s11 * s22 - s12 * s21;
+        if (a == Cx(0.0)) return std::nullopt;
+        const Cx root = std::sqrt(b * b - 4.0 * a * c);
+        const Cx big = std::abs(b + root) >= std::abs(b - root) ? b + root : b - root;
+        const Cx lambda = big / (2.0 * a);
+        const Cx r0 = s11 - lambda * t11, r1 = s12 - lambda * t12;
+        const Cx u0 = s21, u1 = s22 - lambda * t22;
+        if (std::hypot(std::abs(r0), std::abs(r1)) >= std::hypot(std::abs(u0), std::abs(u1)))
+            f.deflate(k, r1, -r0);
+        else
+            f.deflate(k, u1, -u0);
+        k += 2;
+    }
+    // The wanted eigenvalues: the n smallest keys.
+    std::vector<double> keys(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) keys[static_cast<std::size_t>(i)] = key(f.s(i, i), f.t(i, i));
+    std::vector<double> sorted = keys;
+    std::nth_element(sorted.begin(), sorted.begin() + (n - 1), sorted.end());
+    const double limit = sorted[static_cast<std::size_t>(n - 1)];
+    std::vector<bool> wanted(static_cast<std::size_t>(m));
+    int count = 0;
+    for (int i = 0; i < m; ++i) {
+        wanted[static_cast<std::size_t>(i)] = count < n && keys[static_cast<std::size_t>(i)] <= limit;
+        if (wanted[static_cast<std::size_t>(i)]) ++count;
+    }
+    if (count != n) return std::nullopt;
+    // Adjacent exchanges move each wanted eigenvalue up: the right rotation's
+    // first column is the null vector of t22 S - s22 T of the 2 x 2 block.
+    int placed = 0;
+    for (int i = 0; i < m; ++i) {
+        if (!wanted[static_cast<std::size_t>(i)]) continue;
+        for (int k = i; k > placed; --k) {
+            const int at = k - 1;
+            const Cx s11 = f.s(at, at), s12 = f.s(at, at + 1), s22 = f.s(at + 1, at + 1);
+            const Cx t11 = f.t(at, at), t12 = f.t(at, at + 1), t22 = f.t(at + 1, at + 1);
+            const Cx x0 = t22 * s12 - s22 * t12, x1 = -(t22 * s11 - s22 * t11);
+            if (std::hypot(std::abs(x0), std::abs(x1)) > 0.0) f.deflate(at, x0, x1);
+        }
+        ++placed;
+    }
+    return f;
+}
+
+// The stabilising solution from the extended pencil, in which B and R stay
+// apart (G = B B^T / R is never formed, which loses the small eigenvalues
+// of a badly scaled problem): [[A, 0, B], [-Q, -A^T, 0], [0, B^T, R]] - s
+// diag(I, I, 0) for the continuous equation, [[A, 0, B], [-Q, I, 0],
+// [0, 0, R]] - z [[I, 0, 0], [0, A^T, 0], [0, -B^T, 0]] for the discrete
+// one. Its last column is compressed away by an orthogonal reflection from
+// the left; the 2n x 2n pencil left has the deflating subspace [I; P] for
+// its n eigenvalues of smallest real part (or modulus).
+std::optional<Mat> pencil_solution(Equation eq, const RegulatorData& d) {
+    const int n = d.n();
+    const int m = 2 * n + 1;
+    Eigen::MatrixXd h = Eigen::MatrixXd::Zero(m, m);
+    Eigen::MatrixXd j = Eigen::MatrixXd::Zero(m, m);
+    h.block(0, 0, n, n) = d.a;
+    h.block(0, 2 * n, n, 1) = d.b;
+    h.block(n, 0, n, n) = -d.q;
+    h(2 * n, 2 * n) = d.r;
+    j.block(0, 0, n, n).setIdentity();
+    if (eq == Equation::Continuous) {
+        h.block(n, n, n, n) = -d.a.transpose();
+        h.block(2 * n, n, 1, n) = d.b.transpose();
+        j.block(n, n, n, n).setIdentity();
+    } else {
+        h.block(n, n, n, n).setIdentity();
+        j.block(n, n, n, n) = d.a.transpose();
+        j.block(2 * n, n, 1, n) = -d.b.transpose();
+    }
+    if (!h.allFinite() || !j.allFinite()) return std::nullopt;
+    const Eigen::HouseholderQR<Eigen::MatrixXd> reflection(h.col(2 * n));
+    const Eigen::MatrixXd q = reflection.householderQ();
+    const Mat h2 = q.rightCols(2 * n).transpose() * h.leftCols(2 * n);
+    const Mat j2 = q.rightCols(2 * n).transpose() * j.leftCols(2 * n);
+    auto key = [eq](Cx s, Cx t) {
+        if (eq == Equation::Continuous) return t == Cx(0.0) ? INFINITY : (s / t).real();
+        return t == Cx(0.0) ? INFINITY : std::abs(s) / std::abs(t);
+    };
+    auto form = ordered_pencil(h2, j2, n, key);
+    if (!form) return std::nullopt;
+    const CMat u1 = form->v.topLeftCorner(n, n);
+    const CMat u2 = form->v.block(n, 0, n, n);
+    const Eigen::PartialPivLU<CMat> lu(u1.transpose());
+    if (!(lu.rcond() > 1e-14)) return std::nullopt;
+    const Mat x = lu.solve(u2.transpose()).transpose().real();
     Mat p = (x + x.transpose()) * 0.5;
     if (!all_finite(p)) return std::nullopt;
     return p;
@@ -595,15 +755,18 @@ kz::Result<Solved> cost_and_gain(Equation eq, const RegulatorData& d, const Vec&
     return out;
 }
 
-kz::Result<std::optional<Vec>> structured_start(Equation eq, const RegulatorData& d) {
+kz::Result<std::optional<Vec>> structured_start(Equation eq, const RegulatorData& d, int which) {
     using Out = std::optional<Vec>;
     const int n = d.n();
     std::optional<Mat> p;
-    if (eq == Equation::Continuous) {
-        KZ_CHECK(kz::WorkBudget::charge(schur_units(2 * n) + 20 * cube(2 * n)));
-        p = hamiltonian_solution(d);
-    } else {
+    if (which == 0 && eq == Equation::Discrete) {
         KZ_TRY(p, doubling_solution(d));
+    } else if (which == 0 || which == 1) {
+        KZ_CHECK(kz::WorkBudget::charge(schur_units(2 * n) + 20 * cube(2 * n)));
+        // The extended pencil first for the continuous equation, second
+        // (after the doubling) for the discrete one; the Hamiltonian last.
+        const bool pencil = (which == 0) == (eq == Equation::Continuous);
+        p = pencil ? pencil_solution(eq, d) : (eq == Equation::Continuous ? hamiltonian_solution(d) : std::nullopt);
     }
     if (!p) return Out();
     const Vec k = gain_of(eq, d, *p);

@@ -1,8 +1,9 @@
 // Internal to the Riccati module: the single-input continuous and discrete
 // algebraic Riccati equations on native doubles. A starting gain from a
-// structured solve (the Hamiltonian's stable invariant subspace by an
-// ordered complex Schur form; the structure-preserving doubling iteration
-// for the discrete equation), then Kleinman's and Hewer's passes, each pass
+// structured solve (the deflating subspace of the extended pencil by an
+// ordered generalized Schur form, or the Hamiltonian's stable invariant
+// subspace; the structure-preserving doubling iteration for the discrete
+// equation), then Kleinman's and Hewer's passes, each pass
 // one Lyapunov or Stein equation of its closed loop solved in n^3 from that
 // loop's Schur form and refined once or twice with a residual accumulated in
 // double-double precision, and the float test of whether the final closed
@@ -92,19 +93,23 @@ struct Solved {
 // by the solutions for its residual, accumulated in double-double with the
 // closed loop and the weight formed there too (at most two corrections,
 // fewer once one is below the rounding of P). Fails (Singular) when the
-// Schur iteration fails or the equation is singular for that closed loop
-// (two eigenvalues that sum to 0, or whose product is 1), or (NotFinite)
-// when a value is not finite. Charges the work units of the solve.
+// Schur iteration fails, the equation is singular for that closed loop (two
+// eigenvalues that sum to exactly 0, or whose product is exactly 1) or its
+// solution leaves the float range, and (NotFinite) when the closed loop,
+// the weight or the result does. Charges the work units of the solve.
 kz::Result<Solved> cost_and_gain(Equation eq, const RegulatorData& d, const Vec& k);
 
-// A starting gain from a structured solve of the whole equation: for the
-// continuous equation the stable invariant subspace of the Hamiltonian
-// [[A, -G], [-Q, -A^T]] (G = B B^T / R, with P scaled so that G and Q have
-// one size), by the complex Schur form reordered to put the n eigenvalues
-// of negative real part first; for the discrete one the structure-preserving
-// doubling iteration on (A, G, Q), with the same scaling. nullopt when the
-// solve fails or its gain does not stabilise A - B K by the float test.
-kz::Result<std::optional<Vec>> structured_start(Equation eq, const RegulatorData& d);
+// A starting gain from a structured solve of the whole equation, the
+// first (which = 0) or the second (which = 1) of two: for the continuous
+// equation the deflating subspace of the extended pencil, then the stable
+// invariant subspace of the Hamiltonian [[A, -G], [-Q, -A^T]] (G = B B^T /
+// R, with P scaled so that G and Q have one size), both by a complex Schur
+// form reordered to put the n eigenvalues of smallest real part first; for
+// the discrete one the structure-preserving doubling iteration on (A, G, Q)
+// with the same scaling, then the extended pencil, ordered by modulus.
+// nullopt when the solve fails or its gain makes A - B K unstable by the
+// float test.
+kz::Result<std::optional<Vec>> structured_start(Equation eq, const RegulatorData& d, int which);
 
 // The float verdict on the stability of A - B K (every eigenvalue in the
 // open left half plane, or strictly inside the unit circle): Unsure when
@@ -115,10 +120,11 @@ Verdict closed_loop_verdict(Equation eq, const RegulatorData& d, const Vec& k);
 
 // The stabilising solution of the equation as the Tuple (P, K) of Floats:
 // the controllability of (A, B) decided exactly ("(A, B) must be
-// controllable"), then the passes from the structured start, and when that
-// start fails or its passes end at a solution that is not stabilising, the
-// passes from `exact_start`, a gain computed in exact fractions (a List of
-// numbers). Continuous passes (Kleinman's) run at most 200 times and may
+// controllable"), then the passes from the first structured start, and
+// when that start fails or its passes end at a solution that is not
+// stabilising, from the second one, then from `exact_start`, a gain computed
+// in exact fractions (a List of numbers). Everything native runs in the
+// state coordinates of balancing_scales. Continuous passes (Kleinman's) run at most 200 times and may
 // stop after the first; discrete ones (Hewer's) at most 201 times and never
 // stop after the first. A pass stops them when the largest change of the
 // gain is at most 1e-15 times max(1, the largest gain), or when that change

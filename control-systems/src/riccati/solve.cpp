@@ -165,9 +165,10 @@ kz::Result<CostAndGain> solve_once(Equation eq, const PyValue& a, const PyValue&
     // stable and the passes reach the stabilising solution. In floats a
     // badly scaled start can make a pass singular or carry the passes to
     // another solution of the equation, so the result is checked, and the
-    // exact start is the second try.
-    KZ_TRY(std::optional<Vec> start, structured_start(eq, d));
-    if (start) {
+    // second structured start and then the exact start are the next tries.
+    for (int which = 0; which < 2; ++which) {
+        KZ_TRY(std::optional<Vec> start, structured_start(eq, d, which));
+        if (!start) continue;
         KZ_TRY(std::optional<CostAndGain> got, attempt(*start));
         if (got) return std::move(*got);
     }
