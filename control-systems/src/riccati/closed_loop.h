@@ -9,10 +9,9 @@
 
 namespace ctrl::detail {
 
-// By the matrix determinant lemma det(sI - A + B K) = det(sI - A) + K
-// adj(sI - A) B, and adj(sI - A) = sum over k of M_k s^(n-k) with the
-// Faddeev-LeVerrier matrices M_k, so its coefficient of s^(n-k) is c_k + K
-// M_k B. The exact part depends on A and B alone and is formed once.
+// The pair is kept at its exact values; each gain's closed loop A - B K is
+// formed exactly and its characteristic polynomial found by char_poly on
+// integers, so a test costs one small integer recurrence.
 class ClosedLoopTest {
 public:
     // From the pair with Fraction entries.
@@ -30,8 +29,9 @@ public:
     kz::Result<bool> schur_stabilising(const kz::PyValue& k) const;
 
 private:
-    std::vector<kz::PyValue> coeffs_;
-    std::vector<kz::PyValue> columns_;
+    // A row by row and B, at their exact values.
+    std::vector<kz::Rational> a_;
+    std::vector<kz::Rational> b_;
 };
 
 }  // namespace ctrl::detail

@@ -24,28 +24,6 @@ using kz::PyValue;
 
 namespace {
 
-// c times every entry of a vector.
-PyResult vec_scale(const PyValue& x, const PyValue& c) {
-    std::vector<PyValue> out;
-    out.reserve(x.items().size());
-    for (const PyValue& v : x.items()) {
-        KZ_TRY(PyValue s, kz::value_mul(c, v));
-        out.push_back(std::move(s));
-    }
-    return kz::new_list(std::move(out));
-}
-
-// The entrywise sum of two vectors of one length.
-PyResult vec_add(const PyValue& x, const PyValue& y) {
-    std::vector<PyValue> out;
-    out.reserve(x.items().size());
-    for (std::size_t i = 0; i < x.items().size(); ++i) {
-        KZ_TRY(PyValue s, kz::value_add(x.items()[i], y.items()[i]));
-        out.push_back(std::move(s));
-    }
-    return kz::new_list(std::move(out));
-}
-
 // The placement start of the continuous passes: the exact Ackermann gain
 // that puts the closed-loop poles at -c, ..., -(c + n - 1), all left of
 // -(1 + ||A||_inf), so that A - B K is stable.
@@ -120,61 +98,59 @@ std::optional<bool> controllable_floats(const PyValue& a, const PyValue& b, std:
 
 namespace detail {
 
+namespace {
+
+// The exact value of a number: a Float's as its fraction (NaN and the
+// infinities refused as float_to_fraction refuses them).
+kz::Result<kz::Rational> exact_value(const PyValue& x, const char* what) {
+    if (x.is(kz::Kind::Float)) return kz::float_to_fraction(x.as_float());
+    std::optional<kz::Rational> y = kz::value_to_rational(x);
+    if (!y) return kz::type_error(what);
+    return std::move(*y);
+}
+
+}  // namespace
+
 kz::Result<ClosedLoopTest> ClosedLoopTest::make(const PyValue& a_exact, const PyValue& b_exact) {
     ClosedLoopTest t;
     KZ_TRY(std::int64_t n, length_of(a_exact));
-    // For a controllable pair, Cayley-Hamilton gives the coefficients
-    // from the Krylov vectors: A^n B = -(c_1 A^(n-1) B + ... + c_n B),
-    // one exact n x n solve in place of n products of n x n matrices.
-    // The vectors M_k B follow from M_1 = I, M_k = A M_(k-1) + c_(k-1) I.
-    KZ_TRY(PyValue wc, controllability_matrix(a_exact, b_exact));
-    std::vector<PyValue> top(static_cast<std::size_t>(n));
     for (std::int64_t i = 0; i < n; ++i) {
-        KZ_TRY(PyValue wi, item_at(wc, i, n - 1));
-        top[static_cast<std::size_t>(i)] = std::move(wi);
-    }
-    KZ_TRY(PyValue an_b, mat_vec(a_exact, kz::new_list(std::move(top))));
-    KZ_TRY(PyValue minus_an_b, vec_scale(an_b, PyValue::from_int(-1)));
-    PyResult y = solve_exact(wc, minus_an_b, PyValue::from_bool(true));
-    if (y.ok()) {
-        // y[j] multiplies A^j B, so c_k = y[n - k].
-        t.coeffs_.push_back(PyValue::from_rational(kz::Rational(1)));
-        for (std::int64_t k = 1; k <= n; ++k) t.coeffs_.push_back(y.value().items()[static_cast<std::size_t>(n - k)]);
-        PyValue v = b_exact;
-        for (std::int64_t k = 1; k <= n; ++k) {
-            if (k > 1) {
-                KZ_TRY(PyValue av, mat_vec(a_exact, v));
-                KZ_TRY(PyValue cb, vec_scale(b_exact, t.coeffs_[static_cast<std::size_t>(k - 1)]));
-                KZ_TRY(v, vec_add(av, cb));
-            }
-            t.columns_.push_back(v);
+        KZ_TRY(PyValue bi, item_at(b_exact, i));
+        KZ_TRY(kz::Rational x, exact_value(bi, "the closed loop needs numbers in B"));
+        t.b_.push_back(std::move(x));
+        for (std::int64_t j = 0; j < n; ++j) {
+            KZ_TRY(PyValue aij, item_at(a_exact, i, j));
+            KZ_TRY(kz::Rational y, exact_value(aij, "the closed loop needs numbers in A"));
+            t.a_.push_back(std::move(y));
         }
-        return t;
-    }
-    if (y.error().kind != kz::ErrorKind::Value) return std::move(y).error();
-    // An uncontrollable pair: the recursion's own matrices.
-    KZ_TRY(PyValue poly, char_poly(a_exact));
-    t.coeffs_ = poly.items()[0].items();
-    for (const PyValue& m : poly.items()[1].items()) {
-        KZ_TRY(PyValue mb, mat_vec(m, b_exact));
-        t.columns_.push_back(std::move(mb));
     }
     return t;
 }
 
 PyResult ClosedLoopTest::polynomial(const PyValue& k) const {
-    KZ_TRY(PyValue k_exact, to_fraction_matrix(k));
-    std::vector<PyValue> poly{coeffs_[0]};
-    for (std::size_t m = 0; m < columns_.size(); ++m) {
-        PyValue c = coeffs_[m + 1];
-        const std::vector<PyValue>& v = columns_[m].items();
-        for (std::size_t j = 0; j < v.size(); ++j) {
-            KZ_TRY(PyValue term, kz::value_mul(k_exact.items()[j], v[j]));
-            KZ_TRY(c, kz::value_add(c, term));
-        }
-        poly.push_back(std::move(c));
+    // A - B K exactly, entry by entry, then its characteristic polynomial by
+    // char_poly (on integers).
+    const std::size_t n = b_.size();
+    if (!k.is(kz::Kind::List) || k.items().size() != n) return kz::type_error("the gain needs one entry per state");
+    std::vector<kz::Rational> gain;
+    gain.reserve(n);
+    for (const PyValue& x : k.items()) {
+        KZ_TRY(kz::Rational y, exact_value(x, "the gain needs numbers"));
+        gain.push_back(std::move(y));
     }
-    return kz::new_list(std::move(poly));
+    std::vector<PyValue> rows;
+    rows.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<PyValue> row;
+        row.reserve(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            kz::Rational x = a_[i * n + j] - b_[i] * gain[j];
+            x.canonicalize();
+            row.push_back(PyValue::from_rational(std::move(x)));
+        }
+        rows.push_back(kz::new_list(std::move(row)));
+    }
+    return char_poly_coefficients(kz::new_list(std::move(rows)));
 }
 
 kz::Result<bool> ClosedLoopTest::stabilising(const PyValue& k) const {
