@@ -186,7 +186,7 @@ public:
     Status upload_fonts() override {
         started_ = true;
         gles_.stop();
-        return status_of(gles_.start());
+        return gles_.start();
     }
     ~Gles3WindowRenderer() override { stop(); }
 
