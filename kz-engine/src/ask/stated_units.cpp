@@ -4,6 +4,7 @@
 // "zero corner frequency (rad/s)"), and the conversion of a stated value to
 // that unit, with 2π radians to a cycle between hertz and angular
 // frequencies.
+#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -93,9 +94,16 @@ std::optional<WrittenUnit> read_written_unit(std::string_view text) {
     const std::string_view trimmed = trim_unicode_space(valid);
     if (trimmed.empty()) return std::nullopt;
     std::string rewritten;
-    // Words are spelled-out units or unit atoms; "per" divides.
+    // Words are spelled-out units or unit atoms; "per" divides, and a blank
+    // between two units multiplies them ("kg m^2", "N m s").
     const std::u32string chars = decode_text(trimmed);
     std::size_t i = 0;
+    bool blank = false;
+    auto ends_operand = [&] {
+        if (rewritten.empty()) return false;
+        const char last = rewritten.back();
+        return std::isalnum(static_cast<unsigned char>(last)) || last == ')' || (last & 0x80) != 0;
+    };
     while (i < chars.size()) {
         if (is_alphabetic(chars[i])) {
             std::size_t k = i;
@@ -104,15 +112,21 @@ std::optional<WrittenUnit> read_written_unit(std::string_view text) {
             const std::string lower = lower_case(word);
             if (lower == "per") {
                 rewritten += "/";
-            } else if (auto u = spelled_unit(lower)) {
-                rewritten += *u;
             } else {
-                rewritten += word;
+                if (blank && ends_operand()) rewritten += "*";
+                const auto u = spelled_unit(lower);
+                rewritten += u ? std::string(*u) : word;
             }
+            blank = false;
             i = k;
             continue;
         }
-        if (!is_white(chars[i])) rewritten += encode_text(std::u32string_view(chars).substr(i, 1));
+        if (is_white(chars[i])) {
+            blank = true;
+        } else {
+            blank = false;
+            rewritten += encode_text(std::u32string_view(chars).substr(i, 1));
+        }
         ++i;
     }
     auto unit = parse_unit(rewritten);
