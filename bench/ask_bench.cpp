@@ -358,7 +358,10 @@ void corpus_figures(const kz::Model& model, const std::string& path, bool failur
         const std::string q = member_text(form, "q");
         forms.push_back(q);
         const kz::json::Value record = kz::ask(model, q);
-        digest = fnv1a(digest, kz::json::write(record));
+        // The digest covers what the record answers: its capability,
+        // inputs, outcome, message and the answer of the run.
+        for (const char* key : {"capability", "inputs", "outcome", "message", "answer"})
+            if (const kz::json::Value* v = record.find(key)) digest = fnv1a(digest, kz::json::write(*v));
         ++documented;
         bool ok =
             member_text(record, "reading") == "form" && member_text(record, "outcome") == member_text(form, "outcome");
@@ -368,7 +371,7 @@ void corpus_figures(const kz::Model& model, const std::string& path, bool failur
         as_documented += ok;
         if (!ok && failures) std::printf("  documented question read otherwise: %s\n", q.c_str());
     }
-    std::printf("documented questions answered as documented: %zu of %zu (records digest %016llx)\n", as_documented,
+    std::printf("documented questions answered as documented: %zu of %zu (answers digest %016llx)\n", as_documented,
                 documented, static_cast<unsigned long long>(digest));
 
     // Time per question: every corpus question, then every documented one,

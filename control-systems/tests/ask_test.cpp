@@ -137,20 +137,20 @@ TEST(ControlAsk, ReadingsOfTypedQuestions) {
     EXPECT_EQ(answer_value(evaluated, "magnitude"), "1.70293863659");
     EXPECT_EQ(answer_value(evaluated, "angle_deg"), "-130.236358309");
 
+    // Without "complex point" the question still names this capability's
+    // result and none of the step response's words.
     const Value unsaid =
         ask("Evaluate the magnitude of the transfer function with num = [2, 1] and den = [1, 3, 2] "
             "at s_re = -3, s_im = 1.");
-    EXPECT_EQ(text(unsaid, "outcome"), "NEEDS_INPUT");
-    EXPECT_NE(text(unsaid, "message")
-                  .find("the question does not say 'complex', which tells this capability from "
-                        "Step response of a transfer function at a given time"),
-              std::string::npos);
+    EXPECT_EQ(text(unsaid, "outcome"), "SOLVED");
+    EXPECT_EQ(text(unsaid, "capability"), "ctrl_tf_evaluate");
 
-    // No reader reads G(s) as an expression: the lists are missing.
+    // G(s) written as an expression fills the lists.
     const Value expression = ask("What is the DC gain of G(s) = 2/(s+3)?");
-    EXPECT_EQ(text(expression, "outcome"), "NEEDS_INPUT");
+    EXPECT_EQ(text(expression, "outcome"), "SOLVED");
     EXPECT_EQ(text(expression, "capability"), "ctrl_dc_gain");
-    EXPECT_EQ(text(expression, "needs"), R"(["num","den"])");
+    EXPECT_EQ(text(expression, "inputs"), R"({"num":[2.0],"den":[1.0,3.0]})");
+    EXPECT_EQ(answer_value(expression, "dc_gain"), "0.666666666667");
 }
 
 TEST(ControlAsk, Refusals) {

@@ -61,13 +61,20 @@ Reading read(const Model& m, std::string_view key, std::string_view question) {
 
 // What a reading placed, what it needs, what it left unread and its doubts,
 // in one line.
+// Doubts about the values first, then those about the wording.
+std::string all_doubts(const Reading& r) {
+    std::vector<std::string> all = r.doubts;
+    all.insert(all.end(), r.soft_doubts.begin(), r.soft_doubts.end());
+    return joined(all, "; ");
+}
+
 std::string outcome(const Reading& r) {
-    return placed_text(r) + " | " + joined(r.needs) + " | unread " + std::to_string(r.unread) + " | " +
-           joined(r.doubts, "; ");
+    return placed_text(r) + " | " + joined(r.needs) + " | unread " + std::to_string(r.unread) + " | " + all_doubts(r);
 }
 
 bool has_doubt(const Reading& r, std::string_view doubt) {
-    return std::find(r.doubts.begin(), r.doubts.end(), doubt) != r.doubts.end();
+    return std::find(r.doubts.begin(), r.doubts.end(), doubt) != r.doubts.end() ||
+           std::find(r.soft_doubts.begin(), r.soft_doubts.end(), doubt) != r.soft_doubts.end();
 }
 
 // ---- The asked phrase ----
@@ -202,8 +209,8 @@ TEST(FindAskedOutput, ChoosesTheOutputTheQuestionNames) {
         {"tie", "what is the root", ""},                    // a tie of two outputs with extra words
         {"pade", "what is the Pade approximation", "num"},  // the name says the head word: the primary
         {"one", "what is k", "k"},                          // a single asked term of one character is the head
-        {"one", "what is k gain", "g"},                     // among several, one-character terms are passed over
-        {"one", "what is k g", ""},                         // no head word; the asking sentence ties
+        {"one", "what is k gain", "k"},                     // an asked word that is an output's symbol names it
+        {"one", "what is k g", "g"},                        // the last asked symbol names its output
         {"step", "Verify the following measurements of the settling", "ts"},  // no asked phrase
         {"step", "Is the overshoot or the rise larger?", ""},                 // two outputs with one sentence word each
         {"tie", "Is the first larger?", "x1"},
@@ -484,7 +491,7 @@ TEST(ReadCapability, StatedNumbersPlacedByTheirWords) {
         {"body", "A mass of 3 m moves. Find the final speed.", " | m | unread 1 | "},         // a length for a mass
         {"body", "A mass of 3 kg and a damping ratio of 0.5. Find the final speed.",
          R"(m="3 kg" zeta=0.5 |  | unread 0 | )"},
-        {"body", "A mass of 3 kg at order 3 of s^2. Find the final speed.", R"(m="3 kg" n=3 |  | unread 0 | )"},
+        {"body", "A mass of 3 kg at order 3 of x^2. Find the final speed.", R"(m="3 kg" n=3 |  | unread 0 | )"},
         {"body", "A mass of 3 kg at order 2.5. Find the final speed.",
          R"(m="3 kg" |  | unread 1 | the question mentions 'order' of the optional input n, which is not read)"},
         {"body", "A mass of 3 kg at order 30 %. Find the final speed.",
@@ -575,7 +582,7 @@ const char* kAskedProcedures = R"(
                {"symbol": "wd", "meaning": "damped frequency"},
                {"symbol": "r", "meaning": "ratio"}]},
   {"key": "damped", "name": "Damped oscillation", "primary": "wd",
-   "inputs": [{"symbol": "zeta", "type": "number", "kind": "length", "meaning": "damping ratio"}],
+   "inputs": [{"symbol": "z", "type": "number", "kind": "length", "meaning": "damping ratio"}],
    "outputs": [{"symbol": "wd", "meaning": "damped natural frequency"}]})";
 
 TEST(ReadCapability, TheAskedOutputAndTheFit) {
@@ -589,15 +596,15 @@ TEST(ReadCapability, TheAskedOutputAndTheFit) {
     } cases[] = {
         {"second", "what is the natural frequency with zeta = 0.5", "wn", 3.5f, ""},  // the primary output
         {"second", "what is the damped frequency with zeta = 0.5", "wd", 2.0f, ""},
+        // Without a result named, an unknown asked word says no more.
         {"second", "what is the phase with zeta = 0.5", "", 0.0f,
-         "the question does not name a result this capability gives; the asked 'phase' is not a word of this "
-         "capability"},
+         "the question does not name a result this capability gives"},
         {"second", "find Kp with zeta = 0.5", "", 0.0f,
-         "the question does not name a result this capability gives; the asked quantity is written as the symbol "
-         "'kp'"},
+         "the asked quantity is written as the symbol 'kp'; the question does not name a result this capability "
+         "gives"},
         {"second", "Natural frequency with zeta = 0.5", "wn", 3.5f, ""},  // no request word
-        {"second", "Is the natural frequency high with zeta = 0.5?", "wn", 1.5f,
-         "the question does not say which quantity it asks for"},
+        // A yes-or-no question asks with the words that name its result.
+        {"second", "Is the natural frequency high with zeta = 0.5?", "wn", 2.5f, ""},
         {"second", "what is the damping ratio with zeta = 0.5", "r", 1.0f,
          "the asked quantity is the input zeta; the asked 'damping' is not a word of this capability"},
         {"second", "what is the natural order-response with zeta = 0.5", "wn", 2.5f, ""},
@@ -606,14 +613,14 @@ TEST(ReadCapability, TheAskedOutputAndTheFit) {
         {"second", "what is the natural frequency of the loop with zeta = 0.5", "wn", 3.5f, ""},
         {"second", "what is the natural frequency of the plant with zeta = 0.5", "wn", 3.5f,
          "the question asks about a result of 'plant', which this capability does not name"},
-        {"damped", "what is the natural frequency with zeta = 0.5 m", "wd", 3.5f,
+        {"damped", "what is the natural frequency with z = 0.5 m", "wd", 3.5f,
          "the result is the 'damped' one, which the question does not say"},
     };
     for (const auto& c : cases) {
         const Reading r = read(m, c.key, c.question);
         EXPECT_EQ(r.target.value_or(""), c.target) << c.question;
         EXPECT_EQ(r.fit, c.fit) << c.question;
-        EXPECT_EQ(joined(r.doubts, "; "), c.doubts) << c.question;
+        EXPECT_EQ(all_doubts(r), c.doubts) << c.question;
         EXPECT_EQ(r.score, 0.0f);
     }
 }
@@ -677,18 +684,24 @@ TEST(ReadCapability, WordsThatTellCapabilitiesOfTheSameInputsApart) {
         const char* question;
         const char* doubt;  // the step's doubt, "" for none
     } cases[] = {
-        {"lead", "find the compensator gain with K = 2",
+        // Neither capability's own words said: a question that names the
+        // result reads both (a close call decides), one that does not
+        // reads neither.
+        {"lead", "find the compensator gain with K = 2", ""},
+        {"lag", "find the compensator gain with K = 2", ""},
+        {"lead", "find the compensator phase with K = 2",
          "the question does not say 'lead', which tells this capability from Lag compensator gain"},
-        {"lag", "find the compensator gain with K = 2",
+        {"lag", "find the compensator phase with K = 2",
          "the question does not say 'lag', which tells this capability from Lead compensator gain"},
         {"lead", "find the lead compensator gain with K = 2", ""},
+        // The other capability's own word said.
         {"lag", "find the lead compensator gain with K = 2",
          "the question does not say 'lag', which tells this capability from Lead compensator gain"},
         // A piece of a hyphenated name word is said as a plain word or by
         // the whole hyphenated word, not as a piece of another one.
-        {"phase_lead", "find the phase-lead compensator gain with T = 1 s", ""},
-        {"phase_lead", "find the lead compensator gain with T = 1 s", ""},
-        {"phase_lead", "find the lead-in compensator gain with T = 1 s",
+        {"phase_lead", "find the phase margin of the phase-lead compensator with T = 1 s", ""},
+        {"phase_lead", "find the phase margin of the lead compensator with T = 1 s", ""},
+        {"phase_lead", "find the phase margin of the lead-in compensator with T = 1 s",
          "the question does not say 'lead', which tells this capability from Phase compensator"},
         {"lqr", "find the LQR gain with Q = [[1]]", ""},  // no capability of the same inputs
     };
@@ -710,7 +723,7 @@ TEST(ReadCapability, NamesTheOtherCapabilityAsTheModelHasIt) {
     const Reading r = kz::read_capability(*kz::capability_index(m), renamed, renamed.procedures[1],
                                           kz::tokenize_question("find the lead compensator with K = 2"));
     EXPECT_TRUE(has_doubt(r, "the question does not say 'gain', which tells this capability from Lead compensator"))
-        << joined(r.doubts, "; ");
+        << all_doubts(r);
 }
 
 TEST(ReadCapability, LooksAtNoMoreThan64CapabilitiesOfTheSameInputs) {
@@ -745,9 +758,11 @@ TEST(ReadCapability, AProcedureWithoutInputsLeavesEveryValueUnread) {
 TEST(ReadCapability, DoubtsKeepTheOrderOfTheSteps) {
     const Model m = pack(kLoopProcedures);
     const Reading r = read(m, "loop_gain", "find the phase with T = 5 kg and K = 2");
-    ASSERT_GE(r.doubts.size(), 2u);
+    ASSERT_EQ(r.doubts.size(), 1u);
     EXPECT_EQ(r.doubts[0], "T needs a unit of its kind");
-    EXPECT_EQ(r.doubts[1], "the question does not name a result this capability gives");
+    // The missing result is a doubt about the wording only.
+    ASSERT_EQ(r.soft_doubts.size(), 1u);
+    EXPECT_EQ(r.soft_doubts[0], "the question does not name a result this capability gives");
     EXPECT_EQ(r.fit, 0.0f);
     EXPECT_FALSE(r.target);
 }
@@ -808,8 +823,9 @@ TEST(Ranking, SameSignatureCapabilitiesAndTargetMeaningWords) {
     auto same = [&](std::string_view key) {
         return joined(kz::same_signature_capabilities(index, kz::find_procedure(m.procedures, key)->inputs));
     };
-    EXPECT_EQ(same("p1"), "p1 p2 p3");  // required-inputs keys first, then those of all inputs
-    EXPECT_EQ(same("p3"), "p3 p1");
+    // The same required input symbols and types: p3 also takes z.
+    EXPECT_EQ(same("p1"), "p1 p2");  // required-inputs keys first, then those of all inputs
+    EXPECT_EQ(same("p3"), "p3");
     EXPECT_EQ(same("p4"), "p4");
     EXPECT_EQ(same("p5"), "p5");
 
@@ -860,7 +876,7 @@ TEST(Ranking, ReadingsEquivalentWhenTheSameInputsGiveTheSameQuantity) {
     const kz::CapabilityIndex index = kz::build_capability_index(m);
     const Reading reference = reading("p1", 5.0f, "y");
     EXPECT_TRUE(kz::readings_equivalent(m, reference, index, reading("p2", 7.0f, "t")));
-    EXPECT_TRUE(kz::readings_equivalent(m, reference, index, reading("p3", 7.0f, "t")));
+    EXPECT_FALSE(kz::readings_equivalent(m, reference, index, reading("p3", 7.0f, "t")));  // it also takes z
     EXPECT_FALSE(kz::readings_equivalent(m, reference, index, reading("p4", 7.0f, "t")));  // other inputs
     EXPECT_FALSE(kz::readings_equivalent(m, reference, index, reading("p2", 7.0f, "u")));  // another quantity
     EXPECT_FALSE(kz::readings_equivalent(m, reference, index, reading("p2", 7.0f)));

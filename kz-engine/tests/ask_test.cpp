@@ -1089,15 +1089,19 @@ TEST(CapabilityIndex, FilesProceduresByInputSignature) {
     const Model m = load(kIndexPack);
     const kz::CapabilityIndex index = kz::build_capability_index(m);
     using Sig = kz::InputSignature;
-    EXPECT_EQ(kz::input_signature(m.procedures[0].inputs, false), (Sig{{"number", "number"}, {"vector", "number"}}));
-    EXPECT_EQ(kz::input_signature(m.procedures[0].inputs, true), (Sig{{"vector", "number"}}));
+    // Pairs of input type and symbol: capabilities are twins only when they
+    // take the same inputs by name.
+    EXPECT_EQ(kz::input_signature(m.procedures[0].inputs, false), (Sig{{"number", "T_s"}, {"vector", "num"}}));
+    EXPECT_EQ(kz::input_signature(m.procedures[0].inputs, true), (Sig{{"vector", "num"}}));
     // The all-inputs signature carries ("*", "all") after its sorted pairs.
-    EXPECT_EQ(index.signatures.at(Sig{{"number", "number"}, {"vector", "number"}}),
+    EXPECT_EQ(index.signatures.at(Sig{{"number", "T"}, {"vector", "num"}}),
               (std::vector<std::string>{"ctrl_tustin", "ctrl_euler"}));
-    EXPECT_EQ(index.signatures.at(Sig{{"number", "number"}, {"vector", "number"}, {"*", "all"}}),
-              (std::vector<std::string>{"ctrl_zoh", "ctrl_tustin", "ctrl_euler"}));
-    EXPECT_EQ(index.signatures.at(Sig{{"vector", "number"}}), std::vector<std::string>{"ctrl_zoh"});
-    EXPECT_EQ(index.signatures.size(), 3u);
+    EXPECT_EQ(index.signatures.at(Sig{{"number", "T"}, {"vector", "num"}, {"*", "all"}}),
+              (std::vector<std::string>{"ctrl_tustin", "ctrl_euler"}));
+    EXPECT_EQ(index.signatures.at(Sig{{"number", "T_s"}, {"vector", "num"}, {"*", "all"}}),
+              std::vector<std::string>{"ctrl_zoh"});
+    EXPECT_EQ(index.signatures.at(Sig{{"vector", "num"}}), std::vector<std::string>{"ctrl_zoh"});
+    EXPECT_EQ(index.signatures.size(), 4u);
 }
 
 TEST(CapabilityIndex, ScoresEntriesForAQuery) {

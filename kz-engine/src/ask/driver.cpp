@@ -28,6 +28,11 @@ constexpr std::size_t kCandidatesRead = 12;
 constexpr std::size_t kAlternatives = 4;
 constexpr float kCloseCallFactor = 1.5f;
 constexpr std::size_t kTraceLines = 8;
+// What each doubt about the wording takes from a reading's score.
+constexpr float kSoftDoubtCost = 1.0f;
+// What each input still missing, each value left unplaced and each doubt
+// about the values takes from it.
+constexpr float kMissingCost = 2.0f;
 
 constexpr const char* kFormMessage =
     "This documented question is not answered by the package: see the capability's guide for what it computes.";
@@ -191,6 +196,12 @@ std::string padded(std::string text, std::size_t width, bool left) {
     return left ? text + pad : pad + text;
 }
 
+std::vector<std::string> all_doubts(const Reading& r) {
+    std::vector<std::string> out = r.doubts;
+    out.insert(out.end(), r.soft_doubts.begin(), r.soft_doubts.end());
+    return out;
+}
+
 // One line per reading, at most 8, on standard error, when KZ_ASK_DEBUG is
 // exactly "1".
 void trace(const std::vector<Reading>& readings) {
@@ -203,7 +214,7 @@ void trace(const std::vector<Reading>& readings) {
         const std::string score = res.ec == std::errc() ? std::string(buf.data(), res.ptr) : "nan";
         const std::string line = padded(r.key, 40, true) + " score " + padded(score, 7, false) + " complete " +
                                  (r.clean() ? "true" : "false") + " needs " + quoted_list(r.needs) + " unread " +
-                                 std::to_string(r.unread) + " doubt " + quoted_list(r.doubts) + " target " +
+                                 std::to_string(r.unread) + " doubt " + quoted_list(all_doubts(r)) + " target " +
                                  (r.target ? "Some(" + quoted(*r.target) + ")" : "None") + "\n";
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
@@ -245,6 +256,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     for (const std::string& n : notes)
         if (n.starts_with("the wording")) wording_notes.push_back(n);
 
+    const QuestionValues values = question_values(tokens, index.expression_variables);
     const float threshold = top * kCandidateThreshold;
     for (std::size_t i = 0; i < candidates.size() && i < kCandidatesRead; ++i) {
         const auto& [entry, score] = candidates[i];
@@ -252,18 +264,26 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         if (entry >= index.entries.size()) continue;
         const ProcedureSpec* p = find_procedure(model.procedures, index.entries[entry].key);
         if (!p) continue;
-        Reading r = read_capability(index, model, *p, tokens);
-        r.score = score + r.fit;
+        Reading r = read_capability(index, model, *p, tokens, values);
+        r.score = score + r.fit - kSoftDoubtCost * static_cast<float>(r.soft_doubts.size()) -
+                  kMissingCost * static_cast<float>(r.needs.size() + r.unread + r.doubts.size());
         r.doubts.insert(r.doubts.end(), wording_notes.begin(), wording_notes.end());
         readings.push_back(std::move(r));
     }
     sort_readings(readings);
 
-    for (const std::string& piece : token_words(tokens)) {
-        if (std::find(kNegationWords.begin(), kNegationWords.end(), piece) == kNegationWords.end()) continue;
-        const std::string doubt = "the word '" + piece + "' changes the meaning in a way this reader does not read";
-        for (Reading& r : readings) r.doubts.push_back(doubt);
-        break;
+    // A negation word turns the meaning, unless the capability's own texts
+    // hold it ("clockwise" counts the Nyquist encirclements).
+    const std::vector<std::string> pieces = token_words(tokens);
+    for (Reading& r : readings) {
+        const auto at = index.positions.find(std::string_view(r.key));
+        for (const std::string& piece : pieces) {
+            if (std::find(kNegationWords.begin(), kNegationWords.end(), piece) == kNegationWords.end()) continue;
+            if (at != index.positions.end() && entry_has_word(index.entries, at->second, normalize_word(piece)))
+                continue;
+            r.doubts.push_back("the word '" + piece + "' changes the meaning in a way this reader does not read");
+            break;
+        }
     }
 
     if (!model.relations.empty() && std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
@@ -273,7 +293,12 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
 
     trace(readings);
 
-    if (readings.empty()) {
+    // Nothing the question asks for is a result of a capability here, and
+    // none of its values goes to one: the question is outside the model.
+    const bool read_any = std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
+        return r.in_scope || (is_relation_key(model, r.key) && (r.target || !r.placed.empty()));
+    });
+    if (readings.empty() || !read_any) {
         std::string detail;
         for (const std::string& n : notes) detail += (detail.empty() ? " (" : "; ") + n;
         if (!detail.empty()) detail += ")";
@@ -320,8 +345,14 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
     }
 
     const Reading& top_reading = readings.front();
-    if (top_reading.key == reference->key || (top_reading.score < kCloseCallFactor * reference->score &&
-                                              !readings_equivalent(model, *reference, index, top_reading)))
+    // A stronger reading that doubts itself because the question does not
+    // tell it from the reference's capability leaves the reference.
+    const std::string twin = "which tells this capability from " + capability_name_kind(model, reference->key).name;
+    const bool yields = std::any_of(top_reading.doubts.begin(), top_reading.doubts.end(),
+                                    [&](const std::string& d) { return d.ends_with(twin); });
+    if (top_reading.key == reference->key || yields ||
+        (top_reading.score < kCloseCallFactor * reference->score &&
+         !readings_equivalent(model, *reference, index, top_reading)))
         return answer_record(model, *reference, "reader", Value::array());
     return close_call(answer_record(model, top_reading, "reader", alternatives_json(model, {reference->key})),
                       "This could be " + capability_name_kind(model, top_reading.key).name + " or " +

@@ -195,7 +195,7 @@ InputSignature input_signature(const std::vector<InputSpec>& inputs, bool requir
     InputSignature sig;
     for (const InputSpec& in : inputs) {
         if (required_only && !in.required) continue;
-        sig.emplace_back(in.type.empty() ? std::string("number") : in.type, in.kind);
+        sig.emplace_back(in.type.empty() ? std::string("number") : in.type, in.symbol);
     }
     std::sort(sig.begin(), sig.end());
     return sig;
@@ -243,7 +243,15 @@ CapabilityIndex build_capability_index(const Model& model) {
     for (const RelationSpec& r : model.relations)
         for (const RelationSymbol& s : r.symbols) index.symbols.insert(lower_case(s.name));
     for (const ProcedureSpec& p : model.procedures)
-        for (const InputSpec& in : p.inputs) index.symbols.insert(lower_case(in.symbol));
+        for (const InputSpec& in : p.inputs) {
+            index.symbols.insert(lower_case(in.symbol));
+            index.symbol_keys.insert(symbol_key(in.symbol));
+        }
+    for (const RelationSpec& r : model.relations)
+        for (const RelationSymbol& s : r.symbols) index.symbol_keys.insert(symbol_key(s.name));
+    index.expression_variables = expression_variables(model);
+    for (const IndexEntry& e : index.entries)
+        if (e.fields.size() > 1) index.key_words.insert(e.fields[1].words.begin(), e.fields[1].words.end());
 
     for (const IndexEntry& e : index.entries) {
         NameWords nw;

@@ -67,6 +67,12 @@ bool is_statement_opener(std::string_view w) {
     return table.contains(w);
 }
 
+// The openers of a question answered by yes or no ("is the loop stable?").
+bool is_yes_no_opener(std::string_view w) {
+    static constexpr std::array<std::string_view, 5> kOpeners = {"is", "are", "does", "do", "can"};
+    return std::find(kOpeners.begin(), kOpeners.end(), w) != kOpeners.end();
+}
+
 bool is_sentence_end(const Token& t) {
     return t.kind == TokenKind::symbol && t.text.size() == 1 &&
            std::string_view(".?!;").find(t.text[0]) != std::string_view::npos;
@@ -143,6 +149,22 @@ std::optional<std::string> output_of_sentence(const ProcedureSpec& procedure, st
     return procedure.outputs[counts[0].second].symbol;
 }
 
+// The numbers written in the asked range before its first asked word ("10"
+// and "90" of "the 10-90 % rise time"), signs dropped.
+std::vector<std::string> leading_numbers(std::span<const Token> tokens) {
+    std::vector<std::string> out;
+    const auto [from, to] = asked_range(tokens);
+    for (std::size_t k = from; k < to && k < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        if (t.kind == TokenKind::word) {
+            if (is_leading_filler(remove_char(t.lower, '\''))) continue;
+            break;
+        }
+        if (t.kind == TokenKind::number) out.push_back(remove_char(remove_char(t.text, '-'), '+'));
+    }
+    return out;
+}
+
 }  // namespace
 
 bool is_request_word(std::string_view lower) {
@@ -150,10 +172,57 @@ bool is_request_word(std::string_view lower) {
     return table.contains(lower);
 }
 
+bool request_word_at(std::span<const Token> tokens, std::size_t k) {
+    if (k >= tokens.size() || tokens[k].kind != TokenKind::word || !is_request_word(tokens[k].lower)) return false;
+    // "state" and "estimate" are nouns as often as requests: not after a
+    // determiner ("the previous estimate x = 1") nor before a connector or
+    // a value ("state at t = 2 s", "state x0 = [1, 0]").
+    if (tokens[k].lower != "state" && tokens[k].lower != "estimate") return true;
+    static constexpr std::array<std::string_view, 12> kDeterminers = {
+        "a", "an", "the", "its", "this", "that", "new", "prior", "initial", "previous", "current", "updated"};
+    if (k > 0 && tokens[k - 1].kind == TokenKind::word &&
+        std::find(kDeterminers.begin(), kDeterminers.end(), tokens[k - 1].lower) != kDeterminers.end())
+        return false;
+    if (k + 1 < tokens.size()) {
+        const Token& next = tokens[k + 1];
+        if (next.kind != TokenKind::word) return false;
+        if (is_connector(next.lower) && next.lower != "which" && next.lower != "whether") return false;
+        if (k + 2 < tokens.size() && (tokens[k + 2].text == "=" || tokens[k + 2].text == ":")) return false;
+    }
+    return true;
+}
+
+std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
+    const auto [start, end] = request_span(tokens);
+    if (request_word_at(tokens, start)) return {start + 1, end};
+    // Without a request word the question may state its values first and
+    // ask last: "zeta = 0.5, wn = 4: peak time?", "... is 1. Damping ratio?".
+    // The last segment after ":" or a sentence mark asks, when it opens
+    // with a word that no value is given to.
+    const std::size_t n = tokens.size();
+    std::size_t last = n;
+    while (last > 0 && is_sentence_end(tokens[last - 1])) --last;
+    for (std::size_t k = last; k-- > 0;) {
+        if (!(is_sentence_end(tokens[k]) || tokens[k].text == ":")) continue;
+        const std::size_t from = k + 1;
+        if (from >= last || tokens[from].kind != TokenKind::word) break;
+        // Its words end at a connector or at its end, not at a value: "peak
+        // time?" and "step response at t = 1 s" ask, "process gain 2" and
+        // "x = 1" state.
+        std::size_t after = from;
+        while (after < last && tokens[after].kind == TokenKind::word && !is_connector(tokens[after].lower)) ++after;
+        const bool ends_well = after >= last || (tokens[after].kind == TokenKind::word);
+        if (!ends_well) break;
+        return {from, last};
+    }
+    (void)n;
+    return {start, end};
+}
+
 std::pair<std::size_t, std::size_t> request_span(std::span<const Token> tokens) {
     std::size_t start = 0;
     for (std::size_t k = 0; k < tokens.size(); ++k)
-        if (tokens[k].kind == TokenKind::word && is_request_word(tokens[k].lower)) start = k;
+        if (request_word_at(tokens, k)) start = k;
     std::size_t end = tokens.size();
     for (std::size_t k = start + 1; k < tokens.size(); ++k)
         if (is_sentence_end(tokens[k])) {
@@ -172,7 +241,10 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
         if (t.kind != TokenKind::word) {
             // Before the quantity's first word a number, "'" or "%" may stand
             // ("the 2 % settling time"); anything else ends the phrase.
-            if (out.head.empty() && (t.kind == TokenKind::number || t.text == "'" || t.text == "%")) {
+            const bool between_numbers = t.text == "-" && pos > start && tokens[pos - 1].kind == TokenKind::number &&
+                                         pos + 1 < stop && tokens[pos + 1].kind == TokenKind::number;
+            if (out.head.empty() &&
+                (t.kind == TokenKind::number || t.text == "'" || t.text == "%" || between_numbers)) {
                 ++pos;
                 continue;
             }
@@ -208,10 +280,37 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
 
 std::vector<std::string> asked_words(std::span<const Token> tokens) {
     const auto [start, end] = request_span(tokens);
-    if (start < tokens.size() && tokens[start].kind == TokenKind::word && is_request_word(tokens[start].lower))
-        return asked_phrase(tokens, start + 1, end).head;
-    if (tokens.empty() || tokens[0].kind != TokenKind::word || is_statement_opener(tokens[0].lower)) return {};
-    return asked_phrase(tokens, start, end).head;
+    if (request_word_at(tokens, start)) return asked_phrase(tokens, start + 1, end).head;
+    const auto [from, to] = asked_range(tokens);
+    if (from >= tokens.size() || tokens[from].kind != TokenKind::word || is_statement_opener(tokens[from].lower))
+        return {};
+    return asked_phrase(tokens, from, to).head;
+}
+
+std::vector<std::string> yes_no_words(std::span<const Token> tokens) {
+    std::vector<std::string> out;
+    if (tokens.empty() || tokens[0].kind != TokenKind::word || !is_yes_no_opener(tokens[0].lower)) return out;
+    for (std::size_t k = 1; k < tokens.size() && !is_sentence_end(tokens[k]); ++k) {
+        if (tokens[k].kind != TokenKind::word) continue;
+        std::string w = normalize_word(compared_form(tokens[k]));
+        if (!is_stop_word(w) && !is_list_noun(w) && char_count(w) >= 3) out.push_back(std::move(w));
+    }
+    return out;
+}
+
+std::optional<std::string> yes_no_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    const std::vector<std::string> words = yes_no_words(tokens);
+    for (auto w = words.rbegin(); w != words.rend(); ++w) {
+        const OutputSpec* named = nullptr;
+        std::size_t count = 0;
+        for (const OutputSpec& out : procedure.outputs)
+            if (names_symbol(*w, out.symbol) && count++ == 0) named = &out;
+        if (count == 0)
+            for (const OutputSpec& out : procedure.outputs)
+                if (meaning_names(out, *w) && count++ == 0) named = &out;
+        if (count == 1) return named->symbol;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::size_t> output_for_word(std::span<const OutputSpec> outputs, std::string_view word,
@@ -255,6 +354,9 @@ std::optional<OutputOverlap> output_overlaps(std::span<const std::size_t> positi
 }
 
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    // "Is it stable?": the output the question's words name, the last first.
+    if (!yes_no_words(tokens).empty() && asked_words(tokens).empty())
+        if (auto named = yes_no_output(procedure, tokens)) return named;
     // The asked terms keep stop words ("value"), which some symbols spell.
     std::vector<std::string> terms;
     for (const std::string& w : asked_words(tokens)) {
@@ -262,6 +364,15 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
         if (w.find('-') == std::string::npos) continue;
         for (const std::string& piece : hyphen_pieces(w))
             if (!piece.empty()) terms.push_back(piece);
+    }
+    // An asked word that is an output's own symbol names it ("find Tp",
+    // "what is wn"), the last such word first.
+    for (auto it = terms.rbegin(); it != terms.rend(); ++it) {
+        const OutputSpec* named = nullptr;
+        std::size_t count = 0;
+        for (const OutputSpec& out : procedure.outputs)
+            if (names_symbol(*it, out.symbol) && count++ == 0) named = &out;
+        if (count == 1) return named->symbol;
     }
     std::optional<std::string> head;
     if (terms.size() == 1) {
@@ -313,6 +424,48 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
     for (const OutputOverlap& r : ratings)
         if (r.matches == best && r.labels == 0 && plain_count++ == 0) plain = &r;
     if (plain_count == 1) return plain->symbol;
+    // Numbers written before the asked words tell variants apart ("the
+    // 10-90 % rise time", "the 2 % settling time"): the output whose symbol
+    // pieces or meaning hold them.
+    const std::vector<std::string> numbers = leading_numbers(tokens);
+    if (!numbers.empty()) {
+        const OutputOverlap* numbered = nullptr;
+        std::size_t most = 0, with_most = 0;
+        for (const OutputOverlap& r : ratings) {
+            if (r.matches != best) continue;
+            const OutputSpec* out = nullptr;
+            for (const OutputSpec& o : procedure.outputs)
+                if (o.symbol == r.symbol) out = &o;
+            if (!out) continue;
+            std::size_t held = 0;
+            const std::vector<std::string_view> pieces = split_text(out->symbol, '_');
+            const std::vector<Token> meaning = tokenize_question(out->meaning);
+            for (const std::string& number : numbers) {
+                const bool in_symbol = std::find(pieces.begin(), pieces.end(), number) != pieces.end();
+                const bool in_meaning = std::any_of(meaning.begin(), meaning.end(), [&](const Token& t) {
+                    return t.kind == TokenKind::number && remove_char(t.text, '-') == number;
+                });
+                held += in_symbol || in_meaning;
+            }
+            if (held > most) {
+                most = held;
+                with_most = 1;
+                numbered = &r;
+            } else if (held == most) {
+                ++with_most;
+            }
+        }
+        if (most > 0 && with_most == 1) return numbered->symbol;
+    }
+    // The same quantity in another unit or form ("Mr" and "Mr_db", "hinf"
+    // and "hinf_db"): the plain symbol that the others extend.
+    for (const OutputOverlap& r : ratings) {
+        if (r.matches != best) continue;
+        const bool base = std::all_of(ratings.begin(), ratings.end(), [&](const OutputOverlap& o) {
+            return o.matches != best || &o == &r || o.symbol.starts_with(r.symbol + "_");
+        });
+        if (base) return r.symbol;
+    }
     return std::nullopt;
 }
 

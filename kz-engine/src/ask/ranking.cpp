@@ -69,6 +69,9 @@ const Reading* next_alternative(AlternativeState& state) {
         const Reading& r = state.remaining.front();
         state.remaining = state.remaining.subspan(1);
         if (!state.reference || !state.model || !r.clean()) continue;
+        // A reading with more doubts about the wording than the reference
+        // is no rival of it.
+        if (r.soft_doubts.size() > state.reference->soft_doubts.size()) continue;
         const float reference = state.reference->score;
         if (reference <= 1.2f * r.score) return &r;
         if (reference <= 2.0f * r.score && same_quantity(r, *state.reference, *state.model)) return &r;
