@@ -485,6 +485,9 @@ struct CapabilityIndex {
     WordSet symbol_keys;
     // The words of every entry's key field: the words that name a capability.
     WordSet key_words;
+    // The entries of the procedures that have an output of each symbol, by
+    // the symbol's key normalised ("stable", "controllable", "tp").
+    std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> output_symbols;
     // The letters the model's polynomials are written in (expression_variables).
     std::string expression_variables;
 };
@@ -540,6 +543,9 @@ struct AskedPhrase {
     std::vector<std::string> complement;  // at most 6, after "of", "in", "for", "about" or "around": "loop"
     bool operator==(const AskedPhrase&) const = default;
 };
+
+// One of the 55 words that end an asked phrase ("of", "with", "given", ...).
+bool is_connector_word(std::string_view lower);
 
 // The token at k is a request word that requests: "state" and "estimate"
 // after a determiner ("the previous estimate") or before a connector or a

@@ -202,8 +202,9 @@ TEST(FindAskedOutput, ChoosesTheOutputTheQuestionNames) {
         {"none", "what is the rise time", ""},
         {"step", "what is the rise time", "tr"},  // two outputs named by "time": the most asked words
         {"step", "find the settling time of the step response", "ts"},
-        {"step", "what is the time", ""},                   // named twice, one word each, each with an extra word
-        {"step", "what is the overshoot time", ""},         // the head word decides which outputs compete
+        {"step", "what is the time", "tr"},                 // named twice, one word each: the primary of the tie
+        {"step", "what is the overshoot time", "tr"},       // the head word decides which outputs compete
+        {"step", "what is the 0-90 time", ""},              // numbers before the asked words hold no tied output
         {"step", "what is the peak", "mp"},                 // named by none: the one whose words hold it
         {"two", "what is the distance", "d"},               // a tie: "label A" is an extra word
         {"tie", "what is the root", ""},                    // a tie of two outputs with extra words

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,11 @@ constexpr std::size_t kCandidatesRead = 12;
 constexpr std::size_t kAlternatives = 4;
 constexpr float kCloseCallFactor = 1.5f;
 constexpr std::size_t kTraceLines = 8;
+// The field weight of an output symbol that a question word names: that of
+// the meanings of inputs and outputs.
+constexpr float kOutputSymbolWeight = 1.5f;
+// The weight of a vocabulary word that shares a question word's stem.
+constexpr float kStemWeight = 0.6f;
 // What each doubt about the wording takes from a reading's score.
 constexpr float kSoftDoubtCost = 1.0f;
 // What each input still missing, each value left unplaced and each doubt
@@ -234,11 +240,103 @@ Value close_call(Value record, std::string message) {
     return record;
 }
 
-Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> core,
-                  std::span<const Token> tokens) {
+// The vocabulary words a word not in the vocabulary may stand for: the
+// search's forms (words it begins, one or two typing errors) and the words
+// that share its stem ("settles" for "settling", "controllable" for
+// "controllability").
+std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std::string& word) {
+    std::vector<WordForm> forms = word_forms(index.vocabulary, word, false);
+    static constexpr std::array<std::string_view, 13> kSuffixes = {
+        "ability", "ations", "ation", "ably", "able", "ised", "ized", "ing", "ise", "ize", "ed", "es", "e"};
+    for (std::string_view suffix : kSuffixes) {
+        if (!word.ends_with(suffix) || char_count(word) < suffix.size() + 5) continue;
+        const std::string stem = word.substr(0, word.size() - suffix.size());
+        const auto first = std::lower_bound(index.vocabulary.begin(), index.vocabulary.end(), stem);
+        for (auto it = first; it != index.vocabulary.end() && it->starts_with(stem); ++it)
+            if (std::none_of(forms.begin(), forms.end(), [&](const WordForm& f) { return f.word == *it; }))
+                forms.push_back({*it, kStemWeight});
+        break;
+    }
+    return forms;
+}
+
+// The question's word forms for the prefilter: each content word, and for
+// a word the index does not know the words it may stand for; two words
+// written apart that the index knows as one ("band width").
+Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core) {
     WordSet seen;
-    const Query query = question_word_forms(core, seen, kQuestionWordForms);
-    const auto candidates = score_capabilities(index, query);
+    Query query = question_word_forms(core, seen, kQuestionWordForms);
+    for (QueryToken& token : query) {
+        const std::string word = token.front().word;
+        if (index.idf.contains(std::string_view(word)) || char_count(word) < 4) continue;
+        for (WordForm& f : unknown_word_forms(index, word)) token.push_back(std::move(f));
+    }
+    for (std::size_t k = 0; k + 1 < core.size() && query.size() < kQuestionWordForms; ++k) {
+        if (core[k].kind != TokenKind::word || core[k + 1].kind != TokenKind::word) continue;
+        const std::string joined = normalize_word(core[k].lower + core[k + 1].lower);
+        if (index.idf.contains(std::string_view(joined)) && !word_set_insert(seen, joined))
+            query.push_back({WordForm{joined, 1.0f}});
+    }
+    return query;
+}
+
+// The question's tokens with each word that the index does not know, and
+// that is one or two typing errors from exactly one word it knows best,
+// written as that word ("setling time" reads as "settling time").
+std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<const Token> tokens) {
+    std::vector<Token> out(tokens.begin(), tokens.end());
+    for (Token& t : out) {
+        if (t.kind != TokenKind::word || char_count(t.lower) < 5 || t.lower.find('-') != std::string::npos) continue;
+        const std::string word = normalize_word(remove_char(t.lower, '\''));
+        if (is_stop_word(word) || index.idf.contains(std::string_view(word)) ||
+            index.symbol_keys.contains(std::string_view(symbol_key(t.text))) || read_written_unit(t.text))
+            continue;
+        const std::vector<WordForm> forms = word_forms(index.vocabulary, word, false);
+        if (forms.empty() || forms[0].weight > 0.65f) continue;  // no typing error, or a prefix
+        if (forms.size() > 1 && forms[1].weight == forms[0].weight) continue;
+        t.lower = forms[0].word;
+        t.text = forms[0].word;
+    }
+    return out;
+}
+
+// The scored candidates with the procedures whose outputs a question word
+// names by symbol ("is it stable?" asks the `stable` of a stability test):
+// each such word adds what a word of an output's meaning adds, and a
+// procedure that no word scored joins the candidates.
+std::vector<std::pair<std::size_t, float>> with_output_symbols(const CapabilityIndex& index,
+                                                               std::vector<std::pair<std::size_t, float>> candidates,
+                                                               const Query& query) {
+    const float n = static_cast<float>(std::max<std::size_t>(index.entries.size(), 1));
+    bool added = false;
+    for (const QueryToken& token : query) {
+        const auto at = index.output_symbols.find(std::string_view(token.front().word));
+        if (at == index.output_symbols.end() || char_count(token.front().word) < 3) continue;
+        const float weight = kOutputSymbolWeight * std::log(n / static_cast<float>(at->second.size()) + 1.0f);
+        for (std::uint32_t entry : at->second) {
+            auto c =
+                std::find_if(candidates.begin(), candidates.end(), [&](const auto& p) { return p.first == entry; });
+            if (c == candidates.end())
+                candidates.emplace_back(entry, weight);
+            else
+                c->second += weight;
+            added = true;
+        }
+    }
+    if (added)
+        std::stable_sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
+            if (a.second != b.second) return a.second > b.second;
+            return index.entries[a.first].key < index.entries[b.first].key;
+        });
+    return candidates;
+}
+
+Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> core,
+                  std::span<const Token> original) {
+    const Query query = prefilter_query(index, core);
+    const auto candidates = with_output_symbols(index, score_capabilities(index, query), query);
+    const std::vector<Token> corrected = corrected_tokens(index, original);
+    const std::span<const Token> tokens(corrected);
     if (candidates.empty())
         return refusal_record("UNRECOGNIZED_FORMAT",
                               "No capability of this model matches these words. Search the capabilities or use one "
@@ -345,6 +443,13 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
     }
 
     const Reading& top_reading = readings.front();
+    // A much stronger reading that names its result and only lacks values
+    // beats a reference that names none: the question asks for the top's
+    // result and did not give all of it ("peak time for zeta = 0.5").
+    if (top_reading.key != reference->key && top_reading.doubts.empty() && top_reading.unread == 0 &&
+        top_reading.soft_doubts.size() < reference->soft_doubts.size() &&
+        top_reading.score >= kCloseCallFactor * reference->score)
+        return answer_record(model, top_reading, "reader", alternatives_json(model, {reference->key}));
     // A stronger reading that doubts itself because the question does not
     // tell it from the reference's capability leaves the reference.
     const std::string twin = "which tells this capability from " + capability_name_kind(model, reference->key).name;

@@ -252,6 +252,13 @@ CapabilityIndex build_capability_index(const Model& model) {
     index.expression_variables = expression_variables(model);
     for (const IndexEntry& e : index.entries)
         if (e.fields.size() > 1) index.key_words.insert(e.fields[1].words.begin(), e.fields[1].words.end());
+    for (std::size_t k = 0; k < model.procedures.size(); ++k) {
+        const auto entry = static_cast<std::uint32_t>(model.relations.size() + k);
+        for (const OutputSpec& out : model.procedures[k].outputs) {
+            std::vector<std::uint32_t>& list = index.output_symbols[normalize_word(symbol_key(out.symbol))];
+            if (list.empty() || list.back() != entry) list.push_back(entry);
+        }
+    }
 
     for (const IndexEntry& e : index.entries) {
         NameWords nw;

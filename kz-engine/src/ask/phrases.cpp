@@ -167,6 +167,8 @@ std::vector<std::string> leading_numbers(std::span<const Token> tokens) {
 
 }  // namespace
 
+bool is_connector_word(std::string_view lower) { return is_connector(lower); }
+
 bool is_request_word(std::string_view lower) {
     static const WordTable table(kRequestWords);
     return table.contains(lower);
@@ -402,10 +404,14 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
     if (ratings.empty()) {
         // No output holds the head word: the procedure's own name may still
         // say it ("what is the Pade approximation" of a procedure so named).
-        const std::vector<Token> name = tokenize_question(procedure.name);
-        const AskedPhrase phrase = asked_phrase(name, 0, name.size());
-        if (phrase.head.empty() || normalize_word(phrase.head.back()) != h || procedure.outputs.empty())
-            return std::nullopt;
+        // The last word of the name's asked phrase, or any content word of
+        // the name ("SIMC (Skogestad) PI tuning" asked as "SIMC PI tuning").
+        const std::vector<Token> name_tokens = tokenize_question(procedure.name);
+        const AskedPhrase phrase = asked_phrase(name_tokens, 0, name_tokens.size());
+        const std::vector<std::string> name = content_words(procedure.name);
+        const bool named = (!phrase.head.empty() && normalize_word(phrase.head.back()) == h) ||
+                           std::find(name.begin(), name.end(), h) != name.end();
+        if (!named || procedure.outputs.empty()) return std::nullopt;
         for (const OutputSpec& out : procedure.outputs)
             if (out.symbol == procedure.primary) return out.symbol;
         if (procedure.outputs.size() == 1) return procedure.outputs[0].symbol;
@@ -424,6 +430,12 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
     for (const OutputOverlap& r : ratings)
         if (r.matches == best && r.labels == 0 && plain_count++ == 0) plain = &r;
     if (plain_count == 1) return plain->symbol;
+    // The primary output among those tied: the capability's own answer.
+    for (const OutputOverlap& r : ratings)
+        if (r.matches == best && r.symbol == procedure.primary) {
+            // unless numbers written before the asked words tell another.
+            if (leading_numbers(tokens).empty()) return r.symbol;
+        }
     // Numbers written before the asked words tell variants apart ("the
     // 10-90 % rise time", "the 2 % settling time"): the output whose symbol
     // pieces or meaning hold them.

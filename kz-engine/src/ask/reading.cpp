@@ -216,6 +216,11 @@ private:
             const InputSpec* in = named_input(T_[i]);
             if (bare && (!in || !is_number_type(*in))) continue;
             const std::size_t v = bare ? i + 1 : i + 2;
+            if (!in && real_of_pair(T_[i], v)) {
+                used_[i] = used_[v] = true;
+                if (!bare) used_[i + 1] = true;
+                continue;
+            }
             if (!in) {
                 // Another capability's input: the value is not this one's.
                 const bool other = index_.symbols.contains(std::string_view(T_[i].lower)) ||
@@ -307,6 +312,19 @@ private:
                 if (other.symbol == im && is_number_type(other)) out.emplace_back(&re, &other);
         }
         return out;
+    }
+
+    // "s = -0.5" for the pair s_re, s_im: the real value, imaginary part 0.
+    bool real_of_pair(const Token& name, std::size_t v) {
+        if (T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value)) return false;
+        for (const auto& [re, im] : complex_pairs()) {
+            if (symbol_key(re->symbol.substr(0, re->symbol.size() - 3)) != symbol_key(name.text)) continue;
+            if (placed_.contains(std::string_view(re->symbol))) return false;
+            place(re->symbol, InputValue::number(T_[v].value));
+            place(im->symbol, InputValue::number(0.0));
+            return true;
+        }
+        return false;
     }
 
     void complex_values() {
@@ -442,6 +460,8 @@ private:
                     if (free(in) && lower_case(in->symbol) == "den" && e.value.quotient && variable_fits(*in, e)) {
                         place(in->symbol, InputValue::json(coefficient_list(e.value.denominator)));
                         expression_placed_[k] = true;
+                        soft_doubt("only the denominator of " +
+                                   (e.name.empty() ? std::string("the quotient") : e.name) + " is read");
                         break;
                     }
                 if (!expression_placed_[k]) ++reading_.unread;
@@ -592,7 +612,7 @@ private:
         std::vector<StatedNumber> numbers;
         for (std::size_t p = 0; p < n; ++p) {
             if (T_[p].kind != TokenKind::number || used_[p] || (p > 0 && T_[p - 1].text == "^")) continue;
-            if (wording_number(p)) continue;
+            if (wording_number(p) || function_notation(p)) continue;
             StatedNumber s;
             s.position = p;
             s.unit = stated_unit_after(T_, p);
@@ -645,8 +665,12 @@ private:
             for (std::string_view piece : split_text(symbol, '_')) set.insert(normalize_word(piece));
             output_sets.push_back(std::move(set));
         }
+        const std::vector<std::size_t> asked_numbers = numbers_in_asked_phrase();
         for (const auto& [r, c] : pairs) {
             const StatedNumber& s = numbers[r];
+            // A number of the asked phrase ("the exact 2 % settling time")
+            // qualifies the result it goes with.
+            if (std::find(asked_numbers.begin(), asked_numbers.end(), s.position) != asked_numbers.end()) continue;
             std::vector<ContextWord> near = phrase_before(s.position);
             // and the word right after the number and its unit.
             for (const ContextWord& w : s.context)
@@ -660,6 +684,28 @@ private:
         }
         for (const auto& [r, c] : pairs) place(inputs[c]->symbol, stated_value(numbers[r], *inputs[c]));
         reading_.unread += left;
+    }
+
+    // The positions of the numbers written in the asked range before its
+    // last asked word.
+    std::vector<std::size_t> numbers_in_asked_phrase() const {
+        std::vector<std::size_t> out;
+        const auto [from, to] = asked_range(T_);
+        std::size_t last_word = from;
+        for (std::size_t k = from; k < to && k < T_.size(); ++k) {
+            if (T_[k].kind == TokenKind::word && is_connector_word(T_[k].lower)) break;
+            if (T_[k].kind == TokenKind::word) last_word = k;
+        }
+        for (std::size_t k = from; k < last_word; ++k)
+            if (T_[k].kind == TokenKind::number) out.push_back(k);
+        return out;
+    }
+
+    // A number written as the argument of a name, "G(0)" or "y(1)":
+    // notation, not a value.
+    bool function_notation(std::size_t p) const {
+        return p >= 2 && p + 1 < T_.size() && T_[p - 1].text == "(" && !T_[p - 1].space_before &&
+               T_[p - 2].kind == TokenKind::word && T_[p + 1].text == ")";
     }
 
     // A number the capability's name or results write with the same
@@ -781,7 +827,7 @@ private:
                     // A word the capability's name or results hold says
                     // nothing of the optional input ("settling" of "settling
                     // band" in a question about the settling time).
-                    if (name_and_output_words().contains(std::string_view(w))) continue;
+                    if (name_and_output_words().contains(std::string_view(w)) || own_symbol(w)) continue;
                     soft_doubt("the question mentions '" + w + "' of the optional input " + in.symbol +
                                ", which is not read");
                     break;
@@ -805,10 +851,22 @@ private:
         const std::vector<std::string> phrase = asked_phrase(meaning, 0, meaning.size()).head;
         target_unsure_ = false;
         if (phrase.size() < 2) return;
-        // "damped natural frequency" asked as "natural frequency".
+        // The result that the capability's name stands for (no asked word
+        // names it) has no qualifier the question should say.
+        WordSet target_words = word_set(words_of(out->meaning));
+        for (std::string_view piece : split_text(lower_case(out->symbol), '_'))
+            target_words.insert(normalize_word(piece));
+        const bool named = std::any_of(asked_terms().begin(), asked_terms().end(), [&](const std::string& w) {
+            return target_words.contains(std::string_view(w)) || names_symbol(w, out->symbol);
+        });
+        if (!named) return;
+        // "damped natural frequency" asked as "natural frequency"; a word no
+        // other capability uses tells nothing apart.
+        const float unique = std::log(static_cast<float>(index_.entries.size()) + 1.0f);
         for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
             for (const std::string& piece : hyphen_pieces(phrase[k]))
-                if (is_label_word(piece) && !heard_.contains(std::string_view(piece))) {
+                if (is_label_word(piece) && !heard_.contains(std::string_view(piece)) &&
+                    !(index_.idf.contains(std::string_view(piece)) && index_.idf.at(piece) >= unique)) {
                     soft_doubt("the result is the '" + piece + "' one, which the question does not say");
                     target_unsure_ = true;
                     return;
@@ -821,6 +879,22 @@ private:
         return *name_words_;
     }
 
+    // The asked words of the question, normalised, with their hyphen
+    // pieces; for a yes-or-no question its words.
+    const std::vector<std::string>& asked_terms() {
+        if (asked_terms_) return *asked_terms_;
+        std::vector<std::string> terms;
+        std::vector<std::string> words = asked_words(T_);
+        if (words.empty()) words = yes_no_words(T_);
+        for (const std::string& w : words) {
+            terms.push_back(normalize_word(w));
+            if (w.find('-') != std::string::npos)
+                for (const std::string& piece : hyphen_pieces(w)) terms.push_back(piece);
+        }
+        asked_terms_ = std::move(terms);
+        return *asked_terms_;
+    }
+
     const OutputSpec* target_output() const {
         if (!reading_.target) return nullptr;
         for (const OutputSpec& out : proc_.outputs)
@@ -829,6 +903,14 @@ private:
     }
 
     // ---- A telling word of the question this capability does not mention ----
+
+    // A word that is an option of one of this procedure's choice inputs.
+    bool own_option(std::string_view w) const {
+        for (const InputSpec& in : proc_.inputs)
+            for (const std::string& option : in.choices)
+                if (normalize_word(lower_case(option)) == w) return true;
+        return false;
+    }
 
     // A word that names one of this procedure's own inputs or outputs.
     bool own_symbol(std::string_view w) const {
@@ -869,7 +951,19 @@ private:
         const auto at = index_.positions.find(std::string_view(proc_.key));
         if (at == index_.positions.end()) return;
         const std::optional<std::size_t> entry = at->second;
-        auto lacks = [&](std::string_view w) { return !entry_has_word(index_.entries, *entry, w); };
+        // A word the entry holds in another form ("percentage" of
+        // "percent") or an option of an input ("PI") is no foreign word.
+        auto lacks = [&](std::string_view w) {
+            if (entry_has_word(index_.entries, *entry, w) || own_option(w)) return false;
+            if (char_count(w) < 5) return true;
+            for (const IndexField& f : index_.entries[*entry].fields)
+                for (const std::string& u : f.words) {
+                    const std::string_view shorter = u.size() < w.size() ? std::string_view(u) : w;
+                    const std::string_view longer = u.size() < w.size() ? w : std::string_view(u);
+                    if (char_count(shorter) >= 5 && longer.starts_with(shorter)) return false;
+                }
+            return true;
+        };
         std::optional<std::string> found;
         for (std::size_t k = 0; k < T_.size(); ++k) {
             const Token& t = T_[k];
@@ -925,6 +1019,18 @@ private:
         return find_procedure(model_.procedures, key);
     }
 
+    // The question says a word of this capability's key that the other's
+    // key lacks ("DLQR" of ctrl_dlqr against ctrl_lqr).
+    bool key_said(const ProcedureSpec& other, const WordSet& other_name, const WordSet& plain) const {
+        const std::vector<std::string> theirs = content_words(replace_char(other.key, '_', ' '));
+        for (const std::string& w : content_words(replace_char(proc_.key, '_', ' ')))
+            if (w != "ctrl" && char_count(w) >= 3 && rare(w) &&
+                std::find(theirs.begin(), theirs.end(), w) == theirs.end() &&
+                !other_name.contains(std::string_view(w)) && plain.contains(std::string_view(w)))
+                return true;
+        return false;
+    }
+
     void same_inputs() {
         const std::vector<std::string> keys = same_signature_capabilities(index_, proc_.inputs);
         if (keys.size() < 2) return;
@@ -966,15 +1072,33 @@ private:
             const auto said_term = [&](const LabelCandidate* c) {
                 if (c->word == "continuous" && !discrete) return true;
                 if (!c->whole) return heard_.contains(std::string_view(c->word));
-                return plain.contains(std::string_view(c->word)) || hyphenated.contains(std::string_view(*c->whole));
+                if (plain.contains(std::string_view(c->word)) || hyphenated.contains(std::string_view(*c->whole)))
+                    return true;
+                // "zero-order" says the "zero" of "zero-order-hold": a
+                // hyphenated word whose pieces run in the whole word.
+                const std::vector<std::string> whole = hyphen_pieces(*c->whole);
+                for (const std::string& h : hyphenated) {
+                    const std::vector<std::string> pieces = hyphen_pieces(h);
+                    if (std::find(pieces.begin(), pieces.end(), c->word) == pieces.end()) continue;
+                    if (std::search(whole.begin(), whole.end(), pieces.begin(), pieces.end()) != whole.end())
+                        return true;
+                }
+                return false;
             };
-            const bool said = std::any_of(telling.begin(), telling.end(), said_term);
+            const bool said =
+                std::any_of(telling.begin(), telling.end(), said_term) || key_said(*other, *theirs, plain);
             // When the question says the words of neither, the reading
             // whose result it names in full is the one meant ("settling
             // time" is the rule's, not the "exact settling time").
             bool theirs_said = false;
             if (!said) {
                 const std::vector<LabelCandidate> other_terms = label_candidates(other->name);
+                // The question says the other's whole name ("the lead
+                // compensator" of "Lead compensator" against "Lead
+                // compensator gain").
+                theirs_said =
+                    !other_terms.empty() && std::all_of(other_terms.begin(), other_terms.end(),
+                                                        [&](const LabelCandidate& c) { return said_term(&c); });
                 WordSet own_words;
                 for (const LabelCandidate& c : own) own_words.insert(c.word);
                 // A word of this capability's results says nothing of the
@@ -1005,9 +1129,14 @@ private:
 
     void asked_phrase_fit() {
         const auto [from, end] = asked_range(T_);
+        // The values and expressions read are no asked words ("of G(s)" qualifies
+        // nothing).
+        std::vector<Token> masked(T_.begin(), T_.end());
+        for (std::size_t k = 0; k < masked.size(); ++k)
+            if (used_[k] && masked[k].kind == TokenKind::word) masked[k].kind = TokenKind::symbol;
         AskedPhrase phrase;
         if (!asked_words(T_).empty()) {
-            phrase = asked_phrase(T_, from, end);
+            phrase = asked_phrase(masked, from, end);
         } else if (const OutputSpec* out = target_output()) {
             // A yes-or-no question asks with the word that names its result.
             const std::vector<Token> meaning = tokenize_question(out->meaning);
@@ -1074,10 +1203,18 @@ private:
                 break;
             }
             if (known.contains(std::string_view(w))) continue;
-            // A hyphenated word may be new as a whole and known by its pieces.
+            // A hyphenated word may be new as a whole and known by most of
+            // its pieces ("discrete-time").
             bool foreign = p.find('-') == std::string::npos;
-            for (const std::string& piece : hyphen_pieces(p))
-                foreign = foreign || (is_label_word(piece) && !known.contains(std::string_view(piece)));
+            if (!foreign) {
+                std::size_t unknown = 0, pieces = 0;
+                for (const std::string& piece : hyphen_pieces(p)) {
+                    if (!is_label_word(piece)) continue;
+                    ++pieces;
+                    unknown += !known.contains(std::string_view(piece));
+                }
+                foreign = unknown > 0 && 2 * unknown >= pieces;
+            }
             if (foreign) {
                 if (reading_.target) soft_doubt("the asked '" + w + "' is not a word of this capability");
                 break;
@@ -1098,6 +1235,11 @@ private:
 
         if (phrase.complement.empty()) return;
         const WordSet& results = result_words();
+        // A complement with a word of this capability qualifies what it
+        // gives ("of a mass-spring system").
+        for (const std::string& q : phrase.complement)
+            for (const std::string& piece : hyphen_pieces(q))
+                if (is_label_word(piece) && results.contains(std::string_view(piece))) return;
         for (const std::string& q : phrase.complement)
             for (const std::string& piece : hyphen_pieces(q)) {
                 if (is_stop_word(piece) || is_list_noun(piece) || results.contains(std::string_view(piece))) continue;
@@ -1124,6 +1266,7 @@ private:
     std::optional<WordSet> name_words_;
     std::optional<WordSet> result_words_;
     std::optional<WordSet> named_words_;
+    std::optional<std::vector<std::string>> asked_terms_;
     std::optional<std::vector<std::vector<Token>>> wording_tokens_;
     bool target_unsure_ = false;  // no target, or its meaning's qualifier unsaid
     bool foreign_asked_ = false;  // an asked word is no word of this capability
