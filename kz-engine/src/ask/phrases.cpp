@@ -83,8 +83,8 @@ std::string compared_form(const Token& t) { return remove_char(t.lower, '\''); }
 
 // The outputs named by the last head word of their meaning's asked phrase.
 bool meaning_names(const OutputSpec& output, std::string_view word) {
-    const std::vector<Token> tokens = tokenize_question(output.meaning);
-    const AskedPhrase phrase = asked_phrase(tokens, 0, tokens.size());
+    const auto tokens = text_tokens(output.meaning);
+    const AskedPhrase phrase = asked_phrase(*tokens, 0, tokens->size());
     return !phrase.head.empty() && normalize_word(phrase.head.back()) == word;
 }
 
@@ -99,9 +99,9 @@ bool symbol_piece_names(const OutputSpec& output, std::string_view word) {
 // excluded nor list nouns, and "label X" for every lone capital letter X.
 std::size_t label_count(const OutputSpec& output, const WordSet& excluded) {
     WordSet labels;
-    for (std::string& w : content_words(output.meaning))
-        if (!excluded.contains(std::string_view(w)) && !is_list_noun(w)) labels.insert(std::move(w));
-    for (const Token& t : tokenize_question(output.meaning)) {
+    for (const std::string& w : *text_words(output.meaning))
+        if (!excluded.contains(std::string_view(w)) && !is_list_noun(w)) labels.insert(w);
+    for (const Token& t : *text_tokens(output.meaning)) {
         if (t.kind != TokenKind::word) continue;
         const std::u32string chars = decode_text(t.text);
         if (chars.size() == 1 && is_uppercase(chars[0])) labels.insert("label " + t.text);
@@ -114,8 +114,8 @@ std::size_t label_count(const OutputSpec& output, const WordSet& excluded) {
 // pieces of its lower-case symbol split at "_", and the whole symbol
 // normalised.
 WordSet output_words(const OutputSpec& output) {
-    const std::vector<std::string> meaning = content_words(output.meaning);
-    WordSet words(meaning.begin(), meaning.end());
+    const auto meaning = text_words(output.meaning);
+    WordSet words(meaning->begin(), meaning->end());
     const std::string symbol = lower_case(output.symbol);
     for (std::string_view piece : split_text(symbol, '_'))
         if (!piece.empty()) words.insert(normalize_word(piece));
@@ -137,8 +137,8 @@ std::optional<std::string> output_of_sentence(const ProcedureSpec& procedure, st
     std::vector<std::pair<std::size_t, std::size_t>> counts;  // (count, output position)
     for (std::size_t k = 0; k < procedure.outputs.size(); ++k) {
         const OutputSpec& out = procedure.outputs[k];
-        const std::vector<std::string> meaning = content_words(out.meaning);
-        WordSet words(meaning.begin(), meaning.end());
+        const auto meaning = text_words(out.meaning);
+        WordSet words(meaning->begin(), meaning->end());
         words.insert(normalize_word(lower_case(out.symbol)));
         counts.emplace_back(count_common_words(question, words), k);
     }
@@ -406,9 +406,10 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
         // say it ("what is the Pade approximation" of a procedure so named).
         // The last word of the name's asked phrase, or any content word of
         // the name ("SIMC (Skogestad) PI tuning" asked as "SIMC PI tuning").
-        const std::vector<Token> name_tokens = tokenize_question(procedure.name);
-        const AskedPhrase phrase = asked_phrase(name_tokens, 0, name_tokens.size());
-        const std::vector<std::string> name = content_words(procedure.name);
+        const auto name_tokens = text_tokens(procedure.name);
+        const AskedPhrase phrase = asked_phrase(*name_tokens, 0, name_tokens->size());
+        const auto name_words = text_words(procedure.name);
+        const std::vector<std::string>& name = *name_words;
         const bool named = (!phrase.head.empty() && normalize_word(phrase.head.back()) == h) ||
                            std::find(name.begin(), name.end(), h) != name.end();
         if (!named || procedure.outputs.empty()) return std::nullopt;
@@ -451,7 +452,8 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
             if (!out) continue;
             std::size_t held = 0;
             const std::vector<std::string_view> pieces = split_text(out->symbol, '_');
-            const std::vector<Token> meaning = tokenize_question(out->meaning);
+            const auto meaning_tokens = text_tokens(out->meaning);
+            const std::vector<Token>& meaning = *meaning_tokens;
             for (const std::string& number : numbers) {
                 const bool in_symbol = std::find(pieces.begin(), pieces.end(), number) != pieces.end();
                 const bool in_meaning = std::any_of(meaning.begin(), meaning.end(), [&](const Token& t) {

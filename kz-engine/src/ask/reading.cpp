@@ -149,7 +149,7 @@ private:
     // input, each made once per reading.
     const std::vector<std::string>& words_of(const std::string& text) {
         auto [it, fresh] = text_words_.try_emplace(&text);
-        if (fresh) it->second = content_words(text);
+        if (fresh) it->second = *text_words(text);
         return it->second;
     }
     const WordSet& words_of_input(const InputSpec& in) {
@@ -377,7 +377,8 @@ private:
     // The variable a polynomial input is written in: the letter its meaning
     // names ("numerator in z", "denominator of G(s)"), else s.
     std::string input_variable(const InputSpec& in) const {
-        const std::vector<Token> t = tokenize_question(in.meaning);
+        const auto tokens = text_tokens(in.meaning);
+        const std::vector<Token>& t = *tokens;
         auto letter = [&](const Token& w) {
             return w.kind == TokenKind::word && w.text.size() == 1 &&
                    index_.expression_variables.find(w.lower) != std::string::npos;
@@ -713,8 +714,8 @@ private:
     // wording, not a value.
     bool wording_number(std::size_t p) {
         if (!wording_tokens_) {
-            std::vector<std::vector<Token>> texts = {tokenize_question(proc_.name)};
-            for (const OutputSpec& o : proc_.outputs) texts.push_back(tokenize_question(o.meaning));
+            std::vector<std::vector<Token>> texts = {*text_tokens(proc_.name)};
+            for (const OutputSpec& o : proc_.outputs) texts.push_back(*text_tokens(o.meaning));
             wording_tokens_ = std::move(texts);
         }
         for (const std::vector<Token>& text : *wording_tokens_)
@@ -847,7 +848,8 @@ private:
         }
         const OutputSpec* out = target_output();
         if (!out) return;
-        const std::vector<Token> meaning = tokenize_question(out->meaning);
+        const auto meaning_tokens = text_tokens(out->meaning);
+        const std::vector<Token>& meaning = *meaning_tokens;
         const std::vector<std::string> phrase = asked_phrase(meaning, 0, meaning.size()).head;
         target_unsure_ = false;
         if (phrase.size() < 2) return;
@@ -1022,8 +1024,9 @@ private:
     // The question says a word of this capability's key that the other's
     // key lacks ("DLQR" of ctrl_dlqr against ctrl_lqr).
     bool key_said(const ProcedureSpec& other, const WordSet& other_name, const WordSet& plain) const {
-        const std::vector<std::string> theirs = content_words(replace_char(other.key, '_', ' '));
-        for (const std::string& w : content_words(replace_char(proc_.key, '_', ' ')))
+        const auto theirs_words = text_words(replace_char(other.key, '_', ' '));
+        const std::vector<std::string>& theirs = *theirs_words;
+        for (const std::string& w : *text_words(replace_char(proc_.key, '_', ' ')))
             if (w != "ctrl" && char_count(w) >= 3 && rare(w) &&
                 std::find(theirs.begin(), theirs.end(), w) == theirs.end() &&
                 !other_name.contains(std::string_view(w)) && plain.contains(std::string_view(w)))
@@ -1043,7 +1046,8 @@ private:
             else
                 hyphenated.insert(std::move(w));
         }
-        const std::vector<LabelCandidate> own = label_candidates(proc_.name);
+        const auto own_labels = text_labels(proc_.name);
+        const std::vector<LabelCandidate>& own = *own_labels;
         std::size_t looked = 0;
         for (const std::string& key : keys) {
             if (key == proc_.key) continue;
@@ -1059,7 +1063,7 @@ private:
                 index_.entries[at->second].name == other->name) {
                 theirs = &index_.name_labels[at->second];
             } else {
-                for (LabelCandidate& c : label_candidates(other->name)) computed.insert(std::move(c.word));
+                for (const LabelCandidate& c : *text_labels(other->name)) computed.insert(c.word);
             }
             std::vector<const LabelCandidate*> telling;
             for (const LabelCandidate& c : own)
@@ -1092,7 +1096,8 @@ private:
             // time" is the rule's, not the "exact settling time").
             bool theirs_said = false;
             if (!said) {
-                const std::vector<LabelCandidate> other_terms = label_candidates(other->name);
+                const auto other_labels = text_labels(other->name);
+                const std::vector<LabelCandidate>& other_terms = *other_labels;
                 // The question says the other's whole name ("the lead
                 // compensator" of "Lead compensator" against "Lead
                 // compensator gain").
@@ -1111,7 +1116,8 @@ private:
             // A name that opens with a word the other lacks, where the
             // other opens with a word of this one, names a variant of the
             // other ("Exact settling time" of "Settling time").
-            const std::vector<LabelCandidate> other_terms = label_candidates(other->name);
+            const auto other_labels = text_labels(other->name);
+            const std::vector<LabelCandidate>& other_terms = *other_labels;
             const bool variant = !said && !own.empty() && !other_terms.empty() &&
                                  !theirs->contains(std::string_view(own.front().word)) &&
                                  std::any_of(own.begin(), own.end(), [&](const LabelCandidate& c) {
@@ -1139,7 +1145,8 @@ private:
             phrase = asked_phrase(masked, from, end);
         } else if (const OutputSpec* out = target_output()) {
             // A yes-or-no question asks with the word that names its result.
-            const std::vector<Token> meaning = tokenize_question(out->meaning);
+            const auto meaning_tokens = text_tokens(out->meaning);
+            const std::vector<Token>& meaning = *meaning_tokens;
             const AskedPhrase own = asked_phrase(meaning, 0, meaning.size());
             const std::string last = own.head.empty() ? std::string() : normalize_word(own.head.back());
             const std::vector<std::string> words = yes_no_words(T_);

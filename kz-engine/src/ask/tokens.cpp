@@ -286,6 +286,12 @@ std::vector<std::string> content_words(std::string_view text) {
 
 std::string symbol_key(std::string_view symbol) {
     std::string out;
+    if (std::all_of(symbol.begin(), symbol.end(), [](char c) { return (c & 0x80) == 0; })) {
+        for (char c : symbol)
+            if (c != '_') out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (out.starts_with("omega")) out = "w" + out.substr(5);
+        return out;
+    }
     for (char32_t c : decode_text(lower_case(symbol))) {
         if (c == U'_') continue;
         const std::string letter = encode_text(std::u32string_view(&c, 1));
