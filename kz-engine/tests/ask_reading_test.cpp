@@ -128,6 +128,27 @@ TEST(AskedPhrase, RequestSpanEndsAtTheSentenceOfTheLastRequestWord) {
     }
 }
 
+TEST(AskedPhrase, WithoutARequestWordTheLastSegmentThatStatesNoValueAsks) {
+    struct Case {
+        const char* question;
+        const char* asked;
+    } cases[] = {
+        {"zeta = 0.5, wn = 4: peak time?", "peak time"},
+        {"tau = 2 s, K = 4: first-order step response at t = 1 s", "first-order step response"},
+        {"logarithmic decrement: the first peak is 4 and the peak 3 cycles later is 1. Damping ratio?",
+         "damping ratio"},
+        // A segment that states values asks nothing: the question's start asks.
+        {"DC gain of a transfer function: num = [10], den = [1, 3, 2]", "dc gain"},
+        {"SIMC tuning: process gain 0.5, time constant 20 s", "simc tuning"},
+        // "state" and "estimate" as nouns are no request words.
+        {"one step of a Kalman filter: previous estimate x = 1, variance P = 2", "one step"},
+        {"state at t = 2 s for A = [[0, 1], [0, 0]]", "state"},
+        {"estimate wn from a step response", "wn"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(joined(kz::asked_words(kz::tokenize_question(c.question))), c.asked) << c.question;
+}
+
 TEST(AskedPhrase, OutputsNamedByAWord) {
     const Model m = pack(R"({"key": "p", "name": "P", "inputs": [],
         "outputs": [{"symbol": "omega_n", "meaning": "natural frequencies"},
@@ -223,6 +244,43 @@ TEST(FindAskedOutput, ChoosesTheOutputTheQuestionNames) {
     }
 }
 
+TEST(FindAskedOutput, VariantsOfOneQuantityAndYesOrNoQuestions) {
+    const Model m = pack(R"pack(
+      {"key": "peak", "name": "Resonant peak", "primary": "wr", "inputs": [],
+       "outputs": [{"symbol": "Mr", "meaning": "resonant peak (ratio)"},
+                   {"symbol": "Mr_db", "meaning": "resonant peak in dB"},
+                   {"symbol": "wr", "meaning": "resonant frequency"}]},
+      {"key": "rise", "name": "Rise time", "primary": "Tr_10_90", "inputs": [],
+       "outputs": [{"symbol": "Tr_0_100", "meaning": "0-100 % rise time"},
+                   {"symbol": "Tr_10_90", "meaning": "10-90 % rise time"}]},
+      {"key": "test", "name": "Stability test", "primary": "rhp", "inputs": [],
+       "outputs": [{"symbol": "rhp", "meaning": "roots in the right half plane"},
+                   {"symbol": "stable", "meaning": "true when every root is in the left half plane"}]})pack");
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* target;
+    } cases[] = {
+        // The plain symbol that the other variants extend.
+        {"peak", "what is the resonant peak", "Mr"},
+        // An asked word that is an output's symbol names it.
+        {"peak", "find Mr_db", "Mr_db"},
+        {"peak", "what is wr", "wr"},
+        // Numbers before the asked words pick the variant; none, the primary.
+        {"rise", "what is the 0-100 % rise time", "Tr_0_100"},
+        {"rise", "find the 10-90% rise time", "Tr_10_90"},
+        {"rise", "what is the rise time", "Tr_10_90"},
+        // A yes-or-no question asks for the output its words name.
+        {"test", "Is s^2 + 2s + 1 stable?", "stable"},
+        {"test", "Are the roots in the right half plane?", "rhp"},
+    };
+    for (const auto& c : cases) {
+        const auto got =
+            kz::find_asked_output(*kz::find_procedure(m.procedures, c.key), kz::tokenize_question(c.question));
+        EXPECT_EQ(got.value_or(""), c.target) << c.key << ": " << c.question;
+    }
+}
+
 // ---- Value placement ----
 
 std::string placement_text(const kz::Placement& p) {
@@ -283,6 +341,11 @@ TEST(ValueContextWords, TakesWordsBeforeAndAfterAValue) {
         {"(gain) 5", 3, 0, "gain:1"},                                              // other symbols are passed over
         {"[1, 2] gain 5 (3, 4)", 2, 0, "gain:1"},
         {"gain 5. Next", 1, 0, "gain:1"},
+        // The words before a value stop at a request word or a word that
+        // opens its clause.
+        {"the settling time for a damping ratio of 0.6", 8, 0, "ratio:1 damping:0.8"},
+        {"what damping ratio gives 5 percent overshoot", 4, 1, "ratio:1 damping:0.8 overshoot:1.5"},
+        {"peak time when the natural frequency is 8", 7, 0, "frequency:1 natural:0.8"},
     };
     for (const auto& c : cases) EXPECT_EQ(context(c.question, c.position, c.extra), c.words) << c.question;
 }
@@ -676,6 +739,49 @@ TEST(ReadCapability, WordsTheCapabilityDoesNotMention) {
             *c.word ? doubt + c.word + "', which this capability does not mention" : std::string();
         EXPECT_EQ(found, expected) << c.question;
     }
+}
+
+TEST(ReadCapability, ARareWordTellsOnlyWhenItIsAWordOfAnotherCapabilitysKey) {
+    const Model m = pack(R"(
+      {"key": "lead", "name": "Lead compensator gain", "primary": "k",
+       "inputs": [{"symbol": "K", "type": "number", "meaning": "gain"}], "outputs": [{"symbol": "k", "meaning": "gain"}]},
+      {"key": "settling_time", "name": "Settling time", "primary": "Ts",
+       "inputs": [{"symbol": "x", "type": "number", "meaning": "value"}],
+       "outputs": [{"symbol": "Ts", "meaning": "time to settle within the band"}]})");
+    struct Case {
+        const char* question;
+        const char* word;  // of the doubt, "" for none
+    } cases[] = {
+        {"what is the band lead compensator gain", ""},  // a rare word of another's meaning only
+        {"what is the settling lead compensator gain", "settling"},
+        // A word the capability holds in another form is its own.
+        {"what is the compensators lead gain", ""},
+    };
+    for (const auto& c : cases) {
+        const Reading r = read(m, "lead", c.question);
+        std::string found;
+        for (const std::string& d : r.doubts)
+            if (d.starts_with("the question asks about '")) found = d;
+        const std::string expected =
+            *c.word ? "the question asks about '" + std::string(c.word) + "', which this capability does not mention"
+                    : std::string();
+        EXPECT_EQ(found, expected) << c.question;
+    }
+}
+
+TEST(ReadCapability, DoubtsAboutTheWordingLowerAReadingWithoutBlockingIt) {
+    const Model m = pack(kAskedProcedures);
+    // No result named: one doubt about the wording; the reading still runs.
+    const Reading one = read(m, "second", "what is the phase with zeta = 0.5");
+    EXPECT_TRUE(one.doubts.empty());
+    EXPECT_EQ(one.soft_doubts.size(), 1u);
+    EXPECT_TRUE(one.clean());
+    // Two of them, or one about the values, stop it.
+    Reading two = one;
+    two.soft_doubts.push_back("the question asks about a result of 'plant', which this capability does not name");
+    EXPECT_FALSE(two.clean());
+    const Reading unit = read(m, "damped", "what is the damped natural frequency with z = 0.5 kg");
+    EXPECT_FALSE(unit.clean());
 }
 
 TEST(ReadCapability, WordsThatTellCapabilitiesOfTheSameInputsApart) {

@@ -685,6 +685,24 @@ private:
         }
         for (const auto& [r, c] : pairs) place(inputs[c]->symbol, stated_value(numbers[r], *inputs[c]));
         reading_.unread += left;
+        // A number left over whose words name an input that takes another
+        // unit: that input's refusal says which unit it takes ("a sampling
+        // period of 0.1 kg").
+        for (std::size_t r : placement.rows) {
+            const StatedNumber& s = numbers[r];
+            if (!s.unit || zero_dimension(s.unit->unit.dim) || left == 0) continue;
+            const InputSpec* named = nullptr;
+            float best = 0.0f;
+            for (std::size_t j = 0; j < inputs.size(); ++j) {
+                const float score = context_score(s.context, *words[j], index_.idf);
+                if (score > best) best = score, named = inputs[j];
+            }
+            if (!named || kind_dimension(*named) || unit_fits(*named, s.unit)) continue;
+            auto converted = convert_stated_unit(T_[s.position].value, s.unit->text, *named, model_.kinds);
+            if (!converted.ok() &&
+                std::find(reading_.doubts.begin(), reading_.doubts.end(), converted.error()) == reading_.doubts.end())
+                doubt(converted.error());
+        }
     }
 
     // The positions of the numbers written in the asked range before its
@@ -931,11 +949,12 @@ private:
         return *named_words_;
     }
 
-    // The words of the procedure's name, outputs, inputs and keywords, made
-    // once per reading.
+    // The words of the procedure's name, topic, outputs, inputs and
+    // keywords, made once per reading.
     const WordSet& result_words() {
         if (result_words_) return *result_words_;
         WordSet results = word_set(words_of(proc_.name));
+        add_words(results, words_of(proc_.topic));
         for (const OutputSpec& o : proc_.outputs) {
             add_words(results, words_of(o.meaning));
             results.insert(normalize_word(lower_case(o.symbol)));
