@@ -190,11 +190,21 @@ TEST(ControlAsk, QuestionsAsPeopleWriteThemAreAnswered) {
         // negation.
         {"Is A = [[1, 2], [0, -3]] stable?", "ctrl_ss_eigenvalues", "stable", "false"},
         {"how many clockwise encirclements of -1 does L(s) = 2/(s-1) make?", "ctrl_nyquist", "N", "-1"},
-        // "20 percent" is "20 %".
+        // "20 percent" is "20 %"; a verb ends the asked quantity, and what a
+        // name says after "from" is an input, not the result.
         {"damping ratio for 20 percent overshoot", "ctrl_damping_from_overshoot", "zeta", "0.455949810769"},
-        // The continuous capability unless the question says discrete.
+        {"what damping ratio gives 10% overshoot?", "ctrl_damping_from_overshoot", "zeta", "0.591155033799"},
+        // A percent to the input whose meaning writes one; the words before
+        // the clause of a value do not name it.
+        {"what is the settling time with a 5% band for zeta = 0.5 and wn = 2?", "ctrl_settling_time", "Ts", "3.0"},
+        {"phase of G(s) = 1/(s+1) at w = 1 rad/s", "ctrl_bode_point", "phase_deg", "-45.0"},
+        {"s^3 + 6s^2 + 11s + 6 = 0: is it stable?", "ctrl_routh_hurwitz", "stable", "true"},
+        // The continuous capability unless the question says discrete or
+        // writes in z.
         {"LQR gain for A = [[0,1],[-2,-3]], B = [0,1], Q = [[2,0],[0,1]], R = 0.5", "ctrl_lqr", "K",
          "[0.828427124746,0.557647291328]"},
+        {"What is the DC gain of G(z) = (z + 0.5)/(z^2 - 0.5z + 0.06)?", "ctrl_discrete_dc_gain", "dc_gain",
+         "2.67857142857"},
         // Typing errors, and one doubt about the wording (no result named).
         {"setling time for zeta=0.4 and wn=3", "ctrl_settling_time", "Ts", "3.33333333333"},
         {"ziegler nicols tuning Ku = 4, Pu = 2, controller PID", "ctrl_zn_ultimate", "Kp", "2.4"},

@@ -641,12 +641,18 @@ struct ContextWord {
 // Word weights by word (the index's idf).
 using WordWeights = std::unordered_map<std::string, float, TextHash, std::equal_to<>>;
 
+// A request word, or "if", "when", "where", "given", "with", "for", "whose"
+// or "while": the words before it speak of something else than the value
+// after it ("the settling time for a damping ratio of 0.6").
+bool opens_clause(const Token& t);
+
 // The words around the value at `position` that covers `extra` more tokens
 // (its unit or "%"): up to 6 word tokens before it, nearest first (weight 1.0
 // for the first two, 0.8 after), then up to 3 after it (1.5 for the first,
 // 0.5 after). A walk stops at ".", "?", "!", ";", ",", "and", a number or a
-// list; other symbols are passed over. Words are cut at "-" and normalised;
-// stop words are dropped but count towards the limits.
+// list, and the walk back also at a word that opens the value's clause;
+// other symbols are passed over. Words are cut at "-" and normalised; stop
+// words are dropped but count towards the limits.
 std::vector<ContextWord> value_context_words(std::span<const Token> tokens, std::size_t position, std::size_t extra);
 
 // The sum over the distinct context words that `words` holds of the weight

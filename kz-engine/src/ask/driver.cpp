@@ -294,6 +294,9 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
         const std::vector<WordForm> forms = word_forms(index.vocabulary, word, false);
         if (forms.empty() || forms[0].weight > 0.65f) continue;  // no typing error, or a prefix
         if (forms.size() > 1 && forms[1].weight == forms[0].weight) continue;
+        // A short word that loses a letter is more often another word
+        // ("raise" is no "rise").
+        if (forms[0].word.size() < word.size() && char_count(word) < 8) continue;
         t.lower = forms[0].word;
         t.text = forms[0].word;
     }

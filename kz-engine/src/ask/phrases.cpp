@@ -67,6 +67,15 @@ bool is_statement_opener(std::string_view w) {
     return table.contains(w);
 }
 
+// Verbs that end the words naming a quantity, as connectors do: "what
+// damping ratio gives 5 % overshoot", "what gain makes the loop stable".
+bool is_phrase_verb(std::string_view w) {
+    static constexpr std::array<std::string_view, 14> kVerbs = {"gives",    "give",     "yields", "yield",  "makes",
+                                                                "make",     "produces", "leads",  "causes", "ensures",
+                                                                "achieves", "places",   "brings", "keeps"};
+    return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
+}
+
 // The openers of a question answered by yes or no ("is the loop stable?").
 bool is_yes_no_opener(std::string_view w) {
     static constexpr std::array<std::string_view, 5> kOpeners = {"is", "are", "does", "do", "can"};
@@ -257,7 +266,7 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             // The first word after the fillers is taken even when it is a
             // connector: "the value of the gain" names "of the gain".
             if (!is_leading_filler(w)) out.head.push_back(std::move(w));
-        } else if (is_connector(w)) {
+        } else if (is_connector(w) || is_phrase_verb(w)) {
             break;
         } else {
             out.head.push_back(std::move(w));
@@ -291,8 +300,18 @@ std::vector<std::string> asked_words(std::span<const Token> tokens) {
 
 std::vector<std::string> yes_no_words(std::span<const Token> tokens) {
     std::vector<std::string> out;
-    if (tokens.empty() || tokens[0].kind != TokenKind::word || !is_yes_no_opener(tokens[0].lower)) return out;
-    for (std::size_t k = 1; k < tokens.size() && !is_sentence_end(tokens[k]); ++k) {
+    // The question, or its last segment ("s^3 + 6s^2 + 11s + 6 = 0: is it
+    // stable?"), opens with "is", "are", "does", "do" or "can".
+    std::size_t from = 0;
+    if (tokens.empty() || tokens[0].kind != TokenKind::word || !is_yes_no_opener(tokens[0].lower)) {
+        const auto [start, end] = request_span(tokens);
+        if (request_word_at(tokens, start)) return out;
+        from = asked_range(tokens).first;
+        if (from == 0 || from >= tokens.size() || tokens[from].kind != TokenKind::word ||
+            !is_yes_no_opener(tokens[from].lower))
+            return out;
+    }
+    for (std::size_t k = from + 1; k < tokens.size() && !is_sentence_end(tokens[k]); ++k) {
         if (tokens[k].kind != TokenKind::word) continue;
         std::string w = normalize_word(compared_form(tokens[k]));
         if (!is_stop_word(w) && !is_list_noun(w) && char_count(w) >= 3) out.push_back(std::move(w));

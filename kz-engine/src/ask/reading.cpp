@@ -658,6 +658,28 @@ private:
                 left = 0;
             }
         }
+        // A percent that no words place goes to the one input left whose
+        // meaning writes a percent ("settling band: 2% (default) or 5%").
+        for (std::size_t r : placement.rows) {
+            if (!numbers[r].percent ||
+                std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r; }))
+                continue;
+            std::optional<std::size_t> only;
+            std::size_t count = 0;
+            for (std::size_t c : placement.columns) {
+                const bool taken =
+                    std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.second == c; });
+                const std::string meaning = lower_case(inputs[c]->meaning);
+                if (!taken && !kind_dimension(*inputs[c]) &&
+                    (meaning.find('%') != std::string::npos || meaning.find("percent") != std::string::npos) &&
+                    count++ == 0)
+                    only = c;
+            }
+            if (count == 1) {
+                pairs.emplace_back(r, *only);
+                --left;
+            }
+        }
 
         std::vector<WordSet> output_sets;
         for (const OutputSpec& out : proc_.outputs) {
@@ -756,7 +778,11 @@ private:
             const Token& t = T_[k];
             if (t.kind == TokenKind::number || t.kind == TokenKind::list || is_symbol(t, ".?!;,")) break;
             if (t.kind != TokenKind::word) continue;
-            if (t.lower == "and" || (is_stop_word(t.lower) && ++stops == 2)) break;
+            // What is evaluated "at" a value, or the words before the
+            // clause of the value, are no name of the value ("the settling
+            // time with a 5% band").
+            if (t.lower == "and" || t.lower == "at" || opens_clause(t) || (is_stop_word(t.lower) && ++stops == 2))
+                break;
             if (is_stop_word(t.lower)) continue;
             for (std::string_view piece : split_text(t.lower, '-')) {
                 const std::string w = normalize_word(remove_char(piece, '\''));
@@ -1090,8 +1116,11 @@ private:
             if (telling.empty()) continue;
             sort_label_candidates(telling);
             // Continuous time is what a question means unless it says
-            // discrete ("LQR gain for A = ..." is the continuous one).
-            const bool discrete = heard_.contains(std::string_view("discrete"));
+            // discrete ("LQR gain for A = ..." is the continuous one) or
+            // writes a polynomial in z.
+            const bool discrete = heard_.contains(std::string_view("discrete")) ||
+                                  std::any_of(values_.expressions.begin(), values_.expressions.end(),
+                                              [](const WrittenExpression& e) { return e.value.variable == "z"; });
             const auto said_term = [&](const LabelCandidate* c) {
                 if (c->word == "continuous" && !discrete) return true;
                 if (!c->whole) return heard_.contains(std::string_view(c->word));
@@ -1137,12 +1166,18 @@ private:
             // other ("Exact settling time" of "Settling time").
             const auto other_labels = text_labels(other->name);
             const std::vector<LabelCandidate>& other_terms = *other_labels;
-            const bool variant = !said && !own.empty() && !other_terms.empty() &&
-                                 !theirs->contains(std::string_view(own.front().word)) &&
-                                 std::any_of(own.begin(), own.end(), [&](const LabelCandidate& c) {
-                                     return c.word == other_terms.front().word;
-                                 });
-            if (!said && (theirs_said || target_unsure_ || variant)) {
+            const bool variant =
+                !said && own.size() > 2 && !other_terms.empty() &&
+                !theirs->contains(std::string_view(own.front().word)) &&
+                std::equal(other_terms.begin(), other_terms.begin() + std::min<std::size_t>(2, other_terms.size()),
+                           own.begin() + 1,
+                           [](const LabelCandidate& a, const LabelCandidate& b) { return a.word == b.word; });
+            // A discrete capability whose twin is continuous is no reading
+            // of a question that says nothing of discrete time.
+            const bool discrete_twin =
+                !discrete && std::any_of(telling.begin(), telling.end(),
+                                         [](const LabelCandidate* c) { return c->word == "discrete"; });
+            if (!said && (theirs_said || target_unsure_ || variant || discrete_twin)) {
                 doubt("the question does not say '" + telling[0]->word + "', which tells this capability from " +
                       other->name);
                 return;
@@ -1196,7 +1231,13 @@ private:
                 reading_.fit += kSymbolFit;
             // Asked words that name an input better than the result and the
             // capability itself ask for that input.
-            const std::size_t named = std::max(c, count_common_words(asked, name_words()));
+            // What a name says after "from" are its inputs ("Percent
+            // overshoot from the damping ratio").
+            const std::string& name = proc_.name;
+            const std::size_t cut = lower_case(name).find(" from ");
+            const std::size_t named = std::max(
+                c, cut == std::string::npos ? count_common_words(asked, name_words())
+                                            : count_common_words(asked, word_set(words_of(name.substr(0, cut)))));
             for (const InputSpec& in : proc_.inputs)
                 if (count_common_words(asked, words_of_input(in)) > named) {
                     doubt("the asked quantity is the input " + in.symbol);
