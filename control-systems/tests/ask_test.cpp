@@ -205,6 +205,8 @@ TEST(ControlAsk, QuestionsAsPeopleWriteThemAreAnswered) {
          "[0.828427124746,0.557647291328]"},
         {"What is the DC gain of G(z) = (z + 0.5)/(z^2 - 0.5z + 0.06)?", "ctrl_discrete_dc_gain", "dc_gain",
          "2.67857142857"},
+        {"final value of the unit step response of G(z) = 0.2/(z - 0.6)", "ctrl_discrete_dc_gain", "final_value",
+         "0.5"},
         // Typing errors, and one doubt about the wording (no result named).
         {"setling time for zeta=0.4 and wn=3", "ctrl_settling_time", "Ts", "3.33333333333"},
         {"ziegler nicols tuning Ku = 4, Pu = 2, controller PID", "ctrl_zn_ultimate", "Kp", "2.4"},

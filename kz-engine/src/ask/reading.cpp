@@ -1123,6 +1123,7 @@ private:
                                               [](const WrittenExpression& e) { return e.value.variable == "z"; });
             const auto said_term = [&](const LabelCandidate* c) {
                 if (c->word == "continuous" && !discrete) return true;
+                if (c->word == "discrete" && discrete) return true;
                 if (!c->whole) return heard_.contains(std::string_view(c->word));
                 if (plain.contains(std::string_view(c->word)) || hyphenated.contains(std::string_view(*c->whole)))
                     return true;
