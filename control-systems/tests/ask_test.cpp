@@ -199,6 +199,8 @@ TEST(ControlAsk, QuestionsAsPeopleWriteThemAreAnswered) {
         {"what is the settling time with a 5% band for zeta = 0.5 and wn = 2?", "ctrl_settling_time", "Ts", "3.0"},
         {"phase of G(s) = 1/(s+1) at w = 1 rad/s", "ctrl_bode_point", "phase_deg", "-45.0"},
         {"s^3 + 6s^2 + 11s + 6 = 0: is it stable?", "ctrl_routh_hurwitz", "stable", "true"},
+        // An order written as an ordinal.
+        {"third-order Padé approximation of a 0.1 s delay", "ctrl_pade", "den", "[1.0,120.0,6000.0,120000.0]"},
         // The continuous capability unless the question says discrete or
         // writes in z.
         {"LQR gain for A = [[0,1],[-2,-3]], B = [0,1], Q = [[2,0],[0,1]], R = 0.5", "ctrl_lqr", "K",

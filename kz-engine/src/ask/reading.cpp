@@ -130,6 +130,7 @@ public:
         expressions();
         lists();
         stated_numbers();
+        ordinal_order();
         choices();
         placed_and_needs();
         asked_output();
@@ -832,6 +833,40 @@ private:
             return InputValue::number(t.value / 100.0);
         if (in.type == "integer") return InputValue::integer(saturating_int(t.value));
         return InputValue::number(t.value);
+    }
+
+    // ---- An order written as an ordinal: "second-order", "a third order" ----
+
+    // The one free integer input whose meaning says "order" takes the
+    // ordinal written before "order"; ordinals that disagree place nothing.
+    void ordinal_order() {
+        static constexpr std::array<std::string_view, 6> kOrdinals = {"first",  "second", "third",
+                                                                      "fourth", "fifth",  "sixth"};
+        const InputSpec* order = nullptr;
+        for (const InputSpec& in : proc_.inputs) {
+            if (in.type != "integer" || placed_.contains(std::string_view(in.symbol))) continue;
+            const std::vector<std::string>& words = words_of(in.meaning);
+            if (std::find(words.begin(), words.end(), "order") == words.end()) continue;
+            if (order) return;
+            order = &in;
+        }
+        if (!order) return;
+        std::optional<std::size_t> found;
+        for (std::size_t k = 0; k < T_.size(); ++k) {
+            if (T_[k].kind != TokenKind::word) continue;
+            const std::vector<std::string> pieces = hyphen_pieces(T_[k].lower);
+            std::string_view ordinal;
+            if (pieces.size() == 2 && pieces[1] == "order")
+                ordinal = pieces[0];
+            else if (pieces.size() == 1 && k + 1 < T_.size() && T_[k + 1].lower == "order")
+                ordinal = T_[k].lower;
+            const auto at = std::find(kOrdinals.begin(), kOrdinals.end(), ordinal);
+            if (ordinal.empty() || at == kOrdinals.end()) continue;
+            const std::size_t n = static_cast<std::size_t>(at - kOrdinals.begin()) + 1;
+            if (found && *found != n) return;
+            found = n;
+        }
+        if (found) place(order->symbol, InputValue::integer(static_cast<std::int64_t>(*found)));
     }
 
     // ---- Choices: option words written in the question ----
