@@ -199,6 +199,10 @@ TEST(ControlAsk, QuestionsAsPeopleWriteThemAreAnswered) {
         {"what is the settling time with a 5% band for zeta = 0.5 and wn = 2?", "ctrl_settling_time", "Ts", "3.0"},
         {"phase of G(s) = 1/(s+1) at w = 1 rad/s", "ctrl_bode_point", "phase_deg", "-45.0"},
         {"s^3 + 6s^2 + 11s + 6 = 0: is it stable?", "ctrl_routh_hurwitz", "stable", "true"},
+        // "How long" asks for the time of the verb after "to".
+        {"how long does it take to settle if zeta = 0.5 and wn = 2?", "ctrl_settling_time", "Ts", "4.0"},
+        {"how long does the response take to rise for zeta 0.5 and wn 2 rad/s?", "ctrl_rise_time_second", "Tr_10_90",
+         "0.818786473664"},
         // An order written as an ordinal.
         {"third-order Padé approximation of a 0.1 s delay", "ctrl_pade", "den", "[1.0,120.0,6000.0,120000.0]"},
         // The continuous capability unless the question says discrete or

@@ -99,6 +99,10 @@ TEST(AskedPhrase, FindsTheRequestAndTheWordsOfTheAskedQuantity) {
         {"find the rise time of the a b c d e f g h", "rise time", "b c d e f g"},
         {"find the plant's gain", "plants gain", ""},  // apostrophes go
         {"find [1, 2]", "", ""},                       // a list is no quantity
+        // A verb ends the quantity; "how long" asks a time.
+        {"what damping ratio gives 5 % overshoot?", "damping ratio", ""},
+        {"how long does it take to settle?", "settle time", ""},
+        {"how long is the delay?", "time", ""},
     };
     for (const auto& c : cases) {
         const std::vector<Token> t = kz::tokenize_question(c.question);

@@ -281,8 +281,9 @@ Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core)
 }
 
 // The question's tokens with each word that the index does not know, and
-// that is one or two typing errors from exactly one word it knows best,
-// written as that word ("setling time" reads as "settling time").
+// that is a verb whose "-ing" form it knows or one or two typing errors from
+// exactly one word it knows best, written as that word ("setling time" reads
+// as "settling time").
 std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<const Token> tokens) {
     std::vector<Token> out(tokens.begin(), tokens.end());
     for (Token& t : out) {
@@ -291,6 +292,14 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
         if (is_stop_word(word) || index.idf.contains(std::string_view(word)) ||
             index.symbol_keys.contains(std::string_view(symbol_key(t.text))) || read_written_unit(t.text))
             continue;
+        // A verb the index knows as its "-ing" form ("to settle" of
+        // "settling time").
+        std::string gerund = word.ends_with('e') ? word.substr(0, word.size() - 1) + "ing" : word + "ing";
+        if (index.idf.contains(std::string_view(gerund))) {
+            t.lower = gerund;
+            t.text = std::move(gerund);
+            continue;
+        }
         const std::vector<WordForm> forms = word_forms(index.vocabulary, word, false);
         if (forms.empty() || forms[0].weight > 0.65f) continue;  // no typing error, or a prefix
         if (forms.size() > 1 && forms[1].weight == forms[0].weight) continue;

@@ -247,6 +247,17 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
     AskedPhrase out;
     const std::size_t stop = std::min(end, tokens.size());
     std::size_t pos = start;
+    // "How long" asks for a time, of what the verb after "to" says: "how
+    // long does it take to settle" asks a settling time.
+    if (start > 0 && start < stop && tokens[start - 1].lower == "how" && tokens[start].lower == "long") {
+        for (std::size_t k = start + 1; k + 1 < stop && !is_sentence_end(tokens[k]); ++k)
+            if (tokens[k].lower == "to" && tokens[k + 1].kind == TokenKind::word) {
+                out.head.push_back(compared_form(tokens[k + 1]));
+                break;
+            }
+        out.head.emplace_back("time");
+        return out;
+    }
     while (pos < stop) {
         const Token& t = tokens[pos];
         if (t.kind != TokenKind::word) {
