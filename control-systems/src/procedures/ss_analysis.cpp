@@ -27,7 +27,7 @@ const PyValue kNone = PyValue::none();
 
 // The observer gain's refusal for a pair (A, C) whose dual pair cannot be
 // placed.
-constexpr const char* kDualNotPlaceable = "(A, C) is not controllable: the poles cannot all be placed";
+constexpr const char* kDualNotPlaceable = "(A, C) is not observable: the observer poles cannot all be placed";
 
 // The validated A (first entry of check_state_space's list) and its order.
 struct StateMatrix {
