@@ -456,6 +456,19 @@ struct NameWords {
 // (input type, input kind) pairs, sorted.
 using InputSignature = std::vector<std::pair<std::string, std::string>>;
 
+// The word sets the reader compares a question with for one procedure,
+// made once when the index is built.
+struct ProcedureWords {
+    std::string name;                  // the procedure's name, which tells a stale entry
+    WordSet name_words;                // the content words of the name
+    WordSet name_and_output_words;     // those of the name and of the outputs' meanings
+    WordSet result_words;              // name, topic, outputs, inputs and keywords
+    std::vector<WordSet> input_words;  // input_words of each input, in the procedure's order
+};
+
+// The word sets of a procedure, uncached.
+ProcedureWords procedure_words(const ProcedureSpec& procedure);
+
 // One entry that holds a word, with the largest weight of its fields that do.
 struct WordPosting {
     std::uint32_t entry = 0;
@@ -490,6 +503,8 @@ struct CapabilityIndex {
     std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> output_symbols;
     // The letters the model's polynomials are written in (expression_variables).
     std::string expression_variables;
+    // The word sets of every procedure, by its key (the first of a key).
+    std::unordered_map<std::string, ProcedureWords, TextHash, std::equal_to<>> procedure_words;
 };
 
 // The model's index, built on first use and shared through a process-wide

@@ -154,9 +154,23 @@ private:
         return it->second;
     }
     const WordSet& words_of_input(const InputSpec& in) {
+        const auto k = static_cast<std::size_t>(&in - proc_.inputs.data());
+        if (&in >= proc_.inputs.data() && k < proc_.inputs.size()) return words().input_words[k];
         auto [it, fresh] = input_words_.try_emplace(&in);
         if (fresh) it->second = input_words(in);
         return it->second;
+    }
+    // The procedure's word sets: the index's when it holds this procedure,
+    // else made once for this reading.
+    const ProcedureWords& words() {
+        if (words_) return *words_;
+        const auto it = index_.procedure_words.find(std::string_view(proc_.key));
+        if (it != index_.procedure_words.end() && it->second.name == proc_.name &&
+            it->second.input_words.size() == proc_.inputs.size())
+            words_ = &it->second;
+        else
+            words_ = &own_words_.emplace(procedure_words(proc_));
+        return *words_;
     }
 
     // The dimension of an input's kind when the pack's kinds give it one
@@ -955,10 +969,7 @@ private:
     }
 
     // The content words of the procedure's name, hyphen pieces included.
-    const WordSet& name_words() {
-        if (!name_words_) name_words_ = word_set(words_of(proc_.name));
-        return *name_words_;
-    }
+    const WordSet& name_words() { return words().name_words; }
 
     // The asked words of the question, normalised, with their hyphen
     // pieces; for a yes-or-no question its words.
@@ -1002,32 +1013,11 @@ private:
     }
 
     // The words of the procedure's name and outputs, made once per reading.
-    const WordSet& name_and_output_words() {
-        if (named_words_) return *named_words_;
-        WordSet words = word_set(words_of(proc_.name));
-        for (const OutputSpec& o : proc_.outputs) add_words(words, words_of(o.meaning));
-        named_words_ = std::move(words);
-        return *named_words_;
-    }
+    const WordSet& name_and_output_words() { return words().name_and_output_words; }
 
     // The words of the procedure's name, topic, outputs, inputs and
     // keywords, made once per reading.
-    const WordSet& result_words() {
-        if (result_words_) return *result_words_;
-        WordSet results = word_set(words_of(proc_.name));
-        add_words(results, words_of(proc_.topic));
-        for (const OutputSpec& o : proc_.outputs) {
-            add_words(results, words_of(o.meaning));
-            results.insert(normalize_word(lower_case(o.symbol)));
-        }
-        for (const InputSpec& in : proc_.inputs) {
-            add_words(results, words_of(in.meaning));
-            results.insert(symbol_key(in.symbol));
-        }
-        for (const std::string& k : proc_.keywords) add_words(results, words_of(k));
-        result_words_ = std::move(results);
-        return *result_words_;
-    }
+    const WordSet& result_words() { return words().result_words; }
 
     void foreign_words() {
         const auto at = index_.positions.find(std::string_view(proc_.key));
@@ -1366,9 +1356,8 @@ private:
     std::unordered_map<const std::string*, std::vector<std::string>> text_words_;
     std::unordered_map<const InputSpec*, WordSet> input_words_;
     std::unordered_map<const InputSpec*, std::optional<InputUnit>> input_units_;
-    std::optional<WordSet> name_words_;
-    std::optional<WordSet> result_words_;
-    std::optional<WordSet> named_words_;
+    const ProcedureWords* words_ = nullptr;
+    std::optional<ProcedureWords> own_words_;
     std::optional<std::vector<std::string>> asked_terms_;
     std::optional<std::vector<std::vector<Token>>> wording_tokens_;
     bool target_unsure_ = false;  // no target, or its meaning's qualifier unsaid
