@@ -8,6 +8,7 @@
 // earlier one, and the doubts keep the order in which the steps raise them.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "kz/ask.h"
@@ -154,8 +155,12 @@ private:
         return it->second;
     }
     const WordSet& words_of_input(const InputSpec& in) {
-        const auto k = static_cast<std::size_t>(&in - proc_.inputs.data());
-        if (&in >= proc_.inputs.data() && k < proc_.inputs.size()) return words().input_words[k];
+        // An input of this procedure has its set in the procedure's words
+        // (std::less orders pointers into different arrays too).
+        const std::less<const InputSpec*> before;
+        const InputSpec* first = proc_.inputs.data();
+        if (!before(&in, first) && before(&in, first + proc_.inputs.size()))
+            return words().input_words[static_cast<std::size_t>(&in - first)];
         auto [it, fresh] = input_words_.try_emplace(&in);
         if (fresh) it->second = input_words(in);
         return it->second;
