@@ -54,6 +54,10 @@ std::optional<std::pair<float, float>> parse_size_arg(std::string_view text);
 std::optional<float> parse_scale_arg(std::string_view text);
 // An unsigned decimal number with an optional leading "+".
 std::optional<std::size_t> parse_count_arg(std::string_view text);
+// The figure of "--enlarge N": N counts from 1, like the figures on screen
+// and the script's enlarge action; the index counted from 0, nothing for 0
+// or a text that is not a count.
+std::optional<std::size_t> parse_figure_number_arg(std::string_view text);
 // The output folders when "--out" is absent: "course" for a course, "." for
 // every other run.
 std::string default_course_out();
@@ -95,6 +99,7 @@ struct LaunchSettings {
     std::optional<std::string> renderer;
     std::optional<std::string> open;
     std::optional<std::string> ask;
+    // The figure to enlarge, counted from 0.
     std::optional<std::size_t> enlarge;
 };
 
