@@ -69,11 +69,37 @@ TOPICS = [
      "ctrl_series_connection ctrl_tf_evaluate"),
 ]
 
-# Capabilities without explanation texts.
-NO_EXPLANATION = {"ctrl_discrete_lyapunov", "ctrl_dlqr"}
-
 # The unit of an output by its quantity kind.
 KIND_UNITS = {"time": "s", "angular_frequency": "rad/s"}
+
+# The unit that a dimensionless output's symbol or meaning names: the window
+# shows it beside the value, as it shows the units of the kinds above.
+MEANING_UNITS = [
+    (re.compile(r"_deg$"), None, "deg"),
+    (re.compile(r"_db$", re.I), None, "dB"),
+    (None, re.compile(r"\bin degrees\b|,\s*degrees$"), "deg"),
+    (None, re.compile(r"\bin dB\b"), "dB"),
+    (None, re.compile(r"\bin seconds\b"), "s"),
+    (None, re.compile(r"\bin radians\b"), "rad"),
+    # Quantities the model always gives in one unit.
+    (None, re.compile(r"^natural frequency\b"), "rad/s"),
+    (None, re.compile(r"^(integral|derivative) time\b"), "s"),
+]
+# A meaning that ends in its unit: "zero (rad/s)", "percent overshoot (%)"
+# ("poles of G(s)" ends in an argument, not in seconds).
+TRAILING_UNIT = re.compile(r"\((rad/s|1/s|%|Hz|rad/s per V)\)$")
+
+
+def output_unit(output):
+    """The unit shown beside an output's value: its kind's, else the one its
+    symbol or meaning names, else none."""
+    if output["kind"] in KIND_UNITS:
+        return KIND_UNITS[output["kind"]]
+    for symbol, meaning, unit in MEANING_UNITS:
+        if (symbol and symbol.search(output["symbol"])) or (meaning and meaning.search(output["meaning"])):
+            return unit
+    m = TRAILING_UNIT.search(output["meaning"])
+    return m.group(1) if m else ""
 
 # ---- The formula notation -----------------------------------------------------------
 #
@@ -692,7 +718,7 @@ def capability(key, entry, text):
     if any(m is not None for m in cond_math):
         cap["cond_math"] = cond_math
     question = text.get("question", entry["questions"][0])
-    cap["outputs"] = [{"symbol": o["symbol"], "meaning": o["meaning"], "unit": KIND_UNITS.get(o["kind"], "")}
+    cap["outputs"] = [{"symbol": o["symbol"], "meaning": o["meaning"], "unit": output_unit(o)}
                       for o in entry["outputs"]]
     cap["question"] = question
     cap["example"] = example_inputs(question, symbols)
@@ -743,8 +769,9 @@ def main():
             caps[key] = capability(key, entries[key], text)
         except Exception as e:  # name the capability whose text is wrong
             sys.exit(f"{key}: {e}")
-        if key not in NO_EXPLANATION:
-            explain[key] = {"short": text["short"], "standard": text["standard"]}
+        if not text["short"] or not text["standard"]:
+            sys.exit(f"{key}: every capability explains its answer")
+        explain[key] = {"short": text["short"], "standard": text["standard"]}
 
     index = [{
         "id": MODEL["id"], "display": MODEL["display"], "field": MODEL["field"], "summary": MODEL["summary"],

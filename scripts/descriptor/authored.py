@@ -355,6 +355,11 @@ cap("ctrl_dlqr",
     "Finds the discrete-time LQR gain from the stabilizing solution of the discrete Riccati equation, by Hewer's "
     "iteration from the deadbeat gain.",
     r"P = A^T P A - A^T P B (R + B^T P B)^{-1} B^T P A + Q , \quad K = (R + B^T P B)^{-1} B^T P A",
+    "The optimal state feedback is u[k] = -K x[k] with K = {out:K}; the closed-loop poles are {out:poles}, inside "
+    "the unit circle.",
+    "The gain minimises the sum of x[k]^T Q x[k] + R u[k]^2 over all steps for the weights Q = [{in:Q}] and R = "
+    "{in:R}. The discrete Riccati solution is P = {out:P}, so K = (R + B^T P B)^-1 B^T P A = {out:K}, and A - B K "
+    "has the poles {out:poles}, inside the unit circle as a stable discrete loop needs.",
     cond={"(A, B) controllable": None, "Q symmetric positive definite": None})
 
 cap("ctrl_scalar_lqr",
@@ -529,13 +534,18 @@ cap("ctrl_discrete_lyapunov",
     "Solves the discrete Lyapunov equation A^T P A - P + Q = 0 exactly, as a linear system in fractions, and tells "
     "whether the solution is positive definite.",
     r"A^T P A - P + Q = 0",
+    "The discrete Lyapunov equation has the solution P = {out:P}; positive definite: {out:positive_definite}.",
+    "The unique solution of A^T P A - P + Q = 0 for the given A and Q is P = {out:P}. "
+    "With a positive definite Q, P is positive definite exactly when every eigenvalue of A lies inside the unit "
+    "circle; here positive definite: {out:positive_definite}.",
     cond={"A Schur stable": None, "Q symmetric": r"Q = Q^T"})
 
 cap("ctrl_stability_margins",
     "Finds the gain and phase margins of an open loop L(s) and their crossover frequencies, the crossovers being "
     "the positive real roots of |N(jw)|^2 - |D(jw)|^2 and of Im(N(jw) conj D(jw)).",
     r"\id{GM} = \frac{1}{\left|L(j\omega_{pc})\right|} , \quad \id{PM} = 180 \fn{°} + \angle L(j\omega_{gc})",
-    "The loop has a gain margin of {out:gm} ({out:gm_db} dB) and a phase margin of {out:pm_deg} degrees.",
+    "The loop has a gain margin of {out:gm} ({out:gm_db} dB) and a phase margin of {out:pm_deg} degrees; a negative "
+    "margin means that the closed loop is unstable.",
     "The phase of L(jw) reaches -180 degrees at {out:w_pc}, where the loop gain can change by the factor {out:gm} "
     "({out:gm_db} dB) before the closed loop reaches the limit of stability. The gain of L(jw) is 1 at {out:w_gc}, where the phase "
     "is {out:pm_deg} degrees above -180; negative margins mean the closed loop is unstable.",
