@@ -591,6 +591,12 @@ struct FrameRecord {
 // value, + 26 with a sentence, for a solved one.
 float answer_height_estimate(const OpenPage& page);
 
+// The smallest width, in points, at which figures share a grid; smaller ones
+// are shown one at a time. Below about 0.77 of a figure's own width (520)
+// its text would have to grow by more than kz::kFigureTextGrowth to reach
+// the window's small text.
+inline constexpr float kSmallestGridFigure = 400;
+
 // The largest figure width of a grid of `count` figures of the aspect
 // (height / width) in a figure area `width` x `height`, with its column and
 // row counts; on equal widths the fewer columns win. The width is never
@@ -650,7 +656,7 @@ void enlarged_figure_window(DesktopApp& app, const Palette& palette, Rect screen
 // width and theme; target 0 is the tab texture, 1 the window's.
 void start_figure_job(FigureTexture& texture, const std::string& svg, std::uint32_t pixel_width, bool dark,
                       std::uint64_t generation, std::size_t index, float width_points, int target,
-                      const JobSender& sender, const RepaintRequest& repaint);
+                      const JobSender& sender, const RepaintRequest& repaint, float pixels_per_point = 0);
 
 // The figures tab's layout rules, each open to tests.
 //

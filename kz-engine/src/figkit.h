@@ -55,6 +55,11 @@ std::string keep_tail(std::string_view text, std::size_t n);
 
 // ---- The document and its framing ------------------------------------------------
 
+// How much larger than its own size the window may draw a figure's text
+// (so that it is never smaller than the window's small text where a figure
+// is shown small): the layouts leave room for labels this much larger.
+inline constexpr double kFigureTextGrowth = 1.35;
+
 // The figures' stylesheet: 32 rules, 1317 bytes. The greys #85828f, #7f7c8a
 // and #8a8794 stay in this exact form: the dark theme swaps them by text.
 std::string_view figure_stylesheet();

@@ -48,10 +48,10 @@ std::optional<float> wide_figure_area(const OpenPage& page, float right_width, f
     const float aspect = first.height / std::max(1.0f, first.width);
     const float tall = std::max(0.64f * height, 220.0f);
     const float f0 = std::min(tall, std::max(height - 184.0f, 0.0f));
-    if (height < 600 && best_figure_grid(n, aspect, right_width, f0).width < 250) return std::nullopt;
+    if (height < 600 && best_figure_grid(n, aspect, right_width, f0).width < kSmallestGridFigure) return std::nullopt;
     const float f = height >= 600 ? tall : f0;
     const FigureGrid grid = best_figure_grid(n, aspect, right_width, f);
-    if (n > 1 && grid.width < 250) return f;
+    if (n > 1 && grid.width < kSmallestGridFigure) return f;
     const auto rows = static_cast<float>(grid.rows);
     const float fitted = rows * (grid.width * aspect + 24.0f) + 12.0f * (rows - 1.0f) + 70.0f;
     return std::min(f, fitted);
