@@ -556,7 +556,8 @@ std::vector<FigureRow> make_table() {
          {GridFigure{"z", decades, "p", decades, "phi_max_deg",
                      "Maximum phase lead over the zero and pole corner frequencies"}}},
         {"ctrl_locus_gain_at_point",
-         {GridFigure{"s_im", decades, "s_re", wn, "K", "Root-locus gain over the test point"}}},
+         // A map over a complex point: real part across, imaginary part up.
+         {GridFigure{"s_re", wn, "s_im", decades, "K", "Root-locus gain over the test point"}}},
         {"ctrl_lqr", {poles("R", "Continuous-time LQR: closed-loop poles"), VectorsFigure{{"B"}, {"K"}}}},
         {"ctrl_nyquist", {NyquistFigure{}}},
         {"ctrl_observer_gain",
@@ -596,7 +597,7 @@ std::vector<FigureRow> make_table() {
         {"ctrl_state_feedback_poles",
          {poles(nullptr, "Closed-loop poles under state feedback"), VectorsFigure{{"B", "K"}, {"poles"}}}},
         {"ctrl_tf_evaluate",
-         {GridFigure{"s_im", decades, "s_re", wn, "magnitude", "Magnitude of G(s) over the complex point s"}}},
+         {GridFigure{"s_re", wn, "s_im", decades, "magnitude", "Magnitude of G(s) over the complex point s"}}},
         {"ctrl_tf_to_ss", {MatrixFigure{{computed("A"), computed("B"), computed("C")}, "Controllable canonical form"}}},
         {"ctrl_true_settling_time",
          {GridFigure{"zeta", zeta, "wn", wn, "Ts", "Exact settling time over damping and natural frequency"}}},

@@ -65,7 +65,8 @@ std::optional<RasterImage> rasterize_figure(std::string_view svg, bool dark, flo
 // shrinks to the largest size. Unchanged when `text` is the default.
 std::string fit_figure_text(std::string_view svg, float scale, FigureText text);
 
-// The SVG text with the dark theme's three greys replaced, in order.
+// The SVG text with the dark theme's three greys replaced, in order, then
+// the light theme's good and bad colours of verdicts by the dark theme's.
 std::string dark_theme_greys(std::string text);
 
 // ---- Geometry rewriting ----------------------------------------------------------

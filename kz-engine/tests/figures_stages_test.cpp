@@ -1124,7 +1124,8 @@ TEST(PrefixFigures, LineForOneWordAndGridForTwo) {
     ASSERT_TRUE(line);
     EXPECT_EQ(line->description,
               "Output power for the first 1, 2, ... letters of note; the last point is your full input (y = 26).");
-    EXPECT_NE(line->body.find("your full input"), std::string::npos);
+    // The full input is marked (its label only where no line crosses it).
+    EXPECT_NE(line->body.find("<circle class=\"kzp-m\""), std::string::npos);
     const auto grid =
         kz::prefix_figure(runner = fx.runner(200), fx.facts({text("note", alphabet), text("f2", "zyxwvutsrqponm")}));
     ASSERT_TRUE(grid);

@@ -240,7 +240,7 @@ std::string value_label(const std::vector<OutputRecord>& records, const ValueRef
     std::string label = ref.name;
     std::string unit_part;
     if (const OutputRecord* r = find_record(records, ref.name)) {
-        if (!r->meaning.empty()) label = r->meaning;
+        if (!r->meaning.empty()) label = short_meaning(r->meaning);
         if (!r->unit.empty() && r->unit != "1") unit_part = " (" + r->unit + ")";
     }
     return truncate_text(capitalize_first(label), 48) + suffix + unit_part;
@@ -257,6 +257,14 @@ std::string strip_parenthesized(std::string_view text) {
     const std::size_t open = text.rfind(" (");
     if (open == std::string_view::npos) return std::string(text);
     return std::string(text.substr(0, open));
+}
+
+std::string short_meaning(std::string_view meaning) {
+    const std::size_t comma = meaning.find(", ");
+    const std::size_t paren = meaning.find(" (");
+    const std::size_t cut = std::min(comma, paren);
+    if (cut == 0 || cut == std::string_view::npos) return std::string(meaning);
+    return std::string(meaning.substr(0, cut));
 }
 
 std::string sentence_case(std::string_view text) {
