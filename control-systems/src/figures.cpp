@@ -56,12 +56,13 @@ const std::vector<kz::NamedValue>& run_outputs(const FigureContext& context) {
 
 // ---- Value texts ----
 
+// Written as the answer writes complex numbers, with "i".
 std::string complex_text(double re, double im) {
     if (std::fabs(re) < std::fabs(im) * 1e-12) re = 0.0;
     if (std::fabs(im) < std::fabs(re) * 1e-12) im = 0.0;
     if (im == 0.0) return sig4(re);
-    if (im > 0) return sig4(re) + " + " + sig4(im) + "j";
-    return sig4(re) + " - " + sig4(-im) + "j";
+    if (im > 0) return sig4(re) + " + " + sig4(im) + "i";
+    return sig4(re) + " - " + sig4(-im) + "i";
 }
 
 std::string value_text(const Value& value) {

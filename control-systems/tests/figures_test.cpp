@@ -317,8 +317,8 @@ TEST(ValueTexts, ValuesComplexNumbersAndShortening) {
         {"-0.00001234", "-1.234e-05"},
         {R"(["a", 2])", "[a, 2]"},
         {"[[1, 2], [3, 4]]", "[[1, 2], [3, 4]]"},
-        {R"({"re": -1, "im": 2})", "-1 + 2j"},
-        {R"({"re": -1, "im": -2, "x": 0})", "-1 - 2j"},
+        {R"({"re": -1, "im": 2})", "-1 + 2i"},
+        {R"({"re": -1, "im": -2, "x": 0})", "-1 - 2i"},
         {R"({"re": -1})", R"({"re":-1})"},
         {R"({"re": "a", "im": 1})", R"({"re":"a","im":1})"},
         {R"("text")", "text"},
@@ -329,8 +329,8 @@ TEST(ValueTexts, ValuesComplexNumbersAndShortening) {
         double re, im;
         const char* text;
     } complexes[] = {
-        {3, 1e-15, "3"}, {1e-15, 2, "0 + 2j"}, {-1, -2, "-1 - 2j"},
-        {0.5, 0, "0.5"}, {0, 0, "0"},          {1.23456, 7.5, "1.235 + 7.5j"},
+        {3, 1e-15, "3"}, {1e-15, 2, "0 + 2i"}, {-1, -2, "-1 - 2i"},
+        {0.5, 0, "0.5"}, {0, 0, "0"},          {1.23456, 7.5, "1.235 + 7.5i"},
     };
     for (const auto& c : complexes) EXPECT_EQ(ctrl::complex_text(c.re, c.im), c.text) << c.text;
 
@@ -508,8 +508,8 @@ TEST(ComplexPlaneMap, ConjugatePolesMarkersAndTexts) {
     EXPECT_EQ(f->title, "Fixture, in the complex plane");
     EXPECT_EQ(f->caption.substr(0, f->caption.find(" Your inputs")),
               "The poles computed by the model, drawn in the complex plane (real part across, imaginary part up): "
-              "pole p1 = -1 + 2j, pole p2 = -1 - 2j (stable: yes).");
-    EXPECT_TRUE(has(f->svg, ">p1 = -1 + 2j, p2 = -1 - 2j</text>"));
+              "pole p1 = -1 + 2i, pole p2 = -1 - 2i (stable: yes).");
+    EXPECT_TRUE(has(f->svg, ">p1 = -1 + 2i, p2 = -1 - 2i</text>"));
     EXPECT_EQ(count(f->svg, "<circle class=\"kzp-m\""), 2u);
     EXPECT_EQ(count(f->svg, "<circle class=\"kzp-d\""), 0u);
     EXPECT_TRUE(has(f->svg, "stroke-dasharray=\"5 4\" d=\"M"));
