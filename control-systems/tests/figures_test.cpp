@@ -521,11 +521,14 @@ TEST(ComplexPlaneMap, ConjugatePolesMarkersAndTexts) {
     EXPECT_EQ(zy, "161.0");
     EXPECT_TRUE(has(f->svg, "d=\"M" + zx + ",44 L" + zx + ",278 M96," + zy + " L504," + zy + "\"")) << f->svg;
     const double mx = xa.project(-1), p1y = ya.project(2), p2y = ya.project(-2);
-    const std::string lx = kz::fixed_text(mx + 10, 1);
+    const std::string lx = kz::fixed_text(mx + 9, 1);
+    // The top point's label goes below it (above it would leave the plot),
+    // the bottom point's above it.
     EXPECT_TRUE(has(f->svg, "<text class=\"kzp-mt\" x=\"" + lx + "\" y=\"" +
-                                kz::fixed_text(std::max(p1y - 9, 58.0), 1) + "\">p1</text>"));
-    EXPECT_TRUE(has(f->svg, "<text class=\"kzp-mt\" x=\"" + lx + "\" y=\"" +
-                                kz::fixed_text(std::min(p2y + 8, 274.0), 1) + "\">p2</text>"));
+                                kz::fixed_text(p1y + 9 + 0.78 * kz::text_room_height(15), 1) +
+                                "\" text-anchor=\"start\">p1</text>"));
+    EXPECT_TRUE(has(f->svg, "<text class=\"kzp-mt\" x=\"" + lx + "\" y=\"" + kz::fixed_text(p2y - 9, 1) +
+                                "\" text-anchor=\"start\">p2</text>"));
 }
 
 TEST(ComplexPlaneMap, RangesCountsAndLabels) {

@@ -346,7 +346,11 @@ struct LabelObstacles {
     std::vector<std::vector<std::pair<double, double>>> lines;
     std::vector<FigureBox> boxes;
 };
-std::optional<std::string> marker_label_text(std::string_view cls, std::string_view label, double size, bool monospace,
+struct PlacedLabel {
+    std::string text;  // the text element
+    FigureBox box;     // the room it takes, to keep later labels away
+};
+std::optional<PlacedLabel> marker_label_text(std::string_view cls, std::string_view label, double size, bool monospace,
                                              double x, double y, const LabelObstacles& obstacles);
 
 // ---- Bar chart -------------------------------------------------------------------------

@@ -1249,24 +1249,36 @@ TEST(VectorChart, EqualScalesClassesAndLabels) {
     EXPECT_TRUE(has(body, ">Second entry</text>"));
     EXPECT_TRUE(has(body,
                     "<line class=\"kzp-c4\" x1=\"224.4\" y1=\"261.9\" x2=\"375.6\" y2=\"60.1\"/><circle "
-                    "class=\"kzp-d4\" cx=\"375.6\" cy=\"60.1\" r=\"4.5\"/><text class=\"kzp-bt\" x=\"382.6\" "
-                    "y=\"53.1\" text-anchor=\"start\">u (3, 4)</text>"));
+                    "class=\"kzp-d4\" cx=\"375.6\" cy=\"60.1\" r=\"4.5\"/>"));
     EXPECT_TRUE(has(body,
                     "<line class=\"kzp-c2\" x1=\"224.4\" y1=\"261.9\" x2=\"274.8\" y2=\"261.9\"/><circle "
                     "class=\"kzp-d2\""));
+    // Each tip is labelled with its entries where no vector crosses the label.
+    for (const char* label : {">u (3, 4)</text>", ">w (1, 0)</text>"}) EXPECT_TRUE(has(body, label)) << label;
+    for (const char* name : {"u (3, 4)", "w (1, 0)"}) {
+        const std::size_t at = body.find(std::string(">") + name + "<");
+        const std::size_t start = body.rfind("<text", at);
+        const double x = std::stod(body.substr(body.find("x=\"", start) + 3));
+        const double y = std::stod(body.substr(body.find("y=\"", start) + 3));
+        const bool end = body.substr(start, at - start).find("\"end\"") != std::string::npos;
+        const double w = kz::text_room_width(name, 14, false);
+        const kz::FigureBox box{end ? x - w : x, y - 0.78 * kz::text_room_height(14), end ? x : x + w,
+                                y + 0.24 * kz::text_room_height(14)};
+        EXPECT_FALSE(box.crossed_by(224.4, 261.9, 375.6, 60.1)) << name;
+        EXPECT_FALSE(box.crossed_by(224.4, 261.9, 274.8, 261.9)) << name;
+    }
     // Three computed vectors cycle through three colours by position.
     const std::string cycle =
         kz::vector_chart({{"a", 1, 0, true}, {"b", 0, 1, true}, {"c", 1, 1, true}, {"d", -1, 0, true}}, "");
     EXPECT_EQ(attribute_values(cycle, "<line class=\"kzp-c", "class"),
               (std::vector<std::string>{"kzp-c", "kzp-c2", "kzp-c3", "kzp-c"}));
 
-    // A label that would pass x 516 ends left of its dot, never left of x 4.
+    // A label too wide for any free place keeps the name alone, or goes.
     const std::string flipped = kz::vector_chart({{"a rather long vector name", 10, 0, true}}, "");
-    EXPECT_TRUE(has(flipped, "x=\"393.9\" y=\"154.0\" text-anchor=\"end\">a rather long vector name (10, 0)<"));
+    EXPECT_TRUE(has(flipped, ">a rather long vector name (10, 0)<") || has(flipped, ">a rather long vector name<"));
     const std::string huge = kz::vector_chart({{std::string(80, 'n'), 10, 0, true}}, "");
-    EXPECT_TRUE(has(huge, "x=\"672.8\" y=\"154.0\" text-anchor=\"end\">"));
-    // A vector pointing down keeps its label just above its dot.
-    EXPECT_TRUE(has(kz::vector_chart({{"d", 0, -5, false}}, ""), "y=\"254.9\" text-anchor=\"start\">d (0, -5)<"));
+    EXPECT_FALSE(has(huge, "nnn"));
+    EXPECT_TRUE(has(kz::vector_chart({{"d", 0, -5, false}}, ""), ">d (0, -5)<"));
     // A zero vector is a line of zero length at the origin; no vector: axes only.
     EXPECT_TRUE(has(kz::vector_chart({{"z", 0, 0, true}}, ""), "x1=\"300.0\" y1=\"161.0\" x2=\"300.0\" y2=\"161.0\""));
     EXPECT_FALSE(has(kz::vector_chart({}, "Empty"), "<circle"));

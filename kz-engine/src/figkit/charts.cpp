@@ -161,7 +161,7 @@ void legend_rows(std::string& out, const std::vector<LegendEntry>& entries) {
     }
 }
 
-std::optional<std::string> marker_label_text(std::string_view cls, std::string_view label, double size, bool monospace,
+std::optional<PlacedLabel> marker_label_text(std::string_view cls, std::string_view label, double size, bool monospace,
                                              double x, double y, const LabelObstacles& obstacles) {
     if (label.empty()) return std::nullopt;
     const double w = text_room_width(label, size, monospace);
@@ -192,8 +192,9 @@ std::optional<std::string> marker_label_text(std::string_view cls, std::string_v
             for (std::size_t i = 0; free && i + 1 < line.size(); ++i)
                 free = !box.crossed_by(line[i].first, line[i].second, line[i + 1].first, line[i + 1].second);
         if (!free) continue;
-        return "<text class=\"" + std::string(cls) + "\" x=\"" + f1(p.x) + "\" y=\"" + f1(p.baseline) +
-               "\" text-anchor=\"" + std::string(anchor) + "\">" + xml_escape(label) + "</text>";
+        return PlacedLabel{"<text class=\"" + std::string(cls) + "\" x=\"" + f1(p.x) + "\" y=\"" + f1(p.baseline) +
+                               "\" text-anchor=\"" + std::string(anchor) + "\">" + xml_escape(label) + "</text>",
+                           box};
     }
     return std::nullopt;
 }
@@ -346,11 +347,11 @@ std::string line_chart(const std::vector<ChartSeries>& series, const std::vector
         // The label where no line crosses it; else only its first part (up
         // to " at "), else none: the chart's title line says the value too.
         const std::string label = truncate_text(marker_label, 40);
-        std::optional<std::string> text = marker_label_text("kzp-mt", label, 15, true, mx, my, obstacles);
+        std::optional<PlacedLabel> text = marker_label_text("kzp-mt", label, 15, true, mx, my, obstacles);
         const std::size_t at = label.find(" at ");
         if (!text && at != std::string::npos)
             text = marker_label_text("kzp-mt", label.substr(0, at), 15, true, mx, my, obstacles);
-        if (text) out += *text;
+        if (text) out += text->text;
     }
     return out;
 }
