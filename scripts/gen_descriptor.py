@@ -105,7 +105,8 @@ def output_unit(output):
 #
 # Letters are identifiers, one letter each ("sT" is s times T); \id{Mr} is a
 # multi-letter identifier. Digits and a point make numbers. x_a and x^b
-# (or x_{..}^{..}) are scripts of the atom before them. Commands:
+# (or x_{..}^{..}) are scripts of the atom before them; a subscript of two or
+# more letters (ω_{gc}, |G|_{dB}) is a label, set upright. Commands:
 #   Greek letters \alpha .. \Omega, \infty, \partial
 #   \frac{a}{b}, \stack{a}{b} (no rule), \sqrt{a}, \sqrt[n]{a}
 #   \hat{x} \bar{x} \vec{x} \dot{x} \ddot{x} \tilde{x}
@@ -357,7 +358,7 @@ def parse(text):
             p.i += 1
             arg = p.script_arg()
             if which == "_":
-                sub = arg
+                sub = label_script(arg)
             else:
                 sup = arg
             p.skip_space()
@@ -371,6 +372,15 @@ def parse(text):
     return nodes
 
 
+def label_script(arg):
+    """A subscript of two or more letters (ω_{gc}, |G|_{dB}, φ_{max}) names what its base is, not a product
+    of variables: it is set upright as one word."""
+    items = arg[1] if arg[0] == "g" else [arg]
+    if len(items) >= 2 and all(it[0] == "i" and len(it[1]) == 1 and it[1].isalpha() for it in items):
+        return ["g", [["r", "".join(it[1] for it in items)]]]
+    return arg
+
+
 def formula_tree(text):
     nodes = parse(text)
     return nodes[0] if len(nodes) == 1 and nodes[0][0] == "g" else ["g", nodes]
@@ -378,7 +388,9 @@ def formula_tree(text):
 
 # ---- Styled runs of a formula ---------------------------------------------------------
 
-SUBSCRIPT_CHARS = dict(zip("0123456789+-−=()aehijklmnoprstuvx", "₀₁₂₃₄₅₆₇₈₉₊₋₋₌₍₎ₐₑₕᵢⱼₖₗₘₙₒₚᵣₛₜᵤᵥₓ"))
+# Subscript digits and signs; a letter is written after "_" (there is no
+# subscript d, so ω_n and ω_d are written alike).
+SUBSCRIPT_CHARS = dict(zip("0123456789+-−=()", "₀₁₂₃₄₅₆₇₈₉₊₋₋₌₍₎"))
 SUPERSCRIPT_CHARS = dict(zip("0123456789+-−=()iknTt", "⁰¹²³⁴⁵⁶⁷⁸⁹⁺⁻⁻⁼⁽⁾ⁱᵏⁿᵀᵗ"))
 ACCENT_MARKS = {"hat": "\u0302", "bar": "\u0304", "vec": "\u20d7", "dot": "\u0307", "ddot": "\u0308",
                 "tilde": "\u0303", "ring": "\u030a"}
