@@ -12,6 +12,7 @@
 #include "kestro/data.h"
 #include "kz/json.h"
 #include "kz/raster.h"
+#include "kz/text.h"
 
 namespace {
 
@@ -155,6 +156,22 @@ TEST(WindowFonts, TheGlyphsCoverTheDescriptorAndTheIndex) {
     }
     for (char32_t c : std::u32string(U"…▾•–—’∑∏∫∬∭∮∯√‖⌊⌋⌈⌉⟨⟩ℓ∂′″‴±∓∩∪∖∧∨⊕⊗⊙∘∗∙⊔≥≤←⇔∞∠⋯"))
         EXPECT_TRUE(window_glyphs_cover(c)) << "U+" << std::hex << static_cast<unsigned>(c);
+}
+
+// Names written as text (titles, methods) use superscript letters: the
+// window's proportional faces draw every one of them, none with the fallback.
+TEST(WindowFonts, TheFacesDrawEverySuperscriptOfNamesAsText) {
+    const std::string all = kz::typeset_marks(
+        "x^{0123456789+-=()} x^{abcdefghijklmnoprstuvwxyz} x^{ABDEGHIJKLMNOPRTUVW}");
+    ASSERT_EQ(all.find('^'), std::string::npos);
+    const ImFont* font = gui().fonts().font(FontFamily::proportional, 14.5f);
+    for (std::size_t i = 0; i < all.size();) {
+        std::int32_t c = 0;
+        U8_NEXT(reinterpret_cast<const std::uint8_t*>(all.data()), i, all.size(), c);
+        if (c == ' ' || c == 'x') continue;
+        EXPECT_TRUE(window_glyphs_cover(static_cast<char32_t>(c))) << "U+" << std::hex << c;
+        EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << "U+" << std::hex << c;
+    }
 }
 
 // ---- Text runs, rows, roots, painting ----

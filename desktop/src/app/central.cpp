@@ -8,6 +8,7 @@
 #include "imgui_internal.h"
 #include "kestro/app.h"
 #include "kestro/app/page_text.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -144,7 +145,7 @@ void central_area(DesktopApp& app, const Palette& palette, Rect rect) {
     const float header_top = ImGui::GetCursorScreenPos().y;
     const std::string kicker = model_display_name(model_id) + " · " + page.topic;
     section_label(palette.text_faint, kicker.c_str());
-    one_line_label(page.title, FontFamily::bold, 23, palette.text);
+    one_line_label(kz::typeset_marks(page.title), FontFamily::bold, 23, palette.text);
     record_region(app.window_state, "capability_name", item_rect(), clip);
 
     const bool reading_shown = reading && reading_on_screen(app) != nullptr;

@@ -145,10 +145,10 @@ void chart_axes(std::string& body, const std::optional<ChartAxis>& x, const std:
     // draw them: the x title across the figure, the y title up its side.
     if (!x_title.empty())
         body += "<text class=\"kzp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" +
-                xml_escape(truncate_text(x_title, kXTitleLimit)) + "</text>";
+                xml_escape(truncate_text(typeset_marks(x_title), kXTitleLimit)) + "</text>";
     if (!y_title.empty())
         body += "<text class=\"kzp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">" +
-                xml_escape(truncate_text(y_title, kYTitleLimit)) + "</text>";
+                xml_escape(truncate_text(typeset_marks(y_title), kYTitleLimit)) + "</text>";
     chart_title(body, title);
 }
 

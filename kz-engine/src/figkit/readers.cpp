@@ -248,6 +248,10 @@ std::string value_label(const std::vector<OutputRecord>& records, const ValueRef
 
 std::string capitalize_first(std::string_view text) {
     if (text.empty()) return "";
+    // A text that starts with a formula ("s^2 + 2 sigma s", "x_1 ...") keeps
+    // its letter: a symbol's case is part of its name.
+    if (text.size() > 1 && std::string_view("^_([{0123456789").find(text[1]) != std::string_view::npos)
+        return std::string(text);
     const std::vector<std::string_view> chars = utf8_characters(text);
     return upper_text(chars[0]) + std::string(text.substr(chars[0].size()));
 }
