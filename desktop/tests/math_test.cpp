@@ -161,8 +161,8 @@ TEST(WindowFonts, TheGlyphsCoverTheDescriptorAndTheIndex) {
 // Names written as text (titles, methods) use superscript letters: the
 // window's proportional faces draw every one of them, none with the fallback.
 TEST(WindowFonts, TheFacesDrawEverySuperscriptOfNamesAsText) {
-    const std::string all = kz::typeset_marks(
-        "x^{0123456789+-=()} x^{abcdefghijklmnoprstuvwxyz} x^{ABDEGHIJKLMNOPRTUVW}");
+    const std::string all =
+        kz::typeset_marks("x^{0123456789+-=()} x^{abcdefghijklmnoprstuvwxyz} x^{ABDEGHIJKLMNOPRTUVW}");
     ASSERT_EQ(all.find('^'), std::string::npos);
     const ImFont* font = gui().fonts().font(FontFamily::proportional, 14.5f);
     for (std::size_t i = 0; i < all.size();) {

@@ -271,8 +271,8 @@ std::string typeset_marks(std::string_view text) {
         const char c = text[i];
         // A mark only after a character of a name, not at the start or
         // after a blank ("a ^ b" stays as written).
-        const bool marked = (c == '^' || c == '_') && i > 0 && text[i - 1] != ' ' && i + 1 < text.size() &&
-                            text[i + 1] != ' ';
+        const bool marked =
+            (c == '^' || c == '_') && i > 0 && text[i - 1] != ' ' && i + 1 < text.size() && text[i + 1] != ' ';
         if (!marked) {
             out.push_back(c);
             ++i;

@@ -144,7 +144,7 @@ TEST(TextHelpers, TypesetMarksWriteNamesAsText) {
         {"e^{-zeta wn t}/sqrt(1 - zeta^2)", "e^(-zeta wn t)/sqrt(1 - zeta\u00B2)"},
         {"x^q", "x^q"},
         {"s_{re} and w_c", "s_re and w_c"},
-        {"e^(s_re T)", "e^(s_re T)"},      // already text
+        {"e^(s_re T)", "e^(s_re T)"},        // already text
         {"a ^ b, ^2, x^", "a ^ b, ^2, x^"},  // no name before or no script after
         {"x^{open", "x^{open"},
     };

@@ -123,8 +123,7 @@ void result_rows(DesktopApp& app, const Palette& p, const std::vector<SearchHit>
             else if (hovered)
                 draw->AddRectFilled(min, max, p.hover, 8);
             paint_text_line(draw, kz::typeset_marks(hit.title), chosen ? p.accent : p.text, false,
-                            ImVec2(rect.left + 10, rect.top + 6),
-                            14, width - 20);
+                            ImVec2(rect.left + 10, rect.top + 6), 14, width - 20);
             paint_text_line(draw, hit.model_name + " · " + hit.topic, p.text_faint, false,
                             ImVec2(rect.left + 10, rect.top + 26), 12, width - 20);
         }
