@@ -303,8 +303,8 @@ cap("ctrl_log_decrement",
     "Estimates the damping ratio from two peaks of a decaying oscillation n cycles apart, by the logarithmic "
     "decrement.",
     r"\delta = \frac{1}{n} \ln \frac{x_1}{x_n} , \quad \zeta = \frac{\delta}{\sqrt{4 \pi^2 + \delta^2}}",
-    "Peaks of {in:x1} and {in:xn}, {in:n} cycles apart, give the damping ratio {out:zeta}.",
-    "The peaks fall from {in:x1} to {in:xn} over {in:n} cycles, so each cycle shrinks the amplitude by the "
+    "Peaks of {in:x1} and {in:xn}, {in:n} {cycle|cycles} apart, give the damping ratio {out:zeta}.",
+    "The peaks fall from {in:x1} to {in:xn} over {in:n} {cycle|cycles}, so each cycle shrinks the amplitude by the "
     "logarithmic decrement delta = ln(x1/xn)/n = {out:delta}. The damping ratio is delta/sqrt(4 pi^2 + delta^2) = "
     "{out:zeta}.",
     cond={"n >= 1": r"n >= 1"})
@@ -502,7 +502,7 @@ cap("ctrl_breakaway_points",
     "Finds where branches of the root locus leave or join the real axis, from the real roots of N D' - N' D = 0 at "
     "which the gain K = -D(s)/N(s) is positive.",
     r"\frac{dK}{ds} = 0 , \quad K(s) = -\frac{D(s)}{N(s)} \quad \Rightarrow \quad N D' - N' D = 0",
-    "The locus has {out:count} breakaway or break-in points, at {out:points}.",
+    "The locus has {out:count} breakaway or break-in {point|points}, at {out:points}.",
     "On the real axis the gain K = -D(s)/N(s) is stationary where branches meet and split. The real roots of "
     "N D' - N' D with a positive gain are {out:points}, with the gains {out:gains}.",
     cond={"proper G(s)": None})
@@ -565,10 +565,10 @@ cap("ctrl_nyquist",
     "Counts the encirclements of -1 by the Nyquist plot of K G(s) from the unstable poles of G(s) and of the closed "
     "loop 1 + K G(s), by the Nyquist criterion Z = N + P.",
     r"Z = N + P",
-    "The Nyquist plot of K G(s) makes N = {out:N} net clockwise encirclements of -1, and the closed loop has Z = "
-    "{out:Z} unstable poles.",
-    "G(s) has P = {out:P} poles in the right half plane, and the closed loop 1 + K G(s) with K = {in:K} has Z = "
-    "{out:Z} of them. By the Nyquist criterion the plot encircles -1 clockwise N = Z - P = {out:N} times, a negative count "
+    "The Nyquist plot of K G(s) makes N = {out:N} net clockwise {encirclement|encirclements} of -1, and the closed "
+    "loop has Z = {out:Z} unstable {pole|poles}.",
+    "G(s) has P = {out:P} {pole|poles} in the right half plane, and the closed loop 1 + K G(s) with K = {in:K} has Z = "
+    "{out:Z} of them. By the Nyquist criterion the plot encircles -1 clockwise N = Z - P = {out:N} {time|times}, a negative count "
     "meaning counter-clockwise encirclements; the closed loop is stable: {out:stable}.",
     cond={"no open-loop or closed-loop pole on the imaginary axis": None})
 
@@ -605,10 +605,10 @@ cap("ctrl_routh_hurwitz",
     "Builds the Routh array of a characteristic polynomial in exact fractions and counts the sign changes of its "
     "first column, the number of roots in the right half plane.",
     r"r_{k , j} = \frac{r_{k-1 , 1} r_{k-2 , j+1} - r_{k-2 , 1} r_{k-1 , j+1}}{r_{k-1 , 1}}",
-    "The first column of the Routh array is {out:first_column}, so {out:rhp_roots} roots lie in the right half "
-    "plane.",
+    "The first column of the Routh array is {out:first_column}, so {out:rhp_roots} {root lies|roots lie} in the "
+    "right half plane.",
     "Each row of the Routh array follows from the two above it. The first column is {out:first_column}; its "
-    "{out:rhp_roots} sign changes are the roots with a positive real part, so the system is stable: {out:stable}.",
+    "{out:rhp_roots} sign {change is the root|changes are the roots} with a positive real part, so the system is stable: {out:stable}.",
     cond={"no zero in the first column (special cases are refused)": None})
 
 # ---- State space -------------------------------------------------------------------------------
