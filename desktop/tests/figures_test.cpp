@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "kestro/app.h"
 #include "kestro/compute.h"
 #include "kestro/data.h"
 #include "kz/figkit.h"
+#include "kz/text.h"
 
 namespace {
 
@@ -256,6 +259,98 @@ TEST(FigureText, TickLabelsAreAsTallAsTheWindowsText) {
         EXPECT_GE(height + 0.5f, digit * 12.5f * c.pixels_per_point) << c.shown_points << " points";
         EXPECT_LE(height - 1, digit * 14.5f * c.pixels_per_point) << c.shown_points << " points";
     }
+}
+
+// ---- The figures of every worked example ---------------------------------------------
+
+// The texts of the elements of one class, in order.
+std::vector<std::string> texts_of(const std::string& svg, const std::string& open) {
+    std::vector<std::string> out;
+    for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+        const std::size_t from = svg.find('>', at) + 1;
+        out.push_back(svg.substr(from, svg.find('<', from) - from));
+    }
+    return out;
+}
+
+// The class of the swatch drawn just before a legend entry's label.
+std::string swatch_before(const std::string& svg, std::size_t label_at) {
+    const std::size_t rect = svg.rfind("<rect class=\"", label_at);
+    return rect == std::string::npos ? "" : svg.substr(rect + 13, svg.find('"', rect + 13) - rect - 13);
+}
+
+// Every worked example's figures as a reader sees them: no picture and no
+// title twice, the real part across wherever the imaginary part is an axis,
+// stable and unstable in the good and bad colours, complex numbers written
+// with i as the answer writes them, and axes titled by meanings rather than
+// by the capability's identifiers.
+TEST(WorkedExampleFigures, EveryAnswerShowsItsFiguresReadably) {
+    const kestro::NativeModel& model = kestro::native_models()[0];
+    std::size_t figures = 0;
+    for (const kestro::IndexTopic& topic : kestro::index_model("control_systems")->topics)
+        for (const kestro::IndexCap& cap : topic.caps) {
+            const auto page = kestro::load_capability_page(cap.key);
+            ASSERT_TRUE(page) << cap.key;
+            const kestro::RequestRun run = kestro::run_request(model, cap.key, page->inputs, page->target);
+            ASSERT_TRUE(run.answer.solved) << cap.key;
+            const auto list = kz::json::parse(kz::figures_json(model.model(), run.request));
+            ASSERT_TRUE(list.ok() && list.value().is_array()) << cap.key;
+            std::set<std::string> titles, pictures, kinds;
+            std::set<std::string> identifiers;
+            for (const kestro::PageInput& in : page->inputs)
+                if (in.symbol.find('_') != std::string::npos) identifiers.insert(in.symbol);
+            for (const kestro::AnswerRow& row : run.answer.values)
+                if (row.symbol.find('_') != std::string::npos) identifiers.insert(row.symbol);
+            for (const kz::json::Value& f : list.value().items()) {
+                ++figures;
+                const std::string title = f.find("title")->as_string();
+                const std::string svg = f.find("svg")->as_string();
+                const std::string where = cap.key + ": " + title;
+                EXPECT_TRUE(titles.insert(title).second) << where << " twice";
+                kinds.insert(f.find("kind")->as_string());
+                // The picture: the body without its ids.
+                std::string body = svg.substr(svg.find("</desc>"));
+                for (std::size_t at; (at = body.find("id=\"")) != std::string::npos;)
+                    body.erase(at, body.find('"', at + 4) + 1 - at);
+                for (std::size_t at; (at = body.find("url(#")) != std::string::npos;)
+                    body.erase(at, body.find(')', at) + 1 - at);
+                EXPECT_TRUE(pictures.insert(body).second) << where << ": the same picture twice";
+
+                const std::vector<std::string> x_titles = texts_of(svg, "<text class=\"kzp-l\" x=\"300.0\" y=\"326\"");
+                const std::vector<std::string> y_titles = texts_of(svg, "<text class=\"kzp-l\" transform=");
+                // A map over a complex point (both axes parts of one point)
+                // has the real part across, the imaginary part up.
+                const auto names = [](const std::vector<std::string>& t, const char* part) {
+                    return std::any_of(t.begin(), t.end(), [&](const std::string& x) {
+                        return kz::lower_text(x).find(part) != std::string::npos;
+                    });
+                };
+                EXPECT_FALSE(names(x_titles, "imaginary part") && names(y_titles, "real part"))
+                    << where << ": imaginary part across, real part up";
+                for (const std::string& x : x_titles) EXPECT_FALSE(identifiers.contains(x)) << where << ": " << x;
+                for (const std::string& y : y_titles) EXPECT_FALSE(identifiers.contains(y)) << where << ": " << y;
+                for (const std::string& text : {title, svg, f.find("caption")->as_string()})
+                    for (std::size_t at = text.find('j'); at != std::string::npos; at = text.find('j', at + 1))
+                        if (at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1])) &&
+                            (at + 1 == text.size() || !std::isalnum(static_cast<unsigned char>(text[at + 1])))) {
+                            ADD_FAILURE() << where << ": a complex number with j: " << text.substr(at - 6, 12);
+                        }
+                // Verdicts in the verdict colours, swatch and cells alike.
+                for (std::size_t at = svg.find("<text class=\"kzp-lt\""); at != std::string::npos;
+                     at = svg.find("<text class=\"kzp-lt\"", at + 1)) {
+                    const std::size_t from = svg.find('>', at) + 1;
+                    const std::string label = svg.substr(from, svg.find('<', from) - from);
+                    const kz::Tone tone = kz::verdict_tone("", label);
+                    if (tone == kz::Tone::plain) continue;
+                    const std::string swatch = swatch_before(svg, at);
+                    EXPECT_TRUE(tone == kz::Tone::good ? swatch == "kzp-bg" || swatch == "kzp-sg"
+                                                       : swatch == "kzp-br" || swatch == "kzp-sr")
+                        << where << ": " << label << " drawn as " << swatch;
+                }
+            }
+            EXPECT_FALSE(kinds.contains("points") && kinds.contains("vectors")) << cap.key << ": the vectors twice";
+        }
+    EXPECT_GT(figures, 200u);
 }
 
 TEST(FigureList, KeepsEveryElementAndDrawsEach) {
