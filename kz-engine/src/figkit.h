@@ -178,11 +178,21 @@ std::string capitalize_first(std::string_view text);
 // The text before its last " (" when it ends with ")": "Damping (zeta)" gives
 // "Damping".
 std::string strip_parenthesized(std::string_view text);
-// The head of a meaning, for axis titles and sweep labels: the meaning up to
-// its first ", " or " (" ("Characteristic polynomial coefficients, highest
-// power first" gives "Characteristic polynomial coefficients"); the whole
-// meaning when that would leave nothing.
+// The head of a meaning, for axis titles, sweep labels and categories: the
+// meaning without its asides in brackets after a blank and up to its first
+// comma outside them ("Characteristic polynomial coefficients, highest
+// power first" gives "Characteristic polynomial coefficients", "torque (=
+// back-emf) constant" gives "torque constant"); the whole meaning when that
+// would leave nothing.
 std::string short_meaning(std::string_view meaning);
+// Whether an output or input symbol is an identifier made of words
+// (rhp_roots, magnitude_db, pole_angle_deg) rather than a symbol of the
+// mathematics (K, w_c, Tr_10_90, P_prior, phi_max_deg): a part of four or
+// more letters that is no Greek letter's name nor a usual subscript.
+bool is_identifier(std::string_view symbol);
+// What labels a value in a figure: the head of its meaning for an
+// identifier, else the symbol itself.
+std::string symbol_label(std::string_view symbol, std::string_view meaning);
 // The first character lowered when the first word is a capitalised word of at
 // least two letters ("Damping ratio"), else the text unchanged ("DC gain").
 std::string sentence_case(std::string_view text);

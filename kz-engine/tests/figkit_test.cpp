@@ -920,6 +920,28 @@ TEST(LineChart, Bands) {
     EXPECT_EQ(count(toned, "<rect class=\"kzp-sg\""), 2u);
 }
 
+TEST(FigureLabels, MeaningsAndIdentifiers) {
+    struct Case {
+        const char* meaning;
+        const char* head;
+    } heads[] = {
+        {"Characteristic polynomial coefficients, highest power first", "Characteristic polynomial coefficients"},
+        {"torque (= back-emf) constant in N*m/A", "torque constant in N*m/A"},
+        {"Numerator of G(s) (exactly one complex zero pair)", "Numerator of G(s)"},
+        {"denominator [J L, b L + J R, b R + Kt^2]", "denominator"},
+        {"angle of arrival in degrees, (-180, 180]", "angle of arrival in degrees"},
+        {"zero (rad/s)", "zero"},
+        {"(a note)", "(a note)"},  // nothing would be left
+    };
+    for (const Case& c : heads) EXPECT_EQ(kz::short_meaning(c.meaning), c.head) << c.meaning;
+    for (const char* id : {"rhp_roots", "magnitude_db", "pole_angle_deg", "dc_gain", "first_column"})
+        EXPECT_TRUE(kz::is_identifier(id)) << id;
+    for (const char* symbol : {"K", "w_c", "Tr_10_90", "P_prior", "phi_max_deg", "x_pred", "zeta", "poles", "s_re"})
+        EXPECT_FALSE(kz::is_identifier(symbol)) << symbol;
+    EXPECT_EQ(kz::symbol_label("pole_angle_deg", "angle of the poles, degrees"), "angle of the poles");
+    EXPECT_EQ(kz::symbol_label("zeta", "damping ratio"), "zeta");
+}
+
 TEST(LineChart, VerdictTones) {
     struct Case {
         const char* output;
@@ -1075,7 +1097,13 @@ TEST(BarChart, LabelsHighlightsAndLegend) {
         std::size_t categories;
         std::size_t written;
         const char* first;
-    } label_cases[] = {{8, 8, ">abcdefghi...<"}, {9, 9, ">abc...<"}, {14, 14, ">abc...<"}, {29, 10, ">abc...<"}};
+    } label_cases[] = {// Labels as long as they may be drawn, every other one or more when
+                       // their slots are narrow.
+                       {2, 2, ">abcdefghijklmn"},
+                       {8, 4, ">abcde...<"},
+                       {9, 5, ">abcd...<"},
+                       {14, 5, ">abcd...<"},
+                       {29, 6, ">abc...<"}};
     for (const Labels& c : label_cases) {
         std::vector<std::optional<double>> values(c.categories, 1.0);
         const std::string body =
@@ -1085,8 +1113,8 @@ TEST(BarChart, LabelsHighlightsAndLegend) {
     }
     const std::string every_third =
         kz::bar_chart(categories(29), {bars(std::vector<std::optional<double>>(29, 1.0))}, {}, "", "", "");
-    EXPECT_TRUE(has(every_third, ">c27<"));
-    EXPECT_FALSE(has(every_third, ">c28<"));
+    EXPECT_TRUE(has(every_third, ">c25<"));
+    EXPECT_FALSE(has(every_third, ">c26<"));
 
     struct Values {
         std::size_t series, categories;

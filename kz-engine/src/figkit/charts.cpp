@@ -387,8 +387,14 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
     const double bw = std::fmin(0.78 * slot / static_cast<double>(s), 60.0);
     const double drawn = std::fmax(bw - 1, 1.0);
     const double base = log ? kPlotBottom : ya.project(0.0);
-    const std::size_t every = std::max<std::size_t>((c + 13) / 14, 1);
-    const std::size_t cut = c < 9 ? 12 : 6;
+    // Category labels as long as their slots hold them at the largest size
+    // the window draws them, every so many categories so that a label has
+    // room for at least six characters.
+    const double per_char = text_room_width("x", 14, true);
+    const std::size_t every =
+        std::max<std::size_t>({(c + 13) / 14, 1, static_cast<std::size_t>(std::ceil(6 * per_char / slot - 1e-9))});
+    const auto cut =
+        static_cast<std::size_t>(std::clamp(std::floor(slot * static_cast<double>(every) / per_char), 6.0, 16.0));
     const bool value_labels = s * c <= 16;
     const bool highlighting = series.size() == 1 && !highlights.empty();
 
