@@ -209,6 +209,10 @@ TEST(ShippedDescriptor, EveryWorkedExampleRunsAndExplainsItself) {
                 for (const char* twice : {" s s", "rad/s rad/s", "dB dB", "deg deg", "deg degrees"}) {
                     EXPECT_EQ((*text)->find(twice), std::string::npos) << p.key << ": " << **text;
                 }
+                // A negative margin is read out as an unstable loop.
+                if ((*text)->find("margin of -") != std::string::npos) {
+                    EXPECT_NE((*text)->find("unstable"), std::string::npos) << p.key << ": " << **text;
+                }
                 // A count of one takes the singular.
                 for (const char* noun : {" 1 roots", " 1 poles", " 1 points", " 1 cycles", " 1 encirclements",
                                          " 1 times", " 1 sign changes", " -1 net clockwise encirclements"}) {

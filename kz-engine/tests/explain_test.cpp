@@ -94,6 +94,27 @@ TEST(FillExplanation, WordsAgreeWithTheCountBeforeThem) {
     for (const auto& c : cases) EXPECT_EQ(kz::fill_explanation(c.templ, answer), c.filled) << c.templ;
 }
 
+// A text after a value can follow its sign: the first text after a number
+// below zero, the second after zero, a positive number, a text or nothing.
+TEST(FillExplanation, TextsFollowTheSignOfTheValueBeforeThem) {
+    const kz::json::Value answer = json(R"({"inputs": {"k": {"value": -2}}, "outputs": {"pm": {"value": -12.5},
+        "gm": {"value": 3}, "z": {"value": 0}, "t": {"value": "-1"}}})");
+    struct Case {
+        const char* templ;
+        const char* filled;
+    } cases[] = {
+        {"{out:pm} degrees{<0:, so the loop is unstable|}.", "-12.5 degrees, so the loop is unstable."},
+        {"{out:gm} dB{<0: (too little)| (enough)}", "3 dB (enough)"},
+        {"{out:z}{<0:-|+}", "0+"},
+        {"{in:k} {<0:falls: a|rises}", "-2 falls: a"},
+        {"{out:pm} {out:gm}{<0:x|y}", "-12.5 3y"},  // the last value counts
+        {"{out:t}{<0:x|y}", "-1y"},                 // a text is no number
+        {"{<0:x|y} first", "y first"},
+        {"{<0:x} {<0:a|b|c}", "{<0:x} {<0:a|b|c}"},  // no choice of two
+    };
+    for (const auto& c : cases) EXPECT_EQ(kz::fill_explanation(c.templ, answer), c.filled) << c.templ;
+}
+
 TEST(FillExplanation, IgnoresMembersThatAreNoObjects) {
     const kz::json::Value answer = json(R"({"inputs": {"a": {"value": 1}}, "outputs": [{"K": {"value": 1}}]})");
     EXPECT_EQ(kz::fill_explanation("{in:a} {val:a}", answer), "1 1");
