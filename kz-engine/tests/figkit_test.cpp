@@ -1111,10 +1111,17 @@ TEST(BarChart, LabelsHighlightsAndLegend) {
         EXPECT_EQ(count(body, "y=\"298\" text-anchor=\"middle\""), c.written) << c.categories;
         EXPECT_TRUE(has(body, c.first)) << c.categories;
     }
-    const std::string every_third =
+    // Short labels need only their own room and a gap: every fourth one of
+    // 29, where six characters would take every fifth.
+    const std::string every_fourth =
         kz::bar_chart(categories(29), {bars(std::vector<std::optional<double>>(29, 1.0))}, {}, "", "", "");
-    EXPECT_TRUE(has(every_third, ">c25<"));
-    EXPECT_FALSE(has(every_third, ">c26<"));
+    EXPECT_EQ(count(every_fourth, "y=\"298\" text-anchor=\"middle\""), 8u);
+    EXPECT_TRUE(has(every_fourth, ">c28<"));
+    EXPECT_FALSE(has(every_fourth, ">c27<"));
+    // Two-letter labels of six bars are all written.
+    const std::string six = kz::bar_chart({"AA", "Aa", "aa", "BB", "Bb", "bb"},
+                                          {bars(std::vector<std::optional<double>>(6, 1.0))}, {}, "", "", "");
+    EXPECT_EQ(count(six, "y=\"298\" text-anchor=\"middle\""), 6u);
 
     struct Values {
         std::size_t series, categories;

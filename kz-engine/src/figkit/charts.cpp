@@ -389,10 +389,13 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
     const double base = log ? kPlotBottom : ya.project(0.0);
     // Category labels as long as their slots hold them at the largest size
     // the window draws them, every so many categories so that a label has
-    // room for at least six characters.
+    // room for its text and a character's gap, or for six characters.
     const double per_char = text_room_width("x", 14, true);
+    double widest = 0;
+    for (const std::string& category : categories) widest = std::fmax(widest, text_room_width(category, 14, true));
+    const double room = std::fmin(widest + per_char, 6 * per_char);
     const std::size_t every =
-        std::max<std::size_t>({(c + 13) / 14, 1, static_cast<std::size_t>(std::ceil(6 * per_char / slot - 1e-9))});
+        std::max<std::size_t>({(c + 13) / 14, 1, static_cast<std::size_t>(std::ceil(room / slot - 1e-9))});
     const auto cut =
         static_cast<std::size_t>(std::clamp(std::floor(slot * static_cast<double>(every) / per_char), 6.0, 16.0));
     const bool value_labels = s * c <= 16;
