@@ -59,6 +59,10 @@ std::optional<std::pair<float, float>> parse_size_arg(std::string_view text);
 std::optional<float> parse_scale_arg(std::string_view text);
 // An unsigned decimal number with an optional leading "+".
 std::optional<std::size_t> parse_count_arg(std::string_view text);
+// The figure of "--enlarge N": N counts from 1, like the figures on screen
+// and the script's enlarge action; the index counted from 0, nothing for 0
+// or a text that is not a count.
+std::optional<std::size_t> parse_figure_number_arg(std::string_view text);
 // The output folders when "--out" is absent: "course" for a course, "." for
 // every other run.
 std::string default_course_out();
@@ -100,6 +104,7 @@ struct LaunchSettings {
     std::optional<std::string> renderer;
     std::optional<std::string> open;
     std::optional<std::string> ask;
+    // The figure to enlarge, counted from 0.
     std::optional<std::size_t> enlarge;
 };
 
@@ -553,6 +558,12 @@ struct FrameRecord {
 // value, + 26 with a sentence, for a solved one.
 float answer_height_estimate(const OpenPage& page);
 
+// The smallest width, in points, at which figures share a grid; smaller ones
+// are shown one at a time. Below about 0.77 of a figure's own width (520)
+// its text would have to grow by more than kz::kFigureTextGrowth to reach
+// the window's small text.
+inline constexpr float kSmallestGridFigure = 400;
+
 // The largest figure width of a grid of `count` figures of the aspect
 // (height / width) in a figure area `width` x `height`, with its column and
 // row counts; on equal widths the fewer columns win. The width is never
@@ -612,7 +623,7 @@ void enlarged_figure_window(DesktopApp& app, const Palette& palette, Rect screen
 // width and theme; target 0 is the tab texture, 1 the window's.
 void start_figure_job(FigureTexture& texture, const std::string& svg, std::uint32_t pixel_width, bool dark,
                       std::uint64_t generation, std::size_t index, float width_points, int target,
-                      const JobSender& sender, const RepaintRequest& repaint);
+                      const JobSender& sender, const RepaintRequest& repaint, float pixels_per_point = 0);
 
 // The figures tab's layout rules, each open to tests.
 //
@@ -651,7 +662,9 @@ OpenPage open_page_of(std::string_view key, CapabilityPage page, const CapData* 
 // model, or a key without a page, changes nothing), optionally computing it.
 void open_capability(DesktopApp& app, std::string_view model_id, std::string_view key, bool compute);
 // Opens the capability that the current reading chose and places the
-// question's values on its inputs.
+// question's values on its inputs. A reading that its capability did not
+// complete, or a question whose values none of the page's inputs took,
+// computes nothing: the answer card says what is missing.
 void open_reading(DesktopApp& app, std::string_view model_id, std::string_view key);
 // What placing a question's values did to a page: whether any were placed
 // (else the page keeps its worked example) and the input to focus.
@@ -665,6 +678,13 @@ struct ReadingPlacement {
 // unit, the reading's unit, or is emptied. `same`: the reading chose this
 // page's capability (its list of needed inputs then names the focus).
 ReadingPlacement place_reading(CapabilityPage& page, const QuestionReading& reading, bool same);
+// "Not computed: " and what a page lacks, in words: the ones named in
+// `missing` that a question did not give ("the question does not give wn
+// (natural frequency in rad/s)"), else the required inputs that are blank
+// ("natural frequency in rad/s (wn) is missing"); nothing when no required
+// input is blank.
+std::optional<std::string> missing_inputs_message(const CapabilityPage& page,
+                                                  const std::vector<std::string>& missing = {});
 // Dismisses the notice of an unread question, then opens and computes.
 void reopen_capability(DesktopApp& app, std::string_view model_id, std::string_view key);
 // The ask box's hint.

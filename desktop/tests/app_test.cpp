@@ -122,6 +122,9 @@ TEST(CommandLine, SizeScaleAndCountReaders) {
                                 {" 3", std::nullopt},
                                 {"99999999999999999999999", std::nullopt}};
     for (const CountCase& c : counts) EXPECT_EQ(kestro::parse_count_arg(c.text), c.count) << c.text;
+    // "--enlarge N" counts its figures from 1.
+    const CountCase figures[] = {{"1", 0}, {"+3", 2}, {"0", std::nullopt}, {"-1", std::nullopt}, {"x", std::nullopt}};
+    for (const CountCase& c : figures) EXPECT_EQ(kestro::parse_figure_number_arg(c.text), c.count) << c.text;
 
     EXPECT_EQ(kestro::default_course_out(), "course");
     EXPECT_EQ(kestro::default_window_out(), ".");
@@ -207,7 +210,7 @@ TEST(CommandLine, LaunchSettingsOfAWindowRun) {
     EXPECT_EQ(window.value().renderer, "gl");
     EXPECT_EQ(window.value().open, "control_systems/ctrl_dc_gain");
     EXPECT_EQ(window.value().ask, "gain \xef\xbf\xbd");
-    EXPECT_EQ(window.value().enlarge, std::size_t{2});
+    EXPECT_EQ(window.value().enlarge, std::size_t{1});  // the second figure, counted from 0
     // Scales outside 0.5 to 4, and texts that do not read, are dropped.
     for (const char* scale : {"0.5", "4", "0.49", "4.01", "NaN", "two"}) {
         const auto read = kestro::launch_settings({"--scale", scale});
