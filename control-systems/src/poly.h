@@ -94,21 +94,38 @@ std::pair<double, double> wide_to_double(const WideComplex& w);
 kz::Result<WideReal> wide_abs(const WideComplex& w);
 // a < b; false when either is NaN.
 bool wide_less(const WideReal& a, const WideReal& b);
+// The running error bound of Horner's rule for p at x as wide_horner
+// evaluates it: the computed value lies within this distance of the true
+// value of p at x, the distance measured as |re| + |im|. Near a root the
+// computed values are rounding noise of about this size, so a smaller value
+// does not tell the point from a root.
+WideReal horner_error_bound(std::span<const double> p, const WideComplex& x);
+// Whether |v.re| + |v.im| is at most `bound`: v cannot be told from zero.
+bool within_rounding(const WideComplex& v, const WideReal& bound);
 
 // ---- Polynomial roots -----------------------------------------------------------
 
 // Every root of a real polynomial by the Aberth-Ehrlich iteration with
-// Gauss-Seidel sweeps, Newton polishing and cluster refinement: Complex
-// values for the roots found by iteration, then a Float 0.0 for every exact
-// root at zero. As many values as the degree of the trimmed list. Roots far
-// from 1 in size are found on the polynomial in 2^e t for a power of two
+// Gauss-Seidel sweeps from start points on the circles of the Newton
+// polygon, Newton polishing and cluster refinement: Complex values for the
+// roots found by iteration, then a Float 0.0 for every exact root at zero.
+// As many values as the degree of the trimmed list. An approximation stops
+// once p there is within the running error bound of Horner's sum (its
+// correction would be below the rounding level of its own evaluation), and
+// the sweeps end when all have stopped or after 600; approximations whose
+// rounding level lies above the spacing of the doubles near them (close or
+// ill-conditioned roots) go on in a few sweeps on the compensated sum. Roots
+// far from 1 in size are found on the polynomial in 2^e t for a power of two
 // that brings the largest near 1, and scaled back exactly.
 kz::PyResult aberth_roots(const kz::PyValue& coeffs);
 // The cluster refinement of aberth_roots: a is the monic coefficient list of
 // degree n >= 2, roots its n approximations. Approximations close together
-// for their size become m copies of one value when that value is a root of
-// multiplicity m of a polynomial within rounding of a; a root and its mirror
-// image (its conjugate) are merged or kept together.
+// for their size become m copies of one value only when a and its first
+// m - 1 derivatives vanish at that value to within their rounding bounds,
+// so that a polynomial within rounding of a has a root of multiplicity m
+// there; a cluster and its mirror image (its conjugates) merge whole or not
+// at all, and the members of a cluster that does not merge take part only
+// in smaller clusters of a smaller reach.
 kz::PyResult refine_clustered_roots(const kz::PyValue& a, const kz::PyValue& roots);
 // The cleaned roots: clean_roots(aberth_roots(coeffs), 1e-9).
 kz::PyResult coeffs_roots(const kz::PyValue& coeffs);

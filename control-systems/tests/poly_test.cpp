@@ -325,7 +325,7 @@ TEST(AberthRoots, MultipleRootsMergeWhole) {
     const std::vector<Case> cases = {
         {{1, 4, 6, 4, 1}, {{-1, 0}}, 4},
         {{1, 8, 28, 56, 70, 56, 28, 8, 1}, {{-1, 0}}, 8},
-        {{1, 4, 8, 8, 4}, {{-1, 1}, {-1, -1}}, 2},  // (s^2 + 2s + 2)^2
+        {{1, 4, 8, 8, 4}, {{-1, -1}, {-1, 1}}, 2},  // (s^2 + 2s + 2)^2
     };
     for (const Case& c : cases) {
         const auto r = parts(ctrl::aberth_roots(kz::new_float_list(c.p)));
