@@ -54,6 +54,17 @@ kz::PyResult coeffs_mul(const kz::PyValue& a, const kz::PyValue& b);
 // coefficient would fall below the normal float range). A Tuple; e is
 // stored in *exponent when it is given.
 kz::PyResult scaled_pair(const kz::PyValue& tf, int* exponent = nullptr);
+// A transfer function (num, den) in the variable t = s / 2^e, for the e that
+// brings the largest poles near 1 where they lie beyond 2^100 or within
+// 2^-100 of 0: the coefficient of s^j of both lists times 2^(e j), then all
+// of them by the one power of two that brings the largest into [0.5, 1).
+// Gains, phases and stability verdicts of the scaled pair are those of the
+// original at s = 2^e t, while the products and powers of its coefficients
+// stay in the float range; frequencies and points found on it are 2^-e
+// times the original's. Otherwise (e = 0, or a coefficient that would fall
+// below the normal range) the pair as scaled_pair leaves it. A Tuple; e is
+// stored in *exponent when it is given.
+kz::PyResult balanced_pair(const kz::PyValue& tf, int* exponent = nullptr);
 // k times every entry.
 kz::PyResult coeffs_scale(const kz::PyValue& p, const kz::PyValue& k);
 // The derivative; [0.0] for an empty or constant list.
@@ -102,6 +113,10 @@ bool wide_less(const WideReal& a, const WideReal& b);
 WideReal horner_error_bound(std::span<const double> p, const WideComplex& x);
 // Whether |v.re| + |v.im| is at most `bound`: v cannot be told from zero.
 bool within_rounding(const WideComplex& v, const WideReal& bound);
+// p(x) by the compensated Horner sum, as accurate as the plain sum computed
+// in twice the precision, where its sums stay in the ordinary range; else
+// the plain wide sum. No work charge.
+WideComplex compensated_value(std::span<const double> p, const WideComplex& x);
 
 // ---- Polynomial roots -----------------------------------------------------------
 
@@ -129,6 +144,14 @@ kz::PyResult aberth_roots(const kz::PyValue& coeffs);
 kz::PyResult refine_clustered_roots(const kz::PyValue& a, const kz::PyValue& roots);
 // The cleaned roots: clean_roots(aberth_roots(coeffs), 1e-9).
 kz::PyResult coeffs_roots(const kz::PyValue& coeffs);
+// The cleaned roots, in the form coeffs_roots gives them, of a polynomial
+// with exact coefficients (Ints and Fractions, a Float as its exact binary
+// value; highest power first): the roots of that polynomial itself, not of
+// its coefficients rounded to doubles, each the double nearest to it and a
+// multiple root repeated exactly. The square-free factors of the exact
+// polynomial are rooted by the Aberth iteration in MPFR at the precision
+// that isolates every root well inside a unit of rounding of a double.
+kz::PyResult exact_coeffs_roots(const kz::PyValue& coeffs);
 // aberth_roots remembers the last few runs of its iteration on each thread
 // (the same coefficients from the same start points repeat a run exactly, as
 // the second run of a checked call does); this forgets them, so that the next

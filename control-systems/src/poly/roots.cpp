@@ -228,6 +228,17 @@ void compensated_batch(std::span<const double> p, std::span<const detail::Cx> x,
         ok[k] = detail::wide_as_is(x[k].re, x[k].im) && compensated_horner(p, x[k].re, x[k].im, out[k]);
 }
 
+}  // namespace
+
+WideComplex compensated_value(std::span<const double> p, const WideComplex& x) {
+    Compensated c;
+    if (x.exp == 0 && detail::wide_as_is(x.re, x.im) && compensated_horner(p, x.re, x.im, c))
+        return {c.value.re, c.value.im, 0};
+    return detail::wide_horner_uncharged(p, x);
+}
+
+namespace {
+
 // The Floats of a coefficient list as doubles.
 kz::Result<std::vector<double>> doubles_of(const PyValue& p) {
     std::vector<double> out;
