@@ -1,10 +1,17 @@
 // What the benchmark programs share: medians of timings, batched timing of
-// one call, and the polynomials and matrices several of them time.
+// one call, the polynomials and matrices several of them time, and the
+// exact Lyapunov solves they time beside SciPy's.
 #pragma once
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "kz/py.h"
@@ -71,6 +78,88 @@ inline std::vector<std::vector<double>> stable_matrix(int n) {
         a[i][i] = -1.3 - 0.7 * i;
     }
     return a;
+}
+
+using Matrix = std::vector<std::vector<double>>;
+
+// `count` distinct dense stable n x n matrices: entries uniform in (-1, 1)
+// with full mantissas, under a negative diagonal that dominates every row.
+inline std::vector<Matrix> stable_matrices(int n, int count) {
+    std::uint64_t state = 0x5eed0000u + static_cast<std::uint64_t>(n);
+    auto uniform = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * 0x1p-53 * 2.0 - 1.0;
+    };
+    std::vector<Matrix> out;
+    for (int c = 0; c < count; ++c) {
+        Matrix a(n, std::vector<double>(n));
+        for (int i = 0; i < n; ++i) {
+            double row = 0.0;
+            for (int j = 0; j < n; ++j) {
+                a[i][j] = uniform();
+                row += a[i][j] < 0.0 ? -a[i][j] : a[i][j];
+            }
+            a[i][i] = -(row + 0.5 + 0.5 * (uniform() + 1.0));
+        }
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+inline Matrix transpose(const Matrix& a) {
+    Matrix t(a[0].size(), std::vector<double>(a.size()));
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < a[i].size(); ++j) t[j][i] = a[i][j];
+    return t;
+}
+
+// The median microseconds per call of scipy.linalg.solve_continuous_lyapunov
+// (a, -q), which solves a X + X a^T = -q in floats, on the pairs (a[k],
+// q[k]) taken in turn (the median of 7 batches of at least 20 ms), through
+// /usr/bin/python3; negative when it cannot run.
+inline double scipy_lyapunov_us(const std::vector<Matrix>& a, const std::vector<Matrix>& q) {
+    char path[] = "/tmp/kestro_bench_lyapunov_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return -1.0;
+    std::FILE* f = fdopen(fd, "w");
+    if (!f) {
+        close(fd);
+        unlink(path);
+        return -1.0;
+    }
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        std::fprintf(f, "%zu", a[k].size());
+        for (const Matrix* m : {&a[k], &q[k]})
+            for (const auto& row : *m)
+                for (double x : row) std::fprintf(f, " %.17g", x);
+        std::fprintf(f, "\n");
+    }
+    std::fclose(f);
+    const std::string script =
+        "import sys, time, numpy, scipy.linalg\n"
+        "pairs = []\n"
+        "for line in open(sys.argv[1]):\n"
+        "    v = line.split(); n = int(v[0]); x = numpy.array([float(t) for t in v[1:]])\n"
+        "    pairs.append((x[:n * n].reshape(n, n), -x[n * n:].reshape(n, n)))\n"
+        "def run():\n"
+        "    for a, q in pairs: scipy.linalg.solve_continuous_lyapunov(a, q)\n"
+        "run()\n"
+        "per = []\n"
+        "for b in range(7):\n"
+        "    calls = 0; start = time.perf_counter()\n"
+        "    while True:\n"
+        "        run(); calls += len(pairs); t = time.perf_counter() - start\n"
+        "        if t >= 0.02: break\n"
+        "    per.append(t / calls * 1e6)\n"
+        "per.sort(); print(per[len(per) // 2])\n";
+    const std::string command = "/usr/bin/python3 -c \"" + script + "\" " + path + " 2>/dev/null";
+    double us = -1.0;
+    if (std::FILE* py = popen(command.c_str(), "r")) {
+        if (std::fscanf(py, "%lf", &us) != 1) us = -1.0;
+        if (pclose(py) != 0) us = -1.0;
+    }
+    unlink(path);
+    return us;
 }
 
 inline std::vector<std::vector<double>> identity(int n) {

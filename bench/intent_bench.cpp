@@ -1,19 +1,33 @@
-// Times the English command interpreter on a state report of a capability
-// page: the median time of each command that plans without running the
-// capability (target under 1 ms each; tens of microseconds are expected):
-// setting and changing inputs, then the window phrases, figures, answers from
-// the screen, searching, choosing and opening by name; and
-// apart from them the cost of a rerun, when the screen view opens a
-// capability, changes an input and reruns it for its figures. Run by hand;
-// not a test.
+// The English command interpreter: first the share of the commands of the
+// corpus (bench/intent_corpus.jsonl, one JSON object a line: the capability
+// open on the page or null for the home page, the command, and the plan
+// expected, or a refusal) that plan as expected, on state reports of pages
+// computed here as the window computes them, and the count of commands that
+// plan a value nobody said. The corpus keeps a held-out third, reported apart
+// (`--held-out` also lists its misses). Then the median time of each command
+// of a fixed list that plans without running the capability (target under
+// 1 ms each; tens of microseconds are expected), and apart from them the
+// cost of a rerun, when the screen view opens a capability, changes an input
+// and reruns it for its figures. Run by hand; not a test.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_support.h"
+#include "ctrl/lib.h"
+#include "kestro/action.h"
+#include "kestro/app.h"
+#include "kestro/automation.h"
+#include "kestro/compute.h"
 #include "kestro/intent.h"
+#include "kz/figures.h"
 
 namespace {
 
@@ -111,9 +125,151 @@ constexpr const char* kCommands[] = {
     "go to the control systems model",
 };
 
+// The state report of a capability page with its worked example computed
+// and its figures listed, as the window reports it once the page is idle;
+// the home page for an empty key.
+kz::json::Value page_report(std::string_view key) {
+    kestro::DesktopApp app;
+    if (!key.empty()) {
+        kestro::open_capability(app, "control_systems", key, false);
+        if (app.view.page) {
+            kestro::OpenPage& page = *app.view.page;
+            const kestro::RequestRun run = kestro::run_request(*page.model, key, page.page.inputs, page.page.target);
+            page.answer = run.answer;
+            if (run.answer.solved) {
+                ctrl::ensure_control_model();
+                const auto figures = kz::json::parse(kz::figures_json(ctrl::control_model(), run.request));
+                if (figures.ok() && figures.value().is_array())
+                    for (const kz::json::Value& figure : figures.value().items()) {
+                        page.figures.emplace_back();
+                        page.figures.back().title = kestro::json_to_text(figure.find("title"));
+                    }
+            }
+        }
+    }
+    return kestro::state_report(app);
+}
+
+struct CorpusEntry {
+    std::string open;
+    std::string command;
+    bool refuse = false;
+    std::vector<std::string> plan;
+    std::optional<std::string> say;
+    bool held_out = false;
+};
+
+std::vector<CorpusEntry> read_corpus(const std::string& path) {
+    std::vector<CorpusEntry> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        const auto parsed = kz::json::parse(line);
+        if (!parsed.ok()) {
+            std::printf("corpus line does not read: %s\n", line.c_str());
+            continue;
+        }
+        const kz::json::Value& v = parsed.value();
+        CorpusEntry e;
+        if (const auto* open = v.find("open"); open && open->is_string()) e.open = open->as_string();
+        e.command = kestro::json_to_text(v.find("command"));
+        if (const auto* refuse = v.find("refuse"); refuse && refuse->is_bool()) e.refuse = refuse->as_bool();
+        if (const auto* plan = v.find("plan"); plan && plan->is_array())
+            for (const kz::json::Value& step : plan->items()) e.plan.push_back(kestro::json_to_text(&step));
+        if (const auto* say = v.find("say"); say && say->is_string()) e.say = say->as_string();
+        if (const auto* held = v.find("held_out"); held && held->is_bool()) e.held_out = held->as_bool();
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+struct Tally {
+    int commands = 0;
+    int right = 0;
+    int wrong_values = 0;
+};
+
+// Plans every command of one part of the corpus; lists the misses when asked.
+Tally run_corpus(std::span<const CorpusEntry> corpus, bool held_out, bool list_misses,
+                 std::map<std::string, kz::json::Value>& reports) {
+    Tally tally;
+    for (const CorpusEntry& e : corpus) {
+        if (e.held_out != held_out) continue;
+        auto report = reports.find(e.open);
+        if (report == reports.end()) report = reports.emplace(e.open, page_report(e.open)).first;
+        const kestro::CommandPlan got = kestro::interpret_command(e.command, report->second);
+        ++tally.commands;
+        std::vector<std::string> lines;
+        std::optional<std::string> say;
+        if (const kestro::Plan* plan = got.plan()) {
+            lines = kestro::plan_texts(plan->actions);
+            say = plan->say;
+        }
+        bool right = false;
+        if (e.refuse) {
+            right = got.refused();
+        } else {
+            right = !got.refused() && lines == e.plan && (!e.say || say == e.say);
+        }
+        // A value nobody said: a planned setting the expected plan does not hold.
+        bool wrong_value = false;
+        for (const std::string& line : lines)
+            if (line.starts_with("set ") && std::find(e.plan.begin(), e.plan.end(), line) == e.plan.end())
+                wrong_value = true;
+        tally.right += right ? 1 : 0;
+        tally.wrong_values += wrong_value ? 1 : 0;
+        if (list_misses && !right) {
+            std::string text;
+            if (const std::string* refusal = got.refusal()) {
+                text = "refused: " + *refusal;
+            } else {
+                for (const std::string& line : lines) text += "[" + line + "] ";
+                if (say) text += "say: " + *say;
+            }
+            std::printf("  %s %-28s %s\n      -> %s\n", wrong_value ? "WRONG VALUE" : "miss",
+                        e.open.empty() ? "(home)" : e.open.c_str(), e.command.c_str(), text.substr(0, 400).c_str());
+        }
+    }
+    return tally;
+}
+
+void print_tally(const char* name, const Tally& t) {
+    std::printf("%s: %d of %d planned right (%.1f%%), %d planned a value nobody said\n", name, t.right, t.commands,
+                t.commands ? 100.0 * t.right / t.commands : 0.0, t.wrong_values);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bool held_out_misses = false;
+    std::string corpus_path = KESTRO_INTENT_CORPUS;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--held-out")
+            held_out_misses = true;
+        else
+            corpus_path = argv[i];
+    }
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGui::GetIO().DisplaySize = ImVec2(1280, 800);
+    {
+        const std::vector<CorpusEntry> corpus = read_corpus(corpus_path);
+        std::map<std::string, kz::json::Value> reports;
+        std::map<std::string, int> pages;
+        for (const CorpusEntry& e : corpus)
+            if (!e.open.empty()) ++pages[e.open];
+        std::printf("corpus: %zu commands over %zu capabilities\n", corpus.size(), pages.size());
+        std::printf("misses of the tuning part:\n");
+        const Tally tuning = run_corpus(corpus, false, true, reports);
+        if (held_out_misses) std::printf("misses of the held-out part:\n");
+        const Tally held = run_corpus(corpus, true, held_out_misses, reports);
+        print_tally("tuning part  ", tuning);
+        print_tally("held-out part", held);
+        Tally all{tuning.commands + held.commands, tuning.right + held.right, tuning.wrong_values + held.wrong_values};
+        print_tally("whole corpus ", all);
+    }
+    ImGui::DestroyContext(context);
+
     const auto parsed = kz::json::parse(kReport);
     if (!parsed.ok()) {
         std::printf("the report does not read: %s\n", parsed.error().text().c_str());

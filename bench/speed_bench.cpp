@@ -1,8 +1,11 @@
 // The speed figures of the numeric hot paths beside their targets: the root
 // finder at degrees 3, 8 and 20, the pole-zero and DC-gain procedures on a
 // degree-8 denominator end to end through kz::run_capability (both runs of
-// the checked call), the exact continuous Lyapunov solve at 4x4 and 6x6 with
-// full-mantissa decimal entries, and the float matrix exponential at n = 10.
+// the checked call), the exact continuous Lyapunov solve and the exact
+// Gramian (its solve and determinant) at 6x6 and 10x10 on 8 distinct
+// matrices with full-mantissa entries taken in turn, beside SciPy's float
+// solve_continuous_lyapunov on the same matrices (a measure of the size of
+// the work, not the same problem), and the float matrix exponential at n = 10.
 // The root figures are of first runs: the iteration runs the root finder
 // remembers are forgotten before each call. "poles_zeros beside numpy"
 // times ctrl_poles_zeros end to end on 64 distinct degree-8 denominators in
@@ -88,6 +91,15 @@ void row(const char* what, double micros, double target) {
     std::printf("%-44s %12.1f %12.1f  %s\n", what, micros, target, micros <= target ? "met" : "not met");
 }
 
+// A peer's figure measured in the same run; "-" when it could not run.
+void peer_row(const char* what, double micros) {
+    if (micros < 0.0) {
+        std::printf("%-44s %12s\n", what, "-");
+        return;
+    }
+    std::printf("%-44s %12.1f\n", what, micros);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,41 +167,77 @@ int main(int argc, char** argv) {
                 next = (next + 1) % requests.size();
             },
             20);
-        const char* path = "/tmp/kestro_speed_bench_dens.txt";
+        // The denominators go to numpy through a private temporary file.
         double theirs = 0.0;
-        if (FILE* f = std::fopen(path, "w")) {
-            for (const std::string& den : dens) std::fprintf(f, "%s\n", den.c_str());
-            std::fclose(f);
-            FILE* py = popen(
-                "/usr/bin/python3 -c \"import numpy,time,statistics,json\n"
-                "ps=[numpy.array(json.loads(l)) for l in open('/tmp/kestro_speed_bench_dens.txt')]\n"
-                "ts=[]\n"
-                "for b in range(11):\n"
-                "    n=0; t=time.perf_counter()\n"
-                "    while time.perf_counter()-t<0.02:\n"
-                "        numpy.roots(ps[n%64]); n+=1\n"
-                "    ts.append((time.perf_counter()-t)/n*1e6)\n"
-                "print(statistics.median(ts))\"",
-                "r");
-            if (py) {
-                char line[64] = "";
-                if (std::fgets(line, sizeof line, py)) theirs = std::strtod(line, nullptr);
-                pclose(py);
+        char path[] = "/tmp/kestro_bench_dens_XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd >= 0) {
+            if (FILE* f = fdopen(fd, "w")) {
+                for (const std::string& den : dens) std::fprintf(f, "%s\n", den.c_str());
+                std::fclose(f);
+                const std::string script = std::string(
+                                               "/usr/bin/python3 -c \"import sys,numpy,time,statistics,json\n"
+                                               "ps=[numpy.array(json.loads(l)) for l in open(sys.argv[1])]\n"
+                                               "ts=[]\n"
+                                               "for b in range(11):\n"
+                                               "    n=0; t=time.perf_counter()\n"
+                                               "    while time.perf_counter()-t<0.02:\n"
+                                               "        numpy.roots(ps[n%64]); n+=1\n"
+                                               "    ts.append((time.perf_counter()-t)/n*1e6)\n"
+                                               "print(statistics.median(ts))\" ") +
+                                           path;
+                if (FILE* py = popen(script.c_str(), "r")) {
+                    char line[64] = "";
+                    if (std::fgets(line, sizeof line, py)) theirs = std::strtod(line, nullptr);
+                    pclose(py);
+                }
+            } else {
+                close(fd);
             }
+            unlink(path);
         }
         row(("ctrl_poles_zeros, 64 distinct degree-8 dens (" + outcome + ")").c_str(), ours,
             theirs > 0.0 ? 2.0 * theirs : 0.0);
-        row("  numpy.roots on the same denominators", theirs, 0.0);
+        peer_row("  numpy.roots on the same denominators", theirs > 0.0 ? theirs : -1.0);
     }
-    for (int n : {4, 6}) {
-        if (!wanted("exact Lyapunov")) continue;
-        const auto a = ctrl::to_fraction_matrix(float_matrix(stable_matrix(n)));
-        const auto q = ctrl::to_fraction_matrix(float_matrix(identity(n)));
-        if (!a.ok() || !q.ok()) return 1;
-        const double us = median_micros(
-            [&] { (void)ctrl::lyapunov_solve(a.value(), q.value(), PyValue::from_bool(true)); }, n == 6 ? 1 : 10);
-        const std::string name = "exact Lyapunov " + std::to_string(n) + "x" + std::to_string(n);
-        row(name.c_str(), us, n == 4 ? 2000.0 : 30000.0);
+    for (int n : {6, 10}) {
+        if (!wanted("exact")) continue;
+        const auto as = bench::stable_matrices(n, 8);
+        std::vector<bench::Matrix> at, bbt;
+        std::vector<PyValue> a_exact, at_exact, q_exact, bbt_exact;
+        for (const auto& a : as) {
+            at.push_back(bench::transpose(a));
+            std::vector<double> b;
+            for (int i = 0; i < n; ++i) b.push_back(a[i][(i + 1) % n] + 0.25);
+            bench::Matrix w(n, std::vector<double>(n));
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) w[i][j] = b[i] * b[j];
+            bbt.push_back(w);
+            a_exact.push_back(ctrl::to_fraction_matrix(float_matrix(a)).value());
+            at_exact.push_back(ctrl::to_fraction_matrix(float_matrix(at.back())).value());
+            q_exact.push_back(ctrl::to_fraction_matrix(float_matrix(identity(n))).value());
+            bbt_exact.push_back(ctrl::to_fraction_matrix(float_matrix(w)).value());
+        }
+        const double target = n == 6 ? 2000.0 : 50000.0;
+        const std::string size = std::to_string(n) + "x" + std::to_string(n);
+        int next = 0;
+        const double lyap = median_micros(
+            [&] {
+                const int k = next++ % 8;
+                (void)ctrl::lyapunov_solve(a_exact[k], q_exact[k], PyValue::from_bool(true));
+            },
+            n == 6 ? 20 : 100);
+        row(("exact Lyapunov " + size).c_str(), lyap, target);
+        peer_row("  scipy solve_continuous_lyapunov", bench::scipy_lyapunov_us(at, std::vector(8, identity(n))));
+        const double gram = median_micros(
+            [&] {
+                const int k = next++ % 8;
+                auto w = ctrl::lyapunov_solve(at_exact[k], bbt_exact[k], PyValue::from_bool(true));
+                if (w.ok()) (void)ctrl::det_exact(w.value());
+            },
+            n == 6 ? 20 : 100);
+        row(("exact Gramian " + size + " (solve, det)").c_str(), gram, target);
+        peer_row("  scipy solve_continuous_lyapunov", bench::scipy_lyapunov_us(as, bbt));
     }
     if (wanted("expm")) {
         std::vector<std::vector<double>> m(10, std::vector<double>(10, 0.0));

@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build pkg-config g++
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
+  # exact linear algebra: ranks, determinants, solves and characteristic polynomials of fraction matrices
+  libflint-dev
   libgtest-dev libgmock-dev googletest
   # the SVG renderer and the figure tests: XML parser, SVG library, font set-up, text layout
   librsvg2-dev libcairo2-dev libxml2-dev libfontconfig-dev libpango1.0-dev

@@ -3,7 +3,7 @@
 // elimination, characteristic polynomials, canonical forms, pole placement,
 // the matrix exponential and the continuous Lyapunov equation.
 //
-// Every entry operation is the value runtime's generic arithmetic, so one
+// The results are those of the value runtime's generic arithmetic, so one
 // routine is exact on Fraction entries and floating point on Floats; a caller
 // that wants exact results converts with to_fraction_matrix first and back
 // with to_floats. No function checks shapes (the procedures validate their
@@ -11,6 +11,22 @@
 // and <= counts against the calling thread's WorkBudget. A refusal is a
 // Value error whose message is the user's sentence; every other runtime error
 // is passed up unchanged.
+//
+// Methods. Systems of Floats and of mixed numbers: Gauss-Jordan elimination
+// with partial pivoting, one text for native doubles and runtime values.
+// Matrices of Fractions: FLINT's integer kernels on the rows scaled to
+// integers (fraction-free and multimodular elimination for ranks and
+// determinants, p-adic lifting or fraction-free LU for solves: J. D. Dixon,
+// Exact solution of linear equations using p-adic expansions, Numer. Math.
+// 40 (1982); E. H. Bareiss, Sylvester's identity and multistep
+// integer-preserving Gaussian elimination, Math. Comp. 22 (1968)), charged
+// the work units of the elimination on fractions when it meets no zero.
+// Characteristic polynomials: the Faddeev-LeVerrier recurrence. The
+// continuous Lyapunov equation: its Kronecker-sum system (R. A. Horn and
+// C. R. Johnson, Topics in Matrix Analysis, 1991, ch. 4), exact on the
+// symmetric unknowns. The matrix exponential: scaling and squaring of a
+// truncated Taylor series (C. Moler and C. Van Loan, Nineteen dubious ways
+// to compute the exponential of a matrix, SIAM Review 45, 2003).
 #pragma once
 
 #include <cstdint>

@@ -216,10 +216,26 @@ TEST(RunChecked, RefusalsAndFailures) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(refused.stderr_text, "");
 
-    CheckRun failed = run({kz::zero_division_error()}, true);
-    EXPECT_EQ(failed.outcome.kind, kz::ProcedureOutcome::Kind::Failed);
-    EXPECT_EQ(failed.stderr_text, "internal error: ZeroDivision\n");
-    EXPECT_EQ(run({kz::zero_division_error()}, false).stderr_text, "");
+    // Float arithmetic that left its range on the way is the range refusal,
+    // without a check run and without a diagnostic.
+    for (const kz::ErrorKind& e :
+         {kz::zero_division_error(), kz::overflow_error(), kz::unsupported_error("nan"),
+          kz::value_error("math domain error"), kz::value_error("cannot convert float NaN to integer"),
+          kz::value_error("cannot convert NaN to integer ratio")}) {
+        CheckRun range = run({e}, true);
+        EXPECT_EQ(range.outcome.kind, kz::ProcedureOutcome::Kind::Refused) << kz::error_kind_debug(e);
+        EXPECT_EQ(range.outcome.message, ctrl::kBeyondFloatRange);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(range.stderr_text, "");
+    }
+
+    // Any other failure is a defect.
+    for (const kz::ErrorKind& e : {kz::type_error("unsupported operand"), kz::unsupported_error("work limit")}) {
+        CheckRun failed = run({e}, true);
+        EXPECT_EQ(failed.outcome.kind, kz::ProcedureOutcome::Kind::Failed) << kz::error_kind_debug(e);
+        EXPECT_EQ(failed.stderr_text, "internal error: " + kz::error_kind_debug(e) + "\n");
+        EXPECT_EQ(run({e}, false).stderr_text, "");
+    }
 
     CheckRun not_dict = run({L({I(1)})}, true);
     EXPECT_EQ(not_dict.outcome.kind, kz::ProcedureOutcome::Kind::Failed);

@@ -37,9 +37,18 @@ TEST(FrequencyResponsePoints, FirstOrderLag) {
         // is K / (w tau).
         {R"({"key": "ctrl_first_order_freq", "inputs": {"K": 1, "tau": 1, "w": 1e160}})", "SOLVED",
          "magnitude=1e-160 magnitude_db=-3200.0 phase_deg=-90.0"},
-        // A magnitude that underflows to zero meets log10's domain error.
-        {R"({"key": "ctrl_first_order_freq", "inputs": {"K": 1e-300, "tau": 1e200, "w": 1e200}})", "INVALID_INPUT",
-         "Frequency response of a first-order lag: math domain error."},
+        // w tau beyond the float range, a magnitude that underflows to zero
+        // (its nearest float): the decibels are still 20 log10 K - 20 log10
+        // (w tau), and the phase is -90 degrees.
+        {R"({"key": "ctrl_first_order_freq", "inputs": {"K": 1e-300, "tau": 1e200, "w": 1e200}})", "SOLVED",
+         "magnitude=0.0 magnitude_db=-14000.0 phase_deg=-90.0"},
+        {R"({"key": "ctrl_first_order_freq", "inputs": {"K": 1, "tau": 1e200, "w": 1e200}})", "SOLVED",
+         "magnitude=0.0 magnitude_db=-8000.0 phase_deg=-90.0"},
+        {R"({"key": "ctrl_first_order_freq", "inputs": {"K": 1e300, "tau": 1e200, "w": 1e200}})", "SOLVED",
+         "magnitude=1e-100 magnitude_db=-2000.0 phase_deg=-90.0"},
+        // A subnormal magnitude keeps the digits of its decibels.
+        {R"({"key": "ctrl_first_order_freq", "inputs": {"K": 1e-310, "tau": 1, "w": 1}})", "SOLVED",
+         "magnitude=7.07106781187e-311 magnitude_db=-6203.01029996 phase_deg=-45.0"},
     };
     for (const Case& c : cases) check(c);
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_values.h"
@@ -290,6 +293,204 @@ TEST(Elimination, LeavesTheCallersMatricesUnchanged) {
     EXPECT_EQ(kz::value_repr(singular_a), s_before);
     EXPECT_EQ(kz::value_repr(b), b_before);
     EXPECT_EQ(kz::value_repr(q), q_before);
+}
+
+// ---- Exact kernels on fractions ------------------------------------------------------
+
+// Matrices of fractions of several kinds for the exact kernels: small
+// integers, short decimals, full-mantissa floats, sizes from 2^-300 to
+// 2^300, mostly zeros, and singular ones. Entry [0][0] and [0][1] are
+// small whole numbers, so that an equal Int can stand in for either.
+struct FractionCases {
+    std::uint64_t seed = 2718;
+    double next() {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    }
+    std::vector<std::vector<double>> matrix(std::size_t rows, std::size_t cols, int kind) {
+        std::vector<std::vector<double>> m(rows, std::vector<double>(cols));
+        for (auto& row : m)
+            for (double& x : row) {
+                const double u = next() * 2.0 - 1.0;
+                switch (kind % 5) {
+                case 0: x = std::round(u * 6.0); break;
+                case 1: x = std::round(u * 1000.0) / 1000.0; break;
+                case 2: x = u; break;
+                case 3: x = std::ldexp(u, static_cast<int>(next() * 600.0) - 300); break;
+                default: x = next() < 0.7 ? 0.0 : std::round(u * 20.0) / 8.0; break;
+                }
+            }
+        if (rows > 1 && kind % 7 == 3) m[rows - 1] = m[0];
+        if (cols > 1 && kind % 11 == 5)
+            for (auto& row : m) row[cols - 1] = 0.0;
+        m[0][0] = std::round(next() * 10.0 - 5.0);
+        if (cols > 1) m[0][1] = std::round(next() * 10.0 - 5.0);
+        return m;
+    }
+};
+
+// The exact value as a Fraction matrix, and the same matrix with entry
+// [0][col] an equal Int, which takes the elimination on runtime values.
+PyValue fractions_of(const std::vector<std::vector<double>>& m) { return ctrl::to_fraction_matrix(FM(m)).value(); }
+PyValue with_int_entry(const std::vector<std::vector<double>>& m, std::size_t col) {
+    PyValue x = fractions_of(m);
+    x.items()[0].items()[col] = I(static_cast<std::int64_t>(m[0][col]));
+    return x;
+}
+
+TEST(ExactKernels, AgreeWithTheEliminationOnRuntimeValues) {
+    // Fraction matrices go to the integer kernels; the same matrices with one
+    // entry held as an Int run the elimination of the Parts on runtime
+    // values. An exact answer is unique, so both give the same fractions and
+    // the same refusals.
+    FractionCases gen;
+    for (int trial = 0; trial < 120; ++trial) {
+        const std::size_t n = 2 + trial % 5;
+        const auto a = gen.matrix(n, n, trial);
+        const auto b = gen.matrix(n, 1 + trial % 3, trial + 1);
+        const PyValue fa = fractions_of(a);
+        const PyValue fb = fractions_of(b);
+        const std::string where = "trial " + std::to_string(trial) + ": " + kz::value_repr(fa);
+        EXPECT_EQ(show(ctrl::solve_exact(fa, fb, kTrue)), show(ctrl::solve_exact(fa, with_int_entry(b, 0), kTrue)))
+            << where;
+        PyValue column = L({});
+        for (const PyValue& row : fb.items()) column.items().push_back(row.items()[0]);
+        PyValue column_int = column;
+        column_int.items()[0] = I(static_cast<std::int64_t>(b[0][0]));
+        EXPECT_EQ(show(ctrl::solve_exact(fa, column, kTrue)), show(ctrl::solve_exact(fa, column_int, kTrue))) << where;
+        EXPECT_EQ(show(ctrl::det_exact(fa)), show(ctrl::det_exact(with_int_entry(a, 1)))) << where;
+        EXPECT_EQ(show(ctrl::rank_exact(fa)), show(ctrl::rank_exact(with_int_entry(a, 1)))) << where;
+        const auto wide = gen.matrix(n, n + 2, trial + 2);
+        EXPECT_EQ(show(ctrl::rank_exact(fractions_of(wide))), show(ctrl::rank_exact(with_int_entry(wide, 1)))) << where;
+        EXPECT_EQ(show(ctrl::char_poly(fa)), show(ctrl::char_poly(with_int_entry(a, 1)))) << where;
+        if (n <= 4) {
+            auto q = gen.matrix(n, n, trial + 3);
+            if (trial % 2 == 0)
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t j = 0; j < i; ++j) q[i][j] = q[j][i];
+            EXPECT_EQ(show(ctrl::lyapunov_solve(fa, fractions_of(q), kTrue)),
+                      show(ctrl::lyapunov_solve(fa, with_int_entry(q, 0), kTrue)))
+                << where;
+        }
+    }
+}
+
+TEST(ExactKernels, WorkUnitsAreAFunctionOfTheSizes) {
+    // The units of an elimination that meets no zero entry, whatever the
+    // entries; a singular matrix is charged up to its first column that
+    // depends on the ones before it.
+    struct Case {
+        const char* what;
+        std::function<PyResult()> run;
+        std::uint64_t units;
+    } cases[] = {
+        // 2 x 3 augmented rows: one pivot comparison, a quotient and 3 + 3
+        // operations per other row and column, two divisions.
+        {"dense solve",
+         [] {
+             return ctrl::solve_exact(QM({{2, 1}, {1, 3}}), L({Q(1), Q(2)}), kTrue);
+         },
+         17},
+        {"sparse solve",
+         [] {
+             return ctrl::solve_exact(QM({{0, 1}, {1, 0}}), L({Q(1), Q(2)}), kTrue);
+         },
+         17},
+        {"zero first column",
+         [] {
+             return ctrl::solve_exact(QM({{0, 1}, {0, 2}}), L({Q(1), Q(2)}), kTrue);
+         },
+         1},
+        {"dependent second column",
+         [] {
+             return ctrl::solve_exact(QM({{1, 2}, {2, 4}}), L({Q(1), Q(2)}), kTrue);
+         },
+         8},
+        {"rank 1 of 2 x 2",
+         [] {
+             return ctrl::rank_exact(QM({{1, 2}, {2, 4}}));
+         },
+         5},
+        {"rank 1 with a zero row",
+         [] {
+             return ctrl::rank_exact(QM({{1, 2}, {0, 0}}));
+         },
+         5},
+        {"rank 2 of 3 x 2",
+         [] {
+             return ctrl::rank_exact(QM({{1, 0}, {0, 1}, {1, 1}}));
+         },
+         20},
+        {"dense det",
+         [] {
+             return ctrl::det_exact(QM({{2, 1}, {1, 3}}));
+         },
+         9},
+        {"triangular det",
+         [] {
+             return ctrl::det_exact(QM({{2, 1}, {0, 3}}));
+         },
+         9},
+        {"singular det",
+         [] {
+             return ctrl::det_exact(QM({{1, 2}, {2, 4}}));
+         },
+         9},
+        {"det with a zero column",
+         [] {
+             return ctrl::det_exact(QM({{0, 1}, {0, 2}}));
+         },
+         3},
+        // 4 additions, the 4 x 5 system and 8 for the symmetric part.
+        {"2 x 2 Lyapunov",
+         [] {
+             return ctrl::lyapunov_solve(QM({{-1, 2}, {0, -3}}), QM({{1, 0}, {0, 1}}), kTrue);
+         },
+         166},
+        {"diagonal Lyapunov",
+         [] {
+             return ctrl::lyapunov_solve(QM({{-1, 0}, {0, -3}}), QM({{1, 0}, {0, 1}}), kTrue);
+         },
+         166},
+        // Eigenvalues 1 and -1: column 1 of the Kronecker system depends on
+        // column 0 (its equation (0, 1) has the coefficient 1 - 1).
+        {"singular Lyapunov",
+         [] {
+             return ctrl::lyapunov_solve(QM({{1, 0}, {0, -1}}), QM({{1, 0}, {0, 1}}), kTrue);
+         },
+         16 + (3 + 2) + 3 * 11},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t before = kz::WorkBudget::used();
+        const PyResult r = c.run();
+        EXPECT_EQ(kz::WorkBudget::used() - before, c.units) << c.what << ": " << show(r);
+    }
+}
+
+TEST(ExactKernels, ManyThreadsAtOnceGiveTheSameResults) {
+    FractionCases gen;
+    std::vector<std::function<PyResult()>> runs;
+    for (int trial = 0; trial < 12; ++trial) {
+        const std::size_t n = 2 + trial % 4;
+        const PyValue a = fractions_of(gen.matrix(n, n, 2 + trial % 2));
+        const PyValue b = fractions_of(gen.matrix(n, 1, 2));
+        runs.push_back([a, b] { return ctrl::solve_exact(a, b, kTrue); });
+        runs.push_back([a] { return ctrl::det_exact(a); });
+        runs.push_back([a] { return ctrl::char_poly(a); });
+        const PyValue q = ctrl::scaled_identity(I(static_cast<std::int64_t>(n)), Q(1)).value();
+        runs.push_back([a, q] { return ctrl::lyapunov_solve(a, q, kTrue); });
+    }
+    std::vector<std::string> expected;
+    for (const auto& run : runs) expected.push_back(show(run()));
+    // Threads that start, compute and end while others compute.
+    std::vector<std::string> got(runs.size() * 8);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t k = 0; k < runs.size(); ++k) got[t * runs.size() + k] = show(runs[k]());
+        });
+    for (auto& thread : threads) thread.join();
+    for (std::size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], expected[k % runs.size()]) << k;
 }
 
 // ---- Continuous Lyapunov equation and stability ------------------------------------

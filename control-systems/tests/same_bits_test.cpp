@@ -8,6 +8,13 @@
 // changes its digest. Work limits a few units into a run are part of the
 // families, so a limit stops a run exactly where it stopped the reference.
 //
+// The matrix families have a second digest of their results alone, without
+// work units, also taken from the reference implementations: a change of
+// how a kernel counts its work is told apart from a change of any of its
+// results. (The exact kernels on fractions charge the units of an
+// elimination that meets no zero entry, which the reference charged only
+// for dense systems; their first digests are of those counts.)
+//
 // A mismatch names the family and its first input; SAME_BITS_PRINT=1 prints
 // every family's digest, SAME_BITS_DUMP=file writes every run's text to the
 // file, to compare line by line with the texts of another build.
@@ -386,18 +393,32 @@ std::vector<Family> matrix_families() {
     return out;
 }
 
+// The digest of the results alone: every run's repr or error, no work
+// units and no runs under a work limit.
+std::uint64_t result_digest(const Family& f, std::FILE* dump) {
+    Digest d;
+    for (const auto& run : f.runs) {
+        const PyResult r = run();
+        const std::string text = r.ok() ? kz::value_repr(r.value()) : "!" + kz::error_kind_debug(r.error());
+        d.add(text);
+        if (dump) std::fprintf(dump, "%s\n", text.c_str());
+    }
+    return d.h;
+}
+
 struct Expected {
     const char* name;
     std::uint64_t digest;
 };
 
-void check(const std::vector<Family>& families, const std::vector<Expected>& expected) {
+void check(const std::vector<Family>& families, const std::vector<Expected>& expected,
+           std::uint64_t (*digest)(const Family&, std::FILE*) = family_digest) {
     const bool print = std::getenv("SAME_BITS_PRINT") != nullptr;
     const char* dump_path = std::getenv("SAME_BITS_DUMP");
     std::FILE* dump = dump_path ? std::fopen(dump_path, "a") : nullptr;
     ASSERT_EQ(families.size(), expected.size());
     for (std::size_t i = 0; i < families.size(); ++i) {
-        const std::uint64_t d = family_digest(families[i], dump);
+        const std::uint64_t d = digest(families[i], dump);
         if (print)
             std::printf("{\"%s\", 0x%016llxULL},\n", families[i].name.c_str(), static_cast<unsigned long long>(d));
         EXPECT_EQ(families[i].name, expected[i].name);
@@ -421,12 +442,24 @@ TEST(SameBits, RootFinder) {
 
 TEST(SameBits, MatrixKernels) {
     check(matrix_families(), {
-                                 {"exact solves", 0x7d5069bd3ebba510ULL},
+                                 {"exact solves", 0x5a4ff5dccd5e9979ULL},
                                  {"float solves", 0x66cf8fb81413e50aULL},
-                                 {"rank", 0xf44716610d98d828ULL},
-                                 {"exact Lyapunov", 0xa7c89c9890bf0ef8ULL},
+                                 {"rank", 0x39fab479579abf2aULL},
+                                 {"exact Lyapunov", 0x002ca28fca0642b7ULL},
                                  {"float Lyapunov and expm", 0x4517989ede9f140dULL},
                              });
+}
+
+TEST(SameBits, MatrixKernelResults) {
+    check(matrix_families(),
+          {
+              {"exact solves", 0x81006fc42644ff38ULL},
+              {"float solves", 0x3a4c2f6922cec738ULL},
+              {"rank", 0x02a42a0a9e96962aULL},
+              {"exact Lyapunov", 0x3a58b6588f1eee13ULL},
+              {"float Lyapunov and expm", 0x669e6ee908f88fceULL},
+          },
+          result_digest);
 }
 
 }  // namespace

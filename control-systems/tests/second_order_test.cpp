@@ -287,10 +287,24 @@ TEST(TrueSettlingTime, ValuesAndRefusals) {
         // Very light damping costs no more work.
         {R"({"key": "ctrl_true_settling_time", "inputs": {"zeta": 1e-10, "wn": 1}})", "SOLVED",
          "Ts=39120230054.1 last_extremum=12452355976"},
-        // A zeta so small that the extremum estimate is beyond the float range.
-        {R"({"key": "ctrl_true_settling_time", "inputs": {"zeta": 1e-310, "wn": 1}})", "INTERNAL_ERROR",
-         "Internal error: this is a defect in the engine, not a property of your question. Please report it with the "
-         "question."},
+        // A zeta so small that the extremum index is beyond the float range,
+        // and a half period beyond it (Ts about 1e324 s in both).
+        {R"({"key": "ctrl_true_settling_time", "inputs": {"zeta": 1e-310, "wn": 1}})", "INVALID_INPUT",
+         "Exact settling time of a second-order step response: the result is beyond the floating-point range for "
+         "these inputs."},
+        {R"({"key": "ctrl_true_settling_time", "inputs": {"zeta": 0.5, "wn": 5e-324}})", "INVALID_INPUT",
+         "Exact settling time of a second-order step response: the result is beyond the floating-point range for "
+         "these inputs."},
+        {R"({"key": "ctrl_true_settling_time", "inputs": {"zeta": 1e-200, "wn": 1e-200}})", "INVALID_INPUT",
+         "Exact settling time of a second-order step response: the result is beyond the floating-point range for "
+         "these inputs."},
+        // An extreme zeta and wn whose product is an ordinary decay rate.
+        {R"({"key": "ctrl_true_settling_time", "inputs": {"zeta": 1e-300, "wn": 1e290}})", "SOLVED",
+         "Ts=39120230054.3 "
+         "last_extremum=1245235597606203970428002467182180537889689450903371996748158959777520865481747"
+         "266548303700520394133370169048091620427837528064182363698253296675879270494904991777831152009259053701883188"
+         "252748247275407982877536081470559850566832584238998792337015999399672568987962467348367661321049788572292836"
+         "491264"},
         {R"({"key": "ctrl_true_settling_time", "inputs": {"zeta": 1.5, "wn": 1, "band": 2}})", "INVALID_INPUT",
          "Exact settling time of a second-order step response: this capability is for an underdamped system: 0 < "
          "zeta < 1."},

@@ -351,7 +351,8 @@ TEST(ObserverGain, DualPlacementNamesThePairAC) {
          "SOLVED", "L=[5.0,103.0,675.3,1126.28]"},
         {R"({"key": "ctrl_observer_gain", "inputs": {"A": [[-1, 0], [0, -2]], "C": [1, 0], "alpha": [1, 4, 4]}})",
          "INVALID_INPUT",
-         "Observer (estimator) gain by pole placement: (A, C) is not controllable: the poles cannot all be placed."},
+         "Observer (estimator) gain by pole placement: (A, C) is not observable: the observer poles cannot all be "
+         "placed."},
         {R"({"key": "ctrl_observer_gain", "inputs": {"A": [[-1, 0], [0, -2]], "C": [1, 0], "alpha": [1, 4]}})",
          "INVALID_INPUT",
          "Observer (estimator) gain by pole placement: the desired characteristic polynomial must have degree n."},

@@ -36,6 +36,10 @@ using Args = std::vector<std::string>;
 // The argument after the first argument equal to `name`; nothing when there
 // is none or the name is the last argument.
 std::optional<std::string> option_value(const Args& args, std::string_view name);
+// The option that takes a value (--script, --course, --out, ...) and is
+// given last without one, read from the left as the options take their
+// values; nothing when every such option has its value.
+std::optional<std::string> option_without_value(const Args& args);
 // True when any argument equals `flag` exactly.
 bool has_flag(const Args& args, std::string_view flag);
 // Every argument that directly follows an "--only", in order.
@@ -149,8 +153,16 @@ std::optional<std::string> write_crash_report_in(const std::string& folder, cons
 // The report of a panic in the data folder.
 void write_crash_report(const PanicInfo& info);
 // Makes every panic write a crash report and its log line before the standard
-// panic message.
+// panic message, and every native crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL) a
+// report of its own ("kind: signal", the signal, the thread, the faulting
+// address and the backtrace) and its log line, written from the signal
+// handler with async-signal-safe calls only; the signal then ends the
+// process as it would have.
 void install_panic_hook();
+// Gives the calling thread `size` bytes at `memory` as the stack of its
+// signal handlers (nothing: none), so that a crash report is written even
+// after the thread's own stack has overflowed.
+void install_signal_stack(void* memory, std::size_t size);
 
 // ---- Renderers -----------------------------------------------------------------
 
@@ -192,6 +204,9 @@ RendererOrder renderer_order_for(const LaunchSettings& settings, const std::stri
 // The kind being tried or in use, none before the first attempt.
 RendererKind current_renderer();
 void set_current_renderer(RendererKind kind);
+// The renderer that a native crash's report names (set_current_renderer
+// keeps it up to date; the signal handler reads it without a lock).
+void note_crash_renderer(RendererKind kind);
 
 // ---- Window shell ----------------------------------------------------------------
 

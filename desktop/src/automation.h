@@ -154,10 +154,17 @@ kz::json::Value state_report(const DesktopApp& app);
 // ---- The control channel ----------------------------------------------------------
 
 // One message of the control-input thread: a line of standard input, or
-// (no line) the end of input, always the last message.
+// (no line) the end of input, always the last message. A line longer than
+// the reader's limit is not taken: its message is `too_long` with the
+// line's first characters.
 struct ControlMessage {
     std::optional<std::string> line;
+    bool too_long = false;
 };
+
+// A control line is at most this long; a longer one is refused and the lines
+// after it are read on.
+inline constexpr std::size_t kControlLineLimit = std::size_t{1} << 20;
 
 namespace detail {
 struct ControlQueue {
@@ -217,8 +224,11 @@ ControlChannel make_control_channel();
 // Reads standard input (fd 0) line by line until its end, a read error or a
 // line that is not valid UTF-8, sending each line without its line feed (and
 // a carriage return before it) and asking for a repaint after each; then
-// sends the end-of-input mark. Ends at once when the receiver is gone.
-void control_input_reader(ControlSender sender, const std::function<void()>& repaint, int fd = 0);
+// sends the end-of-input mark. Ends at once when the receiver is gone. Each
+// byte is looked at once, and a line longer than `limit` is passed over (its
+// bytes are not kept) and sent as `too_long`.
+void control_input_reader(ControlSender sender, const std::function<void()>& repaint, int fd = 0,
+                          std::size_t limit = kControlLineLimit);
 // Starts control_input_reader on a detached thread named "control-input"
 // with the default stack size; false when the thread cannot be started (the
 // sender is then dropped).
@@ -356,6 +366,9 @@ struct ScriptRunner {
     std::optional<std::string> revealed_step;
     bool failed = false;
     bool script_mode = true;
+    // The script's record settings put a record stop after its last step;
+    // it is dropped when no recording runs by then.
+    bool closing_stop = false;
     // The video being recorded, and whether the run has warned once about
     // silent narration.
     std::shared_ptr<Recording> recording;
@@ -435,5 +448,8 @@ void finish_run(ScriptRunner& runner, DesktopApp& app);
 // A control line as a step: trimmed; JSON when it begins with "{" or a double
 // quote, else an action line. Nothing for a blank line.
 std::optional<kz::Result<Step, std::string>> control_line_step(std::string_view line);
+// The failure of a line past kControlLineLimit: "the line is longer than
+// 1 MiB".
+std::string control_line_too_long();
 
 }  // namespace kestro

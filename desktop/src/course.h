@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kestro/files.h"
 #include "kestro/record.h"
 #include "kz/json.h"
 
@@ -22,11 +23,7 @@ namespace kestro {
 
 // ---- names, paths and the lesson script -------------------------------------
 
-// The system's text for a failed call.
-struct SystemError {
-    std::string text;
-};
-// The whole file, or the system's error text.
+// The whole file (at most kReadLimit bytes), or the system's error text.
 kz::Result<std::string, SystemError> read_text_file(const std::string& path);
 // Creates or replaces the file with `text`; "could not write {}: {}".
 Status write_text_file(const std::string& path, std::string_view text);
@@ -139,16 +136,18 @@ Status draw_thumbnail(const std::string& ffmpeg, const std::string& video, doubl
                       std::string_view kicker, const std::string& folder, const std::string& thumbnail);
 
 inline constexpr std::size_t kSheetFrames = 24;
-// The 24 frame times of a video of `seconds`, in whole milliseconds.
-std::array<double, kSheetFrames> contact_sheet_times(double seconds);
+// The 24 frame times of a video of `seconds`, in whole milliseconds, none
+// after `last` (the start of the video's last frame): a short video's later
+// times take its last frame.
+std::array<double, kSheetFrames> contact_sheet_times(double seconds, double last);
 // "m:ss.t" of a time (tenths cut, minutes not wrapped at the hour).
 std::string contact_sheet_label(double seconds);
 // The labels SVG of a 2360 x 1024 contact sheet.
 std::string contact_sheet_labels_svg(const std::array<double, kSheetFrames>& times);
 
-// Grabs 24 frames one after another, lays them out 6 by 4 with their times
-// and writes the PNG.
-Status draw_contact_sheet(const std::string& ffmpeg, const std::string& video, double seconds,
+// Grabs 24 frames one after another (none after `last`, the start of the
+// last frame), lays them out 6 by 4 with their times and writes the PNG.
+Status draw_contact_sheet(const std::string& ffmpeg, const std::string& video, double seconds, double last,
                           const std::string& folder, const std::string& sheet);
 
 // ---- lesson metadata ----------------------------------------------------------
@@ -170,6 +169,9 @@ double thumbnail_time(const kz::json::Value& lesson, double seconds);
 
 // The video's seconds from a recording report (0 when missing or not finite).
 double report_seconds(const kz::json::Value& report);
+// When the video's last frame starts: (frames - 1) / fps of the report, or
+// 0.1 s before its end when the report does not say (never below 0).
+double last_frame_time(const kz::json::Value& report);
 
 // The metadata object of a lesson whose files are in `folder`.
 kz::json::Value lesson_metadata(const kz::json::Value& course, const kz::json::Value& lesson, LessonPlace place,

@@ -178,13 +178,17 @@ std::optional<std::string> first_example_question(const ModelDescriptor& descrip
 
 // The per-user folder of the log, the crash reports and the renderer file:
 // $XDG_DATA_HOME/kestro when that is set and not empty, else
-// $HOME/.local/share/kestro, else kestro in the temporary folder. Worked out
-// and created (with its parents) on the first call; later calls return the
-// same path whatever the environment says then. A folder that cannot be
-// created is still returned.
+// $HOME/.local/share/kestro, else kestro-{user id} in the temporary folder.
+// Worked out and made private (make_private_folder) on the first call; later
+// calls return the same path whatever the environment says then. Empty when
+// no private folder can be had: then nothing is logged or kept.
 const std::filesystem::path& data_folder();
 // The rule with the environment values given (nothing for an unset variable).
 std::filesystem::path data_folder_for(const char* xdg_data_home, const char* home, const std::filesystem::path& temp);
+// Makes `folder` (and its missing parents) and makes sure it is the user's
+// own: a folder (a link to one only with `follow_link`) owned by this user,
+// closed to others (mode 0700). False when it is not and cannot be made so.
+bool make_private_folder(const std::filesystem::path& folder, bool follow_link);
 
 // ---- The capability page -------------------------------------------------------
 

@@ -24,8 +24,11 @@
 
 #include "kestro/action.h"
 #include "kz/json.h"
+#include "kz/pack.h"
 
 namespace kestro {
+
+struct ScreenView;
 
 // ---- Words, clauses and plans ----------------------------------------------------
 
@@ -76,10 +79,6 @@ struct ClauseOutcome {
     bool is_result() const { return kind == Kind::Result; }
 };
 
-// The help text, said by the help phrases and quoted after "Say what to do."
-// and "Not understood".
-extern const std::string_view kCommandHelpText;
-
 // Plans one English command against the window's state report.
 CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& report);
 
@@ -107,8 +106,10 @@ std::string space_marks(std::string_view trimmed);
 // the units typed against them, apostrophes and final full stops trimmed.
 std::vector<CommandWord> command_words(std::string_view spaced);
 // The clauses of a word list: cut at ",", ";", "and", "then" and "after
-// that", each cleaned of politeness again, empty clauses dropped.
-std::vector<Clause> split_clauses(WordSpan words);
+// that", each cleaned of politeness again, empty clauses dropped; a comma or
+// semicolon inside brackets or between numbers stays in its clause. With
+// `after_and`, whether each clause follows the word "and" alone.
+std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and = nullptr);
 
 // ---- Politeness and refusals ---------------------------------------------------------
 
@@ -116,8 +117,8 @@ std::vector<Clause> split_clauses(WordSpan words);
 // leading "ok ,", a final "for me", trailing "thanks"), pass after pass.
 std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words);
 // A failure naming the first word the program refuses to act on ("delete",
-// "install", ...), else not this step.
-ClauseOutcome refuse_foreign_verb(WordSpan words);
+// "install", ...), with the help for the view, else not this step.
+ClauseOutcome refuse_foreign_verb(WordSpan words, const ScreenView& view);
 
 // ---- Numbers and units -----------------------------------------------------------------
 
@@ -229,7 +230,7 @@ void apply_to_screen_view(ScreenView& view, const Action& action);
 // Shows a capability as opening it would: with its worked example.
 void open_in_screen_view(ScreenView& view, std::string_view model, std::string_view key);
 // When the picture is dirty, reruns its capability with its inputs and takes
-// the figure titles of the new run.
+// the answer and the figure titles of the new run.
 void refresh_screen_view(ScreenView& view);
 
 // ---- Input matching ------------------------------------------------------------------------
@@ -258,14 +259,43 @@ struct SetValue {
     std::string value;
     std::optional<std::string> unit;
 };
-std::variant<SetValue, std::string> check_set_value(const ScreenInput& input, const NumberRead& number);
+// With a unit, for an input of the model that shows no unit of its own, the
+// value is converted to the unit its kind or meaning names.
+std::variant<SetValue, std::string> check_set_value(const ScreenView& view, const ScreenInput& input,
+                                                    const NumberRead& number);
 std::string input_symbols_text(const std::vector<ScreenInput>& inputs);
 bool looks_like_symbol(WordSpan phrase);
 Action new_set_action(std::string symbol, std::string value, std::optional<std::string> unit);
 
 ClauseOutcome read_set(WordSpan clause, const ScreenView& view);
 
-std::variant<double, std::string> amount_in_input_unit(const ScreenInput& input, const NumberRead& number);
+// Whether an input takes a list ("vector") or a matrix.
+bool is_list_input(const ScreenInput& input);
+// Whether words hold list marks: a comma, a semicolon or a bracket.
+bool looks_like_list(WordSpan words);
+// The field text of a list or matrix said in words ("1, 3, 2" from "[1, 3,
+// 2]" or "1 3 2"; "0 1; -2 -3" from "[[0, 1], [-2, -3]]"), or a message when
+// the numbers do not make a value of the input's shape; none when the words
+// are not numbers, brackets and separators alone.
+std::optional<std::variant<SetValue, std::string>> list_set_value(const ScreenInput& input, WordSpan words);
+// Why a value computed for an input cannot be set: it leaves a bound the model
+// declares or the input's meaning states ("(> 0)", "(0 to 90)", "(0 <= zeta <
+// 1)"), or it is not finite; none when it may be set.
+// The model's declaration of an input of the capability the view shows, when
+// it is one of the model's.
+const kz::InputSpec* model_input(const ScreenView& view, std::string_view symbol);
+std::optional<std::string> bound_refusal(const ScreenView& view, const ScreenInput& input, double value,
+                                         std::string_view value_text);
+
+std::variant<double, std::string> amount_in_input_unit(const ScreenView& view, const ScreenInput& input,
+                                                       const NumberRead& number);
+// A number with its unit in the unit the open capability's input takes (its
+// kind's, or the one its meaning names), by the question reader's rule, or
+// that rule's refusal; none when the model has no such input.
+std::optional<std::variant<double, std::string>> stated_value(const ScreenView& view, const ScreenInput& input,
+                                                              const NumberRead& number);
+// The shortest decimal text that reads back as x ("0.02", "12.566370614359172").
+std::string exact_number_text(double x);
 bool number_follows(WordSpan words, std::size_t pos);
 extern const std::string_view kDivisionByZeroMessage;
 ClauseOutcome read_change(WordSpan clause, const ScreenView& view);
@@ -296,8 +326,10 @@ using SearchFunction = std::vector<SearchRow> (*)(std::string_view query, std::s
 // "open the lag compensator", "go to the control systems model": a model by
 // its name, a capability when one search row fits clearly, else the search.
 // `search` is the capability search (replaceable for tests).
+// With `more_clauses` (later clauses of the command need the page), names
+// that fit several capabilities fail the command instead of searching.
 ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_symbols,
-                        SearchFunction search = search_rows);
+                        SearchFunction search = search_rows, bool more_clauses = false);
 // "search for Bode plots", "find me the Routh table".
 ClauseOutcome read_search(WordSpan clause);
 // "open the second result", "take the next reading".
@@ -322,9 +354,20 @@ FigureFound find_figure(WordSpan words, ScreenView& view);
 // Enlarging, stepping, showing one figure and the figures tab.
 ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view);
 
+// ---- Help ----------------------------------------------------------------------------------
+
+// The help text, said by the help phrases and quoted after "Say what to do."
+// and "Not understood", with examples of the loaded model: the open
+// capability's inputs and primary output when it has a number input, else
+// those of the model's first capability that has one.
+std::string command_help_text(const ScreenView& view);
+// A command of the usage text made the same way ("open the lag compensator
+// placement and set beta to 20").
+std::string command_example();
+
 // ---- Fixed window phrases --------------------------------------------------------------------
 
-ClauseOutcome read_help(WordSpan clause);
+ClauseOutcome read_help(WordSpan clause, const ScreenView& view);
 ClauseOutcome read_quit(WordSpan clause);
 ClauseOutcome read_home(WordSpan clause);
 ClauseOutcome read_navigation(WordSpan clause);
@@ -344,11 +387,19 @@ ClauseOutcome read_scroll(WordSpan clause, std::string_view view_name);
 
 // ---- Answers from the screen -----------------------------------------------------------------
 
-// "Collector current IC is 2.5 mA."
+// A value's name as said: the head of its meaning ("phase" for "phase in
+// degrees, (-180, 180]"), or its symbol's words for a meaning that is a
+// formula ("magnitude" for "|G(jw)|"), else the meaning or the symbol.
+std::string spoken_name(std::string_view meaning, std::string_view symbol);
+// The value said as speech: "The phase is -135 degrees.", "The closed-loop
+// poles are [-1, -2].", "It is controllable."; the unit is the value's own
+// or the one its meaning names.
 std::string value_sentence(const ScreenValue& value);
 // "what is the collector current?", "where am I", "what theme is this": one
 // sentence and no action, or not its clause; never a failure.
-ClauseOutcome answer_from_screen(WordSpan clause, const ScreenView& view);
+// After a setting in the same command, an answer not on screen any more is
+// computed again (the view reruns its capability).
+ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view);
 
 // ---- Character classes shared by the readers ----------------------------------------------
 
@@ -368,6 +419,32 @@ std::optional<double> read_decimal(std::string_view text);
 bool is_input_stop_word(std::string_view lower);
 std::vector<std::string> content_words(WordSpan phrase);
 std::vector<std::string> meaning_words(std::string_view meaning);
+// The name part of a meaning: before its first bracket, comma, semicolon or
+// colon, without a final "in <unit>" ("angular frequency in rad/s" gives
+// "angular frequency"; "numerator in z" stays whole).
+std::string_view meaning_head(std::string_view meaning);
+// The unit a meaning names: "in <unit>" at the end of its head, or a unit
+// alone in brackets ("(rad/s)", "(%)").
+std::optional<std::string> meaning_unit(std::string_view meaning);
+// Whether a word of a meaning is a unit ("seconds", "dB", "rad/s", "N*m/A").
+bool named_unit(std::string_view text);
+// The stem of the last word of a meaning's head before its first
+// preposition: "measurement noise variance" gives "varian".
+std::string head_noun(std::string_view meaning);
+
+// Which of several named things the content words of a phrase name, by the
+// words of their meanings: the candidates (every word fits), and the one
+// chosen: the only candidate, else the only exact one (its meaning or its
+// head says the words and nothing more, counting the name-like stop words
+// `kept_stop` the meaning holds), else the only one whose head noun is said.
+// A name with no candidate is looked at again allowing synonyms and words
+// that share their first five letters.
+struct NameFit {
+    std::vector<std::size_t> candidates;
+    std::optional<std::size_t> chosen;
+};
+NameFit fit_by_meaning(const std::vector<std::vector<std::string>>& words, const std::vector<std::string>& meanings,
+                       const std::vector<std::string>& content, const std::vector<std::string>& kept_stop);
 
 // Whether a lower-case word is in a list; whether any word of a clause is.
 bool is_one_of(std::span<const std::string_view> list, std::string_view lower);

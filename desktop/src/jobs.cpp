@@ -1,6 +1,9 @@
 #include "kestro/jobs.h"
 
 #include <pthread.h>
+#include <signal.h>
+
+#include <vector>
 
 #include "ctrl/lib.h"
 #include "kz/ask.h"
@@ -61,6 +64,24 @@ ComputedAnswer stopped_computation() {
 
 void* thread_main(void* arg) {
     std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(arg));
+    // A stack of its own for signal handlers: a job whose stack overflows
+    // still gets its crash report written.
+    struct SignalStack {
+        std::vector<char> memory = std::vector<char>(std::size_t{64} << 10);
+        SignalStack() {
+            stack_t stack{};
+            stack.ss_sp = memory.data();
+            stack.ss_size = memory.size();
+            ::sigaltstack(&stack, nullptr);
+        }
+        ~SignalStack() {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            ::sigaltstack(&off, nullptr);
+        }
+        SignalStack(const SignalStack&) = delete;
+        SignalStack& operator=(const SignalStack&) = delete;
+    } signal_stack;
     (*body)();
     return nullptr;
 }

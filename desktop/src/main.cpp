@@ -28,6 +28,12 @@ void write_err(const std::string& text) {
     std::_Exit(status);
 }
 
+bool has_display() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +52,12 @@ int main(int argc, char** argv) {
         std::fputs(kestro::usage_text().c_str(), stdout);
         return 0;
     }
+    // An option that takes a value, given last without one, is a mistake,
+    // not a request for the interactive window.
+    if (const auto bare = kestro::option_without_value(args)) {
+        write_err(*bare + " needs a value (see " + kestro::program_name() + " --help)\n");
+        return 2;
+    }
     if (has_flag(args, "--selftest")) {
         return kestro::run_selftest();
     }
@@ -60,7 +72,13 @@ int main(int argc, char** argv) {
     const auto script = option_value(args, "--script");
     const bool control = has_flag(args, "--control");
     const auto screenshot = option_value(args, "--screenshot");
-    const auto command = option_value(args, "--do");
+    // The typed texts reach the JSON report lines: bytes that are not UTF-8
+    // become replacement characters.
+    const auto lossy = [](std::optional<std::string> text) {
+        if (text) text = kestro::utf8_lossy(*text);
+        return text;
+    };
+    const auto command = lossy(option_value(args, "--do"));
     const bool plan_asked = script || command || screenshot || control;
     if (plan_asked && has_flag(args, "--headless")) kestro::relaunch_headless(args);
 
@@ -143,12 +161,17 @@ int main(int argc, char** argv) {
     }
 
     settings.open = option_value(args, "--open");
-    settings.ask = option_value(args, "--ask");
+    settings.ask = lossy(option_value(args, "--ask"));
     if (const auto enlarge = option_value(args, "--enlarge")) settings.enlarge = kestro::parse_count_arg(*enlarge);
 
     const std::optional<std::string> failure = kestro::start_gui(settings);
     if (!failure) finish(kestro::exit_status_cell().load());
     kestro::append_log("the window could not open: " + *failure);
-    write_err("KESTRO could not open its window: " + *failure + "\n");
+    // A plan needs no screen of its own: say how to run it without one.
+    const std::string hint = plan_asked && !has_display()
+                                 ? " (there is no display: add --headless to run it under xvfb-run, or run it with "
+                                   "xvfb-run -a)"
+                                 : "";
+    write_err("KESTRO could not open its window: " + *failure + hint + "\n");
     finish(1);
 }

@@ -4,6 +4,7 @@
 // loudness normalisation and muxing into the video with ffmpeg.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -42,6 +43,13 @@ std::string join_base(std::string_view base, std::string_view text);
 // The voice file's name without its extension and any ".onnx".
 std::string voice_name_from_path(std::string_view path);
 std::string no_program_problem();
+// The text-to-speech programs that narration takes from the PATH when its
+// settings name no program and piper is not used (piper needs a voice), in
+// this order; each reads the text on its standard input and writes the WAV
+// file that "-w" names.
+inline constexpr std::array<const char*, 2> kPathSpeakers = {"espeak-ng", "espeak"};
+// The executable file that the PATH gives for `name`, or nothing.
+std::optional<std::string> find_on_path(std::string_view name);
 
 // ---- timed texts ----------------------------------------------------------
 

@@ -113,24 +113,39 @@ public:
     // One frame with its hash: every frame to the encoder, one picture per
     // run of equal hashes to the folder.
     Status write(std::span<const std::uint8_t> rgba, std::uint64_t hash);
-    // Encoder: closes its input and waits; on failure the partial video is
-    // deleted. Pictures: finishes and writes frames.txt. Off: nothing.
+    // The encoder: waits until the frames handed over are written and tells
+    // whether the encoder still takes them ("ffmpeg stopped taking frames: "
+    // and its own last message when not). Called when a step ends, so that a
+    // failure is reported by the step that met it. Other sinks: nothing.
+    Status check();
+    // Encoder: closes its input and waits; the video, written under a
+    // temporary name beside it, then takes its name (on failure the partial
+    // video is deleted and an older video stays). Pictures: finishes and
+    // writes frames.txt. Off: nothing.
     Status finish();
 
-    // The thread that writes frames into the encoder's input (defined in
-    // sink.cpp).
+    // The thread that writes frames into the encoder's input, and the one
+    // that passes its standard error on (defined in sink.cpp).
     struct Feed;
+    struct ErrorTail;
 
 private:
     void kill_encoder();
+    std::string encoder_failure(const std::string& write_error);
+    void drop_partial();
 
     Kind kind_ = Kind::Off;
     std::unique_ptr<Feed> feed_;
+    std::unique_ptr<ErrorTail> errors_;
+    std::string failure_;  // the encoder's failure, once met
     std::filesystem::path video_;
+    std::filesystem::path partial_;  // what the encoder writes until it is done
     std::filesystem::path folder_;
     std::uint32_t width_ = 0, height_ = 0, fps_ = 1;
     int pid_ = -1;
     int input_ = -1;
+    bool exited_ = false;  // the encoder was waited for already
+    int exit_status_ = 0;
     std::string list_;
     std::uint64_t written_ = 0;
     bool pending_ = false;
@@ -322,9 +337,18 @@ std::string escape_card_text(std::string_view text);
 // (weight 700) or regular, at a font size; the estimate 0.55 x size per
 // character when the measuring SVG cannot be read.
 float measure_text(std::string_view text, bool bold, float size);
+// Bounds on the work and the size of a wrap: a word wider than `break_width`
+// (0: none is) is broken into pieces no wider than it; at most `max_lines`
+// lines (0: no bound) are made, the last one ending in "…" when text is left
+// over. Texts of any length are laid out in bounded time this way.
+struct WrapBounds {
+    float break_width = 0;
+    std::size_t max_lines = 0;
+};
 // The text's words in lines no wider than `max_width` where possible; a word
-// wider than that stands alone on its line.
-std::vector<std::string> wrap_text(std::string_view text, bool bold, float size, float max_width);
+// wider than that stands alone on its line (broken as the bounds say).
+std::vector<std::string> wrap_text(std::string_view text, bool bold, float size, float max_width,
+                                   WrapBounds bounds = {});
 // The SVG drawn at scale 1 into a transparent width x height picture
 // (premultiplied RGBA; a side of 0 counts as 1); nothing when it does not
 // parse or draw.

@@ -1,6 +1,7 @@
 #include "kestro/selftest.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,37 +51,29 @@ std::string percent(std::size_t part, std::size_t whole, int decimals) {
     return fixed(static_cast<double>(part) / of * 100.0, decimals);
 }
 
-// A joinable thread with the job stack size; nothing when it cannot start.
-struct StackThread {
-    pthread_t thread{};
-    bool started = false;
-};
-
-void* run_body(void* arg) {
-    (*static_cast<std::function<void()>*>(arg))();
-    return nullptr;
-}
-
-struct SharedTallies {
-    std::mutex mutex;
-    std::vector<ModelTally> tallies;
-};
-
-void selftest_worker(std::atomic<std::size_t>& next_model, bool verbose, SharedTallies& shared) {
-    const auto models = native_models();
-    while (true) {
-        const std::size_t index = next_model.fetch_add(1);
-        if (index >= models.size()) return;
-        const NativeModel& model = models[index];
-        if (verbose) {
-            const std::string line = "start " + std::string(model.id) + "\n";
-            std::fwrite(line.data(), 1, line.size(), stderr);
-        }
-        ModelTally tally = tally_capabilities(index, model.id, index_capability_keys(model.id),
-                                              [&](std::string_view key) { return test_capability(model, key); });
-        std::lock_guard lock(shared.mutex);
-        shared.tallies.push_back(std::move(tally));
+// Runs body(i) for i = 0 .. count - 1 on `threads` joinable threads with the
+// job stack size (64 MiB), each taking the next i in turn; the calling thread
+// does the work itself when no thread starts.
+void run_on_threads(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& body) {
+    std::atomic<std::size_t> next{0};
+    std::function<void()> work = [&] {
+        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) body(i);
+    };
+    const auto run = [](void* arg) -> void* {
+        (*static_cast<std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    std::vector<pthread_t> started;
+    for (unsigned t = 0; t < threads && t < count; ++t) {
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0) continue;
+        pthread_attr_setstacksize(&attr, 64u << 20);
+        pthread_t thread{};
+        if (pthread_create(&thread, &attr, run, &work) == 0) started.push_back(thread);
+        pthread_attr_destroy(&attr);
     }
+    for (pthread_t thread : started) pthread_join(thread, nullptr);
+    if (started.empty()) work();
 }
 
 }  // namespace
@@ -108,21 +101,33 @@ CapabilityOutcome test_capability(const NativeModel& model, std::string_view key
 }
 
 ModelTally tally_capabilities(std::size_t index, std::string_view model_id, const std::vector<std::string>& keys,
-                              const CapabilityTest& test) {
+                              const CapabilityTest& test, unsigned threads) {
     ModelTally tally;
     tally.index = index;
     const Clock::time_point model_start = Clock::now();
-    for (const std::string& key : keys) {
+    // Each capability is tested on one thread from start to end (the
+    // engine's per-thread caches serve its figures), the capabilities spread
+    // over the threads; the tally is then made in index order.
+    struct Tested {
+        std::optional<CapabilityOutcome> outcome;
+        double ms = 0.0;
+    };
+    std::vector<Tested> tested(keys.size());
+    run_on_threads(keys.size(), std::max(threads, 1u), [&](std::size_t i) {
+        const Clock::time_point start = Clock::now();
+        try {
+            tested[i].outcome = test(keys[i]);
+        } catch (...) {
+            tested[i].outcome.reset();
+        }
+        tested[i].ms = ms_since(start);
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string& key = keys[i];
         ++tally.capabilities;
         const std::string label = std::string(model_id) + "/" + key;
-        const Clock::time_point start = Clock::now();
-        std::optional<CapabilityOutcome> outcome;
-        try {
-            outcome = test(key);
-        } catch (...) {
-            outcome.reset();
-        }
-        const double ms = ms_since(start);
+        std::optional<CapabilityOutcome>& outcome = tested[i].outcome;
+        const double ms = tested[i].ms;
         if (ms > tally.slowest_ms) {
             tally.slowest_ms = ms;
             tally.slowest = label;
@@ -221,6 +226,13 @@ MathTally tally_formulas(const ModelDescriptor& descriptor, std::string_view mod
 
 unsigned selftest_thread_count(unsigned reported) { return reported == 0 ? 2 : std::min(reported, 8u); }
 
+unsigned usable_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
 bool selftest_passed(const SelftestRun& run) {
     for (const ModelTally& t : run.tallies)
         if (t.solved != t.capabilities || !t.crashed.empty() || !t.not_drawn.empty() || !t.not_answered.empty())
@@ -293,38 +305,26 @@ std::string selftest_report(const SelftestRun& run) {
     return out;
 }
 
-SelftestRun run_selftest_quietly() {
+SelftestRun run_selftest_quietly(std::optional<unsigned> threads) {
     const Clock::time_point start = Clock::now();
     SelftestRun run;
     const bool verbose = std::getenv("KESTRO_SELFTEST_VERBOSE") != nullptr;
     kz::PanicHook previous;
     if (!verbose) previous = kz::set_panic_hook([](std::string_view) {});
 
-    run.threads = selftest_thread_count(std::thread::hardware_concurrency());
-    std::atomic<std::size_t> next_model{0};
-    SharedTallies shared;
-    std::function<void()> body = [&] { selftest_worker(next_model, verbose, shared); };
-    std::vector<StackThread> threads(run.threads);
-    for (StackThread& t : threads) {
-        pthread_attr_t attr;
-        if (pthread_attr_init(&attr) != 0) continue;
-        pthread_attr_setstacksize(&attr, 64u << 20);
-        t.started = pthread_create(&t.thread, &attr, run_body, &body) == 0;
-        pthread_attr_destroy(&attr);
-    }
-    bool any = false;
-    for (StackThread& t : threads)
-        if (t.started) {
-            pthread_join(t.thread, nullptr);
-            any = true;
+    run.threads = threads ? std::max(*threads, 1u) : selftest_thread_count(usable_processors());
+    const auto models = native_models();
+    for (std::size_t index = 0; index < models.size(); ++index) {
+        const NativeModel& model = models[index];
+        if (verbose) {
+            const std::string line = "start " + std::string(model.id) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
         }
-    // Without a thread the calling thread does the work itself.
-    if (!any) body();
+        run.tallies.push_back(tally_capabilities(
+            index, model.id, index_capability_keys(model.id),
+            [&](std::string_view key) { return test_capability(model, key); }, run.threads));
+    }
     if (!verbose) kz::set_panic_hook(previous);
-
-    run.tallies = std::move(shared.tallies);
-    std::sort(run.tallies.begin(), run.tallies.end(),
-              [](const ModelTally& a, const ModelTally& b) { return a.index < b.index; });
 
     if (const ModelDescriptor* descriptor = model_descriptor("control_systems")) {
         run.ask = tally_questions(*descriptor, "control_systems", [](std::string_view question) {

@@ -81,9 +81,11 @@ using CapabilityTest = std::function<CapabilityOutcome(std::string_view key)>;
 // at scale 1.
 CapabilityOutcome test_capability(const NativeModel& model, std::string_view key);
 
-// Tests the keys in order, each under a panic guard, into a tally.
+// Tests the keys, each under a panic guard and on one of `threads` threads
+// from start to end (the test must then be safe to call from several threads
+// at once), into a tally in key order.
 ModelTally tally_capabilities(std::size_t index, std::string_view model_id, const std::vector<std::string>& keys,
-                              const CapabilityTest& test);
+                              const CapabilityTest& test, unsigned threads = 1);
 
 // The capability keys of a model in index order (topics, then capabilities).
 std::vector<std::string> index_capability_keys(std::string_view model_id);
@@ -107,6 +109,9 @@ MathTally tally_formulas(const ModelDescriptor& descriptor, std::string_view mod
 
 // Thread count: the processors reported, at most 8; 2 when none is reported.
 unsigned selftest_thread_count(unsigned reported);
+// The processors this process may run on (its CPU affinity), else the
+// machine's count; 0 when neither is known.
+unsigned usable_processors();
 
 // True when every capability was solved, none crashed, every figure was
 // drawn and every formula and condition typeset.
@@ -117,8 +122,10 @@ std::string selftest_header(std::string_view app_name, std::size_t models);
 std::string selftest_report(const SelftestRun& run);
 
 // Runs the whole self-test without printing (the panics it catches print
-// nothing unless KESTRO_SELFTEST_VERBOSE is set); the benchmark uses it.
-SelftestRun run_selftest_quietly();
+// nothing unless KESTRO_SELFTEST_VERBOSE is set); the benchmark uses it. The
+// capabilities are spread over `threads` threads (nothing: the thread count
+// of the processors this process may use).
+SelftestRun run_selftest_quietly(std::optional<unsigned> threads = std::nullopt);
 
 // `--selftest`: runs the self-test, prints the report and returns the exit
 // status (0 PASS, 1 FAIL).

@@ -661,6 +661,11 @@ TEST(ScriptSteps, WaitHoldAndMessages) {
         {R"({"action": "open"})", "open needs \"model\" (and \"capability\") or \"path\""},
         {R"({"action": "open", "path": ""})", "give a model, or model/capability"},
         {R"({"action": "wait", "ms": 600001})", "wait at most 600000 ms"},
+        // A time that no wait can take is refused, not taken as a wait for idle.
+        {R"({"action": "wait", "ms": -5})", "\"ms\" is 0 to 600000"},
+        {R"({"action": "wait", "ms": -0.5})", "\"ms\" is 0 to 600000"},
+        {R"({"action": "wait", "ms": 1e30})", "wait at most 600000 ms"},
+        {R"({"action": "wait", "ms": 99999999999999999999})", "wait at most 600000 ms"},
         {R"({"action": "scroll", "amount": 3})", "scroll needs \"region\""},
         {R"({"action": "scroll", "region": "answer"})", "scroll needs \"amount\""},
         {R"({"action": "scroll", "region": "figures", "amount": 3})",

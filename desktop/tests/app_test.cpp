@@ -188,6 +188,8 @@ TEST(Renderers, OrderFromRequestEnvironmentAndFile) {
         {"unknown", "glow", nullptr, "vulkan, gl, glow", nullptr},  // an unreadable setting keeps the variable out
         {std::nullopt, "glow", nullptr, "glow, vulkan, gl", nullptr},
         {std::nullopt, " gles3", nullptr, "gl, vulkan, glow", nullptr},
+        // A file that is not UTF-8 is ignored and left as it is.
+        {std::nullopt, nullptr, "avoid=vulkan,gl,opengl\n\xff\n", "vulkan, gl, glow", "avoid=vulkan,gl,opengl\n\xff\n"},
     };
     TempFolder folder;
     const std::string path = (folder.path / "renderer.txt").string();
@@ -210,6 +212,24 @@ TEST(Renderers, OrderFromRequestEnvironmentAndFile) {
             }
         }
     }
+}
+
+// The renderer file and the log are files of the data folder's own: a link
+// planted in their place is neither read, written nor followed.
+TEST(DataFiles, LinksInTheirPlaceAreNotFollowed) {
+    TempFolder folder;
+    const fs::path victim = folder.path / "victim.txt";
+    std::ofstream(victim) << "avoid=vulkan,gl,opengl\n";
+    fs::create_symlink(victim, folder.path / "renderer.txt");
+    kestro::LaunchSettings settings;
+    ::unsetenv("KESTRO_RENDERER");
+    EXPECT_EQ(order_text(kestro::renderer_order_for(settings, (folder.path / "renderer.txt").string()).kinds),
+              "vulkan, gl, glow");
+    EXPECT_EQ(read_text(victim), "avoid=vulkan,gl,opengl\n");
+    fs::create_symlink(victim, folder.path / "kestro.log");
+    kestro::append_log_at((folder.path / "kestro.log").string(), "a line");
+    EXPECT_EQ(read_text(victim), "avoid=vulkan,gl,opengl\n");
+    EXPECT_TRUE(fs::is_symlink(folder.path / "kestro.log"));
 }
 
 TEST(Renderers, TheCellNamesTheKindBeingTried) {

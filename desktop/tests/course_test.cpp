@@ -1,6 +1,7 @@
 #include "kestro/course.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -237,12 +238,22 @@ TEST(Thumbnail, LayoutOfOneTwoAndFourLines) {
 }
 
 TEST(ContactSheet, TimesAndLabels) {
-    const auto sixty = contact_sheet_times(60);
+    const auto sixty = contact_sheet_times(60, 59.99);
     EXPECT_DOUBLE_EQ(sixty[0], 1.25);
     EXPECT_DOUBLE_EQ(sixty[1], 3.75);
     EXPECT_DOUBLE_EQ(sixty[23], 58.75);
-    for (double t : contact_sheet_times(0)) EXPECT_EQ(t, 0.0);
-    EXPECT_DOUBLE_EQ(contact_sheet_times(10)[0], 0.208);  // whole milliseconds
+    for (double t : contact_sheet_times(0, 0)) EXPECT_EQ(t, 0.0);
+    EXPECT_DOUBLE_EQ(contact_sheet_times(10, 9.9)[0], 0.208);  // whole milliseconds
+    // A video of fewer than 48 frames: the later times take its last frame
+    // (47 frames at 30 fps: the last starts at 1.5333 s), never a time after
+    // it; a video of one frame is that frame 24 times.
+    const auto short_video = contact_sheet_times(1.567, 46.0 / 30.0);
+    EXPECT_DOUBLE_EQ(short_video[22], 1.469);
+    EXPECT_DOUBLE_EQ(short_video[23], 1.533);
+    for (double t : contact_sheet_times(0.033, 0)) EXPECT_EQ(t, 0.0);
+    EXPECT_DOUBLE_EQ(last_frame_time(json(R"({"frames":47,"fps":30,"seconds":1.567})")), 46.0 / 30.0);
+    EXPECT_DOUBLE_EQ(last_frame_time(json(R"({"seconds":2})")), 1.9);
+    EXPECT_DOUBLE_EQ(last_frame_time(json(R"({"frames":0,"fps":30,"seconds":0})")), 0.0);
     const std::pair<double, const char*> labels[] = {
         {1.25, "0:01.2"}, {65.4, "1:05.4"}, {3660, "61:00.0"}, {0, "0:00.0"}, {59.99, "0:59.9"}};
     for (const auto& [t, label] : labels) EXPECT_EQ(contact_sheet_label(t), label) << t;
@@ -393,6 +404,23 @@ TEST(LessonMetadata, FromARecordingReport) {
               R"("spoken":2,"loudness_lufs":-16.1,"digest":"00000000000000ab","render_seconds":83.3})");
 }
 
+// The metadata names the lesson's files by their names in the lesson
+// folder, the narration script and a narration track too; a path elsewhere
+// stays as it was.
+TEST(LessonMetadata, PathsRelativeToTheLessonFolder) {
+    const fs::path folder = scratch_root.folder("metadata-paths");
+    const std::string f = folder.string();
+    const Value report = json(R"({"seconds":1,"narration":{"texts":1,"script":")" + f +
+                              R"(/a.narration.txt","spoken":1},"audio":{"track":")" + f +
+                              R"(/./a.narration.wav","other":"/elsewhere/x.wav"}})");
+    const Value metadata = lesson_metadata(json("{}"), json(R"({"id":"a"})"), {1, 1}, "a", f, report, 1.0, "");
+    EXPECT_EQ(compact(*metadata.find("narration")), R"({"texts":1,"script":"a.narration.txt","spoken":1})");
+    EXPECT_EQ(compact(*metadata.find("audio")), R"({"track":"a.narration.wav","other":"/elsewhere/x.wav"})");
+    const Value outside = lesson_metadata(json("{}"), json(R"({"id":"a"})"), {1, 1}, "a", f,
+                                          json(R"({"narration":{"script":"/elsewhere/a.narration.txt"}})"), 1.0, "");
+    EXPECT_EQ(compact(*outside.find("narration")), R"({"script":"/elsewhere/a.narration.txt"})");
+}
+
 TEST(LessonMetadata, DefaultsForABareReport) {
     const fs::path folder = scratch_root.folder("metadata-bare");
     const Value course = json(R"({"course":7,"tags":["c"]})");
@@ -471,6 +499,12 @@ TEST(Thumbnail, TitleFitAndOverlay) {
             R"(<text x="64" y="297" font-family="Liberation Sans" font-size="32" font-weight="700" fill="#f0347a" letter-spacing="1">LESSON 2 OF 5</text><text x="64" y="406" font-family="Liberation Sans" font-size="84" font-weight="700" fill="#ffffff">A &lt;b&gt; &amp; &quot;c&quot;</text><rect x="64" y="449" width="120" height="8" rx="4" fill="#f0347a"/><text x="64" y="664" font-family="Liberation Sans" font-size="34" font-weight="700" fill="#eeedf3">KESTRO</text></svg>)"),
         std::string::npos)
         << svg;
+    // A title of 100,000 characters without a blank: broken into the lines
+    // the picture has room for, at the smallest size.
+    const ThumbnailTitle huge = fit_thumbnail_title(std::string(100000, 'x'));
+    EXPECT_EQ(huge.size, 44);
+    EXPECT_EQ(huge.lines.size(), 10u);
+    EXPECT_TRUE(huge.lines.back().ends_with("…"));
 }
 
 // A short video from ffmpeg's test source: the thumbnail, the contact sheet
@@ -499,7 +533,7 @@ TEST(LessonPictures, FromARealVideo) {
     EXPECT_LT(int{px[left]} + px[left + 1] + px[left + 2], int{px[right]} + px[right + 1] + px[right + 2]);
 
     const std::string sheet = (dir / "v.contact.png").string();
-    const auto sheet_drawn = draw_contact_sheet(*ffmpeg, video, 3.0, dir.string(), sheet);
+    const auto sheet_drawn = draw_contact_sheet(*ffmpeg, video, 3.0, 89.0 / 30.0, dir.string(), sheet);
     ASSERT_TRUE(sheet_drawn.ok()) << sheet_drawn.error();
     auto contact = load_image(sheet);
     ASSERT_TRUE(contact.ok());
@@ -510,11 +544,20 @@ TEST(LessonPictures, FromARealVideo) {
     for (int i = 0; i < 24; ++i)
         EXPECT_FALSE(fs::exists(dir / ("sheet" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png")));
 
-    // Past the end ffmpeg succeeds without writing a frame: the read fails.
+    // Past the end ffmpeg succeeds without writing a frame: that is told.
     const auto past = draw_thumbnail(*ffmpeg, video, 30, "Late", "K", dir.string(), (dir / "late.png").string());
     ASSERT_FALSE(past.ok());
-    EXPECT_EQ(past.error().rfind("could not read " + (dir / "thumb-frame.png").string() + ": ", 0), 0u) << past.error();
+    EXPECT_EQ(past.error(), "ffmpeg gave no frame at 30.000 s of " + video + " (the video is shorter)");
     EXPECT_FALSE(fs::exists(dir / "late.png"));
+
+    // A video of 10 frames has a contact sheet: its later frames are its last.
+    const std::string brief = (dir / "brief.mp4").string();
+    made = run_process({*ffmpeg, "-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                        "testsrc=size=320x240:rate=30", "-frames:v", "10", "-pix_fmt", "yuv420p", brief},
+                       std::nullopt, true);
+    ASSERT_TRUE(made.ok() && made.value().end.success);
+    const auto brief_sheet = draw_contact_sheet(*ffmpeg, brief, 0.333, 0.3, dir.string(), sheet);
+    EXPECT_TRUE(brief_sheet.ok()) << brief_sheet.error();
 }
 
 // ---- the program's course mode ------------------------------------------------
@@ -584,6 +627,70 @@ TEST(CourseMode, RefusalsAndEmptyCourses) {
     EXPECT_FALSE(fs::exists(dir / "kestro" / "kestro.log"));
 }
 
+// Nothing of the user's is lost: the summary never takes the course file's
+// place, two lessons of one name are refused before anything is written, a
+// summary that cannot be written fails the course, and a lesson that fails
+// leaves no metadata of an earlier run.
+TEST(CourseMode, NothingIsLost) {
+    const fs::path dir = scratch_root.folder("nothing-lost");
+    const std::string course = R"({"course":"C","lessons":[]})";
+    write_file(dir / "course.json", course);
+    ProgramOutput run = run_kestro({"--course", "course.json", "--out", "."}, {}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::slurp(dir / "course.json"), course);
+    EXPECT_EQ(json(test::slurp(dir / "course-summary.json")).find("course")->as_string(), "C");
+
+    write_file(dir / "same.json", R"({"lessons":[{"id":"DC gain","steps":[]},{"id":"poles","steps":[]},)"
+                                  R"({"id":"dc-gain","steps":[]}]})");
+    run = run_kestro({"--course", "same.json", "--out", "same"}, {}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "same.json: the lessons \"DC gain\" and \"dc-gain\" both have the name dc-gain (each lesson "
+              "needs a folder of its own)\n");
+    EXPECT_FALSE(fs::exists(dir / "same"));
+
+    // A folder in the way of the summary: the write fails, and so does the
+    // course.
+    fs::create_directories(dir / "blocked" / "course.json");
+    run = run_kestro({"--course", "course.json", "--out", "blocked"}, {}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "could not write " + (fs::canonical(dir / "blocked") / "course.json").string() + ": Is a directory\n");
+    EXPECT_EQ(lines_of(run.out),
+              (std::vector<std::string>{R"({"done":true,"lessons":0,"total_seconds":0,"ok":false})"}));
+
+    write_file(dir / "one.json", R"({"lessons":[{"id":"one","script":"missing.json"}]})");
+    fs::create_directories(dir / "old" / "one");
+    write_file(dir / "old" / "one" / "one.metadata.json", "{}");
+    run = run_kestro({"--course", "one.json", "--out", "old"}, {}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(fs::exists(dir / "old" / "one" / "one.metadata.json"));
+}
+
+// Script files that never end, or a pipe that nobody writes, are read with a
+// bound: the lesson fails at once and the course goes on with the next one.
+TEST(CourseMode, EndlessAndEmptyScriptFilesFailTheirLessonOnly) {
+    const fs::path dir = scratch_root.folder("endless");
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    write_file(dir / "course.json", R"({"lessons":[{"id":"zero","script":"/dev/zero"},)"
+                                    R"({"id":"pipe","script":"pipe.json"},{"id":"last","script":"missing.json"}]})");
+    const ProgramOutput run = run_kestro({"--course", "course.json", "--out", "out"}, {}, dir);
+    EXPECT_EQ(run.status, 1);
+    const auto lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[0],
+              R"({"lesson":"zero","ok":false,"error":"lesson zero: could not read /dev/zero: longer than 16 MiB"})");
+    const std::string pipe_error = json(lines[1]).find("error")->as_string();
+    EXPECT_TRUE(pipe_error.starts_with("lesson pipe: " + (fs::canonical(dir) / "pipe.json").string() + ": "))
+        << pipe_error;
+    EXPECT_TRUE(json(lines[2]).find("error")->as_string().starts_with("lesson last: could not read ")) << lines[2];
+    // The course file itself is read with the same bound.
+    const ProgramOutput zero = run_kestro({"--course", "/dev/zero"}, {}, dir);
+    EXPECT_EQ(zero.status, 2);
+    EXPECT_EQ(zero.err, "could not read the course /dev/zero: longer than 16 MiB\n");
+}
+
 // The lessons record their runs: while a part of that is not built yet, the
 // lessons fail with "not built yet" and the end-to-end tests are skipped.
 bool unbuilt(const ProgramOutput& run) { return run.out.find("not built yet") != std::string::npos; }
@@ -638,6 +745,8 @@ TEST(CourseMode, TwoLessonsOneFailingAtStepThree) {
         EXPECT_FALSE(fs::exists(lesson / temporary)) << temporary;
     const Value metadata = json(test::slurp(lesson / "good-one.metadata.json"));
     EXPECT_EQ(compact(*metadata.find("title")), R"("The good lesson")");
+    // The files are named within the lesson folder, the narration script too.
+    EXPECT_EQ(compact(*metadata.find("narration")->find("script")), R"("good-one.narration.txt")");
     EXPECT_EQ(compact(*metadata.find("course")), R"("Test course")");
     EXPECT_EQ(metadata.find("description")->as_string().rfind("A short one.", 0), 0u);
     auto thumb = load_image((lesson / "good-one.thumbnail.png").string());
@@ -654,6 +763,21 @@ TEST(CourseMode, TwoLessonsOneFailingAtStepThree) {
         run_kestro({"--course", "course.json", "--out", "only", "--only", "GOOD one"}, kWindowRun, dir);
     EXPECT_EQ(only.status, 0) << only.err;
     EXPECT_EQ(lines_of(only.out).size(), 2u) << only.out;
+}
+
+// A lesson of one step makes a video of fewer than 48 frames here: its
+// contact sheet takes the later frames from the video's last frame.
+TEST(CourseMode, AOneStepLessonOfFewFramesHasItsPictures) {
+    const fs::path dir = scratch_root.folder("one-step");
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the shared X server (DISPLAY)";
+    write_file(dir / "course.json", R"({"defaults":{"size":"640x480","record":{"fps":10,"hold":0.3}},)"
+                                    R"("lessons":[{"id":"one","steps":["home"]}]})");
+    const ProgramOutput run = run_kestro({"--course", "course.json", "--out", "out"}, kWindowRun, dir);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const Value metadata = json(test::slurp(dir / "out" / "one" / "one.metadata.json"));
+    ASSERT_NE(metadata.find("video"), nullptr) << run.out;
+    EXPECT_LT(std::stoi(metadata.find("video")->find("frames")->number_text()), 48);
+    EXPECT_EQ(compact(*metadata.find("files")->find("contact_sheet")), R"("one.contact.png")");
 }
 
 // A lesson whose child run ends with a bad status (here its script does not

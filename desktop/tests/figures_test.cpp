@@ -3,9 +3,12 @@
 #include "kestro/figures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kestro/data.h"
@@ -178,15 +181,46 @@ TEST(DataFolder, FollowsTheEnvironment) {
     struct Case {
         const char* xdg;
         const char* home;
-        const char* folder;
+        std::string folder;
     } cases[] = {
         {"/x", "/h", "/x/kestro"},
         {"", "/h", "/h/.local/share/kestro"},
         {nullptr, "/h", "/h/.local/share/kestro"},
-        {nullptr, nullptr, "/t/kestro"},
-        {"", nullptr, "/t/kestro"},
+        {nullptr, nullptr, "/t/kestro-" + std::to_string(::geteuid())},
+        {"", nullptr, "/t/kestro-" + std::to_string(::geteuid())},
     };
     for (const Case& c : cases) EXPECT_EQ(kestro::data_folder_for(c.xdg, c.home, "/t").string(), c.folder);
+}
+
+// The data folder is the user's own or none: made closed to others, closed
+// when it was open, and refused when another user owns it or, where a link
+// is not taken, when it is a link.
+TEST(DataFolder, PrivateOrNone) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "kestro-private-test";
+    std::filesystem::remove_all(root);
+    const auto mode = [](const std::filesystem::path& p) {
+        struct stat info {};
+        ::stat(p.c_str(), &info);
+        return info.st_mode & 0777;
+    };
+    EXPECT_TRUE(kestro::make_private_folder(root / "a" / "kestro", false));
+    EXPECT_EQ(mode(root / "a" / "kestro"), 0700u);
+    std::filesystem::create_directories(root / "open");
+    ::chmod((root / "open").c_str(), 0777);
+    EXPECT_TRUE(kestro::make_private_folder(root / "open", false));
+    EXPECT_EQ(mode(root / "open"), 0700u);
+    std::filesystem::create_symlink(root / "open", root / "link");
+    EXPECT_FALSE(kestro::make_private_folder(root / "link", false));
+    EXPECT_TRUE(kestro::make_private_folder(root / "link", true));
+    std::ofstream(root / "file") << "x";
+    EXPECT_FALSE(kestro::make_private_folder(root / "file", true));
+    if (::geteuid() == 0) {
+        // Planted by another user (here made so by changing its owner).
+        std::filesystem::create_directories(root / "theirs");
+        ASSERT_EQ(::chown((root / "theirs").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(kestro::make_private_folder(root / "theirs", true));
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(DataFolderDeathTest, IsMadeOnceOnFirstUse) {

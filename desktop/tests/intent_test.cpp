@@ -4,17 +4,26 @@
 // window phrases and controls and the answers from the screen, read against
 // state reports of the model view, of the lag compensator page and of pages
 // with made-up circuit inputs (one of them with three figures, five search
-// results and three other readings).
+// results and three other readings); and the model's lists, matrices,
+// polynomials, units, factors, bounds and answers, read against the reports
+// of capability pages computed as the window computes them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ctrl/lib.h"
+#include "kestro/app.h"
+#include "kestro/automation.h"
+#include "kestro/compute.h"
 #include "kestro/intent.h"
+#include "kz/figures.h"
 #include "kz/text.h"
 
 namespace kestro {
@@ -59,7 +68,8 @@ Action set(const char* input, const char* value, std::optional<std::string> unit
     return act::Set{input, value, std::move(unit)};
 }
 
-std::string help() { return std::string(kCommandHelpText); }
+// The help said on a page of the report: its examples come from the model.
+std::string help(const Value& report = bench_report()) { return command_help_text(screen_view_from_report(report)); }
 
 // ---- Words ---------------------------------------------------------------------------
 
@@ -214,7 +224,7 @@ TEST(Politeness, RefusedWordsAnywhereAsWholeWords) {
         EXPECT_EQ(*plan.refusal(), "\"" + std::string(word) + tail) << sentence;
     }
     for (const char* sentence : {"uninstalling", "deleted files", "send-off"})
-        EXPECT_TRUE(refuse_foreign_verb(words_of(sentence)).is_not_mine()) << sentence;
+        EXPECT_TRUE(refuse_foreign_verb(words_of(sentence), ScreenView{}).is_not_mine()) << sentence;
 }
 
 // ---- Numbers and units ------------------------------------------------------------------------
@@ -844,7 +854,7 @@ TEST(Interpreter, QuestionsInDisguiseAndWholeCommandOutcomes) {
         {"please", "Not understood: \"please" + not_understood_tail},
         // A clause no step takes drops the actions of the earlier ones.
         {"set R1 to 5, sing a song, compute",
-         "Not understood: \"set R1 to 5, sing a song, compute" + not_understood_tail},
+         "Not understood: \"sing a song\" in \"set R1 to 5, sing a song, compute\"; nothing was done. " + help()},
         // A failing last clause refuses the whole command.
         {"set R1 to 5 and set R9 to 2",
          std::string("the open capability has no input \"R9\": its inputs are ") + kInputs},
@@ -854,7 +864,6 @@ TEST(Interpreter, QuestionsInDisguiseAndWholeCommandOutcomes) {
         ASSERT_TRUE(plan.refused()) << c.sentence;
         EXPECT_EQ(*plan.refusal(), c.refusal) << c.sentence;
     }
-    EXPECT_EQ(kCommandHelpText.size(), 604u);
 
     // A command not understood that reads as a question goes to the reader.
     const CommandPlan unread = interpret_command("how does the lag compensator change the phase?", bench_report());
@@ -1391,16 +1400,16 @@ TEST(ScreenAnswers, WhereThemeValuesAndInputs) {
         {
             {"where am I?", {}, "On screen: Control Systems / BJT bias point."},
             {"what is the theme", {}, "The light theme."},
-            {"what is the collector current?", {}, "Collector current IC is 1.2 mA."},
-            {"what is vce", {}, "Collector-emitter voltage VCE is 4.8 V."},
-            {"what is the current", {}, "Collector current IC is 1.2 mA."},
-            {"what is it", {}, "Collector current IC is 1.2 mA."},
+            {"what is the collector current?", {}, "The collector current is 1.2 mA."},
+            {"what is vce", {}, "The collector-emitter voltage is 4.8 V."},
+            {"what is the current", {}, "The collector current is 1.2 mA."},
+            {"what is it", {}, "The collector current is 1.2 mA."},
             {"how much is the supply voltage", {}, "VCC (supply voltage) is set to 12 V."},
             {"set R1 to 2 kohm and what is R1",
              {set("R1", "2", "kohm")},
              "R1 (collector resistance) is set to 2 kohm."},
             // Two answers are joined into one sentence.
-            {"what is vce and what is the theme", {}, "Collector-emitter voltage VCE is 4.8 V. The light theme."},
+            {"what is vce and what is the theme", {}, "The collector-emitter voltage is 4.8 V. The light theme."},
             {"go home and where am i", {act::Home{}}, "On screen: the home page."},
         });
     expect_plans(patched(home_report(), "window", "theme", Value::string("dark")),
@@ -1410,7 +1419,7 @@ TEST(ScreenAnswers, WhereThemeValuesAndInputs) {
         patched(bench_report(), "answer", "values",
                 answer_values({{"IC", "collector current", "1.2", "mA"}, {"IB", "base current", "12", "uA"}}));
     expect_plans(two_currents, {{"what is the current", {}, "Which one: collector current (IC), base current (IB)?"},
-                                {"what is the base current", {}, "Base current IB is 12 uA."}});
+                                {"what is the base current", {}, "The base current is 12 uA."}});
 
     Value refused = patched(bench_report(), "answer", "state", Value::string("refused"));
     refused = patched(std::move(refused), "answer", "message", Value::string("the base divider starves the stage"));
@@ -1425,15 +1434,15 @@ TEST(ScreenAnswers, WhereThemeValuesAndInputs) {
         lag_refused,
         {{"what is the pole", {}, "There is no pole (rad/s) for these inputs: the base divider starves the stage"}});
 
-    const ScreenView page = screen_view_from_report(bench_report());
-    const ScreenView home = screen_view_from_report(home_report());
+    ScreenView page = screen_view_from_report(bench_report());
+    ScreenView home = screen_view_from_report(home_report());
     EXPECT_TRUE(answer_from_screen(words_of("what is the answer"), home).is_not_mine());
     for (const char* clause :
          {"what is the current with R1 = 5 kohm", "what is the big red shiny round heavy old collector current", "what",
           "what is here", "what is shown", "what is the weather", "tell me a story"})
         EXPECT_TRUE(answer_from_screen(words_of(clause), page).is_not_mine()) << clause;
     EXPECT_EQ(value_sentence(ScreenValue{"K", "", "3", ""}), "K is 3.");
-    EXPECT_EQ(value_sentence(ScreenValue{"w", "\u00e9cart", "3", "rad/s"}), "\u00c9cart w is 3 rad/s.");
+    EXPECT_EQ(value_sentence(ScreenValue{"w", "\u00e9cart", "3", "rad/s"}), "The \u00e9cart is 3 rad/s.");
 }
 
 // ---- The order of the steps and the real model -------------------------------------------------------------
@@ -1496,6 +1505,373 @@ TEST(Interpreter, OpenSetAndEnlargeTheSecondFigureOfTheRerun) {
                                   {},
                                   kNoSay,
                                   "there are 3 figures, not 4"}});
+}
+
+// ---- The model's pages: lists, matrices, polynomials, units, factors and answers ----------------
+
+// The state report of a capability page of the model with its worked example
+// computed, as the window reports the idle page (the home page for "").
+const Value& computed_report(const std::string& key) {
+    static std::map<std::string, Value> reports;
+    if (auto found = reports.find(key); found != reports.end()) return found->second;
+    static ImGuiContext* context = [] {
+        ImGuiContext* c = ImGui::CreateContext();
+        ImGui::GetIO().DisplaySize = ImVec2(1280, 800);
+        return c;
+    }();
+    ImGui::SetCurrentContext(context);
+    DesktopApp app;
+    if (!key.empty()) {
+        open_capability(app, "control_systems", key, false);
+        if (app.view.page) {
+            OpenPage& page = *app.view.page;
+            const RequestRun run = run_request(*page.model, key, page.page.inputs, page.page.target);
+            page.answer = run.answer;
+            ctrl::ensure_control_model();
+            const auto figures = kz::json::parse(kz::figures_json(ctrl::control_model(), run.request));
+            if (run.answer.solved && figures.ok() && figures.value().is_array())
+                for (const Value& figure : figures.value().items()) {
+                    page.figures.emplace_back();
+                    page.figures.back().title = json_to_text(figure.find("title"));
+                }
+        }
+    }
+    return reports.emplace(key, state_report(app)).first->second;
+}
+
+// Commands on computed pages: the key, the command, the plan's action lines,
+// and what is said or the refusal.
+struct PageCase {
+    PageCase(const char* key, std::string command, std::vector<std::string> plan, std::string say = {},
+             std::string refusal = {})
+        : key(key),
+          command(std::move(command)),
+          plan(std::move(plan)),
+          say(std::move(say)),
+          refusal(std::move(refusal)) {}
+    const char* key;
+    std::string command;
+    std::vector<std::string> plan;
+    std::string say;      // when not empty, the plan's sentence
+    std::string refusal;  // when not empty, the command is refused with it
+};
+
+void expect_page_plans(std::initializer_list<PageCase> cases) {
+    for (const PageCase& c : cases) {
+        const CommandPlan got = interpret_command(c.command, computed_report(c.key));
+        const std::string where = std::string(c.key) + ": " + c.command;
+        if (!c.refusal.empty()) {
+            ASSERT_TRUE(got.refused()) << where;
+            EXPECT_EQ(*got.refusal(), c.refusal) << where;
+            continue;
+        }
+        ASSERT_FALSE(got.refused()) << where << ": " << *got.refusal();
+        EXPECT_EQ(plan_texts(got.plan()->actions), c.plan) << where;
+        if (!c.say.empty()) {
+            EXPECT_EQ(got.plan()->say.value_or("(nothing)"), c.say) << where;
+        }
+    }
+}
+
+// "by a factor of N" multiplies, or divides when the clause makes the value
+// smaller; ratios, scaling and percentages as said.
+TEST(ChangeClauses, FactorsMultiplyOrDivideAsSaid) {
+    const char* lqr = "ctrl_lqr";  // R is 1
+    expect_page_plans({
+        {lqr, "reduce R by a factor of 10", {"set R 0.1"}},
+        {lqr, "decrease R by a factor of 10", {"set R 0.1"}},
+        {lqr, "lower the input weight by a factor 10", {"set R 0.1"}},
+        {lqr, "cut R by factor of 4", {"set R 0.25"}},
+        {lqr, "increase R by a factor of 3", {"set R 3"}},
+        {lqr, "raise R by a factor of 3", {"set R 3"}},
+        {lqr, "change R by a factor of 0.5", {"set R 0.5"}},
+        {lqr, "scale R by 0.5", {"set R 0.5"}},
+        {lqr, "scale R down by 2", {"set R 0.5"}},
+        {lqr, "multiply R by 4", {"set R 4"}},
+        {lqr, "divide R by 4", {"set R 0.25"}},
+        {lqr, "make R ten times smaller", {"set R 0.1"}},
+        {lqr, "make R 3 times larger", {"set R 3"}},
+        {lqr, "increase R tenfold", {"set R 10"}},
+        {lqr, "increase R 10-fold", {"set R 10"}},
+        {lqr, "increase R by 50%", {"set R 1.5"}},
+        {lqr, "double R", {"set R 2"}},
+        {lqr, "halve R", {"set R 0.5"}},
+        {lqr, "cut R in half", {"set R 0.5"}},
+        {lqr, "increase R by half", {"set R 1.5"}},
+        {lqr, "reduce R by a factor of 0", {}, {}, "dividing by zero is not a value"},
+        // The result must stay within the input's bounds: those the model
+        // declares and those its meaning states.
+        {lqr, "scale R by -1", {}, {}, "R would be -1, but it must be greater than 0"},
+        {lqr, "reduce R by 150%", {}, {}, "R would be -0.5, but it must be greater than 0"},
+        {"ctrl_pade", "increase n by a factor of 4", {}, {}, "n would be 8, but it must be at most 6"},
+        {"ctrl_discrete_step", "increase k by a factor of 300", {}, {}, "k would be 600, but it must be at most 500"},
+        {"ctrl_percent_overshoot", "double zeta", {}, {}, "zeta would be 1, but it must be less than 1"},
+        {"ctrl_lag_design",
+         "reduce beta by a factor of 20",
+         {},
+         {},
+         "beta would be 0.5, but it must be greater than 1"},
+        {"ctrl_lead_design",
+         "increase the phase lead by a factor of 4",
+         {},
+         {},
+         "phi_max_deg would be 120, but it must be at most 90"},
+        {"ctrl_second_order_step", "double zeta", {"set zeta 1"}},
+    });
+}
+
+TEST(ChangeClauses, BoundsStatedByMeanings) {
+    struct Case {
+        const char* meaning;
+        double value;
+        const char* refusal;  // empty: the value may be set
+    };
+    const Case cases[] = {
+        {"input weight (> 0)", 0.0, "x would be 0, but it must be greater than 0"},
+        {"input weight (> 0)", 1e-9, ""},
+        {"damping ratio (>= 0)", -0.1, "x would be -0.1, but it must be at least 0"},
+        {"damping ratio (>= 0)", 0.0, ""},
+        {"required maximum phase lead in degrees (0 to 90)", 90.0, ""},
+        {"required maximum phase lead in degrees (0 to 90)", 91.0, "x would be 91, but it must be at most 90"},
+        {"damping ratio (0 <= zeta < 1)", 1.0, "x would be 1, but it must be less than 1"},
+        {"damping ratio (0 <= zeta < 1)", -1.0, "x would be -1, but it must be at least 0"},
+        {"damping ratio (0 < zeta < 0.7071)", 0.7, ""},
+        {"DC gain (positive)", -2.0, "x would be -2, but it must be greater than 0"},
+        {"imaginary part of the pole, >= 0 (rad/s)", -1.0, "x would be -1, but it must be at least 0"},
+        {"decay rate: the poles' real part is -sigma (sigma > 0)", 0.0, "x would be 0, but it must be greater than 0"},
+        // A comparison with another input is no bound of its own; nor is a default.
+        {"pole corner frequency (rad/s), p > z", -5.0, ""},
+        {"w_c / zero (default 10)", -5.0, ""},
+        {"any number", std::numeric_limits<double>::infinity(), "x would not be a finite number"},
+    };
+    const ScreenView view;
+    for (const Case& c : cases) {
+        ScreenInput input;
+        input.symbol = "x";
+        input.meaning = c.meaning;
+        const auto refusal = bound_refusal(view, input, c.value, format_number(c.value));
+        EXPECT_EQ(refusal.value_or(""), c.refusal) << c.meaning << " " << c.value;
+    }
+}
+
+// Lists and matrices as people write them, and polynomials read by the
+// question reader's polynomial reader; a comma inside a list does not end
+// the clause.
+TEST(SetClauses, ListsMatricesAndPolynomials) {
+    const char* lqr = "ctrl_lqr";
+    const char* bode = "ctrl_bode_point";
+    expect_page_plans({
+        {"ctrl_routh_hurwitz", "set coefficients to 1, 2, 3, 1", {"set coefficients 1, 2, 3, 1"}},
+        {"ctrl_routh_hurwitz", "set the coefficients to one, six, eleven, six", {"set coefficients 1, 6, 11, 6"}},
+        {"ctrl_routh_hurwitz", "set the polynomial to s^3 + 2s^2 + 3s + 1", {"set coefficients 1, 2, 3, 1"}},
+        {bode, "set den to [1, 3, 2]", {"set den 1, 3, 2"}},
+        {bode, "set den to 1 3 2", {"set den 1, 3, 2"}},
+        {bode, "den = [1,3,2]", {"set den 1, 3, 2"}},
+        {bode, "use [1, 3, 2] for the denominator", {"set den 1, 3, 2"}},
+        {bode, "set the denominator to s^2 + 3s + 2", {"set den 1, 3, 2"}},
+        {bode, "set den to (s+1)(s+2)", {"set den 1, 3, 2"}},
+        {bode, "set den to s(s+1)", {"set den 1, 1, 0"}},
+        {bode, "set the denominator to 2s^2 + 0.5", {"set den 2, 0, 0.5"}},
+        {bode, "set den to 1, 3, 2 and compute", {"set den 1, 3, 2", "compute"}},
+        {bode, "set den to [1, 3, 2], then set w to 5", {"set den 1, 3, 2", "set w 5"}},
+        {bode, "set the numerator to 5", {"set num 5"}},
+        {lqr, "set A to [[0, 1], [-2, -3]]", {"set A 0 1; -2 -3"}},
+        {lqr, "set A to 0 1; -2 -3", {"set A 0 1; -2 -3"}},
+        {lqr, "set A to [0 1; -2 -3]", {"set A 0 1; -2 -3"}},
+        {lqr, "A = [[0,1],[-2,-3]]", {"set A 0 1; -2 -3"}},
+        {lqr, "set the state matrix to [0, 1], [-1, 0]", {"set A 0 1; -1 0"}},
+        {lqr, "set B to 0 1", {"set B 0, 1"}},
+        {lqr, "set B to [0; 1]", {"set B 0, 1"}},
+        {lqr, "set Q to 2 and R to 3", {"set Q 2", "set R 3"}},
+        {lqr, "set A to 1, 2, 3, 4", {}, {}, "A is a matrix: give it row by row, as in 0 1; 0 0 or [[0, 1], [0, 0]]"},
+        {lqr, "set A to [[0, 1], [2]]", {}, {}, "the rows of A must have the same length"},
+        {lqr, "set B to [[1, 2], [3, 4]]", {}, {}, "B is a list of numbers (as in 0, 1), not a matrix"},
+        {lqr, "set R to 1, 2", {}, {}, "R takes one number, not a list"},
+        {bode, "set den to [1, 2", {}, {}, "the brackets of the value for den do not pair"},
+        {bode, "set den to 1/(s+1)", {}, {}, "den takes the coefficients of one polynomial, not a quotient"},
+        {bode, "set den to the identity", {}, {}, "den takes numbers, as in 1, 1, 0"},
+        {"ctrl_tustin",
+         "set den to z + 1",
+         {},
+         {},
+         "den is a polynomial in s: unknown name 'z' (a polynomial here is in s)"},
+        {"ctrl_jury_test", "set the polynomial to z^2 - z + 0.25", {"set coefficients 1, -1, 0.25"}},
+    });
+}
+
+// A unit is converted to the unit the input's meaning or kind names, by the
+// question reader's rule; an input is named by the head of its meaning.
+TEST(SetClauses, StatedUnitsAndMeaningHeads) {
+    expect_page_plans({
+        {"ctrl_bode_point", "set w to 10 rad/s", {"set w 10"}},
+        {"ctrl_bode_point", "set the frequency to 2 Hz", {"set w 12.566370614359172"}},
+        {"ctrl_bode_point", "set the angular frequency to 50 rad/sec", {"set w 50"}},
+        {"ctrl_tustin", "set T to 20 ms", {"set T 0.02"}},
+        {"ctrl_tustin", "set T to 5 minutes", {"set T 300"}},
+        {"ctrl_tustin", "decrease T by 20 ms", {"set T 0.08"}},
+        {"ctrl_tustin", "set T to 2 V", {}, {}, "T takes a value in s, not in V"},
+        {"ctrl_dc_motor", "set L to 100 mH", {"set L 0.1"}},
+        {"ctrl_lead_design", "set the phase lead to 45 degrees", {"set phi_max_deg 45"}},
+        {"ctrl_lqr", "set R to 5 V", {}, {}, "R is a pure number, but a unit is written after it"},
+        {"ctrl_lqr", "set R to 10%", {}, {}, "R takes a value, not a percentage (say \"increase R by 10%\")"},
+        {"ctrl_damping_from_overshoot", "set the overshoot to 10%", {"set OS 0.1"}},
+        // Names by their meanings.
+        {"ctrl_lqr", "set the input weight to 2", {"set R 2"}},
+        {"ctrl_lqr",
+         "set the weight to 2",
+         {},
+         {},
+         "\"weight\" fits more than one input: Q (state weight (symmetric positive definite)), R (input weight (> 0)); "
+         "name it by its symbol"},
+        {"ctrl_kalman_scalar_step", "set the measurement to 3", {"set z 3"}},
+        {"ctrl_closed_loop_first_order_p",
+         "set the gain to 3",
+         {},
+         {},
+         "\"gain\" fits more than one input: K (plant DC gain), Kp (proportional gain); name it by its symbol"},
+        {"ctrl_c2d_zoh", "set the sampling time to 100 ms", {"set T 0.1"}},
+        {"ctrl_lag_design", "set w_c to 2", {"set w_c 2"}},
+    });
+}
+
+// Qualifiers choose among outputs before a bare symbol; answers read like
+// speech; yes-or-no questions answer from truth values and verdicts.
+TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
+    expect_page_plans({
+        {"ctrl_bode_point", "what is the magnitude in dB?", {}, "The magnitude is 16.9897 dB."},
+        {"ctrl_bode_point", "what is the magnitude", {}, "The magnitude is 7.07107."},
+        {"ctrl_bode_point", "what is the phase?", {}, "The phase is -135 degrees."},
+        {"ctrl_bode_point", "what is the phase in degrees", {}, "The phase is -135 degrees."},
+        {"ctrl_bode_point", "tell me the gain in decibels", {}, "The magnitude is 16.9897 dB."},
+        {"ctrl_h2_norm", "what is the H2 norm squared", {}, "The squared H2 norm is 0.25."},
+        {"ctrl_h2_norm", "what is the H2 norm", {}, "The H2 norm is 0.5."},
+        {"ctrl_tustin", "what is the discrete denominator?", {}, "The denominator in z is [1, -0.904762]."},
+        {"ctrl_ss_eigenvalues", "what are the eigenvalues?", {}, "The eigenvalues of A are [-2, -1]."},
+        {"ctrl_controllability", "what is the rank", {}, "The rank of the controllability matrix is 2."},
+        {"ctrl_percent_overshoot", "what is the percent overshoot", {}, "The percent overshoot is 16.3034%."},
+        {"ctrl_bandwidth", "what is the bandwidth", {}, "The -3 dB bandwidth is 12.7202 rad/s."},
+        {"ctrl_lqr", "what is the answer?", {}, "The optimal gain is [1, 1.73205]."},
+        // Symbols written after a name ("integral gain Kp/Ti") do not make
+        // it the one gain meant.
+        {"ctrl_cohen_coon",
+         "what is the gain",
+         {},
+         "Which one: proportional gain (Kp), integral gain Kp/Ti (Ki), derivative gain Kp Td (Kd)?"},
+        {"ctrl_routh_hurwitz", "is it stable?", {}, "Yes, it is stable."},
+        {"ctrl_routh_hurwitz", "is the system stable", {}, "Yes, it is stable."},
+        {"ctrl_controllability", "is it controllable?", {}, "Yes, it is controllable."},
+        {"ctrl_discrete_lyapunov", "is P positive definite?", {}, "Yes, it is positive definite."},
+        {"ctrl_pole_stability", "is it stable?", {}, "Yes, it is asymptotically stable."},
+        {"ctrl_routh_hurwitz",
+         "set coefficients to 1, 1, 1, 5 and is it stable?",
+         {"set coefficients 1, 1, 1, 5"},
+         "No, it is not stable."},
+        // After a setting the answer is computed again for the new inputs.
+        {"ctrl_bode_point", "set w to 2 and what is the phase", {"set w 2"}, "The phase is -153.435 degrees."},
+        {"ctrl_lqr", "set R to 3 and what is R", {"set R 3"}, "R (input weight (> 0)) is set to 3."},
+    });
+    struct Case {
+        ScreenValue value;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {{"phase_deg", "phase in degrees, (-180, 180]", "-135", ""}, "The phase is -135 degrees."},
+        {{"magnitude", "|G(jw)|", "7.07107", ""}, "The magnitude is 7.07107."},
+        {{"PO", "percent overshoot (%)", "16.3", ""}, "The percent overshoot is 16.3%."},
+        {{"zero", "zero (rad/s)", "0.1", ""}, "The zero is 0.1 rad/s."},
+        {{"wb", "-3 dB bandwidth", "12.7", "rad/s"}, "The -3 dB bandwidth is 12.7 rad/s."},
+        {{"dc_gain", "DC gain G(0)", "5", ""}, "The DC gain G(0) is 5."},
+        {{"poles", "closed-loop poles", "[-1, -2]", ""}, "The closed-loop poles are [-1, -2]."},
+        {{"controllable", "true when the rank is n", "true", ""}, "It is controllable."},
+        {{"stable", "true when Z = 0", "false", ""}, "It is not stable."},
+        {{"Pm1", "(-1)^n P(-1) (must be > 0)", "2.55", ""}, "(-1)^n P(-1) is 2.55."},
+        {{"K", "", "3", ""}, "K is 3."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(value_sentence(c.value), c.sentence) << c.value.meaning;
+}
+
+// The help's examples are the model's own and do what they say, on the home
+// page and on capability pages; so is the usage text's command.
+TEST(Help, ExamplesComeFromTheModelAndPlanAsSaid) {
+    for (const char* key : {"", "ctrl_lqr", "ctrl_bode_point", "ctrl_cohen_coon", "ctrl_jury_test"}) {
+        const Value& report = computed_report(key);
+        const std::string text = command_help_text(screen_view_from_report(report));
+        for (const char* foreign : {"BJT", "R1", "VCC", "ohm", "circuit", "collector"})
+            EXPECT_EQ(text.find(foreign), std::string::npos) << key << ": " << foreign << " in " << text;
+        const std::regex quoted("\"([^\"]+)\"");
+        int examples = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator(); ++it) {
+            const std::string example = (*it)[1];
+            // On the home page the examples are those of the model's first
+            // capability, which "open the ..." of the help opens.
+            const Value& page = *key ? report : computed_report("ctrl_lag_design");
+            const CommandPlan plan = interpret_command(example, page);
+            ASSERT_FALSE(plan.refused()) << key << ": " << example << ": " << *plan.refusal();
+            const std::vector<std::string> lines = plan_texts(plan.plan()->actions);
+            // A setting example sets; an open opens; a question answers.
+            const bool sets = example.starts_with("set ") || example.starts_with("double ") ||
+                              example.starts_with("make ") || example.starts_with("increase ") ||
+                              example.starts_with("reduce ");
+            if (sets) {
+                EXPECT_TRUE(lines.size() == 1 && lines[0].starts_with("set ")) << key << ": " << example;
+            }
+            if (example.starts_with("open ")) {
+                EXPECT_EQ(lines.size(), 1u) << key << ": " << example;
+            }
+            if (example.starts_with("what is ")) {
+                EXPECT_TRUE(plan.plan()->say) << key << ": " << example;
+            }
+            ++examples;
+        }
+        EXPECT_GE(examples, 6) << text;
+    }
+    EXPECT_EQ(command_example(), "open the lag compensator placement and set w_c to 2");
+    expect_page_plans({{"", command_example(), {"open control_systems/ctrl_lag_design", "set w_c 2"}}});
+}
+
+// A command whose clause cannot be read says which clause and why, and
+// plans nothing.
+TEST(Interpreter, TwoClausesOneOfThemUnreadable) {
+    expect_page_plans({
+        {"",
+         "open tustin and set T to 0.2",
+         {},
+         {},
+         "Nothing was done: in \"open tustin\", \"tustin\" fits more than one capability: Tustin (bilinear) "
+         "discretization; Tustin discretization with frequency prewarping. Say which one to open, with more of its "
+         "name."},
+        {"",
+         "open tustin",
+         {"search tustin"},
+         "Several capabilities match \"tustin\": Tustin (bilinear) discretization; Tustin discretization with "
+         "frequency prewarping. The search shows them; say \"choose 1\" (or another number)."},
+        {"",
+         "open the bilinear tustin discretization and set T to 0.2",
+         {"open control_systems/ctrl_tustin", "set T 0.2"}},
+        {"", "set T to 0.2", {}, {}, "no capability is open, so there is no input \"T\" (open one first)"},
+        // A name or a search with "and" in it is not cut at its "and"; a
+        // later clause still is.
+        {"", "open the Bode magnitude and phase at one frequency", {"open control_systems/ctrl_bode_point"}},
+        {"",
+         "open the Bode magnitude and phase at one frequency and set w to 2",
+         {"open control_systems/ctrl_bode_point", "set w 2"}},
+        {"", "open the lag compensator and double beta", {"open control_systems/ctrl_lag_design", "set beta 20"}},
+        {"", "open dc gain of a state-space model and compute", {"open control_systems/ctrl_ss_dc_gain", "compute"}},
+        {"", "search for gain and phase margins", {"search gain and phase margins"}},
+        {"",
+         "search for gain margins and open the lag compensator",
+         {"search gain margins", "open control_systems/ctrl_lag_design"}},
+        // An input named by its symbol is that input, though an output's
+        // meaning holds the same word ("output at time t").
+        {"ctrl_step_response", "what is t", {}, "t (time in seconds) is set to 1."},
+    });
+    const CommandPlan sing =
+        interpret_command("open the lag compensator and double beta, then sing", computed_report(""));
+    ASSERT_TRUE(sing.refused());
+    EXPECT_TRUE(
+        sing.refusal()->starts_with("Not understood: \"sing\" in \"open the lag compensator and double beta, "
+                                    "then sing\"; nothing was done. It understands: "))
+        << *sing.refusal();
 }
 
 }  // namespace

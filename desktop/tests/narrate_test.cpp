@@ -760,6 +760,58 @@ TEST(NarrationSettings, ProgramAndVoiceLookups) {
     EXPECT_EQ(from_env.value().voice_name, "Alan");
 }
 
+// With no program in the settings, narration speaks with the first program
+// the PATH has: piper when a voice is given, then espeak-ng, then espeak.
+TEST(NarrationSettings, TheFirstSpeakerOnThePath) {
+    EnvGuard env;
+    auto dir = scratch("settings-path");
+    std::ofstream(dir / "v.onnx") << "voice";
+    const auto folder = [&](const std::string& name, std::initializer_list<const char*> programs = {}) {
+        const auto bin = dir / name;
+        std::filesystem::create_directories(bin);
+        for (const char* program : programs) write_script(bin / program, "exit 0\n");
+        return bin.string();
+    };
+    using Words = std::vector<std::string>;
+    struct Case {
+        std::string path;
+        const char* narration;
+        std::optional<Words> command;
+        std::string voice_name;
+    };
+    const std::string voice = "{\"voice\": \"v.onnx\"}";
+    const Case cases[] = {
+        {folder("both", {"espeak", "espeak-ng"}), "{}", Words{"espeak-ng", "--stdin", "-w", "{wav}"}, "espeak-ng"},
+        {folder("old", {"espeak"}), "{}", Words{"espeak", "--stdin", "-w", "{wav}"}, "espeak"},
+        {folder("both") + ":" + folder("old"), "{\"voice_name\": \"Robot\"}",
+         Words{"espeak-ng", "--stdin", "-w", "{wav}"}, "Robot"},
+        // Piper speaks with a voice; without one, espeak-ng is taken.
+        {folder("all", {"piper", "espeak-ng"}), voice.c_str(),
+         Words{"piper", "--model", dir.string() + "/v.onnx", "--output_file", "{wav}", "--quiet"}, "v"},
+        {folder("all"), "{}", Words{"espeak-ng", "--stdin", "-w", "{wav}"}, "espeak-ng"},
+        {folder("none", {}), "{}", std::nullopt, ""},
+        {folder("none"), voice.c_str(), std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        env.set("PATH", c.path);
+        auto read = read_narration_settings(json(c.narration), dir.string());
+        ASSERT_TRUE(read.ok()) << c.path;
+        EXPECT_EQ(read.value().command, c.command) << c.path << " " << c.narration;
+        EXPECT_EQ(read.value().voice_name, c.voice_name) << c.path;
+        EXPECT_EQ(read.value().problem.has_value(), !c.command) << c.path;
+        if (!c.command) {
+            EXPECT_EQ(read.value().problem, no_program_problem());
+        }
+    }
+    // A folder or a file that is not executable is not a program.
+    std::filesystem::create_directories(dir / "odd" / "espeak-ng");
+    std::ofstream(dir / "odd" / "espeak") << "not a program";
+    EXPECT_EQ(find_on_path("espeak-ng").value_or(""), "");
+    env.set("PATH", (dir / "odd").string() + ":" + folder("old"));
+    EXPECT_EQ(find_on_path("espeak").value_or(""), (dir / "old" / "espeak").string());
+    EXPECT_FALSE(find_on_path("espeak-ng"));
+}
+
 TEST(Pronunciations, ReadSortAndApply) {
     struct ReadCase {
         const char* json;

@@ -181,6 +181,23 @@ TEST_F(Pictures, ScreenshotFailures) {
     }
 }
 
+// A screenshot that cannot be written whole (the disk is full) fails and
+// leaves the older picture of that name as it was.
+TEST_F(Pictures, AScreenshotOnAFullDiskKeepsTheOldOne) {
+    fs::create_directories(out_);
+    std::ofstream(out_ / "shot.png") << "an older picture";
+    script({"screenshot shot.png"});
+    {
+        const kestro::test::FileSizeLimit full(100);
+        run_out();
+    }
+    ASSERT_EQ(lines_.size(), 2u);
+    EXPECT_EQ(parsed(lines_[0]).find("error")->as_string(),
+              "could not save " + (out_ / "shot.png").string() + ": File too large");
+    EXPECT_EQ(kestro::test::slurp(out_ / "shot.png"), "an older picture");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
+}
+
 TEST_F(Pictures, ARendererWithoutPicturesFailsAfterTwentySeconds) {
     answers_ = false;
     script({"screenshot a.png"});
@@ -201,7 +218,7 @@ TEST_F(Pictures, ARecordedRunHoldsWaitsAndStopsAtTheEnd) {
             "zoom out", "highlight 0,0,10,10", "record stop"},
            pictures_of("clip/run.mp4"));
     run_out();
-    ASSERT_EQ(lines_.size(), 11u);
+    ASSERT_EQ(lines_.size(), 10u);
     const Value started = parsed(lines_[0]);
     EXPECT_EQ(started.find("action")->as_string(), "record start clip/run.mp4 10");
     EXPECT_EQ(started.find("recording")->as_string(), (out_ / "clip/run.mp4").string());
@@ -218,9 +235,9 @@ TEST_F(Pictures, ARecordedRunHoldsWaitsAndStopsAtTheEnd) {
     EXPECT_EQ(stopped.find("action")->as_string(), "record stop");
     ASSERT_TRUE(stopped.find("recording") != nullptr) << lines_[8];
     EXPECT_EQ(stopped.find("video_seconds"), nullptr);
-    // The record stop that the record settings add at the end finds none.
-    EXPECT_EQ(lines_[9], R"j({"step":10,"action":"record stop","ok":false,"error":"nothing is being recorded"})j");
-    EXPECT_EQ(lines_[10], R"j({"done":true,"steps":10,"ok":false})j");
+    // The script stopped its recording itself: the record stop that the
+    // record settings add at the end is not taken.
+    EXPECT_EQ(lines_[9], R"j({"done":true,"steps":9,"ok":true})j");
     EXPECT_TRUE(fs::exists(out_ / "clip/run_frames/frames.txt"));
 }
 

@@ -61,6 +61,12 @@ TEST(Program, ModesMessagesAndExitStatuses) {
          "",
          no_words + ": narration: could not read " + (folder / "lesson" / "missing.json").string() +
              ": No such file or directory\n"},
+        // Files that never end are read with a bound.
+        {{"--script", "/dev/zero"}, 2, "", "could not read the script /dev/zero: longer than 16 MiB\n"},
+        // An option that takes a value, given last without one, is a mistake.
+        {{"--course"}, 2, "", "--course needs a value (see kestro-control-systems --help)\n"},
+        {{"--script"}, 2, "", "--script needs a value (see kestro-control-systems --help)\n"},
+        {{"--open", "--script", "--out"}, 2, "", "--out needs a value (see kestro-control-systems --help)\n"},
     };
     for (const Case& c : cases) {
         // PATH: no text-to-speech program is probed but the one a test puts there.
@@ -77,6 +83,11 @@ TEST(Program, ModesMessagesAndExitStatuses) {
         folder);
     EXPECT_EQ(said.status, 1);
     EXPECT_TRUE(said.err.starts_with("KESTRO could not open its window: ")) << said.err;
+    // Without a display a plan says how to run it without one.
+    EXPECT_TRUE(
+        said.err.ends_with(" (there is no display: add --headless to run it under xvfb-run, or run it with "
+                           "xvfb-run -a)\n"))
+        << said.err;
     fs::remove(folder / "kestro" / "kestro.log");
     // None of these modes writes the log.
     EXPECT_FALSE(fs::exists(folder / "kestro" / "kestro.log"));
@@ -93,8 +104,10 @@ TEST(Program, SelftestRunsWithoutADisplay) {
     EXPECT_NE(run.out.find("=> PASS\n"), std::string::npos) << run.out;
 }
 
+// The usage text names the program as it is installed, and its English
+// command is one of the model's own capabilities and inputs.
 TEST(Program, TheUsageText) {
-    const std::string p = "kestro-control-systems";
+    const std::string p = "kestro";
     const std::string pad = "       " + p;
     EXPECT_EQ(
         kestro::usage_text(),
@@ -102,7 +115,9 @@ TEST(Program, TheUsageText) {
             " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] "
             "[--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n" +
             pad + " --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] [--frames]]\n" +
-            pad + " --do \"open the BJT and set R1 to 120 ohm\" [--plan] [--open <model>/<capability>] [--headless]\n" +
+            pad +
+            " --do \"open the lag compensator placement and set w_c to 2\" [--plan] [--open <model>/<capability>] "
+            "[--headless]\n" +
             pad + " --control [--out <folder>] [--headless]\n" + pad +
             " --course course.json --out <folder> [--headless] [--only <lesson id>]\n" + pad +
             " --selftest | --version\n");
@@ -116,6 +131,7 @@ TEST(Program, AWindowThatCannotOpenIsLoggedAndEndsWithOne) {
                     {{"XDG_DATA_HOME", data.c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, folder);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.starts_with("KESTRO could not open its window: ")) << run.err;
+    EXPECT_EQ(run.err.find("there is no display"), std::string::npos) << "no plan, no hint: " << run.err;
     const std::string log = slurp(folder / "kestro" / "kestro.log");
     EXPECT_NE(log.find(" UTC start KESTRO Control Systems 1.5.0; renderers to try: dx12, vulkan, gl, glow\n"),
               std::string::npos)
@@ -123,6 +139,41 @@ TEST(Program, AWindowThatCannotOpenIsLoggedAndEndsWithOne) {
     for (const char* name : {"dx12", "vulkan", "gl", "glow"})
         EXPECT_NE(log.find(std::string(" UTC renderer ") + name + " did not start: "), std::string::npos) << log;
     EXPECT_NE(log.find(" UTC the window could not open: "), std::string::npos) << log;
+}
+
+// Without HOME the data folder is a folder of the user's own in the
+// temporary folder; a link or another user's folder planted in its place
+// gets no log at all.
+TEST(Program, TheDataFolderWithoutHomeIsPrivate) {
+    const fs::path folder = scratch_root.folder("private");
+    const fs::path temp = folder / "tmp";
+    fs::create_directories(temp);
+    const std::string tmpdir = temp.string();
+    const std::map<std::string, const char*> env = {{"XDG_DATA_HOME", nullptr},
+                                                    {"HOME", nullptr},
+                                                    {"TMPDIR", tmpdir.c_str()},
+                                                    {"DISPLAY", nullptr},
+                                                    {"WAYLAND_DISPLAY", nullptr}};
+    const fs::path own = temp / ("kestro-" + std::to_string(::geteuid()));
+    ProgramOutput run = run_program({"--renderer", "dx12"}, env, folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(slurp(own / "kestro.log").find(" UTC the window could not open: "), std::string::npos);
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    fs::remove_all(own);
+    fs::create_directories(folder / "victim");
+    fs::create_symlink(folder / "victim", own);
+    run = run_program({"--renderer", "dx12"}, env, folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(fs::is_empty(folder / "victim"));
+    if (::geteuid() == 0) {
+        fs::remove(own);
+        fs::create_directories(own);
+        ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+        run = run_program({"--renderer", "dx12"}, env, folder);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(fs::is_empty(own));
+    }
 }
 
 TEST(Program, TheCrashTestsOfAWindowRun) {
@@ -154,13 +205,30 @@ TEST(Program, TheCrashTestsOfAWindowRun) {
     EXPECT_NE(log.find("state.cpp:", line), std::string::npos) << log;
     EXPECT_NE(log.find("); report " + reports[0].string() + "\n", line), std::string::npos) << log;
 
-    // A native fault: no panic, so no report and no panic line.
+    // A native fault: its report is written by the signal handler, then the
+    // signal ends the process.
     fs::remove(reports[0]);
     const ProgramOutput native =
         run_program({"--renderer", "gl"}, {{"XDG_DATA_HOME", data.c_str()}, {"KESTRO_CRASH_TEST", "native"}}, folder);
     EXPECT_NE(native.status, 0);  // the signal, or the sanitizer's report of it
+    reports.clear();
     for (const auto& entry : fs::directory_iterator(kestro_data))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("crash-"));
+        if (entry.path().filename().string().starts_with("crash-")) reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u) << native.err;
+    EXPECT_EQ(reports[0].filename().string().size(), 24u);
+    const std::string signal_report = slurp(reports[0]);
+    EXPECT_TRUE(signal_report.starts_with("KESTRO Control Systems 1.5.0 (linux x86_64)\nrenderer: OpenGL ES\ntime: "))
+        << signal_report;
+    EXPECT_NE(signal_report.find(" UTC\nkind: signal\nsignal: SIGSEGV (11)\nthread: main\naddress: 0x"),
+              std::string::npos)
+        << signal_report;
+    EXPECT_NE(signal_report.find("\n\nbacktrace:\n"), std::string::npos);
+    EXPECT_NE(signal_report.find("kestro"), signal_report.rfind("backtrace:")) << "frames follow";
+    EXPECT_NE(slurp(kestro_data / "kestro.log")
+                  .find(" UTC signal SIGSEGV in thread main; report " + reports[0].string() + "\n"),
+              std::string::npos);
+    EXPECT_NE(native.err.find("KESTRO crashed (SIGSEGV); report " + reports[0].string() + "\n"), std::string::npos)
+        << native.err;
 }
 
 // A stand-in xvfb-run that records its arguments and ends as FAKE_XVFB says.

@@ -9,8 +9,11 @@
 
 #include "scratch_files.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace kestro {
 namespace {
@@ -319,11 +322,37 @@ TEST(Encoder, FailedEncoderLeavesNoVideo) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "ffmpeg could not write " + (dir / "out.mp4").string() + " (exit status: 1)");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.mp4"));
+    // A video made before keeps its name and bytes; no partial file stays.
+    std::ofstream(dir / "old.mp4") << "an older video";
+    ASSERT_FALSE(encode(dir / "old.mp4", 8, 8, 3, (dir / "ffmpeg").string()).ok());
+    EXPECT_EQ(slurp(dir / "old.mp4"), "an older video");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ffmpeg", "old.mp4"}));
     // An encoder that goes away: the writes fail instead of ending the program.
     write_script(dir / "quitter", "exit 1\n");
     auto gone = encode(dir / "gone.mp4", 64, 64, 100, (dir / "quitter").string());
     ASSERT_FALSE(gone.ok());
     EXPECT_EQ(gone.error(), "ffmpeg stopped taking frames: Broken pipe");
+    // An encoder that fails with a message (its disk is full): the step that
+    // hands it frames hears of it when it checks, in the encoder's words.
+    write_script(dir / "full", "echo 'x.mp4: No space left on device' >&2\necho 'Conversion failed!' >&2\nexit 1\n");
+    auto full = FrameSink::open(dir / "full.mp4", (dir / "full").string(), false, 8, 8, 30);
+    ASSERT_TRUE(full.ok());
+    std::vector<std::uint8_t> frame = solid(8, 8, 1);
+    Status taken = done();
+    for (int i = 0; i < 200 && taken.ok(); ++i) {
+        taken = full.value().write(frame, 1);
+        if (taken.ok()) taken = full.value().check();
+        if (taken.ok()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(taken.ok());
+    EXPECT_EQ(taken.error(), "ffmpeg stopped taking frames: x.mp4: No space left on device");
+    const Status finished = full.value().finish();
+    ASSERT_FALSE(finished.ok());
+    EXPECT_EQ(finished.error(), taken.error());
+    EXPECT_FALSE(std::filesystem::exists(dir / "full.mp4"));
     auto missing = FrameSink::open(dir / "x.mp4", (dir / "nothing-here").string(), false, 8, 8, 30);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), "could not start ffmpeg: No such file or directory");
@@ -521,12 +550,17 @@ TEST(Compose, ChaptersWaitForTheNarration) {
     EXPECT_EQ(r.chapters[0].title, "Intro");
     ASSERT_TRUE(mark_chapter(r, " ").ok());
     EXPECT_EQ(r.chapters.size(), 1u);
+    // A title keeps to its line of the chapter list.
+    ASSERT_TRUE(mark_chapter(r, "Poles\n0:00 Forged\r\u2028line").ok());
+    ASSERT_EQ(r.chapters.size(), 2u);
+    EXPECT_EQ(r.chapters[1].title, "Poles 0:00 Forged  line");
 }
 
 }  // namespace
 }  // namespace kestro
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -554,6 +588,13 @@ std::string attribute(const std::string& svg, const std::string& tag, int n, con
     if (a == std::string::npos || a > end) return "(none)";
     const std::size_t v = a + name.size() + 3;
     return svg.substr(v, svg.find('"', v) - v);
+}
+
+// A number with one digit after the point, as the card SVGs write it.
+std::string one_decimal_text(float v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 1);
+    return std::string(buf, r.ptr);
 }
 
 int count_of(const std::string& svg, const std::string& what) {
@@ -590,6 +631,48 @@ TEST(CardText, EscapeMeasureAndWrap) {
         {"Supercalifragilistic a", 20, {"Supercalifragilistic", "a"}},  // never broken
     };
     for (const Case& c : cases) EXPECT_EQ(wrap_text(c.text, false, 30, c.max_width), c.lines) << c.text;
+}
+
+// Bounds keep the work and the lines of a wrap in hand for texts of any
+// length: words too wide are broken into pieces that fit (all characters
+// kept, none split inside), and past the last line "…" shows that the text
+// goes on.
+TEST(CardText, WrapBoundsBreakLongWordsAndStopAtTheLastLine) {
+    const std::string word = std::string(300, 'm') + "\u00e9" + std::string(200, 'n');
+    const auto pieces = wrap_text("to " + word + " end", false, 20, 300, {400, 0});
+    ASSERT_GT(pieces.size(), 3u);
+    EXPECT_EQ(pieces.front(), "to");
+    std::string joined;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        EXPECT_LE(measure_text(pieces[i], false, 20), 400.0f) << pieces[i];
+        joined += pieces[i];
+    }
+    EXPECT_EQ(joined, word + " end");  // the last piece goes on as a word
+    // A word between the wrap width and the break width stays whole.
+    EXPECT_EQ(wrap_text("Supercalifragilistic a", false, 30, 20, {10000, 0}),
+              (std::vector<std::string>{"Supercalifragilistic", "a"}));
+
+    std::string many;
+    for (int i = 0; i < 400; ++i) many += "word" + std::to_string(i) + " ";
+    const auto lines = wrap_text(many, false, 20, 300, {300, 4});
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines.back().ends_with("…")) << lines.back();
+    for (const std::string& line : lines) EXPECT_LE(measure_text(line, false, 20), 300.0f) << line;
+    // Text that ends on the last line has no "…".
+    EXPECT_EQ(wrap_text("alpha beta", false, 30, 10000, {10000, 1}), (std::vector<std::string>{"alpha beta"}));
+}
+
+// A caption of 100,000 characters without a blank is laid out at once: its
+// box stays within the frame.
+TEST(CardLayout, AHugeCaptionStaysInsideTheFrame) {
+    const std::string text(100000, 'x');
+    const CaptionBox box = caption_box(1280, 720, text);
+    EXPECT_LE(box.width, 1272.0f);
+    EXPECT_LE(box.height, 0.9f * 720);
+    EXPECT_EQ(count_of(box.svg, "<text "), 20);  // (648 - 24) / 30 lines
+    EXPECT_NE(box.svg.find("…</text></svg>"), std::string::npos);
+    const std::string title = title_card_svg(1920, 1080, false, text, text);
+    EXPECT_EQ(count_of(title, "<text "), 7 + 6);
 }
 
 TEST(CardLayout, TitleCardsAtFullAndSmallerSizes) {
@@ -632,10 +715,15 @@ TEST(CardLayout, TitleCardsAtFullAndSmallerSizes) {
     EXPECT_EQ(attribute(small, "text", 0, "font-size"), "47");
     EXPECT_EQ(attribute(small, "text", 1, "font-size"), "24");
 
-    // A word wider than 0.8 W stays one line, centred, starting left of the frame.
-    const std::string wide = title_card_svg(200, 1080, false, "Supercalifragilistic", "");
+    // A word wider than 0.8 W stays one line, centred; one wider than the
+    // frame is broken into pieces that fit it.
+    const float word = measure_text("Supercalifragilistic", true, 70);
+    const auto frame = static_cast<std::uint32_t>(word / 0.9f);
+    const std::string wide = title_card_svg(frame, 1080, false, "Supercalifragilistic", "");
     EXPECT_EQ(count_of(wide, "<text"), 1);
-    EXPECT_EQ(attribute(wide, "text", 0, "x").front(), '-');
+    EXPECT_EQ(attribute(wide, "text", 0, "x"), one_decimal_text((static_cast<float>(frame) - word) / 2));
+    const std::string wider = title_card_svg(200, 1080, false, "Supercalifragilistic", "");
+    EXPECT_GT(count_of(wider, "<text"), 1);
 
     // Nothing to say: a card of plain background.
     EXPECT_EQ(title_card_svg(640, 360, false, " ", ""),

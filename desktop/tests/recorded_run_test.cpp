@@ -101,6 +101,48 @@ TEST_F(RecordedRun, NarrationSettingsAreCheckedBeforeTheWindowOpens) {
     EXPECT_EQ(slurp(folder_ / "stderr"), script.string() + ": narration: \"pad\" is 0 to 5 seconds\n");
 }
 
+// Out of the box: a script with no narration settings speaks with espeak-ng
+// from the PATH, and a script that stops its own recording ends well.
+TEST_F(RecordedRun, NarrationWithoutSettingsSpeaksAndAScriptMayEndInRecordStop) {
+    if (!on_path("ffmpeg") || !on_path("espeak-ng")) GTEST_SKIP() << "needs ffmpeg and espeak-ng";
+    const fs::path script = write("plain.json", R"({"record": {"file": "plain.mp4", "fps": 10, "hold": 0.2},
+        "steps": [{"action": "narrate", "text": "Hello.", "block": true}, "record stop"]})");
+    const ProgramRun r = run({"--script", script.string()});
+    std::string all;
+    for (const std::string& line : r.lines) all += line + "\n";
+    EXPECT_EQ(r.status, 0) << all << slurp(folder_ / "stderr");
+    ASSERT_EQ(r.lines.size(), 4u) << all;
+    EXPECT_EQ(kz::json::write(parsed(r.lines[1])), R"({"step":2,"action":"narrate Hello.","ok":true,"seconds":)" +
+                                                       parsed(r.lines[1]).find("seconds")->number_text() +
+                                                       R"(,"spoken":true,"video_seconds":0.9})");
+    const kz::json::Value stop = parsed(r.lines[2]);
+    const kz::json::Value* recording = stop.find("recording");
+    ASSERT_NE(recording, nullptr) << r.lines[2];
+    const kz::json::Value* narration = recording->find("narration");
+    ASSERT_NE(narration, nullptr) << r.lines[2];
+    EXPECT_EQ(kz::json::write(*narration->find("voice")), R"("espeak-ng")");
+    EXPECT_EQ(r.lines[3], R"({"done":true,"steps":3,"ok":true})");
+}
+
+// A video that cannot be written (its disk is full: the file is /dev/full)
+// fails the step whose frames the encoder could not take, in its own words.
+TEST_F(RecordedRun, AFullDiskFailsTheStepThatMetIt) {
+    if (!on_path("ffmpeg")) GTEST_SKIP() << "needs ffmpeg";
+    fs::create_directories(folder_ / "out");
+    fs::create_symlink("/dev/full", folder_ / "out" / "full.mp4");
+    const fs::path script =
+        write("full.json", R"({"record": {"file": "full.mp4", "fps": 30, "hold": 0.5}, "steps": ["home", "about"]})");
+    const ProgramRun r = run({"--script", script.string()});
+    EXPECT_EQ(r.status, 1);
+    ASSERT_GE(r.lines.size(), 3u);
+    const kz::json::Value failed = parsed(r.lines[1]);
+    EXPECT_EQ(failed.find("action")->as_string(), "home");
+    const std::string error = failed.find("error")->as_string();
+    EXPECT_TRUE(error.starts_with("ffmpeg stopped taking frames: ")) << error;
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_symlink(folder_ / "out" / "full.mp4"));
+}
+
 TEST_F(RecordedRun, ANarratedRecordingBecomesAVideoWithItsTracks) {
     if (!on_path("ffmpeg") || !on_path("ffprobe") || !on_path("espeak-ng"))
         GTEST_SKIP() << "needs ffmpeg and espeak-ng";

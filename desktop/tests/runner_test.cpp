@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kestro/automation.h"
@@ -80,6 +83,32 @@ protected:
         for (int i = 0; i < 2000 && !finished(); ++i) frame();
         ASSERT_TRUE(finished());
     }
+    // Frames as the window's loop gives them: the next one 16 ms after a
+    // frame that asked for a repaint, else at the earliest delay it asked
+    // for, and none after a frame that asked for nothing (the window sleeps
+    // until an event comes). Runs until the run ends, the window sleeps or
+    // `limit` has passed; the number of frames.
+    int frames_as_asked(Clock::duration limit) {
+        const Clock::time_point end = now_ + limit;
+        Clock::duration step = 16ms;
+        int count = 0;
+        while (!finished() && now_ < end) {
+            const int repaints = shell_.repaints;
+            const std::size_t delays = shell_.delays.size();
+            frame(step);
+            ++count;
+            if (shell_.repaints > repaints) {
+                step = 16ms;
+            } else if (shell_.delays.size() > delays) {
+                step =
+                    *std::min_element(shell_.delays.begin() + static_cast<std::ptrdiff_t>(delays), shell_.delays.end());
+                step = std::max<Clock::duration>(step, 1ms);
+            } else {
+                break;
+            }
+        }
+        return count;
+    }
     // Frames until `count` lines are written (at most 2000).
     void until_lines(std::size_t count) {
         for (int i = 0; i < 2000 && lines_.size() < count; ++i) frame();
@@ -108,9 +137,6 @@ TEST_F(Runner, ThreeStepsThenTheSummaryAndStatusZero) {
     // Each step waits for 6 frames and 120 ms of quiet before its report.
     EXPECT_GE(line_times_[0] - start, 120ms);
     EXPECT_GE(line_times_[1] - line_times_[0], 120ms);
-    // Script mode keeps the frames coming at once.
-    EXPECT_GT(shell_.repaints, 20);
-    EXPECT_TRUE(shell_.delays.empty());
     // Nothing more happens once finished.
     frame();
     EXPECT_EQ(lines_.size(), 4u);
@@ -229,6 +255,22 @@ TEST_F(Runner, StateIntoAFile) {
     EXPECT_FALSE(fs::exists(out_.parent_path() / "outside.json"));
 }
 
+// A state file that cannot be written whole (the disk is full) fails its
+// step and leaves the older file as it was.
+TEST_F(Runner, AStateFileOnAFullDiskKeepsTheOldOne) {
+    fs::create_directories(out_);
+    std::ofstream(out_ / "state.json") << "the state of yesterday";
+    script({"state state.json"});
+    {
+        const kestro::test::FileSizeLimit full(64);
+        until_lines(1);
+    }
+    EXPECT_EQ(lines_[0], R"j({"step":1,"action":"state state.json","ok":false,"error":"could not write )j" +
+                             (out_ / "state.json").string() + R"j(: File too large"})j");
+    EXPECT_EQ(kestro::test::slurp(out_ / "state.json"), "the state of yesterday");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
+}
+
 TEST_F(Runner, AStateStepWithoutAFileReportsTheState) {
     script({"state"});
     until_lines(1);
@@ -283,11 +325,6 @@ TEST_F(Runner, ControlLinesNotesAndTheEndOfInput) {
     EXPECT_EQ(
         head(lines_[4]),
         R"j({"step":5,"action":"screenshot s.png","ok":false,"error":"the renderer gave no picture of the window"})j");
-    // While waiting for a line the runner looks again after 50 ms.
-    shell_.delays.clear();
-    frame();
-    ASSERT_FALSE(shell_.delays.empty());
-    EXPECT_EQ(shell_.delays.back(), 50ms);
     // A failed line does not end the run; the end of input does, without a
     // summary and without touching the exit status.
     ASSERT_TRUE(sender_.send({std::string("about")}));
@@ -297,6 +334,48 @@ TEST_F(Runner, ControlLinesNotesAndTheEndOfInput) {
     EXPECT_EQ(head(lines_[5]), R"j({"step":6,"action":"about","ok":true})j");
     EXPECT_EQ(kestro::exit_status_cell().load(), 7);
     EXPECT_EQ(shell_.closes, 1);
+}
+
+// Frames come only when something is due: a timed wait sleeps until its
+// deadline, an idle wait takes its 6 frames 20 ms apart, and control mode
+// with no line waiting asks for no frame at all (a line wakes the window).
+TEST_F(Runner, WaitsAndAnIdleControlModeDrawOnlyTheFramesTheyNeed) {
+    script({"wait 2s", "home"});
+    const Clock::time_point start = now_;
+    const int frames = frames_as_asked(10s);
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(lines_.size(), 3u);
+    EXPECT_EQ(lines_[0], R"j({"step":1,"action":"wait 2000","ok":true})j");
+    EXPECT_GE(line_times_[0] - start, 2s);
+    EXPECT_GE(line_times_[1] - line_times_[0], 120ms);
+    // The wait: the frame that takes it, the one at its deadline and the
+    // report; the home step: its idle wait of 6 frames; the end.
+    EXPECT_LE(frames, 14) << frames;
+
+    control();
+    const int idle = frames_as_asked(5s);
+    EXPECT_EQ(idle, 1);
+    EXPECT_FALSE(finished());
+    // Lines sent while a step runs are taken one after another without a
+    // wake-up each (one frame may follow several lines).
+    ASSERT_TRUE(sender_.send({std::string("home")}));
+    ASSERT_TRUE(sender_.send({std::string("")}));
+    ASSERT_TRUE(sender_.send({std::string("about")}));
+    const int busy = frames_as_asked(5s);
+    ASSERT_EQ(lines_.size(), 5u);
+    EXPECT_EQ(head(lines_[4]), R"j({"step":2,"action":"about","ok":true})j");
+    EXPECT_LE(busy, 20) << busy;
+    EXPECT_FALSE(finished());
+}
+
+TEST_F(Runner, AControlLinePastTheLimitIsAFailedStep) {
+    control();
+    ASSERT_TRUE(sender_.send({std::string("caption xxxx"), true}));
+    ASSERT_TRUE(sender_.send({std::string("home")}));
+    until_lines(2);
+    EXPECT_EQ(head(lines_[0]),
+              R"j({"step":1,"action":"caption xxxx…","ok":false,"error":"the line is longer than 1 MiB"})j");
+    EXPECT_EQ(head(lines_[1]), R"j({"step":2,"action":"home","ok":true})j");
 }
 
 TEST_F(Runner, AGoneSenderEndsTheControlRun) {
@@ -386,6 +465,53 @@ TEST(ControlInput, LinesCarriageReturnsTheLastLineAndInvalidText) {
         {"", {std::nullopt}},
     };
     for (const auto& [input, expected] : cases) EXPECT_EQ(read_through_pipe(input), expected) << input;
+}
+
+// The messages of the reader for `input`, written by a thread of its own
+// (the pipe holds less than a long line).
+std::vector<kestro::ControlMessage> messages_for(const std::string& input, std::size_t limit) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    std::thread writer([&] {
+        for (std::size_t sent = 0; sent < input.size();) {
+            const ssize_t n = ::write(fds[1], input.data() + sent, input.size() - sent);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        ::close(fds[1]);
+    });
+    kestro::ControlChannel channel = kestro::make_control_channel();
+    kestro::control_input_reader(std::move(channel.sender), {}, fds[0], limit);
+    writer.join();
+    ::close(fds[0]);
+    std::vector<kestro::ControlMessage> out;
+    while (auto received = channel.receiver.try_receive().message) out.push_back(std::move(*received));
+    return out;
+}
+
+// A line past the limit is refused with its first characters, its bytes are
+// not kept, and the lines after it are read on.
+TEST(ControlInput, LinesPastTheLimitAreRefusedAndReadingGoesOn) {
+    using Message = std::pair<std::optional<std::string>, bool>;  // line, too long
+    const auto read = [](const std::string& input, std::size_t limit) {
+        std::vector<Message> out;
+        for (const kestro::ControlMessage& m : messages_for(input, limit)) out.emplace_back(m.line, m.too_long);
+        return out;
+    };
+    const std::string long_line = "caption " + std::string(100, 'x');
+    EXPECT_EQ(read("home\n" + long_line + "\nabout\n", 50),
+              (std::vector<Message>{
+                  {"home", false}, {long_line.substr(0, 60), true}, {"about", false}, {std::nullopt, false}}));
+    EXPECT_EQ(read("exactly10!\n" + long_line, 10),
+              (std::vector<Message>{{"exactly10!", false}, {long_line.substr(0, 60), true}, {std::nullopt, false}}));
+    // With the real limit, a line of 3 MiB (its first characters cut where a
+    // character begins) and then a line that is read.
+    const std::string huge = std::string(59, 'a') + "\xc3\xa9" + std::string(3 << 20, 'b');
+    const auto messages = messages_for(huge + "\nhome\n", kestro::kControlLineLimit);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_TRUE(messages[0].too_long);
+    EXPECT_EQ(messages[0].line, std::string(59, 'a'));
+    EXPECT_EQ(messages[1].line, "home");
 }
 
 TEST(ControlInput, AGoneReceiverEndsTheReaderWithoutTheMark) {

@@ -1,8 +1,11 @@
-// Scratch folders and file reading for the desktop tests that write files.
+// Scratch folders, file reading and a full disk for the desktop tests that
+// write files.
 #pragma once
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,5 +70,28 @@ inline const std::filesystem::path& own_data_folder(const std::string& prefix) {
     }();
     return root.path;
 }
+
+// A full disk for this process: writes past `bytes` fail with "File too large" while it lives, as writes
+// on a full disk fail.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previous_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previous_signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previous_signal_)(int) = nullptr;
+};
 
 }  // namespace kestro::test

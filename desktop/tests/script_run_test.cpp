@@ -47,6 +47,32 @@ TEST_F(ScriptRun, AScriptOfThreeStepsEndsWithItsSummaryAndStatusZero) {
     EXPECT_TRUE(report.find("idle")->as_bool());
 }
 
+// The window's size is in points whatever the interface scale: at 2 the
+// window is twice as large in pixels.
+TEST_F(ScriptRun, TheInterfaceScaleKeepsTheSizeInPoints) {
+    const fs::path script = write("state.json", R"(["state"])");
+    const ProgramRun r = run({"--scale", "2", "--script", script.string()});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), 2u);
+    const kz::json::Value line = parsed(r.lines[0]);
+    const kz::json::Value* window = line.find("state")->find("window");
+    EXPECT_EQ(window->find("width")->number_text(), "640.0");
+    EXPECT_EQ(window->find("height")->number_text(), "480.0");
+    EXPECT_EQ(window->find("pixels_per_point")->number_text(), "2.0");
+}
+
+// A question that is not UTF-8 reaches the report lines with replacement
+// characters: every line stays valid JSON.
+TEST_F(ScriptRun, AQuestionThatIsNotUtf8IsReportedWithReplacementCharacters) {
+    const fs::path script = write("state.json", R"(["state"])");
+    const ProgramRun r = run({"--ask", "gain \xff of 2", "--script", script.string()});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), 2u);
+    const kz::json::Value line = parsed(r.lines[0]);
+    ASSERT_NE(line.find("state"), nullptr) << r.lines[0];
+    EXPECT_NE(r.lines[0].find("\"question\":\"gain \xef\xbf\xbd of 2\""), std::string::npos) << r.lines[0];
+}
+
 TEST_F(ScriptRun, AFailedSecondStepEndsTheRunWithStatusOne) {
     const fs::path script = write("fails.json", R"({"steps": ["home", "compute", "about"]})");
     const ProgramRun r = run({"--script", script.string()});

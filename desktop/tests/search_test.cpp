@@ -232,6 +232,21 @@ TEST(QuestionReading, ARecordWithoutACapabilityIsANotice) {
     EXPECT_EQ(n.closest.size(), 6u);
 }
 
+// A question too long to read reaches the window as the reader's refusal,
+// with nothing offered (or opened) in its place.
+TEST(QuestionReading, AQuestionTooLongIsRefusedInTheReadersWords) {
+    std::string question;
+    while (question.size() < 2100) question += "gain of ";
+    const auto result = kestro::read_question(question);
+    ASSERT_TRUE(std::holds_alternative<NotRead>(result));
+    EXPECT_EQ(std::get<NotRead>(result).message, "The question is longer than 2000 characters.");
+    EXPECT_TRUE(std::get<NotRead>(result).closest.empty());
+    const auto refused = std::get<NotRead>(
+        read_record("q", R"({"outcome":"INVALID_INPUT","message":"The question is too long to read."})"));
+    EXPECT_EQ(refused.message, "The question is too long to read.");
+    EXPECT_TRUE(refused.closest.empty());
+}
+
 TEST(QuestionReading, TheModelsOwnReaderAlwaysAnswers) {
     // Whatever the reader makes of these, each ends in one of the two kinds.
     for (const char* q : {"What is the DC gain of G(s) = 5/(s+2)?", "energy", "???", "\xff\xfe"}) {

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "kz/panic.h"
 
@@ -161,6 +165,47 @@ TEST(SelftestReport, PassesOnlyWhenEverythingDid) {
     EXPECT_FALSE(with([](SelftestRun& r) { r.tallies[0].not_drawn.push_back("x"); }));
     EXPECT_FALSE(with([](SelftestRun& r) { r.math.failed.push_back("x"); }));
     EXPECT_EQ(selftest_header("KESTRO Control Systems", 1), "KESTRO Control Systems 1.5.0 self-test: 1 models\n");
+}
+
+// On several threads the capabilities are shared out, each tested on one
+// thread, and the tally is the one-thread tally: same lists in key order.
+TEST(SelftestTally, SharedOutOverThreadsInKeyOrder) {
+    const kz::PanicHook previous = kz::set_panic_hook([](std::string_view) {});
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i) keys.push_back("k" + std::to_string(i));
+    std::mutex mutex;
+    std::set<std::thread::id> seen;
+    const CapabilityTest test = [&](std::string_view key) -> CapabilityOutcome {
+        {
+            std::lock_guard lock(mutex);
+            seen.insert(std::this_thread::get_id());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const int n = std::stoi(std::string(key.substr(1)));
+        if (n % 7 == 3) kz::panic("a defect");
+        if (n % 5 == 1) {
+            CapabilityOutcome out;
+            out.has_page = true;
+            out.answer.outcome = "INVALID_INPUT";
+            out.answer.message = std::string(key);
+            return out;
+        }
+        return solved(n % 2 == 0, {figure("f", n % 3 != 0)});
+    };
+    const ModelTally one = tally_capabilities(0, "m", keys, test, 1);
+    seen.clear();
+    const ModelTally four = tally_capabilities(0, "m", keys, test, 4);
+    kz::set_panic_hook(previous);
+    EXPECT_GT(seen.size(), 1u);
+    EXPECT_EQ(four.capabilities, 40u);
+    EXPECT_EQ(four.solved, one.solved);
+    EXPECT_EQ(four.explained, one.explained);
+    EXPECT_EQ(four.figures, one.figures);
+    EXPECT_EQ(four.not_answered, one.not_answered);
+    EXPECT_EQ(four.crashed, one.crashed);
+    EXPECT_EQ(four.not_drawn, one.not_drawn);
+    EXPECT_EQ(four.crashed.front(), "m/k3");
+    EXPECT_GE(four.slowest_ms, 2.0);
 }
 
 TEST(SelftestReport, ThreadCount) {

@@ -301,6 +301,81 @@ std::optional<DocumentedQuestion> documented_questions(const Model& model, const
 // two objects by their "si" numbers.
 bool values_agree(const json::Value& a, const json::Value& b, bool si_mode);
 
+// ---- Polynomials and units written in questions and commands ------------------
+
+// A polynomial or a transfer function written as text, expanded exactly.
+struct PolynomialText {
+    std::string name;                 // "G" of a "G(s) =" prefix ("H", "L", "G1", ...); empty without one
+    std::string gain;                 // "K" of "K G(s) = ..." or of "K/(s(s+1))"; empty without one
+    std::string variable;             // the variable written ("s", "z"); empty for a constant
+    std::vector<double> numerator;    // highest power first; [0] for zero
+    std::vector<double> denominator;  // highest power first; [1] for a polynomial
+    bool quotient = false;            // the text divides by a polynomial in its variable
+};
+
+// Reads a polynomial ("s^2 + 3s + 2", "s³+2s²+3s+1 = 0", "(s+1)^3") or a
+// quotient P/Q ("(2s+5)/(s^2+3s+7)", "10/s(s+1)") in one of the one-letter
+// `variables`, with an optional "G(s) =", "H(z) =", "Y(s)/U(s) =" or
+// "K G(s) =" prefix and an optional "= 0" suffix. Sums, implicit products
+// ("2s", "s(s+1)", which bind tighter than "*" and "/"), whole powers up to
+// 64 ("s^2", "s²", "(s+1)^3", "s^-1"), parentheses and exact decimals are
+// expanded with exact rational arithmetic; no common factor of numerator
+// and denominator is cancelled, and a constant denominator is folded into
+// the numerator ("s/2 + 1" is [0.5, 1]). A gain K or k may stand as one
+// factor of the whole expression; it is reported, not expanded. Refusals:
+// "the expression is missing or too long" (over 300 characters), "cannot
+// read the expression '...'", "unknown name '...' (a polynomial here is in
+// s or z)", "the expression mixes the variables s and z", "division by zero
+// in the expression", "exponents are whole numbers up to 64", "the
+// polynomial's degree is above 64", and for a misplaced gain "the gain K
+// must be one factor of the whole expression" or "the gain K is written
+// twice".
+Result<PolynomialText, std::string> read_polynomial_text(std::string_view text, std::string_view variables = "sz");
+
+// A unit as a question writes it: unit texts that parse_unit reads ("ms",
+// "rad/s", "N/m") and spelled unit words ("seconds", "degrees", "radians
+// per second", "rad/sec", "hertz", "percent"), as the unit text parse_unit
+// reads and its unit.
+struct WrittenUnit {
+    std::string text;  // "s", "rad/s", "deg", ...
+    Unit unit;
+};
+std::optional<WrittenUnit> read_written_unit(std::string_view text);
+
+// The unit an input's value is written in.
+struct InputUnit {
+    std::string text;  // the unit text: "s", "rad/s", "deg", or the kind's unit
+    Unit unit;
+    bool of_kind = false;  // the SI unit of the input's dimensioned kind
+};
+
+// The SI unit of the input's kind when the pack's kinds give it a
+// dimension; otherwise, for a number input, the unit its meaning names
+// after "in" or alone in parentheses ("sampling period in seconds", "mass
+// in kg", "zero corner frequency (rad/s)"), or degrees for a symbol ending
+// in "_deg". Nothing for a pure number.
+std::optional<InputUnit> input_unit(const InputSpec& input, const KindMap& kinds);
+
+// A stated value in the unit its input takes.
+struct ConvertedValue {
+    double value = 0.0;  // in the input's unit
+    std::string unit;    // the input's unit text; empty for a pure number
+};
+
+// The value `value` written with `unit_text` ("" when no unit is written,
+// which keeps the value as it is) in the unit `input` takes (input_unit):
+// "20 ms" for a time in seconds gives 0.02, "2 Hz" for an angular frequency
+// 4π (a cycle is 2π radians), "30 deg" for an input in degrees stays 30,
+// "0.5 rad" there gives 28.6479; radians otherwise count as 1 where only the
+// angle differs ("4 1/s" for rad/s). A pure number takes only units without
+// dimension ("20 %" gives 0.2, or 20 when its meaning counts in percent).
+// Refusals name the input: "{symbol} needs a unit of its kind" (a
+// dimensioned kind), "{symbol} takes a value in {unit}, not in {written}"
+// (a unit its meaning names), "{symbol} is a pure number, but a unit is
+// written after it", and "'{text}' is not a unit this reader knows".
+Result<ConvertedValue, std::string> convert_stated_unit(double value, std::string_view unit_text,
+                                                        const InputSpec& input, const KindMap& kinds);
+
 // ---- The capability word index ------------------------------------------------
 
 // A weighted set of content words of one entry.

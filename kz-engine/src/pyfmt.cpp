@@ -176,10 +176,33 @@ Result<std::string> format_bigint(const BigInt& n, std::string_view spec) {
     return format_float(x, spec);
 }
 
+// The spec for the imaginary part: the sign option " " becomes "+", since an
+// imaginary part shows "+" or "-" and never a blank.
+std::string imaginary_spec(std::string_view spec) {
+    const std::vector<Char> cs = split_chars(spec);
+    auto is_align = [](char32_t c) { return c == '<' || c == '=' || c == '>' || c == '^'; };
+    const std::size_t at = cs.size() >= 2 && is_align(cs[1].code) ? 2 : !cs.empty() && is_align(cs[0].code) ? 1 : 0;
+    std::string out(spec);
+    if (at < cs.size() && cs[at].code == ' ') out[static_cast<std::size_t>(cs[at].bytes.data() - spec.data())] = '+';
+    return out;
+}
+
+// Whether a padded number text carries its own sign: its first character
+// after the fill is "+" or "-".
+bool carries_sign(std::string_view text, std::string_view fill) {
+    if (!fill.empty())
+        while (text.substr(0, fill.size()) == fill) text.remove_prefix(fill.size());
+    return !text.empty() && (text[0] == '+' || text[0] == '-');
+}
+
 Result<std::string> format_complex(double re, double im, std::string_view spec) {
     KZ_TRY(std::string re_text, format_float(re, spec));
-    KZ_TRY(std::string im_text, format_float(im, spec));
-    if (im_text.empty() || im_text[0] != '-') re_text.push_back('+');
+    KZ_TRY(std::string im_text, format_float(im, imaginary_spec(spec)));
+    // The parts are padded separately; a "+" joins them unless the imaginary
+    // text has its sign already (a "+" option, or a negative part), so that
+    // the sign is written once.
+    const std::optional<FormatSpec> parsed = parse_format_spec(spec);
+    if (!carries_sign(im_text, parsed ? std::string_view(parsed->fill) : std::string_view())) re_text.push_back('+');
     return re_text + im_text + "j";
 }
 

@@ -235,6 +235,10 @@ Result<TranslatedPattern> translate_pattern_names(std::string_view p) {
             const char e = p[i + 1];
             if (!in_class && e == 'Z') {
                 out += "\\z";
+            } else if (!in_class && e == 'B') {
+                // Python's \B never matches in an empty text; the engine's
+                // matches there, at the one position that is both ends.
+                out += "(?!\\A\\z)\\B";
             } else if (e == 's' || e == 'S') {
                 const char* members = e == 's' ? kSpaceMembers : kNonSpaceMembers;
                 out += in_class ? std::string(members) : std::string("[") + members + "]";

@@ -14,8 +14,10 @@
 // Expr value and the expression it holds share one allocation.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +45,9 @@ class SymExpr;
 // One node of an expression tree and the payload of an Expr value.
 struct ExprData : Payload {
     SymKind kind;
+    // 1 for a leaf, one more than the deepest operand otherwise; it stops
+    // growing at the largest value it holds.
+    std::uint16_t depth = 1;
     explicit ExprData(SymKind k) : kind(k) {}
 };
 
@@ -101,6 +106,10 @@ private:
 };
 
 namespace sym_detail {
+// One level more than the deepest of the operands' depths.
+inline std::uint16_t depth_above(std::uint16_t deepest) {
+    return deepest == std::numeric_limits<std::uint16_t>::max() ? deepest : static_cast<std::uint16_t>(deepest + 1);
+}
 struct NumberNode final : ExprData {
     Rational v;
     // The value when it is an integer that fits 64 bits, so that the
@@ -116,16 +125,24 @@ struct SymbolNode final : ExprData {
 // Add and Mul.
 struct OpsNode final : ExprData {
     std::vector<SymExpr> ops;
-    OpsNode(SymKind k, std::vector<SymExpr> x) : ExprData(k), ops(std::move(x)) {}
+    OpsNode(SymKind k, std::vector<SymExpr> x) : ExprData(k), ops(std::move(x)) {
+        std::uint16_t deepest = 0;
+        for (const SymExpr& op : ops) deepest = std::max(deepest, op.node()->depth);
+        depth = depth_above(deepest);
+    }
 };
 struct PowNode final : ExprData {
     SymExpr base, exp;
-    PowNode(SymExpr b, SymExpr e) : ExprData(SymKind::Pow), base(std::move(b)), exp(std::move(e)) {}
+    PowNode(SymExpr b, SymExpr e) : ExprData(SymKind::Pow), base(std::move(b)), exp(std::move(e)) {
+        depth = depth_above(std::max(base.node()->depth, exp.node()->depth));
+    }
 };
 struct FuncNode final : ExprData {
     FuncKind f;
     SymExpr arg;
-    FuncNode(FuncKind k, SymExpr a) : ExprData(SymKind::Func), f(k), arg(std::move(a)) {}
+    FuncNode(FuncKind k, SymExpr a) : ExprData(SymKind::Func), f(k), arg(std::move(a)) {
+        depth = depth_above(arg.node()->depth);
+    }
 };
 }  // namespace sym_detail
 
@@ -146,6 +163,9 @@ inline const SymExpr& SymExpr::arg() const { return static_cast<const sym_detail
 Ordering expr_cmp(const SymExpr& a, const SymExpr& b);
 // Structurally equal (NaN equals NaN).
 bool expr_eq(const SymExpr& a, const SymExpr& b);
+// 1 for a leaf, one more than the deepest operand for a sum, product, power
+// or function (counted up to 65535).
+inline std::size_t expr_depth(const SymExpr& x) { return x.node()->depth; }
 // The distinct symbol names of x in first-seen order (views into x's nodes).
 std::vector<std::string_view> collect_symbols(const SymExpr& x);
 bool has_no_symbols(const SymExpr& x);
@@ -195,8 +215,9 @@ std::optional<SymExpr> negate_if_negative(const SymExpr& x);
 // ---- Calculus ------------------------------------------------------------------
 
 // d e / d v, the symbol named v matched byte for byte; complex infinity and
-// NaN give NaN.
-SymExpr sym_diff(const SymExpr& e, std::string_view v);
+// NaN give NaN. The work of combining the derivatives is charged to the
+// thread's work budget, whose limit is the only failure.
+Result<SymExpr> sym_diff(const SymExpr& e, std::string_view v);
 // Complex infinity or NaN occurs anywhere in e.
 bool expr_has_undefined(const SymExpr& e);
 
@@ -226,6 +247,11 @@ Rational poly_eval_exact(std::span<const Rational> coeffs, const Rational& x);
 
 // An Expr value holding x.
 PyValue expr_value(SymExpr x);
+// An Expr value holding a computed x: too_deep_error() when x is nested
+// deeper than kMaxValueDepth, the bound of nested containers, so that no
+// walk of an Expr value (its text, value, substitution, expansion,
+// derivative, JSON, release) meets a deeper tree.
+PyResult expr_result(SymExpr x);
 // The expression of an Expr value (shared).
 SymExpr value_expr(const PyValue& v);
 // The exact expression form of a value: integers, fractions and finite

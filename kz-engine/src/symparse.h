@@ -32,7 +32,8 @@ struct ExprToken {
 
 // The tokens of a text, ending with End; nothing when the text cannot be
 // tokenized (ill-formed UTF-8, an unknown character, an unterminated string,
-// unbalanced parentheses, a stray backslash, a second line of code).
+// unbalanced parentheses, a stray backslash, a second line of code) or is
+// longer than kMaxRewrittenBytes.
 std::optional<std::vector<ExprToken>> tokenize_expression(std::string_view text);
 
 // ---- Parse tree ----------------------------------------------------------------------
@@ -54,7 +55,7 @@ struct ParseNode {
 using ParseTree = std::unique_ptr<ParseNode>;
 
 // The tree of a whole text; nothing when the tokenizer or the grammar
-// refuses it.
+// refuses it, a text nested deeper than kMaxParseNesting included.
 std::optional<ParseTree> parse_expression_tree(std::string_view text);
 
 // The weight of a tree: 1 per literal, 2 per name, 2 plus the operands per
@@ -88,6 +89,14 @@ Result<SymExpr, std::string> parse_expression(std::string_view text);
 
 // The longest input in characters.
 inline constexpr std::size_t kMaxExpressionChars = 300;
+// The longest text the tokenizer and the grammar read, in bytes: the
+// rewriting of the longest input stays far below it (a character becomes at
+// most five bytes), and the trees of such texts are shallow enough for the
+// stages that walk them.
+inline constexpr std::size_t kMaxRewrittenBytes = 16 * kMaxExpressionChars;
+// The deepest nesting of parentheses, signs, powers and arguments the
+// grammar reads: above what the longest input can hold.
+inline constexpr std::size_t kMaxParseNesting = 2 * kMaxExpressionChars;
 // The least weight refused as too complex.
 inline constexpr std::uint64_t kMaxExpressionWeight = 160;
 

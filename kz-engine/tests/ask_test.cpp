@@ -618,6 +618,158 @@ TEST(ReadDocumentedForm, FixedPositions) {
 
 // A pack with one procedure of each shape, one formula relation and the
 // forms given.
+TEST(ReadPolynomialText, ExpandsPolynomialsAndQuotientsExactly) {
+    struct Case {
+        const char* text;
+        std::vector<double> num, den;
+        const char* name;
+        const char* gain;
+        const char* variable;
+        bool quotient;
+    } cases[] = {
+        {"s^2 + 3s + 2", {1, 3, 2}, {1}, "", "", "s", false},
+        {"G(s) = (2s+5)/(s^2+3s+7)", {2, 5}, {1, 3, 7}, "G", "", "s", true},
+        {"s\u00b3+2s\u00b2+3s+1 = 0", {1, 2, 3, 1}, {1}, "", "", "s", false},
+        {"s\u2074 \u2212 1", {1, 0, 0, 0, -1}, {1}, "", "", "s", false},
+        // Implicit products bind tighter than "/".
+        {"10/s(s+1)", {10}, {1, 1, 0}, "", "", "s", true},
+        {"(s+1)^3", {1, 3, 3, 1}, {1}, "", "", "s", false},
+        {"H(z) = (z - 0.5)/(z^2 - z + 0.25)", {1, -0.5}, {1, -1, 0.25}, "H", "", "z", true},
+        // No common factor is cancelled.
+        {"(s+1)/((s+1)(s+2))", {1, 1}, {1, 3, 2}, "", "", "s", true},
+        {"s/2 + 1", {0.5, 1}, {1}, "", "", "s", false},
+        {"2*(0.1s+1)**2", {0.02, 0.4, 2}, {1}, "", "", "s", false},
+        {"1/(s+1) + 1/(s+2)", {2, 3}, {1, 3, 2}, "", "", "s", true},
+        {"s^-1", {1}, {1, 0}, "", "", "s", true},
+        {"K/(s(s+2))", {1}, {1, 2, 0}, "", "K", "s", true},
+        {"K G(s) = 10/(s(s+1)(s+2))", {10}, {1, 3, 2, 0}, "G", "K", "s", true},
+        {"Y(s)/U(s) = 4/(s^2+2s+4)", {4}, {1, 2, 4}, "Y", "", "s", true},
+        {"L(s) = [s+3]/{s^2-1}", {1, 3}, {1, 0, -1}, "L", "", "s", true},
+        {"5", {5}, {1}, "", "", "", false},
+        {"s - s", {0}, {1}, "", "", "s", false},
+    };
+    for (const Case& c : cases) {
+        const auto r = kz::read_polynomial_text(c.text);
+        ASSERT_TRUE(r.ok()) << c.text << ": " << r.error();
+        EXPECT_EQ(r.value().numerator, c.num) << c.text;
+        EXPECT_EQ(r.value().denominator, c.den) << c.text;
+        EXPECT_EQ(r.value().name, c.name) << c.text;
+        EXPECT_EQ(r.value().gain, c.gain) << c.text;
+        EXPECT_EQ(r.value().variable, c.variable) << c.text;
+        EXPECT_EQ(r.value().quotient, c.quotient) << c.text;
+    }
+    // Other letters are variables when the caller names them.
+    const auto p = kz::read_polynomial_text("p^2 + 2p", "p");
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.value().numerator, (std::vector<double>{1, 2, 0}));
+}
+
+TEST(ReadPolynomialText, RefusesWhatIsNoPolynomial) {
+    const std::string long_text(301, '1');
+    struct Case {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"", "the expression is missing or too long"},
+        {long_text, "the expression is missing or too long"},
+        {"s^2 +", "cannot read the expression 's^2 +'"},
+        {"s = 2", "cannot read the expression 's = 2'"},
+        {"s^2 + 1 = 3", "cannot read the expression 's^2 + 1 = 3'"},
+        {"x^2 + 1", "unknown name 'x' (a polynomial here is in s or z)"},
+        {"sin(s)", "unknown name 'sin' (a polynomial here is in s or z)"},
+        {"s + z", "the expression mixes the variables s and z"},
+        {"1/(s - s)", "division by zero in the expression"},
+        {"s^100", "exponents are whole numbers up to 64"},
+        {"s^0.5", "exponents are whole numbers up to 64"},
+        {"(s^2+1)^40", "the polynomial's degree is above 64"},
+        {"K s + 1", "the gain K must be one factor of the whole expression"},
+        {"K G(s) = K/(s+1)", "the gain K is written twice"},
+        {"s # 2", "cannot read the expression 's # 2'"},
+    };
+    for (const Case& c : cases) {
+        const auto r = kz::read_polynomial_text(c.text);
+        ASSERT_FALSE(r.ok()) << c.text;
+        EXPECT_EQ(r.error(), c.message) << c.text;
+    }
+}
+
+kz::InputSpec number_input(const char* symbol, const char* meaning, const char* kind = "number") {
+    kz::InputSpec in;
+    in.symbol = symbol;
+    in.meaning = meaning;
+    in.kind = kind;
+    in.type = "number";
+    return in;
+}
+
+TEST(ConvertStatedUnit, ConvertsToTheUnitTheInputTakes) {
+    kz::KindMap kinds;
+    kz::KindSpec time{"time", "s", {}, false};
+    time.dim.exps[kz::kDimTime] = {1, 1};
+    kinds["time"] = time;
+    kinds["number"] = kz::KindSpec{"number", "1", {}, false};
+    struct Case {
+        kz::InputSpec input;
+        double value;
+        const char* unit;
+        double expected;
+        const char* expected_unit;
+    } cases[] = {
+        {number_input("T", "sampling period in seconds"), 20, "ms", 0.02, "s"},
+        {number_input("T", "sampling period in seconds"), 0.1, "seconds", 0.1, "s"},
+        {number_input("T", "sampling period in seconds"), 1.5, "minutes", 90, "s"},
+        {number_input("T", "sampling period in seconds"), 0.3, "", 0.3, "s"},
+        {number_input("wn", "natural frequency in rad/s"), 2, "Hz", 12.566370614359172, "rad/s"},
+        {number_input("wn", "natural frequency in rad/s"), 3, "rad/sec", 3, "rad/s"},
+        {number_input("wn", "natural frequency in rad/s"), 5, "radians per second", 5, "rad/s"},
+        {number_input("z", "zero corner frequency (rad/s)"), 3, "rpm", 0.3141592653589793, "rad/s"},
+        {number_input("s_re", "real part of the s-plane pole (1/s)"), 2, "rad/s", 2, "1/s"},
+        {number_input("phi_max_deg", "required maximum phase lead in degrees (0 to 90)"), 30, "deg", 30, "deg"},
+        {number_input("phi_max_deg", "required maximum phase lead in degrees (0 to 90)"), 0.5, "rad", 28.64788975654116,
+         "deg"},
+        {number_input("phase_deg", "phase lead"), 45, "\u00b0", 45, "deg"},
+        {number_input("m", "mass in kg"), 500, "g", 0.5, "kg"},
+        {number_input("k", "spring stiffness in N/m"), 2, "kN/m", 2000, "N/m"},
+        {number_input("zeta", "damping ratio"), 20, "%", 0.2, ""},
+        {number_input("PO", "percent overshoot"), 20, "percent", 20, ""},
+        {number_input("tau", "time constant", "time"), 250, "ms", 0.25, "s"},
+    };
+    for (const Case& c : cases) {
+        const auto r = kz::convert_stated_unit(c.value, c.unit, c.input, kinds);
+        ASSERT_TRUE(r.ok()) << c.input.symbol << " " << c.unit << ": " << r.error();
+        EXPECT_DOUBLE_EQ(r.value().value, c.expected) << c.input.symbol << " " << c.unit;
+        EXPECT_EQ(r.value().unit, c.expected_unit) << c.input.symbol << " " << c.unit;
+    }
+}
+
+TEST(ConvertStatedUnit, RefusesAUnitOfAnotherDimensionNamingTheInput) {
+    kz::KindMap kinds;
+    kz::KindSpec time{"time", "s", {}, false};
+    time.dim.exps[kz::kDimTime] = {1, 1};
+    kinds["time"] = time;
+    struct Case {
+        kz::InputSpec input;
+        const char* unit;
+        const char* message;
+    } cases[] = {
+        {number_input("T", "sampling period in seconds"), "kg", "T takes a value in s, not in kg"},
+        {number_input("wn", "natural frequency in rad/s"), "deg", "wn takes a value in rad/s, not in deg"},
+        {number_input("zeta", "damping ratio"), "m", "zeta is a pure number, but a unit is written after it"},
+        {number_input("tau", "time constant", "time"), "kg", "tau needs a unit of its kind"},
+        {number_input("T", "sampling period in seconds"), "furlongs", "'furlongs' is not a unit this reader knows"},
+    };
+    for (const Case& c : cases) {
+        const auto r = kz::convert_stated_unit(1.0, c.unit, c.input, kinds);
+        ASSERT_FALSE(r.ok()) << c.input.symbol << " " << c.unit;
+        EXPECT_EQ(r.error(), c.message);
+    }
+    // A list input takes no unit of its meaning: "numerator in s" is no time.
+    kz::InputSpec num = number_input("num", "numerator in s");
+    num.type = "vector";
+    EXPECT_FALSE(kz::input_unit(num, kinds).has_value());
+    ASSERT_TRUE(kz::input_unit(number_input("T", "sampling period in s"), kinds).has_value());
+}
+
 Model forms_pack(const std::string& forms) {
     return load(R"({"model": "forms", "version": "1",
       "kinds": {"number": {"unit": "1"}, "length": {"unit": "m", "dim": ["0", "1"]},

@@ -387,6 +387,13 @@ TEST_F(Arith, FloatAndComplexPowers) {
         {"10.0 ** 400", value_pow, F(10.0), I(400), "Overflow"},
         {"inf ** 2", value_pow, F(kInf), I(2), "Float inf"},
         {"0.0 ** -inf", value_pow, F(0.0), F(-kInf), "Float inf"},
+        // An infinite base: parts whose direction is zero are zero.
+        {"-inf ** 0.5", value_pow, F(-kInf), F(0.5), "Complex infj"},
+        {"-inf ** 1.5", value_pow, F(-kInf), F(1.5), "Complex -infj"},
+        {"-inf ** 0.25", value_pow, F(-kInf), F(0.25), "Complex (inf+infj)"},
+        {"-inf ** -0.5", value_pow, F(-kInf), F(-0.5), "Complex -0j"},
+        {"(inf+0j) ** 0.5", value_pow, C(kInf, 0), F(0.5), "Complex (inf+0j)"},
+        {"-inf ** 3", value_pow, F(-kInf), I(3), "Float -inf"},
         {"2 ** 0.5", value_pow, I(2), F(0.5), "Float 1.4142135623730951"},
         {"0j ** -1", value_pow, C(0, 0), I(-1), "ZeroDivision"},
         {"0j ** 1j", value_pow, C(0, 0), C(0, 1), "ZeroDivision"},

@@ -102,6 +102,12 @@ TEST(Values, CallingAFunctionPassesArgumentsAndNonCallablesAreRefused) {
 
 // ---- Equality and order ----
 
+mpz_class pow10_400() {
+    mpz_class z;
+    mpz_ui_pow_ui(z.get_mpz_t(), 10, 400);
+    return z;
+}
+
 TEST(Equality, AcrossNumericKinds) {
     const PyValue ones[] = {I(1), F(1.0), B(true), Frac(1, 1), C(1, 0)};
     for (const auto& a : ones)
@@ -129,6 +135,14 @@ TEST(Equality, AcrossNumericKinds) {
         {new_dict({{I(1), I(2)}, {I(3), I(4)}}), new_dict({{I(3), I(4)}, {F(1.0), I(2)}}), true},
         {new_dict({{I(1), I(2)}}), new_dict({{I(1), I(3)}}), false},
         {Big(pow2(70)), F(kInf), false},
+        // A complex value meets a real number as its real part would.
+        {C(0, 0), PyValue::from_rational(Rational(mpz_class(1), pow10_400())), false},
+        {C(0.5, 0), Frac(1, 2), true},
+        {Frac(1, 3), C(1.0 / 3.0, 0), false},
+        {C(1, 1), I(1), false},
+        {Big(pow2(64) + 1), C(18446744073709551616.0, 0), false},
+        {C(18446744073709551616.0, 0), Big(pow2(64)), true},
+        {C(kNaN, 0), F(kNaN), false},
     };
     for (const auto& c : cases) EXPECT_EQ(value_eq(c.a, c.b), c.eq) << value_repr(c.a) << " vs " << value_repr(c.b);
 }

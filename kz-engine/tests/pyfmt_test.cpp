@@ -228,6 +228,20 @@ TEST(FormatValue, ComplexPartsAreFormattedSeparately) {
         {C(-0.0, kNaN), "e", "-0.000000e+00+nanj"},
         {C(1, 2), "", "(1+2j)"},
     });
+    // The imaginary part's sign is written once: after a "+" option, for a
+    // negative part inside its padding, and as "+" where the option is " ".
+    expect_texts({
+        {C(1, 2), "+", "+1+2j"},
+        {C(1, -2), "+", "+1-2j"},
+        {C(-1, 2), "+.1f", "-1.0+2.0j"},
+        {C(1, 2), "+e", "+1.000000e+00+2.000000e+00j"},
+        {C(1, 2), " .1f", " 1.0+2.0j"},
+        {C(1, -2), " .1f", " 1.0-2.0j"},
+        {C(1, -2), "6.1f", "   1.0  -2.0j"},
+        {C(1, 2), "+6.1f", "  +1.0  +2.0j"},
+        {C(1, 2), "*<+6.1f", "+1.0**+2.0**j"},
+        {C(1, kNaN), "+", "+1+nanj"},
+    });
 }
 
 TEST(FormatSpec, ReadsEveryFieldInOrder) {

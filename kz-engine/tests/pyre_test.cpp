@@ -54,6 +54,8 @@ TEST(PatternTranslation, RewritesWherePythonAndTheEngineDiffer) {
         {"ab$", "ab(?:\\z|(?=\\n\\z))"},
         {"a\\Z", "a\\z"},
         {"[\\Z]", "[\\Z]"},
+        {"a\\B", "a(?!\\A\\z)\\B"},
+        {"\\\\B", "\\\\B"},
         {"\\{1\\}", "\\{1\\}"},
         {"\xC3\xA9\\\xC3\xA9", "\xC3\xA9\\\xC3\xA9"},
     };
@@ -146,6 +148,13 @@ TEST(PatternSemantics, PythonMeanings) {
         {"[-\xE2\x80\x93\xE2\x88\x92]", "\xE2\x88\x92", "fullmatch", true},  // minus sign in a class
         {".", "\n", "search", false},
         {"a|ab", "ab", "fullmatch", true},
+        // \B: not at a word boundary, and never in an empty text.
+        {"\\B", "", "search", false},
+        {"x*\\B", "", "fullmatch", false},
+        {"(?:\\B)?", "", "fullmatch", true},
+        {"\\B", "a", "search", false},
+        {"\\B", " ", "search", true},
+        {"a\\B", "ab", "search", true},
     };
     for (const auto& c : cases) {
         const std::string r = call(P(c.pattern), c.mode, {S(c.text)});

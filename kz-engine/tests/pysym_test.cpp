@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -630,6 +631,102 @@ TEST(SympyModule, PolynomialsAndTheirMethods) {
     EXPECT_EQ(error_of(method(s, "monic")),
               "Unsupported(\"method .monic of a polynomial with irrational coefficients\")");
     EXPECT_EQ(error_of(method(X(), "roots")), "Unsupported(\"expression method .roots\")");
+}
+
+// ---- Deeply nested expressions ----
+
+// The expression made by applying `step` to x until it fails or `levels`
+// times; the error when it fails.
+struct Nested {
+    PyValue value;
+    int made = 0;
+    std::string error;
+};
+template <class Step>
+Nested nest(int levels, Step step) {
+    Nested n{X(), 0, {}};
+    for (; n.made < levels; ++n.made) {
+        PyResult r = step(n.value);
+        if (!r.ok()) {
+            n.error = error_kind_debug(r.error());
+            break;
+        }
+        n.value = r.value();
+    }
+    return n;
+}
+
+// Expressions are held to the containers' depth bound wherever the module
+// builds them, so a chain of 100000 steps stops at depth 1000.
+TEST(SymDepth, BuildingStopsAtTheContainersBound) {
+    const std::string too_deep = "Unsupported(\"a value nested more than 1000 deep\")";
+    const struct {
+        const char* what;
+        std::function<PyResult(const PyValue&)> step;
+        int levels_per_step;
+    } chains[] = {
+        {"sin", [](const PyValue& e) { return call("sin", {e}); }, 1},
+        {"sqrt", [](const PyValue& e) { return call("sqrt", {value_add(e, I(1)).value()}); }, 2},
+        {"continued fraction", [](const PyValue& e) { return value_add(I(1), value_truediv(I(1), e).value()); }, 2},
+        {"products of sums", [](const PyValue& e) { return value_mul(Y(), value_add(e, I(1)).value()); }, 2},
+        {"powers", [](const PyValue& e) { return value_pow(Y(), e); }, 1},
+        {"substitution",
+         [](const PyValue& e) {
+             return method(Sx("sin(x) + y"), "subs", {X(), e});
+         },
+         2},
+    };
+    for (const auto& c : chains) {
+        const Nested n = nest(100000, c.step);
+        EXPECT_EQ(n.error, too_deep) << c.what;
+        const std::size_t depth = expr_depth(value_expr(n.value));
+        EXPECT_LE(depth, 1000u) << c.what;
+        EXPECT_GT(depth + c.levels_per_step, 1000u) << c.what;
+    }
+    // Substituting a deep expression into another one is refused as well.
+    const PyValue deep = nest(999, [](const PyValue& e) { return call("cos", {e}); }).value;
+    EXPECT_EQ(error_of(method(deep, "subs", {X(), deep})), too_deep);
+}
+
+// An expression at the bound is printed, evaluated, substituted, expanded,
+// differentiated, written as JSON, compared and released.
+TEST(SymDepth, DeepestExpressionsAreWalkedWhole) {
+    const PyValue deep = nest(999, [](const PyValue& e) { return call("sin", {e}); }).value;
+    ASSERT_EQ(expr_depth(value_expr(deep)), 1000u);
+    std::string text = "x";
+    for (int i = 0; i < 999; ++i) text = "sin(" + text + ")";
+    EXPECT_EQ(value_str(deep), text);
+    EXPECT_EQ(show(call("N", {deep})), "Float nan");
+    const PyValue at_half = method(deep, "subs", {X(), F(0.5)}).value();
+    double v = 0.5;
+    for (int i = 0; i < 999; ++i) v = std::sin(v);
+    EXPECT_NEAR(value_to_float(at_half).value(), v, 1e-15);
+    EXPECT_EQ(json::write(value_to_json(at_half)), json::write(value_to_json(F(value_to_float(at_half).value()))));
+    EXPECT_EQ(json::write(value_to_json(deep)), json::write(json::Value::string(text)));
+    EXPECT_EQ(value_str(method(deep, "expand").value()), text);
+    EXPECT_TRUE(value_eq(deep, nest(999, [](const PyValue& e) { return call("sin", {e}); }).value));
+    // A derivative, a product of one cosine per level.
+    const PyValue shallower = nest(200, [](const PyValue& e) { return call("sin", {e}); }).value;
+    const PyResult d = method(shallower, "diff", {X()});
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ(value_expr(d.value()).operands().size(), 200u);
+}
+
+// A derivative charges the work of combining its parts, so a budget stops
+// one whose work grows with the cube of the depth.
+TEST(SymDepth, DerivativesChargeTheirWork) {
+    const PyValue deep = nest(300, [](const PyValue& e) { return call("sin", {e}); }).value;
+    const std::uint64_t before = WorkBudget::used();
+    ASSERT_TRUE(method(deep, "diff", {X()}).ok());
+    EXPECT_GT(WorkBudget::used() - before, 300u * 300u * 300u / 6);
+    WorkBudget::set_limit(WorkBudget::used() + 100000);
+    EXPECT_EQ(error_of(method(deep, "diff", {X()})), "Unsupported(\"work limit\")");
+    EXPECT_TRUE(WorkBudget::take_exceeded());
+    WorkBudget::clear_limit();
+    // A shallow derivative costs little.
+    const std::uint64_t start = WorkBudget::used();
+    EXPECT_EQ(out(method(Sx("sin(x)*x**2"), "diff", {X()})), "x**2*cos(x) + 2*x*sin(x)");
+    EXPECT_LT(WorkBudget::used() - start, 100u);
 }
 
 }  // namespace

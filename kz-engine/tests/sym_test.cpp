@@ -519,7 +519,7 @@ namespace {
 
 // ---- Differentiation ----
 
-std::string d(const SymExpr& e, std::string_view v = "x") { return expr_to_text(sym_diff(e, v)); }
+std::string d(const SymExpr& e, std::string_view v = "x") { return expr_to_text(sym_diff(e, v).value()); }
 
 TEST(SymDiff, RulesByKind) {
     EXPECT_EQ(d(n(7)), "0");

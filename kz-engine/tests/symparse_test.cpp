@@ -204,6 +204,32 @@ TEST(ExpressionGrammar, TokensAndRefusals) {
     for (const auto& c : cases) EXPECT_EQ(weight(c.text), c.weight) << c.text;
 }
 
+// The stages read texts longer than any input's rewriting, or nested deeper
+// than any input can be, as refusals: called without the entry, they neither
+// run out of stack nor out of time.
+TEST(ExpressionGrammar, StagesBoundLengthAndNesting) {
+    const std::string flat = sums_of_x(static_cast<int>(kMaxRewrittenBytes / 2));
+    ASSERT_LE(flat.size(), kMaxRewrittenBytes);
+    EXPECT_EQ(weight(flat), 4 * static_cast<long>(kMaxRewrittenBytes / 2) - 2);
+    EXPECT_EQ(weight(flat + "+x"), -1);
+    EXPECT_FALSE(tokenize_expression(std::string(100000, 'x')).has_value());
+    EXPECT_EQ(weight(std::string(100000, '(') + "x" + std::string(100000, ')')), -1);
+    EXPECT_EQ(weight(std::string(100000, '-') + "x"), -1);
+
+    const auto nested = [](std::size_t n) { return std::string(n, '(') + "x" + std::string(n, ')'); };
+    EXPECT_EQ(weight(nested(kMaxParseNesting - 1)), 2);
+    EXPECT_EQ(weight(nested(kMaxParseNesting)), -1);
+    EXPECT_EQ(weight(std::string(kMaxParseNesting - 1, '-') + "x"), 2 + 2 * static_cast<long>(kMaxParseNesting - 1));
+    EXPECT_EQ(weight(std::string(kMaxParseNesting, '-') + "x"), -1);
+    std::string tower = "x";
+    for (std::size_t i = 0; i < kMaxParseNesting; ++i) tower += "**x";
+    EXPECT_EQ(weight(tower), -1);
+
+    // The deepest input the entry reads stays inside both bounds.
+    EXPECT_EQ(read(std::string(149, '(') + "x" + std::string(149, ')')), "x");
+    EXPECT_EQ(read(std::string(299, '-') + "x"), "the expression is too complex");
+}
+
 TEST(ExpressionGrammar, NumberLiterals) {
     const struct {
         const char* text;

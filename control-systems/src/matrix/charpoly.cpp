@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ctrl/matrix.h"
-#include "ctrl/matrix/exact_rows.h"
+#include "ctrl/matrix/flint_rows.h"
 
 namespace ctrl {
 
@@ -17,65 +17,63 @@ using kz::PyValue;
 
 namespace {
 
-using Square = std::vector<kz::Rational>;
-
-// A B of two n x n fraction matrices, each sum formed in place.
-Square multiply(const Square& a, const Square& b, std::size_t n) {
-    Square out(n * n);
-    kz::Rational product;
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-            kz::Rational& s = out[i * n + j];
-            for (std::size_t t = 0; t < n; ++t) {
-                mpq_mul(product.get_mpq_t(), a[i * n + t].get_mpq_t(), b[t * n + j].get_mpq_t());
-                mpq_add(s.get_mpq_t(), s.get_mpq_t(), product.get_mpq_t());
-            }
-        }
-    }
-    return out;
-}
-
-PyValue fraction_rows(const Square& m, std::size_t n) {
+// The square matrix m / den as row Lists of Fractions.
+PyValue fraction_rows(const detail::IntegerMatrix& m, const fmpz* den) {
+    const std::size_t n = m.rows();
     std::vector<PyValue> rows;
     rows.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         std::vector<PyValue> row;
         row.reserve(n);
-        for (std::size_t j = 0; j < n; ++j) row.push_back(PyValue::from_rational(m[i * n + j]));
+        for (std::size_t j = 0; j < n; ++j) row.push_back(PyValue::from_rational(detail::to_rational(m.at(i, j), den)));
         rows.push_back(kz::new_list(std::move(row)));
     }
     return kz::new_list(std::move(rows));
 }
 
-// char_poly of a square matrix of Fractions on GMP fractions: the same
-// recurrence in exact arithmetic, so the same values, with the work units
-// of its runtime operations; nullopt for any other matrix.
+// char_poly of a square matrix of Fractions on FLINT integers, with the
+// work units of the recurrence's runtime operations (a fixed function of
+// n); nullopt for any other matrix. With A = Z / d for an integer Z, the
+// recurrence runs on N_k = d^(k-1) M_k and e_k = d^k c_k, all integers:
+// N_1 = I, e_k = -tr(Z N_k) / k (an exact division) and N_(k+1) = Z N_k +
+// e_k I, so that one integer product per step gives both.
 std::optional<PyResult> char_poly_fractions(const PyValue& a) {
     if (!a.is(kz::Kind::List) || a.items().empty()) return std::nullopt;
     const std::size_t n = a.items().size();
-    detail::FractionRows rows(n, n);
-    if (!detail::read_fractions(a, n, n, rows)) return std::nullopt;
-    const Square& x = rows.m;
+    auto entries = detail::fraction_entries(a, n, n);
+    if (!entries) return std::nullopt;
+    detail::use_flint_on_this_thread();
     const std::uint64_t nn = n * n;
     // The unit 1 + 0 * A[0][0], the identity's zeros 0 * 1 and M_0's.
     std::uint64_t units = 2 + (nn - n) + nn;
     // Per k: A M, the shift c I, their sum, A M again, the trace's additions
     // and the quotient.
     units += n * (2 * nn * (1 + 2 * n) + 2 * nn + n + 1);
-    Square m(nn);
+
+    detail::IntegerMatrix z(n, n);
+    detail::Integer d;
+    detail::scale_common(*entries, z, d.get());
+    detail::IntegerMatrix m(n, n);
+    detail::IntegerMatrix product(n, n);
+    fmpz_mat_one(m.get());
+    detail::Integer e;
+    detail::Integer power;  // d^k
+    fmpz_one(power.get());
+    detail::Integer scale;  // d^(k-1)
     std::vector<PyValue> coeffs{PyValue::from_rational(kz::Rational(1))};
     std::vector<PyValue> matrices;
-    kz::Rational c = 1;
     for (std::size_t k = 1; k <= n; ++k) {
-        // M_k = A M_(k-1) + c_(k-1) I, and c_k = -tr(A M_k) / k.
-        m = multiply(x, m, n);
-        for (std::size_t i = 0; i < n; ++i) m[i * n + i] += c;
-        matrices.push_back(fraction_rows(m, n));
-        const Square am = multiply(x, m, n);
-        kz::Rational trace = 0;
-        for (std::size_t i = 0; i < n; ++i) trace += am[i * n + i];
-        c = -trace / static_cast<long>(k);
-        coeffs.push_back(PyValue::from_rational(c));
+        fmpz_set(scale.get(), power.get());
+        fmpz_mul(power.get(), power.get(), d.get());
+        matrices.push_back(fraction_rows(m, scale.get()));
+        fmpz_mat_mul(product.get(), z.get(), m.get());
+        fmpz_mat_trace(e.get(), product.get());
+        fmpz_neg(e.get(), e.get());
+        fmpz_divexact_ui(e.get(), e.get(), k);
+        coeffs.push_back(PyValue::from_rational(detail::to_rational(e.get(), power.get())));
+        if (k == n) break;
+        for (std::size_t i = 0; i < n; ++i) fmpz_add(product.at(i, i), product.at(i, i), e.get());
+        fmpz_mat_swap(m.get(), product.get());
     }
     if (auto s = kz::WorkBudget::charge(units); !s.ok()) return PyResult(std::move(s).error());
     return PyResult(kz::new_tuple({kz::new_list(std::move(coeffs)), kz::new_list(std::move(matrices))}));

@@ -1,8 +1,9 @@
-// Exact rank, determinant and linear solve by elimination on a working copy
-// of the rows. The caller's matrix and its rows are never changed; the copy
-// shares the (immutable) entries.
+// Exact rank, determinant and linear solve. Matrices of Fractions go to
+// FLINT's exact integer kernels; systems of Floats and of any other numbers
+// go through the one Gauss-Jordan elimination of gauss_jordan.h; ranks and
+// determinants of other numbers through the elimination written below on
+// runtime values. The caller's matrices are never changed.
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <span>
 #include <utility>
@@ -10,8 +11,9 @@
 
 #include "ctrl/lib.h"
 #include "ctrl/matrix.h"
-#include "ctrl/matrix/exact_rows.h"
+#include "ctrl/matrix/flint_rows.h"
 #include "ctrl/matrix/float_solve.h"
+#include "ctrl/matrix/gauss_jordan.h"
 
 namespace ctrl {
 
@@ -24,8 +26,6 @@ namespace {
 
 using Row = std::vector<PyValue>;
 using Rows = std::vector<Row>;
-
-constexpr const char* kSingular = "the matrix is singular";
 
 PyValue int_value(std::int64_t i) { return PyValue::from_int(i); }
 
@@ -67,343 +67,190 @@ kz::Status eliminate(Rows& m, std::size_t i, std::size_t p, std::size_t c) {
     return kz::ok_status();
 }
 
-// The float-mode solve on native doubles when A is n x n and b (a vector or
-// the rows of a matrix of right-hand sides) holds nothing but Floats.
-// nullopt when the entries are not all Floats.
-std::optional<PyResult> solve_floats(const PyValue& a, const PyValue& b, std::size_t n, bool matrix_form) {
-    if (!a.is(Kind::List) || !b.is(Kind::List) || a.items().size() != n || b.items().size() != n) return std::nullopt;
-    std::size_t rhs_count = 1;
-    if (matrix_form) {
-        const PyValue& first = b.items()[0];
-        if (!first.is(Kind::List)) return std::nullopt;
-        rhs_count = first.items().size();
-    }
-    const std::size_t width = n + rhs_count;
-    std::vector<double> m(n * width);
-    for (std::size_t i = 0; i < n; ++i) {
-        const PyValue& row = a.items()[i];
-        if (!row.is(Kind::List) || row.items().size() != n) return std::nullopt;
-        for (std::size_t j = 0; j < n; ++j) {
-            const PyValue& x = row.items()[j];
-            if (!x.is(Kind::Float)) return std::nullopt;
-            m[i * width + j] = x.as_float();
-        }
-        const PyValue& rhs = b.items()[i];
-        if (matrix_form) {
-            if (!rhs.is(Kind::List) || rhs.items().size() != rhs_count) return std::nullopt;
-            for (std::size_t c = 0; c < rhs_count; ++c) {
-                const PyValue& x = rhs.items()[c];
-                if (!x.is(Kind::Float)) return std::nullopt;
-                m[i * width + n + c] = x.as_float();
-            }
-        } else {
-            if (!rhs.is(Kind::Float)) return std::nullopt;
-            m[i * width + n] = rhs.as_float();
-        }
-    }
-    KZ_TRY(std::vector<double> x, detail::solve_float_rows(std::move(m), n, rhs_count));
+// The solution rows: a List of n numbers (vector form) or of n Lists of
+// rhs_count numbers, from the row-major quotients x.
+template <class Make>
+PyValue solution_value(std::size_t n, std::size_t rhs_count, bool matrix_form, Make&& make) {
     std::vector<PyValue> rows;
     rows.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        if (matrix_form) {
-            rows.push_back(kz::new_float_list(std::span<const double>(x.data() + i * rhs_count, rhs_count)));
-        } else {
-            rows.push_back(PyValue::from_float(x[i]));
+        if (!matrix_form) {
+            rows.push_back(make(i));
+            continue;
+        }
+        std::vector<PyValue> row;
+        row.reserve(rhs_count);
+        for (std::size_t c = 0; c < rhs_count; ++c) row.push_back(make(i * rhs_count + c));
+        rows.push_back(kz::new_list(std::move(row)));
+    }
+    return kz::new_list(std::move(rows));
+}
+
+// The number of right-hand sides of b: 1 in vector form, else the length of
+// b's first row; nullopt when b is not a List of n such rows or numbers.
+std::optional<std::size_t> rhs_count_of(const PyValue& b, std::size_t n, bool matrix_form) {
+    if (!b.is(Kind::List) || b.items().size() != n) return std::nullopt;
+    if (!matrix_form) return 1;
+    const PyValue& first = b.items()[0];
+    if (!first.is(Kind::List) || first.items().empty()) return std::nullopt;
+    return first.items().size();
+}
+
+// The augmented rows [A | b] of an n x n A of Floats and Float right-hand
+// sides, row-major; nullopt for other shapes or kinds.
+std::optional<std::vector<double>> float_rows(const PyValue& a, const PyValue& b, std::size_t n, std::size_t rhs_count,
+                                              bool matrix_form) {
+    if (!a.is(Kind::List) || a.items().size() != n) return std::nullopt;
+    const std::size_t width = n + rhs_count;
+    std::vector<double> m(n * width);
+    auto put = [&m](std::size_t k, const PyValue& x) {
+        if (!x.is(Kind::Float)) return false;
+        m[k] = x.as_float();
+        return true;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const PyValue& row = a.items()[i];
+        if (!row.is(Kind::List) || row.items().size() != n) return std::nullopt;
+        for (std::size_t j = 0; j < n; ++j)
+            if (!put(i * width + j, row.items()[j])) return std::nullopt;
+        const PyValue& rhs = b.items()[i];
+        if (!matrix_form) {
+            if (!put(i * width + n, rhs)) return std::nullopt;
+            continue;
+        }
+        if (!rhs.is(Kind::List) || rhs.items().size() != rhs_count) return std::nullopt;
+        for (std::size_t c = 0; c < rhs_count; ++c)
+            if (!put(i * width + n + c, rhs.items()[c])) return std::nullopt;
+    }
+    return m;
+}
+
+// solve_exact on native doubles when A and b hold nothing but Floats;
+// nullopt for any other entries.
+std::optional<PyResult> solve_floats(const PyValue& a, const PyValue& b, std::size_t n, bool matrix_form,
+                                     bool exact_test) {
+    const auto rhs_count = rhs_count_of(b, n, matrix_form);
+    if (!rhs_count) return std::nullopt;
+    auto m = float_rows(a, b, n, *rhs_count, matrix_form);
+    if (!m) return std::nullopt;
+    detail::FloatEntries entries;
+    auto x = detail::gauss_jordan(entries, std::move(*m), n, n + *rhs_count, exact_test);
+    if (!x.ok()) return PyResult(std::move(x).error());
+    const std::vector<double>& v = x.value();
+    return PyResult(
+        solution_value(n, *rhs_count, matrix_form, [&v](std::size_t k) { return PyValue::from_float(v[k]); }));
+}
+
+// The exact solve of a system of Fractions on FLINT: the rows of [A | b]
+// scaled to integers, solved exactly (the solution of a nonsingular system
+// is unique, so it is the elimination's), with the elimination's work units
+// as a function of the sizes. A singular matrix is refused after the units
+// of the columns before its first dependent one. nullopt for other entries.
+std::optional<PyResult> solve_fractions(const PyValue& a, const PyValue& b, std::size_t n, bool matrix_form) {
+    const auto rhs_count = rhs_count_of(b, n, matrix_form);
+    if (!rhs_count) return std::nullopt;
+    auto a_entries = detail::fraction_entries(a, n, n);
+    if (!a_entries) return std::nullopt;
+    std::optional<std::vector<const kz::Rational*>> b_entries;
+    if (matrix_form) {
+        b_entries = detail::fraction_entries(b, n, *rhs_count);
+    } else {
+        b_entries.emplace();
+        for (const PyValue& x : b.items()) {
+            if (!x.is(Kind::Fraction)) return std::nullopt;
+            b_entries->push_back(&x.rational());
         }
     }
-    return PyResult(kz::new_list(std::move(rows)));
+    if (!b_entries) return std::nullopt;
+    detail::use_flint_on_this_thread();
+
+    const std::size_t width = n + *rhs_count;
+    std::vector<const kz::Rational*> augmented;
+    augmented.reserve(n * width);
+    for (std::size_t i = 0; i < n; ++i) {
+        augmented.insert(augmented.end(), a_entries->begin() + i * n, a_entries->begin() + (i + 1) * n);
+        augmented.insert(augmented.end(), b_entries->begin() + i * *rhs_count,
+                         b_entries->begin() + (i + 1) * *rhs_count);
+    }
+    detail::IntegerMatrix m(n, width);
+    detail::scale_rows(augmented, n, width, m);
+    detail::IntegerMatrix lhs(n, n);
+    detail::IntegerMatrix rhs(n, *rhs_count);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < width; ++j) fmpz_swap(j < n ? lhs.at(i, j) : rhs.at(i, j - n), m.at(i, j));
+    detail::RationalMatrix x(n, *rhs_count);
+    const bool solved = fmpq_mat_solve_fmpz_mat(x.get(), lhs.get(), rhs.get()) != 0;
+    const std::size_t dependent = solved ? n : detail::first_dependent_column(lhs);
+    PyValue out;
+    if (solved)
+        out = solution_value(n, *rhs_count, matrix_form, [&](std::size_t k) {
+            return PyValue::from_rational(detail::to_rational(x.at(k / *rhs_count, k % *rhs_count)));
+        });
+
+    const std::uint64_t units =
+        solved ? detail::gauss_jordan_units(n, width) : detail::gauss_jordan_refusal_units(n, width, dependent);
+    if (auto s = kz::WorkBudget::charge(units); !s.ok()) return PyResult(std::move(s).error());
+    if (!solved) return PyResult(kz::value_error(detail::kSingular));
+    return PyResult(std::move(out));
+}
+
+// The integers of a List of Lists of Fractions of out's shape into `out`,
+// each row scaled by the multiple of its denominators (their product into
+// `row_factors` when given); false for any other matrix.
+bool integer_rows(const PyValue& a, detail::IntegerMatrix& out, fmpz* row_factors = nullptr) {
+    auto entries = detail::fraction_entries(a, out.rows(), out.cols());
+    if (!entries) return false;
+    detail::use_flint_on_this_thread();
+    detail::scale_rows(*entries, out.rows(), out.cols(), out, row_factors);
+    return true;
+}
+
+// rank_exact of a List of Lists of Fractions: FLINT's rank of the scaled
+// rows, with the units of the elimination, which updates every other row
+// once per pivot; nullopt for any other matrix.
+std::optional<PyResult> rank_fractions(const PyValue& a) {
+    if (!a.is(Kind::List) || a.items().empty() || !a.items()[0].is(Kind::List)) return std::nullopt;
+    const std::size_t n = a.items().size();
+    const std::size_t m = a.items()[0].items().size();
+    detail::IntegerMatrix z(n, m);
+    if (!integer_rows(a, z)) return std::nullopt;
+    const auto rank = static_cast<std::uint64_t>(m == 0 ? 0 : fmpz_mat_rank(z.get()));
+    if (auto s = kz::WorkBudget::charge(rank * (n - 1) * (1 + 2 * m)); !s.ok()) return PyResult(std::move(s).error());
+    return PyResult(PyValue::from_int(static_cast<std::int64_t>(rank)));
+}
+
+// det_exact of a square List of Lists of Fractions: FLINT's determinant of
+// the scaled rows divided by the product of the scales, with the units of
+// the elimination below the pivots (for a singular matrix, up to its first
+// dependent column); nullopt for any other matrix.
+std::optional<PyResult> det_fractions(const PyValue& a) {
+    if (!a.is(Kind::List) || a.items().empty()) return std::nullopt;
+    const std::size_t n = a.items().size();
+    detail::Integer factors;
+    detail::IntegerMatrix z(n, n);
+    if (!integer_rows(a, z, factors.get())) return std::nullopt;
+    detail::Integer det;
+    fmpz_mat_det(det.get(), z.get());
+    // The one in the kind of the entries (0 * M[0][0] and 1 plus it), then
+    // per pivot column the product d * pivot and the rows below it.
+    const std::size_t columns = fmpz_is_zero(det.get()) ? detail::first_dependent_column(z) : n;
+    std::uint64_t units = 2;
+    for (std::size_t c = 0; c < columns; ++c) units += 1 + (n - 1 - c) * (1 + 2 * n);
+    // A column without a pivot: 0 * d.
+    if (columns < n) units += 1;
+    if (auto s = kz::WorkBudget::charge(units); !s.ok()) return PyResult(std::move(s).error());
+    return PyResult(PyValue::from_rational(detail::to_rational(det.get(), factors.get())));
 }
 
 }  // namespace
 
 kz::Result<std::vector<double>> detail::solve_float_rows(std::vector<double> m, std::size_t n, std::size_t rhs_count) {
-    const std::size_t width = n + rhs_count;
-    auto at = [&](std::size_t i, std::size_t j) -> double& { return m[i * width + j]; };
-    // The operations are counted here and charged before every exit, so a
-    // work limit stops this path wherever it would stop the generic one.
-    std::uint64_t units = 0;
-    auto settle = [&units]() { return kz::WorkBudget::charge(std::exchange(units, 0)); };
-
-    // The scale: the first largest |a| of A, by the comparisons of max().
-    double scale = std::abs(at(0, 0));
-    for (std::size_t k = 1; k < n * n; ++k) {
-        const double x = std::abs(at(k / n, k % n));
-        if (scale < x) scale = x;
-    }
-    units += n * n - 1;
-    for (std::size_t k = 0; k < n; ++k) {
-        std::size_t p = k;
-        double pivot_abs = std::abs(at(k, k));
-        for (std::size_t r = k + 1; r < n; ++r) {
-            const double x = std::abs(at(r, k));
-            if (pivot_abs < x) {
-                p = r;
-                pivot_abs = x;
-            }
-        }
-        // The pivot comparisons, then max(scale, 1e-300), 1e-13 times it and
-        // the <= test.
-        units += n - 1 - k + 3;
-        const double floored = scale < 1e-300 ? 1e-300 : scale;
-        if (pivot_abs <= 1e-13 * floored) {
-            KZ_CHECK(settle());
-            return kz::value_error(kSingular);
-        }
-        if (p != k)
-            for (std::size_t j = 0; j < width; ++j) std::swap(at(k, j), at(p, j));
-        for (std::size_t r = 0; r < n; ++r) {
-            if (r == k || at(r, k) == 0.0) continue;
-            const double f = at(r, k) / at(k, k);
-            for (std::size_t j = 0; j < width; ++j) {
-                const double fb = f * at(k, j);
-                at(r, j) = at(r, j) - fb;
-            }
-            units += 1 + 2 * width;
-        }
-    }
-
-    std::vector<double> x(n * rhs_count);
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t c = 0; c < rhs_count; ++c) {
-            ++units;
-            if (at(i, i) == 0.0) {
-                KZ_CHECK(settle());
-                return kz::zero_division_error();
-            }
-            x[i * rhs_count + c] = at(i, n + c) / at(i, i);
-        }
-    }
-    KZ_CHECK(settle());
-    return x;
+    FloatEntries entries;
+    return gauss_jordan(entries, std::move(m), n, n + rhs_count, false);
 }
-
-bool detail::read_fractions(const PyValue& a, std::size_t rows, std::size_t cols, FractionRows& out,
-                            std::size_t offset) {
-    if (!a.is(Kind::List) || a.items().size() != rows) return false;
-    for (std::size_t i = 0; i < rows; ++i) {
-        const PyValue& row = a.items()[i];
-        if (!row.is(Kind::List) || row.items().size() != cols) return false;
-        for (std::size_t j = 0; j < cols; ++j) {
-            const PyValue& x = row.items()[j];
-            if (!x.is(Kind::Fraction)) return false;
-            out.at(i, offset + j) = x.rational();
-        }
-    }
-    return true;
-}
-
-namespace {
-
-// A matrix of fractions as integers: every entry times one common multiple
-// of all denominators, row-major.
-struct IntegerRows {
-    std::size_t rows = 0;
-    std::size_t cols = 0;
-    std::vector<mpz_class> z;
-    mpz_class common = 1;
-    explicit IntegerRows(const detail::FractionRows& m) : rows(m.rows), cols(m.cols), z(m.m.size()) {
-        for (const kz::Rational& x : m.m) mpz_lcm(common.get_mpz_t(), common.get_mpz_t(), x.get_den_mpz_t());
-        for (std::size_t k = 0; k < z.size(); ++k) {
-            mpz_divexact(z[k].get_mpz_t(), common.get_mpz_t(), m.m[k].get_den_mpz_t());
-            z[k] *= m.m[k].get_num();
-        }
-    }
-    mpz_class& at(std::size_t i, std::size_t j) { return z[i * cols + j]; }
-    void swap_rows(std::size_t a, std::size_t b) {
-        if (a == b) return;
-        for (std::size_t j = 0; j < cols; ++j) mpz_swap(at(a, j).get_mpz_t(), at(b, j).get_mpz_t());
-    }
-};
-
-// One fraction-free step with the pivot M[k][c]: every row r of `first` ..
-// rows - 1 other than k becomes (p M[r][j] - M[r][c] M[k][j]) / previous,
-// an exact division, and M[r][c] zero. Returns how many of those rows had
-// a nonzero M[r][c] (the rows the elimination on fractions changes).
-std::size_t fraction_free_step(IntegerRows& m, std::size_t k, std::size_t c, std::size_t first,
-                               const mpz_class& previous) {
-    const mpz_class& pivot = m.at(k, c);
-    mpz_class factor;
-    mpz_class t;
-    std::size_t changed = 0;
-    for (std::size_t r = first; r < m.rows; ++r) {
-        if (r == k) continue;
-        factor = m.at(r, c);
-        if (factor != 0) ++changed;
-        for (std::size_t j = 0; j < m.cols; ++j) {
-            if (j == c) continue;
-            mpz_class& x = m.at(r, j);
-            const bool subtract = factor != 0 && m.at(k, j) != 0;
-            if (x == 0 && !subtract) continue;
-            mpz_mul(x.get_mpz_t(), x.get_mpz_t(), pivot.get_mpz_t());
-            if (subtract) {
-                mpz_mul(t.get_mpz_t(), factor.get_mpz_t(), m.at(k, j).get_mpz_t());
-                mpz_sub(x.get_mpz_t(), x.get_mpz_t(), t.get_mpz_t());
-            }
-            if (previous != 1) mpz_divexact(x.get_mpz_t(), x.get_mpz_t(), previous.get_mpz_t());
-        }
-        m.at(r, c) = 0;
-    }
-    return changed;
-}
-
-}  // namespace
-
-// The elimination runs fraction-free on integers: the rows are scaled by
-// one common multiple of all denominators, and every step k replaces each
-// other row r by (p M[r][j] - M[r][k] M[k][j]) / p', p the pivot and p'
-// the previous one, divisions that are exact (every entry is then a minor
-// of the scaled matrix). Each entry differs from the entry of the
-// elimination on fractions by a factor that is not zero and, for the rows
-// below the pivot, the same positive size for all: the zero tests, the
-// pivot comparisons and the quotients of the solution are those of the
-// elimination on fractions, without a single gcd on the way.
-kz::Result<std::vector<kz::Rational>> detail::solve_fraction_rows(FractionRows fractions, std::size_t n) {
-    const std::size_t width = fractions.cols;
-    // The operations of the elimination on fractions, counted here and
-    // charged before every exit.
-    std::uint64_t units = 0;
-    auto settle = [&units]() { return kz::WorkBudget::charge(std::exchange(units, 0)); };
-    IntegerRows m(fractions);
-    mpz_class previous = 1;
-    for (std::size_t k = 0; k < n; ++k) {
-        // Partial pivoting: a lower row replaces the pivot row only when it
-        // is strictly larger in magnitude (one comparison per lower row).
-        std::size_t p = k;
-        for (std::size_t r = k + 1; r < n; ++r)
-            if (mpz_cmpabs(m.at(p, k).get_mpz_t(), m.at(r, k).get_mpz_t()) < 0) p = r;
-        units += n - 1 - k;
-        if (m.at(p, k) == 0) {
-            KZ_CHECK(settle());
-            return kz::value_error(kSingular);
-        }
-        m.swap_rows(k, p);
-        // A quotient and a product and a difference per entry of each row
-        // the elimination on fractions changes.
-        units += fraction_free_step(m, k, k, 0, previous) * (1 + 2 * width);
-        previous = m.at(k, k);
-    }
-    // The left block is diagonal now: X[i][c] = M[i][n + c] / M[i][i].
-    const std::size_t rhs_count = width - n;
-    std::vector<kz::Rational> x(n * rhs_count);
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t c = 0; c < rhs_count; ++c) {
-            kz::Rational& q = x[i * rhs_count + c];
-            q.get_num() = m.at(i, n + c);
-            q.get_den() = m.at(i, i);
-            q.canonicalize();
-        }
-    }
-    units += n * rhs_count;
-    KZ_CHECK(settle());
-    return x;
-}
-
-std::optional<PyResult> detail::rank_fractions(const PyValue& a) {
-    if (!a.is(Kind::List) || a.items().empty() || !a.items()[0].is(Kind::List)) return std::nullopt;
-    const std::size_t n = a.items().size();
-    const std::size_t cols = a.items()[0].items().size();
-    FractionRows fractions(n, cols);
-    if (!read_fractions(a, n, cols, fractions)) return std::nullopt;
-    IntegerRows m(fractions);
-    std::uint64_t units = 0;
-    mpz_class previous = 1;
-    std::size_t r = 0;
-    for (std::size_t c = 0; c < cols; ++c) {
-        // The first row from r on with a nonzero entry in column c.
-        std::size_t pivot = r;
-        while (pivot < n && m.at(pivot, c) == 0) ++pivot;
-        if (pivot == n) continue;
-        m.swap_rows(r, pivot);
-        units += fraction_free_step(m, r, c, 0, previous) * (1 + 2 * cols);
-        previous = m.at(r, c);
-        if (++r == n) break;
-    }
-    if (auto s = kz::WorkBudget::charge(units); !s.ok()) return PyResult(std::move(s).error());
-    return PyResult(PyValue::from_int(static_cast<std::int64_t>(r)));
-}
-
-std::optional<PyResult> detail::det_fractions(const PyValue& a) {
-    if (!a.is(Kind::List)) return std::nullopt;
-    const std::size_t n = a.items().size();
-    if (n == 0) return std::nullopt;
-    FractionRows fractions(n, n);
-    if (!read_fractions(a, n, n, fractions)) return std::nullopt;
-    IntegerRows m(fractions);
-    // The one in the kind of the entries: 0 * M[0][0] and 1 plus it.
-    std::uint64_t units = 2;
-    mpz_class previous = 1;
-    bool negative = false;
-    for (std::size_t c = 0; c < n; ++c) {
-        std::size_t pivot = c;
-        while (pivot < n && m.at(pivot, c) == 0) ++pivot;
-        if (pivot == n) {
-            // 0 * d.
-            if (auto s = kz::WorkBudget::charge(units + 1); !s.ok()) return PyResult(std::move(s).error());
-            return PyResult(PyValue::from_rational(kz::Rational(0)));
-        }
-        if (pivot != c) {
-            m.swap_rows(c, pivot);
-            negative = !negative;
-        }
-        // d * M[c][c], then the rows below.
-        units += 1 + fraction_free_step(m, c, c, c + 1, previous) * (1 + 2 * n);
-        previous = m.at(c, c);
-    }
-    // The last pivot is the determinant of the scaled rows: common^n det.
-    kz::Rational d;
-    d.get_num() = negative ? mpz_class(-previous) : previous;
-    mpz_pow_ui(d.get_den_mpz_t(), m.common.get_mpz_t(), n);
-    d.canonicalize();
-    if (auto s = kz::WorkBudget::charge(units); !s.ok()) return PyResult(std::move(s).error());
-    return PyResult(PyValue::from_rational(std::move(d)));
-}
-
-namespace {
-
-// solve_exact's exact path on Fractions natively: A n x n and b a vector or
-// the rows of a matrix, all of Fractions; nullopt for anything else.
-std::optional<PyResult> solve_fractions(const PyValue& a, const PyValue& b, std::size_t n, bool matrix_form) {
-    if (!b.is(Kind::List) || b.items().size() != n) return std::nullopt;
-    std::size_t rhs_count = 1;
-    if (matrix_form) {
-        const PyValue& first = b.items()[0];
-        if (!first.is(Kind::List) || first.items().empty()) return std::nullopt;
-        rhs_count = first.items().size();
-    }
-    detail::FractionRows m(n, n + rhs_count);
-    if (!detail::read_fractions(a, n, n, m)) return std::nullopt;
-    if (matrix_form) {
-        if (!detail::read_fractions(b, n, rhs_count, m, n)) return std::nullopt;
-    } else {
-        for (std::size_t i = 0; i < n; ++i) {
-            const PyValue& x = b.items()[i];
-            if (!x.is(Kind::Fraction)) return std::nullopt;
-            m.at(i, n) = x.rational();
-        }
-    }
-    auto solved = detail::solve_fraction_rows(std::move(m), n);
-    if (!solved.ok()) return PyResult(std::move(solved).error());
-    std::vector<kz::Rational>& x = solved.value();
-    std::vector<PyValue> rows;
-    rows.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (matrix_form) {
-            std::vector<PyValue> row;
-            row.reserve(rhs_count);
-            for (std::size_t c = 0; c < rhs_count; ++c)
-                row.push_back(PyValue::from_rational(std::move(x[i * rhs_count + c])));
-            rows.push_back(kz::new_list(std::move(row)));
-        } else {
-            rows.push_back(PyValue::from_rational(std::move(x[i])));
-        }
-    }
-    return PyResult(kz::new_list(std::move(rows)));
-}
-
-}  // namespace
 
 PyResult rank_exact(const PyValue& a) {
-    if (auto fast = detail::rank_fractions(a)) return std::move(*fast);
+    if (auto fast = rank_fractions(a)) return std::move(*fast);
     KZ_TRY(Rows m, working_copy(a));
     const std::size_t n = m.size();
     if (n == 0) return kz::index_error();
@@ -431,7 +278,7 @@ PyResult rank_exact(const PyValue& a) {
 }
 
 PyResult det_exact(const PyValue& a) {
-    if (auto fast = detail::det_fractions(a)) return std::move(*fast);
+    if (auto fast = det_fractions(a)) return std::move(*fast);
     KZ_TRY(std::int64_t size, length_of(a));
     const auto n = static_cast<std::size_t>(size);
     KZ_TRY(Rows m, working_copy(a));
@@ -469,16 +316,16 @@ PyResult solve_exact(const PyValue& a, const PyValue& b, const PyValue& exact) {
     KZ_TRY(PyValue b_first, item_at(b, 0));
     const bool matrix_form = b_first.is(Kind::List);
     const bool exact_test = kz::value_truthy(exact);
-    if (!exact_test && n > 0) {
-        if (auto fast = solve_floats(a, b, n, matrix_form)) return std::move(*fast);
-    }
-    if (exact_test && n > 0) {
-        if (auto fast = solve_fractions(a, b, n, matrix_form)) return std::move(*fast);
+    if (n > 0) {
+        if (auto fast = solve_floats(a, b, n, matrix_form, exact_test)) return std::move(*fast);
+        if (exact_test)
+            if (auto fast = solve_fractions(a, b, n, matrix_form)) return std::move(*fast);
     }
 
-    // The augmented matrix [A | b].
-    Rows m;
-    m.reserve(n);
+    // The augmented matrix [A | b] of runtime values, as wide as its first
+    // row; a shorter row is an Index error.
+    Rows rows;
+    rows.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         KZ_TRY(PyValue a_row, item_at(a, static_cast<std::int64_t>(i)));
         KZ_TRY(Row row, kz::value_to_vec(a_row));
@@ -489,93 +336,23 @@ PyResult solve_exact(const PyValue& a, const PyValue& b, const PyValue& exact) {
         } else {
             row.push_back(std::move(b_row));
         }
-        m.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
-    if (m.empty()) return kz::index_error();
-    const std::size_t width = m[0].size();
-
-    // The scale of the relative zero test: the largest |a| over A alone,
-    // formed once before any elimination.
-    PyValue scale;
-    if (!exact_test) {
-        std::vector<PyValue> magnitudes;
-        for (std::size_t i = 0; i < n; ++i) {
-            KZ_TRY(PyValue a_row, item_at(a, static_cast<std::int64_t>(i)));
-            KZ_TRY(std::vector<PyValue> xs, kz::value_to_vec(a_row));
-            for (const PyValue& x : xs) {
-                KZ_TRY(PyValue ax, kz::value_abs(x));
-                magnitudes.push_back(std::move(ax));
-            }
-        }
-        const PyValue all = kz::new_list(std::move(magnitudes));
-        KZ_TRY(scale, kz::builtin_min_max(std::span<const PyValue>(&all, 1), true));
+    if (rows.empty()) return kz::index_error();
+    const std::size_t width = rows[0].size();
+    if (width < n) return kz::index_error();
+    std::vector<PyValue> m;
+    m.reserve(n * width);
+    for (Row& row : rows) {
+        if (row.size() < width) return kz::index_error();
+        m.insert(m.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.begin() + width));
     }
-
-    for (std::size_t k = 0; k < n; ++k) {
-        // Partial pivoting: a lower row replaces the pivot row only when it
-        // is strictly larger in magnitude.
-        std::size_t p = k;
-        KZ_TRY(PyValue pivot_entry, entry(m, k, k));
-        KZ_TRY(PyValue pivot_abs, kz::value_abs(pivot_entry));
-        for (std::size_t r = k + 1; r < n; ++r) {
-            KZ_TRY(PyValue x, entry(m, r, k));
-            KZ_TRY(PyValue ax, kz::value_abs(x));
-            KZ_TRY(bool larger, kz::value_lt(pivot_abs, ax));
-            if (larger) {
-                p = r;
-                pivot_abs = std::move(ax);
-            }
-        }
-        bool zero_pivot = false;
-        if (exact_test) {
-            zero_pivot = is_zero(m[p][k]);
-        } else {
-            const PyValue candidates[] = {scale, PyValue::from_float(1e-300)};
-            KZ_TRY(PyValue floored, kz::builtin_min_max(candidates, true));
-            KZ_TRY(PyValue tolerance, kz::value_mul(PyValue::from_float(1e-13), floored));
-            KZ_TRY(zero_pivot, kz::value_le(pivot_abs, tolerance));
-        }
-        KZ_CHECK(require(!zero_pivot, kSingular));
-        std::swap(m[k], m[p]);
-
-        for (std::size_t r = 0; r < n; ++r) {
-            if (r == k) continue;
-            KZ_TRY(PyValue x, entry(m, r, k));
-            if (is_zero(x)) continue;
-            KZ_TRY(PyValue f, kz::value_truediv(x, m[k][k]));
-            Row updated;
-            updated.reserve(width);
-            for (std::size_t j = 0; j < width; ++j) {
-                KZ_TRY(PyValue mr, entry(m, r, j));
-                KZ_TRY(PyValue mk, entry(m, k, j));
-                KZ_TRY(PyValue fb, kz::value_mul(f, mk));
-                KZ_TRY(PyValue d, kz::value_sub(mr, fb));
-                updated.push_back(std::move(d));
-            }
-            m[r] = std::move(updated);
-        }
-    }
-
-    // The left block is diagonal now: X[i][c] = M[i][n + c] / M[i][i].
-    const std::size_t rhs_count = width > n ? width - n : 0;
-    std::vector<PyValue> rows;
-    rows.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::vector<PyValue> xs;
-        xs.reserve(rhs_count);
-        for (std::size_t c = 0; c < rhs_count; ++c) {
-            KZ_TRY(PyValue num, entry(m, i, n + c));
-            KZ_TRY(PyValue x, kz::value_truediv(num, m[i][i]));
-            xs.push_back(std::move(x));
-        }
-        if (matrix_form) {
-            rows.push_back(kz::new_list(std::move(xs)));
-        } else {
-            if (xs.empty()) return kz::index_error();
-            rows.push_back(std::move(xs[0]));
-        }
-    }
-    return kz::new_list(std::move(rows));
+    detail::ValueEntries entries;
+    KZ_TRY(std::vector<PyValue> x, detail::gauss_jordan(entries, std::move(m), n, width, exact_test));
+    const std::size_t rhs_count = width - n;
+    if (!matrix_form && rhs_count == 0) return kz::index_error();
+    return solution_value(n, rhs_count, matrix_form,
+                          [&](std::size_t k) { return matrix_form ? std::move(x[k]) : std::move(x[k * rhs_count]); });
 }
 
 }  // namespace ctrl

@@ -1,13 +1,14 @@
 // The continuous Lyapunov equation A^T P + P A + Q = 0 as one linear system
-// in the n^2 entries of P, and the stability test of a state matrix from its
+// in the entries of P, and the stability test of a state matrix from its
 // exact characteristic polynomial.
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "ctrl/matrix.h"
-#include "ctrl/matrix/exact_rows.h"
+#include "ctrl/matrix/flint_rows.h"
 #include "ctrl/matrix/float_solve.h"
+#include "ctrl/matrix/gauss_jordan.h"
 #include "ctrl/poly.h"
 
 namespace ctrl {
@@ -16,6 +17,74 @@ using kz::PyResult;
 using kz::PyValue;
 
 namespace {
+
+// The coefficients of the Kronecker system, written once for every number
+// type: equation (i, j) is entry (i, j) of A^T P + P A, and for k = 0 .. n-1
+// in this order A[k][i] is added to the coefficient of the unknown P[k][j],
+// then A[k][j] to that of P[i][k] ((A^T P)[i][j] is the sum over k of
+// A[k][i] P[k][j], (P A)[i][j] that of P[i][k] A[k][j]). add(i, j, unknown
+// row, unknown column, A row, A column) makes one addition; the equations
+// run in row-major order, those with i <= j only when `upper` is set.
+template <class Add>
+kz::Status kronecker_sum_terms(std::size_t n, bool upper, Add&& add) {
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = upper ? i : 0; j < n; ++j) {
+            for (std::size_t k = 0; k < n; ++k) {
+                KZ_CHECK(add(i, j, k, j, k, i));
+                KZ_CHECK(add(i, j, i, k, k, j));
+            }
+        }
+    }
+    return kz::ok_status();
+}
+
+// Two additions per k of every equation.
+std::uint64_t system_units(std::size_t n) { return 2 * n * n * n; }
+// An addition and a division per entry of the symmetric part.
+std::uint64_t symmetric_part_units(std::size_t n) { return 2 * n * n; }
+
+// The augmented system [K | -vec(Q)] of an n x n A and Q (entries
+// row-major), n^2 rows of n^2 + 1 entries, every coefficient starting from
+// `zero` and the coefficients those of kronecker_sum_terms.
+template <class Entries>
+kz::Result<std::vector<typename Entries::T>> kronecker_system(Entries& e, const std::vector<typename Entries::T>& a,
+                                                              const std::vector<typename Entries::T>& q, std::size_t n,
+                                                              const typename Entries::T& zero) {
+    using T = typename Entries::T;
+    const std::size_t size = n * n;
+    const std::size_t width = size + 1;
+    std::vector<T> m(size * width, zero);
+    KZ_CHECK(kronecker_sum_terms(
+        n, false,
+        [&](std::size_t i, std::size_t j, std::size_t k, std::size_t l, std::size_t r, std::size_t c) -> kz::Status {
+            T& coefficient = m[(i * n + j) * width + k * n + l];
+            ENTRY_TRY(coefficient, e.add(coefficient, a[r * n + c]));
+            return kz::ok_status();
+        }));
+    for (std::size_t eq = 0; eq < size; ++eq) {
+        ENTRY_TRY(m[eq * width + size], e.negate(q[eq]));
+    }
+    e.count(system_units(n));
+    KZ_CHECK(e.settle());
+    return m;
+}
+
+// The symmetric part (P + P^T) / 2 of the n x n P (row-major).
+template <class Entries>
+kz::Result<std::vector<typename Entries::T>> symmetric_part(Entries& e, const std::vector<typename Entries::T>& p,
+                                                            std::size_t n) {
+    std::vector<typename Entries::T> s;
+    s.reserve(n * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            ENTRY_TRY(auto x, e.half_sum(p[i * n + j], p[j * n + i]));
+            s.push_back(std::move(x));
+        }
+    }
+    e.count(symmetric_part_units(n));
+    KZ_CHECK(e.settle());
+    return s;
+}
 
 // The n x n Floats of a matrix, row-major; nullopt for any other shape or
 // kind of entry.
@@ -33,134 +102,170 @@ std::optional<std::vector<double>> square_floats(const PyValue& m, std::size_t n
     return out;
 }
 
-// The float-mode solve for Float matrices, on native doubles: the same
-// system, built by the same additions in the same order, the same
-// elimination and the same symmetrisation as the generic path below, with
-// the same work charges, so the same bits; nullopt for other entries.
-std::optional<PyResult> lyapunov_floats(const PyValue& a, const PyValue& q, std::size_t n) {
-    auto x = square_floats(a, n);
-    auto w = square_floats(q, n);
-    if (!x || !w) return std::nullopt;
-    const std::size_t size = n * n;
-    const std::size_t width = size + 1;
-    std::vector<double> m(size * width, 0.0);
+// The n x n entries of a matrix of runtime values, row-major, by item
+// access (Index for a missing row or entry).
+kz::Result<std::vector<PyValue>> square_values(const PyValue& m, std::size_t n) {
+    std::vector<PyValue> out;
+    out.reserve(n * n);
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
-            double* row = &m[(i * n + j) * width];
-            for (std::size_t k = 0; k < n; ++k) {
-                row[k * n + j] = row[k * n + j] + (*x)[k * n + i];
-                row[i * n + k] = row[i * n + k] + (*x)[k * n + j];
-            }
-            row[size] = -(*w)[i * n + j];
+            KZ_TRY(PyValue x, item_at(m, static_cast<std::int64_t>(i), static_cast<std::int64_t>(j)));
+            out.push_back(std::move(x));
         }
     }
-    // Two additions per k of every equation.
-    if (auto s = kz::WorkBudget::charge(2 * n * n * n); !s.ok()) return PyResult(std::move(s).error());
-    auto solved = detail::solve_float_rows(std::move(m), size, 1);
-    if (!solved.ok()) return PyResult(std::move(solved).error());
-    const std::vector<double>& p = solved.value();
-    std::vector<PyValue> rows;
-    rows.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::vector<double> row(n);
-        for (std::size_t j = 0; j < n; ++j) row[j] = (p[i * n + j] + p[j * n + i]) / 2.0;
-        rows.push_back(kz::new_float_list(row));
-    }
-    // An addition and a division per entry.
-    if (auto s = kz::WorkBudget::charge(2 * size); !s.ok()) return PyResult(std::move(s).error());
-    return PyResult(kz::new_list(std::move(rows)));
+    return out;
 }
 
-// The exact solve for Fraction matrices on GMP fractions: the same system,
-// solved by the same exact elimination with the same work units, and the
-// same symmetrisation; nullopt for other entries.
-std::optional<PyResult> lyapunov_fractions(const PyValue& a, const PyValue& q, std::size_t n) {
-    detail::FractionRows x(n, n);
-    detail::FractionRows w(n, n);
-    if (!detail::read_fractions(a, n, n, x) || !detail::read_fractions(q, n, n, w)) return std::nullopt;
-    const std::size_t size = n * n;
-    detail::FractionRows m(size, size + 1);
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-            const std::size_t row = i * n + j;
-            for (std::size_t k = 0; k < n; ++k) {
-                m.at(row, k * n + j) += x.at(k, i);
-                m.at(row, i * n + k) += x.at(k, j);
-            }
-            mpq_neg(m.at(row, size).get_mpq_t(), w.at(i, j).get_mpq_t());
-        }
-    }
-    // Two additions per k of every equation.
-    if (auto s = kz::WorkBudget::charge(2 * n * n * n); !s.ok()) return PyResult(std::move(s).error());
-    auto solved = detail::solve_fraction_rows(std::move(m), size);
-    if (!solved.ok()) return PyResult(std::move(solved).error());
-    const std::vector<kz::Rational>& p = solved.value();
+// n row Lists of the n x n entries of s (row-major).
+template <class Make>
+PyValue matrix_rows(std::size_t n, Make&& make) {
     std::vector<PyValue> rows;
     rows.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         std::vector<PyValue> row;
         row.reserve(n);
-        for (std::size_t j = 0; j < n; ++j) {
-            kz::Rational sum = p[i * n + j] + p[j * n + i];
-            mpq_div_2exp(sum.get_mpq_t(), sum.get_mpq_t(), 1);
-            row.push_back(PyValue::from_rational(std::move(sum)));
-        }
+        for (std::size_t j = 0; j < n; ++j) row.push_back(make(i * n + j));
         rows.push_back(kz::new_list(std::move(row)));
     }
-    // An addition and a division per entry.
-    if (auto s = kz::WorkBudget::charge(2 * size); !s.ok()) return PyResult(std::move(s).error());
-    return PyResult(kz::new_list(std::move(rows)));
+    return kz::new_list(std::move(rows));
+}
+
+// The float-mode solve for Float matrices on native doubles; nullopt for
+// other entries.
+std::optional<PyResult> lyapunov_floats(const PyValue& a, const PyValue& q, std::size_t n) {
+    auto x = square_floats(a, n);
+    auto w = square_floats(q, n);
+    if (!x || !w) return std::nullopt;
+    detail::FloatEntries e;
+    auto m = kronecker_system(e, *x, *w, n, 0.0);
+    if (!m.ok()) return PyResult(std::move(m).error());
+    auto p = detail::solve_float_rows(std::move(m).value(), n * n, 1);
+    if (!p.ok()) return PyResult(std::move(p).error());
+    auto s = symmetric_part(e, p.value(), n);
+    if (!s.ok()) return PyResult(std::move(s).error());
+    const std::vector<double>& v = s.value();
+    return PyResult(matrix_rows(n, [&v](std::size_t k) { return PyValue::from_float(v[k]); }));
+}
+
+// The solve for any other numbers, on runtime values: the system solved by
+// solve_exact, which takes it to the kernel its entries call for.
+PyResult lyapunov_values(const PyValue& a, const PyValue& q, const PyValue& exact) {
+    KZ_TRY(std::int64_t rows, length_of(a));
+    const auto n = static_cast<std::size_t>(rows);
+    KZ_TRY(std::vector<PyValue> x, square_values(a, n));
+    KZ_TRY(std::vector<PyValue> w, square_values(q, n));
+    const PyValue zero = kz::value_truthy(exact) ? PyValue::from_rational(kz::Rational(0)) : PyValue::from_float(0.0);
+    detail::ValueEntries e;
+    KZ_TRY(std::vector<PyValue> m, kronecker_system(e, x, w, n, zero));
+    const std::size_t size = n * n;
+    const std::size_t width = size + 1;
+    std::vector<PyValue> equations;
+    std::vector<PyValue> rhs;
+    equations.reserve(size);
+    rhs.reserve(size);
+    for (std::size_t eq = 0; eq < size; ++eq) {
+        auto row = m.begin() + static_cast<std::ptrdiff_t>(eq * width);
+        equations.push_back(
+            kz::new_list(std::vector<PyValue>(std::make_move_iterator(row), std::make_move_iterator(row + size))));
+        rhs.push_back(std::move(m[eq * width + size]));
+    }
+    KZ_TRY(PyValue p, solve_exact(kz::new_list(std::move(equations)), kz::new_list(std::move(rhs)), exact));
+    KZ_TRY(std::vector<PyValue> s, symmetric_part(e, p.items(), n));
+    return matrix_rows(n, [&s](std::size_t k) { return std::move(s[k]); });
+}
+
+// The position of the unknown P[k][l] = P[l][k] among the n (n + 1) / 2
+// entries on and above the diagonal, row by row.
+std::size_t upper_index(std::size_t n, std::size_t k, std::size_t l) {
+    if (k > l) std::swap(k, l);
+    return k * n - k * (k - 1) / 2 + (l - k);
+}
+
+// The exact solve for Fraction matrices on FLINT. A = Z / d and Q = W / e
+// with integer Z and W. The symmetric part S of the solution is the unique
+// symmetric solution of the equation with Q replaced by (Q + Q^T) / 2, and
+// the system is singular exactly when its restriction to symmetric P is
+// (two eigenvalues of A summing to zero make both singular), so S comes
+// from the n (n + 1) / 2 equations i <= j in the unknowns on and above the
+// diagonal: K(Z) y = -d (W + W^T), S = y / (2 e). A singular system is
+// refused after the units of the full elimination up to its first
+// dependent column. The work units are those of the n^2 x n^2 system
+// solved in full; nullopt for other entries.
+std::optional<PyResult> lyapunov_fractions(const PyValue& a, const PyValue& q, std::size_t n) {
+    auto a_entries = detail::fraction_entries(a, n, n);
+    auto q_entries = detail::fraction_entries(q, n, n);
+    if (!a_entries || !q_entries) return std::nullopt;
+    if (auto s = kz::WorkBudget::charge(system_units(n)); !s.ok()) return PyResult(std::move(s).error());
+    detail::use_flint_on_this_thread();
+    detail::IntegerMatrix z(n, n);
+    detail::IntegerMatrix w(n, n);
+    detail::Integer d;
+    detail::Integer e;
+    detail::scale_common(*a_entries, z, d.get());
+    detail::scale_common(*q_entries, w, e.get());
+
+    const std::size_t unknowns = n * (n + 1) / 2;
+    detail::IntegerMatrix k(unknowns, unknowns);
+    detail::IntegerMatrix rhs(unknowns, 1);
+    (void)kronecker_sum_terms(
+        n, true, [&](std::size_t i, std::size_t j, std::size_t uk, std::size_t ul, std::size_t r, std::size_t c) {
+            fmpz* coefficient = k.at(upper_index(n, i, j), upper_index(n, uk, ul));
+            fmpz_add(coefficient, coefficient, z.at(r, c));
+            return kz::ok_status();
+        });
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i; j < n; ++j) {
+            fmpz* b = rhs.at(upper_index(n, i, j), 0);
+            fmpz_add(b, w.at(i, j), w.at(j, i));
+            fmpz_mul(b, b, d.get());
+            fmpz_neg(b, b);
+        }
+    }
+    detail::RationalMatrix y(unknowns, 1);
+    if (!fmpq_mat_solve_fmpz_mat(y.get(), k.get(), rhs.get())) {
+        detail::IntegerMatrix full(n * n, n * n);
+        (void)kronecker_sum_terms(
+            n, false, [&](std::size_t i, std::size_t j, std::size_t uk, std::size_t ul, std::size_t r, std::size_t c) {
+                fmpz* coefficient = full.at(i * n + j, uk * n + ul);
+                fmpz_add(coefficient, coefficient, z.at(r, c));
+                return kz::ok_status();
+            });
+        const std::size_t dependent = detail::first_dependent_column(full);
+        if (auto s = kz::WorkBudget::charge(detail::gauss_jordan_refusal_units(n * n, n * n + 1, dependent)); !s.ok())
+            return PyResult(std::move(s).error());
+        return PyResult(kz::value_error(detail::kSingular));
+    }
+
+    // S[i][j] = S[j][i] = y / (2 e), one value for both.
+    detail::Integer twice_e;
+    fmpz_mul_2exp(twice_e.get(), e.get(), 1);
+    std::vector<PyValue> s(n * n);
+    fmpq_t entry;
+    fmpq_init(entry);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i; j < n; ++j) {
+            fmpq_div_fmpz(entry, y.at(upper_index(n, i, j), 0), twice_e.get());
+            s[i * n + j] = PyValue::from_rational(detail::to_rational(entry));
+            s[j * n + i] = s[i * n + j];
+        }
+    }
+    fmpq_clear(entry);
+    PyValue rows = matrix_rows(n, [&s](std::size_t k) { return std::move(s[k]); });
+    const std::uint64_t units = detail::gauss_jordan_units(n * n, n * n + 1) + symmetric_part_units(n);
+    if (auto c = kz::WorkBudget::charge(units); !c.ok()) return PyResult(std::move(c).error());
+    return PyResult(std::move(rows));
 }
 
 }  // namespace
 
 PyResult lyapunov_solve(const PyValue& a, const PyValue& q, const PyValue& exact) {
-    if (!kz::value_truthy(exact)) {
-        KZ_TRY(std::int64_t rows, length_of(a));
-        if (rows > 0)
-            if (auto fast = lyapunov_floats(a, q, static_cast<std::size_t>(rows))) return std::move(*fast);
-    } else {
-        KZ_TRY(std::int64_t rows, length_of(a));
-        if (rows > 0)
-            if (auto fast = lyapunov_fractions(a, q, static_cast<std::size_t>(rows))) return std::move(*fast);
+    KZ_TRY(std::int64_t rows, length_of(a));
+    if (rows > 0) {
+        const auto n = static_cast<std::size_t>(rows);
+        if (auto fast = kz::value_truthy(exact) ? lyapunov_fractions(a, q, n) : lyapunov_floats(a, q, n))
+            return std::move(*fast);
     }
-    KZ_TRY(std::int64_t n, length_of(a));
-    const PyValue zero = kz::value_truthy(exact) ? PyValue::from_rational(kz::Rational(0)) : PyValue::from_float(0.0);
-    const auto size = static_cast<std::size_t>(n * n);
-
-    // Equation i n + j is entry (i, j) of A^T P + P A + Q = 0; unknown k n + l
-    // is P[k][l]. Its coefficients: A[k][i] where l = j, plus A[l][j] where
-    // k = i.
-    std::vector<PyValue> system;
-    std::vector<PyValue> rhs;
-    system.reserve(size);
-    rhs.reserve(size);
-    for (std::int64_t i = 0; i < n; ++i) {
-        for (std::int64_t j = 0; j < n; ++j) {
-            std::vector<PyValue> row(size, zero);
-            for (std::int64_t k = 0; k < n; ++k) {
-                KZ_TRY(PyValue aki, item_at(a, k, i));
-                PyValue& left = row[static_cast<std::size_t>(k * n + j)];
-                KZ_TRY(left, kz::value_add(left, aki));
-                KZ_TRY(PyValue akj, item_at(a, k, j));
-                PyValue& right = row[static_cast<std::size_t>(i * n + k)];
-                KZ_TRY(right, kz::value_add(right, akj));
-            }
-            system.push_back(kz::new_list(std::move(row)));
-            KZ_TRY(PyValue qij, item_at(q, i, j));
-            KZ_TRY(PyValue negated, kz::value_neg(qij));
-            rhs.push_back(std::move(negated));
-        }
-    }
-    KZ_TRY(PyValue x, solve_exact(kz::new_list(std::move(system)), kz::new_list(std::move(rhs)), exact));
-    const std::vector<PyValue>& p = x.items();
-
-    // The symmetric part (P + P^T) / 2.
-    return build_matrix(n, n, [&](std::int64_t i, std::int64_t j) -> PyResult {
-        KZ_TRY(PyValue sum,
-               kz::value_add(p[static_cast<std::size_t>(i * n + j)], p[static_cast<std::size_t>(j * n + i)]));
-        return kz::value_truediv(sum, PyValue::from_int(2));
-    });
+    return lyapunov_values(a, q, exact);
 }
 
 PyResult is_stable_matrix(const PyValue& a) {

@@ -108,11 +108,33 @@ bool shows_finite(const PyValue& output) {
     return true;
 }
 
+// Whether a failed first run failed because its float arithmetic left the
+// range of doubles. The compute functions validate their inputs as finite
+// numbers, so a division by zero (a divisor that underflowed), an overflow (a
+// power, an exponential, the modulus of a complex value, an infinity turned
+// into an integer or a fraction), a NaN (inf - inf, 0 * inf) that had to be
+// ordered or converted, and a math function handed such a value outside its
+// domain all come from intermediate values beyond that range. These are
+// refusals the user can act on by scaling the problem; every other failure
+// (type, key and index errors, the work limit) stays a defect.
+bool left_float_range(const ErrorKind& e) {
+    switch (e.kind) {
+    case ErrorKind::ZeroDivision:
+    case ErrorKind::Overflow: return true;
+    case ErrorKind::Unsupported: return e.message == "nan" || e.message == "nan or not a number";
+    case ErrorKind::Value:
+        return e.message == "math domain error" || e.message == "cannot convert float NaN to integer" ||
+               e.message == "cannot convert NaN to integer ratio";
+    default: return false;
+    }
+}
+
 }  // namespace
 
 kz::ProcedureOutcome run_checked(const ProcedureRow& binding, PyResult first, const kz::CoercedInputs& inputs) {
     if (!first.ok()) {
         const ErrorKind& e = first.error();
+        if (left_float_range(e)) return kz::ProcedureOutcome::refused(kBeyondFloatRange);
         if (e.kind == ErrorKind::Value) return kz::ProcedureOutcome::refused(e.message);
         if (debug_set()) debug_line("internal error: " + kz::error_kind_debug(e) + "\n");
         return kz::ProcedureOutcome::failed();

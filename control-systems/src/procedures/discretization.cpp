@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -164,8 +165,17 @@ PyResult compute_ctrl_tustin_prewarp(const PyValue& num_in, const PyValue& den_i
     KZ_TRY(bool below_nyquist, kz::value_lt(wt, pi));
     KZ_CHECK(require(below_nyquist, "the prewarping frequency must be below the Nyquist frequency (w T < pi)"));
     KZ_TRY(PyValue half, kz::value_truediv(wt, I(2)));
-    KZ_TRY(PyValue tangent, kz::math_call("tan", half));
-    KZ_TRY(PyValue k_const, kz::value_truediv(w, tangent));
+    PyValue k_const;
+    if (half.as_float() >= std::numeric_limits<double>::min()) {
+        KZ_TRY(PyValue tangent, kz::math_call("tan", half));
+        KZ_TRY(k_const, kz::value_truediv(w, tangent));
+    } else {
+        // w T / 2 below the normal range (or underflowed to zero): there
+        // tan(x) = x to the last bit, and w / tan(w T / 2) is 2 / T, which
+        // keeps its digits (and is beyond the float range only for a
+        // subnormal T).
+        KZ_TRY(k_const, kz::value_truediv(F(2.0), t));
+    }
     return substitution_result(checked.items()[0], checked.items()[1], k_const, z_minus_one(),
                                kz::new_list({F(1.0), F(1.0)}));
 }
@@ -270,7 +280,9 @@ std::vector<double> balancing_powers(std::vector<std::vector<double>> x) {
                     c += std::fabs(x[j][i]);
                     r += std::fabs(x[i][j]);
                 }
-            if (c == 0.0 || r == 0.0) continue;
+            // Zero or non-finite sums have no power of two that balances them
+            // (and the loops below would never end on infinite ones).
+            if (c == 0.0 || r == 0.0 || !std::isfinite(c) || !std::isfinite(r)) continue;
             const double before = c + r;
             double f = 1.0;
             while (c < r / 2.0) {

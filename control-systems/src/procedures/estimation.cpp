@@ -272,23 +272,6 @@ bool moderate_magnitudes(std::initializer_list<double> xs) {
     return true;
 }
 
-static_assert(std::numeric_limits<long double>::max_exponent >= 16384,
-              "the scalar filter's wide route needs an extended exponent range");
-
-// A dict of the named long double results as Floats, cleaned; refused when a
-// result does not fit a double.
-PyResult wide_answer(std::vector<std::pair<const char*, long double>> results) {
-    std::vector<std::pair<const char*, PyValue>> entries;
-    entries.reserve(results.size());
-    for (const auto& [name, value] : results) {
-        const double x = static_cast<double>(value);
-        KZ_CHECK(require(std::isfinite(x), kBeyondFloatRange));
-        entries.emplace_back(name, F(x));
-    }
-    KZ_TRY(PyValue result, make_dict(std::move(entries)));
-    return clean_output(result);
-}
-
 PyResult compute_ctrl_kalman_scalar_step(const PyValue& x_in, const PyValue& p_in, const PyValue& a_in,
                                          const PyValue& q_in, const PyValue& r_in, const PyValue& z_in) {
     KZ_TRY(PyValue x, check_finite(x_in, S("x")));

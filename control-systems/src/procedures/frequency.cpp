@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <utility>
@@ -77,7 +78,18 @@ PyResult compute_ctrl_first_order_freq(const PyValue& k_in, const PyValue& tau_i
     // is still an ordinary number.
     KZ_TRY(PyValue root, kz::math_hypot(F(1.0), x));
     KZ_TRY(PyValue magnitude, kz::value_truediv(k, root));
-    // A magnitude that underflows to 0.0 is refused by log10's domain error.
+    if (!std::isnormal(magnitude.as_float())) {
+        // A magnitude below the normal float range (w tau beyond it, or a
+        // tiny K): K / |1 + j x| and its decibels in long double, where the
+        // product w tau cannot overflow; the phase is -90 degrees or near it.
+        const long double xw = static_cast<long double>(w.as_float()) * tau.as_float();
+        const long double size = std::hypot(1.0L, xw);
+        const long double k_wide = k.as_float();
+        const long double phase = -std::atan(xw) * (180.0L / std::numbers::pi_v<long double>);
+        return wide_answer({{"magnitude", k_wide / size},
+                            {"magnitude_db", 20 * (std::log10(k_wide) - std::log10(size))},
+                            {"phase_deg", phase}});
+    }
     KZ_TRY(PyValue plain_db, decibels(magnitude));
     // 20 log10 K - 10 log10(1 + x^2): below x = 1 the second term through
     // log1p, so that a unit gain at a low frequency keeps the digits of its
@@ -122,10 +134,21 @@ PyResult compute_ctrl_second_order_freq(const PyValue& zeta_in, const PyValue& w
 
     KZ_TRY(PyValue size, kz::math_hypot(re, im));
     KZ_TRY(PyValue magnitude, kz::value_truediv(I(1), size));
-    // A magnitude that underflows to 0.0 is refused by log10's domain error;
-    // the decibels are -20 log10(size), finite also where the magnitude
+    if (!std::isfinite(size.as_float()) || !std::isnormal(magnitude.as_float())) {
+        // |re + j im| beyond the float range or so large that |G| falls
+        // below its normal range (a huge zeta, or w far above wn): the same
+        // formulas in long double, where neither part overflows.
+        const long double zeta_w = zeta.as_float(), wn_w = wn.as_float(), w_w = w.as_float();
+        const long double r_w = w_w / wn_w;
+        const long double re_w = ((wn_w - w_w) / wn_w) * (1 + r_w);
+        const long double im_w = 2 * zeta_w * r_w;
+        const long double size_w = std::hypot(re_w, im_w);
+        const long double phase = -std::atan2(im_w, re_w) * (180.0L / std::numbers::pi_v<long double>);
+        return wide_answer(
+            {{"magnitude", 1 / size_w}, {"magnitude_db", -20 * std::log10(size_w)}, {"phase_deg", phase}});
+    }
+    // The decibels are -20 log10(size), finite also where the magnitude
     // itself overflows (a subnormal zeta at the resonance).
-    KZ_CHECK(decibels(magnitude));
     KZ_TRY(PyValue size_db, decibels(size));
     KZ_TRY(PyValue magnitude_db, kz::value_neg(size_db));
     // Where |G| is near 1 (size in [0.5, 2]) its decibels come from
@@ -644,7 +667,16 @@ PyResult compute_ctrl_lead_max_phase(const PyValue& z_in, const PyValue& p_in) {
         KZ_TRY(magnitude_db, decibels_of_power_near_one(excess));
     } else {
         KZ_TRY(PyValue ratio, kz::value_truediv(z, p));
-        KZ_TRY(PyValue log, math("log10", ratio));
+        PyValue log;
+        if (std::isnormal(ratio.as_float())) {
+            KZ_TRY(log, math("log10", ratio));
+        } else {
+            // z / p below the normal range: log10 z - log10 p keeps the
+            // digits the underflowed quotient lost.
+            KZ_TRY(PyValue log_z, math("log10", z));
+            KZ_TRY(PyValue log_p, math("log10", p));
+            KZ_TRY(log, kz::value_sub(log_z, log_p));
+        }
         KZ_TRY(magnitude_db, kz::value_mul(I(10), log));
     }
     KZ_TRY(PyValue result,

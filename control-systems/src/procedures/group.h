@@ -32,6 +32,14 @@ kz::PyResult make_dict(std::vector<std::pair<const char*, kz::PyValue>> entries)
 // `proper` refuses a numerator of higher degree than the denominator.
 kz::PyResult checked_tf(const kz::PyValue& num, const kz::PyValue& den, bool proper);
 
+// The wide route of a procedure whose formulas, on extreme inputs, form
+// products or quotients beyond the double range although its results are
+// ordinary numbers: the formulas run in long double, whose exponent range
+// holds them, and end here. The dict of the named results as Floats,
+// cleaned; refused with kBeyondFloatRange when a result does not fit a
+// double.
+kz::PyResult wide_answer(std::vector<std::pair<const char*, long double>> results);
+
 // ---- Table rows ----------------------------------------------------------------
 
 template <class F>

@@ -4,6 +4,7 @@
 // a second-order denominator, a pole pair or a mass-spring-damper.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "ctrl/lib.h"
 #include "ctrl/poly.h"
@@ -187,7 +188,14 @@ PyResult compute_ctrl_true_settling_time(const PyValue& zeta_in, const PyValue& 
     KZ_TRY(PyValue inverse, kz::value_truediv(F(1.0), band));
     KZ_TRY(PyValue log_inverse, kz::math_call("log", inverse));
     KZ_TRY(PyValue decay_per_extremum, kz::value_mul(sigma, period));
+    // The extrema lie pi / wd apart: a half period beyond the float range (wd
+    // below about 1e-308) puts them, and the settling time of the oscillating
+    // response, beyond it; a decay per extremum so slow (zeta below about
+    // 1e-306) that the index of the last extremum outside the band leaves the
+    // float range leaves no float index to give.
+    KZ_CHECK(require(std::isfinite(period.as_float()) && decay_per_extremum.as_float() > 0.0, kBeyondFloatRange));
     KZ_TRY(PyValue estimate, kz::value_truediv(log_inverse, decay_per_extremum));
+    KZ_CHECK(require(std::isfinite(estimate.as_float()), kBeyondFloatRange));
     KZ_TRY(PyValue k, kz::math_call("floor", estimate));
 
     // Correct the estimate against rounding, one extremum at a time. Beyond
@@ -218,6 +226,7 @@ PyResult compute_ctrl_true_settling_time(const PyValue& zeta_in, const PyValue& 
     // crossing of the final value.
     KZ_TRY(PyValue tk, kz::value_mul(k, period));
     KZ_TRY(PyValue tk_next, kz::value_add(tk, period));
+    KZ_CHECK(require(std::isfinite(tk_next.as_float()), kBeyondFloatRange));
     KZ_TRY(PyValue tz, bisect_time(step_minus_one(zeta, wn), tk, tk_next));
     KZ_TRY(PyValue ts, bisect_time(settling_excess(zeta, wn, band), tk, tz));
     KZ_TRY(PyValue result, make_dict({{"Ts", ts}, {"last_extremum", k}}));
@@ -236,6 +245,9 @@ PyResult compute_ctrl_settling_time(const PyValue& zeta_in, const PyValue& wn_in
     KZ_CHECK(require(listed, "the rule of thumb is stated for a 2 % or a 5 % band"));
 
     KZ_TRY(PyValue zw, kz::value_mul(zeta, wn));
+    // A decay rate zeta wn below the normal float range puts every time of
+    // the rule, 1 / (zeta wn) and more, beyond the float range.
+    KZ_CHECK(require(zw.as_float() >= std::numeric_limits<double>::min(), kBeyondFloatRange));
     const bool two_percent = kz::value_eq(band, F(0.02));
     KZ_TRY(PyValue ts, kz::value_truediv(F(two_percent ? 4.0 : 3.0), zw));
     KZ_TRY(PyValue root, damped_root(zeta));
@@ -245,7 +257,8 @@ PyResult compute_ctrl_settling_time(const PyValue& zeta_in, const PyValue& wn_in
     KZ_TRY(PyValue ts_envelope, kz::value_truediv(neg_log, zw));
     KZ_TRY(PyValue time_constant, kz::value_truediv(F(1.0), zw));
     KZ_TRY(PyValue result, make_dict({{"Ts", ts}, {"Ts_envelope", ts_envelope}, {"time_constant", time_constant}}));
-    return clean_output(result);
+    KZ_TRY(PyValue cleaned, clean_output(result));
+    return finite_record(cleaned);
 }
 
 PyResult compute_ctrl_specs_to_poles(const PyValue& os_in, const PyValue& ts_in) {

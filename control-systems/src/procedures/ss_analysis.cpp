@@ -27,7 +27,7 @@ const PyValue kNone = PyValue::none();
 
 // The observer gain's refusal for a pair (A, C) whose dual pair cannot be
 // placed.
-constexpr const char* kDualNotPlaceable = "(A, C) is not controllable: the poles cannot all be placed";
+constexpr const char* kDualNotPlaceable = "(A, C) is not observable: the observer poles cannot all be placed";
 
 // The validated A (first entry of check_state_space's list) and its order.
 struct StateMatrix {
@@ -352,104 +352,27 @@ PyResult compute_ctrl_observer_gain(const PyValue& a_in, const PyValue& c_in, co
 
 // ---- Gramians ----------------------------------------------------------------------------------
 
-// The infinite-horizon Gramian W = integral over [0, inf) of x(t) x(t)^T for
-// x(t) = e^(X t) v and a stable X, exact: the unique solution of
-// X W + W X^T + v v^T = 0.
-//
-// Instead of the n^2 x n^2 linear system of that equation (a 36-unknown
-// elimination in growing fractions for n = 6), the entries come from the
-// Laplace transform x(s) = N(s) / a(s), with a(s) = det(sI - X) and
-// N(s) = sum over k of M_k v s^(n-k) (the Faddeev-LeVerrier matrices M_k).
-// For polynomials p and q of degree below n, the integral over [0, inf) of
-// the product of the time functions with transforms p/a and q/a is
-// xi_(n-1), the leading coefficient of the xi(s) of degree below n that
-// solves xi(s) a(-s) + xi(-s) a(s) = e(s), e the even part of p(s) q(-s)
-// (a contour integral closed around the left half plane). That is n
-// equations in n unknowns with one matrix for every entry of W, and the
-// result is the same exact fraction as the Lyapunov equation's.
-kz::Result<PyValue> gramian(const PyValue& x, const PyValue& v, const PyValue& poly) {
-    const std::size_t n = x.items().size();
-    const std::vector<PyValue>& desc = poly.items()[0].items();  // [1, c_1, ..., c_n]
-    const std::vector<PyValue>& ms = poly.items()[1].items();    // [M_1, ..., M_n]
-
-    // Column k of N in ascending powers: p[i][d] is the s^d coefficient of N_i.
-    std::vector<std::vector<PyValue>> p(n, std::vector<PyValue>(n));
-    for (std::size_t k = 1; k <= n; ++k) {
-        KZ_TRY(PyValue mv, mat_vec(ms[k - 1], v));
-        for (std::size_t i = 0; i < n; ++i) p[i][n - k] = mv.items()[i];
-    }
-
-    // Equation r (the s^(2r) coefficient): sum over k + m = 2r of
-    // 2 (-1)^k alpha_m xi_k, alpha_m the s^m coefficient of a.
-    const PyValue zero = PyValue::from_rational(kz::Rational(0));
-    std::vector<PyValue> system;
-    system.reserve(n);
-    for (std::size_t r = 0; r < n; ++r) {
-        std::vector<PyValue> row;
-        row.reserve(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t m = 2 * r - k;
-            if (k > 2 * r || m > n) {
-                row.push_back(zero);
-                continue;
-            }
-            KZ_TRY(PyValue twice, kz::value_mul(I(k % 2 == 0 ? 2 : -2), desc[n - m]));
-            row.push_back(std::move(twice));
-        }
-        system.push_back(kz::new_list(std::move(row)));
-    }
-
-    // Only xi_(n-1) is wanted, the last entry of S^-1 e for the system S:
-    // y = S^-T e_(n-1) once, then each entry is the dot product y . e.
-    KZ_TRY(PyValue st, mat_transpose(kz::new_list(std::move(system))));
-    std::vector<PyValue> last(n, zero);
-    last[n - 1] = PyValue::from_rational(kz::Rational(1));
-    KZ_TRY(PyValue y, solve_exact(st, kz::new_list(std::move(last)), PyValue::from_bool(true)));
-
-    // Entry (i, j), i <= j: the dot product of y with e(s), e_(2r) = the sum
-    // over d + d' = 2r of (-1)^d' p_i[d] p_j[d'].
-    std::vector<std::vector<PyValue>> w(n, std::vector<PyValue>(n));
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = i; j < n; ++j) {
-            PyValue entry = zero;
-            for (std::size_t r = 0; r < n; ++r) {
-                PyValue e = zero;
-                for (std::size_t d = 0; d < n && d <= 2 * r; ++d) {
-                    const std::size_t d2 = 2 * r - d;
-                    if (d2 >= n) continue;
-                    KZ_TRY(PyValue product, kz::value_mul(p[i][d], p[j][d2]));
-                    KZ_TRY(e, d2 % 2 == 0 ? kz::value_add(e, product) : kz::value_sub(e, product));
-                }
-                KZ_TRY(PyValue term, kz::value_mul(y.items()[r], e));
-                KZ_TRY(entry, kz::value_add(entry, term));
-            }
-            w[i][j] = entry;
-            w[j][i] = std::move(entry);
-        }
-    }
-    std::vector<PyValue> rows;
-    rows.reserve(n);
-    for (auto& row : w) rows.push_back(kz::new_list(std::move(row)));
-    return kz::new_list(std::move(rows));
-}
-
-// The Gramian of (A, v) reported with whether it is nonsingular: the
-// controllability Gramian of (A, B) for X = A, the observability Gramian of
-// (A, C) for X = A^T (A^T Wo + Wo A + C^T C = 0).
-PyResult gramian_report(const PyValue& a_float, const PyValue& v_float, bool transpose, const char* w_key,
+// The infinite-horizon Gramian of a stable A, exact, reported with whether
+// it is nonsingular: the controllability Gramian of (A, B) solves
+// A Wc + Wc A^T + B B^T = 0, the Lyapunov equation of A^T with the weight
+// B B^T; the observability Gramian of (A, C) solves A^T Wo + Wo A + C^T C =
+// 0, that of A itself with C^T C (`observability`).
+PyResult gramian_report(const PyValue& a_float, const PyValue& v_float, bool observability, const char* w_key,
                         const char* verdict_key) {
-    KZ_TRY(PyValue a, to_fraction_matrix(a_float));
-    PyValue x = a;
-    if (transpose) {
-        KZ_TRY(x, mat_transpose(a));
-    }
-    KZ_TRY(PyValue poly, char_poly(x));
-    // The matrix stability test: the Routh test on the exact characteristic
-    // polynomial, which A and A^T share.
-    KZ_TRY(PyValue stable, is_hurwitz_exact(poly.items()[0]));
+    KZ_TRY(PyValue stable, is_stable_matrix(a_float));
     KZ_CHECK(require(stable, S("A must be stable for the infinite-horizon Gramian")));
     KZ_TRY(PyValue v, to_fraction_matrix(v_float));
-    KZ_TRY(PyValue w, gramian(x, v, poly));
+    KZ_TRY(PyValue a, to_fraction_matrix(a_float));
+    const auto n = static_cast<std::int64_t>(v.items().size());
+    // The weight v v^T, exact.
+    KZ_TRY(PyValue q, build_matrix(n, n, [&v](std::int64_t i, std::int64_t j) {
+               return kz::value_mul(v.items()[static_cast<std::size_t>(i)], v.items()[static_cast<std::size_t>(j)]);
+           }));
+    PyValue x = a;
+    if (!observability) {
+        KZ_TRY(x, mat_transpose(a));
+    }
+    KZ_TRY(PyValue w, lyapunov_solve(x, q, PyValue::from_bool(true)));
     KZ_TRY(PyValue det, det_exact(w));
     const bool nonsingular = !kz::value_eq(det, I(0));
     KZ_TRY(PyValue w_out, report_matrix(w));

@@ -146,6 +146,10 @@ PyResult compute_ctrl_scalar_lqr(const PyValue& a_in, const PyValue& b_in, const
     KZ_TRY(bool unstable_plant, kz::value_lt(I(0), as));
     PyValue p;
     if (unstable_plant) {
+        // A b that vanishes beside a in the scaled pair (|b / a| below 2^-1074)
+        // makes the gain K = (a + s) / b, at least 2 a / b, beyond the float
+        // range.
+        KZ_CHECK(require(!kz::value_eq(bs, I(0)), kBeyondFloatRange));
         KZ_TRY(PyValue sum, kz::value_add(as, s));
         KZ_TRY(PyValue over_b, kz::value_truediv(sum, bs));
         KZ_TRY(PyValue r_over_b, kz::value_mul(r, over_b));

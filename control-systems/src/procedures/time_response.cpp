@@ -1,6 +1,7 @@
 // Identification from step data, first-order and dead-time responses, the step
 // response of a transfer function, limit theorems and error constants.
 #include <cmath>
+#include <limits>
 
 #include "ctrl/lib.h"
 #include "ctrl/matrix.h"
@@ -357,9 +358,12 @@ PyResult compute_ctrl_error_constants(const PyValue& num_in, const PyValue& den_
     KZ_CHECK(require(known, "input must be step, ramp or parabola"));
 
     // The closed-loop poles are the roots of D(s) + N(s); without a stable
-    // loop there is no steady state.
-    KZ_TRY(PyValue closed_loop, coeffs_add(den, num));
-    KZ_TRY(PyValue stable, is_hurwitz(closed_loop));
+    // loop there is no steady state. The sum is formed in exact fractions, so
+    // that coefficients near the top of the float range cannot overflow in it.
+    KZ_TRY(PyValue den_exact, to_fraction_matrix(den));
+    KZ_TRY(PyValue num_exact, to_fraction_matrix(num));
+    KZ_TRY(PyValue closed_loop, coeffs_add(den_exact, num_exact));
+    KZ_TRY(PyValue stable, is_hurwitz_exact(closed_loop));
     KZ_CHECK(require(value_truthy(stable), "the closed loop is not stable: there is no steady-state error"));
 
     KZ_TRY(PyValue num_cancelled, cancel_origin_factors(num));
@@ -375,6 +379,10 @@ PyResult compute_ctrl_error_constants(const PyValue& num_in, const PyValue& den_
     KZ_TRY(PyValue n_last, item(num_r, -1));
     KZ_TRY(PyValue d_last, item(den_r, -1));
     KZ_TRY(PyValue k_static, kz::value_truediv(n_last, d_last));
+    // Both ends are nonzero, so a static gain below the normal float range
+    // has underflowed: its digits, and the error constants made from it, are
+    // lost. One beyond the top of the range is refused with the record.
+    KZ_CHECK(require(std::fabs(k_static.as_float()) >= std::numeric_limits<double>::min(), kBeyondFloatRange));
 
     KZ_TRY(PyValue orders, make_dict({{"step", I(0)}, {"ramp", I(1)}, {"parabola", I(2)}}));
     KZ_TRY(PyValue order, kz::value_getitem(orders, input));

@@ -9,6 +9,7 @@
 
 #include "kestro/action.h"
 #include "kestro/action/text.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -207,6 +208,12 @@ Read read_object_action(const Value& step, const std::string& name) {
     }
     if (name == "open") return read_open(step);
     if (name == "wait") {
+        // A time that no wait can take is refused, not read as a wait for idle.
+        if (const Value* given = step.find("ms"); given != nullptr && given->is_number()) {
+            const std::optional<double> value = kz::parse_float_text(given->number_text());
+            if (value && *value < 0) return std::string("\"ms\" is 0 to 600000");
+            if (value && *value > 600000) return std::string("wait at most 600000 ms");
+        }
         const std::optional<std::uint64_t> ms = whole_number(step.find("ms"));
         if (!ms) return Action(act::WaitIdle{});
         if (*ms > 600000) return std::string("wait at most 600000 ms");

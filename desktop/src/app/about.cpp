@@ -89,7 +89,9 @@ bool about_window(DesktopApp& app, const Palette& p) {
         TextFont font(FontFamily::proportional, 12.5f);
         line(p.text_weak, "Drawn with " + std::string(display_name(current_renderer())) + " (" +
                               std::string(short_name(app.renderer)) + ").");
-        line(p.text_weak, "Crash reports and the log: " + app_data_folder());
+        line(p.text_weak,
+             "Crash reports and the log: " +
+                 (app_data_folder().empty() ? std::string("none (no private data folder)") : app_data_folder()));
         space();
         close = outline_button(p.line, p.text_weak, "Close");
     }

@@ -2,6 +2,7 @@
 // relaunch under xvfb-run.
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "ctrl/lib.h"
 #include "kestro/app.h"
 #include "kestro/data.h"
+#include "kestro/intent.h"
 #include "kestro/process.h"
 
 namespace kestro {
@@ -59,6 +61,20 @@ std::optional<std::string> option_value(const Args& args, std::string_view name)
             if (i + 1 < args.size()) return args[i + 1];
             return std::nullopt;
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> option_without_value(const Args& args) {
+    static constexpr std::string_view kValued[] = {"--open",   "--theme",      "--ask",     "--size",   "--renderer",
+                                                   "--scale",  "--screenshot", "--enlarge", "--script", "--out",
+                                                   "--record", "--fps",        "--do",      "--course", "--only"};
+    // Read from the left, as the options take their values: an option's
+    // value is never an option of its own.
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (std::find(std::begin(kValued), std::end(kValued), args[i]) == std::end(kValued)) continue;
+        if (i + 1 == args.size()) return args[i];
+        ++i;
     }
     return std::nullopt;
 }
@@ -124,14 +140,14 @@ std::string version_line() {
 }
 
 std::string usage_text() {
-    const std::string p = program_name();
+    // The program as it is installed and started.
+    const std::string p = fallback_exe_name();
     const std::string pad = "       ";
     std::string text = "usage: " + p +
                        " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] "
                        "[--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n";
     text += pad + p + " --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] [--frames]]\n";
-    text +=
-        pad + p + " --do \"open the BJT and set R1 to 120 ohm\" [--plan] [--open <model>/<capability>] [--headless]\n";
+    text += pad + p + " --do \"" + command_example() + "\" [--plan] [--open <model>/<capability>] [--headless]\n";
     text += pad + p + " --control [--out <folder>] [--headless]\n";
     text += pad + p + " --course course.json --out <folder> [--headless] [--only <lesson id>]\n";
     text += pad + p + " --selftest | --version\n";

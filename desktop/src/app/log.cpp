@@ -49,10 +49,13 @@ std::string utc_timestamp() {
 }
 
 void append_log_at(const std::string& path, std::string_view message) {
+    // A link in the log's place is never followed: the log is written only
+    // as a file of its own.
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > kLogLimit)
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) > kLogLimit)
         ::unlink(path.c_str());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return;
     std::string line = utc_timestamp();
     line += ' ';
@@ -64,6 +67,10 @@ void append_log_at(const std::string& path, std::string_view message) {
     ::close(fd);
 }
 
-void append_log(std::string_view message) { append_log_at(app_data_folder() + "/kestro.log", message); }
+void append_log(std::string_view message) {
+    // Without a private data folder nothing is logged.
+    if (app_data_folder().empty()) return;
+    append_log_at(app_data_folder() + "/kestro.log", message);
+}
 
 }  // namespace kestro

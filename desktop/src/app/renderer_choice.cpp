@@ -1,11 +1,11 @@
 // Renderer names, the renderer file and the order of window attempts; the
 // process-wide cell of the renderer being tried.
 #include <algorithm>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "kestro/app.h"
+#include "kestro/files.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -89,21 +89,22 @@ std::optional<RendererKind> requested_renderer(const std::optional<std::string>&
     return std::nullopt;
 }
 
-std::string renderer_txt_path() { return app_data_folder() + "/renderer.txt"; }
+std::string renderer_txt_path() {
+    if (app_data_folder().empty()) return {};
+    return app_data_folder() + "/renderer.txt";
+}
 
 RendererOrder renderer_order_for(const LaunchSettings& settings, const std::string& path) {
+    // The file is read only as a file of its own (no link followed) and only
+    // when it is UTF-8; any other is ignored and left as it is.
     std::string text;
-    if (std::ifstream in(path, std::ios::binary); in) {
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-    }
+    if (!path.empty())
+        if (auto read = read_file_bounded(path, std::size_t{1} << 20, true);
+            read.ok() && kz::well_formed_utf8(read.value()))
+            text = std::move(read).value();
     RendererOrder order =
         renderer_order(requested_renderer(settings.renderer, std::getenv("KESTRO_RENDERER")), read_avoid_list(text));
-    if (order.reset_file) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << "avoid=\n";
-    }
+    if (order.reset_file && !path.empty()) (void)replace_file(path, "avoid=\n");
     return order;
 }
 
@@ -120,6 +121,7 @@ RendererKind current_renderer() {
 void set_current_renderer(RendererKind kind) {
     std::lock_guard lock(renderer_mutex);
     renderer_cell = kind;
+    note_crash_renderer(kind);
 }
 
 }  // namespace kestro

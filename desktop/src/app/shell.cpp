@@ -325,10 +325,15 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
     glfwWindowHintString(GLFW_X11_CLASS_NAME, id.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, id.c_str());
 
+    // The size is in points: the interface scale makes the window larger in
+    // pixels, so that it holds the same points (GLFW adds the monitor's own
+    // scale).
     const auto [width, height] = window_size(settings.size);
+    const float zoom = settings.scale.value_or(1.0f);
     const std::string title = app_name();
-    GLFWwindow* window = glfwCreateWindow(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)),
-                                          title.c_str(), nullptr, nullptr);
+    GLFWwindow* window =
+        glfwCreateWindow(static_cast<int>(std::lround(width * zoom)), static_cast<int>(std::lround(height * zoom)),
+                         title.c_str(), nullptr, nullptr);
     if (window == nullptr) return take_glfw_error("the window could not be made");
     struct Destroy {
         GLFWwindow* window;
@@ -353,8 +358,9 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
     float scale_x = 1, scale_y = 1;
     glfwGetWindowContentScale(window, &scale_x, &scale_y);
     shell.content_scale = scale_x > 0 ? scale_x : 1.0f;
-    glfwSetWindowSizeLimits(window, static_cast<int>(std::lround(640 * shell.content_scale)),
-                            static_cast<int>(std::lround(480 * shell.content_scale)), GLFW_DONT_CARE, GLFW_DONT_CARE);
+    glfwSetWindowSizeLimits(window, static_cast<int>(std::lround(640 * shell.content_scale * zoom)),
+                            static_cast<int>(std::lround(480 * shell.content_scale * zoom)), GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
     if (const Image icon = decode_icon(); icon.width > 0) {
         GLFWimage image{icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())};
         glfwSetWindowIcon(window, 1, &image);

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -73,45 +74,81 @@ ControlReceiver::Received ControlReceiver::try_receive() {
     return out;
 }
 
-void control_input_reader(ControlSender sender, const std::function<void()>& repaint, int fd) {
+namespace {
+
+// The first characters of a line that is too long, for its report: at most
+// 60 bytes, cut where a character begins.
+std::string line_start(std::string_view line) {
+    std::size_t cut = std::min<std::size_t>(line.size(), 60);
+    while (cut > 0 && cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(line.substr(0, cut));
+}
+
+}  // namespace
+
+void control_input_reader(ControlSender sender, const std::function<void()>& repaint, int fd, std::size_t limit) {
     const auto ask_repaint = [&] {
         if (repaint) repaint();
     };
-    // A line: true to go on reading, false when input ends at it (invalid
-    // UTF-8) or the window has gone.
+    // A message: true to go on reading, false when input ends at it
+    // (invalid UTF-8) or the window has gone.
     bool window_gone = false;
-    const auto line_out = [&](std::string line) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!kz::well_formed_utf8(line)) return false;
-        if (!sender.send(ControlMessage{std::move(line)})) {
+    const auto send = [&](ControlMessage message) {
+        if (!sender.send(std::move(message))) {
             window_gone = true;
             return false;
         }
         ask_repaint();
         return true;
     };
+    const auto line_out = [&](std::string line) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!kz::well_formed_utf8(line)) return false;
+        return send(ControlMessage{std::move(line)});
+    };
+    // A line past the limit: its start, when it is UTF-8, is the report.
+    const auto too_long = [&](std::string start) {
+        if (!kz::well_formed_utf8(start)) return false;
+        return send(ControlMessage{std::move(start), true});
+    };
     // Standard input stays this thread's for as long as it reads.
     if (fd == 0) flockfile(stdin);
-    std::string pending;
+    std::string pending;              // the unfinished line
+    std::optional<std::string> over;  // the start of a line past the limit, while its rest is passed over
     char buffer[4096];
     bool going = true;
     while (going) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (n == 0 && !pending.empty()) (void)line_out(std::move(pending));
+            if (n == 0 && over)
+                (void)too_long(std::move(*over));
+            else if (n == 0 && !pending.empty())
+                (void)line_out(std::move(pending));
             break;
         }
-        pending.append(buffer, static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (std::size_t nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n', start)) {
-            if (!line_out(pending.substr(start, nl - start))) {
-                going = false;
-                break;
+        std::string_view chunk(buffer, static_cast<std::size_t>(n));
+        // Only the new bytes are searched for line feeds.
+        while (going && !chunk.empty()) {
+            const std::size_t nl = chunk.find('\n');
+            const std::string_view part = chunk.substr(0, nl);
+            if (!over && pending.size() + part.size() > limit) {
+                pending.append(part.substr(0, std::min(part.size(), std::size_t{64})));
+                over = line_start(pending);
+                pending.clear();
+            } else if (!over) {
+                pending.append(part);
             }
-            start = nl + 1;
+            if (nl == std::string_view::npos) break;
+            chunk.remove_prefix(nl + 1);
+            if (over) {
+                going = too_long(std::move(*over));
+                over.reset();
+            } else {
+                going = line_out(std::move(pending));
+                pending.clear();
+            }
         }
-        pending.erase(0, start);
     }
     if (fd == 0) funlockfile(stdin);
     if (window_gone) return;
@@ -131,6 +168,10 @@ bool start_control_input(ControlSender sender, std::function<void()> repaint) {
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+std::string control_line_too_long() {
+    return "the line is longer than " + std::to_string(kControlLineLimit >> 20) + " MiB";
 }
 
 std::optional<kz::Result<Step, std::string>> control_line_step(std::string_view line) {

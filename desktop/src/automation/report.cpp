@@ -49,6 +49,10 @@ Value video_seconds(const Recording& recording) {
 }  // namespace
 
 void report_step(ScriptRunner& runner, DesktopApp& app, StepResult result) {
+    // The encoder is asked whether it took the step's frames, so that a
+    // recording that broke fails the step that broke it.
+    if (result.ok && runner.recording)
+        if (Status taken = runner.recording->sink.check(); !taken.ok()) result = StepResult::failure(taken.error());
     Value line = Value::object();
     line.members().emplace_back("step", whole(runner.step_number));
     line.members().emplace_back("action", Value::string(runner.action_text));

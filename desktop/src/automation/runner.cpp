@@ -2,12 +2,12 @@
 // step is performed, then the runner waits (across frames) until the window
 // is idle, then the step's report line is written.
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "kestro/action/text.h"
 #include "kestro/app.h"
 #include "kestro/automation.h"
+#include "kestro/files.h"
 #include "kestro/intent.h"
 #include "kestro/narrate.h"
 #include "kestro/record.h"
@@ -25,7 +25,11 @@ constexpr std::uint32_t kIdleFrames = 6;
 constexpr auto kIdleLimit = 120s;
 constexpr auto kSizeLimit = 10s;
 constexpr std::uint32_t kSizeFrames = 600;
-constexpr auto kControlPoll = 50ms;
+// Frames of an idle wait come this far apart, so that its 6 frames fill its
+// 120 ms of quiet; while jobs run, a look this often backs up the wake-up
+// that their results give the window.
+constexpr auto kIdlePace = 20ms;
+constexpr auto kBusyPoll = 50ms;
 
 constexpr std::string_view kIdleTimeout = "the window did not become idle within 120 s";
 constexpr std::string_view kVideoNote = "not recording: this shows only in a video";
@@ -327,13 +331,9 @@ void write_state(ScriptRunner& runner, DesktopApp& app, const std::optional<std:
     Value report = state_report(app);
     if (!path) return report_step(runner, app, StepResult::success(Value::object({{"state", std::move(report)}})));
     const std::string text = finish_json_line(kz::json::write_pretty(report));
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.close();
-    if (!out) {
-        const std::string error = std::error_code(errno, std::generic_category()).message();
-        return report_step(runner, app, StepResult::failure("could not write " + path->string() + ": " + error));
-    }
+    if (auto written = replace_file(*path, text); !written.ok())
+        return report_step(runner, app,
+                           StepResult::failure("could not write " + path->string() + ": " + written.error()));
     report_step(runner, app, StepResult::success(file_report(*path)));
 }
 
@@ -351,35 +351,79 @@ void run_command(ScriptRunner& runner, DesktopApp& app, const after::RunCommand&
     report_step(runner, app, StepResult::success(std::move(value)));
 }
 
-void ready(ScriptRunner& runner, DesktopApp& app, Clock::time_point now) {
+// Takes the next step; false when control mode found no line waiting.
+bool ready(ScriptRunner& runner, DesktopApp& app, Clock::time_point now) {
     std::optional<Step> step;
     if (!runner.pending.empty()) {
         step = std::move(runner.pending.front());
         runner.pending.pop_front();
     } else if (auto* steps = std::get_if<std::deque<Step>>(&runner.source)) {
-        if (steps->empty()) return finish_run(runner, app);
+        // The record stop that the record settings put last has nothing to
+        // do when the script stopped its recording itself.
+        if (steps->size() == 1 && runner.closing_stop && !runner.recording) steps->clear();
+        if (steps->empty()) {
+            finish_run(runner, app);
+            return true;
+        }
         step = std::move(steps->front());
         steps->pop_front();
     } else {
         ControlReceiver::Received received = std::get<ControlReceiver>(runner.source).try_receive();
         if (!received.message) {
             if (received.sender_gone) finish_run(runner, app);
-            return;
+            return received.sender_gone;
         }
-        if (!received.message->line) return finish_run(runner, app);
+        if (!received.message->line) {
+            finish_run(runner, app);
+            return true;
+        }
         const std::string& line = *received.message->line;
+        if (received.message->too_long) {
+            ++runner.step_number;
+            runner.action_text = std::string(kz::trim_unicode_space(line)) + "…";
+            report_step(runner, app, StepResult::failure(control_line_too_long()));
+            return true;
+        }
         auto read = control_line_step(line);
-        if (!read) return;  // a blank line is no step
+        if (!read) return true;  // a blank line is no step
         if (!read->ok()) {
             ++runner.step_number;
             runner.action_text = std::string(kz::trim_unicode_space(line));
-            return report_step(runner, app, StepResult::failure(read->error()));
+            report_step(runner, app, StepResult::failure(read->error()));
+            return true;
         }
         step = std::move(*read).value();
     }
     ++runner.step_number;
     runner.action_text = action_to_text(step->action);
     perform(runner, app, *step, now);
+    return true;
+}
+
+// Asks for the frame the runner needs next, and for no other: a frame at
+// once to take the next script step or to ask for a picture; a paced one
+// during an idle wait; the deadline of a timed wait. Control mode with no
+// line waiting asks for nothing: a line that comes wakes the window.
+void ask_next_frame(const ScriptRunner& runner, DesktopApp& app, Clock::time_point now, bool took_line) {
+    Shell& shell = *app.shell;
+    if (std::holds_alternative<phase::Ready>(runner.phase)) {
+        if (runner.script_mode || took_line) shell.request_repaint();
+    } else if (const auto* sleep = std::get_if<phase::Sleep>(&runner.phase)) {
+        shell.request_repaint_after(sleep->deadline > now ? sleep->deadline - now : Clock::duration::zero());
+    } else if (std::holds_alternative<phase::AwaitIdle>(runner.phase)) {
+        if (!runner.wait_for_idle)
+            shell.request_repaint();
+        else
+            shell.request_repaint_after(window_busy(app) ? kBusyPoll : kIdlePace);
+    } else if (const auto* picture = std::get_if<phase::AwaitPicture>(&runner.phase); picture && picture->asked) {
+        // The picture wakes the window when the renderer has it.
+        shell.request_repaint_after(kBusyPoll);
+    } else if (std::holds_alternative<phase::AwaitSize>(runner.phase)) {
+        // So does the window's new size.
+        shell.request_repaint_after(kBusyPoll);
+    } else {
+        shell.request_repaint();
+    }
 }
 
 void await_idle(ScriptRunner& runner, DesktopApp& app, phase::AwaitIdle waiting, Clock::time_point now) {
@@ -478,6 +522,7 @@ ScriptRunner script_runner(const Script& script, std::filesystem::path out_dir, 
         const RecordSettings& record = *script.record;
         steps.push_front(Step{act::RecordStart{record.file, record.fps}, std::nullopt, true});
         steps.push_back(Step{act::RecordStop{}, std::nullopt, true});
+        runner.closing_stop = true;
         runner.fps = record.fps;
         runner.hold = record.hold;
         runner.pointer = record.pointer;
@@ -502,8 +547,9 @@ ScriptRunner control_runner(ControlReceiver receiver, std::filesystem::path out_
 
 void run_step(ScriptRunner& runner, DesktopApp& app, Clock::time_point now) {
     RunnerPhase current = std::exchange(runner.phase, phase::Ready{});
+    bool took_line = true;
     if (std::holds_alternative<phase::Ready>(current)) {
-        ready(runner, app, now);
+        took_line = ready(runner, app, now);
     } else if (auto* waiting = std::get_if<phase::AwaitIdle>(&current)) {
         await_idle(runner, app, std::move(*waiting), now);
     } else if (auto* sleep = std::get_if<phase::Sleep>(&current)) {
@@ -511,7 +557,6 @@ void run_step(ScriptRunner& runner, DesktopApp& app, Clock::time_point now) {
             begin_wait(runner, std::move(sleep->then), now);
             runner.wait_for_idle = false;
         } else {
-            if (app.shell != nullptr) app.shell->request_repaint_after(sleep->deadline - now);
             runner.phase = std::move(*sleep);
         }
     } else if (auto* size = std::get_if<phase::AwaitSize>(&current)) {
@@ -523,13 +568,8 @@ void run_step(ScriptRunner& runner, DesktopApp& app, Clock::time_point now) {
     } else {
         runner.phase = phase::Finished{};
     }
-    // Keep the frames coming: at once while a step is in progress or in
-    // script mode, every 50 ms while control mode waits for a line.
     if (std::holds_alternative<phase::Finished>(runner.phase) || app.shell == nullptr) return;
-    if (!std::holds_alternative<phase::Ready>(runner.phase) || runner.script_mode)
-        app.shell->request_repaint();
-    else
-        app.shell->request_repaint_after(kControlPoll);
+    ask_next_frame(runner, app, now, took_line);
 }
 
 }  // namespace kestro

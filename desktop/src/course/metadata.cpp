@@ -51,6 +51,25 @@ std::string_view trim_end(std::string_view s) {
     return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
 }
 
+// A copy of a report object whose paths (the keys named) are made relative
+// to the lesson folder when they lie in it: the metadata names the lesson's
+// files by their names, so the folder can move.
+Value with_names_in(const Value* object, std::initializer_list<const char*> keys, const std::string& folder) {
+    if (object == nullptr || !object->is_object()) return Value::null();
+    Value copy = *object;
+    for (const char* key : keys) {
+        const Value* path = copy.find(key);
+        if (path == nullptr || !path->is_string()) continue;
+        const std::filesystem::path relative =
+            std::filesystem::path(path->as_string())
+                .lexically_normal()
+                .lexically_relative(std::filesystem::path(folder).lexically_normal());
+        if (relative.empty() || *relative.begin() == "..") continue;
+        copy.set(key, Value::string(relative.string()));
+    }
+    return copy;
+}
+
 bool youtube_ok_of(const Value& report) {
     const Value* chapters = report.find("chapters");
     const Value* ok = chapters != nullptr ? chapters->find("youtube_ok") : nullptr;
@@ -60,6 +79,13 @@ bool youtube_ok_of(const Value& report) {
 }  // namespace
 
 double report_seconds(const Value& report) { return finite_number(report.find("seconds")).value_or(0.0); }
+
+double last_frame_time(const Value& report) {
+    const auto frames = finite_number(report.find("frames"));
+    const auto fps = finite_number(report.find("fps"));
+    if (frames && fps && *frames >= 1 && *fps >= 1) return (*frames - 1) / *fps;
+    return std::max(report_seconds(report) - 0.1, 0.0);
+}
 
 std::string lesson_description(const Value& lesson, const Value& course, std::string_view chapters_text,
                                bool youtube_ok) {
@@ -134,8 +160,8 @@ Value lesson_metadata(const Value& course, const Value& lesson, LessonPlace plac
         {"chapters", copy_or(ch.find("list"), Value::array())},
         {"chapters_youtube_ok", Value::boolean(youtube_ok_of(report))},
         {"chapter_problems", copy_or(ch.find("problems"), Value::array())},
-        {"narration", narration != nullptr && narration->is_object() ? *narration : Value::null()},
-        {"audio", audio != nullptr && audio->is_object() ? *audio : Value::null()},
+        {"narration", with_names_in(narration, {"script"}, folder)},
+        {"audio", with_names_in(audio, {"track"}, folder)},
         {"video", std::move(video)},
         {"render_seconds", decimal(std::round(render_seconds * 10.0) / 10.0)},
         {"made_with", Value::string(app_name() + " " + ctrl::kModelVersion)},
@@ -183,12 +209,15 @@ Outcome<Value> finish_lesson(const Value& course, const Value& lesson, LessonPla
     const std::string kicker =
         string_or(thumb, "kicker", "Lesson " + std::to_string(place.position) + " of " + std::to_string(place.count));
     const std::string thumbnail = (std::filesystem::path(folder) / (n + ".thumbnail.png")).string();
-    if (auto drawn =
-            draw_thumbnail(*ffmpeg, video, thumbnail_time(lesson, seconds), thumb_title, kicker, folder, thumbnail);
-        !drawn.ok())
+    // Both pictures take their frames inside the video: none after the start
+    // of its last frame.
+    const double last = last_frame_time(report);
+    const double at = std::min(thumbnail_time(lesson, seconds), last);
+    if (auto drawn = draw_thumbnail(*ffmpeg, video, at, thumb_title, kicker, folder, thumbnail); !drawn.ok())
         return drawn.error();
     const std::string sheet = (std::filesystem::path(folder) / (n + ".contact.png")).string();
-    if (auto drawn = draw_contact_sheet(*ffmpeg, video, seconds, folder, sheet); !drawn.ok()) return drawn.error();
+    if (auto drawn = draw_contact_sheet(*ffmpeg, video, seconds, last, folder, sheet); !drawn.ok())
+        return drawn.error();
 
     auto chapters_file = read_text_file((std::filesystem::path(folder) / (n + ".chapters.txt")).string());
     const std::string chapters = chapters_file.ok() ? chapters_file.value() : std::string();

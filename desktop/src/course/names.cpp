@@ -1,10 +1,5 @@
 // Lesson names, course paths, the merge of settings objects and the lesson
 // script made from a lesson entry and the course defaults.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "kestro/course.h"
@@ -20,41 +15,11 @@ Value text_value(const std::string& s) { return Value::string(utf8_lossy(s)); }
 
 }  // namespace
 
-kz::Result<std::string, SystemError> read_text_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return SystemError{std::strerror(errno)};
-    std::string text;
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return SystemError{std::strerror(error)};
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
+kz::Result<std::string, SystemError> read_text_file(const std::string& path) { return read_file_bounded(path); }
 
 Status write_text_file(const std::string& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return "could not write " + path + ": " + std::strerror(errno);
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + sent, text.size() - sent);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return "could not write " + path + ": " + std::strerror(error);
-        }
-        sent += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return "could not write " + path + ": " + std::strerror(errno);
+    if (auto written = replace_file(path, text); !written.ok())
+        return "could not write " + path + ": " + written.error();
     return done();
 }
 

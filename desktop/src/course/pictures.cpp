@@ -3,6 +3,7 @@
 // times and labels.
 #include <png.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -102,12 +103,23 @@ Status save_image(const Picture& image, const std::string& path) {
     png.width = image.width;
     png.height = image.height;
     png.format = PNG_FORMAT_RGBA;
-    if (png_image_write_to_file(&png, path.c_str(), 0, image.rgba.data(), 0, nullptr) == 0) {
+    // Encoded in memory, then put in place of the file whole.
+    png_alloc_size_t size = 0;
+    if (png_image_write_get_memory_size(png, size, 0, image.rgba.data(), 0, nullptr) == 0) {
+        std::string message = "could not write " + path + ": " + png.message;
+        png_image_free(&png);
+        return message;
+    }
+    std::string bytes(size, '\0');
+    if (png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgba.data(), 0, nullptr) == 0) {
         std::string message = "could not write " + path + ": " + png.message;
         png_image_free(&png);
         return message;
     }
     png_image_free(&png);
+    bytes.resize(size);
+    if (auto written = replace_file(path, bytes); !written.ok())
+        return "could not write " + path + ": " + written.error();
     return done();
 }
 
@@ -124,12 +136,16 @@ ThumbnailLayout thumbnail_layout(float size, std::size_t lines) {
     return layout;
 }
 
-std::array<double, kSheetFrames> contact_sheet_times(double seconds) {
+std::array<double, kSheetFrames> contact_sheet_times(double seconds, double last) {
+    // ffmpeg gives no frame for a time after the last frame's start.
+    double latest = std::floor(last * 1000.0) / 1000.0;
+    if (!(latest > 0)) latest = 0;
     std::array<double, kSheetFrames> times{};
     for (std::size_t i = 0; i < kSheetFrames; ++i) {
         const double t = (static_cast<double>(i) + 0.5) * (seconds / static_cast<double>(kSheetFrames)) * 1000.0;
         times[i] = std::round(t) / 1000.0;
         if (!std::isfinite(times[i])) times[i] = 0;
+        times[i] = std::min(times[i], latest);
     }
     return times;
 }

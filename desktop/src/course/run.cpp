@@ -40,6 +40,24 @@ kz::Result<std::string, SystemError> own_executable() {
     return path.string();
 }
 
+// The first two lessons whose ids give one name, in words; nothing when every
+// name is a lesson's own. Lessons without an id make no folder.
+std::optional<std::string> lessons_sharing_a_name(const std::vector<Value>& lessons) {
+    std::vector<std::pair<std::string, std::string>> seen;  // name, id
+    for (const Value& lesson : lessons) {
+        const Value* id = lesson.find("id");
+        if (id == nullptr || !id->is_string()) continue;
+        const std::string name = lesson_slug(id->as_string());
+        for (const auto& [other_name, other_id] : seen)
+            if (other_name == name)
+                return "the lessons " + kz::json::write(Value::string(utf8_lossy(other_id))) + " and " +
+                       kz::json::write(Value::string(utf8_lossy(id->as_string()))) + " both have the name " + name +
+                       " (each lesson needs a folder of its own)";
+        seen.emplace_back(name, id->as_string());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Outcome<Value> run_lesson(const Value& course, const Value& lesson, LessonPlace place, const std::string& course_folder,
@@ -50,13 +68,17 @@ Outcome<Value> run_lesson(const Value& course, const Value& lesson, LessonPlace 
     const Value* defaults_in = course.find("defaults");
     const Value defaults = defaults_in != nullptr && defaults_in->is_object() ? *defaults_in : Value::object();
 
+    // The metadata says that a lesson was made: an earlier run's must not
+    // stay when this run fails.
+    const std::filesystem::path folder = std::filesystem::path(out_folder) / name;
+    std::error_code ec;
+    std::filesystem::remove(folder / (name + ".metadata.json"), ec);
+
     auto source = lesson_source(lesson, name, course_folder);
     if (!source.ok()) return source.error();
     auto script = lesson_script(source.value(), defaults, name, course_folder, out_folder);
     if (!script.ok()) return script.error();
 
-    const std::filesystem::path folder = std::filesystem::path(out_folder) / name;
-    std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return "could not make " + folder.string() + ": " + ec.message();
     const std::string script_path = (folder / (name + ".script.json")).string();
@@ -127,6 +149,12 @@ int run_course(const std::string& course_path, const std::string& out, bool head
         return 2;
     }
     const std::vector<Value> lessons = lessons_in->items();
+    // Every lesson writes into the folder of its name: two lessons of one
+    // name would overwrite each other's files.
+    if (auto clash = lessons_sharing_a_name(lessons)) {
+        write_out(stderr, course_path + ": " + *clash + "\n");
+        return 2;
+    }
 
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
@@ -161,17 +189,25 @@ int run_course(const std::string& course_path, const std::string& out, bool head
         write_out(stdout, kz::json::write(line) + "\n");
     }
 
+    // The summary never takes the place of the course file itself (a course
+    // named course.json run with its own folder as the output folder).
+    std::filesystem::path summary_path = std::filesystem::path(out_folder) / "course.json";
+    if (std::filesystem::equivalent(summary_path, course_path, ec))
+        summary_path.replace_filename("course-summary.json");
     const Value total = decimal(total_seconds(results));
     const Value* title = course.find("course");
     const Value* description = course.find("description");
     const std::size_t succeeded = results.size();
-    const Value summary = Value::object({{"course", title != nullptr ? *title : Value::null()},
-                                         {"description", description != nullptr ? *description : Value::null()},
-                                         {"lessons", Value::array(std::move(results))},
-                                         {"total_seconds", total},
-                                         {"ok", Value::boolean(!failed)}});
-    (void)write_text_file((std::filesystem::path(out_folder) / "course.json").string(),
-                          kz::json::write_pretty(summary) + "\n");
+    Value summary = Value::object({{"course", title != nullptr ? *title : Value::null()},
+                                   {"description", description != nullptr ? *description : Value::null()},
+                                   {"lessons", Value::array(std::move(results))},
+                                   {"total_seconds", total},
+                                   {"ok", Value::boolean(!failed)}});
+    // A summary that cannot be written fails the course.
+    if (auto written = write_text_file(summary_path.string(), kz::json::write_pretty(summary) + "\n"); !written.ok()) {
+        write_out(stderr, written.error() + "\n");
+        failed = true;
+    }
     write_out(stdout, kz::json::write(Value::object({{"done", Value::boolean(true)},
                                                      {"lessons", Value::integer(static_cast<std::int64_t>(succeeded))},
                                                      {"total_seconds", total},

@@ -15,9 +15,18 @@ namespace {
 // A position as a whole number of pixels (halves away from zero).
 std::string whole(double v) { return std::to_string(static_cast<long long>(std::round(v))); }
 
-// Reads a grabbed frame and deletes its file; a frame that cannot be read
-// stays for a look.
-Outcome<Picture> take_frame(const std::string& path) {
+// Grabs the frame at `seconds` into `path`, reads it and deletes the file; a
+// frame that cannot be read stays for a look. ffmpeg ends with success
+// without writing anything for a time past the video's end, which is told
+// apart.
+Outcome<Picture> take_frame(const std::string& ffmpeg, const std::string& video, double seconds, std::uint32_t width,
+                            std::uint32_t height, const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    const std::vector<std::string> arguments = grab_arguments(seconds, video, width, height, path);
+    if (auto grabbed = grab_video_frames(ffmpeg, arguments); !grabbed.ok()) return grabbed.error();
+    if (!std::filesystem::exists(path, ec))
+        return "ffmpeg gave no frame at " + arguments[5] + " s of " + video + " (the video is shorter)";
     auto frame = load_image(path);
     if (frame.ok()) {
         std::error_code ec;
@@ -37,11 +46,16 @@ ThumbnailTitle fit_thumbnail_title(std::string_view title) {
             if (measure_text(line, true, fit.size) > 700) return false;
         return true;
     };
-    fit.lines = wrap_text(title, true, fit.size, 700);
+    // Four lines tell that three do not hold the title; words wider than the
+    // picture are broken. The last size keeps its lines, as many as the
+    // picture has room for.
+    const WrapBounds bounds{1280 - 64, 4};
+    fit.lines = wrap_text(title, true, fit.size, 700, bounds);
     while (!fits() && fit.size > 44) {
         fit.size -= 4;
-        fit.lines = wrap_text(title, true, fit.size, 700);
+        fit.lines = wrap_text(title, true, fit.size, 700, bounds);
     }
+    if (!fits()) fit.lines = wrap_text(title, true, fit.size, 700, {bounds.break_width, 10});
     return fit;
 }
 
@@ -72,9 +86,7 @@ std::string thumbnail_svg(const ThumbnailTitle& title, std::string_view kicker) 
 Status draw_thumbnail(const std::string& ffmpeg, const std::string& video, double at, std::string_view title,
                       std::string_view kicker, const std::string& folder, const std::string& thumbnail) {
     const std::string frame_path = (std::filesystem::path(folder) / "thumb-frame.png").string();
-    if (auto grabbed = grab_video_frames(ffmpeg, grab_arguments(at, video, 1280, 720, frame_path)); !grabbed.ok())
-        return grabbed;
-    auto frame = take_frame(frame_path);
+    auto frame = take_frame(ffmpeg, video, at, 1280, 720, frame_path);
     if (!frame.ok()) return frame.error();
     const auto overlay = render_card_svg(thumbnail_svg(fit_thumbnail_title(title), kicker), 1280, 720);
     if (!overlay) return std::string("the thumbnail could not be drawn");
@@ -82,9 +94,9 @@ Status draw_thumbnail(const std::string& ffmpeg, const std::string& video, doubl
     return save_image(frame.value(), thumbnail);
 }
 
-Status draw_contact_sheet(const std::string& ffmpeg, const std::string& video, double seconds,
+Status draw_contact_sheet(const std::string& ffmpeg, const std::string& video, double seconds, double last,
                           const std::string& folder, const std::string& sheet) {
-    const auto times = contact_sheet_times(seconds);
+    const auto times = contact_sheet_times(seconds, last);
     Picture canvas;
     canvas.width = 2360;
     canvas.height = 1024;
@@ -98,9 +110,7 @@ Status draw_contact_sheet(const std::string& ffmpeg, const std::string& video, d
     for (std::size_t i = 0; i < kSheetFrames; ++i) {
         const std::string name = std::string("sheet") + (i < 10 ? "0" : "") + std::to_string(i) + ".png";
         const std::string path = (std::filesystem::path(folder) / name).string();
-        if (auto grabbed = grab_video_frames(ffmpeg, grab_arguments(times[i], video, 384, 216, path)); !grabbed.ok())
-            return grabbed;
-        auto frame = take_frame(path);
+        auto frame = take_frame(ffmpeg, video, times[i], 384, 216, path);
         if (!frame.ok()) return frame.error();
         const auto c = static_cast<std::int32_t>(i % 6), r = static_cast<std::int32_t>(i / 6);
         draw_over(canvas, frame.value(), 392 * c + 8, 254 * r + 8, 1.0f, true);

@@ -4,9 +4,12 @@
 // is left to the later readers, never failed.
 #include <algorithm>
 #include <array>
+#include <cctype>
 
+#include "ctrl/lib.h"
 #include "kestro/data.h"
 #include "kestro/intent.h"
+#include "kz/pack.h"
 #include "kz/text.h"
 
 namespace kestro {
@@ -19,14 +22,17 @@ constexpr std::array<std::string_view, 9> kWhereQuestions = {
     "where am i",        "what's open",          "what is open",
     "what is this",      "what's on screen",     "what is on screen",
     "what page is this", "what am i looking at", "which capability is this"};
-constexpr std::array<std::string_view, 19> kQuestionPhrases = {
+constexpr std::array<std::string_view, 20> kQuestionPhrases = {
     "what is",       "what's",   "whats",    "what are", "how much is", "how big is", "how large is",
     "how high is",   "tell me",  "show me",  "give me",  "read me",     "say",        "what does",
-    "what value is", "what was", "how much", "what",     "value of"};
-constexpr std::array<std::string_view, 20> kQuestionFillers = {
-    "?",    "to",    "be",    "on",    "at",    "now",   "out",    "set",    "here",    "come",
-    "used", "equal", "shown", "right", "given", "typed", "equals", "screen", "entered", "currently"};
+    "what value is", "what was", "how much", "how many", "what",        "value of"};
+constexpr std::array<std::string_view, 27> kQuestionFillers = {
+    "?",    "to",   "be",    "on",    "at",    "now",   "out",     "set",       "here",
+    "come", "used", "equal", "shown", "right", "given", "typed",   "equals",    "screen",
+    "are",  "were", "was",   "does",  "do",    "have",  "entered", "currently", "there"};
 constexpr std::size_t kMostTopicWords = 6;
+// The first words of a question answered yes or no ("is it stable?").
+constexpr std::array<std::string_view, 3> kYesNoHeads = {"is", "are", "was"};
 
 ClauseOutcome say(std::string sentence) { return ClauseOutcome::result({}, std::move(sentence)); }
 
@@ -36,32 +42,210 @@ ClauseOutcome where(const ScreenView& view) {
     return say("On screen: " + (path.empty() ? std::string("the home page") : path) + ".");
 }
 
-bool contains_all(const std::vector<std::string>& words, const std::vector<std::string>& stems) {
-    return std::all_of(stems.begin(), stems.end(), [&](const std::string& stem) {
-        return std::find(words.begin(), words.end(), stem) != words.end();
-    });
+bool contains(const std::vector<std::string>& words, std::string_view word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-std::string with_unit(const std::string& unit) { return unit.empty() ? std::string() : " " + unit; }
+bool contains_all(const std::vector<std::string>& words, const std::vector<std::string>& stems) {
+    return std::all_of(stems.begin(), stems.end(), [&](const std::string& stem) { return contains(words, stem); });
+}
+
+// The pieces of a symbol cut at "_": "magnitude_db" gives magnitude and db.
+std::vector<std::string> symbol_parts(std::string_view symbol) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= symbol.size()) {
+        const std::size_t end = std::min(symbol.find('_', start), symbol.size());
+        if (end > start) out.emplace_back(symbol.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// One spelling for the words that name a unit or a variant of a value:
+// decibels are "db", degrees "degree", the squared value "square", a
+// discrete (sampled) one "discre".
+std::string qualifier_stem(std::string stem) {
+    if (stem == "decibe" || stem == "decibel") return "db";
+    if (stem == "deg" || stem == "°") return "degree";
+    if (stem == "squared") return "square";
+    if (stem == "digita" || stem == "sample" || stem == "sampled") return "discre";
+    return stem;
+}
+
+// The words a value answers to: its meaning's, its symbol's pieces, and the
+// variants they imply (a value "in z" is the discrete one).
+std::vector<std::string> value_words(std::string_view meaning, std::string_view symbol) {
+    std::vector<std::string> out;
+    for (const std::string& w : meaning_words(meaning)) out.push_back(qualifier_stem(w));
+    for (const std::string& part : symbol_parts(symbol)) out.push_back(qualifier_stem(word_stem(part)));
+    if (contains(out, "z")) out.push_back("discre");
+    return out;
+}
+
+std::vector<std::string> query_stems(WordSpan topic) {
+    std::vector<std::string> out;
+    for (std::string& w : content_words(topic)) out.push_back(qualifier_stem(std::move(w)));
+    return out;
+}
+
+// A symbol's pieces as words, without the pieces that only name a unit
+// ("magnitude_db" gives "magnitude"); empty unless every piece is letters.
+std::string symbol_words(std::string_view symbol) {
+    std::string out;
+    for (const std::string& part : symbol_parts(symbol)) {
+        if (!std::all_of(part.begin(), part.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+            return {};
+        if (part == "db" || part == "deg" || part == "rad") continue;
+        if (!out.empty()) out += ' ';
+        out += part;
+    }
+    return out;
+}
+
+bool has_long_word(std::string_view text) {
+    std::size_t run = 0;
+    for (char c : text) {
+        run = std::isalpha(static_cast<unsigned char>(c)) ? run + 1 : 0;
+        if (run >= 3) return true;
+    }
+    return false;
+}
+
+// Whether the head names more than one thing: its noun ends in "s" ("the
+// eigenvalues of A", "the closed-loop poles").
+bool plural(std::string_view head) {
+    static constexpr std::array<std::string_view, 11> kBreaks = {"of", "at", "in",   "for",     "to",  "from",
+                                                                 "on", "by", "when", "between", "with"};
+    std::string noun;
+    std::size_t start = 0;
+    while (start < head.size()) {
+        std::size_t end = head.find(' ', start);
+        if (end == std::string_view::npos) end = head.size();
+        const std::string word = kz::lower_text(head.substr(start, end - start));
+        if (std::find(kBreaks.begin(), kBreaks.end(), word) != kBreaks.end()) break;
+        if (has_long_word(word)) noun = word;
+        start = end + 1;
+    }
+    return noun.size() > 3 && noun.back() == 's' && !noun.ends_with("ss") && !noun.ends_with("us") &&
+           !noun.ends_with("is");
+}
+
+// Whether a word is a symbol as the input matching reads symbols: a
+// one-character symbol as typed, a longer one in any case.
+bool names_symbol_word(const CommandWord& word, std::string_view symbol) {
+    if (kz::char_count(symbol) == 1) return word.raw == symbol;
+    return word.lower == kz::lower_text(symbol);
+}
+
+bool is_truth(std::string_view value) { return value == "true" || value == "false"; }
+
+// "stable", "positive definite": the adjective a truth value's symbol says.
+std::string adjective(std::string_view symbol) { return symbol_words(symbol); }
+
+// The yes-or-no answer to "is it stable?", from a truth value whose symbol's
+// words the question says, or from a verdict text that holds the word
+// ("asymptotically stable"); none when no value answers.
+std::optional<std::string> yes_or_no(WordSpan question, const ScreenView& view) {
+    std::vector<std::string> said;
+    for (const CommandWord& w : question)
+        for (std::string& stem : text_stems(w.lower)) said.push_back(std::move(stem));
+    const ScreenValue* best = nullptr;
+    std::size_t best_parts = 0;
+    for (const ScreenValue& value : view.answer_values) {
+        if (!is_truth(value.value) || adjective(value.symbol).empty()) continue;
+        std::vector<std::string> parts;
+        for (const std::string& part : symbol_parts(value.symbol)) parts.push_back(word_stem(part));
+        if (contains_all(said, parts) && parts.size() > best_parts) {
+            best = &value;
+            best_parts = parts.size();
+        }
+    }
+    if (best) {
+        const std::string adj = adjective(best->symbol);
+        return best->value == "true" ? "Yes, it is " + adj + "." : "No, it is not " + adj + ".";
+    }
+    // A verdict in words: the question's last word in a value's text.
+    if (said.empty()) return std::nullopt;
+    const std::string& asked = said.back();
+    for (const ScreenValue& value : view.answer_values) {
+        const std::vector<std::string> words = text_stems(value.value);
+        if (words.empty() || words.size() > 3) continue;
+        const std::string text = kz::lower_text(value.value);
+        if (contains(words, asked)) {
+            const bool hedged = contains(words, "margin") || contains(words, "not");
+            return (hedged ? "It is " : "Yes, it is ") + text + ".";
+        }
+        if (contains(words, "un" + asked) || contains(words, word_stem("un" + asked))) return "No, it is " + text + ".";
+    }
+    return std::nullopt;
+}
+
+// The model's primary output of the open capability, when the view knows it.
+std::optional<std::string> primary_symbol(const ScreenView& view) {
+    if (!view.capability_ref) return std::nullopt;
+    const std::size_t slash = view.capability_ref->find('/');
+    if (slash == std::string::npos || view.capability_ref->substr(0, slash) != "control_systems") return std::nullopt;
+    ctrl::ensure_control_model();
+    const kz::ProcedureSpec* spec =
+        kz::find_procedure(ctrl::control_model().procedures, std::string_view(*view.capability_ref).substr(slash + 1));
+    if (!spec || spec->primary.empty()) return std::nullopt;
+    return spec->primary;
+}
+
+std::string with_unit(const std::string& unit) {
+    if (unit.empty()) return {};
+    return unit == "%" ? unit : " " + unit;
+}
 
 }  // namespace
 
-std::string value_sentence(const ScreenValue& value) {
-    std::string name = value.symbol;
-    if (!value.meaning.empty()) {
-        const auto characters = kz::utf8_characters(value.meaning);
-        name =
-            kz::upper_text(characters.front()) + value.meaning.substr(characters.front().size()) + " " + value.symbol;
-    }
-    return name + " is " + value.value + with_unit(value.unit) + ".";
+std::string spoken_name(std::string_view meaning, std::string_view symbol) {
+    std::string name(meaning_head(meaning));
+    if (has_long_word(name)) return name;
+    const std::string words = symbol_words(symbol);
+    if (has_long_word(words)) return words;
+    return name.empty() ? std::string(symbol) : name;
 }
 
-ClauseOutcome answer_from_screen(WordSpan clause, const ScreenView& view) {
+std::string value_sentence(const ScreenValue& value) {
+    if (is_truth(value.value) && !adjective(value.symbol).empty())
+        return (value.value == "true" ? "It is " : "It is not ") + adjective(value.symbol) + ".";
+    const std::string name = spoken_name(value.meaning, value.symbol);
+    std::string unit = value.unit;
+    if (unit.empty()) unit = meaning_unit(value.meaning).value_or("");
+    if (unit == "deg") unit = "degrees";
+    // "The phase", "The -3 dB bandwidth"; a formula ("(-1)^n P(-1)") or a bare symbol takes no article.
+    const bool worded = has_long_word(name) && name.find_first_of("|([{") != 0;
+    std::string sentence = (worded ? "The " + name : name) + (plural(name) ? " are " : " is ");
+    sentence += value.value + with_unit(unit) + ".";
+    if (!worded) {
+        const auto characters = kz::utf8_characters(sentence);
+        if (!characters.empty())
+            sentence = kz::upper_text(characters.front()) + sentence.substr(characters.front().size());
+    }
+    return sentence;
+}
+
+ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     std::vector<CommandWord> asked;
     for (const CommandWord& w : clause)
         if (w.lower != "?") asked.push_back(w);
     if (std::find(kWhereQuestions.begin(), kWhereQuestions.end(), joined_lower(asked)) != kWhereQuestions.end())
         return where(view);
+
+    // The answer of inputs this command changed, computed again when a clause asks for it.
+    const auto recompute = [&] {
+        if (view.dirty && view.answer_values.empty() && view.answer_state.empty()) refresh_screen_view(view);
+    };
+
+    // "is it stable?", "is the system controllable": yes or no, from the answer.
+    if (view.view == "capability" && asked.size() >= 2 && is_one_of(kYesNoHeads, asked.front().lower)) {
+        recompute();
+        if (view.answer_state == "refused" && !view.answer_message.empty())
+            return say("There is no answer for these inputs: " + view.answer_message);
+        if (auto answer = yes_or_no(WordSpan(asked).subspan(1), view)) return say(std::move(*answer));
+    }
 
     const auto skip = longest_leading_phrase(clause, kQuestionPhrases);
     if (!skip) return ClauseOutcome::not_mine();
@@ -88,14 +272,30 @@ ClauseOutcome answer_from_screen(WordSpan clause, const ScreenView& view) {
     if (text == "mode" || text == "theme") return say(std::string("The ") + (view.dark ? "dark" : "light") + " theme.");
     if (view.view != "capability") return ClauseOutcome::not_mine();
 
+    // A value asked for after a setting: an input that the topic names is
+    // answered from the inputs; anything else from the answer computed again.
+    if (view.dirty && view.answer_values.empty() && view.answer_state.empty()) {
+        const InputMatch input = match_input(view.inputs, topic);
+        if (const std::size_t* i = input.input()) {
+            const ScreenInput& in = view.inputs[*i];
+            return say(in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) + ".");
+        }
+        recompute();
+    }
     const bool refused = view.answer_state == "refused";
-    if (text == "it" || text == "answer" || text == "result" || text == "output") {
+    if (text == "it" || text == "answer" || text == "result" || text == "output" || text == "answers" ||
+        text == "results") {
         if (refused) return say("There is no number: " + view.answer_message);
-        if (!view.answer_values.empty()) return say(value_sentence(view.answer_values.front()));
-        return ClauseOutcome::not_mine();
+        if (view.answer_values.empty()) return ClauseOutcome::not_mine();
+        // The answer is the capability's primary output, said by its meaning.
+        const ScreenValue* primary = &view.answer_values.front();
+        if (const auto symbol = primary_symbol(view))
+            for (const ScreenValue& value : view.answer_values)
+                if (value.symbol == *symbol) primary = &value;
+        return say(value_sentence(*primary));
     }
 
-    const std::vector<std::string> query = content_words(topic);
+    const std::vector<std::string> query = query_stems(topic);
     const ScreenValue* symbol_match = nullptr;
     for (const ScreenValue& value : view.answer_values) {
         const std::string symbol = kz::lower_text(value.symbol);
@@ -104,34 +304,51 @@ ClauseOutcome answer_from_screen(WordSpan clause, const ScreenView& view) {
             break;
         }
     }
-    std::vector<const ScreenValue*> candidates;
-    std::vector<const ScreenValue*> exact;
-    if (!query.empty())
-        for (const ScreenValue& value : view.answer_values) {
-            const auto meaning = meaning_words(value.meaning);
-            if (!contains_all(meaning, query)) continue;
-            candidates.push_back(&value);
-            if (meaning == query) exact.push_back(&value);
-        }
+    std::vector<std::vector<std::string>> words;
+    std::vector<std::string> meanings;
+    for (const ScreenValue& value : view.answer_values) {
+        words.push_back(value_words(value.meaning, value.symbol));
+        meanings.push_back(value.meaning);
+    }
 
+    // An input named by its symbol alone ("what is t", where the output
+    // "output at time t" holds the word t) is that input.
+    if (!symbol_match && topic.size() == 1) {
+        const InputMatch input = match_input(view.inputs, topic);
+        if (const std::size_t* i = input.input(); i && names_symbol_word(topic.front(), view.inputs[*i].symbol)) {
+            const ScreenInput& in = view.inputs[*i];
+            return say(in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) + ".");
+        }
+    }
     const ScreenValue* chosen = nullptr;
-    if (candidates.size() == 1 || (candidates.size() > 1 && exact.size() == 1)) {
-        chosen = symbol_match ? symbol_match : (candidates.size() == 1 ? candidates.front() : exact.front());
-    } else if (candidates.size() > 1) {
-        std::string list;
-        for (const ScreenValue* value : candidates)
-            list += (list.empty() ? "" : ", ") + value->meaning + " (" + value->symbol + ")";
-        return say("Which one: " + list + "?");
-    } else if (symbol_match) {
-        chosen = symbol_match;
-    } else {
+    // A symbol named with words it answers to ("magnitude", "vce") is that
+    // value; a qualifier it does not answer to ("magnitude in dB") chooses
+    // among the values by their meanings first.
+    if (symbol_match) {
+        const auto own = value_words(symbol_match->meaning, symbol_match->symbol);
+        if (contains_all(own, query)) chosen = symbol_match;
+    }
+    if (!chosen && !query.empty()) {
+        const NameFit fit = fit_by_meaning(words, meanings, query, {});
+        if (fit.chosen) {
+            chosen = &view.answer_values[*fit.chosen];
+        } else if (fit.candidates.size() > 1) {
+            std::string list;
+            for (std::size_t i : fit.candidates)
+                list += (list.empty() ? "" : ", ") + view.answer_values[i].meaning + " (" +
+                        view.answer_values[i].symbol + ")";
+            return say("Which one: " + list + "?");
+        }
+    }
+    if (!chosen) chosen = symbol_match;
+    if (!chosen) {
         if (refused && !query.empty() && view.capability_ref) {
             const std::size_t slash = view.capability_ref->find('/');
             if (slash != std::string::npos && view.capability_ref->substr(0, slash) == "control_systems") {
                 if (const CapData* data = cap_data("control_systems", view.capability_ref->substr(slash + 1))) {
                     for (const Output& output : data->outputs) {
                         const std::string symbol = kz::lower_text(output.symbol);
-                        const bool named = contains_all(meaning_words(output.meaning), query) ||
+                        const bool named = contains_all(value_words(output.meaning, output.symbol), query) ||
                                            std::any_of(topic.begin(), topic.end(),
                                                        [&](const CommandWord& w) { return w.lower == symbol; });
                         if (named)

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::array<std::pair<std::string_view, double>, 6> kFactorWords = {
     {{"double", 2.0}, {"twice", 2.0}, {"triple", 3.0}, {"treble", 3.0}, {"quadruple", 4.0}, {"halve", 0.5}}};
-constexpr std::array<std::string_view, 3> kMultiply = {"multiplied", "multiply", "times"};
+constexpr std::array<std::string_view, 6> kMultiply = {"multiplied", "multiply", "times", "scale", "scaled", "rescale"};
 constexpr std::array<std::string_view, 2> kDivide = {"divided", "divide"};
 constexpr std::array<std::string_view, 2> kAdd = {"plus", "add"};
 constexpr std::array<std::string_view, 3> kSubtract = {"take", "minus", "subtract"};
@@ -50,6 +50,51 @@ bool is_factor_word(std::string_view w) {
     return std::any_of(kFactorWords.begin(), kFactorWords.end(), [&](const auto& entry) { return entry.first == w; });
 }
 
+// The ratio of a "-fold" word: "10-fold", "tenfold", "twofold"; none for
+// other words.
+std::optional<double> fold_ratio(std::string_view lower) {
+    if (!lower.ends_with("fold") || lower.size() <= 4) return std::nullopt;
+    std::string_view head = lower.substr(0, lower.size() - 4);
+    if (head.ends_with('-')) head.remove_suffix(1);
+    if (is_plain_number(head)) return intent_detail::read_decimal(head);
+    if (const auto value = number_word_value(head)) return static_cast<double>(*value);
+    if (head == "hundred") return 100.0;
+    if (head == "thousand") return 1000.0;
+    return std::nullopt;
+}
+
+// A ratio the clause says: "by a factor of 10", "a factor 3", "tenfold",
+// "10-fold", "3 fold", "ten times smaller". Its number's words are marked in
+// `used` so they are not read as the amount.
+std::optional<double> said_ratio(WordSpan clause, std::vector<bool>& used) {
+    const std::size_t n = clause.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (const auto ratio = fold_ratio(clause[i].lower)) {
+            used[i] = true;
+            return ratio;
+        }
+        if (clause[i].lower == "factor") {
+            std::size_t at = i + 1;
+            if (at < n && clause[at].lower == "of") ++at;
+            if (const auto number = parse_number_words(clause, at); number && !number->unit) {
+                for (std::size_t k = i; k < at + number->words; ++k) used[k] = true;
+                return number->value;
+            }
+        }
+    }
+    // "3 fold", "ten times smaller": a number right before "fold" or "times".
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto number = parse_number_words(clause, i);
+        if (!number || number->unit) continue;
+        const std::size_t after = i + number->words;
+        if (after < n && (clause[after].lower == "fold" || clause[after].lower == "times")) {
+            for (std::size_t k = i; k <= after; ++k) used[k] = true;
+            return number->value;
+        }
+    }
+    return std::nullopt;
+}
+
 // The whole number nearest to x, halves away from zero, saturated; NaN gives 0.
 std::int64_t rounded_integer(double x) {
     if (std::isnan(x)) return 0;
@@ -57,6 +102,13 @@ std::int64_t rounded_integer(double x) {
     if (r >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
     if (r <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(r);
+}
+
+// Whether the clause says "multiply" or "scale" (not "times"): a down word
+// then tells the direction only with a ratio ("scale it down by 2").
+bool multiply_word_said(WordSpan clause) {
+    return std::any_of(clause.begin(), clause.end(),
+                       [](const CommandWord& w) { return w.lower == "multiply" || w.lower == "multiplied"; });
 }
 
 std::string value_text(const ScreenInput& input, double value) {
@@ -70,8 +122,11 @@ bool number_follows(WordSpan words, std::size_t pos) {
     return pos + 1 < words.size() && parse_number_words(words, pos + 1).has_value();
 }
 
-std::variant<double, std::string> amount_in_input_unit(const ScreenInput& input, const NumberRead& number) {
+std::variant<double, std::string> amount_in_input_unit(const ScreenView& view, const ScreenInput& input,
+                                                       const NumberRead& number) {
     if (!number.unit) return number.value;
+    if (!input.has_unit && *number.unit != "%")
+        if (auto converted = stated_value(view, input, number)) return std::move(*converted);
     const auto given = unit_base(*number.unit);
     if (!given) return "\"" + *number.unit + "\" is not a unit for " + input.symbol;
     const auto own = unit_base(input.unit);
@@ -83,6 +138,8 @@ std::variant<double, std::string> amount_in_input_unit(const ScreenInput& input,
 
 ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     const std::size_t n = clause.size();
+    const bool up = any_in(clause, kUp);
+    const bool down = any_in(clause, kDown);
     std::optional<double> factor;
     for (const auto& entry : kFactorWords) {
         const std::string_view word = entry.first;
@@ -91,16 +148,18 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
             break;
         }
     }
-    if (!factor && (find_phrase(clause, "in half") || find_phrase(clause, "by half"))) factor = 0.5;
+    // "cut it in half" halves; "increase it by half" adds half of it.
+    if (!factor && find_phrase(clause, "in half")) factor = 0.5;
+    if (!factor && find_phrase(clause, "by half")) factor = up && !down ? 1.5 : 0.5;
 
+    std::vector<bool> used(n, false);
+    const std::optional<double> ratio = factor ? std::nullopt : said_ratio(clause, used);
     const bool multiply = any_in(clause, kMultiply);
     const bool divide = any_in(clause, kDivide);
     const bool add = any_in(clause, kAdd);
     const bool subtract = any_in(clause, kSubtract);
-    const bool up = any_in(clause, kUp);
-    const bool down = any_in(clause, kDown);
 
-    if (factor || multiply || divide || add || subtract) {
+    if (factor || ratio || multiply || divide || add || subtract) {
         if (up && down) return ClauseOutcome::not_mine();
     } else if (up == down) {
         return ClauseOutcome::not_mine();
@@ -109,13 +168,18 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     std::optional<NumberRead> amount;
     Clause input_words;
     for (std::size_t i = 0; i < n;) {
+        if (used[i]) {
+            ++i;
+            continue;
+        }
         if (auto number = parse_number_words(clause, i)) {
             i += number->words;
             amount = std::move(number);
             continue;
         }
         const std::string& w = clause[i].lower;
-        if (!(is_one_of(kUp, w) || is_one_of(kDown, w) || is_factor_word(w) || is_one_of(kFiller, w)))
+        if (!(is_one_of(kUp, w) || is_one_of(kDown, w) || is_factor_word(w) || is_one_of(kFiller, w) ||
+              is_one_of(kMultiply, w)))
             input_words.push_back(clause[i]);
         ++i;
     }
@@ -138,7 +202,7 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
             // "make it smaller" with a figure enlarged and no input named closes the figure.
             if (it_words && input_words.empty() && !amount && view.enlarged_figure && down)
                 return ClauseOutcome::one(act::Close{});
-            if (input_words.empty() && (factor || it_words)) {
+            if (input_words.empty() && (factor || ratio || it_words)) {
                 if (!inputs.empty())
                     return ClauseOutcome::fail("which input? The inputs are " + input_symbols_text(inputs));
                 return ClauseOutcome::not_mine();
@@ -157,14 +221,22 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     const bool slight = any_in(clause, kSlight);
     const bool large = any_in(clause, kLarge);
 
+    // A ratio, or an amount with "multiply", "divide" or "scale", multiplies
+    // unless the clause makes it smaller or divides: "reduce R by a factor
+    // of 10" and "ten times smaller" divide by 10, "scale R by 0.5" and
+    // "increase R by a factor of 3" multiply.
+    const bool divides = divide || (down && !multiply_word_said(clause));
     double value = 0.0;
     if (factor) {
         value = *current * *factor;
-    } else if (amount && multiply) {
-        value = *current * amount->value;
-    } else if (amount && divide) {
-        if (amount->value == 0.0) return ClauseOutcome::fail(std::string(kDivisionByZeroMessage));
-        value = *current / amount->value;
+    } else if (ratio || (amount && (multiply || divide))) {
+        const double by = ratio ? *ratio : amount->value;
+        if (divides) {
+            if (by == 0.0) return ClauseOutcome::fail(std::string(kDivisionByZeroMessage));
+            value = *current / by;
+        } else {
+            value = *current * by;
+        }
     } else if (!amount) {
         if (up) {
             value = *current * (slight ? 1.1 : large ? 10.0 : 2.0);
@@ -178,7 +250,7 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
         const auto to = find_phrase(clause, "to");
         const bool percent = amount->unit && *amount->unit == "%";
         if (to && number_follows(clause, *to) && !percent) {
-            auto checked = check_set_value(*input, *amount);
+            auto checked = check_set_value(view, *input, *amount);
             if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
             auto& set = std::get<SetValue>(checked);
             return ClauseOutcome::one(new_set_action(input->symbol, std::move(set.value), std::move(set.unit)));
@@ -186,15 +258,18 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
         if (percent) {
             value = *current * (1.0 + sign * amount->value / 100.0);
         } else {
-            auto converted = amount_in_input_unit(*input, *amount);
+            auto converted = amount_in_input_unit(view, *input, *amount);
             if (auto* message = std::get_if<std::string>(&converted)) return ClauseOutcome::fail(std::move(*message));
             value = *current + sign * std::get<double>(converted);
         }
     }
 
+    if (input->type == "integer") value = static_cast<double>(rounded_integer(value));
+    const std::string text = value_text(*input, value);
+    if (auto refusal = bound_refusal(view, *input, value, text)) return ClauseOutcome::fail(std::move(*refusal));
     std::optional<std::string> unit;
     if (input->has_unit && !input->unit.empty()) unit = input->unit;
-    return ClauseOutcome::one(new_set_action(input->symbol, value_text(*input, value), std::move(unit)));
+    return ClauseOutcome::one(new_set_action(input->symbol, text, std::move(unit)));
 }
 
 }  // namespace kestro

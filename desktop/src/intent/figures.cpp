@@ -99,8 +99,20 @@ FigureFound find_figure(WordSpan words, ScreenView& view) {
     return FigureFound{"more than one figure fits: " + titles};
 }
 
+// Whether the clause has a figure word of the reader. "one" names a figure
+// only at the end of the clause or before an enlarge word ("the next one",
+// "this one bigger"), not as a number of a name ("phase at one frequency").
+bool has_reader_figure_word(WordSpan clause) {
+    for (std::size_t i = 0; i < clause.size(); ++i) {
+        if (!is_one_of(kReaderFigureWords, clause[i].lower)) continue;
+        if (clause[i].lower != "one" || i + 1 == clause.size() || is_one_of(kEnlargeWords, clause[i + 1].lower))
+            return true;
+    }
+    return false;
+}
+
 ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
-    const bool figure_word = has_any(clause, kReaderFigureWords);
+    const bool figure_word = has_reader_figure_word(clause);
     const bool next = has_any(clause, kNextWords);
     const bool previous = has_any(clause, kPreviousWords);
     if (next != previous && (figure_word || clause.size() < 3) && !has_any(clause, kStepBlockingWords)) {

@@ -2,20 +2,14 @@
 // command that is a question in disguise goes whole to the question reader,
 // and otherwise each clause goes through the clause steps in their fixed
 // order; the first step that takes a clause decides what it means.
+#include <algorithm>
 #include <array>
 
+#include "kestro/data.h"
 #include "kestro/intent.h"
 #include "kz/text.h"
 
 namespace kestro {
-
-const std::string_view kCommandHelpText =
-    "It understands: open a capability or a model (\"open the BJT\"), set an input (\"set R1 to 120 ohm\"), "
-    "change one from its value on screen (\"double RC\", \"make R1 smaller\", \"increase VCC by 10%\"), compute, "
-    "reset to the worked example, search (\"search for Bode plots\"), choose a result, enlarge a figure (\"show me "
-    "the circuit bigger\"), next or previous figure, close, go home, switch to light or dark mode, show or hide the "
-    "navigation, scroll, take a screenshot (\"take a screenshot of the figures\"), copy the answer, say a value on "
-    "screen (\"what is the collector current?\") and ask a science question in words.";
 
 namespace {
 
@@ -23,12 +17,13 @@ namespace {
 struct StepContext {
     ScreenView& view;
     const std::vector<std::string>& later_symbols;
+    bool more_clauses = false;
 };
 
 using ClauseStep = ClauseOutcome (*)(const Clause&, StepContext&);
 
-ClauseOutcome help(const Clause& clause, StepContext&) { return read_help(clause); }
-ClauseOutcome foreign_verbs(const Clause& clause, StepContext&) { return refuse_foreign_verb(clause); }
+ClauseOutcome help(const Clause& clause, StepContext& c) { return read_help(clause, c.view); }
+ClauseOutcome foreign_verbs(const Clause& clause, StepContext& c) { return refuse_foreign_verb(clause, c.view); }
 ClauseOutcome quit(const Clause& clause, StepContext&) { return read_quit(clause); }
 ClauseOutcome home(const Clause& clause, StepContext&) { return read_home(clause); }
 ClauseOutcome navigation(const Clause& clause, StepContext&) { return read_navigation(clause); }
@@ -52,7 +47,9 @@ ClauseOutcome resize(const Clause& clause, StepContext&) { return read_resize(cl
 ClauseOutcome pause(const Clause& clause, StepContext&) { return read_pause(clause); }
 ClauseOutcome solve_for(const Clause& clause, StepContext& c) { return read_solve_for(clause, c.view); }
 ClauseOutcome search(const Clause& clause, StepContext&) { return read_search(clause); }
-ClauseOutcome open(const Clause& clause, StepContext& c) { return read_open(clause, c.later_symbols); }
+ClauseOutcome open(const Clause& clause, StepContext& c) {
+    return read_open(clause, c.later_symbols, search_rows, c.more_clauses);
+}
 
 // The clause steps in their order.
 constexpr std::array<ClauseStep, 24> kClauseSteps = {
@@ -90,10 +87,33 @@ CommandPlan ask(std::string_view trimmed) {
     return CommandPlan{std::move(plan)};
 }
 
-// A command nobody understood: a question for the question reader, or a refusal.
-CommandPlan not_understood(WordSpan words, std::string_view trimmed) {
+// A command nobody understood: a question for the question reader, or a
+// refusal that quotes the clause no reader took when the command has more.
+CommandPlan not_understood(WordSpan words, std::string_view trimmed, const ScreenView& view,
+                           const Clause* clause = nullptr, bool several = false) {
     if (reads_as_question(words)) return ask(trimmed);
-    return refuse("Not understood: \"" + std::string(trimmed) + "\". " + std::string(kCommandHelpText));
+    if (clause && several)
+        return refuse("Not understood: \"" + phrase_text(*clause) + "\" in \"" + std::string(trimmed) +
+                      "\"; nothing was done. " + command_help_text(view));
+    return refuse("Not understood: \"" + std::string(trimmed) + "\". " + command_help_text(view));
+}
+
+// Whether every word of `words` is a word of the capability's title, so
+// that "phase at one frequency" continues "open the Bode magnitude and"
+// while "compute" does not continue "open the DC gain and".
+bool title_holds(std::string_view key, WordSpan words) {
+    const IndexModel* index = index_model("control_systems");
+    if (!index) return false;
+    for (const IndexTopic& topic : index->topics)
+        for (const IndexCap& cap : topic.caps) {
+            if (cap.key != key) continue;
+            const std::vector<std::string> title = intent_detail::text_stems(cap.title);
+            for (const CommandWord& w : words)
+                for (const std::string& stem : intent_detail::text_stems(w.lower))
+                    if (std::find(title.begin(), title.end(), stem) == title.end()) return false;
+            return true;
+        }
+    return false;
 }
 
 // Numbers with a unit other than "%" that do not continue a number begun at
@@ -122,25 +142,55 @@ bool has_question_word(WordSpan words) {
 
 CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& report) {
     const std::string_view trimmed = kz::trim_unicode_space(sentence);
-    if (trimmed.empty()) return refuse("Say what to do. " + std::string(kCommandHelpText));
-
     const std::vector<CommandWord> words = strip_politeness(command_words(space_marks(trimmed)));
     ScreenView view = screen_view_from_report(report);
+    if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
 
-    if (ClauseOutcome foreign = refuse_foreign_verb(words); foreign.is_failure())
+    if (ClauseOutcome foreign = refuse_foreign_verb(words, view); foreign.is_failure())
         return refuse(std::move(foreign.failure));
 
     if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words))
         return ask(trimmed);
 
-    const std::vector<Clause> clauses = split_clauses(words);
+    std::vector<bool> after_and;
+    std::vector<Clause> clauses = split_clauses(words, &after_and);
     Plan plan;
+    // Where the plan stood before the last clause that a search took, for a
+    // search phrase cut at its "and" ("search for gain and phase margins").
+    struct Before {
+        ScreenView view;
+        std::size_t actions = 0;
+        std::optional<std::string> say;
+    };
+    std::optional<Before> before_search;
     for (std::size_t i = 0; i < clauses.size(); ++i) {
+        // A name with "and" in it ("open the Bode magnitude and phase at one
+        // frequency") was cut in two: the whole name is read when it opens a
+        // capability outright.
+        if (i + 1 < clauses.size() && after_and[i + 1] && !read_open(clauses[i], {}).is_not_mine()) {
+            Clause merged = clauses[i];
+            merged.push_back(CommandWord{"and", "and"});
+            merged.insert(merged.end(), clauses[i + 1].begin(), clauses[i + 1].end());
+            const auto later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 2));
+            ClauseOutcome whole = read_open(merged, later, search_rows, i + 2 < clauses.size());
+            const act::Open* opened =
+                whole.is_result() && whole.actions.size() == 1 ? whole.actions[0].get_if<act::Open>() : nullptr;
+            if (opened && opened->capability && title_holds(*opened->capability, clauses[i + 1])) {
+                clauses[i] = std::move(merged);
+                clauses.erase(clauses.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                after_and.erase(after_and.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                apply_to_screen_view(view, whole.actions[0]);
+                plan.actions.push_back(std::move(whole.actions[0]));
+                before_search.reset();
+                continue;
+            }
+        }
         const std::vector<std::string> later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 1));
-        StepContext context{view, later};
-        bool taken = false;
-        for (ClauseStep step : kClauseSteps) {
-            ClauseOutcome outcome = step(clauses[i], context);
+        StepContext context{view, later, i + 1 < clauses.size()};
+        const Before here{view, plan.actions.size(), plan.say};
+        std::optional<std::size_t> taken;
+        for (std::size_t s = 0; s < kClauseSteps.size(); ++s) {
+            ClauseOutcome outcome = kClauseSteps[s](clauses[i], context);
             if (outcome.is_not_mine()) continue;
             if (outcome.is_failure()) return refuse(std::move(outcome.failure));
             for (Action& action : outcome.actions) {
@@ -148,14 +198,33 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
                 plan.actions.push_back(std::move(action));
             }
             if (outcome.say) plan.say = plan.say ? *plan.say + " " + *outcome.say : std::move(*outcome.say);
-            taken = true;
+            taken = s;
             break;
         }
+        if (!taken && before_search && after_and[i]) {
+            // The search reads the words after its "and" too.
+            Clause merged = clauses[i - 1];
+            merged.push_back(CommandWord{"and", "and"});
+            merged.insert(merged.end(), clauses[i].begin(), clauses[i].end());
+            view = before_search->view;
+            plan.actions.resize(before_search->actions);
+            plan.say = before_search->say;
+            ClauseOutcome outcome = read_search(merged);
+            for (Action& action : outcome.actions) {
+                apply_to_screen_view(view, action);
+                plan.actions.push_back(std::move(action));
+            }
+            clauses[i] = std::move(merged);
+            before_search.reset();
+            continue;
+        }
         // A clause no step takes drops what the earlier clauses planned.
-        if (!taken) return not_understood(words, trimmed);
+        if (!taken) return not_understood(words, trimmed, view, &clauses[i], clauses.size() > 1);
+        before_search.reset();
+        if (kClauseSteps[*taken] == search) before_search = here;
     }
     if (!plan.actions.empty() || plan.say) return CommandPlan{std::move(plan)};
-    return not_understood(words, trimmed);
+    return not_understood(words, trimmed, view);
 }
 
 }  // namespace kestro

@@ -27,11 +27,45 @@ bool contains(const std::vector<std::string>& list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+// Words a name may say for one another when nothing fits them as said.
+bool synonyms(std::string_view a, std::string_view b) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kSynonyms = {{{"time", "period"},
+                                                                                                {"interval", "period"},
+                                                                                                {"delay", "dead"},
+                                                                                                {"order", "degree"},
+                                                                                                {"angle", "phase"},
+                                                                                                {"gain", "magnit"}}};
+    return std::any_of(kSynonyms.begin(), kSynonyms.end(), [&](const auto& pair) {
+        return (pair.first == a && pair.second == b) || (pair.first == b && pair.second == a);
+    });
+}
+
+// Whether a name's words hold a word, a synonym of it, or a word sharing its
+// first five letters ("sample" and "sampling").
+bool loosely_contains(const std::vector<std::string>& list, std::string_view word) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& w) {
+        if (w == word || synonyms(w, word)) return true;
+        return w.size() >= 5 && word.size() >= 5 && w.compare(0, 5, word.substr(0, 5)) == 0;
+    });
+}
+
 // The choice keys: lower case without blanks, "-" and "_".
 std::string choice_key(std::string_view choice) {
     std::string out;
     for (char c : kz::lower_text(choice))
         if (c != ' ' && c != '-' && c != '_') out += c;
+    return out;
+}
+
+// The stop words of a phrase that are words of a name too ("input",
+// "number", "value", "parameter", "setting"): a name that holds them fits
+// the phrase better.
+std::vector<std::string> kept_stop_words(WordSpan phrase) {
+    static constexpr std::array<std::string_view, 5> kNameLike = {"input", "number", "value", "parameter", "setting"};
+    std::vector<std::string> out;
+    for (const CommandWord& w : phrase)
+        if (std::find(kNameLike.begin(), kNameLike.end(), w.lower) != kNameLike.end())
+            out.push_back(word_stem(w.lower));
     return out;
 }
 
@@ -50,7 +84,8 @@ std::vector<std::string> content_words(WordSpan phrase) {
         if (!has_letter_or_digit(w.lower)) continue;
         std::size_t start = 0;
         while (start <= w.lower.size()) {
-            const std::size_t end = std::min(w.lower.find('-', start), w.lower.size());
+            // Cut at "-" and, as meanings are, at "_" ("w_c" in "phase added at w_c").
+            const std::size_t end = std::min(w.lower.find_first_of("-_", start), w.lower.size());
             std::string stem = word_stem(std::string_view(w.lower).substr(start, end - start));
             if (!stem.empty()) out.push_back(std::move(stem));
             start = end + 1;
@@ -60,6 +95,119 @@ std::vector<std::string> content_words(WordSpan phrase) {
 }
 
 std::vector<std::string> meaning_words(std::string_view meaning) { return text_stems(meaning); }
+
+// The name part of a meaning before its qualifiers: " (", " [", ", ", "; "
+// and ": " cut it; brackets inside a word ("G(0)", "|G(jw)|") do not.
+std::string_view name_part(std::string_view meaning) {
+    std::size_t cut = meaning.size();
+    for (const std::string_view mark : {" (", " [", ", ", "; ", ": "}) cut = std::min(cut, meaning.find(mark));
+    std::string_view head = meaning.substr(0, cut);
+    while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+    return head;
+}
+
+std::string_view meaning_head(std::string_view meaning) {
+    std::string_view head = name_part(meaning);
+    // "angular frequency in rad/s": the unit is not part of the name.
+    if (const std::size_t in = head.rfind(" in "); in != std::string_view::npos && named_unit(head.substr(in + 4)))
+        head = head.substr(0, in);
+    return head;
+}
+
+std::optional<std::string> meaning_unit(std::string_view meaning) {
+    const std::string_view head = name_part(meaning);
+    if (const std::size_t in = head.rfind(" in "); in != std::string_view::npos && named_unit(head.substr(in + 4)))
+        return std::string(head.substr(in + 4));
+    // "zero corner frequency (rad/s)", "percent overshoot (%)": a unit alone in brackets.
+    for (std::size_t open = meaning.find('('); open != std::string_view::npos; open = meaning.find('(', open + 1)) {
+        const std::size_t close = meaning.find(')', open);
+        if (close == std::string_view::npos) break;
+        const std::string_view inner = meaning.substr(open + 1, close - open - 1);
+        if (inner == "%" || named_unit(inner)) return std::string(inner);
+    }
+    return std::nullopt;
+}
+
+bool named_unit(std::string_view text) {
+    static constexpr std::array<std::string_view, 20> kUnitNames = {
+        "s",    "seconds", "second", "degrees", "degree", "radians", "rad", "dB", "Hz", "ohm",
+        "ohms", "H",       "kg",     "m",       "N/m",    "V",       "A",   "F",  "W",  "rad/s"};
+    if (text.empty() || text.find(' ') != std::string_view::npos) return false;
+    if (std::find(kUnitNames.begin(), kUnitNames.end(), text) != kUnitNames.end()) return true;
+    // Compound units: "N*m*s", "kg*m^2", "1/s".
+    return text.find_first_of("/*^") != std::string_view::npos;
+}
+
+std::string head_noun(std::string_view meaning) {
+    static constexpr std::array<std::string_view, 11> kBreaks = {"of", "at", "in",   "for",     "to",  "from",
+                                                                 "on", "by", "when", "between", "with"};
+    // Symbols and formulas after the noun ("time constant T", "integral
+    // gain Kp/Ti", "DC gain G(0)") are not the noun.
+    const auto symbol_like = [](std::string_view word) {
+        return std::any_of(word.begin(), word.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   std::string_view("/()*^|_").find(c) != std::string_view::npos;
+        });
+    };
+    std::string noun;
+    const std::string_view head = meaning_head(meaning);
+    std::size_t start = 0;
+    while (start < head.size()) {
+        std::size_t end = head.find(' ', start);
+        if (end == std::string_view::npos) end = head.size();
+        const std::string_view word = head.substr(start, end - start);
+        start = end + 1;
+        if (std::find(kBreaks.begin(), kBreaks.end(), kz::lower_text(word)) != kBreaks.end()) break;
+        if (symbol_like(word)) continue;
+        for (const std::string& stem : text_stems(word)) noun = stem;
+    }
+    return noun;
+}
+
+NameFit fit_by_meaning(const std::vector<std::vector<std::string>>& words, const std::vector<std::string>& heads_text,
+                       const std::vector<std::string>& content, const std::vector<std::string>& kept_stop) {
+    // A strict pass, then, when no name has every word, one where a word may
+    // also be a synonym or share its first five letters with a name's word.
+    for (const bool loose : {false, true}) {
+        NameFit fit;
+        std::vector<std::size_t> exact;
+        std::vector<std::size_t> noun;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (words[i].empty()) continue;
+            const bool all = std::all_of(content.begin(), content.end(), [&](const std::string& w) {
+                return loose ? loosely_contains(words[i], w) : contains(words[i], w);
+            });
+            if (!all) continue;
+            fit.candidates.push_back(i);
+            // Exact: the whole meaning, or its head, says the words and nothing
+            // more; "input" counts when the name holds it ("input weight").
+            std::vector<std::string> said = content;
+            std::vector<std::string> said_all;
+            for (const std::string& w : kept_stop)
+                if (contains(words[i], w)) said_all.push_back(w);
+            const std::vector<std::string> head = text_stems(meaning_head(heads_text[i]));
+            auto same_set = [](std::vector<std::string> a, std::vector<std::string> b) {
+                std::sort(a.begin(), a.end());
+                std::sort(b.begin(), b.end());
+                return a == b;
+            };
+            said_all.insert(said_all.end(), said.begin(), said.end());
+            if (words[i] == said || same_set(head, said) || same_set(head, said_all)) exact.push_back(i);
+            if (contains(content, head_noun(heads_text[i]))) noun.push_back(i);
+        }
+        if (fit.candidates.empty()) continue;
+        if (fit.candidates.size() == 1) {
+            fit.chosen = fit.candidates.front();
+        } else if (exact.size() == 1) {
+            fit.chosen = exact.front();
+        } else if (exact.empty() && noun.size() == 1) {
+            // "the measurement" names the new measurement, not the measurement noise variance.
+            fit.chosen = noun.front();
+        }
+        return fit;
+    }
+    return {};
+}
 
 }  // namespace intent_detail
 
@@ -73,29 +221,28 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan phrase) 
             if (!names_symbol(word, inputs[i].symbol)) continue;
             const std::string symbol_stem = word_stem(inputs[i].symbol);
             const auto meaning = meaning_words(inputs[i].meaning);
+            // The symbol's own pieces ("w" and "c" of "w_c") are its words too.
+            const auto pieces = text_stems(inputs[i].symbol);
             for (const std::string& w : content)
-                if (w != symbol_stem && !contains(meaning, w) && w != "input" && w != "value") return {};
+                if (w != symbol_stem && !contains(meaning, w) && !contains(pieces, w) && w != "input" && w != "value")
+                    return {};
             return InputMatch{i};
         }
     }
 
     // Meaning pass.
     if (content.empty()) return {};
-    std::vector<std::size_t> candidates;
-    std::vector<std::size_t> exact;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const auto meaning = meaning_words(inputs[i].meaning);
-        if (meaning.empty()) continue;
-        if (!std::all_of(content.begin(), content.end(), [&](const std::string& w) { return contains(meaning, w); }))
-            continue;
-        candidates.push_back(i);
-        if (meaning == content) exact.push_back(i);
+    std::vector<std::vector<std::string>> words;
+    std::vector<std::string> meanings;
+    for (const ScreenInput& input : inputs) {
+        words.push_back(meaning_words(input.meaning));
+        meanings.push_back(input.meaning);
     }
-    if (candidates.empty()) return {};
-    if (candidates.size() == 1) return InputMatch{candidates.front()};
-    if (exact.size() == 1) return InputMatch{exact.front()};
+    const NameFit fit = fit_by_meaning(words, meanings, content, kept_stop_words(phrase));
+    if (fit.candidates.empty()) return {};
+    if (fit.chosen) return InputMatch{*fit.chosen};
     std::string list;
-    for (std::size_t i : candidates) {
+    for (std::size_t i : fit.candidates) {
         if (!list.empty()) list += ", ";
         list += inputs[i].symbol + " (" + inputs[i].meaning + ")";
     }

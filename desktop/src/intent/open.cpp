@@ -186,7 +186,8 @@ std::optional<std::uint64_t> read_ordinal(WordSpan words, std::uint64_t entries)
     return std::nullopt;
 }
 
-ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_symbols, SearchFunction search) {
+ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_symbols, SearchFunction search,
+                        bool more_clauses) {
     const auto skip = longest_leading_phrase(clause, kOpeningPhrases);
     if (!skip) return ClauseOutcome::not_mine();
 
@@ -243,6 +244,11 @@ ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_s
 
     std::string names;
     for (std::size_t i = 0; i < candidates.size() && i < 4; ++i) names += (i ? "; " : "") + candidates[i]->name;
+    // Later clauses would act on a page that does not open: nothing is done.
+    if (more_clauses)
+        return ClauseOutcome::fail("Nothing was done: in \"" + phrase_text(clause) + "\", \"" + query +
+                                   "\" fits more than one capability: " + names +
+                                   ". Say which one to open, with more of its name.");
     return ClauseOutcome::result({act::Search{query}}, "Several capabilities match \"" + query + "\": " + names +
                                                            ". The search shows them; say \"choose 1\" (or another "
                                                            "number).");

@@ -105,14 +105,14 @@ std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words) {
     }
 }
 
-ClauseOutcome refuse_foreign_verb(WordSpan words) {
+ClauseOutcome refuse_foreign_verb(WordSpan words, const ScreenView& view) {
     for (const CommandWord& w : words) {
         if (w.lower.size() < 3 || w.lower.size() > 9) continue;
         if (is_one_of(kRefused, w.lower))
             return ClauseOutcome::fail("\"" + w.raw +
                                        "\" is not something this app does: it computes and shows, offline, and "
                                        "changes nothing on the computer. " +
-                                       std::string(kCommandHelpText));
+                                       command_help_text(view));
     }
     return ClauseOutcome::not_mine();
 }

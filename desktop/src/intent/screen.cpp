@@ -196,6 +196,13 @@ void refresh_screen_view(ScreenView& view) {
         std::find_if(models.begin(), models.end(), [](const NativeModel& m) { return m.id == kControlModel; });
     if (entry == models.end()) return;
     const RequestRun run = run_request(*entry, key, page->inputs, page->target);
+    // The answer of the new inputs, for the clauses that ask about it; the
+    // window computes the same answer when the plan runs.
+    view.answer_values.clear();
+    for (const AnswerRow& row : run.answer.values)
+        view.answer_values.push_back(ScreenValue{row.symbol, row.meaning, row.value, row.unit});
+    view.answer_state = run.answer.solved ? "answer" : "refused";
+    view.answer_message = run.answer.solved ? std::string() : run.answer.message;
     if (!run.answer.solved) return;
     ctrl::ensure_control_model();
     const auto figures = kz::json::parse(kz::figures_json(ctrl::control_model(), run.request));

@@ -4,8 +4,10 @@
 // a bare prefix takes the input's base unit, a pure number takes none.
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "kestro/intent.h"
+#include "kz/ask.h"
 #include "kz/text.h"
 
 namespace kestro {
@@ -25,6 +27,14 @@ constexpr std::array<std::string_view, 6> kMoreNameWords = {"a", "an", "the", "i
 template <std::size_t N>
 bool is_one_of(const std::array<std::string_view, N>& list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// Whether a word of the name phrase stays in it: not a joining word or an
+// article, unless it is an input's symbol as typed ("A", "a").
+bool is_name_word(const CommandWord& w, const std::vector<ScreenInput>& inputs) {
+    if (std::any_of(inputs.begin(), inputs.end(), [&](const ScreenInput& in) { return in.symbol == w.raw; }))
+        return true;
+    return !is_one_of(kJoiningWords, w.lower) && !is_one_of(kMoreNameWords, w.lower);
 }
 
 bool is_setting_verb(std::string_view w) { return is_one_of(kLeadingWords, w) && w != "a" && w != "an" && w != "the"; }
@@ -57,8 +67,140 @@ std::string one_of_message(const ScreenInput& input) {
     return input.symbol + " is one of: " + values;
 }
 
-ClauseOutcome checked_set(const ScreenInput& input, const NumberRead& number) {
-    auto checked = check_set_value(input, number);
+// The joining words after which a list or matrix runs to the end of the clause.
+constexpr std::array<std::string_view, 8> kListJoins = {"to", "=", "as", "be", "is", "becomes", "equals", "into"};
+
+// The words of a value, without the trailing words after it.
+WordSpan value_words(WordSpan words) {
+    while (!words.empty() && is_one_of(kTrailingWords, words.back().lower)) words = words.first(words.size() - 1);
+    return words;
+}
+
+// The variable a list input's meaning names its polynomial in: "z" for
+// "numerator in z", "s" for "denominator of G(s)"; empty when it names none.
+std::string polynomial_variable(std::string_view meaning) {
+    const std::vector<std::string> words = intent_detail::text_stems(meaning);
+    for (const char* variable : {"z", "s"}) {
+        if (meaning.find(std::string("(") + variable + ")") != std::string_view::npos) return variable;
+        for (std::size_t i = 0; i + 1 < words.size(); ++i)
+            if ((words[i] == "in" || words[i] == "of") && words[i + 1] == variable) return variable;
+    }
+    return {};
+}
+
+// The coefficients of a polynomial said for a list input ("s^2 + 3s + 2",
+// "(s + 1)(s + 2)"), read by the question reader's polynomial reader, highest
+// power first; none when the words read as no polynomial.
+std::optional<ClauseOutcome> polynomial_set(const ScreenInput& input, WordSpan words) {
+    if (input.type != "vector") return std::nullopt;
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        // "3s" was cut into "3" and "s" with the other numbers typed against units.
+        const bool joined = i > 0 && is_plain_number(words[i - 1].lower) && words[i].raw.size() == 1 &&
+                            std::isalpha(static_cast<unsigned char>(words[i].raw[0]));
+        if (i > 0 && !joined) text += ' ';
+        text += words[i].raw;
+    }
+    const std::string variable = polynomial_variable(input.meaning);
+    auto read = kz::read_polynomial_text(text, variable.empty() ? "sz" : variable);
+    if (!read.ok()) {
+        // A text in the other variable, or with letters of its own, is no polynomial for this input.
+        if (!variable.empty() && kz::read_polynomial_text(text).ok())
+            return ClauseOutcome::fail(input.symbol + " is a polynomial in " + variable + ": " + read.error());
+        return std::nullopt;
+    }
+    const kz::PolynomialText& poly = read.value();
+    if (poly.quotient)
+        return ClauseOutcome::fail(input.symbol + " takes the coefficients of one polynomial, not a quotient");
+    if (!poly.gain.empty())
+        return ClauseOutcome::fail(input.symbol + " takes numbers: the gain " + poly.gain + " has no value here");
+    std::string value;
+    for (double c : poly.numerator) value += (value.empty() ? "" : ", ") + exact_number_text(c);
+    return ClauseOutcome::one(new_set_action(input.symbol, std::move(value), std::nullopt));
+}
+
+// A list or matrix for the input: its field text, or why the words give none.
+ClauseOutcome list_set(const ScreenInput& input, WordSpan words) {
+    const auto value = list_set_value(input, words);
+    if (!value) {
+        if (auto polynomial = polynomial_set(input, words)) return std::move(*polynomial);
+        return ClauseOutcome::fail(input.symbol + " takes numbers, as in " + input.value);
+    }
+    if (const auto* message = std::get_if<std::string>(&*value)) return ClauseOutcome::fail(*message);
+    return ClauseOutcome::one(new_set_action(input.symbol, std::get<SetValue>(*value).value, std::nullopt));
+}
+
+// A setting of a list or matrix input ("set den to [1, 3, 2]", "set A to 0 1;
+// -2 -3", "use 1, 2 for B"), or of a number input said as a list (refused);
+// none for every other clause.
+std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, const ScreenView& view) {
+    const auto& inputs = view.inputs;
+    const std::size_t n = clause.size();
+    if (inputs.empty()) return std::nullopt;
+    auto named = [&](WordSpan phrase) -> InputMatch {
+        Clause name;
+        for (const CommandWord& w : phrase)
+            if (is_name_word(w, inputs)) name.push_back(w);
+        if (is_pronoun(name) && view.last_set_symbol)
+            for (std::size_t i = 0; i < inputs.size(); ++i)
+                if (inputs[i].symbol == *view.last_set_symbol) return InputMatch{i};
+        return match_input(inputs, name);
+    };
+    auto value_for = [&](const ScreenInput& input, WordSpan words) -> std::optional<ClauseOutcome> {
+        words = value_words(words);
+        if (words.empty()) return std::nullopt;
+        if (is_list_input(input)) return list_set(input, words);
+        if (looks_like_list(words) && (input.type == "number" || input.type == "integer"))
+            return ClauseOutcome::fail(input.symbol + " takes one number, not a list");
+        return std::nullopt;
+    };
+    // "use [1, 3, 2] for den": the value before "for", the input after it.
+    for (std::size_t f = start + 1; f < n; ++f) {
+        if (clause[f].lower != "for") continue;
+        const InputMatch match = named(clause.subspan(f + 1));
+        if (const auto* index = match.input())
+            if (is_list_input(inputs[*index])) return value_for(inputs[*index], clause.subspan(start, f - start));
+        break;
+    }
+    // "set the denominator of G2 to s^2 + 1": the first joining word after a
+    // name of an input ends the name.
+    std::optional<std::string> ambiguity;
+    for (std::size_t j = start; j < n; ++j) {
+        if (!is_one_of(kListJoins, clause[j].lower)) continue;
+        const InputMatch match = named(clause.subspan(start, j - start));
+        if (const auto* error = match.error()) {
+            if (!ambiguity) ambiguity = *error;
+            continue;
+        }
+        const auto* index = match.input();
+        if (!index) continue;
+        if (auto outcome = value_for(inputs[*index], clause.subspan(j + 1))) return outcome;
+        return std::nullopt;
+    }
+    if (ambiguity && looks_like_list(clause.subspan(start))) return ClauseOutcome::fail(*ambiguity);
+    return std::nullopt;
+}
+
+// A unit said for an input of the model that shows no unit of its own: the
+// value in the unit the input's kind or meaning names ("20 ms" for a sampling
+// period in seconds is 0.02, "2 Hz" for an angular frequency 4π), by the
+// question reader's rule; a percentage only where the meaning counts in
+// percent. None for every other input and number, which the unit table rules.
+std::optional<std::variant<SetValue, std::string>> stated_set_value(const ScreenView& view, const ScreenInput& input,
+                                                                    const NumberRead& number) {
+    if (!number.unit || *number.unit == "k" || *number.unit == "M" || input.has_unit) return std::nullopt;
+    if (*number.unit == "%" && input.meaning.find('%') == std::string::npos &&
+        kz::lower_text(input.meaning).find("percent") == std::string::npos)
+        return std::nullopt;
+    const auto converted = stated_value(view, input, number);
+    if (!converted) return std::nullopt;
+    if (const auto* message = std::get_if<std::string>(&*converted)) return *message;
+    const double value = std::get<double>(*converted);
+    return SetValue{value == number.value ? number.text : exact_number_text(value), std::nullopt};
+}
+
+ClauseOutcome checked_set(const ScreenView& view, const ScreenInput& input, const NumberRead& number) {
+    auto checked = check_set_value(view, input, number);
     if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
     auto& value = std::get<SetValue>(checked);
     return ClauseOutcome::one(new_set_action(input.symbol, std::move(value.value), std::move(value.unit)));
@@ -87,7 +229,9 @@ Action new_set_action(std::string symbol, std::string value, std::optional<std::
     return act::Set{std::move(symbol), std::move(value), std::move(unit)};
 }
 
-std::variant<SetValue, std::string> check_set_value(const ScreenInput& input, const NumberRead& number) {
+std::variant<SetValue, std::string> check_set_value(const ScreenView& view, const ScreenInput& input,
+                                                    const NumberRead& number) {
+    if (auto stated = stated_set_value(view, input, number)) return std::move(*stated);
     if (!number.unit) {
         if (input.has_unit && !input.unit.empty()) return SetValue{number.text, input.unit};
         return SetValue{number.text, std::nullopt};
@@ -114,12 +258,24 @@ std::variant<SetValue, std::string> check_set_value(const ScreenInput& input, co
 }
 
 ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
-    if (clause.empty() || is_one_of(kQuestionHeads, clause[0].lower)) return ClauseOutcome::not_mine();
+    if (clause.empty()) return ClauseOutcome::not_mine();
+    // "A = 0 1; 0 0", "set A to ...": an article typed as an input's symbol
+    // names that input.
+    const auto is_symbol = [&](const CommandWord& w) {
+        return std::any_of(view.inputs.begin(), view.inputs.end(),
+                           [&](const ScreenInput& in) { return in.symbol == w.raw; });
+    };
+    if (is_one_of(kQuestionHeads, clause[0].lower) && !(is_a_or_an(clause[0].lower) && is_symbol(clause[0])))
+        return ClauseOutcome::not_mine();
     const std::size_t n = clause.size();
     std::size_t start = 0;
-    while (start < n && is_one_of(kLeadingWords, clause[start].lower)) ++start;
+    while (start < n && is_one_of(kLeadingWords, clause[start].lower) &&
+           !(is_a_or_an(clause[start].lower) && is_symbol(clause[start])))
+        ++start;
     const bool verb = is_setting_verb(clause[0].lower);
     const auto& inputs = view.inputs;
+
+    if (auto list = read_list_set(clause, start, view)) return std::move(*list);
 
     // "use 5 volts for VCC": the number ends right before "for".
     std::size_t for_at = start;
@@ -132,7 +288,7 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
             const WordSpan phrase = clause.subspan(for_at + 1);
             const InputMatch match = match_input(inputs, phrase);
             if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
-            if (const auto* index = match.input()) return checked_set(inputs[*index], *number);
+            if (const auto* index = match.input()) return checked_set(view, inputs[*index], *number);
             if (verb && !inputs.empty()) return ClauseOutcome::fail(no_such_input(phrase, inputs));
             return ClauseOutcome::not_mine();
         }
@@ -144,13 +300,22 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
         if ((number = parse_number_words(clause, number_at))) break;
 
     if (number) {
+        // A unit the unit words do not know, as the question reader spells
+        // units ("rad/sec", "radians per second", "minutes").
+        if (!number->unit) {
+            const WordSpan rest = value_words(clause.subspan(number_at + number->words));
+            if (!rest.empty())
+                if (const auto written = kz::read_written_unit(phrase_text(rest))) {
+                    number->unit = written->text;
+                    number->words += rest.size();
+                }
+        }
         for (std::size_t i = number_at + number->words; i < n; ++i)
             if (!is_one_of(kTrailingWords, clause[i].lower)) return ClauseOutcome::not_mine();
 
         Clause name;
         for (std::size_t i = start; i < number_at; ++i)
-            if (!is_one_of(kJoiningWords, clause[i].lower) && !is_one_of(kMoreNameWords, clause[i].lower))
-                name.push_back(clause[i]);
+            if (is_name_word(clause[i], inputs)) name.push_back(clause[i]);
 
         if (!name.empty() && !is_pronoun(name)) {
             const InputMatch match = match_input(inputs, name);
@@ -159,10 +324,13 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
                 const ScreenInput& input = inputs[*index];
                 if (input.type == "choice" || input.type == "boolean")
                     return ClauseOutcome::fail(one_of_message(input));
-                return checked_set(input, *number);
+                return checked_set(view, input, *number);
             }
             const bool equals = number_at > 0 && clause[number_at - 1].lower == "=";
-            if ((verb || equals) && looks_like_symbol(name)) {
+            // With no capability open, any one word set to a number names an
+            // input that is not there ("set T to 0.2").
+            const bool no_page = view.view != "capability" && verb && name.size() == 1;
+            if (((verb || equals) && looks_like_symbol(name)) || no_page) {
                 if (inputs.empty())
                     return ClauseOutcome::fail("no capability is open, so there is no input \"" + phrase_text(name) +
                                                "\" (open one first)");
@@ -178,7 +346,7 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
                               : inputs.end();
         if (last != inputs.end()) {
             if (name.empty() && !verb) return ClauseOutcome::not_mine();
-            return checked_set(*last, *number);
+            return checked_set(view, *last, *number);
         }
         if (!name.empty()) return ClauseOutcome::fail(which_input(inputs));
         return ClauseOutcome::not_mine();

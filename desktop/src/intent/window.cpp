@@ -184,9 +184,9 @@ bool ends_with_png(std::string_view lower) { return lower.size() > 3 && lower.en
 
 }  // namespace
 
-ClauseOutcome read_help(WordSpan clause) {
+ClauseOutcome read_help(WordSpan clause, const ScreenView& view) {
     if (!text_is_one_of(kHelpPhrases, joined_lower(clause))) return ClauseOutcome::not_mine();
-    return ClauseOutcome::result({}, std::string(kCommandHelpText));
+    return ClauseOutcome::result({}, command_help_text(view));
 }
 
 ClauseOutcome read_quit(WordSpan clause) {

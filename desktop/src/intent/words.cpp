@@ -180,6 +180,26 @@ void split_piece(std::string_view piece, std::vector<CommandWord>& out) {
 
 constexpr std::array<std::string_view, 4> kSeparators = {",", ";", "and", "then"};
 
+// A number of a said list: digits, or a number word, with the list's brackets.
+bool is_list_number(const CommandWord& word) {
+    std::string_view w = word.lower;
+    while (!w.empty() && w.front() == '[') w.remove_prefix(1);
+    while (!w.empty() && w.back() == ']') w.remove_suffix(1);
+    if (w.empty()) return word.lower.find_first_of("[]") != std::string::npos;
+    return is_plain_number(w) || number_word_value(w).has_value();
+}
+
+// Whether the words up to the next separator are numbers of a list (at least one).
+bool numbers_follow(WordSpan words) {
+    std::size_t count = 0;
+    for (const CommandWord& w : words) {
+        if (std::find(kSeparators.begin(), kSeparators.end(), w.lower) != kSeparators.end()) break;
+        if (!is_list_number(w)) return false;
+        ++count;
+    }
+    return count > 0;
+}
+
 }  // namespace
 
 std::string word_stem(std::string_view word) {
@@ -315,29 +335,53 @@ std::vector<CommandWord> command_words(std::string_view spaced) {
     return out;
 }
 
-std::vector<Clause> split_clauses(WordSpan words) {
+std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) {
     std::vector<Clause> clauses;
+    std::vector<bool> joins;
     Clause current;
+    bool and_only = false;  // the separators since the last clause are "and" alone
+    bool separated = false;
     auto end_clause = [&] {
-        if (!current.empty()) clauses.push_back(std::move(current));
+        if (!current.empty()) {
+            clauses.push_back(std::move(current));
+            joins.push_back(and_only);
+            and_only = false;
+            separated = false;
+        }
         current.clear();
     };
+    int depth = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i].lower;
-        if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
+        // A comma or semicolon inside brackets, or between numbers ("1, 3,
+        // 2", "0 1; -2 -3"), belongs to a list and does not end the clause.
+        const bool list_mark =
+            (w == "," || w == ";") &&
+            (depth > 0 || (!current.empty() && is_list_number(current.back()) && numbers_follow(words.subspan(i + 1))));
+        if (list_mark) {
+            current.push_back(words[i]);
+        } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
             end_clause();
+            separated = true;
             ++i;
         } else if (std::find(kSeparators.begin(), kSeparators.end(), w) != kSeparators.end()) {
             end_clause();
+            and_only = w == "and" && !separated;
+            separated = true;
         } else if (w != "?") {
             current.push_back(words[i]);
         }
+        for (char c : words[i].raw) depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        depth = std::max(depth, 0);
     }
     end_clause();
     std::vector<Clause> out;
-    for (Clause& clause : clauses) {
-        Clause cleaned = strip_politeness(std::move(clause));
-        if (!cleaned.empty()) out.push_back(std::move(cleaned));
+    if (after_and) after_and->clear();
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+        Clause cleaned = strip_politeness(std::move(clauses[i]));
+        if (cleaned.empty()) continue;
+        if (after_and) after_and->push_back(!out.empty() && joins[i]);
+        out.push_back(std::move(cleaned));
     }
     return out;
 }

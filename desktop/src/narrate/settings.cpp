@@ -1,8 +1,10 @@
 // Narration settings: the script's "narration" object, the environment and
 // the PATH probe for the text-to-speech program; pronunciation lists and
 // the rewriting of a text into its spoken form.
+#include <sys/stat.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,9 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "kestro/files.h"
 #include "kestro/narrate.h"
 #include "kz/text.h"
 
@@ -157,8 +158,32 @@ std::string apply_pronunciations(const Pronunciations& list, std::string_view te
 }
 
 std::string no_program_problem() {
-    return "no text-to-speech program was found (\"piper\" in the script's narration, KESTRO_PIPER, or piper on "
-           "the PATH)";
+    return "no text-to-speech program was found (\"command\" or \"piper\" in the script's narration, KESTRO_PIPER, "
+           "or piper with a voice, espeak-ng or espeak on the PATH)";
+}
+
+std::optional<std::string> find_on_path(std::string_view name) {
+    std::string path;
+    if (const char* given = std::getenv("PATH")) {
+        path = given;
+    } else {
+        // The search path that starting a program uses without PATH.
+        char buffer[256];
+        const std::size_t n = ::confstr(_CS_PATH, buffer, sizeof buffer);
+        if (n > 0 && n <= sizeof buffer) path.assign(buffer, n - 1);
+    }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t colon = std::min(path.find(':', start), path.size());
+        std::string folder = path.substr(start, colon - start);
+        if (folder.empty()) folder = ".";
+        const std::string candidate = folder + "/" + std::string(name);
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = colon + 1;
+    }
+    return std::nullopt;
 }
 
 Outcome<NarrationSettings> read_narration_settings(const std::optional<Value>& narration, std::string_view base) {
@@ -186,11 +211,9 @@ Outcome<NarrationSettings> read_narration_settings(const std::optional<Value>& n
 
     if (auto file = text_of(n.find("pronunciations"))) {
         const std::string path = join_base(base, *file);
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return "could not read " + path + ": " + std::strerror(errno);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return "could not read " + path + ": " + std::strerror(errno);
-        auto parsed = kz::json::parse(bytes);
+        auto bytes = read_file_bounded(path);
+        if (!bytes.ok()) return "could not read " + path + ": " + bytes.error().text;
+        auto parsed = kz::json::parse(bytes.value());
         if (!parsed.ok()) return path + ": " + parsed.error().text();
         auto list = read_pronunciations(parsed.value());
         if (!list.ok()) return list.error();
@@ -218,7 +241,15 @@ Outcome<NarrationSettings> read_narration_settings(const std::optional<Value>& n
         return s;
     }
 
-    // The program: the script's, the environment's, or piper on the PATH.
+    std::optional<std::string> voice;
+    if (auto v = text_of(n.find("voice")))
+        voice = join_base(base, *v);
+    else
+        voice = env("KESTRO_PIPER_VOICE");
+
+    // The program: the script's, the environment's, or the first that the
+    // PATH has of piper (when a voice is given: it speaks with a voice
+    // model), espeak-ng and espeak.
     std::string program;
     bool given = true;
     if (auto piper = text_of(n.find("piper"))) {
@@ -229,18 +260,25 @@ Outcome<NarrationSettings> read_narration_settings(const std::optional<Value>& n
         given = false;
         // Started as an argument vector with everything connected to
         // nothing; starting at all is what counts, not its exit status.
-        auto probe = run_process({"piper", "--help"}, std::nullopt, false);
-        if (!probe.ok() && probe.error().start_failed) {
-            s.problem = no_program_problem();
-            return s;
+        const auto piper_starts = [] {
+            auto probe = run_process({"piper", "--help"}, std::nullopt, false);
+            return probe.ok() || !probe.error().start_failed;
+        };
+        if (!voice || !piper_starts()) {
+            for (const char* speaker : kPathSpeakers) {
+                if (!find_on_path(speaker)) continue;
+                s.command = std::vector<std::string>{speaker, "--stdin", "-w", "{wav}"};
+                s.voice_name = voice_name ? *voice_name : std::string(speaker);
+                return s;
+            }
+            // Without a voice, piper on the PATH still tells what is missing.
+            if (voice || !piper_starts()) {
+                s.problem = no_program_problem();
+                return s;
+            }
         }
         program = "piper";
     }
-    std::optional<std::string> voice;
-    if (auto v = text_of(n.find("voice")))
-        voice = join_base(base, *v);
-    else
-        voice = env("KESTRO_PIPER_VOICE");
 
     if (given && !reachable(program)) {
         s.problem = "the Piper program " + program + " is not there";

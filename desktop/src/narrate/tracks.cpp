@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
+#include "kestro/files.h"
 #include "kestro/narrate.h"
 
 namespace kestro {
@@ -119,10 +119,8 @@ std::string decimal(double v) {
 double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 
 Status write_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) return "could not write " + path.string() + ": " + std::strerror(errno);
+    if (auto written = replace_file(path, text); !written.ok())
+        return "could not write " + path.string() + ": " + written.error();
     return done();
 }
 

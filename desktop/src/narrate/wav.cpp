@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
+#include "kestro/files.h"
 #include "kestro/narrate.h"
 
 namespace kestro {
@@ -157,10 +157,8 @@ Outcome<std::optional<std::filesystem::path>> build_narration_track(const std::v
     if (clips.empty()) return std::optional<std::filesystem::path>{};
     auto path = sibling_file(video, "narration.wav");
     std::string bytes = wav_bytes(mix_narration(clips, fps, frames));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return "could not write " + path.string() + ": " + std::strerror(errno);
+    if (auto written = replace_file(path, bytes); !written.ok())
+        return "could not write " + path.string() + ": " + written.error();
     return std::optional<std::filesystem::path>(path);
 }
 

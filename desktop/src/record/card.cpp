@@ -112,10 +112,112 @@ float measure_text(std::string_view text, bool bold, float size) {
     return size * static_cast<float>(kz::char_count(text)) * 0.55f;
 }
 
-std::vector<std::string> wrap_text(std::string_view text, bool bold, float size, float max_width) {
+namespace {
+
+constexpr std::string_view kEllipsis = "…";
+
+// No glyph of the card fonts is narrower than this share of the font size:
+// a text of more characters than `width` / (0.15 x size) cannot fit `width`,
+// and such a text is never measured.
+std::size_t most_chars_in(float width, float size) {
+    const double room = std::max(0.0, static_cast<double>(width)) / (0.15 * std::max(size, 1.0f));
+    return room >= 1e9 ? std::size_t{1000000000} : static_cast<std::size_t>(room) + 1;
+}
+
+// The byte offsets where the first `count` characters of `text` begin, and
+// where the next one does (or the end).
+std::vector<std::size_t> char_starts(std::string_view text, std::size_t count) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size() && starts.size() <= count; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    if (starts.size() <= count) starts.push_back(text.size());
+    return starts;
+}
+
+bool too_wide(std::string_view word, bool bold, float size, float width) {
+    const std::vector<std::size_t> starts = char_starts(word, most_chars_in(width, size));
+    if (starts.back() < word.size()) return true;
+    return measure_text(word, bold, size) > width;
+}
+
+// The byte length of the longest start of `text` (whole characters, at least
+// one) that with `tail` after it is no wider than `width`; the search begins
+// at the length that the width of the longest start that could fit suggests.
+std::size_t fitting_start(std::string_view text, std::string_view tail, bool bold, float size, float width) {
+    const std::vector<std::size_t> starts = char_starts(text, most_chars_in(width, size));
+    const auto fits = [&](std::size_t n) {
+        return measure_text(std::string(text.substr(0, starts[n])) + std::string(tail), bold, size) <= width;
+    };
+    std::size_t hi = starts.size() - 1;  // no more characters than these fit
+    if (hi <= 1) return starts[hi];
+    if (starts[hi] == text.size() && fits(hi)) return text.size();
+    // Everything longer than `hi` is too wide; `lo` is taken (one character
+    // is taken even when it does not fit).
+    std::size_t lo = 1;
+    if (const float longest = measure_text(text.substr(0, starts[hi]), bold, size); longest > 0) {
+        // From the guess, steps of a thirtieth of it outwards bracket the
+        // answer for the binary search: a few measurements in all.
+        const std::size_t guess =
+            std::clamp<std::size_t>(static_cast<std::size_t>(static_cast<double>(hi) * width / longest), lo, hi);
+        const std::size_t step = std::max<std::size_t>(1, guess / 30);
+        if (fits(guess)) {
+            lo = guess;
+            while (lo < hi) {
+                const std::size_t next = std::min(hi, lo + step);
+                if (!fits(next)) {
+                    hi = next - 1;
+                    break;
+                }
+                lo = next;
+            }
+        } else {
+            hi = guess - 1;
+            while (hi > lo) {
+                const std::size_t next = hi > lo + step ? hi - step : lo;
+                if (next == lo) break;
+                if (fits(next)) {
+                    lo = next;
+                    break;
+                }
+                hi = next - 1;
+            }
+        }
+    }
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return starts[lo];
+}
+
+}  // namespace
+
+std::vector<std::string> wrap_text(std::string_view text, bool bold, float size, float max_width, WrapBounds bounds) {
     std::vector<std::string> lines;
     std::string line;
+    bool left_over = false;
+    const auto full = [&] { return bounds.max_lines > 0 && lines.size() >= bounds.max_lines; };
     for (std::string_view word : words_of(text)) {
+        // A word too wide to show is broken into pieces; its last piece goes
+        // on as a word.
+        while (bounds.break_width > 0 && !full() && too_wide(word, bold, size, bounds.break_width)) {
+            if (!line.empty()) {
+                lines.push_back(std::move(line));
+                line.clear();
+                if (full()) break;
+            }
+            const std::size_t piece = fitting_start(word, {}, bold, size, bounds.break_width);
+            lines.emplace_back(word.substr(0, piece));
+            word.remove_prefix(piece);
+        }
+        if (full()) {
+            left_over = !word.empty() || !line.empty();
+            break;
+        }
+        if (word.empty()) continue;
         if (line.empty()) {
             line = std::string(word);
             continue;
@@ -124,11 +226,23 @@ std::vector<std::string> wrap_text(std::string_view text, bool bold, float size,
         if (measure_text(longer, bold, size) > max_width) {
             lines.push_back(std::move(line));
             line = std::string(word);
+            if (full()) {
+                left_over = true;
+                break;
+            }
         } else {
             line = std::move(longer);
         }
     }
-    if (!line.empty()) lines.push_back(std::move(line));
+    if (!left_over && !line.empty()) lines.push_back(std::move(line));
+    if (left_over && !lines.empty()) {
+        // The last line shows that the text goes on.
+        std::string& last = lines.back();
+        const float width = std::max(max_width, bounds.break_width);
+        if (measure_text(last + std::string(kEllipsis), bold, size) > width)
+            last.resize(fitting_start(last, kEllipsis, bold, size, width));
+        last += kEllipsis;
+    }
     return lines;
 }
 
@@ -144,8 +258,13 @@ std::string title_card_svg(std::uint32_t width, std::uint32_t height, bool dark,
                            std::string_view subtitle) {
     const float W = static_cast<float>(width), H = static_cast<float>(height), k = H / 1080.0f;
     const float T = round_f(70 * k), S = round_f(36 * k), G = 40 * k;
-    const auto title_lines = wrap_text(title, true, T, 0.8f * W);
-    const auto sub_lines = wrap_text(subtitle, false, S, 0.8f * W);
+    // Words wider than the card are broken, and the lines stop where the
+    // card ends: the work stays bounded for texts of any length.
+    const auto lines_in = [](float height, float step) {
+        return std::max<std::size_t>(1, static_cast<std::size_t>(std::max(0.0f, height / step)));
+    };
+    const auto title_lines = wrap_text(title, true, T, 0.8f * W, {W, lines_in(0.6f * H, 1.18f * T)});
+    const auto sub_lines = wrap_text(subtitle, false, S, 0.8f * W, {W, lines_in(0.3f * H, 1.35f * S)});
     const float nT = static_cast<float>(title_lines.size()), nS = static_cast<float>(sub_lines.size());
     float block = nT * (1.18f * T);
     if (!sub_lines.empty()) block += nS * (1.35f * S) + G;
@@ -179,7 +298,11 @@ std::string title_card_svg(std::uint32_t width, std::uint32_t height, bool dark,
 CaptionBox caption_box(std::uint32_t width, std::uint32_t height, std::string_view text) {
     const float W = static_cast<float>(width), H = static_cast<float>(height), k = H / 1080.0f;
     const float C = std::max(round_f(34 * k), 12.0f), px = round_f(30 * k), py = round_f(18 * k), L = round_f(1.3f * C);
-    const auto lines = wrap_text(text, false, C, 0.78f * W - 2 * px);
+    // A word wider than the box can show is broken, and the box holds no
+    // more lines than nine tenths of the frame's height.
+    const std::size_t most_lines =
+        std::max<std::size_t>(1, static_cast<std::size_t>(std::max(0.0f, (0.9f * H - 2 * py) / L)));
+    const auto lines = wrap_text(text, false, C, 0.78f * W - 2 * px, {std::max(W - 8 - 2 * px, 1.0f), most_lines});
     std::vector<float> widths;
     float widest = 0;
     for (const auto& line : lines) {

@@ -289,11 +289,38 @@ Status add_click_overlay(Recording& r, const FracRect& px, bool text_box) {
     return done();
 }
 
+namespace {
+
+// A chapter is one line of the chapter list: line breaks and other control
+// characters in its title become blanks, so no title can add a line of its
+// own; blanks at its ends are dropped.
+std::string chapter_title(std::string_view title) {
+    std::string out;
+    for (std::size_t i = 0; i < title.size();) {
+        const auto c = static_cast<unsigned char>(title[i]);
+        const auto next = [&](std::size_t k) {
+            return i + k < title.size() ? static_cast<unsigned char>(title[i + k]) : 0;
+        };
+        std::size_t breaks = c < 0x20 || c == 0x7f ? 1 : 0;
+        if (c == 0xc2 && next(1) == 0x85) breaks = 2;                                          // U+0085
+        if (c == 0xe2 && next(1) == 0x80 && (next(2) == 0xa8 || next(2) == 0xa9)) breaks = 3;  // U+2028, U+2029
+        if (breaks > 0) {
+            out += ' ';
+            i += breaks;
+        } else {
+            out += title[i++];
+        }
+    }
+    const std::size_t first = out.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
 void add_chapter_mark(Recording& r, std::string_view title) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!title.empty() && space(title.front())) title.remove_prefix(1);
-    while (!title.empty() && space(title.back())) title.remove_suffix(1);
-    if (!title.empty()) r.chapters.push_back(ChapterMark{r.counter.frames, std::string(title)});
+    std::string line = chapter_title(title);
+    if (!line.empty()) r.chapters.push_back(ChapterMark{r.counter.frames, std::move(line)});
 }
 
 Status mark_chapter(Recording& r, std::string_view title) {

@@ -8,13 +8,14 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
+#include "kestro/files.h"
 #include "kestro/record.h"
 
 namespace kestro {
@@ -39,25 +40,34 @@ std::string picture_name(std::uint64_t number) {
 
 }  // namespace
 
+namespace {
+
+void append_png_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flush_png_bytes(png_structp) {}
+
+}  // namespace
+
+// The picture is encoded in memory and then replaces the file, so a failed
+// write leaves an older picture of that name whole.
 Status write_png(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height,
                  std::span<const std::uint8_t> rgba) {
     if (rgba.size() < std::size_t{width} * height * 4) return std::string("frame size");
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) return std::string(std::strerror(errno));
-    std::setvbuf(f, nullptr, _IOFBF, 8192);
+    std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
         return std::string("out of memory");
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
         return std::string("PNG encoding failed");
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &bytes, append_png_bytes, flush_png_bytes);
     png_set_compression_level(png, 1);
     png_set_filter(png, 0, PNG_FILTER_NONE);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
@@ -67,9 +77,7 @@ Status write_png(const std::filesystem::path& file, std::uint32_t width, std::ui
         png_write_row(png, const_cast<png_bytep>(rgba.data() + std::size_t{y} * width * 4));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    bool bad = std::ferror(f) != 0;
-    int e = errno;
-    if (std::fclose(f) != 0 || bad) return std::string(std::strerror(bad ? e : errno));
+    if (auto written = replace_file(file, bytes); !written.ok()) return written.error();
     return done();
 }
 
@@ -88,6 +96,9 @@ Outcome<FrameSink> FrameSink::open(const std::filesystem::path& video, const std
     sink.video_ = path;
     if (program && !pictures) {
         if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+        // The encoder writes beside the video and the finished video takes
+        // its name, so that a failed recording leaves an older video whole.
+        sink.partial_ = replaced_by_rename(path) ? temporary_sibling(path) : path;
         std::vector<std::string> argv = {*program,
                                          "-y",
                                          "-hide_banner",
@@ -121,15 +132,16 @@ Outcome<FrameSink> FrameSink::open(const std::filesystem::path& video, const std
                                          "+bitexact",
                                          "-flags:v",
                                          "+bitexact",
-                                         utf8_lossy(path.string())};
+                                         utf8_lossy(sink.partial_.string())};
         auto started =
-            spawn_process(ChildSpec{std::move(argv), ChildStream::pipe, ChildStream::null, ChildStream::inherit});
+            spawn_process(ChildSpec{std::move(argv), ChildStream::pipe, ChildStream::null, ChildStream::pipe});
         if (!started.ok()) return "could not start ffmpeg: " + started.error();
         sink.input_ = started.value().in;
         // A larger pipe lets the next frame be composed while the encoder
         // still reads the last one; the default size is kept when refused.
         (void)::fcntl(sink.input_, F_SETPIPE_SZ, 1 << 20);
         sink.pid_ = started.value().pid;
+        sink.errors_ = std::make_unique<ErrorTail>(started.value().err);
         sink.kind_ = Kind::Ffmpeg;
         return sink;
     }
@@ -144,13 +156,15 @@ Outcome<FrameSink> FrameSink::open(const std::filesystem::path& video, const std
 // The encoder's input is written by a thread of its own, so that the next
 // frame is composed while the encoder still reads the last one. One frame
 // waits at most: a write hands its copy over once the thread has taken the
-// frame before. A failed write is reported by the next write or by finish.
+// frame before. A failed write is reported by the next write, by check and
+// by finish.
 struct FrameSink::Feed {
     int fd = -1;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::uint8_t> waiting;
     bool has_frame = false;
+    bool writing = false;
     bool closing = false;
     std::string error;
     std::thread thread;
@@ -168,24 +182,31 @@ struct FrameSink::Feed {
                 if (!has_frame) return;
                 frame.swap(waiting);
                 has_frame = false;
+                writing = true;
             }
             changed.notify_all();
             std::size_t sent = 0;
+            std::string failure;
             while (sent < frame.size()) {
                 const ssize_t w = ::write(fd, frame.data() + sent, frame.size() - sent);
                 if (w < 0 && errno == EINTR) continue;
                 if (w < 0) {
-                    const std::string message = "ffmpeg stopped taking frames: " + std::string(std::strerror(errno));
-                    std::lock_guard lock(mutex);
-                    if (error.empty()) error = message;
+                    failure = std::strerror(errno);
                     break;
                 }
                 sent += static_cast<std::size_t>(w);
             }
+            {
+                std::lock_guard lock(mutex);
+                if (error.empty()) error = failure;
+                writing = false;
+            }
+            changed.notify_all();
         }
     }
 
-    // Hands one frame over, after the one before it was taken.
+    // Hands one frame over, after the one before it was taken; the system's
+    // text of an earlier failed write.
     std::string push(std::span<const std::uint8_t> rgba) {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return !has_frame; });
@@ -195,6 +216,13 @@ struct FrameSink::Feed {
         lock.unlock();
         changed.notify_all();
         return {};
+    }
+
+    // Waits until every frame handed over is written; the first write error.
+    std::string drain() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !has_frame && !writing; });
+        return error;
     }
 
     // Writes what waits, then ends the thread; the first write error, if any.
@@ -209,6 +237,65 @@ struct FrameSink::Feed {
     }
 };
 
+// The encoder's standard error, passed on to the program's own as it comes;
+// its first bytes are kept, so that a failure is reported in the encoder's
+// own words (its first message names the cause, the later ones what gave up
+// after it).
+struct FrameSink::ErrorTail {
+    int fd = -1;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string head;
+    bool ended = false;
+    std::thread thread;
+
+    explicit ErrorTail(int error_fd) : fd(error_fd) {
+        thread = std::thread([this] { run(); });
+    }
+    ~ErrorTail() {
+        if (thread.joinable()) thread.join();
+    }
+    ErrorTail(const ErrorTail&) = delete;
+    ErrorTail& operator=(const ErrorTail&) = delete;
+
+    void run() {
+        char buffer[4096];
+        while (true) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            for (ssize_t sent = 0; sent < n;) {
+                const ssize_t w = ::write(2, buffer + sent, static_cast<std::size_t>(n - sent));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) break;
+                sent += w;
+            }
+            std::lock_guard lock(mutex);
+            if (head.size() < 8192) head.append(buffer, static_cast<std::size_t>(std::min<ssize_t>(n, 8192)));
+        }
+        ::close(fd);
+        std::lock_guard lock(mutex);
+        ended = true;
+        changed.notify_all();
+    }
+
+    // The first line the encoder wrote, once it has closed its standard
+    // error or `patience` has passed.
+    std::string first(std::chrono::milliseconds patience) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, patience, [this] { return ended; });
+        const std::string text = utf8_lossy(head);
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            std::string line = last_line(text.substr(start, end - start));
+            if (!line.empty()) return line;
+            start = end + 1;
+        }
+        return {};
+    }
+};
+
 FrameSink::FrameSink() = default;
 
 FrameSink::FrameSink(FrameSink&& o) noexcept { *this = std::move(o); }
@@ -218,10 +305,14 @@ FrameSink& FrameSink::operator=(FrameSink&& o) noexcept {
         kill_encoder();
         kind_ = o.kind_;
         video_ = std::move(o.video_);
+        partial_ = std::move(o.partial_);
         folder_ = std::move(o.folder_);
         width_ = o.width_, height_ = o.height_, fps_ = o.fps_;
         pid_ = o.pid_, input_ = o.input_;
+        exited_ = o.exited_, exit_status_ = o.exit_status_;
         feed_ = std::move(o.feed_);
+        errors_ = std::move(o.errors_);
+        failure_ = std::move(o.failure_);
         list_ = std::move(o.list_);
         written_ = o.written_;
         pending_ = o.pending_, pending_hash_ = o.pending_hash_, pending_count_ = o.pending_count_;
@@ -233,34 +324,55 @@ FrameSink& FrameSink::operator=(FrameSink&& o) noexcept {
 FrameSink::~FrameSink() { kill_encoder(); }
 
 // A sink dropped without finish: the encoder is stopped and its unfinished
-// video removed, so no unplayable file keeps the video's name.
+// video removed; a video made earlier under the same name stays.
 void FrameSink::kill_encoder() {
     if (feed_) {
         // The encoder goes first, so that a write it blocks fails and the
         // thread ends.
-        if (pid_ > 0) ::kill(pid_, SIGTERM);
+        if (pid_ > 0 && !exited_) ::kill(pid_, SIGTERM);
         (void)feed_->stop();
         feed_.reset();
     }
     if (input_ >= 0) ::close(input_), input_ = -1;
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        std::string error;
-        wait_child(pid_, &status, &error);
+        if (!exited_) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            std::string error;
+            wait_child(pid_, &status, &error);
+        }
         pid_ = -1;
-        std::error_code ec;
-        std::filesystem::remove(video_, ec);
+        drop_partial();
     }
+    errors_.reset();
+}
+
+// An unfinished video goes; a device the encoder wrote into stays.
+void FrameSink::drop_partial() {
+    std::error_code ec;
+    if (!partial_.empty() && partial_ != video_) std::filesystem::remove(partial_, ec);
+}
+
+// The encoder's failure in its own words: the first line of its standard
+// error (it has ended, or is ending, when its input broke), else the system's
+// text of the failed write or the way it ended.
+std::string FrameSink::encoder_failure(const std::string& write_error) {
+    if (!failure_.empty()) return failure_;
+    std::string why;
+    if (errors_) why = errors_->first(std::chrono::seconds(5));
+    if (why.empty()) why = !write_error.empty() ? write_error : wait_status_text(exit_status_);
+    failure_ = "ffmpeg stopped taking frames: " + why;
+    return failure_;
 }
 
 Status FrameSink::write(std::span<const std::uint8_t> rgba, std::uint64_t hash) {
     switch (kind_) {
     case Kind::Off: return done();
     case Kind::Ffmpeg: {
+        if (!failure_.empty()) return failure_;
         if (input_ < 0) return std::string("ffmpeg is closed");
         if (!feed_) feed_ = std::make_unique<Feed>(input_);
-        if (std::string error = feed_->push(rgba); !error.empty()) return error;
+        if (std::string error = feed_->push(rgba); !error.empty()) return encoder_failure(error);
         return done();
     }
     case Kind::Pictures: {
@@ -282,6 +394,26 @@ Status FrameSink::write(std::span<const std::uint8_t> rgba, std::uint64_t hash) 
     return done();
 }
 
+Status FrameSink::check() {
+    if (kind_ != Kind::Ffmpeg) return done();
+    if (!failure_.empty()) return failure_;
+    std::string error;
+    if (feed_) error = feed_->drain();
+    if (!error.empty()) return encoder_failure(error);
+    // An encoder that ended by itself (its output could not be written, say)
+    // takes no more frames, even while its pipe still has room for some.
+    if (pid_ > 0 && !exited_) {
+        int status = 0;
+        const int reaped = ::waitpid(pid_, &status, WNOHANG);
+        if (reaped == pid_) {
+            exited_ = true;
+            exit_status_ = status;
+            return encoder_failure({});
+        }
+    }
+    return done();
+}
+
 Status FrameSink::finish() {
     if (kind_ == Kind::Ffmpeg) {
         std::string feed_error;
@@ -290,32 +422,43 @@ Status FrameSink::finish() {
             feed_.reset();
         }
         if (input_ >= 0) ::close(input_), input_ = -1;
-        int status = 0;
+        int status = exit_status_;
         std::string error;
-        int pid = pid_;
+        const int pid = pid_;
+        const bool reaped = exited_;
         pid_ = -1;
         kind_ = Kind::Off;
-        if (!wait_child(pid, &status, &error)) return "ffmpeg: " + error;
-        if (!feed_error.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(video_, ec);
-            return feed_error;
+        const bool waited = reaped || wait_child(pid, &status, &error);
+        exit_status_ = status;
+        std::error_code ec;
+        if (!waited) {
+            errors_.reset();
+            return "ffmpeg: " + error;
         }
+        if (!feed_error.empty() || !failure_.empty()) {
+            const std::string failure = encoder_failure(feed_error);
+            errors_.reset();
+            drop_partial();
+            return failure;
+        }
+        errors_.reset();
         ProcessEnd end = process_end(status);
         if (!end.success) {
-            std::error_code ec;
-            std::filesystem::remove(video_, ec);
+            drop_partial();
             return "ffmpeg could not write " + video_.string() + " (" + end.status + ")";
+        }
+        if (partial_ != video_) std::filesystem::rename(partial_, video_, ec);
+        if (ec) {
+            drop_partial();
+            return "could not write " + video_.string() + ": " + ec.message();
         }
         return done();
     }
     if (kind_ == Kind::Pictures) {
         if (pending_) list_ += duration_line(pending_count_, fps_) + "file '" + picture_name(written_) + "'\n";
         pending_ = false;
-        std::ofstream out(folder_ / "frames.txt", std::ios::binary | std::ios::trunc);
-        out << list_;
-        out.close();
-        if (!out) return "could not write frames.txt: " + std::string(std::strerror(errno));
+        if (auto written = replace_file(folder_ / "frames.txt", list_); !written.ok())
+            return "could not write frames.txt: " + written.error();
     }
     return done();
 }

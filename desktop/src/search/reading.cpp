@@ -152,6 +152,10 @@ ReadingResult read_question_with(std::string_view question, const AskFunction& a
     const kz::json::Value* capability = record.is_object() ? record.find("capability") : nullptr;
     if (capability && capability->is_string()) return reading_of_record(trimmed, record, capability->as_string());
 
+    // A question the reader refuses as such (too long to read) is told so,
+    // and nothing is offered in its place.
+    if (text_member(record, "outcome") == "INVALID_INPUT" && !text_member(record, "message").empty())
+        return NotRead{text_member(record, "message"), {}};
     NotRead notice;
     if (record.is_object()) {
         notice.closest = alternative_hits(record);

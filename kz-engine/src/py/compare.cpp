@@ -113,6 +113,15 @@ Equal equal_at(const PyValue& a, const PyValue& b, std::size_t depth) {
         return Equal::Yes;
     }
     if (ka == Kind::Complex || kb == Kind::Complex) {
+        // A complex value and a real number are equal when the imaginary part
+        // is zero and the real part equals the number, compared as reals
+        // are: exactly, so 0j is not Fraction(1, 10**400).
+        const PyValue& z = ka == Kind::Complex ? a : b;
+        const PyValue& r = ka == Kind::Complex ? b : a;
+        if (!r.is(Kind::Complex) && (is_int_or_float(r) || is_big_or_fraction(r))) {
+            if (z.im() != 0.0) return Equal::No;
+            return equal_at(PyValue::from_float(z.re()), r, depth);
+        }
         auto ca = value_to_complex(a);
         auto cb = value_to_complex(b);
         if (ca && cb) return yes_no(*ca == *cb);

@@ -2,6 +2,7 @@
 // Integer powers stay exact up to a size limit that is checked before the
 // power is computed; a negative base with a fractional exponent gives a
 // complex result.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -238,7 +239,17 @@ Result<Complex> complex_pow(Complex a, Complex b) {
             len = len / std::exp(at * bi);
             phase = phase + bi * std::log(v);
         }
-        result = {len * std::cos(phase), len * std::sin(phase)};
+        if (std::isinf(len)) {
+            // An infinite length: a part whose direction is zero within the
+            // rounding of the phase is zero, not the NaN or infinity that
+            // inf times its rounded cosine or sine would give, so that
+            // (-inf) ** 0.5 is infj.
+            const double noise = 0x1p-51 * std::max(1.0, std::fabs(phase));
+            auto part = [&](double t) { return std::fabs(t) <= noise ? 0.0 : std::copysign(len, t); };
+            result = {part(std::cos(phase)), part(std::sin(phase))};
+        } else {
+            result = {len * std::cos(phase), len * std::sin(phase)};
+        }
     }
     const bool operands_finite = std::isfinite(ar) && std::isfinite(ai) && std::isfinite(br) && std::isfinite(bi);
     if (operands_finite && !(std::isfinite(result.re) && std::isfinite(result.im))) return overflow_error();

@@ -48,7 +48,7 @@ PyResult poly_binop(const PyValue& a, const PyValue& b, std::string_view op) {
     }
     KZ_TRY(SymExpr x, value_to_expr(a));
     KZ_TRY(SymExpr y, value_to_expr(b));
-    return expr_value(expression_rule(std::move(x), std::move(y), op));
+    return expr_result(expression_rule(std::move(x), std::move(y), op));
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, std::strin
     auto x = value_as_expr(a);
     auto y = value_as_expr(b);
     if (!x || !y) return PyResult(type_error("unsupported operand for " + std::string(op)));
-    return PyResult(expr_value(expression_rule(std::move(*x), std::move(*y), op)));
+    return expr_result(expression_rule(std::move(*x), std::move(*y), op));
 }
 
 }  // namespace kz

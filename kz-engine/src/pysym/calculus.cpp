@@ -204,7 +204,7 @@ PyResult expr_integrate(const SymExpr& e, std::span<const PyValue> args) {
         }
     }
     KZ_TRY(SymExpr out, expr_expand(acc));
-    return expr_value(std::move(out));
+    return expr_result(std::move(out));
 }
 
 }  // namespace kz

@@ -169,10 +169,10 @@ PyResult diff_value(std::span<const PyValue> args) {
         for (std::uint64_t round = 0; round < count; ++round) {
             if (w.is_number() && w.number() == 0) break;
             if (round == kMaxDiffRounds) return unsupported_error("a derivative count beyond 1000");
-            w = sym_diff(w, v);
+            KZ_TRY(w, sym_diff(w, v));
         }
     }
-    return expr_value(std::move(w));
+    return expr_result(std::move(w));
 }
 
 PyResult poly_call(std::span<const PyValue> args) {
@@ -192,11 +192,11 @@ PyResult s_value(const PyValue& a) {
     if (a.is(Kind::Str)) {
         auto e = parse_expression(a.str());
         if (!e.ok()) return value_error(std::move(e).error());
-        return expr_value(std::move(e).value());
+        return expr_result(std::move(e).value());
     }
     if (a.is(Kind::Poly)) return a;
     KZ_TRY(SymExpr e, value_to_expr(a));
-    return expr_value(std::move(e));
+    return expr_result(std::move(e));
 }
 
 PyResult subs_value(const SymExpr& e, std::span<const PyValue> args) {
@@ -214,7 +214,7 @@ PyResult subs_value(const SymExpr& e, std::span<const PyValue> args) {
         KZ_TRY(SymExpr x, value_to_expr(args[1]));
         pairs.emplace_back(std::move(v), std::move(x));
     }
-    return expr_value(expr_subs(e, pairs));
+    return expr_result(expr_subs(e, pairs));
 }
 
 PyResult expr_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
@@ -235,7 +235,7 @@ PyResult expr_method(const PyValue& receiver, std::string_view name, std::span<c
     if (name == "evalf") return numeric_value(receiver);
     if (name == "expand") {
         KZ_TRY(SymExpr x, expr_expand(e));
-        return expr_value(std::move(x));
+        return expr_result(std::move(x));
     }
     if (name == "as_expr") return expr_value(e);
     if (name == "integrate") return expr_integrate(e, args);
@@ -253,7 +253,7 @@ PyValue sqf_factors_value(const PolySqfList& l) {
 PyResult poly_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
     const Poly& p = value_poly(receiver);
     if (p.has_symbolic()) {
-        if (name == "as_expr") return expr_value(poly_as_expr(p));
+        if (name == "as_expr") return expr_result(poly_as_expr(p));
         if (name == "degree") return PyValue::from_int(static_cast<std::int64_t>(p.symbolic_coeffs.size()) - 1);
         return unsupported_error("method ." + std::string(name) + " of a polynomial with irrational coefficients");
     }
@@ -291,7 +291,7 @@ PyResult sympy_call(std::string_view name, std::span<const PyValue> args) {
         if (name != f.name) continue;
         KZ_TRY(const PyValue a, first_arg(name, args));
         KZ_TRY(SymExpr e, value_to_expr(a));
-        return expr_value(apply_function(f.kind, std::move(e)));
+        return expr_result(apply_function(f.kind, std::move(e)));
     }
     const bool known = name == "sqrt" || name == "S" || name == "N" || name == "sign" || name == "prod" ||
                        name == "diff" || name == "Poly";
@@ -301,7 +301,7 @@ PyResult sympy_call(std::string_view name, std::span<const PyValue> args) {
     KZ_TRY(const PyValue a, first_arg(name, args));
     if (name == "sqrt") {
         KZ_TRY(SymExpr e, value_to_expr(a));
-        return expr_value(expr_sqrt(std::move(e)));
+        return expr_result(expr_sqrt(std::move(e)));
     }
     if (name == "S") return s_value(a);
     if (name == "N") return numeric_value(a);

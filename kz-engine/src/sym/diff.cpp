@@ -1,5 +1,9 @@
 // The derivative of an expression with respect to one named symbol, by the
 // sum, product, power and chain rules; and the test for undefined parts.
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+
 #include "kz/sym.h"
 #include "kz/sym/build.h"
 
@@ -39,9 +43,33 @@ SymExpr func_derivative(FuncKind k, const SymExpr& a) {
     return SymExpr::nan();
 }
 
+// The work of the constructors that combine derivatives into a sum or a
+// product: the operands they group and sort (a sum or product among them is
+// flattened into its own), each weighed by its depth, which bounds how far
+// one comparison between them descends. Without it a derivative of a deeply
+// nested expression (a product of as many factors as levels, each compared
+// to the others) would do cubic work uncharged.
+Status charge_combining(std::initializer_list<const SymExpr*> operands) {
+    std::uint64_t units = 1;
+    for (const SymExpr* o : operands) {
+        if (o->is(SymKind::Add) || o->is(SymKind::Mul)) {
+            for (const SymExpr& inner : o->operands()) units += expr_depth(inner);
+        } else {
+            units += expr_depth(*o);
+        }
+    }
+    return WorkBudget::charge(units);
+}
+
+Status charge_combining(std::span<const SymExpr> operands) {
+    std::uint64_t units = 1;
+    for (const SymExpr& o : operands) units += expr_depth(o);
+    return WorkBudget::charge(units);
+}
+
 }  // namespace
 
-SymExpr sym_diff(const SymExpr& e, std::string_view v) {
+Result<SymExpr> sym_diff(const SymExpr& e, std::string_view v) {
     switch (e.kind()) {
     case SymKind::Number:
     case SymKind::Pi:
@@ -50,38 +78,47 @@ SymExpr sym_diff(const SymExpr& e, std::string_view v) {
     case SymKind::Add: {
         std::vector<SymExpr> terms;
         terms.reserve(e.operands().size());
-        for (const SymExpr& t : e.operands()) terms.push_back(sym_diff(t, v));
+        for (const SymExpr& t : e.operands()) {
+            KZ_TRY(SymExpr dt, sym_diff(t, v));
+            terms.push_back(std::move(dt));
+        }
+        KZ_CHECK(charge_combining(terms));
         return make_add(std::move(terms));
     }
     case SymKind::Mul: {
         const auto factors = e.operands();
         std::vector<SymExpr> terms;
         for (std::size_t j = 0; j < factors.size(); ++j) {
-            SymExpr d = sym_diff(factors[j], v);
+            KZ_TRY(SymExpr d, sym_diff(factors[j], v));
             if (is_zero(d)) continue;
             std::vector<SymExpr> parts;
             parts.reserve(factors.size());
             for (std::size_t i = 0; i < factors.size(); ++i)
                 if (i != j) parts.push_back(factors[i]);
             parts.push_back(std::move(d));
+            KZ_CHECK(charge_combining(parts));
             terms.push_back(make_mul(std::move(parts)));
         }
+        KZ_CHECK(charge_combining(terms));
         return make_add(std::move(terms));
     }
     case SymKind::Pow: {
         const SymExpr& b = e.base();
         const SymExpr& x = e.exponent();
-        SymExpr db = sym_diff(b, v);
-        SymExpr dx = sym_diff(x, v);
+        KZ_TRY(SymExpr db, sym_diff(b, v));
+        KZ_TRY(SymExpr dx, sym_diff(x, v));
+        KZ_CHECK(charge_combining({&b, &x, &db, &dx}));
         if (is_zero(dx)) return make_mul({x, make_pow(b, make_add({x, sym_minus_one()})), std::move(db)});
         SymExpr rate = make_add(
             {make_mul({std::move(dx), apply_function(FuncKind::Log, b)}), expr_div(make_mul({x, std::move(db)}), b)});
         return make_mul({e, std::move(rate)});
     }
     case SymKind::Func: {
-        SymExpr da = sym_diff(e.arg(), v);
+        KZ_TRY(SymExpr da, sym_diff(e.arg(), v));
         if (is_zero(da)) return sym_zero();
-        return make_mul({func_derivative(e.func(), e.arg()), std::move(da)});
+        SymExpr outer = func_derivative(e.func(), e.arg());
+        KZ_CHECK(charge_combining({&outer, &da}));
+        return make_mul({std::move(outer), std::move(da)});
     }
     case SymKind::ComplexInfinity:
     case SymKind::NaN: return SymExpr::nan();

@@ -10,6 +10,11 @@ namespace kz {
 
 PyValue expr_value(SymExpr x) { return PyValue::from_payload(Kind::Expr, SymBuild::release(std::move(x))); }
 
+PyResult expr_result(SymExpr x) {
+    if (expr_depth(x) > kMaxValueDepth) return too_deep_error();
+    return expr_value(std::move(x));
+}
+
 SymExpr value_expr(const PyValue& v) { return SymBuild::share(&v.payload_as<ExprData>()); }
 
 std::optional<SymExpr> value_as_expr(const PyValue& v) {

@@ -142,6 +142,7 @@ constexpr std::array<std::string_view, 6> kComparisons = {"<", ">", "==", ">=", 
 }  // namespace
 
 std::optional<std::vector<ExprToken>> tokenize_expression(std::string_view text) {
+    if (text.size() > kMaxRewrittenBytes) return std::nullopt;
     std::vector<ExprToken> out;
     Cursor c(text);
     long depth = 0;
@@ -475,7 +476,18 @@ private:
         return a;
     }
 
+    // Every nested construct (a parenthesis, a sign, the exponent of a
+    // power, an argument) passes through here; nesting beyond
+    // kMaxParseNesting is refused, so no text runs the descent out of stack.
     ParseTree factor() {
+        if (nesting_ == kMaxParseNesting) return nullptr;
+        ++nesting_;
+        ParseTree f = nested_factor();
+        --nesting_;
+        return f;
+    }
+
+    ParseTree nested_factor() {
         if (is_op("+") || is_op("-")) {
             const char op = cur().text[0];
             ++i_;
@@ -646,6 +658,7 @@ private:
 
     const std::vector<ExprToken>& t_;
     std::size_t i_ = 0;
+    std::size_t nesting_ = 0;
 };
 
 }  // namespace

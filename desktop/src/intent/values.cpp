@@ -1,0 +1,370 @@
+// Values of list and matrix inputs said in a command ("1, 3, 2", "[1, 3, 2]",
+// "0 1", "[[0, 1], [-2, -3]]", "0 1; -2 -3"), written the way the inputs'
+// fields show them: "1, 3, 2" for a list, rows joined by "; " for a matrix.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <variant>
+
+#include "ctrl/lib.h"
+#include "kestro/intent.h"
+#include "kz/ask.h"
+#include "kz/pack.h"
+#include "kz/text.h"
+
+namespace kestro {
+
+using namespace intent_detail;
+
+namespace {
+
+// One piece of a said list: a bracket, a separator or a number.
+struct Token {
+    enum class Kind { Open, Close, Comma, Semicolon, Number };
+    Kind kind = Kind::Number;
+    std::string text;  // the number as it goes into the field
+};
+
+// A bracketed group, or the whole value: its items in order, and where the
+// semicolons cut it into rows (the item counts before each cut).
+struct Group {
+    struct Item;
+    std::vector<Item> items;
+    std::vector<std::size_t> cuts;
+};
+struct Group::Item {
+    std::string number;        // set for a number
+    std::vector<Group> group;  // one group for a bracketed item
+    bool is_group() const { return !group.empty(); }
+};
+
+using Tokens = std::vector<Token>;
+
+// The tokens of the value words, or none when a word is neither a bracket, a
+// separator nor a number (a polynomial, a unit, a word of another kind).
+std::optional<Tokens> tokens_of(WordSpan words) {
+    Tokens out;
+    std::vector<CommandWord> cores;
+    // Number words may run over several words ("twenty five"): the cores are
+    // read together between the brackets and separators.
+    auto flush = [&]() -> bool {
+        for (std::size_t i = 0; i < cores.size();) {
+            if (is_plain_number(cores[i].lower)) {
+                std::string_view typed = cores[i].raw;
+                while (!typed.empty() && typed.front() == '+') typed.remove_prefix(1);
+                out.push_back({Token::Kind::Number, std::string(typed)});
+                ++i;
+                continue;
+            }
+            const auto number = parse_number_words(WordSpan(cores).subspan(i), 0);
+            if (!number || number->unit) return false;
+            out.push_back({Token::Kind::Number, number->text});
+            i += number->words;
+        }
+        cores.clear();
+        return true;
+    };
+    for (const CommandWord& word : words) {
+        std::string_view raw = word.raw;
+        std::size_t opens = 0;
+        while (!raw.empty() && raw.front() == '[') raw.remove_prefix(1), ++opens;
+        std::size_t closes = 0;
+        while (!raw.empty() && raw.back() == ']') raw.remove_suffix(1), ++closes;
+        if (opens > 0 && !flush()) return std::nullopt;
+        for (std::size_t i = 0; i < opens; ++i) out.push_back({Token::Kind::Open, {}});
+        if (raw == "," || raw == ";") {
+            if (!flush()) return std::nullopt;
+            out.push_back({raw == "," ? Token::Kind::Comma : Token::Kind::Semicolon, {}});
+        } else if (!raw.empty()) {
+            if (raw.find_first_of("[],;") != std::string_view::npos) return std::nullopt;
+            cores.push_back(CommandWord{kz::lower_text(raw), std::string(raw)});
+        }
+        if (closes > 0 && !flush()) return std::nullopt;
+        for (std::size_t i = 0; i < closes; ++i) out.push_back({Token::Kind::Close, {}});
+    }
+    if (!flush()) return std::nullopt;
+    return out;
+}
+
+// Reads a group up to its closing bracket (or the end, at the top); none for
+// brackets that do not pair.
+std::optional<Group> read_group(const Tokens& tokens, std::size_t& at, bool top) {
+    Group group;
+    while (at < tokens.size()) {
+        const Token& t = tokens[at++];
+        switch (t.kind) {
+        case Token::Kind::Number: group.items.push_back({t.text, {}}); break;
+        case Token::Kind::Open: {
+            auto inner = read_group(tokens, at, false);
+            if (!inner) return std::nullopt;
+            group.items.push_back({{}, {std::move(*inner)}});
+            break;
+        }
+        case Token::Kind::Close:
+            if (top) return std::nullopt;
+            return group;
+        case Token::Kind::Comma: break;
+        case Token::Kind::Semicolon: group.cuts.push_back(group.items.size()); break;
+        }
+    }
+    if (!top) return std::nullopt;
+    return group;
+}
+
+// The rows a group says: numbers alone are one row, or several where
+// semicolons cut them; groups of numbers are one row each. None for a mix,
+// or for groups in groups in groups.
+std::optional<std::vector<std::vector<std::string>>> rows_of(const Group& group) {
+    std::vector<std::vector<std::string>> rows;
+    const bool all_numbers =
+        std::all_of(group.items.begin(), group.items.end(), [](const Group::Item& item) { return !item.is_group(); });
+    const bool all_groups =
+        std::all_of(group.items.begin(), group.items.end(), [](const Group::Item& item) { return item.is_group(); });
+    if (all_numbers) {
+        rows.emplace_back();
+        std::size_t cut = 0;
+        for (std::size_t i = 0; i < group.items.size(); ++i) {
+            while (cut < group.cuts.size() && group.cuts[cut] == i) {
+                if (!rows.back().empty()) rows.emplace_back();
+                ++cut;
+            }
+            rows.back().push_back(group.items[i].number);
+        }
+        if (rows.back().empty()) rows.pop_back();
+        return rows;
+    }
+    if (!all_groups) return std::nullopt;
+    for (const Group::Item& item : group.items) {
+        const Group& row = item.group.front();
+        // A bracketed row may hold numbers cut by semicolons only at the top.
+        auto inner = rows_of(row);
+        if (!inner) return std::nullopt;
+        if (inner->size() > 1) return std::nullopt;
+        rows.push_back(inner->empty() ? std::vector<std::string>{} : inner->front());
+    }
+    return rows;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const std::string& part : parts) {
+        if (!out.empty()) out += separator;
+        out += part;
+    }
+    return out;
+}
+
+// "[[0, 1], [0, 0]]" for the field text "0 1; 0 0".
+std::string bracket_form(std::string_view field) {
+    std::string out = "[";
+    std::size_t start = 0;
+    bool first_row = true;
+    while (start <= field.size()) {
+        const std::size_t end = std::min(field.find(';', start), field.size());
+        std::string_view row = kz::trim_unicode_space(field.substr(start, end - start));
+        std::string cells;
+        std::size_t i = 0;
+        while (i < row.size()) {
+            while (i < row.size() && (row[i] == ' ' || row[i] == ',')) ++i;
+            std::size_t j = i;
+            while (j < row.size() && row[j] != ' ' && row[j] != ',') ++j;
+            if (j > i) cells += (cells.empty() ? "" : ", ") + std::string(row.substr(i, j - i));
+            i = j;
+        }
+        out += (first_row ? "[" : ", [") + cells + "]";
+        first_row = false;
+        start = end + 1;
+    }
+    return out + "]";
+}
+
+}  // namespace
+
+bool is_list_input(const ScreenInput& input) { return input.type == "vector" || input.type == "matrix"; }
+
+bool looks_like_list(WordSpan words) {
+    return std::any_of(words.begin(), words.end(), [](const CommandWord& w) {
+        return w.raw == "," || w.raw == ";" || w.raw.find_first_of("[]") != std::string::npos;
+    });
+}
+
+std::optional<std::variant<SetValue, std::string>> list_set_value(const ScreenInput& input, WordSpan words) {
+    if (words.empty()) return std::nullopt;
+    const auto tokens = tokens_of(words);
+    if (!tokens) return std::nullopt;
+    std::size_t at = 0;
+    const auto group = read_group(*tokens, at, true);
+    if (!group) return "the brackets of the value for " + input.symbol + " do not pair";
+    // "[[0, 1], [-2, -3]]" and "[0 1; -2 -3]": the outer brackets hold the value.
+    const Group* value = &*group;
+    while (value->items.size() == 1 && value->items.front().is_group() && value->cuts.empty())
+        value = &value->items.front().group.front();
+    auto rows = rows_of(*value);
+    if (!rows || rows->empty()) return input.symbol + " takes numbers, as in " + input.value;
+    if (input.type == "vector") {
+        // A row, or a column of one number a row, is a list.
+        std::vector<std::string> list;
+        const bool one_row = rows->size() == 1;
+        const bool column = std::all_of(rows->begin(), rows->end(), [](const auto& row) { return row.size() == 1; });
+        if (!one_row && !column)
+            return input.symbol + " is a list of numbers (as in " + input.value + "), not a matrix";
+        for (const auto& row : *rows) list.insert(list.end(), row.begin(), row.end());
+        return SetValue{joined(list, ", "), std::nullopt};
+    }
+    // A matrix: rows of equal length; one number is a 1 x 1 matrix.
+    if (rows->size() == 1 && rows->front().size() > 1)
+        return input.symbol + " is a matrix: give it row by row, as in " + input.value + " or " +
+               bracket_form(input.value);
+    const std::size_t width = rows->front().size();
+    if (std::any_of(rows->begin(), rows->end(), [&](const auto& row) { return row.size() != width; }))
+        return "the rows of " + input.symbol + " must have the same length";
+    std::vector<std::string> lines;
+    for (const auto& row : *rows) lines.push_back(joined(row, " "));
+    return SetValue{joined(lines, "; "), std::nullopt};
+}
+
+}  // namespace kestro
+
+// ---- Bounds of inputs ----------------------------------------------------------------
+
+namespace kestro {
+
+using namespace intent_detail;
+
+namespace {
+
+struct Limit {
+    double value = 0.0;
+    std::string text;
+    bool strict = false;
+};
+
+struct Limits {
+    std::optional<Limit> low;
+    std::optional<Limit> high;
+};
+
+void tighten(std::optional<Limit>& limit, Limit next, bool low) {
+    if (!limit || (low ? next.value > limit->value : next.value < limit->value)) limit = std::move(next);
+}
+
+// The pieces of a meaning: numbers ("0", "-1.5"), comparisons ("<", "<=",
+// ">", ">="), words, and every other character alone.
+std::vector<std::string> meaning_pieces(std::string_view text) {
+    std::vector<std::string> out;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto word_char = [&](char c) {
+        return digit(c) || c == '_' || c == '.' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == ' ') {
+            ++i;
+        } else if (c == '<' || c == '>') {
+            const bool equal = i + 1 < text.size() && text[i + 1] == '=';
+            out.emplace_back(text.substr(i, equal ? 2 : 1));
+            i += equal ? 2 : 1;
+        } else if (c == '-' && i + 1 < text.size() && digit(text[i + 1]) && (out.empty() || !word_char(text[i - 1]))) {
+            std::size_t j = i + 1;
+            while (j < text.size() && word_char(text[j])) ++j;
+            out.emplace_back(text.substr(i, j - i));
+            i = j;
+        } else if (word_char(c)) {
+            std::size_t j = i;
+            while (j < text.size() && word_char(text[j])) ++j;
+            out.emplace_back(text.substr(i, j - i));
+            i = j;
+        } else {
+            out.emplace_back(1, c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool is_comparison(std::string_view piece) { return piece == "<" || piece == "<=" || piece == ">" || piece == ">="; }
+
+// The bounds a meaning states: "(> 0)", "(>= 0)", ", >= 0", "(0 to 90)", "(0
+// <= zeta < 1)", "(positive)".
+Limits meaning_limits(std::string_view meaning) {
+    Limits limits;
+    const std::vector<std::string> p = meaning_pieces(meaning);
+    const auto number = [&](std::size_t i) { return i < p.size() ? read_decimal(p[i]) : std::nullopt; };
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == "(" && i + 2 < p.size() && p[i + 1] == "positive" && p[i + 2] == ")")
+            tighten(limits.low, {0.0, "0", true}, true);
+        // "(0 to 90)": both ends included.
+        if (p[i] == "(" && i + 4 < p.size() && p[i + 2] == "to" && p[i + 4] == ")") {
+            const auto low = number(i + 1), high = number(i + 3);
+            if (low && high) {
+                tighten(limits.low, {*low, p[i + 1], false}, true);
+                tighten(limits.high, {*high, p[i + 3], false}, false);
+            }
+        }
+        if (!is_comparison(p[i])) continue;
+        const bool below = p[i][0] == '<';
+        const bool strict = p[i].size() == 1;
+        // "x < 1", "(> 0)": the number on the right bounds the input.
+        if (const auto right = number(i + 1))
+            tighten(below ? limits.high : limits.low, {*right, p[i + 1], strict}, !below);
+        // "0 <= zeta": the number on the left, before a word, bounds it the other way.
+        if (i > 0 && i + 1 < p.size() && !number(i + 1) && std::isalpha(static_cast<unsigned char>(p[i + 1][0])))
+            if (const auto left = number(i - 1))
+                tighten(below ? limits.low : limits.high, {*left, p[i - 1], strict}, below);
+    }
+    return limits;
+}
+
+// The bounds of an input: those the model declares, and those its meaning states.
+Limits input_limits(const ScreenView& view, const ScreenInput& input) {
+    Limits limits = meaning_limits(input.meaning);
+    if (const kz::InputSpec* in = model_input(view, input.symbol)) {
+        if (in->min) tighten(limits.low, {in->min->value, in->min->text, false}, true);
+        if (in->max) tighten(limits.high, {in->max->value, in->max->text, false}, false);
+    }
+    return limits;
+}
+
+}  // namespace
+
+const kz::InputSpec* model_input(const ScreenView& view, std::string_view symbol) {
+    if (!view.capability_ref) return nullptr;
+    const std::size_t slash = view.capability_ref->find('/');
+    if (slash == std::string::npos || view.capability_ref->substr(0, slash) != "control_systems") return nullptr;
+    ctrl::ensure_control_model();
+    const kz::ProcedureSpec* spec =
+        kz::find_procedure(ctrl::control_model().procedures, std::string_view(*view.capability_ref).substr(slash + 1));
+    if (!spec) return nullptr;
+    for (const kz::InputSpec& in : spec->inputs)
+        if (in.symbol == symbol) return &in;
+    return nullptr;
+}
+
+std::optional<std::variant<double, std::string>> stated_value(const ScreenView& view, const ScreenInput& input,
+                                                              const NumberRead& number) {
+    const kz::InputSpec* in = model_input(view, input.symbol);
+    if (!in) return std::nullopt;
+    auto converted = kz::convert_stated_unit(number.value, number.unit.value_or(""), *in, ctrl::control_model().kinds);
+    if (!converted.ok()) return std::move(converted).error();
+    return converted.value().value;
+}
+
+std::string exact_number_text(double x) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+    return std::string(buffer, end);
+}
+
+std::optional<std::string> bound_refusal(const ScreenView& view, const ScreenInput& input, double value,
+                                         std::string_view value_text) {
+    const Limits limits = input_limits(view, input);
+    const std::string start = input.symbol + " would be " + std::string(value_text) + ", but it must be ";
+    if (limits.low && (limits.low->strict ? value <= limits.low->value : value < limits.low->value))
+        return start + (limits.low->strict ? "greater than " : "at least ") + limits.low->text;
+    if (limits.high && (limits.high->strict ? value >= limits.high->value : value > limits.high->value))
+        return start + (limits.high->strict ? "less than " : "at most ") + limits.high->text;
+    if (!std::isfinite(value)) return input.symbol + " would not be a finite number";
+    return std::nullopt;
+}
+
+}  // namespace kestro

@@ -1,0 +1,172 @@
+// Units written after a stated value: spelled unit words ("seconds",
+// "degrees", "radians per second"), the unit an input's value is written in
+// (its kind's, or the one its meaning names: "sampling period in seconds",
+// "zero corner frequency (rad/s)"), and the conversion of a stated value to
+// that unit, with 2π radians to a cycle between hertz and angular
+// frequencies.
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "kz/ask.h"
+#include "kz/ask/internal.h"
+
+namespace kz {
+
+using namespace ask_detail;
+
+namespace {
+
+// Unit words as people spell them, lower case, and the unit text that
+// parse_unit reads for each.
+constexpr std::pair<std::string_view, std::string_view> kSpelledUnits[] = {
+    {"second", "s"},        {"seconds", "s"},     {"sec", "s"},          {"secs", "s"},          {"millisecond", "ms"},
+    {"milliseconds", "ms"}, {"msec", "ms"},       {"msecs", "ms"},       {"microsecond", "us"},  {"microseconds", "us"},
+    {"minute", "min"},      {"minutes", "min"},   {"mins", "min"},       {"hour", "h"},          {"hours", "h"},
+    {"hertz", "Hz"},        {"kilohertz", "kHz"}, {"degree", "deg"},     {"degrees", "deg"},     {"degs", "deg"},
+    {"radian", "rad"},      {"radians", "rad"},   {"rads", "rad"},       {"kilogram", "kg"},     {"kilograms", "kg"},
+    {"kgs", "kg"},          {"gram", "g"},        {"grams", "g"},        {"meter", "m"},         {"meters", "m"},
+    {"metre", "m"},         {"metres", "m"},      {"newton", "N"},       {"newtons", "N"},       {"ohms", "ohm"},
+    {"henry", "H"},         {"henries", "H"},     {"henrys", "H"},       {"volt", "V"},          {"volts", "V"},
+    {"amp", "A"},           {"amps", "A"},        {"ampere", "A"},       {"amperes", "A"},       {"percent", "%"},
+    {"cycle", "rev"},       {"cycles", "rev"},    {"revolution", "rev"}, {"revolutions", "rev"},
+};
+
+std::optional<std::string_view> spelled_unit(std::string_view lower) {
+    for (const auto& [word, unit] : kSpelledUnits)
+        if (word == lower) return unit;
+    return std::nullopt;
+}
+
+bool zero_dim(const Dimension& d) { return d == Dimension{}; }
+
+// The dimension without its angle exponent.
+Dimension without_angle(Dimension d) {
+    d.exps[kDimAngle] = Exponent{};
+    return d;
+}
+
+// A frequency in cycles without an angle: a unit text of hertz ("Hz",
+// "kHz"). Cycles written as such ("rev/s") carry their 2π in the unit.
+bool in_hertz(std::string_view text) { return text.find("Hz") != std::string_view::npos; }
+
+// The unit named by the tokens from `at` on, the first written after a
+// blank and the others joined to it: the longest run that reads as a
+// unit with a dimension.
+std::optional<WrittenUnit> unit_at(const std::vector<Token>& tokens, std::size_t at, std::size_t end) {
+    std::optional<WrittenUnit> best;
+    std::string text;
+    for (std::size_t k = at; k < end && k < at + 7; ++k) {
+        if (k > at && tokens[k].space_before) break;
+        text += tokens[k].text;
+        if (auto u = read_written_unit(text); u && !zero_dim(u->unit.dim)) best = std::move(u);
+    }
+    return best;
+}
+
+// The unit a meaning names: after "in" ("sampling period in seconds",
+// "mass in kg", "damping coefficient in N*s/m") or alone in parentheses
+// ("zero corner frequency (rad/s)", "real part of the pole (1/s)").
+std::optional<WrittenUnit> meaning_unit(std::string_view meaning) {
+    const std::vector<Token> tokens = tokenize_question(meaning);
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        if (tokens[k].kind == TokenKind::word && tokens[k].lower == "in")
+            if (auto u = unit_at(tokens, k + 1, tokens.size())) return u;
+        if (tokens[k].kind == TokenKind::symbol && tokens[k].text == "(") {
+            std::size_t close = k + 1;
+            while (close < tokens.size() && tokens[close].text != ")") ++close;
+            if (close >= tokens.size() || close == k + 1) continue;
+            std::string text;
+            for (std::size_t j = k + 1; j < close; ++j) text += tokens[j].text;
+            if (auto u = read_written_unit(text); u && !zero_dim(u->unit.dim)) return u;
+        }
+    }
+    return std::nullopt;
+}
+
+bool is_number_input(const InputSpec& in) { return in.type.empty() || in.type == "number" || in.type == "integer"; }
+
+}  // namespace
+
+std::optional<WrittenUnit> read_written_unit(std::string_view text) {
+    const std::string valid = valid_text(text);
+    const std::string_view trimmed = trim_unicode_space(valid);
+    if (trimmed.empty()) return std::nullopt;
+    std::string rewritten;
+    // Words are spelled-out units or unit atoms; "per" divides.
+    const std::u32string chars = decode_text(trimmed);
+    std::size_t i = 0;
+    while (i < chars.size()) {
+        if (is_alphabetic(chars[i])) {
+            std::size_t k = i;
+            while (k < chars.size() && is_alphabetic(chars[k])) ++k;
+            const std::string word = encode_text(std::u32string_view(chars).substr(i, k - i));
+            const std::string lower = lower_case(word);
+            if (lower == "per") {
+                rewritten += "/";
+            } else if (auto u = spelled_unit(lower)) {
+                rewritten += *u;
+            } else {
+                rewritten += word;
+            }
+            i = k;
+            continue;
+        }
+        if (!is_white(chars[i])) rewritten += encode_text(std::u32string_view(chars).substr(i, 1));
+        ++i;
+    }
+    auto unit = parse_unit(rewritten);
+    if (!unit.ok()) return std::nullopt;
+    return WrittenUnit{rewritten, unit.value()};
+}
+
+std::optional<InputUnit> input_unit(const InputSpec& input, const KindMap& kinds) {
+    if (auto kind = kinds.find(input.kind); kind != kinds.end() && !zero_dim(kind->second.dim)) {
+        Unit unit;
+        unit.dim = kind->second.dim;
+        if (auto parsed = parse_unit(kind->second.unit); parsed.ok() && parsed.value().dim == unit.dim)
+            unit = parsed.value();
+        return InputUnit{kind->second.unit, unit, true};
+    }
+    if (!is_number_input(input)) return std::nullopt;
+    if (auto u = meaning_unit(input.meaning)) return InputUnit{u->text, u->unit, false};
+    if (lower_case(input.symbol).ends_with("_deg")) return InputUnit{"deg", parse_unit("deg").value(), false};
+    return std::nullopt;
+}
+
+Result<ConvertedValue, std::string> convert_stated_unit(double value, std::string_view unit_text,
+                                                        const InputSpec& input, const KindMap& kinds) {
+    const std::optional<InputUnit> target = input_unit(input, kinds);
+    const std::string_view written = trim_unicode_space(unit_text);
+    if (written.empty()) return ConvertedValue{value, target ? target->text : std::string()};
+    const std::optional<WrittenUnit> stated = read_written_unit(written);
+    if (!stated) return "'" + valid_text(written) + "' is not a unit this reader knows";
+    const Unit& u = stated->unit;
+
+    if (!target) {
+        // A pure number: only a unit without dimension ("%") goes with it,
+        // and a percent stays as written for an input counted in percent.
+        if (!zero_dim(u.dim)) return input.symbol + " is a pure number, but a unit is written after it";
+        if (stated->text == "%" && lower_case(input.meaning).find("percent") != std::string::npos)
+            return ConvertedValue{value, ""};
+        return ConvertedValue{value * u.factor + u.offset, ""};
+    }
+
+    const Unit& t = target->unit;
+    double si = value * u.factor + u.offset;
+    if (u.dim != t.dim) {
+        if (target->of_kind || without_angle(u.dim) != without_angle(t.dim)) {
+            if (target->of_kind) return input.symbol + " needs a unit of its kind";
+            return input.symbol + " takes a value in " + target->text + ", not in " + stated->text;
+        }
+        // Angle against no angle: a cycle is 2π radians between a frequency
+        // in hertz and an angular frequency; otherwise a radian counts 1.
+        const Exponent& ua = u.dim.exps[kDimAngle];
+        const Exponent& ta = t.dim.exps[kDimAngle];
+        if (in_hertz(stated->text) && ua == Exponent{} && ta == Exponent{1, 1}) si *= 2.0 * std::numbers::pi;
+        if (in_hertz(target->text) && ta == Exponent{} && ua == Exponent{1, 1}) si /= 2.0 * std::numbers::pi;
+    }
+    return ConvertedValue{(si - t.offset) / t.factor, target->text};
+}
+
+}  // namespace kz
