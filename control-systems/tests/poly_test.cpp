@@ -681,6 +681,22 @@ TEST(CoeffsRoots, ErrorsOfTheIterationPassThrough) {
     EXPECT_EQ(show(ctrl::coeffs_roots(L({I(1), I(2), I(3), I(4)}))), "!Unsupported(\"work limit\")");
 }
 
+// Roots 1e300 and 2e-300 (or -1e200 and -1e-200) lie too far apart for one
+// power-of-two scale of the variable to hold both: the small one would
+// underflow to a false root at zero, so the roots are refused as beyond the
+// range. Spreads one scale holds are found.
+TEST(CoeffsRoots, RootsNoScaleHoldsAreRefusedNotZeroed) {
+    const std::vector<std::pair<std::vector<double>, std::string>> cases = {
+        {{1, -1e300, 2}, "!Overflow"},
+        {{1, 1e200, 1}, "!Overflow"},
+        {{1, 1e10, 1}, "[-10000000000.0, -1e-10]"},
+        {{1e-300, 1, 1}, "[-1e+300, -1.0]"},
+        {{1, 3e100, 2e200, 0}, "[-2e+100, -1e+100, 0.0]"},
+    };
+    for (const auto& [c, expected] : cases)
+        EXPECT_EQ(show(ctrl::coeffs_roots(kz::new_float_list(c))), expected) << kz::value_repr(kz::new_float_list(c));
+}
+
 // ---- Routh-Hurwitz ---------------------------------------------------------------------------
 
 TEST(IsHurwitz, ExactFirstColumnSigns) {

@@ -4,6 +4,7 @@
 // root list the procedures show.
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -1209,9 +1210,16 @@ PyResult aberth_roots(const PyValue& coeffs) {
 
     KZ_TRY(PyValue refined, refine_clustered_roots(a.list, kz::new_list(std::move(polished))));
     out = refined.items();
-    // Back to the variable of the polynomial: s = 2^e t, exactly.
+    // Back to the variable of the polynomial: s = 2^e t, exactly. A root
+    // below the normal range in t lost its digits to underflow (it is no
+    // zero root: those were split off), though it may be representable in
+    // s: such a spread of roots is refused as beyond the range, never shown
+    // as a false zero.
     if (scale != 0)
-        for (PyValue& root : out) root = cpx(times_pow2(root.re(), scale), times_pow2(root.im(), scale));
+        for (PyValue& root : out) {
+            if (std::max(std::fabs(root.re()), std::fabs(root.im())) < DBL_MIN) return kz::overflow_error();
+            root = cpx(times_pow2(root.re(), scale), times_pow2(root.im(), scale));
+        }
     append_zero_roots(out, q);
     return kz::new_list(std::move(out));
 }
