@@ -154,9 +154,12 @@ kz::PyResult coeffs_roots(const kz::PyValue& coeffs);
 kz::PyResult exact_coeffs_roots(const kz::PyValue& coeffs);
 // aberth_roots remembers the last few runs of its iteration on each thread
 // (the same coefficients from the same start points repeat a run exactly, as
-// the second run of a checked call does); this forgets them, so that the next
-// call runs as a first one (for timing).
+// the second run of a checked call does), and exact_coeffs_roots the factors
+// and isolated roots of its last few polynomials; this forgets both, so that
+// the next call runs as a first one (for timing).
 void forget_root_runs();
+// The part of forget_root_runs that forgets exact_coeffs_roots' runs.
+void forget_exact_root_runs();
 
 // ---- Root clean-up ----------------------------------------------------------------
 

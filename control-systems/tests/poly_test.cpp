@@ -671,6 +671,44 @@ TEST(ExactCoeffsRoots, RootsOfTheExactPolynomial) {
     for (const auto& [p, expected] : cases) EXPECT_EQ(show(ctrl::exact_coeffs_roots(p)), expected) << kz::value_repr(p);
 }
 
+// A remembered exact run gives the first run's roots and work units, and
+// under a work limit fails where the first run failed: a cluster 1e-20
+// apart that needs more than the first precision, a double pair beside a
+// simple root (three square-free factors), and four roots 1e-3 apart.
+TEST(ExactCoeffsRoots, ARememberedRunRepeatsTheFirstRunExactly) {
+    const std::vector<PyValue> cases = {
+        L({I(1), I(-2), PyValue::from_rational(kz::Rational(1) - kz::Rational(1, mpz_class(pow_ui(10, 40))))}),
+        L({I(1), I(5), I(12), I(16), I(12), I(4)}),
+        L({I(1), Frac(2003, 500), Frac(6018011, 1000000), Frac(2009011003, 500000000), Frac(503005503, 500000000)}),
+    };
+    auto run = [](const PyValue& p) {
+        const std::uint64_t before = kz::WorkBudget::used();
+        const std::string text = show(ctrl::exact_coeffs_roots(p));
+        return text + " #" + std::to_string(kz::WorkBudget::used() - before);
+    };
+    for (const PyValue& p : cases) {
+        ctrl::forget_root_runs();
+        const std::string first = run(p);
+        EXPECT_EQ(run(p), first) << kz::value_repr(p);
+        const std::uint64_t units = std::stoull(first.substr(first.rfind('#') + 1));
+        for (std::uint64_t extra : {units / 5, units / 2, units - 1, units}) {
+            std::string cold, remembered;
+            {
+                ctrl::forget_root_runs();
+                WorkLimit limit(extra);
+                cold = run(p);
+            }
+            (void)run(p);
+            {
+                WorkLimit limit(extra);
+                remembered = run(p);
+            }
+            EXPECT_EQ(remembered, cold) << kz::value_repr(p) << " limit " << extra;
+            EXPECT_EQ(cold.rfind("!", 0) == 0, extra < units) << cold;
+        }
+    }
+}
+
 TEST(ExactCoeffsRoots, RefusesWhatIsNoExactNumber) {
     EXPECT_EQ(show(ctrl::exact_coeffs_roots(L({I(1), S("x")}))), "!Type(\"a number is required\")");
     EXPECT_EQ(show(ctrl::exact_coeffs_roots(L({I(1), F(kNaN)}))), refusal("a coefficient is not finite"));

@@ -212,7 +212,9 @@ constexpr long kSettledBits = 64;
 // The simple roots of the monic square-free g (degree 2 or more), as
 // complex doubles with exact zeros for the imaginary parts of real roots,
 // found from the start points z.
-kz::Result<std::vector<std::complex<double>>> isolated_roots(const Poly& g, std::vector<std::complex<double>> start) {
+// Every charge made is appended to `charges`.
+kz::Result<std::vector<std::complex<double>>> isolated_roots(const Poly& g, std::vector<std::complex<double>> start,
+                                                             std::vector<std::uint64_t>& charges) {
     const std::size_t d = degree(g);
     mpfr_prec_t bits = kFirstBits;
     std::vector<MpReal> c;
@@ -274,7 +276,8 @@ kz::Result<std::vector<std::complex<double>>> isolated_roots(const Poly& g, std:
                 if (mpfr_zero_p(scale.v) || mpfr_get_exp(size.v) > mpfr_get_exp(scale.v) - bits + 8) moved = true;
             }
             // A work unit for each complex operation of the sweep.
-            KZ_CHECK(kz::WorkBudget::charge(static_cast<std::uint64_t>(d * (3 * d + 8))));
+            charges.push_back(static_cast<std::uint64_t>(d * (3 * d + 8)));
+            KZ_CHECK(kz::WorkBudget::charge(charges.back()));
             if (!moved) break;
         }
         // Inclusion disks: d |g(z_i)| / prod |z_i - z_j| around each z_i
@@ -414,7 +417,75 @@ kz::Result<mpq_class> rational_of(const PyValue& v) {
     }
 }
 
+// A square-free factor of a finished run, its multiplicity, the charges of
+// its isolation and the roots found.
+struct FactorRun {
+    Poly g;
+    int m = 1;
+    std::vector<std::uint64_t> charges;
+    std::vector<std::complex<double>> roots;
+};
+
+// The last few finished runs of this thread by their polynomials, the oldest
+// replaced first: the second run of a checked call meets the same
+// characteristic polynomial, whose factors and isolation it need not repeat.
+struct ExactRun {
+    Poly p;
+    std::vector<FactorRun> factors;
+};
+constexpr std::size_t kRememberedExact = 4;
+thread_local std::vector<ExactRun> g_exact_runs;
+thread_local std::size_t g_next_exact_run = 0;
+
+// The factors of p and their roots, from a remembered run when there is
+// one: its start points are found again (the double root finder makes its
+// own charges) and its isolation charges made again one by one, so that a
+// work limit fails at the unit where the run's own charge would.
+kz::Result<std::vector<FactorRun>> factor_roots(const Poly& p) {
+    const ExactRun* seen = nullptr;
+    for (const ExactRun& run : g_exact_runs)
+        if (run.p == p) seen = &run;
+    std::vector<FactorRun> out;
+    if (seen) {
+        for (const FactorRun& f : seen->factors) {
+            if (degree(f.g) > 1) {
+                KZ_TRY(std::vector<std::complex<double>> start, start_points(f.g));
+                (void)start;
+                for (std::uint64_t units : f.charges) KZ_CHECK(kz::WorkBudget::charge(units));
+            }
+            out.push_back(f);
+        }
+        return out;
+    }
+    for (auto& [g, m] : square_free_factors(p)) {
+        FactorRun f{std::move(g), m, {}, {}};
+        if (degree(f.g) == 1) {
+            // -g_1 for the monic g, rounded once.
+            MpReal x(64);
+            mpfr_set_q(x.v, mpq_class(-f.g[1]).get_mpq_t(), MPFR_RNDN);
+            f.roots.emplace_back(mpfr_get_d(x.v, MPFR_RNDN), 0.0);
+        } else {
+            KZ_TRY(std::vector<std::complex<double>> start, start_points(f.g));
+            KZ_TRY(f.roots, isolated_roots(f.g, std::move(start), f.charges));
+        }
+        out.push_back(std::move(f));
+    }
+    ExactRun run{p, out};
+    if (g_exact_runs.size() < kRememberedExact) {
+        g_exact_runs.push_back(std::move(run));
+    } else {
+        g_exact_runs[g_next_exact_run] = std::move(run);
+        g_next_exact_run = (g_next_exact_run + 1) % kRememberedExact;
+    }
+    return out;
+}
+
 }  // namespace
+
+void forget_exact_root_runs() {
+    g_exact_runs.clear();
+    g_next_exact_run = 0;
+}
 
 PyResult exact_coeffs_roots(const PyValue& coeffs) {
     KZ_TRY(std::vector<PyValue> items, kz::value_to_vec(coeffs));
@@ -434,20 +505,10 @@ PyResult exact_coeffs_roots(const PyValue& coeffs) {
     }
     if (degree(p) > 0) {
         KZ_CHECK(kz::WorkBudget::charge(static_cast<std::uint64_t>(p.size() * p.size())));
-        for (const auto& [g, m] : square_free_factors(p)) {
-            std::vector<std::complex<double>> roots;
-            if (degree(g) == 1) {
-                // -g_1 for the monic g, rounded once.
-                MpReal x(64);
-                mpfr_set_q(x.v, mpq_class(-g[1]).get_mpq_t(), MPFR_RNDN);
-                roots.emplace_back(mpfr_get_d(x.v, MPFR_RNDN), 0.0);
-            } else {
-                KZ_TRY(std::vector<std::complex<double>> start, start_points(g));
-                KZ_TRY(roots, isolated_roots(g, std::move(start)));
-            }
-            for (const std::complex<double>& z : roots)
-                for (int k = 0; k < m; ++k) raw.push_back(PyValue::from_complex(z.real(), z.imag()));
-        }
+        KZ_TRY(std::vector<FactorRun> factors, factor_roots(p));
+        for (const FactorRun& f : factors)
+            for (const std::complex<double>& z : f.roots)
+                for (int k = 0; k < f.m; ++k) raw.push_back(PyValue::from_complex(z.real(), z.imag()));
     }
     for (std::size_t k = 0; k < zeros; ++k) raw.push_back(PyValue::from_float(0.0));
     return clean_roots(kz::new_list(std::move(raw)), PyValue::from_float(1e-9));

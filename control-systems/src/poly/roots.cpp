@@ -1227,6 +1227,7 @@ PyResult aberth_roots(const PyValue& coeffs) {
 void forget_root_runs() {
     g_runs.clear();
     g_next_run = 0;
+    forget_exact_root_runs();
 }
 
 PyResult coeffs_roots(const PyValue& coeffs) {
