@@ -11,6 +11,7 @@
 #include "kestro/data.h"
 #include "kz/json.h"
 #include "kz/raster.h"
+#include "pack_counts.h"
 
 namespace {
 
@@ -545,7 +546,7 @@ TEST(CheckTypesets, EveryFormulaOfTheDescriptorTypesets) {
             }
         }
     }
-    EXPECT_EQ(formulas, 97u);
+    EXPECT_EQ(formulas, pack_counts::procedures());
 }
 
 }  // namespace
