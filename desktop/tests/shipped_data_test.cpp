@@ -102,7 +102,7 @@ TEST(ShippedDescriptor, ReadsAndMatchesTheIndex) {
 
 TEST(ShippedDescriptor, ExplanationsForAllButTwo) {
     const kestro::ModelDescriptor& d = shipped_descriptor();
-    EXPECT_EQ(d.explain.size(), 95u);
+    EXPECT_EQ(d.explain.size(), d.caps.size() - 2);
     for (const auto& [key, explain] : d.explain) {
         EXPECT_TRUE(d.caps.count(key)) << key;
         EXPECT_TRUE(explain.short_text && !explain.short_text->empty()) << key;
