@@ -127,13 +127,22 @@ format_check() {
   git -C "$root" ls-files -z -- '*.cpp' '*.h' | (cd "$root" && xargs -0 "$tool" --dry-run --Werror)
 }
 
+# The generated files of data/ against what their generators write now, with
+# the GCC build's documented-questions generator.
+generated_check() {
+  if ! bash "$root/scripts/check_generated.sh" "$root/build"; then
+    failures+=("generated: a file of data/ differs from what its generator writes")
+    return 1
+  fi
+}
+
 start_shared_display || exit 1
 stage gcc build_and_test build g++
 if [ "$quick" -eq 0 ]; then
   stage asan build_and_test build-asan g++ -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON
   stage clang build_and_test build-clang clang++ -DKESTRO_FUZZ=ON
   stage format format_check
-  stage generated bash "$root/scripts/check_generated.sh" "$root/build"
+  stage generated generated_check
 fi
 
 echo "== summary"
