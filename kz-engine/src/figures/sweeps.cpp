@@ -159,6 +159,37 @@ std::string output_meaning(const std::vector<OutputRecord>& records, std::string
 
 namespace {
 
+// The planning's thresholds. R is the number of runs the figure runner has
+// left.
+// Inputs planned: one per this many runs left (at least one).
+constexpr std::uint64_t kRunsPerPlannedInput = 10;
+// Below this many runs the first input is planned alone, without probing.
+constexpr std::uint64_t kProbingRuns = 10;
+// The cheap path's explicit values: halving fractions of a whole input of
+// at least kHalvingMinimum with at most kHalvingRuns runs left, else two
+// values around a real input with fewer than kTwoValueRuns runs left.
+constexpr double kHalvingMinimum = 16;
+constexpr std::uint64_t kHalvingRuns = 2;
+constexpr double kHalvingFractions[] = {0.5, 0.25, 0.75, 0.125, 0.375, 0.0625, 0.875, 0.03125};
+constexpr std::uint64_t kTwoValueRuns = 6;
+constexpr double kTwoValueLow = 0.7;
+constexpr double kTwoValueHigh = 1.3;
+// Watched values: the first numbers and texts of the answer.
+constexpr std::size_t kWatchedNumbers = 12;
+constexpr std::size_t kWatchedTexts = 4;
+// An input is dropped when at most this many runs are left at its turn.
+constexpr std::uint64_t kInputRuns = 2;
+// Probing stops below this many runs, and after kProbesPerInput probes of
+// one input (outward bands excepted); an outward band makes at most
+// kOutwardProbes runs.
+constexpr std::uint64_t kProbeRuns = 3;
+constexpr std::size_t kProbesPerInput = 14;
+constexpr std::size_t kOutwardProbes = 8;
+// A relative change above this moves a value; a changed text adds
+// kTextChangeScore to a band's score.
+constexpr double kMoved = 1e-9;
+constexpr double kTextChangeScore = 1.0;
+
 struct WatchedNumber {
     ValueRef ref;
     std::optional<double> solved;
@@ -178,6 +209,14 @@ struct ProbeBand {
 struct Sample {
     std::vector<std::optional<double>> numbers;
     std::vector<std::optional<std::string>> texts;
+};
+
+// What the deciding band of an input moved: its score, each watched
+// number's largest relative change and whether each watched text changed.
+struct BandMoves {
+    double score = 0.0;
+    std::vector<double> changes;
+    std::vector<bool> text_changed;
 };
 
 bool same_ref(const ValueRef& a, const ValueRef& b) { return a.name == b.name && a.index == b.index; }
@@ -220,142 +259,181 @@ std::vector<ProbeBand> probe_bands(const SweepInput& s) {
     return bands;
 }
 
-}  // namespace
-
-std::vector<SweepInput> plan_sweep_inputs(FigureRunner& runner, const AnswerFacts& facts,
-                                          std::vector<SweepInput> inputs) {
-    const std::size_t keep = static_cast<std::size_t>(std::max<std::uint64_t>(1, remaining_runs(runner) / 10));
-    if (inputs.size() > keep) inputs.resize(keep);
-    if (inputs.empty()) return inputs;
-
+// The watched numbers: the shown values when the first is an element,
+// else the answer's first finite numbers.
+std::vector<WatchedNumber> watched_numbers(const AnswerFacts& facts) {
     std::vector<WatchedNumber> numbers;
     if (!facts.shown.empty() && facts.shown[0].index) {
         for (const ValueRef& r : facts.shown) numbers.push_back({r, referenced_number(facts.outputs, r)});
-    } else {
-        for (const OutputRecord& o : facts.outputs) {
-            if (numbers.size() >= 12) break;
-            if (!finite_json_number(o.value)) continue;
-            ValueRef r = ValueRef::scalar(o.name);
-            numbers.push_back({r, referenced_number(facts.outputs, r)});
-        }
+        return numbers;
     }
+    for (const OutputRecord& o : facts.outputs) {
+        if (numbers.size() >= kWatchedNumbers) break;
+        if (!finite_json_number(o.value)) continue;
+        ValueRef r = ValueRef::scalar(o.name);
+        numbers.push_back({r, referenced_number(facts.outputs, r)});
+    }
+    return numbers;
+}
+
+// The watched texts: the answer's text output, then the other outputs with
+// a short text, exact forms left out.
+std::vector<WatchedText> watched_texts(const AnswerFacts& facts) {
     std::vector<WatchedText> texts;
     const auto listed = [&texts](const std::string& name) {
         return std::any_of(texts.begin(), texts.end(), [&](const WatchedText& t) { return t.name == name; });
     };
     if (facts.text_output) texts.push_back({*facts.text_output, output_category(facts.outputs, facts.text_output)});
     for (const OutputRecord& o : facts.outputs) {
-        if (texts.size() >= 4) break;
+        if (texts.size() >= kWatchedTexts) break;
         const std::optional<std::string> t = short_value_text(o.value);
         if (!t || (o.name.size() >= 6 && o.name.compare(o.name.size() - 6, 6, "_exact") == 0) || listed(o.name))
             continue;
         texts.push_back({o.name, t});
     }
+    return texts;
+}
 
-    // Few runs left: the first input alone, unprobed.
-    if (remaining_runs(runner) < 10) {
-        SweepInput s = std::move(inputs[0]);
-        s.tracked = facts.shown;
-        s.shade = facts.text_output;
-        const std::uint64_t r = remaining_runs(runner);
-        if (s.kind == SweepKind::Whole && s.integer && s.x >= 16 && !s.text_number && r <= 2) {
-            std::vector<double> values;
-            const double floor_value = s.min.value_or(0.0);
-            for (double f : {0.5, 0.25, 0.75, 0.125, 0.375, 0.0625, 0.875, 0.03125}) {
-                const double v = std::round(f * s.x);
-                if (v >= floor_value && v < s.x && std::find(values.begin(), values.end(), v) == values.end())
-                    values.push_back(v);
-            }
-            s.explicit_values = std::move(values);
-            s.range = RangeClass::Logarithmic;
-        } else if (!s.integer && s.x != 0 && r < 6) {
-            s.explicit_values = std::vector<double>{0.7 * s.x, 1.3 * s.x};
+// The cheap plan with few runs left: the first input alone, unprobed, with
+// explicit values when even its sweep would not fit.
+SweepInput cheap_plan(SweepInput s, const AnswerFacts& facts, std::uint64_t runs_left) {
+    s.tracked = facts.shown;
+    s.shade = facts.text_output;
+    if (s.kind == SweepKind::Whole && s.integer && s.x >= kHalvingMinimum && !s.text_number &&
+        runs_left <= kHalvingRuns) {
+        std::vector<double> values;
+        const double floor_value = s.min.value_or(0.0);
+        for (double f : kHalvingFractions) {
+            const double v = std::round(f * s.x);
+            if (v >= floor_value && v < s.x && std::find(values.begin(), values.end(), v) == values.end())
+                values.push_back(v);
         }
+        s.explicit_values = std::move(values);
+        s.range = RangeClass::Logarithmic;
+    } else if (!s.integer && s.x != 0 && runs_left < kTwoValueRuns) {
+        s.explicit_values = std::vector<double>{kTwoValueLow * s.x, kTwoValueHigh * s.x};
+    }
+    return s;
+}
+
+// The samples of one band's probe runs; `probes` counts the input's runs.
+std::vector<Sample> probe_band(FigureRunner& runner, const AnswerFacts& facts, const SweepInput& s,
+                               const ProbeBand& band, std::pair<double, double> range,
+                               const std::vector<WatchedNumber>& numbers, const std::vector<WatchedText>& texts,
+                               std::size_t& probes) {
+    const bool outward = band.range == RangeClass::Outward;
+    std::vector<Sample> samples;
+    std::size_t band_runs = 0;
+    for (double v : band.values) {
+        if (s.integer && !outward && (v < range.first || v > range.second || v == s.x)) continue;
+        if (outward) {
+            if (band_runs >= kOutwardProbes || remaining_runs(runner) < kProbeRuns) break;
+            if ((s.min && v < *s.min) || (s.max && v > *s.max)) continue;
+        }
+        ++probes;
+        ++band_runs;
+        const std::optional<Answer> answer = run_for_figure(runner, inputs_with_axis_value(facts.inputs, s, v));
+        if (!answer) continue;
+        const std::vector<OutputRecord> records = output_records(*runner.model, runner.key, *answer);
+        Sample sample;
+        for (const WatchedNumber& w : numbers) sample.numbers.push_back(referenced_number(records, w.ref));
+        for (const WatchedText& w : texts) sample.texts.push_back(output_category(records, w.name));
+        samples.push_back(std::move(sample));
+    }
+    return samples;
+}
+
+// What a band's samples moved against the solved values.
+BandMoves band_moves(const std::vector<Sample>& samples, const std::vector<WatchedNumber>& numbers,
+                     const std::vector<WatchedText>& texts) {
+    BandMoves moves{0.0, std::vector<double>(numbers.size(), 0.0), std::vector<bool>(texts.size(), false)};
+    for (const Sample& sample : samples) {
+        for (std::size_t j = 0; j < numbers.size(); ++j) {
+            if (!sample.numbers[j] || !numbers[j].solved) continue;
+            moves.changes[j] = std::max(moves.changes[j], relative_change(*sample.numbers[j], *numbers[j].solved));
+        }
+        for (std::size_t j = 0; j < texts.size(); ++j)
+            if (sample.texts[j] != texts[j].solved) moves.text_changed[j] = true;
+    }
+    for (double c : moves.changes) moves.score = std::max(moves.score, c);
+    if (std::find(moves.text_changed.begin(), moves.text_changed.end(), true) != moves.text_changed.end())
+        moves.score += kTextChangeScore;
+    return moves;
+}
+
+// Probes the bands of one input in turn until one moves the answer: that
+// band's class and step go into the input and its moves are returned; none
+// when no band moves anything.
+std::optional<BandMoves> probe_input(FigureRunner& runner, const AnswerFacts& facts, SweepInput& s,
+                                     const std::vector<WatchedNumber>& numbers, const std::vector<WatchedText>& texts) {
+    const std::pair<double, double> range = sweep_range(s);
+    std::size_t probes = 0;
+    for (const ProbeBand& band : probe_bands(s)) {
+        const bool outward = band.range == RangeClass::Outward;
+        if (remaining_runs(runner) < kProbeRuns || (probes >= kProbesPerInput && !outward)) break;
+        BandMoves moves = band_moves(probe_band(runner, facts, s, band, range, numbers, texts, probes), numbers, texts);
+        if (moves.score > kMoved) {
+            s.range = band.range;
+            s.step = band.step;
+            return moves;
+        }
+    }
+    return std::nullopt;
+}
+
+// The values a planned sweep follows: the shown values when they move,
+// else the watched number that moved most.
+std::vector<ValueRef> tracked_values(const AnswerFacts& facts, const std::vector<WatchedNumber>& numbers,
+                                     const BandMoves& moves) {
+    bool shown_moves = !facts.shown.empty() && facts.shown[0].index;
+    if (!facts.shown.empty() && !facts.shown[0].index) {
+        for (std::size_t j = 0; j < numbers.size(); ++j)
+            if (same_ref(numbers[j].ref, facts.shown[0]) && moves.changes[j] > kMoved) shown_moves = true;
+    }
+    if (shown_moves) return facts.shown;
+    std::optional<std::size_t> best;
+    for (std::size_t j = 0; j < numbers.size(); ++j)
+        if (moves.changes[j] > kMoved && (!best || moves.changes[j] > moves.changes[*best])) best = j;
+    std::vector<ValueRef> tracked;
+    if (best) tracked.push_back(numbers[*best].ref);
+    return tracked;
+}
+
+// The output that shades a planned sweep: the first watched text that
+// changed, else the answer's text output.
+std::optional<std::string> shade_output(const AnswerFacts& facts, const std::vector<WatchedText>& texts,
+                                        const BandMoves& moves) {
+    for (std::size_t j = 0; j < texts.size(); ++j)
+        if (moves.text_changed[j]) return texts[j].name;
+    return facts.text_output;
+}
+
+}  // namespace
+
+std::vector<SweepInput> plan_sweep_inputs(FigureRunner& runner, const AnswerFacts& facts,
+                                          std::vector<SweepInput> inputs) {
+    const std::size_t keep =
+        static_cast<std::size_t>(std::max<std::uint64_t>(1, remaining_runs(runner) / kRunsPerPlannedInput));
+    if (inputs.size() > keep) inputs.resize(keep);
+    if (inputs.empty()) return inputs;
+
+    const std::vector<WatchedNumber> numbers = watched_numbers(facts);
+    const std::vector<WatchedText> texts = watched_texts(facts);
+
+    if (remaining_runs(runner) < kProbingRuns) {
         std::vector<SweepInput> out;
-        out.push_back(std::move(s));
+        out.push_back(cheap_plan(std::move(inputs[0]), facts, remaining_runs(runner)));
         return out;
     }
 
     std::vector<std::pair<double, SweepInput>> planned;
     for (SweepInput& s : inputs) {
-        if (remaining_runs(runner) <= 2) continue;
-        const auto [lo, hi] = sweep_range(s);
-        std::size_t probes = 0;
-        bool decided = false;
-        double score = 0.0;
-        std::vector<double> changes(numbers.size(), 0.0);
-        std::vector<bool> text_changed(texts.size(), false);
-        for (const ProbeBand& band : probe_bands(s)) {
-            const bool outward = band.range == RangeClass::Outward;
-            if (remaining_runs(runner) < 3 || (probes >= 14 && !outward)) break;
-            std::vector<Sample> samples;
-            std::size_t band_runs = 0;
-            for (double v : band.values) {
-                if (s.integer && !outward && (v < lo || v > hi || v == s.x)) continue;
-                if (outward) {
-                    if (band_runs >= 8 || remaining_runs(runner) < 3) break;
-                    if ((s.min && v < *s.min) || (s.max && v > *s.max)) continue;
-                }
-                ++probes;
-                ++band_runs;
-                const std::optional<Answer> answer = run_for_figure(runner, inputs_with_axis_value(facts.inputs, s, v));
-                if (!answer) continue;
-                const std::vector<OutputRecord> records = output_records(*runner.model, runner.key, *answer);
-                Sample sample;
-                for (const WatchedNumber& w : numbers) sample.numbers.push_back(referenced_number(records, w.ref));
-                for (const WatchedText& w : texts) sample.texts.push_back(output_category(records, w.name));
-                samples.push_back(std::move(sample));
-            }
-            std::vector<double> band_changes(numbers.size(), 0.0);
-            std::vector<bool> band_texts(texts.size(), false);
-            for (const Sample& sample : samples) {
-                for (std::size_t j = 0; j < numbers.size(); ++j) {
-                    if (!sample.numbers[j] || !numbers[j].solved) continue;
-                    band_changes[j] =
-                        std::max(band_changes[j], relative_change(*sample.numbers[j], *numbers[j].solved));
-                }
-                for (std::size_t j = 0; j < texts.size(); ++j)
-                    if (sample.texts[j] != texts[j].solved) band_texts[j] = true;
-            }
-            double band_score = 0.0;
-            for (double c : band_changes) band_score = std::max(band_score, c);
-            if (std::find(band_texts.begin(), band_texts.end(), true) != band_texts.end()) band_score += 1.0;
-            if (band_score > 1e-9) {
-                s.range = band.range;
-                s.step = band.step;
-                score = band_score;
-                changes = std::move(band_changes);
-                text_changed = std::move(band_texts);
-                decided = true;
-                break;
-            }
-        }
-        if (!decided) continue;
-
-        // Tracked values: the shown values when they move, else the watched
-        // number that moved most.
-        bool shown_moves = !facts.shown.empty() && facts.shown[0].index;
-        if (!facts.shown.empty() && !facts.shown[0].index) {
-            for (std::size_t j = 0; j < numbers.size(); ++j)
-                if (same_ref(numbers[j].ref, facts.shown[0]) && changes[j] > 1e-9) shown_moves = true;
-        }
-        s.tracked.clear();
-        if (shown_moves) {
-            s.tracked = facts.shown;
-        } else {
-            std::optional<std::size_t> best;
-            for (std::size_t j = 0; j < numbers.size(); ++j)
-                if (changes[j] > 1e-9 && (!best || changes[j] > changes[*best])) best = j;
-            if (best) s.tracked.push_back(numbers[*best].ref);
-        }
-        s.shade = facts.text_output;
-        for (std::size_t j = 0; j < texts.size(); ++j) {
-            if (text_changed[j]) {
-                s.shade = texts[j].name;
-                break;
-            }
-        }
-        planned.emplace_back(score, std::move(s));
+        if (remaining_runs(runner) <= kInputRuns) continue;
+        const std::optional<BandMoves> moves = probe_input(runner, facts, s, numbers, texts);
+        if (!moves) continue;
+        s.tracked = tracked_values(facts, numbers, *moves);
+        s.shade = shade_output(facts, texts, *moves);
+        planned.emplace_back(moves->score, std::move(s));
     }
     std::stable_sort(planned.begin(), planned.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<SweepInput> out;
