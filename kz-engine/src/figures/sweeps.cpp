@@ -538,57 +538,47 @@ const OutputRecord* record_named(const std::vector<OutputRecord>& records, std::
     return nullptr;
 }
 
-}  // namespace
-
-std::optional<FigureDrawing> sweep_figure(FigureRunner& runner, const AnswerFacts& facts, const SweepInput& input,
-                                          std::size_t n) {
-    if (input.tracked.empty() && !input.shade) return std::nullopt;
-    if (!runner.model) return std::nullopt;
-    const std::vector<double> values = sweep_values(input, std::max<std::size_t>(n, 3));
-    Sampler sampler{runner, facts, input, {}, {}};
-    if (input.range == RangeClass::Outward) {
-        sampler.outward(n);
-    } else {
-        sampler.standard(values);
-        if (!input.integer && !input.step && !input.explicit_values) {
-            const std::vector<SweepPoint>& pts = sampler.points;
-            std::size_t d = 0;
-            std::optional<std::size_t> first;
-            std::size_t last = 0;
-            for (std::size_t i = 0; i < pts.size(); ++i) {
-                if (!pts[i].data()) continue;
-                ++d;
-                if (!first) first = i;
-                last = i;
-            }
-            const std::uint64_t m = remaining_runs(runner);
-            if (d > 0 && 2 * d < pts.size() && m >= 8) {
-                const std::size_t a = *first == 0 ? 0 : *first - 1;
-                const std::size_t b = std::min(last + 1, pts.size() - 1);
-                const double lo = pts[a].x;
-                const double hi = pts[b].x;
-                const std::uint64_t count =
-                    std::min<std::uint64_t>(std::max<std::uint64_t>(std::min<std::uint64_t>(m, 8), m / 2), 25);
-                std::vector<double> refine;
-                for (std::uint64_t i = 1; i < count; ++i)
-                    refine.push_back(lo + static_cast<double>(i) * (hi - lo) / static_cast<double>(count));
-                sampler.standard(refine);
-            }
-        }
+// Samples again, when at least 8 runs are left, a sweep in which fewer than
+// half of the points are answered: between the unanswered neighbours of the
+// answered stretch, so that the stretch gets the points.
+void refine_answered_stretch(Sampler& sampler, FigureRunner& runner) {
+    const std::vector<SweepPoint>& pts = sampler.points;
+    std::size_t d = 0;
+    std::optional<std::size_t> first;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (!pts[i].data()) continue;
+        ++d;
+        if (!first) first = i;
+        last = i;
     }
+    const std::uint64_t m = remaining_runs(runner);
+    if (d > 0 && 2 * d < pts.size() && m >= 8) {
+        const std::size_t a = *first == 0 ? 0 : *first - 1;
+        const std::size_t b = std::min(last + 1, pts.size() - 1);
+        const double lo = pts[a].x;
+        const double hi = pts[b].x;
+        const std::uint64_t count =
+            std::min<std::uint64_t>(std::max<std::uint64_t>(std::min<std::uint64_t>(m, 8), m / 2), 25);
+        std::vector<double> refine;
+        for (std::uint64_t i = 1; i < count; ++i)
+            refine.push_back(lo + static_cast<double>(i) * (hi - lo) / static_cast<double>(count));
+        sampler.standard(refine);
+    }
+}
 
-    std::vector<const SweepPoint*> data;
-    for (const SweepPoint& p : sampler.points)
-        if (p.data()) data.push_back(&p);
-    const std::size_t needed = input.integer || input.step ? 2 : 3;
-    if (data.size() < needed) return std::nullopt;
-
+// The distinct categories of the answered points, in order of appearance.
+std::vector<std::string> point_categories(const std::vector<const SweepPoint*>& data) {
     std::vector<std::string> categories;
     for (const SweepPoint* p : data)
         if (p->category && std::find(categories.begin(), categories.end(), *p->category) == categories.end())
             categories.push_back(*p->category);
-    const bool shading = categories.size() >= 2 && categories.size() <= 4;
+    return categories;
+}
 
+// Whether the tracked values of the answered points are flat: none, or a
+// spread within 1e-12 of their magnitude.
+bool flat_values(const std::vector<const SweepPoint*>& data) {
     bool any_value = false;
     double lo_v = 0.0;
     double hi_v = 0.0;
@@ -603,7 +593,75 @@ std::optional<FigureDrawing> sweep_figure(FigureRunner& runner, const AnswerFact
             hi_v = std::max(hi_v, *v);
         }
     }
-    const bool flat = !any_value || std::max(std::fabs(lo_v), std::fabs(hi_v)) * 1e-12 >= hi_v - lo_v;
+    return !any_value || std::max(std::fabs(lo_v), std::fabs(hi_v)) * 1e-12 >= hi_v - lo_v;
+}
+
+// One line per tracked value over the kept points, gaps where a point has
+// none; a line needs two values.
+std::vector<ChartSeries> sweep_series(const SweepInput& input, const std::vector<const SweepPoint*>& kept) {
+    std::vector<ChartSeries> series;
+    for (std::size_t j = 0; j < input.tracked.size(); ++j) {
+        ChartSeries s;
+        s.label = value_ref_text(input.tracked[j]);
+        std::size_t present = 0;
+        for (const SweepPoint* p : kept) {
+            if (j < p->values.size() && p->values[j]) {
+                s.points.push_back(ChartPoint{p->x, *p->values[j]});
+                ++present;
+            } else {
+                s.points.push_back(std::nullopt);
+            }
+        }
+        if (present >= 2) series.push_back(std::move(s));
+    }
+    return series;
+}
+
+// The y axis title: the first tracked value's label (its short name with
+// its unit when the label is long) for one line, "Value" with the common
+// unit for several; none without lines.
+std::string sweep_y_title(const std::vector<OutputRecord>& records, const SweepInput& input,
+                          const std::vector<ChartSeries>& series) {
+    if (series.empty()) return {};
+    const std::string first_label = input.tracked.empty() ? std::string() : value_ref_text(input.tracked[0]);
+    const OutputRecord* first_record = input.tracked.empty() ? nullptr : record_named(records, input.tracked[0].name);
+    const std::string first_unit = first_record && first_record->unit != "1" ? first_record->unit : "";
+    if (input.tracked.size() == 1 || series.size() == 1) {
+        std::string y_title = value_label(records, input.tracked[0]);
+        if (char_count(y_title) > 34) {
+            y_title = first_label;
+            if (!first_unit.empty()) y_title += " (" + first_unit + ")";
+        }
+        return y_title;
+    }
+    if (!input.tracked[0].index && !first_unit.empty()) return "Value (" + first_unit + ")";
+    return "Value";
+}
+
+}  // namespace
+
+std::optional<FigureDrawing> sweep_figure(FigureRunner& runner, const AnswerFacts& facts, const SweepInput& input,
+                                          std::size_t n) {
+    if (input.tracked.empty() && !input.shade) return std::nullopt;
+    if (!runner.model) return std::nullopt;
+    const std::vector<double> values = sweep_values(input, std::max<std::size_t>(n, 3));
+    Sampler sampler{runner, facts, input, {}, {}};
+    if (input.range == RangeClass::Outward) {
+        sampler.outward(n);
+    } else {
+        sampler.standard(values);
+        if (!input.integer && !input.step && !input.explicit_values) refine_answered_stretch(sampler, runner);
+    }
+
+    std::vector<const SweepPoint*> data;
+    for (const SweepPoint& p : sampler.points)
+        if (p.data()) data.push_back(&p);
+    const std::size_t needed = input.integer || input.step ? 2 : 3;
+    if (data.size() < needed) return std::nullopt;
+
+    const std::vector<std::string> categories = point_categories(data);
+    const bool shading = categories.size() >= 2 && categories.size() <= 4;
+    const bool flat = flat_values(data);
     if (flat && !shading) return std::nullopt;
 
     const double x = input.x;
@@ -616,22 +674,7 @@ std::optional<FigureDrawing> sweep_figure(FigureRunner& runner, const AnswerFact
         if (p.x >= xlo && p.x <= xhi) kept.push_back(&p);
 
     std::vector<ChartSeries> series;
-    if (!flat) {
-        for (std::size_t j = 0; j < input.tracked.size(); ++j) {
-            ChartSeries s;
-            s.label = value_ref_text(input.tracked[j]);
-            std::size_t present = 0;
-            for (const SweepPoint* p : kept) {
-                if (j < p->values.size() && p->values[j]) {
-                    s.points.push_back(ChartPoint{p->x, *p->values[j]});
-                    ++present;
-                } else {
-                    s.points.push_back(std::nullopt);
-                }
-            }
-            if (present >= 2) series.push_back(std::move(s));
-        }
-    }
+    if (!flat) series = sweep_series(input, kept);
     std::vector<ChartBand> bands;
     if (shading)
         for (const SweepPoint* p : kept) bands.push_back(ChartBand{p->x, p->category});
@@ -643,23 +686,7 @@ std::optional<FigureDrawing> sweep_figure(FigureRunner& runner, const AnswerFact
     if (y && !flat) marker = ChartPoint{x, *y};
 
     const std::string first_label = input.tracked.empty() ? std::string() : value_ref_text(input.tracked[0]);
-    std::string y_title;
-    if (!series.empty()) {
-        const OutputRecord* first_record =
-            input.tracked.empty() ? nullptr : record_named(records, input.tracked[0].name);
-        const std::string first_unit = first_record && first_record->unit != "1" ? first_record->unit : "";
-        if (input.tracked.size() == 1 || series.size() == 1) {
-            y_title = value_label(records, input.tracked[0]);
-            if (char_count(y_title) > 34) {
-                y_title = first_label;
-                if (!first_unit.empty()) y_title += " (" + first_unit + ")";
-            }
-        } else if (!input.tracked[0].index && !first_unit.empty()) {
-            y_title = "Value (" + first_unit + ")";
-        } else {
-            y_title = "Value";
-        }
-    }
+    const std::string y_title = sweep_y_title(records, input, series);
     const std::string input_label = sweep_input_label(input);
     const std::string marker_label =
         marker ? first_label + " = " + number_text(4, *y) + " at " + input_label + " = " + number_text(4, x)
