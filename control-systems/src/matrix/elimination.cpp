@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ctrl/lib.h"
+#include "ctrl/lib/values.h"
 #include "ctrl/matrix.h"
 #include "ctrl/matrix/flint_rows.h"
 #include "ctrl/matrix/float_solve.h"
@@ -28,10 +29,6 @@ using Row = std::vector<PyValue>;
 using Rows = std::vector<Row>;
 
 PyValue int_value(std::int64_t i) { return PyValue::from_int(i); }
-
-// Zero exactly as the runtime's equality with Int 0 finds it: no tolerance,
-// and a NaN is nonzero.
-bool is_zero(const PyValue& x) { return kz::value_eq(x, int_value(0)); }
 
 // rows[i][j], or Index for an entry past the end of a short row.
 Result<PyValue> entry(const Rows& rows, std::size_t i, std::size_t j) {

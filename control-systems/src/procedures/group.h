@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ctrl/lib.h"
+#include "ctrl/lib/values.h"
 #include "ctrl/procedures.h"
 #include "kz/py.h"
 
@@ -18,8 +19,6 @@ namespace ctrl {
 
 // ---- Values ------------------------------------------------------------------
 
-inline kz::PyValue F(double x) { return kz::PyValue::from_float(x); }
-inline kz::PyValue I(std::int64_t i) { return kz::PyValue::from_int(i); }
 inline kz::PyValue S(const char* s) { return kz::new_str(s); }
 
 // seq[i], with Python's negative indices.

@@ -21,8 +21,6 @@ namespace {
 
 constexpr double kSmallestNormal = std::numeric_limits<double>::min();
 
-bool is_zero(const PyValue& v) { return kz::value_eq(v, I(0)); }
-
 bool any_nonzero(const PyValue& list) {
     for (const PyValue& c : list.items())
         if (!is_zero(c)) return true;

@@ -20,16 +20,9 @@ namespace {
 
 constexpr const char* kDegreeOneOrMore = "give a polynomial of degree 1 or more";
 
-bool is_zero(const PyValue& v) { return kz::value_eq(v, I(0)); }
-
 PyResult to_complex(const PyValue& x) {
     const PyValue arg[] = {x};
     return kz::complex_new(arg);
-}
-
-PyResult max_of(const PyValue& a, const PyValue& b) {
-    const PyValue pair[] = {a, b};
-    return kz::builtin_min_max(pair, true);
 }
 
 // The point j w on the imaginary axis.
