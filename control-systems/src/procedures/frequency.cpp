@@ -765,7 +765,9 @@ std::vector<ProcedureRow> frequency_rows() {
         {"ctrl_arrival_angle", {req("num"), req("den")}, &call<compute_ctrl_arrival_angle>},
         {"ctrl_lead_max_phase", {req("z"), req("p")}, &call<compute_ctrl_lead_max_phase>},
         {"ctrl_lead_design", {req("phi_max_deg"), req("w_m")}, &call<compute_ctrl_lead_design>},
-        {"ctrl_lag_design", {req("beta"), req("w_c"), opt("ratio", f(10.0))}, &call<compute_ctrl_lag_design>},
+        {"ctrl_lag_design",
+         {req("beta"), req("w_c"), opt("ratio", float_default(10.0))},
+         &call<compute_ctrl_lag_design>},
     };
 }
 

@@ -63,7 +63,7 @@ kz::PyResult call(std::span<const kz::PyValue> a) {
 // A required input, an optional one with its default, and the defaults.
 inline ProcedureInput req(const char* symbol) { return {symbol, std::nullopt}; }
 inline ProcedureInput opt(const char* symbol, InputDefault d) { return {symbol, d}; }
-inline InputDefault f(double x) { return {InputDefault::Kind::Float, x, ""}; }
+inline InputDefault float_default(double x) { return {InputDefault::Kind::Float, x, ""}; }
 inline InputDefault none() { return {InputDefault::Kind::None, 0.0, ""}; }
 inline InputDefault str(const char* s) { return {InputDefault::Kind::Str, 0.0, s}; }
 

@@ -471,7 +471,7 @@ std::vector<ProcedureRow> stability_rows() {
         {"ctrl_stable_gain_range", {req("num"), req("den")}, &call<compute_ctrl_stable_gain_range>},
         {"ctrl_jury_test", {req("coefficients")}, &call<compute_ctrl_jury_test>},
         {"ctrl_pole_stability", {req("den")}, &call<compute_ctrl_pole_stability>},
-        {"ctrl_nyquist", {req("num"), req("den"), opt("K", f(1.0))}, &call<compute_ctrl_nyquist>},
+        {"ctrl_nyquist", {req("num"), req("den"), opt("K", float_default(1.0))}, &call<compute_ctrl_nyquist>},
         {"ctrl_stability_margins", {req("num"), req("den")}, &call<compute_ctrl_stability_margins>},
         {"ctrl_sensitivity_peak", {req("num"), req("den")}, &call<compute_ctrl_sensitivity_peak>},
     };
