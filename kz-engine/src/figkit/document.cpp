@@ -105,6 +105,12 @@ constexpr StyleRule kStyleRules[] = {
     {".kzp-s2", "fill:#18a87440"},
     {".kzp-s3", "fill:#7a5cf040"},
     {".kzp-s4", "fill:#8a879440"},
+    // Verdicts: good (stable) and bad (unstable), as bands and as cells,
+    // in the window's good and bad colours (the dark theme swaps them).
+    {".kzp-sg", "fill:#0f805540"},
+    {".kzp-sr", "fill:#b0352840"},
+    {".kzp-bg", "fill:#0f805599"},
+    {".kzp-br", "fill:#b0352899"},
     {".kzp-bt", "fill:#7f7c8a;font-size:13px;font-weight:600"},
     {".kzp-lt", "fill:#7f7c8a;font-size:13px"},
     {".kzp-k", "fill:none;stroke:#8a8794;stroke-width:2;stroke-linejoin:round;stroke-linecap:round"},
@@ -181,7 +187,9 @@ Figure figure_frame(const FigureContext& context, std::string_view word, std::st
     caption += inputs_summary(context.inputs);
     const std::string slug = slug_base + "-" + std::string(word);
     const std::string id = "kzm-" + slug;
-    return Figure{slug, std::string(word), std::string(title), svg_root(id, title, caption, height, body), caption};
+    // Names in titles are written as text, not as formula markup.
+    const std::string shown = typeset_marks(title);
+    return Figure{slug, std::string(word), shown, svg_root(id, shown, caption, height, body), caption};
 }
 
 bool push_figure(std::string_view summary, std::string_view key_slug, std::vector<Figure>& figures,
@@ -192,8 +200,9 @@ bool push_figure(std::string_view summary, std::string_view key_slug, std::vecto
     const std::string n = std::to_string(figures.size() + 1);
     const std::string id = "kzr-" + std::string(key_slug) + "-" + n;
     const std::string slug = std::string(key_slug) + "-live-" + n;
-    std::string svg = svg_root(id, drawing->title, caption, 340, drawing->body);
-    figures.push_back(Figure{slug, std::string(word), std::move(drawing->title), std::move(svg), caption});
+    std::string title = typeset_marks(drawing->title);
+    std::string svg = svg_root(id, title, caption, 340, drawing->body);
+    figures.push_back(Figure{slug, std::string(word), std::move(title), std::move(svg), caption});
     return true;
 }
 

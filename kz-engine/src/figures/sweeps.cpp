@@ -617,21 +617,21 @@ std::vector<ChartSeries> sweep_series(const SweepInput& input, const std::vector
     return series;
 }
 
-// The y axis title: the first tracked value's label (its short name with
-// its unit when the label is long) for one line, "Value" with the common
-// unit for several; none without lines.
+// The y axis title: for one line the first tracked value's label, cut to
+// the room beside the plot with its unit kept; "Value" with the common unit
+// for several; none without lines.
 std::string sweep_y_title(const std::vector<OutputRecord>& records, const SweepInput& input,
                           const std::vector<ChartSeries>& series) {
     if (series.empty()) return {};
-    const std::string first_label = input.tracked.empty() ? std::string() : value_ref_text(input.tracked[0]);
     const OutputRecord* first_record = input.tracked.empty() ? nullptr : record_named(records, input.tracked[0].name);
     const std::string first_unit = first_record && first_record->unit != "1" ? first_record->unit : "";
     if (input.tracked.size() == 1 || series.size() == 1) {
         std::string y_title = value_label(records, input.tracked[0]);
-        if (char_count(y_title) > 34) {
-            y_title = first_label;
-            if (!first_unit.empty()) y_title += " (" + first_unit + ")";
-        }
+        const std::string unit_part = first_unit.empty() ? "" : " (" + first_unit + ")";
+        if (char_count(y_title) > kYTitleLimit && y_title.ends_with(unit_part))
+            y_title = truncate_text(y_title.substr(0, y_title.size() - unit_part.size()),
+                                    kYTitleLimit - std::min(char_count(unit_part), kYTitleLimit / 2)) +
+                      unit_part;
         return y_title;
     }
     if (!input.tracked[0].index && !first_unit.empty()) return "Value (" + first_unit + ")";
@@ -677,7 +677,9 @@ std::optional<FigureDrawing> sweep_figure(FigureRunner& runner, const AnswerFact
     if (!flat) series = sweep_series(input, kept);
     std::vector<ChartBand> bands;
     if (shading)
-        for (const SweepPoint* p : kept) bands.push_back(ChartBand{p->x, p->category});
+        for (const SweepPoint* p : kept)
+            bands.push_back(
+                ChartBand{p->x, p->category, p->category ? verdict_tone(*input.shade, *p->category) : Tone::plain});
 
     const std::vector<OutputRecord>& records = facts.outputs;
     std::optional<double> y;
