@@ -373,7 +373,7 @@ TEST_F(NavigationFlow, EveryOpenedCapabilityIsSelectedOnScreen) {
             EXPECT_TRUE(selected[0].listed) << cap.key << " is off screen";
             ++opened;
         }
-    EXPECT_EQ(opened, 97u);
+    EXPECT_EQ(opened, pack_counts::procedures());
 }
 
 TEST(OverviewColumns, OneToThreeColumnsByWidth) {
