@@ -159,8 +159,8 @@ std::string output_meaning(const std::vector<OutputRecord>& records, std::string
 
 namespace {
 
-// The planning's thresholds. R is the number of runs the figure runner has
-// left.
+// The planning's thresholds, counted in the runs the figure runner has left,
+// in probe runs and in watched values.
 // Inputs planned: one per this many runs left (at least one).
 constexpr std::uint64_t kRunsPerPlannedInput = 10;
 // Below this many runs the first input is planned alone, without probing.
