@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <vector>
 
 #include "ctrl/lib.h"
@@ -62,7 +63,17 @@ ComputedAnswer stopped_computation() {
     return answer;
 }
 
+std::atomic<std::size_t>& running_jobs() {
+    static std::atomic<std::size_t> count{0};
+    return count;
+}
+
 void* thread_main(void* arg) {
+    // Counted down last, when the body and what it holds are gone (see
+    // running_detached_jobs).
+    struct Running {
+        ~Running() { running_jobs().fetch_sub(1); }
+    } running;
     std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(arg));
     // A stack of its own for signal handlers: a job whose stack overflows
     // still gets its crash report written.
@@ -137,10 +148,14 @@ bool spawn_detached(std::function<void()> body) {
               pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0;
     auto* heap = new std::function<void()>(std::move(body));
     pthread_t thread;
-    ok = ok && pthread_create(&thread, &attr, thread_main, heap) == 0;
+    if (ok) running_jobs().fetch_add(1);
+    const bool started = ok && pthread_create(&thread, &attr, thread_main, heap) == 0;
+    if (ok && !started) running_jobs().fetch_sub(1);
     pthread_attr_destroy(&attr);
-    if (!ok) delete heap;
-    return ok;
+    if (!started) delete heap;
+    return started;
 }
+
+std::size_t running_detached_jobs() { return running_jobs().load(); }
 
 }  // namespace kestro

@@ -161,6 +161,10 @@ void warmup_worker();
 // body is dropped unrun, when the thread cannot be started.
 inline constexpr std::size_t kJobStackBytes = 64u << 20;
 bool spawn_detached(std::function<void()> body);
+// The threads of spawn_detached whose body has not yet returned. A figure job
+// of a page already closed still runs to its end: a caller that must not
+// outlive the jobs (a test, before its process exits) waits for zero.
+std::size_t running_detached_jobs();
 
 // Runs the work; a panic or any other exception thrown by it gives the
 // fallback instead.

@@ -184,8 +184,13 @@ protected:
     explicit AppFixture(ToolkitSetup setup = {}) : ToolkitFixture(setup) {}
 
     // The answers are applied on the way.
+    // Figure jobs of pages opened on the way are not answered to the test
+    // but still run: they end before the toolkit context and the process go.
     void TearDown() override {
         EXPECT_EQ(outstanding(), 0u);
+        const auto deadline = Clock::now() + 60s;
+        while (running_detached_jobs() > 0 && Clock::now() < deadline) std::this_thread::sleep_for(2ms);
+        EXPECT_EQ(running_detached_jobs(), 0u);
         ToolkitFixture::TearDown();
     }
     std::size_t outstanding() {
