@@ -2,8 +2,8 @@
 // structured example, end to end through kz::run_capability (coercion, the
 // compute function and its checked second run), and prints the median
 // microseconds per request over several batches, each request a first one
-// (the root finder's remembered runs forgotten before it). Run by hand; not
-// a test.
+// (the root finder's and the Riccati solvers' remembered runs forgotten
+// before it). Run by hand; not a test.
 //
 //   procedures_bench [key-prefix]   only the procedures whose key starts so
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "ctrl/model.h"
 #include "ctrl/poly.h"
 #include "ctrl/procedures.h"
+#include "ctrl/riccati.h"
 #include "kz/engine.h"
 #include "kz/json.h"
 #include "kz/lib.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
         const double us = bench::median_batch_us(
             [&] {
                 ctrl::forget_root_runs();
+                ctrl::forget_riccati_solves();
                 answer = kz::run_capability(model, key, given, std::nullopt);
             },
             7, 20);

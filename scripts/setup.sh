@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build pkg-config g++
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
+  # dense linear algebra: the Schur forms of the Riccati solves
+  libeigen3-dev
   # exact linear algebra: ranks, determinants, solves and characteristic polynomials of fraction matrices
   libflint-dev
   libgtest-dev libgmock-dev googletest

@@ -65,6 +65,7 @@ start_shared_display() {
 }
 
 summary=()
+failures=()
 failed=0
 
 # stage <name> <command...>: runs one stage, timed, and records its outcome.
@@ -84,14 +85,30 @@ stage() {
 # build_and_test <dir> <compiler> <cmake arguments...>: configures, builds and
 # runs every test of one build directory. The compiler is chosen when the
 # directory is first configured (changing it later would reset the cache).
+# A failure is also noted for the summary (which step failed, and the failed
+# tests by name), so that the end of a long log says what went wrong.
 build_and_test() {
-  local dir="$root/$1" compiler="$2"
+  local name="$1" dir="$root/$1" compiler="$2"
   shift 2
   local args=("$@")
   [ -f "$dir/CMakeCache.txt" ] || args+=("-DCMAKE_CXX_COMPILER=$compiler")
-  cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null &&
-    cmake --build "$dir" -j"$jobs" &&
-    ctest --test-dir "$dir" --no-tests=error --output-on-failure -j"$jobs"
+  if ! cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null; then
+    failures+=("$name: the configuration failed")
+    return 1
+  fi
+  if ! cmake --build "$dir" -j"$jobs"; then
+    failures+=("$name: the build failed")
+    return 1
+  fi
+  if ! ctest --test-dir "$dir" --no-tests=error --output-on-failure -j"$jobs"; then
+    local list="$dir/Testing/Temporary/LastTestsFailed.log" test
+    if [ -s "$list" ]; then
+      while IFS= read -r test; do failures+=("$name: failed ${test#*:}"); done <"$list"
+    else
+      failures+=("$name: ctest failed")
+    fi
+    return 1
+  fi
 }
 
 # Every tracked C++ file formatted as .clang-format says, by clang-format 14
@@ -125,4 +142,7 @@ fi
 
 echo "== summary"
 printf '%s\n' "${summary[@]}"
+if [ "${#failures[@]}" -gt 0 ]; then
+  printf '%s\n' "${failures[@]}"
+fi
 exit "$failed"

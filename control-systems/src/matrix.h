@@ -89,6 +89,9 @@ kz::PyResult is_stable_matrix(const kz::PyValue& a);
 // first, and the n Faddeev-LeVerrier matrices whose weighted sum is the
 // adjugate of sI - A.
 kz::PyResult char_poly(const kz::PyValue& a);
+// The coefficient list of char_poly alone, with its work units; on Fraction
+// entries by FLINT's characteristic polynomial of the integer matrix.
+kz::PyResult char_poly_coefficients(const kz::PyValue& a);
 // The Tuple (num, den) of C (sI - A)^-1 B + D, each with n + 1 coefficients.
 kz::PyResult ss_to_tf_fl(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& c, const kz::PyValue& d);
 

@@ -1,13 +1,14 @@
 // The shared routines of the optimal-control and estimation procedures: the
 // positive-definiteness test of weight matrices and Lyapunov solutions, the
 // discrete Lyapunov equation, the input checks and closed-loop poles of a
-// single-input regulator problem, and the continuous Riccati equation by
-// Newton-Kleinman iteration.
+// single-input regulator problem, and the continuous and discrete Riccati
+// equations by Kleinman's and Hewer's iterations.
 //
-// Like the matrix toolkit they compute with the value runtime's generic
-// arithmetic, so they are exact on Fraction entries and floating point on
-// Floats, never change their arguments, and return refusals as Value errors
-// whose message is the user's sentence.
+// Like the matrix toolkit the checks compute with the value runtime's
+// generic arithmetic, so they are exact on Fraction entries and floating
+// point on Floats; the Riccati passes run on native doubles. None changes
+// its arguments, and refusals are Value errors whose message is the user's
+// sentence.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,12 @@ namespace ctrl {
 // greater than 0 (Sylvester's criterion). All n minors are computed before
 // the verdict; symmetry is not tested; an empty matrix is positive definite.
 kz::PyResult is_positive_definite(const kz::PyValue& m);
+
+// Whether every leading principal minor of the square matrix M, its
+// numbers taken at their exact values, is greater than 0: the verdict of
+// is_positive_definite on the Fractions of M. For Floats it runs on
+// integers (each double is an integer times a power of two).
+kz::Result<bool> has_positive_leading_minors(const kz::PyValue& m);
 
 // The symmetric part of the P that solves A^T P A - P + Q = 0, from the
 // n^2 x n^2 system (I - A^T (x) A^T) vec(P) = vec(Q) solved with
@@ -38,9 +45,13 @@ kz::PyResult discrete_lyapunov_solve(const kz::PyValue& a, const kz::PyValue& q,
 // with Float entries and R as a Float.
 kz::PyResult check_lqr_inputs(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& q, const kz::PyValue& r);
 
-// Refuses with "(A, B) must be controllable" unless the controllability
-// matrix of the n x n A and the column B, both of Fractions, has rank n.
-kz::Status require_controllable(const kz::PyValue& a_exact, const kz::PyValue& b_exact, std::int64_t n);
+// Whether the controllability matrix [B, A B, ..., A^(n-1) B] of the n x n
+// A and the column B, at the exact values of their entries, has rank n.
+// For Floats it runs on integers (each double is an integer times a power
+// of two); other numbers go through exact Fractions.
+kz::Result<bool> is_controllable_pair(const kz::PyValue& a, const kz::PyValue& b);
+// Refuses with "(A, B) must be controllable" unless is_controllable_pair.
+kz::Status require_controllable(const kz::PyValue& a, const kz::PyValue& b);
 
 // The n x n matrix A - B K (B a column, K a row): entries A[i][j] - B[i] K[j].
 kz::PyResult closed_loop_matrix(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& k, std::int64_t n);
@@ -52,30 +63,40 @@ kz::PyResult closed_loop_poles(const kz::PyValue& a, const kz::PyValue& b, const
 
 // The Tuple (P, K) of the stabilising solution of
 // A^T P + P A - P B R^-1 B^T P + Q = 0 and the gain K = R^-1 B^T P, both in
-// unrounded Floats. The iteration starts from the exact Ackermann gain that
-// places the closed-loop poles at -c, ..., -(c + n - 1), c = ceil(1 +
-// ||A||_inf), and solves one Float Lyapunov equation per pass, at most 200
-// passes, stopping when the largest change of the gain is at most 1e-15
-// times max(1, the largest gain) or has stopped shrinking below 1e-5 times
-// that scale, then once more from the last gain. A result whose closed loop
-// is not stable (exact Routh test), or a pass that refuses, makes the passes
-// run again from a gain taken from the Hamiltonian's stable invariant
-// subspace. Refusals: "(A, B) must be controllable"; "the matrix is
-// singular" or "the Riccati iteration found no stabilising solution" when
-// neither start reaches the stabilising solution.
+// unrounded Floats, by Kleinman's Newton passes: each pass solves one
+// Lyapunov equation for the closed loop of the current gain, on native
+// doubles in n^3 from that loop's Schur form, refined with a residual in
+// double-double. The passes start from the gain of the deflating subspace
+// of the extended pencil [[A, 0, B], [-Q, -A^T, 0], [0, B^T, R]] - s diag(I,
+// I, 0) (an ordered generalized Schur form); when that start fails, or its
+// passes end at a solution whose closed loop is not stable, they start again
+// from the Hamiltonian's stable invariant subspace, then from the exact
+// Ackermann gain that places the poles at -c, ..., -(c + n - 1), c = ceil(1
+// + ||A||_inf).
+// At most 200 passes, stopping when the largest change of the gain is at
+// most 1e-15 times max(1, the largest gain) or has stopped shrinking below
+// 1e-5 times that scale, then once more from the last gain. Refusals:
+// "(A, B) must be controllable"; kBeyondFloatRange when the solution leaves
+// the float range; "the Riccati iteration found no stabilising solution"
+// when neither start reaches it.
 kz::PyResult newton_kleinman(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& q, const kz::PyValue& r);
 
-// The Tuple (P, K) of the solution of the discrete algebraic Riccati
-// equation P = A^T P A - A^T P B (R + B^T P B)^-1 B^T P A + Q and its gain
-// K = (R + B^T P B)^-1 B^T P A, both in unrounded Floats, by Hewer's
-// iteration. It starts from the exact deadbeat gain (every pole of A - B K
-// at 0) and solves one Float discrete Lyapunov equation per pass, passes 0
-// to 200 at most, stopping after a pass other than the first when the
-// largest change of the gain is at most 1e-15 times max(1, the largest
-// gain); then the cost of the last gain and its update are returned. When
-// the passes end at the limit instead, the gain is first refined by passes
-// whose solves run in double-double precision. An uncontrollable pair
-// refuses with "(A, B) must be controllable".
+// The Tuple (P, K) of the stabilising solution of the discrete algebraic
+// Riccati equation P = A^T P A - A^T P B (R + B^T P B)^-1 B^T P A + Q and its
+// gain K = (R + B^T P B)^-1 B^T P A, both in unrounded Floats, by Hewer's
+// passes: each pass solves one discrete Lyapunov equation for the closed
+// loop of the current gain, as newton_kleinman's passes do. They start from
+// the gain of the structure-preserving doubling iteration, and when that
+// fails or does not end at the stabilising solution, from the deflating
+// subspace of the extended symplectic pencil, then from the exact deadbeat
+// gain (every pole of A - B K at 0). Passes 0 to 200 at most, stopping after
+// a pass other than the first by the rules of newton_kleinman; then the cost
+// of the last gain and its update are returned. Refusals as newton_kleinman's.
 kz::PyResult hewer_iteration(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& q, const kz::PyValue& r);
+
+// Both solvers remember the last few solves of each thread (the second run
+// of a checked call repeats the first one's result and work units); this
+// forgets them, so that the next call runs as a first one (for timing).
+void forget_riccati_solves();
 
 }  // namespace ctrl

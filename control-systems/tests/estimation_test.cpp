@@ -3,8 +3,12 @@
 // dispatcher, the compute function and its checked call. Values that are
 // not round numbers were confirmed with a 60-digit solution of the same
 // equations.
+#include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "ctrl/matrix.h"
 #include "procedure_requests.h"
 
 namespace {
@@ -35,10 +39,14 @@ TEST(DiscreteLqr, GainsSolutionsAndPoles) {
          "INVALID_INPUT", "Discrete-time LQR gain (discrete Riccati equation): Q must be positive definite."},
         {R"({"key": "ctrl_dlqr", "inputs": {"A": [[1, 1], [0, 1]], "B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 0}})",
          "INVALID_INPUT", "Discrete-time LQR gain (discrete Riccati equation): R must be positive."},
-        // A barely controllable pair: the deadbeat gain is about 1e6, and the
-        // first Lyapunov system fails the solver's pivot test.
+        // A barely controllable pair: the deadbeat gain is about 1e6, whose
+        // first Lyapunov system is numerically singular; the doubling start
+        // lies near the optimum. B^T P cancels six digits, which the gain
+        // keeps by forming it from P before P is rounded.
         {R"({"key": "ctrl_dlqr", "inputs": {"A": [[1, 0], [0, 1.000001]], "B": [1, 1], "Q": [[1, 0], [0, 1]], "R": 1}})",
-         "INVALID_INPUT", "Discrete-time LQR gain (discrete Riccati equation): the matrix is singular."},
+         "SOLVED",
+         "K=[-0.517637723088,1.24969016041] P=[[2414215.78215,-2414217.714],[-2414217.714,2414222.37791]] "
+         "poles=[0.267949269781,0.999999292894]"},
         // K = 1e200 fits, but P is about 1e400.
         {R"({"key": "ctrl_dlqr", "inputs": {"A": [[1e200]], "B": [1], "Q": [[1]], "R": 1}})", "INVALID_INPUT",
          "Discrete-time LQR gain (discrete Riccati equation): the result is beyond the floating-point range for these "
@@ -50,15 +58,17 @@ TEST(DiscreteLqr, GainsSolutionsAndPoles) {
     for (const Case& c : cases) check(c);
 }
 
-// Ill-conditioned problems whose passes never meet the stop rule: the gain
-// jitters from pass to pass at the noise level of the float Lyapunov solves.
-// Without the refinement after the last pass the 4 x 4 gain came out as
-// [85.3453909053, -113.846428295, -138.142234293, -219.965791827] (wrong from
-// the third digit) and the 2 x 2 solution's first entry as 96116511.4786.
+// Ill-conditioned problems (solutions of 1e7 and 1e8 from unit weights):
+// unrefined float solves leave the gain jittering from pass to pass at
+// their noise level, which reached the leading digits; the passes' solves
+// corrected in double-double settle the gain and the solution on their
+// 60-digit values. The 4 x 4 gain once came out as [85.3453909053,
+// -113.846428295, -138.142234293, -219.965791827] and the 2 x 2 solution's
+// first entry as 96116511.4786.
 // The poles come from the closed-loop polynomial formed exactly; formed in
 // floats it had put the 4 x 4 loop's slowest pole at -0.0326228754774
 // (-0.0326228672172 from 60 digits).
-TEST(DiscreteLqr, PassesThatReachTheLimitAreRefined) {
+TEST(DiscreteLqr, IllConditionedProblemsReachTheirTrueSolutions) {
     const Case cases[] = {
         {R"({"key": "ctrl_dlqr", "inputs": {"A": [[100, 1], [0, 50]], "B": [1, 1], "Q": [[1, 0], [0, 1]], "R": 1}})",
          "SOLVED",
@@ -78,6 +88,171 @@ TEST(DiscreteLqr, PassesThatReachTheLimitAreRefined) {
          R"({"re":-0.269045577433,"im":0.518024348847},-0.032622867219])"},
     };
     for (const Case& c : cases) check(c);
+}
+
+// ---- Fast-sampled plants ------------------------------------------------------------
+
+using Rows = std::vector<std::vector<long double>>;
+
+// A continuous plant x' = A x + B u.
+struct Plant {
+    const char* name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+};
+
+// The zero-order-hold model at the period t: the blocks e^(A t) and
+// (integral of e^(A s) ds) B of the exponential of [[A t, B t], [0, 0]].
+void sample(const Plant& plant, double t, std::vector<std::vector<double>>& ad, std::vector<double>& bd) {
+    const std::size_t n = plant.b.size();
+    std::vector<kz::PyValue> rows;
+    for (std::size_t i = 0; i <= n; ++i) {
+        std::vector<double> row(n + 1, 0.0);
+        for (std::size_t j = 0; i < n && j < n; ++j) row[j] = plant.a[i][j] * t;
+        if (i < n) row[n] = plant.b[i] * t;
+        rows.push_back(kz::new_float_list(row));
+    }
+    kz::PyResult e = ctrl::expm_scaling_squaring(kz::new_list(std::move(rows)));
+    ASSERT_TRUE(e.ok());
+    ad.assign(n, std::vector<double>(n));
+    bd.assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) ad[i][j] = e.value().items()[i].items()[j].as_float();
+        bd[i] = e.value().items()[i].items()[n].as_float();
+    }
+}
+
+std::string json_numbers(const std::vector<double>& v) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g", v[i]);
+        out += (i ? ", " : "") + std::string(buf);
+    }
+    return out + "]";
+}
+
+std::string json_rows(const std::vector<std::vector<double>>& m) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < m.size(); ++i) out += (i ? ", " : "") + json_numbers(m[i]);
+    return out + "]";
+}
+
+Rows mul(const Rows& x, const Rows& y) {
+    Rows out(x.size(), std::vector<long double>(y[0].size(), 0.0L));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        for (std::size_t k = 0; k < y.size(); ++k)
+            for (std::size_t j = 0; j < y[0].size(); ++j) out[i][j] += x[i][k] * y[k][j];
+    return out;
+}
+
+Rows transpose(const Rows& x) {
+    Rows out(x[0].size(), std::vector<long double>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        for (std::size_t j = 0; j < x[0].size(); ++j) out[j][i] = x[i][j];
+    return out;
+}
+
+long double frobenius(const Rows& x) {
+    long double s = 0.0L;
+    for (const auto& row : x)
+        for (long double v : row) s += v * v;
+    return std::sqrt(s);
+}
+
+// The residual of P = A^T P A - A^T P B (R + B^T P B)^-1 B^T P A + Q (B a
+// column), in long double, relative to the sum of the sizes of its terms.
+long double riccati_residual(const Rows& a, const Rows& b, const Rows& p, double r) {
+    const std::size_t n = a.size();
+    const Rows at = transpose(a);
+    const Rows atpa = mul(mul(at, p), a);
+    const Rows btpa = mul(mul(transpose(b), p), a);
+    const long double d = r + mul(mul(transpose(b), p), b)[0][0];
+    const Rows gain_term = mul(transpose(btpa), btpa);
+    Rows res(n, std::vector<long double>(n));
+    Rows q(n, std::vector<long double>(n, 0.0L));
+    for (std::size_t i = 0; i < n; ++i) q[i][i] = 1.0L;
+    Rows scaled_gain = gain_term;
+    for (auto& row : scaled_gain)
+        for (long double& v : row) v /= d;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) res[i][j] = atpa[i][j] - scaled_gain[i][j] + q[i][j] - p[i][j];
+    return frobenius(res) / (frobenius(atpa) + frobenius(scaled_gain) + frobenius(q) + frobenius(p));
+}
+
+Rows rows_of(const kz::json::Value& m) {
+    Rows out;
+    for (const auto& row : m.items()) {
+        out.emplace_back();
+        for (const auto& x : row.items()) out.back().push_back(std::stold(x.number_text()));
+    }
+    return out;
+}
+
+Rows long_rows(const std::vector<std::vector<double>>& m) {
+    Rows out;
+    for (const auto& row : m) out.emplace_back(row.begin(), row.end());
+    return out;
+}
+
+Rows column(const std::vector<double>& v) {
+    Rows out;
+    for (double x : v) out.push_back({x});
+    return out;
+}
+
+TEST(DiscreteRiccati, FastSampledPlantsAreSolved) {
+    // Sampled from 0.5 s down to 1 ms, with Q = I and R = 1: every discrete
+    // LQR and Kalman gain is answered, and the shown solution (12 digits)
+    // satisfies its Riccati equation to 1e-9 of the size of its terms. The
+    // deadbeat start of the fast-sampled ones is huge and made the first
+    // pass singular ("the matrix is singular" from the triple integrator at
+    // 1 ms, the cart-pendulum from 20 ms down).
+    const double g = 9.81, cart = 1.0, bob = 0.1, arm = 0.5;
+    const Plant plants[] = {
+        {"double integrator", {{0, 1}, {0, 0}}, {0, 1}},
+        {"triple integrator", {{0, 1, 0}, {0, 0, 1}, {0, 0, 0}}, {0, 0, 1}},
+        {"cart-pendulum",
+         {{0, 1, 0, 0}, {0, 0, -bob * g / cart, 0}, {0, 0, 0, 1}, {0, 0, (cart + bob) * g / (cart * arm), 0}},
+         {0, 1 / cart, 0, -1 / (cart * arm)}},
+        // Three unit masses in a chain of unit springs and 0.1 dampers,
+        // positions then velocities, the force on the first mass.
+        {"three-mass chain",
+         {{0, 0, 0, 1, 0, 0},
+          {0, 0, 0, 0, 1, 0},
+          {0, 0, 0, 0, 0, 1},
+          {-2, 1, 0, -0.2, 0.1, 0},
+          {1, -2, 1, 0.1, -0.2, 0.1},
+          {0, 1, -1, 0, 0.1, -0.1}},
+         {0, 0, 0, 1, 0, 0}},
+    };
+    const double periods[] = {0.5, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001};
+    for (const Plant& plant : plants) {
+        const std::size_t n = plant.b.size();
+        std::vector<std::vector<double>> eye(n, std::vector<double>(n, 0.0));
+        for (std::size_t i = 0; i < n; ++i) eye[i][i] = 1.0;
+        std::vector<double> first(n, 0.0);
+        first[0] = 1.0;
+        for (double t : periods) {
+            std::vector<std::vector<double>> ad;
+            std::vector<double> bd;
+            sample(plant, t, ad, bd);
+            const std::string where = std::string(plant.name) + " at T = " + std::to_string(t);
+            const std::string common = R"(, "Q": )" + json_rows(eye) + R"(, "R": 1}})";
+            kz::Answer lqr = ctrl_test::ask(R"({"key": "ctrl_dlqr", "inputs": {"A": )" + json_rows(ad) + R"(, "B": )" +
+                                            json_numbers(bd) + common);
+            ASSERT_EQ(lqr.outcome, "SOLVED") << where << ": " << lqr.message;
+            EXPECT_LT(riccati_residual(long_rows(ad), column(bd), rows_of(lqr.values[1].value), 1.0), 1e-9L) << where;
+            // The filter measures the first state; its prior covariance solves
+            // the regulator equation of (A^T, C^T).
+            kz::Answer filter = ctrl_test::ask(R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"A": )" +
+                                               json_rows(ad) + R"(, "C": )" + json_numbers(first) + common);
+            ASSERT_EQ(filter.outcome, "SOLVED") << where << ": " << filter.message;
+            EXPECT_LT(riccati_residual(transpose(long_rows(ad)), column(first), rows_of(filter.values[1].value), 1.0),
+                      1e-9L)
+                << where;
+        }
+    }
 }
 
 TEST(KalmanBucy, GainsAndRefusalOrder) {
@@ -112,6 +287,17 @@ TEST(KalmanBucy, GainsAndRefusalOrder) {
     for (const Case& c : cases) check(c);
 }
 
+TEST(KalmanBucy, NearlyUnobservablePairIsSolved) {
+    // The dual of a regulator whose unstable mode is reached through 1e-4;
+    // once refused with "the matrix is singular". The values agree with a
+    // 50-digit Newton iteration to every digit shown.
+    check({R"({"key": "ctrl_kalman_bucy", "inputs": {"A": [[1, 0], [0, 2]], "C": [1, 1e-4], "W": [[1, 0], [0, 1]],
+            "V": 1}})",
+           "SOLVED",
+           "L=[-7.24264069087,136568.542552] P=[[25.7279220885,-329705.627794],[-329705.627794,4662741703.46]] "
+           "poles=[-2.00000000375,-1.41421356061]"});
+}
+
 TEST(KalmanBucy, BadlyConditionedFilterReachesTheStabilisingSolution) {
     // The true covariance reaches 7e5 and every true estimator pole lies
     // left of -0.6. Rounding in the float Lyapunov solves used to carry the
@@ -137,6 +323,31 @@ TEST(KalmanBucy, BadlyConditionedFilterReachesTheStabilisingSolution) {
     for (const auto& p : poles) EXPECT_LT(std::stod(p.number_text()), 0.0);
 }
 
+TEST(DiscreteKalmanGain, BadlyObservedModeReachesTheStabilisingSolution) {
+    // The true prior covariance is about 2.6e8 (a badly observed unstable
+    // mode). From the deadbeat start, rounding carried the passes to an
+    // indefinite solution with estimator poles of modulus 2.2; the doubling
+    // start reaches the stabilising one. References: a 60-digit Newton
+    // iteration. The gain, formed from the rounded covariance, cancels five
+    // digits, so it is right to about 1e-11.
+    kz::Answer a = ctrl_test::ask(
+        R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"A": [[1.255, 3.623, -2.212], [0.656, -0.501, 1.599],
+            [0.871, 2.851, 1.006]], "C": [-0.545, -0.539, 0.406], "Q": [[8.816, -1.855, 2.054], [-1.855, 3.371, 1.469],
+            [2.054, 1.469, 3.699]], "R": 23.014}})");
+    ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+    const double want_k[] = {330.591707917, -239.766146249, 127.897346428};
+    const double want_p[3][3] = {{258608307.962, -188005308.034, 99088719.6276},
+                                 {-188005308.034, 136681609.529, -72028573.5724},
+                                 {99088719.6276, -72028573.5724, 37983030.2167}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(std::stod(a.values[0].value.items()[i].number_text()), want_k[i], 1e-10 * 330.6) << i;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(std::stod(a.values[1].value.items()[i].items()[j].number_text()), want_p[i][j],
+                        1e-11 * std::abs(want_p[i][j]))
+                << i << ", " << j;
+    }
+}
+
 TEST(DiscreteKalmanGain, GainsAndRefusals) {
     const Case cases[] = {
         {R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"A": [[1]], "C": [1], "Q": [[1]], "R": 1}})", "SOLVED",
@@ -158,15 +369,6 @@ TEST(DiscreteKalmanGain, GainsAndRefusals) {
          "INVALID_INPUT", "Steady-state discrete Kalman filter gain: Q must be n x n."},
         {R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"A": [[1]], "C": [1, 2], "Q": [[1]], "R": 1}})",
          "INVALID_INPUT", "Steady-state discrete Kalman filter gain: C needs between 1 and 1 entries."},
-        // The true prior covariance is about 2.6e8 (a badly observed unstable
-        // mode); rounding in the float Lyapunov solves carried the passes to
-        // an indefinite solution of the Riccati equation whose estimator has
-        // poles of modulus 2.2, which used to be reported as the answer.
-        {R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"A": [[1.255, 3.623, -2.212], [0.656, -0.501, 1.599],
-            [0.871, 2.851, 1.006]], "C": [-0.545, -0.539, 0.406], "Q": [[8.816, -1.855, 2.054], [-1.855, 3.371, 1.469],
-            [2.054, 1.469, 3.699]], "R": 23.014}})",
-         "INVALID_INPUT",
-         "Steady-state discrete Kalman filter gain: the Riccati iteration did not reach the stabilising solution."},
         // The prior covariance is about 1e400.
         {R"({"key": "ctrl_discrete_kalman_gain", "inputs": {"A": [[1e200]], "C": [1], "Q": [[1]], "R": 1}})",
          "INVALID_INPUT",

@@ -363,6 +363,17 @@ TEST(ExactKernels, AgreeWithTheEliminationOnRuntimeValues) {
         const auto wide = gen.matrix(n, n + 2, trial + 2);
         EXPECT_EQ(show(ctrl::rank_exact(fractions_of(wide))), show(ctrl::rank_exact(with_int_entry(wide, 1)))) << where;
         EXPECT_EQ(show(ctrl::char_poly(fa)), show(ctrl::char_poly(with_int_entry(a, 1)))) << where;
+        {
+            // The coefficients alone: the same fractions and work units.
+            std::uint64_t before = kz::WorkBudget::used();
+            const PyResult whole = ctrl::char_poly(fa);
+            const std::uint64_t whole_units = kz::WorkBudget::used() - before;
+            before = kz::WorkBudget::used();
+            const PyResult coeffs = ctrl::char_poly_coefficients(fa);
+            EXPECT_EQ(kz::WorkBudget::used() - before, whole_units) << where;
+            ASSERT_TRUE(whole.ok()) << where;
+            EXPECT_EQ(show(coeffs), kz::value_repr(whole.value().items()[0])) << where;
+        }
         if (n <= 4) {
             auto q = gen.matrix(n, n, trial + 3);
             if (trial % 2 == 0)

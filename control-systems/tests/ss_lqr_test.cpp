@@ -160,6 +160,24 @@ TEST(Lqr, GainsSolutionsAndPoles) {
     for (const Case& c : cases) check(c);
 }
 
+TEST(Lqr, NearlyUncontrollablePairsAndExtremeWeightsAreSolved) {
+    // Both used to be refused with "the matrix is singular". The values
+    // agree with 50-digit Newton iterations to every digit shown.
+    const Case cases[] = {
+        // The second mode (unstable, at 2) is reached through an input of 1e-4.
+        {R"({"key": "ctrl_lqr", "inputs": {"A": [[1, 0], [0, 2]], "B": [1, 1e-4], "Q": [[1, 0], [0, 1]], "R": 1}})",
+         "SOLVED",
+         "K=[-7.24264069087,136568.542552] P=[[25.7279220885,-329705.627794],[-329705.627794,4662741703.46]] "
+         "poles=[-2.00000000375,-1.41421356061]"},
+        // A position weight of 1e16 on a double integrator: K = [1e8, sqrt(1 + 2e8)].
+        {R"({"key": "ctrl_lqr", "inputs": {"A": [[0, 1], [0, 0]], "B": [0, 1], "Q": [[1e16, 0], [0, 1]], "R": 1}})",
+         "SOLVED",
+         "K=[100000000.0,14142.1356591] P=[[1414213565910.0,100000000.0],[100000000.0,14142.1356591]] "
+         R"(poles=[{"re":-7071.06782954,"im":-7071.06779419},{"re":-7071.06782954,"im":7071.06779419}])"},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 TEST(Lqr, RegulatesTheCanonicalFormOfATransferFunction) {
     // tf_to_ss of 1 / ((s + 1) (s + 2) ... (s + 6)), then the regulator of
     // that realisation: formerly refused as "the matrix is singular" because

@@ -268,8 +268,16 @@ TEST_F(WindowInput, TheOpenedPageShowsItsAnswerAndAnEditedInputIsComputedAfterTh
         .type("20")
         .wait_for(
             "the edit computed after the pause",
+            // A frame slower than the pause (a loaded machine, a sanitizer
+            // build) may compute a value typed on the way, the emptied field
+            // or "2": only the computation after the last edit counts, so the
+            // generation to pass is the one current while an edit is pending.
             [&](const DesktopApp& app) {
-                if (app.last_edit) edited_at = app.last_edit;
+                if (app.last_edit) {
+                    edited_at = app.last_edit;
+                    generation = app.compute_generation;
+                    return false;
+                }
                 if (app.compute_generation == generation) return false;
                 if (edited_at) waited = app.last_frame - *edited_at;
                 return true;

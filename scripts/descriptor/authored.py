@@ -353,7 +353,7 @@ cap("ctrl_lqr",
 
 cap("ctrl_dlqr",
     "Finds the discrete-time LQR gain from the stabilizing solution of the discrete Riccati equation, by Hewer's "
-    "iteration from the deadbeat gain.",
+    "iteration from a stabilizing start.",
     r"P = A^T P A - A^T P B (R + B^T P B)^{-1} B^T P A + Q , \quad K = (R + B^T P B)^{-1} B^T P A",
     cond={"(A, B) controllable": None, "Q symmetric positive definite": None})
 

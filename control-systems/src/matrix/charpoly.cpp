@@ -10,6 +10,8 @@
 #include "ctrl/matrix.h"
 #include "ctrl/matrix/flint_rows.h"
 
+#include <flint/fmpz_poly.h>
+
 namespace ctrl {
 
 using kz::PyResult;
@@ -31,6 +33,17 @@ PyValue fraction_rows(const detail::IntegerMatrix& m, const fmpz* den) {
     return kz::new_list(std::move(rows));
 }
 
+// The work units of the recurrence's runtime operations on an n x n matrix.
+std::uint64_t recurrence_units(std::uint64_t n) {
+    const std::uint64_t nn = n * n;
+    // The unit 1 + 0 * A[0][0], the identity's zeros 0 * 1 and M_0's.
+    std::uint64_t units = 2 + (nn - n) + nn;
+    // Per k: A M, the shift c I, their sum, A M again, the trace's additions
+    // and the quotient.
+    units += n * (2 * nn * (1 + 2 * n) + 2 * nn + n + 1);
+    return units;
+}
+
 // char_poly of a square matrix of Fractions on FLINT integers, with the
 // work units of the recurrence's runtime operations (a fixed function of
 // n); nullopt for any other matrix. With A = Z / d for an integer Z, the
@@ -43,12 +56,7 @@ std::optional<PyResult> char_poly_fractions(const PyValue& a) {
     auto entries = detail::fraction_entries(a, n, n);
     if (!entries) return std::nullopt;
     detail::use_flint_on_this_thread();
-    const std::uint64_t nn = n * n;
-    // The unit 1 + 0 * A[0][0], the identity's zeros 0 * 1 and M_0's.
-    std::uint64_t units = 2 + (nn - n) + nn;
-    // Per k: A M, the shift c I, their sum, A M again, the trace's additions
-    // and the quotient.
-    units += n * (2 * nn * (1 + 2 * n) + 2 * nn + n + 1);
+    const std::uint64_t units = recurrence_units(n);
 
     detail::IntegerMatrix z(n, n);
     detail::Integer d;
@@ -80,6 +88,40 @@ std::optional<PyResult> char_poly_fractions(const PyValue& a) {
 }
 
 }  // namespace
+
+PyResult char_poly_coefficients(const PyValue& a) {
+    if (!a.is(kz::Kind::List) || a.items().empty()) {
+        KZ_TRY(PyValue poly, char_poly(a));
+        return poly.items()[0];
+    }
+    const std::size_t n = a.items().size();
+    auto entries = detail::fraction_entries(a, n, n);
+    if (!entries) {
+        KZ_TRY(PyValue poly, char_poly(a));
+        return poly.items()[0];
+    }
+    // det(sI - Z) for Z = d A has the coefficients d^k c_k.
+    detail::use_flint_on_this_thread();
+    detail::IntegerMatrix z(n, n);
+    detail::Integer d;
+    detail::scale_common(*entries, z, d.get());
+    fmpz_poly_t p;
+    fmpz_poly_init(p);
+    fmpz_mat_charpoly(p, z.get());
+    detail::Integer power;  // d^k
+    fmpz_one(power.get());
+    detail::Integer e;
+    std::vector<PyValue> coeffs;
+    coeffs.reserve(n + 1);
+    for (std::size_t k = 0; k <= n; ++k) {
+        fmpz_poly_get_coeff_fmpz(e.get(), p, static_cast<slong>(n - k));
+        coeffs.push_back(PyValue::from_rational(detail::to_rational(e.get(), power.get())));
+        fmpz_mul(power.get(), power.get(), d.get());
+    }
+    fmpz_poly_clear(p);
+    if (auto s = kz::WorkBudget::charge(recurrence_units(n)); !s.ok()) return PyResult(std::move(s).error());
+    return kz::new_list(std::move(coeffs));
+}
 
 PyResult char_poly(const PyValue& a) {
     if (auto fast = char_poly_fractions(a)) return std::move(*fast);

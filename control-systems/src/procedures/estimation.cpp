@@ -26,10 +26,6 @@ namespace {
 
 // ---- Shared steps ------------------------------------------------------------------
 
-// An iteration that ended at a solution of the Riccati equation other than
-// the stabilising one.
-constexpr const char* kNotStabilising = "the Riccati iteration did not reach the stabilising solution";
-
 // A validated state matrix and a validated symmetric matrix of its order,
 // as the tuple (A, Q) of float matrices.
 PyResult checked_lyapunov_inputs(const PyValue& a_in, const PyValue& q_in) {
@@ -82,40 +78,20 @@ PyResult checked_filter_inputs(const PyValue& a_in, const PyValue& c_in, const P
     KZ_TRY(std::int64_t w_rows, length_of(w));
     KZ_CHECK(require(w_rows == n, size_refusal));
     KZ_CHECK(check_symmetric(w, S(cov_name)));
-    KZ_TRY(PyValue w_exact, to_fraction_matrix(w));
-    KZ_TRY(PyValue definite, is_positive_definite(w_exact));
-    KZ_CHECK(require(kz::value_truthy(definite), definite_refusal));
+    KZ_TRY(bool definite, has_positive_leading_minors(w));
+    KZ_CHECK(require(definite, definite_refusal));
     KZ_TRY(PyValue v, check_positive(v_in, S(var_name)));
 
     // Observability of (A, C) is controllability of the dual pair (A^T, C^T):
-    // the rank of [C^T, A^T C^T, ..., (A^T)^(n-1) C^T], in exact fractions.
+    // the rank of [C^T, A^T C^T, ..., (A^T)^(n-1) C^T], decided exactly.
     KZ_TRY(PyValue at, mat_transpose(a));
-    KZ_TRY(PyValue at_exact, to_fraction_matrix(at));
-    KZ_TRY(PyValue c_exact, to_fraction_matrix(c));
-    KZ_TRY(PyValue wo, controllability_matrix(at_exact, c_exact));
-    KZ_TRY(PyValue rank, rank_exact(wo));
-    KZ_CHECK(require(kz::value_eq(rank, I(n)), "(A, C) must be observable"));
+    KZ_TRY(bool observable, is_controllable_pair(at, c));
+    KZ_CHECK(require(observable, "(A, C) must be observable"));
     return kz::new_tuple({a, c, w, v});
 }
 
 // sum() of a list built in index order: from the integer 0, left to right.
 PyResult list_sum(std::vector<PyValue> terms) { return kz::builtin_sum(kz::new_list(std::move(terms)), std::nullopt); }
-
-// Refuses a discrete closed loop with a pole outside the unit circle: the
-// Riccati solution of a controllable pair with a positive definite weight
-// keeps every pole inside, so such a loop means that rounding led the
-// iteration to another solution of the equation. A pole that rounds onto
-// the circle passes, since the two solutions then agree to the digits shown.
-kz::Status require_poles_inside(const PyValue& poles) {
-    KZ_TRY(std::vector<PyValue> items, kz::value_to_vec(poles));
-    for (const PyValue& z : items) {
-        KZ_TRY(PyValue zc, kz::complex_new(std::span<const PyValue>(&z, 1)));
-        KZ_TRY(PyValue modulus, kz::value_abs(zc));
-        KZ_TRY(bool outside, kz::value_lt(I(1), modulus));
-        KZ_CHECK(require(!outside, kNotStabilising));
-    }
-    return kz::ok_status();
-}
 
 // ---- Discrete LQR ----------------------------------------------------------------------
 
@@ -130,8 +106,9 @@ PyResult compute_ctrl_dlqr(const PyValue& a_in, const PyValue& b_in, const PyVal
     KZ_TRY(PyValue k, item(solution, 1));
     KZ_CHECK(finite_record(p));
     KZ_CHECK(finite_record(k));
+    // hewer_iteration answers only with the stabilising solution, whose
+    // closed loop has every pole inside the unit circle.
     KZ_TRY(PyValue poles, closed_loop_poles(a, b, k));
-    KZ_CHECK(require_poles_inside(poles));
     KZ_TRY(PyValue k_out, clean_output(k));
     KZ_TRY(PyValue p_out, clean_output(p));
     return make_dict({{"K", k_out}, {"P", p_out}, {"poles", poles}});
@@ -154,14 +131,9 @@ PyResult compute_ctrl_kalman_bucy(const PyValue& a_in, const PyValue& c_in, cons
     KZ_TRY(PyValue l, item(solution, 1));
     KZ_CHECK(finite_record(p));
     KZ_CHECK(finite_record(l));
-    // A^T - C^T L^T is (A - L C)^T, with the estimator's eigenvalues. The
-    // stabilising solution of an observable pair with a positive definite
-    // W leaves every one in the open left half plane; an estimator that is
-    // not stable means that rounding led the iteration to another solution.
-    KZ_TRY(std::int64_t n, length_of(at));
-    KZ_TRY(PyValue estimator, closed_loop_matrix(at, c, l, n));
-    KZ_TRY(PyValue stable, is_stable_matrix(estimator));
-    KZ_CHECK(require(kz::value_truthy(stable), kNotStabilising));
+    // newton_kleinman answers only with the stabilising solution, whose
+    // estimator A - L C has every eigenvalue in the open left half plane;
+    // A^T - C^T L^T is its transpose.
     KZ_TRY(PyValue l_out, clean_output(l));
     KZ_TRY(PyValue p_out, clean_output(p));
     KZ_TRY(PyValue poles, closed_loop_poles(at, c, l));
@@ -176,17 +148,13 @@ PyResult compute_ctrl_discrete_kalman_gain(const PyValue& a_in, const PyValue& c
     KZ_TRY(PyValue c, item(checked, 1));
     KZ_TRY(PyValue q, item(checked, 2));
     KZ_TRY(PyValue r, item(checked, 3));
-    // The prior covariance solves the regulator equation of the dual
-    // (A^T, C^T, Q, R). The dual's gain is not the filter gain; its closed
-    // loop only tells whether the iteration reached the stabilising solution.
+    // The prior covariance is the stabilising solution of the regulator
+    // equation of the dual (A^T, C^T, Q, R); the dual's gain is not the
+    // filter gain.
     KZ_TRY(PyValue at, mat_transpose(a));
     KZ_TRY(PyValue solution, hewer_iteration(at, c, q, r));
     KZ_TRY(PyValue p, item(solution, 0));
-    KZ_TRY(PyValue dual_gain, item(solution, 1));
     KZ_CHECK(finite_record(p));
-    KZ_CHECK(finite_record(dual_gain));
-    KZ_TRY(PyValue dual_poles, closed_loop_poles(at, c, dual_gain));
-    KZ_CHECK(require_poles_inside(dual_poles));
     KZ_TRY(std::int64_t n, length_of(a));
 
     // The measurement-update gain K = P C^T / (C P C^T + R).

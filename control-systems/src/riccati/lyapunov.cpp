@@ -1,10 +1,12 @@
 // Sylvester's positive-definiteness test and the discrete Lyapunov equation
 // A^T P A - P + Q = 0 as one linear system in the n^2 entries of P.
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "ctrl/matrix.h"
 #include "ctrl/riccati.h"
+#include "ctrl/riccati/dense.h"
 #include "kz/pyfrac.h"
 
 namespace ctrl {
@@ -33,6 +35,46 @@ PyResult is_positive_definite(const PyValue& m) {
     bool all = true;
     for (bool p : positive) all = all && p;
     return PyValue::from_bool(all);
+}
+
+kz::Result<bool> has_positive_leading_minors(const PyValue& m) {
+    KZ_TRY(std::int64_t n, length_of(m));
+    const auto size = static_cast<std::size_t>(n);
+    std::vector<PyValue> entries;
+    bool floats = n > 0;
+    for (const PyValue& row : m.items()) {
+        if (!row.is(kz::Kind::List) || row.items().size() != size) {
+            floats = false;
+            break;
+        }
+        entries.insert(entries.end(), row.items().begin(), row.items().end());
+    }
+    long shift = 0;
+    std::optional<std::vector<mpz_class>> z;
+    if (floats && entries.size() == size * size) z = detail::dyadic_integers(entries, shift);
+    if (!z) {
+        KZ_TRY(PyValue exact, to_fraction_matrix(m));
+        KZ_TRY(PyValue definite, is_positive_definite(exact));
+        return kz::value_truthy(definite);
+    }
+    // M = M_z 2^shift, so each leading minor of M is that of M_z times a
+    // positive power of two. Fraction-free elimination without exchanges:
+    // the pivot of step k is the leading minor of order k + 1 of M_z, and
+    // the division by the previous pivot is exact.
+    KZ_CHECK(kz::WorkBudget::charge(2 * size * size * size));
+    std::vector<mpz_class>& w = *z;
+    mpz_class previous = 1;
+    for (std::size_t k = 0; k < size; ++k) {
+        const mpz_class pivot = w[k * size + k];
+        if (pivot <= 0) return false;
+        for (std::size_t i = k + 1; i < size; ++i)
+            for (std::size_t j = k + 1; j < size; ++j) {
+                mpz_class x = pivot * w[i * size + j] - w[i * size + k] * w[k * size + j];
+                mpz_divexact(w[i * size + j].get_mpz_t(), x.get_mpz_t(), previous.get_mpz_t());
+            }
+        previous = pivot;
+    }
+    return true;
 }
 
 PyResult discrete_lyapunov_solve(const PyValue& a, const PyValue& q, const PyValue& exact) {

@@ -1,0 +1,232 @@
+// The shared driver of the continuous and discrete Riccati solves: the
+// exact controllability test, the passes from the structured start or the
+// exact one, the verdict on the final closed loop, and the thread's last
+// few solves.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ctrl/lib.h"
+#include "ctrl/matrix.h"
+#include "ctrl/riccati.h"
+#include "ctrl/riccati/closed_loop.h"
+#include "ctrl/riccati/dense.h"
+
+namespace ctrl {
+
+using kz::PyResult;
+using kz::PyValue;
+
+namespace detail {
+namespace {
+
+constexpr const char* kNoStabilisingSolution = "the Riccati iteration found no stabilising solution";
+
+// ---- The thread's last solves -------------------------------------------------------------
+
+// A finished solve: the equation, the bits of every input entry, the work
+// units it charged, and its result (P and K) or its refusal.
+struct RememberedSolve {
+    Equation eq = Equation::Continuous;
+    std::vector<std::uint64_t> key;
+    std::uint64_t units = 0;
+    bool refused = false;
+    std::string refusal;
+    Mat p;
+    Vec k;
+};
+
+constexpr std::size_t kRemembered = 4;
+thread_local std::vector<RememberedSolve> g_solves;
+thread_local std::size_t g_next_solve = 0;
+
+// The bits of every entry of A, B, Q and R, in that order, when all are
+// Floats of the regulator's shapes; nullopt otherwise (such inputs are not
+// remembered).
+std::optional<std::vector<std::uint64_t>> input_bits(const PyValue& a, const PyValue& b, const PyValue& q,
+                                                     const PyValue& r) {
+    std::vector<std::uint64_t> key;
+    auto add = [&key](const PyValue& x) {
+        if (!x.is(kz::Kind::Float)) return false;
+        key.push_back(std::bit_cast<std::uint64_t>(x.as_float()));
+        return true;
+    };
+    auto add_list = [&add, &key](const PyValue& v) {
+        if (!v.is(kz::Kind::List)) return false;
+        key.push_back(v.items().size());
+        for (const PyValue& x : v.items())
+            if (!add(x)) return false;
+        return true;
+    };
+    auto add_matrix = [&add_list, &key](const PyValue& m) {
+        if (!m.is(kz::Kind::List)) return false;
+        key.push_back(m.items().size());
+        for (const PyValue& row : m.items())
+            if (!add_list(row)) return false;
+        return true;
+    };
+    if (!add_matrix(a) || !add_list(b) || !add_matrix(q) || !add(r)) return std::nullopt;
+    return key;
+}
+
+PyResult tuple_of(const Mat& p, const Vec& k) { return kz::new_tuple({matrix_value(p), vector_value(k)}); }
+
+// ---- The passes ---------------------------------------------------------------------------
+
+// Entries below 2^-96 of the largest one become 0. The refined solves leave
+// an entry that is exactly 0 (by a symmetry of the problem) at about 2^-140
+// of the largest, far below what a float solve can resolve; they show as
+// the 0 they are.
+template <class M>
+void chop_below_noise(M& m) {
+    const double floor = 0x1p-96 * m.cwiseAbs().maxCoeff();
+    for (Eigen::Index j = 0; j < m.cols(); ++j)
+        for (Eigen::Index i = 0; i < m.rows(); ++i)
+            if (std::fabs(m(i, j)) <= floor) m(i, j) = 0.0;
+}
+
+// Kleinman's or Hewer's passes from the gain k, then the cost of the last
+// gain and its update.
+kz::Result<Solved> run_passes(Equation eq, const RegulatorData& d, Vec k) {
+    const int last_pass = eq == Equation::Continuous ? 199 : 200;
+    double previous = 0.0;
+    for (int pass = 0; pass <= last_pass; ++pass) {
+        KZ_TRY(Solved step, cost_and_gain(eq, d, k));
+        if (!step.ok()) return step;
+        const double change = (step.value.k - k).cwiseAbs().maxCoeff();
+        const double scale = std::max(1.0, step.value.k.cwiseAbs().maxCoeff());
+        k = step.value.k;
+        // The first discrete pass never ends the iteration, even with no change.
+        const bool may_settle = eq == Equation::Continuous || pass > 0;
+        if (may_settle && change <= 1e-15 * scale) break;
+        if (pass > 0 && change <= 1e-5 * scale && previous <= change) break;
+        previous = change;
+    }
+    return cost_and_gain(eq, d, k);
+}
+
+kz::Result<CostAndGain> solve_once(Equation eq, const PyValue& a, const PyValue& b, const PyValue& q, const PyValue& r,
+                                   PyResult (*exact_start)(const PyValue& a, const PyValue& b)) {
+    // Controllability, decided exactly before anything is solved.
+    KZ_CHECK(require_controllable(a, b));
+    const std::optional<RegulatorData> data = read_regulator(a, b, q, r);
+    if (!data) return kz::type_error("the Riccati equation needs square A and Q of one order, B of that length and R");
+    // Everything native runs in balanced state coordinates (exact powers of
+    // two): a model whose states have very different units would otherwise
+    // hand the Schur forms and the passes entries of very different sizes.
+    const Vec s = balancing_scales(*data);
+    const RegulatorData d = scaled_problem(*data, s);
+    auto unscaled_gain = [&s](const Vec& k) { return Vec(k.cwiseQuotient(s)); };
+
+    // The exact test of a closed loop, made when the float verdict is unsure.
+    std::optional<ClosedLoopTest> exact_test;
+    auto stabilising = [&](const Vec& k) -> kz::Result<bool> {
+        const Verdict verdict = closed_loop_verdict(eq, d, k);
+        if (verdict != Verdict::Unsure) return verdict == Verdict::Stable;
+        if (!exact_test) {
+            KZ_TRY(PyValue a_exact, to_fraction_matrix(a));
+            KZ_TRY(PyValue b_exact, to_fraction_matrix(b));
+            KZ_TRY(ClosedLoopTest made, ClosedLoopTest::make(a_exact, b_exact));
+            exact_test = std::move(made);
+        }
+        const PyValue gain = vector_value(unscaled_gain(k));
+        return eq == Equation::Continuous ? exact_test->stabilising(gain) : exact_test->schur_stabilising(gain);
+    };
+
+    bool beyond_range = false;
+    // The passes from the scaled gain k0; the solution back in the given
+    // coordinates when it is the stabilising one.
+    auto attempt = [&](const Vec& k0) -> kz::Result<std::optional<CostAndGain>> {
+        KZ_TRY(Solved solved, run_passes(eq, d, k0));
+        if (!solved.ok()) {
+            beyond_range = beyond_range || solved.failure == Failure::NotFinite;
+            return std::optional<CostAndGain>();
+        }
+        KZ_TRY(bool stable, stabilising(solved.value.k));
+        if (!stable) return std::optional<CostAndGain>();
+        chop_below_noise(solved.value.p);
+        chop_below_noise(solved.value.k);
+        CostAndGain out{solved.value.p, unscaled_gain(solved.value.k)};
+        for (int i = 0; i < d.n(); ++i)
+            for (int j = 0; j < d.n(); ++j) out.p(i, j) = solved.value.p(i, j) / (s(i) * s(j));
+        if (!all_finite(out.p) || !out.k.allFinite()) {
+            beyond_range = true;
+            return std::optional<CostAndGain>();
+        }
+        return std::optional<CostAndGain>(std::move(out));
+    };
+
+    // In exact arithmetic every pass from a stabilising gain keeps the loop
+    // stable and the passes reach the stabilising solution. In floats a
+    // badly scaled start can make a pass singular or carry the passes to
+    // another solution of the equation, so the result is checked, and the
+    // second structured start and then the exact start are the next tries.
+    for (int which = 0; which < 2; ++which) {
+        KZ_TRY(std::optional<Vec> start, structured_start(eq, d, which));
+        if (!start) continue;
+        KZ_TRY(std::optional<CostAndGain> got, attempt(*start));
+        if (got) return std::move(*got);
+    }
+    KZ_TRY(PyValue exact_gain, exact_start(a, b));
+    KZ_TRY(PyValue gain_floats, to_floats(exact_gain));
+    const std::optional<Vec> k0 = read_vector(gain_floats);
+    if (k0 && k0->size() == d.n()) {
+        KZ_TRY(std::optional<CostAndGain> got, attempt(Vec(k0->cwiseProduct(s))));
+        if (got) return std::move(*got);
+    }
+    return kz::Result<CostAndGain>(kz::value_error(beyond_range ? kBeyondFloatRange : kNoStabilisingSolution));
+}
+
+}  // namespace
+
+PyResult solve_riccati(Equation eq, const PyValue& a, const PyValue& b, const PyValue& q, const PyValue& r,
+                       PyResult (*exact_start)(const PyValue& a, const PyValue& b)) {
+    std::optional<std::vector<std::uint64_t>> key = input_bits(a, b, q, r);
+    if (key) {
+        for (const RememberedSolve& s : g_solves) {
+            if (s.eq != eq || s.key != *key) continue;
+            KZ_CHECK(kz::WorkBudget::charge(s.units));
+            if (s.refused) return kz::value_error(s.refusal);
+            return tuple_of(s.p, s.k);
+        }
+    }
+    const std::uint64_t before = kz::WorkBudget::used();
+    kz::Result<CostAndGain> result = solve_once(eq, a, b, q, r, exact_start);
+    // Only answers and refusals are remembered: another error (a work limit
+    // among them) depends on more than the inputs.
+    if (!result.ok() && result.error().kind != kz::ErrorKind::Value) return std::move(result).error();
+    PyResult out = result.ok() ? tuple_of(result.value().p, result.value().k) : PyResult(result.error());
+    if (!key) return out;
+    RememberedSolve s;
+    s.eq = eq;
+    s.key = std::move(*key);
+    s.units = kz::WorkBudget::used() - before;
+    if (result.ok()) {
+        s.p = std::move(result.value().p);
+        s.k = std::move(result.value().k);
+    } else {
+        s.refused = true;
+        s.refusal = result.error().message;
+    }
+    if (g_solves.size() < kRemembered) {
+        g_solves.push_back(std::move(s));
+    } else {
+        g_solves[g_next_solve] = std::move(s);
+        g_next_solve = (g_next_solve + 1) % kRemembered;
+    }
+    return out;
+}
+
+}  // namespace detail
+
+void forget_riccati_solves() {
+    detail::g_solves.clear();
+    detail::g_next_solve = 0;
+}
+
+}  // namespace ctrl
