@@ -1,16 +1,12 @@
-#!/ usr / bin / env python3
-""
-    "Checks that no module includes a module above it in the README's module map.
+#!/usr/bin/env python3
+"""Checks that no module includes a module above it in the README's module map.
 
-    The rows of the "Module map" table in README.md are the layers,
-    lowest first.A row names one module,
-    or
-        several that are one unit(their sources include each other)
-            .A source file belongs to the module of its path under its
-        library's source folder (kz-engine/src, control-systems/src, desktop/src): the header
-        or source named after the module,
-    or any file in the folder of that name;
-a file named in a row's parentheses (`record/process.cpp`) belongs to
+The rows of the "Module map" table in README.md are the layers, lowest first.
+A row names one module, or several that are one unit (their sources include
+each other). A source file belongs to the module of its path under its
+library's source folder (kz-engine/src, control-systems/src, desktop/src): the
+header or source named after the module, or any file in the folder of that
+name; a file named in a row's parentheses (`record/process.cpp`) belongs to
 that row's module instead. Every include of a library header
 ("kz/...", "ctrl/...", "kestro/...") is an edge from the including file's
 module to the header's; an edge to a later row fails, as does a source file
@@ -24,8 +20,8 @@ import re
 import sys
 
 LIBRARIES = {"kz": "kz-engine/src", "ctrl": "control-systems/src", "kestro": "desktop/src"}
-#Modules outside the libraries' source folders: the module name is the path
-#of its files without their extension.
+# Modules outside the libraries' source folders: the module name, and the
+# folder and stem of its files.
 EXTRA_ROOTS = {"kz-engine/tests/svg_support": ("kz-engine/tests", "svg_support")}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"((kz|ctrl|kestro)/[^"]+)"')
@@ -96,14 +92,14 @@ def main():
                     continue
                 path = os.path.join(directory, name)
                 relative = os.path.relpath(path, base).replace(os.sep, "/")
-                sources.append((os.path.relpath(path, root), library, module_of(library, relative, explicit)))
+                sources.append((os.path.relpath(path, root), module_of(library, relative, explicit)))
     for module, (folder, stem) in EXTRA_ROOTS.items():
         for suffix in SOURCE_SUFFIXES:
             path = os.path.join(root, folder, stem + suffix)
             if os.path.exists(path):
-                sources.append((os.path.relpath(path, root), None, module))
+                sources.append((os.path.relpath(path, root), module))
 
-    for path, library, module in sorted(sources):
+    for path, module in sorted(sources):
         if module not in rank:
             faults.append(f"{path}: belongs to the module {module}, which the README's module map does not list")
             continue
