@@ -47,54 +47,84 @@ TEST(ControlReading, ReadsTheMagnitudeOfATransferFunctionAtAPoint) {
     const kz::Reading r = read("ctrl_tf_evaluate",
                                "Evaluate the magnitude of the transfer function with num = [2, 1] and den = [1, 3, 2] "
                                "at s_re = -3, s_im = 1.");
-    // Every value is read and nothing is missing; the one doubt is that the
-    // step response of a transfer function takes inputs of the same types
-    // (two lists and two numbers, one of them optional) and the question
-    // says neither "complex" nor "point" of this capability's name.
-    EXPECT_TRUE(r.needs.empty());
-    EXPECT_EQ(r.unread, 0u);
-    EXPECT_EQ(joined(r.doubts),
-              "the question does not say 'complex', which tells this capability from Step response of a transfer "
-              "function at a given time");
+    // Every value is read and nothing is missing. The step response of a
+    // transfer function takes inputs of the same types, but the question
+    // names this capability's result and no word of the other's.
+    EXPECT_TRUE(r.clean()) << joined(r.doubts) << joined(r.soft_doubts);
     EXPECT_EQ(placed_text(r), "num=[2,1] den=[1,3,2] s_re=-3.0 s_im=1.0");
     EXPECT_EQ(r.target, "magnitude");
-    EXPECT_EQ(r.fit, 2.5f);  // one shared word and the primary output
+    EXPECT_EQ(r.fit, 3.5f);  // one shared word, the primary output, and asked by its symbol
 }
 
-TEST(ControlReading, AFormulaWrittenInsteadOfListsNeedsTheLists) {
-    const kz::Reading r = read("ctrl_dc_gain", "What is the DC gain of G(s) = 2/(s+3)?");
-    EXPECT_EQ(r.needs, (std::vector<std::string>{"num", "den"}));
-    EXPECT_EQ(r.unread, 2u);
-    EXPECT_TRUE(r.placed.empty());
-    EXPECT_EQ(r.target, "dc_gain");
-    auto has = [&](const std::string& d) { return std::find(r.doubts.begin(), r.doubts.end(), d) != r.doubts.end(); };
-    EXPECT_TRUE(has("the question asks about '/', which this capability does not mention")) << joined(r.doubts);
-    EXPECT_TRUE(has("the asked quantity is written as the symbol 'dc'")) << joined(r.doubts);
+TEST(ControlReading, ATransferFunctionWrittenAsAnExpressionFillsTheLists) {
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_dc_gain", "What is the DC gain of G(s) = 2/(s+3)?", "num=[2.0] den=[1.0,3.0]"},
+        {"ctrl_dc_gain", "DC gain of (2s+5)/(s^2+3s+7)", "num=[2.0,5.0] den=[1.0,3.0,7.0]"},
+        {"ctrl_dc_gain", "DC gain with numerator 2s + 8 and denominator s^2 + 6s + 4",
+         "num=[2.0,8.0] den=[1.0,6.0,4.0]"},
+        {"ctrl_routh_hurwitz", "Is s^3 + 3s^2 + 5s + 2 stable?", "coefficients=[1.0,3.0,5.0,2.0]"},
+        {"ctrl_pole_stability", "stability of G(s) = 1/(s^2 + 2s + 5)", "den=[1.0,2.0,5.0]"},
+        {"ctrl_jury_test", "Jury test of z^2 - z + 0.5", "coefficients=[1.0,-1.0,0.5]"},
+        {"ctrl_ackermann", "Ackermann gain for A = [[0, 1], [0, 0]], B = [0, 1] and poles at s^2 + 6s + 9",
+         "A=[[0,1],[0,0]] B=[0,1] alpha=[1.0,6.0,9.0]"},
+        {"ctrl_series_connection", "series connection of G1(s) = 1/(s+1) and G2(s) = 2/(s+3)",
+         "num1=[1.0] den1=[1.0,1.0] num2=[2.0] den2=[1.0,3.0]"},
+        // The names of the loop's transfer functions place them.
+        {"ctrl_feedback_connection", "closed loop of H(s) = 1/(s+4) around G(s) = 5/(s+1)",
+         "num_g=[5.0] den_g=[1.0,1.0] num_h=[1.0] den_h=[1.0,4.0]"},
+        // "K G(s)" keeps K for the loop gain.
+        {"ctrl_nyquist", "Nyquist encirclements of -1 for K G(s) = 1/((s+1)(s+2)) with K = 4",
+         "num=[1.0] den=[1.0,3.0,2.0] K=4.0"},
+        {"ctrl_stable_gain_range", "range of K for stability of K/(s(s+2)(s+4))", "num=[1.0] den=[1.0,6.0,8.0,0.0]"},
+    };
+    for (const auto& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_TRUE(r.needs.empty() && r.unread == 0 && r.doubts.empty())
+            << c.question << ": " << joined(r.doubts) << " needs " << joined(r.needs) << " unread " << r.unread;
+    }
+    // A polynomial in s is no polynomial in z, nor the other way round.
+    const kz::Reading discrete = read("ctrl_discrete_dc_gain", "DC gain of G(s) = 2/(s+3)");
+    EXPECT_EQ(discrete.needs, (std::vector<std::string>{"num", "den"}));
+    EXPECT_EQ(discrete.unread, 1u);
+    EXPECT_EQ(read("ctrl_jury_test", "Jury test of s^2 + s + 1").unread, 1u);
 }
 
-TEST(ControlReading, EveryInputIsAPureNumber) {
+TEST(ControlReading, AUnitOfTheDimensionAMeaningNamesIsConverted) {
     // The pack's inputs are of the kind "number", which its kinds do not
-    // list: no unit is read for them, and a number with a unit stays unread.
-    const std::string question = "Find the discrete denominator of num = [1] and den = [1, 1] ";
+    // list; a meaning that names a unit ("sampling period in seconds")
+    // takes a value with a unit of its dimension, in its own unit.
+    const std::string question = "Find the Tustin denominator of num = [1] and den = [1, 1] ";
     struct Case {
         const char* given;
         const char* placed;
         std::size_t unread;
-        bool unit_doubt;
+        const char* doubt;
     } cases[] = {
-        {"with T = 0.1 s", "num=[1] den=[1,1]", 1, true},
-        {"with T = 0.1", "num=[1] den=[1,1] T=0.1", 0, false},
-        {"for a sampling period of 0.1 s", "num=[1] den=[1,1]", 1, false},
-        {"for a sampling period of 0.1", "num=[1] den=[1,1] T=0.1", 0, false},
+        {"with T = 0.1 s", "num=[1] den=[1,1] T=0.1", 0, ""},
+        {"with T = 0.1", "num=[1] den=[1,1] T=0.1", 0, ""},
+        {"with T = 20 ms", "num=[1] den=[1,1] T=0.02", 0, ""},
+        {"with T = 0.5 seconds", "num=[1] den=[1,1] T=0.5", 0, ""},
+        {"for a sampling period of 0.1 s", "num=[1] den=[1,1] T=0.1", 0, ""},
+        {"for a sampling period of 0.1", "num=[1] den=[1,1] T=0.1", 0, ""},
+        {"with T = 0.1 kg", "num=[1] den=[1,1]", 1, "T takes a value in s, not in kg"},
     };
     for (const auto& c : cases) {
         const kz::Reading r = read("ctrl_tustin", question + c.given);
         EXPECT_EQ(placed_text(r), c.placed) << c.given;
         EXPECT_EQ(r.unread, c.unread) << c.given;
-        const bool doubt = std::find(r.doubts.begin(), r.doubts.end(),
-                                     "T is a pure number, but a unit is written after it") != r.doubts.end();
-        EXPECT_EQ(doubt, c.unit_doubt) << c.given;
+        EXPECT_EQ(joined(r.doubts), c.doubt) << c.given;
     }
+    // An angular frequency in hertz is 2π radians a cycle; a pure number
+    // takes no unit.
+    const kz::Reading hz = read("ctrl_peak_time", "peak time for zeta = 0.4 and wn = 2 Hz");
+    EXPECT_EQ(placed_text(hz), "zeta=0.4 wn=12.566370614359172");
+    const kz::Reading pure = read("ctrl_peak_time", "peak time for zeta = 0.4 m and wn = 2");
+    EXPECT_EQ(joined(pure.doubts), "zeta is a pure number, but a unit is written after it");
 }
 
 }  // namespace

@@ -138,20 +138,127 @@ TEST(ControlAsk, ReadingsOfTypedQuestions) {
     EXPECT_EQ(answer_value(evaluated, "magnitude"), "1.70293863659");
     EXPECT_EQ(answer_value(evaluated, "angle_deg"), "-130.236358309");
 
+    // Without "complex point" the question still names this capability's
+    // result and none of the step response's words.
     const Value unsaid =
         ask("Evaluate the magnitude of the transfer function with num = [2, 1] and den = [1, 3, 2] "
             "at s_re = -3, s_im = 1.");
-    EXPECT_EQ(text(unsaid, "outcome"), "NEEDS_INPUT");
-    EXPECT_NE(text(unsaid, "message")
-                  .find("the question does not say 'complex', which tells this capability from "
-                        "Step response of a transfer function at a given time"),
-              std::string::npos);
+    EXPECT_EQ(text(unsaid, "outcome"), "SOLVED");
+    EXPECT_EQ(text(unsaid, "capability"), "ctrl_tf_evaluate");
 
-    // No reader reads G(s) as an expression: the lists are missing.
+    // G(s) written as an expression fills the lists.
     const Value expression = ask("What is the DC gain of G(s) = 2/(s+3)?");
-    EXPECT_EQ(text(expression, "outcome"), "NEEDS_INPUT");
+    EXPECT_EQ(text(expression, "outcome"), "SOLVED");
     EXPECT_EQ(text(expression, "capability"), "ctrl_dc_gain");
-    EXPECT_EQ(text(expression, "needs"), R"(["num","den"])");
+    EXPECT_EQ(text(expression, "inputs"), R"({"num":[2.0],"den":[1.0,3.0]})");
+    EXPECT_EQ(answer_value(expression, "dc_gain"), "0.666666666667");
+}
+
+// Questions written as people write them: expressions, units, Greek
+// symbols, yes-or-no questions, typing errors. The values were computed
+// apart from this program.
+TEST(ControlAsk, QuestionsAsPeopleWriteThemAreAnswered) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;  // the output's value in the answer, as JSON
+    } cases[] = {
+        // Transfer functions and polynomials written as expressions.
+        {"DC gain of G(s) = (2s+5)/(s^2+3s+7)", "ctrl_dc_gain", "dc_gain", "0.714285714286"},
+        {"Is s^3 + 3s^2 + 5s + 2 stable?", "ctrl_routh_hurwitz", "first_column", "[1.0,3.0,4.33333333333,2.0]"},
+        {"Is s^3 + 3s^2 + 5s + 2 stable?", "ctrl_routh_hurwitz", "stable", "true"},
+        {"series connection of G1(s) = 1/(s+1) and G2(s) = 2/(s+3)", "ctrl_series_connection", "den", "[1.0,4.0,3.0]"},
+        {"closed loop of H(s) = 1/(s+4) around G(s) = 5/(s+1)", "ctrl_feedback_connection", "den", "[1.0,5.0,9.0]"},
+        {"Jury test of z^2 - z + 0.5", "ctrl_jury_test", "stable", "true"},
+        {"Nyquist encirclements of -1 for K G(s) = 1/((s+1)(s+2)) with K = 4", "ctrl_nyquist", "N", "0"},
+        {"bandwith of 10/(s+10)", "ctrl_bandwidth", "wb", "10.0"},  // a typing error too
+        // Units converted to the unit an input's meaning names.
+        {"peak time for zeta = 0.5 and wn = 4 rad/s", "ctrl_peak_time", "Tp", "0.906899682117"},
+        {"peak time for ζ = 0.4 and a natural frequency of 2 Hz", "ctrl_peak_time", "Tp", "0.272772362795"},
+        {"Tustin discretization of 5/(s+5) with a sampling period of 20 ms", "ctrl_tustin", "denz",
+         "[1.0,-0.904761904762]"},
+        {"lead compensator with 45 degrees of maximum phase lead at 10 rad/s", "ctrl_lead_design", "alpha",
+         "0.171572875254"},
+        {"mass spring damper: m = 500 g, k = 20 N/m, c = 1 N*s/m, damping ratio?", "ctrl_mass_spring_damper", "zeta",
+         "0.158113883008"},
+        // Greek symbols, symbols without "=", complex numbers.
+        {"settling time for ζ = 0.5 and ωn = 2", "ctrl_settling_time", "Ts", "4.0"},
+        {"rise time for zeta 0.5 and omega_n 2 rad/s", "ctrl_rise_time_second", "Tr_10_90", "0.818786473664"},
+        {"magnitude of G(s) = 10/(s^2+2s+10) at s = -1 + 2j", "ctrl_tf_evaluate", "magnitude", "2.0"},
+        {"map s = -2 ± 3j to the z-plane with T = 0.1 s", "ctrl_s_to_z_pole", "z_mag", "0.818730753078"},
+        // Yes-or-no questions; a word of the capability's own texts is no
+        // negation.
+        {"Is A = [[1, 2], [0, -3]] stable?", "ctrl_ss_eigenvalues", "stable", "false"},
+        {"how many clockwise encirclements of -1 does L(s) = 2/(s-1) make?", "ctrl_nyquist", "N", "-1"},
+        // "20 percent" is "20 %"; a verb ends the asked quantity, and what a
+        // name says after "from" is an input, not the result.
+        {"damping ratio for 20 percent overshoot", "ctrl_damping_from_overshoot", "zeta", "0.455949810769"},
+        {"what damping ratio gives 10% overshoot?", "ctrl_damping_from_overshoot", "zeta", "0.591155033799"},
+        // A percent to the input whose meaning writes one; the words before
+        // the clause of a value do not name it.
+        {"what is the settling time with a 5% band for zeta = 0.5 and wn = 2?", "ctrl_settling_time", "Ts", "3.0"},
+        {"phase of G(s) = 1/(s+1) at w = 1 rad/s", "ctrl_bode_point", "phase_deg", "-45.0"},
+        {"s^3 + 6s^2 + 11s + 6 = 0: is it stable?", "ctrl_routh_hurwitz", "stable", "true"},
+        // "How long" asks for the time of the verb after "to".
+        {"how long does it take to settle if zeta = 0.5 and wn = 2?", "ctrl_settling_time", "Ts", "4.0"},
+        {"how long does the response take to rise for zeta 0.5 and wn 2 rad/s?", "ctrl_rise_time_second", "Tr_10_90",
+         "0.818786473664"},
+        // An order written as an ordinal.
+        {"third-order Padé approximation of a 0.1 s delay", "ctrl_pade", "den", "[1.0,120.0,6000.0,120000.0]"},
+        // The continuous capability unless the question says discrete or
+        // writes in z.
+        {"LQR gain for A = [[0,1],[-2,-3]], B = [0,1], Q = [[2,0],[0,1]], R = 0.5", "ctrl_lqr", "K",
+         "[0.828427124746,0.557647291328]"},
+        {"What is the DC gain of G(z) = (z + 0.5)/(z^2 - 0.5z + 0.06)?", "ctrl_discrete_dc_gain", "dc_gain",
+         "2.67857142857"},
+        {"final value of the unit step response of G(z) = 0.2/(z - 0.6)", "ctrl_discrete_dc_gain", "final_value",
+         "0.5"},
+        // Typing errors, and one doubt about the wording (no result named).
+        {"setling time for zeta=0.4 and wn=3", "ctrl_settling_time", "Ts", "3.33333333333"},
+        {"ziegler nicols tuning Ku = 4, Pu = 2, controller PID", "ctrl_zn_ultimate", "Kp", "2.4"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+}
+
+TEST(ControlAsk, IncompleteQuestionsSayWhatIsMissing) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* needs;
+        const char* note;  // a part of the message
+    } cases[] = {
+        {"peak time for zeta = 0.5", "ctrl_peak_time", R"(["wn"])", "it needs: wn"},
+        // The words before 0.6 stop at "with": it is a damping ratio.
+        {"settling time of a system with damping ratio 0.6", "ctrl_settling_time", R"(["wn"])", "it needs: wn"},
+        // A unit of another dimension names the input and its unit.
+        {"Tustin discretization of 1/(s+1) for a sampling period of 0.1 kg", "ctrl_tustin", R"(["T"])",
+         "T takes a value in s, not in kg"},
+        {"What is the DC gain?", "ctrl_dc_gain", R"(["num","den"])", "it needs: num, den"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << c.question;
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "needs"), c.needs) << c.question;
+        EXPECT_NE(text(r, "message").find(c.note), std::string::npos) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(r.find("answer"), nullptr) << c.question;
+    }
+}
+
+TEST(ControlAsk, QuestionsOutsideTheModel) {
+    for (const char* q : {"boiling point of water at 2 bar", "what year was the PID controller patented",
+                          "How do I bake sourdough bread?"}) {
+        const Value r = ask(q);
+        EXPECT_TRUE(text(r, "outcome") == "OUT_OF_SCOPE" || text(r, "outcome") == "UNRECOGNIZED_FORMAT") << q;
+        EXPECT_EQ(text(r, "capability"), "null") << q;
+    }
+    EXPECT_EQ(text(ask("boiling point of water at 2 bar"), "outcome"), "OUT_OF_SCOPE");
 }
 
 TEST(ControlAsk, Refusals) {

@@ -699,7 +699,9 @@ OpenPage open_page_of(std::string_view key, CapabilityPage page, const CapData* 
 // model, or a key without a page, changes nothing), optionally computing it.
 void open_capability(DesktopApp& app, std::string_view model_id, std::string_view key, bool compute);
 // Opens the capability that the current reading chose and places the
-// question's values on its inputs.
+// question's values on its inputs. A reading that its capability did not
+// complete, or a question whose values none of the page's inputs took,
+// computes nothing: the answer card says what is missing.
 void open_reading(DesktopApp& app, std::string_view model_id, std::string_view key);
 // What placing a question's values did to a page: whether any were placed
 // (else the page keeps its worked example) and the input to focus.
@@ -713,6 +715,13 @@ struct ReadingPlacement {
 // unit, the reading's unit, or is emptied. `same`: the reading chose this
 // page's capability (its list of needed inputs then names the focus).
 ReadingPlacement place_reading(CapabilityPage& page, const QuestionReading& reading, bool same);
+// "Not computed: " and what a page lacks, in words: the ones named in
+// `missing` that a question did not give ("the question does not give wn
+// (natural frequency in rad/s)"), else the required inputs that are blank
+// ("natural frequency in rad/s (wn) is missing"); nothing when no required
+// input is blank.
+std::optional<std::string> missing_inputs_message(const CapabilityPage& page,
+                                                  const std::vector<std::string>& missing = {});
 // Dismisses the notice of an unread question, then opens and computes.
 void reopen_capability(DesktopApp& app, std::string_view model_id, std::string_view key);
 // The ask box's hint.

@@ -86,6 +86,9 @@ struct QuestionReading {
     std::vector<std::string> needs;
     std::optional<std::string> target;
     bool has_answer = false;
+    // The question wrote values (numbers, lists, expressions): its page never
+    // falls back to computing its worked example.
+    bool stated_values = false;
 };
 
 // No capability read the question: a sentence for the user and the closest
@@ -93,6 +96,8 @@ struct QuestionReading {
 struct NotRead {
     std::string message;
     std::vector<SearchHit> closest;
+    // The reader found the question outside the model: no page opens.
+    bool out_of_scope = false;
 };
 
 using ReadingResult = std::variant<QuestionReading, NotRead>;

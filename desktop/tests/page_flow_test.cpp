@@ -121,12 +121,14 @@ TEST_F(PageFlow, TheHistoryKeepsTheHundredLatestDistinctQuestions) {
     EXPECT_EQ(app_.asked_question, "q100");
 }
 
-// A reading of `key` that states the given values.
+// An answered reading of `key` that states the given values.
 kestro::QuestionReading reading_of(std::string key, std::vector<kestro::ReadingInput> inputs) {
     kestro::QuestionReading reading;
     reading.capability = hit(std::move(key));
     reading.inputs = std::move(inputs);
     reading.outcome = "SOLVED";
+    reading.has_answer = true;
+    reading.stated_values = !reading.inputs.empty();
     return reading;
 }
 
@@ -140,12 +142,8 @@ TEST_F(PageFlow, AReadingPlacesItsValuesByName) {
         std::optional<std::string> focus;
     };
     const std::vector<Case> cases = {
-        // Nothing placed: the worked example is computed as it is.
-        {"no values", {{"gain", "3", ""}}, {}, "10", "1, 3, 2", false, std::nullopt},
         // One value: the other input is emptied and takes the focus.
         {"one value", {{"num", "5.0", "V"}}, {}, "5", "", true, "den"},
-        // The reading's own list of needed inputs wins.
-        {"needs", {{"den", "1, 4", ""}}, {"K", "den"}, "", "1, 4", true, "K"},
         {"all values",
          {{"num", "20", ""}, {"den", "1, 2", ""}, {"num", "30", ""}},
          {},
@@ -153,8 +151,6 @@ TEST_F(PageFlow, AReadingPlacesItsValuesByName) {
          "1, 2",
          true,
          std::nullopt},
-        // Names compare byte for byte.
-        {"case", {{"NUM", "5", ""}}, {}, "10", "1, 3, 2", false, std::nullopt},
     };
     for (const Case& c : cases) {
         app_.reading = reading_of("ctrl_dc_gain", c.values);
@@ -174,9 +170,9 @@ TEST_F(PageFlow, AReadingPlacesItsValuesByName) {
             << c.name;
     }
     // A reading that carries an answer for this capability places even when
-    // none of its values has a name on the page.
-    app_.reading = reading_of("ctrl_dc_gain", {{"gain", "3", ""}});
-    app_.reading->has_answer = true;
+    // none of its values has a name on the page (names compare byte for
+    // byte).
+    app_.reading = reading_of("ctrl_dc_gain", {{"NUM", "3", ""}});
     kestro::open_reading(app_, "control_systems", "ctrl_dc_gain");
     EXPECT_TRUE(page().changed);
     EXPECT_EQ(input("num").value, "");
@@ -198,6 +194,82 @@ TEST_F(PageFlow, AReadingPlacesItsValuesByName) {
     EXPECT_FALSE(app_.reading_capability);
     EXPECT_EQ(input("num").value, "10");
     ASSERT_EQ(outstanding(), 0u);
+}
+
+TEST_F(PageFlow, AReadingThatWasNotCompletedComputesNothingAndSaysWhatIsMissing) {
+    struct Case {
+        const char* name;
+        kestro::QuestionReading reading;
+        const char* key;  // the page opened
+        std::string num, den;
+        std::string message;
+        std::optional<std::string> focus;
+    };
+    auto incomplete = [](std::string key, std::vector<kestro::ReadingInput> values, std::vector<std::string> needs) {
+        kestro::QuestionReading r = reading_of(std::move(key), std::move(values));
+        r.outcome = "NEEDS_INPUT";
+        r.has_answer = false;
+        r.needs = std::move(needs);
+        return r;
+    };
+    kestro::QuestionReading doubtful = incomplete("ctrl_dc_gain", {{"num", "1", ""}, {"den", "1, 1", ""}}, {});
+    doubtful.message = "This looks like DC gain, but the question could not be read completely.";
+    kestro::QuestionReading other = reading_of("ctrl_first_order_step", {{"K", "2", ""}});
+    const std::vector<Case> cases = {
+        // The values read are placed; the missing ones are named in words.
+        {"one value", incomplete("ctrl_dc_gain", {{"num", "5", ""}}, {"den"}), "ctrl_dc_gain", "5", "",
+         "Not computed: the question does not give den (denominator coefficients, highest power of s first).", "den"},
+        {"no value", incomplete("ctrl_dc_gain", {}, {"num", "den"}), "ctrl_dc_gain", "", "",
+         "Not computed: the question does not give num (numerator coefficients, highest power of s first) or den "
+         "(denominator coefficients, highest power of s first).",
+         "num"},
+        // Every value read and still a doubt: the reader's message.
+        {"doubt", doubtful, "ctrl_dc_gain", "1", "1, 1",
+         "Not computed: This looks like DC gain, but the question could not be read completely.", std::nullopt},
+        // Another reading whose values none of the page's inputs takes: no
+        // worked example for a question that stated values.
+        {"other", other, "ctrl_dc_gain", "", "",
+         "Not computed: numerator coefficients, highest power of s first (num) and denominator coefficients, highest "
+         "power of s first (den) are missing.",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        app_.reading = c.reading;
+        app_.focus_input.reset();
+        const std::uint64_t generation = app_.compute_generation;
+        kestro::open_reading(app_, "control_systems", c.key);
+        ASSERT_EQ(app_.view.kind, View::Kind::capability) << c.name;
+        EXPECT_EQ(input("num").value, c.num) << c.name;
+        EXPECT_EQ(input("den").value, c.den) << c.name;
+        EXPECT_EQ(app_.compute_generation, generation) << c.name;
+        EXPECT_FALSE(page().computing) << c.name;
+        ASSERT_TRUE(page().answer) << c.name;
+        EXPECT_FALSE(page().answer->solved) << c.name;
+        EXPECT_EQ(page().answer->outcome, "NEEDS_INPUT") << c.name;
+        EXPECT_EQ(page().answer->message, c.message) << c.name;
+        EXPECT_TRUE(page().changed) << c.name;
+        EXPECT_EQ(app_.focus_input, c.focus) << c.name;
+    }
+    // A question that stated no values, read for another capability, still
+    // shows that capability's worked example.
+    app_.reading = reading_of("ctrl_first_order_step", {});
+    kestro::open_reading(app_, "control_systems", "ctrl_dc_gain");
+    EXPECT_EQ(input("num").value, "10");
+    EXPECT_TRUE(page().computing);
+    ASSERT_EQ(outstanding(), 0u);
+}
+
+TEST_F(PageFlow, AQuestionOutsideTheModelOpensNoPage) {
+    app_.question_generation = 1;
+    received_ = 1;
+    kestro::open_capability(app_, "control_systems", "ctrl_dc_gain", false);
+    kestro::NotRead notice{"No capability of this model reads this question.", {hit("ctrl_dc_gain")}, true};
+    kestro::apply_job_result(app_, kestro::ReadingJob{"boiling point of water at 2 bar", notice, 1});
+    ASSERT_TRUE(app_.not_read);
+    EXPECT_EQ(app_.not_read->closest.size(), 1u);
+    EXPECT_EQ(app_.view.kind, View::Kind::model);
+    EXPECT_EQ(app_.view.page, nullptr);
+    EXPECT_EQ(app_.compute_generation, 0u);
 }
 
 kestro::PageInput page_input(std::string symbol, std::string si_unit, std::string value, std::string unit) {

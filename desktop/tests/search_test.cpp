@@ -232,6 +232,19 @@ TEST(QuestionReading, ARecordWithoutACapabilityIsANotice) {
     EXPECT_EQ(n.closest.size(), 6u);
 }
 
+TEST(QuestionReading, SaysWhetherTheQuestionStatedValuesOrIsOutsideTheModel) {
+    EXPECT_TRUE(std::get<QuestionReading>(read_record("gain for K = 2", R"({"capability":"k"})")).stated_values);
+    EXPECT_TRUE(std::get<QuestionReading>(read_record("poles of [1, 2]", R"({"capability":"k"})")).stated_values);
+    EXPECT_FALSE(std::get<QuestionReading>(read_record("the DC gain", R"({"capability":"k"})")).stated_values);
+    EXPECT_TRUE(std::get<NotRead>(read_record("q", R"({"capability":null,"outcome":"OUT_OF_SCOPE"})")).out_of_scope);
+    EXPECT_FALSE(
+        std::get<NotRead>(read_record("q", R"({"capability":null,"outcome":"UNRECOGNIZED_FORMAT"})")).out_of_scope);
+    // The model's reader finds a question about water outside the model.
+    const auto water = kestro::read_question("boiling point of water at 2 bar");
+    ASSERT_TRUE(std::holds_alternative<NotRead>(water));
+    EXPECT_TRUE(std::get<NotRead>(water).out_of_scope);
+}
+
 // A question too long to read reaches the window as the reader's refusal,
 // with nothing offered (or opened) in its place.
 TEST(QuestionReading, AQuestionTooLongIsRefusedInTheReadersWords) {

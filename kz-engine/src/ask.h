@@ -376,6 +376,56 @@ struct ConvertedValue {
 Result<ConvertedValue, std::string> convert_stated_unit(double value, std::string_view unit_text,
                                                         const InputSpec& input, const KindMap& kinds);
 
+// Values a question writes over several tokens, found once per question and
+// read by every capability: a polynomial or transfer function (with the
+// name of its "G(s) =" prefix, or the word before its "=": "den" of "den =
+// s^2 + 3s + 2"), and a complex number ("-1 + 2j", "-2 ± 3j", "2j"; named by
+// the word before its "=", "s" of "s = -1 + j"; "±" gives the positive
+// imaginary part).
+struct WrittenExpression {
+    std::size_t begin = 0;  // the token range, prefix and "= 0" included
+    std::size_t end = 0;
+    PolynomialText value;
+    std::string name;
+};
+struct WrittenComplex {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    double re = 0.0;
+    double im = 0.0;
+    std::string name;  // lower case
+};
+struct QuestionValues {
+    std::vector<WrittenExpression> expressions;
+    std::vector<WrittenComplex> complexes;
+};
+
+// The expressions and complex numbers of a question's tokens. An expression
+// is a run of numbers, operators, parentheses and the `variables` letters
+// (and the gain K) that holds a variable and an operator, a superscript
+// power or a variable before "(", or that follows a "G(s) =" prefix; "2 s"
+// (a value and its unit) and "s = ..." (a value given to s) are none.
+QuestionValues question_values(std::span<const Token> tokens, std::string_view variables);
+
+// The letters a model's polynomials are written in: s and z, and any other
+// letter a list input's meaning writes its coefficients in ("in p").
+std::string expression_variables(const Model& model);
+
+// The unit written after the number at `index`: what read_unit_after reads,
+// or a longer run of spelled units and units of several words ("30
+// degrees", "5 radians per second", "0.01 kg m^2", "2 N s/m"); a word that a
+// value is given to ("s K = 1") is never part of it.
+std::optional<UnitAfter> stated_unit_after(std::span<const Token> tokens, std::size_t index);
+
+// The form in which a written symbol and an input symbol meet: lower case,
+// Greek letters by name ("ζ" -> "zeta", "ω" and "omega" -> "w"), no "_":
+// "ω_n", "ωn", "omega_n" and "w_n" all give "wn".
+std::string symbol_key(std::string_view symbol);
+
+// A normalised word names a symbol: it is the symbol's key, normalised or
+// not ("tp" names Tp, "pole" names poles, "wn" names wn).
+bool names_symbol(std::string_view word, std::string_view symbol);
+
 // ---- The capability word index ------------------------------------------------
 
 // A weighted set of content words of one entry.
@@ -406,6 +456,19 @@ struct NameWords {
 // (input type, input kind) pairs, sorted.
 using InputSignature = std::vector<std::pair<std::string, std::string>>;
 
+// The word sets the reader compares a question with for one procedure,
+// made once when the index is built.
+struct ProcedureWords {
+    std::string name;                  // the procedure's name, which tells a stale entry
+    WordSet name_words;                // the content words of the name
+    WordSet name_and_output_words;     // those of the name and of the outputs' meanings
+    WordSet result_words;              // name, topic, outputs, inputs and keywords
+    std::vector<WordSet> input_words;  // input_words of each input, in the procedure's order
+};
+
+// The word sets of a procedure, uncached.
+ProcedureWords procedure_words(const ProcedureSpec& procedure);
+
 // One entry that holds a word, with the largest weight of its fields that do.
 struct WordPosting {
     std::uint32_t entry = 0;
@@ -431,6 +494,17 @@ struct CapabilityIndex {
     // Parallel to entries: the words of label_candidates of the entry's
     // name, which tell capabilities of the same inputs apart.
     std::vector<WordSet> name_labels;
+    // The symbol_key of every input symbol of every capability.
+    WordSet symbol_keys;
+    // The words of every entry's key field: the words that name a capability.
+    WordSet key_words;
+    // The entries of the procedures that have an output of each symbol, by
+    // the symbol's key normalised ("stable", "controllable", "tp").
+    std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> output_symbols;
+    // The letters the model's polynomials are written in (expression_variables).
+    std::string expression_variables;
+    // The word sets of every procedure, by its key (the first of a key).
+    std::unordered_map<std::string, ProcedureWords, TextHash, std::equal_to<>> procedure_words;
 };
 
 // The model's index, built on first use and shared through a process-wide
@@ -485,9 +559,23 @@ struct AskedPhrase {
     bool operator==(const AskedPhrase&) const = default;
 };
 
+// One of the 55 words that end an asked phrase ("of", "with", "given", ...).
+bool is_connector_word(std::string_view lower);
+
+// The token at k is a request word that requests: "state" and "estimate"
+// after a determiner ("the previous estimate") or before a connector or a
+// value ("state at t = 2 s") are nouns.
+bool request_word_at(std::span<const Token> tokens, std::size_t k);
+
 // The sentence that asks: from the last request word (or 0 without one) to
 // the first ".", "?", "!" or ";" after it (or the end). 0 <= start <= end.
 std::pair<std::size_t, std::size_t> request_span(std::span<const Token> tokens);
+
+// The tokens the asked phrase is read from: after the last request word up
+// to the end of its sentence; without a request word, the last segment
+// after a ":" or a sentence mark when it opens with a word that no value is
+// given to ("zeta = 0.5, wn = 4: peak time?"), else the request span.
+std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens);
 
 // The asked phrase of tokens[start, min(end, size)): leading fillers ("the",
 // "is", "value", ...), numbers, "'" and "%" are passed over; then words up
@@ -502,6 +590,17 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
 // question opens with a statement word ("is", "check", "given", ...) or
 // with a token that is not a word, when there are none.
 std::vector<std::string> asked_words(std::span<const Token> tokens);
+
+// The content words (normalised, no stop words, list nouns or words under 3
+// characters) of the first sentence of a question answered by yes or no,
+// one that opens with "is", "are", "does", "do" or "can"; none for another
+// question.
+std::vector<std::string> yes_no_words(std::span<const Token> tokens);
+
+// The output of a procedure that a yes-or-no question asks about: the last
+// of its words that names exactly one output, by its symbol ("is the loop
+// stable?" asks `stable`) or by the last word of the output's meaning.
+std::optional<std::string> yes_no_output(const ProcedureSpec& procedure, std::span<const Token> tokens);
 
 // The position of the next output, from the cursor on, that a normalised word
 // names: the last head word of its meaning's asked phrase, normalised, or a
@@ -557,12 +656,18 @@ struct ContextWord {
 // Word weights by word (the index's idf).
 using WordWeights = std::unordered_map<std::string, float, TextHash, std::equal_to<>>;
 
+// A request word, or "if", "when", "where", "given", "with", "for", "whose"
+// or "while": the words before it speak of something else than the value
+// after it ("the settling time for a damping ratio of 0.6").
+bool opens_clause(const Token& t);
+
 // The words around the value at `position` that covers `extra` more tokens
 // (its unit or "%"): up to 6 word tokens before it, nearest first (weight 1.0
 // for the first two, 0.8 after), then up to 3 after it (1.5 for the first,
 // 0.5 after). A walk stops at ".", "?", "!", ";", ",", "and", a number or a
-// list; other symbols are passed over. Words are cut at "-" and normalised;
-// stop words are dropped but count towards the limits.
+// list, and the walk back also at a word that opens the value's clause;
+// other symbols are passed over. Words are cut at "-" and normalised; stop
+// words are dropped but count towards the limits.
 std::vector<ContextWord> value_context_words(std::span<const Token> tokens, std::size_t position, std::size_t extra);
 
 // The sum over the distinct context words that `words` holds of the weight
@@ -606,16 +711,25 @@ const InputSpec* next_free_choice_input(std::span<const InputSpec> inputs, const
 
 // One capability's reading of one question.
 struct Reading {
-    std::string key;                    // the capability's key
-    PlacedValues placed;                // values placed on inputs, in the procedure's input order
-    std::vector<std::string> needs;     // required inputs without a value, in input order
-    std::vector<std::string> doubts;    // reasons the reading may be wrong, in the order found
+    std::string key;                  // the capability's key
+    PlacedValues placed;              // values placed on inputs, in the procedure's input order
+    std::vector<std::string> needs;   // required inputs without a value, in input order
+    std::vector<std::string> doubts;  // reasons the reading may be wrong, in the order found
+    // Doubts about the wording only (no asked quantity or result named, an
+    // asked word or qualifier this capability lacks, an optional input's
+    // mention): they lower the ranking score, and one alone does not stop a
+    // run.
+    std::vector<std::string> soft_doubts;
     std::optional<std::string> target;  // the output the question asks for
     std::size_t unread = 0;             // stated values that no input received
     float score = 0.0f;                 // 0 from read_capability; the ranking score of the caller
     float fit = 0.0f;                   // how well the asked words match the target; 0 without one
-    // Nothing missing, nothing doubtful, nothing left unread: can run as read.
-    bool clean() const { return needs.empty() && doubts.empty() && unread == 0; }
+    // The question speaks of this capability: it asks for one of its results
+    // or gives one of its inputs a value, and asks in words it knows.
+    bool in_scope = false;
+    // Nothing missing, no doubt about the values and at most one about the
+    // wording, nothing left unread: can run as read.
+    bool clean() const { return needs.empty() && doubts.empty() && unread == 0 && soft_doubts.size() <= 1; }
     bool operator==(const Reading&) const = default;
 };
 
@@ -628,6 +742,10 @@ struct Reading {
 // fails, and gives the same reading for the same arguments.
 Reading read_capability(const CapabilityIndex& index, const Model& model, const ProcedureSpec& procedure,
                         std::span<const Token> tokens);
+// The same with the question's values already found (question_values), as
+// the reader reads every candidate of one question.
+Reading read_capability(const CapabilityIndex& index, const Model& model, const ProcedureSpec& procedure,
+                        std::span<const Token> tokens, const QuestionValues& values);
 
 // ---- Ranking of readings ----------------------------------------------------------
 

@@ -80,12 +80,13 @@ Model procedure_model() {
 }
 
 Reading reading(std::string key, float score, std::vector<std::string> needs = {},
-                std::optional<std::string> target = std::nullopt) {
+                std::optional<std::string> target = std::nullopt, std::size_t unread = 0) {
     Reading r;
     r.key = std::move(key);
     r.score = score;
     r.needs = std::move(needs);
     r.target = std::move(target);
+    r.unread = unread;
     return r;
 }
 
@@ -273,6 +274,14 @@ TEST(CloseCalls, ChooseBetweenRankedReadings) {
          "plant_gain",
          R"([{"capability":"loop_gain","name":"Loop gain"}])",
          "This could be Plant gain or Loop gain: choose one."},
+        // It left a value unplaced and lacks the k the reference read: the
+        // value was written for the reference.
+        {"an equivalent unclean reading that read less",
+         {reading("plant_gain", 11, {"k"}, "y", 1), reading("loop_gain", 10, {}, "y")},
+         "SOLVED",
+         "loop_gain",
+         "<absent>",
+         "Loop gain."},
         {"no clean reading",
          {reading("rc_filter", 3, {"R"}), reading("rc_filter", 2, {"C"}), reading("loop_gain", 1, {"k"})},
          "NEEDS_INPUT",

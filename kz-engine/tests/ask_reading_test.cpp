@@ -61,13 +61,20 @@ Reading read(const Model& m, std::string_view key, std::string_view question) {
 
 // What a reading placed, what it needs, what it left unread and its doubts,
 // in one line.
+// Doubts about the values first, then those about the wording.
+std::string all_doubts(const Reading& r) {
+    std::vector<std::string> all = r.doubts;
+    all.insert(all.end(), r.soft_doubts.begin(), r.soft_doubts.end());
+    return joined(all, "; ");
+}
+
 std::string outcome(const Reading& r) {
-    return placed_text(r) + " | " + joined(r.needs) + " | unread " + std::to_string(r.unread) + " | " +
-           joined(r.doubts, "; ");
+    return placed_text(r) + " | " + joined(r.needs) + " | unread " + std::to_string(r.unread) + " | " + all_doubts(r);
 }
 
 bool has_doubt(const Reading& r, std::string_view doubt) {
-    return std::find(r.doubts.begin(), r.doubts.end(), doubt) != r.doubts.end();
+    return std::find(r.doubts.begin(), r.doubts.end(), doubt) != r.doubts.end() ||
+           std::find(r.soft_doubts.begin(), r.soft_doubts.end(), doubt) != r.soft_doubts.end();
 }
 
 // ---- The asked phrase ----
@@ -92,6 +99,10 @@ TEST(AskedPhrase, FindsTheRequestAndTheWordsOfTheAskedQuantity) {
         {"find the rise time of the a b c d e f g h", "rise time", "b c d e f g"},
         {"find the plant's gain", "plants gain", ""},  // apostrophes go
         {"find [1, 2]", "", ""},                       // a list is no quantity
+        // A verb ends the quantity; "how long" asks a time.
+        {"what damping ratio gives 5 % overshoot?", "damping ratio", ""},
+        {"how long does it take to settle?", "settle time", ""},
+        {"how long is the delay?", "time", ""},
     };
     for (const auto& c : cases) {
         const std::vector<Token> t = kz::tokenize_question(c.question);
@@ -119,6 +130,27 @@ TEST(AskedPhrase, RequestSpanEndsAtTheSentenceOfTheLastRequestWord) {
         EXPECT_EQ(start, c.start) << c.question;
         EXPECT_EQ(end, c.end) << c.question;
     }
+}
+
+TEST(AskedPhrase, WithoutARequestWordTheLastSegmentThatStatesNoValueAsks) {
+    struct Case {
+        const char* question;
+        const char* asked;
+    } cases[] = {
+        {"zeta = 0.5, wn = 4: peak time?", "peak time"},
+        {"tau = 2 s, K = 4: first-order step response at t = 1 s", "first-order step response"},
+        {"logarithmic decrement: the first peak is 4 and the peak 3 cycles later is 1. Damping ratio?",
+         "damping ratio"},
+        // A segment that states values asks nothing: the question's start asks.
+        {"DC gain of a transfer function: num = [10], den = [1, 3, 2]", "dc gain"},
+        {"SIMC tuning: process gain 0.5, time constant 20 s", "simc tuning"},
+        // "state" and "estimate" as nouns are no request words.
+        {"one step of a Kalman filter: previous estimate x = 1, variance P = 2", "one step"},
+        {"state at t = 2 s for A = [[0, 1], [0, 0]]", "state"},
+        {"estimate wn from a step response", "wn"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(joined(kz::asked_words(kz::tokenize_question(c.question))), c.asked) << c.question;
 }
 
 TEST(AskedPhrase, OutputsNamedByAWord) {
@@ -195,18 +227,56 @@ TEST(FindAskedOutput, ChoosesTheOutputTheQuestionNames) {
         {"none", "what is the rise time", ""},
         {"step", "what is the rise time", "tr"},  // two outputs named by "time": the most asked words
         {"step", "find the settling time of the step response", "ts"},
-        {"step", "what is the time", ""},                   // named twice, one word each, each with an extra word
-        {"step", "what is the overshoot time", ""},         // the head word decides which outputs compete
+        {"step", "what is the time", "tr"},                 // named twice, one word each: the primary of the tie
+        {"step", "what is the overshoot time", "tr"},       // the head word decides which outputs compete
+        {"step", "what is the 0-90 time", ""},              // numbers before the asked words hold no tied output
         {"step", "what is the peak", "mp"},                 // named by none: the one whose words hold it
         {"two", "what is the distance", "d"},               // a tie: "label A" is an extra word
         {"tie", "what is the root", ""},                    // a tie of two outputs with extra words
         {"pade", "what is the Pade approximation", "num"},  // the name says the head word: the primary
         {"one", "what is k", "k"},                          // a single asked term of one character is the head
-        {"one", "what is k gain", "g"},                     // among several, one-character terms are passed over
-        {"one", "what is k g", ""},                         // no head word; the asking sentence ties
+        {"one", "what is k gain", "k"},                     // an asked word that is an output's symbol names it
+        {"one", "what is k g", "g"},                        // the last asked symbol names its output
         {"step", "Verify the following measurements of the settling", "ts"},  // no asked phrase
         {"step", "Is the overshoot or the rise larger?", ""},                 // two outputs with one sentence word each
         {"tie", "Is the first larger?", "x1"},
+    };
+    for (const auto& c : cases) {
+        const auto got =
+            kz::find_asked_output(*kz::find_procedure(m.procedures, c.key), kz::tokenize_question(c.question));
+        EXPECT_EQ(got.value_or(""), c.target) << c.key << ": " << c.question;
+    }
+}
+
+TEST(FindAskedOutput, VariantsOfOneQuantityAndYesOrNoQuestions) {
+    const Model m = pack(R"pack(
+      {"key": "peak", "name": "Resonant peak", "primary": "wr", "inputs": [],
+       "outputs": [{"symbol": "Mr", "meaning": "resonant peak (ratio)"},
+                   {"symbol": "Mr_db", "meaning": "resonant peak in dB"},
+                   {"symbol": "wr", "meaning": "resonant frequency"}]},
+      {"key": "rise", "name": "Rise time", "primary": "Tr_10_90", "inputs": [],
+       "outputs": [{"symbol": "Tr_0_100", "meaning": "0-100 % rise time"},
+                   {"symbol": "Tr_10_90", "meaning": "10-90 % rise time"}]},
+      {"key": "test", "name": "Stability test", "primary": "rhp", "inputs": [],
+       "outputs": [{"symbol": "rhp", "meaning": "roots in the right half plane"},
+                   {"symbol": "stable", "meaning": "true when every root is in the left half plane"}]})pack");
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* target;
+    } cases[] = {
+        // The plain symbol that the other variants extend.
+        {"peak", "what is the resonant peak", "Mr"},
+        // An asked word that is an output's symbol names it.
+        {"peak", "find Mr_db", "Mr_db"},
+        {"peak", "what is wr", "wr"},
+        // Numbers before the asked words pick the variant; none, the primary.
+        {"rise", "what is the 0-100 % rise time", "Tr_0_100"},
+        {"rise", "find the 10-90% rise time", "Tr_10_90"},
+        {"rise", "what is the rise time", "Tr_10_90"},
+        // A yes-or-no question asks for the output its words name.
+        {"test", "Is s^2 + 2s + 1 stable?", "stable"},
+        {"test", "Are the roots in the right half plane?", "rhp"},
     };
     for (const auto& c : cases) {
         const auto got =
@@ -275,6 +345,11 @@ TEST(ValueContextWords, TakesWordsBeforeAndAfterAValue) {
         {"(gain) 5", 3, 0, "gain:1"},                                              // other symbols are passed over
         {"[1, 2] gain 5 (3, 4)", 2, 0, "gain:1"},
         {"gain 5. Next", 1, 0, "gain:1"},
+        // The words before a value stop at a request word or a word that
+        // opens its clause.
+        {"the settling time for a damping ratio of 0.6", 8, 0, "ratio:1 damping:0.8"},
+        {"what damping ratio gives 5 percent overshoot", 4, 1, "ratio:1 damping:0.8 overshoot:1.5"},
+        {"peak time when the natural frequency is 8", 7, 0, "frequency:1 natural:0.8"},
     };
     for (const auto& c : cases) EXPECT_EQ(context(c.question, c.position, c.extra), c.words) << c.question;
 }
@@ -484,7 +559,7 @@ TEST(ReadCapability, StatedNumbersPlacedByTheirWords) {
         {"body", "A mass of 3 m moves. Find the final speed.", " | m | unread 1 | "},         // a length for a mass
         {"body", "A mass of 3 kg and a damping ratio of 0.5. Find the final speed.",
          R"(m="3 kg" zeta=0.5 |  | unread 0 | )"},
-        {"body", "A mass of 3 kg at order 3 of s^2. Find the final speed.", R"(m="3 kg" n=3 |  | unread 0 | )"},
+        {"body", "A mass of 3 kg at order 3 of x^2. Find the final speed.", R"(m="3 kg" n=3 |  | unread 0 | )"},
         {"body", "A mass of 3 kg at order 2.5. Find the final speed.",
          R"(m="3 kg" |  | unread 1 | the question mentions 'order' of the optional input n, which is not read)"},
         {"body", "A mass of 3 kg at order 30 %. Find the final speed.",
@@ -575,7 +650,7 @@ const char* kAskedProcedures = R"(
                {"symbol": "wd", "meaning": "damped frequency"},
                {"symbol": "r", "meaning": "ratio"}]},
   {"key": "damped", "name": "Damped oscillation", "primary": "wd",
-   "inputs": [{"symbol": "zeta", "type": "number", "kind": "length", "meaning": "damping ratio"}],
+   "inputs": [{"symbol": "z", "type": "number", "kind": "length", "meaning": "damping ratio"}],
    "outputs": [{"symbol": "wd", "meaning": "damped natural frequency"}]})";
 
 TEST(ReadCapability, TheAskedOutputAndTheFit) {
@@ -589,15 +664,15 @@ TEST(ReadCapability, TheAskedOutputAndTheFit) {
     } cases[] = {
         {"second", "what is the natural frequency with zeta = 0.5", "wn", 3.5f, ""},  // the primary output
         {"second", "what is the damped frequency with zeta = 0.5", "wd", 2.0f, ""},
+        // Without a result named, an unknown asked word says no more.
         {"second", "what is the phase with zeta = 0.5", "", 0.0f,
-         "the question does not name a result this capability gives; the asked 'phase' is not a word of this "
-         "capability"},
+         "the question does not name a result this capability gives"},
         {"second", "find Kp with zeta = 0.5", "", 0.0f,
-         "the question does not name a result this capability gives; the asked quantity is written as the symbol "
-         "'kp'"},
+         "the asked quantity is written as the symbol 'kp'; the question does not name a result this capability "
+         "gives"},
         {"second", "Natural frequency with zeta = 0.5", "wn", 3.5f, ""},  // no request word
-        {"second", "Is the natural frequency high with zeta = 0.5?", "wn", 1.5f,
-         "the question does not say which quantity it asks for"},
+        // A yes-or-no question asks with the words that name its result.
+        {"second", "Is the natural frequency high with zeta = 0.5?", "wn", 2.5f, ""},
         {"second", "what is the damping ratio with zeta = 0.5", "r", 1.0f,
          "the asked quantity is the input zeta; the asked 'damping' is not a word of this capability"},
         {"second", "what is the natural order-response with zeta = 0.5", "wn", 2.5f, ""},
@@ -606,14 +681,14 @@ TEST(ReadCapability, TheAskedOutputAndTheFit) {
         {"second", "what is the natural frequency of the loop with zeta = 0.5", "wn", 3.5f, ""},
         {"second", "what is the natural frequency of the plant with zeta = 0.5", "wn", 3.5f,
          "the question asks about a result of 'plant', which this capability does not name"},
-        {"damped", "what is the natural frequency with zeta = 0.5 m", "wd", 3.5f,
+        {"damped", "what is the natural frequency with z = 0.5 m", "wd", 3.5f,
          "the result is the 'damped' one, which the question does not say"},
     };
     for (const auto& c : cases) {
         const Reading r = read(m, c.key, c.question);
         EXPECT_EQ(r.target.value_or(""), c.target) << c.question;
         EXPECT_EQ(r.fit, c.fit) << c.question;
-        EXPECT_EQ(joined(r.doubts, "; "), c.doubts) << c.question;
+        EXPECT_EQ(all_doubts(r), c.doubts) << c.question;
         EXPECT_EQ(r.score, 0.0f);
     }
 }
@@ -670,6 +745,49 @@ TEST(ReadCapability, WordsTheCapabilityDoesNotMention) {
     }
 }
 
+TEST(ReadCapability, ARareWordTellsOnlyWhenItIsAWordOfAnotherCapabilitysKey) {
+    const Model m = pack(R"(
+      {"key": "lead", "name": "Lead compensator gain", "primary": "k",
+       "inputs": [{"symbol": "K", "type": "number", "meaning": "gain"}], "outputs": [{"symbol": "k", "meaning": "gain"}]},
+      {"key": "settling_time", "name": "Settling time", "primary": "Ts",
+       "inputs": [{"symbol": "x", "type": "number", "meaning": "value"}],
+       "outputs": [{"symbol": "Ts", "meaning": "time to settle within the band"}]})");
+    struct Case {
+        const char* question;
+        const char* word;  // of the doubt, "" for none
+    } cases[] = {
+        {"what is the band lead compensator gain", ""},  // a rare word of another's meaning only
+        {"what is the settling lead compensator gain", "settling"},
+        // A word the capability holds in another form is its own.
+        {"what is the compensators lead gain", ""},
+    };
+    for (const auto& c : cases) {
+        const Reading r = read(m, "lead", c.question);
+        std::string found;
+        for (const std::string& d : r.doubts)
+            if (d.starts_with("the question asks about '")) found = d;
+        const std::string expected =
+            *c.word ? "the question asks about '" + std::string(c.word) + "', which this capability does not mention"
+                    : std::string();
+        EXPECT_EQ(found, expected) << c.question;
+    }
+}
+
+TEST(ReadCapability, DoubtsAboutTheWordingLowerAReadingWithoutBlockingIt) {
+    const Model m = pack(kAskedProcedures);
+    // No result named: one doubt about the wording; the reading still runs.
+    const Reading one = read(m, "second", "what is the phase with zeta = 0.5");
+    EXPECT_TRUE(one.doubts.empty());
+    EXPECT_EQ(one.soft_doubts.size(), 1u);
+    EXPECT_TRUE(one.clean());
+    // Two of them, or one about the values, stop it.
+    Reading two = one;
+    two.soft_doubts.push_back("the question asks about a result of 'plant', which this capability does not name");
+    EXPECT_FALSE(two.clean());
+    const Reading unit = read(m, "damped", "what is the damped natural frequency with z = 0.5 kg");
+    EXPECT_FALSE(unit.clean());
+}
+
 TEST(ReadCapability, WordsThatTellCapabilitiesOfTheSameInputsApart) {
     const Model m = pack(foreign_pack_procedures(0));
     struct Case {
@@ -677,18 +795,24 @@ TEST(ReadCapability, WordsThatTellCapabilitiesOfTheSameInputsApart) {
         const char* question;
         const char* doubt;  // the step's doubt, "" for none
     } cases[] = {
-        {"lead", "find the compensator gain with K = 2",
+        // Neither capability's own words said: a question that names the
+        // result reads both (a close call decides), one that does not
+        // reads neither.
+        {"lead", "find the compensator gain with K = 2", ""},
+        {"lag", "find the compensator gain with K = 2", ""},
+        {"lead", "find the compensator phase with K = 2",
          "the question does not say 'lead', which tells this capability from Lag compensator gain"},
-        {"lag", "find the compensator gain with K = 2",
+        {"lag", "find the compensator phase with K = 2",
          "the question does not say 'lag', which tells this capability from Lead compensator gain"},
         {"lead", "find the lead compensator gain with K = 2", ""},
+        // The other capability's own word said.
         {"lag", "find the lead compensator gain with K = 2",
          "the question does not say 'lag', which tells this capability from Lead compensator gain"},
         // A piece of a hyphenated name word is said as a plain word or by
         // the whole hyphenated word, not as a piece of another one.
-        {"phase_lead", "find the phase-lead compensator gain with T = 1 s", ""},
-        {"phase_lead", "find the lead compensator gain with T = 1 s", ""},
-        {"phase_lead", "find the lead-in compensator gain with T = 1 s",
+        {"phase_lead", "find the phase margin of the phase-lead compensator with T = 1 s", ""},
+        {"phase_lead", "find the phase margin of the lead compensator with T = 1 s", ""},
+        {"phase_lead", "find the phase margin of the lead-in compensator with T = 1 s",
          "the question does not say 'lead', which tells this capability from Phase compensator"},
         {"lqr", "find the LQR gain with Q = [[1]]", ""},  // no capability of the same inputs
     };
@@ -710,7 +834,7 @@ TEST(ReadCapability, NamesTheOtherCapabilityAsTheModelHasIt) {
     const Reading r = kz::read_capability(*kz::capability_index(m), renamed, renamed.procedures[1],
                                           kz::tokenize_question("find the lead compensator with K = 2"));
     EXPECT_TRUE(has_doubt(r, "the question does not say 'gain', which tells this capability from Lead compensator"))
-        << joined(r.doubts, "; ");
+        << all_doubts(r);
 }
 
 TEST(ReadCapability, LooksAtNoMoreThan64CapabilitiesOfTheSameInputs) {
@@ -745,9 +869,11 @@ TEST(ReadCapability, AProcedureWithoutInputsLeavesEveryValueUnread) {
 TEST(ReadCapability, DoubtsKeepTheOrderOfTheSteps) {
     const Model m = pack(kLoopProcedures);
     const Reading r = read(m, "loop_gain", "find the phase with T = 5 kg and K = 2");
-    ASSERT_GE(r.doubts.size(), 2u);
+    ASSERT_EQ(r.doubts.size(), 1u);
     EXPECT_EQ(r.doubts[0], "T needs a unit of its kind");
-    EXPECT_EQ(r.doubts[1], "the question does not name a result this capability gives");
+    // The missing result is a doubt about the wording only.
+    ASSERT_EQ(r.soft_doubts.size(), 1u);
+    EXPECT_EQ(r.soft_doubts[0], "the question does not name a result this capability gives");
     EXPECT_EQ(r.fit, 0.0f);
     EXPECT_FALSE(r.target);
 }
@@ -808,8 +934,9 @@ TEST(Ranking, SameSignatureCapabilitiesAndTargetMeaningWords) {
     auto same = [&](std::string_view key) {
         return joined(kz::same_signature_capabilities(index, kz::find_procedure(m.procedures, key)->inputs));
     };
-    EXPECT_EQ(same("p1"), "p1 p2 p3");  // required-inputs keys first, then those of all inputs
-    EXPECT_EQ(same("p3"), "p3 p1");
+    // The same required input symbols and types: p3 also takes z.
+    EXPECT_EQ(same("p1"), "p1 p2");  // required-inputs keys first, then those of all inputs
+    EXPECT_EQ(same("p3"), "p3");
     EXPECT_EQ(same("p4"), "p4");
     EXPECT_EQ(same("p5"), "p5");
 
@@ -860,7 +987,7 @@ TEST(Ranking, ReadingsEquivalentWhenTheSameInputsGiveTheSameQuantity) {
     const kz::CapabilityIndex index = kz::build_capability_index(m);
     const Reading reference = reading("p1", 5.0f, "y");
     EXPECT_TRUE(kz::readings_equivalent(m, reference, index, reading("p2", 7.0f, "t")));
-    EXPECT_TRUE(kz::readings_equivalent(m, reference, index, reading("p3", 7.0f, "t")));
+    EXPECT_FALSE(kz::readings_equivalent(m, reference, index, reading("p3", 7.0f, "t")));  // it also takes z
     EXPECT_FALSE(kz::readings_equivalent(m, reference, index, reading("p4", 7.0f, "t")));  // other inputs
     EXPECT_FALSE(kz::readings_equivalent(m, reference, index, reading("p2", 7.0f, "u")));  // another quantity
     EXPECT_FALSE(kz::readings_equivalent(m, reference, index, reading("p2", 7.0f)));

@@ -693,6 +693,87 @@ TEST(ReadPolynomialText, RefusesWhatIsNoPolynomial) {
     }
 }
 
+TEST(QuestionValues, FindsExpressionsAndComplexNumbersOverSeveralTokens) {
+    auto expressions = [](const char* question) {
+        std::string out;
+        const std::vector<Token> t = kz::tokenize_question(question);
+        for (const kz::WrittenExpression& e : kz::question_values(t, "sz").expressions) {
+            out +=
+                (out.empty() ? "" : "; ") + e.name + "[" + std::to_string(e.begin) + "," + std::to_string(e.end) + ")";
+            for (double c : e.value.numerator)
+                out += " " + kz::json::write(kz::json::Value::number_unchecked(std::to_string(c)));
+            if (e.value.quotient) out += " /";
+        }
+        return out;
+    };
+    struct Case {
+        const char* question;
+        const char* found;
+    } cases[] = {
+        {"DC gain of G(s) = 2/(s+3)", "G[3,15) 2.000000 /"},
+        {"is s^2 + 3s + 2 = 0 stable", "[1,11) 1.000000 3.000000 2.000000"},
+        {"den = s^2 + 2s", "den[2,8) 1.000000 2.000000 0.000000"},
+        {"a value and its unit: T = 2 s", ""},               // a value and its unit
+        {"at s = -1 for T = 0.1 s", ""},                     // a value given to s
+        {"10/(s+1) (unity feedback)", "[0,7) 10.000000 /"},  // the longest run that reads
+        {"Is z^2 - z + 0.5 stable?", "[1,8) 1.000000 -1.000000 0.500000"},
+        {"the time-constant s", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(expressions(c.question), c.found) << c.question;
+
+    auto complexes = [](const char* question) {
+        std::string out;
+        for (const kz::WrittenComplex& z : kz::question_values(kz::tokenize_question(question), "sz").complexes)
+            out += (out.empty() ? "" : "; ") + z.name + "=" + std::to_string(z.re) + "," + std::to_string(z.im);
+        return out;
+    };
+    EXPECT_EQ(complexes("value at s = -1 + 2j"), "s=-1.000000,2.000000");
+    EXPECT_EQ(complexes("poles at -2 ± 3j"), "=-2.000000,3.000000");
+    EXPECT_EQ(complexes("z = 0.5 - 0.5i and 2j"), "z=0.500000,-0.500000; =0.000000,2.000000");
+    EXPECT_EQ(complexes("at s = -1 +2j"), "s=-1.000000,2.000000");
+    EXPECT_EQ(complexes("s = j"), "s=0.000000,1.000000");
+    EXPECT_EQ(complexes("gain 2 and j"), "");
+}
+
+TEST(StatedUnitAfter, ReadsSpelledUnitsAndUnitsOfSeveralWords) {
+    struct Case {
+        const char* text;
+        std::size_t index;
+        const char* unit;  // "" for none
+        std::size_t count;
+    } cases[] = {
+        {"J = 0.01 kg m^2, b = 0.1", 2, "kg*m^2", 4},
+        {"w = 5 radians per second", 2, "rad/s", 3},
+        {"30 degrees of phase", 0, "deg", 1},
+        {"c = 2 N s/m", 2, "N*s/m", 4},
+        {"T = 20 ms", 2, "ms", 1},
+        {"peak 3 cycles later", 1, "", 0},  // a count, not a unit
+        {"2 cycles per second", 0, "rev/s", 3},
+        {"tau = 2 s K = 1", 2, "s", 1},  // no unit word that a value is given to
+        {"5 to 6", 0, "", 0},
+    };
+    for (const auto& c : cases) {
+        const auto u = kz::stated_unit_after(kz::tokenize_question(c.text), c.index);
+        EXPECT_EQ(u ? u->text : std::string(), c.unit) << c.text;
+        EXPECT_EQ(u ? u->count : 0u, c.count) << c.text;
+    }
+}
+
+TEST(SymbolKey, WrittenSymbolsMeetInputSymbols) {
+    for (const char* written : {"wn", "ω_n", "ωn", "omega_n", "w_n", "Wn"}) EXPECT_EQ(kz::symbol_key(written), "wn");
+    EXPECT_EQ(kz::symbol_key("ζ"), "zeta");
+    EXPECT_EQ(kz::symbol_key("τ_c"), "tauc");
+    EXPECT_EQ(kz::symbol_key("phi_max_deg"), "phimaxdeg");
+    EXPECT_EQ(kz::symbol_key("θ"), "theta");
+    EXPECT_TRUE(kz::names_symbol("tp", "Tp"));
+    EXPECT_TRUE(kz::names_symbol("pole", "poles"));
+    EXPECT_FALSE(kz::names_symbol("gain", "dc_gain"));
+    // Greek letters the pack's symbols use are named.
+    EXPECT_EQ(kz::normalize_word("ζ"), "zeta");
+    EXPECT_EQ(kz::normalize_word("τ"), "tau");
+    EXPECT_EQ(kz::normalize_word("φ"), "phi");
+}
+
 kz::InputSpec number_input(const char* symbol, const char* meaning, const char* kind = "number") {
     kz::InputSpec in;
     in.symbol = symbol;
@@ -733,6 +814,7 @@ TEST(ConvertStatedUnit, ConvertsToTheUnitTheInputTakes) {
         {number_input("zeta", "damping ratio"), 20, "%", 0.2, ""},
         {number_input("PO", "percent overshoot"), 20, "percent", 20, ""},
         {number_input("tau", "time constant", "time"), 250, "ms", 0.25, "s"},
+        {number_input("J", "rotor inertia in kg*m^2"), 0.01, "kg m^2", 0.01, "kg*m^2"},
     };
     for (const Case& c : cases) {
         const auto r = kz::convert_stated_unit(c.value, c.unit, c.input, kinds);
@@ -1089,15 +1171,19 @@ TEST(CapabilityIndex, FilesProceduresByInputSignature) {
     const Model m = load(kIndexPack);
     const kz::CapabilityIndex index = kz::build_capability_index(m);
     using Sig = kz::InputSignature;
-    EXPECT_EQ(kz::input_signature(m.procedures[0].inputs, false), (Sig{{"number", "number"}, {"vector", "number"}}));
-    EXPECT_EQ(kz::input_signature(m.procedures[0].inputs, true), (Sig{{"vector", "number"}}));
+    // Pairs of input type and symbol: capabilities are twins only when they
+    // take the same inputs by name.
+    EXPECT_EQ(kz::input_signature(m.procedures[0].inputs, false), (Sig{{"number", "T_s"}, {"vector", "num"}}));
+    EXPECT_EQ(kz::input_signature(m.procedures[0].inputs, true), (Sig{{"vector", "num"}}));
     // The all-inputs signature carries ("*", "all") after its sorted pairs.
-    EXPECT_EQ(index.signatures.at(Sig{{"number", "number"}, {"vector", "number"}}),
+    EXPECT_EQ(index.signatures.at(Sig{{"number", "T"}, {"vector", "num"}}),
               (std::vector<std::string>{"ctrl_tustin", "ctrl_euler"}));
-    EXPECT_EQ(index.signatures.at(Sig{{"number", "number"}, {"vector", "number"}, {"*", "all"}}),
-              (std::vector<std::string>{"ctrl_zoh", "ctrl_tustin", "ctrl_euler"}));
-    EXPECT_EQ(index.signatures.at(Sig{{"vector", "number"}}), std::vector<std::string>{"ctrl_zoh"});
-    EXPECT_EQ(index.signatures.size(), 3u);
+    EXPECT_EQ(index.signatures.at(Sig{{"number", "T"}, {"vector", "num"}, {"*", "all"}}),
+              (std::vector<std::string>{"ctrl_tustin", "ctrl_euler"}));
+    EXPECT_EQ(index.signatures.at(Sig{{"number", "T_s"}, {"vector", "num"}, {"*", "all"}}),
+              std::vector<std::string>{"ctrl_zoh"});
+    EXPECT_EQ(index.signatures.at(Sig{{"vector", "num"}}), std::vector<std::string>{"ctrl_zoh"});
+    EXPECT_EQ(index.signatures.size(), 4u);
 }
 
 TEST(CapabilityIndex, ScoresEntriesForAQuery) {

@@ -292,6 +292,12 @@ void apply_reading(DesktopApp& app, ReadingJob& message) {
     }
     app.reading.reset();
     app.not_read = std::move(std::get<NotRead>(message.result));
+    // A question outside the model opens no page: the notice and the
+    // closest capabilities show over the model's overview.
+    if (app.not_read->out_of_scope) {
+        app.view = View{View::Kind::model, "control_systems", nullptr};
+        return;
+    }
     if (!app.not_read->closest.empty()) {
         const SearchHit first = app.not_read->closest.front();
         open_capability(app, first.model_id, first.key, true);
@@ -303,6 +309,9 @@ void apply_computed(DesktopApp& app, ComputedJob& message) {
     if (message.generation != app.compute_generation || page == nullptr) return;
     page->computing = false;
     page->answer = std::move(message.answer);
+    // A run short of inputs says which, in words.
+    if (page->answer->outcome == "NEEDS_INPUT")
+        if (auto missing = missing_inputs_message(page->page)) page->answer->message = *std::move(missing);
     std::vector<PageFigure> figures;
     figures.reserve(message.figures.size());
     for (std::size_t i = 0; i < message.figures.size(); ++i) {

@@ -124,6 +124,29 @@ ReadingPlacement place_reading(CapabilityPage& page, const QuestionReading& read
     return out;
 }
 
+std::optional<std::string> missing_inputs_message(const CapabilityPage& page, const std::vector<std::string>& missing) {
+    const auto named = [](const PageInput& input) { return input.meaning.empty() ? input.symbol : input.meaning; };
+    std::vector<std::string> parts;
+    if (!missing.empty()) {
+        for (const std::string& symbol : missing) {
+            const auto input = std::find_if(page.inputs.begin(), page.inputs.end(),
+                                            [&](const PageInput& in) { return in.symbol == symbol; });
+            parts.push_back(
+                input == page.inputs.end() || input->meaning.empty() ? symbol : symbol + " (" + input->meaning + ")");
+        }
+    } else {
+        for (const PageInput& input : page.inputs)
+            if (input.required && blank(input.value) && !(page.target && input.symbol == *page.target))
+                parts.push_back(named(input) + " (" + input.symbol + ")");
+    }
+    std::string list;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        list += (k == 0 ? "" : k + 1 == parts.size() ? (missing.empty() ? " and " : " or ") : ", ") + parts[k];
+    if (!missing.empty()) return "Not computed: the question does not give " + list + ".";
+    if (parts.empty()) return std::nullopt;
+    return "Not computed: " + list + (parts.size() == 1 ? " is missing." : " are missing.");
+}
+
 void open_reading(DesktopApp& app, std::string_view model_id, std::string_view key) {
     if (!app.reading) {
         app.not_read.reset();
@@ -139,6 +162,30 @@ void open_reading(DesktopApp& app, std::string_view model_id, std::string_view k
     if (placement.placed) {
         open.changed = true;
         app.focus_input = std::move(placement.focus);
+    }
+    // The reader did not complete this reading, or none of the question's
+    // values fits this page: nothing is computed, and never the worked
+    // example for a question that stated values.
+    const bool incomplete = same && !carries_answer(*app.reading);
+    if (incomplete || (!placement.placed && app.reading->stated_values)) {
+        if (!placement.placed) {
+            for (PageInput& input : open.page.inputs)
+                if (!(open.page.target && input.symbol == *open.page.target)) input.value.clear();
+            open.changed = true;
+        }
+        ComputedAnswer answer;
+        answer.outcome = "NEEDS_INPUT";
+        if (incomplete && !app.reading->needs.empty()) {
+            answer.message = *missing_inputs_message(open.page, app.reading->needs);
+            app.focus_input = app.reading->needs.front();
+        } else if (incomplete && !app.reading->message.empty()) {
+            answer.message = "Not computed: " + app.reading->message;
+        } else {
+            answer.message = missing_inputs_message(open.page).value_or(
+                "Not computed: the question's values are no inputs of this capability.");
+        }
+        open.answer = std::move(answer);
+        return;
     }
     start_compute_job(app);
 }

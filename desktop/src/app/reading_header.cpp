@@ -186,8 +186,10 @@ NoticeChoice not_read_notice(DesktopApp& app, const Palette& palette, const std:
         record_region(app.window_state, "closest:" + std::to_string(i + 1), item_rect(), clip);
     }
     ImGui::PopID();
-    label("The first one is open below with its worked example: edit the inputs, the answer follows.",
-          FontFamily::proportional, 12, palette.text_faint);
+    // A question outside the model opens no page.
+    if (open_page && open_page->page.model == closest.front().model_id && open_page->key == closest.front().key)
+        label("The first one is open below with its worked example: edit the inputs, the answer follows.",
+              FontFamily::proportional, 12, palette.text_faint);
     return choice;
 }
 

@@ -119,6 +119,10 @@ QuestionReading reading_of_record(std::string_view question, const kz::json::Val
             reading.target = target->as_string();
     const kz::json::Value* answer = record.find("answer");
     reading.has_answer = reading.outcome != "AMBIGUOUS" && answer && !answer->is_null();
+    const std::vector<kz::Token> tokens = kz::tokenize_question(question);
+    reading.stated_values = std::any_of(tokens.begin(), tokens.end(), [](const kz::Token& t) {
+        return t.kind == kz::TokenKind::number || t.kind == kz::TokenKind::list;
+    });
     return reading;
 }
 
@@ -159,6 +163,7 @@ ReadingResult read_question_with(std::string_view question, const AskFunction& a
         return NotRead{text_member(record, "message"), {}};
     NotRead notice;
     if (record.is_object()) {
+        notice.out_of_scope = text_member(record, "outcome") == "OUT_OF_SCOPE";
         notice.closest = alternative_hits(record);
         if (text_member(record, "outcome") == "AMBIGUOUS") notice.message = text_member(record, "message");
     }

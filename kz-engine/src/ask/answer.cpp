@@ -97,6 +97,7 @@ Value answer_record(const Model& model, const Reading& reading, std::string_view
         if (reading.unread > 0)
             notes.push_back(std::to_string(reading.unread) + " stated value(s) could not be placed");
         notes.insert(notes.end(), reading.doubts.begin(), reading.doubts.end());
+        notes.insert(notes.end(), reading.soft_doubts.begin(), reading.soft_doubts.end());
         out.set("outcome", Value::string("NEEDS_INPUT"));
         out.set("needs", text_array(reading.needs));
         out.set("message", Value::string("This looks like " + name_kind.name +

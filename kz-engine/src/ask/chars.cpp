@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "kz/ask/internal.h"
 #include "kz/num.h"
@@ -181,6 +182,33 @@ bool close_numbers(double a, double b, double tolerance) {
     if (!std::isfinite(a) || !std::isfinite(b)) return false;
     const double scale = std::max({std::fabs(a), std::fabs(b), 1e-300});
     return std::fabs(a - b) <= scale * tolerance;
+}
+
+namespace {
+
+// One per-thread cache of the results of one function of a text.
+template <class T, class F>
+std::shared_ptr<const T> cached(std::string_view text, F make) {
+    thread_local std::unordered_map<std::string, std::shared_ptr<const T>, TextHash, std::equal_to<>> cache;
+    if (auto it = cache.find(text); it != cache.end()) return it->second;
+    if (cache.size() >= 8192) cache.clear();
+    auto value = std::make_shared<const T>(make(text));
+    cache.emplace(std::string(text), value);
+    return value;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<Token>> text_tokens(std::string_view text) {
+    return cached<std::vector<Token>>(text, [](std::string_view t) { return tokenize_question(t); });
+}
+
+std::shared_ptr<const std::vector<std::string>> text_words(std::string_view text) {
+    return cached<std::vector<std::string>>(text, [](std::string_view t) { return content_words(t); });
+}
+
+std::shared_ptr<const std::vector<LabelCandidate>> text_labels(std::string_view text) {
+    return cached<std::vector<LabelCandidate>>(text, [](std::string_view t) { return label_candidates(t); });
 }
 
 }  // namespace kz::ask_detail

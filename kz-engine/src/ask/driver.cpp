@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,16 @@ constexpr std::size_t kCandidatesRead = 12;
 constexpr std::size_t kAlternatives = 4;
 constexpr float kCloseCallFactor = 1.5f;
 constexpr std::size_t kTraceLines = 8;
+// The field weight of an output symbol that a question word names: that of
+// the meanings of inputs and outputs.
+constexpr float kOutputSymbolWeight = 1.5f;
+// The weight of a vocabulary word that shares a question word's stem.
+constexpr float kStemWeight = 0.6f;
+// What each doubt about the wording takes from a reading's score.
+constexpr float kSoftDoubtCost = 1.0f;
+// What each input still missing, each value left unplaced and each doubt
+// about the values takes from it.
+constexpr float kMissingCost = 2.0f;
 
 constexpr const char* kFormMessage =
     "This documented question is not answered by the package: see the capability's guide for what it computes.";
@@ -191,6 +202,12 @@ std::string padded(std::string text, std::size_t width, bool left) {
     return left ? text + pad : pad + text;
 }
 
+std::vector<std::string> all_doubts(const Reading& r) {
+    std::vector<std::string> out = r.doubts;
+    out.insert(out.end(), r.soft_doubts.begin(), r.soft_doubts.end());
+    return out;
+}
+
 // One line per reading, at most 8, on standard error, when KZ_ASK_DEBUG is
 // exactly "1".
 void trace(const std::vector<Reading>& readings) {
@@ -203,7 +220,7 @@ void trace(const std::vector<Reading>& readings) {
         const std::string score = res.ec == std::errc() ? std::string(buf.data(), res.ptr) : "nan";
         const std::string line = padded(r.key, 40, true) + " score " + padded(score, 7, false) + " complete " +
                                  (r.clean() ? "true" : "false") + " needs " + quoted_list(r.needs) + " unread " +
-                                 std::to_string(r.unread) + " doubt " + quoted_list(r.doubts) + " target " +
+                                 std::to_string(r.unread) + " doubt " + quoted_list(all_doubts(r)) + " target " +
                                  (r.target ? "Some(" + quoted(*r.target) + ")" : "None") + "\n";
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
@@ -223,11 +240,115 @@ Value close_call(Value record, std::string message) {
     return record;
 }
 
-Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> core,
-                  std::span<const Token> tokens) {
+// The vocabulary words a word not in the vocabulary may stand for: the
+// search's forms (words it begins, one or two typing errors) and the words
+// that share its stem ("settles" for "settling", "controllable" for
+// "controllability").
+std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std::string& word) {
+    std::vector<WordForm> forms = word_forms(index.vocabulary, word, false);
+    static constexpr std::array<std::string_view, 13> kSuffixes = {
+        "ability", "ations", "ation", "ably", "able", "ised", "ized", "ing", "ise", "ize", "ed", "es", "e"};
+    for (std::string_view suffix : kSuffixes) {
+        if (!word.ends_with(suffix) || char_count(word) < suffix.size() + 5) continue;
+        const std::string stem = word.substr(0, word.size() - suffix.size());
+        const auto first = std::lower_bound(index.vocabulary.begin(), index.vocabulary.end(), stem);
+        for (auto it = first; it != index.vocabulary.end() && it->starts_with(stem); ++it)
+            if (std::none_of(forms.begin(), forms.end(), [&](const WordForm& f) { return f.word == *it; }))
+                forms.push_back({*it, kStemWeight});
+        break;
+    }
+    return forms;
+}
+
+// The question's word forms for the prefilter: each content word, and for
+// a word the index does not know the words it may stand for; two words
+// written apart that the index knows as one ("band width").
+Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core) {
     WordSet seen;
-    const Query query = question_word_forms(core, seen, kQuestionWordForms);
-    const auto candidates = score_capabilities(index, query);
+    Query query = question_word_forms(core, seen, kQuestionWordForms);
+    for (QueryToken& token : query) {
+        const std::string word = token.front().word;
+        if (index.idf.contains(std::string_view(word)) || char_count(word) < 4) continue;
+        for (WordForm& f : unknown_word_forms(index, word)) token.push_back(std::move(f));
+    }
+    for (std::size_t k = 0; k + 1 < core.size() && query.size() < kQuestionWordForms; ++k) {
+        if (core[k].kind != TokenKind::word || core[k + 1].kind != TokenKind::word) continue;
+        const std::string joined = normalize_word(core[k].lower + core[k + 1].lower);
+        if (index.idf.contains(std::string_view(joined)) && !word_set_insert(seen, joined))
+            query.push_back({WordForm{joined, 1.0f}});
+    }
+    return query;
+}
+
+// The question's tokens with each word that the index does not know, and
+// that is a verb whose "-ing" form it knows or one or two typing errors from
+// exactly one word it knows best, written as that word ("setling time" reads
+// as "settling time").
+std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<const Token> tokens) {
+    std::vector<Token> out(tokens.begin(), tokens.end());
+    for (Token& t : out) {
+        if (t.kind != TokenKind::word || char_count(t.lower) < 5 || t.lower.find('-') != std::string::npos) continue;
+        const std::string word = normalize_word(remove_char(t.lower, '\''));
+        if (is_stop_word(word) || index.idf.contains(std::string_view(word)) ||
+            index.symbol_keys.contains(std::string_view(symbol_key(t.text))) || read_written_unit(t.text))
+            continue;
+        // A verb the index knows as its "-ing" form ("to settle" of
+        // "settling time").
+        std::string gerund = word.ends_with('e') ? word.substr(0, word.size() - 1) + "ing" : word + "ing";
+        if (index.idf.contains(std::string_view(gerund))) {
+            t.lower = gerund;
+            t.text = std::move(gerund);
+            continue;
+        }
+        const std::vector<WordForm> forms = word_forms(index.vocabulary, word, false);
+        if (forms.empty() || forms[0].weight > 0.65f) continue;  // no typing error, or a prefix
+        if (forms.size() > 1 && forms[1].weight == forms[0].weight) continue;
+        // A short word that loses a letter is more often another word
+        // ("raise" is no "rise").
+        if (forms[0].word.size() < word.size() && char_count(word) < 8) continue;
+        t.lower = forms[0].word;
+        t.text = forms[0].word;
+    }
+    return out;
+}
+
+// The scored candidates with the procedures whose outputs a question word
+// names by symbol ("is it stable?" asks the `stable` of a stability test):
+// each such word adds what a word of an output's meaning adds, and a
+// procedure that no word scored joins the candidates.
+std::vector<std::pair<std::size_t, float>> with_output_symbols(const CapabilityIndex& index,
+                                                               std::vector<std::pair<std::size_t, float>> candidates,
+                                                               const Query& query) {
+    const float n = static_cast<float>(std::max<std::size_t>(index.entries.size(), 1));
+    bool added = false;
+    for (const QueryToken& token : query) {
+        const auto at = index.output_symbols.find(std::string_view(token.front().word));
+        if (at == index.output_symbols.end() || char_count(token.front().word) < 3) continue;
+        const float weight = kOutputSymbolWeight * std::log(n / static_cast<float>(at->second.size()) + 1.0f);
+        for (std::uint32_t entry : at->second) {
+            auto c =
+                std::find_if(candidates.begin(), candidates.end(), [&](const auto& p) { return p.first == entry; });
+            if (c == candidates.end())
+                candidates.emplace_back(entry, weight);
+            else
+                c->second += weight;
+            added = true;
+        }
+    }
+    if (added)
+        std::stable_sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
+            if (a.second != b.second) return a.second > b.second;
+            return index.entries[a.first].key < index.entries[b.first].key;
+        });
+    return candidates;
+}
+
+Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> core,
+                  std::span<const Token> original) {
+    const Query query = prefilter_query(index, core);
+    const auto candidates = with_output_symbols(index, score_capabilities(index, query), query);
+    const std::vector<Token> corrected = corrected_tokens(index, original);
+    const std::span<const Token> tokens(corrected);
     if (candidates.empty())
         return refusal_record("UNRECOGNIZED_FORMAT",
                               "No capability of this model matches these words. Search the capabilities or use one "
@@ -245,6 +366,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     for (const std::string& n : notes)
         if (n.starts_with("the wording")) wording_notes.push_back(n);
 
+    const QuestionValues values = question_values(tokens, index.expression_variables);
     const float threshold = top * kCandidateThreshold;
     for (std::size_t i = 0; i < candidates.size() && i < kCandidatesRead; ++i) {
         const auto& [entry, score] = candidates[i];
@@ -252,18 +374,26 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         if (entry >= index.entries.size()) continue;
         const ProcedureSpec* p = find_procedure(model.procedures, index.entries[entry].key);
         if (!p) continue;
-        Reading r = read_capability(index, model, *p, tokens);
-        r.score = score + r.fit;
+        Reading r = read_capability(index, model, *p, tokens, values);
+        r.score = score + r.fit - kSoftDoubtCost * static_cast<float>(r.soft_doubts.size()) -
+                  kMissingCost * static_cast<float>(r.needs.size() + r.unread + r.doubts.size());
         r.doubts.insert(r.doubts.end(), wording_notes.begin(), wording_notes.end());
         readings.push_back(std::move(r));
     }
     sort_readings(readings);
 
-    for (const std::string& piece : token_words(tokens)) {
-        if (std::find(kNegationWords.begin(), kNegationWords.end(), piece) == kNegationWords.end()) continue;
-        const std::string doubt = "the word '" + piece + "' changes the meaning in a way this reader does not read";
-        for (Reading& r : readings) r.doubts.push_back(doubt);
-        break;
+    // A negation word turns the meaning, unless the capability's own texts
+    // hold it ("clockwise" counts the Nyquist encirclements).
+    const std::vector<std::string> pieces = token_words(tokens);
+    for (Reading& r : readings) {
+        const auto at = index.positions.find(std::string_view(r.key));
+        for (const std::string& piece : pieces) {
+            if (std::find(kNegationWords.begin(), kNegationWords.end(), piece) == kNegationWords.end()) continue;
+            if (at != index.positions.end() && entry_has_word(index.entries, at->second, normalize_word(piece)))
+                continue;
+            r.doubts.push_back("the word '" + piece + "' changes the meaning in a way this reader does not read");
+            break;
+        }
     }
 
     if (!model.relations.empty() && std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
@@ -273,7 +403,12 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
 
     trace(readings);
 
-    if (readings.empty()) {
+    // Nothing the question asks for is a result of a capability here, and
+    // none of its values goes to one: the question is outside the model.
+    const bool read_any = std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
+        return r.in_scope || (is_relation_key(model, r.key) && (r.target || !r.placed.empty()));
+    });
+    if (readings.empty() || !read_any) {
         std::string detail;
         for (const std::string& n : notes) detail += (detail.empty() ? " (" : "; ") + n;
         if (!detail.empty()) detail += ")";
@@ -320,8 +455,28 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
     }
 
     const Reading& top_reading = readings.front();
-    if (top_reading.key == reference->key || (top_reading.score < kCloseCallFactor * reference->score &&
-                                              !readings_equivalent(model, *reference, index, top_reading)))
+    // A much stronger reading that names its result and only lacks values
+    // beats a reference that names none: the question asks for the top's
+    // result and did not give all of it ("peak time for zeta = 0.5").
+    if (top_reading.key != reference->key && top_reading.doubts.empty() && top_reading.unread == 0 &&
+        top_reading.soft_doubts.size() < reference->soft_doubts.size() &&
+        top_reading.score >= kCloseCallFactor * reference->score)
+        return answer_record(model, top_reading, "reader", alternatives_json(model, {reference->key}));
+    // A stronger reading that doubts itself because the question does not
+    // tell it from the reference's capability leaves the reference.
+    const std::string twin = "which tells this capability from " + capability_name_kind(model, reference->key).name;
+    const bool yields = std::any_of(top_reading.doubts.begin(), top_reading.doubts.end(),
+                                    [&](const std::string& d) { return d.ends_with(twin); });
+    // A stronger reading that left a value unplaced and lacks inputs the
+    // reference read read less of the question ("H(z) = ..." is no G(s)).
+    const bool read_less = top_reading.unread > reference->unread &&
+                           std::any_of(top_reading.needs.begin(), top_reading.needs.end(), [&](const std::string& n) {
+                               return std::any_of(reference->placed.begin(), reference->placed.end(),
+                                                  [&](const auto& p) { return p.first == n; });
+                           });
+    if (top_reading.key == reference->key || yields || read_less ||
+        (top_reading.score < kCloseCallFactor * reference->score &&
+         !readings_equivalent(model, *reference, index, top_reading)))
         return answer_record(model, *reference, "reader", Value::array());
     return close_call(answer_record(model, top_reading, "reader", alternatives_json(model, {reference->key})),
                       "This could be " + capability_name_kind(model, top_reading.key).name + " or " +

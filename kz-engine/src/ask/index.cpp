@@ -195,10 +195,34 @@ InputSignature input_signature(const std::vector<InputSpec>& inputs, bool requir
     InputSignature sig;
     for (const InputSpec& in : inputs) {
         if (required_only && !in.required) continue;
-        sig.emplace_back(in.type.empty() ? std::string("number") : in.type, in.kind);
+        sig.emplace_back(in.type.empty() ? std::string("number") : in.type, in.symbol);
     }
     std::sort(sig.begin(), sig.end());
     return sig;
+}
+
+ProcedureWords procedure_words(const ProcedureSpec& procedure) {
+    using ask_detail::text_words;
+    const auto add = [](WordSet& set, std::string_view text) {
+        const auto words = text_words(text);
+        set.insert(words->begin(), words->end());
+    };
+    ProcedureWords w;
+    w.name = procedure.name;
+    add(w.name_words, procedure.name);
+    w.name_and_output_words = w.name_words;
+    for (const OutputSpec& o : procedure.outputs) add(w.name_and_output_words, o.meaning);
+    w.result_words = w.name_and_output_words;
+    add(w.result_words, procedure.topic);
+    for (const OutputSpec& o : procedure.outputs)
+        w.result_words.insert(normalize_word(ask_detail::lower_case(o.symbol)));
+    for (const InputSpec& in : procedure.inputs) {
+        add(w.result_words, in.meaning);
+        w.result_words.insert(symbol_key(in.symbol));
+        w.input_words.push_back(input_words(in));
+    }
+    for (const std::string& k : procedure.keywords) add(w.result_words, k);
+    return w;
 }
 
 CapabilityIndex build_capability_index(const Model& model) {
@@ -243,7 +267,23 @@ CapabilityIndex build_capability_index(const Model& model) {
     for (const RelationSpec& r : model.relations)
         for (const RelationSymbol& s : r.symbols) index.symbols.insert(lower_case(s.name));
     for (const ProcedureSpec& p : model.procedures)
-        for (const InputSpec& in : p.inputs) index.symbols.insert(lower_case(in.symbol));
+        for (const InputSpec& in : p.inputs) {
+            index.symbols.insert(lower_case(in.symbol));
+            index.symbol_keys.insert(symbol_key(in.symbol));
+        }
+    for (const RelationSpec& r : model.relations)
+        for (const RelationSymbol& s : r.symbols) index.symbol_keys.insert(symbol_key(s.name));
+    index.expression_variables = expression_variables(model);
+    for (const IndexEntry& e : index.entries)
+        if (e.fields.size() > 1) index.key_words.insert(e.fields[1].words.begin(), e.fields[1].words.end());
+    for (const ProcedureSpec& p : model.procedures) index.procedure_words.try_emplace(p.key, procedure_words(p));
+    for (std::size_t k = 0; k < model.procedures.size(); ++k) {
+        const auto entry = static_cast<std::uint32_t>(model.relations.size() + k);
+        for (const OutputSpec& out : model.procedures[k].outputs) {
+            std::vector<std::uint32_t>& list = index.output_symbols[normalize_word(symbol_key(out.symbol))];
+            if (list.empty() || list.back() != entry) list.push_back(entry);
+        }
+    }
 
     for (const IndexEntry& e : index.entries) {
         NameWords nw;

@@ -7,11 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kz/ask.h"
 #include "kz/json.h"
 #include "kz/text.h"
 
@@ -78,5 +80,13 @@ std::optional<double> json_number_value(const json::Value& v);
 json::Value double_json(double x);
 // |a - b| <= max(|a|, |b|, 1e-300) * tolerance, both finite.
 bool close_numbers(double a, double b, double tolerance);
+
+// A model's texts (names, meanings) are read again for every question and
+// every capability; these give their tokens, content words and label words
+// from a per-thread cache, emptied when it holds 8192 texts (the results
+// handed out stay valid).
+std::shared_ptr<const std::vector<Token>> text_tokens(std::string_view text);
+std::shared_ptr<const std::vector<std::string>> text_words(std::string_view text);
+std::shared_ptr<const std::vector<LabelCandidate>> text_labels(std::string_view text);
 
 }  // namespace kz::ask_detail

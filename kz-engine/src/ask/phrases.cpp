@@ -67,6 +67,21 @@ bool is_statement_opener(std::string_view w) {
     return table.contains(w);
 }
 
+// Verbs that end the words naming a quantity, as connectors do: "what
+// damping ratio gives 5 % overshoot", "what gain makes the loop stable".
+bool is_phrase_verb(std::string_view w) {
+    static constexpr std::array<std::string_view, 14> kVerbs = {"gives",    "give",     "yields", "yield",  "makes",
+                                                                "make",     "produces", "leads",  "causes", "ensures",
+                                                                "achieves", "places",   "brings", "keeps"};
+    return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
+}
+
+// The openers of a question answered by yes or no ("is the loop stable?").
+bool is_yes_no_opener(std::string_view w) {
+    static constexpr std::array<std::string_view, 5> kOpeners = {"is", "are", "does", "do", "can"};
+    return std::find(kOpeners.begin(), kOpeners.end(), w) != kOpeners.end();
+}
+
 bool is_sentence_end(const Token& t) {
     return t.kind == TokenKind::symbol && t.text.size() == 1 &&
            std::string_view(".?!;").find(t.text[0]) != std::string_view::npos;
@@ -77,8 +92,8 @@ std::string compared_form(const Token& t) { return remove_char(t.lower, '\''); }
 
 // The outputs named by the last head word of their meaning's asked phrase.
 bool meaning_names(const OutputSpec& output, std::string_view word) {
-    const std::vector<Token> tokens = tokenize_question(output.meaning);
-    const AskedPhrase phrase = asked_phrase(tokens, 0, tokens.size());
+    const auto tokens = text_tokens(output.meaning);
+    const AskedPhrase phrase = asked_phrase(*tokens, 0, tokens->size());
     return !phrase.head.empty() && normalize_word(phrase.head.back()) == word;
 }
 
@@ -93,9 +108,9 @@ bool symbol_piece_names(const OutputSpec& output, std::string_view word) {
 // excluded nor list nouns, and "label X" for every lone capital letter X.
 std::size_t label_count(const OutputSpec& output, const WordSet& excluded) {
     WordSet labels;
-    for (std::string& w : content_words(output.meaning))
-        if (!excluded.contains(std::string_view(w)) && !is_list_noun(w)) labels.insert(std::move(w));
-    for (const Token& t : tokenize_question(output.meaning)) {
+    for (const std::string& w : *text_words(output.meaning))
+        if (!excluded.contains(std::string_view(w)) && !is_list_noun(w)) labels.insert(w);
+    for (const Token& t : *text_tokens(output.meaning)) {
         if (t.kind != TokenKind::word) continue;
         const std::u32string chars = decode_text(t.text);
         if (chars.size() == 1 && is_uppercase(chars[0])) labels.insert("label " + t.text);
@@ -108,8 +123,8 @@ std::size_t label_count(const OutputSpec& output, const WordSet& excluded) {
 // pieces of its lower-case symbol split at "_", and the whole symbol
 // normalised.
 WordSet output_words(const OutputSpec& output) {
-    const std::vector<std::string> meaning = content_words(output.meaning);
-    WordSet words(meaning.begin(), meaning.end());
+    const auto meaning = text_words(output.meaning);
+    WordSet words(meaning->begin(), meaning->end());
     const std::string symbol = lower_case(output.symbol);
     for (std::string_view piece : split_text(symbol, '_'))
         if (!piece.empty()) words.insert(normalize_word(piece));
@@ -131,8 +146,8 @@ std::optional<std::string> output_of_sentence(const ProcedureSpec& procedure, st
     std::vector<std::pair<std::size_t, std::size_t>> counts;  // (count, output position)
     for (std::size_t k = 0; k < procedure.outputs.size(); ++k) {
         const OutputSpec& out = procedure.outputs[k];
-        const std::vector<std::string> meaning = content_words(out.meaning);
-        WordSet words(meaning.begin(), meaning.end());
+        const auto meaning = text_words(out.meaning);
+        WordSet words(meaning->begin(), meaning->end());
         words.insert(normalize_word(lower_case(out.symbol)));
         counts.emplace_back(count_common_words(question, words), k);
     }
@@ -143,17 +158,82 @@ std::optional<std::string> output_of_sentence(const ProcedureSpec& procedure, st
     return procedure.outputs[counts[0].second].symbol;
 }
 
+// The numbers written in the asked range before its first asked word ("10"
+// and "90" of "the 10-90 % rise time"), signs dropped.
+std::vector<std::string> leading_numbers(std::span<const Token> tokens) {
+    std::vector<std::string> out;
+    const auto [from, to] = asked_range(tokens);
+    for (std::size_t k = from; k < to && k < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        if (t.kind == TokenKind::word) {
+            if (is_leading_filler(remove_char(t.lower, '\''))) continue;
+            break;
+        }
+        if (t.kind == TokenKind::number) out.push_back(remove_char(remove_char(t.text, '-'), '+'));
+    }
+    return out;
+}
+
 }  // namespace
+
+bool is_connector_word(std::string_view lower) { return is_connector(lower); }
 
 bool is_request_word(std::string_view lower) {
     static const WordTable table(kRequestWords);
     return table.contains(lower);
 }
 
+bool request_word_at(std::span<const Token> tokens, std::size_t k) {
+    if (k >= tokens.size() || tokens[k].kind != TokenKind::word || !is_request_word(tokens[k].lower)) return false;
+    // "state" and "estimate" are nouns as often as requests: not after a
+    // determiner ("the previous estimate x = 1") nor before a connector or
+    // a value ("state at t = 2 s", "state x0 = [1, 0]").
+    if (tokens[k].lower != "state" && tokens[k].lower != "estimate") return true;
+    static constexpr std::array<std::string_view, 12> kDeterminers = {
+        "a", "an", "the", "its", "this", "that", "new", "prior", "initial", "previous", "current", "updated"};
+    if (k > 0 && tokens[k - 1].kind == TokenKind::word &&
+        std::find(kDeterminers.begin(), kDeterminers.end(), tokens[k - 1].lower) != kDeterminers.end())
+        return false;
+    if (k + 1 < tokens.size()) {
+        const Token& next = tokens[k + 1];
+        if (next.kind != TokenKind::word) return false;
+        if (is_connector(next.lower) && next.lower != "which" && next.lower != "whether") return false;
+        if (k + 2 < tokens.size() && (tokens[k + 2].text == "=" || tokens[k + 2].text == ":")) return false;
+    }
+    return true;
+}
+
+std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
+    const auto [start, end] = request_span(tokens);
+    if (request_word_at(tokens, start)) return {start + 1, end};
+    // Without a request word the question may state its values first and
+    // ask last: "zeta = 0.5, wn = 4: peak time?", "... is 1. Damping ratio?".
+    // The last segment after ":" or a sentence mark asks, when it opens
+    // with a word that no value is given to.
+    const std::size_t n = tokens.size();
+    std::size_t last = n;
+    while (last > 0 && is_sentence_end(tokens[last - 1])) --last;
+    for (std::size_t k = last; k-- > 0;) {
+        if (!(is_sentence_end(tokens[k]) || tokens[k].text == ":")) continue;
+        const std::size_t from = k + 1;
+        if (from >= last || tokens[from].kind != TokenKind::word) break;
+        // Its words end at a connector or at its end, not at a value: "peak
+        // time?" and "step response at t = 1 s" ask, "process gain 2" and
+        // "x = 1" state.
+        std::size_t after = from;
+        while (after < last && tokens[after].kind == TokenKind::word && !is_connector(tokens[after].lower)) ++after;
+        const bool ends_well = after >= last || (tokens[after].kind == TokenKind::word);
+        if (!ends_well) break;
+        return {from, last};
+    }
+    (void)n;
+    return {start, end};
+}
+
 std::pair<std::size_t, std::size_t> request_span(std::span<const Token> tokens) {
     std::size_t start = 0;
     for (std::size_t k = 0; k < tokens.size(); ++k)
-        if (tokens[k].kind == TokenKind::word && is_request_word(tokens[k].lower)) start = k;
+        if (request_word_at(tokens, k)) start = k;
     std::size_t end = tokens.size();
     for (std::size_t k = start + 1; k < tokens.size(); ++k)
         if (is_sentence_end(tokens[k])) {
@@ -167,12 +247,26 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
     AskedPhrase out;
     const std::size_t stop = std::min(end, tokens.size());
     std::size_t pos = start;
+    // "How long" asks for a time, of what the verb after "to" says: "how
+    // long does it take to settle" asks a settling time.
+    if (start > 0 && start < stop && tokens[start - 1].lower == "how" && tokens[start].lower == "long") {
+        for (std::size_t k = start + 1; k + 1 < stop && !is_sentence_end(tokens[k]); ++k)
+            if (tokens[k].lower == "to" && tokens[k + 1].kind == TokenKind::word) {
+                out.head.push_back(compared_form(tokens[k + 1]));
+                break;
+            }
+        out.head.emplace_back("time");
+        return out;
+    }
     while (pos < stop) {
         const Token& t = tokens[pos];
         if (t.kind != TokenKind::word) {
             // Before the quantity's first word a number, "'" or "%" may stand
             // ("the 2 % settling time"); anything else ends the phrase.
-            if (out.head.empty() && (t.kind == TokenKind::number || t.text == "'" || t.text == "%")) {
+            const bool between_numbers = t.text == "-" && pos > start && tokens[pos - 1].kind == TokenKind::number &&
+                                         pos + 1 < stop && tokens[pos + 1].kind == TokenKind::number;
+            if (out.head.empty() &&
+                (t.kind == TokenKind::number || t.text == "'" || t.text == "%" || between_numbers)) {
                 ++pos;
                 continue;
             }
@@ -183,7 +277,7 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             // The first word after the fillers is taken even when it is a
             // connector: "the value of the gain" names "of the gain".
             if (!is_leading_filler(w)) out.head.push_back(std::move(w));
-        } else if (is_connector(w)) {
+        } else if (is_connector(w) || is_phrase_verb(w)) {
             break;
         } else {
             out.head.push_back(std::move(w));
@@ -208,10 +302,47 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
 
 std::vector<std::string> asked_words(std::span<const Token> tokens) {
     const auto [start, end] = request_span(tokens);
-    if (start < tokens.size() && tokens[start].kind == TokenKind::word && is_request_word(tokens[start].lower))
-        return asked_phrase(tokens, start + 1, end).head;
-    if (tokens.empty() || tokens[0].kind != TokenKind::word || is_statement_opener(tokens[0].lower)) return {};
-    return asked_phrase(tokens, start, end).head;
+    if (request_word_at(tokens, start)) return asked_phrase(tokens, start + 1, end).head;
+    const auto [from, to] = asked_range(tokens);
+    if (from >= tokens.size() || tokens[from].kind != TokenKind::word || is_statement_opener(tokens[from].lower))
+        return {};
+    return asked_phrase(tokens, from, to).head;
+}
+
+std::vector<std::string> yes_no_words(std::span<const Token> tokens) {
+    std::vector<std::string> out;
+    // The question, or its last segment ("s^3 + 6s^2 + 11s + 6 = 0: is it
+    // stable?"), opens with "is", "are", "does", "do" or "can".
+    std::size_t from = 0;
+    if (tokens.empty() || tokens[0].kind != TokenKind::word || !is_yes_no_opener(tokens[0].lower)) {
+        const auto [start, end] = request_span(tokens);
+        if (request_word_at(tokens, start)) return out;
+        from = asked_range(tokens).first;
+        if (from == 0 || from >= tokens.size() || tokens[from].kind != TokenKind::word ||
+            !is_yes_no_opener(tokens[from].lower))
+            return out;
+    }
+    for (std::size_t k = from + 1; k < tokens.size() && !is_sentence_end(tokens[k]); ++k) {
+        if (tokens[k].kind != TokenKind::word) continue;
+        std::string w = normalize_word(compared_form(tokens[k]));
+        if (!is_stop_word(w) && !is_list_noun(w) && char_count(w) >= 3) out.push_back(std::move(w));
+    }
+    return out;
+}
+
+std::optional<std::string> yes_no_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    const std::vector<std::string> words = yes_no_words(tokens);
+    for (auto w = words.rbegin(); w != words.rend(); ++w) {
+        const OutputSpec* named = nullptr;
+        std::size_t count = 0;
+        for (const OutputSpec& out : procedure.outputs)
+            if (names_symbol(*w, out.symbol) && count++ == 0) named = &out;
+        if (count == 0)
+            for (const OutputSpec& out : procedure.outputs)
+                if (meaning_names(out, *w) && count++ == 0) named = &out;
+        if (count == 1) return named->symbol;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::size_t> output_for_word(std::span<const OutputSpec> outputs, std::string_view word,
@@ -255,6 +386,9 @@ std::optional<OutputOverlap> output_overlaps(std::span<const std::size_t> positi
 }
 
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    // "Is it stable?": the output the question's words name, the last first.
+    if (!yes_no_words(tokens).empty() && asked_words(tokens).empty())
+        if (auto named = yes_no_output(procedure, tokens)) return named;
     // The asked terms keep stop words ("value"), which some symbols spell.
     std::vector<std::string> terms;
     for (const std::string& w : asked_words(tokens)) {
@@ -262,6 +396,15 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
         if (w.find('-') == std::string::npos) continue;
         for (const std::string& piece : hyphen_pieces(w))
             if (!piece.empty()) terms.push_back(piece);
+    }
+    // An asked word that is an output's own symbol names it ("find Tp",
+    // "what is wn"), the last such word first.
+    for (auto it = terms.rbegin(); it != terms.rend(); ++it) {
+        const OutputSpec* named = nullptr;
+        std::size_t count = 0;
+        for (const OutputSpec& out : procedure.outputs)
+            if (names_symbol(*it, out.symbol) && count++ == 0) named = &out;
+        if (count == 1) return named->symbol;
     }
     std::optional<std::string> head;
     if (terms.size() == 1) {
@@ -291,10 +434,15 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
     if (ratings.empty()) {
         // No output holds the head word: the procedure's own name may still
         // say it ("what is the Pade approximation" of a procedure so named).
-        const std::vector<Token> name = tokenize_question(procedure.name);
-        const AskedPhrase phrase = asked_phrase(name, 0, name.size());
-        if (phrase.head.empty() || normalize_word(phrase.head.back()) != h || procedure.outputs.empty())
-            return std::nullopt;
+        // The last word of the name's asked phrase, or any content word of
+        // the name ("SIMC (Skogestad) PI tuning" asked as "SIMC PI tuning").
+        const auto name_tokens = text_tokens(procedure.name);
+        const AskedPhrase phrase = asked_phrase(*name_tokens, 0, name_tokens->size());
+        const auto name_words = text_words(procedure.name);
+        const std::vector<std::string>& name = *name_words;
+        const bool named = (!phrase.head.empty() && normalize_word(phrase.head.back()) == h) ||
+                           std::find(name.begin(), name.end(), h) != name.end();
+        if (!named || procedure.outputs.empty()) return std::nullopt;
         for (const OutputSpec& out : procedure.outputs)
             if (out.symbol == procedure.primary) return out.symbol;
         if (procedure.outputs.size() == 1) return procedure.outputs[0].symbol;
@@ -313,6 +461,55 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
     for (const OutputOverlap& r : ratings)
         if (r.matches == best && r.labels == 0 && plain_count++ == 0) plain = &r;
     if (plain_count == 1) return plain->symbol;
+    // The primary output among those tied: the capability's own answer.
+    for (const OutputOverlap& r : ratings)
+        if (r.matches == best && r.symbol == procedure.primary) {
+            // unless numbers written before the asked words tell another.
+            if (leading_numbers(tokens).empty()) return r.symbol;
+        }
+    // Numbers written before the asked words tell variants apart ("the
+    // 10-90 % rise time", "the 2 % settling time"): the output whose symbol
+    // pieces or meaning hold them.
+    const std::vector<std::string> numbers = leading_numbers(tokens);
+    if (!numbers.empty()) {
+        const OutputOverlap* numbered = nullptr;
+        std::size_t most = 0, with_most = 0;
+        for (const OutputOverlap& r : ratings) {
+            if (r.matches != best) continue;
+            const OutputSpec* out = nullptr;
+            for (const OutputSpec& o : procedure.outputs)
+                if (o.symbol == r.symbol) out = &o;
+            if (!out) continue;
+            std::size_t held = 0;
+            const std::vector<std::string_view> pieces = split_text(out->symbol, '_');
+            const auto meaning_tokens = text_tokens(out->meaning);
+            const std::vector<Token>& meaning = *meaning_tokens;
+            for (const std::string& number : numbers) {
+                const bool in_symbol = std::find(pieces.begin(), pieces.end(), number) != pieces.end();
+                const bool in_meaning = std::any_of(meaning.begin(), meaning.end(), [&](const Token& t) {
+                    return t.kind == TokenKind::number && remove_char(t.text, '-') == number;
+                });
+                held += in_symbol || in_meaning;
+            }
+            if (held > most) {
+                most = held;
+                with_most = 1;
+                numbered = &r;
+            } else if (held == most) {
+                ++with_most;
+            }
+        }
+        if (most > 0 && with_most == 1) return numbered->symbol;
+    }
+    // The same quantity in another unit or form ("Mr" and "Mr_db", "hinf"
+    // and "hinf_db"): the plain symbol that the others extend.
+    for (const OutputOverlap& r : ratings) {
+        if (r.matches != best) continue;
+        const bool base = std::all_of(ratings.begin(), ratings.end(), [&](const OutputOverlap& o) {
+            return o.matches != best || &o == &r || o.symbol.starts_with(r.symbol + "_");
+        });
+        if (base) return r.symbol;
+    }
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // words of an input, the greedy assignment of values to inputs, and the
 // inputs of one type still without a value.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "kz/ask.h"
@@ -59,12 +60,22 @@ float entry_at(const std::vector<float>& row, std::size_t c) { return c < row.si
 
 }  // namespace
 
+// Words that open the clause a value belongs to: the words before them
+// speak of something else ("the settling time for a damping ratio of 0.6":
+// 0.6 is a damping ratio, not a settling time).
+bool opens_clause(const Token& t) {
+    static constexpr std::array<std::string_view, 8> kOpeners = {"if",   "when", "where", "given",
+                                                                 "with", "for",  "whose", "while"};
+    return t.kind == TokenKind::word &&
+           (is_request_word(t.lower) || std::find(kOpeners.begin(), kOpeners.end(), t.lower) != kOpeners.end());
+}
+
 std::vector<ContextWord> value_context_words(std::span<const Token> tokens, std::size_t position, std::size_t extra) {
     std::vector<ContextWord> out;
     std::size_t counted = 0;
     for (std::size_t k = std::min(position, tokens.size()); k-- > 0 && counted < 6;) {
         const Step s = context_step(tokens[k]);
-        if (s == Step::stop) break;
+        if (s == Step::stop || opens_clause(tokens[k])) break;
         if (s == Step::pass) continue;
         ++counted;
         add_context_pieces(out, tokens[k], counted <= 2 ? 1.0f : 0.8f);
@@ -95,8 +106,8 @@ float context_score(std::span<const ContextWord> context, const WordSet& words, 
 }
 
 WordSet input_words(const InputSpec& input) {
-    const std::vector<std::string> meaning = content_words(input.meaning);
-    WordSet words(meaning.begin(), meaning.end());
+    const auto meaning = text_words(input.meaning);
+    WordSet words(meaning->begin(), meaning->end());
     const std::string symbol = lower_case(input.symbol);
     for (std::string_view piece : split_text(symbol, '_'))
         if (!piece.empty()) words.insert(normalize_word(piece));

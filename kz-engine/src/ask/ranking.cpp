@@ -57,8 +57,8 @@ std::optional<std::vector<std::string>> target_meaning_words(const std::vector<P
     const auto out = std::find_if(p->outputs.begin(), p->outputs.end(),
                                   [&](const OutputSpec& o) { return o.symbol == *reading.target; });
     if (out == p->outputs.end()) return std::nullopt;
-    const std::vector<Token> tokens = tokenize_question(out->meaning);
-    std::vector<std::string> words = asked_phrase(tokens, 0, tokens.size()).head;
+    const auto tokens = text_tokens(out->meaning);
+    std::vector<std::string> words = asked_phrase(*tokens, 0, tokens->size()).head;
     if (words.empty()) return std::nullopt;
     for (std::string& w : words) w = normalize_word(w);
     return words;
@@ -69,6 +69,9 @@ const Reading* next_alternative(AlternativeState& state) {
         const Reading& r = state.remaining.front();
         state.remaining = state.remaining.subspan(1);
         if (!state.reference || !state.model || !r.clean()) continue;
+        // A reading with more doubts about the wording than the reference
+        // is no rival of it.
+        if (r.soft_doubts.size() > state.reference->soft_doubts.size()) continue;
         const float reference = state.reference->score;
         if (reference <= 1.2f * r.score) return &r;
         if (reference <= 2.0f * r.score && same_quantity(r, *state.reference, *state.model)) return &r;

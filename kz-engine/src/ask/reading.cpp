@@ -8,6 +8,7 @@
 // earlier one, and the doubts keep the order in which the steps raise them.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "kz/ask.h"
@@ -25,6 +26,13 @@ constexpr std::array<std::string_view, 30> kOperationWords = {
     "adding",  "add",        "subtract", "subtracting", "difference", "quotient", "reciprocal", "inverse",
     "percent", "percentage", "fraction", "proportion",  "total",      "combined",
 };
+
+// What a unit of an input's dimension adds to a stated number's score for
+// that input: as much as one word of its meaning.
+constexpr float kUnitScore = 1.0f;
+
+// What asking for the target by its own symbol adds to the fit.
+constexpr float kSymbolFit = 1.0f;
 
 bool is_operation_word(std::string_view w) {
     static const WordTable table(kOperationWords);
@@ -96,41 +104,78 @@ struct StatedNumber {
 class CapabilityReader {
 public:
     CapabilityReader(const CapabilityIndex& index, const Model& model, const ProcedureSpec& procedure,
-                     std::span<const Token> tokens)
-        : index_(index), model_(model), proc_(procedure), T_(tokens), used_(tokens.size(), false) {
+                     std::span<const Token> tokens, const QuestionValues& values)
+        : index_(index),
+          model_(model),
+          proc_(procedure),
+          T_(tokens),
+          values_(values),
+          used_(tokens.size(), false),
+          expression_placed_(values.expressions.size(), false),
+          complex_placed_(values.complexes.size(), false) {
         reading_.key = procedure.key;
         for (std::string& piece : token_words(tokens)) pieces_.push_back(normalize_word(piece));
         heard_.insert(pieces_.begin(), pieces_.end());
         rare_ = std::log(1.0f + static_cast<float>(index.entries.size()) / 15.0f);
+        // The tokens of expressions and complex numbers are values: no later
+        // step reads their numbers, operators or letters again.
+        for (const WrittenExpression& e : values.expressions)
+            for (std::size_t k = e.begin; k < e.end && k < used_.size(); ++k) used_[k] = true;
+        for (const WrittenComplex& c : values.complexes)
+            for (std::size_t k = c.begin; k < c.end && k < used_.size(); ++k) used_[k] = true;
     }
 
     Reading read() && {
         values_by_name();
+        complex_values();
+        expressions();
         lists();
         stated_numbers();
+        ordinal_order();
         choices();
         placed_and_needs();
         asked_output();
         foreign_words();
         same_inputs();
         asked_phrase_fit();
+        reading_.in_scope = (reading_.target && !foreign_asked_) || (read_value_ && reading_.unread == 0);
         return std::move(reading_);
     }
 
 private:
     void doubt(std::string text) { reading_.doubts.push_back(std::move(text)); }
+    // A doubt about the wording only: it lowers the reading's score.
+    void soft_doubt(std::string text) { reading_.soft_doubts.push_back(std::move(text)); }
 
     // The content words of a text of the procedure and the words of an
     // input, each made once per reading.
     const std::vector<std::string>& words_of(const std::string& text) {
         auto [it, fresh] = text_words_.try_emplace(&text);
-        if (fresh) it->second = content_words(text);
+        if (fresh) it->second = *text_words(text);
         return it->second;
     }
     const WordSet& words_of_input(const InputSpec& in) {
+        // An input of this procedure has its set in the procedure's words
+        // (std::less orders pointers into different arrays too).
+        const std::less<const InputSpec*> before;
+        const InputSpec* first = proc_.inputs.data();
+        if (!before(&in, first) && before(&in, first + proc_.inputs.size()))
+            return words().input_words[static_cast<std::size_t>(&in - first)];
         auto [it, fresh] = input_words_.try_emplace(&in);
         if (fresh) it->second = input_words(in);
         return it->second;
+    }
+    // The procedure's word sets: the index's when it holds this procedure,
+    // else made once for this reading.
+    const ProcedureWords& words() {
+        if (words_) return *words_;
+        const auto it = index_.procedure_words.find(std::string_view(proc_.key));
+        if (it != index_.procedure_words.end() && it->second.name == proc_.name &&
+            it->second.input_words.size() == proc_.inputs.size())
+            words_ = &it->second;
+        else
+            words_ = &own_words_.emplace(procedure_words(proc_));
+        return *words_;
     }
 
     // The dimension of an input's kind when the pack's kinds give it one
@@ -146,35 +191,73 @@ private:
         return it != index_.idf.end() && it->second >= rare_;
     }
 
-    void place(const std::string& symbol, InputValue value) { placed_.insert_or_assign(symbol, std::move(value)); }
+    void place(const std::string& symbol, InputValue value) {
+        // A value of the question (a number, list or expression), not an
+        // option word, shows that the question speaks of this capability.
+        for (const InputSpec& in : proc_.inputs)
+            if (in.symbol == symbol && in.type != "choice" && in.type != "text") read_value_ = true;
+        placed_.insert_or_assign(symbol, std::move(value));
+    }
 
     // ---- Values written by name: "Kp = 2", "T: 0.1 s", "method = tustin" ----
 
+    // The input a written symbol names: the symbol itself in any case, or
+    // written with Greek letters or their names and without "_" ("ωn",
+    // "omega_n", "ζ"); an input with a unit suffix may go without it
+    // ("φ_max" for phi_max_deg).
+    const InputSpec* named_input(const Token& t) const {
+        if (t.kind != TokenKind::word) return nullptr;
+        for (const InputSpec& candidate : proc_.inputs)
+            if (lower_case(candidate.symbol) == t.lower) return &candidate;
+        const std::string key = symbol_key(t.text);
+        for (const InputSpec& candidate : proc_.inputs) {
+            const std::string own = symbol_key(candidate.symbol);
+            if (own == key || own == key + "deg") return &candidate;
+        }
+        return nullptr;
+    }
+
+    // A word that names a symbol when a number follows it without "=": a
+    // symbol of two characters or more, or one written in Greek ("zeta
+    // 0.7", "wn 2 rad/s", "ζ 0.5"); single letters ("a 3 kg mass") need "=".
+    bool bare_symbol(const Token& t) const {
+        if (t.kind != TokenKind::word || is_stop_word(t.lower)) return false;
+        if (char_count(symbol_key(t.text)) >= 2) return true;
+        return std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
+    }
+
     void values_by_name() {
         const std::size_t n = T_.size();
-        for (std::size_t i = 0; i + 2 < n; ++i) {
-            if (T_[i].kind != TokenKind::word || (T_[i + 1].text != "=" && T_[i + 1].text != ":")) continue;
-            const InputSpec* in = nullptr;
-            for (const InputSpec& candidate : proc_.inputs)
-                if (lower_case(candidate.symbol) == T_[i].lower) {
-                    in = &candidate;
-                    break;
-                }
-            const std::size_t v = i + 2;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            if (T_[i].kind != TokenKind::word) continue;
+            const bool assigned = i + 2 < n && (T_[i + 1].text == "=" || T_[i + 1].text == ":");
+            const bool bare = !assigned && T_[i + 1].kind == TokenKind::number && !used_[i + 1] && bare_symbol(T_[i]);
+            if (!assigned && !bare) continue;
+            const InputSpec* in = named_input(T_[i]);
+            if (bare && (!in || !is_number_type(*in))) continue;
+            const std::size_t v = bare ? i + 1 : i + 2;
+            if (!in && real_of_pair(T_[i], v)) {
+                used_[i] = used_[v] = true;
+                if (!bare) used_[i + 1] = true;
+                continue;
+            }
             if (!in) {
                 // Another capability's input: the value is not this one's.
-                if (index_.symbols.contains(std::string_view(T_[i].lower)) &&
-                    (T_[v].kind == TokenKind::number || T_[v].kind == TokenKind::list)) {
+                const bool other = index_.symbols.contains(std::string_view(T_[i].lower)) ||
+                                   index_.symbol_keys.contains(std::string_view(symbol_key(T_[i].text)));
+                if (other && !used_[v] && (T_[v].kind == TokenKind::number || T_[v].kind == TokenKind::list)) {
                     used_[v] = true;
                     ++reading_.unread;
                 }
                 continue;
             }
-            std::optional<InputValue> value = named_value(*in, v);
+            std::optional<InputValue> value = expression_value(*in, v);
+            if (!value && !used_[v]) value = named_value(*in, v);
             if (!value) continue;
             if (placed_.contains(std::string_view(in->symbol))) doubt(in->symbol + " is given twice");
             place(in->symbol, *std::move(value));
-            used_[i] = used_[i + 1] = used_[v] = true;
+            used_[i] = used_[v] = true;
+            if (!bare) used_[i + 1] = true;
         }
     }
 
@@ -195,7 +278,7 @@ private:
             // A number that is not finite is never placed: it is left for
             // the later steps, which count it as unread.
             if (!is_number_type(in) || !std::isfinite(t.value)) return std::nullopt;
-            const std::optional<UnitAfter> u = read_unit_after(T_, v);
+            const std::optional<UnitAfter> u = stated_unit_after(T_, v);
             if (const auto dim = kind_dimension(in)) {
                 if (!u || u->unit.dim != *dim) {
                     doubt(in.symbol + " needs a unit of its kind");
@@ -205,10 +288,17 @@ private:
                 return InputValue::text(t.text + " " + u->text);
             }
             if (u && !zero_dimension(u->unit.dim)) {
-                doubt(in.symbol + " is a pure number, but a unit is written after it");
-                return std::nullopt;
+                // A unit of the dimension the input's meaning names is
+                // converted to the input's unit ("20 ms" to 0.02 s).
+                auto converted = convert_stated_unit(t.value, u->text, in, model_.kinds);
+                if (!converted.ok()) {
+                    doubt(converted.error());
+                    return std::nullopt;
+                }
+                for (std::size_t k = v + 1; k <= v + u->count && k < n; ++k) used_[k] = true;
+                return InputValue::number(converted.value().value);
             }
-            if (v + 1 < n && T_[v + 1].text == "%") {
+            if (percent_after(v)) {
                 used_[v + 1] = true;
                 return InputValue::number(t.value / 100.0);
             }
@@ -223,6 +313,212 @@ private:
         case TokenKind::symbol: return std::nullopt;
         }
         return std::nullopt;
+    }
+
+    // "%" or the word "percent" after the number at v.
+    bool percent_after(std::size_t v) const {
+        return v + 1 < T_.size() && (T_[v + 1].text == "%" || T_[v + 1].lower == "percent");
+    }
+
+    // ---- Complex numbers: "s = -1 + 2j" on the inputs s_re and s_im ----
+
+    // The pairs of number inputs X_re and X_im, in pack order.
+    std::vector<std::pair<const InputSpec*, const InputSpec*>> complex_pairs() const {
+        std::vector<std::pair<const InputSpec*, const InputSpec*>> out;
+        for (const InputSpec& re : proc_.inputs) {
+            if (!is_number_type(re) || !re.symbol.ends_with("_re")) continue;
+            const std::string im = re.symbol.substr(0, re.symbol.size() - 3) + "_im";
+            for (const InputSpec& other : proc_.inputs)
+                if (other.symbol == im && is_number_type(other)) out.emplace_back(&re, &other);
+        }
+        return out;
+    }
+
+    // "s = -0.5" for the pair s_re, s_im: the real value, imaginary part 0.
+    bool real_of_pair(const Token& name, std::size_t v) {
+        if (T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value)) return false;
+        for (const auto& [re, im] : complex_pairs()) {
+            if (symbol_key(re->symbol.substr(0, re->symbol.size() - 3)) != symbol_key(name.text)) continue;
+            if (placed_.contains(std::string_view(re->symbol))) return false;
+            place(re->symbol, InputValue::number(T_[v].value));
+            place(im->symbol, InputValue::number(0.0));
+            return true;
+        }
+        return false;
+    }
+
+    void complex_values() {
+        const auto pairs = complex_pairs();
+        for (std::size_t k = 0; k < values_.complexes.size(); ++k) {
+            const WrittenComplex& c = values_.complexes[k];
+            const std::pair<const InputSpec*, const InputSpec*>* chosen = nullptr;
+            for (const auto& pair : pairs) {
+                if (placed_.contains(std::string_view(pair.first->symbol))) continue;
+                const std::string prefix = symbol_key(pair.first->symbol.substr(0, pair.first->symbol.size() - 3));
+                if (!c.name.empty() && symbol_key(c.name) != prefix) continue;
+                chosen = &pair;
+                break;
+            }
+            if (!chosen) {
+                ++reading_.unread;
+                continue;
+            }
+            place(chosen->first->symbol, InputValue::number(c.re));
+            place(chosen->second->symbol, InputValue::number(c.im));
+            complex_placed_[k] = true;
+        }
+    }
+
+    // ---- Polynomials and transfer functions written as expressions ----
+
+    // A list input that holds a polynomial: a numerator or a denominator
+    // ("num", "den_g"), or coefficients or a polynomial by its meaning.
+    static bool polynomial_input(const InputSpec& in) {
+        if (in.type != "vector") return false;
+        const std::string symbol = lower_case(in.symbol);
+        if (symbol.starts_with("num") || symbol.starts_with("den")) return true;
+        const std::string meaning = lower_case(in.meaning);
+        for (std::string_view w : {"polynomial", "coefficients", "numerator", "denominator"})
+            if (meaning.find(w) != std::string::npos) return true;
+        return false;
+    }
+
+    // The denominator input that goes with a numerator input ("den_g" for
+    // "num_g"), or nullptr.
+    const InputSpec* partner(const InputSpec& num) const {
+        const std::string symbol = lower_case(num.symbol);
+        if (!symbol.starts_with("num") || num.type != "vector") return nullptr;
+        const std::string den = "den" + symbol.substr(3);
+        for (const InputSpec& in : proc_.inputs)
+            if (lower_case(in.symbol) == den && in.type == "vector") return &in;
+        return nullptr;
+    }
+
+    // The variable a polynomial input is written in: the letter its meaning
+    // names ("numerator in z", "denominator of G(s)"), else s.
+    std::string input_variable(const InputSpec& in) const {
+        const auto tokens = text_tokens(in.meaning);
+        const std::vector<Token>& t = *tokens;
+        auto letter = [&](const Token& w) {
+            return w.kind == TokenKind::word && w.text.size() == 1 &&
+                   index_.expression_variables.find(w.lower) != std::string::npos;
+        };
+        for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+            if ((t[k].lower == "in" || t[k].lower == "of") && letter(t[k + 1])) return t[k + 1].lower;
+            if (t[k].text == "(" && letter(t[k + 1]) && k + 2 < t.size() && t[k + 2].text == ")") return t[k + 1].lower;
+        }
+        return "s";
+    }
+
+    bool variable_fits(const InputSpec& in, const WrittenExpression& e) const {
+        return e.value.variable.empty() || e.value.variable == input_variable(in);
+    }
+
+    static json::Value coefficient_list(const std::vector<double>& c) {
+        std::vector<json::Value> items;
+        for (double x : c) items.push_back(double_json(x));
+        return json::Value::array(std::move(items));
+    }
+
+    const WrittenExpression* expression_starting(std::size_t v, std::size_t* index = nullptr) const {
+        for (std::size_t k = 0; k < values_.expressions.size(); ++k)
+            if (values_.expressions[k].begin == v) {
+                if (index) *index = k;
+                return &values_.expressions[k];
+            }
+        return nullptr;
+    }
+
+    // "den = s^2 + 3s + 2": a polynomial written by name on a polynomial
+    // input. A quotient is left to the placement of expressions.
+    std::optional<InputValue> expression_value(const InputSpec& in, std::size_t v) {
+        std::size_t k = 0;
+        const WrittenExpression* e = expression_starting(v, &k);
+        if (!e || !polynomial_input(in) || e->value.quotient || !variable_fits(in, *e)) return std::nullopt;
+        expression_placed_[k] = true;
+        return InputValue::json(coefficient_list(e->value.numerator));
+    }
+
+    void expressions() {
+        std::vector<std::pair<const InputSpec*, const InputSpec*>> pairs;
+        std::vector<const InputSpec*> singles;
+        for (const InputSpec& in : proc_.inputs) {
+            if (!polynomial_input(in)) continue;
+            if (const InputSpec* den = partner(in)) {
+                pairs.emplace_back(&in, den);
+            } else if (!std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                                    [&](const InputSpec& num) { return partner(num) == &in; })) {
+                singles.push_back(&in);
+            }
+        }
+        auto free = [&](const InputSpec* in) { return !placed_.contains(std::string_view(in->symbol)); };
+        for (std::size_t k = 0; k < values_.expressions.size(); ++k) {
+            if (expression_placed_[k]) continue;
+            const WrittenExpression& e = values_.expressions[k];
+            if (e.value.quotient || (!e.name.empty() && !pairs.empty())) {
+                // A transfer function: the pair its name names ("G1" for
+                // "numerator of G1", "H" for "the feedback path H"), else
+                // the first free one.
+                const std::pair<const InputSpec*, const InputSpec*>* chosen = nullptr;
+                const std::string name = lower_case(e.name);
+                for (const auto& pair : pairs) {
+                    if (!free(pair.first) || !free(pair.second) || !variable_fits(*pair.first, e)) continue;
+                    const auto words = phrase_words(pair.first->meaning + " " + pair.second->meaning);
+                    if (!name.empty() && std::find(words.begin(), words.end(), name) != words.end()) {
+                        chosen = &pair;
+                        break;
+                    }
+                    if (!chosen) chosen = &pair;
+                }
+                if (chosen) {
+                    place(chosen->first->symbol, InputValue::json(coefficient_list(e.value.numerator)));
+                    place(chosen->second->symbol, InputValue::json(coefficient_list(e.value.denominator)));
+                    expression_placed_[k] = true;
+                    continue;
+                }
+                // The poles of a quotient are those of its denominator.
+                for (const InputSpec* in : singles)
+                    if (free(in) && lower_case(in->symbol) == "den" && e.value.quotient && variable_fits(*in, e)) {
+                        place(in->symbol, InputValue::json(coefficient_list(e.value.denominator)));
+                        expression_placed_[k] = true;
+                        soft_doubt("only the denominator of " +
+                                   (e.name.empty() ? std::string("the quotient") : e.name) + " is read");
+                        break;
+                    }
+                if (!expression_placed_[k]) ++reading_.unread;
+                continue;
+            }
+            // A lone polynomial: the one polynomial input, else the numerator
+            // or denominator that the words before it name.
+            for (const InputSpec* in : singles)
+                if (free(in) && variable_fits(*in, e)) {
+                    place(in->symbol, InputValue::json(coefficient_list(e.value.numerator)));
+                    expression_placed_[k] = true;
+                    break;
+                }
+            if (!expression_placed_[k]) {
+                const std::vector<ContextWord> context = value_context_words(T_, e.begin, 0);
+                const InputSpec* best = nullptr;
+                float best_score = 0.0f, second = 0.0f;
+                for (const auto& pair : pairs)
+                    for (const InputSpec* in : {pair.first, pair.second}) {
+                        if (!free(in) || !variable_fits(*in, e)) continue;
+                        const float score = context_score(context, words_of_input(*in), index_.idf);
+                        if (score > best_score) {
+                            second = best_score;
+                            best_score = score;
+                            best = in;
+                        } else {
+                            second = std::max(second, score);
+                        }
+                    }
+                if (best && best_score > second) {
+                    place(best->symbol, InputValue::json(coefficient_list(e.value.numerator)));
+                    expression_placed_[k] = true;
+                }
+            }
+            if (!expression_placed_[k]) ++reading_.unread;
+        }
     }
 
     // ---- Lists: list tokens, and runs such as "0.2, 0.5, 0.9 and 1.0" ----
@@ -337,12 +633,15 @@ private:
         std::vector<StatedNumber> numbers;
         for (std::size_t p = 0; p < n; ++p) {
             if (T_[p].kind != TokenKind::number || used_[p] || (p > 0 && T_[p - 1].text == "^")) continue;
+            if (wording_number(p) || function_notation(p)) continue;
             StatedNumber s;
             s.position = p;
-            s.unit = read_unit_after(T_, p);
-            s.percent = p + 1 < n && T_[p + 1].text == "%";
+            s.unit = stated_unit_after(T_, p);
+            s.percent = percent_after(p);
             const std::size_t skip = s.percent ? 1 : (s.unit ? s.unit->count : 0);
             s.context = value_context_words(T_, p, skip);
+            // A number's unit is no word of the question's request.
+            for (std::size_t k = p + 1; k <= p + skip && k < n; ++k) used_[k] = true;
             numbers.push_back(std::move(s));
         }
         std::vector<const InputSpec*> inputs;
@@ -360,6 +659,8 @@ private:
                 if (!unit_fits(*inputs[j], s.unit)) continue;
                 if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
                 row[j] = context_score(s.context, *words[j], index_.idf);
+                // A unit of the input's dimension tells as much as a word.
+                if (s.unit && !zero_dimension(s.unit->unit.dim)) row[j] += kUnitScore;
             }
         }
         Placement placement = place_values(rows, 1.5f);
@@ -377,6 +678,28 @@ private:
                 left = 0;
             }
         }
+        // A percent that no words place goes to the one input left whose
+        // meaning writes a percent ("settling band: 2% (default) or 5%").
+        for (std::size_t r : placement.rows) {
+            if (!numbers[r].percent ||
+                std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r; }))
+                continue;
+            std::optional<std::size_t> only;
+            std::size_t count = 0;
+            for (std::size_t c : placement.columns) {
+                const bool taken =
+                    std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.second == c; });
+                const std::string meaning = lower_case(inputs[c]->meaning);
+                if (!taken && !kind_dimension(*inputs[c]) &&
+                    (meaning.find('%') != std::string::npos || meaning.find("percent") != std::string::npos) &&
+                    count++ == 0)
+                    only = c;
+            }
+            if (count == 1) {
+                pairs.emplace_back(r, *only);
+                --left;
+            }
+        }
 
         std::vector<WordSet> output_sets;
         for (const OutputSpec& out : proc_.outputs) {
@@ -385,24 +708,123 @@ private:
             for (std::string_view piece : split_text(symbol, '_')) set.insert(normalize_word(piece));
             output_sets.push_back(std::move(set));
         }
+        const std::vector<std::size_t> asked_numbers = numbers_in_asked_phrase();
         for (const auto& [r, c] : pairs) {
             const StatedNumber& s = numbers[r];
-            const float own = context_score(s.context, *words[c], index_.idf);
+            // A number of the asked phrase ("the exact 2 % settling time")
+            // qualifies the result it goes with.
+            if (std::find(asked_numbers.begin(), asked_numbers.end(), s.position) != asked_numbers.end()) continue;
+            std::vector<ContextWord> near = phrase_before(s.position);
+            // and the word right after the number and its unit.
+            for (const ContextWord& w : s.context)
+                if (w.weight == 1.5f) near.push_back(w);
+            const float own = context_score(near, *words[c], index_.idf);
             for (const WordSet& set : output_sets)
-                if (context_score(s.context, set, index_.idf) > own) {
+                if (context_score(near, set, index_.idf) > own) {
                     doubt("the words before " + T_[s.position].text + " describe a result, not " + inputs[c]->symbol);
                     break;
                 }
         }
         for (const auto& [r, c] : pairs) place(inputs[c]->symbol, stated_value(numbers[r], *inputs[c]));
         reading_.unread += left;
+        // A number left over whose words name an input that takes another
+        // unit: that input's refusal says which unit it takes ("a sampling
+        // period of 0.1 kg").
+        for (std::size_t r : placement.rows) {
+            const StatedNumber& s = numbers[r];
+            if (!s.unit || zero_dimension(s.unit->unit.dim) || left == 0) continue;
+            const InputSpec* named = nullptr;
+            float best = 0.0f;
+            for (std::size_t j = 0; j < inputs.size(); ++j) {
+                const float score = context_score(s.context, *words[j], index_.idf);
+                if (score > best) best = score, named = inputs[j];
+            }
+            if (!named || kind_dimension(*named) || unit_fits(*named, s.unit)) continue;
+            auto converted = convert_stated_unit(T_[s.position].value, s.unit->text, *named, model_.kinds);
+            if (!converted.ok() &&
+                std::find(reading_.doubts.begin(), reading_.doubts.end(), converted.error()) == reading_.doubts.end())
+                doubt(converted.error());
+        }
+    }
+
+    // The positions of the numbers written in the asked range before its
+    // last asked word.
+    std::vector<std::size_t> numbers_in_asked_phrase() const {
+        std::vector<std::size_t> out;
+        const auto [from, to] = asked_range(T_);
+        std::size_t last_word = from;
+        for (std::size_t k = from; k < to && k < T_.size(); ++k) {
+            if (T_[k].kind == TokenKind::word && is_connector_word(T_[k].lower)) break;
+            if (T_[k].kind == TokenKind::word) last_word = k;
+        }
+        for (std::size_t k = from; k < last_word; ++k)
+            if (T_[k].kind == TokenKind::number) out.push_back(k);
+        return out;
+    }
+
+    // A number written as the argument of a name, "G(0)" or "y(1)":
+    // notation, not a value.
+    bool function_notation(std::size_t p) const {
+        return p >= 2 && p + 1 < T_.size() && T_[p - 1].text == "(" && !T_[p - 1].space_before &&
+               T_[p - 2].kind == TokenKind::word && T_[p + 1].text == ")";
+    }
+
+    // A number the capability's name or results write with the same
+    // neighbour ("encirclements of -1", "10-90 % rise time"): part of the
+    // wording, not a value.
+    bool wording_number(std::size_t p) {
+        if (!wording_tokens_) {
+            std::vector<std::vector<Token>> texts = {*text_tokens(proc_.name)};
+            for (const OutputSpec& o : proc_.outputs) texts.push_back(*text_tokens(o.meaning));
+            wording_tokens_ = std::move(texts);
+        }
+        for (const std::vector<Token>& text : *wording_tokens_)
+            for (std::size_t k = 0; k < text.size(); ++k) {
+                if (text[k].kind != TokenKind::number || text[k].text != T_[p].text) continue;
+                const bool before = k > 0 && p > 0 && text[k - 1].lower == T_[p - 1].lower;
+                const bool after = k + 1 < text.size() && p + 1 < T_.size() && text[k + 1].lower == T_[p + 1].lower;
+                if (before || after) return true;
+            }
+        return false;
+    }
+
+    // The words of the phrase a number ends: back from it up to the second
+    // stop word ("a final speed ratio of 0.5" gives ratio, speed, final;
+    // "phase of a first-order lag at 1 rad/s" gives lag, first, order).
+    std::vector<ContextWord> phrase_before(std::size_t p) const {
+        std::vector<ContextWord> out;
+        std::size_t stops = 0;
+        for (std::size_t k = p; k-- > 0;) {
+            const Token& t = T_[k];
+            if (t.kind == TokenKind::number || t.kind == TokenKind::list || is_symbol(t, ".?!;,")) break;
+            if (t.kind != TokenKind::word) continue;
+            // What is evaluated "at" a value, or the words before the
+            // clause of the value, are no name of the value ("the settling
+            // time with a 5% band").
+            if (t.lower == "and" || t.lower == "at" || opens_clause(t) || (is_stop_word(t.lower) && ++stops == 2))
+                break;
+            if (is_stop_word(t.lower)) continue;
+            for (std::string_view piece : split_text(t.lower, '-')) {
+                const std::string w = normalize_word(remove_char(piece, '\''));
+                if (!w.empty() && !is_stop_word(w)) out.push_back({w, 1.0f});
+            }
+        }
+        return out;
     }
 
     // The unit written after a number suits an input: of the input's own
     // dimension, or none or dimensionless for a dimensionless input.
-    bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u) const {
+    bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u) {
         if (const auto dim = kind_dimension(in)) return u && u->unit.dim == *dim;
-        return !u || zero_dimension(u->unit.dim);
+        if (!u || zero_dimension(u->unit.dim)) return true;
+        return unit_of(in) && convert_stated_unit(1.0, u->text, in, model_.kinds).ok();
+    }
+
+    // The unit of an input named by its meaning, made once per reading.
+    const std::optional<InputUnit>& unit_of(const InputSpec& in) {
+        auto [it, fresh] = input_units_.try_emplace(&in);
+        if (fresh) it->second = input_unit(in, model_.kinds);
+        return it->second;
     }
 
     // The one number no words place may still go to the one required input
@@ -423,10 +845,47 @@ private:
     InputValue stated_value(const StatedNumber& s, const InputSpec& in) const {
         const Token& t = T_[s.position];
         if (kind_dimension(in)) return InputValue::text(t.text + " " + (s.unit ? s.unit->text : std::string()));
+        if (s.unit && !zero_dimension(s.unit->unit.dim))
+            if (auto converted = convert_stated_unit(t.value, s.unit->text, in, model_.kinds); converted.ok())
+                return InputValue::number(converted.value().value);
         if (s.percent && lower_case(in.meaning).find("percent") == std::string::npos)
             return InputValue::number(t.value / 100.0);
         if (in.type == "integer") return InputValue::integer(saturating_int(t.value));
         return InputValue::number(t.value);
+    }
+
+    // ---- An order written as an ordinal: "second-order", "a third order" ----
+
+    // The one free integer input whose meaning says "order" takes the
+    // ordinal written before "order"; ordinals that disagree place nothing.
+    void ordinal_order() {
+        static constexpr std::array<std::string_view, 6> kOrdinals = {"first",  "second", "third",
+                                                                      "fourth", "fifth",  "sixth"};
+        const InputSpec* order = nullptr;
+        for (const InputSpec& in : proc_.inputs) {
+            if (in.type != "integer" || placed_.contains(std::string_view(in.symbol))) continue;
+            const std::vector<std::string>& words = words_of(in.meaning);
+            if (std::find(words.begin(), words.end(), "order") == words.end()) continue;
+            if (order) return;
+            order = &in;
+        }
+        if (!order) return;
+        std::optional<std::size_t> found;
+        for (std::size_t k = 0; k < T_.size(); ++k) {
+            if (T_[k].kind != TokenKind::word) continue;
+            const std::vector<std::string> pieces = hyphen_pieces(T_[k].lower);
+            std::string_view ordinal;
+            if (pieces.size() == 2 && pieces[1] == "order")
+                ordinal = pieces[0];
+            else if (pieces.size() == 1 && k + 1 < T_.size() && T_[k + 1].lower == "order")
+                ordinal = T_[k].lower;
+            const auto at = std::find(kOrdinals.begin(), kOrdinals.end(), ordinal);
+            if (ordinal.empty() || at == kOrdinals.end()) continue;
+            const std::size_t n = static_cast<std::size_t>(at - kOrdinals.begin()) + 1;
+            if (found && *found != n) return;
+            found = n;
+        }
+        if (found) place(order->symbol, InputValue::integer(static_cast<std::int64_t>(*found)));
     }
 
     // ---- Choices: option words written in the question ----
@@ -464,8 +923,12 @@ private:
             } else if (in.type != "choice") {
                 for (const std::string& w : words_of(in.meaning)) {
                     if (is_list_noun(w) || !heard_.contains(std::string_view(w)) || !rare(w)) continue;
-                    doubt("the question mentions '" + w + "' of the optional input " + in.symbol +
-                          ", which is not read");
+                    // A word the capability's name or results hold says
+                    // nothing of the optional input ("settling" of "settling
+                    // band" in a question about the settling time).
+                    if (name_and_output_words().contains(std::string_view(w)) || own_symbol(w)) continue;
+                    soft_doubt("the question mentions '" + w + "' of the optional input " + in.symbol +
+                               ", which is not read");
                     break;
                 }
             }
@@ -476,22 +939,57 @@ private:
 
     void asked_output() {
         reading_.target = find_asked_output(proc_, T_);
+        target_unsure_ = true;
         if (!reading_.target) {
-            doubt("the question does not name a result this capability gives");
+            soft_doubt("the question does not name a result this capability gives");
             return;
         }
         const OutputSpec* out = target_output();
         if (!out) return;
-        const std::vector<Token> meaning = tokenize_question(out->meaning);
+        const auto meaning_tokens = text_tokens(out->meaning);
+        const std::vector<Token>& meaning = *meaning_tokens;
         const std::vector<std::string> phrase = asked_phrase(meaning, 0, meaning.size()).head;
+        target_unsure_ = false;
         if (phrase.size() < 2) return;
-        // "damped natural frequency" asked as "natural frequency".
+        // The result that the capability's name stands for (no asked word
+        // names it) has no qualifier the question should say.
+        WordSet target_words = word_set(words_of(out->meaning));
+        for (std::string_view piece : split_text(lower_case(out->symbol), '_'))
+            target_words.insert(normalize_word(piece));
+        const bool named = std::any_of(asked_terms().begin(), asked_terms().end(), [&](const std::string& w) {
+            return target_words.contains(std::string_view(w)) || names_symbol(w, out->symbol);
+        });
+        if (!named) return;
+        // "damped natural frequency" asked as "natural frequency"; a word no
+        // other capability uses tells nothing apart.
+        const float unique = std::log(static_cast<float>(index_.entries.size()) + 1.0f);
         for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
             for (const std::string& piece : hyphen_pieces(phrase[k]))
-                if (is_label_word(piece) && !heard_.contains(std::string_view(piece))) {
-                    doubt("the result is the '" + piece + "' one, which the question does not say");
+                if (is_label_word(piece) && !heard_.contains(std::string_view(piece)) &&
+                    !(index_.idf.contains(std::string_view(piece)) && index_.idf.at(piece) >= unique)) {
+                    soft_doubt("the result is the '" + piece + "' one, which the question does not say");
+                    target_unsure_ = true;
                     return;
                 }
+    }
+
+    // The content words of the procedure's name, hyphen pieces included.
+    const WordSet& name_words() { return words().name_words; }
+
+    // The asked words of the question, normalised, with their hyphen
+    // pieces; for a yes-or-no question its words.
+    const std::vector<std::string>& asked_terms() {
+        if (asked_terms_) return *asked_terms_;
+        std::vector<std::string> terms;
+        std::vector<std::string> words = asked_words(T_);
+        if (words.empty()) words = yes_no_words(T_);
+        for (const std::string& w : words) {
+            terms.push_back(normalize_word(w));
+            if (w.find('-') != std::string::npos)
+                for (const std::string& piece : hyphen_pieces(w)) terms.push_back(piece);
+        }
+        asked_terms_ = std::move(terms);
+        return *asked_terms_;
     }
 
     const OutputSpec* target_output() const {
@@ -503,14 +1001,50 @@ private:
 
     // ---- A telling word of the question this capability does not mention ----
 
+    // A word that is an option of one of this procedure's choice inputs.
+    bool own_option(std::string_view w) const {
+        for (const InputSpec& in : proc_.inputs)
+            for (const std::string& option : in.choices)
+                if (normalize_word(lower_case(option)) == w) return true;
+        return false;
+    }
+
+    // A word that names one of this procedure's own inputs or outputs.
+    bool own_symbol(std::string_view w) const {
+        return std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                           [&](const OutputSpec& o) { return names_symbol(w, o.symbol); }) ||
+               std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                           [&](const InputSpec& in) { return names_symbol(w, in.symbol); });
+    }
+
+    // The words of the procedure's name and outputs, made once per reading.
+    const WordSet& name_and_output_words() { return words().name_and_output_words; }
+
+    // The words of the procedure's name, topic, outputs, inputs and
+    // keywords, made once per reading.
+    const WordSet& result_words() { return words().result_words; }
+
     void foreign_words() {
         const auto at = index_.positions.find(std::string_view(proc_.key));
         if (at == index_.positions.end()) return;
         const std::optional<std::size_t> entry = at->second;
-        auto lacks = [&](std::string_view w) { return !entry_has_word(index_.entries, *entry, w); };
+        // A word the entry holds in another form ("percentage" of
+        // "percent") or an option of an input ("PI") is no foreign word.
+        auto lacks = [&](std::string_view w) {
+            if (entry_has_word(index_.entries, *entry, w) || own_option(w)) return false;
+            if (char_count(w) < 5) return true;
+            for (const IndexField& f : index_.entries[*entry].fields)
+                for (const std::string& u : f.words) {
+                    const std::string_view shorter = u.size() < w.size() ? std::string_view(u) : w;
+                    const std::string_view longer = u.size() < w.size() ? w : std::string_view(u);
+                    if (char_count(shorter) >= 5 && longer.starts_with(shorter)) return false;
+                }
+            return true;
+        };
         std::optional<std::string> found;
-        for (const Token& t : T_) {
-            if (!capital_token(t, true)) continue;
+        for (std::size_t k = 0; k < T_.size(); ++k) {
+            const Token& t = T_[k];
+            if (used_[k] || !capital_token(t, true)) continue;
             std::string w = normalize_word(t.lower);
             if (index_.idf.contains(std::string_view(w)) && lacks(w)) {
                 found = std::move(w);
@@ -521,6 +1055,8 @@ private:
             const auto [start, end] = request_span(T_);
             for (std::size_t k = start; k < end && !found; ++k) {
                 const Token& t = T_[k];
+                // Values, their units and expressions are read already.
+                if (used_[k]) continue;
                 if (is_symbol(t, "/+*|")) {
                     if (lacks(t.text)) found = t.text;
                     continue;
@@ -529,8 +1065,12 @@ private:
                 const bool capitals = capital_token(t, false);
                 for (std::string_view piece : split_text(t.lower, '-')) {
                     std::string w = normalize_word(remove_char(piece, '\''));
-                    if (is_stop_word(w) || char_count(w) < 2) continue;
-                    const bool telling = capitals || is_operation_word(w) || rare(w);
+                    if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w)) continue;
+                    // A rare word tells only when it is a word of another
+                    // capability's key ("system", "unit", "criterion" are
+                    // none).
+                    const bool telling =
+                        capitals || is_operation_word(w) || (rare(w) && index_.key_words.contains(std::string_view(w)));
                     if (telling && lacks(w)) {
                         found = std::move(w);
                         break;
@@ -556,6 +1096,19 @@ private:
         return find_procedure(model_.procedures, key);
     }
 
+    // The question says a word of this capability's key that the other's
+    // key lacks ("DLQR" of ctrl_dlqr against ctrl_lqr).
+    bool key_said(const ProcedureSpec& other, const WordSet& other_name, const WordSet& plain) const {
+        const auto theirs_words = text_words(replace_char(other.key, '_', ' '));
+        const std::vector<std::string>& theirs = *theirs_words;
+        for (const std::string& w : *text_words(replace_char(proc_.key, '_', ' ')))
+            if (w != "ctrl" && char_count(w) >= 3 && rare(w) &&
+                std::find(theirs.begin(), theirs.end(), w) == theirs.end() &&
+                !other_name.contains(std::string_view(w)) && plain.contains(std::string_view(w)))
+                return true;
+        return false;
+    }
+
     void same_inputs() {
         const std::vector<std::string> keys = same_signature_capabilities(index_, proc_.inputs);
         if (keys.size() < 2) return;
@@ -568,7 +1121,8 @@ private:
             else
                 hyphenated.insert(std::move(w));
         }
-        const std::vector<LabelCandidate> own = label_candidates(proc_.name);
+        const auto own_labels = text_labels(proc_.name);
+        const std::vector<LabelCandidate>& own = *own_labels;
         std::size_t looked = 0;
         for (const std::string& key : keys) {
             if (key == proc_.key) continue;
@@ -584,18 +1138,77 @@ private:
                 index_.entries[at->second].name == other->name) {
                 theirs = &index_.name_labels[at->second];
             } else {
-                for (LabelCandidate& c : label_candidates(other->name)) computed.insert(std::move(c.word));
+                for (const LabelCandidate& c : *text_labels(other->name)) computed.insert(c.word);
             }
             std::vector<const LabelCandidate*> telling;
             for (const LabelCandidate& c : own)
                 if (!theirs->contains(std::string_view(c.word))) telling.push_back(&c);
             if (telling.empty()) continue;
             sort_label_candidates(telling);
-            const bool said = std::any_of(telling.begin(), telling.end(), [&](const LabelCandidate* c) {
+            // Continuous time is what a question means unless it says
+            // discrete ("LQR gain for A = ..." is the continuous one) or
+            // writes a polynomial in z.
+            const bool discrete = heard_.contains(std::string_view("discrete")) ||
+                                  std::any_of(values_.expressions.begin(), values_.expressions.end(),
+                                              [](const WrittenExpression& e) { return e.value.variable == "z"; });
+            const auto said_term = [&](const LabelCandidate* c) {
+                if (c->word == "continuous" && !discrete) return true;
+                if (c->word == "discrete" && discrete) return true;
                 if (!c->whole) return heard_.contains(std::string_view(c->word));
-                return plain.contains(std::string_view(c->word)) || hyphenated.contains(std::string_view(*c->whole));
-            });
+                if (plain.contains(std::string_view(c->word)) || hyphenated.contains(std::string_view(*c->whole)))
+                    return true;
+                // "zero-order" says the "zero" of "zero-order-hold": a
+                // hyphenated word whose pieces run in the whole word.
+                const std::vector<std::string> whole = hyphen_pieces(*c->whole);
+                for (const std::string& h : hyphenated) {
+                    const std::vector<std::string> pieces = hyphen_pieces(h);
+                    if (std::find(pieces.begin(), pieces.end(), c->word) == pieces.end()) continue;
+                    if (std::search(whole.begin(), whole.end(), pieces.begin(), pieces.end()) != whole.end())
+                        return true;
+                }
+                return false;
+            };
+            const bool said =
+                std::any_of(telling.begin(), telling.end(), said_term) || key_said(*other, *theirs, plain);
+            // When the question says the words of neither, the reading
+            // whose result it names in full is the one meant ("settling
+            // time" is the rule's, not the "exact settling time").
+            bool theirs_said = false;
             if (!said) {
+                const auto other_labels = text_labels(other->name);
+                const std::vector<LabelCandidate>& other_terms = *other_labels;
+                // The question says the other's whole name ("the lead
+                // compensator" of "Lead compensator" against "Lead
+                // compensator gain").
+                theirs_said =
+                    !other_terms.empty() && std::all_of(other_terms.begin(), other_terms.end(),
+                                                        [&](const LabelCandidate& c) { return said_term(&c); });
+                WordSet own_words;
+                for (const LabelCandidate& c : own) own_words.insert(c.word);
+                // A word of this capability's results says nothing of the
+                // other ("damped frequency" is a result of both).
+                for (const LabelCandidate& c : other_terms)
+                    if (!own_words.contains(std::string_view(c.word)) && said_term(&c) &&
+                        !result_words().contains(std::string_view(c.word)))
+                        theirs_said = true;
+            }
+            // A name that opens with a word the other lacks, where the
+            // other opens with a word of this one, names a variant of the
+            // other ("Exact settling time" of "Settling time").
+            const auto other_labels = text_labels(other->name);
+            const std::vector<LabelCandidate>& other_terms = *other_labels;
+            const bool variant =
+                !said && own.size() > 2 && !other_terms.empty() &&
+                !theirs->contains(std::string_view(own.front().word)) &&
+                std::equal(other_terms.begin(), other_terms.begin() + std::min<std::size_t>(2, other_terms.size()),
+                           own.begin() + 1,
+                           [](const LabelCandidate& a, const LabelCandidate& b) { return a.word == b.word; });
+            // A discrete capability whose twin is continuous is no reading
+            // of a question that says nothing of discrete time.
+            const bool discrete_twin =
+                !discrete && std::any_of(telling.begin(), telling.end(),
+                                         [](const LabelCandidate* c) { return c->word == "discrete"; });
+            if (!said && (theirs_said || target_unsure_ || variant || discrete_twin)) {
                 doubt("the question does not say '" + telling[0]->word + "', which tells this capability from " +
                       other->name);
                 return;
@@ -606,13 +1219,28 @@ private:
     // ---- The asked phrase, the fit, and asked words this capability lacks ----
 
     void asked_phrase_fit() {
-        const auto [start, end] = request_span(T_);
-        const std::size_t from =
-            start < T_.size() && T_[start].kind == TokenKind::word && is_request_word(T_[start].lower) ? start + 1
-                                                                                                       : start;
+        const auto [from, end] = asked_range(T_);
+        // The values and expressions read are no asked words ("of G(s)" qualifies
+        // nothing).
+        std::vector<Token> masked(T_.begin(), T_.end());
+        for (std::size_t k = 0; k < masked.size(); ++k)
+            if (used_[k] && masked[k].kind == TokenKind::word) masked[k].kind = TokenKind::symbol;
         AskedPhrase phrase;
-        if (!asked_words(T_).empty()) phrase = asked_phrase(T_, from, end);
-        if (phrase.head.empty()) doubt("the question does not say which quantity it asks for");
+        if (!asked_words(T_).empty()) {
+            phrase = asked_phrase(masked, from, end);
+        } else if (const OutputSpec* out = target_output()) {
+            // A yes-or-no question asks with the word that names its result.
+            const auto meaning_tokens = text_tokens(out->meaning);
+            const std::vector<Token>& meaning = *meaning_tokens;
+            const AskedPhrase own = asked_phrase(meaning, 0, meaning.size());
+            const std::string last = own.head.empty() ? std::string() : normalize_word(own.head.back());
+            const std::vector<std::string> words = yes_no_words(T_);
+            for (auto w = words.rbegin(); w != words.rend() && phrase.head.empty(); ++w)
+                if (names_symbol(*w, out->symbol) || *w == last) phrase.head.push_back(*w);
+        }
+        // Without a target the question already names no result: the
+        // missing or unknown asked words say no more.
+        if (phrase.head.empty() && reading_.target) soft_doubt("the question does not say which quantity it asks for");
 
         WordSet asked;
         for (const std::string& w : phrase.head) add_label_word(asked, w);
@@ -628,14 +1256,30 @@ private:
             const std::size_t c = count_common_words(asked, target_words);
             reading_.fit = static_cast<float>(c);
             if (*reading_.target == proc_.primary) reading_.fit += 1.5f;
+            // The output asked by its very symbol ("is it stable", "find Tp").
+            if (out && std::any_of(phrase.head.begin(), phrase.head.end(),
+                                   [&](const std::string& w) { return names_symbol(normalize_word(w), out->symbol); }))
+                reading_.fit += kSymbolFit;
+            // Asked words that name an input better than the result and the
+            // capability itself ask for that input.
+            // What a name says after "from" are its inputs ("Percent
+            // overshoot from the damping ratio").
+            const std::string& name = proc_.name;
+            const std::size_t cut = lower_case(name).find(" from ");
+            const std::size_t named = std::max(
+                c, cut == std::string::npos ? count_common_words(asked, name_words())
+                                            : count_common_words(asked, word_set(words_of(name.substr(0, cut)))));
             for (const InputSpec& in : proc_.inputs)
-                if (count_common_words(asked, words_of_input(in)) > c) {
+                if (count_common_words(asked, words_of_input(in)) > named) {
                     doubt("the asked quantity is the input " + in.symbol);
                     break;
                 }
         }
 
         WordSet known = word_set(words_of(proc_.name));
+        add_words(known, words_of(replace_char(proc_.key, '_', ' ')));
+        for (const InputSpec& in : proc_.inputs)
+            for (const std::string& option : in.choices) known.insert(normalize_word(lower_case(option)));
         add_words(known, words_of(proc_.topic));
         for (const std::string& k : proc_.keywords) add_words(known, words_of(k));
         if (out) {
@@ -648,32 +1292,56 @@ private:
             const std::string w = normalize_word(p);
             if (is_stop_word(w) || is_list_noun(w)) continue;
             if (char_count(w) < 3) {
+                // An output's symbol or a word of the capability ("DC gain")
+                // is no stray symbol.
+                const bool output = std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                                                [&](const OutputSpec& o) { return names_symbol(w, o.symbol); });
+                if (output || known.contains(std::string_view(w))) continue;
                 doubt("the asked quantity is written as the symbol '" + w + "'");
                 break;
             }
             if (known.contains(std::string_view(w))) continue;
-            // A hyphenated word may be new as a whole and known by its pieces.
+            // A hyphenated word may be new as a whole and known by most of
+            // its pieces ("discrete-time").
             bool foreign = p.find('-') == std::string::npos;
-            for (const std::string& piece : hyphen_pieces(p))
-                foreign = foreign || (is_label_word(piece) && !known.contains(std::string_view(piece)));
+            if (!foreign) {
+                std::size_t unknown = 0, pieces = 0;
+                for (const std::string& piece : hyphen_pieces(p)) {
+                    if (!is_label_word(piece)) continue;
+                    ++pieces;
+                    unknown += !known.contains(std::string_view(piece));
+                }
+                foreign = unknown > 0 && 2 * unknown >= pieces;
+            }
             if (foreign) {
-                doubt("the asked '" + w + "' is not a word of this capability");
+                if (reading_.target) soft_doubt("the asked '" + w + "' is not a word of this capability");
                 break;
             }
         }
 
+        // Most asked words unknown here ("boiling point of water"): the
+        // question asks about something else.
+        std::size_t known_asked = 0, unknown_asked = 0;
+        for (const std::vector<std::string>* list : {&phrase.head, &phrase.complement})
+            for (const std::string& p : *list) {
+                const std::string w = normalize_word(p);
+                if (!is_label_word(w)) continue;
+                (known.contains(std::string_view(w)) || result_words().contains(std::string_view(w)) ? known_asked
+                                                                                                     : unknown_asked)++;
+            }
+        foreign_asked_ = unknown_asked > known_asked;
+
         if (phrase.complement.empty()) return;
-        WordSet results = word_set(words_of(proc_.name));
-        for (const OutputSpec& o : proc_.outputs) {
-            add_words(results, words_of(o.meaning));
-            results.insert(normalize_word(lower_case(o.symbol)));
-        }
-        for (const InputSpec& in : proc_.inputs) add_words(results, words_of(in.meaning));
-        for (const std::string& k : proc_.keywords) add_words(results, words_of(k));
+        const WordSet& results = result_words();
+        // A complement with a word of this capability qualifies what it
+        // gives ("of a mass-spring system").
+        for (const std::string& q : phrase.complement)
+            for (const std::string& piece : hyphen_pieces(q))
+                if (is_label_word(piece) && results.contains(std::string_view(piece))) return;
         for (const std::string& q : phrase.complement)
             for (const std::string& piece : hyphen_pieces(q)) {
                 if (is_stop_word(piece) || is_list_noun(piece) || results.contains(std::string_view(piece))) continue;
-                doubt("the question asks about a result of '" + piece + "', which this capability does not name");
+                soft_doubt("the question asks about a result of '" + piece + "', which this capability does not name");
                 return;
             }
     }
@@ -682,13 +1350,24 @@ private:
     const Model& model_;
     const ProcedureSpec& proc_;
     std::span<const Token> T_;
+    const QuestionValues& values_;
     std::vector<bool> used_;
+    std::vector<bool> expression_placed_;
+    std::vector<bool> complex_placed_;
     PlacedMap placed_;
     std::vector<std::string> pieces_;  // the question's word pieces, normalised, in order
     WordSet heard_;                    // the same as a set
     float rare_ = 0.0f;                // the weight of a word found in 15 entries
     std::unordered_map<const std::string*, std::vector<std::string>> text_words_;
     std::unordered_map<const InputSpec*, WordSet> input_words_;
+    std::unordered_map<const InputSpec*, std::optional<InputUnit>> input_units_;
+    const ProcedureWords* words_ = nullptr;
+    std::optional<ProcedureWords> own_words_;
+    std::optional<std::vector<std::string>> asked_terms_;
+    std::optional<std::vector<std::vector<Token>>> wording_tokens_;
+    bool target_unsure_ = false;  // no target, or its meaning's qualifier unsaid
+    bool foreign_asked_ = false;  // an asked word is no word of this capability
+    bool read_value_ = false;     // a value of the question is placed
     Reading reading_;
 };
 
@@ -696,7 +1375,12 @@ private:
 
 Reading read_capability(const CapabilityIndex& index, const Model& model, const ProcedureSpec& procedure,
                         std::span<const Token> tokens) {
-    return CapabilityReader(index, model, procedure, tokens).read();
+    return read_capability(index, model, procedure, tokens, question_values(tokens, index.expression_variables));
+}
+
+Reading read_capability(const CapabilityIndex& index, const Model& model, const ProcedureSpec& procedure,
+                        std::span<const Token> tokens, const QuestionValues& values) {
+    return CapabilityReader(index, model, procedure, tokens, values).read();
 }
 
 }  // namespace kz

@@ -4,6 +4,7 @@
 // "zero corner frequency (rad/s)"), and the conversion of a stated value to
 // that unit, with 2π radians to a cycle between hertz and angular
 // frequencies.
+#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -20,16 +21,16 @@ namespace {
 // Unit words as people spell them, lower case, and the unit text that
 // parse_unit reads for each.
 constexpr std::pair<std::string_view, std::string_view> kSpelledUnits[] = {
-    {"second", "s"},        {"seconds", "s"},     {"sec", "s"},          {"secs", "s"},          {"millisecond", "ms"},
-    {"milliseconds", "ms"}, {"msec", "ms"},       {"msecs", "ms"},       {"microsecond", "us"},  {"microseconds", "us"},
-    {"minute", "min"},      {"minutes", "min"},   {"mins", "min"},       {"hour", "h"},          {"hours", "h"},
-    {"hertz", "Hz"},        {"kilohertz", "kHz"}, {"degree", "deg"},     {"degrees", "deg"},     {"degs", "deg"},
-    {"radian", "rad"},      {"radians", "rad"},   {"rads", "rad"},       {"kilogram", "kg"},     {"kilograms", "kg"},
-    {"kgs", "kg"},          {"gram", "g"},        {"grams", "g"},        {"meter", "m"},         {"meters", "m"},
-    {"metre", "m"},         {"metres", "m"},      {"newton", "N"},       {"newtons", "N"},       {"ohms", "ohm"},
-    {"henry", "H"},         {"henries", "H"},     {"henrys", "H"},       {"volt", "V"},          {"volts", "V"},
-    {"amp", "A"},           {"amps", "A"},        {"ampere", "A"},       {"amperes", "A"},       {"percent", "%"},
-    {"cycle", "rev"},       {"cycles", "rev"},    {"revolution", "rev"}, {"revolutions", "rev"},
+    {"second", "s"},        {"seconds", "s"},       {"sec", "s"},      {"secs", "s"},         {"millisecond", "ms"},
+    {"milliseconds", "ms"}, {"msec", "ms"},         {"msecs", "ms"},   {"microsecond", "us"}, {"microseconds", "us"},
+    {"minute", "min"},      {"minutes", "min"},     {"mins", "min"},   {"hour", "h"},         {"hours", "h"},
+    {"hertz", "Hz"},        {"kilohertz", "kHz"},   {"degree", "deg"}, {"degrees", "deg"},    {"degs", "deg"},
+    {"radian", "rad"},      {"radians", "rad"},     {"rads", "rad"},   {"kilogram", "kg"},    {"kilograms", "kg"},
+    {"kgs", "kg"},          {"gram", "g"},          {"grams", "g"},    {"meter", "m"},        {"meters", "m"},
+    {"metre", "m"},         {"metres", "m"},        {"newton", "N"},   {"newtons", "N"},      {"ohms", "ohm"},
+    {"henry", "H"},         {"henries", "H"},       {"henrys", "H"},   {"volt", "V"},         {"volts", "V"},
+    {"amp", "A"},           {"amps", "A"},          {"ampere", "A"},   {"amperes", "A"},      {"percent", "%"},
+    {"revolution", "rev"},  {"revolutions", "rev"},
 };
 
 std::optional<std::string_view> spelled_unit(std::string_view lower) {
@@ -93,26 +94,49 @@ std::optional<WrittenUnit> read_written_unit(std::string_view text) {
     const std::string_view trimmed = trim_unicode_space(valid);
     if (trimmed.empty()) return std::nullopt;
     std::string rewritten;
-    // Words are spelled-out units or unit atoms; "per" divides.
+    // Words are spelled-out units or unit atoms; "per" divides, and a blank
+    // between two units multiplies them ("kg m^2", "N m s").
     const std::u32string chars = decode_text(trimmed);
     std::size_t i = 0;
+    bool blank = false;
+    auto ends_operand = [&] {
+        if (rewritten.empty()) return false;
+        const char last = rewritten.back();
+        return std::isalnum(static_cast<unsigned char>(last)) || last == ')' || (last & 0x80) != 0;
+    };
     while (i < chars.size()) {
         if (is_alphabetic(chars[i])) {
             std::size_t k = i;
             while (k < chars.size() && is_alphabetic(chars[k])) ++k;
             const std::string word = encode_text(std::u32string_view(chars).substr(i, k - i));
             const std::string lower = lower_case(word);
+            // Cycles are a unit only in a rate ("cycles per second"); alone
+            // they are counted ("3 cycles later").
+            std::size_t after = k;
+            while (after < chars.size() && is_white(chars[after])) ++after;
+            const bool rate = after < chars.size() &&
+                              (chars[after] == U'/' || (after + 2 < chars.size() && chars[after] == U'p' &&
+                                                        chars[after + 1] == U'e' && chars[after + 2] == U'r'));
             if (lower == "per") {
                 rewritten += "/";
-            } else if (auto u = spelled_unit(lower)) {
-                rewritten += *u;
+            } else if ((lower == "cycle" || lower == "cycles") && rate) {
+                if (blank && ends_operand()) rewritten += "*";
+                rewritten += "rev";
             } else {
-                rewritten += word;
+                if (blank && ends_operand()) rewritten += "*";
+                const auto u = spelled_unit(lower);
+                rewritten += u ? std::string(*u) : word;
             }
+            blank = false;
             i = k;
             continue;
         }
-        if (!is_white(chars[i])) rewritten += encode_text(std::u32string_view(chars).substr(i, 1));
+        if (is_white(chars[i])) {
+            blank = true;
+        } else {
+            blank = false;
+            rewritten += encode_text(std::u32string_view(chars).substr(i, 1));
+        }
         ++i;
     }
     auto unit = parse_unit(rewritten);

@@ -225,13 +225,16 @@ bool ends_with(std::string_view s, std::string_view end) {
     return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
 
+// The Greek letters a question may write for a symbol, and their names.
+constexpr std::pair<std::string_view, std::string_view> kGreekLetterNames[] = {
+    {"σ", "sigma"}, {"μ", "mu"},    {"µ", "mu"},    {"λ", "lambda"}, {"α", "alpha"}, {"β", "beta"},
+    {"ρ", "rho"},   {"θ", "theta"}, {"ω", "omega"}, {"δ", "delta"},  {"Δ", "delta"}, {"π", "pi"},
+    {"ζ", "zeta"},  {"τ", "tau"},   {"φ", "phi"},   {"ϕ", "phi"},
+};
+
 // The name of a word that is exactly one of the mapped Greek letters.
 std::optional<std::string_view> greek_letter_name(std::string_view word) {
-    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-        {"σ", "sigma"}, {"μ", "mu"},    {"µ", "mu"},    {"λ", "lambda"}, {"α", "alpha"}, {"β", "beta"},
-        {"ρ", "rho"},   {"θ", "theta"}, {"ω", "omega"}, {"δ", "delta"},  {"Δ", "delta"}, {"π", "pi"},
-    };
-    for (const auto& [letter, name] : kNames)
+    for (const auto& [letter, name] : kGreekLetterNames)
         if (word == letter) return name;
     return std::nullopt;
 }
@@ -279,6 +282,31 @@ std::vector<std::string> content_words(std::string_view text) {
             if (!piece.empty() && !is_stop_word(piece)) out.push_back(normalize_word(piece));
     }
     return out;
+}
+
+std::string symbol_key(std::string_view symbol) {
+    std::string out;
+    if (std::all_of(symbol.begin(), symbol.end(), [](char c) { return (c & 0x80) == 0; })) {
+        for (char c : symbol)
+            if (c != '_') out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (out.starts_with("omega")) out = "w" + out.substr(5);
+        return out;
+    }
+    for (char32_t c : decode_text(lower_case(symbol))) {
+        if (c == U'_') continue;
+        const std::string letter = encode_text(std::u32string_view(&c, 1));
+        const auto name = greek_letter_name(letter);
+        out += name ? std::string(*name) : letter;
+    }
+    // The pack writes omega as w: "omega_n" and "ωn" are "wn".
+    if (out.starts_with("omega")) out = "w" + out.substr(5);
+    return out;
+}
+
+bool names_symbol(std::string_view word, std::string_view symbol) {
+    if (word.empty()) return false;
+    const std::string key = symbol_key(symbol);
+    return word == key || word == normalize_word(key);
 }
 
 bool word_set_insert(WordSet& set, std::string word) { return !set.insert(std::move(word)).second; }

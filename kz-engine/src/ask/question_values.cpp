@@ -1,0 +1,280 @@
+// Values a question writes over several tokens, found once per question and
+// shared by the readings of every capability: polynomials and transfer
+// functions ("G(s) = (2s+5)/(s^2+3s+7)", "s^3 + 3s^2 + 5s + 2 = 0"),
+// complex numbers ("s = -1 + 2j", "-2 ± 3j"), and the unit written after a
+// number, spelled units and units of several words included ("30 degrees",
+// "5 radians per second", "0.01 kg m^2").
+#include <algorithm>
+#include <cmath>
+
+#include "kz/ask.h"
+#include "kz/ask/internal.h"
+
+namespace kz {
+
+using namespace ask_detail;
+
+namespace {
+
+bool symbol_is(const Token& t, std::string_view chars) {
+    return t.kind == TokenKind::symbol && t.text.size() >= 1 && chars.find(t.text) != std::string_view::npos;
+}
+
+bool is_superscript(char32_t c) { return c == 0x00B2 || c == 0x00B3 || c == 0x00B9 || (c >= 0x2070 && c <= 0x2079); }
+
+// A word that is a variable letter, alone or with a superscript power
+// ("s", "z²").
+bool variable_word(const Token& t, std::string_view variables, bool* powered = nullptr) {
+    if (t.kind != TokenKind::word) return false;
+    const std::u32string chars = decode_text(t.text);
+    if (chars.empty() || chars[0] > 0x7F || variables.find(static_cast<char>(chars[0])) == std::string_view::npos)
+        return false;
+    for (std::size_t k = 1; k < chars.size(); ++k)
+        if (!is_superscript(chars[k])) return false;
+    if (powered) *powered = chars.size() > 1;
+    return true;
+}
+
+bool gain_word(const Token& t) { return t.kind == TokenKind::word && (t.text == "K" || t.text == "k"); }
+
+bool assignment_follows(std::span<const Token> T, std::size_t k) {
+    return k + 1 < T.size() && (T[k + 1].text == "=" || T[k + 1].text == ":");
+}
+
+// The text of tokens [a, b), blanks where the question has them.
+std::string joined(std::span<const Token> T, std::size_t a, std::size_t b) {
+    std::string out;
+    for (std::size_t k = a; k < b; ++k) {
+        if (k > a && T[k].space_before) out += ' ';
+        out += T[k].text;
+    }
+    return out;
+}
+
+// "G(s) =", "Y(s)/U(s) =" or "K G(s) =" at position k: the position after
+// its "=" and the name, or nothing.
+std::optional<std::pair<std::size_t, std::string>> prefix_at(std::span<const Token> T, std::size_t k,
+                                                             std::string_view variables) {
+    auto call = [&](std::size_t at) {
+        return at + 3 < T.size() && T[at].kind == TokenKind::word && !variable_word(T[at], variables) &&
+               T[at + 1].text == "(" && variable_word(T[at + 2], variables) && T[at + 3].text == ")";
+    };
+    std::size_t at = k;
+    if (gain_word(T[at]) && at + 1 < T.size() && call(at + 1)) ++at;
+    if (!call(at)) return std::nullopt;
+    const std::string name = T[at].text;
+    std::size_t after = at + 4;
+    if (after < T.size() && T[after].text == "/" && call(after + 1)) after += 5;
+    if (after >= T.size() || T[after].text != "=") return std::nullopt;
+    return std::pair{after + 1, name};
+}
+
+// A token an expression may hold.
+bool expression_token(std::span<const Token> T, std::size_t k, std::string_view variables) {
+    const Token& t = T[k];
+    switch (t.kind) {
+    case TokenKind::number: return true;
+    case TokenKind::word: return (variable_word(t, variables) || gain_word(t)) && !assignment_follows(T, k);
+    case TokenKind::symbol: return symbol_is(t, "+-*/^()");
+    case TokenKind::list: return false;
+    }
+    return false;
+}
+
+// Whether the tokens [a, b) are an expression rather than a value with a
+// unit ("2 s") or a lone letter: they hold a variable and an operator, a
+// power written as a superscript, or a variable before "(".
+bool looks_like_expression(std::span<const Token> T, std::size_t a, std::size_t b, std::string_view variables) {
+    bool variable = false, shape = false;
+    for (std::size_t k = a; k < b; ++k) {
+        bool powered = false;
+        if (variable_word(T[k], variables, &powered)) {
+            variable = true;
+            shape = shape || powered || (k + 1 < b && T[k + 1].text == "(");
+        }
+        if (symbol_is(T[k], "+-*/^") && !(k == a && T[k].text != "-")) shape = true;
+    }
+    return variable && shape;
+}
+
+std::optional<WrittenExpression> expression_at(std::span<const Token> T, std::size_t start, std::string name,
+                                               bool prefixed, std::string_view variables, std::size_t* end_out) {
+    std::size_t end = start;
+    while (end < T.size() && expression_token(T, end, variables)) ++end;
+    // "= 0" closes an equation.
+    if (end + 1 < T.size() && T[end].text == "=" && T[end + 1].kind == TokenKind::number && T[end + 1].value == 0.0)
+        end += 2;
+    // Shorter runs are tried when the longest one does not read ("10/(s+1)
+    // (unity feedback)" reads without its last "(").
+    for (std::size_t b = end; b > start && end - b < 8; --b) {
+        if (!prefixed && !looks_like_expression(T, start, b, variables)) continue;
+        auto read = read_polynomial_text(joined(T, start, b), variables);
+        if (!read.ok()) continue;
+        if (read.value().variable.empty() && !prefixed) continue;
+        WrittenExpression e;
+        e.begin = start;
+        e.end = b;
+        e.value = std::move(read).value();
+        e.name = e.value.name.empty() ? std::move(name) : e.value.name;
+        *end_out = b;
+        return e;
+    }
+    return std::nullopt;
+}
+
+// ---- Complex numbers ----
+
+bool imaginary_unit(const Token& t) { return t.kind == TokenKind::word && (t.lower == "j" || t.lower == "i"); }
+
+// "-1 + 2j", "-2 ± 3j", "2j", "-1 + j" from position k: the value, whether
+// a "±" stood in it, and the position after it.
+std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k) {
+    const std::size_t n = T.size();
+    auto imaginary = [&](std::size_t at, double sign, double& im, std::size_t& after) {
+        // "2j" written together, or "j" alone (1), or "j2".
+        if (at < n && T[at].kind == TokenKind::number && at + 1 < n && imaginary_unit(T[at + 1]) &&
+            !T[at + 1].space_before) {
+            im = sign * T[at].value;
+            after = at + 2;
+            return true;
+        }
+        if (at < n && imaginary_unit(T[at])) {
+            im = sign;
+            after = at + 1;
+            return true;
+        }
+        return false;
+    };
+    WrittenComplex c;
+    c.begin = k;
+    double im = 0.0;
+    std::size_t after = 0;
+    if (T[k].kind == TokenKind::number && std::isfinite(T[k].value)) {
+        // A real part, then "+", "-" or "±" and the imaginary part; or an
+        // imaginary number alone.
+        if (k + 1 < n && imaginary_unit(T[k + 1]) && !T[k + 1].space_before) {
+            c.im = T[k].value;
+            c.end = k + 2;
+            return c;
+        }
+        if (k + 2 < n && (symbol_is(T[k + 1], "+-") || T[k + 1].text == "\u00b1")) {
+            const double sign = T[k + 1].text == "-" ? -1.0 : 1.0;
+            if (imaginary(k + 2, sign, im, after)) {
+                c.re = T[k].value;
+                c.im = T[k + 1].text == "\u00b1" ? std::fabs(im) : im;
+                c.end = after;
+                return c;
+            }
+            // "-1 +2j": the sign went to the number.
+        }
+        if (k + 1 < n && T[k + 1].kind == TokenKind::number && T[k + 1].text.size() > 1 &&
+            (T[k + 1].text[0] == '+' || T[k + 1].text[0] == '-') && k + 2 < n && imaginary_unit(T[k + 2]) &&
+            !T[k + 2].space_before) {
+            c.re = T[k].value;
+            c.im = T[k + 1].value;
+            c.end = k + 3;
+            return c;
+        }
+        return std::nullopt;
+    }
+    if (symbol_is(T[k], "-") && k + 1 < n && imaginary(k + 1, -1.0, im, after)) {
+        c.im = im;
+        c.end = after;
+        return c;
+    }
+    if (imaginary_unit(T[k]) && k > 0 && T[k - 1].text == "=") {
+        c.im = 1.0;
+        c.end = k + 1;
+        return c;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string expression_variables(const Model& model) {
+    // s and z always; another letter when a list input's meaning writes its
+    // polynomial in it ("coefficients in p").
+    std::string letters = "sz";
+    for (const ProcedureSpec& p : model.procedures)
+        for (const InputSpec& in : p.inputs) {
+            if (in.type != "vector") continue;
+            for (const std::string& w : phrase_words(in.meaning))
+                if (w.size() == 1 && w[0] >= 'a' && w[0] <= 'z' && letters.find(w[0]) == std::string::npos &&
+                    in.meaning.find(" in " + w) != std::string::npos)
+                    letters += w;
+        }
+    return letters;
+}
+
+QuestionValues question_values(std::span<const Token> tokens, std::string_view variables) {
+    QuestionValues out;
+    const std::size_t n = tokens.size();
+    std::size_t k = 0;
+    while (k < n) {
+        std::size_t end = 0;
+        if (auto prefix = prefix_at(tokens, k, variables)) {
+            if (prefix->first < n)
+                if (auto e = expression_at(tokens, prefix->first, prefix->second, true, variables, &end)) {
+                    e->begin = k;
+                    out.expressions.push_back(*std::move(e));
+                    k = end;
+                    continue;
+                }
+        }
+        // "G = 5/(s+1)", "den = s^2 + 3s + 2": the word before "=" names it.
+        std::string name;
+        if (k >= 2 && tokens[k - 1].text == "=" && tokens[k - 2].kind == TokenKind::word &&
+            !variable_word(tokens[k - 2], variables))
+            name = tokens[k - 2].text;
+        const bool starts = expression_token(tokens, k, variables) &&
+                            !(tokens[k].kind == TokenKind::symbol && tokens[k].text != "(" && tokens[k].text != "-");
+        if (starts)
+            if (auto e = expression_at(tokens, k, name, false, variables, &end)) {
+                out.expressions.push_back(*std::move(e));
+                k = end;
+                continue;
+            }
+        ++k;
+    }
+    for (k = 0; k < n; ++k) {
+        const bool inside = std::any_of(out.expressions.begin(), out.expressions.end(),
+                                        [&](const WrittenExpression& e) { return k >= e.begin && k < e.end; });
+        if (inside) continue;
+        if (auto c = complex_at(tokens, k)) {
+            if (k >= 2 && tokens[k - 1].text == "=" && tokens[k - 2].kind == TokenKind::word)
+                c->name = tokens[k - 2].lower;
+            k = c->end - 1;
+            out.complexes.push_back(*std::move(c));
+        }
+    }
+    return out;
+}
+
+std::optional<UnitAfter> stated_unit_after(std::span<const Token> tokens, std::size_t index) {
+    std::optional<UnitAfter> best = read_unit_after(tokens, index);
+    // Spelled units and units of several words: the longest run that reads,
+    // a blank allowed before "per", after it, and between two unit words;
+    // never a word that a value is given to ("s K = 1" is a time and K).
+    std::string text;
+    bool per = false;
+    for (std::size_t k = 1; k <= 7 && index + k < tokens.size(); ++k) {
+        const Token& t = tokens[index + k];
+        if (t.kind == TokenKind::list || (t.kind == TokenKind::number && k == 1)) break;
+        if (t.kind == TokenKind::symbol && !symbol_is(t, "/^*()-") && t.text != "\u00b0" && t.text != "%") break;
+        if (k >= 2 && t.space_before) {
+            const bool unit_word = t.kind == TokenKind::word && (per || t.lower == "per" || read_written_unit(t.text));
+            if (!unit_word || assignment_follows(tokens, index + k)) break;
+        }
+        if (t.kind == TokenKind::word && assignment_follows(tokens, index + k)) break;
+        per = t.lower == "per";
+        text += (k >= 2 && t.space_before ? " " : "") + t.text;
+        if (per) continue;
+        if (auto u = read_written_unit(text)) {
+            if (!best || k > best->count) best = UnitAfter{u->text, u->unit, k};
+        }
+    }
+    return best;
+}
+
+}  // namespace kz
