@@ -3,7 +3,12 @@
 // (cleaned, 12 digits) and of aberth_roots (raw) against references computed
 // in MPFR, and the microseconds per coeffs_roots call. With --numpy the same
 // polynomials also go through numpy.roots (run by /usr/bin/python3) and its
-// worst error is printed beside ours. Run by hand; not a test.
+// worst error is printed beside ours; then every family is timed at every
+// degree from 3 to 40 on 16 distinct polynomials, coeffs_roots as first
+// runs (nothing remembered) beside numpy.roots on the same coefficients,
+// both measured in this run in alternating rounds, and the table shows the
+// median time per call of ours over numpy's (--by-degree: that table
+// alone). Run by hand; not a test.
 //
 // The references are the Aberth-Ehrlich iteration in MPFR at 200 bits
 // (1024 bits for the family of exact multiple roots, whose approximations
@@ -443,11 +448,234 @@ std::vector<std::vector<cd>> numpy_roots(const std::vector<std::vector<double>>&
     return out;
 }
 
+// ---- Time by degree beside numpy.roots ---------------------------------------------
+
+constexpr int kLowDegree = 3;
+constexpr int kHighDegree = 40;
+constexpr int kPerDegree = 16;
+
+// The polynomial of `degree` of a family: its own few roots (or the whole
+// polynomial) for the hard part, the rest random roots of moduli 0.2 .. 4.
+struct DegreeFamily {
+    const char* name;
+    std::vector<double> (*make)(Random& rng, int degree);
+};
+
+std::vector<double> fill(Random& rng, std::vector<double> core, int degree) {
+    const int left = degree - (static_cast<int>(core.size()) - 1);
+    std::vector<double> real;
+    std::vector<cd> pairs;
+    int k = 0;
+    while (k < left) {
+        if (left - k >= 2 && rng.uniform() < 0.6) {
+            pairs.push_back(std::polar(rng.between(0.2, 4.0), rng.between(0.1, std::numbers::pi - 0.1)));
+            k += 2;
+        } else {
+            real.push_back(-rng.between(0.2, 4.0));
+            k += 1;
+        }
+    }
+    return bench::poly_times(core, from_roots(real, pairs));
+}
+
+std::vector<DegreeFamily> degree_families() {
+    return {
+        {"rings",
+         [](Random& rng, int degree) {
+             std::vector<double> real;
+             std::vector<cd> pairs;
+             const int count = degree / 2;
+             const double turn = rng.between(0.0, 0.3);
+             for (int k = 0; k < count; ++k)
+                 pairs.push_back(
+                     std::polar(1.0 + 0.1 * k / (count / 4 + 1), std::numbers::pi * (k + 0.5 + turn) / (count + 1)));
+             if (degree % 2 == 1) real.push_back(-0.5 - turn);
+             return from_roots(real, pairs);
+         }},
+        {"random coefficients",
+         [](Random& rng, int degree) {
+             std::vector<double> p(static_cast<std::size_t>(degree + 1));
+             for (double& c : p) c = rng.between(-1.0, 1.0);
+             return p;
+         }},
+        {"random roots", [](Random& rng, int degree) { return fill(rng, {1.0}, degree); }},
+        {"wide magnitudes",
+         [](Random& rng, int degree) {
+             const double decades = std::min(6.0, 240.0 / degree);
+             std::vector<double> real;
+             std::vector<cd> pairs;
+             int k = 0;
+             while (k < degree) {
+                 const double size = std::pow(10.0, rng.between(-decades, decades));
+                 if (degree - k >= 2 && rng.uniform() < 0.6) {
+                     pairs.push_back(std::polar(size, rng.between(0.1, std::numbers::pi - 0.1)));
+                     k += 2;
+                 } else {
+                     real.push_back(-size);
+                     k += 1;
+                 }
+             }
+             return from_roots(real, pairs);
+         }},
+        {"small close roots",
+         [](Random& rng, int degree) {
+             const double r = std::pow(10.0, rng.between(-9.0, -3.0));
+             const double gap = std::pow(10.0, rng.between(-6.0, -2.0));
+             return fill(rng, from_roots({-r, -r * (1.0 + gap)}, {}), degree);
+         }},
+        {"close clusters",
+         [](Random& rng, int degree) {
+             const int m = std::min(degree, 2 + rng.below(3));
+             const double spread = std::pow(10.0, m == 2 ? rng.between(-5.0, -2.0) : rng.between(-3.0, -2.0));
+             const double c = rng.between(-3.0, 3.0);
+             std::vector<double> real;
+             for (int k = 0; k < m; ++k) real.push_back(c * (1.0 + spread * (k + rng.uniform())));
+             return fill(rng, from_roots(real, {}), degree);
+         }},
+        {"exact multiple roots",
+         [](Random& rng, int degree) {
+             const int m = std::min(degree, 2 + rng.below(4));
+             const double r = std::round(rng.between(1.0, 5.0));
+             return fill(rng, from_roots(std::vector<double>(static_cast<std::size_t>(m), -r), {}), degree);
+         }},
+        {"large poles",
+         [](Random& rng, int degree) {
+             std::vector<double> real;
+             for (int k = 0; k < degree; ++k)
+                 real.push_back(k % 3 == 2 ? -rng.between(0.01, 10.0) : -std::pow(10.0, rng.between(9.0, 10.0)));
+             return from_roots(real, {});
+         }},
+        {"tiny beside largest",
+         [](Random& rng, int degree) {
+             const double big = std::pow(10.0, rng.between(3.0, 6.0));
+             const double small = big * std::pow(10.0, rng.between(-25.0, -10.0));
+             std::vector<double> core = from_roots({-big, -small}, {});
+             return fill(rng, core, degree);
+         }},
+        {"huge coefficients",
+         [](Random& rng, int degree) {
+             std::vector<double> p = fill(rng, {1.0}, degree);
+             const double scale = std::pow(10.0, rng.between(250.0, 290.0));
+             for (double& c : p) c *= scale;
+             return p;
+         }},
+    };
+}
+
+// numpy.roots time per call of each group of polynomials (the median of 7
+// batches of the group in turn), microseconds; empty when it cannot run.
+std::vector<double> numpy_times(const std::vector<std::vector<std::vector<double>>>& groups) {
+    const char* path = "/tmp/kestro_roots_bench_groups.txt";
+    FILE* f = std::fopen(path, "w");
+    if (!f) return {};
+    for (const auto& group : groups) {
+        std::fprintf(f, "group\n");
+        for (const auto& p : group) std::fprintf(f, "%s\n", coefficients_text(p).c_str());
+    }
+    std::fclose(f);
+    FILE* py = popen(
+        "/usr/bin/python3 -c \"import numpy,time,statistics\n"
+        "groups=[]\n"
+        "for line in open('/tmp/kestro_roots_bench_groups.txt'):\n"
+        "    if line.startswith('group'): groups.append([]); continue\n"
+        "    groups[-1].append(numpy.array([float(x) for x in line.split()]))\n"
+        "for g in groups:\n"
+        "    for p in g: numpy.roots(p)\n"
+        "    times=[]\n"
+        "    for b in range(7):\n"
+        "        t=time.perf_counter()\n"
+        "        for p in g: numpy.roots(p)\n"
+        "        times.append((time.perf_counter()-t)/len(g)*1e6)\n"
+        "    print(statistics.median(times))\"",
+        "r");
+    if (!py) return {};
+    std::vector<double> out;
+    char line[64];
+    while (std::fgets(line, sizeof line, py)) out.push_back(std::strtod(line, nullptr));
+    pclose(py);
+    if (out.size() != groups.size()) return {};
+    return out;
+}
+
+// Our time per call of a group: the median of 7 batches of the group in turn.
+double our_time(const std::vector<PyValue>& group) {
+    std::vector<double> times;
+    for (int b = 0; b < 7; ++b) {
+        const auto start = bench::Clock::now();
+        for (const PyValue& v : group) {
+            ctrl::forget_root_runs();
+            (void)ctrl::coeffs_roots(v);
+        }
+        times.push_back(bench::elapsed_us(start) / static_cast<double>(group.size()));
+    }
+    return bench::median(std::move(times));
+}
+
+void time_by_degree() {
+    const std::vector<DegreeFamily> fams = degree_families();
+    std::vector<std::vector<std::vector<double>>> groups;
+    std::vector<std::vector<PyValue>> values;
+    Random rng{777};
+    for (const DegreeFamily& f : fams)
+        for (int degree = kLowDegree; degree <= kHighDegree; ++degree) {
+            groups.emplace_back();
+            values.emplace_back();
+            for (int i = 0; i < kPerDegree; ++i) {
+                groups.back().push_back(f.make(rng, degree));
+                values.back().push_back(kz::new_float_list(groups.back().back()));
+            }
+        }
+    // Rounds of ours and numpy's in turn; the median of the rounds.
+    constexpr int kRounds = 3;
+    std::vector<std::vector<double>> ours(groups.size()), theirs(groups.size());
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t g = 0; g < groups.size(); ++g) ours[g].push_back(our_time(values[g]));
+        const std::vector<double> np = numpy_times(groups);
+        if (np.empty()) {
+            std::printf("numpy.roots did not run\n");
+            return;
+        }
+        for (std::size_t g = 0; g < groups.size(); ++g) theirs[g].push_back(np[g]);
+    }
+    std::printf("\ncoeffs_roots time over numpy.roots time, %d distinct polynomials per degree\n", kPerDegree);
+    std::printf("%6s", "degree");
+    for (const DegreeFamily& f : fams) std::printf(" %9.9s", f.name);
+    std::printf("\n");
+    const std::size_t degrees = kHighDegree - kLowDegree + 1;
+    std::vector<double> worst(fams.size(), 0.0);
+    std::vector<int> worst_degree(fams.size(), 0);
+    for (std::size_t d = 0; d < degrees; ++d) {
+        std::printf("%6zu", d + kLowDegree);
+        for (std::size_t f = 0; f < fams.size(); ++f) {
+            const std::size_t g = f * degrees + d;
+            const double ratio = bench::median(ours[g]) / bench::median(theirs[g]);
+            if (ratio > worst[f]) {
+                worst[f] = ratio;
+                worst_degree[f] = static_cast<int>(d) + kLowDegree;
+            }
+            std::printf(" %9.2f", ratio);
+        }
+        std::printf("\n");
+    }
+    std::printf("\n%-22s %9s %7s %10s %10s %10s %10s\n", "family", "worst", "degree", "us d=3", "numpy", "us d=40",
+                "numpy");
+    for (std::size_t f = 0; f < fams.size(); ++f) {
+        const std::size_t lo = f * degrees, hi = f * degrees + degrees - 1;
+        std::printf("%-22s %9.2f %7d %10.1f %10.1f %10.1f %10.1f\n", fams[f].name, worst[f], worst_degree[f],
+                    bench::median(ours[lo]), bench::median(theirs[lo]), bench::median(ours[hi]),
+                    bench::median(theirs[hi]));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     const bool with_numpy = argc > 1 && std::strcmp(argv[1], "--numpy") == 0;
+    if (argc > 1 && std::strcmp(argv[1], "--by-degree") == 0) {
+        time_by_degree();
+        return 0;
+    }
     std::printf("%-24s %5s %12s %12s %12s %12s\n", "family", "polys", "cleaned", "raw", with_numpy ? "numpy" : "",
                 "us/call");
     const bool show_worst = std::getenv("ROOTS_BENCH_WORST") != nullptr;
@@ -501,5 +729,6 @@ int main(int argc, char** argv) {
         std::printf("%-24s %5zu %12.1e %12.1e %12s %12.1f%s\n", family.name, family.polys.size(), worst_clean,
                     worst_raw, numpy_text, micros, failures ? "  (some calls failed)" : "");
     }
+    if (with_numpy) time_by_degree();
     return 0;
 }

@@ -7,7 +7,10 @@
 // solve_continuous_lyapunov on the same matrices (a measure of the size of
 // the work, not the same problem), and the float matrix exponential at n = 10.
 // The root figures are of first runs: the iteration runs the root finder
-// remembers are forgotten before each call.
+// remembers are forgotten before each call. "poles_zeros beside numpy"
+// times ctrl_poles_zeros end to end on 64 distinct degree-8 denominators in
+// turn beside numpy.roots (run by /usr/bin/python3 in the same run) on the
+// same polynomials, against the target of twice numpy's time.
 // Each figure is the median of 11 batches. Run by hand; not a test.
 //
 //   speed_bench [part]   only the figures whose name starts with `part`
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -136,6 +140,66 @@ int main(int argc, char** argv) {
         row(name.c_str(), us, 150.0);
         const double again = median_micros([&] { answer = kz::run_capability(model, key, given, std::nullopt); }, 20);
         row(("  the same request again (" + answer.outcome + ")").c_str(), again, 0.0);
+    }
+    if (wanted("poles_zeros beside numpy")) {
+        // Stable degree-8 denominators: four pairs of moduli 0.3 .. 3 at
+        // angles within the left half plane, each polynomial its own.
+        std::vector<std::string> dens;
+        std::vector<std::vector<double>> polys;
+        for (int i = 0; i < 64; ++i) {
+            std::vector<double> p{1.0};
+            for (int k = 0; k < 4; ++k) {
+                const double radius = 0.3 + 0.7 * k + 0.01 * i;
+                const double angle = std::numbers::pi * (0.55 + 0.1 * k + 0.001 * i);
+                const std::complex<double> z = std::polar(radius, angle);
+                p = bench::poly_times(p, {1.0, -2.0 * z.real(), std::norm(z)});
+            }
+            polys.push_back(p);
+            dens.push_back(list_text(p));
+        }
+        std::vector<std::vector<kz::GivenPair>> requests;
+        for (const std::string& den : dens) requests.push_back(given_of("{\"num\": [1, 2], \"den\": " + den + "}"));
+        std::size_t next = 0;
+        std::string outcome;
+        const double ours = median_micros(
+            [&] {
+                const kz::Answer answer = kz::run_capability(model, "ctrl_poles_zeros", requests[next], std::nullopt);
+                outcome = answer.outcome;
+                next = (next + 1) % requests.size();
+            },
+            20);
+        // The denominators go to numpy through a private temporary file.
+        double theirs = 0.0;
+        char path[] = "/tmp/kestro_bench_dens_XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd >= 0) {
+            if (FILE* f = fdopen(fd, "w")) {
+                for (const std::string& den : dens) std::fprintf(f, "%s\n", den.c_str());
+                std::fclose(f);
+                const std::string script = std::string(
+                                               "/usr/bin/python3 -c \"import sys,numpy,time,statistics,json\n"
+                                               "ps=[numpy.array(json.loads(l)) for l in open(sys.argv[1])]\n"
+                                               "ts=[]\n"
+                                               "for b in range(11):\n"
+                                               "    n=0; t=time.perf_counter()\n"
+                                               "    while time.perf_counter()-t<0.02:\n"
+                                               "        numpy.roots(ps[n%64]); n+=1\n"
+                                               "    ts.append((time.perf_counter()-t)/n*1e6)\n"
+                                               "print(statistics.median(ts))\" ") +
+                                           path;
+                if (FILE* py = popen(script.c_str(), "r")) {
+                    char line[64] = "";
+                    if (std::fgets(line, sizeof line, py)) theirs = std::strtod(line, nullptr);
+                    pclose(py);
+                }
+            } else {
+                close(fd);
+            }
+            unlink(path);
+        }
+        row(("ctrl_poles_zeros, 64 distinct degree-8 dens (" + outcome + ")").c_str(), ours,
+            theirs > 0.0 ? 2.0 * theirs : 0.0);
+        peer_row("  numpy.roots on the same denominators", theirs > 0.0 ? theirs : -1.0);
     }
     for (int n : {6, 10}) {
         if (!wanted("exact")) continue;

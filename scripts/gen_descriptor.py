@@ -69,17 +69,44 @@ TOPICS = [
      "ctrl_series_connection ctrl_tf_evaluate"),
 ]
 
-# Capabilities without explanation texts.
-NO_EXPLANATION = {"ctrl_discrete_lyapunov", "ctrl_dlqr"}
-
 # The unit of an output by its quantity kind.
 KIND_UNITS = {"time": "s", "angular_frequency": "rad/s"}
+
+# The unit that a dimensionless output's symbol or meaning names: the window
+# shows it beside the value, as it shows the units of the kinds above.
+MEANING_UNITS = [
+    (re.compile(r"_deg$"), None, "deg"),
+    (re.compile(r"_db$", re.I), None, "dB"),
+    (None, re.compile(r"\bin degrees\b|,\s*degrees$"), "deg"),
+    (None, re.compile(r"\bin dB\b"), "dB"),
+    (None, re.compile(r"\bin seconds\b"), "s"),
+    (None, re.compile(r"\bin radians\b"), "rad"),
+    # Quantities the model always gives in one unit.
+    (None, re.compile(r"^natural frequency\b"), "rad/s"),
+    (None, re.compile(r"^(integral|derivative) time\b"), "s"),
+]
+# A meaning that ends in its unit: "zero (rad/s)", "percent overshoot (%)"
+# ("poles of G(s)" ends in an argument, not in seconds).
+TRAILING_UNIT = re.compile(r"\((rad/s|1/s|%|Hz|rad/s per V)\)$")
+
+
+def output_unit(output):
+    """The unit shown beside an output's value: its kind's, else the one its
+    symbol or meaning names, else none."""
+    if output["kind"] in KIND_UNITS:
+        return KIND_UNITS[output["kind"]]
+    for symbol, meaning, unit in MEANING_UNITS:
+        if (symbol and symbol.search(output["symbol"])) or (meaning and meaning.search(output["meaning"])):
+            return unit
+    m = TRAILING_UNIT.search(output["meaning"])
+    return m.group(1) if m else ""
 
 # ---- The formula notation -----------------------------------------------------------
 #
 # Letters are identifiers, one letter each ("sT" is s times T); \id{Mr} is a
 # multi-letter identifier. Digits and a point make numbers. x_a and x^b
-# (or x_{..}^{..}) are scripts of the atom before them. Commands:
+# (or x_{..}^{..}) are scripts of the atom before them; a subscript of two or
+# more letters (ω_{gc}, |G|_{dB}) is a label, set upright. Commands:
 #   Greek letters \alpha .. \Omega, \infty, \partial
 #   \frac{a}{b}, \stack{a}{b} (no rule), \sqrt{a}, \sqrt[n]{a}
 #   \hat{x} \bar{x} \vec{x} \dot{x} \ddot{x} \tilde{x}
@@ -331,7 +358,7 @@ def parse(text):
             p.i += 1
             arg = p.script_arg()
             if which == "_":
-                sub = arg
+                sub = label_script(arg)
             else:
                 sup = arg
             p.skip_space()
@@ -345,6 +372,15 @@ def parse(text):
     return nodes
 
 
+def label_script(arg):
+    """A subscript of two or more letters (ω_{gc}, |G|_{dB}, φ_{max}) names what its base is, not a product
+    of variables: it is set upright as one word."""
+    items = arg[1] if arg[0] == "g" else [arg]
+    if len(items) >= 2 and all(it[0] == "i" and len(it[1]) == 1 and it[1].isalpha() for it in items):
+        return ["g", [["r", "".join(it[1] for it in items)]]]
+    return arg
+
+
 def formula_tree(text):
     nodes = parse(text)
     return nodes[0] if len(nodes) == 1 and nodes[0][0] == "g" else ["g", nodes]
@@ -352,7 +388,9 @@ def formula_tree(text):
 
 # ---- Styled runs of a formula ---------------------------------------------------------
 
-SUBSCRIPT_CHARS = dict(zip("0123456789+-−=()aehijklmnoprstuvx", "₀₁₂₃₄₅₆₇₈₉₊₋₋₌₍₎ₐₑₕᵢⱼₖₗₘₙₒₚᵣₛₜᵤᵥₓ"))
+# Subscript digits and signs; a letter is written after "_" (there is no
+# subscript d, so ω_n and ω_d are written alike).
+SUBSCRIPT_CHARS = dict(zip("0123456789+-−=()", "₀₁₂₃₄₅₆₇₈₉₊₋₋₌₍₎"))
 SUPERSCRIPT_CHARS = dict(zip("0123456789+-−=()iknTt", "⁰¹²³⁴⁵⁶⁷⁸⁹⁺⁻⁻⁼⁽⁾ⁱᵏⁿᵀᵗ"))
 ACCENT_MARKS = {"hat": "\u0302", "bar": "\u0304", "vec": "\u20d7", "dot": "\u0307", "ddot": "\u0308",
                 "tilde": "\u0303", "ring": "\u030a"}
@@ -692,7 +730,7 @@ def capability(key, entry, text):
     if any(m is not None for m in cond_math):
         cap["cond_math"] = cond_math
     question = text.get("question", entry["questions"][0])
-    cap["outputs"] = [{"symbol": o["symbol"], "meaning": o["meaning"], "unit": KIND_UNITS.get(o["kind"], "")}
+    cap["outputs"] = [{"symbol": o["symbol"], "meaning": o["meaning"], "unit": output_unit(o)}
                       for o in entry["outputs"]]
     cap["question"] = question
     cap["example"] = example_inputs(question, symbols)
@@ -743,8 +781,9 @@ def main():
             caps[key] = capability(key, entries[key], text)
         except Exception as e:  # name the capability whose text is wrong
             sys.exit(f"{key}: {e}")
-        if key not in NO_EXPLANATION:
-            explain[key] = {"short": text["short"], "standard": text["standard"]}
+        if not text["short"] or not text["standard"]:
+            sys.exit(f"{key}: every capability explains its answer")
+        explain[key] = {"short": text["short"], "standard": text["standard"]}
 
     index = [{
         "id": MODEL["id"], "display": MODEL["display"], "field": MODEL["field"], "summary": MODEL["summary"],

@@ -57,12 +57,13 @@ const std::vector<kz::NamedValue>& run_outputs(const FigureContext& context) {
 
 // ---- Value texts ----
 
+// Written as the answer writes complex numbers, with "i".
 std::string complex_text(double re, double im) {
     if (std::fabs(re) < std::fabs(im) * 1e-12) re = 0.0;
     if (std::fabs(im) < std::fabs(re) * 1e-12) im = 0.0;
     if (im == 0.0) return sig4(re);
-    if (im > 0) return sig4(re) + " + " + sig4(im) + "j";
-    return sig4(re) + " - " + sig4(-im) + "j";
+    if (im > 0) return sig4(re) + " + " + sig4(im) + "i";
+    return sig4(re) + " - " + sig4(-im) + "i";
 }
 
 std::string value_text(const Value& value) {
@@ -319,20 +320,27 @@ std::optional<Figure> complex_plane_map(FigureContext& context, const std::vecto
     const std::string zx = f1(xa.project(0.0)), zy = f1(ya.project(0.0));
     body += "<path class=\"kzp-c4\" stroke-dasharray=\"5 4\" d=\"M" + zx + ",44 L" + zx + ",278 M96," + zy + " L504," +
             zy + "\"/>";
-    for (std::size_t i = 0; i < traced.size() && i < 2000; ++i)
-        body += "<circle class=\"kzp-d\" cx=\"" + f1(xa.project(traced[i].re)) + "\" cy=\"" +
-                f1(ya.project(traced[i].im)) + "\" r=\"2.2\"/>";
+    // A point's label goes where no dot or other point lies under it, else
+    // it is left out (the title line names every point).
+    kz::LabelObstacles obstacles;
+    for (std::size_t i = 0; i < traced.size() && i < 2000; ++i) {
+        const double tx = xa.project(traced[i].re), ty = ya.project(traced[i].im);
+        body += "<circle class=\"kzp-d\" cx=\"" + f1(tx) + "\" cy=\"" + f1(ty) + "\" r=\"2.2\"/>";
+        obstacles.boxes.push_back({tx - 3, ty - 3, tx + 3, ty + 3});
+    }
     body += "</g>";
     for (std::size_t i = 0; i < marked; ++i) {
         const double mx = xa.project(points[i].re), my = ya.project(points[i].im);
+        obstacles.boxes.push_back({mx - 8, my - 8, mx + 8, my + 8});
+    }
+    for (std::size_t i = 0; i < marked; ++i) {
+        const double mx = xa.project(points[i].re), my = ya.project(points[i].im);
+        body += "<circle class=\"kzp-m\" cx=\"" + f1(mx) + "\" cy=\"" + f1(my) + "\" r=\"6\"/>";
         const std::string label = kz::truncate_text(points[i].name, 30);
-        const double width = 7.9 * static_cast<double>(kz::utf8_characters(label).size());
-        double lx = mx + 10;
-        if (lx + width > 504) lx = std::fmax(mx - 10 - width, 96.0);
-        const double ly = std::clamp(i % 2 == 0 ? my - 9 : my + 8, 58.0, 274.0);
-        body += "<circle class=\"kzp-m\" cx=\"" + f1(mx) + "\" cy=\"" + f1(my) +
-                "\" r=\"6\"/><text class=\"kzp-mt\" x=\"" + f1(lx) + "\" y=\"" + f1(ly) + "\">" +
-                kz::xml_escape(label) + "</text>";
+        if (const auto text = kz::marker_label_text("kzp-mt", label, 15, true, mx, my, obstacles)) {
+            body += text->text;
+            obstacles.boxes.push_back(text->box);
+        }
     }
 
     std::string note;
@@ -557,7 +565,8 @@ std::vector<FigureRow> make_table() {
          {GridFigure{"z", decades, "p", decades, "phi_max_deg",
                      "Maximum phase lead over the zero and pole corner frequencies"}}},
         {"ctrl_locus_gain_at_point",
-         {GridFigure{"s_im", decades, "s_re", wn, "K", "Root-locus gain over the test point"}}},
+         // A map over a complex point: real part across, imaginary part up.
+         {GridFigure{"s_re", wn, "s_im", decades, "K", "Root-locus gain over the test point"}}},
         {"ctrl_lqr", {poles("R", "Continuous-time LQR: closed-loop poles"), VectorsFigure{{"B"}, {"K"}}}},
         {"ctrl_nyquist", {NyquistFigure{}}},
         {"ctrl_observer_gain",
@@ -597,7 +606,7 @@ std::vector<FigureRow> make_table() {
         {"ctrl_state_feedback_poles",
          {poles(nullptr, "Closed-loop poles under state feedback"), VectorsFigure{{"B", "K"}, {"poles"}}}},
         {"ctrl_tf_evaluate",
-         {GridFigure{"s_im", decades, "s_re", wn, "magnitude", "Magnitude of G(s) over the complex point s"}}},
+         {GridFigure{"s_re", wn, "s_im", decades, "magnitude", "Magnitude of G(s) over the complex point s"}}},
         {"ctrl_tf_to_ss", {MatrixFigure{{computed("A"), computed("B"), computed("C")}, "Controllable canonical form"}}},
         {"ctrl_true_settling_time",
          {GridFigure{"zeta", zeta, "wn", wn, "Ts", "Exact settling time over damping and natural frequency"}}},

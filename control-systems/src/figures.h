@@ -29,8 +29,8 @@ namespace ctrl {
 // float), strings as they are, arrays as "[a, b]", {re, im} objects as
 // complex numbers and other objects as compact JSON.
 std::string value_text(const kz::json::Value& value);
-// "-1 + 2j", "-1 - 2j", "3": a part smaller than 1e-12 times the other is
-// written as 0 (the real part first).
+// "-1 + 2i", "-1 - 2i", "3" (as the answer writes complex numbers): a part
+// smaller than 1e-12 times the other is written as 0 (the real part first).
 std::string complex_text(double re, double im);
 // The text when it has at most n characters, else its first n - 1
 // characters and "…" (U+2026).

@@ -30,10 +30,22 @@ const kz::ProcedureSpec* procedure_of(const FigureContext& context) {
     return context.model ? kz::find_procedure(context.model->procedures, context.key) : nullptr;
 }
 
-// "{symbol} ({unit})", or the bare symbol without a unit.
-std::string axis_title(const FigureContext& context, std::string_view symbol) {
+// The meaning of an input: the input's own, else an output's of that symbol,
+// else the symbol.
+std::string input_meaning(const FigureContext& context, std::string_view symbol) {
+    if (const kz::ProcedureSpec* proc = procedure_of(context))
+        for (const kz::InputSpec& in : proc->inputs)
+            if (in.symbol == symbol && !in.meaning.empty()) return in.meaning;
+    return pack_output_field(context, symbol);
+}
+
+// "{meaning} ({unit})", or the meaning alone without a unit: the head of the
+// meaning of the input (or output) in the pack, capitalised.
+std::string axis_title(const FigureContext& context, std::string_view symbol, bool input) {
     const std::string unit = pack_input_field(context, symbol);
-    return unit.empty() ? std::string(symbol) : std::string(symbol) + " (" + unit + ")";
+    const std::string meaning = input ? input_meaning(context, symbol) : pack_output_field(context, symbol);
+    const std::string name = kz::capitalize_first(kz::short_meaning(meaning));
+    return unit.empty() ? name : name + " (" + unit + ")";
 }
 
 // n + 1 samples from lo to hi: evenly spaced, or in equal ratios when `log`
@@ -196,7 +208,7 @@ std::optional<Figure> grid_chart(FigureContext& context, std::string_view x, Gri
     }
     const std::string output_unit = pack_input_field(context, output);
     const std::string value = fmt_sig4(*z0, output_unit);
-    kz::chart_axes(body, xa, ya, axis_title(context, x), axis_title(context, y),
+    kz::chart_axes(body, xa, ya, axis_title(context, x, true), axis_title(context, y, true),
                    shorten_text(std::string(output) + " = " + value, 46));
     const std::string mx = f1(xa.project(*x0)), my = f1(ya.project(*y0));
     body += "<circle class=\"kzp-k\" cx=\"" + mx + "\" cy=\"" + my + "\" r=\"8\"/><circle class=\"kzp-m\" cx=\"" + mx +
@@ -263,8 +275,8 @@ std::optional<Figure> sweep_chart(FigureContext& context, std::string_view word,
     const std::string x_value = fmt_sig4(*x0, pack_input_field(context, input));
     const std::string y_value = fmt_sig4(*y0, pack_input_field(context, output));
     const std::string top = shorten_text(out_name + " = " + y_value + " at " + in_name + " = " + x_value, 46);
-    const std::string body = kz::line_chart({kz::ChartSeries{out_name, points}}, {}, axis_title(context, input), x_lo,
-                                            x_hi, axis_title(context, output), kz::ChartPoint{*x0, *y0},
+    const std::string body = kz::line_chart({kz::ChartSeries{out_name, points}}, {}, axis_title(context, input, true),
+                                            x_lo, x_hi, axis_title(context, output, false), kz::ChartPoint{*x0, *y0},
                                             out_name + " = " + sig4(*y0), top, false, log, true);
     const std::string caption = pack_output_field(context, output) + " (" + out_name + ") against " +
                                 pack_output_field(context, input) + " (" + in_name + ") from " + sig4(lo) + " to " +
@@ -330,8 +342,9 @@ std::optional<Figure> nyquist_verdict_map(FigureContext& context) {
     const std::string z_text = z ? sig4(*z) : std::string();
     const std::string marked = "K = " + sig4(*k) + ": Z = " + z_text + ", stable: " + *stable;
     const std::string top = shorten_text(marked, 46);
+    const std::vector<kz::Tone> tones{kz::verdict_tone("stable", legend[0]), kz::verdict_tone("stable", legend[1])};
     const std::string body = kz::cell_grid_chart(gains, coefficients, cells, *k, c, legend, "Loop gain K",
-                                                 "Denominator constant coefficient", top);
+                                                 "Constant term of D(s)", top, tones);
     const std::string caption =
         "The verdict of the Nyquist criterion (stable when no closed-loop pole lies in the right half plane, Z = 0) "
         "over the loop gain K from " +

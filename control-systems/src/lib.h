@@ -29,6 +29,8 @@ kz::PyResult require(bool condition, std::string_view message);
 
 // round12(x) = float(format(x, ".12g")) + 0.0 for a real number x.
 kz::PyResult round12(const kz::PyValue& x);
+// round12 of a Float as a double, without the runtime's work charge.
+double round12_float(double x);
 
 // ---- Input validators ---------------------------------------------------------
 // Each checks one input, refuses with a sentence that begins with its name,

@@ -161,6 +161,55 @@ PyResult scaled_pair(const PyValue& tf, int* exponent) {
     return kz::new_tuple(std::move(lists));
 }
 
+PyResult balanced_pair(const PyValue& tf, int* exponent) {
+    if (exponent) *exponent = 0;
+    const std::vector<PyValue>& lists = tf.items();
+    const std::vector<PyValue>& den = lists.back().items();
+    // log2 of the largest root modulus of den, to within a factor of 2:
+    // max over k of log2 |d_k / d_0| / k.
+    int e0 = 0;
+    std::frexp(den[0].as_float(), &e0);
+    double top = -INFINITY;
+    for (std::size_t k = 1; k < den.size(); ++k) {
+        const double d = den[k].as_float();
+        if (d == 0.0) continue;
+        int ek = 0;
+        const double m = std::frexp(std::fabs(d), &ek);
+        top = std::max(top, (ek - e0 + std::log2(m)) / static_cast<double>(k));
+    }
+    const long shift = std::isfinite(top) ? std::lround(top) : 0;
+    // Poles within 2^100 of 1 keep the variable.
+    if (std::labs(shift) <= 100) return scaled_pair(tf);
+    // The coefficient of s^j times 2^(shift j), then all of them by the
+    // power of two that brings the largest into [0.5, 1); nothing changes
+    // where a nonzero coefficient would then fall below the normal range.
+    std::vector<std::vector<std::pair<double, long>>> parts;
+    long largest = std::numeric_limits<long>::min();
+    for (const PyValue& list : lists) {
+        parts.emplace_back();
+        const std::size_t degree = list.items().size() - 1;
+        for (std::size_t i = 0; i <= degree; ++i) {
+            int ec = 0;
+            const double m = std::frexp(list.items()[i].as_float(), &ec);
+            const long ex = ec + shift * static_cast<long>(degree - i);
+            parts.back().emplace_back(m, ex);
+            if (m != 0.0) largest = std::max(largest, ex);
+        }
+    }
+    std::vector<PyValue> out;
+    for (const auto& list : parts) {
+        std::vector<PyValue> scaled;
+        for (const auto& [m, ex] : list) {
+            const double x = times_pow2(m, ex - largest);
+            if (m != 0.0 && !(std::fabs(x) >= std::numeric_limits<double>::min())) return scaled_pair(tf);
+            scaled.push_back(flt(x));
+        }
+        out.push_back(kz::new_list(std::move(scaled)));
+    }
+    if (exponent) *exponent = static_cast<int>(shift);
+    return kz::new_tuple(std::move(out));
+}
+
 PyResult coeffs_derivative(const PyValue& p) {
     KZ_TRY(std::vector<PyValue> items, entries(p));
     if (items.size() <= 1) return kz::new_list({flt(0.0)});

@@ -54,6 +54,17 @@ kz::PyResult coeffs_mul(const kz::PyValue& a, const kz::PyValue& b);
 // coefficient would fall below the normal float range). A Tuple; e is
 // stored in *exponent when it is given.
 kz::PyResult scaled_pair(const kz::PyValue& tf, int* exponent = nullptr);
+// A transfer function (num, den) in the variable t = s / 2^e, for the e that
+// brings the largest poles near 1 where they lie beyond 2^100 or within
+// 2^-100 of 0: the coefficient of s^j of both lists times 2^(e j), then all
+// of them by the one power of two that brings the largest into [0.5, 1).
+// Gains, phases and stability verdicts of the scaled pair are those of the
+// original at s = 2^e t, while the products and powers of its coefficients
+// stay in the float range; frequencies and points found on it are 2^-e
+// times the original's. Otherwise (e = 0, or a coefficient that would fall
+// below the normal range) the pair as scaled_pair leaves it. A Tuple; e is
+// stored in *exponent when it is given.
+kz::PyResult balanced_pair(const kz::PyValue& tf, int* exponent = nullptr);
 // k times every entry.
 kz::PyResult coeffs_scale(const kz::PyValue& p, const kz::PyValue& k);
 // The derivative; [0.0] for an empty or constant list.
@@ -94,29 +105,61 @@ std::pair<double, double> wide_to_double(const WideComplex& w);
 kz::Result<WideReal> wide_abs(const WideComplex& w);
 // a < b; false when either is NaN.
 bool wide_less(const WideReal& a, const WideReal& b);
+// The running error bound of Horner's rule for p at x as wide_horner
+// evaluates it: the computed value lies within this distance of the true
+// value of p at x, the distance measured as |re| + |im|. Near a root the
+// computed values are rounding noise of about this size, so a smaller value
+// does not tell the point from a root.
+WideReal horner_error_bound(std::span<const double> p, const WideComplex& x);
+// Whether |v.re| + |v.im| is at most `bound`: v cannot be told from zero.
+bool within_rounding(const WideComplex& v, const WideReal& bound);
+// p(x) by the compensated Horner sum, as accurate as the plain sum computed
+// in twice the precision, where its sums stay in the ordinary range; else
+// the plain wide sum. No work charge.
+WideComplex compensated_value(std::span<const double> p, const WideComplex& x);
 
 // ---- Polynomial roots -----------------------------------------------------------
 
 // Every root of a real polynomial by the Aberth-Ehrlich iteration with
-// Gauss-Seidel sweeps, Newton polishing and cluster refinement: Complex
-// values for the roots found by iteration, then a Float 0.0 for every exact
-// root at zero. As many values as the degree of the trimmed list. Roots far
-// from 1 in size are found on the polynomial in 2^e t for a power of two
+// Gauss-Seidel sweeps from start points on the circles of the Newton
+// polygon, Newton polishing and cluster refinement: Complex values for the
+// roots found by iteration, then a Float 0.0 for every exact root at zero.
+// As many values as the degree of the trimmed list. An approximation stops
+// once p there is within the running error bound of Horner's sum (its
+// correction would be below the rounding level of its own evaluation), and
+// the sweeps end when all have stopped or after 600; approximations whose
+// rounding level lies above the spacing of the doubles near them (close or
+// ill-conditioned roots) go on in a few sweeps on the compensated sum. Roots
+// far from 1 in size are found on the polynomial in 2^e t for a power of two
 // that brings the largest near 1, and scaled back exactly.
 kz::PyResult aberth_roots(const kz::PyValue& coeffs);
 // The cluster refinement of aberth_roots: a is the monic coefficient list of
 // degree n >= 2, roots its n approximations. Approximations close together
-// for their size become m copies of one value when that value is a root of
-// multiplicity m of a polynomial within rounding of a; a root and its mirror
-// image (its conjugate) are merged or kept together.
+// for their size become m copies of one value only when a and its first
+// m - 1 derivatives vanish at that value to within their rounding bounds,
+// so that a polynomial within rounding of a has a root of multiplicity m
+// there; a cluster and its mirror image (its conjugates) merge whole or not
+// at all, and the members of a cluster that does not merge take part only
+// in smaller clusters of a smaller reach.
 kz::PyResult refine_clustered_roots(const kz::PyValue& a, const kz::PyValue& roots);
 // The cleaned roots: clean_roots(aberth_roots(coeffs), 1e-9).
 kz::PyResult coeffs_roots(const kz::PyValue& coeffs);
+// The cleaned roots, in the form coeffs_roots gives them, of a polynomial
+// with exact coefficients (Ints and Fractions, a Float as its exact binary
+// value; highest power first): the roots of that polynomial itself, not of
+// its coefficients rounded to doubles, each the double nearest to it and a
+// multiple root repeated exactly. The square-free factors of the exact
+// polynomial are rooted by the Aberth iteration in MPFR at the precision
+// that isolates every root well inside a unit of rounding of a double.
+kz::PyResult exact_coeffs_roots(const kz::PyValue& coeffs);
 // aberth_roots remembers the last few runs of its iteration on each thread
 // (the same coefficients from the same start points repeat a run exactly, as
-// the second run of a checked call does); this forgets them, so that the next
-// call runs as a first one (for timing).
+// the second run of a checked call does), and exact_coeffs_roots the factors
+// and isolated roots of its last few polynomials; this forgets both, so that
+// the next call runs as a first one (for timing).
 void forget_root_runs();
+// The part of forget_root_runs that forgets exact_coeffs_roots' runs.
+void forget_exact_root_runs();
 
 // ---- Root clean-up ----------------------------------------------------------------
 

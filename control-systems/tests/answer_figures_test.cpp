@@ -142,21 +142,37 @@ TEST(AnswerFigures, ControllerTypeGetsBarsOverItsChoices) {
     EXPECT_NE(drawn->description.find("; PID: "), std::string::npos) << drawn->description;
 }
 
-TEST(AnswerFigures, TwoEntryListOutputsGetTheVectorsFigure) {
+// The chooser's plane vectors show two-entry list outputs, unless the
+// model's own figure already shows those vectors: a capability never shows
+// the same picture twice, nor two figures under one title.
+TEST(AnswerFigures, TwoEntryListOutputsGetTheVectorsFigureOnce) {
     const kz::Model& model = ctrl::control_model();
-    const std::string text =
-        R"({"key":"ctrl_lqr","inputs":{"A":[[0,1],[0,0]],"B":[0,1],"Q":[[1,0],[0,1]],"R":1},"target":null,)"
-        R"("clock":false,"budget":60})";
-    ASSERT_EQ(run_and_remember(parsed(text)).outcome, "SOLVED");
-    const Value list = parsed(kz::figures_json(model, text));
+    const auto figures_of = [&](const std::string& text) {
+        EXPECT_EQ(run_and_remember(parsed(text)).outcome, "SOLVED") << text;
+        return parsed(kz::figures_json(model, text));
+    };
+    const Value ackermann =
+        figures_of(R"({"key":"ctrl_ackermann","inputs":{"A":"0 1; 0 0","B":"0, 1","alpha":"1, 4, 4"},"target":null,)"
+                   R"("clock":false,"budget":60})");
     const Value* vectors = nullptr;
-    for (const Value& f : list.items())
+    for (const Value& f : ackermann.items())
         if (f.find("title")->as_string() == "The vectors in the plane") vectors = &f;
-    ASSERT_NE(vectors, nullptr) << kz::json::write(list);
+    ASSERT_NE(vectors, nullptr) << kz::json::write(ackermann);
     EXPECT_EQ(vectors->find("kind")->as_string(), "points");
     EXPECT_EQ(vectors->find("caption")->as_string().rfind("Each vector drawn from the origin: ", 0), 0u);
     EXPECT_EQ(kz::test_svg::figure_problems(vectors->find("svg")->as_string()), "");
     EXPECT_TRUE(kz::test_svg::rasterize_figure(vectors->find("svg")->as_string(), 1.0f));
+
+    const Value lqr =
+        figures_of(R"({"key":"ctrl_lqr","inputs":{"A":[[0,1],[0,0]],"B":[0,1],"Q":[[1,0],[0,1]],"R":1},"target":null,)"
+                   R"("clock":false,"budget":60})");
+    std::set<std::string> titles, kinds;
+    for (const Value& f : lqr.items()) {
+        EXPECT_TRUE(titles.insert(f.find("title")->as_string()).second) << f.find("title")->as_string();
+        kinds.insert(f.find("kind")->as_string());
+    }
+    EXPECT_TRUE(kinds.contains("vectors"));  // the model's own
+    EXPECT_FALSE(kinds.contains("points"));
 }
 
 TEST(AnswerFigures, TransferFunctionValueGetsLiveSweeps) {

@@ -189,8 +189,9 @@ TEST(GridChart, PeakTimeOverNaturalFrequencyAndDamping) {
                     "<circle class=\"kzp-k\" cx=\"300.0\" cy=\"161.0\" r=\"8\"/><circle class=\"kzp-m\" "
                     "cx=\"300.0\" cy=\"161.0\" r=\"4\"/>"));
     EXPECT_TRUE(has(f.svg, ">Tp = 1.814 s</text>"));
-    EXPECT_TRUE(has(f.svg, ">wn</text>"));
-    EXPECT_TRUE(has(f.svg, ">zeta</text>"));
+    // The axes say what the inputs mean.
+    EXPECT_TRUE(has(f.svg, ">Natural frequency in rad/s</text>"));
+    EXPECT_TRUE(has(f.svg, ">Damping ratio</text>"));
     EXPECT_TRUE(has(f.svg, "<text class=\"kzp-lt\" x=\"504\" y=\"37\" text-anchor=\"end\">light "));
     expect_drawable(f);
 }
@@ -205,13 +206,13 @@ TEST(GridChart, RangesOfTheGivenValues) {
         {R"({"key": "ctrl_bandwidth_second", "inputs": {"zeta": 1.2, "wn": 2}})",
          "over wn from 1 to 3 and zeta from 0.02 to 1.2:", 143},
         {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1], "s_re": 0, "s_im": 1}})",
-         "over s_im from 0.1 to 10 and s_re from -1 to 1 (logarithmic axes):", 143},
+         "over s_re from -1 to 1 and s_im from 0.1 to 10 (logarithmic axes):", 143},
         // Decades of a value not above 0 are linear; the pole at s = -1 is a
         // refused re-run and leaves one blank cell.
         {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1], "s_re": 0, "s_im": -1}})",
-         "over s_im from -2 to 0 and s_re from -1 to 1:", 142},
+         "over s_re from -1 to 1 and s_im from -2 to 0:", 142},
         {R"({"key": "ctrl_tf_evaluate", "inputs": {"num": [1], "den": [1, 1], "s_re": 0, "s_im": 0}})",
-         "over s_im from -1 to 1 and s_re from -1 to 1:", 142},
+         "over s_re from -1 to 1 and s_im from -1 to 1:", 142},
     };
     for (const auto& c : cases) {
         auto s = solve(c.request);
@@ -239,8 +240,9 @@ TEST(GridChart, ShadingScaleAndMissingValues) {
         ASSERT_TRUE(f);
         EXPECT_EQ(count(f->svg, "fill-opacity=\"0.50\""), 143u);
         EXPECT_TRUE(has(f->svg, ">light 3 to dark 3</text>"));
-        // The unit of the x input (time) is in its axis title and the output's in the top line.
-        EXPECT_TRUE(has(f->svg, ">x (s)</text>"));
+        // The meaning and unit of the x input (time) are its axis title, the
+        // output's unit is in the top line.
+        EXPECT_TRUE(has(f->svg, ">The first input (s)</text>"));
         EXPECT_TRUE(has(f->svg, ">z = 3 s</text>"));
         EXPECT_TRUE(has(f->caption, "Marked: the inputs given, z = 3 s."));
     }
@@ -399,7 +401,10 @@ TEST(NyquistVerdictMap, TheAnswersGainAndConstantCoefficient) {
                     "0, stable: yes."));
     EXPECT_TRUE(has(f.svg, ">K = 2: Z = 0, stable: yes</text>"));
     EXPECT_TRUE(has(f.svg, ">Loop gain K</text>"));
-    EXPECT_TRUE(has(f.svg, ">Denominator constant coefficient</text>"));
+    EXPECT_TRUE(has(f.svg, ">Constant term of D(s)</text>"));
+    // Stable in the good colour, unstable in the bad one, swatches as cells.
+    EXPECT_TRUE(has(f.svg, "<rect class=\"kzp-bg\""));
+    EXPECT_TRUE(has(f.svg, "<rect class=\"kzp-br\""));
     EXPECT_TRUE(has(f.svg, ">stable (Z = 0)</text>"));
     expect_drawable(f);
 

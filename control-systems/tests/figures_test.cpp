@@ -318,8 +318,8 @@ TEST(ValueTexts, ValuesComplexNumbersAndShortening) {
         {"-0.00001234", "-1.234e-05"},
         {R"(["a", 2])", "[a, 2]"},
         {"[[1, 2], [3, 4]]", "[[1, 2], [3, 4]]"},
-        {R"({"re": -1, "im": 2})", "-1 + 2j"},
-        {R"({"re": -1, "im": -2, "x": 0})", "-1 - 2j"},
+        {R"({"re": -1, "im": 2})", "-1 + 2i"},
+        {R"({"re": -1, "im": -2, "x": 0})", "-1 - 2i"},
         {R"({"re": -1})", R"({"re":-1})"},
         {R"({"re": "a", "im": 1})", R"({"re":"a","im":1})"},
         {R"("text")", "text"},
@@ -330,8 +330,8 @@ TEST(ValueTexts, ValuesComplexNumbersAndShortening) {
         double re, im;
         const char* text;
     } complexes[] = {
-        {3, 1e-15, "3"}, {1e-15, 2, "0 + 2j"}, {-1, -2, "-1 - 2j"},
-        {0.5, 0, "0.5"}, {0, 0, "0"},          {1.23456, 7.5, "1.235 + 7.5j"},
+        {3, 1e-15, "3"}, {1e-15, 2, "0 + 2i"}, {-1, -2, "-1 - 2i"},
+        {0.5, 0, "0.5"}, {0, 0, "0"},          {1.23456, 7.5, "1.235 + 7.5i"},
     };
     for (const auto& c : complexes) EXPECT_EQ(ctrl::complex_text(c.re, c.im), c.text) << c.text;
 
@@ -509,8 +509,8 @@ TEST(ComplexPlaneMap, ConjugatePolesMarkersAndTexts) {
     EXPECT_EQ(f->title, "Fixture, in the complex plane");
     EXPECT_EQ(f->caption.substr(0, f->caption.find(" Your inputs")),
               "The poles computed by the model, drawn in the complex plane (real part across, imaginary part up): "
-              "pole p1 = -1 + 2j, pole p2 = -1 - 2j (stable: yes).");
-    EXPECT_TRUE(has(f->svg, ">p1 = -1 + 2j, p2 = -1 - 2j</text>"));
+              "pole p1 = -1 + 2i, pole p2 = -1 - 2i (stable: yes).");
+    EXPECT_TRUE(has(f->svg, ">p1 = -1 + 2i, p2 = -1 - 2i</text>"));
     EXPECT_EQ(count(f->svg, "<circle class=\"kzp-m\""), 2u);
     EXPECT_EQ(count(f->svg, "<circle class=\"kzp-d\""), 0u);
     EXPECT_TRUE(has(f->svg, "stroke-dasharray=\"5 4\" d=\"M"));
@@ -522,11 +522,14 @@ TEST(ComplexPlaneMap, ConjugatePolesMarkersAndTexts) {
     EXPECT_EQ(zy, "161.0");
     EXPECT_TRUE(has(f->svg, "d=\"M" + zx + ",44 L" + zx + ",278 M96," + zy + " L504," + zy + "\"")) << f->svg;
     const double mx = xa.project(-1), p1y = ya.project(2), p2y = ya.project(-2);
-    const std::string lx = kz::fixed_text(mx + 10, 1);
+    const std::string lx = kz::fixed_text(mx + 9, 1);
+    // The top point's label goes below it (above it would leave the plot),
+    // the bottom point's above it.
     EXPECT_TRUE(has(f->svg, "<text class=\"kzp-mt\" x=\"" + lx + "\" y=\"" +
-                                kz::fixed_text(std::max(p1y - 9, 58.0), 1) + "\">p1</text>"));
-    EXPECT_TRUE(has(f->svg, "<text class=\"kzp-mt\" x=\"" + lx + "\" y=\"" +
-                                kz::fixed_text(std::min(p2y + 8, 274.0), 1) + "\">p2</text>"));
+                                kz::fixed_text(p1y + 9 + 0.78 * kz::text_room_height(15), 1) +
+                                "\" text-anchor=\"start\">p1</text>"));
+    EXPECT_TRUE(has(f->svg, "<text class=\"kzp-mt\" x=\"" + lx + "\" y=\"" + kz::fixed_text(p2y - 9, 1) +
+                                "\" text-anchor=\"start\">p2</text>"));
 }
 
 TEST(ComplexPlaneMap, RangesCountsAndLabels) {

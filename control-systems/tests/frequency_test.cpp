@@ -382,6 +382,33 @@ TEST(RootLocus, GainAndAngleAtAPoint) {
     for (const Case& c : cases) check(c);
 }
 
+// A test point where N or D cannot be told from zero by its Horner sum is a
+// zero or a pole of G: 1e-9 from a double pole D(s0) is 1e-18, far below the
+// sum's rounding noise. Elsewhere near a pole or a zero the gain keeps its
+// digits. True values from 50-digit mpmath at the same doubles.
+TEST(RootLocus, GainNextToAPoleOrAZero) {
+    const Case cases[] = {
+        {R"({"key": "ctrl_locus_gain_at_point", "inputs": {"num": [1, 1], "den": [1, 2, 1], "s_re": -0.999999999, "s_im": 0}})",
+         "INVALID_INPUT",
+         "Root-locus gain and angle at a test point: the point is a pole of G(s): the gain there is 0."},
+        {R"({"key": "ctrl_locus_gain_at_point", "inputs": {"num": [1], "den": [1, 3, 3, 1], "s_re": -0.99999, "s_im": 0}})",
+         "INVALID_INPUT",
+         "Root-locus gain and angle at a test point: the point is a pole of G(s): the gain there is 0."},
+        {R"({"key": "ctrl_locus_gain_at_point", "inputs": {"num": [1, 2, 1], "den": [1, 5], "s_re": -0.999999999, "s_im": 0}})",
+         "INVALID_INPUT", "Root-locus gain and angle at a test point: the point is a zero of G(s)."},
+        {R"({"key": "ctrl_locus_gain_at_point", "inputs": {"num": [1], "den": [1, 2, 1], "s_re": -0.9999, "s_im": 0}})",
+         "SOLVED", "K=1e-8 angle_deg=0.0 angle_error_deg=180.0"},
+        {R"({"key": "ctrl_locus_gain_at_point", "inputs": {"num": [1], "den": [1, 2, 1], "s_re": -1.000001, "s_im": 0}})",
+         "SOLVED", "K=9.99999999835e-13 angle_deg=0.0 angle_error_deg=180.0"},
+        {R"({"key": "ctrl_locus_gain_at_point", "inputs": {"num": [1, 2, 1], "den": [1, 5], "s_re": -0.9999, "s_im": 0}})",
+         "SOLVED", "K=400010000.0 angle_deg=0.0 angle_error_deg=180.0"},
+        // 1e-9 from a simple complex pole.
+        {R"({"key": "ctrl_locus_gain_at_point", "inputs": {"num": [1], "den": [1, 2, 2], "s_re": -1, "s_im": 0.999999999}})",
+         "SOLVED", "K=1.99999994244e-9 angle_deg=0.0 angle_error_deg=180.0"},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 TEST(RootLocus, Asymptotes) {
     const Case cases[] = {
         {R"({"key": "ctrl_locus_asymptotes", "inputs": {"num": [1], "den": [1, 3, 2, 0]}})", "SOLVED",
@@ -443,6 +470,22 @@ TEST(RootLocus, BreakawayPoints) {
 }
 
 // ---- Departure and arrival angles --------------------------------------------------------
+
+// Poles far from 1 in size: the products of N D' - N' D and of |N(jw)|^2 and
+// |D(jw)|^2 would leave the float range; in the variable s / 2^e they do not.
+TEST(RootLocus, BreakawayAndBandwidthWithPolesFarFromOne) {
+    const Case cases[] = {
+        {R"({"key": "ctrl_breakaway_points", "inputs": {"num": [1e300], "den": [1, 3e100, 2e200, 0]}})", "SOLVED",
+         "points=[-4.2264973081e99] gains=[0.38490017946] count=1"},
+        {R"({"key": "ctrl_breakaway_points", "inputs": {"num": [1e-300], "den": [1, 3e-100, 2e-200, 0]}})", "SOLVED",
+         "points=[-4.2264973081e-101] gains=[0.38490017946] count=1"},
+        {R"({"key": "ctrl_bandwidth", "inputs": {"num": [1e300], "den": [1, 1e300]}})", "SOLVED",
+         "wb=1e300 dc_gain=1.0"},
+        {R"({"key": "ctrl_bandwidth", "inputs": {"num": [1e-300], "den": [1, 1e-300]}})", "SOLVED",
+         "wb=1e-300 dc_gain=1.0"},
+    };
+    for (const Case& c : cases) check(c);
+}
 
 TEST(RootLocus, DepartureAndArrivalAngles) {
     const Case cases[] = {

@@ -156,6 +156,25 @@ TEST(BlockConnections, CoefficientsBeyondTheFloatRange) {
     for (const Case& c : cases) check(c);
 }
 
+// The constant 1e-340 of D1 D2 underflows in floats: a false pole at the
+// origin. The connection then comes from the exact products, with one power
+// of two common to both lists: every coefficient nonzero, and the ratios
+// of the transfer function (2 s + 2e-170) / (s^2 + 2e-170 s + 1e-340).
+TEST(BlockConnections, NoCoefficientUnderflowsToAFalseRoot) {
+    kz::Answer a = ask(
+        R"({"key": "ctrl_parallel_connection", "inputs": {"num1": [1], "den1": [1, 1e-170], "num2": [1], "den2": [1, 1e-170]}})");
+    ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+    const std::vector<double> num = numbers(a, "num");
+    const std::vector<double> den = numbers(a, "den");
+    ASSERT_EQ(num.size(), 2u);
+    ASSERT_EQ(den.size(), 3u);
+    for (double c : den) EXPECT_NE(c, 0.0);
+    EXPECT_NEAR(num[0] / den[0], 2.0, 1e-11);
+    EXPECT_NEAR(num[1] / den[1], 1.0, 1e-11);
+    EXPECT_NEAR((den[1] / den[0]) / 2e-170, 1.0, 1e-11);
+    EXPECT_NEAR((den[2] / den[1]) / 5e-171, 1.0, 1e-11);
+}
+
 TEST(PadeAndDcMotor, ValuesAndRefusals) {
     const Case cases[] = {
         {R"({"key": "ctrl_pade", "inputs": {"theta": 2, "n": 1}})", "SOLVED", "num=[-1.0,1.0] den=[1.0,1.0]"},

@@ -325,7 +325,7 @@ TEST(AberthRoots, MultipleRootsMergeWhole) {
     const std::vector<Case> cases = {
         {{1, 4, 6, 4, 1}, {{-1, 0}}, 4},
         {{1, 8, 28, 56, 70, 56, 28, 8, 1}, {{-1, 0}}, 8},
-        {{1, 4, 8, 8, 4}, {{-1, 1}, {-1, -1}}, 2},  // (s^2 + 2s + 2)^2
+        {{1, 4, 8, 8, 4}, {{-1, -1}, {-1, 1}}, 2},  // (s^2 + 2s + 2)^2
     };
     for (const Case& c : cases) {
         const auto r = parts(ctrl::aberth_roots(kz::new_float_list(c.p)));
@@ -406,9 +406,9 @@ TEST(AberthRoots, HardFamiliesMatchReferences) {
     }
 }
 
-TEST(AberthRoots, ClusterFailingTheResidualTestKeepsItsMembers) {
+TEST(AberthRoots, ClusterWhoseCentreIsNoDoubleRootKeepsItsMembers) {
     // x^2 + 2e-9: roots +-4.47e-5j lie within 1e-4 of each other, but the
-    // centre 0 leaves the residual 2e-9 above 1e-9 * (1 + 2e-9).
+    // centre 0 leaves p = 2e-9, far above its rounding bound.
     const auto r = parts(ctrl::aberth_roots(L({I(1), I(0), F(2e-9)})));
     ASSERT_EQ(r.size(), 2u);
     const double root = std::sqrt(2e-9);
@@ -499,6 +499,98 @@ TEST(CoeffsRoots, ComplexRootsComeInConjugatePairs) {
     }
 }
 
+// Close roots merge into one of multiplicity m only where p and its first
+// m - 1 derivatives vanish within their rounding bounds at the merged value;
+// distinct roots as close as the doubles resolve them stay apart, and the
+// roots of the coefficients as given are found, whatever was meant. True
+// values from 50-digit mpmath on the same doubles.
+TEST(CoeffsRoots, CloseRootsMergeOnlyWithinRounding) {
+    const std::vector<std::pair<std::vector<double>, std::string>> cases = {
+        // (s + 1.001)(s + 1)(s + 0.999): three roots 1e-3 apart.
+        {{1, 3, 2.999999, 0.9999989999999999}, "[-1.001, -1.0, -0.999]"},
+        // Two real roots 9.5e-8 apart.
+        {{1, 2.0000001, 1.0000001}, "[-1.00000009773, -1.00000000227]"},
+        // The characteristic polynomial of diag(-1, -1.000001, -0.999999)
+        // rounded to doubles: its own roots, a real one and a whole pair.
+        {{1, 3, 2.999999999999, 0.999999999999},
+         "[-1.00000487557, (-0.999997562213-4.10223392637e-06j), (-0.999997562213+4.10223392637e-06j)]"},
+        // That of diag(-1, -1.00001, -1.00002, -1.00003): two pairs.
+        {{1, 4.00006, 6.0001800011, 4.0001800022, 1.0000600011},
+         "[(-1.000117958-0.000102420299743j), (-1.000117958+0.000102420299743j), "
+         "(-0.999912042003-0.000102277953732j), (-0.999912042003+0.000102277953732j)]"},
+        // Multiple roots of decimal coefficients, each rounded once.
+        {{1, 1.2, 0.36}, "[-0.6, -0.6]"},
+        {{1, 0.9, 0.27, 0.027}, "[-0.3, -0.3, -0.3]"},
+        {{1, -2.4, 2.16, -0.864, 0.1296}, "[0.6, 0.6, 0.6, 0.6]"},
+        // A double pair beside a simple root.
+        {{1, 5, 12, 16, 12, 4}, "[(-1-1j), (-1-1j), -1.0, (-1+1j), (-1+1j)]"},
+        // The Wilkinson polynomial of degree 15 (exact coefficients): roots
+        // that the plain sums place only to 1e-3, refined on the compensated
+        // sum.
+        {{1, -120, 6580, -218400, 4899622, -78558480, 928095740, -8207628000, 54631129553, -272803210680, 1009672107080,
+          -2706813345600, 5056995703824, -6165817614720, 4339163001600, -1307674368000},
+         "[1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0, 12.0, 13.0, 14.0, 15.0]"},
+    };
+    for (const auto& [c, expected] : cases)
+        EXPECT_EQ(show(ctrl::coeffs_roots(kz::new_float_list(c))), expected) << kz::value_repr(kz::new_float_list(c));
+}
+
+// The merge decision does not turn on the last bit of a coefficient: each
+// coefficient one unit of rounding up or down leaves the number of distinct
+// roots of the answer as it was.
+TEST(CoeffsRoots, MergeDecisionSurvivesOneUlpChanges) {
+    const std::vector<std::vector<double>> polys = {
+        {1, 3, 2.999999, 0.9999989999999999},
+        {1, 2.0000001, 1.0000001},
+        {1, 1.2, 0.36},
+        {1, 0.9, 0.27, 0.027},
+        {1, 2.00001, 1.00001},
+        {1, 4, 6, 4, 1},
+    };
+    auto distinct = [](const std::vector<double>& c) {
+        const auto roots = parts(ctrl::coeffs_roots(kz::new_float_list(c)));
+        std::vector<std::pair<double, double>> values;
+        for (const Part& z : roots) values.emplace_back(z.re, z.im);
+        std::sort(values.begin(), values.end());
+        return std::unique(values.begin(), values.end()) - values.begin();
+    };
+    for (const auto& c : polys) {
+        const auto count = distinct(c);
+        for (std::size_t k = 1; k < c.size(); ++k)
+            for (double toward : {-INFINITY, INFINITY}) {
+                std::vector<double> nudged = c;
+                nudged[k] = std::nextafter(nudged[k], toward);
+                EXPECT_EQ(distinct(nudged), count) << kz::value_repr(kz::new_float_list(nudged));
+            }
+    }
+}
+
+// The sweeps end when every approximation has reached the rounding level of
+// its own evaluation: a well-separated polynomial of degree 12 costs a few
+// sweeps' work, where the 600 sweeps of an iteration that cannot stop cost
+// over a hundred times more.
+TEST(AberthRoots, SweepsStopAtTheRoundingLevel) {
+    std::vector<double> p{1.0};
+    for (int k = 0; k < 6; ++k) {
+        const std::complex<double> z = std::polar(1.0 + 0.2 * k, std::numbers::pi * (k + 0.5) / 6.0);
+        const double f[] = {1.0, -2.0 * z.real(), std::norm(z)};
+        std::vector<double> out(p.size() + 2, 0.0);
+        for (std::size_t i = 0; i < p.size(); ++i)
+            for (std::size_t j = 0; j < 3; ++j) out[i + j] += p[i] * f[j];
+        p = out;
+    }
+    ctrl::forget_root_runs();
+    const std::uint64_t before = kz::WorkBudget::used();
+    const auto roots = parts(ctrl::aberth_roots(kz::new_float_list(p)));
+    const std::uint64_t units = kz::WorkBudget::used() - before;
+    ASSERT_EQ(roots.size(), 12u);
+    // One sweep: for each of the 12 approximations two evaluations and a
+    // bound of 27 units each, the derivative's 25, and 3 units for each of
+    // the 11 others.
+    const std::uint64_t sweep = 12 * (3 * 27 + 25 + 3 * 11 + 10);
+    EXPECT_LT(units, 25 * sweep);
+}
+
 // A run the root finder remembers gives the first run's result and work
 // units, and under a work limit fails at the same unit; a polynomial whose
 // approximations never repeat, one that settles, one with a NaN coefficient.
@@ -548,9 +640,99 @@ TEST(AberthRoots, ARememberedRunRepeatsTheFirstRunExactly) {
     }
 }
 
+// The roots of exact coefficients are those of the exact polynomial, each
+// the double nearest to it, a multiple root repeated exactly; also where
+// the coefficients as doubles would lose the roots (a pair 2e-20 apart,
+// coefficients beyond the double range). True values by SymPy's exact
+// factors and mpmath.
+TEST(ExactCoeffsRoots, RootsOfTheExactPolynomial) {
+    const mpz_class e100 = pow_ui(10, 100);
+    const std::vector<std::pair<PyValue, std::string>> cases = {
+        {L({}), "[]"},
+        {L({I(5)}), "[]"},
+        {L({I(0), I(2), I(-1)}), "[0.5]"},
+        // (s + 1)^2 (s + 1/3), with a root at zero.
+        {L({I(1), Frac(7, 3), Frac(5, 3), Frac(1, 3), I(0)}), "[-1.0, -1.0, -0.333333333333, 0.0]"},
+        // (s + 1)(s + 1.001)(s + 1.002) (s + 1.003) exactly.
+        {L({I(1), Frac(2003, 500), Frac(6018011, 1000000), Frac(2009011003, 500000000), Frac(503005503, 500000000)}),
+         "[-1.003, -1.002, -1.001, -1.0]"},
+        // s^2 - 2s + 1 - 1e-40: roots 1 +- 1e-20, rounded to 1.0 each.
+        {L({I(1), I(-2), PyValue::from_rational(kz::Rational(1) - kz::Rational(1, mpz_class(pow_ui(10, 40))))}),
+         "[1.0, 1.0]"},
+        // (s - 1e100)(s - 2e100): the constant 2e200 and the roots in range,
+        // and (s - 1e200)^2 with its constant 1e400 beyond the double range.
+        {L({I(1), Big(-3 * e100), Big(2 * e100 * e100)}), "[1e+100, 2e+100]"},
+        {L({I(1), Big(-2 * e100 * e100), Big(e100 * e100 * e100 * e100)}), "[1e+200, 1e+200]"},
+        // s^2 + 2e-20 s + 1: a pair on the imaginary axis to 12 digits.
+        {L({I(1), PyValue::from_rational(kz::Rational(2, mpz_class(pow_ui(10, 20)))), I(1)}), "[-1j, 1j]"},
+        // (s^2 + 2s + 2)^2 (s + 1): a double pair.
+        {L({I(1), I(5), I(12), I(16), I(12), I(4)}), "[(-1-1j), (-1-1j), -1.0, (-1+1j), (-1+1j)]"},
+    };
+    for (const auto& [p, expected] : cases) EXPECT_EQ(show(ctrl::exact_coeffs_roots(p)), expected) << kz::value_repr(p);
+}
+
+// A remembered exact run gives the first run's roots and work units, and
+// under a work limit fails where the first run failed: a cluster 1e-20
+// apart that needs more than the first precision, a double pair beside a
+// simple root (three square-free factors), and four roots 1e-3 apart.
+TEST(ExactCoeffsRoots, ARememberedRunRepeatsTheFirstRunExactly) {
+    const std::vector<PyValue> cases = {
+        L({I(1), I(-2), PyValue::from_rational(kz::Rational(1) - kz::Rational(1, mpz_class(pow_ui(10, 40))))}),
+        L({I(1), I(5), I(12), I(16), I(12), I(4)}),
+        L({I(1), Frac(2003, 500), Frac(6018011, 1000000), Frac(2009011003, 500000000), Frac(503005503, 500000000)}),
+    };
+    auto run = [](const PyValue& p) {
+        const std::uint64_t before = kz::WorkBudget::used();
+        const std::string text = show(ctrl::exact_coeffs_roots(p));
+        return text + " #" + std::to_string(kz::WorkBudget::used() - before);
+    };
+    for (const PyValue& p : cases) {
+        ctrl::forget_root_runs();
+        const std::string first = run(p);
+        EXPECT_EQ(run(p), first) << kz::value_repr(p);
+        const std::uint64_t units = std::stoull(first.substr(first.rfind('#') + 1));
+        for (std::uint64_t extra : {units / 5, units / 2, units - 1, units}) {
+            std::string cold, remembered;
+            {
+                ctrl::forget_root_runs();
+                WorkLimit limit(extra);
+                cold = run(p);
+            }
+            (void)run(p);
+            {
+                WorkLimit limit(extra);
+                remembered = run(p);
+            }
+            EXPECT_EQ(remembered, cold) << kz::value_repr(p) << " limit " << extra;
+            EXPECT_EQ(cold.rfind("!", 0) == 0, extra < units) << cold;
+        }
+    }
+}
+
+TEST(ExactCoeffsRoots, RefusesWhatIsNoExactNumber) {
+    EXPECT_EQ(show(ctrl::exact_coeffs_roots(L({I(1), S("x")}))), "!Type(\"a number is required\")");
+    EXPECT_EQ(show(ctrl::exact_coeffs_roots(L({I(1), F(kNaN)}))), refusal("a coefficient is not finite"));
+}
+
 TEST(CoeffsRoots, ErrorsOfTheIterationPassThrough) {
     WorkLimit limit(50);
     EXPECT_EQ(show(ctrl::coeffs_roots(L({I(1), I(2), I(3), I(4)}))), "!Unsupported(\"work limit\")");
+}
+
+// Roots 1e300 and 2e-300 (or -1e200 and -1e-200) lie too far apart for one
+// power-of-two scale of the variable to hold both: the small one would
+// underflow to a false root at zero, so the roots are refused as beyond the
+// range. Spreads one scale holds are found.
+TEST(CoeffsRoots, RootsNoScaleHoldsAreRefusedNotZeroed) {
+    const std::vector<std::pair<std::vector<double>, std::string>> cases = {
+        {{1, -1e300, 2}, "!Overflow"},
+        {{1, 1e200, 1}, "!Overflow"},
+        {{1, 1e10, 1}, "[-10000000000.0, -1e-10]"},
+        {{1e-300, 1, 1}, "[-1e+300, -1.0]"},
+        {{1, 3e100, 2e200, 0}, "[-2e+100, -1e+100, 0.0]"},
+    };
+    for (const auto& [c, expected] : cases)
+        EXPECT_EQ(show(ctrl::coeffs_roots(kz::new_float_list(c))), expected) << kz::value_repr(kz::new_float_list(c));
 }
 
 // ---- Routh-Hurwitz ---------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 // The numeric kernels on thousands of seeded random and hard inputs, their
 // results (every bit, through the repr), refusals and work units folded into
-// one digest per family and compared with the digests of the reference
-// runtime-value implementations these kernels replaced. A faster kernel must
-// give exactly these answers: any changed bit, refusal or work count changes
-// its digest. Work limits a few units into a run are part of the families,
-// so a limit stops a run exactly where it stopped the reference.
+// one digest per family. The matrix kernels' digests are those of the
+// reference runtime-value implementations these kernels replaced; the root
+// finder's are those of its iteration that stops at the rounding level,
+// whose answers were checked against 160-bit references. A faster kernel
+// must give exactly these answers: any changed bit, refusal or work count
+// changes its digest. Work limits a few units into a run are part of the
+// families, so a limit stops a run exactly where it stopped the reference.
 //
 // The matrix families have a second digest of their results alone, without
 // work units, also taken from the reference implementations: a change of
@@ -427,14 +429,14 @@ void check(const std::vector<Family>& families, const std::vector<Expected>& exp
 
 TEST(SameBits, RootFinder) {
     check(root_families(), {
-                               {"random coefficients", 0x4b0093571423aee3ULL},
-                               {"random roots", 0x962325fce9fb112aULL},
-                               {"wide magnitudes", 0x5a7cace5988d8594ULL},
-                               {"integer coefficients", 0x64b15ee5f1ab6bf2ULL},
-                               {"close clusters", 0xa2e3e333232bbb6fULL},
-                               {"exact multiple roots", 0x29df9d6e9522fc0fULL},
-                               {"extreme sizes", 0x1b7cba9cef8515f4ULL},
-                               {"hard cases", 0x32fe1b480cb66391ULL},
+                               {"random coefficients", 0x8a033abc90263c2dULL},
+                               {"random roots", 0xf151cf9ddf9f7af3ULL},
+                               {"wide magnitudes", 0x34a40e3865ff8832ULL},
+                               {"integer coefficients", 0x0337d956cb8f3500ULL},
+                               {"close clusters", 0x63687319660d912fULL},
+                               {"exact multiple roots", 0xb9d3e3bb2461c571ULL},
+                               {"extreme sizes", 0x6cf242fdd732581dULL},
+                               {"hard cases", 0x97173c2ad1565cd6ULL},
                            });
 }
 

@@ -401,6 +401,12 @@ TEST(SecondOrderParams, ValuesAndRefusals) {
         // b1^2 and 4 b0 both overflow: not a double root (true zeta 5e5).
         {R"({"key": "ctrl_second_order_params", "inputs": {"den": [1, 1e160, 1e308]}})", "SOLVED",
          R"(wn=1e154 zeta=500000.0 sigma=5e159 wd=0.0 damping="overdamped" dc_gain=1.0)"},
+        // wn^2 = a0 / a2 of 1e-600 and of 1e600, beyond the float range:
+        // found in the variable s / 2^e with 2^e near wn.
+        {R"({"key": "ctrl_second_order_params", "inputs": {"den": [1e300, 1, 1e-300]}})", "SOLVED",
+         R"(wn=1e-300 zeta=0.5 sigma=5e-301 wd=8.66025403784e-301 damping="underdamped" dc_gain=1.0)"},
+        {R"({"key": "ctrl_second_order_params", "inputs": {"den": [1e-300, 1, 1e300], "K": 1e300}})", "SOLVED",
+         R"(wn=1e300 zeta=0.5 sigma=5e299 wd=8.66025403784e299 damping="underdamped" dc_gain=1.0)"},
         {R"({"key": "ctrl_second_order_params", "inputs": {"den": [1, 4, -25]}})", "INVALID_INPUT",
          "Natural frequency and damping ratio of a second-order denominator: the polynomial must be s^2 + 2 zeta wn "
          "s + wn^2 with wn^2 > 0 and zeta >= 0."},

@@ -68,6 +68,56 @@ TEST(SsEigenvalues, VerdictDoesNotTrustTheRootsOfACluster) {
     EXPECT_EQ(output(a, "char_poly"), "[1.0,2e-6,2.0,2e-6,1.0]");
 }
 
+// The eigenvalues are the roots of the exact characteristic polynomial, each
+// right to its 12 digits: clusters of a diagonal or triangular matrix that
+// the polynomial rounded to doubles would merge or turn complex, a Jordan
+// block, eigenvalues far apart in size, a full 6 x 6 matrix of full
+// mantissas, and closed-loop poles a little apart. True values from SymPy's
+// exact characteristic polynomials, confirmed by 50-digit mpmath.
+TEST(SsEigenvalues, RootsOfTheExactCharacteristicPolynomial) {
+    const Case cases[] = {
+        {R"({"key": "ctrl_ss_eigenvalues", "inputs": {"A": [[-1, 0, 0], [0, -1.000001, 0], [0, 0, -0.999999]]}})",
+         "SOLVED",
+         "eigenvalues=[-1.000001,-1.0,-0.999999] char_poly=[1.0,3.0,3.0,0.999999999999] max_real_part=-0.999999 "
+         "stable=true"},
+        {R"({"key": "ctrl_ss_eigenvalues", "inputs": {"A": [[-1, 0, 0, 0], [0, -1.00001, 0, 0], [0, 0, -1.00002, 0],
+            [0, 0, 0, -1.00003]]}})",
+         "SOLVED",
+         "eigenvalues=[-1.00003,-1.00002,-1.00001,-1.0] char_poly=[1.0,4.00006,6.0001800011,4.0001800022,1.0000600011] "
+         "max_real_part=-1.0 stable=true"},
+        {R"({"key": "ctrl_ss_eigenvalues", "inputs": {"A": [[-1, 5, 3], [0, -1.0000001, 2], [0, 0, -0.9999999]]}})",
+         "SOLVED",
+         "eigenvalues=[-1.0000001,-1.0,-0.9999999] char_poly=[1.0,3.0,3.0,1.0] max_real_part=-0.9999999 stable=true"},
+        {R"({"key": "ctrl_ss_eigenvalues", "inputs": {"A": [[-3, 1, 0, 0], [0, -3, 0, 0], [0, 0, -3, 1],
+            [0, 0, 0, -3]]}})",
+         "SOLVED",
+         "eigenvalues=[-3.0,-3.0,-3.0,-3.0] char_poly=[1.0,12.0,54.0,108.0,81.0] max_real_part=-3.0 stable=true"},
+        {R"({"key": "ctrl_ss_eigenvalues", "inputs": {"A": [[-1e6, 0], [0, -1e-6]]}})", "SOLVED",
+         "eigenvalues=[-1000000.0,-1e-6] char_poly=[1.0,1000000.0,1.0] max_real_part=-1e-6 stable=true"},
+        {R"({"key": "ctrl_ss_eigenvalues", "inputs": {"A": [[1e-9, 1], [-1e-18, 1e-9]]}})", "SOLVED",
+         R"(eigenvalues=[{"re":1e-9,"im":-1e-9},{"re":1e-9,"im":1e-9}] char_poly=[1.0,-2e-9,2e-18] )"
+         "max_real_part=1e-9 stable=false"},
+        {R"({"key": "ctrl_ss_eigenvalues", "inputs": {"A": [[0.1, 0.2, 0.3], [0.4, 0.5, 0.6], [0.7, 0.8, 0.9]]}})",
+         "SOLVED",
+         "eigenvalues=[-0.111684396981,-2.31296463464e-17,1.61168439698] "
+         "char_poly=[1.0,-1.5,-0.18,-4.16333634234e-18] max_real_part=1.61168439698 stable=false"},
+        {R"({"key": "ctrl_ss_eigenvalues", "inputs": {"A": [[-1.2345678901234567, 0.3, 0, 0.1, 0, 0.2],
+            [0.1, -2.3456789012345678, 0.2, 0, 0.3, 0], [0, 0.1, -3.4567890123456789, 0.2, 0, 0.1],
+            [0.2, 0, 0.1, -4.5678901234567891, 0.1, 0], [0, 0.3, 0, 0.1, -5.6789012345678912, 0.2],
+            [0.1, 0, 0.2, 0, 0.1, -6.7890123456789123]]}})",
+         "SOLVED",
+         "eigenvalues=[-6.81694621376,-5.69627658993,-4.58247322255,-3.45047596262,-2.32907483658,-1.19759268196] "
+         "char_poly=[1.0,24.0728395074,230.409808124,1114.29501636,2844.61689078,3587.26513864,1712.58625936] "
+         "max_real_part=-1.19759268196 stable=true"},
+        // Poles placed at -1.001, -1 and -0.999, the gains rounded to doubles.
+        {R"({"key": "ctrl_state_feedback_poles", "inputs": {"A": [[0, 1, 0], [0, 0, 1], [0, 0, 0]], "B": [0, 0, 1],
+            "K": [0.999999, 2.999999, 3]}})",
+         "SOLVED",
+         "char_poly=[1.0,3.0,2.999999,0.999999] poles=[-1.00100000006,-0.999999999889,-0.999000000055] stable=true"},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 TEST(StateFeedbackPoles, ClosedLoopOfABK) {
     const Case cases[] = {
         {R"({"key": "ctrl_state_feedback_poles", "inputs": {"A": [[0, 1], [0, 0]], "B": [0, 1], "K": [4, 4]}})",

@@ -135,6 +135,25 @@ TEST(StableGainRange, Refusals) {
     for (const Case& c : cases) check(c);
 }
 
+// (s + 1e100)^3 + K 1e200 is stable for K < 8e100: the Routh products and
+// the crossing polynomial's stay in range in the variable s / 2^e. The
+// Nyquist counts of the same loop and of its mirror at 1e-100.
+TEST(StableGainRange, PolesFarFromOne) {
+    const Case cases[] = {
+        {R"({"key": "ctrl_stable_gain_range", "inputs": {"num": [1e200], "den": [1, 3e100, 3e200, 1e300]}})", "SOLVED",
+         "K_min=0.0 K_max=8e100 w_cross=1.73205080757e100"},
+        {R"({"key": "ctrl_stable_gain_range", "inputs": {"num": [1e-200], "den": [1, 3e-100, 3e-200, 1e-300]}})",
+         "SOLVED", "K_min=0.0 K_max=8e-100 w_cross=1.73205080757e-100"},
+        {R"({"key": "ctrl_nyquist", "inputs": {"num": [1e200], "den": [1, 3e100, 3e200, 1e300], "K": 1e101}})",
+         "SOLVED", "P=0 Z=2 N=2 stable=false"},
+        {R"({"key": "ctrl_nyquist", "inputs": {"num": [1e-200], "den": [1, 3e-100, 3e-200, 1e-300], "K": 1e-99}})",
+         "SOLVED", "P=0 Z=2 N=2 stable=false"},
+        {R"({"key": "ctrl_nyquist", "inputs": {"num": [1e-200], "den": [1, 3e-100, 3e-200, 1e-300], "K": 1e-101}})",
+         "SOLVED", "P=0 Z=0 N=0 stable=true"},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 TEST(JuryTest, VerdictsAndNecessaryConditions) {
     const Case cases[] = {
         {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -1.2, 0.35]}})", "SOLVED",

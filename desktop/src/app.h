@@ -58,6 +58,10 @@ std::optional<std::pair<float, float>> parse_size_arg(std::string_view text);
 std::optional<float> parse_scale_arg(std::string_view text);
 // An unsigned decimal number with an optional leading "+".
 std::optional<std::size_t> parse_count_arg(std::string_view text);
+// The figure of "--enlarge N": N counts from 1, like the figures on screen
+// and the script's enlarge action; the index counted from 0, nothing for 0
+// or a text that is not a count.
+std::optional<std::size_t> parse_figure_number_arg(std::string_view text);
 // The output folders when "--out" is absent: "course" for a course, "." for
 // every other run.
 std::string default_course_out();
@@ -99,6 +103,7 @@ struct LaunchSettings {
     std::optional<std::string> renderer;
     std::optional<std::string> open;
     std::optional<std::string> ask;
+    // The figure to enlarge, counted from 0.
     std::optional<std::size_t> enlarge;
 };
 
@@ -601,6 +606,12 @@ struct FrameRecord {
 // value, + 26 with a sentence, for a solved one.
 float answer_height_estimate(const OpenPage& page);
 
+// The smallest width, in points, at which figures share a grid; smaller ones
+// are shown one at a time. Below about 0.77 of a figure's own width (520)
+// its text would have to grow by more than kz::kFigureTextGrowth to reach
+// the window's small text.
+inline constexpr float kSmallestGridFigure = 400;
+
 // The largest figure width of a grid of `count` figures of the aspect
 // (height / width) in a figure area `width` x `height`, with its column and
 // row counts; on equal widths the fewer columns win. The width is never
@@ -660,7 +671,7 @@ void enlarged_figure_window(DesktopApp& app, const Palette& palette, Rect screen
 // width and theme; target 0 is the tab texture, 1 the window's.
 void start_figure_job(FigureTexture& texture, const std::string& svg, std::uint32_t pixel_width, bool dark,
                       std::uint64_t generation, std::size_t index, float width_points, int target,
-                      const JobSender& sender, const RepaintRequest& repaint);
+                      const JobSender& sender, const RepaintRequest& repaint, float pixels_per_point = 0);
 
 // The figures tab's layout rules, each open to tests.
 //

@@ -100,6 +100,17 @@ std::vector<RawRow> raw_rows(const Value& answer, const std::optional<std::strin
     return rows;
 }
 
+// The unit shown beside a value: the answer's, else (for a value the engine
+// gives without unit) the one the descriptor names for the output, such as
+// "deg" for a phase in degrees.
+std::string row_unit(const RawRow& row, const AnswerContext& context) {
+    if (!row.unit.empty() && row.unit != "1") return row.unit;
+    if (context.data)
+        for (const Output& output : context.data->outputs)
+            if (output.symbol == row.name) return output.unit;
+    return {};
+}
+
 std::string row_meaning(const std::string& name, const AnswerContext& context) {
     if (context.inputs)
         for (const PageInput& input : *context.inputs)
@@ -259,7 +270,7 @@ ComputedAnswer read_computed_answer(std::string_view answer_text, double ms, con
     std::vector<RawRow> rows = raw_rows(answer, context.target);
     for (const RawRow& row : rows)
         out.values.push_back(AnswerRow{row.name, row_meaning(row.name, context), shown_value(row.value),
-                                       digits_text(row.value), row.unit == "1" ? std::string() : row.unit});
+                                       digits_text(row.value), row_unit(row, context)});
 
     std::string name = string_member(answer, "name");
     std::string equation = string_member(answer, "equation");

@@ -39,13 +39,34 @@ std::vector<FigureEntry> build_figures(const kz::Model& (*model)(), std::string_
 // The same with the figure list text already in hand.
 std::vector<FigureEntry> figures_from_json(std::string_view list_text, bool dark, float scale);
 
-// Draws one figure: the geometry rewritten, the dark theme's greys swapped for
-// lighter ones, then parsed and drawn with the figure fonts at `scale` (the
-// canvas at most 4096 pixels a side). Nothing for an empty text, a text that
-// is not well-formed, or a document that cannot be drawn.
-std::optional<RasterImage> rasterize_figure(std::string_view svg, bool dark, float scale);
+// The sizes, in pixels, between which a figure's text is drawn: the
+// window's small text and its body text at the window's pixels per point.
+// Both 0 (the default) draws the text at the figure's own sizes.
+struct FigureText {
+    float smallest_px = 0;
+    float largest_px = 0;
+};
+// The figure text of a window with `pixels_per_point` (its scale included):
+// from its small text (12.5 points) to its body text (14.5 points).
+FigureText window_figure_text(float pixels_per_point);
 
-// The SVG text with the dark theme's three greys replaced, in order.
+// Draws one figure: the geometry rewritten, its text sized for the window,
+// the dark theme's greys swapped for lighter ones, then parsed and drawn with
+// the figure fonts at `scale` (the canvas at most 4096 pixels a side).
+// Nothing for an empty text, a text that is not well-formed, or a document
+// that cannot be drawn.
+std::optional<RasterImage> rasterize_figure(std::string_view svg, bool dark, float scale, FigureText text = {});
+
+// The SVG text with its font sizes set so that, drawn at `scale` pixels per
+// unit, text lies between the two sizes of `text`: the stylesheet's sizes and
+// the document's own default grow or shrink into that span (growing by at
+// most kz::kFigureTextGrowth, which the figure layouts leave room for), a
+// size that a figure set on one text to fit its place (a cell's number) only
+// shrinks to the largest size. Unchanged when `text` is the default.
+std::string fit_figure_text(std::string_view svg, float scale, FigureText text);
+
+// The SVG text with the dark theme's three greys replaced, in order, then
+// the light theme's good and bad colours of verdicts by the dark theme's.
 std::string dark_theme_greys(std::string text);
 
 // ---- Geometry rewriting ----------------------------------------------------------

@@ -114,8 +114,8 @@ void compute_worker(ComputeJob job, const RunWork& run, const FiguresWork& figur
 }
 
 void figure_worker(FigureJob job, const DrawWork& draw) {
-    std::optional<RasterImage> image =
-        run_guarded<std::optional<RasterImage>>([&] { return draw(job.svg, job.dark, job.scale); }, std::nullopt);
+    std::optional<RasterImage> image = run_guarded<std::optional<RasterImage>>(
+        [&] { return draw(job.svg, job.dark, job.scale, window_figure_text(job.pixels_per_point)); }, std::nullopt);
     FigureDrawn drawn;
     if (image) drawn.image = std::make_shared<const RasterImage>(std::move(*image));
     drawn.generation = job.generation;

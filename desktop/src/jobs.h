@@ -131,6 +131,9 @@ struct FigureJob {
     std::uint32_t width = 0;
     bool dark = false;
     bool enlarged = false;
+    // The window's pixels per point, for the size of the figure's text; 0
+    // draws the text at the figure's own sizes.
+    float pixels_per_point = 0;
 };
 
 // The work of the jobs, replaceable for tests.
@@ -138,7 +141,7 @@ using ReadWork = std::function<ReadingResult(std::string_view)>;
 using RunWork = std::function<RequestRun(const NativeModel&, std::string_view, const std::vector<PageInput>&,
                                          const std::optional<std::string>&)>;
 using FiguresWork = std::function<std::vector<FigureEntry>(const kz::Model& (*)(), std::string_view, bool, float)>;
-using DrawWork = std::function<std::optional<RasterImage>(std::string_view, bool, float)>;
+using DrawWork = std::function<std::optional<RasterImage>(std::string_view, bool, float, FigureText)>;
 
 inline constexpr std::string_view kReadingStoppedMessage =
     "Reading this question stopped unexpectedly. Try other words.";

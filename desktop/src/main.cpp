@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
 
     settings.open = option_value(args, "--open");
     settings.ask = lossy(option_value(args, "--ask"));
-    if (const auto enlarge = option_value(args, "--enlarge")) settings.enlarge = kestro::parse_count_arg(*enlarge);
+    if (const auto enlarge = option_value(args, "--enlarge"))
+        settings.enlarge = kestro::parse_figure_number_arg(*enlarge);
 
     const std::optional<std::string> failure = kestro::start_gui(settings);
     if (!failure) finish(kestro::exit_status_cell().load());

@@ -133,6 +133,11 @@ struct MathBox {
     float ascent = 0.0f;
     float descent = 0.0f;
     bool single_italic = false;
+    // The ascent of an accented box without its mark (negative otherwise): a
+    // superscript after the accent sits where it would without the mark.
+    float body_ascent = -1.0f;
+    // The box ends in a superscript, which a following bracket keeps clear of.
+    bool ends_in_superscript = false;
 };
 
 // The box of any value: an empty box for what is not a node of the layout.

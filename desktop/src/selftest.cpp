@@ -143,7 +143,10 @@ ModelTally tally_capabilities(std::size_t index, std::string_view model_id, cons
             tally.not_answered.push_back(label + ": not in the model's data");
         } else if (outcome->answer.solved) {
             ++tally.solved;
-            if (outcome->answer.explanation) ++tally.explained;
+            if (outcome->answer.explanation)
+                ++tally.explained;
+            else
+                tally.not_explained.push_back(label);
         } else {
             tally.not_answered.push_back(label + ": " + outcome->answer.outcome + " " + outcome->answer.message);
         }
@@ -235,7 +238,8 @@ unsigned usable_processors() {
 
 bool selftest_passed(const SelftestRun& run) {
     for (const ModelTally& t : run.tallies)
-        if (t.solved != t.capabilities || !t.crashed.empty() || !t.not_drawn.empty() || !t.not_answered.empty())
+        if (t.solved != t.capabilities || !t.crashed.empty() || !t.not_drawn.empty() || !t.not_answered.empty() ||
+            !t.not_explained.empty())
             return false;
     return run.math.failed.empty();
 }
@@ -282,6 +286,10 @@ std::string selftest_report(const SelftestRun& run) {
     for (const ModelTally& t : run.tallies)
         for (const std::string& line : t.not_drawn)
             if (printed++ < 40) out += "  figure not drawn: " + line + "\n";
+    printed = 0;
+    for (const ModelTally& t : run.tallies)
+        for (const std::string& label : t.not_explained)
+            if (printed++ < 40) out += "  not explained: " + label + "\n";
 
     const AskTally& ask = run.ask;
     out += "ASK example_questions=" + count(ask.questions) + " read_as_own_capability=" + count(ask.own) + " (" +

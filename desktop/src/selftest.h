@@ -26,6 +26,8 @@ struct ModelTally {
     std::vector<std::string> not_answered;
     std::vector<std::string> crashed;
     std::vector<std::string> not_drawn;
+    // Solved capabilities whose answer has no explanation.
+    std::vector<std::string> not_explained;
     double slowest_ms = 0.0;
     std::string slowest;
     std::size_t capabilities = 0;

@@ -121,6 +121,9 @@ TEST(CommandLine, SizeScaleAndCountReaders) {
                                 {" 3", std::nullopt},
                                 {"99999999999999999999999", std::nullopt}};
     for (const CountCase& c : counts) EXPECT_EQ(kestro::parse_count_arg(c.text), c.count) << c.text;
+    // "--enlarge N" counts its figures from 1.
+    const CountCase figures[] = {{"1", 0}, {"+3", 2}, {"0", std::nullopt}, {"-1", std::nullopt}, {"x", std::nullopt}};
+    for (const CountCase& c : figures) EXPECT_EQ(kestro::parse_figure_number_arg(c.text), c.count) << c.text;
 
     EXPECT_EQ(kestro::default_course_out(), "course");
     EXPECT_EQ(kestro::default_window_out(), ".");

@@ -161,6 +161,7 @@ TEST_F(Apply, SearchChooseAndOpen) {
     ASSERT_EQ(app_.view.kind, View::Kind::capability);
     EXPECT_EQ(page().key, hits[1].key);
     EXPECT_TRUE(page().computing);
+    EXPECT_EQ(app_.nav_reveal, (std::pair<std::string, std::string>{"control_systems", hits[1].key}));
 
     // The model alone shows the home overview and reveals the model's row.
     app_.not_read = kestro::NotRead{"m", {}};
@@ -170,8 +171,8 @@ TEST_F(Apply, SearchChooseAndOpen) {
     EXPECT_FALSE(app_.not_read);
     EXPECT_EQ(app_.nav_reveal, (std::pair<std::string, std::string>{"control_systems", ""}));
 
-    // A capability by its title; the navigation reveals it unless its row
-    // was on screen in the last frame.
+    // A capability by its title; the navigation reveals it, also when its
+    // row was listed in the last frame (it may have scrolled out of view).
     app_.enlarged = 1;
     ASSERT_TRUE(
         kestro::apply_action(app_, act::Open{"control-systems", "DC gain and final value of a step response"}).ok());
@@ -180,8 +181,9 @@ TEST_F(Apply, SearchChooseAndOpen) {
     EXPECT_FALSE(app_.enlarged);
     EXPECT_EQ(app_.nav_reveal, (std::pair<std::string, std::string>{"control_systems", "ctrl_dc_gain"}));
     app_.last_window_state.items.push_back({"DC gain", "open control_systems/ctrl_dc_gain", "capability"});
+    app_.nav_reveal.reset();
     ASSERT_TRUE(kestro::apply_action(app_, act::Open{"control_systems", "CTRL DC GAIN"}).ok());
-    EXPECT_FALSE(app_.nav_reveal);
+    EXPECT_EQ(app_.nav_reveal, (std::pair<std::string, std::string>{"control_systems", "ctrl_dc_gain"}));
 
     ASSERT_TRUE(kestro::apply_action(app_, act::Home{}).ok());
     EXPECT_EQ(app_.view.kind, View::Kind::home);

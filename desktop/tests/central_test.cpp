@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "app_fixture.h"
 #include "imgui_internal.h"
 #include "kestro/app.h"
+#include "kestro/app/page_text.h"
 
 namespace {
 
@@ -522,6 +525,107 @@ TEST_F(Central, ATabClickInTheFrameSwitchesTheCard) {
     step({});
     EXPECT_TRUE(app_.window_state.regions.contains("figures"));
     EXPECT_FALSE(app_.window_state.regions.contains("inputs"));
+}
+
+// The text pieces of the cards with the window's own fonts.
+class PageText : public kestro::test::ToolkitFixture {
+protected:
+    PageText() : ToolkitFixture({.window_fonts = true}) {}
+    // Runs `draw` in a panel window and gives the vertices it added.
+    template <class Draw>
+    std::vector<ImDrawVert> drawn(Draw&& draw) {
+        std::vector<ImDrawVert> out;
+        kestro::test::panel_window(app_, Rect{0, 0, 1200, 400}, ImVec2(0, 0), [&] {
+            ImDrawList* list = ImGui::GetWindowDrawList();
+            const int first = list->VtxBuffer.Size;
+            draw();
+            out.assign(list->VtxBuffer.Data + first, list->VtxBuffer.Data + list->VtxBuffer.Size);
+        });
+        return out;
+    }
+};
+
+// A line of runs exactly as wide as its limit is drawn whole wherever it
+// starts (the sum of the runs' widths and the limit may differ in their last
+// bits); a narrower limit cuts it.
+TEST_F(PageText, ARunLineThatFitsIsDrawnWhole) {
+    using kestro::FontFamily;
+    const std::vector<kestro::TextRun> runs{{"[1, 6, 10, 6]", FontFamily::bold, 22, 0xffffffff},
+                                            {"  rad/s", FontFamily::proportional, 15, 0xffffffff}};
+    float width = 0;
+    std::size_t whole = 0;
+    drawn([&] {
+        for (const kestro::TextRun& run : runs) width += kestro::text_width(run.text, run.family, run.size);
+    });
+    whole = drawn([&] {
+                float x = 0;
+                for (const kestro::TextRun& run : runs) {
+                    ImGui::GetWindowDrawList()->AddText(kestro::family_font(run.family, run.size), run.size,
+                                                        ImVec2(x, 0), run.color, run.text.c_str());
+                    x += kestro::text_width(run.text, run.family, run.size);
+                }
+            }).size();
+    for (const float left : {0.0f, 0.3f, 17.7f, 111.1f, 403.7f, 721.37f}) {
+        Rect rect;
+        const std::size_t n = drawn([&] {
+                                  ImGui::SetCursorScreenPos(ImVec2(left, 10));
+                                  rect = kestro::run_line(runs, width);
+                              }).size();
+        EXPECT_EQ(n, whole) << "cut at " << left;
+        EXPECT_FLOAT_EQ(rect.right - rect.left, width);
+    }
+    Rect cut;
+    const std::size_t n = drawn([&] {
+                              ImGui::SetCursorScreenPos(ImVec2(5, 10));
+                              cut = kestro::run_line(runs, width * 0.5f);
+                          }).size();
+    EXPECT_LT(n, whole);
+    EXPECT_FLOAT_EQ(cut.right - cut.left, width * 0.5f);
+}
+
+// Wrapped text breaks at blanks, never after a point or a comma inside a
+// number, whatever the width.
+TEST_F(PageText, WrappedTextBreaksOnlyAtBlanks) {
+    const std::string text = "the closed-loop poles are [-0.866025 - 0.5i, -0.866025 + 0.5i] and K = [1, 1.73205].";
+    std::set<std::string> words;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        words.insert(text.substr(at, end - at));
+        at = end + 1;
+    }
+    drawn([&] {
+        for (float width = 90; width < 420; width += 7) {
+            const kestro::RunLayout layout =
+                kestro::layout_runs({{text, kestro::FontFamily::proportional, 14.5f, 0}}, width);
+            std::map<float, std::string> lines;
+            for (const kestro::PlacedText& piece : layout.pieces) lines[piece.y] += piece.text;
+            ASSERT_GT(lines.size(), 1u) << width;
+            for (const auto& [y, line] : lines)
+                for (std::size_t at = 0; at < line.size();) {
+                    const std::size_t end = std::min(line.find(' ', at), line.size());
+                    if (end > at) {
+                        EXPECT_TRUE(words.contains(line.substr(at, end - at))) << width << ": " << line;
+                    }
+                    at = end + 1;
+                }
+        }
+    });
+}
+
+// The underscore of a one-line label is drawn: the clip reaches below the
+// line, where the face draws it.
+TEST_F(PageText, AOneLineLabelKeepsItsUnderscore) {
+    const float size = 12.5f;
+    float bottom = 0, top = 0;
+    const std::vector<ImDrawVert> verts = drawn([&] {
+        top = ImGui::GetCursorScreenPos().y;
+        kestro::one_line_label("w_c", kestro::FontFamily::proportional, size, 0xffffffff);
+        const ImFont* font = kestro::family_font(kestro::FontFamily::proportional, size);
+        bottom = top + font->FindGlyph('_')->Y1 * size / font->FontSize;
+    });
+    float lowest = 0;
+    for (const ImDrawVert& v : verts) lowest = std::max(lowest, v.pos.y);
+    EXPECT_GE(lowest, bottom - 0.01f);
 }
 
 // The fonts of a frame are those of its own context: contexts made one

@@ -149,13 +149,15 @@ kestro::ComputedAnswer computed(const std::string& answer, const kestro::AnswerC
 TEST(ComputedAnswer, RowsFromValues) {
     std::vector<kestro::PageInput> inputs = {input("x", "1")};
     kestro::CapData data;
-    data.outputs = {kestro::Output{"y", "the output y", ""}, kestro::Output{"x", "not this", ""}};
+    data.outputs = {kestro::Output{"y", "the output y", ""}, kestro::Output{"x", "not this", "rad"},
+                    kestro::Output{"p", "phase in degrees", "deg"}};
     kestro::AnswerContext context;
     context.inputs = &inputs;
     context.data = &data;
     auto a = computed(R"({"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[)"
                       R"(["y",3.0,"1"],["x",0.123456789,"s"],["z",null,""],["b",true,""],)"
-                      R"(["c",{"re":1.0,"im":-2.0},""],["d","under",""],["l",[1.0,2.5],""],7,["e"]]})",
+                      R"(["c",{"re":1.0,"im":-2.0},""],["d","under",""],["l",[1.0,2.5],""],7,["e"],)"
+                      R"(["p",-12.5,"1"]]})",
                       context);
     ASSERT_TRUE(a.solved);
     EXPECT_EQ(a.ms, 1.5);
@@ -176,6 +178,9 @@ TEST(ComputedAnswer, RowsFromValues) {
         {"l", "", "[1, 2.5]", "[1.0,2.5]", ""},
         {"", "", "none", "null", ""},  // an element that is not a list
         {"e", "", "none", "null", ""},
+        // A value without unit shows the unit the descriptor names for it;
+        // a unit of the answer (x above) wins over the descriptor's.
+        {"p", "phase in degrees", "-12.5", "-12.5", "deg"},
     };
     ASSERT_EQ(a.values.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {

@@ -261,10 +261,10 @@ TEST(Lookups, CapabilityDataAndExplanations) {
     ASSERT_NE(lag, nullptr);
     EXPECT_EQ(lag->name, "Lag compensator placement");
     EXPECT_EQ(kestro::cap_data("control_systems", "ctrl_no_such_key"), nullptr);
-    // ctrl_dlqr has capability data but no explanation
     EXPECT_NE(kestro::cap_data("control_systems", "ctrl_dlqr"), nullptr);
-    EXPECT_EQ(kestro::cap_explain("control_systems", "ctrl_dlqr"), nullptr);
+    EXPECT_NE(kestro::cap_explain("control_systems", "ctrl_dlqr"), nullptr);
     EXPECT_NE(kestro::cap_explain("control_systems", "ctrl_lag_design"), nullptr);
+    EXPECT_EQ(kestro::cap_explain("control_systems", "ctrl_no_such_key"), nullptr);
 }
 
 TEST(Lookups, TwoThreadsShareOneDescriptor) {

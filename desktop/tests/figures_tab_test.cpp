@@ -187,8 +187,9 @@ TEST(FigureLayout, TheGridWithTheLargestFiguresWinsAndTiesKeepFewerColumns) {
         EXPECT_EQ(grid.columns, c.grid.columns) << c.count << " in " << c.width << "x" << c.height;
         EXPECT_FLOAT_EQ(grid.size, c.grid.size) << c.count << " in " << c.width << "x" << c.height;
     }
-    EXPECT_TRUE(kestro::shows_one_at_a_time(2, 249.0f));
-    EXPECT_FALSE(kestro::shows_one_at_a_time(2, 250.0f));
+    // Smaller grid figures could not show their text at the window's size.
+    EXPECT_TRUE(kestro::shows_one_at_a_time(2, 399.0f));
+    EXPECT_FALSE(kestro::shows_one_at_a_time(2, 400.0f));
     EXPECT_FALSE(kestro::shows_one_at_a_time(1, 20.0f));  // a single figure never
     EXPECT_TRUE(kestro::shows_one_at_a_time(3, 0.0f));
 }
@@ -252,38 +253,38 @@ TEST(FigureLayout, TheMessageSaysWhyThereIsNoFigure) {
 
 // ---- The tab ----------------------------------------------------------------------------
 
-TEST_F(FiguresTab, TwoFiguresGoOneAtATimeBelowTwoHundredFiftyPoints) {
+TEST_F(FiguresTab, TwoFiguresGoOneAtATimeBelowFourHundredPoints) {
     ASSERT_GE(page_->figures.size(), 2u);
     page_->figures.resize(2);
     const float aspect = page_->figures[0].height / page_->figures[0].width;
     // The figure area is the card less 18 + 18 across and 14 + 14 + 28 down;
     // with 300 points of height two columns give the best size.
     const auto card = [](float area_width) { return Rect{100, 100, 100 + area_width + 36, 100 + 300 + 56}; };
-    ASSERT_EQ(kestro::choose_figure_grid(2, aspect, 510, 300), (kestro::FigureTabGrid{2, 249}));
+    ASSERT_EQ(kestro::choose_figure_grid(2, aspect, 810, 300), (kestro::FigureTabGrid{2, 399}));
 
-    tab_frame(card(510));
+    tab_frame(card(810));
     EXPECT_TRUE(app_.window_state.one_at_a_time);
     EXPECT_TRUE(regions().contains("figure_tab:1"));
     EXPECT_TRUE(regions().contains("figure_tab:2"));
     EXPECT_TRUE(regions().contains("figure:1"));
     EXPECT_FALSE(regions().contains("figure:2"));
-    EXPECT_EQ(regions().at("figures"), card(510));
+    EXPECT_EQ(regions().at("figures"), card(810));
     // The tab of the second figure queues Figure 2.
     const Rect second_tab = regions().at("figure_tab:2");
     app_.ui_actions.clear();
-    click_at(second_tab, [&] { kestro::figures_tab(app_, kestro::palette(false), card(510), *page_); });
+    click_at(second_tab, [&] { kestro::figures_tab(app_, kestro::palette(false), card(810), *page_); });
     EXPECT_EQ(app_.ui_actions, (std::vector<kestro::Action>{kestro::act::Figure{ItemRef::number(2)}}));
     // The view shows the selected figure.
     page_->selected_figure = 1;
-    tab_frame(card(510));
+    tab_frame(card(810));
     EXPECT_TRUE(regions().contains("figure:2"));
     EXPECT_FALSE(regions().contains("figure:1"));
 
-    tab_frame(card(512));
+    tab_frame(card(812));
     EXPECT_FALSE(app_.window_state.one_at_a_time);
     EXPECT_FALSE(regions().contains("figure_tab:1"));
     const Rect first = regions().at("figure:1"), second = regions().at("figure:2");
-    EXPECT_FLOAT_EQ(first.right - first.left, 250);
+    EXPECT_FLOAT_EQ(first.right - first.left, 400);
     EXPECT_FLOAT_EQ(second.left - first.right, 12);
     EXPECT_FLOAT_EQ(first.top, 100 + 14 + 28 + 24);  // below the heading and the cell's title
 }

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "kestro/data.h"
 #include "kz/json.h"
 #include "kz/raster.h"
+#include "kz/text.h"
 
 namespace {
 
@@ -154,6 +156,22 @@ TEST(WindowFonts, TheGlyphsCoverTheDescriptorAndTheIndex) {
     }
     for (char32_t c : std::u32string(U"…▾•–—’∑∏∫∬∭∮∯√‖⌊⌋⌈⌉⟨⟩ℓ∂′″‴±∓∩∪∖∧∨⊕⊗⊙∘∗∙⊔≥≤←⇔∞∠⋯"))
         EXPECT_TRUE(window_glyphs_cover(c)) << "U+" << std::hex << static_cast<unsigned>(c);
+}
+
+// Names written as text (titles, methods) use superscript letters: the
+// window's proportional faces draw every one of them, none with the fallback.
+TEST(WindowFonts, TheFacesDrawEverySuperscriptOfNamesAsText) {
+    const std::string all =
+        kz::typeset_marks("x^{0123456789+-=()} x^{abcdefghijklmnoprstuvwxyz} x^{ABDEGHIJKLMNOPRTUVW}");
+    ASSERT_EQ(all.find('^'), std::string::npos);
+    const ImFont* font = gui().fonts().font(FontFamily::proportional, 14.5f);
+    for (std::size_t i = 0; i < all.size();) {
+        std::int32_t c = 0;
+        U8_NEXT(reinterpret_cast<const std::uint8_t*>(all.data()), i, all.size(), c);
+        if (c == ' ' || c == 'x') continue;
+        EXPECT_TRUE(window_glyphs_cover(static_cast<char32_t>(c))) << "U+" << std::hex << c;
+        EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << "U+" << std::hex << c;
+    }
 }
 
 // ---- Text runs, rows, roots, painting ----
@@ -515,6 +533,65 @@ TEST(FormulaLayout, Accents) {
     EXPECT_EQ(lay(R"j(["a","vec",["i","x"]])j").items.size(), 3u);
     // The accented box is not an italic letter for a following superscript.
     EXPECT_NEAR(text_item(lay(R"j(["^",["a","dot",["i","x"]],["n","2"]])j"), 2).pos.x, x + 0.02f * s, kEps);
+}
+
+// The accent over a braced letter (\hat{x}) leans with the letter as over
+// the bare letter, and a superscript after it sits where it sits after the
+// letter alone: the mark does not lift it.
+TEST(FormulaLayout, AccentsOverBracedLettersAndTheirScripts) {
+    const float s = 21.0f;
+    const float x = run_width("x", "math-it", s);
+    const MathBox braced = lay(R"j(["a","hat",["g",[["i","x"]]]])j");
+    EXPECT_NEAR(stroke_item(braced, 1).points[1].x, x / 2 + 0.08f * s, kEps);
+    const auto superscript_y = [](const MathBox& box) {
+        float y = 0;
+        for (const MathItem& item : box.items)
+            if (const auto* t = std::get_if<TextItem>(&item); t && t->text->text == "2") y = t->pos.y;
+        return y;
+    };
+    const float plain = superscript_y(lay(R"j(["^",["i","x"],["n","2"]])j"));
+    for (const char* accent : {"hat", "bar", "tilde", "dot"}) {
+        const std::string node = std::string(R"j(["^",["a",")j") + accent + R"j(",["g",[["i","x"]]]],["n","2"]])j";
+        EXPECT_NEAR(superscript_y(lay(node)), plain, kEps) << accent;
+    }
+}
+
+// An exponent keeps 0.1 s clear of a bracket after it, a delimited group or
+// a bracket symbol alike; a bracket after a plain letter keeps its place.
+TEST(FormulaLayout, ExponentsKeepClearOfBrackets) {
+    const float s = 21.0f;
+    const auto gap = [](const char* first, const char* bracket) {
+        const MathBox alone = lay(std::string(R"j(["g",[)j") + first + "]]");
+        const MathBox b = lay(bracket);
+        const MathBox both = lay(std::string(R"j(["g",[)j") + first + "," + bracket + "]]");
+        return both.width - alone.width - b.width;
+    };
+    const char* power = R"j(["^",["i","e"],["g",[["o","−"],["i","t"]]]])j";
+    EXPECT_NEAR(gap(power, R"j(["d","(",")",["g",[["i","y"]]]])j"), 0.1f * s, kEps);
+    EXPECT_NEAR(gap(power, R"j(["r",")"])j"), 0.1f * s, kEps);
+    EXPECT_NEAR(gap(R"j(["i","e"])j", R"j(["r",")"])j"), 0.0f, kEps);
+}
+
+// Subscripts that label their base (|G|_dB, ω_gc) are upright words; single
+// letters, such as the n of ω_n and the d of ω_d, are italic alike.
+TEST(FormulaLayout, LabelSubscriptsAreUprightAndLetterSubscriptsItalic) {
+    const FontFamily upright = FontFamily::math, italic = FontFamily::math_it;
+    const auto family_of = [&](const kz::json::Value& tree, std::string_view text) -> std::optional<FontFamily> {
+        const MathBox box = layout_math_node(ctx(), tree, {21.0f, 21.0f, true});
+        for (const MathItem& item : box.items)
+            if (const auto* t = std::get_if<TextItem>(&item); t && t->text->text == text) {
+                for (const FontFamily f : {upright, italic})
+                    if (t->text->font == gui().fonts().font(f, t->text->size)) return f;
+            }
+        return std::nullopt;
+    };
+    const CapData* bode = cap_data("control_systems", "ctrl_bode_point");
+    ASSERT_TRUE(bode && bode->math);
+    EXPECT_EQ(family_of(*bode->math, "dB"), upright);
+    const CapData* poles = cap_data("control_systems", "ctrl_second_order_from_poles");
+    ASSERT_TRUE(poles && poles->math);
+    EXPECT_EQ(family_of(*poles->math, "n"), italic);
+    EXPECT_EQ(family_of(*poles->math, "d"), italic);
 }
 
 // ---- The typesetting check ----

@@ -351,6 +351,30 @@ TEST_F(NavigationFlow, EnterOnAResultOpensItsPageAndTheTreeMarksIt) {
     EXPECT_EQ(selected, 1u);
 }
 
+// Opening every capability in the tree's order, each by the Open action of a
+// script: the opened row is the one selected row and lies on screen, also
+// when its topic was open already and the row had scrolled away.
+TEST_F(NavigationFlow, EveryOpenedCapabilityIsSelectedOnScreen) {
+    resize(1320, 600);
+    frame();
+    std::size_t opened = 0;
+    for (const kestro::IndexTopic& topic : kestro::index_model("control_systems")->topics)
+        for (const kestro::IndexCap& cap : topic.caps) {
+            ASSERT_TRUE(kestro::apply_action(app_, act::Open{"control_systems", cap.key}).ok());
+            for (kestro::JobResult& answer : take(1)) kestro::apply_job_result(app_, std::move(answer));
+            frame();
+            frame();
+            std::vector<ItemRow> selected;
+            for (const ItemRow& row : app_.window_state.items)
+                if (row.selected && row.kind == "capability") selected.push_back(row);
+            ASSERT_EQ(selected.size(), 1u) << cap.key;
+            EXPECT_EQ(selected[0].action, "open control_systems/" + cap.key);
+            EXPECT_TRUE(selected[0].listed) << cap.key << " is off screen";
+            ++opened;
+        }
+    EXPECT_EQ(opened, 97u);
+}
+
 TEST(OverviewColumns, OneToThreeColumnsByWidth) {
     struct Case {
         float width;

@@ -402,7 +402,9 @@ TEST_F(PageFlow, JobResultsApplyOnlyAtTheirGeneration) {
     ASSERT_EQ(page().figures.size(), 2u);
     EXPECT_EQ(shell_.textures, textures + 1);
     EXPECT_EQ(page().figures[0].width, 20);
-    EXPECT_EQ(page().figures[0].tab.drawn, (kestro::FigureTexture::Drawn{40, true}));
+    // The first image's text is at the figure's own sizes: the tab draws it
+    // again at any width.
+    EXPECT_EQ(page().figures[0].tab.drawn, (kestro::FigureTexture::Drawn{0, true}));
     EXPECT_EQ(page().figures[1].width, 520);
     EXPECT_EQ(page().figures[1].height, 340);
     EXPECT_EQ(page().figures[1].tab.drawn, (kestro::FigureTexture::Drawn{0, true}));

@@ -62,6 +62,8 @@ TEST(SelftestTally, ClassifiesEachCapability) {
     EXPECT_EQ(t.figures, 3u);
     EXPECT_EQ(t.with_figures, 1u);
     EXPECT_EQ(t.not_drawn, (std::vector<std::string>{"m/drawn#b"}));
+    // A solved answer without its explanation is a fault of the model's texts.
+    EXPECT_EQ(t.not_explained, (std::vector<std::string>{"m/drawn", "m/plain"}));
     EXPECT_FALSE(t.slowest.empty());
 }
 
@@ -164,6 +166,10 @@ TEST(SelftestReport, PassesOnlyWhenEverythingDid) {
     EXPECT_FALSE(with([](SelftestRun& r) { r.tallies[0].crashed.push_back("x"); }));
     EXPECT_FALSE(with([](SelftestRun& r) { r.tallies[0].not_drawn.push_back("x"); }));
     EXPECT_FALSE(with([](SelftestRun& r) { r.math.failed.push_back("x"); }));
+    EXPECT_FALSE(with([](SelftestRun& r) { r.tallies[0].not_explained.push_back("m/x"); }));
+    run.tallies[0].not_explained = {"control_systems/k"};
+    EXPECT_NE(selftest_report(run).find("  not explained: control_systems/k\n"), std::string::npos);
+    run.tallies[0].not_explained.clear();
     EXPECT_EQ(selftest_header("KESTRO Control Systems", 1), "KESTRO Control Systems 1.5.0 self-test: 1 models\n");
 }
 

@@ -92,16 +92,16 @@ TEST(ShippedDescriptor, ReadsAndMatchesTheIndex) {
     EXPECT_EQ(kestro::model_descriptor("control_systems")->caps.size(), d.caps.size());
 }
 
-TEST(ShippedDescriptor, ExplanationsForAllButTwo) {
+TEST(ShippedDescriptor, EveryCapabilityHasItsExplanation) {
     const kestro::ModelDescriptor& d = shipped_descriptor();
-    EXPECT_EQ(d.explain.size(), 95u);
+    EXPECT_EQ(d.explain.size(), d.caps.size());
     for (const auto& [key, explain] : d.explain) {
         EXPECT_TRUE(d.caps.count(key)) << key;
         EXPECT_TRUE(explain.short_text && !explain.short_text->empty()) << key;
         EXPECT_TRUE(explain.standard_text && !explain.standard_text->empty()) << key;
     }
-    EXPECT_FALSE(d.explain.count("ctrl_discrete_lyapunov"));
-    EXPECT_FALSE(d.explain.count("ctrl_dlqr"));
+    EXPECT_TRUE(d.explain.count("ctrl_discrete_lyapunov"));
+    EXPECT_TRUE(d.explain.count("ctrl_dlqr"));
 }
 
 TEST(ShippedDescriptor, EveryFormulaTreePassesTheCheck) {
@@ -137,8 +137,18 @@ TEST(ShippedDescriptor, AgreesWithThePackForEveryProcedureInIt) {
             const kz::OutputSpec& o = p.outputs[i];
             EXPECT_EQ(cap.outputs[i].symbol, o.symbol) << p.key;
             EXPECT_EQ(cap.outputs[i].meaning, o.meaning) << p.key << " " << o.symbol;
-            const char* unit = o.kind == "time" ? "s" : o.kind == "angular_frequency" ? "rad/s" : "";
-            EXPECT_EQ(cap.outputs[i].unit, unit) << p.key << " " << o.symbol;
+            // The kind's unit, else a unit that the symbol or meaning names.
+            const std::string& unit = cap.outputs[i].unit;
+            if (o.kind == "time" || o.kind == "angular_frequency") {
+                EXPECT_EQ(unit, o.kind == "time" ? "s" : "rad/s") << p.key << " " << o.symbol;
+            } else if (o.symbol.ends_with("_deg")) {
+                EXPECT_EQ(unit, "deg") << p.key << " " << o.symbol;
+            } else if (o.symbol.ends_with("_db")) {
+                EXPECT_EQ(unit, "dB") << p.key << " " << o.symbol;
+            } else if (!unit.empty()) {
+                const std::set<std::string> named{"s", "rad/s", "1/s", "rad", "deg", "dB", "%", "rad/s per V"};
+                EXPECT_TRUE(named.contains(unit)) << p.key << " " << o.symbol << ": " << unit;
+            }
         }
         std::vector<std::string> conditions;
         for (const kz::json::Value& c : cap.conditions) conditions.push_back(c.is_string() ? c.as_string() : "");
@@ -174,9 +184,20 @@ TEST(ShippedDescriptor, EveryWorkedExampleRunsAndExplainsItself) {
         EXPECT_EQ(run.answer.outcome, "SOLVED") << p.key << ": " << run.answer.message << "\n" << run.request;
         if (!run.answer.solved) continue;
         EXPECT_EQ(run.answer.values.size(), p.outputs.size()) << p.key;
-        for (const kestro::AnswerRow& row : run.answer.values) EXPECT_FALSE(row.meaning.empty()) << p.key;
+        for (const kestro::AnswerRow& row : run.answer.values) {
+            EXPECT_FALSE(row.meaning.empty()) << p.key;
+            // A unit that lives in the meaning is shown beside the value.
+            const char* shown = row.symbol.ends_with("_deg")          ? "deg"
+                                : row.symbol.ends_with("_db")         ? "dB"
+                                : row.meaning.ends_with("(rad/s)")    ? "rad/s"
+                                : row.meaning.ends_with("in seconds") ? "s"
+                                                                      : nullptr;
+            if (shown != nullptr) {
+                EXPECT_EQ(row.unit, shown) << p.key << " " << row.symbol;
+            }
+        }
         const kestro::Explain* explain = kestro::cap_explain("control_systems", p.key);
-        if (!explain) continue;
+        ASSERT_TRUE(explain) << p.key << " has no explanation";
         // both templates fill, so the standard one is no dead text
         ASSERT_TRUE(run.answer.explanation) << p.key << " does not explain its worked example";
         EXPECT_EQ(run.answer.explanation, fill(*page, *explain->short_text)) << p.key;
@@ -185,6 +206,19 @@ TEST(ShippedDescriptor, EveryWorkedExampleRunsAndExplainsItself) {
         for (const std::optional<std::string>* text : {&run.answer.explanation, &standard})
             if (*text) {
                 EXPECT_EQ((*text)->find("  "), std::string::npos) << p.key << ": " << **text;
+                // A unit the template writes is not written again by the value.
+                for (const char* twice : {" s s", "rad/s rad/s", "dB dB", "deg deg", "deg degrees"}) {
+                    EXPECT_EQ((*text)->find(twice), std::string::npos) << p.key << ": " << **text;
+                }
+                // A negative margin is read out as an unstable loop.
+                if ((*text)->find("margin of -") != std::string::npos) {
+                    EXPECT_NE((*text)->find("unstable"), std::string::npos) << p.key << ": " << **text;
+                }
+                // A count of one takes the singular.
+                for (const char* noun : {" 1 roots", " 1 poles", " 1 points", " 1 cycles", " 1 encirclements",
+                                         " 1 times", " 1 sign changes", " -1 net clockwise encirclements"}) {
+                    EXPECT_EQ((*text)->find(noun), std::string::npos) << p.key << ": " << **text;
+                }
             }
     }
 }

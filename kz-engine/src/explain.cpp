@@ -74,11 +74,69 @@ std::optional<Placeholder> parse_placeholder(std::string_view text) {
     return Placeholder{std::string(kind), std::string(name), close + 1};
 }
 
+namespace {
+
+// Whether a placeholder's value is the number one (or minus one): the count
+// that a following "{singular|plural}" agrees with.
+bool counts_one(const Placeholder& p, const json::Value& inputs, const json::Value& outputs) {
+    const json::Value* entry = p.kind == "in" ? inputs.find(p.name) : outputs.find(p.name);
+    if (!entry && p.kind == "val") entry = inputs.find(p.name);
+    const json::Value* value = entry && entry->is_object() ? entry->find("value") : nullptr;
+    return value && value->is_number() && std::fabs(number_value(*value)) == 1.0;
+}
+
+// Whether a placeholder's value is a number below zero: what a following
+// "{<0:negative|otherwise}" reads.
+bool is_negative(const Placeholder& p, const json::Value& inputs, const json::Value& outputs) {
+    const json::Value* entry = p.kind == "in" ? inputs.find(p.name) : outputs.find(p.name);
+    if (!entry && p.kind == "val") entry = inputs.find(p.name);
+    const json::Value* value = entry && entry->is_object() ? entry->find("value") : nullptr;
+    return value && value->is_number() && number_value(*value) < 0.0;
+}
+
+// A "{<0:negative|otherwise}" choice at the start of `text` (after its '{'):
+// the two texts and the bytes it takes; nothing for any other text.
+std::optional<std::pair<std::pair<std::string_view, std::string_view>, std::size_t>> sign_choice(
+    std::string_view text) {
+    constexpr std::string_view prefix = "<0:";
+    if (!text.starts_with(prefix)) return std::nullopt;
+    const std::size_t close = text.find('}');
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view body = text.substr(prefix.size(), close - prefix.size());
+    const std::size_t bar = body.find('|');
+    if (bar == std::string_view::npos || body.find('{') != std::string_view::npos ||
+        body.find('|', bar + 1) != std::string_view::npos)
+        return std::nullopt;
+    return std::pair{std::pair{body.substr(0, bar), body.substr(bar + 1)}, close + 1};
+}
+
+// A "{singular|plural}" choice at the start of `text` (after its '{'): the two
+// words and the bytes it takes; nothing for any other text.
+std::optional<std::pair<std::pair<std::string_view, std::string_view>, std::size_t>> number_choice(
+    std::string_view text) {
+    const std::size_t close = text.find('}');
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view body = text.substr(0, close);
+    const std::size_t bar = body.find('|');
+    if (bar == std::string_view::npos || body.find_first_of("{:", 0) != std::string_view::npos ||
+        body.find('|', bar + 1) != std::string_view::npos)
+        return std::nullopt;
+    return std::pair{std::pair{body.substr(0, bar), body.substr(bar + 1)}, close + 1};
+}
+
+}  // namespace
+
 std::optional<std::string> fill_explanation(std::string_view templ, const json::Value& answer) {
     const json::Value& inputs = object_member(answer, "inputs");
     const json::Value& outputs = object_member(answer, "outputs");
     std::string out;
     bool good = true;
+    // Whether the last value filled in was one: "{point|points}" after it
+    // gives "point".
+    bool one = false;
+    // Whether the last value filled in was below zero: "{<0:unstable|stable}"
+    // after it gives "unstable".
+    bool negative = false;
     std::size_t i = 0;
     while (true) {
         std::size_t brace = templ.find('{', i);
@@ -89,12 +147,26 @@ std::optional<std::string> fill_explanation(std::string_view templ, const json::
         out.append(templ.substr(i, brace - i));
         auto p = parse_placeholder(templ.substr(brace + 1));
         if (!p) {
+            if (const auto choice = number_choice(templ.substr(brace + 1))) {
+                out.append(one ? choice->first.first : choice->first.second);
+                i = brace + 1 + choice->second;
+                continue;
+            }
+            if (const auto choice = sign_choice(templ.substr(brace + 1))) {
+                out.append(negative ? choice->first.first : choice->first.second);
+                i = brace + 1 + choice->second;
+                continue;
+            }
             out.push_back('{');
             i = brace + 1;
             continue;
         }
         if (auto text = placeholder_text(*p, inputs, outputs)) {
             out += *text;
+            if (p->kind != "unit") {
+                one = counts_one(*p, inputs, outputs);
+                negative = is_negative(*p, inputs, outputs);
+            }
         } else {
             good = false;
         }

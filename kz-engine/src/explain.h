@@ -23,8 +23,12 @@ struct Placeholder {
 std::optional<Placeholder> parse_placeholder(std::string_view text);
 
 // The template with every placeholder replaced by the value (and unit) of
-// the answer's "inputs" or "outputs" entry it names; nothing when any
-// placeholder cannot be filled.
+// the answer's "inputs" or "outputs" entry it names, and every
+// "{singular|plural}" by the word that agrees with the value filled in last
+// ("{out:n} {root|roots}": the singular after one or minus one), and every
+// "{<0:negative|otherwise}" by the text that fits the sign of that value
+// ("{out:pm} degrees{<0:, so the loop is unstable|}"); nothing
+// when any placeholder cannot be filled.
 std::optional<std::string> fill_explanation(std::string_view templ, const json::Value& answer);
 
 // A JSON value as prose: "yes"/"no", numbers as written or with 6

@@ -54,8 +54,14 @@ std::string keep_tail(std::string_view text, std::size_t n);
 
 // ---- The document and its framing ------------------------------------------------
 
-// The figures' stylesheet: 32 rules, 1317 bytes. The greys #85828f, #7f7c8a
-// and #8a8794 stay in this exact form: the dark theme swaps them by text.
+// How much larger than its own size the window may draw a figure's text
+// (so that it is never smaller than the window's small text where a figure
+// is shown small): the layouts leave room for labels this much larger.
+inline constexpr double kFigureTextGrowth = 1.35;
+
+// The figures' stylesheet: 36 rules, 1409 bytes. The greys #85828f, #7f7c8a
+// and #8a8794, and the verdicts' good #0f8055 and bad #b03528, stay in this
+// exact form: the dark theme swaps them by text.
 std::string_view figure_stylesheet();
 
 // One figure document: the root `svg` element 520 wide and `height` high
@@ -131,6 +137,21 @@ std::string capitalize_first(std::string_view text);
 // The text before its last " (" when it ends with ")": "Damping (zeta)" gives
 // "Damping".
 std::string strip_parenthesized(std::string_view text);
+// The head of a meaning, for axis titles, sweep labels and categories: the
+// meaning without its asides in brackets after a blank and up to its first
+// comma outside them ("Characteristic polynomial coefficients, highest
+// power first" gives "Characteristic polynomial coefficients", "torque (=
+// back-emf) constant" gives "torque constant"); the whole meaning when that
+// would leave nothing.
+std::string short_meaning(std::string_view meaning);
+// Whether an output or input symbol is an identifier made of words
+// (rhp_roots, magnitude_db, pole_angle_deg) rather than a symbol of the
+// mathematics (K, w_c, Tr_10_90, P_prior, phi_max_deg): a part of four or
+// more letters that is no Greek letter's name nor a usual subscript.
+bool is_identifier(std::string_view symbol);
+// What labels a value in a figure: the head of its meaning for an
+// identifier, else the symbol itself.
+std::string symbol_label(std::string_view symbol, std::string_view meaning);
 // The first character lowered when the first word is a capitalised word of at
 // least two letters ("Damping ratio"), else the text unchanged ("DC gain").
 std::string sentence_case(std::string_view text);
@@ -182,8 +203,17 @@ struct SvgCanvas {
     double height = 340.0;
 };
 
+// The characters of axis titles: 15-unit bold text grown by
+// kFigureTextGrowth takes about 12 units a character; the x title has the
+// figure's 520 units less its margins, the y title the plot's side from 8 to
+// 314 (it is centred at 161).
+inline constexpr std::size_t kXTitleLimit = 40;
+inline constexpr std::size_t kYTitleLimit = 26;
+
 // Appends the grid lines and tick labels of each axis given, the plot frame,
-// the axis titles (cut to 62 and 34 characters) and the chart title.
+// the axis titles (cut to 40 and 26 characters) and the chart title; tick
+// labels that would run into each other as large as the window may draw
+// them are left out, every other one (or more) at a time.
 void chart_axes(std::string& body, const std::optional<ChartAxis>& x, const std::optional<ChartAxis>& y,
                 std::string_view x_title, std::string_view y_title, std::string_view title);
 // The tick values of an axis, increasing: at most 12 steps of 1, 2 or 5 times
@@ -216,10 +246,44 @@ struct ChartSeries {
     std::vector<std::optional<ChartPoint>> points;
 };
 
+// What a category says, for the colour it is drawn in: a verdict of
+// stability is drawn in the window's good or bad colour in every figure.
+enum class Tone : std::uint8_t { plain, good, bad };
+
+// The tone of a category of the output `output`: a category that says
+// "unstable" is bad and one that says "stable" good (whatever the output);
+// the yes or true of an output named "stable" (or "..._stable",
+// "stable_...") is good, its no or false bad; everything else plain.
+Tone verdict_tone(std::string_view output, std::string_view category);
+// The class of a shaded band ("kzp-s" family, alpha 0.25) and of a cell or
+// bar ("kzp-b" family, alpha 0.6) of the tone, or of series `index` when the
+// tone is plain.
+std::string band_class(Tone tone, std::size_t index);
+std::string cell_class(Tone tone, std::size_t index);
+// Whether two input names are the real and the imaginary part of one complex
+// point, in that order: "s_re" and "s_im", "z_re" and "z_im", "re" and "im".
+bool complex_parts(std::string_view real, std::string_view imaginary);
+
+// The width and height, in figure units, that a text of `size` units takes
+// when the window draws it as large as it may (kFigureTextGrowth), for the
+// layouts that keep texts apart: monospace advances are 0.602 em, the
+// proportional face's at most about 0.6 em for digits and lower case.
+double text_room_width(std::string_view text, double size, bool monospace);
+double text_room_height(double size);
+
+// A rectangle of the figure, in units.
+struct FigureBox {
+    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+    bool meets(const FigureBox& other) const;
+    // Whether the segment from (x1, y1) to (x2, y2) passes through the box.
+    bool crossed_by(double x1, double y1, double x2, double y2) const;
+};
+
 // A labelling of successive x positions: runs of one label are shaded.
 struct ChartBand {
     double x = 0.0;
     std::optional<std::string> label;
+    Tone tone = Tone::plain;
 };
 
 struct LegendEntry {
@@ -239,9 +303,24 @@ std::string line_chart(const std::vector<ChartSeries>& series, const std::vector
 // The SVG path data of the points on the axes; a jump across zero by more
 // than 0.6 of the plot height starts a new subpath.
 std::string path_data(const std::vector<std::optional<ChartPoint>>& points, const ChartAxis& x, const ChartAxis& y);
-// Appends up to four legend rows right-aligned along the top, the last entry
-// rightmost; entries with an empty label are skipped.
+// Appends up to four legend entries right-aligned along the top, above the
+// plot, the last entry rightmost and each as wide as its label may be drawn;
+// entries with an empty label are skipped.
 void legend_rows(std::string& out, const std::vector<LegendEntry>& entries);
+// A label beside a marked point at (x, y), placed where no line, dot or box
+// of `obstacles` crosses it and inside the plot: above or below, right or
+// left of the point, then farther away; `lines` are polylines in figure
+// units. The text element, or nothing when no place is free.
+struct LabelObstacles {
+    std::vector<std::vector<std::pair<double, double>>> lines;
+    std::vector<FigureBox> boxes;
+};
+struct PlacedLabel {
+    std::string text;  // the text element
+    FigureBox box;     // the room it takes, to keep later labels away
+};
+std::optional<PlacedLabel> marker_label_text(std::string_view cls, std::string_view label, double size, bool monospace,
+                                             double x, double y, const LabelObstacles& obstacles);
 
 // ---- Bar chart -------------------------------------------------------------------------
 
@@ -284,10 +363,11 @@ struct GridCell {
 // way to its neighbours and coloured by the position of its category; the
 // axes over them, the point (ring_x, ring_y) ringed and a legend of the
 // categories.
+// A category with a tone (in `tones`, by position) takes the tone's colour.
 std::string cell_grid_chart(const std::vector<double>& xs, const std::vector<double>& ys,
                             const std::vector<GridCell>& cells, double ring_x, double ring_y,
                             const std::vector<std::string>& categories, std::string_view x_title,
-                            std::string_view y_title, std::string_view title);
+                            std::string_view y_title, std::string_view title, const std::vector<Tone>& tones = {});
 
 // ---- Plane vectors ---------------------------------------------------------------------
 

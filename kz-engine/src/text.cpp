@@ -220,3 +220,101 @@ std::optional<double> parse_float_text(std::string_view text) {
 }
 
 }  // namespace kz
+
+namespace kz {
+
+namespace {
+
+// The superscript form of a character, or nothing.
+std::optional<std::int32_t> superscript_of(std::int32_t c) {
+    static constexpr std::pair<char, std::int32_t> kForms[] = {
+        {'0', 0x2070}, {'1', 0x00B9}, {'2', 0x00B2}, {'3', 0x00B3}, {'4', 0x2074}, {'5', 0x2075}, {'6', 0x2076},
+        {'7', 0x2077}, {'8', 0x2078}, {'9', 0x2079}, {'+', 0x207A}, {'-', 0x207B}, {'=', 0x207C}, {'(', 0x207D},
+        {')', 0x207E}, {'a', 0x1D43}, {'b', 0x1D47}, {'c', 0x1D9C}, {'d', 0x1D48}, {'e', 0x1D49}, {'f', 0x1DA0},
+        {'g', 0x1D4D}, {'h', 0x02B0}, {'i', 0x2071}, {'j', 0x02B2}, {'k', 0x1D4F}, {'l', 0x02E1}, {'m', 0x1D50},
+        {'n', 0x207F}, {'o', 0x1D52}, {'p', 0x1D56}, {'r', 0x02B3}, {'s', 0x02E2}, {'t', 0x1D57}, {'u', 0x1D58},
+        {'v', 0x1D5B}, {'w', 0x02B7}, {'x', 0x02E3}, {'y', 0x02B8}, {'z', 0x1DBB}, {'A', 0x1D2C}, {'B', 0x1D2E},
+        {'D', 0x1D30}, {'E', 0x1D31}, {'G', 0x1D33}, {'H', 0x1D34}, {'I', 0x1D35}, {'J', 0x1D36}, {'K', 0x1D37},
+        {'L', 0x1D38}, {'M', 0x1D39}, {'N', 0x1D3A}, {'O', 0x1D3C}, {'P', 0x1D3E}, {'R', 0x1D3F}, {'T', 0x1D40},
+        {'U', 0x1D41}, {'V', 0x2C7D}, {'W', 0x1D42},
+    };
+    if (c == 0x2212) c = '-';  // the minus sign
+    for (const auto& [plain, form] : kForms)
+        if (c == plain) return form;
+    return std::nullopt;
+}
+
+// The script after a "^" or "_" at `at`: a braced group (its content) or one
+// character; `end` is set after it.
+std::string_view script_at(std::string_view text, std::size_t at, std::size_t& end) {
+    if (at < text.size() && text[at] == '{') {
+        const std::size_t close = text.find('}', at + 1);
+        if (close == std::string_view::npos) {
+            end = at;
+            return {};
+        }
+        end = close + 1;
+        return text.substr(at + 1, close - at - 1);
+    }
+    std::size_t n = at;
+    if (n < text.size()) U8_FWD_1_UNSAFE(reinterpret_cast<const std::uint8_t*>(text.data()), n);
+    end = n;
+    return text.substr(at, n - at);
+}
+
+}  // namespace
+
+std::string typeset_marks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        // A mark only after a character of a name, not at the start or
+        // after a blank ("a ^ b" stays as written).
+        const bool marked =
+            (c == '^' || c == '_') && i > 0 && text[i - 1] != ' ' && i + 1 < text.size() && text[i + 1] != ' ';
+        if (!marked) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        const std::string_view script = script_at(text, i + 1, end);
+        if (script.empty()) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        const bool braced = text[i + 1] == '{';
+        // "^(" is already written as text.
+        if (!braced && script == "(") {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        if (c == '_') {
+            out.push_back('_');
+            out.append(script);
+        } else {
+            std::string raised;
+            bool all = true;
+            for (std::size_t k = 0; k < script.size() && all;) {
+                std::int32_t cp = 0;
+                U8_NEXT(reinterpret_cast<const std::uint8_t*>(script.data()), k, script.size(), cp);
+                const std::optional<std::int32_t> form = superscript_of(cp);
+                if (form)
+                    append_utf8(raised, *form);
+                else
+                    all = false;
+            }
+            if (all)
+                out += raised;
+            else
+                out += braced || char_count(script) > 1 ? "^(" + std::string(script) + ")" : "^" + std::string(script);
+        }
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace kz

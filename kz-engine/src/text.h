@@ -46,6 +46,12 @@ bool well_formed_utf8(std::string_view text);
 // The parts one after another with the separator between each two.
 std::string join_text(const std::vector<std::string>& parts, std::string_view separator);
 
+// The text with the formula markup of names and titles written as text: a
+// superscript "^{..}" or "^x" in superscript characters when each of its
+// characters has one ("e^{At}" gives "eᴬᵗ", "s^2" gives "s²"), else as
+// "^(..)"; the braces of a subscript "_{..}" dropped ("x_{re}" gives "x_re").
+std::string typeset_marks(std::string_view text);
+
 // The text without any of its Unicode White_Space characters.
 std::string remove_white_space(std::string_view text);
 

@@ -72,6 +72,49 @@ TEST(FillExplanation, FillsOrFailsAsAWhole) {
     }
 }
 
+// A noun or verb after a count agrees with it: the singular after one and
+// minus one, the plural after any other value, none written before it.
+TEST(FillExplanation, WordsAgreeWithTheCountBeforeThem) {
+    const kz::json::Value answer = json(R"({"inputs": {"n": {"value": 1}}, "outputs": {"one": {"value": 1},
+        "minus": {"value": -1}, "none": {"value": 0}, "many": {"value": 3}, "half": {"value": 0.5},
+        "f": {"value": 1.0}, "t": {"value": "1"}}})");
+    struct Case {
+        const char* templ;
+        const char* filled;
+    } cases[] = {
+        {"{out:one} {root lies|roots lie} inside", "1 root lies inside"},
+        {"{out:many} {root lies|roots lie} inside", "3 roots lie inside"},
+        {"N = {out:minus} {encirclement|encirclements}", "N = -1 encirclement"},
+        {"{out:none} {pole|poles}, {out:half} {cycle|cycles}", "0 poles, 0.5 cycles"},
+        {"{out:f} {time|times}, {in:n} {cycle|cycles} apart", "1 time, 1 cycle apart"},
+        {"{out:t} {x|y}", "1 y"},               // a text is no count
+        {"{a|b} first", "b first"},             // nothing counted yet: the plural
+        {"{a|b|c} {|s} {x}", "{a|b|c} s {x}"},  // three words are no choice; "{|s}" is
+    };
+    for (const auto& c : cases) EXPECT_EQ(kz::fill_explanation(c.templ, answer), c.filled) << c.templ;
+}
+
+// A text after a value can follow its sign: the first text after a number
+// below zero, the second after zero, a positive number, a text or nothing.
+TEST(FillExplanation, TextsFollowTheSignOfTheValueBeforeThem) {
+    const kz::json::Value answer = json(R"({"inputs": {"k": {"value": -2}}, "outputs": {"pm": {"value": -12.5},
+        "gm": {"value": 3}, "z": {"value": 0}, "t": {"value": "-1"}}})");
+    struct Case {
+        const char* templ;
+        const char* filled;
+    } cases[] = {
+        {"{out:pm} degrees{<0:, so the loop is unstable|}.", "-12.5 degrees, so the loop is unstable."},
+        {"{out:gm} dB{<0: (too little)| (enough)}", "3 dB (enough)"},
+        {"{out:z}{<0:-|+}", "0+"},
+        {"{in:k} {<0:falls: a|rises}", "-2 falls: a"},
+        {"{out:pm} {out:gm}{<0:x|y}", "-12.5 3y"},  // the last value counts
+        {"{out:t}{<0:x|y}", "-1y"},                 // a text is no number
+        {"{<0:x|y} first", "y first"},
+        {"{<0:x} {<0:a|b|c}", "{<0:x} {<0:a|b|c}"},  // no choice of two
+    };
+    for (const auto& c : cases) EXPECT_EQ(kz::fill_explanation(c.templ, answer), c.filled) << c.templ;
+}
+
 TEST(FillExplanation, IgnoresMembersThatAreNoObjects) {
     const kz::json::Value answer = json(R"({"inputs": {"a": {"value": 1}}, "outputs": [{"K": {"value": 1}}]})");
     EXPECT_EQ(kz::fill_explanation("{in:a} {val:a}", answer), "1 1");

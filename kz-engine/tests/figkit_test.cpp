@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <limits>
 #include <regex>
@@ -121,12 +123,14 @@ TEST(FigureTexts, TruncateAndKeepTail) {
 
 TEST(FigureDocument, Stylesheet) {
     const std::string_view sheet = kz::figure_stylesheet();
-    EXPECT_EQ(sheet.size(), 1317u);
-    EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '}'), 32);
+    EXPECT_EQ(sheet.size(), 1409u);
+    EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '}'), 36);
     EXPECT_TRUE(sheet.starts_with(".kzp-g{stroke:#8a879455;stroke-width:1}.kzp-f{fill:none;stroke:#8a8794}"));
     EXPECT_TRUE(sheet.ends_with(".kzp-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}"));
-    // The dark theme swaps these greys by their exact text.
-    for (const char* grey : {"#85828f", "#7f7c8a", "#8a8794"}) EXPECT_NE(sheet.find(grey), std::string::npos);
+    // The dark theme swaps these greys, and the verdicts' good and bad
+    // colours, by their exact text.
+    for (const char* grey : {"#85828f", "#7f7c8a", "#8a8794", "#0f8055", "#b03528"})
+        EXPECT_NE(sheet.find(grey), std::string::npos);
     // Every colour in lower-case hexadecimal digits.
     for (std::size_t p = sheet.find('#'); p != std::string_view::npos; p = sheet.find('#', p + 1)) {
         const std::string_view colour = sheet.substr(p + 1, sheet.find_first_of(";}", p) - p - 1);
@@ -715,8 +719,8 @@ TEST(ChartAxes, GridFrameAndTitles) {
     EXPECT_EQ(bare, "<rect class=\"kzp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>");
     std::string cut;
     kz::chart_axes(cut, std::nullopt, std::nullopt, std::string(70, 'x'), std::string(40, 'y'), "");
-    EXPECT_TRUE(has(cut, ">" + std::string(59, 'x') + "...</text>"));
-    EXPECT_TRUE(has(cut, ">" + std::string(31, 'y') + "...</text>"));
+    EXPECT_TRUE(has(cut, ">" + std::string(37, 'x') + "...</text>"));
+    EXPECT_TRUE(has(cut, ">" + std::string(23, 'y') + "...</text>"));
 }
 
 TEST(PlaceLabel, StaysInsideTheCanvas) {
@@ -871,15 +875,21 @@ TEST(LineChart, Legends) {
     const std::string body = chart(five, 0, 1);
     EXPECT_FALSE(has(body, ">series 0<"));
     for (int i = 1; i < 5; ++i) EXPECT_TRUE(has(body, ">series " + std::to_string(i) + "<")) << i;
-    EXPECT_TRUE(has(body, "<rect class=\"kzp-b\" x=\"426.0\" y=\"28\""));  // series 4, rightmost
+    EXPECT_TRUE(has(body, "<rect class=\"kzp-b\" x=\"395.8\" y=\"28\""));  // series 4, rightmost
     EXPECT_FALSE(has(chart({series_of({1, 2}, "alone")}, 0, 1), "alone"));
 
+    // Each entry as wide as its label may be drawn (kFigureTextGrowth).
     std::string rows;
     kz::legend_rows(rows, {{"ab", "kzp-b"}, {"", "kzp-b2"}, {"c<", "kzp-b3"}});
     EXPECT_EQ(rows,
-              "<rect class=\"kzp-b3\" x=\"468.0\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"kzp-lt\" "
-              "x=\"484.0\" y=\"37\">c&lt;</text><rect class=\"kzp-b\" x=\"432.0\" y=\"28\" width=\"12\" "
-              "height=\"10\"/><text class=\"kzp-lt\" x=\"448.0\" y=\"37\">ab</text>");
+              "<rect class=\"kzp-b3\" x=\"458.9\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"kzp-lt\" "
+              "x=\"474.9\" y=\"37\">c&lt;</text><rect class=\"kzp-b\" x=\"413.9\" y=\"28\" width=\"12\" "
+              "height=\"10\"/><text class=\"kzp-lt\" x=\"429.9\" y=\"37\">ab</text>");
+    // Entries that would run off the figure's left edge are left out.
+    std::string wide;
+    kz::legend_rows(wide, {{std::string(22, 'w'), "kzp-b"}, {std::string(22, 'v'), "kzp-b2"}});
+    EXPECT_TRUE(has(wide, ">" + std::string(22, 'v') + "<"));
+    EXPECT_FALSE(has(wide, "www"));
 }
 
 TEST(LineChart, Bands) {
@@ -888,42 +898,138 @@ TEST(LineChart, Bands) {
     const std::string body = chart({series_of({1, 2, 3, 4})}, 0, 3, std::nullopt, "", false, false, false, split);
     EXPECT_TRUE(
         body.starts_with("<rect class=\"kzp-s\" x=\"96.0\" y=\"44\" width=\"204.0\" height=\"234\"/>"
-                         "<rect class=\"kzp-s\" x=\"436.0\" y=\"44\" width=\"68.0\" height=\"234\"/>"
-                         "<rect class=\"kzp-s\" x=\"104\" y=\"261.0\" width=\"12\" height=\"10\"/>"
-                         "<text class=\"kzp-lt\" x=\"120\" y=\"270.0\">a</text><line"));
+                         "<rect class=\"kzp-s\" x=\"436.0\" y=\"44\" width=\"68.0\" height=\"234\"/><line"));
+    // The bands' legend is above the plot, where no band lies under its
+    // swatches.
+    EXPECT_TRUE(
+        body.ends_with("<rect class=\"kzp-s\" x=\"469.5\" y=\"28\" width=\"12\" height=\"10\"/>"
+                       "<text class=\"kzp-lt\" x=\"485.5\" y=\"37\">a</text>"));
 
     std::vector<kz::ChartBand> many;
     for (int i = 0; i < 5; ++i) many.push_back({static_cast<double>(i), Label(std::string(1, char('p' + i)))});
     const std::string five = chart({}, 0, 4, std::nullopt, "", false, false, false, many);
-    EXPECT_EQ(count(five, "<rect class=\"kzp-s\" x=\""), 3u);  // p and t, and the legend row of p
+    EXPECT_EQ(count(five, "<rect class=\"kzp-s\" x=\""), 3u);  // p and t, and the legend entry of p
     EXPECT_TRUE(has(five, "<rect class=\"kzp-s\" x=\"453.0\""));
     EXPECT_EQ(count(five, "<text class=\"kzp-lt\""), 4u);
-    EXPECT_TRUE(has(five, "x=\"104\" y=\"213.0\""));  // four rows up from the bottom
+    EXPECT_EQ(count(five, " y=\"28\" width=\"12\""), 4u);
     EXPECT_FALSE(has(five, ">t</text>"));
+
+    // Verdicts take the good and bad colours, their swatches too.
+    const std::vector<kz::ChartBand> verdicts = {
+        {0, Label("no"), kz::Tone::bad}, {1, Label("yes"), kz::Tone::good}, {2, Label("yes"), kz::Tone::good}};
+    const std::string toned = chart({}, 0, 2, std::nullopt, "", false, false, false, verdicts);
+    EXPECT_EQ(count(toned, "<rect class=\"kzp-sr\""), 2u);
+    EXPECT_EQ(count(toned, "<rect class=\"kzp-sg\""), 2u);
 }
 
-TEST(LineChart, MarkerLabelPlacement) {
-    const std::vector<kz::ChartSeries> line = {series_of({0, 10})};
+TEST(FigureLabels, MeaningsAndIdentifiers) {
     struct Case {
-        ChartPoint at;
-        std::string label;
-        const char* text;
-    } cases[] = {
-        {{0.5, 5},
-         "abc",
-         "<circle class=\"kzp-m\" cx=\"300.0\" cy=\"161.0\" r=\"6\"/><text class=\"kzp-mt\" "
-         "x=\"310.0\" y=\"151.0\" text-anchor=\"start\">abc</text>"},
-        {{0.95, 5}, "abc", "x=\"473.6\" y=\"151.0\" text-anchor=\"end\">abc<"},
-        {{0.5, 5}, std::string(45, 'w'), "x=\"300.0\" y=\"151.0\" text-anchor=\"middle\">"},
-        {{0.1, 5}, std::string(39, 'w'), "x=\"146.8\" y=\"151.0\" text-anchor=\"start\">"},
-        {{0.5, 10}, "top", "x=\"310.0\" y=\"78.5\" text-anchor=\"start\">top<"},
+        const char* meaning;
+        const char* head;
+    } heads[] = {
+        {"Characteristic polynomial coefficients, highest power first", "Characteristic polynomial coefficients"},
+        {"torque (= back-emf) constant in N*m/A", "torque constant in N*m/A"},
+        {"Numerator of G(s) (exactly one complex zero pair)", "Numerator of G(s)"},
+        {"denominator [J L, b L + J R, b R + Kt^2]", "denominator"},
+        {"angle of arrival in degrees, (-180, 180]", "angle of arrival in degrees"},
+        {"zero (rad/s)", "zero"},
+        {"(a note)", "(a note)"},  // nothing would be left
     };
-    for (const Case& c : cases) {
-        const std::string body = chart(line, 0, 1, c.at, c.label);
-        EXPECT_TRUE(has(body, c.text)) << c.label;
-        EXPECT_TRUE(body.ends_with("</text>"));  // the marker comes last
+    for (const Case& c : heads) EXPECT_EQ(kz::short_meaning(c.meaning), c.head) << c.meaning;
+    for (const char* id : {"rhp_roots", "magnitude_db", "pole_angle_deg", "dc_gain", "first_column"})
+        EXPECT_TRUE(kz::is_identifier(id)) << id;
+    for (const char* symbol : {"K", "w_c", "Tr_10_90", "P_prior", "phi_max_deg", "x_pred", "zeta", "poles", "s_re"})
+        EXPECT_FALSE(kz::is_identifier(symbol)) << symbol;
+    EXPECT_EQ(kz::symbol_label("pole_angle_deg", "angle of the poles, degrees"), "angle of the poles");
+    EXPECT_EQ(kz::symbol_label("zeta", "damping ratio"), "zeta");
+}
+
+TEST(LineChart, VerdictTones) {
+    struct Case {
+        const char* output;
+        const char* category;
+        kz::Tone tone;
+    } cases[] = {
+        {"x", "stable (Z = 0)", kz::Tone::good}, {"x", "Unstable", kz::Tone::bad},
+        {"x", "not stable", kz::Tone::bad},      {"x", "marginally stable", kz::Tone::plain},
+        {"stable", "yes", kz::Tone::good},       {"stable", "no", kz::Tone::bad},
+        {"loop_stable", "true", kz::Tone::good}, {"stable_cl", "false", kz::Tone::bad},
+        {"saturated", "yes", kz::Tone::plain},   {"unstable_count", "yes", kz::Tone::plain},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kz::verdict_tone(c.output, c.category), c.tone) << c.output << c.category;
+    EXPECT_EQ(kz::band_class(kz::Tone::plain, 1), "kzp-s2");
+    EXPECT_EQ(kz::cell_class(kz::Tone::good, 1), "kzp-bg");
+    EXPECT_EQ(kz::cell_class(kz::Tone::bad, 0), "kzp-br");
+}
+
+// The box of the text element at the end of a chart's body: its anchor
+// point, width and ascent as the placement reckons them.
+kz::FigureBox label_box(const std::string& body, double size = 15) {
+    const std::size_t at = body.rfind("<text class=\"kzp-mt\"");
+    const auto attr = [&](const char* name) {
+        const std::size_t p = body.find(std::string(name) + "=\"", at) + std::strlen(name) + 2;
+        return body.substr(p, body.find('"', p) - p);
+    };
+    const std::string text = body.substr(body.find('>', at) + 1, body.find("</text>", at) - body.find('>', at) - 1);
+    const double x = std::stod(attr("x")), y = std::stod(attr("y"));
+    const double w = kz::text_room_width(text, size, true);
+    const std::string anchor = attr("text-anchor");
+    const double left = anchor == "start" ? x : anchor == "end" ? x - w : x - w / 2;
+    return {left, y - 0.78 * kz::text_room_height(size), left + w, y + 0.24 * kz::text_room_height(size)};
+}
+
+TEST(LineChart, MarkerLabelsStayClearOfTheLines) {
+    // A diagonal line through the marker: the label goes where the line is not.
+    const std::vector<kz::ChartSeries> line = {series_of({0, 10})};
+    const std::string body = chart(line, 0, 1, ChartPoint{0.5, 5}, "abc");
+    EXPECT_TRUE(has(body,
+                    "<circle class=\"kzp-m\" cx=\"300.0\" cy=\"161.0\" r=\"6\"/><text class=\"kzp-mt\" "
+                    "x=\"291.0\" y=\"152.0\" text-anchor=\"end\">abc</text>"));
+    EXPECT_TRUE(body.ends_with("</text>"));  // the marker comes last
+    EXPECT_FALSE(label_box(body).crossed_by(96, 278 - 0.6 / 11.2 * 234, 504, 44 + 0.6 / 11.2 * 234));
+    // Away from the line the first place that lies in the plot is taken:
+    // right of the point, below it at the plot's top.
+    const std::string flat = chart({series_of({0, 0})}, 0, 1, ChartPoint{0.5, 5}, "abc");
+    EXPECT_TRUE(has(flat, "<text class=\"kzp-mt\" x=\"309.0\" y=\"81.3\" text-anchor=\"start\">abc<"));
+    const kz::FigureBox plot{kz::kPlotLeft, kz::kPlotTop, kz::kPlotRight, kz::kPlotBottom};
+    for (const ChartPoint at : {ChartPoint{0.95, 9.5}, ChartPoint{0.05, 0.5}, ChartPoint{0.5, 5}}) {
+        const std::string placed = chart(line, 0, 1, at, "top");
+        ASSERT_TRUE(has(placed, ">top<")) << at.x;
+        const kz::FigureBox box = label_box(placed);
+        EXPECT_TRUE(box.left >= plot.left && box.right <= plot.right && box.top >= plot.top &&
+                    box.bottom <= plot.bottom)
+            << at.x;
+        EXPECT_FALSE(box.crossed_by(96, 278 - 0.6 / 11.2 * 234, 504, 44 + 0.6 / 11.2 * 234)) << at.x;
     }
-    EXPECT_TRUE(has(chart(line, 0, 1, ChartPoint{0.5, 5}, std::string(45, 'w')), std::string(37, 'w') + "...<"));
+    // A label that fits nowhere whole keeps its part before " at ", else is
+    // left out: the chart's title line says the value.
+    const std::string long_label = "y = 5 at " + std::string(30, 'x') + " = 0.5";
+    const std::string shortened = chart(line, 0, 1, ChartPoint{0.5, 5}, long_label);
+    EXPECT_TRUE(has(shortened, ">y = 5</text>"));
+    const std::string none = chart(line, 0, 1, ChartPoint{0.5, 5}, std::string(45, 'w'));
+    EXPECT_FALSE(has(none, "www"));
+    EXPECT_TRUE(none.ends_with("r=\"6\"/>"));
+}
+
+TEST(LineChart, TickLabelsKeepApart) {
+    // Twelve ticks of long labels: every other label is written, every grid
+    // line is drawn.
+    std::string body;
+    kz::chart_axes(body, kz::ChartAxis{100000, 107000, kz::kPlotLeft, kz::kPlotRight, false}, std::nullopt, "", "", "");
+    const std::size_t lines = count(body, "<line class=\"kzp-g\"");
+    const std::size_t labels = count(body, "<text class=\"kzp-t\"");
+    EXPECT_EQ(lines, 8u);
+    EXPECT_LT(labels, lines);
+    // The labels written keep apart as large as the window may draw them.
+    std::vector<std::pair<double, double>> spans;
+    for (std::size_t at = body.find("<text class=\"kzp-t\" x=\""); at != std::string::npos;
+         at = body.find("<text class=\"kzp-t\" x=\"", at + 1)) {
+        const double x = std::stod(body.substr(at + 23));
+        const std::size_t from = body.find('>', at) + 1;
+        const double w = kz::text_room_width(body.substr(from, body.find('<', from) - from), 14, true);
+        spans.emplace_back(x - w / 2, x + w / 2);
+    }
+    for (std::size_t i = 1; i < spans.size(); ++i) EXPECT_LE(spans[i - 1].second, spans[i].first);
 }
 
 // A NaN value leaves its mark out instead of writing "NaN" coordinates,
@@ -993,7 +1099,13 @@ TEST(BarChart, LabelsHighlightsAndLegend) {
         std::size_t categories;
         std::size_t written;
         const char* first;
-    } label_cases[] = {{8, 8, ">abcdefghi...<"}, {9, 9, ">abc...<"}, {14, 14, ">abc...<"}, {29, 10, ">abc...<"}};
+    } label_cases[] = {// Labels as long as they may be drawn, every other one or more when
+                       // their slots are narrow.
+                       {2, 2, ">abcdefghijklmn"},
+                       {8, 4, ">abcde...<"},
+                       {9, 5, ">abcd...<"},
+                       {14, 5, ">abcd...<"},
+                       {29, 6, ">abc...<"}};
     for (const Labels& c : label_cases) {
         std::vector<std::optional<double>> values(c.categories, 1.0);
         const std::string body =
@@ -1001,10 +1113,17 @@ TEST(BarChart, LabelsHighlightsAndLegend) {
         EXPECT_EQ(count(body, "y=\"298\" text-anchor=\"middle\""), c.written) << c.categories;
         EXPECT_TRUE(has(body, c.first)) << c.categories;
     }
-    const std::string every_third =
+    // Short labels need only their own room and a gap: every fourth one of
+    // 29, where six characters would take every fifth.
+    const std::string every_fourth =
         kz::bar_chart(categories(29), {bars(std::vector<std::optional<double>>(29, 1.0))}, {}, "", "", "");
-    EXPECT_TRUE(has(every_third, ">c27<"));
-    EXPECT_FALSE(has(every_third, ">c28<"));
+    EXPECT_EQ(count(every_fourth, "y=\"298\" text-anchor=\"middle\""), 8u);
+    EXPECT_TRUE(has(every_fourth, ">c28<"));
+    EXPECT_FALSE(has(every_fourth, ">c27<"));
+    // Two-letter labels of six bars are all written.
+    const std::string six = kz::bar_chart({"AA", "Aa", "aa", "BB", "Bb", "bb"},
+                                          {bars(std::vector<std::optional<double>>(6, 1.0))}, {}, "", "", "");
+    EXPECT_EQ(count(six, "y=\"298\" text-anchor=\"middle\""), 6u);
 
     struct Values {
         std::size_t series, categories;
@@ -1114,10 +1233,17 @@ TEST(CellGridChart, CellsRingAndLegend) {
                          "<rect class=\"kzp-b\" x=\"391.1\""));  // an unknown category takes the first
     EXPECT_TRUE(has(body,
                     "<circle class=\"kzp-k\" cx=\"300.0\" cy=\"161.0\" r=\"8\"/><circle class=\"kzp-m\" "
-                    "cx=\"300.0\" cy=\"161.0\" r=\"4\"/><rect class=\"kzp-b2\" x=\"475.0\" y=\"28\""));
+                    "cx=\"300.0\" cy=\"161.0\" r=\"4\"/><rect class=\"kzp-b2\" x=\"469.5\" y=\"28\""));
     const std::size_t cells = body.find("<rect class=\"kzp-b2\""), frame = body.find("kzp-f"),
                       ring = body.find("kzp-k"), legend = body.find("y=\"28\"");
     EXPECT_TRUE(cells < frame && frame < ring && ring < legend);
+
+    // Verdict categories take the good and bad colours, legend and cells.
+    const std::string toned =
+        kz::cell_grid_chart(three, three, {{1, 1, "stable"}, {0, 0, "unstable"}}, 1, 1, {"unstable", "stable"}, "K",
+                            "c", "", {kz::Tone::bad, kz::Tone::good});
+    EXPECT_EQ(count(toned, "<rect class=\"kzp-bg\""), 2u);
+    EXPECT_EQ(count(toned, "<rect class=\"kzp-br\""), 2u);
 
     // A single column: widened to 2.7..3.3, padded to 2.664..3.336, no cell.
     const std::string single = kz::cell_grid_chart({3}, three, {{0, 1, "a"}}, 3, 1, {}, "", "", "");
@@ -1160,24 +1286,36 @@ TEST(VectorChart, EqualScalesClassesAndLabels) {
     EXPECT_TRUE(has(body, ">Second entry</text>"));
     EXPECT_TRUE(has(body,
                     "<line class=\"kzp-c4\" x1=\"224.4\" y1=\"261.9\" x2=\"375.6\" y2=\"60.1\"/><circle "
-                    "class=\"kzp-d4\" cx=\"375.6\" cy=\"60.1\" r=\"4.5\"/><text class=\"kzp-bt\" x=\"382.6\" "
-                    "y=\"53.1\" text-anchor=\"start\">u (3, 4)</text>"));
+                    "class=\"kzp-d4\" cx=\"375.6\" cy=\"60.1\" r=\"4.5\"/>"));
     EXPECT_TRUE(has(body,
                     "<line class=\"kzp-c2\" x1=\"224.4\" y1=\"261.9\" x2=\"274.8\" y2=\"261.9\"/><circle "
                     "class=\"kzp-d2\""));
+    // Each tip is labelled with its entries where no vector crosses the label.
+    for (const char* label : {">u (3, 4)</text>", ">w (1, 0)</text>"}) EXPECT_TRUE(has(body, label)) << label;
+    for (const char* name : {"u (3, 4)", "w (1, 0)"}) {
+        const std::size_t at = body.find(std::string(">") + name + "<");
+        const std::size_t start = body.rfind("<text", at);
+        const double x = std::stod(body.substr(body.find("x=\"", start) + 3));
+        const double y = std::stod(body.substr(body.find("y=\"", start) + 3));
+        const bool end = body.substr(start, at - start).find("\"end\"") != std::string::npos;
+        const double w = kz::text_room_width(name, 14, false);
+        const kz::FigureBox box{end ? x - w : x, y - 0.78 * kz::text_room_height(14), end ? x : x + w,
+                                y + 0.24 * kz::text_room_height(14)};
+        EXPECT_FALSE(box.crossed_by(224.4, 261.9, 375.6, 60.1)) << name;
+        EXPECT_FALSE(box.crossed_by(224.4, 261.9, 274.8, 261.9)) << name;
+    }
     // Three computed vectors cycle through three colours by position.
     const std::string cycle =
         kz::vector_chart({{"a", 1, 0, true}, {"b", 0, 1, true}, {"c", 1, 1, true}, {"d", -1, 0, true}}, "");
     EXPECT_EQ(attribute_values(cycle, "<line class=\"kzp-c", "class"),
               (std::vector<std::string>{"kzp-c", "kzp-c2", "kzp-c3", "kzp-c"}));
 
-    // A label that would pass x 516 ends left of its dot, never left of x 4.
+    // A label too wide for any free place keeps the name alone, or goes.
     const std::string flipped = kz::vector_chart({{"a rather long vector name", 10, 0, true}}, "");
-    EXPECT_TRUE(has(flipped, "x=\"393.9\" y=\"154.0\" text-anchor=\"end\">a rather long vector name (10, 0)<"));
+    EXPECT_TRUE(has(flipped, ">a rather long vector name (10, 0)<") || has(flipped, ">a rather long vector name<"));
     const std::string huge = kz::vector_chart({{std::string(80, 'n'), 10, 0, true}}, "");
-    EXPECT_TRUE(has(huge, "x=\"672.8\" y=\"154.0\" text-anchor=\"end\">"));
-    // A vector pointing down keeps its label just above its dot.
-    EXPECT_TRUE(has(kz::vector_chart({{"d", 0, -5, false}}, ""), "y=\"254.9\" text-anchor=\"start\">d (0, -5)<"));
+    EXPECT_FALSE(has(huge, "nnn"));
+    EXPECT_TRUE(has(kz::vector_chart({{"d", 0, -5, false}}, ""), ">d (0, -5)<"));
     // A zero vector is a line of zero length at the origin; no vector: axes only.
     EXPECT_TRUE(has(kz::vector_chart({{"z", 0, 0, true}}, ""), "x1=\"300.0\" y1=\"161.0\" x2=\"300.0\" y2=\"161.0\""));
     EXPECT_FALSE(has(kz::vector_chart({}, "Empty"), "<circle"));

@@ -555,10 +555,11 @@ TEST(ComplexRootsFigure, EqualScaleLabelsCircleAndBrokenTraces) {
     const std::string one = kz::complex_roots_figure(no_traces, {{"r", 0.5, 0.0}}, false, "t");
     EXPECT_NE(one.find("<circle class=\"kzp-m\" cx=\"400.9\" cy=\"161.0\" r=\"6\"/>"), std::string::npos) << one;
     EXPECT_NE(one.find(">r = 0.5</text>"), std::string::npos);
-    // Conjugate roots: the second label 16 units lower than its dot's offset.
+    // Conjugate roots: each labelled in the plot, the top one below its dot,
+    // the bottom one above it.
     const std::string pair = kz::complex_roots_figure(no_traces, {{"p1", -1, 2}, {"p2", -1, -2}}, false, "t");
-    EXPECT_NE(pair.find("y=\"52.1\">p1 = -1 + 2i</text>"), std::string::npos) << pair;
-    EXPECT_NE(pair.find("y=\"269.9\">p2 = -1 - 2i</text>"), std::string::npos) << pair;
+    EXPECT_NE(pair.find("y=\"84.9\" text-anchor=\"start\">p1 = -1 + 2i</text>"), std::string::npos) << pair;
+    EXPECT_NE(pair.find("y=\"252.9\" text-anchor=\"start\">p2 = -1 - 2i</text>"), std::string::npos) << pair;
     // The unit circle widens the view to 1.16 on each side.
     const std::string circle = kz::complex_roots_figure(no_traces, {{"z", 0, 0.5}}, true, "t");
     EXPECT_NE(circle.find("stroke-dasharray=\"5 4\" cx=\"300.0\" cy=\"161.0\" r=\"100.9\""), std::string::npos);
@@ -1124,7 +1125,8 @@ TEST(PrefixFigures, LineForOneWordAndGridForTwo) {
     ASSERT_TRUE(line);
     EXPECT_EQ(line->description,
               "Output power for the first 1, 2, ... letters of note; the last point is your full input (y = 26).");
-    EXPECT_NE(line->body.find("your full input"), std::string::npos);
+    // The full input is marked (its label only where no line crosses it).
+    EXPECT_NE(line->body.find("<circle class=\"kzp-m\""), std::string::npos);
     const auto grid =
         kz::prefix_figure(runner = fx.runner(200), fx.facts({text("note", alphabet), text("f2", "zyxwvutsrqponm")}));
     ASSERT_TRUE(grid);

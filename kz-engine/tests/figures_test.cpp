@@ -1161,7 +1161,8 @@ TEST(SweepFigure, TooSlowValuesAndAMissingOwnValue) {
     const auto unmarked = kz::sweep_figure(gr, gap_facts, swept(gap_facts, 0, kY), 9);
     ASSERT_TRUE(unmarked);
     EXPECT_EQ(unmarked->description.find("Marked"), std::string::npos);
-    EXPECT_NE(unmarked->body.find(">y (m)<"), std::string::npos);  // a long label gives way to the name
+    // A long meaning is cut to the room beside the plot, its unit kept.
+    EXPECT_NE(unmarked->body.find(">W" + std::string(18, 'w') + "... (m)<"), std::string::npos) << unmarked->body;
 }
 
 TEST(SweepFigure, OutwardSteps) {

@@ -129,3 +129,24 @@ TEST(TextHelpers, WellFormedUtf8FollowsTheUnicodeTable) {
     };
     for (const Case& c : cases) EXPECT_EQ(kz::well_formed_utf8(c.text), c.well_formed) << c.text;
 }
+
+TEST(TextHelpers, TypesetMarksWriteNamesAsText) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"State-transition matrix e^{At}", "State-transition matrix e\u1D2C\u1D57"},
+        {"z-plane (z = e^{sT})", "z-plane (z = e\u02E2\u1D40)"},
+        {"s^2 + 2 sigma s + wn^2", "s\u00B2 + 2 sigma s + wn\u00B2"},
+        {"Wc^{-1} alpha(A)", "Wc\u207B\u00B9 alpha(A)"},
+        {"x^{\u2212}", "x\u207B"},  // the minus sign
+        // A superscript with a character that has no superscript form.
+        {"e^{-zeta wn t}/sqrt(1 - zeta^2)", "e^(-zeta wn t)/sqrt(1 - zeta\u00B2)"},
+        {"x^q", "x^q"},
+        {"s_{re} and w_c", "s_re and w_c"},
+        {"e^(s_re T)", "e^(s_re T)"},        // already text
+        {"a ^ b, ^2, x^", "a ^ b, ^2, x^"},  // no name before or no script after
+        {"x^{open", "x^{open"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kz::typeset_marks(c.in), c.out) << c.in;
+}

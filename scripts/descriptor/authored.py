@@ -303,8 +303,8 @@ cap("ctrl_log_decrement",
     "Estimates the damping ratio from two peaks of a decaying oscillation n cycles apart, by the logarithmic "
     "decrement.",
     r"\delta = \frac{1}{n} \ln \frac{x_1}{x_n} , \quad \zeta = \frac{\delta}{\sqrt{4 \pi^2 + \delta^2}}",
-    "Peaks of {in:x1} and {in:xn}, {in:n} cycles apart, give the damping ratio {out:zeta}.",
-    "The peaks fall from {in:x1} to {in:xn} over {in:n} cycles, so each cycle shrinks the amplitude by the "
+    "Peaks of {in:x1} and {in:xn}, {in:n} {cycle|cycles} apart, give the damping ratio {out:zeta}.",
+    "The peaks fall from {in:x1} to {in:xn} over {in:n} {cycle|cycles}, so each cycle shrinks the amplitude by the "
     "logarithmic decrement delta = ln(x1/xn)/n = {out:delta}. The damping ratio is delta/sqrt(4 pi^2 + delta^2) = "
     "{out:zeta}.",
     cond={"n >= 1": r"n >= 1"})
@@ -355,6 +355,11 @@ cap("ctrl_dlqr",
     "Finds the discrete-time LQR gain from the stabilizing solution of the discrete Riccati equation, by Hewer's "
     "iteration from a stabilizing start.",
     r"P = A^T P A - A^T P B (R + B^T P B)^{-1} B^T P A + Q , \quad K = (R + B^T P B)^{-1} B^T P A",
+    "The optimal state feedback is u[k] = -K x[k] with K = {out:K}; the closed-loop poles are {out:poles}, inside "
+    "the unit circle.",
+    "The gain minimises the sum of x[k]^T Q x[k] + R u[k]^2 over all steps for the weights Q = [{in:Q}] and R = "
+    "{in:R}. The discrete Riccati solution is P = {out:P}, so K = (R + B^T P B)^-1 B^T P A = {out:K}, and A - B K "
+    "has the poles {out:poles}, inside the unit circle as a stable discrete loop needs.",
     cond={"(A, B) controllable": None, "Q symmetric positive definite": None})
 
 cap("ctrl_scalar_lqr",
@@ -497,7 +502,7 @@ cap("ctrl_breakaway_points",
     "Finds where branches of the root locus leave or join the real axis, from the real roots of N D' - N' D = 0 at "
     "which the gain K = -D(s)/N(s) is positive.",
     r"\frac{dK}{ds} = 0 , \quad K(s) = -\frac{D(s)}{N(s)} \quad \Rightarrow \quad N D' - N' D = 0",
-    "The locus has {out:count} breakaway or break-in points, at {out:points}.",
+    "The locus has {out:count} breakaway or break-in {point|points}, at {out:points}.",
     "On the real axis the gain K = -D(s)/N(s) is stationary where branches meet and split. The real roots of "
     "N D' - N' D with a positive gain are {out:points}, with the gains {out:gains}.",
     cond={"proper G(s)": None})
@@ -529,16 +534,22 @@ cap("ctrl_discrete_lyapunov",
     "Solves the discrete Lyapunov equation A^T P A - P + Q = 0 exactly, as a linear system in fractions, and tells "
     "whether the solution is positive definite.",
     r"A^T P A - P + Q = 0",
+    "The discrete Lyapunov equation has the solution P = {out:P}; positive definite: {out:positive_definite}.",
+    "The unique solution of A^T P A - P + Q = 0 for the given A and Q is P = {out:P}. "
+    "With a positive definite Q, P is positive definite exactly when every eigenvalue of A lies inside the unit "
+    "circle; here positive definite: {out:positive_definite}.",
     cond={"A Schur stable": None, "Q symmetric": r"Q = Q^T"})
 
 cap("ctrl_stability_margins",
     "Finds the gain and phase margins of an open loop L(s) and their crossover frequencies, the crossovers being "
     "the positive real roots of |N(jw)|^2 - |D(jw)|^2 and of Im(N(jw) conj D(jw)).",
     r"\id{GM} = \frac{1}{\left|L(j\omega_{pc})\right|} , \quad \id{PM} = 180 \fn{°} + \angle L(j\omega_{gc})",
-    "The loop has a gain margin of {out:gm} ({out:gm_db} dB) and a phase margin of {out:pm_deg} degrees.",
+    "The loop has a gain margin of {out:gm} ({out:gm_db} dB) and a phase margin of {out:pm_deg} degrees{<0:; the "
+    "negative phase margin means that the closed loop is unstable|}.",
     "The phase of L(jw) reaches -180 degrees at {out:w_pc}, where the loop gain can change by the factor {out:gm} "
     "({out:gm_db} dB) before the closed loop reaches the limit of stability. The gain of L(jw) is 1 at {out:w_gc}, where the phase "
-    "is {out:pm_deg} degrees above -180; negative margins mean the closed loop is unstable.",
+    "is {out:pm_deg} degrees above -180{<0:, that is below it, so the closed loop is unstable|; negative margins would "
+    "mean an unstable closed loop}.",
     cond={"exactly one gain crossover and one phase crossover": None})
 
 cap("ctrl_jury_test",
@@ -555,10 +566,10 @@ cap("ctrl_nyquist",
     "Counts the encirclements of -1 by the Nyquist plot of K G(s) from the unstable poles of G(s) and of the closed "
     "loop 1 + K G(s), by the Nyquist criterion Z = N + P.",
     r"Z = N + P",
-    "The Nyquist plot of K G(s) makes N = {out:N} net clockwise encirclements of -1, and the closed loop has Z = "
-    "{out:Z} unstable poles.",
-    "G(s) has P = {out:P} poles in the right half plane, and the closed loop 1 + K G(s) with K = {in:K} has Z = "
-    "{out:Z} of them. By the Nyquist criterion the plot encircles -1 clockwise N = Z - P = {out:N} times, a negative count "
+    "The Nyquist plot of K G(s) makes N = {out:N} net clockwise {encirclement|encirclements} of -1, and the closed "
+    "loop has Z = {out:Z} unstable {pole|poles}.",
+    "G(s) has P = {out:P} {pole|poles} in the right half plane, and the closed loop 1 + K G(s) with K = {in:K} has Z = "
+    "{out:Z} of them. By the Nyquist criterion the plot encircles -1 clockwise N = Z - P = {out:N} {time|times}, a negative count "
     "meaning counter-clockwise encirclements; the closed loop is stable: {out:stable}.",
     cond={"no open-loop or closed-loop pole on the imaginary axis": None})
 
@@ -595,10 +606,10 @@ cap("ctrl_routh_hurwitz",
     "Builds the Routh array of a characteristic polynomial in exact fractions and counts the sign changes of its "
     "first column, the number of roots in the right half plane.",
     r"r_{k , j} = \frac{r_{k-1 , 1} r_{k-2 , j+1} - r_{k-2 , 1} r_{k-1 , j+1}}{r_{k-1 , 1}}",
-    "The first column of the Routh array is {out:first_column}, so {out:rhp_roots} roots lie in the right half "
-    "plane.",
+    "The first column of the Routh array is {out:first_column}, so {out:rhp_roots} {root lies|roots lie} in the "
+    "right half plane.",
     "Each row of the Routh array follows from the two above it. The first column is {out:first_column}; its "
-    "{out:rhp_roots} sign changes are the roots with a positive real part, so the system is stable: {out:stable}.",
+    "{out:rhp_roots} sign {change is the root|changes are the roots} with a positive real part, so the system is stable: {out:stable}.",
     cond={"no zero in the first column (special cases are refused)": None})
 
 # ---- State space -------------------------------------------------------------------------------

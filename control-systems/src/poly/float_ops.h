@@ -109,9 +109,23 @@ WideComplex wide_horner_uncharged(std::span<const double> p, const WideComplex& 
 // p(x) and q(x) of wide_horner_uncharged, evaluated together.
 std::pair<WideComplex, WideComplex> wide_horner_pair_uncharged(std::span<const double> p, std::span<const double> q,
                                                                const WideComplex& x);
-// p(x) and q(x) of wide_horner_uncharged at every point, evaluated together.
+// The values of two polynomials at a list of points, and the running error
+// bound of the first one's values.
+struct HornerValues {
+    std::vector<WideComplex> p, q;
+    std::vector<WideReal> bound;
+};
+// p(x) and q(x) of wide_horner_uncharged at every point, evaluated together,
+// with horner_error_bound of p at each.
 void wide_horner_batch(std::span<const double> p, std::span<const double> q, std::span<const Cx> points,
-                       std::vector<WideComplex>& pv, std::vector<WideComplex>& qv);
+                       HornerValues& out);
+// The sum of 1 / (z_i - z_j) over the j whose z_j is not equal to z_i (j = i
+// among them), and in `terms` how many there are; a few units of rounding
+// from the sum in order of the runtime's complex divisions.
+Cx reciprocal_sum(std::span<const Cx> z, std::size_t i, std::size_t& terms);
+// The unit roundoff 2^-53, with a margin for the terms of second order that
+// a running error bound leaves out.
+inline constexpr double kBoundUnit = 0x1.00001p-53;
 inline std::uint64_t wide_horner_units(std::size_t terms) { return 1 + 2 * static_cast<std::uint64_t>(terms); }
 // wide_divide without its work charge of one unit; nullopt for a zero v.
 std::optional<WideComplex> wide_divide_uncharged(const WideComplex& u, const WideComplex& v);

@@ -4,11 +4,15 @@
 // root list the procedures show.
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <complex>
 #include <limits>
 #include <numbers>
 #include <optional>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "ctrl/lib.h"
 #include "ctrl/poly.h"
@@ -27,25 +31,8 @@ PyValue cpx(double re, double im) { return PyValue::from_complex(re, im); }
 
 bool is_zero(const PyValue& v) { return kz::value_eq(v, PyValue::from_int(0)); }
 
-// max(a, b): a unless a < b.
-PyResult max_of(const PyValue& a, const PyValue& b) {
-    const PyValue args[] = {a, b};
-    return kz::builtin_min_max(args, true);
-}
-
-// max(1.0, abs(x)): the scale of the tolerances, relative with a floor of 1.
-PyResult floor_one_abs(const PyValue& x) {
-    KZ_TRY(PyValue m, kz::value_abs(x));
-    return max_of(flt(1.0), m);
-}
-
 PyResult to_complex(const PyValue& z) {
     const PyValue args[] = {z};
-    return kz::complex_new(args);
-}
-
-PyResult complex_of(const PyValue& re, const PyValue& im) {
-    const PyValue args[] = {re, im};
     return kz::complex_new(args);
 }
 
@@ -67,45 +54,191 @@ void two_sum(double x, double y, double& s, double& e) {
 // Horner sum and added at the end: as accurate as the plain sum computed in
 // twice the precision. Newton's step from it places a simple root to about
 // one rounding of its own size even where the roots lie close together.
-// Outside the ordinary range it is the wide evaluation.
-kz::Result<Wide> accurate_horner(const std::vector<double>& p, const PyValue& x) {
-    const Wide pt = wide_point(x);
-    if (pt.exp != 0) return wide_horner(p, pt);
-    KZ_CHECK(kz::WorkBudget::charge());
-    double r = 0.0, i = 0.0, er = 0.0, ei = 0.0;
+// The bound of the error beyond the final rounding comes with it: the value
+// lies within u |value| + bound of p(x), the distances measured as
+// |re| + |im|. p'(x) by the plain Horner recurrence of the derivative is
+// formed in the same pass.
+struct Compensated {
+    detail::Cx value;
+    double bound = 0.0;
+    detail::Cx slope;
+};
+
+// False, and nothing stored, when a sum leaves the ordinary range. Always
+// inlined, so that the exact products (fma) are compiled for the
+// instructions of the function that calls it.
+[[gnu::always_inline]] inline bool compensated_horner_body(std::span<const double> p, double xr, double xi,
+                                                           Compensated& out) {
+    double r = 0.0, i = 0.0, er = 0.0, ei = 0.0, dr = 0.0, di = 0.0;
+    // The sizes' sum |a_0| |x|^n + ... + |a_n|, |x| taken a little above
+    // its rounded value.
+    const double m = std::max(std::fabs(xr), std::fabs(xi));
+    const double x_size =
+        (m > 0x1p-500 && m < 0x1p500 ? std::sqrt(xr * xr + xi * xi) : std::hypot(xr, xi)) * (1.0 + 0x1p-50);
+    double sizes = 0.0;
     for (double c : p) {
-        KZ_CHECK(kz::WorkBudget::charge());
-        KZ_CHECK(kz::WorkBudget::charge());
-        const double p1 = r * pt.re, e1 = std::fma(r, pt.re, -p1);
-        const double p2 = i * pt.im, e2 = std::fma(i, pt.im, -p2);
-        const double p3 = r * pt.im, e3 = std::fma(r, pt.im, -p3);
-        const double p4 = i * pt.re, e4 = std::fma(i, pt.re, -p4);
+        const double nd_r = (dr * xr - di * xi) + r;
+        const double nd_i = (dr * xi + di * xr) + i;
+        dr = nd_r;
+        di = nd_i;
+        const double p1 = r * xr, e1 = __builtin_fma(r, xr, -p1);
+        const double p2 = i * xi, e2 = __builtin_fma(i, xi, -p2);
+        const double p3 = r * xi, e3 = __builtin_fma(r, xi, -p3);
+        const double p4 = i * xr, e4 = __builtin_fma(i, xr, -p4);
         double s1 = 0.0, e5 = 0.0, s2 = 0.0, e6 = 0.0, s3 = 0.0, e7 = 0.0;
         two_sum(p1, -p2, s1, e5);
         two_sum(p3, p4, s2, e6);
         two_sum(s1, c, s3, e7);
         const double lr = ((e1 - e2) + e5) + e7;
         const double li = (e3 + e4) + e6;
-        const double nr = (er * pt.re - ei * pt.im) + lr;
-        const double ni = (er * pt.im + ei * pt.re) + li;
+        const double nr = (er * xr - ei * xi) + lr;
+        const double ni = (er * xi + ei * xr) + li;
         er = nr;
         ei = ni;
         r = s3;
         i = s2;
+        sizes = sizes * x_size + std::fabs(c);
     }
     const double re = r + er;
     const double im = i + ei;
-    if (!std::isfinite(re) || !std::isfinite(im) || std::max(std::fabs(re), std::fabs(im)) > 0x1p480)
-        return wide_horner(p, pt);
-    return Wide{re, im, 0};
+    auto in_range = [](double a, double b) {
+        return std::isfinite(a) && std::isfinite(b) && std::max(std::fabs(a), std::fabs(b)) <= 0x1p480;
+    };
+    if (!in_range(re, im) || !in_range(dr, di)) return false;
+    // Twice gamma_(4n+2)^2 times the sizes' sum: the bound of the compensated
+    // sum for complex points, with room for the sizes' own rounding (an
+    // infinite bound where the sizes leave the range).
+    const double terms = 4.0 * static_cast<double>(p.size()) + 2.0;
+    out.value = {re, im};
+    out.slope = {dr, di};
+    out.bound = sizes < 0x1p900 ? 2.0 * terms * terms * 0x1p-106 * sizes : std::numeric_limits<double>::infinity();
+    return true;
 }
 
-// u / v as a Complex value.
-PyResult wide_quotient(const Wide& u, const Wide& v) {
-    KZ_TRY(Wide w, wide_divide(u, v));
-    const auto q = wide_to_double(w);
-    return cpx(q.first, q.second);
+bool compensated_horner_plain(std::span<const double> p, double xr, double xi, Compensated& out) {
+    return compensated_horner_body(p, xr, xi, out);
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with the processor's fused multiply-add (chosen when the program
+// runs): the exact products are the same numbers, formed in one instruction.
+__attribute__((target("fma"))) bool compensated_horner_fma(std::span<const double> p, double xr, double xi,
+                                                           Compensated& out) {
+    return compensated_horner_body(p, xr, xi, out);
+}
+#endif
+
+bool compensated_horner(std::span<const double> p, double xr, double xi, Compensated& out) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool has_fma = __builtin_cpu_supports("fma");
+    if (has_fma) return compensated_horner_fma(p, xr, xi, out);
+#endif
+    return compensated_horner_plain(p, xr, xi, out);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CTRL_COMPENSATED_LANES 1
+
+// compensated_horner_body at four points side by side, lane by lane the same
+// operations (on processors with 256-bit vectors and fused multiply-add,
+// chosen when the program runs). `ok[l]` tells whether lane l stayed in range.
+__attribute__((target("avx2,fma"))) void compensated_four(std::span<const double> p, const detail::Cx* x,
+                                                          Compensated* out, bool* ok) {
+    using V = double __attribute__((vector_size(32)));
+    V xr, xi;
+    for (int l = 0; l < 4; ++l) {
+        xr[l] = x[l].re;
+        xi[l] = x[l].im;
+    }
+    const V zero{};
+    V x_size;
+    for (int l = 0; l < 4; ++l) {
+        const double m = std::max(std::fabs(xr[l]), std::fabs(xi[l]));
+        x_size[l] =
+            (m > 0x1p-500 && m < 0x1p500 ? std::sqrt(xr[l] * xr[l] + xi[l] * xi[l]) : std::hypot(xr[l], xi[l])) *
+            (1.0 + 0x1p-50);
+    }
+    V r = zero, i = zero, er = zero, ei = zero, dr = zero, di = zero, sizes = zero;
+    for (double c : p) {
+        const V nd_r = (dr * xr - di * xi) + r;
+        const V nd_i = (dr * xi + di * xr) + i;
+        dr = nd_r;
+        di = nd_i;
+        const V p1 = r * xr;
+        const V e1 = (V)_mm256_fmsub_pd((__m256d)r, (__m256d)xr, (__m256d)p1);
+        const V p2 = i * xi;
+        const V e2 = (V)_mm256_fmsub_pd((__m256d)i, (__m256d)xi, (__m256d)p2);
+        const V p3 = r * xi;
+        const V e3 = (V)_mm256_fmsub_pd((__m256d)r, (__m256d)xi, (__m256d)p3);
+        const V p4 = i * xr;
+        const V e4 = (V)_mm256_fmsub_pd((__m256d)i, (__m256d)xr, (__m256d)p4);
+        // two_sum of (p1, -p2), (p3, p4) and (s1, c).
+        const V s1 = p1 - p2;
+        const V z1 = s1 - p1;
+        const V e5 = (p1 - (s1 - z1)) + (-p2 - z1);
+        const V s2 = p3 + p4;
+        const V z2 = s2 - p3;
+        const V e6 = (p3 - (s2 - z2)) + (p4 - z2);
+        const V s3 = s1 + c;
+        const V z3 = s3 - s1;
+        const V e7 = (s1 - (s3 - z3)) + (c - z3);
+        const V lr = ((e1 - e2) + e5) + e7;
+        const V li = (e3 + e4) + e6;
+        const V nr = (er * xr - ei * xi) + lr;
+        const V ni = (er * xi + ei * xr) + li;
+        er = nr;
+        ei = ni;
+        r = s3;
+        i = s2;
+        sizes = sizes * x_size + std::fabs(c);
+    }
+    const V re = r + er;
+    const V im = i + ei;
+    const double terms = 4.0 * static_cast<double>(p.size()) + 2.0;
+    for (int l = 0; l < 4; ++l) {
+        auto in_range = [](double a, double b) {
+            return std::isfinite(a) && std::isfinite(b) && std::max(std::fabs(a), std::fabs(b)) <= 0x1p480;
+        };
+        ok[l] = detail::wide_as_is(x[l].re, x[l].im) && in_range(re[l], im[l]) && in_range(dr[l], di[l]);
+        out[l].value = {re[l], im[l]};
+        out[l].slope = {dr[l], di[l]};
+        out[l].bound =
+            sizes[l] < 0x1p900 ? 2.0 * terms * terms * 0x1p-106 * sizes[l] : std::numeric_limits<double>::infinity();
+    }
+}
+#endif
+
+// compensated_horner at every point: `ok[k]` tells whether out[k] holds its
+// values (false where a sum left the ordinary range).
+void compensated_batch(std::span<const double> p, std::span<const detail::Cx> x, std::vector<Compensated>& out,
+                       std::vector<char>& ok) {
+    const std::size_t count = x.size();
+    out.resize(count);
+    ok.resize(count);
+    std::size_t k = 0;
+#ifdef CTRL_COMPENSATED_LANES
+    static const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (lanes)
+        for (; k + 4 <= count; k += 4) {
+            bool fine[4];
+            compensated_four(p, x.data() + k, out.data() + k, fine);
+            for (int l = 0; l < 4; ++l) ok[k + l] = fine[l];
+        }
+#endif
+    for (; k < count; ++k)
+        ok[k] = detail::wide_as_is(x[k].re, x[k].im) && compensated_horner(p, x[k].re, x[k].im, out[k]);
+}
+
+}  // namespace
+
+WideComplex compensated_value(std::span<const double> p, const WideComplex& x) {
+    Compensated c;
+    if (x.exp == 0 && detail::wide_as_is(x.re, x.im) && compensated_horner(p, x.re, x.im, c))
+        return {c.value.re, c.value.im, 0};
+    return detail::wide_horner_uncharged(p, x);
+}
+
+namespace {
 
 // The Floats of a coefficient list as doubles.
 kz::Result<std::vector<double>> doubles_of(const PyValue& p) {
@@ -128,93 +261,48 @@ kz::Result<PolyValues> poly_values(PyValue list) {
     return PolyValues{std::move(list), std::move(c)};
 }
 
-// One Newton step r - p(r)/p'(r) is proposed; nothing when p'(r) is zero.
-struct NewtonStep {
-    bool defined = false;
-    PyValue step;
-};
-// `accurate` takes p(r) from the compensated sum.
-kz::Result<NewtonStep> newton_step(const PolyValues& p, const PolyValues& dp, const PyValue& r, bool accurate) {
-    KZ_TRY(Wide d, wide_horner(dp.c, wide_point(r)));
-    if (d.is_zero()) return NewtonStep{};
-    KZ_TRY(Wide v, accurate ? accurate_horner(p.c, r) : wide_horner(p.c, wide_point(r)));
-    KZ_TRY(PyValue step, wide_quotient(v, d));
-    return NewtonStep{true, std::move(step)};
+// The derivative's coefficients, as coeffs_derivative forms them ([0.0] for
+// a constant).
+std::vector<double> derivative_of(const std::vector<double>& p) {
+    std::vector<double> out;
+    out.reserve(p.size());
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) out.push_back(p[i] * static_cast<double>(p.size() - 1 - i));
+    if (out.empty()) out.push_back(0.0);
+    return out;
 }
 
-// The k-fold derivative of p.
-PyResult derivative_times(PyValue p, std::size_t k) {
-    for (std::size_t i = 0; i < k; ++i) {
-        KZ_TRY(p, coeffs_derivative(p));
-    }
-    return p;
-}
-
-// Whether the cluster value z of multiplicity m passes the residual test on
-// a and its first m - 2 derivatives. Every test is evaluated. A size bound
-// beyond the float range fails its test.
-kz::Result<bool> cluster_residuals_pass(const PyValue& a, const PyValue& z, std::size_t m) {
-    bool pass = true;
-    PyValue p = a;
-    for (std::size_t k = 0; k + 1 < m; ++k) {
+// Whether p and its first m - 1 derivatives vanish at z to within their
+// rounding bounds, so that a polynomial within rounding of p has a root of
+// multiplicity m at z: the value of the k-th derivative, as Horner's rule
+// forms it, within the running error bound of that sum plus (k + 1) units
+// of rounding of the sum of its terms' sizes at |z| (the coefficients of p
+// are roundings of the ones meant, and each derivative rounds its own once
+// more). Every derivative is evaluated and charged.
+kz::Result<bool> vanishes_to_order(const std::vector<double>& p, const PyValue& z, std::size_t m) {
+    const Wide x = wide_point(z);
+    KZ_TRY(WideReal modulus, wide_abs(x));
+    std::vector<double> d = p;
+    bool vanishes = true;
+    for (std::size_t k = 0; k < m; ++k) {
         if (k > 0) {
-            KZ_TRY(p, coeffs_derivative(p));
+            d = derivative_of(d);
+            KZ_CHECK(kz::WorkBudget::charge(d.size()));
         }
-        const std::vector<PyValue>& coeffs = p.items();
-        std::vector<PyValue> terms;
-        terms.reserve(coeffs.size());
-        bool in_range = true;
-        for (std::size_t idx = 0; idx < coeffs.size() && in_range; ++idx) {
-            KZ_TRY(PyValue size, kz::value_abs(coeffs[idx]));
-            KZ_TRY(PyValue base, floor_one_abs(z));
-            const auto power = static_cast<std::int64_t>(coeffs.size() - 1 - idx);
-            PyResult scale = kz::value_pow(base, PyValue::from_int(power));
-            if (!scale.ok() && scale.error().kind == kz::ErrorKind::Overflow) {
-                in_range = false;
-                break;
-            }
-            KZ_TRY(PyValue s, std::move(scale));
-            KZ_TRY(PyValue term, kz::value_mul(size, s));
-            terms.push_back(std::move(term));
-        }
-        KZ_TRY(std::vector<double> pc, doubles_of(p));
-        KZ_TRY(Wide residual, wide_horner(pc, wide_point(z)));
-        if (!in_range) {
-            pass = false;
-            continue;
-        }
-        KZ_TRY(PyValue bound, kz::builtin_sum(kz::new_list(std::move(terms)), std::nullopt));
-        KZ_TRY(PyValue floored, max_of(bound, flt(1e-300)));
-        KZ_TRY(PyValue allowed, kz::value_mul(flt(1e-9), floored));
-        KZ_TRY(allowed, kz::value_mul(allowed, PyValue::from_int(static_cast<std::int64_t>(k + 1))));
-        KZ_TRY(auto residual_abs, wide_abs(residual));
-        KZ_TRY(double allowed_f, kz::value_to_float(allowed));
-        bool fails = false;
-        if (residual.exp == 0) {
-            KZ_TRY(fails, kz::value_lt(allowed, flt(residual_abs.m)));
-        } else {
-            KZ_CHECK(kz::WorkBudget::charge());
-            fails = !std::isfinite(allowed_f) || wide_less(WideReal{allowed_f, 0}, residual_abs);
-        }
-        if (fails) pass = false;
+        KZ_TRY(Wide value, wide_horner(d, x));
+        WideReal bound = horner_error_bound(d, x);
+        std::vector<double> sizes;
+        sizes.reserve(d.size());
+        for (double c : d) sizes.push_back(std::fabs(c));
+        KZ_TRY(Wide size_sum, wide_horner(sizes, Wide{modulus.m, 0.0, modulus.exp}));
+        // bound + (k + 1) u size_sum, added at the larger exponent.
+        const double extra = static_cast<double>(k + 1) * 0x1p-53 * std::fabs(size_sum.re);
+        if (bound.exp >= size_sum.exp)
+            bound.m += times_pow2(extra, size_sum.exp - bound.exp);
+        else
+            bound = {times_pow2(bound.m, bound.exp - size_sum.exp) + extra, size_sum.exp};
+        vanishes = vanishes && within_rounding(value, bound);
     }
-    return pass;
-}
-
-// The backward error of x as a root of p: |p(x)| over the sum of the
-// moduli of its terms, |a_0| |x|^n + ... + |a_n|. Below about n units of
-// rounding it is indistinguishable from zero.
-kz::Result<double> backward_error(const std::vector<double>& p, const PyValue& x) {
-    const Wide w = wide_point(x);
-    KZ_TRY(Wide value, wide_horner(p, w));
-    std::vector<double> sizes;
-    sizes.reserve(p.size());
-    for (double c : p) sizes.push_back(std::fabs(c));
-    KZ_TRY(WideReal modulus, wide_abs(w));
-    KZ_TRY(Wide bound, wide_horner(sizes, Wide{modulus.m, 0.0, modulus.exp}));
-    KZ_TRY(WideReal size, wide_abs(value));
-    if (bound.re == 0.0) return size.m == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
-    return times_pow2(size.m / std::fabs(bound.re), size.exp - bound.exp);
+    return vanishes;
 }
 
 // ---- The sweeps of the iteration ------------------------------------------------------
@@ -230,30 +318,77 @@ bool same_bits(const detail::Cx* x, const detail::Cx* y, std::size_t n) {
     return true;
 }
 
-// One sweep over every approximation, as the runtime computes it on Complex
-// values: p(z_i) and p'(z_i) in wide form, the Newton quotient, the sum of
-// 1 / (z_i - z_j) over the other approximations that differ from z_i, and
-// the step w = N / (1 - N s). `units` gets the work units of every runtime
-// operation performed up to the end or the failing one; `settled` whether
-// the largest |w| / max(1, |z_i|) of the sweep is below 1e-17.
+// What an approximation does in the sweeps: it moves, it has stopped, or it
+// has stopped at the rounding level of the plain sum short of the spacing of
+// the doubles and moves on in the refinement sweeps.
+constexpr char kMoving = 0;
+constexpr char kStopped = 1;
+constexpr char kRefine = 2;
+
+// Whether a root stopped at z with the error bound `bound` of p(z) and the
+// derivative d = p'(z) may lie further from z than a few units of rounding
+// of z: bound > 4 u (|z_re| + |z_im|) (|d_re| + |d_im|).
+bool needs_refinement(const WideReal& bound, const WideComplex& d, const detail::Cx& z) {
+    const double slope = std::fabs(d.re) + std::fabs(d.im);
+    const double size = std::fabs(z.re) + std::fabs(z.im);
+    if (slope == 0.0 || size == 0.0) return true;
+    int e = 0;
+    const double m = std::frexp(slope * size, &e);
+    return wide_less(WideReal{m * 0x1p-51, d.exp + e}, bound);
+}
+
+// One sweep over the approximations that have not stopped, as the runtime
+// computes it on Complex values: p(z_i) and p'(z_i) in wide form, with the
+// running error bound of p(z_i). An approximation stops, and keeps its value
+// from then on, once |p(z_i)| is within that bound: its Aberth correction
+// would then be below the rounding level of its own evaluation. Otherwise
+// the Newton quotient, the sum of 1 / (z_i - z_j) over the other
+// approximations (stopped ones included) that differ from z_i, and the step
+// w = N / (1 - N s) are formed and z_i - w replaces z_i at once. `units`
+// gets the work units of every operation performed up to the end or the
+// failing one; `all_stopped` whether every approximation has stopped.
 kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z,
-                        std::uint64_t& units, bool& settled) {
+                        std::vector<char>& stopped, std::uint64_t& units, bool& all_stopped) {
     const std::size_t n = z.size();
     const std::uint64_t p_units = detail::wide_horner_units(a.size());
     const std::uint64_t d_units = detail::wide_horner_units(da.size());
-    // Whether some quotient of the sweep is known to reach 1e-17 (NaN
-    // quotients never count: max() keeps its first argument beside them).
-    bool moved = false;
-    // z_i changes only at its own turn, so p(z_i) and p'(z_i) of the whole
-    // sweep are known at its start; p'(z_i) is needed unless p(z_i) is zero,
-    // and formed anyway.
-    thread_local std::vector<Wide> pv, dv;
-    detail::wide_horner_batch(a, da, z, pv, dv);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Wide p = pv[i];
-        const Wide d = dv[i];
-        units += p_units;
-        if (p.is_zero()) continue;
+    // z_i changes only at its own turn, so p(z_i), p'(z_i) and the bound of
+    // the whole sweep are known at its start: they are formed together for
+    // the approximations still moving.
+    thread_local std::vector<std::size_t> active;
+    thread_local std::vector<detail::Cx> points;
+    thread_local detail::HornerValues values;
+    active.clear();
+    points.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        if (stopped[i] == kMoving) {
+            active.push_back(i);
+            points.push_back(z[i]);
+        }
+    detail::wide_horner_batch(a, da, points, values);
+    bool moving = false;
+    for (std::size_t k = 0; k < active.size(); ++k) {
+        const std::size_t i = active[k];
+        const Wide p = values.p[k];
+        const Wide d = values.q[k];
+        // p(z_i), its bound and the comparison.
+        units += 2 * p_units + 1;
+        const double size = std::fabs(p.re) + std::fabs(p.im);
+        if (std::isnan(size) && (std::isnan(z[i].re) || std::isnan(z[i].im))) {
+            // A NaN approximation stays NaN; one at which p is NaN (a
+            // coefficient NaN or infinite) takes its NaN step and becomes
+            // one, so that no root seems to be found.
+            stopped[i] = kStopped;
+            continue;
+        }
+        if (within_rounding(p, values.bound[k])) {
+            // The error of the evaluation moves the root by about bound /
+            // |p'(z_i)|; where that reaches the spacing of the doubles near
+            // z_i, the refinement sweeps go on with a compensated sum.
+            stopped[i] = needs_refinement(values.bound[k], d, z[i]) ? kRefine : kStopped;
+            continue;
+        }
+        moving = true;
         units += d_units + 1;
         detail::Cx newton;
         if (d.is_zero()) {
@@ -270,18 +405,9 @@ kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>&
                 newton = {parts.first, parts.second};
             }
         }
-        detail::Cx s{0.0, 0.0};
-        const detail::Cx zi = z[i];
-        for (std::size_t j = 0; j < n; ++j) {
-            if (j == i || (z[j].re == zi.re && z[j].im == zi.im)) continue;
-            units += 3;
-            const std::optional<detail::Cx> inv = detail::cx_div({1.0, 0.0}, detail::cx_sub(zi, z[j]));
-            if (!inv) {
-                units -= 1;
-                return kz::zero_division_error();
-            }
-            s = detail::cx_add(s, *inv);
-        }
+        std::size_t terms = 0;
+        const detail::Cx s = detail::reciprocal_sum(z, i, terms);
+        units += 3 * terms;
         // 1 - N s with the Int 1 as the Complex (1, 0).
         const detail::Cx denom = detail::cx_sub({1.0, 0.0}, detail::cx_mul(newton, s));
         units += 3;
@@ -289,42 +415,99 @@ kz::Status aberth_sweep(const std::vector<double>& a, const std::vector<double>&
         // An exactly zero denominator fails here with ZeroDivision.
         if (!w) return kz::zero_division_error();
         z[i] = detail::cx_sub(z[i], *w);
-        // |w| and |z_i|, max(1.0, |z_i|), the quotient and max(worst,
-        // quotient). The moduli matter only where they overflow and for the
-        // test of the quotient against 1e-17, which bounds from the larger
-        // parts decide at once unless the quotient lies within a factor of
-        // about 4 of it; only then are the moduli formed.
-        units += 1;
+        // The moduli of w and of the new z_i, which fail with Overflow
+        // beyond the largest double; parts below 2^1000 cannot.
+        units += 4;
         const double wm = std::max(std::fabs(w->re), std::fabs(w->im));
         const double zm = std::max(std::fabs(z[i].re), std::fabs(z[i].im));
-        // Finite parts below 2^1000 (not NaN): neither modulus overflows, and
-        // max(1, |z_i|) is finite, so the quotient is not NaN.
-        const bool ordinary = wm < 0x1p1000 && zm < 0x1p1000;
-        if (ordinary) {
-            units += 3;
-            if (moved) continue;
-            // |w| lies in [wm, 1.5 wm] and max(1, |z_i|) in [max(1, zm), max(1, 1.5 zm)].
-            if (wm >= 2e-17 * std::max(1.0, 1.5 * zm)) {
-                moved = true;
-                continue;
-            }
-            if (1.5 * wm < 0.5e-17 * std::max(1.0, zm)) continue;
+        if (!(wm < 0x1p1000 && zm < 0x1p1000)) {
+            if (!detail::cx_abs(*w)) return kz::overflow_error();
+            if (!detail::cx_abs(z[i])) return kz::overflow_error();
         }
-        const std::optional<double> w_abs = detail::cx_abs(*w);
-        if (!w_abs) return kz::overflow_error();
-        const std::optional<double> z_abs = detail::cx_abs(z[i]);
-        if (!z_abs) return kz::overflow_error();
-        if (!ordinary) units += 3;
-        // max(1.0, |z_i|) is never below 1.0, so the quotient is defined.
-        const double scale = detail::float_max(1.0, *z_abs);
-        const double quotient = *w_abs / scale;
-        moved = moved || quotient >= 1e-17;
     }
-    // The convergence test.
+    // The test whether any approximation still moves.
     units += 1;
-    settled = !moved;
+    all_stopped = !moving;
     return kz::ok_status();
 }
+
+// One refinement sweep over the approximations marked kRefine: p(z_i) by
+// the compensated sum, whose error is about the square of the plain sum's,
+// p'(z_i) by the plain one, and the Aberth step as in aberth_sweep. An
+// approximation is done (kStopped) once p(z_i) is within the bound of the
+// compensated sum, once its step is below the spacing of the doubles near
+// z_i, or where the compensated sum leaves the ordinary range. `units` gets
+// the work units; `all_done` whether none is left marked.
+kz::Status refine_sweep(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z,
+                        std::vector<char>& stopped, std::vector<double>& last_step, std::uint64_t& units,
+                        bool& all_done) {
+    const std::size_t n = z.size();
+    const std::uint64_t p_units = detail::wide_horner_units(a.size());
+    const std::uint64_t d_units = detail::wide_horner_units(da.size());
+    bool left = false;
+    // z_i changes only at its own turn: the compensated values of the sweep
+    // are formed together at its start.
+    thread_local std::vector<std::size_t> active;
+    thread_local std::vector<detail::Cx> points;
+    thread_local std::vector<Compensated> values;
+    thread_local std::vector<char> ok;
+    active.clear();
+    points.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        if (stopped[i] == kRefine) {
+            active.push_back(i);
+            points.push_back(z[i]);
+        }
+    compensated_batch(a, points, values, ok);
+    for (std::size_t k = 0; k < active.size(); ++k) {
+        const std::size_t i = active[k];
+        units += 2 * p_units + 1;
+        const Compensated& c = values[k];
+        if (!ok[k] || std::fabs(c.value.re) + std::fabs(c.value.im) <= c.bound) {
+            stopped[i] = kStopped;
+            continue;
+        }
+        const detail::Cx p = c.value;
+        units += d_units + 1;
+        const Wide d{c.slope.re, c.slope.im, 0};
+        detail::Cx newton;
+        if (d.is_zero()) {
+            newton = {p.re * 0.001, p.im * 0.001};
+        } else {
+            const auto q = wide_to_double(*detail::wide_divide_uncharged(Wide{p.re, p.im, 0}, d));
+            newton = {q.first, q.second};
+        }
+        std::size_t terms = 0;
+        const detail::Cx s = detail::reciprocal_sum(z, i, terms);
+        units += 3 * terms;
+        const detail::Cx denom = detail::cx_sub({1.0, 0.0}, detail::cx_mul(newton, s));
+        units += 4;
+        const std::optional<detail::Cx> w = detail::cx_div(newton, denom);
+        if (!w || !std::isfinite(w->re) || !std::isfinite(w->im)) {
+            stopped[i] = kStopped;
+            continue;
+        }
+        z[i] = detail::cx_sub(z[i], *w);
+        const double step = std::fabs(w->re) + std::fabs(w->im);
+        // Done at the spacing of the doubles near z_i, or once the steps
+        // shrink by less than a factor 4: the convergence to a simple root
+        // is faster by far, so z_i lies in a cluster that the cluster
+        // refinement deals with.
+        const bool slow = step > 0.25 * last_step[i];
+        last_step[i] = step;
+        if (step <= 0x1p-52 * (std::fabs(z[i].re) + std::fabs(z[i].im)) || slow) {
+            stopped[i] = kStopped;
+            continue;
+        }
+        left = true;
+    }
+    units += 1;
+    all_done = !left;
+    return kz::ok_status();
+}
+
+// At most this many refinement sweeps follow the plain ones.
+constexpr int kRefineSweeps = 60;
 
 // The sweeps seen so far by their state hashes, for a run of at most kSweeps
 // sweeps: open addressing, a slot taken when it carries the stamp of the
@@ -376,10 +559,11 @@ std::uint64_t state_hash(const std::vector<detail::Cx>& z) {
 }
 
 // The sweeps of the iteration from the start points z, at most kSweeps, until
-// the largest relative step of a sweep is below 1e-17, with the work units of
-// every runtime operation of those sweeps charged. A sweep is a function of
-// the approximations alone, so once a sweep leaves them bit for bit as an
-// earlier one did, every later sweep repeats the cycle between the two
+// every approximation has stopped, with the work units of every operation of
+// those sweeps charged. Where the values stop short of the rounding level
+// (a bound a little low for a point, or approximations that chase each
+// other), the moving ones are a function of the approximations alone, so
+// once a sweep leaves them bit for bit as an earlier one did, every later sweep repeats the cycle between the two
 // exactly (a period of 1 is a fixed point): the sweeps stop there, the
 // skipped ones are charged as the cycle repeats, and the approximations are
 // the ones the last sweep would leave. Every charge made is appended to
@@ -403,13 +587,34 @@ kz::Status run_sweeps(const std::vector<double>& a, const std::vector<double>& d
     states.clear();
     seen.start();
     sweep_units.clear();
+    // Whether each approximation has stopped; a stopped one keeps its value,
+    // so the stops are a function of the approximations alone, as the
+    // cycles below need.
+    thread_local std::vector<char> stopped;
+    stopped.assign(n, kMoving);
+    // The refinement sweeps after the plain ones, within the same cap, and
+    // the size of the last step of each approximation in them.
+    thread_local std::vector<double> last_step;
+    last_step.assign(n, std::numeric_limits<double>::infinity());
+    auto refine = [&](int sweeps_done) -> kz::Status {
+        const int last = std::min(kSweeps, sweeps_done + kRefineSweeps);
+        for (int sweep = sweeps_done; sweep < last; ++sweep) {
+            std::uint64_t units = 0;
+            bool all_done = false;
+            const kz::Status status = refine_sweep(a, da, z, stopped, last_step, units, all_done);
+            KZ_CHECK(charge(units));
+            KZ_CHECK(status);
+            if (all_done) return kz::ok_status();
+        }
+        return kz::ok_status();
+    };
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
         std::uint64_t units = 0;
-        bool settled = false;
-        const kz::Status status = aberth_sweep(a, da, z, units, settled);
+        bool all_stopped = false;
+        const kz::Status status = aberth_sweep(a, da, z, stopped, units, all_stopped);
         KZ_CHECK(charge(units));
         KZ_CHECK(status);
-        if (settled) return kz::ok_status();
+        if (all_stopped) return refine(sweep + 1);
         const std::uint64_t h = state_hash(z);
         const std::size_t done = sweep_units.size();  // the sweeps before this one
         // At most one earlier state equals this one: the first repeat ends the sweeps.
@@ -551,17 +756,30 @@ struct Merge {
     bool accepted = false;
 };
 
+// Whether |w - z| <= reach * |z|, the distance of w from z within the
+// reach relative to z's modulus (the larger part first, without forming a
+// modulus where it is clear).
+bool near_enough(std::complex<double> z, std::complex<double> w, double reach) {
+    const double limit = reach * std::abs(z);
+    const std::complex<double> d = w - z;
+    if (std::max(std::fabs(d.real()), std::fabs(d.imag())) > limit) return false;
+    return std::abs(d) <= limit;
+}
+
 // The cluster of approximation i within `reach`: the approximations j > i
 // not yet taken with |r_j - r_i| <= reach * |r_i|, closed under mirroring.
-// Nothing when i has no neighbour within the reach.
+// Nothing when i has no neighbour within the reach, or when a member's
+// mirror image is taken.
 std::optional<Merge> cluster_of(const std::vector<std::complex<double>>& z, const std::vector<std::size_t>& mirror,
                                 const std::vector<bool>& taken, std::size_t i, double reach) {
     const std::size_t n = z.size();
-    const double limit = reach * std::abs(z[i]);
     std::vector<std::size_t> near{i};
     for (std::size_t j = i + 1; j < n; ++j)
-        if (!taken[j] && std::abs(z[j] - z[i]) <= limit) near.push_back(j);
+        if (!taken[j] && near_enough(z[i], z[j], reach)) near.push_back(j);
     if (near.size() == 1) return std::nullopt;
+    // A member whose mirror image is taken cannot merge without it.
+    for (std::size_t j : near)
+        if (taken[mirror[j]] && mirror[j] != j) return std::nullopt;
 
     Merge merge;
     std::vector<bool> in_near(n, false);
@@ -582,58 +800,70 @@ std::optional<Merge> cluster_of(const std::vector<std::complex<double>>& z, cons
 }
 
 // Refines a cluster to one value of its multiplicity and tests it.
-kz::Status refine_cluster(const PolyValues& a, const std::vector<PyValue>& r, Merge& merge) {
+kz::Status refine_cluster(const PolyValues& a, const std::vector<std::complex<double>>& r, Merge& merge) {
     const bool self_mirror = merge.twin.empty();
     const std::size_t m = merge.members.size();
 
-    std::vector<PyValue> values;
-    values.reserve(m);
-    for (std::size_t j : merge.members) values.push_back(r[j]);
-    KZ_TRY(PyValue total, kz::builtin_sum(kz::new_list(values), std::nullopt));
-    KZ_TRY(PyValue centre, kz::value_truediv(total, PyValue::from_int(static_cast<std::int64_t>(m))));
+    std::complex<double> total{0.0, 0.0};
+    for (std::size_t j : merge.members) total += r[j];
+    KZ_CHECK(kz::WorkBudget::charge(m + 1));
+    std::complex<double> centre = total / static_cast<double>(m);
     // A cluster that is its own mirror image is a real multiple root; Newton's
     // method from a real start stays real.
-    KZ_TRY(PyValue v, to_complex(centre));
-    if (self_mirror) v = cpx(v.re(), 0.0);
-    // A root of multiplicity m of a is a simple root of its (m-1)-th derivative.
-    KZ_TRY(PyValue d_list, derivative_times(a.list, m - 1));
-    KZ_TRY(PolyValues d, poly_values(d_list));
-    KZ_TRY(PyValue dd_list, coeffs_derivative(d.list));
-    KZ_TRY(PolyValues dd, poly_values(dd_list));
-    for (int step_count = 0; step_count < 60; ++step_count) {
-        KZ_TRY(NewtonStep s, newton_step(d, dd, v, false));
-        if (!s.defined) break;
-        KZ_TRY(v, kz::value_sub(v, s.step));
-        KZ_TRY(PyValue size, kz::value_abs(s.step));
-        KZ_TRY(PyValue limit_step, floor_one_abs(v));
-        KZ_TRY(limit_step, kz::value_mul(flt(1e-16), limit_step));
-        KZ_TRY(bool settled, kz::value_le(size, limit_step));
-        if (settled) break;
-    }
-    merge.value = v;
+    if (self_mirror) centre.imag(0.0);
+    merge.accepted = false;
+    merge.value = cpx(centre.real(), centre.imag());
 
-    KZ_TRY(bool residuals, cluster_residuals_pass(a.list, v, m));
-    // The merged value must be as good a root as the approximations it
-    // replaces, and a root of multiplicity m of a polynomial within rounding
-    // of a: its backward error as a root of a no larger than theirs (or
-    // than the rounding floor), and as a root of each of the first m - 2
-    // derivatives no larger than the floor. Distinct close roots fail here.
-    const double rounding_floor = 2.0 * static_cast<double>(a.c.size()) * 0x1p-53;
-    KZ_TRY(double merged_error, backward_error(a.c, v));
-    double members_error = rounding_floor;
-    for (std::size_t j : merge.members) {
-        KZ_TRY(double e, backward_error(a.c, r[j]));
-        members_error = std::max(members_error, e);
+    // Distinct roots a fair part of the reach apart leave p far from zero
+    // at their centre, where the approximations of a multiple root leave it
+    // within a few of its rounding bounds: those are refused at once.
+    const Wide c = wide_of(centre.real(), centre.imag());
+    KZ_TRY(Wide at_centre, wide_horner(a.c, c));
+    WideReal allowed = horner_error_bound(a.c, c);
+    allowed.exp += 20;
+    if (!within_rounding(at_centre, allowed)) return kz::ok_status();
+
+    // A root of multiplicity m of a is a simple root of its (m-1)-th
+    // derivative d: Newton's method on d, at most 60 steps, while the steps
+    // shrink (a step no shorter than the one before is rounding noise and
+    // is not taken) and until one is below the spacing of the doubles near v.
+    std::vector<double> d = a.c;
+    for (std::size_t k = 0; k + 1 < m; ++k) d = derivative_of(d);
+    const std::vector<double> dd = derivative_of(d);
+    KZ_CHECK(kz::WorkBudget::charge(d.size() + dd.size()));
+    detail::Cx v{centre.real(), centre.imag()};
+    double last = std::numeric_limits<double>::infinity();
+    for (int step_count = 0; step_count < 60; ++step_count) {
+        // d(v) by the compensated sum where it stays in range: the steps
+        // then shrink to the spacing of the doubles even where d's rounding
+        // noise would move v by a few of them.
+        const Wide x = wide_of(v.re, v.im);
+        KZ_CHECK(kz::WorkBudget::charge(detail::wide_horner_units(d.size()) + detail::wide_horner_units(dd.size())));
+        Compensated c;
+        Wide value, slope;
+        if (x.exp == 0 && compensated_horner(d, x.re, x.im, c)) {
+            value = {c.value.re, c.value.im, 0};
+            slope = {c.slope.re, c.slope.im, 0};
+        } else {
+            value = detail::wide_horner_uncharged(d, x);
+            slope = detail::wide_horner_uncharged(dd, x);
+        }
+        if (slope.is_zero()) break;
+        KZ_TRY(Wide step, wide_divide(value, slope));
+        const auto parts = wide_to_double(step);
+        const double size = std::fabs(parts.first) + std::fabs(parts.second);
+        KZ_CHECK(kz::WorkBudget::charge(2));
+        if (!(size < last)) break;
+        last = size;
+        v = detail::cx_sub(v, {parts.first, parts.second});
+        if (size <= 0x1p-52 * std::max(1.0, std::fabs(v.re) + std::fabs(v.im))) break;
     }
-    bool close_enough = merged_error <= members_error;
-    PyValue derivative = a.list;
-    for (std::size_t k = 1; k + 1 < m && close_enough; ++k) {
-        KZ_TRY(derivative, coeffs_derivative(derivative));
-        KZ_TRY(std::vector<double> dc, doubles_of(derivative));
-        KZ_TRY(double e, backward_error(dc, v));
-        close_enough = e <= rounding_floor;
-    }
-    merge.accepted = residuals && close_enough;
+    merge.value = cpx(v.re, v.im);
+
+    // Distinct close roots fail here: some derivative below the (m-1)-th
+    // is clearly not zero between them.
+    KZ_TRY(bool vanishes, vanishes_to_order(a.c, merge.value, m));
+    merge.accepted = vanishes;
     return kz::ok_status();
 }
 
@@ -650,43 +880,57 @@ PyResult refine_clustered_roots(const PyValue& a, const PyValue& roots) {
         if (!c) return kz::type_error("a number is required");
         z.emplace_back(c->re, c->im);
     }
+    // Whether each approximation starts a cluster at the widest reach: a
+    // later one lies within it (by the larger part of the difference, a
+    // little wider than the reach). The others start none at any reach.
+    std::vector<bool> starts(n, false);
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double limit = kClusterReaches[0] * std::abs(z[i]);
+        for (std::size_t j = i + 1; j < n && !starts[i]; ++j)
+            starts[i] = std::max(std::fabs(z[j].real() - z[i].real()), std::fabs(z[j].imag() - z[i].imag())) <= limit;
+        any = any || starts[i];
+    }
+    if (!any) return kz::new_list(std::move(r));
     const std::vector<std::size_t> mirror = mirror_partners(z);
-    std::vector<bool> taken(n, false);
     // The values each index contributes: a cluster stands at the place of
     // its first member, so members that came later move forward.
     std::vector<std::vector<PyValue>> at(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (taken[i]) continue;
-        std::optional<Merge> merge;
-        std::vector<std::size_t> rejected;
-        for (double reach : kClusterReaches) {
-            std::optional<Merge> found = cluster_of(z, mirror, taken, i, reach);
+    std::vector<bool> done(n, false);
+    std::vector<std::vector<std::size_t>> rejected;
+    // From the widest reach down, the clusters of the approximations not yet
+    // merged: a cluster, its mirror image with it, merges whole or not at
+    // all, and the members of one that does not merge take part in no other
+    // cluster of the same reach, only in the smaller ones of the smaller
+    // reaches.
+    for (double reach : kClusterReaches) {
+        std::vector<bool> unavailable = done;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (unavailable[i] || !starts[i]) continue;
+            std::optional<Merge> found = cluster_of(z, mirror, unavailable, i, reach);
             KZ_CHECK(kz::WorkBudget::charge());
-            if (!found) break;  // no neighbour within this reach, so none within a smaller one
-            if (found->members == rejected) continue;
-            KZ_CHECK(refine_cluster(poly, r, *found));
-            if (found->accepted) {
-                merge = std::move(found);
-                break;
+            if (!found) continue;
+            const bool known = std::find(rejected.begin(), rejected.end(), found->members) != rejected.end();
+            if (!known) KZ_CHECK(refine_cluster(poly, z, *found));
+            if (known || !found->accepted) {
+                if (!known) rejected.push_back(found->members);
+                for (std::size_t j : found->members) unavailable[j] = true;
+                for (std::size_t j : found->twin) unavailable[j] = true;
+                continue;
             }
-            rejected = found->members;
-        }
-        if (!merge) {
-            // Kept as it is, and so is its mirror image.
-            taken[i] = taken[mirror[i]] = true;
-            at[i].push_back(r[i]);
-            if (mirror[i] != i) at[mirror[i]].push_back(r[mirror[i]]);
-            continue;
-        }
-        const std::size_t m = merge->members.size();
-        for (std::size_t j : merge->members) taken[j] = true;
-        for (std::size_t k = 0; k < m; ++k) at[i].push_back(merge->value);
-        if (!merge->twin.empty()) {
-            for (std::size_t j : merge->twin) taken[j] = true;
-            const PyValue mirrored = cpx(merge->value.re(), -merge->value.im());
-            for (std::size_t k = 0; k < m; ++k) at[merge->twin.front()].push_back(mirrored);
+            const std::size_t m = found->members.size();
+            for (std::size_t j : found->members) done[j] = unavailable[j] = true;
+            for (std::size_t k = 0; k < m; ++k) at[i].push_back(found->value);
+            if (!found->twin.empty()) {
+                for (std::size_t j : found->twin) done[j] = unavailable[j] = true;
+                const PyValue mirrored = cpx(found->value.re(), -found->value.im());
+                for (std::size_t k = 0; k < m; ++k) at[found->twin.front()].push_back(mirrored);
+            }
         }
     }
+    // Approximations in no merged cluster are kept as they are.
+    for (std::size_t i = 0; i < n; ++i)
+        if (!done[i]) at[i].push_back(r[i]);
     std::vector<PyValue> out;
     out.reserve(n);
     for (auto& values : at)
@@ -767,6 +1011,145 @@ std::vector<double> scaled_monic(const std::vector<double>& c, long e) {
     return out;
 }
 
+// |step| < 0.001 max(1.0, |r|) with the runtime's moduli (Overflow beyond
+// the largest double). A modulus lies between the larger part m and 1.5 m,
+// so the comparison is decided by the larger parts unless the two sides
+// come within a factor of about 2 of each other; only then are the moduli
+// formed.
+kz::Result<bool> step_below(const detail::Cx& step, const detail::Cx& r) {
+    const double sm = std::max(std::fabs(step.re), std::fabs(step.im));
+    const double rm = std::max(std::fabs(r.re), std::fabs(r.im));
+    if (sm < 0x1p1000 && rm < 0x1p1000) {
+        if (1.5 * sm < 0.0009 * std::max(1.0, rm)) return true;
+        if (sm > 0.0011 * std::max(1.0, 1.5 * rm)) return false;
+    }
+    const std::optional<double> size = detail::cx_abs(step);
+    if (!size) return kz::overflow_error();
+    const std::optional<double> modulus = detail::cx_abs(r);
+    if (!modulus) return kz::overflow_error();
+    return *size < 0.001 * detail::float_max(1.0, *modulus);
+}
+
+// Three Newton passes on each approximation r: p(r) by the compensated sum
+// (Horner's rule where r or the sum lies outside the ordinary range) over
+// p'(r), the step taken only when it is shorter than 1e-3 max(1, |r|); a
+// zero derivative leaves the pass without a step. The work units are those
+// of the runtime's operations on Complex values: the two evaluations, the
+// quotient, max, the product with 1e-3, the comparison and the subtraction.
+kz::Status polish(const std::vector<double>& a, const std::vector<double>& da, std::vector<detail::Cx>& z) {
+    const std::uint64_t p_units = detail::wide_horner_units(a.size());
+    const std::uint64_t d_units = detail::wide_horner_units(da.size());
+    // The passes of all approximations side by side: each one's passes
+    // depend on itself alone. A pass that leaves r as it is decides the same
+    // again, so r takes no more passes.
+    std::vector<std::size_t> active(z.size());
+    for (std::size_t i = 0; i < z.size(); ++i) active[i] = i;
+    std::vector<detail::Cx> points;
+    std::vector<Compensated> values;
+    std::vector<char> ok;
+    for (int pass = 0; pass < 3 && !active.empty(); ++pass) {
+        points.clear();
+        for (std::size_t i : active) points.push_back(z[i]);
+        compensated_batch(a, points, values, ok);
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < active.size(); ++k) {
+            detail::Cx& r = z[active[k]];
+            KZ_CHECK(kz::WorkBudget::charge(d_units));
+            Wide v, d;
+            if (ok[k]) {
+                v = {values[k].value.re, values[k].value.im, 0};
+                d = {values[k].slope.re, values[k].slope.im, 0};
+            } else {
+                const Wide x = wide_of(r.re, r.im);
+                v = detail::wide_horner_uncharged(a, x);
+                d = detail::wide_horner_uncharged(da, x);
+            }
+            if (d.is_zero()) continue;
+            KZ_CHECK(kz::WorkBudget::charge(p_units + 1));
+            const auto q = wide_to_double(*detail::wide_divide_uncharged(v, d));
+            const detail::Cx step{q.first, q.second};
+            KZ_CHECK(kz::WorkBudget::charge(3));
+            KZ_TRY(bool small, step_below(step, r));
+            if (!small) continue;
+            KZ_CHECK(kz::WorkBudget::charge());
+            const detail::Cx moved = detail::cx_sub(r, step);
+            const bool same = moved.re == r.re && moved.im == r.im;
+            r = moved;
+            if (!same) active[kept++] = active[k];
+        }
+        active.resize(kept);
+    }
+    return kz::ok_status();
+}
+
+// The start points of the iteration for the monic coefficients a (a_n not
+// zero): on the circles of the Newton polygon, the upper convex hull of the
+// points (k, log2 |c_k|) of the coefficients c_k of t^k. An edge of the hull
+// from k0 to k1 stands for k1 - k0 roots of about the modulus
+// (|c_k0| / |c_k1|)^(1 / (k1 - k0)), where they are spaced evenly, turned by
+// 0.4 rad and a little more for every further circle so that no circle's
+// points line up with another's. Where every coefficient lies on one line
+// (z^n + c among them) this is the one circle of the modulus |a_n|^(1/n).
+// Approximations that start near their roots' moduli take a few sweeps
+// where one circle for all would take hundreds for a polynomial of high
+// degree with roots of different sizes.
+std::vector<detail::Cx> start_points(const std::vector<double>& a) {
+    const std::size_t n = a.size() - 1;
+    // Coefficient of t^k is a[n - k]; zero coefficients have no point.
+    std::vector<std::size_t> hull;
+    std::vector<double> level(n + 1, 0.0);
+    for (std::size_t k = 0; k <= n; ++k) {
+        const double c = a[n - k];
+        if (c == 0.0 || !std::isfinite(c)) continue;
+        level[k] = log2_abs(c);
+        // Monotone chain: drop the last vertex while it lies on or below the
+        // line from the one before it to the new point.
+        while (hull.size() >= 2) {
+            const std::size_t i = hull[hull.size() - 2], j = hull.back();
+            const double cross =
+                (level[j] - level[i]) * static_cast<double>(k - i) - (level[k] - level[i]) * static_cast<double>(j - i);
+            if (cross > 0.0) break;
+            hull.pop_back();
+        }
+        hull.push_back(k);
+    }
+    std::vector<detail::Cx> z;
+    z.reserve(n);
+    const double two_pi = 2.0 * std::numbers::pi;
+    bool finite = true;
+    for (double c : a) finite = finite && std::isfinite(c);
+    if (!finite) {
+        // A NaN or an infinite coefficient: one circle of the radius
+        // max(|a_n|^(1/n), max_k sqrt(|a_k|) / 2), NaN or infinite itself
+        // where the coefficients are, so that no root seems to be found.
+        double radius = std::pow(std::fabs(a[n]), 1.0 / static_cast<double>(n));
+        for (std::size_t k = 1; k <= n; ++k) {
+            const double half = std::pow(std::fabs(a[k]), 0.5) * 0.5;
+            if (radius < half) radius = half;
+        }
+        if (radius == 0.0) radius = 1.0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double theta = two_pi * static_cast<double>(k) / static_cast<double>(n) + 0.4;
+            const double c = std::cos(theta), sn = std::sin(theta);
+            z.push_back({radius * c - 0.0 * sn, radius * sn + 0.0 * c});
+        }
+        return z;
+    }
+    for (std::size_t e = 0; e + 1 < hull.size(); ++e) {
+        const std::size_t k0 = hull[e], k1 = hull[e + 1];
+        const std::size_t m = k1 - k0;
+        const double exponent = (level[k0] - level[k1]) / static_cast<double>(m);
+        double radius = std::exp2(std::clamp(exponent, -1000.0, 1000.0));
+        if (!std::isfinite(radius) || radius == 0.0) radius = 1.0;
+        for (std::size_t k = 0; k < m; ++k) {
+            const double theta =
+                two_pi * static_cast<double>(k) / static_cast<double>(m) + 0.4 + 1.1 * static_cast<double>(e);
+            z.push_back({radius * std::cos(theta), radius * std::sin(theta)});
+        }
+    }
+    return z;
+}
+
 }  // namespace
 
 PyResult aberth_roots(const PyValue& coeffs) {
@@ -809,66 +1192,34 @@ PyResult aberth_roots(const PyValue& coeffs) {
     KZ_TRY(PolyValues da, poly_values(da_list));
     const PyValue degree = PyValue::from_int(static_cast<std::int64_t>(n));
 
-    // Start radius: |a_n| ** (1/n), raised to half the square root of any
-    // larger |a_k|.
-    KZ_TRY(PyValue last_abs, kz::value_abs(monic[n]));
-    KZ_TRY(PyValue inv_degree, kz::value_truediv(flt(1.0), degree));
-    KZ_TRY(PyValue radius, kz::value_pow(last_abs, inv_degree));
-    for (std::size_t k = 1; k <= n; ++k) {
-        KZ_TRY(PyValue ak_abs, kz::value_abs(monic[k]));
-        KZ_TRY(PyValue root2, kz::value_pow(ak_abs, flt(0.5)));
-        KZ_TRY(PyValue half, kz::value_mul(root2, flt(0.5)));
-        KZ_TRY(radius, max_of(radius, half));
-    }
-    if (is_zero(radius)) radius = flt(1.0);
-
-    // Start points evenly spaced on the circle of that radius, turned by 0.4 rad.
-    std::vector<PyValue> z;
-    z.reserve(n);
-    KZ_TRY(PyValue two_pi, kz::value_mul(PyValue::from_int(2), flt(std::numbers::pi)));
-    for (std::size_t k = 0; k < n; ++k) {
-        KZ_TRY(PyValue theta, kz::value_mul(two_pi, PyValue::from_int(static_cast<std::int64_t>(k))));
-        KZ_TRY(theta, kz::value_truediv(theta, degree));
-        KZ_TRY(theta, kz::value_add(theta, flt(0.4)));
-        KZ_TRY(PyValue arg, kz::value_mul(cpx(0.0, 1.0), theta));
-        KZ_TRY(PyValue unit, kz::cmath_call("exp", arg));
-        KZ_TRY(PyValue start, kz::value_mul(radius, unit));
-        z.push_back(std::move(start));
-    }
+    // Start points on the circles of the Newton polygon of a (start_points),
+    // charged as the runtime forms a radius and a point on its circle.
+    KZ_CHECK(kz::WorkBudget::charge(4 + 10 * static_cast<std::uint64_t>(n)));
+    std::vector<detail::Cx> zc = start_points(a.c);
 
     // Gauss-Seidel sweeps: each z_i is replaced at once, so the later
     // approximations of the same sweep already see it.
-    std::vector<detail::Cx> zc;
-    zc.reserve(n);
-    for (const PyValue& zi : z) zc.push_back({zi.re(), zi.im()});
     KZ_CHECK(aberth_sweeps(a.c, da.c, zc));
-    for (std::size_t i = 0; i < n; ++i) z[i] = cpx(zc[i].re, zc[i].im);
 
     // Newton polishing: three passes per root; a step of 1e-3 * max(1, |r|)
     // or more is not taken.
+    KZ_CHECK(polish(a.c, da.c, zc));
     std::vector<PyValue> polished;
     polished.reserve(n);
-    for (const PyValue& zi : z) {
-        PyValue r = zi;
-        for (int pass = 0; pass < 3; ++pass) {
-            KZ_TRY(NewtonStep s, newton_step(a, da, r, true));
-            if (!s.defined) continue;
-            KZ_TRY(PyValue size, kz::value_abs(s.step));
-            KZ_TRY(PyValue limit, floor_one_abs(r));
-            KZ_TRY(limit, kz::value_mul(flt(0.001), limit));
-            KZ_TRY(bool small, kz::value_lt(size, limit));
-            if (small) {
-                KZ_TRY(r, kz::value_sub(r, s.step));
-            }
-        }
-        polished.push_back(std::move(r));
-    }
+    for (const detail::Cx& zi : zc) polished.push_back(cpx(zi.re, zi.im));
 
     KZ_TRY(PyValue refined, refine_clustered_roots(a.list, kz::new_list(std::move(polished))));
     out = refined.items();
-    // Back to the variable of the polynomial: s = 2^e t, exactly.
+    // Back to the variable of the polynomial: s = 2^e t, exactly. A root
+    // below the normal range in t lost its digits to underflow (it is no
+    // zero root: those were split off), though it may be representable in
+    // s: such a spread of roots is refused as beyond the range, never shown
+    // as a false zero.
     if (scale != 0)
-        for (PyValue& root : out) root = cpx(times_pow2(root.re(), scale), times_pow2(root.im(), scale));
+        for (PyValue& root : out) {
+            if (std::max(std::fabs(root.re()), std::fabs(root.im())) < DBL_MIN) return kz::overflow_error();
+            root = cpx(times_pow2(root.re(), scale), times_pow2(root.im(), scale));
+        }
     append_zero_roots(out, q);
     return kz::new_list(std::move(out));
 }
@@ -876,6 +1227,7 @@ PyResult aberth_roots(const PyValue& coeffs) {
 void forget_root_runs() {
     g_runs.clear();
     g_next_run = 0;
+    forget_exact_root_runs();
 }
 
 PyResult coeffs_roots(const PyValue& coeffs) {
@@ -906,97 +1258,144 @@ PyValue root_distance_key(const PyValue& list, const PyValue& point) {
     });
 }
 
+namespace {
+
+// The root ordering of the clean-up, (re, im) as the runtime compares
+// 2-tuples of floats: the real parts decide unless equal, and a NaN where
+// it decides fails the comparison with the runtime's error.
+struct RootLess {
+    std::optional<kz::ErrorKind>* error;
+    bool operator()(const detail::Cx& x, const detail::Cx& y) const {
+        if (x.re == y.re) {
+            if (x.im == y.im) return false;
+            if (std::isnan(x.im) || std::isnan(y.im)) return fail();
+            return x.im < y.im;
+        }
+        if (std::isnan(x.re) || std::isnan(y.re)) return fail();
+        return x.re < y.re;
+    }
+    bool fail() const {
+        *error = kz::unsupported_error("nan");
+        return false;
+    }
+};
+
+// An entry of the cleaned list: a Float when `real`.
+struct CleanRoot {
+    detail::Cx z;
+    bool real = false;
+};
+
+}  // namespace
+
 PyResult clean_roots(const PyValue& roots, const PyValue& tol) {
     KZ_TRY(std::vector<PyValue> raw, kz::value_to_vec(roots));
 
-    std::vector<PyValue> real;
-    std::vector<PyValue> upper;
-    std::vector<PyValue> lower;
+    // tol * |z|: in floats for a Float tolerance, otherwise as the runtime
+    // multiplies (a tolerance that is no real number fails there or in the
+    // comparison).
+    auto within_tol = [&tol](double im_abs, double modulus) -> kz::Result<bool> {
+        if (tol.is(kz::Kind::Float)) {
+            KZ_CHECK(kz::WorkBudget::charge(2));
+            return im_abs <= tol.as_float() * modulus;
+        }
+        KZ_TRY(PyValue reach, kz::value_mul(tol, flt(modulus)));
+        return kz::value_le(flt(im_abs), reach);
+    };
+
+    std::vector<double> real;
+    std::vector<detail::Cx> upper;
+    std::vector<detail::Cx> lower;
     for (const PyValue& root : raw) {
         // No root is zeroed for being small beside the largest: the exact
         // zeros were split off from exact trailing zeros, so every other
         // root is not zero, however small. The tests below are relative to
         // the root's own modulus.
-        KZ_TRY(PyValue z, to_complex(root));
-        KZ_TRY(PyValue modulus, kz::value_abs(z));
-        KZ_TRY(PyValue re_abs, kz::value_abs(flt(z.re())));
-        KZ_TRY(PyValue axis, kz::value_mul(flt(1e-12), modulus));
-        KZ_TRY(bool on_axis, kz::value_le(re_abs, axis));
-        if (on_axis) z = cpx(0.0, z.im());
-        KZ_TRY(modulus, kz::value_abs(z));
-        KZ_TRY(PyValue im_abs, kz::value_abs(flt(z.im())));
-        KZ_TRY(PyValue reach, kz::value_mul(tol, modulus));
-        KZ_TRY(bool is_real, kz::value_le(im_abs, reach));
+        detail::Cx z;
+        if (root.is(kz::Kind::Float)) {
+            z = {root.as_float(), 0.0};
+        } else if (root.is(kz::Kind::Complex)) {
+            z = {root.re(), root.im()};
+        } else {
+            KZ_TRY(PyValue c, to_complex(root));
+            z = {c.re(), c.im()};
+        }
+        std::optional<double> modulus = detail::cx_abs(z);
+        if (!modulus) return kz::overflow_error();
+        KZ_CHECK(kz::WorkBudget::charge(2));
+        if (std::fabs(z.re) <= 1e-12 * *modulus) z.re = 0.0;
+        modulus = detail::cx_abs(z);
+        if (!modulus) return kz::overflow_error();
+        KZ_TRY(bool is_real, within_tol(std::fabs(z.im), *modulus));
         if (is_real) {
-            real.push_back(flt(z.re()));
+            real.push_back(z.re);
             continue;
         }
-        KZ_TRY(bool positive, kz::value_lt(PyValue::from_int(0), flt(z.im())));
-        (positive ? upper : lower).push_back(std::move(z));
+        KZ_CHECK(kz::WorkBudget::charge());
+        (0.0 < z.im ? upper : lower).push_back(z);
     }
 
-    std::vector<PyValue> out;
+    std::vector<CleanRoot> out;
     out.reserve(raw.size());
-    for (const PyValue& x : real) {
-        KZ_TRY(PyValue r, round12(x));
-        out.push_back(std::move(r));
+    for (double x : real) {
+        KZ_CHECK(kz::WorkBudget::charge());
+        out.push_back({{round12_float(x), 0.0}, true});
     }
 
-    const PyValue pair_key = kz::new_function([](std::span<const PyValue> args) -> PyResult {
-        return root_pair_key(args.empty() ? PyValue::none() : args[0]);
-    });
-    KZ_TRY(PyValue sorted_upper, kz::builtin_sorted_key(kz::new_list(std::move(upper)), pair_key, false));
-    const std::vector<PyValue>& ups = sorted_upper.items();
+    std::optional<kz::ErrorKind> error;
+    kz::stable_sort_by(upper, RootLess{&error});
+    if (error) return std::move(*error);
 
     // Each upper root takes the nearest remaining lower root (the first of
     // equal distances) and both become one exact conjugate pair.
     std::size_t u = 0;
-    for (; u < ups.size() && !lower.empty(); ++u) {
-        KZ_TRY(PyValue target, kz::call_method(ups[u], "conjugate", std::span<const PyValue>{}));
+    for (; u < upper.size() && !lower.empty(); ++u) {
+        const detail::Cx target{upper[u].re, -upper[u].im};
         std::size_t best = 0;
-        KZ_TRY(PyValue best_diff, kz::value_sub(lower[0], target));
-        KZ_TRY(PyValue best_dist, kz::value_abs(best_diff));
+        KZ_CHECK(kz::WorkBudget::charge());
+        std::optional<double> best_dist = detail::cx_abs(detail::cx_sub(lower[0], target));
+        if (!best_dist) return kz::overflow_error();
         for (std::size_t i = 1; i < lower.size(); ++i) {
-            KZ_TRY(PyValue diff, kz::value_sub(lower[i], target));
-            KZ_TRY(PyValue dist, kz::value_abs(diff));
-            KZ_TRY(bool closer, kz::value_lt(dist, best_dist));
-            if (closer) {
+            KZ_CHECK(kz::WorkBudget::charge(2));
+            const detail::Cx diff = detail::cx_sub(lower[i], target);
+            // A modulus is at least the larger part: a candidate whose
+            // larger part is not below the best distance is not closer (its
+            // modulus could overflow only where the larger part is huge).
+            const double larger = std::max(std::fabs(diff.re), std::fabs(diff.im));
+            if (larger >= *best_dist && larger < 0x1p1000) continue;
+            const std::optional<double> dist = detail::cx_abs(diff);
+            if (!dist) return kz::overflow_error();
+            if (*dist < *best_dist) {
                 best = i;
-                best_dist = std::move(dist);
+                best_dist = dist;
             }
         }
-        const PyValue w = lower[best];
+        const detail::Cx w = lower[best];
         lower.erase(lower.begin() + static_cast<std::ptrdiff_t>(best));
-        KZ_TRY(PyValue re_sum, kz::value_add(flt(ups[u].re()), flt(w.re())));
-        KZ_TRY(PyValue re_mid, kz::value_truediv(re_sum, PyValue::from_int(2)));
-        KZ_TRY(PyValue re, round12(re_mid));
-        KZ_TRY(PyValue im_diff, kz::value_sub(flt(ups[u].im()), flt(w.im())));
-        KZ_TRY(PyValue im_mid, kz::value_truediv(im_diff, PyValue::from_int(2)));
-        KZ_TRY(PyValue im, round12(im_mid));
-        KZ_TRY(PyValue neg_im, kz::value_neg(im));
-        KZ_TRY(PyValue first, complex_of(re, neg_im));
-        KZ_TRY(PyValue second, complex_of(re, im));
-        out.push_back(std::move(first));
-        out.push_back(std::move(second));
+        KZ_CHECK(kz::WorkBudget::charge(6));
+        const double re = round12_float((upper[u].re + w.re) / 2.0);
+        const double im = round12_float((upper[u].im - w.im) / 2.0);
+        out.push_back({{re, -im}, false});
+        out.push_back({{re, im}, false});
     }
 
     // What is left unpaired (of one group only) keeps its group's order.
-    auto append_unpaired = [&out](const PyValue& z) -> kz::Status {
-        KZ_TRY(PyValue re, round12(flt(z.re())));
-        KZ_TRY(PyValue im, round12(flt(z.im())));
-        KZ_TRY(PyValue c, complex_of(re, im));
-        out.push_back(std::move(c));
-        return kz::ok_status();
-    };
-    for (; u < ups.size(); ++u) KZ_CHECK(append_unpaired(ups[u]));
-    for (const PyValue& w : lower) KZ_CHECK(append_unpaired(w));
+    for (; u < upper.size(); ++u) {
+        KZ_CHECK(kz::WorkBudget::charge(2));
+        out.push_back({{round12_float(upper[u].re), round12_float(upper[u].im)}, false});
+    }
+    for (const detail::Cx& w : lower) {
+        KZ_CHECK(kz::WorkBudget::charge(2));
+        out.push_back({{round12_float(w.re), round12_float(w.im)}, false});
+    }
 
-    PyValue result = kz::new_list(std::move(out));
-    const PyValue sort_key = kz::new_function([](std::span<const PyValue> args) -> PyResult {
-        return root_sort_key(args.empty() ? PyValue::none() : args[0]);
-    });
-    KZ_CHECK(kz::list_sort(result, sort_key));
-    return result;
+    kz::stable_sort_by(out,
+                       [less = RootLess{&error}](const CleanRoot& x, const CleanRoot& y) { return less(x.z, y.z); });
+    if (error) return std::move(*error);
+    std::vector<PyValue> values;
+    values.reserve(out.size());
+    for (const CleanRoot& r : out) values.push_back(r.real ? flt(r.z.re) : cpx(r.z.re, r.z.im));
+    return kz::new_list(std::move(values));
 }
 
 }  // namespace ctrl

@@ -3,6 +3,7 @@
 // range long before the roots or the quotients of interest do.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ctrl/poly.h"
 #include "ctrl/poly/float_ops.h"
@@ -13,6 +14,13 @@ namespace {
 
 using detail::kWideHigh;
 using detail::kWideLow;
+
+// The sums of the batched evaluations stay plain doubles while their larger
+// parts lie within this range: a product that overflows shows as a result
+// that is not finite, and one that falls below the normal range loses less
+// than a unit of rounding of a sum of this size.
+constexpr double kLaneHigh = 0x1p960;
+constexpr double kLaneLow = 0x1p-960;
 
 double part_max(double re, double im) { return std::max(std::fabs(re), std::fabs(im)); }
 
@@ -66,6 +74,71 @@ WideComplex detail::wide_horner_uncharged(std::span<const double> p, const WideC
     return acc;
 }
 
+namespace {
+
+// A point of the ordinary range, whose squared modulus is a normal double.
+bool wide_as_is_point(const WideComplex& x) {
+    const double m = std::max(std::fabs(x.re), std::fabs(x.im));
+    return m == 0.0 || (m >= kWideLow && m <= kWideHigh);
+}
+
+}  // namespace
+
+WideReal horner_error_bound(std::span<const double> p, const WideComplex& x) {
+    // The recurrence of the error of each step (Higham's running error
+    // bound): the complex product r x of a partial sum r errs by at most
+    // 2 sqrt(2) u |r| |x| (3 u |x| (|r_re| + |r_im|) here), the sum with the
+    // real coefficient by u |its real part|, and an earlier error grows by
+    // the factor |x|. In long double, whose exponent range holds every wide
+    // value met here.
+    if (x.exp == 0 && wide_as_is_point(x)) {
+        // Plain doubles while the sums stay in the ordinary range.
+        const double size = std::sqrt(x.re * x.re + x.im * x.im) * (1.0 + 0x1p-50);
+        double re = 0.0 * x.re - 0.0 * x.im, im = 0.0 * x.im + 0.0 * x.re, err = 0.0;
+        bool plain = true;
+        for (double c : p) {
+            const double before = std::fabs(re) + std::fabs(im);
+            const double nr = (re * x.re - im * x.im) + c;
+            const double ni = (re * x.im + im * x.re) + 0.0;
+            err = size * err + 3.0 * size * before + std::fabs(nr);
+            re = nr;
+            im = ni;
+            const double m = std::max(std::fabs(re), std::fabs(im));
+            if (!(m == 0.0 || (m >= kWideLow && m <= kWideHigh))) {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && err <= 0x1p900) {
+            int e = 0;
+            const double m = std::frexp(err, &e);
+            return {m * detail::kBoundUnit, e};
+        }
+    }
+    auto scaled = [](long double v, long e) { return std::ldexp(v, static_cast<int>(std::clamp(e, -20000L, 20000L))); };
+    const long double x_size =
+        scaled(std::sqrt(static_cast<long double>(x.re) * x.re + static_cast<long double>(x.im) * x.im), x.exp) *
+        (1.0L + 0x1p-50L);
+    WideComplex acc{0.0 * x.re - 0.0 * x.im, 0.0 * x.im + 0.0 * x.re, 0};
+    long double err = 0.0L;
+    for (double c : p) {
+        const long double before = scaled(static_cast<long double>(std::fabs(acc.re)) + std::fabs(acc.im), acc.exp);
+        acc = mul_add(acc, x, c);
+        err = x_size * err + 3.0L * x_size * before + scaled(std::fabs(acc.re), acc.exp);
+    }
+    if (!std::isfinite(err)) return {std::numeric_limits<double>::infinity(), 0};
+    int e = 0;
+    const long double m = std::frexp(err, &e);
+    return {static_cast<double>(m) * detail::kBoundUnit, e};
+}
+
+bool within_rounding(const WideComplex& v, const WideReal& bound) {
+    const double size = std::fabs(v.re) + std::fabs(v.im);
+    if (std::isnan(size)) return false;
+    if (size == 0.0) return true;
+    return !wide_less(bound, WideReal{size, v.exp});
+}
+
 std::pair<WideComplex, WideComplex> detail::wide_horner_pair_uncharged(std::span<const double> p,
                                                                        std::span<const double> q,
                                                                        const WideComplex& x) {
@@ -102,9 +175,11 @@ namespace {
 // The plain double sums of Horner's rule for p and q (q not longer than p)
 // at L points side by side (V a vector of L doubles), coefficient by
 // coefficient, each lane as the scalar sums of wide_horner_uncharged: the
-// points' parts in xr, xi; p at point l in out[l] and q in out[L + l].
-// `plain[l]` tells whether the lane's sums all stayed where wide values are
-// left as they are, finite and with a larger part within 2^-480 .. 2^480.
+// points' parts in xr, xi; p at point l in out[l] and q in out[L + l], and
+// the running error bound of p's sum (see horner_error_bound) in bound[l].
+// `plain[l]` tells whether the lane's sums all stayed finite and with a
+// larger part within kLaneLow .. kLaneHigh, where they are the values of the
+// wide evaluation.
 // A part that is infinite or NaN makes every later real part so (a product
 // with it is, and so is the sum with it), so finite results show finite sums
 // all the way; of finite sums only the largest and the smallest larger part
@@ -114,7 +189,7 @@ namespace {
 template <class V, int L>
 [[gnu::always_inline]] inline void horner_lanes(std::span<const double> p, std::span<const double> q,
                                                 const double* xr_in, const double* xi_in, WideComplex* out,
-                                                bool* plain) {
+                                                double* bound, bool* plain) {
     using M = decltype(V{} < V{});
     const M magnitude = M{} + 0x7fffffffffffffffLL;
     V xr, xi;
@@ -123,9 +198,15 @@ template <class V, int L>
         xi[l] = xi_in[l];
     }
     const V zero{};
+    // |x|, a little above its rounded value, and 3 |x| for the product's
+    // error 2 sqrt(2) u |r| |x|.
+    V x_size;
+    for (int l = 0; l < L; ++l) x_size[l] = std::sqrt(xr[l] * xr[l] + xi[l] * xi[l]) * (1.0 + 0x1p-50);
+    const V product_factor = x_size * 3.0;
     V pr = zero * xr - zero * xi;
     V pi = zero * xi + zero * xr;
     V qr = pr, qi = pi;
+    V err = zero;
     V hi = zero;
     V lo = zero + INFINITY;
     std::size_t k = 0;
@@ -138,6 +219,9 @@ template <class V, int L>
         const V api = __builtin_bit_cast(V, __builtin_bit_cast(M, npi) & magnitude);
         const V aqr = __builtin_bit_cast(V, __builtin_bit_cast(M, nqr) & magnitude);
         const V aqi = __builtin_bit_cast(V, __builtin_bit_cast(M, nqi) & magnitude);
+        const V before = __builtin_bit_cast(V, __builtin_bit_cast(M, pr) & magnitude) +
+                         __builtin_bit_cast(V, __builtin_bit_cast(M, pi) & magnitude);
+        err = x_size * err + product_factor * before + apr;
         const V mp = apr < api ? api : apr;
         const V mq = aqr < aqi ? aqi : aqr;
         const V m_hi = mp < mq ? mq : mp;
@@ -154,6 +238,9 @@ template <class V, int L>
         const V npi = (pr * xi + pi * xr) + zero;
         const V apr = __builtin_bit_cast(V, __builtin_bit_cast(M, npr) & magnitude);
         const V api = __builtin_bit_cast(V, __builtin_bit_cast(M, npi) & magnitude);
+        const V before = __builtin_bit_cast(V, __builtin_bit_cast(M, pr) & magnitude) +
+                         __builtin_bit_cast(V, __builtin_bit_cast(M, pi) & magnitude);
+        err = x_size * err + product_factor * before + apr;
         const V mp = apr < api ? api : apr;
         hi = hi < mp ? mp : hi;
         lo = mp < lo ? mp : lo;
@@ -163,14 +250,15 @@ template <class V, int L>
     for (int l = 0; l < L; ++l) {
         out[l] = {pr[l], pi[l], 0};
         out[L + l] = {qr[l], qi[l], 0};
+        bound[l] = err[l] * detail::kBoundUnit;
         plain[l] = std::isfinite(pr[l]) && std::isfinite(pi[l]) && std::isfinite(qr[l]) && std::isfinite(qi[l]) &&
-                   hi[l] <= kWideHigh && lo[l] >= kWideLow;
+                   std::isfinite(bound[l]) && hi[l] <= kLaneHigh && lo[l] >= kLaneLow;
     }
 }
 
 void horner_two(std::span<const double> p, std::span<const double> q, const double* xr, const double* xi,
-                WideComplex* out, bool* plain) {
-    horner_lanes<detail::V2, 2>(p, q, xr, xi, out, plain);
+                WideComplex* out, double* bound, bool* plain) {
+    horner_lanes<detail::V2, 2>(p, q, xr, xi, out, bound, plain);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -179,9 +267,9 @@ void horner_two(std::span<const double> p, std::span<const double> q, const doub
 // The same at four points, on processors with 256-bit vectors (chosen when
 // the program runs).
 __attribute__((target("avx2"))) void horner_four(std::span<const double> p, std::span<const double> q, const double* xr,
-                                                 const double* xi, WideComplex* out, bool* plain) {
+                                                 const double* xi, WideComplex* out, double* bound, bool* plain) {
     using V4 = double __attribute__((vector_size(32)));
-    horner_lanes<V4, 4>(p, q, xr, xi, out, plain);
+    horner_lanes<V4, 4>(p, q, xr, xi, out, bound, plain);
 }
 
 bool wide_lanes() {
@@ -190,12 +278,13 @@ bool wide_lanes() {
 }
 #endif
 
-// p(x) and q(x) at the L points from `first` (the last point standing in
-// for any beyond the end) by `lanes`, and at the points whose sums left the
-// ordinary range (or that lie outside it) on their own.
+// p(x) and q(x) and the error bound of p(x) at the L points from `first`
+// (the last point standing in for any beyond the end) by `lanes`, and at the
+// points whose sums left the ordinary range (or that lie outside it) on
+// their own.
 template <int L, class Lanes>
 void horner_group(std::span<const double> p, std::span<const double> q, std::span<const detail::Cx> points,
-                  std::size_t first, std::vector<WideComplex>& pv, std::vector<WideComplex>& qv, Lanes lanes) {
+                  std::size_t first, detail::HornerValues& out, Lanes lanes) {
     const std::size_t count = points.size();
     double xr[L], xi[L];
     bool plain[L];
@@ -205,16 +294,19 @@ void horner_group(std::span<const double> p, std::span<const double> q, std::spa
         xi[l] = points[i].im;
     }
     WideComplex sums[2 * L];
-    lanes(p, q, xr, xi, sums, plain);
+    double bound[L];
+    lanes(p, q, xr, xi, sums, bound, plain);
     for (int l = 0; l < L && first + l < count; ++l) {
         const std::size_t i = first + l;
         if (detail::wide_as_is(xr[l], xi[l]) && plain[l]) {
-            pv[i] = sums[l];
-            qv[i] = sums[L + l];
+            out.p[i] = sums[l];
+            out.q[i] = sums[L + l];
+            out.bound[i] = {bound[l], 0};
         } else {
             const WideComplex x = wide_of(points[i].re, points[i].im);
-            pv[i] = detail::wide_horner_uncharged(p, x);
-            qv[i] = detail::wide_horner_uncharged(q, x);
+            out.p[i] = detail::wide_horner_uncharged(p, x);
+            out.q[i] = detail::wide_horner_uncharged(q, x);
+            out.bound[i] = horner_error_bound(p, x);
         }
     }
 }
@@ -222,15 +314,17 @@ void horner_group(std::span<const double> p, std::span<const double> q, std::spa
 }  // namespace
 
 void detail::wide_horner_batch(std::span<const double> p, std::span<const double> q, std::span<const Cx> points,
-                               std::vector<WideComplex>& pv, std::vector<WideComplex>& qv) {
+                               HornerValues& out) {
     const std::size_t count = points.size();
-    pv.resize(count);
-    qv.resize(count);
+    out.p.resize(count);
+    out.q.resize(count);
+    out.bound.resize(count);
     if (q.size() > p.size()) {
         for (std::size_t i = 0; i < count; ++i) {
             const WideComplex x = wide_of(points[i].re, points[i].im);
-            pv[i] = wide_horner_uncharged(p, x);
-            qv[i] = wide_horner_uncharged(q, x);
+            out.p[i] = wide_horner_uncharged(p, x);
+            out.q[i] = wide_horner_uncharged(q, x);
+            out.bound[i] = horner_error_bound(p, x);
         }
         return;
     }
@@ -239,9 +333,91 @@ void detail::wide_horner_batch(std::span<const double> p, std::span<const double
     std::size_t first = 0;
 #ifdef CTRL_HORNER_WIDE_LANES
     if (wide_lanes())
-        for (; first + 4 <= count; first += 4) horner_group<4>(p, q, points, first, pv, qv, horner_four);
+        for (; first + 4 <= count; first += 4) horner_group<4>(p, q, points, first, out, horner_four);
 #endif
-    for (; first < count; first += 2) horner_group<2>(p, q, points, first, pv, qv, horner_two);
+    for (; first < count; first += 2) horner_group<2>(p, q, points, first, out, horner_two);
+}
+
+namespace {
+
+// The sum over j of 1 / (z_i - z_j) for the j whose z_j differs from z_i,
+// L differences at a time (V a vector of L doubles): 1 / d as conj(d) / |d|^2
+// where |d|^2 lies in the normal range, Smith's division otherwise. Always
+// inlined, so that each width is compiled for the instructions of the
+// function that calls it.
+template <class V, int L>
+[[gnu::always_inline]] inline detail::Cx reciprocal_sum_lanes(std::span<const detail::Cx> z, std::size_t i,
+                                                              std::size_t& terms) {
+    const std::size_t n = z.size();
+    const double zr = z[i].re, zi = z[i].im;
+    V sr{}, si{};
+    double tr = 0.0, ti = 0.0;
+    std::size_t count = 0;
+    std::size_t j = 0;
+    for (; j + L <= n; j += L) {
+        V dr, di;
+        for (int l = 0; l < L; ++l) {
+            dr[l] = zr - z[j + l].re;
+            di[l] = zi - z[j + l].im;
+        }
+        const V m2 = dr * dr + di * di;
+        bool in_range = true;
+        for (int l = 0; l < L; ++l) in_range = in_range && m2[l] >= 0x1p-1000 && m2[l] <= 0x1p1000;
+        if (in_range) {
+            const V inv = 1.0 / m2;
+            sr += dr * inv;
+            si -= di * inv;
+            count += L;
+            continue;
+        }
+        for (int l = 0; l < L; ++l) {
+            if (dr[l] == 0.0 && di[l] == 0.0) continue;
+            ++count;
+            if (m2[l] >= 0x1p-1000 && m2[l] <= 0x1p1000) {
+                tr += dr[l] / m2[l];
+                ti -= di[l] / m2[l];
+            } else {
+                const detail::Cx q = *detail::cx_div({1.0, 0.0}, {dr[l], di[l]});
+                tr += q.re;
+                ti += q.im;
+            }
+        }
+    }
+    for (; j < n; ++j) {
+        const double dr = zr - z[j].re, di = zi - z[j].im;
+        if (dr == 0.0 && di == 0.0) continue;
+        ++count;
+        const detail::Cx q = *detail::cx_div({1.0, 0.0}, {dr, di});
+        tr += q.re;
+        ti += q.im;
+    }
+    for (int l = 0; l < L; ++l) {
+        tr += sr[l];
+        ti += si[l];
+    }
+    terms = count;
+    return {tr, ti};
+}
+
+detail::Cx reciprocal_sum_two(std::span<const detail::Cx> z, std::size_t i, std::size_t& terms) {
+    return reciprocal_sum_lanes<detail::V2, 2>(z, i, terms);
+}
+
+#ifdef CTRL_HORNER_WIDE_LANES
+__attribute__((target("avx2"))) detail::Cx reciprocal_sum_four(std::span<const detail::Cx> z, std::size_t i,
+                                                               std::size_t& terms) {
+    using V4 = double __attribute__((vector_size(32)));
+    return reciprocal_sum_lanes<V4, 4>(z, i, terms);
+}
+#endif
+
+}  // namespace
+
+detail::Cx detail::reciprocal_sum(std::span<const Cx> z, std::size_t i, std::size_t& terms) {
+#ifdef CTRL_HORNER_WIDE_LANES
+    if (wide_lanes()) return reciprocal_sum_four(z, i, terms);
+#endif
+    return reciprocal_sum_two(z, i, terms);
 }
 
 kz::Result<WideComplex> wide_horner(std::span<const double> p, const WideComplex& x) {

@@ -211,25 +211,15 @@ PyResult compute_ctrl_discrete_lyapunov(const PyValue& a_in, const PyValue& q_in
     KZ_TRY(PyValue checked, checked_lyapunov_inputs(a_in, q_in));
     KZ_TRY(PyValue a, item(checked, 0));
     KZ_TRY(PyValue q, item(checked, 1));
-    // The spectral radius: the largest modulus of the eigenvalues, the roots
-    // of the exact characteristic polynomial with its coefficients as floats.
+    // Every eigenvalue strictly inside the unit circle, by the Schur-Cohn
+    // test on the exact characteristic polynomial: the moduli of computed
+    // roots, or of the roots of the coefficients rounded to floats, can put
+    // an eigenvalue on the circle inside it.
     KZ_TRY(PyValue exact_a, to_fraction_matrix(a));
     KZ_TRY(PyValue poly, char_poly(exact_a));
     KZ_TRY(PyValue coeffs, item(poly, 0));
-    KZ_TRY(PyValue float_coeffs, to_floats(coeffs));
-    KZ_TRY(PyValue roots, coeffs_roots(float_coeffs));
-    KZ_TRY(std::vector<PyValue> eigenvalues, kz::value_to_vec(roots));
-    std::vector<PyValue> moduli;
-    moduli.reserve(eigenvalues.size());
-    for (const PyValue& z : eigenvalues) {
-        KZ_TRY(PyValue zc, kz::complex_new(std::span<const PyValue>(&z, 1)));
-        KZ_TRY(PyValue modulus, kz::value_abs(zc));
-        moduli.push_back(std::move(modulus));
-    }
-    const PyValue all = kz::new_list(std::move(moduli));
-    KZ_TRY(PyValue radius, kz::builtin_min_max(std::span<const PyValue>(&all, 1), true));
-    KZ_TRY(bool inside, kz::value_lt(radius, I(1)));
-    KZ_CHECK(require(inside, "A must be stable (every eigenvalue inside the unit circle)"));
+    KZ_TRY(SchurVerdict verdict, schur_cohn(coeffs.items()));
+    KZ_CHECK(require(verdict == SchurVerdict::Inside, "A must be stable (every eigenvalue inside the unit circle)"));
     KZ_TRY(PyValue q_exact, to_fraction_matrix(q));
     KZ_TRY(PyValue p, discrete_lyapunov_solve(exact_a, q_exact, PyValue::from_bool(true)));
     return lyapunov_answer(p);

@@ -404,7 +404,10 @@ PyResult compute_ctrl_h2_norm(const PyValue& num_in, const PyValue& den_in) {
 
 PyResult compute_ctrl_bandwidth(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_pair(num_in, den_in, true));
-    KZ_TRY(PyValue tf, scaled_pair(checked));
+    // Poles far from 1 in size are handled in the variable s / 2^shift, where
+    // |N(jw)|^2 and |D(jw)|^2 stay in range; the bandwidth is scaled back.
+    int shift = 0;
+    KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
     KZ_TRY(PyValue hurwitz, is_hurwitz(den));
@@ -424,7 +427,8 @@ PyResult compute_ctrl_bandwidth(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue q, coeffs_trim(diff));
     KZ_TRY(PyValue roots, positive_crossings(q, F(1e-7)));
     KZ_CHECK(require(!roots.items().empty(), "the gain never falls 3 dB below its DC value"));
-    KZ_TRY(PyValue result, make_dict({{"wb", roots.items()[0]}, {"dc_gain", g0}}));
+    const PyValue wb = F(times_pow2(roots.items()[0].as_float(), shift));
+    KZ_TRY(PyValue result, make_dict({{"wb", wb}, {"dc_gain", g0}}));
     return clean_output(result);
 }
 
@@ -438,14 +442,24 @@ PyResult compute_ctrl_locus_gain_at_point(const PyValue& num_in, const PyValue& 
     KZ_TRY(PyValue s_re, check_finite(s_re_in, S("s_re")));
     KZ_TRY(PyValue s_im, check_finite(s_im_in, S("s_im")));
     KZ_TRY(PyValue s0, complex_of(s_re, s_im));
-    KZ_TRY(PyValue n, horner(num, s0));
-    KZ_TRY(PyValue d, horner(den, s0));
-    KZ_TRY(PyValue n_abs, kz::value_abs(n));
-    KZ_TRY(bool off_zero, kz::value_lt(I(0), n_abs));
-    KZ_CHECK(require(off_zero, "the point is a zero of G(s)"));
-    KZ_TRY(PyValue d_abs, kz::value_abs(d));
-    KZ_TRY(bool off_pole, kz::value_lt(I(0), d_abs));
-    KZ_CHECK(require(off_pole, "the point is a pole of G(s): the gain there is 0"));
+    // A point where N or D is zero within the rounding bound of its Horner
+    // sum cannot be told from a zero or a pole of G (next to a multiple pole
+    // D(s0) is far below the sum's rounding noise): it is refused as one.
+    // Elsewhere N(s0) and D(s0) come from the compensated sum, so that the
+    // gain keeps its digits near a pole or a zero.
+    const WideComplex point = wide_of(s_re.as_float(), s_im.as_float());
+    std::vector<double> num_c, den_c;
+    for (const PyValue& c : num.items()) num_c.push_back(c.as_float());
+    for (const PyValue& c : den.items()) den_c.push_back(c.as_float());
+    KZ_TRY(WideComplex n_plain, wide_horner(num_c, point));
+    KZ_CHECK(require(!within_rounding(n_plain, horner_error_bound(num_c, point)), "the point is a zero of G(s)"));
+    KZ_TRY(WideComplex d_plain, wide_horner(den_c, point));
+    KZ_CHECK(require(!within_rounding(d_plain, horner_error_bound(den_c, point)),
+                     "the point is a pole of G(s): the gain there is 0"));
+    const auto n_parts = wide_to_double(compensated_value(num_c, point));
+    const auto d_parts = wide_to_double(compensated_value(den_c, point));
+    const PyValue n = PyValue::from_complex(n_parts.first, n_parts.second);
+    const PyValue d = PyValue::from_complex(d_parts.first, d_parts.second);
 
     KZ_TRY(PyValue g, kz::value_truediv(n, d));
     KZ_TRY(PyValue angle, phase_deg(g));
@@ -498,7 +512,13 @@ PyResult compute_ctrl_locus_asymptotes(const PyValue& num_in, const PyValue& den
 // ---- Breakaway points -----------------------------------------------------------------
 
 PyResult compute_ctrl_breakaway_points(const PyValue& num_in, const PyValue& den_in) {
-    KZ_TRY(PyValue tf, checked_tf(num_in, den_in, true));
+    KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
+    // Poles far from 1 in size are handled in the variable s / 2^shift, where
+    // the products of N D' - N' D stay in range; the gains are the same, the
+    // points are scaled back.
+    int shift = 0;
+    KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
+    if (shift == 0) tf = checked;
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
@@ -549,7 +569,7 @@ PyResult compute_ctrl_breakaway_points(const PyValue& num_in, const PyValue& den
     std::vector<PyValue> points;
     std::vector<PyValue> gains;
     for (const PyValue& pair : sorted.items()) {
-        points.push_back(pair.items()[0]);
+        points.push_back(F(times_pow2(pair.items()[0].as_float(), shift)));
         gains.push_back(pair.items()[1]);
     }
     const auto count = static_cast<std::int64_t>(points.size());

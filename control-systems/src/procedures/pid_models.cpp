@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "ctrl/lib.h"
+#include "ctrl/matrix.h"
 #include "ctrl/poly.h"
 #include "ctrl/procedures/group.h"
 #include "kz/pyfrac.h"
@@ -85,16 +87,21 @@ std::pair<double, double> magnitude_span(const Block& b) {
     return {largest, smallest};
 }
 
-// The blocks as they are when every product of a coefficient of one with a
-// coefficient of the other, and every sum of up to nine such products, stays
-// a normal float; else each block with both its lists scaled by the power of
-// two that brings its largest coefficient into [0.5, 1). The scaled blocks
-// are the same transfer functions, and their combination is the combination
-// of the originals times 2^-(e1 + e2), exactly.
-kz::Result<std::pair<Block, Block>> prepared_blocks(Block a, Block b) {
+// Whether every product of a coefficient of one block with a coefficient of
+// the other, and every sum of up to nine such products, stays a normal float.
+bool products_in_range(const Block& a, const Block& b) {
     const auto [a_top, a_bottom] = magnitude_span(a);
     const auto [b_top, b_bottom] = magnitude_span(b);
-    if (std::isfinite(a_top * b_top * 16.0) && a_bottom * b_bottom >= kSmallestNormal) return std::pair{a, b};
+    return std::isfinite(a_top * b_top * 16.0) && a_bottom * b_bottom >= kSmallestNormal;
+}
+
+// The blocks as they are when their products stay in range; else each block
+// with both its lists scaled by the power of two that brings its largest
+// coefficient into [0.5, 1). The scaled blocks are the same transfer
+// functions, and their combination is the combination of the originals
+// times 2^-(e1 + e2), exactly.
+kz::Result<std::pair<Block, Block>> prepared_blocks(Block a, Block b) {
+    if (products_in_range(a, b)) return std::pair{a, b};
     for (Block* block : {&a, &b}) {
         KZ_TRY(PyValue pair, scaled_pair(kz::new_tuple({block->num, block->den}), &block->exponent));
         block->num = pair.items()[0];
@@ -136,6 +143,135 @@ PyResult connection_result(PyValue num, PyValue den, int exponent) {
     return finish({{"num", num}, {"den", den}});
 }
 
+// The polynomial operations of a connection: on floats the toolkit's, on
+// Fractions exact ones (the toolkit pads and accumulates with 0.0, which
+// would turn the sums into floats).
+struct PolyOps {
+    PyResult (*mul)(const PyValue&, const PyValue&);
+    PyResult (*add)(const PyValue&, const PyValue&);
+    PyResult (*sub)(const PyValue&, const PyValue&);
+    PyResult (*trim)(const PyValue&);
+};
+
+// a * b in the entries' own arithmetic, from Int 0.
+PyResult exact_mul(const PyValue& a, const PyValue& b) {
+    const std::vector<PyValue>& x = a.items();
+    const std::vector<PyValue>& y = b.items();
+    std::vector<PyValue> out(x.size() + y.size() - 1, I(0));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        for (std::size_t j = 0; j < y.size(); ++j) {
+            KZ_TRY(PyValue term, kz::value_mul(x[i], y[j]));
+            KZ_TRY(out[i + j], kz::value_add(out[i + j], term));
+        }
+    return kz::new_list(std::move(out));
+}
+
+// a + sign b after left padding with Int 0.
+PyResult exact_combine(const PyValue& a, const PyValue& b, bool subtract) {
+    const std::size_t size = std::max(a.items().size(), b.items().size());
+    std::vector<PyValue> out(size, I(0));
+    for (std::size_t i = 0; i < a.items().size(); ++i) out[size - a.items().size() + i] = a.items()[i];
+    for (std::size_t i = 0; i < b.items().size(); ++i) {
+        PyValue& slot = out[size - b.items().size() + i];
+        KZ_TRY(slot, subtract ? kz::value_sub(slot, b.items()[i]) : kz::value_add(slot, b.items()[i]));
+    }
+    return kz::new_list(std::move(out));
+}
+PyResult exact_add(const PyValue& a, const PyValue& b) { return exact_combine(a, b, false); }
+PyResult exact_sub(const PyValue& a, const PyValue& b) { return exact_combine(a, b, true); }
+
+// Leading zeros dropped, one entry kept, the entries' kinds kept.
+PyResult exact_trim(const PyValue& list) {
+    std::vector<PyValue> items = list.items();
+    std::size_t lead = 0;
+    while (lead + 1 < items.size() && is_zero(items[lead])) ++lead;
+    items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(lead));
+    return kz::new_list(std::move(items));
+}
+
+// The exact lists num and den as floats times one common power of two, so
+// that the transfer function is the same and every nonzero coefficient is a
+// normal float; refused when the coefficients span more than the float range.
+PyResult fitted_result(const PyValue& num, const PyValue& den) {
+    long top = std::numeric_limits<long>::min(), bottom = std::numeric_limits<long>::max();
+    std::vector<std::vector<kz::Rational>> lists;
+    for (const PyValue* list : {&num, &den}) {
+        lists.emplace_back();
+        for (const PyValue& c : list->items()) {
+            const std::optional<kz::Rational> exact = kz::value_to_rational(c);
+            if (!exact) return kz::type_error("an exact coefficient is required");
+            const kz::Rational q = *exact;
+            lists.back().push_back(q);
+            if (q == 0) continue;
+            // floor(log2 |q|) within one.
+            const long e = static_cast<long>(mpz_sizeinbase(q.get_num_mpz_t(), 2)) -
+                           static_cast<long>(mpz_sizeinbase(q.get_den_mpz_t(), 2));
+            top = std::max(top, e);
+            bottom = std::min(bottom, e);
+        }
+    }
+    // The largest near 1, or as high as the smallest needs.
+    long shift = -top;
+    if (bottom + shift < -1000) shift = -1000 - bottom;
+    KZ_CHECK(require(top + shift <= 1000, kBeyondFloatRange));
+    std::vector<PyValue> out;
+    for (const auto& list : lists) {
+        std::vector<PyValue> floats;
+        for (kz::Rational q : list) {
+            if (shift >= 0)
+                mpz_mul_2exp(q.get_num_mpz_t(), q.get_num_mpz_t(), static_cast<unsigned long>(shift));
+            else
+                mpz_mul_2exp(q.get_den_mpz_t(), q.get_den_mpz_t(), static_cast<unsigned long>(-shift));
+            q.canonicalize();
+            KZ_TRY(PyValue f, kz::value_float(PyValue::from_rational(q)));
+            floats.push_back(std::move(f));
+        }
+        out.push_back(kz::new_list(std::move(floats)));
+    }
+    return finish({{"num", out[0]}, {"den", out[1]}});
+}
+
+constexpr PolyOps kFloatOps{coeffs_mul, coeffs_add, coeffs_sub, coeffs_trim};
+constexpr PolyOps kExactOps{exact_mul, exact_add, exact_sub, exact_trim};
+
+// A connection's lists from its two blocks by the operations given. The
+// refusals of a combination that vanishes come from here.
+using Combine = kz::Result<std::pair<PyValue, PyValue>> (*)(const Block&, const Block&, const PolyOps&);
+
+// Whether a coefficient after the leading one of the float lists is 0.0
+// where the exact one is not (a leading one that underflowed is refused by
+// connection_result).
+bool lost_coefficient(const std::pair<PyValue, PyValue>& floats, const std::pair<PyValue, PyValue>& exact) {
+    for (const auto& [f, x] : {std::pair{&floats.first, &exact.first}, std::pair{&floats.second, &exact.second}}) {
+        if (f->items().size() != x->items().size()) return false;
+        for (std::size_t i = 1; i < f->items().size(); ++i)
+            if (f->items()[i].as_float() == 0.0 && !is_zero(x->items()[i])) return true;
+    }
+    return false;
+}
+
+// The connection on the blocks' floats, after the power-of-two scaling where
+// their products would leave the range. Where even the scaled products
+// leave it and a coefficient underflowed to 0 (a false pole or zero at the
+// origin), the lists from the blocks' exact values, brought into the range
+// by one common power of two.
+PyResult connect(Block a_in, Block b_in, Combine combine) {
+    KZ_TRY(auto blocks, prepared_blocks(a_in, b_in));
+    const auto& [a, b] = blocks;
+    KZ_TRY(auto lists, combine(a, b, kFloatOps));
+    if (!products_in_range(a, b)) {
+        Block exact[2];
+        for (int k = 0; k < 2; ++k) {
+            const Block& from = k == 0 ? a_in : b_in;
+            KZ_TRY(exact[k].num, to_fraction_matrix(from.num));
+            KZ_TRY(exact[k].den, to_fraction_matrix(from.den));
+        }
+        KZ_TRY(auto exact_lists, combine(exact[0], exact[1], kExactOps));
+        if (lost_coefficient(lists, exact_lists)) return fitted_result(exact_lists.first, exact_lists.second);
+    }
+    return connection_result(std::move(lists.first), std::move(lists.second), a.exponent + b.exponent);
+}
+
 kz::Result<Block> checked_block(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue tf, checked_tf(num_in, den_in, false));
     return Block{tf.items()[0], tf.items()[1], 0};
@@ -145,26 +281,28 @@ PyResult compute_ctrl_series_connection(const PyValue& num1_in, const PyValue& d
                                         const PyValue& den2_in) {
     KZ_TRY(Block g1, checked_block(num1_in, den1_in));
     KZ_TRY(Block g2, checked_block(num2_in, den2_in));
-    KZ_TRY(auto blocks, prepared_blocks(std::move(g1), std::move(g2)));
-    const auto& [a, b] = blocks;
-    KZ_TRY(PyValue num, coeffs_mul(a.num, b.num));
-    KZ_TRY(PyValue den, coeffs_mul(a.den, b.den));
-    return connection_result(std::move(num), std::move(den), a.exponent + b.exponent);
+    return connect(std::move(g1), std::move(g2),
+                   [](const Block& a, const Block& b, const PolyOps& ops) -> kz::Result<std::pair<PyValue, PyValue>> {
+                       KZ_TRY(PyValue num, ops.mul(a.num, b.num));
+                       KZ_TRY(PyValue den, ops.mul(a.den, b.den));
+                       return std::pair{num, den};
+                   });
 }
 
 PyResult compute_ctrl_parallel_connection(const PyValue& num1_in, const PyValue& den1_in, const PyValue& num2_in,
                                           const PyValue& den2_in) {
     KZ_TRY(Block g1, checked_block(num1_in, den1_in));
     KZ_TRY(Block g2, checked_block(num2_in, den2_in));
-    KZ_TRY(auto blocks, prepared_blocks(std::move(g1), std::move(g2)));
-    const auto& [a, b] = blocks;
-    KZ_TRY(PyValue n1d2, coeffs_mul(a.num, b.den));
-    KZ_TRY(PyValue n2d1, coeffs_mul(b.num, a.den));
-    KZ_TRY(PyValue sum, coeffs_add(n1d2, n2d1));
-    KZ_TRY(PyValue num, coeffs_trim(sum));
-    KZ_CHECK(require(any_nonzero(num), "the two blocks cancel: the sum is zero"));
-    KZ_TRY(PyValue den, coeffs_mul(a.den, b.den));
-    return connection_result(std::move(num), std::move(den), a.exponent + b.exponent);
+    return connect(std::move(g1), std::move(g2),
+                   [](const Block& a, const Block& b, const PolyOps& ops) -> kz::Result<std::pair<PyValue, PyValue>> {
+                       KZ_TRY(PyValue n1d2, ops.mul(a.num, b.den));
+                       KZ_TRY(PyValue n2d1, ops.mul(b.num, a.den));
+                       KZ_TRY(PyValue sum, ops.add(n1d2, n2d1));
+                       KZ_TRY(PyValue num, ops.trim(sum));
+                       KZ_CHECK(require(any_nonzero(num), "the two blocks cancel: the sum is zero"));
+                       KZ_TRY(PyValue den, ops.mul(a.den, b.den));
+                       return std::pair{num, den};
+                   });
 }
 
 // An optional list of the feedback path: [1.0] when absent, else checked
@@ -173,6 +311,17 @@ PyResult feedback_list(const PyValue& list, const char* name) {
     if (list.is(kz::Kind::None)) return kz::new_list({F(1.0)});
     KZ_TRY(PyValue checked, check_number_list(list, S(name), I(1), I(9)));
     return coeffs_trim(checked);
+}
+
+template <bool kNegative>
+kz::Result<std::pair<PyValue, PyValue>> closed_loop(const Block& g, const Block& h, const PolyOps& ops) {
+    KZ_TRY(PyValue loop, ops.mul(g.num, h.num));
+    KZ_TRY(PyValue open, ops.mul(g.den, h.den));
+    KZ_TRY(PyValue sum, kNegative ? ops.add(open, loop) : ops.sub(open, loop));
+    KZ_TRY(PyValue den, ops.trim(sum));
+    KZ_CHECK(require(any_nonzero(den), "the closed loop is singular (1 + G H = 0)"));
+    KZ_TRY(PyValue num, ops.mul(g.num, h.den));
+    return std::pair{num, den};
 }
 
 PyResult compute_ctrl_feedback_connection(const PyValue& num_g_in, const PyValue& den_g_in, const PyValue& num_h_in,
@@ -184,16 +333,7 @@ PyResult compute_ctrl_feedback_connection(const PyValue& num_g_in, const PyValue
     const bool negative = sign.is(kz::Kind::Str) && sign.str() == "negative";
     const bool positive = sign.is(kz::Kind::Str) && sign.str() == "positive";
     KZ_CHECK(require(negative || positive, "sign must be negative or positive"));
-
-    KZ_TRY(auto blocks, prepared_blocks(std::move(g), Block{num_h, den_h, 0}));
-    const auto& [gs, hs] = blocks;
-    KZ_TRY(PyValue loop, coeffs_mul(gs.num, hs.num));
-    KZ_TRY(PyValue open, coeffs_mul(gs.den, hs.den));
-    KZ_TRY(PyValue sum, negative ? coeffs_add(open, loop) : coeffs_sub(open, loop));
-    KZ_TRY(PyValue den, coeffs_trim(sum));
-    KZ_CHECK(require(any_nonzero(den), "the closed loop is singular (1 + G H = 0)"));
-    KZ_TRY(PyValue num, coeffs_mul(gs.num, hs.den));
-    return connection_result(std::move(num), std::move(den), gs.exponent + hs.exponent);
+    return connect(std::move(g), Block{num_h, den_h, 0}, negative ? closed_loop<true> : closed_loop<false>);
 }
 
 // ---- Pade approximation and DC motor model ---------------------------------------

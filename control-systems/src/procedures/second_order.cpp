@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "ctrl/lib.h"
+#include "ctrl/poly.h"
 #include "ctrl/procedures/group.h"
 #include "ctrl/second_order_kit.h"
 #include "kz/pymath.h"
@@ -290,6 +291,27 @@ PyResult damped_frequency(const PyValue& zeta, const PyValue& wn) {
     return kz::value_mul(wn, root);
 }
 
+// The power of two 2^shift near wn = sqrt(a0 / a2) when the quotients
+// b1 = a1 / a2 or b0 = a0 / a2 left the normal float range (or became 0 or
+// infinite from nonzero coefficients); else 0.
+long frequency_shift(double a2, double a1, double a0, double b1, double b0) {
+    auto fine = [](double b, double a) { return a == 0.0 || (std::isfinite(b) && std::isnormal(b)); };
+    if ((fine(b1, a1) && fine(b0, a0)) || a0 == 0.0 || !std::isfinite(a0) || !std::isfinite(a2)) return 0;
+    int e0 = 0, e2 = 0;
+    const double m0 = std::frexp(std::fabs(a0), &e0);
+    const double m2 = std::frexp(std::fabs(a2), &e2);
+    return std::lround((e0 - e2 + std::log2(m0 / m2)) / 2.0);
+}
+
+// x / y * 2^e, from the mantissas, so that no quotient leaves the range on
+// the way.
+double scaled_quotient(double x, double y, long e) {
+    int ex = 0, ey = 0;
+    const double mx = std::frexp(x, &ex);
+    const double my = std::frexp(y, &ey);
+    return times_pow2(mx / my, static_cast<long>(ex) - ey + e);
+}
+
 PyResult compute_ctrl_second_order_params(const PyValue& den_in, const PyValue& k_in) {
     KZ_TRY(PyValue den, check_number_list(den_in, S("den"), I(3), I(3)));
     KZ_TRY(PyValue a2, item(den, 0));
@@ -298,6 +320,15 @@ PyResult compute_ctrl_second_order_params(const PyValue& den_in, const PyValue& 
     KZ_CHECK(require(!kz::value_eq(a2, I(0)), "the s^2 coefficient must not be zero"));
     KZ_TRY(PyValue b1, kz::value_truediv(a1, a2));
     KZ_TRY(PyValue b0, kz::value_truediv(a0, a2));
+    // Where a quotient leaves the normal float range (wn^2 of 1e-600
+    // underflowing to a false 0), the polynomial in t = s / 2^shift, with
+    // 2^shift near wn: the same zeta, and wn, sigma and wd 2^shift times
+    // those in t.
+    const long shift = frequency_shift(a2.as_float(), a1.as_float(), a0.as_float(), b1.as_float(), b0.as_float());
+    if (shift != 0) {
+        b1 = F(scaled_quotient(a1.as_float(), a2.as_float(), -shift));
+        b0 = F(scaled_quotient(a0.as_float(), a2.as_float(), -2 * shift));
+    }
     KZ_TRY(bool wn2_positive, kz::value_lt(I(0), b0));
     bool zeta_nonnegative = false;
     if (wn2_positive) {
@@ -316,6 +347,11 @@ PyResult compute_ctrl_second_order_params(const PyValue& den_in, const PyValue& 
     KZ_TRY(PyValue wd, damped_frequency(zeta, wn));
     KZ_TRY(PyValue sigma, kz::value_mul(zeta, wn));
     KZ_TRY(PyValue damping, damping_class(zeta));
+    if (shift != 0) {
+        wn = F(times_pow2(wn.as_float(), shift));
+        wd = F(times_pow2(wd.as_float(), shift));
+        sigma = F(times_pow2(sigma.as_float(), shift));
+    }
 
     PyValue dc_gain = F(1.0);
     if (!kz::value_is(k_in, PyValue::none())) {

@@ -78,7 +78,9 @@ struct Poles {
 };
 
 // The characteristic polynomial of an exact matrix, its roots and the
-// stability verdict. The verdict is the Routh test on the exact
+// stability verdict. The roots are those of the exact polynomial: rounding
+// its coefficients to floats can move clustered eigenvalues of a perfectly
+// conditioned matrix far. The verdict is the Routh test on the exact
 // coefficients: computed roots of a cluster near the imaginary axis can land
 // on its wrong side, and rounding the coefficients to floats can move an
 // imaginary pair into the left half plane.
@@ -86,10 +88,9 @@ kz::Result<Poles> poles_of(const PyValue& exact) {
     KZ_TRY(PyValue poly, char_poly(exact));
     const PyValue coefficients = poly.items()[0];
     KZ_TRY(PyValue cp, to_floats(coefficients));
-    // A coefficient beyond the float range is no answer to report, and the
-    // roots of such float coefficients would be NaNs.
+    // A coefficient beyond the float range is no answer to report.
     KZ_CHECK(finite_record(cp));
-    KZ_TRY(PyValue roots, coeffs_roots(cp));
+    KZ_TRY(PyValue roots, exact_coeffs_roots(coefficients));
 
     std::vector<PyValue> real_parts;
     real_parts.reserve(roots.items().size());

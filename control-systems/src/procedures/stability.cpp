@@ -116,7 +116,11 @@ PyResult compute_ctrl_routh_hurwitz(const PyValue& coefficients_in) {
 
 PyResult compute_ctrl_stable_gain_range(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
-    KZ_TRY(PyValue tf, scaled_pair(checked));
+    // Poles far from 1 in size are handled in the variable s / 2^shift, where
+    // the products of the crossing polynomial stay in range; the gains are
+    // the same, the crossing frequency is scaled back.
+    int shift = 0;
+    KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
@@ -223,7 +227,7 @@ PyResult compute_ctrl_stable_gain_range(const PyValue& num_in, const PyValue& de
 
     const PyValue& k_min = bounds[static_cast<std::size_t>(first)];
     const PyValue& k_max = bounds[static_cast<std::size_t>(last) + 1];
-    const PyValue& w_cross = kept[static_cast<std::size_t>(last)].items()[1];
+    const PyValue w_cross = F(times_pow2(kept[static_cast<std::size_t>(last)].items()[1].as_float(), shift));
     KZ_TRY(PyValue result, make_dict({{"K_min", k_min}, {"K_max", k_max}, {"w_cross", w_cross}}));
     return clean_output(result);
 }
@@ -369,7 +373,13 @@ PyResult compute_ctrl_pole_stability(const PyValue& den_in) {
 // ---- Nyquist criterion ---------------------------------------------------------------
 
 PyResult compute_ctrl_nyquist(const PyValue& num_in, const PyValue& den_in, const PyValue& k_in) {
-    KZ_TRY(PyValue tf, checked_tf(num_in, den_in, true));
+    KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
+    // Poles far from 1 in size are counted in the variable s / 2^shift: the
+    // counts are the same, while the tests of the axis, relative to a floor
+    // of 1, and the closed loop's coefficients stay meaningful.
+    int shift = 0;
+    KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
+    if (shift == 0) tf = checked;
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
     KZ_TRY(PyValue k, check_finite(k_in, S("K")));

@@ -218,16 +218,16 @@ PyResult check_lqr_inputs(const PyValue& a_in, const PyValue& b_in, const PyValu
 }
 
 PyResult closed_loop_poles(const PyValue& a, const PyValue& b, const PyValue& k) {
-    // The characteristic polynomial is formed exactly and rounded once: the
-    // float Faddeev-LeVerrier recursion on A - B K cancels badly when the
-    // gain is large beside A (the closed loop of a 7e5 Kalman-Bucy
-    // covariance lost five digits of its slowest pole that way).
+    // The characteristic polynomial is formed exactly and rooted exactly:
+    // the float Faddeev-LeVerrier recursion on A - B K cancels badly when
+    // the gain is large beside A (the closed loop of a 7e5 Kalman-Bucy
+    // covariance lost five digits of its slowest pole that way), and rounding
+    // the coefficients to floats moves clustered poles.
     KZ_TRY(PyValue a_exact, to_fraction_matrix(a));
     KZ_TRY(PyValue b_exact, to_fraction_matrix(b));
     KZ_TRY(detail::ClosedLoopTest closed_loop, detail::ClosedLoopTest::make(a_exact, b_exact));
     KZ_TRY(PyValue poly, closed_loop.polynomial(k));
-    KZ_TRY(PyValue coeffs, to_floats(poly));
-    return coeffs_roots(coeffs);
+    return exact_coeffs_roots(poly);
 }
 
 PyResult newton_kleinman(const PyValue& a, const PyValue& b, const PyValue& q, const PyValue& r) {

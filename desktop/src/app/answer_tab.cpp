@@ -8,6 +8,7 @@
 #include "imgui_internal.h"
 #include "kestro/app.h"
 #include "kestro/app/page_text.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -166,7 +167,7 @@ void answer_body(const Palette& palette, const OpenPage& page, Rect tab, CopySlo
     }
     if (!answer.method.empty()) {
         add_space(4);
-        wrapped_label(answer.method, FontFamily::proportional, 12.5f, palette.text_faint);
+        wrapped_label(kz::typeset_marks(answer.method), FontFamily::proportional, 12.5f, palette.text_faint);
     }
     if (!answer.assumptions.empty()) {
         std::string text = "Assumes: ";

@@ -67,13 +67,7 @@ ActionResult open(DesktopApp& app, const act::Open& a) {
     }
     const auto key = resolve_capability(model_id, *a.capability);
     if (!key.ok()) return refused(key.error());
-    // A row of the navigation that already shows the capability needs no reveal.
-    const std::string row_action = "open " + model_id + "/" + key.value().text;
-    bool on_screen = false;
-    for (const ItemRow& row : app.last_window_state.items)
-        if (row.action && *row.action == row_action) on_screen = true;
     reopen_capability(app, model_id, key.value().text);
-    app.nav_reveal = on_screen ? std::nullopt : std::optional(std::pair{model_id, key.value().text});
     return done();
 }
 

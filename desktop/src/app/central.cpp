@@ -8,6 +8,7 @@
 #include "imgui_internal.h"
 #include "kestro/app.h"
 #include "kestro/app/page_text.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -48,10 +49,10 @@ std::optional<float> wide_figure_area(const OpenPage& page, float right_width, f
     const float aspect = first.height / std::max(1.0f, first.width);
     const float tall = std::max(0.64f * height, 220.0f);
     const float f0 = std::min(tall, std::max(height - 184.0f, 0.0f));
-    if (height < 600 && best_figure_grid(n, aspect, right_width, f0).width < 250) return std::nullopt;
+    if (height < 600 && best_figure_grid(n, aspect, right_width, f0).width < kSmallestGridFigure) return std::nullopt;
     const float f = height >= 600 ? tall : f0;
     const FigureGrid grid = best_figure_grid(n, aspect, right_width, f);
-    if (n > 1 && grid.width < 250) return f;
+    if (n > 1 && grid.width < kSmallestGridFigure) return f;
     const auto rows = static_cast<float>(grid.rows);
     const float fitted = rows * (grid.width * aspect + 24.0f) + 12.0f * (rows - 1.0f) + 70.0f;
     return std::min(f, fitted);
@@ -144,7 +145,7 @@ void central_area(DesktopApp& app, const Palette& palette, Rect rect) {
     const float header_top = ImGui::GetCursorScreenPos().y;
     const std::string kicker = model_display_name(model_id) + " · " + page.topic;
     section_label(palette.text_faint, kicker.c_str());
-    one_line_label(page.title, FontFamily::bold, 23, palette.text);
+    one_line_label(kz::typeset_marks(page.title), FontFamily::bold, 23, palette.text);
     record_region(app.window_state, "capability_name", item_rect(), clip);
 
     const bool reading_shown = reading && reading_on_screen(app) != nullptr;

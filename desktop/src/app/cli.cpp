@@ -123,6 +123,12 @@ std::optional<float> parse_scale_arg(std::string_view text) { return read_float(
 
 std::optional<std::size_t> parse_count_arg(std::string_view text) { return read_unsigned<std::size_t>(text); }
 
+std::optional<std::size_t> parse_figure_number_arg(std::string_view text) {
+    const std::optional<std::size_t> number = parse_count_arg(text);
+    if (!number || *number == 0) return std::nullopt;
+    return *number - 1;
+}
+
 std::string default_course_out() { return "course"; }
 std::string default_window_out() { return "."; }
 std::string default_tts_cache(const std::string& out) { return (std::filesystem::path(out) / "tts-cache").string(); }

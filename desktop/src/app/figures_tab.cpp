@@ -20,10 +20,9 @@ namespace kestro {
 
 namespace {
 
-constexpr float kCellGap = 12;        // between grid cells, both ways
-constexpr float kTitleBand = 24;      // a grid cell's title above its image
-constexpr float kHeadingRow = 24;     // the heading row, then 4 points of space
-constexpr float kSmallestGrid = 250;  // grid figures smaller than this go one at a time
+constexpr float kCellGap = 12;     // between grid cells, both ways
+constexpr float kTitleBand = 24;   // a grid cell's title above its image
+constexpr float kHeadingRow = 24;  // the heading row, then 4 points of space
 constexpr const char* kNotDrawn = "This figure could not be drawn.";
 
 ImVec2 text_size(FontFamily family, float size, std::string_view text, float wrap = 0) {
@@ -86,7 +85,7 @@ void figure_cell(DesktopApp& app, const Palette& p, OpenPage& page, std::size_t 
                   hovered ? scaled(p.accent, 0.6f) : p.line, 10, 0, 1.0f);
 
     start_figure_job(figure.tab, figure.svg, figure_pixel_width(w, pixels_per_point(app)), app.dark_theme,
-                     app.compute_generation, k, figure.width, 0, app.jobs_tx, repaint_of(app));
+                     app.compute_generation, k, figure.width, 0, app.jobs_tx, repaint_of(app), pixels_per_point(app));
 
     if (figure.tab.texture) {
         draw->AddImage(figure.tab.texture->id(), ImVec2(image.left, image.top), ImVec2(image.right, image.bottom));
@@ -143,7 +142,9 @@ FigureTabGrid choose_figure_grid(std::size_t count, float aspect, float width, f
     return best;
 }
 
-bool shows_one_at_a_time(std::size_t count, float best_size) { return count > 1 && !(best_size >= kSmallestGrid); }
+bool shows_one_at_a_time(std::size_t count, float best_size) {
+    return count > 1 && !(best_size >= kSmallestGridFigure);
+}
 
 std::uint32_t figure_pixel_width(float points, float pixels_per_point) {
     // NaN counts as the smallest width; the cap keeps the cast defined.
@@ -296,7 +297,8 @@ void enlarged_figure_window(DesktopApp& app, const Palette& palette, Rect screen
         // The image, drawn again for the window at the shown width.
         const float top = origin.y + kRow + 6;
         start_figure_job(figure.window, figure.svg, figure_pixel_width(dw, pixels_per_point(app)), app.dark_theme,
-                         app.compute_generation, index, figure.width, 1, app.jobs_tx, repaint_of(app));
+                         app.compute_generation, index, figure.width, 1, app.jobs_tx, repaint_of(app),
+                         pixels_per_point(app));
         const std::shared_ptr<const Texture>& texture =
             figure.window.texture ? figure.window.texture : figure.tab.texture;
         ImGui::SetCursorScreenPos(ImVec2(origin.x, top));
@@ -329,7 +331,7 @@ void enlarged_figure_window(DesktopApp& app, const Palette& palette, Rect screen
 
 void start_figure_job(FigureTexture& texture, const std::string& svg, std::uint32_t pixel_width, bool dark,
                       std::uint64_t generation, std::size_t index, float width_points, int target,
-                      const JobSender& sender, const RepaintRequest& repaint) {
+                      const JobSender& sender, const RepaintRequest& repaint, float pixels_per_point) {
     const FigureTexture::Drawn asked{pixel_width, dark};
     if (texture.in_flight) return;
     // The drawn size is recorded for a failed drawing too: a figure that
@@ -346,6 +348,7 @@ void start_figure_job(FigureTexture& texture, const std::string& svg, std::uint3
     job.width = pixel_width;
     job.dark = dark;
     job.enlarged = target == 1;
+    job.pixels_per_point = pixels_per_point;
     // A thread that cannot start drops the job; the request stays in flight,
     // so no further job is started for this texture.
     (void)spawn_detached([job = std::move(job)]() mutable { figure_worker(std::move(job)); });

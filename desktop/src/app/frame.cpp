@@ -317,11 +317,13 @@ void apply_computed(DesktopApp& app, ComputedJob& message) {
     for (std::size_t i = 0; i < message.figures.size(); ++i) {
         FigureEntry& entry = message.figures[i];
         PageFigure figure;
+        // The compute job's image has its text at the figure's own sizes,
+        // not the window's: the tab draws it again for the size it is shown
+        // at, whatever its width.
         figure.tab.drawn = FigureTexture::Drawn{0, message.dark};
         figure.window.drawn = FigureTexture::Drawn{0, false};
         if (entry.image) {
             figure.tab.texture = figure_texture(app, message.generation, i, "first", *entry.image);
-            figure.tab.drawn = FigureTexture::Drawn{entry.image->width, message.dark};
             figure.width = std::max(entry.image->svg_size[0], 1.0f);
             figure.height = std::max(entry.image->svg_size[1], 1.0f);
         } else {

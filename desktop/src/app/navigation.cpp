@@ -122,8 +122,8 @@ void result_rows(DesktopApp& app, const Palette& p, const std::vector<SearchHit>
                 draw->AddRectFilled(min, max, p.accent_soft, 8);
             else if (hovered)
                 draw->AddRectFilled(min, max, p.hover, 8);
-            paint_text_line(draw, hit.title, chosen ? p.accent : p.text, false, ImVec2(rect.left + 10, rect.top + 6),
-                            14, width - 20);
+            paint_text_line(draw, kz::typeset_marks(hit.title), chosen ? p.accent : p.text, false,
+                            ImVec2(rect.left + 10, rect.top + 6), 14, width - 20);
             paint_text_line(draw, hit.model_name + " · " + hit.topic, p.text_faint, false,
                             ImVec2(rect.left + 10, rect.top + 26), 12, width - 20);
         }
@@ -182,7 +182,7 @@ void model_tree(DesktopApp& app, const Palette& p) {
         for (const IndexCap& cap : topic.caps) {
             const bool selected = opened_model == model.id && opened_key == cap.key;
             ImGui::PushID(cap.key.c_str());
-            const RowResponse cap_row = list_row(p, cap.title, selected, false, app.shell, width());
+            const RowResponse cap_row = list_row(p, kz::typeset_marks(cap.title), selected, false, app.shell, width());
             ImGui::PopID();
             const act::Open to_cap{model.id, cap.key};
             item(cap.title, to_cap, "capability", selected, false, cap_row.rect);

@@ -8,6 +8,7 @@
 #include "kestro/app.h"
 #include "kestro/app/page_text.h"
 #include "kestro/data.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -101,7 +102,7 @@ std::optional<std::string> topic_cards(DesktopApp& app, const Palette& p, const 
         for (const IndexCap& cap : topic.caps) {
             ImGui::SetCursorScreenPos(ImVec2(left + kTopicInsetX, row_top));
             ImGui::PushID(cap.key.c_str());
-            const RowResponse row = list_row(p, cap.title, false, false, app.shell, row_width);
+            const RowResponse row = list_row(p, kz::typeset_marks(cap.title), false, false, app.shell, row_width);
             ImGui::PopID();
             record_region(app.window_state, "capability:" + cap.key, row.rect, visible);
             if (row.clicked) clicked = cap.key;

@@ -70,6 +70,9 @@ void open_capability(DesktopApp& app, std::string_view model_id, std::string_vie
     page->model = native_model(model_id);
     app.view = View{View::Kind::capability, std::string(model_id), std::move(page)};
     app.last_opened = {std::string(model_id), std::string(key)};
+    // The tree opens the capability's topic and scrolls its row into view,
+    // also when the topic is open already and the row lies off screen.
+    app.nav_reveal = app.last_opened;
     app.reading_capability.reset();
     app.enlarged.reset();
     app.last_edit.reset();

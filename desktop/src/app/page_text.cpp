@@ -16,6 +16,10 @@ namespace {
 
 ImVec4 vec(ImU32 color) { return ImGui::ColorConvertU32ToFloat4(color); }
 
+// How far below a text line, in font sizes, the glyphs of the line may reach
+// (the underscore and descenders of the window's faces).
+constexpr float kBelowLine = 0.3f;
+
 // The byte length of the UTF-8 character that starts with `lead`.
 std::size_t utf8_step(unsigned char lead) {
     if (lead < 0x80) return 1;
@@ -157,19 +161,18 @@ bool one_line_label(std::string_view text, FontFamily family, float size, ImU32 
     ImGui::ItemSize(size_used, 0.0f);
     if (!ImGui::ItemAdd(bb, 0)) return false;
     ImGui::PushStyleColor(ImGuiCol_Text, vec(color));
-    ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), bb.Min, bb.Max, bb.Max.x, bb.Max.x, text.data(),
-                              text.data() + text.size(), &full);
+    // The clip reaches below the line: an underscore or a descender may be
+    // drawn under the font's line height and must not be cut away.
+    ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), bb.Min, ImVec2(bb.Max.x, bb.Max.y + size * kBelowLine),
+                              bb.Max.x, bb.Max.x, text.data(), text.data() + text.size(), &full);
     ImGui::PopStyleColor();
     return ImGui::IsItemHovered();
 }
 
 void wrapped_label(std::string_view text, FontFamily family, float size, ImU32 color) {
-    TextFont font(family, size);
-    ImGui::PushStyleColor(ImGuiCol_Text, vec(color));
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
+    // Broken at blanks only (the toolkit's own wrapping also breaks after a
+    // point or a comma, which splits numbers such as -0.866025).
+    run_block({TextRun{std::string(text), family, size, color}}, std::max(1.0f, ImGui::GetContentRegionAvail().x));
 }
 
 void item_tooltip(std::string_view text) {
@@ -355,8 +358,11 @@ Rect run_line(const std::vector<TextRun>& runs, float max_width) {
         top_ascent = std::max(top_ascent, ascent(run));
     }
     const float limit = std::max(10.0f, max_width);
+    // Widths are sums of rounded advances: a line within half a point of the
+    // limit fits whole.
+    const bool whole = width <= limit + 0.5f;
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    const ImRect bb(at, ImVec2(at.x + std::min(width, limit), at.y + height));
+    const ImRect bb(at, ImVec2(at.x + (whole ? width : limit), at.y + height));
     ImGui::ItemSize(bb);
     if (ImGui::ItemAdd(bb, 0)) {
         ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -365,12 +371,17 @@ Rect run_line(const std::vector<TextRun>& runs, float max_width) {
             if (x >= bb.Max.x) break;
             const float y = at.y + top_ascent - ascent(run);
             const float w = run_text_width(run, run.text);
-            TextFont font(run.family, run.size);
-            ImGui::PushStyleColor(ImGuiCol_Text, vec(run.color));
-            const ImVec2 size(w, line_height(run));
-            ImGui::RenderTextEllipsis(draw, ImVec2(x, y), ImVec2(bb.Max.x, y + size.y), bb.Max.x, bb.Max.x,
-                                      run.text.c_str(), run.text.c_str() + run.text.size(), &size);
-            ImGui::PopStyleColor();
+            if (whole || x + w <= bb.Max.x) {
+                draw->AddText(family_font(run.family, run.size), run.size, ImVec2(x, y), run.color, run.text.c_str());
+            } else {
+                TextFont font(run.family, run.size);
+                ImGui::PushStyleColor(ImGuiCol_Text, vec(run.color));
+                const ImVec2 size(w, line_height(run));
+                ImGui::RenderTextEllipsis(draw, ImVec2(x, y), ImVec2(bb.Max.x, y + size.y + run.size * kBelowLine),
+                                          bb.Max.x, bb.Max.x, run.text.c_str(), run.text.c_str() + run.text.size(),
+                                          &size);
+                ImGui::PopStyleColor();
+            }
             x += w;
         }
     }

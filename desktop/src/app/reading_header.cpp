@@ -45,7 +45,7 @@ void read_as_row(const Palette& palette, const QuestionReading& reading, bool sa
     ImGui::AlignTextToFramePadding();
     label(lead, FontFamily::proportional, 12.5f, palette.text_faint);
     ImGui::SameLine();
-    label(page.title, FontFamily::bold, kBodySize, palette.accent);
+    label(kz::typeset_marks(page.title), FontFamily::bold, kBodySize, palette.accent);
     if (same) {
         const std::vector<std::string> values = placed_value_texts(reading.inputs);
         if (!values.empty()) {

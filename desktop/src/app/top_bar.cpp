@@ -7,6 +7,7 @@
 #include "kestro/app.h"
 #include "kestro/app/page_text.h"
 #include "kestro/data.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -100,7 +101,9 @@ void top_bar(DesktopApp& app, const Palette& p, Rect rect, bool nav_shown) {
         const float height = ImGui::GetTextLineHeight();
         const ImVec2 at(x, crumb_top + (40 - height) * 0.5f);
         const float slash = ImGui::CalcTextSize("/").x;
-        const std::string& title = app.view.page->title;
+        // A title wider than its room ends in "…" rather than being cut mid-letter.
+        const std::string title = fit_text_line(ImGui::GetFont(), ImGui::GetFontSize(),
+                                                kz::typeset_marks(app.view.page->title), crumb_width - slash - kGap);
         ImGui::PushClipRect(ImVec2(x, crumb_top), ImVec2(x + crumb_width, crumb_top + 40), true);
         ImGui::PushStyleColor(ImGuiCol_Text, vec(p.text_faint));
         ImGui::RenderText(at, "/");

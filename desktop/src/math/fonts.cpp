@@ -166,6 +166,11 @@ std::vector<ImWchar> make_ranges() {
     std::vector<char32_t> cps(std::begin(kFurtherCharacters), std::end(kFurtherCharacters));
     for (char32_t c = 0x20; c <= 0xFF; ++c) cps.push_back(c);    // Latin-1
     for (char32_t c = 0x370; c <= 0x3FF; ++c) cps.push_back(c);  // Greek
+    // The superscript letters of names written as text (kz::typeset_marks):
+    // modifier letters and the phonetic extensions.
+    for (char32_t c = 0x2B0; c <= 0x2E4; ++c) cps.push_back(c);
+    for (char32_t c = 0x1D2C; c <= 0x1D5B; ++c) cps.push_back(c);
+    for (const char32_t c : {0x1D9C, 0x1DA0, 0x1DBB, 0x2C7D}) cps.push_back(c);
     std::sort(cps.begin(), cps.end());
     cps.erase(std::unique(cps.begin(), cps.end()), cps.end());
     std::vector<ImWchar> out;

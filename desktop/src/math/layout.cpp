@@ -91,6 +91,16 @@ ImFont* family_font(const MathContext& ctx, std::string_view family, float size)
     return ctx.fonts->font(f, size);
 }
 
+// A bracket of a row: a delimited group, or a bracket written as a symbol.
+bool is_bracket(const Value& node) {
+    if (!is_node(node)) return false;
+    const std::string& tag = tag_of(node);
+    if (tag == "d") return true;
+    if (tag != "r") return false;
+    const std::string_view t = text_arg(node, 1);
+    return t == "(" || t == ")" || t == "[" || t == "]" || t == "{" || t == "}";
+}
+
 bool is_word_char(char32_t c) {
     if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     return c >= 0xAA && u_isUAlphabetic(static_cast<UChar32>(c));
@@ -186,7 +196,12 @@ MathBox layout_row(const MathContext& ctx, const std::vector<Value>& children, M
             word = cs.size() >= 2 && std::all_of(cs.begin(), cs.end(), is_word_char);
         }
         if (word && word_neighbour(previous)) x += 0.2f * size;
-        place_at(row, layout_math_node(ctx, child, style), x);
+        MathBox box = layout_math_node(ctx, child, style);
+        const bool superscript_end = box.ends_in_superscript;
+        place_at(row, std::move(box), x);
+        row.ends_in_superscript = superscript_end;
+        // An exponent keeps clear of a bracket that follows it.
+        if (superscript_end && i + 1 < children.size() && is_bracket(children[i + 1])) x += 0.1f * size;
         if (tag == "p") x += 0.17f * size;
         if (word && i + 1 < children.size() && is_node(children[i + 1]) && word_neighbour(tag_of(children[i + 1])) &&
             tag_of(children[i + 1]) != ")")
@@ -563,8 +578,10 @@ MathBox layout_scripts(const MathContext& ctx, const Value& base_node, const Val
     std::optional<MathBox> up, down;
     if (sup) up = layout_math_node(ctx, *sup, script_style);
     if (sub) down = layout_math_node(ctx, *sub, script_style);
+    // After an accent the superscript sits where it would without the mark.
+    const float base_ascent = base.body_ascent >= 0.0f ? base.body_ascent : base.ascent;
     float u = 0.42f * s;
-    if (up) u = std::max({u, base.ascent - 0.3f * s, up->descent + 0.25f * s});
+    if (up) u = std::max({u, base_ascent - 0.3f * s, up->descent + 0.25f * s});
     float v = 0.18f * s;
     if (down) v = std::max({v, base.descent + 0.06f * s, down->ascent - 0.55f * s});
     if (up && down) {
@@ -587,6 +604,7 @@ MathBox layout_scripts(const MathContext& ctx, const Value& base_node, const Val
     }
     out.width = bw + extra + 0.04f * s;
     out.single_italic = false;
+    out.ends_in_superscript = up.has_value();
     return out;
 }
 
@@ -611,7 +629,16 @@ MathBox layout_fraction(const MathContext& ctx, const Value& numerator, const Va
 
 MathBox layout_accent(const MathContext& ctx, std::string_view name, const Value& body_node, MathStyle style) {
     const float s = style.size;
-    MathBox box = layout_math_node(ctx, body_node, style);
+    // The accent sits over what its body draws: a body that is a group of
+    // one node (\hat{x} written with braces) is that node, so that the mark
+    // over an italic letter leans with it.
+    const Value* body = &body_node;
+    while (is_node(*body) && tag_of(*body) == "g") {
+        const Value* list = arg(*body, 1);
+        if (!list || !list->is_array() || list->items().size() != 1) break;
+        body = &list->items()[0];
+    }
+    MathBox box = layout_math_node(ctx, *body, style);
     const float G = box.ascent + 0.1f * s;
     const float t = std::max(0.05f * s, 1.0f);
     const float cx = box.width / 2.0f + (box.single_italic ? 0.08f * s : 0.0f);
@@ -643,6 +670,7 @@ MathBox layout_accent(const MathContext& ctx, std::string_view name, const Value
         }
         add_stroke(box, std::move(pts), t);
     }
+    box.body_ascent = box.ascent;
     box.ascent = std::max(box.ascent, G + 0.22f * s);
     box.single_italic = false;
     return box;

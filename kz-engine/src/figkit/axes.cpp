@@ -1,9 +1,11 @@
 // Chart axes: value ranges and their projection, tick values, the grid,
 // frame and titles of the plot area, free labels kept inside the canvas and
 // arrows.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "kz/figkit.h"
 #include "kz/num.h"
@@ -25,6 +27,18 @@ std::int64_t saturated_exponent(double e) {
 }
 
 std::string f1(double x) { return fixed_text(x, 1); }
+
+// The smallest stride k such that the labels at every k-th position, each
+// reaching `half[i]` to both sides of `at[i]`, keep `gap` between them.
+std::size_t label_stride(const std::vector<double>& at, const std::vector<double>& half, double gap) {
+    for (std::size_t k = 1; k < at.size(); ++k) {
+        bool apart = true;
+        for (std::size_t i = 0; apart && i + k < at.size(); i += k)
+            apart = std::fabs(at[i + k] - at[i]) >= half[i] + half[i + k] + gap;
+        if (apart) return k;
+    }
+    return std::max<std::size_t>(at.size(), 1);
+}
 
 }  // namespace
 
@@ -95,29 +109,46 @@ std::vector<double> nice_ticks(const ChartAxis& axis) {
 
 void chart_axes(std::string& body, const std::optional<ChartAxis>& x, const std::optional<ChartAxis>& y,
                 std::string_view x_title, std::string_view y_title, std::string_view title) {
+    // Every tick has its grid line; its label only where the labels stay
+    // apart as large as the window may draw them.
     if (x) {
-        for (double t : nice_ticks(*x)) {
-            const std::string px = f1(x->project(t));
-            body += "<line class=\"kzp-g\" x1=\"" + px + "\" y1=\"44\" x2=\"" + px +
-                    "\" y2=\"278\"/><text class=\"kzp-t\" x=\"" + px + "\" y=\"298\" text-anchor=\"middle\">" +
-                    xml_escape(number_text(4, t)) + "</text>";
+        const std::vector<double> ticks = nice_ticks(*x);
+        std::vector<double> at, half;
+        for (double t : ticks) {
+            at.push_back(x->project(t));
+            half.push_back(text_room_width(number_text(4, t), 14, true) / 2);
+        }
+        const std::size_t stride = label_stride(at, half, 6);
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            const std::string px = f1(at[i]);
+            body += "<line class=\"kzp-g\" x1=\"" + px + "\" y1=\"44\" x2=\"" + px + "\" y2=\"278\"/>";
+            if (i % stride == 0)
+                body += "<text class=\"kzp-t\" x=\"" + px + "\" y=\"298\" text-anchor=\"middle\">" +
+                        xml_escape(number_text(4, ticks[i])) + "</text>";
         }
     }
     if (y) {
-        for (double t : nice_ticks(*y)) {
-            const double py = y->project(t);
-            body += "<line class=\"kzp-g\" x1=\"96\" y1=\"" + f1(py) + "\" x2=\"504\" y2=\"" + f1(py) +
-                    "\"/><text class=\"kzp-t\" x=\"90\" y=\"" + f1(py + 5) + "\" text-anchor=\"end\">" +
-                    xml_escape(number_text(4, t)) + "</text>";
+        const std::vector<double> ticks = nice_ticks(*y);
+        std::vector<double> at;
+        for (double t : ticks) at.push_back(y->project(t));
+        const std::size_t stride = label_stride(at, std::vector<double>(ticks.size(), text_room_height(14) / 2), 3);
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            const double py = at[i];
+            body += "<line class=\"kzp-g\" x1=\"96\" y1=\"" + f1(py) + "\" x2=\"504\" y2=\"" + f1(py) + "\"/>";
+            if (i % stride == 0)
+                body += "<text class=\"kzp-t\" x=\"90\" y=\"" + f1(py + 5) + "\" text-anchor=\"end\">" +
+                        xml_escape(number_text(4, ticks[i])) + "</text>";
         }
     }
     body += "<rect class=\"kzp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
+    // The titles are cut to what fits the figure as large as the window may
+    // draw them: the x title across the figure, the y title up its side.
     if (!x_title.empty())
         body += "<text class=\"kzp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" +
-                xml_escape(truncate_text(x_title, 62)) + "</text>";
+                xml_escape(truncate_text(typeset_marks(x_title), kXTitleLimit)) + "</text>";
     if (!y_title.empty())
         body += "<text class=\"kzp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">" +
-                xml_escape(truncate_text(y_title, 34)) + "</text>";
+                xml_escape(truncate_text(typeset_marks(y_title), kYTitleLimit)) + "</text>";
     chart_title(body, title);
 }
 

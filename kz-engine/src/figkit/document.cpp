@@ -105,6 +105,12 @@ constexpr StyleRule kStyleRules[] = {
     {".kzp-s2", "fill:#18a87440"},
     {".kzp-s3", "fill:#7a5cf040"},
     {".kzp-s4", "fill:#8a879440"},
+    // Verdicts: good (stable) and bad (unstable), as bands and as cells,
+    // in the window's good and bad colours (the dark theme swaps them).
+    {".kzp-sg", "fill:#0f805540"},
+    {".kzp-sr", "fill:#b0352840"},
+    {".kzp-bg", "fill:#0f805599"},
+    {".kzp-br", "fill:#b0352899"},
     {".kzp-bt", "fill:#7f7c8a;font-size:13px;font-weight:600"},
     {".kzp-lt", "fill:#7f7c8a;font-size:13px"},
     {".kzp-k", "fill:none;stroke:#8a8794;stroke-width:2;stroke-linejoin:round;stroke-linecap:round"},

@@ -98,7 +98,8 @@ std::string heatmap_cells_unframed(const std::vector<std::vector<double>>& grid,
 std::string cell_grid_chart(const std::vector<double>& xs, const std::vector<double>& ys,
                             const std::vector<GridCell>& cells, double ring_x, double ring_y,
                             const std::vector<std::string>& categories, std::string_view x_title,
-                            std::string_view y_title, std::string_view title) {
+                            std::string_view y_title, std::string_view title, const std::vector<Tone>& tones) {
+    const auto tone = [&](std::size_t k) { return k < tones.size() ? tones[k] : Tone::plain; };
     const auto range_of = [](const std::vector<double>& v) {
         return v.empty() ? padded_range(0.0, 0.0) : padded_range(v.front(), v.back());
     };
@@ -134,8 +135,8 @@ std::string cell_grid_chart(const std::vector<double>& xs, const std::vector<dou
         const double y0 = std::fmax(ya.project(top), kPlotTop);
         const double y1 = std::fmin(ya.project(bottom), kPlotBottom);
         if (x1 > x0 && y1 > y0)
-            out += "<rect class=\"" + series_class("kzp-b", k) + "\" x=\"" + f1(x0) + "\" y=\"" + f1(y0) +
-                   "\" width=\"" + f1(x1 - x0) + "\" height=\"" + f1(y1 - y0) + "\"/>";
+            out += "<rect class=\"" + cell_class(tone(k), k) + "\" x=\"" + f1(x0) + "\" y=\"" + f1(y0) + "\" width=\"" +
+                   f1(x1 - x0) + "\" height=\"" + f1(y1 - y0) + "\"/>";
     }
 
     chart_axes(out, xa, ya, x_title, y_title, title);
@@ -145,7 +146,7 @@ std::string cell_grid_chart(const std::vector<double>& xs, const std::vector<dou
            "\" cy=\"" + cy + "\" r=\"4\"/>";
 
     std::vector<LegendEntry> legend;
-    for (std::size_t i = 0; i < categories.size(); ++i) legend.push_back({categories[i], series_class("kzp-b", i)});
+    for (std::size_t i = 0; i < categories.size(); ++i) legend.push_back({categories[i], cell_class(tone(i), i)});
     legend_rows(out, legend);
     return out;
 }

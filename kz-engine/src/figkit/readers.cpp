@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kz/figkit.h"
@@ -167,7 +168,7 @@ std::string value_label(const std::vector<OutputRecord>& records, const ValueRef
     std::string label = ref.name;
     std::string unit_part;
     if (const OutputRecord* r = find_record(records, ref.name)) {
-        if (!r->meaning.empty()) label = r->meaning;
+        if (!r->meaning.empty()) label = short_meaning(r->meaning);
         if (!r->unit.empty() && r->unit != "1") unit_part = " (" + r->unit + ")";
     }
     return truncate_text(capitalize_first(label), 48) + suffix + unit_part;
@@ -175,6 +176,10 @@ std::string value_label(const std::vector<OutputRecord>& records, const ValueRef
 
 std::string capitalize_first(std::string_view text) {
     if (text.empty()) return "";
+    // A text that starts with a formula ("s^2 + 2 sigma s", "x_1 ...") keeps
+    // its letter: a symbol's case is part of its name.
+    if (text.size() > 1 && std::string_view("^_([{0123456789").find(text[1]) != std::string_view::npos)
+        return std::string(text);
     const std::vector<std::string_view> chars = utf8_characters(text);
     return upper_text(chars[0]) + std::string(text.substr(chars[0].size()));
 }
@@ -184,6 +189,54 @@ std::string strip_parenthesized(std::string_view text) {
     const std::size_t open = text.rfind(" (");
     if (open == std::string_view::npos) return std::string(text);
     return std::string(text.substr(0, open));
+}
+
+std::string short_meaning(std::string_view meaning) {
+    // Asides in brackets after a blank go ("torque (= back-emf) constant"
+    // gives "torque constant"; "G(s)" stays), then what follows the first
+    // comma outside brackets.
+    std::string out;
+    int depth = 0;
+    for (std::size_t i = 0; i < meaning.size(); ++i) {
+        const char c = meaning[i];
+        const bool opens = c == '(' || c == '[';
+        if (opens && (depth > 0 || (i > 0 && meaning[i - 1] == ' '))) {
+            if (depth == 0 && !out.empty() && out.back() == ' ') out.pop_back();
+            ++depth;
+            continue;
+        }
+        if (depth > 0) {
+            if (c == ')' || c == ']') --depth;
+            continue;
+        }
+        if (c == ',' && i + 1 < meaning.size() && meaning[i + 1] == ' ') break;
+        out.push_back(c);
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out.empty() ? std::string(meaning) : out;
+}
+
+bool is_identifier(std::string_view symbol) {
+    if (symbol.find('_') == std::string_view::npos) return false;
+    static constexpr std::string_view kMath[] = {"alpha", "beta",   "gamma", "delta", "epsilon", "zeta", "theta",
+                                                 "kappa", "lambda", "sigma", "omega", "prior",   "post", "pred",
+                                                 "peak",  "init",   "max",   "min",   "inf",     "real", "imag"};
+    std::size_t at = 0;
+    while (at <= symbol.size()) {
+        const std::size_t end = std::min(symbol.find('_', at), symbol.size());
+        const std::string_view part = symbol.substr(at, end - at);
+        const bool letters = part.size() >= 4 && std::all_of(part.begin(), part.end(), [](char c) {
+                                 return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                             });
+        if (letters && std::find(std::begin(kMath), std::end(kMath), lower_text(part)) == std::end(kMath)) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::string symbol_label(std::string_view symbol, std::string_view meaning) {
+    if (!is_identifier(symbol) || meaning.empty()) return std::string(symbol);
+    return short_meaning(meaning);
 }
 
 std::string sentence_case(std::string_view text) {

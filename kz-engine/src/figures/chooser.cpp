@@ -21,6 +21,37 @@ const char* sweep_kind_word(const SweepInput& input) {
     return input.kind == SweepKind::Whole ? "curve" : "sensitivity";
 }
 
+// The picture of a body: the body without its ids and references to them,
+// so that two figures that draw the same thing compare equal.
+std::string picture_of(std::string_view body) {
+    std::string out;
+    out.reserve(body.size());
+    for (std::size_t at = 0; at < body.size();) {
+        if (body.compare(at, 4, "id=\"") == 0 || body.compare(at, 5, "url(#") == 0) {
+            const std::size_t end = body.find_first_of("\")", at + 5);
+            if (end == std::string_view::npos) break;
+            at = end;
+            continue;
+        }
+        out.push_back(body[at++]);
+    }
+    return out;
+}
+
+// The body of a framed figure's document: what follows its description.
+std::string_view document_body(std::string_view svg) {
+    const std::size_t desc = svg.find("</desc>");
+    if (desc == std::string_view::npos) return svg;
+    const std::size_t end = svg.rfind("</svg>");
+    return svg.substr(desc + 7, (end == std::string_view::npos ? svg.size() : end) - desc - 7);
+}
+
+// The kinds of the chooser's own figures that draw what a kind of the
+// model's own figures draws: the plane vectors of the inputs and outputs.
+bool same_kind_of_picture(std::string_view own, std::string_view native) {
+    return own == "points" && native == "vectors";
+}
+
 }  // namespace
 
 std::vector<Figure> choose_figures(const Model& model, std::string_view key, const std::vector<GivenPair>& inputs,
@@ -78,8 +109,26 @@ std::vector<Figure> choose_figures(const Model& model, std::string_view key, con
     const std::string summary = inputs_summary(inputs);
     const std::string slug = key_slug(key);
     std::vector<Figure> own;
+    // A figure of the chooser's joins only when it shows something new: not
+    // a picture, or a kind of picture, that a figure before it shows, and
+    // not under a title that one before it has.
+    std::vector<std::string> pictures, titles;
+    for (const Figure& f : native) {
+        pictures.push_back(picture_of(document_body(f.svg)));
+        titles.push_back(f.title);
+    }
     const auto push = [&](std::string_view word, std::optional<FigureDrawing> drawing) {
-        return push_figure(summary, slug, own, word, std::move(drawing));
+        if (!drawing) return false;
+        for (const Figure& f : native)
+            if (same_kind_of_picture(word, f.kind)) return false;
+        std::string picture = picture_of(drawing->body);
+        if (std::find(pictures.begin(), pictures.end(), picture) != pictures.end()) return false;
+        const std::string title = drawing->title;
+        if (std::find(titles.begin(), titles.end(), title) != titles.end()) return false;
+        if (!push_figure(summary, slug, own, word, std::move(drawing))) return false;
+        pictures.push_back(std::move(picture));
+        titles.push_back(title);
+        return true;
     };
     const auto R = [&runner] { return remaining_runs(runner); };
 

@@ -8,6 +8,7 @@
 #include "kz/figures.h"
 #include "kz/figures/chooser.h"
 #include "kz/num.h"
+#include "kz/text.h"
 
 namespace kz {
 
@@ -102,7 +103,9 @@ Figure figure_frame(const FigureContext& context, std::string_view word, std::st
     caption += inputs_summary(context.inputs);
     const std::string slug = slug_base + "-" + std::string(word);
     const std::string id = "kzm-" + slug;
-    return Figure{slug, std::string(word), std::string(title), svg_root(id, title, caption, height, body), caption};
+    // Names in titles are written as text, not as formula markup.
+    const std::string shown = typeset_marks(title);
+    return Figure{slug, std::string(word), shown, svg_root(id, shown, caption, height, body), caption};
 }
 
 bool push_figure(std::string_view summary, std::string_view key_slug, std::vector<Figure>& figures,
@@ -113,8 +116,9 @@ bool push_figure(std::string_view summary, std::string_view key_slug, std::vecto
     const std::string n = std::to_string(figures.size() + 1);
     const std::string id = "kzr-" + std::string(key_slug) + "-" + n;
     const std::string slug = std::string(key_slug) + "-live-" + n;
-    std::string svg = svg_root(id, drawing->title, caption, 340, drawing->body);
-    figures.push_back(Figure{slug, std::string(word), std::move(drawing->title), std::move(svg), caption});
+    std::string title = typeset_marks(drawing->title);
+    std::string svg = svg_root(id, title, caption, 340, drawing->body);
+    figures.push_back(Figure{slug, std::string(word), std::move(title), std::move(svg), caption});
     return true;
 }
 

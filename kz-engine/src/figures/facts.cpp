@@ -186,7 +186,8 @@ std::string headline(const std::vector<OutputRecord>& outputs, const std::string
             if (o.name == main->name) continue;
             const std::optional<std::string> other = output_line(o);
             if (!other) continue;
-            if (char_count(main_text) + char_count(*other) <= 55) result = main_text + ";  " + *other;
+            if (char_count(main_text) + char_count(*other) <= 55)
+                result = main_text.empty() ? *other : main_text + ";  " + *other;
             break;
         }
     }

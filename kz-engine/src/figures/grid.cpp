@@ -40,9 +40,17 @@ std::optional<FigureDrawing> grid_figure(FigureRunner& runner, const AnswerFacts
     }
     if (categories.size() < 2 || cells.size() <= 7) return std::nullopt;
 
+    // A real and an imaginary part of one point: the real part across.
+    const bool swapped = complex_parts(b.name, a.name);
+    std::vector<Tone> tones;
+    for (const std::string& c : categories) tones.push_back(verdict_tone(*a.shade, c));
+    if (swapped)
+        for (GridCell& cell : cells) std::swap(cell.column, cell.row);
     FigureDrawing drawing;
-    drawing.body =
-        cell_grid_chart(xs, ys, cells, a.x, b.x, categories, sweep_axis_title(a), sweep_axis_title(b), facts.headline);
+    drawing.body = swapped ? cell_grid_chart(ys, xs, cells, b.x, a.x, categories, sweep_axis_title(b),
+                                             sweep_axis_title(a), facts.headline, tones)
+                           : cell_grid_chart(xs, ys, cells, a.x, b.x, categories, sweep_axis_title(a),
+                                             sweep_axis_title(b), facts.headline, tones);
     const std::string meaning = output_meaning(facts.outputs, *a.shade);
     const std::string label_a = sweep_input_label(a);
     const std::string label_b = sweep_input_label(b);

@@ -213,7 +213,8 @@ std::vector<SweepInput> collect_sweep_inputs(const std::vector<GivenPair>& input
     for (const GivenPair& given : inputs) {
         const InputView* view = view_of(views, given.first);
         if (!view) continue;
-        const std::string base = view->meaning.empty() ? view->symbol : view->meaning;
+        // The head of the meaning: its details would crowd titles and axes.
+        const std::string base = view->meaning.empty() ? view->symbol : short_meaning(view->meaning);
         const std::string& type = view->type;
         if (type == "number" || type == "integer") {
             const std::optional<std::string> text = input_value_text(given.second);

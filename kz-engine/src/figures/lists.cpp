@@ -284,7 +284,7 @@ std::optional<FigureDrawing> values_figure(const AnswerFacts& facts, std::size_t
     for (std::size_t i = 0; i < m && i < 12; ++i) {
         const OutputRecord& o = *group[i];
         const double x = *finite_json_number(o.value);
-        categories.push_back(truncate_text(o.name, 12));
+        categories.push_back(symbol_label(o.name, o.meaning));
         series.values.push_back(x);
         items.push_back(o.name + " (" + (o.meaning.empty() ? o.name : o.meaning) + ") = " + number_text(4, x));
     }

@@ -39,20 +39,35 @@ std::string complex_roots_figure(const std::vector<std::vector<Complex>>& traces
     if (unit_circle)
         body += "<circle class=\"kzp-c4\" stroke-dasharray=\"5 4\" cx=\"" + px(ra.project(0.0)) + "\" cy=\"" +
                 px(ia.project(0.0)) + "\" r=\"" + px(ra.project(1.0) - ra.project(0.0)) + "\"/>";
+    // The roots' labels go where no trace or other root lies under them
+    // (only the root's name when its value does not fit), else nowhere.
+    LabelObstacles obstacles;
     for (std::size_t k = 0; k < traces.size(); ++k) {
         std::vector<std::optional<ChartPoint>> points;
-        for (const Complex& c : traces[k]) points.push_back(ChartPoint{c.re, c.im});
+        obstacles.lines.emplace_back();
+        for (const Complex& c : traces[k]) {
+            points.push_back(ChartPoint{c.re, c.im});
+            const double x = ra.project(c.re), y = ia.project(c.im);
+            if (std::isfinite(x) && std::isfinite(y)) obstacles.lines.back().emplace_back(x, y);
+        }
         const std::string d = path_data(points, ra, ia);
         if (!d.empty()) body += "<path class=\"" + series_class("kzp-c", k % 4) + "\" d=\"" + d + "\"/>";
     }
     body += "</g>";
-    for (std::size_t i = 0; i < roots.size(); ++i) {
-        const double x = ra.project(roots[i].re);
-        const double y = ia.project(roots[i].im);
-        body += "<circle class=\"kzp-m\" cx=\"" + px(x) + "\" cy=\"" + px(y) +
-                "\" r=\"6\"/><text class=\"kzp-mt\" x=\"" + px(x + 9) + "\" y=\"" +
-                px(y - 8 + 16 * static_cast<double>(i)) + "\">" +
-                xml_escape(roots[i].name + " = " + complex_text(roots[i].re, roots[i].im)) + "</text>";
+    for (const ComplexRoot& root : roots) {
+        const double x = ra.project(root.re), y = ia.project(root.im);
+        obstacles.boxes.push_back({x - 8, y - 8, x + 8, y + 8});
+    }
+    for (const ComplexRoot& root : roots) {
+        const double x = ra.project(root.re), y = ia.project(root.im);
+        body += "<circle class=\"kzp-m\" cx=\"" + px(x) + "\" cy=\"" + px(y) + "\" r=\"6\"/>";
+        std::optional<PlacedLabel> label =
+            marker_label_text("kzp-mt", root.name + " = " + complex_text(root.re, root.im), 15, true, x, y, obstacles);
+        if (!label) label = marker_label_text("kzp-mt", root.name, 15, true, x, y, obstacles);
+        if (label) {
+            body += label->text;
+            obstacles.boxes.push_back(label->box);
+        }
     }
     return body;
 }

@@ -556,7 +556,9 @@ std::optional<FigureDrawing> sweep_figure(FigureRunner& runner, const AnswerFact
     }
     std::vector<ChartBand> bands;
     if (shading)
-        for (const SweepPoint* p : kept) bands.push_back(ChartBand{p->x, p->category});
+        for (const SweepPoint* p : kept)
+            bands.push_back(
+                ChartBand{p->x, p->category, p->category ? verdict_tone(*input.shade, *p->category) : Tone::plain});
 
     const std::vector<OutputRecord>& records = facts.outputs;
     std::optional<double> y;
@@ -571,11 +573,13 @@ std::optional<FigureDrawing> sweep_figure(FigureRunner& runner, const AnswerFact
             input.tracked.empty() ? nullptr : record_named(records, input.tracked[0].name);
         const std::string first_unit = first_record && first_record->unit != "1" ? first_record->unit : "";
         if (input.tracked.size() == 1 || series.size() == 1) {
+            // The meaning, cut to the room beside the plot with its unit kept.
             y_title = value_label(records, input.tracked[0]);
-            if (char_count(y_title) > 34) {
-                y_title = first_label;
-                if (!first_unit.empty()) y_title += " (" + first_unit + ")";
-            }
+            const std::string unit_part = first_unit.empty() ? "" : " (" + first_unit + ")";
+            if (char_count(y_title) > kYTitleLimit && y_title.ends_with(unit_part))
+                y_title = truncate_text(y_title.substr(0, y_title.size() - unit_part.size()),
+                                        kYTitleLimit - std::min(char_count(unit_part), kYTitleLimit / 2)) +
+                          unit_part;
         } else if (!input.tracked[0].index && !first_unit.empty()) {
             y_title = "Value (" + first_unit + ")";
         } else {

@@ -55,34 +55,6 @@ Result<PyValue> key_of(const PyValue& key, const PyValue& item) {
     return call_function(key, std::span<const PyValue>(&item, 1));
 }
 
-// Sorts `v` stably: short runs by insertion, then bottom-up merges. `less`
-// records its own failures and answers false for them; the sort only ever
-// asks whether a later element is less than an earlier one and never relies
-// on the answers being consistent, so every element is kept whatever the
-// comparison says.
-template <class T, class Less>
-void stable_sort_by(std::vector<T>& v, Less less) {
-    constexpr std::size_t kRun = 20;
-    const std::size_t n = v.size();
-    for (std::size_t lo = 0; lo < n; lo += kRun) {
-        const std::size_t hi = std::min(n, lo + kRun);
-        for (std::size_t i = lo + 1; i < hi; ++i)
-            for (std::size_t j = i; j > lo && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
-    }
-    std::vector<T> buf(n);
-    for (std::size_t width = kRun; width < n; width *= 2) {
-        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
-            const std::size_t mid = std::min(n, lo + width);
-            const std::size_t hi = std::min(n, lo + 2 * width);
-            std::size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) buf[k++] = less(v[j], v[i]) ? std::move(v[j++]) : std::move(v[i++]);
-            while (i < mid) buf[k++] = std::move(v[i++]);
-            while (j < hi) buf[k++] = std::move(v[j++]);
-        }
-        v.swap(buf);
-    }
-}
-
 // A comparison by the generic order that remembers its last failure.
 struct OrderLess {
     std::optional<ErrorKind>* error;
