@@ -9,8 +9,13 @@ scripts/descriptor/authored.py, where formulas are written in a small TeX-like
 notation that this script turns into the equation's styled runs and its
 formula tree.
 
+The index's topics come from the pack entries too: an entry's "topic" is
+"area / subtopic", and the index lists one topic per area (its first letter
+in upper case), the areas in alphabetical order and each area's capabilities
+by name, ignoring case. An entry without a topic stops the script.
+
 Run it from anywhere with /usr/bin/python3; the build never needs it:
-    /usr/bin/python3 scripts/gen_descriptor.py
+    /usr/bin/python3 scripts/gen_descriptor.py [output folder, default data/]
 """
 
 import glob
@@ -37,37 +42,6 @@ MODEL = {
     "dist": "control-systems-kestro",
 }
 
-TOPICS = [
-    ("Compensators", "ctrl_lag_design ctrl_lead_design ctrl_lead_max_phase"),
-    ("Design", "ctrl_specs_to_poles"),
-    ("Discretization", "ctrl_backward_euler ctrl_z_to_s_pole ctrl_discrete_dc_gain ctrl_discrete_pid ctrl_c2d_foh "
-     "ctrl_forward_euler ctrl_s_to_z_pole ctrl_discrete_step ctrl_tustin ctrl_tustin_prewarp ctrl_zoh_first_order "
-     "ctrl_c2d_zoh"),
-    ("Estimation", "ctrl_kalman_scalar_step ctrl_discrete_kalman_gain ctrl_kalman_scalar_steady ctrl_kalman_bucy"),
-    ("Frequency response", "ctrl_bandwidth ctrl_bandwidth_second ctrl_bode_point ctrl_first_order_freq "
-     "ctrl_second_order_freq ctrl_hinf_norm ctrl_h2_norm ctrl_resonant_peak"),
-    ("Identification", "ctrl_log_decrement ctrl_fopdt_smith ctrl_identify_second_order"),
-    ("Modelling", "ctrl_dc_motor"),
-    ("Optimal control", "ctrl_lqr ctrl_dlqr ctrl_scalar_lqr"),
-    ("PID tuning", "ctrl_pid_closed_loop ctrl_cohen_coon ctrl_pi_pole_placement ctrl_pid_parallel_to_standard "
-     "ctrl_pid_standard_to_parallel ctrl_simc_pi ctrl_zn_from_plant ctrl_zn_reaction ctrl_zn_ultimate"),
-    ("Root locus", "ctrl_arrival_angle ctrl_departure_angle ctrl_locus_asymptotes ctrl_breakaway_points "
-     "ctrl_locus_gain_at_point"),
-    ("Stability", "ctrl_lyapunov ctrl_discrete_lyapunov ctrl_stability_margins ctrl_jury_test ctrl_nyquist "
-     "ctrl_sensitivity_peak ctrl_pole_stability ctrl_stable_gain_range ctrl_routh_hurwitz"),
-    ("State space", "ctrl_state_feedback_poles ctrl_ctrb_gramian ctrl_controllability ctrl_tf_to_ss ctrl_ss_dc_gain "
-     "ctrl_deadbeat_gain ctrl_ss_eigenvalues ctrl_obsv_gramian ctrl_observability ctrl_observer_gain ctrl_ackermann "
-     "ctrl_ss_response ctrl_state_transition ctrl_ss_to_tf"),
-    ("Steady-state error", "ctrl_error_constants"),
-    ("Time delay", "ctrl_pade"),
-    ("Time response", "ctrl_damping_from_overshoot ctrl_true_settling_time ctrl_final_value_theorem "
-     "ctrl_initial_value_theorem ctrl_mass_spring_damper ctrl_second_order_params ctrl_peak_time "
-     "ctrl_percent_overshoot ctrl_closed_loop_first_order_p ctrl_rise_time_second ctrl_second_order_from_poles "
-     "ctrl_settling_time ctrl_first_order_step ctrl_fopdt_step ctrl_second_order_step ctrl_step_response "
-     "ctrl_first_order_specs"),
-    ("Transfer functions", "ctrl_feedback_connection ctrl_dc_gain ctrl_parallel_connection ctrl_poles_zeros "
-     "ctrl_series_connection ctrl_tf_evaluate"),
-]
 
 # The unit of an output by its quantity kind.
 KIND_UNITS = {"time": "s", "angular_frequency": "rad/s"}
@@ -764,18 +738,36 @@ def write_descriptor(path, caps, explain):
         f.write("\n".join(lines) + "\n")
 
 
+def topic_name(key, entry):
+    """The index topic of a pack entry: the area of its "area / subtopic"."""
+    topic = entry.get("topic")
+    area = topic.split(" / ")[0].strip() if isinstance(topic, str) else ""
+    if not area:
+        sys.exit(f"{key}: the pack entry has no \"topic\" (\"area / subtopic\"), so it is in no topic of the index")
+    return area[0].upper() + area[1:]
+
+
+def index_topics(entries):
+    """The index's topics as (name, keys): areas in alphabetical order, each
+    area's keys ordered by the capability's name without regard to case."""
+    areas = {}
+    for key, entry in entries.items():
+        areas.setdefault(topic_name(key, entry), []).append(key)
+    return [(name, sorted(keys, key=lambda k: (entries[k]["name"].casefold(), k))) for name, keys in sorted(areas.items())]
+
+
 def main():
+    if len(sys.argv) > 2:
+        sys.exit("usage: gen_descriptor.py [output folder, default data/]")
+    out = sys.argv[1] if len(sys.argv) == 2 else os.path.join(ROOT, "data")
     entries = pack_entries()
-    order = [k for _, keys in TOPICS for k in keys.split()]
-    missing = [k for k in order if k not in entries]
-    if missing:
-        sys.exit(f"no pack entry for {missing}")
-    missing = [k for k in order if k not in authored.TEXTS]
+    topics = index_topics(entries)
+    missing = [k for k in sorted(entries) if k not in authored.TEXTS]
     if missing:
         sys.exit(f"no authored texts for {missing}")
     caps = {}
     explain = {}
-    for key in sorted(order):
+    for key in sorted(entries):
         text = authored.TEXTS[key]
         try:
             caps[key] = capability(key, entries[key], text)
@@ -788,12 +780,11 @@ def main():
     index = [{
         "id": MODEL["id"], "display": MODEL["display"], "field": MODEL["field"], "summary": MODEL["summary"],
         "version": MODEL["version"],
-        "topics": [{"name": name, "caps": [[k, caps[k]["name"], "procedure"] for k in keys.split()]}
-                   for name, keys in TOPICS],
+        "topics": [{"name": name, "caps": [[k, caps[k]["name"], "procedure"] for k in keys]} for name, keys in topics],
     }]
-    with open(os.path.join(ROOT, "data", "model_index.json"), "w", encoding="utf-8") as f:
+    with open(os.path.join(out, "model_index.json"), "w", encoding="utf-8") as f:
         f.write(json.dumps(index, ensure_ascii=False, indent=1) + "\n")
-    write_descriptor(os.path.join(ROOT, "data", "control_descriptor.json"), caps, explain)
+    write_descriptor(os.path.join(out, "control_descriptor.json"), caps, explain)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,8 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   # recordings: the video encoder and muxer, and the text-to-speech program the tests speak with
   ffmpeg espeak-ng
+  # scripts/gen_descriptor.py, which the generated-files check runs (standard library only)
+  python3
 )
 
 missing=()

@@ -14,6 +14,9 @@
 #   build-clang/  clang, RelWithDebInfo, warnings as errors, with the libFuzzer
 #                 targets: every test and the replay of the fuzz seed corpus
 #   format        clang-format 14 --dry-run --Werror over every tracked .cpp and .h
+#   generated     the model index, descriptor and documented questions regenerated
+#                 into a temporary folder and compared with data/
+#                 (scripts/check_generated.sh, with the GCC build's generator)
 # Every stage runs even when an earlier one failed; the summary at the end
 # lists each stage with its time, and the exit status is 1 if any failed.
 set -uo pipefail
@@ -128,7 +131,23 @@ format_check() {
 
 # The include check's own tests on small trees, then the check of this tree.
 layers_check() {
-  /usr/bin/python3 "$root/scripts/check_layers_test.py" && /usr/bin/python3 "$root/scripts/check_layers.py" "$root"
+  if ! /usr/bin/python3 "$root/scripts/check_layers_test.py"; then
+    failures+=("layers: the include check's own tests failed")
+    return 1
+  fi
+  if ! /usr/bin/python3 "$root/scripts/check_layers.py" "$root"; then
+    failures+=("layers: an include points up the README's module map")
+    return 1
+  fi
+}
+
+# The generated files of data/ against what their generators write now, with
+# the GCC build's documented-questions generator.
+generated_check() {
+  if ! bash "$root/scripts/check_generated.sh" "$root/build"; then
+    failures+=("generated: a file of data/ differs from what its generator writes")
+    return 1
+  fi
 }
 
 start_shared_display || exit 1
@@ -138,6 +157,7 @@ if [ "$quick" -eq 0 ]; then
   stage asan build_and_test build-asan g++ -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON
   stage clang build_and_test build-clang clang++ -DKESTRO_FUZZ=ON
   stage format format_check
+  stage generated generated_check
 fi
 
 echo "== summary"

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ctrl/lib/values.h"
 #include "ctrl/matrix.h"
 #include "kz/pyfrac.h"
 
@@ -33,8 +34,6 @@ PyResult fraction_list(const PyValue& items) {
     }
     return kz::new_list(std::move(out));
 }
-
-PyResult sum_of(std::vector<PyValue> items) { return kz::builtin_sum(kz::new_list(std::move(items)), std::nullopt); }
 
 }  // namespace
 
@@ -153,7 +152,7 @@ PyResult mat_vec(const PyValue& m, const PyValue& v) {
             KZ_TRY(PyValue p, kz::value_mul(xs[j], ys[j]));
             products.push_back(std::move(p));
         }
-        KZ_TRY(PyValue s, sum_of(std::move(products)));
+        KZ_TRY(PyValue s, list_sum(std::move(products)));
         out.push_back(std::move(s));
     }
     return kz::new_list(std::move(out));
@@ -167,7 +166,7 @@ PyResult mat_trace(const PyValue& m) {
         KZ_TRY(PyValue x, item_at(m, i, i));
         diagonal.push_back(std::move(x));
     }
-    return sum_of(std::move(diagonal));
+    return list_sum(std::move(diagonal));
 }
 
 PyResult mat_norm_inf(const PyValue& m) {
@@ -182,7 +181,7 @@ PyResult mat_norm_inf(const PyValue& m) {
             KZ_TRY(PyValue a, kz::value_abs(x));
             magnitudes.push_back(std::move(a));
         }
-        KZ_TRY(PyValue s, sum_of(std::move(magnitudes)));
+        KZ_TRY(PyValue s, list_sum(std::move(magnitudes)));
         sums.push_back(std::move(s));
     }
     const PyValue all = kz::new_list(std::move(sums));

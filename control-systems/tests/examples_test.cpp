@@ -42,8 +42,12 @@ TEST(PackEntries, EveryStructuredExampleSolves) {
 }
 
 TEST(PackEntries, AllProceduresAreBuilt) {
-    EXPECT_EQ(ctrl::control_model().procedures.size(), 97u);
-    EXPECT_EQ(ctrl::procedure_table().size(), 97u);
+    // Every entry the group files contribute to the compiled pack is loaded and has its dispatcher row.
+    const auto pack = kz::json::parse(ctrl::control_pack_text());
+    ASSERT_TRUE(pack.ok());
+    const std::size_t written = pack.value().find("procedures")->items().size();
+    EXPECT_EQ(ctrl::control_model().procedures.size(), written);
+    EXPECT_EQ(ctrl::procedure_table().size(), written);
     for (const ctrl::ProcedureRow& row : ctrl::procedure_table()) EXPECT_NE(row.compute, nullptr) << row.key;
 }
 

@@ -345,7 +345,7 @@ TEST(RunChecked, ResidualTextHasNoExponent) {
 
 TEST(Dispatcher, TableAndDefaults) {
     const auto& table = ctrl::procedure_table();
-    ASSERT_EQ(table.size(), 97u);
+    ASSERT_EQ(table.size(), ctrl::control_model().procedures.size());
     for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(std::string(table[i - 1].key), std::string(table[i].key));
     std::size_t defaults = 0;
     for (const auto& row : table)

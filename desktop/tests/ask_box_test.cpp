@@ -13,6 +13,7 @@
 #include "kestro/app.h"
 #include "kestro/data.h"
 #include "kestro/math.h"
+#include "pack_counts.h"
 
 namespace {
 
@@ -474,9 +475,10 @@ TEST(AboutCount, OneModelOrSeveral) {
     // The shipped index, read whole and as the program loads it (the control model's entry alone).
     const auto shipped = kestro::read_index(kestro::model_index_text());
     ASSERT_TRUE(shipped.ok());
-    EXPECT_EQ(kestro::about_count_sentence(shipped.value()), "97 capabilities in 16 topics (model version 1.5.0).");
-    EXPECT_EQ(kestro::about_count_sentence(kestro::load_index()),
-              "97 capabilities in 16 topics (model version 1.5.0).");
+    const std::string counts = std::to_string(pack_counts::procedures()) + " capabilities in " +
+                               std::to_string(pack_counts::topics()) + " topics (model version 1.5.0).";
+    EXPECT_EQ(kestro::about_count_sentence(shipped.value()), counts);
+    EXPECT_EQ(kestro::about_count_sentence(kestro::load_index()), counts);
     // An index of 39 models: 38 of 88 capabilities and one of 94, in topics.
     std::vector<kestro::IndexModel> many;
     for (int i = 0; i < 38; ++i) many.push_back(model_with("m" + std::to_string(i), {40, 48}));

@@ -13,6 +13,7 @@
 #include "kz/json.h"
 #include "kz/raster.h"
 #include "kz/text.h"
+#include "pack_counts.h"
 
 namespace {
 
@@ -622,7 +623,7 @@ TEST(CheckTypesets, EveryFormulaOfTheDescriptorTypesets) {
             }
         }
     }
-    EXPECT_EQ(formulas, 97u);
+    EXPECT_EQ(formulas, pack_counts::procedures());
 }
 
 }  // namespace

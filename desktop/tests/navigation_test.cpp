@@ -15,6 +15,7 @@
 #include "kestro/data.h"
 #include "kestro/math.h"
 #include "kestro/search.h"
+#include "pack_counts.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ TEST_F(Navigation, TheTreeRecordsItsRowsAndQueuesOpen) {
     const kestro::IndexModel* model = kestro::index_model("control_systems");
     const std::vector<ItemRow> overview = items_of("overview");
     ASSERT_EQ(overview.size(), 1u);
-    EXPECT_EQ(overview[0].text, "Overview · 97 capabilities");
+    EXPECT_EQ(overview[0].text, "Overview · " + std::to_string(pack_counts::procedures()) + " capabilities");
     EXPECT_EQ(overview[0].action, "open control_systems");
     EXPECT_TRUE(overview[0].listed);
     const std::vector<ItemRow> topics = items_of("topic");
@@ -372,7 +373,7 @@ TEST_F(NavigationFlow, EveryOpenedCapabilityIsSelectedOnScreen) {
             EXPECT_TRUE(selected[0].listed) << cap.key << " is off screen";
             ++opened;
         }
-    EXPECT_EQ(opened, 97u);
+    EXPECT_EQ(opened, pack_counts::procedures());
 }
 
 TEST(OverviewColumns, OneToThreeColumnsByWidth) {
@@ -388,7 +389,8 @@ TEST(OverviewColumns, OneToThreeColumnsByWidth) {
 
 TEST(OverviewCountLine, CountsTheCapabilitiesOfEveryTopic) {
     EXPECT_EQ(kestro::overview_count_line(*kestro::index_model("control_systems")),
-              "97 capabilities in 16 topics · version 1.5.0");
+              std::to_string(pack_counts::procedures()) + " capabilities in " + std::to_string(pack_counts::topics()) +
+                  " topics · version 1.5.0");
     kestro::IndexModel model;
     model.version = "0.2";
     model.topics = {kestro::IndexTopic{"A", {{"a", "A", "procedure"}, {"b", "B", "formula"}}},

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "kz/panic.h"
+#include "pack_counts.h"
 
 namespace {
 
@@ -236,9 +237,11 @@ TEST(Selftest, RunsTheWholeModel) {
     const bool passed = out.find("=> PASS\n") != std::string::npos;
     EXPECT_EQ(status, passed ? 0 : 1) << out;
     EXPECT_NE(out.find("\ncontrol_systems  "), std::string::npos);
-    EXPECT_NE(out.find("SUMMARY models=1 capabilities=97 "), std::string::npos) << out;
+    EXPECT_NE(out.find("SUMMARY models=1 capabilities=" + std::to_string(pack_counts::procedures()) + " "),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("\nASK example_questions="), std::string::npos);
-    EXPECT_NE(out.find("\nMATH formulas=97 "), std::string::npos);
+    EXPECT_NE(out.find("\nMATH formulas=" + std::to_string(pack_counts::procedures()) + " "), std::string::npos);
 }
 
 TEST(SelftestDeathTest, VerboseNamesEachModelOnStandardError) {

@@ -5,6 +5,7 @@
 // typo from shipping a window without formulas.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "ctrl/model.h"
 #include "kestro/compute.h"
 #include "kestro/data.h"
+#include "kz/pack.h"
 
 namespace {
 
@@ -44,23 +46,30 @@ TEST(ShippedIndex, HoldsTheControlModel) {
     EXPECT_EQ(m.display, "Control Systems");
     EXPECT_EQ(m.field, "Engineering");
     EXPECT_EQ(m.version, ctrl::kModelVersion);
-    const std::pair<const char*, std::size_t> topics[] = {
-        {"Compensators", 3},       {"Design", 1},         {"Discretization", 12}, {"Estimation", 4},
-        {"Frequency response", 8}, {"Identification", 3}, {"Modelling", 1},       {"Optimal control", 3},
-        {"PID tuning", 9},         {"Root locus", 5},     {"Stability", 9},       {"State space", 14},
-        {"Steady-state error", 1}, {"Time delay", 1},     {"Time response", 17},  {"Transfer functions", 6},
-    };
-    ASSERT_EQ(m.topics.size(), std::size(topics));
+    // One topic per area of the pack entries' "area / subtopic" topics (first letter in upper case), the areas
+    // in alphabetical order, and every procedure of the pack listed once, under the topic of its area.
+    std::map<std::string, std::string> area_of;
+    std::map<std::string, std::size_t> per_area;
+    for (const kz::ProcedureSpec& p : ctrl::control_model().procedures) {
+        std::string area = p.topic.substr(0, p.topic.find(" / "));
+        ASSERT_FALSE(area.empty()) << p.key << " has no topic";
+        area[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(area[0])));
+        area_of[p.key] = area;
+        ++per_area[area];
+    }
+    ASSERT_EQ(m.topics.size(), per_area.size());
     std::set<std::string> keys;
-    for (std::size_t i = 0; i < m.topics.size(); ++i) {
-        EXPECT_EQ(m.topics[i].name, topics[i].first);
-        EXPECT_EQ(m.topics[i].caps.size(), topics[i].second) << m.topics[i].name;
+    auto area = per_area.begin();
+    for (std::size_t i = 0; i < m.topics.size(); ++i, ++area) {
+        EXPECT_EQ(m.topics[i].name, area->first);
+        EXPECT_EQ(m.topics[i].caps.size(), area->second) << m.topics[i].name;
         for (const kestro::IndexCap& cap : m.topics[i].caps) {
             EXPECT_TRUE(keys.insert(cap.key).second) << cap.key << " twice";
             EXPECT_EQ(cap.kind, "procedure") << cap.key;
+            EXPECT_EQ(area_of[cap.key], m.topics[i].name) << cap.key;
         }
     }
-    EXPECT_EQ(keys.size(), 97u);
+    EXPECT_EQ(keys.size(), ctrl::control_model().procedures.size());
     ASSERT_FALSE(m.topics[0].caps.empty());
     EXPECT_EQ(m.topics[0].caps[0].key, "ctrl_lag_design");
     EXPECT_EQ(m.topics[0].caps[0].title, "Lag compensator placement");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ctrl/lib.h"
+#include "ctrl/lib/values.h"
 #include "ctrl/matrix.h"
 #include "ctrl/matrix/flint_rows.h"
 #include "ctrl/matrix/float_solve.h"
@@ -28,10 +29,6 @@ using Row = std::vector<PyValue>;
 using Rows = std::vector<Row>;
 
 PyValue int_value(std::int64_t i) { return PyValue::from_int(i); }
-
-// Zero exactly as the runtime's equality with Int 0 finds it: no tolerance,
-// and a NaN is nonzero.
-bool is_zero(const PyValue& x) { return kz::value_eq(x, int_value(0)); }
 
 // rows[i][j], or Index for an entry past the end of a short row.
 Result<PyValue> entry(const Rows& rows, std::size_t i, std::size_t j) {
@@ -194,6 +191,36 @@ std::optional<PyResult> solve_fractions(const PyValue& a, const PyValue& b, std:
     return PyResult(std::move(out));
 }
 
+// The augmented matrix [A | b] of runtime values, row by row, as wide as its
+// first row (into `width`); a shorter row, or no row, is an Index error.
+kz::Result<std::vector<PyValue>> augmented_values(const PyValue& a, const PyValue& b, std::size_t n, bool matrix_form,
+                                                  std::size_t& width) {
+    Rows rows;
+    rows.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        KZ_TRY(PyValue a_row, item_at(a, static_cast<std::int64_t>(i)));
+        KZ_TRY(Row row, kz::value_to_vec(a_row));
+        KZ_TRY(PyValue b_row, item_at(b, static_cast<std::int64_t>(i)));
+        if (matrix_form) {
+            KZ_TRY(std::vector<PyValue> rhs, kz::value_to_vec(b_row));
+            row.insert(row.end(), rhs.begin(), rhs.end());
+        } else {
+            row.push_back(std::move(b_row));
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rows.empty()) return kz::index_error();
+    width = rows[0].size();
+    if (width < n) return kz::index_error();
+    std::vector<PyValue> m;
+    m.reserve(n * width);
+    for (Row& row : rows) {
+        if (row.size() < width) return kz::index_error();
+        m.insert(m.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.begin() + width));
+    }
+    return m;
+}
+
 // The integers of a List of Lists of Fractions of out's shape into `out`,
 // each row scaled by the multiple of its denominators (their product into
 // `row_factors` when given); false for any other matrix.
@@ -316,37 +343,16 @@ PyResult solve_exact(const PyValue& a, const PyValue& b, const PyValue& exact) {
     KZ_TRY(PyValue b_first, item_at(b, 0));
     const bool matrix_form = b_first.is(Kind::List);
     const bool exact_test = kz::value_truthy(exact);
+    // Native doubles for Floats, FLINT for Fractions under the exact test,
+    // else the elimination on runtime values.
     if (n > 0) {
         if (auto fast = solve_floats(a, b, n, matrix_form, exact_test)) return std::move(*fast);
         if (exact_test)
             if (auto fast = solve_fractions(a, b, n, matrix_form)) return std::move(*fast);
     }
 
-    // The augmented matrix [A | b] of runtime values, as wide as its first
-    // row; a shorter row is an Index error.
-    Rows rows;
-    rows.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        KZ_TRY(PyValue a_row, item_at(a, static_cast<std::int64_t>(i)));
-        KZ_TRY(Row row, kz::value_to_vec(a_row));
-        KZ_TRY(PyValue b_row, item_at(b, static_cast<std::int64_t>(i)));
-        if (matrix_form) {
-            KZ_TRY(std::vector<PyValue> rhs, kz::value_to_vec(b_row));
-            row.insert(row.end(), rhs.begin(), rhs.end());
-        } else {
-            row.push_back(std::move(b_row));
-        }
-        rows.push_back(std::move(row));
-    }
-    if (rows.empty()) return kz::index_error();
-    const std::size_t width = rows[0].size();
-    if (width < n) return kz::index_error();
-    std::vector<PyValue> m;
-    m.reserve(n * width);
-    for (Row& row : rows) {
-        if (row.size() < width) return kz::index_error();
-        m.insert(m.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.begin() + width));
-    }
+    std::size_t width = 0;
+    KZ_TRY(std::vector<PyValue> m, augmented_values(a, b, n, matrix_form, width));
     detail::ValueEntries entries;
     KZ_TRY(std::vector<PyValue> x, detail::gauss_jordan(entries, std::move(m), n, width, exact_test));
     const std::size_t rhs_count = width - n;

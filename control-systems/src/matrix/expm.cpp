@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ctrl/lib.h"
+#include "ctrl/lib/values.h"
 #include "ctrl/matrix.h"
 
 namespace ctrl {
@@ -21,8 +22,6 @@ namespace {
 
 // The Taylor series stops after this many terms beyond the identity at most.
 constexpr std::int64_t kMaxTerms = 29;
-
-PyValue float_value(double x) { return PyValue::from_float(x); }
 
 // Whether abs(x) <= tol * biggest.
 kz::Result<bool> negligible(const PyValue& x, const PyValue& tol, const PyValue& biggest) {
@@ -131,7 +130,7 @@ std::optional<PyResult> expm_floats(const PyValue& m) {
         ++units;
         ++s;
     }
-    PyResult power = kz::value_pow(float_value(2.0), PyValue::from_int(s));
+    PyResult power = kz::value_pow(F(2.0), PyValue::from_int(s));
     if (!power.ok()) return fail(std::move(power).error());
     const double p = power.value().as_float();
     ++units;
@@ -179,26 +178,26 @@ PyResult expm_scaling_squaring(const PyValue& m) {
     // The smallest s for which norm / 2^s is at most 0.5.
     std::int64_t s = 0;
     for (;;) {
-        KZ_TRY(bool above, kz::value_lt(float_value(0.5), norm));
+        KZ_TRY(bool above, kz::value_lt(F(0.5), norm));
         if (!above) break;
-        KZ_TRY(norm, kz::value_truediv(norm, float_value(2.0)));
+        KZ_TRY(norm, kz::value_truediv(norm, F(2.0)));
         ++s;
     }
-    KZ_TRY(PyValue power, kz::value_pow(float_value(2.0), PyValue::from_int(s)));
-    KZ_TRY(PyValue factor, kz::value_truediv(float_value(1.0), power));
+    KZ_TRY(PyValue power, kz::value_pow(F(2.0), PyValue::from_int(s)));
+    KZ_TRY(PyValue factor, kz::value_truediv(F(1.0), power));
     KZ_TRY(PyValue x, mat_scale(m, factor));
 
     // E is the running sum, T the current term X^k / k!.
-    KZ_TRY(PyValue e, scaled_identity(PyValue::from_int(n), float_value(1.0)));
-    KZ_TRY(PyValue t, scaled_identity(PyValue::from_int(n), float_value(1.0)));
+    KZ_TRY(PyValue e, scaled_identity(PyValue::from_int(n), F(1.0)));
+    KZ_TRY(PyValue t, scaled_identity(PyValue::from_int(n), F(1.0)));
     for (std::int64_t k = 1; k <= kMaxTerms; ++k) {
         KZ_TRY(PyValue product, mat_mul(t, x));
-        KZ_TRY(PyValue inverse_k, kz::value_truediv(float_value(1.0), PyValue::from_int(k)));
+        KZ_TRY(PyValue inverse_k, kz::value_truediv(F(1.0), PyValue::from_int(k)));
         KZ_TRY(t, mat_scale(product, inverse_k));
         KZ_TRY(e, mat_add(e, t));
         KZ_TRY(PyValue term_norm, mat_norm_inf(t));
         KZ_TRY(PyValue sum_norm, mat_norm_inf(e));
-        KZ_TRY(PyValue threshold, kz::value_mul(float_value(1e-18), sum_norm));
+        KZ_TRY(PyValue threshold, kz::value_mul(F(1e-18), sum_norm));
         KZ_TRY(bool converged, kz::value_le(term_norm, threshold));
         if (converged) break;
     }
@@ -222,7 +221,7 @@ PyResult chop_small(const PyValue& values, const PyValue& tol) {
             magnitudes.push_back(std::move(ax));
         }
     }
-    PyValue biggest = float_value(0.0);
+    PyValue biggest = F(0.0);
     if (!magnitudes.empty()) {
         const PyValue all = kz::new_list(std::move(magnitudes));
         KZ_TRY(biggest, kz::builtin_min_max(std::span<const PyValue>(&all, 1), true));
@@ -236,19 +235,19 @@ PyResult chop_small(const PyValue& values, const PyValue& tol) {
             row.reserve(item.items().size());
             for (const PyValue& x : item.items()) {
                 KZ_TRY(bool chop, negligible(x, tol, biggest));
-                row.push_back(chop ? float_value(0.0) : x);
+                row.push_back(chop ? F(0.0) : x);
             }
             out.push_back(kz::new_list(std::move(row)));
         } else {
             KZ_TRY(bool chop, negligible(item, tol, biggest));
-            out.push_back(chop ? float_value(0.0) : item);
+            out.push_back(chop ? F(0.0) : item);
         }
     }
     return kz::new_list(std::move(out));
 }
 
 PyResult tidy_matrix(const PyValue& m) {
-    KZ_TRY(PyValue chopped, chop_small(m, float_value(1e-11)));
+    KZ_TRY(PyValue chopped, chop_small(m, F(1e-11)));
     return clean_output(chopped);
 }
 

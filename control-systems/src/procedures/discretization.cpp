@@ -653,10 +653,10 @@ std::vector<ProcedureRow> discretization_rows() {
         {"ctrl_s_to_z_pole", {req("s_re"), req("s_im"), req("T")}, &in_float_range<compute_ctrl_s_to_z_pole>},
         {"ctrl_z_to_s_pole", {req("z_re"), req("z_im"), req("T")}, &in_float_range<compute_ctrl_z_to_s_pole>},
         {"ctrl_discrete_step",
-         {req("numz"), req("denz"), req("k"), opt("A", f(1.0))},
+         {req("numz"), req("denz"), req("k"), opt("A", float_default(1.0))},
          &in_float_range<compute_ctrl_discrete_step>},
         {"ctrl_discrete_dc_gain",
-         {req("num"), req("den"), opt("A", f(1.0))},
+         {req("num"), req("den"), opt("A", float_default(1.0))},
          &in_float_range<compute_ctrl_discrete_dc_gain>},
         {"ctrl_discrete_pid", {req("Kp"), req("Ki"), req("Kd"), req("T")}, &in_float_range<compute_ctrl_discrete_pid>},
     };

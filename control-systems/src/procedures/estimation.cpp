@@ -90,9 +90,6 @@ PyResult checked_filter_inputs(const PyValue& a_in, const PyValue& c_in, const P
     return kz::new_tuple({a, c, w, v});
 }
 
-// sum() of a list built in index order: from the integer 0, left to right.
-PyResult list_sum(std::vector<PyValue> terms) { return kz::builtin_sum(kz::new_list(std::move(terms)), std::nullopt); }
-
 // ---- Discrete LQR ----------------------------------------------------------------------
 
 PyResult compute_ctrl_dlqr(const PyValue& a_in, const PyValue& b_in, const PyValue& q_in, const PyValue& r_in) {

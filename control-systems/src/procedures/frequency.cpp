@@ -29,8 +29,6 @@ namespace {
 
 PyResult math(const char* name, const PyValue& x) { return kz::math_call(name, x); }
 
-bool is_zero(const PyValue& v) { return kz::value_eq(v, I(0)); }
-
 PyResult to_complex(const PyValue& x) {
     const PyValue arg[] = {x};
     return kz::complex_new(arg);
@@ -39,11 +37,6 @@ PyResult to_complex(const PyValue& x) {
 PyResult complex_of(const PyValue& re, const PyValue& im) {
     const PyValue parts[] = {re, im};
     return kz::complex_new(parts);
-}
-
-PyResult max_of(const PyValue& a, const PyValue& b) {
-    const PyValue pair[] = {a, b};
-    return kz::builtin_min_max(pair, true);
 }
 
 // 20 log10(ratio), the magnitude ratio in decibels.
@@ -792,7 +785,9 @@ std::vector<ProcedureRow> frequency_rows() {
         {"ctrl_arrival_angle", {req("num"), req("den")}, &call<compute_ctrl_arrival_angle>},
         {"ctrl_lead_max_phase", {req("z"), req("p")}, &call<compute_ctrl_lead_max_phase>},
         {"ctrl_lead_design", {req("phi_max_deg"), req("w_m")}, &call<compute_ctrl_lead_design>},
-        {"ctrl_lag_design", {req("beta"), req("w_c"), opt("ratio", f(10.0))}, &call<compute_ctrl_lag_design>},
+        {"ctrl_lag_design",
+         {req("beta"), req("w_c"), opt("ratio", float_default(10.0))},
+         &call<compute_ctrl_lag_design>},
     };
 }
 

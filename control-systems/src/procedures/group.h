@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ctrl/lib.h"
+#include "ctrl/lib/values.h"
 #include "ctrl/procedures.h"
 #include "kz/py.h"
 
@@ -18,8 +19,6 @@ namespace ctrl {
 
 // ---- Values ------------------------------------------------------------------
 
-inline kz::PyValue F(double x) { return kz::PyValue::from_float(x); }
-inline kz::PyValue I(std::int64_t i) { return kz::PyValue::from_int(i); }
 inline kz::PyValue S(const char* s) { return kz::new_str(s); }
 
 // seq[i], with Python's negative indices.
@@ -64,7 +63,7 @@ kz::PyResult call(std::span<const kz::PyValue> a) {
 // A required input, an optional one with its default, and the defaults.
 inline ProcedureInput req(const char* symbol) { return {symbol, std::nullopt}; }
 inline ProcedureInput opt(const char* symbol, InputDefault d) { return {symbol, d}; }
-inline InputDefault f(double x) { return {InputDefault::Kind::Float, x, ""}; }
+inline InputDefault float_default(double x) { return {InputDefault::Kind::Float, x, ""}; }
 inline InputDefault none() { return {InputDefault::Kind::None, 0.0, ""}; }
 inline InputDefault str(const char* s) { return {InputDefault::Kind::Str, 0.0, s}; }
 

@@ -23,8 +23,6 @@ namespace {
 
 constexpr double kSmallestNormal = std::numeric_limits<double>::min();
 
-bool is_zero(const PyValue& v) { return kz::value_eq(v, I(0)); }
-
 bool any_nonzero(const PyValue& list) {
     for (const PyValue& c : list.items())
         if (!is_zero(c)) return true;
@@ -762,7 +760,7 @@ std::vector<ProcedureRow> pid_models_rows() {
          {req("K"), req("tau"), req("zeta"), req("wn")},
          &call<compute_ctrl_pi_pole_placement>},
         {"ctrl_pid_closed_loop",
-         {req("num"), req("den"), req("Kp"), opt("Ki", f(0.0)), opt("Kd", f(0.0))},
+         {req("num"), req("den"), req("Kp"), opt("Ki", float_default(0.0)), opt("Kd", float_default(0.0))},
          &call<compute_ctrl_pid_closed_loop>},
     };
 }

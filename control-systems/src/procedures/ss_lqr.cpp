@@ -176,8 +176,10 @@ PyResult compute_ctrl_scalar_lqr(const PyValue& a_in, const PyValue& b_in, const
 std::vector<ProcedureRow> ss_lqr_rows() {
     return {
         {"ctrl_tf_to_ss", {req("num"), req("den")}, &call<compute_ctrl_tf_to_ss>},
-        {"ctrl_ss_to_tf", {req("A"), req("B"), req("C"), opt("D", f(0.0))}, &call<compute_ctrl_ss_to_tf>},
-        {"ctrl_ss_dc_gain", {req("A"), req("B"), req("C"), opt("D", f(0.0))}, &call<compute_ctrl_ss_dc_gain>},
+        {"ctrl_ss_to_tf", {req("A"), req("B"), req("C"), opt("D", float_default(0.0))}, &call<compute_ctrl_ss_to_tf>},
+        {"ctrl_ss_dc_gain",
+         {req("A"), req("B"), req("C"), opt("D", float_default(0.0))},
+         &call<compute_ctrl_ss_dc_gain>},
         {"ctrl_lqr", {req("A"), req("B"), req("Q"), req("R")}, &call<compute_ctrl_lqr>},
         {"ctrl_scalar_lqr", {req("a"), req("b"), req("q"), req("r")}, &call<compute_ctrl_scalar_lqr>},
     };

@@ -20,16 +20,9 @@ namespace {
 
 constexpr const char* kDegreeOneOrMore = "give a polynomial of degree 1 or more";
 
-bool is_zero(const PyValue& v) { return kz::value_eq(v, I(0)); }
-
 PyResult to_complex(const PyValue& x) {
     const PyValue arg[] = {x};
     return kz::complex_new(arg);
-}
-
-PyResult max_of(const PyValue& a, const PyValue& b) {
-    const PyValue pair[] = {a, b};
-    return kz::builtin_min_max(pair, true);
 }
 
 // The point j w on the imaginary axis.
@@ -488,7 +481,7 @@ std::vector<ProcedureRow> stability_rows() {
         {"ctrl_stable_gain_range", {req("num"), req("den")}, &call<compute_ctrl_stable_gain_range>},
         {"ctrl_jury_test", {req("coefficients")}, &call<compute_ctrl_jury_test>},
         {"ctrl_pole_stability", {req("den")}, &call<compute_ctrl_pole_stability>},
-        {"ctrl_nyquist", {req("num"), req("den"), opt("K", f(1.0))}, &call<compute_ctrl_nyquist>},
+        {"ctrl_nyquist", {req("num"), req("den"), opt("K", float_default(1.0))}, &call<compute_ctrl_nyquist>},
         {"ctrl_stability_margins", {req("num"), req("den")}, &call<compute_ctrl_stability_margins>},
         {"ctrl_sensitivity_peak", {req("num"), req("den")}, &call<compute_ctrl_sensitivity_peak>},
     };

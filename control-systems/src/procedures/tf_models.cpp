@@ -107,7 +107,7 @@ std::vector<ProcedureRow> tf_models_rows() {
     return {
         {"ctrl_tf_evaluate", {req("num"), req("den"), req("s_re"), req("s_im")}, &call<compute_ctrl_tf_evaluate>},
         {"ctrl_poles_zeros", {req("num"), req("den")}, &call<compute_ctrl_poles_zeros>},
-        {"ctrl_dc_gain", {req("num"), req("den"), opt("A", f(1.0))}, &call<compute_ctrl_dc_gain>},
+        {"ctrl_dc_gain", {req("num"), req("den"), opt("A", float_default(1.0))}, &call<compute_ctrl_dc_gain>},
     };
 }
 

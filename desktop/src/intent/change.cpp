@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <variant>
 
 #include "kestro/intent.h"
 #include "kz/text.h"
@@ -116,6 +117,112 @@ std::string value_text(const ScreenInput& input, double value) {
     return format_number(value);
 }
 
+// The words of a change clause: its direction, a fixed factor ("double",
+// "in half") or a said ratio ("by a factor of 10"), and its arithmetic words;
+// `used` marks the ratio's words.
+struct ChangeWords {
+    bool up = false;
+    bool down = false;
+    std::optional<double> factor;
+    std::optional<double> ratio;
+    bool multiply = false;
+    bool divide = false;
+    bool add = false;
+    bool subtract = false;
+    std::vector<bool> used;
+};
+
+ChangeWords read_change_words(WordSpan clause) {
+    ChangeWords w;
+    w.up = any_in(clause, kUp);
+    w.down = any_in(clause, kDown);
+    for (const auto& entry : kFactorWords) {
+        const std::string_view word = entry.first;
+        if (std::any_of(clause.begin(), clause.end(), [&](const CommandWord& cw) { return cw.lower == word; })) {
+            w.factor = entry.second;
+            break;
+        }
+    }
+    // "cut it in half" halves; "increase it by half" adds half of it.
+    if (!w.factor && find_phrase(clause, "in half")) w.factor = 0.5;
+    if (!w.factor && find_phrase(clause, "by half")) w.factor = w.up && !w.down ? 1.5 : 0.5;
+
+    w.used.assign(clause.size(), false);
+    w.ratio = w.factor ? std::nullopt : said_ratio(clause, w.used);
+    w.multiply = any_in(clause, kMultiply);
+    w.divide = any_in(clause, kDivide);
+    w.add = any_in(clause, kAdd);
+    w.subtract = any_in(clause, kSubtract);
+    return w;
+}
+
+// Whether the words ask for a change: an arithmetic word with at most one
+// direction, or exactly one direction.
+bool says_a_change(const ChangeWords& w) {
+    if (w.factor || w.ratio || w.multiply || w.divide || w.add || w.subtract) return !(w.up && w.down);
+    return w.up != w.down;
+}
+
+// The clause's amount (its last number) and the words left to name the
+// input, direction, factor, filler and multiply words left out.
+struct ChangeParts {
+    std::optional<NumberRead> amount;
+    Clause input_words;
+};
+
+ChangeParts split_change(WordSpan clause, const std::vector<bool>& used) {
+    ChangeParts parts;
+    for (std::size_t i = 0; i < clause.size();) {
+        if (used[i]) {
+            ++i;
+            continue;
+        }
+        if (auto number = parse_number_words(clause, i)) {
+            i += number->words;
+            parts.amount = std::move(number);
+            continue;
+        }
+        const std::string& w = clause[i].lower;
+        if (!(is_one_of(kUp, w) || is_one_of(kDown, w) || is_factor_word(w) || is_one_of(kFiller, w) ||
+              is_one_of(kMultiply, w)))
+            parts.input_words.push_back(clause[i]);
+        ++i;
+    }
+    return parts;
+}
+
+// The input the clause changes: the one its words name, else the input set
+// last for "it" or for no name. Otherwise the outcome: closing an enlarged
+// figure ("make it smaller"), asking which input, naming the inputs there
+// are, or not a change clause.
+std::variant<const ScreenInput*, ClauseOutcome> changed_input(WordSpan clause, const ScreenView& view,
+                                                              const ChangeWords& w, const ChangeParts& parts) {
+    const auto& inputs = view.inputs;
+    const Clause& input_words = parts.input_words;
+    const InputMatch match = match_input(inputs, input_words);
+    if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
+    if (const auto* index = match.input()) return &inputs[*index];
+    const bool it_words = std::any_of(clause.begin(), clause.end(),
+                                      [](const CommandWord& cw) { return cw.lower == "it" || cw.lower == "that"; });
+    if (view.last_set_symbol && (input_words.empty() || it_words)) {
+        const auto last = std::find_if(inputs.begin(), inputs.end(),
+                                       [&](const ScreenInput& in) { return in.symbol == *view.last_set_symbol; });
+        if (last == inputs.end()) return ClauseOutcome::not_mine();
+        return &*last;
+    }
+    // "make it smaller" with a figure enlarged and no input named closes the figure.
+    if (it_words && input_words.empty() && !parts.amount && view.enlarged_figure && w.down)
+        return ClauseOutcome::one(act::Close{});
+    if (input_words.empty() && (w.factor || w.ratio || it_words)) {
+        if (!inputs.empty()) return ClauseOutcome::fail("which input? The inputs are " + input_symbols_text(inputs));
+        return ClauseOutcome::not_mine();
+    }
+    if (looks_like_symbol(input_words) && !inputs.empty())
+        return ClauseOutcome::fail("the open capability has no input \"" + phrase_text(input_words) +
+                                   "\": its inputs are " + input_symbols_text(inputs));
+    return ClauseOutcome::not_mine();
+}
+
 }  // namespace
 
 bool number_follows(WordSpan words, std::size_t pos) {
@@ -136,88 +243,16 @@ std::variant<double, std::string> amount_in_input_unit(const ScreenView& view, c
     return number.value * given->factor / own->factor;
 }
 
-ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
-    const std::size_t n = clause.size();
-    const bool up = any_in(clause, kUp);
-    const bool down = any_in(clause, kDown);
-    std::optional<double> factor;
-    for (const auto& entry : kFactorWords) {
-        const std::string_view word = entry.first;
-        if (std::any_of(clause.begin(), clause.end(), [&](const CommandWord& w) { return w.lower == word; })) {
-            factor = entry.second;
-            break;
-        }
-    }
-    // "cut it in half" halves; "increase it by half" adds half of it.
-    if (!factor && find_phrase(clause, "in half")) factor = 0.5;
-    if (!factor && find_phrase(clause, "by half")) factor = up && !down ? 1.5 : 0.5;
+namespace {
 
-    std::vector<bool> used(n, false);
-    const std::optional<double> ratio = factor ? std::nullopt : said_ratio(clause, used);
-    const bool multiply = any_in(clause, kMultiply);
-    const bool divide = any_in(clause, kDivide);
-    const bool add = any_in(clause, kAdd);
-    const bool subtract = any_in(clause, kSubtract);
-
-    if (factor || ratio || multiply || divide || add || subtract) {
-        if (up && down) return ClauseOutcome::not_mine();
-    } else if (up == down) {
-        return ClauseOutcome::not_mine();
-    }
-
-    std::optional<NumberRead> amount;
-    Clause input_words;
-    for (std::size_t i = 0; i < n;) {
-        if (used[i]) {
-            ++i;
-            continue;
-        }
-        if (auto number = parse_number_words(clause, i)) {
-            i += number->words;
-            amount = std::move(number);
-            continue;
-        }
-        const std::string& w = clause[i].lower;
-        if (!(is_one_of(kUp, w) || is_one_of(kDown, w) || is_factor_word(w) || is_one_of(kFiller, w) ||
-              is_one_of(kMultiply, w)))
-            input_words.push_back(clause[i]);
-        ++i;
-    }
-
-    const auto& inputs = view.inputs;
-    const ScreenInput* input = nullptr;
-    const InputMatch match = match_input(inputs, input_words);
-    if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
-    if (const auto* index = match.input()) {
-        input = &inputs[*index];
-    } else {
-        const bool it_words = std::any_of(clause.begin(), clause.end(),
-                                          [](const CommandWord& w) { return w.lower == "it" || w.lower == "that"; });
-        if (view.last_set_symbol && (input_words.empty() || it_words)) {
-            const auto last = std::find_if(inputs.begin(), inputs.end(),
-                                           [&](const ScreenInput& in) { return in.symbol == *view.last_set_symbol; });
-            if (last == inputs.end()) return ClauseOutcome::not_mine();
-            input = &*last;
-        } else {
-            // "make it smaller" with a figure enlarged and no input named closes the figure.
-            if (it_words && input_words.empty() && !amount && view.enlarged_figure && down)
-                return ClauseOutcome::one(act::Close{});
-            if (input_words.empty() && (factor || ratio || it_words)) {
-                if (!inputs.empty())
-                    return ClauseOutcome::fail("which input? The inputs are " + input_symbols_text(inputs));
-                return ClauseOutcome::not_mine();
-            }
-            if (looks_like_symbol(input_words) && !inputs.empty())
-                return ClauseOutcome::fail("the open capability has no input \"" + phrase_text(input_words) +
-                                           "\": its inputs are " + input_symbols_text(inputs));
-            return ClauseOutcome::not_mine();
-        }
-    }
-
-    const auto current = intent_detail::read_decimal(kz::trim_unicode_space(input->value));
-    if (!current)
-        return ClauseOutcome::fail(input->symbol + " is \"" + input->value +
-                                   "\" now: only a number can be made larger or smaller");
+// The changed value of an input whose value is `current`: multiplied by a
+// factor or a ratio, divided, made larger or smaller by the default steps,
+// or moved by an amount (a percentage, or an amount in the input's unit).
+// An outcome instead when the clause sets the input "to" an amount, refuses
+// or is no change.
+std::variant<double, ClauseOutcome> changed_value(WordSpan clause, const ScreenView& view, const ScreenInput& input,
+                                                  double current, const ChangeWords& w,
+                                                  const std::optional<NumberRead>& amount) {
     const bool slight = any_in(clause, kSlight);
     const bool large = any_in(clause, kLarge);
 
@@ -225,51 +260,58 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     // unless the clause makes it smaller or divides: "reduce R by a factor
     // of 10" and "ten times smaller" divide by 10, "scale R by 0.5" and
     // "increase R by a factor of 3" multiply.
-    const bool divides = divide || (down && !multiply_word_said(clause));
-    double value = 0.0;
-    if (factor) {
-        value = *current * *factor;
-    } else if (ratio || (amount && (multiply || divide))) {
-        const double by = ratio ? *ratio : amount->value;
-        if (divides) {
-            if (by == 0.0) return ClauseOutcome::fail(std::string(kDivisionByZeroMessage));
-            value = *current / by;
-        } else {
-            value = *current * by;
-        }
-    } else if (!amount) {
-        if (up) {
-            value = *current * (slight ? 1.1 : large ? 10.0 : 2.0);
-        } else if (down) {
-            value = *current * (slight ? 0.9 : large ? 0.1 : 0.5);
-        } else {
-            return ClauseOutcome::not_mine();
-        }
-    } else {
-        const double sign = add ? 1.0 : subtract ? -1.0 : up ? 1.0 : down ? -1.0 : 1.0;
-        const auto to = find_phrase(clause, "to");
-        const bool percent = amount->unit && *amount->unit == "%";
-        if (to && number_follows(clause, *to) && !percent) {
-            auto checked = check_set_value(view, *input, *amount);
-            if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
-            auto& set = std::get<SetValue>(checked);
-            return ClauseOutcome::one(new_set_action(input->symbol, std::move(set.value), std::move(set.unit)));
-        }
-        if (percent) {
-            value = *current * (1.0 + sign * amount->value / 100.0);
-        } else {
-            auto converted = amount_in_input_unit(view, *input, *amount);
-            if (auto* message = std::get_if<std::string>(&converted)) return ClauseOutcome::fail(std::move(*message));
-            value = *current + sign * std::get<double>(converted);
-        }
+    const bool divides = w.divide || (w.down && !multiply_word_said(clause));
+    if (w.factor) return current * *w.factor;
+    if (w.ratio || (amount && (w.multiply || w.divide))) {
+        const double by = w.ratio ? *w.ratio : amount->value;
+        if (!divides) return current * by;
+        if (by == 0.0) return ClauseOutcome::fail(std::string(kDivisionByZeroMessage));
+        return current / by;
     }
+    if (!amount) {
+        if (w.up) return current * (slight ? 1.1 : large ? 10.0 : 2.0);
+        if (w.down) return current * (slight ? 0.9 : large ? 0.1 : 0.5);
+        return ClauseOutcome::not_mine();
+    }
+    const double sign = w.add ? 1.0 : w.subtract ? -1.0 : w.up ? 1.0 : w.down ? -1.0 : 1.0;
+    const auto to = find_phrase(clause, "to");
+    const bool percent = amount->unit && *amount->unit == "%";
+    if (to && number_follows(clause, *to) && !percent) {
+        auto checked = check_set_value(view, input, *amount);
+        if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
+        auto& set = std::get<SetValue>(checked);
+        return ClauseOutcome::one(new_set_action(input.symbol, std::move(set.value), std::move(set.unit)));
+    }
+    if (percent) return current * (1.0 + sign * amount->value / 100.0);
+    auto converted = amount_in_input_unit(view, input, *amount);
+    if (auto* message = std::get_if<std::string>(&converted)) return ClauseOutcome::fail(std::move(*message));
+    return current + sign * std::get<double>(converted);
+}
 
-    if (input->type == "integer") value = static_cast<double>(rounded_integer(value));
-    const std::string text = value_text(*input, value);
-    if (auto refusal = bound_refusal(view, *input, value, text)) return ClauseOutcome::fail(std::move(*refusal));
+}  // namespace
+
+ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
+    const ChangeWords words = read_change_words(clause);
+    if (!says_a_change(words)) return ClauseOutcome::not_mine();
+    const ChangeParts parts = split_change(clause, words.used);
+    auto found = changed_input(clause, view, words, parts);
+    if (auto* outcome = std::get_if<ClauseOutcome>(&found)) return std::move(*outcome);
+    const ScreenInput& input = *std::get<const ScreenInput*>(found);
+
+    const auto current = intent_detail::read_decimal(kz::trim_unicode_space(input.value));
+    if (!current)
+        return ClauseOutcome::fail(input.symbol + " is \"" + input.value +
+                                   "\" now: only a number can be made larger or smaller");
+    auto changed = changed_value(clause, view, input, *current, words, parts.amount);
+    if (auto* outcome = std::get_if<ClauseOutcome>(&changed)) return std::move(*outcome);
+    double value = std::get<double>(changed);
+
+    if (input.type == "integer") value = static_cast<double>(rounded_integer(value));
+    const std::string text = value_text(input, value);
+    if (auto refusal = bound_refusal(view, input, value, text)) return ClauseOutcome::fail(std::move(*refusal));
     std::optional<std::string> unit;
-    if (input->has_unit && !input->unit.empty()) unit = input->unit;
-    return ClauseOutcome::one(new_set_action(input->symbol, text, std::move(unit)));
+    if (input.has_unit && !input.unit.empty()) unit = input.unit;
+    return ClauseOutcome::one(new_set_action(input.symbol, text, std::move(unit)));
 }
 
 }  // namespace kestro

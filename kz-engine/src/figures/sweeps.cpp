@@ -159,6 +159,37 @@ std::string output_meaning(const std::vector<OutputRecord>& records, std::string
 
 namespace {
 
+// The planning's thresholds, counted in the runs the figure runner has left,
+// in probe runs and in watched values.
+// Inputs planned: one per this many runs left (at least one).
+constexpr std::uint64_t kRunsPerPlannedInput = 10;
+// Below this many runs the first input is planned alone, without probing.
+constexpr std::uint64_t kProbingRuns = 10;
+// The cheap path's explicit values: halving fractions of a whole input of
+// at least kHalvingMinimum with at most kHalvingRuns runs left, else two
+// values around a real input with fewer than kTwoValueRuns runs left.
+constexpr double kHalvingMinimum = 16;
+constexpr std::uint64_t kHalvingRuns = 2;
+constexpr double kHalvingFractions[] = {0.5, 0.25, 0.75, 0.125, 0.375, 0.0625, 0.875, 0.03125};
+constexpr std::uint64_t kTwoValueRuns = 6;
+constexpr double kTwoValueLow = 0.7;
+constexpr double kTwoValueHigh = 1.3;
+// Watched values: the first numbers and texts of the answer.
+constexpr std::size_t kWatchedNumbers = 12;
+constexpr std::size_t kWatchedTexts = 4;
+// An input is dropped when at most this many runs are left at its turn.
+constexpr std::uint64_t kInputRuns = 2;
+// Probing stops below this many runs, and after kProbesPerInput probes of
+// one input (outward bands excepted); an outward band makes at most
+// kOutwardProbes runs.
+constexpr std::uint64_t kProbeRuns = 3;
+constexpr std::size_t kProbesPerInput = 14;
+constexpr std::size_t kOutwardProbes = 8;
+// A relative change above this moves a value; a changed text adds
+// kTextChangeScore to a band's score.
+constexpr double kMoved = 1e-9;
+constexpr double kTextChangeScore = 1.0;
+
 struct WatchedNumber {
     ValueRef ref;
     std::optional<double> solved;
@@ -178,6 +209,14 @@ struct ProbeBand {
 struct Sample {
     std::vector<std::optional<double>> numbers;
     std::vector<std::optional<std::string>> texts;
+};
+
+// What the deciding band of an input moved: its score, each watched
+// number's largest relative change and whether each watched text changed.
+struct BandMoves {
+    double score = 0.0;
+    std::vector<double> changes;
+    std::vector<bool> text_changed;
 };
 
 bool same_ref(const ValueRef& a, const ValueRef& b) { return a.name == b.name && a.index == b.index; }
@@ -220,142 +259,181 @@ std::vector<ProbeBand> probe_bands(const SweepInput& s) {
     return bands;
 }
 
-}  // namespace
-
-std::vector<SweepInput> plan_sweep_inputs(FigureRunner& runner, const AnswerFacts& facts,
-                                          std::vector<SweepInput> inputs) {
-    const std::size_t keep = static_cast<std::size_t>(std::max<std::uint64_t>(1, remaining_runs(runner) / 10));
-    if (inputs.size() > keep) inputs.resize(keep);
-    if (inputs.empty()) return inputs;
-
+// The watched numbers: the shown values when the first is an element,
+// else the answer's first finite numbers.
+std::vector<WatchedNumber> watched_numbers(const AnswerFacts& facts) {
     std::vector<WatchedNumber> numbers;
     if (!facts.shown.empty() && facts.shown[0].index) {
         for (const ValueRef& r : facts.shown) numbers.push_back({r, referenced_number(facts.outputs, r)});
-    } else {
-        for (const OutputRecord& o : facts.outputs) {
-            if (numbers.size() >= 12) break;
-            if (!finite_json_number(o.value)) continue;
-            ValueRef r = ValueRef::scalar(o.name);
-            numbers.push_back({r, referenced_number(facts.outputs, r)});
-        }
+        return numbers;
     }
+    for (const OutputRecord& o : facts.outputs) {
+        if (numbers.size() >= kWatchedNumbers) break;
+        if (!finite_json_number(o.value)) continue;
+        ValueRef r = ValueRef::scalar(o.name);
+        numbers.push_back({r, referenced_number(facts.outputs, r)});
+    }
+    return numbers;
+}
+
+// The watched texts: the answer's text output, then the other outputs with
+// a short text, exact forms left out.
+std::vector<WatchedText> watched_texts(const AnswerFacts& facts) {
     std::vector<WatchedText> texts;
     const auto listed = [&texts](const std::string& name) {
         return std::any_of(texts.begin(), texts.end(), [&](const WatchedText& t) { return t.name == name; });
     };
     if (facts.text_output) texts.push_back({*facts.text_output, output_category(facts.outputs, facts.text_output)});
     for (const OutputRecord& o : facts.outputs) {
-        if (texts.size() >= 4) break;
+        if (texts.size() >= kWatchedTexts) break;
         const std::optional<std::string> t = short_value_text(o.value);
         if (!t || (o.name.size() >= 6 && o.name.compare(o.name.size() - 6, 6, "_exact") == 0) || listed(o.name))
             continue;
         texts.push_back({o.name, t});
     }
+    return texts;
+}
 
-    // Few runs left: the first input alone, unprobed.
-    if (remaining_runs(runner) < 10) {
-        SweepInput s = std::move(inputs[0]);
-        s.tracked = facts.shown;
-        s.shade = facts.text_output;
-        const std::uint64_t r = remaining_runs(runner);
-        if (s.kind == SweepKind::Whole && s.integer && s.x >= 16 && !s.text_number && r <= 2) {
-            std::vector<double> values;
-            const double floor_value = s.min.value_or(0.0);
-            for (double f : {0.5, 0.25, 0.75, 0.125, 0.375, 0.0625, 0.875, 0.03125}) {
-                const double v = std::round(f * s.x);
-                if (v >= floor_value && v < s.x && std::find(values.begin(), values.end(), v) == values.end())
-                    values.push_back(v);
-            }
-            s.explicit_values = std::move(values);
-            s.range = RangeClass::Logarithmic;
-        } else if (!s.integer && s.x != 0 && r < 6) {
-            s.explicit_values = std::vector<double>{0.7 * s.x, 1.3 * s.x};
+// The cheap plan with few runs left: the first input alone, unprobed, with
+// explicit values when even its sweep would not fit.
+SweepInput cheap_plan(SweepInput s, const AnswerFacts& facts, std::uint64_t runs_left) {
+    s.tracked = facts.shown;
+    s.shade = facts.text_output;
+    if (s.kind == SweepKind::Whole && s.integer && s.x >= kHalvingMinimum && !s.text_number &&
+        runs_left <= kHalvingRuns) {
+        std::vector<double> values;
+        const double floor_value = s.min.value_or(0.0);
+        for (double f : kHalvingFractions) {
+            const double v = std::round(f * s.x);
+            if (v >= floor_value && v < s.x && std::find(values.begin(), values.end(), v) == values.end())
+                values.push_back(v);
         }
+        s.explicit_values = std::move(values);
+        s.range = RangeClass::Logarithmic;
+    } else if (!s.integer && s.x != 0 && runs_left < kTwoValueRuns) {
+        s.explicit_values = std::vector<double>{kTwoValueLow * s.x, kTwoValueHigh * s.x};
+    }
+    return s;
+}
+
+// The samples of one band's probe runs; `probes` counts the input's runs.
+std::vector<Sample> probe_band(FigureRunner& runner, const AnswerFacts& facts, const SweepInput& s,
+                               const ProbeBand& band, std::pair<double, double> range,
+                               const std::vector<WatchedNumber>& numbers, const std::vector<WatchedText>& texts,
+                               std::size_t& probes) {
+    const bool outward = band.range == RangeClass::Outward;
+    std::vector<Sample> samples;
+    std::size_t band_runs = 0;
+    for (double v : band.values) {
+        if (s.integer && !outward && (v < range.first || v > range.second || v == s.x)) continue;
+        if (outward) {
+            if (band_runs >= kOutwardProbes || remaining_runs(runner) < kProbeRuns) break;
+            if ((s.min && v < *s.min) || (s.max && v > *s.max)) continue;
+        }
+        ++probes;
+        ++band_runs;
+        const std::optional<Answer> answer = run_for_figure(runner, inputs_with_axis_value(facts.inputs, s, v));
+        if (!answer) continue;
+        const std::vector<OutputRecord> records = output_records(*runner.model, runner.key, *answer);
+        Sample sample;
+        for (const WatchedNumber& w : numbers) sample.numbers.push_back(referenced_number(records, w.ref));
+        for (const WatchedText& w : texts) sample.texts.push_back(output_category(records, w.name));
+        samples.push_back(std::move(sample));
+    }
+    return samples;
+}
+
+// What a band's samples moved against the solved values.
+BandMoves band_moves(const std::vector<Sample>& samples, const std::vector<WatchedNumber>& numbers,
+                     const std::vector<WatchedText>& texts) {
+    BandMoves moves{0.0, std::vector<double>(numbers.size(), 0.0), std::vector<bool>(texts.size(), false)};
+    for (const Sample& sample : samples) {
+        for (std::size_t j = 0; j < numbers.size(); ++j) {
+            if (!sample.numbers[j] || !numbers[j].solved) continue;
+            moves.changes[j] = std::max(moves.changes[j], relative_change(*sample.numbers[j], *numbers[j].solved));
+        }
+        for (std::size_t j = 0; j < texts.size(); ++j)
+            if (sample.texts[j] != texts[j].solved) moves.text_changed[j] = true;
+    }
+    for (double c : moves.changes) moves.score = std::max(moves.score, c);
+    if (std::find(moves.text_changed.begin(), moves.text_changed.end(), true) != moves.text_changed.end())
+        moves.score += kTextChangeScore;
+    return moves;
+}
+
+// Probes the bands of one input in turn until one moves the answer: that
+// band's class and step go into the input and its moves are returned; none
+// when no band moves anything.
+std::optional<BandMoves> probe_input(FigureRunner& runner, const AnswerFacts& facts, SweepInput& s,
+                                     const std::vector<WatchedNumber>& numbers, const std::vector<WatchedText>& texts) {
+    const std::pair<double, double> range = sweep_range(s);
+    std::size_t probes = 0;
+    for (const ProbeBand& band : probe_bands(s)) {
+        const bool outward = band.range == RangeClass::Outward;
+        if (remaining_runs(runner) < kProbeRuns || (probes >= kProbesPerInput && !outward)) break;
+        BandMoves moves = band_moves(probe_band(runner, facts, s, band, range, numbers, texts, probes), numbers, texts);
+        if (moves.score > kMoved) {
+            s.range = band.range;
+            s.step = band.step;
+            return moves;
+        }
+    }
+    return std::nullopt;
+}
+
+// The values a planned sweep follows: the shown values when they move,
+// else the watched number that moved most.
+std::vector<ValueRef> tracked_values(const AnswerFacts& facts, const std::vector<WatchedNumber>& numbers,
+                                     const BandMoves& moves) {
+    bool shown_moves = !facts.shown.empty() && facts.shown[0].index;
+    if (!facts.shown.empty() && !facts.shown[0].index) {
+        for (std::size_t j = 0; j < numbers.size(); ++j)
+            if (same_ref(numbers[j].ref, facts.shown[0]) && moves.changes[j] > kMoved) shown_moves = true;
+    }
+    if (shown_moves) return facts.shown;
+    std::optional<std::size_t> best;
+    for (std::size_t j = 0; j < numbers.size(); ++j)
+        if (moves.changes[j] > kMoved && (!best || moves.changes[j] > moves.changes[*best])) best = j;
+    std::vector<ValueRef> tracked;
+    if (best) tracked.push_back(numbers[*best].ref);
+    return tracked;
+}
+
+// The output that shades a planned sweep: the first watched text that
+// changed, else the answer's text output.
+std::optional<std::string> shade_output(const AnswerFacts& facts, const std::vector<WatchedText>& texts,
+                                        const BandMoves& moves) {
+    for (std::size_t j = 0; j < texts.size(); ++j)
+        if (moves.text_changed[j]) return texts[j].name;
+    return facts.text_output;
+}
+
+}  // namespace
+
+std::vector<SweepInput> plan_sweep_inputs(FigureRunner& runner, const AnswerFacts& facts,
+                                          std::vector<SweepInput> inputs) {
+    const std::size_t keep =
+        static_cast<std::size_t>(std::max<std::uint64_t>(1, remaining_runs(runner) / kRunsPerPlannedInput));
+    if (inputs.size() > keep) inputs.resize(keep);
+    if (inputs.empty()) return inputs;
+
+    const std::vector<WatchedNumber> numbers = watched_numbers(facts);
+    const std::vector<WatchedText> texts = watched_texts(facts);
+
+    if (remaining_runs(runner) < kProbingRuns) {
         std::vector<SweepInput> out;
-        out.push_back(std::move(s));
+        out.push_back(cheap_plan(std::move(inputs[0]), facts, remaining_runs(runner)));
         return out;
     }
 
     std::vector<std::pair<double, SweepInput>> planned;
     for (SweepInput& s : inputs) {
-        if (remaining_runs(runner) <= 2) continue;
-        const auto [lo, hi] = sweep_range(s);
-        std::size_t probes = 0;
-        bool decided = false;
-        double score = 0.0;
-        std::vector<double> changes(numbers.size(), 0.0);
-        std::vector<bool> text_changed(texts.size(), false);
-        for (const ProbeBand& band : probe_bands(s)) {
-            const bool outward = band.range == RangeClass::Outward;
-            if (remaining_runs(runner) < 3 || (probes >= 14 && !outward)) break;
-            std::vector<Sample> samples;
-            std::size_t band_runs = 0;
-            for (double v : band.values) {
-                if (s.integer && !outward && (v < lo || v > hi || v == s.x)) continue;
-                if (outward) {
-                    if (band_runs >= 8 || remaining_runs(runner) < 3) break;
-                    if ((s.min && v < *s.min) || (s.max && v > *s.max)) continue;
-                }
-                ++probes;
-                ++band_runs;
-                const std::optional<Answer> answer = run_for_figure(runner, inputs_with_axis_value(facts.inputs, s, v));
-                if (!answer) continue;
-                const std::vector<OutputRecord> records = output_records(*runner.model, runner.key, *answer);
-                Sample sample;
-                for (const WatchedNumber& w : numbers) sample.numbers.push_back(referenced_number(records, w.ref));
-                for (const WatchedText& w : texts) sample.texts.push_back(output_category(records, w.name));
-                samples.push_back(std::move(sample));
-            }
-            std::vector<double> band_changes(numbers.size(), 0.0);
-            std::vector<bool> band_texts(texts.size(), false);
-            for (const Sample& sample : samples) {
-                for (std::size_t j = 0; j < numbers.size(); ++j) {
-                    if (!sample.numbers[j] || !numbers[j].solved) continue;
-                    band_changes[j] =
-                        std::max(band_changes[j], relative_change(*sample.numbers[j], *numbers[j].solved));
-                }
-                for (std::size_t j = 0; j < texts.size(); ++j)
-                    if (sample.texts[j] != texts[j].solved) band_texts[j] = true;
-            }
-            double band_score = 0.0;
-            for (double c : band_changes) band_score = std::max(band_score, c);
-            if (std::find(band_texts.begin(), band_texts.end(), true) != band_texts.end()) band_score += 1.0;
-            if (band_score > 1e-9) {
-                s.range = band.range;
-                s.step = band.step;
-                score = band_score;
-                changes = std::move(band_changes);
-                text_changed = std::move(band_texts);
-                decided = true;
-                break;
-            }
-        }
-        if (!decided) continue;
-
-        // Tracked values: the shown values when they move, else the watched
-        // number that moved most.
-        bool shown_moves = !facts.shown.empty() && facts.shown[0].index;
-        if (!facts.shown.empty() && !facts.shown[0].index) {
-            for (std::size_t j = 0; j < numbers.size(); ++j)
-                if (same_ref(numbers[j].ref, facts.shown[0]) && changes[j] > 1e-9) shown_moves = true;
-        }
-        s.tracked.clear();
-        if (shown_moves) {
-            s.tracked = facts.shown;
-        } else {
-            std::optional<std::size_t> best;
-            for (std::size_t j = 0; j < numbers.size(); ++j)
-                if (changes[j] > 1e-9 && (!best || changes[j] > changes[*best])) best = j;
-            if (best) s.tracked.push_back(numbers[*best].ref);
-        }
-        s.shade = facts.text_output;
-        for (std::size_t j = 0; j < texts.size(); ++j) {
-            if (text_changed[j]) {
-                s.shade = texts[j].name;
-                break;
-            }
-        }
-        planned.emplace_back(score, std::move(s));
+        if (remaining_runs(runner) <= kInputRuns) continue;
+        const std::optional<BandMoves> moves = probe_input(runner, facts, s, numbers, texts);
+        if (!moves) continue;
+        s.tracked = tracked_values(facts, numbers, *moves);
+        s.shade = shade_output(facts, texts, *moves);
+        planned.emplace_back(moves->score, std::move(s));
     }
     std::stable_sort(planned.begin(), planned.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<SweepInput> out;
@@ -460,57 +538,47 @@ const OutputRecord* record_named(const std::vector<OutputRecord>& records, std::
     return nullptr;
 }
 
-}  // namespace
-
-std::optional<FigureDrawing> sweep_figure(FigureRunner& runner, const AnswerFacts& facts, const SweepInput& input,
-                                          std::size_t n) {
-    if (input.tracked.empty() && !input.shade) return std::nullopt;
-    if (!runner.model) return std::nullopt;
-    const std::vector<double> values = sweep_values(input, std::max<std::size_t>(n, 3));
-    Sampler sampler{runner, facts, input, {}, {}};
-    if (input.range == RangeClass::Outward) {
-        sampler.outward(n);
-    } else {
-        sampler.standard(values);
-        if (!input.integer && !input.step && !input.explicit_values) {
-            const std::vector<SweepPoint>& pts = sampler.points;
-            std::size_t d = 0;
-            std::optional<std::size_t> first;
-            std::size_t last = 0;
-            for (std::size_t i = 0; i < pts.size(); ++i) {
-                if (!pts[i].data()) continue;
-                ++d;
-                if (!first) first = i;
-                last = i;
-            }
-            const std::uint64_t m = remaining_runs(runner);
-            if (d > 0 && 2 * d < pts.size() && m >= 8) {
-                const std::size_t a = *first == 0 ? 0 : *first - 1;
-                const std::size_t b = std::min(last + 1, pts.size() - 1);
-                const double lo = pts[a].x;
-                const double hi = pts[b].x;
-                const std::uint64_t count =
-                    std::min<std::uint64_t>(std::max<std::uint64_t>(std::min<std::uint64_t>(m, 8), m / 2), 25);
-                std::vector<double> refine;
-                for (std::uint64_t i = 1; i < count; ++i)
-                    refine.push_back(lo + static_cast<double>(i) * (hi - lo) / static_cast<double>(count));
-                sampler.standard(refine);
-            }
-        }
+// Samples again, when at least 8 runs are left, a sweep in which fewer than
+// half of the points are answered: between the unanswered neighbours of the
+// answered stretch, so that the stretch gets the points.
+void refine_answered_stretch(Sampler& sampler, FigureRunner& runner) {
+    const std::vector<SweepPoint>& pts = sampler.points;
+    std::size_t d = 0;
+    std::optional<std::size_t> first;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (!pts[i].data()) continue;
+        ++d;
+        if (!first) first = i;
+        last = i;
     }
+    const std::uint64_t m = remaining_runs(runner);
+    if (d > 0 && 2 * d < pts.size() && m >= 8) {
+        const std::size_t a = *first == 0 ? 0 : *first - 1;
+        const std::size_t b = std::min(last + 1, pts.size() - 1);
+        const double lo = pts[a].x;
+        const double hi = pts[b].x;
+        const std::uint64_t count =
+            std::min<std::uint64_t>(std::max<std::uint64_t>(std::min<std::uint64_t>(m, 8), m / 2), 25);
+        std::vector<double> refine;
+        for (std::uint64_t i = 1; i < count; ++i)
+            refine.push_back(lo + static_cast<double>(i) * (hi - lo) / static_cast<double>(count));
+        sampler.standard(refine);
+    }
+}
 
-    std::vector<const SweepPoint*> data;
-    for (const SweepPoint& p : sampler.points)
-        if (p.data()) data.push_back(&p);
-    const std::size_t needed = input.integer || input.step ? 2 : 3;
-    if (data.size() < needed) return std::nullopt;
-
+// The distinct categories of the answered points, in order of appearance.
+std::vector<std::string> point_categories(const std::vector<const SweepPoint*>& data) {
     std::vector<std::string> categories;
     for (const SweepPoint* p : data)
         if (p->category && std::find(categories.begin(), categories.end(), *p->category) == categories.end())
             categories.push_back(*p->category);
-    const bool shading = categories.size() >= 2 && categories.size() <= 4;
+    return categories;
+}
 
+// Whether the tracked values of the answered points are flat: none, or a
+// spread within 1e-12 of their magnitude.
+bool flat_values(const std::vector<const SweepPoint*>& data) {
     bool any_value = false;
     double lo_v = 0.0;
     double hi_v = 0.0;
@@ -525,7 +593,75 @@ std::optional<FigureDrawing> sweep_figure(FigureRunner& runner, const AnswerFact
             hi_v = std::max(hi_v, *v);
         }
     }
-    const bool flat = !any_value || std::max(std::fabs(lo_v), std::fabs(hi_v)) * 1e-12 >= hi_v - lo_v;
+    return !any_value || std::max(std::fabs(lo_v), std::fabs(hi_v)) * 1e-12 >= hi_v - lo_v;
+}
+
+// One line per tracked value over the kept points, gaps where a point has
+// none; a line needs two values.
+std::vector<ChartSeries> sweep_series(const SweepInput& input, const std::vector<const SweepPoint*>& kept) {
+    std::vector<ChartSeries> series;
+    for (std::size_t j = 0; j < input.tracked.size(); ++j) {
+        ChartSeries s;
+        s.label = value_ref_text(input.tracked[j]);
+        std::size_t present = 0;
+        for (const SweepPoint* p : kept) {
+            if (j < p->values.size() && p->values[j]) {
+                s.points.push_back(ChartPoint{p->x, *p->values[j]});
+                ++present;
+            } else {
+                s.points.push_back(std::nullopt);
+            }
+        }
+        if (present >= 2) series.push_back(std::move(s));
+    }
+    return series;
+}
+
+// The y axis title: for one line the first tracked value's label, cut to
+// the room beside the plot with its unit kept; "Value" with the common unit
+// for several; none without lines.
+std::string sweep_y_title(const std::vector<OutputRecord>& records, const SweepInput& input,
+                          const std::vector<ChartSeries>& series) {
+    if (series.empty()) return {};
+    const OutputRecord* first_record = input.tracked.empty() ? nullptr : record_named(records, input.tracked[0].name);
+    const std::string first_unit = first_record && first_record->unit != "1" ? first_record->unit : "";
+    if (input.tracked.size() == 1 || series.size() == 1) {
+        std::string y_title = value_label(records, input.tracked[0]);
+        const std::string unit_part = first_unit.empty() ? "" : " (" + first_unit + ")";
+        if (char_count(y_title) > kYTitleLimit && y_title.ends_with(unit_part))
+            y_title = truncate_text(y_title.substr(0, y_title.size() - unit_part.size()),
+                                    kYTitleLimit - std::min(char_count(unit_part), kYTitleLimit / 2)) +
+                      unit_part;
+        return y_title;
+    }
+    if (!input.tracked[0].index && !first_unit.empty()) return "Value (" + first_unit + ")";
+    return "Value";
+}
+
+}  // namespace
+
+std::optional<FigureDrawing> sweep_figure(FigureRunner& runner, const AnswerFacts& facts, const SweepInput& input,
+                                          std::size_t n) {
+    if (input.tracked.empty() && !input.shade) return std::nullopt;
+    if (!runner.model) return std::nullopt;
+    const std::vector<double> values = sweep_values(input, std::max<std::size_t>(n, 3));
+    Sampler sampler{runner, facts, input, {}, {}};
+    if (input.range == RangeClass::Outward) {
+        sampler.outward(n);
+    } else {
+        sampler.standard(values);
+        if (!input.integer && !input.step && !input.explicit_values) refine_answered_stretch(sampler, runner);
+    }
+
+    std::vector<const SweepPoint*> data;
+    for (const SweepPoint& p : sampler.points)
+        if (p.data()) data.push_back(&p);
+    const std::size_t needed = input.integer || input.step ? 2 : 3;
+    if (data.size() < needed) return std::nullopt;
+
+    const std::vector<std::string> categories = point_categories(data);
+    const bool shading = categories.size() >= 2 && categories.size() <= 4;
+    const bool flat = flat_values(data);
     if (flat && !shading) return std::nullopt;
 
     const double x = input.x;
@@ -538,22 +674,7 @@ std::optional<FigureDrawing> sweep_figure(FigureRunner& runner, const AnswerFact
         if (p.x >= xlo && p.x <= xhi) kept.push_back(&p);
 
     std::vector<ChartSeries> series;
-    if (!flat) {
-        for (std::size_t j = 0; j < input.tracked.size(); ++j) {
-            ChartSeries s;
-            s.label = value_ref_text(input.tracked[j]);
-            std::size_t present = 0;
-            for (const SweepPoint* p : kept) {
-                if (j < p->values.size() && p->values[j]) {
-                    s.points.push_back(ChartPoint{p->x, *p->values[j]});
-                    ++present;
-                } else {
-                    s.points.push_back(std::nullopt);
-                }
-            }
-            if (present >= 2) series.push_back(std::move(s));
-        }
-    }
+    if (!flat) series = sweep_series(input, kept);
     std::vector<ChartBand> bands;
     if (shading)
         for (const SweepPoint* p : kept)
@@ -567,25 +688,7 @@ std::optional<FigureDrawing> sweep_figure(FigureRunner& runner, const AnswerFact
     if (y && !flat) marker = ChartPoint{x, *y};
 
     const std::string first_label = input.tracked.empty() ? std::string() : value_ref_text(input.tracked[0]);
-    std::string y_title;
-    if (!series.empty()) {
-        const OutputRecord* first_record =
-            input.tracked.empty() ? nullptr : record_named(records, input.tracked[0].name);
-        const std::string first_unit = first_record && first_record->unit != "1" ? first_record->unit : "";
-        if (input.tracked.size() == 1 || series.size() == 1) {
-            // The meaning, cut to the room beside the plot with its unit kept.
-            y_title = value_label(records, input.tracked[0]);
-            const std::string unit_part = first_unit.empty() ? "" : " (" + first_unit + ")";
-            if (char_count(y_title) > kYTitleLimit && y_title.ends_with(unit_part))
-                y_title = truncate_text(y_title.substr(0, y_title.size() - unit_part.size()),
-                                        kYTitleLimit - std::min(char_count(unit_part), kYTitleLimit / 2)) +
-                          unit_part;
-        } else if (!input.tracked[0].index && !first_unit.empty()) {
-            y_title = "Value (" + first_unit + ")";
-        } else {
-            y_title = "Value";
-        }
-    }
+    const std::string y_title = sweep_y_title(records, input, series);
     const std::string input_label = sweep_input_label(input);
     const std::string marker_label =
         marker ? first_label + " = " + number_text(4, *y) + " at " + input_label + " = " + number_text(4, x)
