@@ -21,6 +21,7 @@
 
 #include "imgui.h"
 #include "kestro/action.h"
+#include "kestro/app/renderer.h"
 #include "kestro/app/runner.h"
 #include "kestro/jobs.h"
 #include "kestro/math.h"
@@ -107,6 +108,21 @@ struct LaunchSettings {
     std::optional<std::size_t> enlarge;
 };
 
+// Whether the arguments ask for a plan: "--script", "--do" or "--screenshot"
+// with a value, or "--control".
+bool plan_asked(const Args& args);
+// The settings of a window run from its arguments: the window's size, scale
+// (kept from 0.5 to 4), theme and renderer, the page to open or the question
+// to ask, the figure to enlarge, and the plan: a script file (its recording
+// options taken from the command line, its size, scale, theme and renderer
+// where the command line names none), control mode, an English command
+// ("--do", with "--screenshot" and "--record" unless "--plan") or a lone
+// screenshot, in that order of precedence. A script that cannot be read or
+// loaded, or whose narration settings are refused, gives the line that says
+// why ("could not read the script {path}: {why}", "{path}: {why}" or
+// "{path}: narration: {why}").
+kz::Result<LaunchSettings, std::string> launch_settings(const Args& args);
+
 // The process exit status of a window run: 0 at start, set to 1 for a script
 // plan and to the script's final status by the automation.
 std::atomic<std::int32_t>& exit_status_cell();
@@ -169,63 +185,9 @@ void install_panic_hook();
 // after the thread's own stack has overflowed.
 void install_signal_stack(void* memory, std::size_t size);
 
-// ---- Renderers -----------------------------------------------------------------
-
-// The renderer of one window attempt: dx12 and vulkan are named for their
-// places in the order but cannot start here; gl is OpenGL ES 3 through EGL
-// with the program's own renderer; glow is desktop OpenGL 3.3 with the
-// toolkit's OpenGL back end.
-enum class RendererKind : std::uint8_t { dx12 = 0, vulkan = 1, gl = 2, glow = 3, none = 255 };
-
-// The short name ("dx12", "vulkan", "gl", "glow"; empty for none), used in the
-// log, and the display name ("Direct3D 12", "Vulkan", "OpenGL ES", "OpenGL",
-// "none"), used in crash reports.
-std::string_view short_name(RendererKind kind);
-std::string_view display_name(RendererKind kind);
-// Trimmed and ASCII-lower-cased, compared whole: "dx12", "d3d12", "directx";
-// "vk", "vulkan"; "gl", "gles", "gles3"; "opengl", "glow".
-std::optional<RendererKind> parse_renderer_name(std::string_view text);
-// The renderers named on the "avoid=" lines of a renderer file's text.
-std::vector<RendererKind> read_avoid_list(std::string_view text);
-
-// The order of attempts: the requested kind, then the defaults (vulkan, gl,
-// glow) without the avoided ones, then the avoided defaults. `reset_file` is
-// set when every default was avoided (the file is then rewritten with one
-// empty "avoid=" line).
-struct RendererOrder {
-    std::vector<RendererKind> kinds;
-    bool reset_file = false;
-};
-RendererOrder renderer_order(std::optional<RendererKind> requested, const std::vector<RendererKind>& avoid);
-// The requested kind: the settings' renderer text when present (an unreadable
-// one requests nothing), else KESTRO_RENDERER.
-std::optional<RendererKind> requested_renderer(const std::optional<std::string>& setting, const char* environment);
-// "renderer.txt" in the data folder.
-std::string renderer_txt_path();
-// Reads the renderer file at `path` and works out the order, rewriting the
-// file when every default is avoided.
-RendererOrder renderer_order_for(const LaunchSettings& settings, const std::string& path);
-
-// The kind being tried or in use, none before the first attempt.
-RendererKind current_renderer();
-void set_current_renderer(RendererKind kind);
-// The renderer that a native crash's report names (set_current_renderer
-// keeps it up to date; the signal handler reads it without a lock).
-void note_crash_renderer(RendererKind kind);
-
 // ---- Window shell ----------------------------------------------------------------
 
 using Clock = std::chrono::steady_clock;
-
-// A picture of the window: opaque RGBA, rows top-down.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-// Whether the image's data holds width x height x 4 bytes, both sides above 0.
-bool holds_rgba(const Image& image);
 
 // One input event of a frame as the window system delivered it. Keys are
 // GLFW key codes; positions are in points.
@@ -297,16 +259,6 @@ public:
     virtual void queue_input(RawEvent event) { (void)event; }
 };
 
-// A texture of the window's renderer, drawn with ImGui::Image(id(), ...).
-class Texture {
-public:
-    virtual ~Texture() = default;
-    virtual ImTextureID id() const = 0;
-    virtual int width() const = 0;
-    virtual int height() const = 0;
-};
-
-// Makes the texture of a figure image under its name (the name identifies it
 // in logs and tests; the renderer keeps no table of names).
 std::shared_ptr<const Texture> upload_figure_textures(Shell& shell, const std::string& name, const Image& image);
 

@@ -1,5 +1,6 @@
-// The start of the program: command-line readers, renderer names and order,
-// time stamps, the log's size limit and crash reports.
+// The start of the program: command-line readers and the settings of a window
+// run, renderer names and order, time stamps, the log's size limit and crash
+// reports.
 #include "kestro/app.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,165 @@ TEST(CommandLine, TheRelaunchIsAnArgumentVector) {
     const auto argv = kestro::relaunch_arguments("/opt/kestro", {"--headless", "--do", "say $(rm -rf /); x", "-V"});
     EXPECT_EQ(argv, (std::vector<std::string>{"xvfb-run", "-a", "-s", "-screen 0 3840x2160x24 -nolisten tcp",
                                               "/opt/kestro", "--do", "say $(rm -rf /); x", "-V"}));
+}
+
+// The settings of a window run, from arguments that name no file: the plan
+// the options make (a script before control mode before "--do" before a lone
+// screenshot) and the window's own settings beside it.
+TEST(CommandLine, LaunchSettingsOfAWindowRun) {
+    using kestro::RunPlan;
+    using kestro::Step;
+    namespace act = kestro::act;
+    const auto shown = [](kestro::Action action) { return Step{std::move(action), std::nullopt, true}; };
+    struct Case {
+        Args args;
+        RunPlan::Kind kind;
+        std::string out;
+        std::vector<Step> steps;
+        std::optional<kestro::RecordSettings> record;
+    };
+    kestro::RecordSettings video;
+    video.file = "v.mp4";
+    video.fps = 24;
+    const Case cases[] = {
+        {{}, RunPlan::Kind::none, "", {}, std::nullopt},
+        {{"--out", "o", "--plan", "--record", "v.mp4"}, RunPlan::Kind::none, "", {}, std::nullopt},
+        {{"--control", "--out", "o"}, RunPlan::Kind::control, "o", {}, std::nullopt},
+        {{"--do", "home", "--control"}, RunPlan::Kind::control, ".", {}, std::nullopt},
+        {{"--do", "open pid", "--screenshot", "s.png", "--record", "v.mp4", "--fps", "24", "--out", "o"},
+         RunPlan::Kind::script,
+         "o",
+         {shown(act::Do{"open pid", true}), shown(act::Screenshot{"s.png", std::nullopt})},
+         video},
+        // Only planned: nothing is shown, so nothing is pictured or recorded.
+        {{"--plan", "--do", "open pid", "--screenshot", "s.png", "--record", "v.mp4"},
+         RunPlan::Kind::script,
+         ".",
+         {shown(act::Do{"open pid", false})},
+         std::nullopt},
+        // The typed text reaches the report lines as UTF-8.
+        {{"--do", "open \xff"}, RunPlan::Kind::script, ".", {shown(act::Do{"open \xef\xbf\xbd", true})}, std::nullopt},
+        // A lone screenshot is written in the working folder whatever --out says.
+        {{"--screenshot", "s.png", "--out", "o", "--record", "v.mp4"},
+         RunPlan::Kind::script,
+         ".",
+         {shown(act::Screenshot{"s.png", std::nullopt})},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.args.empty() ? "(none)" : c.args[0] + " " + c.args[1];
+        const auto settings = kestro::launch_settings(c.args);
+        ASSERT_TRUE(settings.ok()) << name << ": " << settings.error();
+        const RunPlan& plan = settings.value().plan;
+        EXPECT_EQ(plan.kind, c.kind) << name;
+        EXPECT_EQ(plan.out, c.out) << name;
+        EXPECT_EQ(kestro::plan_asked(c.args), c.kind != RunPlan::Kind::none) << name;
+        if (c.kind != RunPlan::Kind::script) {
+            EXPECT_FALSE(plan.script) << name;
+            continue;
+        }
+        ASSERT_TRUE(plan.script) << name;
+        EXPECT_EQ(plan.script->steps, c.steps) << name;
+        EXPECT_EQ(plan.script->record, c.record) << name;
+    }
+    // A "--plan", "--out" or "--record" alone asks for no plan; a valued
+    // option without its value does not either.
+    EXPECT_FALSE(kestro::plan_asked({"--open", "--screenshot"}));
+
+    const auto window =
+        kestro::launch_settings({"--size", "800x600", "--theme", "dark", "--scale", "2", "--renderer", "gl", "--open",
+                                 "control_systems/ctrl_dc_gain", "--ask", "gain \xff", "--enlarge", "+2"});
+    ASSERT_TRUE(window.ok());
+    EXPECT_EQ(window.value().size, (std::pair{800.0f, 600.0f}));
+    EXPECT_EQ(window.value().theme, "dark");
+    EXPECT_EQ(window.value().scale, 2.0f);
+    EXPECT_EQ(window.value().renderer, "gl");
+    EXPECT_EQ(window.value().open, "control_systems/ctrl_dc_gain");
+    EXPECT_EQ(window.value().ask, "gain \xef\xbf\xbd");
+    EXPECT_EQ(window.value().enlarge, std::size_t{1});  // the second figure, counted from 0
+    // Scales outside 0.5 to 4, and texts that do not read, are dropped.
+    for (const char* scale : {"0.5", "4", "0.49", "4.01", "NaN", "two"}) {
+        const auto read = kestro::launch_settings({"--scale", scale});
+        ASSERT_TRUE(read.ok());
+        const bool kept = std::string_view(scale) == "0.5" || std::string_view(scale) == "4";
+        EXPECT_EQ(read.value().scale.has_value(), kept) << scale;
+    }
+    const auto unread = kestro::launch_settings({"--size", "big", "--enlarge", "-1"});
+    ASSERT_TRUE(unread.ok());
+    EXPECT_FALSE(unread.value().size);
+    EXPECT_FALSE(unread.value().enlarge);
+}
+
+// A script plan: the script's window settings where the command line names
+// none, the command line's recording options over the script's, the speech
+// cache in the output folder; scripts that cannot be read, loaded or whose
+// narration settings are refused are refused with the line that says why.
+TEST(CommandLine, AScriptPlanAndItsRefusals) {
+    const TempFolder folder;
+    const auto write = [&](const char* name, std::string_view text) {
+        std::ofstream(folder.path / name, std::ios::binary) << text;
+        return (folder.path / name).string();
+    };
+    const std::string tour =
+        write("tour.json", R"({"steps": ["home"], "size": "1024x768", "theme": "Dark", "renderer": "glow",
+                              "scale": 1.5, "record": {"file": "s.mp4", "fps": 10, "frames": true}})");
+    const auto plain = kestro::launch_settings({"--script", tour, "--out", "o"});
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    const kestro::LaunchSettings& settings = plain.value();
+    EXPECT_EQ(settings.plan.kind, kestro::RunPlan::Kind::script);
+    EXPECT_EQ(settings.plan.out, "o");
+    ASSERT_TRUE(settings.plan.script);
+    EXPECT_EQ(settings.plan.script->steps.size(), 1u);
+    EXPECT_EQ(settings.size, (std::pair{1024.0f, 768.0f}));
+    EXPECT_EQ(settings.theme, "dark");
+    EXPECT_EQ(settings.renderer, "glow");
+    EXPECT_EQ(settings.scale, 1.5f);
+    EXPECT_EQ(settings.plan.script->narration_settings.cache, (fs::path("o") / "tts-cache").string());
+    ASSERT_TRUE(settings.plan.script->record);
+    EXPECT_EQ(settings.plan.script->record->file, "s.mp4");
+    EXPECT_EQ(settings.plan.script->record->fps, 10u);
+
+    const auto given = kestro::launch_settings({"--script", tour, "--size", "700x500", "--theme", "light", "--renderer",
+                                                "gl", "--scale", "2", "--record", "c.mp4"});
+    ASSERT_TRUE(given.ok()) << given.error();
+    EXPECT_EQ(given.value().size, (std::pair{700.0f, 500.0f}));
+    EXPECT_EQ(given.value().theme, "light");
+    EXPECT_EQ(given.value().renderer, "gl");
+    EXPECT_EQ(given.value().scale, 2.0f);
+    EXPECT_EQ(given.value().plan.out, ".");
+    const auto& record = given.value().plan.script->record;
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->file, "c.mp4");  // the command line's file,
+    EXPECT_EQ(record->fps, 10u);       // the script's rate without "--fps",
+    EXPECT_TRUE(record->frames);       // and frames kept when either asks
+    const auto faster = kestro::launch_settings({"--script", tour, "--record", "c.mp4", "--fps", "60"});
+    ASSERT_TRUE(faster.ok());
+    EXPECT_EQ(faster.value().plan.script->record->fps, 60u);
+    // A recording of a script without one is the command line's.
+    const std::string bare = write("bare.json", R"(["home"])");
+    const auto recorded = kestro::launch_settings({"--script", bare, "--record", "c.mp4", "--frames"});
+    ASSERT_TRUE(recorded.ok());
+    EXPECT_EQ(recorded.value().plan.script->record, kestro::record_settings_from_args({"--frames"}, "c.mp4"));
+
+    const std::string missing = (folder.path / "missing.json").string();
+    const std::string not_json = write("bad.json", "[1");
+    const std::string long_pad = write("pad.json", R"({"steps": ["home"], "narration": {"pad": "long"}})");
+    struct Refusal {
+        std::string path;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {missing, "could not read the script " + missing + ": No such file or directory"},
+        {folder.path.string(), "could not read the script " + folder.path.string() + ": Is a directory"},
+        {not_json, not_json + ": " + kestro::load_script("[1").error()},
+        {long_pad, long_pad + ": narration: \"pad\" is 0 to 5 seconds"},
+    };
+    for (const Refusal& r : refusals) {
+        // The script comes before the other plans.
+        const auto refused = kestro::launch_settings({"--control", "--script", r.path, "--do", "home"});
+        ASSERT_FALSE(refused.ok()) << r.path;
+        EXPECT_EQ(refused.error(), r.message);
+    }
 }
 
 TEST(Renderers, NamesReadTrimmedAndInAnyCase) {

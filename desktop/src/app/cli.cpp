@@ -1,5 +1,5 @@
-// The command-line readers, the version and usage texts and the headless
-// relaunch under xvfb-run.
+// The command-line readers, the version and usage texts, the headless
+// relaunch under xvfb-run and the settings of a window run.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +13,9 @@
 #include "ctrl/lib.h"
 #include "kestro/app.h"
 #include "kestro/data.h"
+#include "kestro/files.h"
 #include "kestro/intent.h"
+#include "kestro/narrate.h"
 #include "kestro/process.h"
 
 namespace kestro {
@@ -184,6 +186,107 @@ void relaunch_headless(const Args& args) {
     std::fflush(stdout);
     // A signal, or a failed wait, ends this process with 1.
     std::_Exit(ran.ok() && ran.value().exit_code >= 0 ? ran.value().exit_code : 1);
+}
+
+bool plan_asked(const Args& args) {
+    return option_value(args, "--script") || option_value(args, "--do") || option_value(args, "--screenshot") ||
+           has_flag(args, "--control");
+}
+
+namespace {
+
+// The typed texts reach the JSON report lines: bytes that are not UTF-8
+// become replacement characters.
+std::optional<std::string> lossy(std::optional<std::string> text) {
+    if (text) text = utf8_lossy(*text);
+    return text;
+}
+
+// A one-step plan of `action`, shown in the window.
+Step shown_step(Action action) { return Step{std::move(action), std::nullopt, true}; }
+
+// The plan of the script file `path`, with the command line's recording
+// options; a script that cannot be read or loaded, or whose narration
+// settings are refused, is refused with its reason.
+kz::Result<Script, std::string> script_plan(const Args& args, const std::string& path, const std::string& out) {
+    auto text = read_file_bounded(path);
+    if (!text.ok()) return "could not read the script " + path + ": " + text.error().text;
+    kz::Result<Script, std::string> loaded = load_script(text.value());
+    if (!loaded.ok()) return path + ": " + loaded.error();
+    Script plan = std::move(loaded).value();
+    // Relative paths of the narration settings are taken in the script's
+    // own folder.
+    const std::string base = std::filesystem::path(path).parent_path().string();
+    Outcome<NarrationSettings> narration = read_narration_settings(plan.narration, base);
+    if (!narration.ok()) return path + ": narration: " + narration.error();
+    plan.narration_settings = std::move(narration).value();
+    if (!plan.narration_settings.cache) plan.narration_settings.cache = default_tts_cache(out);
+    if (const auto record_file = option_value(args, "--record")) {
+        const RecordSettings given = record_settings_from_args(args, *record_file);
+        if (plan.record) {
+            plan.record->file = given.file;
+            if (option_value(args, "--fps")) plan.record->fps = given.fps;
+            plan.record->frames = plan.record->frames || given.frames;
+        } else {
+            plan.record = given;
+        }
+    }
+    return plan;
+}
+
+}  // namespace
+
+kz::Result<LaunchSettings, std::string> launch_settings(const Args& args) {
+    LaunchSettings settings;
+    if (const auto size = option_value(args, "--size")) settings.size = parse_size_arg(*size);
+    settings.theme = option_value(args, "--theme");
+    if (const auto scale_text = option_value(args, "--scale")) {
+        const auto scale = parse_scale_arg(*scale_text);
+        if (scale && *scale >= 0.5f && *scale <= 4.0f) settings.scale = scale;
+    }
+    settings.renderer = option_value(args, "--renderer");
+    const std::string out = option_value(args, "--out").value_or(default_window_out());
+
+    const bool plan_only = has_flag(args, "--plan");
+    const auto script = option_value(args, "--script");
+    const auto command = lossy(option_value(args, "--do"));
+    const auto screenshot = option_value(args, "--screenshot");
+    const auto record_file = option_value(args, "--record");
+    if (script) {
+        kz::Result<Script, std::string> plan = script_plan(args, *script, out);
+        if (!plan.ok()) return std::move(plan).error();
+        const Script& loaded = plan.value();
+        // The command line wins over the script's settings.
+        if (!settings.size && loaded.size) settings.size = std::pair{loaded.size->width, loaded.size->height};
+        if (!settings.scale) settings.scale = loaded.scale;
+        if (!settings.theme) settings.theme = loaded.theme;
+        if (!settings.renderer) settings.renderer = loaded.renderer;
+        settings.plan.kind = RunPlan::Kind::script;
+        settings.plan.script = std::move(plan).value();
+        settings.plan.out = out;
+    } else if (has_flag(args, "--control")) {
+        settings.plan.kind = RunPlan::Kind::control;
+        settings.plan.out = out;
+    } else if (command) {
+        Script plan;
+        plan.steps.push_back(shown_step(act::Do{*command, !plan_only}));
+        if (screenshot && !plan_only) plan.steps.push_back(shown_step(act::Screenshot{*screenshot, std::nullopt}));
+        if (record_file && !plan_only) plan.record = record_settings_from_args(args, *record_file);
+        settings.plan.kind = RunPlan::Kind::script;
+        settings.plan.script = std::move(plan);
+        settings.plan.out = out;
+    } else if (screenshot) {
+        Script plan;
+        plan.steps.push_back(shown_step(act::Screenshot{*screenshot, std::nullopt}));
+        settings.plan.kind = RunPlan::Kind::script;
+        settings.plan.script = std::move(plan);
+        settings.plan.out = default_window_out();  // "." whatever --out says
+    }
+
+    settings.open = option_value(args, "--open");
+    settings.ask = lossy(option_value(args, "--ask"));
+    if (const auto enlarge = option_value(args, "--enlarge")) settings.enlarge = parse_figure_number_arg(*enlarge);
+    return settings;
 }
 
 std::atomic<std::int32_t>& exit_status_cell() {

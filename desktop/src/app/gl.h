@@ -9,6 +9,7 @@
 #include <string>
 
 #include "imgui.h"
+#include "kz/result.h"
 
 namespace kestro {
 
@@ -70,8 +71,8 @@ std::string load_gl_functions(GlFunctions& gl);
 class Gles3Renderer {
 public:
     explicit Gles3Renderer(const GlFunctions& gl) : gl_(gl) {}
-    // Builds the shaders, buffers and font texture; an error text on failure.
-    std::string start();
+    // Builds the shaders, buffers and font texture, or says why it could not.
+    kz::Result<kz::Done, std::string> start();
     void render(ImDrawData* data, int framebuffer_width, int framebuffer_height);
     void stop();
 

@@ -94,7 +94,7 @@ void main() {
 
 }  // namespace
 
-std::string Gles3Renderer::start() {
+kz::Result<kz::Done, std::string> Gles3Renderer::start() {
     auto compile = [this](GLenum kind, const char* source, std::string& error) -> GLuint {
         const GLuint shader = gl_.CreateShader(kind);
         gl_.ShaderSource(shader, 1, &source, nullptr);
@@ -124,7 +124,7 @@ std::string Gles3Renderer::start() {
     gl_.DeleteShader(fragment);
     GLint linked = 0;
     gl_.GetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (linked == 0) return "the shader program did not link";
+    if (linked == 0) return std::string("the shader program did not link");
     projection_ = gl_.GetUniformLocation(program_, "projection");
     sampler_ = gl_.GetUniformLocation(program_, "sampler");
 
@@ -162,8 +162,8 @@ std::string Gles3Renderer::start() {
     gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(font_texture_)));
     io.BackendRendererName = "kestro_gles3";
-    if (gl_.GetError() != GL_NO_ERROR) return "the renderer could not make its objects";
-    return {};
+    if (gl_.GetError() != GL_NO_ERROR) return std::string("the renderer could not make its objects");
+    return kz::Done{};
 }
 
 void Gles3Renderer::render(ImDrawData* data, int framebuffer_width, int framebuffer_height) {

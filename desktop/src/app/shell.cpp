@@ -11,11 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "backends/imgui_impl_opengl3.h"
 #include "ctrl/lib.h"
 #include "kestro/app.h"
-#include "kestro/app/gl.h"
-#include "kestro/app/vulkan.h"
 #include "kestro/data.h"
 #include "kestro/math.h"
 
@@ -72,33 +69,9 @@ struct RepaintTarget {
     }
 };
 
-// A texture of the OpenGL context; freed only while the context lives.
-class GlTexture final : public Texture {
-public:
-    GlTexture(const GlFunctions& gl, std::shared_ptr<RepaintTarget> owner, GLuint name, int width, int height)
-        : gl_(gl), owner_(std::move(owner)), name_(name), width_(width), height_(height) {}
-    ~GlTexture() override {
-        std::lock_guard lock(owner_->mutex);
-        if (owner_->alive) gl_.DeleteTextures(1, &name_);
-    }
-    GlTexture(const GlTexture&) = delete;
-    GlTexture& operator=(const GlTexture&) = delete;
-    ImTextureID id() const override { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name_)); }
-    int width() const override { return width_; }
-    int height() const override { return height_; }
-
-private:
-    const GlFunctions& gl_;
-    std::shared_ptr<RepaintTarget> owner_;
-    GLuint name_;
-    int width_;
-    int height_;
-};
-
 class GlfwShell final : public Shell {
 public:
-    const GlFunctions* gl = nullptr;
-    VulkanRenderer* vulkan = nullptr;
+    Renderer* renderer = nullptr;
     GLFWwindow* window = nullptr;
     std::shared_ptr<RepaintTarget> repaint = std::make_shared<RepaintTarget>();
     std::optional<Clock::time_point> repaint_at;
@@ -136,22 +109,7 @@ public:
     std::function<void()> repaint_handle() override {
         return [target = repaint] { target->request(); };
     }
-    std::shared_ptr<const Texture> make_texture(const Image& image) override {
-        // The Vulkan renderer checks the image itself.
-        if (vulkan != nullptr) return vulkan->make_texture(image);
-        if (!holds_rgba(image)) return nullptr;
-        GLuint name = 0;
-        gl->GenTextures(1, &name);
-        gl->BindTexture(GL_TEXTURE_2D, name);
-        gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                       image.rgba.data());
-        return std::make_shared<GlTexture>(*gl, repaint, name, image.width, image.height);
-    }
+    std::shared_ptr<const Texture> make_texture(const Image& image) override { return renderer->make_texture(image); }
 
     void queue_input(RawEvent event) override {
         synthetic_input = true;
@@ -242,23 +200,6 @@ std::vector<RawEvent> take_frame_events(std::vector<RawEvent>& pending) {
     return frame;
 }
 
-// The framebuffer as opaque RGBA, rows top-down.
-std::shared_ptr<Image> read_framebuffer(const GlFunctions& gl, int width, int height) {
-    auto image = std::make_shared<Image>();
-    image->width = width;
-    image->height = height;
-    image->rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    std::vector<std::uint8_t> rows(image->rgba.size());
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::copy_n(rows.data() + static_cast<std::size_t>(height - 1 - y) * stride, stride,
-                    image->rgba.data() + static_cast<std::size_t>(y) * stride);
-    for (std::size_t p = 3; p < image->rgba.size(); p += 4) image->rgba[p] = 255;
-    return image;
-}
-
 // The toolkit's context of one attempt, with the window's settings.
 // The context draws with `fonts`, which must outlive it.
 struct ToolkitContext {
@@ -281,79 +222,41 @@ void bake_fonts() {
     ImGui::GetIO().FontGlobalScale = 1.0f;
 }
 
-// One window attempt with one renderer: vulkan (our own renderer), gl (ES 3
-// through EGL, our own renderer) or glow (desktop 3.3 core, the toolkit's
-// back end).
-std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettings& settings,
-                                           const FrameObserver& observer) {
-    // The font atlas is baked on its own thread while the window system and
-    // the context start; it is joined before the toolkit's context exists.
-    auto fonts = std::make_unique<ImFontAtlas>();
-    std::jthread baker([atlas = fonts.get()] { bake_window_fonts(atlas); });
-    glfwSetErrorCallback(on_glfw_error);
-    take_glfw_error("");
-    if (glfwInit() == GLFW_FALSE) return take_glfw_error("the window system did not start");
-    struct Terminate {
-        ~Terminate() { glfwTerminate(); }
-    } terminate;
-    // The Vulkan instance and device are made while the window is.
-    VulkanRenderer vulkan;
-    std::string prepare_error;
-    std::jthread preparer;
-    if (kind == RendererKind::vulkan) preparer = std::jthread([&] { prepare_error = vulkan.prepare(); });
-
-    glfwDefaultWindowHints();
-    if (kind == RendererKind::vulkan) {
-        // Shown once the device is there: no window flashes when Vulkan fails.
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    } else if (kind == RendererKind::gl) {
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-        glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    } else {
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-        glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+// GLFW for one window attempt: started when made, terminated when it goes.
+class GlfwLibrary {
+public:
+    GlfwLibrary() : started_(glfwInit() == GLFW_TRUE) {}
+    ~GlfwLibrary() {
+        if (started_) glfwTerminate();
     }
+    GlfwLibrary(const GlfwLibrary&) = delete;
+    GlfwLibrary& operator=(const GlfwLibrary&) = delete;
+    bool started() const { return started_; }
+
+private:
+    bool started_;
+};
+
+struct WindowDeleter {
+    void operator()(GLFWwindow* window) const { glfwDestroyWindow(window); }
+};
+using WindowHandle = std::unique_ptr<GLFWwindow, WindowDeleter>;
+
+struct CursorDeleter {
+    void operator()(GLFWcursor* cursor) const { glfwDestroyCursor(cursor); }
+};
+using CursorHandle = std::unique_ptr<GLFWcursor, CursorDeleter>;
+
+// The window's hints that every renderer shares, after the renderer's own.
+void hint_window_class() {
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     const std::string id = program_name();
     glfwWindowHintString(GLFW_X11_CLASS_NAME, id.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, id.c_str());
+}
 
-    // The size is in points: the interface scale makes the window larger in
-    // pixels, so that it holds the same points (GLFW adds the monitor's own
-    // scale).
-    const auto [width, height] = window_size(settings.size);
-    const float zoom = settings.scale.value_or(1.0f);
-    const std::string title = app_name();
-    GLFWwindow* window =
-        glfwCreateWindow(static_cast<int>(std::lround(width * zoom)), static_cast<int>(std::lround(height * zoom)),
-                         title.c_str(), nullptr, nullptr);
-    if (window == nullptr) return take_glfw_error("the window could not be made");
-    struct Destroy {
-        GLFWwindow* window;
-        ~Destroy() { glfwDestroyWindow(window); }
-    } destroy{window};
-    // The Vulkan surface goes before the window.
-    struct StopVulkan {
-        std::jthread& preparer;
-        VulkanRenderer& vulkan;
-        ~StopVulkan() {
-            if (preparer.joinable()) preparer.join();
-            vulkan.stop();
-        }
-    } stop_vulkan{preparer, vulkan};
-
-    GlFunctions gl;
-    GlfwShell shell;
-    shell.window = window;
-    shell.gl = &gl;
-    if (kind == RendererKind::vulkan) shell.vulkan = &vulkan;
+// The window's scale, smallest size and icon, for a shell of its own.
+void fit_window(GLFWwindow* window, GlfwShell& shell, float zoom) {
     glfwSetWindowUserPointer(window, &shell);
     float scale_x = 1, scale_y = 1;
     glfwGetWindowContentScale(window, &scale_x, &scale_y);
@@ -365,15 +268,10 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
         GLFWimage image{icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())};
         glfwSetWindowIcon(window, 1, &image);
     }
-    if (kind != RendererKind::vulkan) {
-        glfwMakeContextCurrent(window);
-        glfwSwapInterval(1);
-        if (const std::string missing = load_gl_functions(gl); !missing.empty())
-            return "the OpenGL context lacks " + missing;
-    }
+}
 
-    baker.join();
-    ToolkitContext toolkit(fonts.get());
+// The toolkit's clipboard on the window's, and the platform's name.
+void connect_clipboard(GLFWwindow* window) {
     ImGuiIO& io = ImGui::GetIO();
     io.SetClipboardTextFn = [](void* user, const char* text) {
         glfwSetClipboardString(static_cast<GLFWwindow*>(user), text);
@@ -381,79 +279,104 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
     io.GetClipboardTextFn = [](void* user) { return glfwGetClipboardString(static_cast<GLFWwindow*>(user)); };
     io.ClipboardUserData = window;
     io.BackendPlatformName = "kestro_glfw";
+}
+
+// Waits until a frame is wanted: at once while one is owed or input waits,
+// until the time of a delayed repaint, else until the next event.
+void wait_for_frame(GlfwShell& shell) {
+    const bool want_now = shell.repaint->wanted.load() || shell.frames_owed > 0 || !shell.pending.events.empty();
+    if (want_now) {
+        glfwPollEvents();
+    } else if (shell.repaint_at) {
+        const auto wait = std::chrono::duration<double>(*shell.repaint_at - Clock::now()).count();
+        if (wait > 0) glfwWaitEventsTimeout(wait);
+    } else {
+        glfwWaitEvents();
+    }
+}
+
+bool key_held(GLFWwindow* window, int left, int right) {
+    return glfwGetKey(window, left) == GLFW_PRESS || glfwGetKey(window, right) == GLFW_PRESS;
+}
+
+// The input of the next frame: the events it may take, the dropped files,
+// the last frame's picture first when there is one, and the modifiers held.
+RawInput frame_input(GLFWwindow* window, GlfwShell& shell, std::shared_ptr<const Image>& screenshot) {
+    RawInput input;
+    input.events = take_frame_events(shell.pending.events);
+    if (!shell.pending.events.empty()) shell.frames_owed = std::max(shell.frames_owed, 1);
+    input.dropped_files = std::move(shell.pending.dropped_files);
+    shell.pending.dropped_files.clear();
+    if (screenshot) {
+        input.events.insert(input.events.begin(), screenshot_event(screenshot));
+        screenshot.reset();
+    }
+    input.ctrl = key_held(window, GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL);
+    input.shift = key_held(window, GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT);
+    input.alt = key_held(window, GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT);
+    input.super = key_held(window, GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER);
+    return input;
+}
+
+// One window attempt with one renderer, until the window closes.
+kz::Result<kz::Done, std::string> run_glfw_window(RendererKind kind, const LaunchSettings& settings,
+                                                  const FrameObserver& observer) {
+    auto made = make_renderer(kind);
+    if (!made.ok()) return made.error();
+    // The font atlas is baked on its own thread while the window system and
+    // the context start; it is joined before the toolkit's context exists.
+    auto fonts = std::make_unique<ImFontAtlas>();
+    std::jthread baker([atlas = fonts.get()] { bake_window_fonts(atlas); });
+    glfwSetErrorCallback(on_glfw_error);
+    take_glfw_error("");
+    const GlfwLibrary glfw;
+    if (!glfw.started()) return take_glfw_error("the window system did not start");
+    // Declared in this order so that they go in the reverse one: the
+    // application (and its textures) first, then the renderer, which stops
+    // while the toolkit's context, the window and GLFW still live.
+    WindowHandle window;
+    std::optional<ToolkitContext> toolkit;
+    const std::unique_ptr<Renderer> renderer = std::move(made).value();
+    GlfwShell shell;
+    std::optional<DesktopApp> app;
+
+    glfwDefaultWindowHints();
+    renderer->before_window();
+    hint_window_class();
+    // The size is in points: the interface scale makes the window larger in
+    // pixels, so that it holds the same points (GLFW adds the monitor's own
+    // scale).
+    const auto [width, height] = window_size(settings.size);
+    const float zoom = settings.scale.value_or(1.0f);
+    const std::string title = app_name();
+    window.reset(glfwCreateWindow(static_cast<int>(std::lround(width * zoom)),
+                                  static_cast<int>(std::lround(height * zoom)), title.c_str(), nullptr, nullptr));
+    if (!window) return take_glfw_error("the window could not be made");
+    shell.window = window.get();
+    shell.renderer = renderer.get();
+    fit_window(window.get(), shell, zoom);
+    if (auto attached = renderer->attach(window.get()); !attached.ok()) return attached.error();
+
+    baker.join();
+    toolkit.emplace(fonts.get());
+    connect_clipboard(window.get());
+    ImGuiIO& io = ImGui::GetIO();
 
     // The application is made once the window and its renderer are up.
-    std::optional<DesktopApp> app;
-    Gles3Renderer gles(gl);
-    bool glow_started = false;
-    float baked_ppp = 0;
-    auto bake = [&](float ppp) {
-        bake_fonts();
-        baked_ppp = ppp;
-        if (kind == RendererKind::vulkan) return vulkan.upload_fonts();
-        if (kind == RendererKind::gl) {
-            gles.stop();
-            return gles.start();
-        }
-        if (glow_started) {
-            ImGui_ImplOpenGL3_DestroyFontsTexture();
-            ImGui_ImplOpenGL3_CreateFontsTexture();
-        }
-        return std::string();
-    };
-    shell.zoom = settings.scale.value_or(1.0f);
-    if (kind == RendererKind::glow) {
-        bake_fonts();
-        baked_ppp = shell.pixels_per_point();
-        if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return "the OpenGL back end did not start";
-        glow_started = true;
-    } else if (kind == RendererKind::vulkan) {
-        // The fonts are set up while the device is still being made.
-        bake_fonts();
-        baked_ppp = shell.pixels_per_point();
-        preparer.join();
-        if (!prepare_error.empty()) return prepare_error;
-        glfwShowWindow(window);
-        if (std::string error = vulkan.start(window); !error.empty()) return error;
-        if (std::string error = vulkan.upload_fonts(); !error.empty()) return error;
-    } else if (const std::string error = bake(shell.pixels_per_point()); !error.empty()) {
-        gles.stop();
-        return error;
-    }
-    // The Vulkan renderer stops with the surface, above.
-    struct StopRenderer {
-        Gles3Renderer& gles;
-        bool& glow;
-        ~StopRenderer() {
-            if (glow) ImGui_ImplOpenGL3_Shutdown();
-            gles.stop();
-        }
-    } stop_renderer{gles, glow_started};
-
+    shell.zoom = zoom;
+    bake_fonts();
+    float baked_ppp = shell.pixels_per_point();
+    if (auto started = renderer->start(); !started.ok()) return started.error();
     app.emplace(create_app(settings, kind, shell));
     shell.zoom = app->zoom;
-    install_callbacks(window);
-    GLFWcursor* hand = glfwCreateStandardCursor(GLFW_HAND_CURSOR);
-    struct Cursor {
-        GLFWcursor* cursor;
-        ~Cursor() {
-            if (cursor != nullptr) glfwDestroyCursor(cursor);
-        }
-    } cursor{hand};
+    install_callbacks(window.get());
+    const CursorHandle hand(glfwCreateStandardCursor(GLFW_HAND_CURSOR));
     bool hand_shown = false;
     std::shared_ptr<const Image> screenshot;
     auto last = Clock::now();
 
-    while (glfwWindowShouldClose(window) == GLFW_FALSE && !shell.close_wanted) {
-        const bool want_now = shell.repaint->wanted.load() || shell.frames_owed > 0 || !shell.pending.events.empty();
-        if (want_now) {
-            glfwPollEvents();
-        } else if (shell.repaint_at) {
-            const auto wait = std::chrono::duration<double>(*shell.repaint_at - Clock::now()).count();
-            if (wait > 0) glfwWaitEventsTimeout(wait);
-        } else {
-            glfwWaitEvents();
-        }
+    while (glfwWindowShouldClose(window.get()) == GLFW_FALSE && !shell.close_wanted) {
+        wait_for_frame(shell);
         const auto now = Clock::now();
         if (shell.repaint_at && now >= *shell.repaint_at) {
             shell.repaint_at.reset();
@@ -462,76 +385,44 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
         const bool wanted = shell.repaint->wanted.exchange(false);
         if (!wanted && shell.frames_owed == 0 && shell.pending.events.empty()) continue;
         if (shell.frames_owed > 0) --shell.frames_owed;
-
-        RawInput input;
-        input.events = take_frame_events(shell.pending.events);
-        if (!shell.pending.events.empty()) shell.frames_owed = std::max(shell.frames_owed, 1);
-        input.dropped_files = std::move(shell.pending.dropped_files);
-        shell.pending.dropped_files.clear();
-        if (screenshot) {
-            input.events.insert(input.events.begin(), screenshot_event(screenshot));
-            screenshot.reset();
-        }
-        input.ctrl = glfwGetKey(window, GLFW_KEY_LEFT_CONTROL) == GLFW_PRESS ||
-                     glfwGetKey(window, GLFW_KEY_RIGHT_CONTROL) == GLFW_PRESS;
-        input.shift = glfwGetKey(window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS ||
-                      glfwGetKey(window, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
-        input.alt =
-            glfwGetKey(window, GLFW_KEY_LEFT_ALT) == GLFW_PRESS || glfwGetKey(window, GLFW_KEY_RIGHT_ALT) == GLFW_PRESS;
-        input.super = glfwGetKey(window, GLFW_KEY_LEFT_SUPER) == GLFW_PRESS ||
-                      glfwGetKey(window, GLFW_KEY_RIGHT_SUPER) == GLFW_PRESS;
+        RawInput input = frame_input(window.get(), shell, screenshot);
 
         shell.zoom = app->zoom;
         const float ppp = shell.pixels_per_point();
         if (ppp != baked_ppp) {
-            if (const std::string error = bake(ppp); !error.empty()) return error;
+            bake_fonts();
+            baked_ppp = ppp;
+            if (auto uploaded = renderer->upload_fonts(); !uploaded.ok()) return uploaded.error();
         }
         int fb_width = 0, fb_height = 0;
-        glfwGetFramebufferSize(window, &fb_width, &fb_height);
+        glfwGetFramebufferSize(window.get(), &fb_width, &fb_height);
         io.DisplaySize = ImVec2(static_cast<float>(fb_width) / ppp, static_cast<float>(fb_height) / ppp);
         io.DisplayFramebufferScale = ImVec2(ppp, ppp);
         io.DeltaTime = std::max(1e-4f, std::chrono::duration<float>(now - last).count());
         last = now;
-        if (kind == RendererKind::glow) ImGui_ImplOpenGL3_NewFrame();
+        renderer->begin_frame();
 
         shell.hand_cursor = false;
         run_frame(*app, input, now);
         if (shell.hand_cursor != hand_shown) {
-            glfwSetCursor(window, shell.hand_cursor ? hand : nullptr);
+            glfwSetCursor(window.get(), shell.hand_cursor ? hand.get() : nullptr);
             hand_shown = shell.hand_cursor;
         }
 
-        if (kind == RendererKind::vulkan) {
-            // An observer looks at finished frames, so the frame is waited for.
-            VulkanRenderer::Frame frame = vulkan.render(ImGui::GetDrawData(), fb_width, fb_height,
-                                                        shell.screenshot_wanted, static_cast<bool>(observer));
-            if (!frame.error.empty()) return frame.error;
-            // Minimised, or the swapchain was out of date: the next frame draws
-            // (and takes the screenshot still wanted).
-            if (!frame.drawn && fb_width > 0 && fb_height > 0) shell.frames_owed = std::max(shell.frames_owed, 1);
-            if (frame.picture) {
-                shell.screenshot_wanted = false;
-                screenshot = std::move(frame.picture);
-                shell.repaint->wanted = true;
-            }
-            if (observer) observer(*app, shell, input);
-            continue;
-        }
-        gl.Viewport(0, 0, fb_width, fb_height);
-        gl.ClearColor(12.0f / 255.0f, 12.0f / 255.0f, 12.0f / 255.0f, 180.0f / 255.0f);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        if (kind == RendererKind::gl) {
-            gles.render(ImGui::GetDrawData(), fb_width, fb_height);
-        } else {
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        }
-        if (shell.screenshot_wanted) {
+        // An observer looks at finished frames, so the frame is waited for.
+        auto frame = renderer->render(ImGui::GetDrawData(), fb_width, fb_height, shell.screenshot_wanted,
+                                      static_cast<bool>(observer));
+        if (!frame.ok()) return frame.error();
+        // Minimised, or the swapchain was out of date: the next frame draws
+        // (and takes the screenshot still wanted).
+        if (!frame.value().drawn && fb_width > 0 && fb_height > 0) shell.frames_owed = std::max(shell.frames_owed, 1);
+        if (frame.value().picture) {
             shell.screenshot_wanted = false;
-            screenshot = read_framebuffer(gl, fb_width, fb_height);
+            screenshot = std::move(frame.value().picture);
             shell.repaint->wanted = true;
         }
         if (observer) observer(*app, shell, input);
-        glfwSwapBuffers(window);
+        renderer->present();
     }
     // The application's textures go while the context still lives; after
     // that, repaint requests of job threads still running do nothing.
@@ -540,20 +431,7 @@ std::optional<std::string> run_glfw_window(RendererKind kind, const LaunchSettin
         std::lock_guard lock(shell.repaint->mutex);
         shell.repaint->alive = false;
     }
-    return std::nullopt;
-}
-
-// One attempt: opens the window with `kind` and runs it until it closes.
-std::optional<std::string> run_window(RendererKind kind, const LaunchSettings& settings,
-                                      const FrameObserver& observer) {
-    switch (kind) {
-    case RendererKind::dx12: return "Direct3D 12 is not available on this system";
-    case RendererKind::vulkan:
-    case RendererKind::gl:
-    case RendererKind::glow: return run_glfw_window(kind, settings, observer);
-    case RendererKind::none: break;
-    }
-    return "no renderer";
+    return kz::Done{};
 }
 
 }  // namespace
@@ -577,11 +455,12 @@ std::optional<std::string> start_gui(const LaunchSettings& settings, const Frame
         set_current_renderer(kind);
         // Each attempt works on a fresh copy of the settings.
         const LaunchSettings copy = settings;
-        last_error = run_window(kind, copy, observer);
-        if (!last_error) {
+        kz::Result<kz::Done, std::string> ran = run_glfw_window(kind, copy, observer);
+        if (ran.ok()) {
             append_log("closed normally (renderer " + std::string(short_name(kind)) + ")");
             return std::nullopt;
         }
+        last_error = std::move(ran).error();
         append_log("renderer " + std::string(short_name(kind)) + " did not start: " + *last_error);
     }
     return last_error;

@@ -312,6 +312,14 @@ struct VulkanRenderer::State {
                                    TextureParts& parts);
     std::shared_ptr<const Texture> make_texture(const std::shared_ptr<State>& self, const std::uint8_t* pixels,
                                                 int width, int height, bool alpha_only);
+    // The steps of VulkanRenderer::prepare, in order; each an error text on
+    // failure.
+    std::string make_instance();
+    std::string choose_device();
+    std::optional<std::uint32_t> presenting_graphics_family(VkPhysicalDevice candidate) const;
+    std::string make_device();
+    std::string make_layouts();
+    std::string make_frames();
     std::string make_swapchain(int width, int height);
     void free_swapchain_images();
 };
@@ -561,10 +569,9 @@ VulkanRenderer::~VulkanRenderer() { stop(); }
 
 bool VulkanRenderer::available() { return glfwVulkanSupported() == GLFW_TRUE; }
 
-std::string VulkanRenderer::prepare() {
-    if (!available()) return "no Vulkan loader or driver was found";
-    State& s = *state_;
-    Vk& vk = s.vk;
+// The instance with the window system's surface extensions, and every entry
+// point the renderer uses of it.
+std::string State::make_instance() {
 #define KESTRO_VK_LOAD(name) vk.name = reinterpret_cast<PFN_##name>(glfwGetInstanceProcAddress(nullptr, #name));
     KESTRO_VK_GLOBAL(KESTRO_VK_LOAD)
 #undef KESTRO_VK_LOAD
@@ -580,29 +587,29 @@ std::string VulkanRenderer::prepare() {
     instance_info.pApplicationInfo = &app;
     instance_info.enabledExtensionCount = extension_count;
     instance_info.ppEnabledExtensionNames = extensions;
-    if (VkResult r = vk.vkCreateInstance(&instance_info, nullptr, &s.instance); r != VK_SUCCESS)
+    if (VkResult r = vk.vkCreateInstance(&instance_info, nullptr, &instance); r != VK_SUCCESS)
         return failed("vkCreateInstance", r);
     std::string missing;
-#define KESTRO_VK_LOAD(name)                                                               \
-    vk.name = reinterpret_cast<PFN_##name>(glfwGetInstanceProcAddress(s.instance, #name)); \
+#define KESTRO_VK_LOAD(name)                                                             \
+    vk.name = reinterpret_cast<PFN_##name>(glfwGetInstanceProcAddress(instance, #name)); \
     if (vk.name == nullptr && missing.empty()) missing = #name;
     KESTRO_VK_INSTANCE(KESTRO_VK_LOAD)
 #undef KESTRO_VK_LOAD
     if (!missing.empty()) {
-        if (vk.vkDestroyInstance != nullptr) vk.vkDestroyInstance(s.instance, nullptr);
-        s.instance = VK_NULL_HANDLE;
+        if (vk.vkDestroyInstance != nullptr) vk.vkDestroyInstance(instance, nullptr);
+        instance = VK_NULL_HANDLE;
         return "the Vulkan driver lacks " + missing;
     }
-    {
-        std::lock_guard lock(s.mutex);
-        s.alive = true;
-    }
-    // The device: the first with a graphics queue that presents to the
-    // window system and the swapchain extension, a GPU before a CPU one.
+    return {};
+}
+
+// The device: the first with a graphics queue that presents to the window
+// system and the swapchain extension, a GPU before a CPU one.
+std::string State::choose_device() {
     std::uint32_t device_count = 0;
-    vk.vkEnumeratePhysicalDevices(s.instance, &device_count, nullptr);
+    vk.vkEnumeratePhysicalDevices(instance, &device_count, nullptr);
     std::vector<VkPhysicalDevice> devices(device_count);
-    vk.vkEnumeratePhysicalDevices(s.instance, &device_count, devices.data());
+    vk.vkEnumeratePhysicalDevices(instance, &device_count, devices.data());
     int best_rank = -1;
     for (VkPhysicalDevice candidate : devices) {
         std::uint32_t ext_count = 0;
@@ -613,16 +620,8 @@ std::string VulkanRenderer::prepare() {
             return std::strcmp(e.extensionName, VK_KHR_SWAPCHAIN_EXTENSION_NAME) == 0;
         });
         if (!swapchain) continue;
-        std::uint32_t family_count = 0;
-        vk.vkGetPhysicalDeviceQueueFamilyProperties(candidate, &family_count, nullptr);
-        std::vector<VkQueueFamilyProperties> families(family_count);
-        vk.vkGetPhysicalDeviceQueueFamilyProperties(candidate, &family_count, families.data());
-        std::optional<std::uint32_t> family;
-        for (std::uint32_t i = 0; i < family_count && !family; ++i) {
-            const bool presents = glfwGetPhysicalDevicePresentationSupport(s.instance, candidate, i) == GLFW_TRUE;
-            if ((families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) != 0 && presents) family = i;
-        }
-        if (!family) continue;
+        const std::optional<std::uint32_t> graphics = presenting_graphics_family(candidate);
+        if (!graphics) continue;
         VkPhysicalDeviceProperties props{};
         vk.vkGetPhysicalDeviceProperties(candidate, &props);
         const int rank = props.deviceType == VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU     ? 3
@@ -631,16 +630,35 @@ std::string VulkanRenderer::prepare() {
                                                                                       : 1;
         if (rank > best_rank) {
             best_rank = rank;
-            s.physical = candidate;
-            s.family = *family;
+            physical = candidate;
+            family = *graphics;
         }
     }
-    if (s.physical == VK_NULL_HANDLE) return "no Vulkan device can draw to the window";
-    vk.vkGetPhysicalDeviceMemoryProperties(s.physical, &s.memory);
+    if (physical == VK_NULL_HANDLE) return "no Vulkan device can draw to the window";
+    vk.vkGetPhysicalDeviceMemoryProperties(physical, &memory);
+    return {};
+}
 
+// The first queue family of `candidate` that draws and presents to the
+// window system.
+std::optional<std::uint32_t> State::presenting_graphics_family(VkPhysicalDevice candidate) const {
+    std::uint32_t family_count = 0;
+    vk.vkGetPhysicalDeviceQueueFamilyProperties(candidate, &family_count, nullptr);
+    std::vector<VkQueueFamilyProperties> families(family_count);
+    vk.vkGetPhysicalDeviceQueueFamilyProperties(candidate, &family_count, families.data());
+    for (std::uint32_t i = 0; i < family_count; ++i) {
+        const bool presents = glfwGetPhysicalDevicePresentationSupport(instance, candidate, i) == GLFW_TRUE;
+        if ((families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) != 0 && presents) return i;
+    }
+    return std::nullopt;
+}
+
+// The logical device with one queue of the chosen family and the swapchain
+// extension.
+std::string State::make_device() {
     const float priority = 1.0f;
     auto queue_info = vk_struct<VkDeviceQueueCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO);
-    queue_info.queueFamilyIndex = s.family;
+    queue_info.queueFamilyIndex = family;
     queue_info.queueCount = 1;
     queue_info.pQueuePriorities = &priority;
     const char* device_extensions[] = {VK_KHR_SWAPCHAIN_EXTENSION_NAME};
@@ -649,10 +667,16 @@ std::string VulkanRenderer::prepare() {
     device_info.pQueueCreateInfos = &queue_info;
     device_info.enabledExtensionCount = 1;
     device_info.ppEnabledExtensionNames = device_extensions;
-    if (VkResult r = vk.vkCreateDevice(s.physical, &device_info, nullptr, &s.device); r != VK_SUCCESS)
+    if (VkResult r = vk.vkCreateDevice(physical, &device_info, nullptr, &device); r != VK_SUCCESS)
         return failed("vkCreateDevice", r);
-    vk.vkGetDeviceQueue(s.device, s.family, 0, &s.queue);
+    vk.vkGetDeviceQueue(device, family, 0, &queue);
+    return {};
+}
 
+// The textures' sampler (linear, clamped, no mipmaps), the layout of their
+// descriptor sets and the pipeline's layout: one texture and the vertex
+// transform as four push-constant floats.
+std::string State::make_layouts() {
     auto sampler_info = vk_struct<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
     sampler_info.magFilter = VK_FILTER_LINEAR;
     sampler_info.minFilter = VK_FILTER_LINEAR;
@@ -661,7 +685,7 @@ std::string VulkanRenderer::prepare() {
     sampler_info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
     sampler_info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
     sampler_info.maxLod = 0.0f;
-    if (VkResult r = vk.vkCreateSampler(s.device, &sampler_info, nullptr, &s.sampler); r != VK_SUCCESS)
+    if (VkResult r = vk.vkCreateSampler(device, &sampler_info, nullptr, &sampler); r != VK_SUCCESS)
         return failed("vkCreateSampler", r);
 
     VkDescriptorSetLayoutBinding binding{};
@@ -672,32 +696,50 @@ std::string VulkanRenderer::prepare() {
     auto set_info = vk_struct<VkDescriptorSetLayoutCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO);
     set_info.bindingCount = 1;
     set_info.pBindings = &binding;
-    if (VkResult r = vk.vkCreateDescriptorSetLayout(s.device, &set_info, nullptr, &s.set_layout); r != VK_SUCCESS)
+    if (VkResult r = vk.vkCreateDescriptorSetLayout(device, &set_info, nullptr, &set_layout); r != VK_SUCCESS)
         return failed("vkCreateDescriptorSetLayout", r);
     VkPushConstantRange push{VK_SHADER_STAGE_VERTEX_BIT, 0, 4 * sizeof(float)};
     auto layout_info = vk_struct<VkPipelineLayoutCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO);
     layout_info.setLayoutCount = 1;
-    layout_info.pSetLayouts = &s.set_layout;
+    layout_info.pSetLayouts = &set_layout;
     layout_info.pushConstantRangeCount = 1;
     layout_info.pPushConstantRanges = &push;
-    if (VkResult r = vk.vkCreatePipelineLayout(s.device, &layout_info, nullptr, &s.pipeline_layout); r != VK_SUCCESS)
+    if (VkResult r = vk.vkCreatePipelineLayout(device, &layout_info, nullptr, &pipeline_layout); r != VK_SUCCESS)
         return failed("vkCreatePipelineLayout", r);
+    return {};
+}
 
+// The command pool and, per frame in flight, its command buffer, its fence
+// (made signalled, so the first wait returns) and its acquire semaphore.
+std::string State::make_frames() {
     auto pool_info = vk_struct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
     pool_info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
-    pool_info.queueFamilyIndex = s.family;
-    if (VkResult r = vk.vkCreateCommandPool(s.device, &pool_info, nullptr, &s.command_pool); r != VK_SUCCESS)
+    pool_info.queueFamilyIndex = family;
+    if (VkResult r = vk.vkCreateCommandPool(device, &pool_info, nullptr, &command_pool); r != VK_SUCCESS)
         return failed("vkCreateCommandPool", r);
-    for (State::Frame& frame : s.frames) {
-        if (std::string error = s.allocate_commands(frame.commands); !error.empty()) return error;
+    for (Frame& frame : frames) {
+        if (std::string error = allocate_commands(frame.commands); !error.empty()) return error;
         auto fence = vk_struct<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
         fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;
-        if (VkResult r = vk.vkCreateFence(s.device, &fence, nullptr, &frame.fence); r != VK_SUCCESS)
+        if (VkResult r = vk.vkCreateFence(device, &fence, nullptr, &frame.fence); r != VK_SUCCESS)
             return failed("vkCreateFence", r);
         auto sem = vk_struct<VkSemaphoreCreateInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO);
-        if (VkResult r = vk.vkCreateSemaphore(s.device, &sem, nullptr, &frame.acquired); r != VK_SUCCESS)
+        if (VkResult r = vk.vkCreateSemaphore(device, &sem, nullptr, &frame.acquired); r != VK_SUCCESS)
             return failed("vkCreateSemaphore", r);
     }
+    return {};
+}
+
+std::string VulkanRenderer::prepare() {
+    if (!available()) return "no Vulkan loader or driver was found";
+    State& s = *state_;
+    if (std::string error = s.make_instance(); !error.empty()) return error;
+    {
+        std::lock_guard lock(s.mutex);
+        s.alive = true;
+    }
+    for (auto step : {&State::choose_device, &State::make_device, &State::make_layouts, &State::make_frames})
+        if (std::string error = (s.*step)(); !error.empty()) return error;
     return {};
 }
 
