@@ -30,6 +30,7 @@
 
 #include "bench_support.h"
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kz/ask.h"
 
 namespace {

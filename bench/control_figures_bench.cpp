@@ -13,6 +13,7 @@
 
 #include "bench_support.h"
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kz/engine.h"
 #include "kz/figkit.h"
 #include "kz/figures.h"

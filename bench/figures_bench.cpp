@@ -14,6 +14,7 @@
 
 #include "bench_support.h"
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kz/figures.h"
 #include "kz/figures/chooser.h"
 #include "kz/json.h"

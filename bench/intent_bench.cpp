@@ -22,6 +22,7 @@
 
 #include "bench_support.h"
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kestro/action.h"
 #include "kestro/app.h"
 #include "kestro/automation.h"

@@ -24,6 +24,7 @@
 #include "bench_support.h"
 #include "ctrl/lib.h"
 #include "ctrl/matrix.h"
+#include "ctrl/model.h"
 #include "kz/engine.h"
 #include "kz/json.h"
 #include "kz/lib.h"

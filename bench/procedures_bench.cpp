@@ -16,6 +16,7 @@
 
 #include "bench_support.h"
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "ctrl/poly.h"
 #include "ctrl/procedures.h"
 #include "ctrl/riccati.h"

@@ -21,6 +21,7 @@
 
 #include "bench_support.h"
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kz/engine.h"
 #include "kz/json.h"
 #include "kz/lib.h"

@@ -28,6 +28,7 @@
 #include "bench_support.h"
 #include "ctrl/lib.h"
 #include "ctrl/matrix.h"
+#include "ctrl/model.h"
 #include "ctrl/poly.h"
 #include "kz/engine.h"
 #include "kz/json.h"

@@ -17,6 +17,8 @@ PACKAGES=(
   # the fonts compiled into the program
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-noto-mono
   clang libclang-rt-14-dev clang-format
+  # the include check of the module layers (scripts/check_layers.py)
+  python3
   # the window: the immediate-mode GUI toolkit, windows and GPU contexts
   libimgui-dev libglfw3-dev libxrandr-dev libgl-dev libegl-dev libgles-dev libx11-dev libpng-dev
   # the Vulkan renderer: its headers, the shader compiler and the software driver that draws under Xvfb

@@ -2,10 +2,12 @@
 # Sets up, builds and runs every test: what CI runs (.ci/run).
 #
 #   scripts/test.sh          every build and check below, as CI runs them
-#   scripts/test.sh --quick  only the GCC build and its tests, for a quick check
+#   scripts/test.sh --quick  the include check and the GCC build with its tests,
+#                            for a quick check
 #
-# Each build has its own directory, so they never disturb each other and a
-# second run only rebuilds what changed:
+# First the include check: scripts/check_layers.py fails on an include that
+# points up the README's module map. Each build has its own directory, so they
+# never disturb each other and a second run only rebuilds what changed:
 #   build/        GCC, RelWithDebInfo, warnings as errors: every test
 #   build-asan/   GCC, Debug with AddressSanitizer and UndefinedBehaviorSanitizer:
 #                 every test
@@ -127,6 +129,18 @@ format_check() {
   git -C "$root" ls-files -z -- '*.cpp' '*.h' | (cd "$root" && xargs -0 "$tool" --dry-run --Werror)
 }
 
+# The include check's own tests on small trees, then the check of this tree.
+layers_check() {
+  if ! /usr/bin/python3 "$root/scripts/check_layers_test.py"; then
+    failures+=("layers: the include check's own tests failed")
+    return 1
+  fi
+  if ! /usr/bin/python3 "$root/scripts/check_layers.py" "$root"; then
+    failures+=("layers: an include points up the README's module map")
+    return 1
+  fi
+}
+
 # The generated files of data/ against what their generators write now, with
 # the GCC build's documented-questions generator.
 generated_check() {
@@ -137,6 +151,7 @@ generated_check() {
 }
 
 start_shared_display || exit 1
+stage layers layers_check
 stage gcc build_and_test build g++
 if [ "$quick" -eq 0 ]; then
   stage asan build_and_test build-asan g++ -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON

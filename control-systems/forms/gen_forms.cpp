@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "documented_forms.h"
 
 int main(int argc, char** argv) {

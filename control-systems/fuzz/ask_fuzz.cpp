@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kz/ask.h"
 #include "kz/json.h"
 

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "kz/figkit.h"
+#include "kz/figures.h"
 #include "kz/num.h"
 #include "kz/text.h"
 

@@ -7,6 +7,7 @@
 #include "ctrl/figures.h"
 #include "kz/engine.h"
 #include "kz/figkit.h"
+#include "kz/figures.h"
 #include "kz/num.h"
 
 namespace ctrl {

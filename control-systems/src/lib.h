@@ -78,12 +78,4 @@ kz::PyResult get_inf();
 // be matched.
 kz::PyResult result_difference(const kz::PyValue& a, const kz::PyValue& b);
 
-// ---- The control model record ----------------------------------------------------
-
-// Builds the control model once per process; a pack that does not load
-// stops the program with "the bundled model data is valid".
-void ensure_control_model();
-// The shared, read-only control model with both native slots set.
-const kz::Model& control_model();
-
 }  // namespace ctrl

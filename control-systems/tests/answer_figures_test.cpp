@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kz/figures.h"
 #include "kz/figures/chooser.h"
 #include "kz/json.h"

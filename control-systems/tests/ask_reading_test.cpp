@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kz/ask.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kz/ask.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "ctrl/model.h"
 #include "ctrl/procedures.h"
 #include "kz/pack.h"
 #include "procedure_requests.h"

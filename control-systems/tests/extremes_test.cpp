@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "ctrl/procedures.h"
 #include "kz/pack.h"
 #include "procedure_requests.h"

@@ -12,6 +12,7 @@
 
 #include "ctrl/figures.h"
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kz/engine.h"
 #include "kz/figkit.h"
 #include "kz/json.h"

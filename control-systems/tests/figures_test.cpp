@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kz/engine.h"
 #include "kz/figkit.h"
 #include "kz/json.h"

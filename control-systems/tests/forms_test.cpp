@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "documented_forms.h"
 #include "kz/ask.h"
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "ctrl/procedures.h"
 #include "test_values.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kz/ask.h"
 #include "kz/pack.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kz/engine.h"
 #include "kz/json.h"
 

@@ -22,7 +22,7 @@
 #include "imgui.h"
 #include "kestro/action.h"
 #include "kestro/app/renderer.h"
-#include "kestro/automation.h"
+#include "kestro/app/runner.h"
 #include "kestro/jobs.h"
 #include "kestro/math.h"
 #include "kz/panic.h"

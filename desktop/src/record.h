@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "kestro/action.h"
-#include "kestro/process.h"
 #include "kz/json.h"
 #include "kz/result.h"
 
@@ -29,9 +28,7 @@ using Outcome = kz::Result<T, std::string>;
 using Status = kz::Result<kz::Done, std::string>;
 inline Status done() { return kz::Done{}; }
 
-// ---- child processes ------------------------------------------------------
-
-// (kestro/process.h)
+// ---- texts of child processes (started by kestro/process.h) ----------------
 
 // The last line of `text` after trimming white space at both ends, with bad
 // UTF-8 bytes replaced by U+FFFD.

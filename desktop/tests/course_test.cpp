@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "kestro/process.h"
 #include "program_run.h"
 #include "scratch_files.h"
 

@@ -18,6 +18,7 @@
 #include "kestro/compute.h"
 #include "kestro/data.h"
 #include "kz/figkit.h"
+#include "kz/figures.h"
 #include "kz/text.h"
 
 namespace {

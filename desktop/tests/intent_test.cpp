@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kestro/app.h"
 #include "kestro/automation.h"
 #include "kestro/compute.h"

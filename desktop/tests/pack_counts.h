@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kz/pack.h"
 
 namespace pack_counts {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kestro/compute.h"
 #include "kestro/data.h"
 #include "kz/pack.h"

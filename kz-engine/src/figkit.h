@@ -1,13 +1,13 @@
-// The SVG figure kit: the framed figure document and its stylesheet, the
-// re-runs and readers a figure builder works with, and the chart primitives
-// (axes, line and bar charts, heat-map and cell grids, plane vectors) that
-// every figure of the engine and of a model draws with.
+// The SVG figure kit: the figure document and its stylesheet, the readers of
+// answers a figure builder works with, and the chart primitives (axes, line
+// and bar charts, heat-map and cell grids, plane vectors) that every figure
+// of the engine and of a model draws with.
 //
 // Every chart draws into the plot area x 96..504, y 44..278 of a document 520
 // units wide; a y axis runs from pixel 278 at its low end up to 44. Chart
-// functions return (or append) SVG body fragments; svg_root, figure_frame and
-// push_figure wrap a body into the document. Texts put into a body are
-// escaped here; the body itself is never escaped again. Nothing here fails:
+// functions return (or append) SVG body fragments; svg_root wraps a body into
+// the document (figure_frame in kz/figures.h frames one as a figure). Texts
+// put into a body are escaped here; the body itself is never escaped again. Nothing here fails:
 // what cannot be drawn is left out.
 #pragma once
 
@@ -21,7 +21,6 @@
 
 #include "kz/complex.h"
 #include "kz/engine.h"
-#include "kz/figures.h"
 #include "kz/json.h"
 #include "kz/lib.h"
 #include "kz/pack.h"
@@ -72,29 +71,8 @@ std::string_view figure_stylesheet();
 std::string svg_root(std::string_view id, std::string_view title, std::string_view description, double height,
                      std::string_view body);
 
-// What one of the chooser's own builders draws, before framing: the caption
-// text (`description`) does not hold the inputs summary yet.
-struct FigureDrawing {
-    std::string title;
-    std::string body;
-    std::string description;
-};
-
 // The capability key with every "_" written as "-".
 std::string key_slug(std::string_view key);
-
-// Frames a figure of a model's own builder: slug "{key slug}-{word}", id
-// "kzm-{key slug}-{word}", caption = description, the answer's value in SI
-// units when the caption does not already show it, and the inputs summary.
-Figure figure_frame(const FigureContext& context, std::string_view word, std::string_view title, double height,
-                    std::string_view description, std::string_view body);
-
-// Frames one of the chooser's own figures as the next of `figures` (slug
-// "{key slug}-live-{n}", id "kzr-{key slug}-{n}", height 340, caption =
-// description + summary). Adds nothing and gives false for an absent drawing
-// or when the list already holds four figures.
-bool push_figure(std::string_view summary, std::string_view key_slug, std::vector<Figure>& figures,
-                 std::string_view word, std::optional<FigureDrawing> drawing);
 
 // The caption tail " Your inputs: a = 1, b = x." of the first eight given
 // inputs (values cut to 28 characters), or the empty text without inputs.
@@ -104,26 +82,7 @@ std::string inputs_summary(const std::vector<GivenPair>& inputs);
 // or string; nothing for other JSON values.
 std::optional<std::string> input_value_text(const InputValue& value);
 
-// ---- Re-runs and readers -----------------------------------------------------------
-
-// The capability run again with the given inputs of the context, each
-// override replacing the first given input of its name or appended. Counts
-// one evaluation per run; none is made once the budget is used. Present only
-// for a solved run.
-std::optional<Answer> solve_with_overrides(FigureContext& context, const std::vector<GivenPair>& overrides);
-// solve_with_overrides with numeric overrides (as Float values); nothing, and
-// no evaluation counted, when any value is not finite.
-std::optional<Answer> solve_with_numbers(FigureContext& context,
-                                         const std::vector<std::pair<std::string, double>>& numbers);
-
-// The given input of the symbol coerced to its declared type; nothing when
-// the procedure, the declaration or the given input is missing or coercion
-// refuses (as it does for the type "number": numeric inputs are read from
-// the answer's SI values).
-std::optional<CoercedValue> input_by_symbol(const FigureContext& context, std::string_view symbol);
-// The coerced given input as finite numbers: an integer as one entry, a
-// vector with all its entries.
-std::optional<std::vector<double>> input_numbers(const FigureContext& context, std::string_view symbol);
+// ---- Readers of answers -----------------------------------------------------------
 
 // A JSON number whose text reads as a finite float: a usable number.
 std::optional<double> finite_json_number(const json::Value& value);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kz/figures.h"
+#include "kz/figures/chooser.h"
 #include "kz/num.h"
 #include "svg_support.h"
 

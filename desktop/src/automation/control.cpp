@@ -1,16 +1,13 @@
-// Control input: the thread "control-input" reads standard input line by line
-// and hands every line to the window thread over the control channel; the
+// Control input: the reader of the thread "control-input" (started by the
+// window, kestro/app/runner.h) reads standard input line by line and hands
+// every line to the window thread over the control channel; the
 // executor reads a line into a step.
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
-#include <thread>
 
-#include "kestro/app.h"
 #include "kestro/automation.h"
 #include "kz/text.h"
 
@@ -154,20 +151,6 @@ void control_input_reader(ControlSender sender, const std::function<void()>& rep
     if (window_gone) return;
     (void)sender.send(ControlMessage{});
     ask_repaint();
-}
-
-bool start_control_input(ControlSender sender, std::function<void()> repaint) {
-    try {
-        std::thread thread([sender = std::move(sender), repaint = std::move(repaint)]() mutable {
-            set_thread_name("control-input");
-            pthread_setname_np(pthread_self(), "control-input");
-            control_input_reader(std::move(sender), repaint, 0);
-        });
-        thread.detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
 }
 
 std::string control_line_too_long() {

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "kestro/course.h"
+#include "kestro/process.h"
 
 namespace kestro {
 

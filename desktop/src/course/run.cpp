@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "kestro/course.h"
+#include "kestro/process.h"
 
 namespace kestro {
 

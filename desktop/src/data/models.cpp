@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kestro/data.h"
 
 namespace kestro {

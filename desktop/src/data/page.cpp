@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kestro/data.h"
 
 namespace kestro {

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kestro/data.h"
 #include "kestro/intent.h"
 #include "kz/pack.h"

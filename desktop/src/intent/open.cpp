@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kestro/data.h"
 #include "kestro/intent.h"
 #include "kz/ask.h"

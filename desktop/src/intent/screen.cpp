@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kestro/compute.h"
 #include "kestro/data.h"
 #include "kestro/intent.h"

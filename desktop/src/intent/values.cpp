@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kestro/intent.h"
 #include "kz/ask.h"
 #include "kz/pack.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kestro/narrate.h"
+#include "kestro/process.h"
 
 namespace kestro {
 

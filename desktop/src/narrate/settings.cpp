@@ -15,6 +15,7 @@
 
 #include "kestro/files.h"
 #include "kestro/narrate.h"
+#include "kestro/process.h"
 #include "kz/text.h"
 
 namespace kestro {

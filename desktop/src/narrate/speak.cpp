@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "kestro/narrate.h"
+#include "kestro/process.h"
 #include "kz/text.h"
 
 namespace kestro {

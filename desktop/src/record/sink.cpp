@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "kestro/files.h"
+#include "kestro/process.h"
 #include "kestro/record.h"
 
 namespace kestro {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kestro/data.h"
 #include "kestro/search.h"
 #include "kz/ask.h"

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "kestro/search.h"
 #include "kz/ask.h"
 #include "kz/text.h"

@@ -169,43 +169,6 @@ std::string key_slug(std::string_view key) {
     return out;
 }
 
-Figure figure_frame(const FigureContext& context, std::string_view word, std::string_view title, double height,
-                    std::string_view description, std::string_view body) {
-    const std::string slug_base = key_slug(context.key);
-    std::string caption(description);
-    if (const Answer* run = context.run; run && run->value && std::isfinite(*run->value)) {
-        const std::optional<std::string>& quantity = run->target ? run->target : run->solved_for;
-        if (quantity) {
-            const std::string value = number_text(4, *run->value);
-            if (caption.find(value) == std::string::npos) {
-                std::string unit;
-                if (run->unit && !run->unit->empty() && *run->unit != "1") unit = " " + *run->unit;
-                caption += " In SI units: " + *quantity + " = " + value + unit + ".";
-            }
-        }
-    }
-    caption += inputs_summary(context.inputs);
-    const std::string slug = slug_base + "-" + std::string(word);
-    const std::string id = "kzm-" + slug;
-    // Names in titles are written as text, not as formula markup.
-    const std::string shown = typeset_marks(title);
-    return Figure{slug, std::string(word), shown, svg_root(id, shown, caption, height, body), caption};
-}
-
-bool push_figure(std::string_view summary, std::string_view key_slug, std::vector<Figure>& figures,
-                 std::string_view word, std::optional<FigureDrawing> drawing) {
-    if (!drawing) return false;
-    const std::string caption = drawing->description + std::string(summary);
-    if (figures.size() >= 4) return false;
-    const std::string n = std::to_string(figures.size() + 1);
-    const std::string id = "kzr-" + std::string(key_slug) + "-" + n;
-    const std::string slug = std::string(key_slug) + "-live-" + n;
-    std::string title = typeset_marks(drawing->title);
-    std::string svg = svg_root(id, title, caption, 340, drawing->body);
-    figures.push_back(Figure{slug, std::string(word), std::move(title), std::move(svg), caption});
-    return true;
-}
-
 // ---- Captions ----
 
 std::optional<std::string> input_value_text(const InputValue& value) {

@@ -1,14 +1,12 @@
-// What figure builders read and re-run: re-runs of the capability through a
-// FigureContext, given inputs and outputs as numbers and texts, output
-// records with their labels, complex values, and the small text rules of
-// titles and captions.
+// What figure builders read: outputs as numbers and texts, output records
+// with their labels, complex values, and the small text rules of titles and
+// captions.
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "kz/coerce.h"
 #include "kz/figkit.h"
 #include "kz/num.h"
 #include "kz/text.h"
@@ -32,77 +30,6 @@ const OutputRecord* find_record(const std::vector<OutputRecord>& records, std::s
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-// ---- Re-runs ----
-
-std::optional<Answer> solve_with_overrides(FigureContext& context, const std::vector<GivenPair>& overrides) {
-    if (!context.model) return std::nullopt;
-    std::vector<GivenPair> merged = context.inputs;
-    for (const GivenPair& o : overrides) {
-        auto it = merged.begin();
-        while (it != merged.end() && it->first != o.first) ++it;
-        if (it != merged.end()) {
-            it->second = o.second;
-        } else {
-            merged.push_back(o);
-        }
-    }
-    if (context.evaluations >= context.budget) return std::nullopt;
-    ++context.evaluations;
-    Answer answer = run_capability(*context.model, context.key, merged, context.target);
-    if (answer.outcome != "SOLVED") return std::nullopt;
-    return answer;
-}
-
-std::optional<Answer> solve_with_numbers(FigureContext& context,
-                                         const std::vector<std::pair<std::string, double>>& numbers) {
-    std::vector<GivenPair> overrides;
-    for (const auto& [name, value] : numbers) {
-        if (!std::isfinite(value)) return std::nullopt;
-        overrides.emplace_back(name, InputValue::number(value));
-    }
-    return solve_with_overrides(context, overrides);
-}
-
-// ---- Given inputs ----
-
-std::optional<CoercedValue> input_by_symbol(const FigureContext& context, std::string_view symbol) {
-    if (!context.model) return std::nullopt;
-    const ProcedureSpec* proc = find_procedure(context.model->procedures, context.key);
-    if (!proc) return std::nullopt;
-    const InputSpec* spec = nullptr;
-    for (const InputSpec& in : proc->inputs) {
-        if (in.symbol == symbol) {
-            spec = &in;
-            break;
-        }
-    }
-    if (!spec) return std::nullopt;
-    for (const GivenPair& given : context.inputs) {
-        if (given.first != symbol) continue;
-        auto coerced = coerce_input(*spec, given.second);
-        if (!coerced.ok()) return std::nullopt;
-        return std::move(coerced).value();
-    }
-    return std::nullopt;
-}
-
-std::optional<std::vector<double>> input_numbers(const FigureContext& context, std::string_view symbol) {
-    const std::optional<CoercedValue> c = input_by_symbol(context, symbol);
-    if (!c) return std::nullopt;
-    if (const auto* n = std::get_if<CoercedValue::Number>(&c->value)) {
-        if (!std::isfinite(n->v)) return std::nullopt;
-        return std::vector<double>{n->v};
-    }
-    if (const auto* i = std::get_if<CoercedValue::Integer>(&c->value))
-        return std::vector<double>{static_cast<double>(i->v)};
-    if (const auto* v = std::get_if<CoercedValue::Vector>(&c->value)) {
-        for (double x : v->v)
-            if (!std::isfinite(x)) return std::nullopt;
-        return v->v;
-    }
-    return std::nullopt;
-}
 
 // ---- Outputs ----
 

@@ -23,6 +23,23 @@
 
 namespace kz {
 
+// ---- Drawings of the chooser -------------------------------------------------------
+
+// What one of the chooser's own builders draws, before framing: the caption
+// text (`description`) does not hold the inputs summary yet.
+struct FigureDrawing {
+    std::string title;
+    std::string body;
+    std::string description;
+};
+
+// Frames one of the chooser's own figures as the next of `figures` (slug
+// "{key slug}-live-{n}", id "kzr-{key slug}-{n}", height 340, caption =
+// description + summary). Adds nothing and gives false for an absent drawing
+// or when the list already holds four figures.
+bool push_figure(std::string_view summary, std::string_view key_slug, std::vector<Figure>& figures,
+                 std::string_view word, std::optional<FigureDrawing> drawing);
+
 // ---- The figure request ----------------------------------------------------------
 
 // The members of a figure request as the chooser reads them.

@@ -3,6 +3,7 @@
 
 #include "ctrl/figures.h"
 #include "ctrl/lib.h"
+#include "ctrl/model.h"
 #include "ctrl/procedures.h"
 #include "kz/panic.h"
 

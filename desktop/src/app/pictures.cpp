@@ -8,6 +8,7 @@
 
 #include "kestro/action/text.h"
 #include "kestro/app.h"
+#include "kestro/app/runner.h"
 #include "kestro/automation.h"
 #include "kestro/record.h"
 #include "kz/text.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kestro/app.h"
+#include "kestro/app/runner.h"
 #include "kestro/automation.h"
 #include "kestro/narrate.h"
 #include "kestro/record.h"

@@ -6,6 +6,7 @@
 
 #include "kestro/action/text.h"
 #include "kestro/app.h"
+#include "kestro/app/runner.h"
 #include "kestro/automation.h"
 #include "kestro/files.h"
 #include "kestro/intent.h"

@@ -12,6 +12,7 @@
 
 #include "ctrl/lib.h"
 #include "kestro/app.h"
+#include "kestro/app/runner.h"
 #include "kestro/automation.h"
 #include "kz/text.h"
 
