@@ -481,15 +481,19 @@ TEST(ExactKernels, WorkUnitsAreAFunctionOfTheSizes) {
 TEST(ExactKernels, ManyThreadsAtOnceGiveTheSameResults) {
     FractionCases gen;
     std::vector<std::function<PyResult()>> runs;
+    // Runtime values count their references without atomics, so no value is
+    // shared between threads: each run builds its own from plain numbers.
     for (int trial = 0; trial < 12; ++trial) {
         const std::size_t n = 2 + trial % 4;
-        const PyValue a = fractions_of(gen.matrix(n, n, 2 + trial % 2));
-        const PyValue b = fractions_of(gen.matrix(n, 1, 2));
-        runs.push_back([a, b] { return ctrl::solve_exact(a, b, kTrue); });
-        runs.push_back([a] { return ctrl::det_exact(a); });
-        runs.push_back([a] { return ctrl::char_poly(a); });
-        const PyValue q = ctrl::scaled_identity(I(static_cast<std::int64_t>(n)), Q(1)).value();
-        runs.push_back([a, q] { return ctrl::lyapunov_solve(a, q, kTrue); });
+        const std::vector<std::vector<double>> a = gen.matrix(n, n, 2 + trial % 2);
+        const std::vector<std::vector<double>> b = gen.matrix(n, 1, 2);
+        runs.push_back([a, b] { return ctrl::solve_exact(fractions_of(a), fractions_of(b), kTrue); });
+        runs.push_back([a] { return ctrl::det_exact(fractions_of(a)); });
+        runs.push_back([a] { return ctrl::char_poly(fractions_of(a)); });
+        runs.push_back([a, n] {
+            const PyValue q = ctrl::scaled_identity(I(static_cast<std::int64_t>(n)), Q(1)).value();
+            return ctrl::lyapunov_solve(fractions_of(a), q, kTrue);
+        });
     }
     std::vector<std::string> expected;
     for (const auto& run : runs) expected.push_back(show(run()));

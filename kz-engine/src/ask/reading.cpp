@@ -954,8 +954,9 @@ private:
         // The result that the capability's name stands for (no asked word
         // names it) has no qualifier the question should say.
         WordSet target_words = word_set(words_of(out->meaning));
-        for (std::string_view piece : split_text(lower_case(out->symbol), '_'))
-            target_words.insert(normalize_word(piece));
+        // The pieces view the lowered symbol, which must outlive the loop.
+        const std::string symbol = lower_case(out->symbol);
+        for (std::string_view piece : split_text(symbol, '_')) target_words.insert(normalize_word(piece));
         const bool named = std::any_of(asked_terms().begin(), asked_terms().end(), [&](const std::string& w) {
             return target_words.contains(std::string_view(w)) || names_symbol(w, out->symbol);
         });
