@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +62,26 @@ inline std::vector<double> poly_times(const std::vector<double>& p, const std::v
         for (std::size_t j = 0; j < f.size(); ++j) out[i + j] += p[i] * f[j];
     return out;
 }
+
+// The real coefficients, highest power first, of the monic polynomial with
+// these roots (each complex root stands for itself and its conjugate).
+inline std::vector<double> from_roots(const std::vector<double>& real, const std::vector<std::complex<double>>& pairs) {
+    std::vector<double> p{1.0};
+    for (double r : real) p = poly_times(p, {1.0, -r});
+    for (std::complex<double> z : pairs) p = poly_times(p, {1.0, -2.0 * z.real(), std::norm(z)});
+    return p;
+}
+
+// Deterministic random numbers from a seed, the same on every machine.
+struct Random {
+    std::uint64_t state;
+    double uniform() {  // [0, 1)
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * 0x1p-53;
+    }
+    double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+    int below(int n) { return static_cast<int>(uniform() * n); }
+};
 
 // A matrix of Floats.
 inline kz::PyValue float_matrix(const std::vector<std::vector<double>>& rows) {

@@ -28,14 +28,7 @@
 
 namespace {
 
-struct Random {
-    std::uint64_t state;
-    double uniform() {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(state >> 11) * 0x1p-53;
-    }
-    double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-};
+using bench::Random;
 
 using Rows = std::vector<std::vector<double>>;
 

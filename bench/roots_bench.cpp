@@ -38,29 +38,8 @@ namespace {
 using kz::PyValue;
 using cd = std::complex<double>;
 
-// ---- Deterministic random numbers ----------------------------------------------
-
-struct Random {
-    std::uint64_t state;
-    double uniform() {  // [0, 1)
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(state >> 11) * 0x1p-53;
-    }
-    double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-    int below(int n) { return static_cast<int>(uniform() * n); }
-};
-
-// ---- Polynomials from roots -----------------------------------------------------
-
-// The real coefficients, highest power first, of the monic polynomial with
-// these roots (each complex root stands for itself and its conjugate).
-std::vector<double> from_roots(const std::vector<double>& real, const std::vector<cd>& pairs) {
-    std::vector<double> p{1.0};
-    auto times = [&p](const std::vector<double>& f) { p = bench::poly_times(p, f); };
-    for (double r : real) times({1.0, -r});
-    for (cd z : pairs) times({1.0, -2.0 * z.real(), std::norm(z)});
-    return p;
-}
+using bench::from_roots;
+using bench::Random;
 
 struct Family {
     const char* name;

@@ -20,22 +20,9 @@ namespace {
 
 using cd = std::complex<double>;
 
-struct Random {
-    std::uint64_t state;
-    double uniform() {  // [0, 1)
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(state >> 11) * 0x1p-53;
-    }
-    double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-    int below(int n) { return static_cast<int>(uniform() * n); }
-};
+using bench::Random;
 
-std::vector<double> from_roots(const std::vector<double>& real, const std::vector<cd>& pairs) {
-    std::vector<double> p{1.0};
-    for (double r : real) p = bench::poly_times(p, {1.0, -r});
-    for (cd z : pairs) p = bench::poly_times(p, {1.0, -2.0 * z.real(), std::norm(z)});
-    return p;
-}
+using bench::from_roots;
 
 // Real roots and conjugate pairs of the given moduli, `degree` roots in all.
 template <class Modulus>
