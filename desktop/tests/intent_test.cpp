@@ -1783,6 +1783,8 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {{"wb", "-3 dB bandwidth", "12.7", "rad/s"}, "The -3 dB bandwidth is 12.7 rad/s."},
         {{"dc_gain", "DC gain G(0)", "5", ""}, "The DC gain G(0) is 5."},
         {{"poles", "closed-loop poles", "[-1, -2]", ""}, "The closed-loop poles are [-1, -2]."},
+        // The bracket of "G(s)" is part of a name, not a unit.
+        {{"poles", "poles of G(s)", "[-3, -1]", ""}, "The poles of G(s) are [-3, -1]."},
         {{"controllable", "true when the rank is n", "true", ""}, "It is controllable."},
         {{"stable", "true when Z = 0", "false", ""}, "It is not stable."},
         {{"Pm1", "(-1)^n P(-1) (must be > 0)", "2.55", ""}, "(-1)^n P(-1) is 2.55."},

@@ -118,8 +118,10 @@ std::optional<std::string> meaning_unit(std::string_view meaning) {
     const std::string_view head = name_part(meaning);
     if (const std::size_t in = head.rfind(" in "); in != std::string_view::npos && named_unit(head.substr(in + 4)))
         return std::string(head.substr(in + 4));
-    // "zero corner frequency (rad/s)", "percent overshoot (%)": a unit alone in brackets.
+    // "zero corner frequency (rad/s)", "percent overshoot (%)": a unit alone
+    // in brackets; brackets inside a word ("poles of G(s)") hold no unit.
     for (std::size_t open = meaning.find('('); open != std::string_view::npos; open = meaning.find('(', open + 1)) {
+        if (open > 0 && meaning[open - 1] != ' ') continue;
         const std::size_t close = meaning.find(')', open);
         if (close == std::string_view::npos) break;
         const std::string_view inner = meaning.substr(open + 1, close - open - 1);

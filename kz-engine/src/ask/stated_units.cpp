@@ -73,7 +73,8 @@ std::optional<WrittenUnit> meaning_unit(std::string_view meaning) {
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
         if (tokens[k].kind == TokenKind::word && tokens[k].lower == "in")
             if (auto u = unit_at(tokens, k + 1, tokens.size())) return u;
-        if (tokens[k].kind == TokenKind::symbol && tokens[k].text == "(") {
+        // Brackets inside a word ("numerator of G(s)") hold no unit.
+        if (tokens[k].kind == TokenKind::symbol && tokens[k].text == "(" && (k == 0 || tokens[k].space_before)) {
             std::size_t close = k + 1;
             while (close < tokens.size() && tokens[close].text != ")") ++close;
             if (close >= tokens.size() || close == k + 1) continue;
