@@ -9,8 +9,9 @@
 # points up the README's module map. Each build has its own directory, so they
 # never disturb each other and a second run only rebuilds what changed:
 #   build/        GCC, RelWithDebInfo, warnings as errors: every test
-#   build-asan/   GCC, Debug with AddressSanitizer and UndefinedBehaviorSanitizer:
-#                 every test
+#   build-asan/   GCC, Debug with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                 the layers as shared libraries (static, its test programs
+#                 would fill 25 GB): every test
 #   build-clang/  clang, RelWithDebInfo, warnings as errors, with the libFuzzer
 #                 targets: every test and the replay of the fuzz seed corpus
 #   format        clang-format 14 --dry-run --Werror over every tracked .cpp and .h
@@ -154,7 +155,7 @@ start_shared_display || exit 1
 stage layers layers_check
 stage gcc build_and_test build g++
 if [ "$quick" -eq 0 ]; then
-  stage asan build_and_test build-asan g++ -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON
+  stage asan build_and_test build-asan g++ -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON -DKESTRO_SHARED_LAYERS=ON
   stage clang build_and_test build-clang clang++ -DKESTRO_FUZZ=ON
   stage format format_check
   stage generated generated_check
