@@ -3,11 +3,14 @@
 
 The rows of the "Module map" table in README.md are the layers, lowest first.
 A row names one module, or several that are one unit (their sources include
-each other). A source file belongs to the module of its path under its
-library's source folder (kz-engine/src, control-systems/src, desktop/src): the
-header or source named after the module, or any file in the folder of that
-name; a file named in a row's parentheses (`record/process.cpp`) belongs to
-that row's module instead. Every include of a library header
+each other). A file belongs to the module of its path under its library's
+source folder (kz-engine/src, control-systems/src, desktop/src) or public
+header folder (kz-engine/include/kz, control-systems/include/ctrl,
+desktop/include/kestro): the header or source named after the module, or any
+file in the folder of that name; a file named in a row's parentheses
+(`record/process.cpp`) belongs to that row's module instead. A module's
+private headers stand beside its sources and are included by their own name
+from the same folder: an include with "../" fails. Every include of a library header
 ("kz/...", "ctrl/...", "kestro/...") is an edge from the including file's
 module to the header's; an edge to a later row fails, as does a source file
 of no module in the map.
@@ -19,12 +22,15 @@ import os
 import re
 import sys
 
-LIBRARIES = {"kz": "kz-engine/src", "ctrl": "control-systems/src", "kestro": "desktop/src"}
+LIBRARIES = {"kz": "kz-engine", "ctrl": "control-systems", "kestro": "desktop"}
 # Modules outside the libraries' source folders: the module name, and the
 # folder and stem of its files.
 EXTRA_ROOTS = {"kz-engine/tests/svg_support": ("kz-engine/tests", "svg_support")}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"((kz|ctrl|kestro)/[^"]+)"')
+# A module's private headers stand beside its sources and are included by
+# their own name; an include that climbs out of its folder reaches another's.
+CLIMBING = re.compile(r'^\s*#\s*include\s*"([^"]*\.\./[^"]*)"')
 CODE = re.compile(r"`([^`]+)`")
 PARENS = re.compile(r"\(([^)]*)\)")
 SOURCE_SUFFIXES = (".h", ".cpp")
@@ -67,6 +73,17 @@ def module_of(library, relative, explicit):
     return f"{library}/{first}"
 
 
+def walk_library(root, base, library, explicit, sources):
+    """Adds (path relative to root, module) for every source and header under `base`."""
+    for directory, _, names in os.walk(base):
+        for name in sorted(names):
+            if not name.endswith(SOURCE_SUFFIXES):
+                continue
+            path = os.path.join(directory, name)
+            relative = os.path.relpath(path, base).replace(os.sep, "/")
+            sources.append((os.path.relpath(path, root), module_of(library, relative, explicit)))
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     rows = read_map(os.path.join(root, "README.md"))
@@ -85,14 +102,8 @@ def main():
     faults = []
     sources = []  # (path relative to root, module)
     for library, folder in LIBRARIES.items():
-        base = os.path.join(root, folder)
-        for directory, _, names in os.walk(base):
-            for name in sorted(names):
-                if not name.endswith(SOURCE_SUFFIXES):
-                    continue
-                path = os.path.join(directory, name)
-                relative = os.path.relpath(path, base).replace(os.sep, "/")
-                sources.append((os.path.relpath(path, root), module_of(library, relative, explicit)))
+        for base in (os.path.join(root, folder, "src"), os.path.join(root, folder, "include", library)):
+            walk_library(root, base, library, explicit, sources)
     for module, (folder, stem) in EXTRA_ROOTS.items():
         for suffix in SOURCE_SUFFIXES:
             path = os.path.join(root, folder, stem + suffix)
@@ -105,6 +116,11 @@ def main():
             continue
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
+                climbing = CLIMBING.match(line)
+                if climbing:
+                    faults.append(f'{path}:{number}: #include "{climbing.group(1)}" reaches a header outside '
+                                  "its folder: include another module's public header by its library name")
+                    continue
                 match = INCLUDE.match(line)
                 if not match:
                     continue

@@ -26,14 +26,14 @@ README = """# Fixture
 """
 
 BASE = {
-    "kz-engine/src/text.h": "",
-    "kz-engine/src/py.h": '#include "kz/text.h"\n#include "kz/sym.h"\n',
-    "kz-engine/src/sym.h": '#include "kz/py.h"\n',
+    "kz-engine/include/kz/text.h": "",
+    "kz-engine/include/kz/py.h": '#include "kz/text.h"\n#include "kz/sym.h"\n',
+    "kz-engine/include/kz/sym.h": '#include "kz/py.h"\n',
     "kz-engine/src/py/internal.h": '#include "kz/py.h"\n',
-    "kz-engine/src/figkit.h": '#include "kz/py/internal.h"\n',
-    "control-systems/src/lib.h": '#include "kz/figkit.h"\n',
-    "desktop/src/process.h": "",
-    "desktop/src/record.h": '#include "kestro/process.h"\n',
+    "kz-engine/include/kz/figkit.h": '#include "kz/py/internal.h"\n',
+    "control-systems/include/ctrl/lib.h": '#include "kz/figkit.h"\n',
+    "desktop/include/kestro/process.h": "",
+    "desktop/include/kestro/record.h": '#include "kestro/process.h"\n',
     "desktop/src/record/process.cpp": '#include "kestro/process.h"\n',
 }
 
@@ -60,8 +60,8 @@ class CheckLayersTest(unittest.TestCase):
     def test_faults_are_named_with_file_line_and_include(self):
         cases = [
             # an include up the map, also through a module's own folder
-            ({"kz-engine/src/text.h": '\n#include "kz/figkit.h"\n'},
-             'kz-engine/src/text.h:2: #include "kz/figkit.h" points up the module map'),
+            ({"kz-engine/include/kz/text.h": '\n#include "kz/figkit.h"\n'},
+             'kz-engine/include/kz/text.h:2: #include "kz/figkit.h" points up the module map'),
             ({"kz-engine/src/py/ops.cpp": '#include "kz/figkit.h"\n'},
              'kz-engine/src/py/ops.cpp:1: #include "kz/figkit.h" points up'),
             # across libraries: the engine under the control model
@@ -71,7 +71,9 @@ class CheckLayersTest(unittest.TestCase):
              "kestro/process includes kestro/record"),
             # modules the map does not list
             ({"kz-engine/src/extra.cpp": ""}, "belongs to the module kz/extra, which the README"),
-            ({"kz-engine/src/figkit.h": '#include "kz/missing.h"\n'}, "names the module kz/missing"),
+            ({"kz-engine/src/figkit/read.cpp": '#include "../py/internal.h"\n'},
+             'kz-engine/src/figkit/read.cpp:1: #include "../py/internal.h" reaches a header outside its folder'),
+            ({"kz-engine/include/kz/figkit.h": '#include "kz/missing.h"\n'}, "names the module kz/missing"),
         ]
         for files, expected in cases:
             with self.subTest(expected=expected):

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ctrl/matrix.h"
-#include "ctrl/matrix/flint_rows.h"
+#include "flint_rows.h"
 
 #include <flint/fmpz_poly.h>
 

@@ -12,9 +12,9 @@
 #include "ctrl/lib.h"
 #include "ctrl/lib/values.h"
 #include "ctrl/matrix.h"
-#include "ctrl/matrix/flint_rows.h"
-#include "ctrl/matrix/float_solve.h"
-#include "ctrl/matrix/gauss_jordan.h"
+#include "flint_rows.h"
+#include "float_solve.h"
+#include "gauss_jordan.h"
 
 namespace ctrl {
 

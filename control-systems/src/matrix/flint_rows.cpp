@@ -1,5 +1,5 @@
 // Fractions in and out of FLINT's integer matrices.
-#include "ctrl/matrix/flint_rows.h"
+#include "flint_rows.h"
 
 #include <flint/flint.h>
 

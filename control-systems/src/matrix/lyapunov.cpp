@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "ctrl/matrix.h"
-#include "ctrl/matrix/flint_rows.h"
-#include "ctrl/matrix/float_solve.h"
-#include "ctrl/matrix/gauss_jordan.h"
 #include "ctrl/poly.h"
+#include "flint_rows.h"
+#include "float_solve.h"
+#include "gauss_jordan.h"
 
 namespace ctrl {
 

@@ -16,7 +16,7 @@
 
 #include "ctrl/lib.h"
 #include "ctrl/poly.h"
-#include "ctrl/poly/float_ops.h"
+#include "float_ops.h"
 #include "kz/pymath.h"
 
 namespace ctrl {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "ctrl/poly.h"
-#include "ctrl/poly/float_ops.h"
+#include "float_ops.h"
 
 namespace ctrl {
 

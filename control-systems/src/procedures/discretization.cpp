@@ -10,7 +10,7 @@
 #include "ctrl/lib.h"
 #include "ctrl/matrix.h"
 #include "ctrl/poly.h"
-#include "ctrl/procedures/group.h"
+#include "group.h"
 #include "kz/pymath.h"
 
 namespace ctrl {

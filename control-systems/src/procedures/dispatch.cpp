@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "ctrl/procedures/group.h"
+#include "group.h"
 
 namespace ctrl {
 

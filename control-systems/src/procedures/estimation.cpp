@@ -13,8 +13,8 @@
 #include "ctrl/lib.h"
 #include "ctrl/matrix.h"
 #include "ctrl/poly.h"
-#include "ctrl/procedures/group.h"
 #include "ctrl/riccati.h"
+#include "group.h"
 #include "kz/pymath.h"
 
 namespace ctrl {

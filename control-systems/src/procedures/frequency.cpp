@@ -16,7 +16,7 @@
 
 #include "ctrl/lib.h"
 #include "ctrl/poly.h"
-#include "ctrl/procedures/group.h"
+#include "group.h"
 #include "kz/pyfrac.h"
 #include "kz/pymath.h"
 

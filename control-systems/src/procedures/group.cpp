@@ -1,5 +1,5 @@
 // The helpers shared by the procedure group files.
-#include "ctrl/procedures/group.h"
+#include "group.h"
 
 #include <cmath>
 #include <limits>

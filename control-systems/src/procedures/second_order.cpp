@@ -8,8 +8,8 @@
 
 #include "ctrl/lib.h"
 #include "ctrl/poly.h"
-#include "ctrl/procedures/group.h"
 #include "ctrl/second_order_kit.h"
+#include "group.h"
 #include "kz/pymath.h"
 
 namespace ctrl {

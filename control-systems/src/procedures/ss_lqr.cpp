@@ -8,8 +8,8 @@
 
 #include "ctrl/lib.h"
 #include "ctrl/matrix.h"
-#include "ctrl/procedures/group.h"
 #include "ctrl/riccati.h"
+#include "group.h"
 #include "kz/pyfrac.h"
 #include "kz/pymath.h"
 

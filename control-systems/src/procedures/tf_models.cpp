@@ -5,7 +5,7 @@
 
 #include "ctrl/lib.h"
 #include "ctrl/poly.h"
-#include "ctrl/procedures/group.h"
+#include "group.h"
 #include "kz/pymath.h"
 
 namespace ctrl {

@@ -2,7 +2,7 @@
 // solves with refinement in double-double, the Hamiltonian and doubling
 // starts, the extended pencil's ordered generalized Schur form, and the
 // float stability verdict of a closed loop.
-#include "ctrl/riccati/dense.h"
+#include "dense.h"
 
 #include <Eigen/Eigenvalues>
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include "ctrl/matrix.h"
 #include "ctrl/riccati.h"
-#include "ctrl/riccati/dense.h"
+#include "dense.h"
 #include "kz/pyfrac.h"
 
 namespace ctrl {

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "closed_loop.h"
 #include "ctrl/lib.h"
 #include "ctrl/matrix.h"
 #include "ctrl/riccati.h"
-#include "ctrl/riccati/closed_loop.h"
-#include "ctrl/riccati/dense.h"
+#include "dense.h"
 
 namespace ctrl {
 

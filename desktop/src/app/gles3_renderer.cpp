@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "kestro/app/gl.h"
+#include "gl.h"
 
 namespace kestro {
 

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "backends/imgui_impl_opengl3.h"
+#include "gl.h"
 #include "kestro/app.h"
-#include "kestro/app/gl.h"
 #include "kestro/app/vulkan.h"
 
 namespace kestro {

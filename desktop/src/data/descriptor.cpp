@@ -1,8 +1,8 @@
 // The model descriptor: for every capability the texts, the equation and its
 // formula trees, the conditions, outputs and worked example that the window
 // shows, and the explanation templates filled from an answer.
+#include "fields.h"
 #include "kestro/data.h"
-#include "kestro/data/fields.h"
 #include "kz/panic.h"
 
 namespace kestro {

@@ -1,4 +1,4 @@
-#include "kestro/data/fields.h"
+#include "fields.h"
 
 #include <vector>
 

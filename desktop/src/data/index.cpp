@@ -3,8 +3,8 @@
 // carries.
 #include <mutex>
 
+#include "fields.h"
 #include "kestro/data.h"
-#include "kestro/data/fields.h"
 #include "kz/panic.h"
 
 namespace kestro {

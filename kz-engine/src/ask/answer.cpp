@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 
 namespace kz {
 

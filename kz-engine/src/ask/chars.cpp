@@ -6,7 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "kz/ask/internal.h"
+#include "internal.h"
 #include "kz/num.h"
 #include "kz/text.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 #include "kz/num.h"
 
 namespace kz {

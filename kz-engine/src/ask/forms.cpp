@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 #include "kz/text.h"
 
 namespace kz {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 
 namespace kz {
 

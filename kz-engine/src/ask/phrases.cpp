@@ -3,8 +3,8 @@
 // asked words, and the asked output of a procedure.
 #include <algorithm>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 
 namespace kz {
 

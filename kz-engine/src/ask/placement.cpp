@@ -5,8 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 
 namespace kz {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 #include "kz/pyfrac.h"
 #include "kz/pysym.h"
 

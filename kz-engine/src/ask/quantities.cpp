@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 #include "kz/num.h"
 
 namespace kz {

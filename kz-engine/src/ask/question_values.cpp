@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 
 namespace kz {
 

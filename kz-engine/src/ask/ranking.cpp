@@ -3,8 +3,8 @@
 // capabilities.
 #include <algorithm>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 
 namespace kz {
 

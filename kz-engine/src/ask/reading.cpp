@@ -11,8 +11,8 @@
 #include <functional>
 #include <limits>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 
 namespace kz {
 

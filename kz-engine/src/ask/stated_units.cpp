@@ -9,8 +9,8 @@
 #include <numbers>
 #include <string>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 
 namespace kz {
 

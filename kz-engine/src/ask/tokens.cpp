@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 #include "kz/text.h"
 
 namespace kz {

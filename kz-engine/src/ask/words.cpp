@@ -2,8 +2,8 @@
 // phrases, and the set and sequence tests of the capability reader.
 #include <algorithm>
 
+#include "internal.h"
 #include "kz/ask.h"
-#include "kz/ask/internal.h"
 
 namespace kz {
 

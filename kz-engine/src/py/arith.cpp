@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "internal.h"
 #include "kz/py.h"
-#include "kz/py/internal.h"
 #include "kz/pymath.h"
 #include "kz/pympf.h"
 #include "kz/pysym.h"

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <string>
 
+#include "internal.h"
 #include "kz/py.h"
-#include "kz/py/internal.h"
 #include "kz/pympf.h"
 #include "kz/pysym.h"
 #include "kz/sym.h"

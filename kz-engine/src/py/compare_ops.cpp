@@ -1,7 +1,7 @@
 // The ordering operators < and <=: subsets for sets, multi-precision and
 // float comparisons for simple number pairs, the generic order otherwise.
+#include "internal.h"
 #include "kz/py.h"
-#include "kz/py/internal.h"
 #include "kz/pympf.h"
 
 namespace kz {

@@ -2,8 +2,8 @@
 // with value_eq; there is no hashing, so every kind can be a key.
 #include <algorithm>
 
+#include "internal.h"
 #include "kz/py.h"
-#include "kz/py/internal.h"
 
 namespace kz {
 

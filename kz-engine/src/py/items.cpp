@@ -1,8 +1,8 @@
 // Item access, slices, membership and length. Texts are indexed, sliced and
 // measured in characters (Unicode scalar values), not bytes; dictionaries are
 // searched by value equality.
+#include "internal.h"
 #include "kz/py.h"
-#include "kz/py/internal.h"
 #include "kz/pyre.h"
 
 namespace kz {

@@ -2,8 +2,8 @@
 // distinct values) and of tuples. Elements are compared with value_eq.
 #include <algorithm>
 
+#include "internal.h"
 #include "kz/py.h"
-#include "kz/py/internal.h"
 
 namespace kz {
 

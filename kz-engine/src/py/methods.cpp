@@ -1,7 +1,7 @@
 // Method calls by name: dispatch by receiver kind, the readers of method
 // arguments and conjugate of numbers.
+#include "internal.h"
 #include "kz/py.h"
-#include "kz/py/internal.h"
 #include "kz/pyre.h"
 #include "kz/pysym.h"
 

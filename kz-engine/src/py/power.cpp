@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "internal.h"
 #include "kz/py.h"
-#include "kz/py/internal.h"
 #include "kz/pympf.h"
 #include "kz/pysym.h"
 

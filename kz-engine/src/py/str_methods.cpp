@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "internal.h"
 #include "kz/py.h"
-#include "kz/py/internal.h"
 #include "kz/text.h"
 
 namespace kz {

@@ -1,7 +1,7 @@
 // Values and errors: constructors, payload lifetime, truthiness, identity
 // and the calling contract of Function values.
+#include "internal.h"
 #include "kz/py.h"
-#include "kz/py/internal.h"
 #include "kz/pympf.h"
 #include "kz/pysym.h"
 #include "kz/sym.h"

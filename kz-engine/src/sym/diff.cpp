@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <span>
 
+#include "build.h"
 #include "kz/sym.h"
-#include "kz/sym/build.h"
 
 namespace kz {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "build.h"
 #include "kz/sym.h"
-#include "kz/sym/build.h"
 
 namespace kz {
 

@@ -2,8 +2,8 @@
 // collection, and the canonical constructors of sums and products.
 #include <algorithm>
 
+#include "build.h"
 #include "kz/sym.h"
-#include "kz/sym/build.h"
 
 namespace kz {
 

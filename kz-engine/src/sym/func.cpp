@@ -1,8 +1,8 @@
 // Canonical applications of the elementary functions: exact values at
 // multiples of pi/6 and pi/4 and at a few numbers, inverse pairs of exp and
 // log, absolute values, and the odd and even symmetries.
+#include "build.h"
 #include "kz/sym.h"
-#include "kz/sym/build.h"
 
 namespace kz {
 

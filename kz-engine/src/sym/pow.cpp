@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "build.h"
 #include "kz/sym.h"
-#include "kz/sym/build.h"
 
 namespace kz {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "build.h"
 #include "kz/sym.h"
-#include "kz/sym/build.h"
 
 namespace kz {
 

@@ -2,9 +2,9 @@
 // a symbolic value, and the exact expression form of numbers.
 #include <cmath>
 
+#include "build.h"
 #include "kz/json.h"
 #include "kz/sym.h"
-#include "kz/sym/build.h"
 
 namespace kz {
 
