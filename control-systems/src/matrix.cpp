@@ -19,8 +19,6 @@ using kz::Result;
 
 namespace {
 
-PyValue int_value(std::int64_t i) { return PyValue::from_int(i); }
-
 PyResult fraction_of(const PyValue& x) { return kz::fraction_call(std::span<const PyValue>(&x, 1)); }
 
 // The Fraction of every element of an iterable, in order.
@@ -70,7 +68,7 @@ PyResult scaled_identity(const PyValue& n, const PyValue& c) {
     KZ_TRY(std::int64_t size, kz::value_to_i64(n));
     return build_matrix(size, size, [&](std::int64_t i, std::int64_t j) -> PyResult {
         if (i == j) return c;
-        return kz::value_mul(int_value(0), c);
+        return kz::value_mul(I(0), c);
     });
 }
 
@@ -89,7 +87,7 @@ PyResult mat_mul(const PyValue& a, const PyValue& b) {
     return build_matrix(n, m, [&](std::int64_t i, std::int64_t j) -> PyResult {
         // The sum's zero takes the kind of A's first entry.
         KZ_TRY(PyValue a00, item_at(a, 0, 0));
-        KZ_TRY(PyValue s, kz::value_mul(int_value(0), a00));
+        KZ_TRY(PyValue s, kz::value_mul(I(0), a00));
         for (std::int64_t t = 0; t < k; ++t) {
             KZ_TRY(PyValue x, item_at(a, i, t));
             KZ_TRY(PyValue y, item_at(b, t, j));

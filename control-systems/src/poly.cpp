@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "ctrl/lib.h"
+#include "ctrl/lib/values.h"
 
 namespace ctrl {
 
@@ -14,10 +15,6 @@ using kz::PyResult;
 using kz::PyValue;
 
 namespace {
-
-PyValue flt(double x) { return PyValue::from_float(x); }
-
-bool is_zero(const PyValue& v) { return kz::value_eq(v, PyValue::from_int(0)); }
 
 // The entries of a coefficient list (any iterable, normally a List or Tuple).
 kz::Result<std::vector<PyValue>> entries(const PyValue& p) { return kz::value_to_vec(p); }
@@ -79,7 +76,7 @@ PyResult coeffs_pad(const PyValue& p, const PyValue& n) {
     // [0.0] * (n - len(p)): the runtime's repetition, which refuses a list
     // beyond its size limit and gives no zeros for a count of 0 or less.
     KZ_TRY(PyValue missing, kz::value_sub(n, PyValue::from_int(static_cast<std::int64_t>(items.size()))));
-    KZ_TRY(PyValue zeros, kz::value_mul(kz::new_list({flt(0.0)}), missing));
+    KZ_TRY(PyValue zeros, kz::value_mul(kz::new_list({F(0.0)}), missing));
     std::vector<PyValue> out = zeros.items();
     out.insert(out.end(), items.begin(), items.end());
     return kz::new_list(std::move(out));
@@ -115,7 +112,7 @@ PyResult coeffs_mul(const PyValue& a, const PyValue& b) {
     KZ_TRY(std::vector<PyValue> xs, entries(a));
     KZ_TRY(std::vector<PyValue> ys, entries(b));
     const std::size_t total = xs.size() + ys.size();
-    std::vector<PyValue> out(total == 0 ? 0 : total - 1, flt(0.0));
+    std::vector<PyValue> out(total == 0 ? 0 : total - 1, F(0.0));
     for (std::size_t i = 0; i < xs.size(); ++i) {
         for (std::size_t j = 0; j < ys.size(); ++j) {
             KZ_TRY(PyValue product, kz::value_mul(xs[i], ys[j]));
@@ -154,7 +151,7 @@ PyResult scaled_pair(const PyValue& tf, int* exponent) {
     for (const PyValue& list : tf.items()) {
         std::vector<PyValue> scaled;
         scaled.reserve(list.items().size());
-        for (const PyValue& c : list.items()) scaled.push_back(flt(std::ldexp(c.as_float(), -e)));
+        for (const PyValue& c : list.items()) scaled.push_back(F(std::ldexp(c.as_float(), -e)));
         lists.push_back(kz::new_list(std::move(scaled)));
     }
     if (exponent) *exponent = e;
@@ -202,7 +199,7 @@ PyResult balanced_pair(const PyValue& tf, int* exponent) {
         for (const auto& [m, ex] : list) {
             const double x = times_pow2(m, ex - largest);
             if (m != 0.0 && !(std::fabs(x) >= std::numeric_limits<double>::min())) return scaled_pair(tf);
-            scaled.push_back(flt(x));
+            scaled.push_back(F(x));
         }
         out.push_back(kz::new_list(std::move(scaled)));
     }
@@ -212,7 +209,7 @@ PyResult balanced_pair(const PyValue& tf, int* exponent) {
 
 PyResult coeffs_derivative(const PyValue& p) {
     KZ_TRY(std::vector<PyValue> items, entries(p));
-    if (items.size() <= 1) return kz::new_list({flt(0.0)});
+    if (items.size() <= 1) return kz::new_list({F(0.0)});
     const auto n = static_cast<std::int64_t>(items.size()) - 1;
     std::vector<PyValue> out;
     out.reserve(items.size() - 1);
@@ -241,8 +238,8 @@ PyResult jw_parts(const PyValue& p) {
     // Position i holds the coefficient of w^k with k = n - i, as in p; the
     // power j^k is 1, j, -1, -j by k mod 4.
     const std::size_t n1 = items.size();
-    std::vector<PyValue> re(n1, flt(0.0));
-    std::vector<PyValue> im(n1, flt(0.0));
+    std::vector<PyValue> re(n1, F(0.0));
+    std::vector<PyValue> im(n1, F(0.0));
     for (std::size_t i = 0; i < n1; ++i) {
         const std::size_t k = n1 - 1 - i;
         std::vector<PyValue>& target = (k % 2 == 0) ? re : im;
@@ -270,7 +267,7 @@ PyResult eval_tf_at(const PyValue& num, const PyValue& den, const PyValue& s) {
     KZ_TRY(PyValue d, horner(den, s));
     KZ_TRY(PyValue magnitude, kz::value_abs(d));
     // A NaN modulus fails the comparison and is refused as well.
-    KZ_TRY(bool away_from_pole, kz::value_lt(flt(1e-300), magnitude));
+    KZ_TRY(bool away_from_pole, kz::value_lt(F(1e-300), magnitude));
     KZ_CHECK(require(away_from_pole, "the transfer function has a pole at this point"));
     KZ_TRY(PyValue n, horner(num, s));
     return kz::value_truediv(n, d);

@@ -1,4 +1,5 @@
 #include "ctrl/second_order_kit.h"
+#include "ctrl/lib/values.h"
 
 #include <cmath>
 #include <span>
@@ -119,10 +120,6 @@ kz::Result<Damping> damping_case(const PyValue& zeta) {
     KZ_TRY(bool under, kz::value_lt(zeta, PyValue::from_int(1)));
     if (under) return Damping::Under;
     return kz::value_eq(zeta, PyValue::from_int(1)) ? Damping::Critical : Damping::Over;
-}
-
-bool is_zero(const PyValue& t) {
-    return t.is(kz::Kind::Float) ? t.as_float() == 0.0 : kz::value_eq(t, PyValue::from_int(0));
 }
 
 // Both parts of the response at t != 0.

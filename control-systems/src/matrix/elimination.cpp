@@ -28,8 +28,6 @@ namespace {
 using Row = std::vector<PyValue>;
 using Rows = std::vector<Row>;
 
-PyValue int_value(std::int64_t i) { return PyValue::from_int(i); }
-
 // rows[i][j], or Index for an entry past the end of a short row.
 Result<PyValue> entry(const Rows& rows, std::size_t i, std::size_t j) {
     if (j >= rows[i].size()) return kz::index_error();
@@ -301,7 +299,7 @@ PyResult rank_exact(const PyValue& a) {
         }
         if (++r == n) break;
     }
-    return int_value(static_cast<std::int64_t>(r));
+    return I(static_cast<std::int64_t>(r));
 }
 
 PyResult det_exact(const PyValue& a) {
@@ -312,8 +310,8 @@ PyResult det_exact(const PyValue& a) {
     if (m.empty()) return kz::index_error();
     KZ_TRY(PyValue first, entry(m, 0, 0));
     // One in the kind of the entries.
-    KZ_TRY(PyValue zero_like, kz::value_mul(int_value(0), first));
-    KZ_TRY(PyValue d, kz::value_add(int_value(1), zero_like));
+    KZ_TRY(PyValue zero_like, kz::value_mul(I(0), first));
+    KZ_TRY(PyValue d, kz::value_add(I(1), zero_like));
     for (std::size_t c = 0; c < n; ++c) {
         std::optional<std::size_t> pivot;
         for (std::size_t i = c; i < n; ++i) {
@@ -323,7 +321,7 @@ PyResult det_exact(const PyValue& a) {
                 break;
             }
         }
-        if (!pivot) return kz::value_mul(int_value(0), d);
+        if (!pivot) return kz::value_mul(I(0), d);
         if (*pivot != c) {
             std::swap(m[c], m[*pivot]);
             KZ_TRY(d, kz::value_neg(d));

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "ctrl/lib.h"
+#include "ctrl/lib/values.h"
 #include "ctrl/poly.h"
 #include "kz/pymath.h"
 
@@ -12,13 +13,6 @@ using kz::PyResult;
 using kz::PyValue;
 
 namespace {
-
-PyValue flt(double x) { return PyValue::from_float(x); }
-
-PyResult to_complex(const PyValue& z) {
-    const PyValue args[] = {z};
-    return kz::complex_new(args);
-}
 
 // total + sign * phase_deg(complex(s0) - complex(r)) for every r of `roots`.
 PyResult add_phases(PyValue total, const PyValue& s0, const PyValue& roots, bool subtract) {
@@ -43,9 +37,9 @@ PyResult phase_deg(const PyValue& z) {
     // Adding 0.0 makes both parts floats and a negative zero +0.0, so a
     // negative real number has the phase +180.
     KZ_TRY(PyValue re, kz::value_real(z));
-    KZ_TRY(re, kz::value_add(re, flt(0.0)));
+    KZ_TRY(re, kz::value_add(re, F(0.0)));
     KZ_TRY(PyValue im, kz::value_imag(z));
-    KZ_TRY(im, kz::value_add(im, flt(0.0)));
+    KZ_TRY(im, kz::value_add(im, F(0.0)));
     const PyValue args[] = {re, im};
     KZ_TRY(PyValue c, kz::complex_new(args));
     KZ_TRY(PyValue radians, kz::cmath_call("phase", c));
@@ -54,21 +48,21 @@ PyResult phase_deg(const PyValue& z) {
 
 PyResult wrap_angle_deg(const PyValue& a) {
     KZ_TRY(double x, kz::value_to_float(a));
-    PyValue r = flt(std::fmod(x, 360.0));
-    KZ_TRY(bool low, kz::value_le(r, flt(-180.0)));
+    PyValue r = F(std::fmod(x, 360.0));
+    KZ_TRY(bool low, kz::value_le(r, F(-180.0)));
     if (low) {
-        KZ_TRY(r, kz::value_add(r, flt(360.0)));
+        KZ_TRY(r, kz::value_add(r, F(360.0)));
     } else {
-        KZ_TRY(bool high, kz::value_lt(flt(180.0), r));
+        KZ_TRY(bool high, kz::value_lt(F(180.0), r));
         if (high) {
-            KZ_TRY(r, kz::value_sub(r, flt(360.0)));
+            KZ_TRY(r, kz::value_sub(r, F(360.0)));
         }
     }
-    return kz::value_add(r, flt(0.0));
+    return kz::value_add(r, F(0.0));
 }
 
 PyResult locus_angle(const PyValue& s0, const PyValue& added, const PyValue& subtracted) {
-    KZ_TRY(PyValue total, add_phases(flt(180.0), s0, added, false));
+    KZ_TRY(PyValue total, add_phases(F(180.0), s0, added, false));
     KZ_TRY(total, add_phases(std::move(total), s0, subtracted, true));
     return wrap_angle_deg(total);
 }
@@ -78,7 +72,7 @@ PyResult pick_complex_pair(const PyValue& roots, const PyValue& what) {
     std::vector<PyValue> upper;
     for (const PyValue& z : items) {
         if (!z.is(Kind::Complex)) continue;
-        KZ_TRY(bool positive, kz::value_lt(PyValue::from_int(0), flt(z.im())));
+        KZ_TRY(bool positive, kz::value_lt(PyValue::from_int(0), F(z.im())));
         if (positive) upper.push_back(z);
     }
     KZ_CHECK(require(upper.size() == 1,

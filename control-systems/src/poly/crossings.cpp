@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ctrl/lib.h"
+#include "ctrl/lib/values.h"
 #include "ctrl/poly.h"
 #include "kz/pymath.h"
 
@@ -14,14 +15,6 @@ using kz::PyResult;
 using kz::PyValue;
 
 namespace {
-
-PyValue flt(double x) { return PyValue::from_float(x); }
-
-// max(a, b): a unless a < b.
-PyResult max_of(const PyValue& a, const PyValue& b) {
-    const PyValue args[] = {a, b};
-    return kz::builtin_min_max(args, true);
-}
 
 constexpr const char* kRepeatedCrossing = "a repeated (tangential) crossing: the result is not well defined";
 
@@ -39,31 +32,31 @@ PyResult positive_crossings(const PyValue& p, const PyValue& tol) {
         KZ_TRY(PyValue z, kz::complex_new(arg));
         // Only roots on the real axis (within tol) and right of zero count.
         KZ_TRY(PyValue modulus, kz::value_abs(z));
-        KZ_TRY(PyValue scale, max_of(flt(1.0), modulus));
+        KZ_TRY(PyValue scale, max_of(F(1.0), modulus));
         KZ_TRY(PyValue reach, kz::value_mul(tol, scale));
-        KZ_TRY(PyValue im_abs, kz::value_abs(flt(z.im())));
+        KZ_TRY(PyValue im_abs, kz::value_abs(F(z.im())));
         KZ_TRY(bool off_axis, kz::value_lt(reach, im_abs));
         if (off_axis) continue;
-        KZ_TRY(bool not_positive, kz::value_le(flt(z.re()), PyValue::from_int(0)));
+        KZ_TRY(bool not_positive, kz::value_le(F(z.re()), PyValue::from_int(0)));
         if (not_positive) continue;
 
         // Newton polishing on the real axis: at most four steps, stopped by a
         // zero derivative or by a step larger than 1e-6 * max(1, |x|).
-        PyValue x = flt(z.re());
+        PyValue x = F(z.re());
         for (int step = 0; step < 4; ++step) {
             KZ_TRY(PyValue d, horner(dp, x));
             if (kz::value_eq(d, PyValue::from_int(0))) break;
             KZ_TRY(PyValue v, horner(poly, x));
             KZ_TRY(PyValue s, kz::value_truediv(v, d));
             KZ_TRY(PyValue x_abs, kz::value_abs(x));
-            KZ_TRY(PyValue limit, max_of(flt(1.0), x_abs));
-            KZ_TRY(limit, kz::value_mul(flt(1e-6), limit));
+            KZ_TRY(PyValue limit, max_of(F(1.0), x_abs));
+            KZ_TRY(limit, kz::value_mul(F(1e-6), limit));
             KZ_TRY(PyValue s_abs, kz::value_abs(s));
             KZ_TRY(bool too_far, kz::value_lt(limit, s_abs));
             if (too_far) break;
             KZ_TRY(x, kz::value_sub(x, s));
         }
-        KZ_TRY(bool positive, kz::value_lt(flt(1e-12), x));
+        KZ_TRY(bool positive, kz::value_lt(F(1e-12), x));
         if (positive) candidates.push_back(std::move(x));
     }
 
@@ -74,8 +67,8 @@ PyResult positive_crossings(const PyValue& p, const PyValue& tol) {
         if (!out.empty()) {
             KZ_TRY(PyValue diff, kz::value_sub(x, out.back()));
             KZ_TRY(PyValue gap, kz::value_abs(diff));
-            KZ_TRY(PyValue scale, max_of(flt(1.0), x));
-            KZ_TRY(PyValue limit, kz::value_mul(flt(1e-7), scale));
+            KZ_TRY(PyValue scale, max_of(F(1.0), x));
+            KZ_TRY(PyValue limit, kz::value_mul(F(1e-7), scale));
             KZ_TRY(bool repeated, kz::value_le(gap, limit));
             KZ_CHECK(require(!repeated, kRepeatedCrossing));
         }
@@ -97,10 +90,10 @@ PyResult phase_crossovers(const PyValue& num, const PyValue& den) {
     KZ_TRY(PyValue diff, coeffs_sub(left, right));
     KZ_TRY(PyValue q, coeffs_trim(diff));
     if (q.items().size() < 2) return kz::new_list({});
-    KZ_TRY(PyValue crossings, positive_crossings(q, flt(1e-7)));
+    KZ_TRY(PyValue crossings, positive_crossings(q, F(1e-7)));
     std::vector<PyValue> out;
     for (const PyValue& w : crossings.items()) {
-        const PyValue args[] = {flt(0.0), w};
+        const PyValue args[] = {F(0.0), w};
         KZ_TRY(PyValue s, kz::complex_new(args));
         KZ_TRY(PyValue g, eval_tf_at(num, den, s));
         KZ_TRY(PyValue re, kz::value_real(g));
@@ -122,12 +115,12 @@ PyResult magnitude_peak(const PyValue& top, const PyValue& bottom) {
     KZ_TRY(PyValue diff, coeffs_sub(left, right));
     KZ_TRY(PyValue h, coeffs_trim(diff));
 
-    std::vector<PyValue> candidates = {flt(0.0)};
+    std::vector<PyValue> candidates = {F(0.0)};
     bool any_nonzero = false;
     for (const PyValue& c : h.items())
         if (!kz::value_eq(c, PyValue::from_int(0))) any_nonzero = true;
     if (h.items().size() >= 2 && any_nonzero) {
-        KZ_TRY(PyValue stationary, positive_crossings(h, flt(1e-7)));
+        KZ_TRY(PyValue stationary, positive_crossings(h, F(1e-7)));
         for (const PyValue& w : stationary.items()) candidates.push_back(w);
     }
 
@@ -136,10 +129,10 @@ PyResult magnitude_peak(const PyValue& top, const PyValue& bottom) {
     // pole pair to the rounding of their coefficients (with zeta = 1e-6 the
     // peak 5e5 came out 1e-5 too high), while the peak value barely moves
     // with a small error in its frequency.
-    PyValue best_w = flt(0.0);
-    PyValue best = flt(-1.0);
+    PyValue best_w = F(0.0);
+    PyValue best = F(-1.0);
     for (const PyValue& w : candidates) {
-        const PyValue parts[] = {flt(0.0), w};
+        const PyValue parts[] = {F(0.0), w};
         KZ_TRY(PyValue s, kz::complex_new(parts));
         KZ_TRY(PyValue t, horner(top, s));
         KZ_TRY(PyValue b, horner(bottom, s));

@@ -15,6 +15,7 @@
 #endif
 
 #include "ctrl/lib.h"
+#include "ctrl/lib/values.h"
 #include "ctrl/poly.h"
 #include "float_ops.h"
 #include "kz/pymath.h"
@@ -26,15 +27,7 @@ using kz::PyValue;
 
 namespace {
 
-PyValue flt(double x) { return PyValue::from_float(x); }
 PyValue cpx(double re, double im) { return PyValue::from_complex(re, im); }
-
-bool is_zero(const PyValue& v) { return kz::value_eq(v, PyValue::from_int(0)); }
-
-PyResult to_complex(const PyValue& z) {
-    const PyValue args[] = {z};
-    return kz::complex_new(args);
-}
 
 using Wide = WideComplex;
 
@@ -706,7 +699,7 @@ kz::Status aberth_sweeps(const std::vector<double>& a, const std::vector<double>
 
 // The result tail: q Float zeros for the roots split off at zero.
 void append_zero_roots(std::vector<PyValue>& out, std::int64_t q) {
-    for (std::int64_t i = 0; i < q; ++i) out.push_back(flt(0.0));
+    for (std::int64_t i = 0; i < q; ++i) out.push_back(F(0.0));
 }
 
 // ---- Clusters -------------------------------------------------------------------------
@@ -1178,7 +1171,7 @@ PyResult aberth_roots(const PyValue& coeffs) {
             monic.push_back(std::move(v));
         }
     } else {
-        for (double ak : scaled_monic(cd, scale)) monic.push_back(flt(ak));
+        for (double ak : scaled_monic(cd, scale)) monic.push_back(F(ak));
     }
     if (n == 1) {
         KZ_TRY(PyValue neg, kz::value_neg(monic[1]));
@@ -1232,14 +1225,14 @@ void forget_root_runs() {
 
 PyResult coeffs_roots(const PyValue& coeffs) {
     KZ_TRY(PyValue raw, aberth_roots(coeffs));
-    return clean_roots(raw, flt(1e-9));
+    return clean_roots(raw, F(1e-9));
 }
 
 // ---- Root clean-up ---------------------------------------------------------------
 
 PyResult root_sort_key(const PyValue& z) {
     KZ_TRY(PyValue c, to_complex(z));
-    return kz::new_tuple({flt(c.re()), flt(c.im())});
+    return kz::new_tuple({F(c.re()), F(c.im())});
 }
 
 PyResult root_pair_key(const PyValue& z) {
@@ -1299,8 +1292,8 @@ PyResult clean_roots(const PyValue& roots, const PyValue& tol) {
             KZ_CHECK(kz::WorkBudget::charge(2));
             return im_abs <= tol.as_float() * modulus;
         }
-        KZ_TRY(PyValue reach, kz::value_mul(tol, flt(modulus)));
-        return kz::value_le(flt(im_abs), reach);
+        KZ_TRY(PyValue reach, kz::value_mul(tol, F(modulus)));
+        return kz::value_le(F(im_abs), reach);
     };
 
     std::vector<double> real;
@@ -1394,7 +1387,7 @@ PyResult clean_roots(const PyValue& roots, const PyValue& tol) {
     if (error) return std::move(*error);
     std::vector<PyValue> values;
     values.reserve(out.size());
-    for (const CleanRoot& r : out) values.push_back(r.real ? flt(r.z.re) : cpx(r.z.re, r.z.im));
+    for (const CleanRoot& r : out) values.push_back(r.real ? F(r.z.re) : cpx(r.z.re, r.z.im));
     return kz::new_list(std::move(values));
 }
 

@@ -29,11 +29,6 @@ namespace {
 
 PyResult math(const char* name, const PyValue& x) { return kz::math_call(name, x); }
 
-PyResult to_complex(const PyValue& x) {
-    const PyValue arg[] = {x};
-    return kz::complex_new(arg);
-}
-
 PyResult complex_of(const PyValue& re, const PyValue& im) {
     const PyValue parts[] = {re, im};
     return kz::complex_new(parts);

@@ -20,11 +20,6 @@ namespace {
 
 constexpr const char* kDegreeOneOrMore = "give a polynomial of degree 1 or more";
 
-PyResult to_complex(const PyValue& x) {
-    const PyValue arg[] = {x};
-    return kz::complex_new(arg);
-}
-
 // The point j w on the imaginary axis.
 PyResult jw(const PyValue& w) {
     const PyValue parts[] = {F(0.0), w};
