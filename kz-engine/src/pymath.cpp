@@ -236,40 +236,7 @@ std::optional<Result<double>> bigint_log(const BigInt& n, LogBase base) {
 
 // ---- The function table --------------------------------------------------------
 
-enum class Fn {
-    Acos,
-    Acosh,
-    Asin,
-    Asinh,
-    Atan,
-    Atanh,
-    Ceil,
-    Cos,
-    Cosh,
-    Degrees,
-    Erf,
-    Erfc,
-    Exp,
-    Expm1,
-    Fabs,
-    Floor,
-    Gamma,
-    Isfinite,
-    Isinf,
-    Isnan,
-    Lgamma,
-    Log,
-    Log10,
-    Log1p,
-    Log2,
-    Radians,
-    Sin,
-    Sinh,
-    Sqrt,
-    Tan,
-    Tanh,
-    Trunc,
-};
+using Fn = MathFn;
 
 struct FnName {
     std::string_view name;
@@ -382,11 +349,11 @@ PyResult apply_math(Fn fn, const PyValue& given, double x) {
 }
 
 // floor, ceil or trunc of a Fraction, exactly.
-PyValue round_fraction(std::string_view name, const Rational& q) {
+PyValue round_fraction(Fn fn, const Rational& q) {
     BigInt r;
-    if (name == "floor")
+    if (fn == Fn::Floor)
         mpz_fdiv_q(r.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
-    else if (name == "ceil")
+    else if (fn == Fn::Ceil)
         mpz_cdiv_q(r.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
     else
         mpz_tdiv_q(r.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
@@ -511,21 +478,26 @@ constexpr CFnName kCmathNames[] = {
 
 // ---- math ---------------------------------------------------------------------
 
-PyResult math_call(std::string_view name, const PyValue& x) {
-    const bool rounding_name = name == "ceil" || name == "floor" || name == "trunc";
+PyResult math_call(MathFn fn, const PyValue& x) {
+    const bool rounding = fn == Fn::Ceil || fn == Fn::Floor || fn == Fn::Trunc;
     if (x.is(Kind::BigInt)) {
-        if (rounding_name) return x;
+        if (rounding) return x;
         std::optional<Result<double>> big;
-        if (name == "log") big = bigint_log(x.bigint(), LogBase::E);
-        if (name == "log2") big = bigint_log(x.bigint(), LogBase::Two);
-        if (name == "log10") big = bigint_log(x.bigint(), LogBase::Ten);
+        if (fn == Fn::Log) big = bigint_log(x.bigint(), LogBase::E);
+        if (fn == Fn::Log2) big = bigint_log(x.bigint(), LogBase::Two);
+        if (fn == Fn::Log10) big = bigint_log(x.bigint(), LogBase::Ten);
         if (big) return float_result(std::move(*big));
     }
-    if (x.is(Kind::Fraction) && rounding_name) return round_fraction(name, x.rational());
+    if (x.is(Kind::Fraction) && rounding) return round_fraction(fn, x.rational());
     KZ_TRY(double v, value_to_float(x));
-    const auto fn = find_math_fn(name);
-    if (!fn) return unsupported_error("math." + std::string(name));
-    return apply_math(*fn, x, v);
+    return apply_math(fn, x, v);
+}
+
+PyResult math_call(std::string_view name, const PyValue& x) {
+    if (const auto fn = find_math_fn(name)) return math_call(*fn, x);
+    KZ_TRY(double v, value_to_float(x));
+    (void)v;
+    return unsupported_error("math." + std::string(name));
 }
 
 PyResult math_atan2(const PyValue& y, const PyValue& x) {

@@ -158,6 +158,47 @@ TEST(MathCall, ConversionErrorsComeBeforeTheName) {
     EXPECT_TRUE(is_error(math_call("foo", Big(pow_ui(10, 400))), overflow_error()));
 }
 
+// A typed call and the call by name share one implementation: the same
+// value of the same kind, or the same error, for every function and every
+// kind of argument (the integer and fraction routes included).
+TEST(MathCall, TypedCallsAgreeWithCallsByName) {
+    const std::pair<const char*, MathFn> fns[] = {
+        {"acos", MathFn::Acos},     {"acosh", MathFn::Acosh},       {"asin", MathFn::Asin},   {"asinh", MathFn::Asinh},
+        {"atan", MathFn::Atan},     {"atanh", MathFn::Atanh},       {"ceil", MathFn::Ceil},   {"cos", MathFn::Cos},
+        {"cosh", MathFn::Cosh},     {"degrees", MathFn::Degrees},   {"erf", MathFn::Erf},     {"erfc", MathFn::Erfc},
+        {"exp", MathFn::Exp},       {"expm1", MathFn::Expm1},       {"fabs", MathFn::Fabs},   {"floor", MathFn::Floor},
+        {"gamma", MathFn::Gamma},   {"isfinite", MathFn::Isfinite}, {"isinf", MathFn::Isinf}, {"isnan", MathFn::Isnan},
+        {"lgamma", MathFn::Lgamma}, {"log", MathFn::Log},           {"log10", MathFn::Log10}, {"log1p", MathFn::Log1p},
+        {"log2", MathFn::Log2},     {"radians", MathFn::Radians},   {"sin", MathFn::Sin},     {"sinh", MathFn::Sinh},
+        {"sqrt", MathFn::Sqrt},     {"tan", MathFn::Tan},           {"tanh", MathFn::Tanh},   {"trunc", MathFn::Trunc},
+    };
+    const PyValue args[] = {F(0.5),
+                            F(-0.0),
+                            F(-2.5),
+                            F(800.0),
+                            F(kNaN),
+                            F(-kInf),
+                            I(3),
+                            I(-1),
+                            B(true),
+                            Frac(-7, 2),
+                            Frac(1, 3),
+                            Big(pow_ui(10, 400)),
+                            Big(-pow_ui(10, 400)),
+                            S("x"),
+                            C(1, 0)};
+    for (const auto& [name, fn] : fns) {
+        for (const PyValue& x : args) {
+            const PyResult typed = math_call(fn, x);
+            const PyResult named = math_call(name, x);
+            EXPECT_EQ(outcome(typed), outcome(named)) << name << "(" << value_repr(x) << ")";
+            if (typed.ok() && named.ok()) {
+                EXPECT_EQ(typed.value().kind(), named.value().kind()) << name;
+            }
+        }
+    }
+}
+
 TEST(MathCall, PredicatesGiveBools) {
     struct Case {
         const char* name;

@@ -21,7 +21,7 @@ bool is_sequence(const PyValue& v) { return v.is(Kind::List) || v.is(Kind::Tuple
 PyResult check_finite(const PyValue& x, const PyValue& name) {
     if (x.is(Kind::Bool) || !(x.is(Kind::Int) || x.is(Kind::BigInt) || x.is(Kind::Float)))
         return refuse(name, " must be a finite number");
-    KZ_TRY(PyValue finite, kz::math_call("isfinite", x));
+    KZ_TRY(PyValue finite, kz::math_call(kz::MathFn::Isfinite, x));
     if (!kz::value_truthy(finite)) return refuse(name, " must be a finite number");
     return kz::value_float(x);
 }

@@ -43,7 +43,7 @@ PyResult phase_deg(const PyValue& z) {
     const PyValue args[] = {re, im};
     KZ_TRY(PyValue c, kz::complex_new(args));
     KZ_TRY(PyValue radians, kz::cmath_call("phase", c));
-    return kz::math_call("degrees", radians);
+    return kz::math_call(kz::MathFn::Degrees, radians);
 }
 
 PyResult wrap_angle_deg(const PyValue& a) {

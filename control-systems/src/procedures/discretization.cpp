@@ -167,7 +167,7 @@ PyResult compute_ctrl_tustin_prewarp(const PyValue& num_in, const PyValue& den_i
     KZ_TRY(PyValue half, kz::value_truediv(wt, I(2)));
     PyValue k_const;
     if (half.as_float() >= std::numeric_limits<double>::min()) {
-        KZ_TRY(PyValue tangent, kz::math_call("tan", half));
+        KZ_TRY(PyValue tangent, kz::math_call(kz::MathFn::Tan, half));
         KZ_TRY(k_const, kz::value_truediv(w, tangent));
     } else {
         // w T / 2 below the normal range (or underflowed to zero): there
@@ -462,9 +462,9 @@ PyResult compute_ctrl_zoh_first_order(const PyValue& k_in, const PyValue& tau_in
     KZ_TRY(PyValue t, check_positive(t_in, S("T")));
     KZ_TRY(PyValue minus_t, kz::value_neg(t));
     KZ_TRY(PyValue x, kz::value_truediv(minus_t, tau));
-    KZ_TRY(PyValue a, kz::math_call("exp", x));
+    KZ_TRY(PyValue a, kz::math_call(kz::MathFn::Exp, x));
     KZ_TRY(PyValue minus_k, kz::value_neg(k));
-    KZ_TRY(PyValue em1, kz::math_call("expm1", x));
+    KZ_TRY(PyValue em1, kz::math_call(kz::MathFn::Expm1, x));
     KZ_TRY(PyValue b, kz::value_mul(minus_k, em1));
     KZ_TRY(PyValue result, make_dict({{"b", b}, {"a", a}}));
     return clean_output(result);
@@ -487,7 +487,7 @@ std::pair<double, double> two_sum(double a, double b) {
 PyResult log_modulus(const PyValue& x_value, const PyValue& y_value) {
     KZ_TRY(PyValue modulus, kz::math_hypot(x_value, y_value));
     const double h = modulus.as_float();
-    if (!(0.71 <= h && h <= 1.73)) return kz::math_call("log", modulus);
+    if (!(0.71 <= h && h <= 1.73)) return kz::math_call(kz::MathFn::Log, modulus);
     const double x = x_value.as_float();
     const double y = y_value.as_float();
     const double xh = x * x;
@@ -509,9 +509,9 @@ PyResult compute_ctrl_s_to_z_pole(const PyValue& s_re_in, const PyValue& s_im_in
     KZ_TRY(bool below_nyquist, kz::value_lt(ang, pi));
     KZ_CHECK(require(below_nyquist, "the pole's frequency is above the Nyquist limit (s_im T must be below pi)"));
     KZ_TRY(PyValue exponent, kz::value_mul(s_re, t));
-    KZ_TRY(PyValue mag, kz::math_call("exp", exponent));
-    KZ_TRY(PyValue cosine, kz::math_call("cos", ang));
-    KZ_TRY(PyValue sine, kz::math_call("sin", ang));
+    KZ_TRY(PyValue mag, kz::math_call(kz::MathFn::Exp, exponent));
+    KZ_TRY(PyValue cosine, kz::math_call(kz::MathFn::Cos, ang));
+    KZ_TRY(PyValue sine, kz::math_call(kz::MathFn::Sin, ang));
     KZ_TRY(PyValue z_re, kz::value_mul(mag, cosine));
     KZ_TRY(PyValue z_im, kz::value_mul(mag, sine));
     KZ_TRY(PyValue result, make_dict({{"z_re", z_re}, {"z_im", z_im}, {"z_mag", mag}, {"z_angle", ang}}));

@@ -323,7 +323,7 @@ PyResult compute_ctrl_kalman_scalar_steady(const PyValue& a_in, const PyValue& c
     KZ_TRY(PyValue c4cq, kz::value_mul(c4c, q));
     KZ_TRY(PyValue c4cqr, kz::value_mul(c4cq, r));
     KZ_TRY(PyValue d, kz::value_add(bb, c4cqr));
-    KZ_TRY(PyValue s, kz::math_call("sqrt", d));
+    KZ_TRY(PyValue s, kz::math_call(kz::MathFn::Sqrt, d));
     KZ_TRY(bool b_positive, kz::value_lt(I(0), b));
     PyValue p;
     if (b_positive) {

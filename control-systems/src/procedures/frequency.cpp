@@ -27,8 +27,6 @@ using kz::PyValue;
 
 namespace {
 
-PyResult math(const char* name, const PyValue& x) { return kz::math_call(name, x); }
-
 PyResult complex_of(const PyValue& re, const PyValue& im) {
     const PyValue parts[] = {re, im};
     return kz::complex_new(parts);
@@ -36,15 +34,15 @@ PyResult complex_of(const PyValue& re, const PyValue& im) {
 
 // 20 log10(ratio), the magnitude ratio in decibels.
 PyResult decibels(const PyValue& ratio) {
-    KZ_TRY(PyValue log, math("log10", ratio));
+    KZ_TRY(PyValue log, kz::math_call(kz::MathFn::Log10, ratio));
     return kz::value_mul(I(20), log);
 }
 
 // 10 log10(1 + x) for a small x, through log1p: log10 of a ratio that is 1
 // plus a small amount keeps only the digits of the ratio's rounding.
 PyResult decibels_of_power_near_one(const PyValue& x) {
-    KZ_TRY(PyValue log, math("log1p", x));
-    KZ_TRY(PyValue ln10, math("log", F(10.0)));
+    KZ_TRY(PyValue log, kz::math_call(kz::MathFn::Log1p, x));
+    KZ_TRY(PyValue ln10, kz::math_call(kz::MathFn::Log, F(10.0)));
     KZ_TRY(PyValue scaled, kz::value_mul(I(10), log));
     return kz::value_truediv(scaled, ln10);
 }
@@ -91,8 +89,8 @@ PyResult compute_ctrl_first_order_freq(const PyValue& k_in, const PyValue& tau_i
         KZ_TRY(magnitude_db, kz::value_sub(gain_db, lag_db));
     }
     KZ_TRY(PyValue x_again, kz::value_mul(w, tau));
-    KZ_TRY(PyValue angle, math("atan", x_again));
-    KZ_TRY(PyValue angle_deg, math("degrees", angle));
+    KZ_TRY(PyValue angle, kz::math_call(kz::MathFn::Atan, x_again));
+    KZ_TRY(PyValue angle_deg, kz::math_call(kz::MathFn::Degrees, angle));
     KZ_TRY(PyValue phase, kz::value_neg(angle_deg));
     KZ_TRY(PyValue result, make_dict({{"magnitude", magnitude}, {"magnitude_db", magnitude_db}, {"phase_deg", phase}}));
     return clean_output(result);
@@ -155,7 +153,7 @@ PyResult compute_ctrl_second_order_freq(const PyValue& zeta_in, const PyValue& w
         KZ_TRY(magnitude_db, kz::value_neg(power_db));
     }
     KZ_TRY(PyValue angle, kz::math_atan2(im, re));
-    KZ_TRY(PyValue angle_deg, math("degrees", angle));
+    KZ_TRY(PyValue angle_deg, kz::math_call(kz::MathFn::Degrees, angle));
     KZ_TRY(PyValue phase, kz::value_neg(angle_deg));
     KZ_TRY(PyValue result, make_dict({{"magnitude", magnitude}, {"magnitude_db", magnitude_db}, {"phase_deg", phase}}));
     return clean_output(result);
@@ -164,14 +162,14 @@ PyResult compute_ctrl_second_order_freq(const PyValue& zeta_in, const PyValue& w
 PyResult compute_ctrl_resonant_peak(const PyValue& zeta_in, const PyValue& wn_in) {
     KZ_TRY(PyValue zeta, check_positive(zeta_in, S("zeta")));
     KZ_TRY(PyValue wn, check_positive(wn_in, S("wn")));
-    KZ_TRY(PyValue sqrt2, math("sqrt", I(2)));
+    KZ_TRY(PyValue sqrt2, kz::math_call(kz::MathFn::Sqrt, I(2)));
     KZ_TRY(PyValue limit, kz::value_truediv(I(1), sqrt2));
     KZ_TRY(bool below, kz::value_lt(zeta, limit));
     KZ_CHECK(require(below, "there is no resonant peak unless zeta < 0.7071"));
 
     KZ_TRY(PyValue zeta2, kz::value_mul(zeta, zeta));
     KZ_TRY(PyValue one_less, kz::value_sub(I(1), zeta2));
-    KZ_TRY(PyValue root, math("sqrt", one_less));
+    KZ_TRY(PyValue root, kz::math_call(kz::MathFn::Sqrt, one_less));
     KZ_TRY(PyValue twice_zeta, kz::value_mul(I(2), zeta));
     KZ_TRY(PyValue product, kz::value_mul(twice_zeta, root));
     KZ_TRY(PyValue mr, kz::value_truediv(I(1), product));
@@ -195,7 +193,7 @@ PyResult compute_ctrl_resonant_peak(const PyValue& zeta_in, const PyValue& wn_in
         KZ_TRY(PyValue product_db, decibels(product));
         KZ_TRY(mr_db, kz::value_neg(product_db));
     }
-    KZ_TRY(PyValue u_root, math("sqrt", u));
+    KZ_TRY(PyValue u_root, kz::math_call(kz::MathFn::Sqrt, u));
     KZ_TRY(PyValue wr, kz::value_mul(wn, u_root));
     KZ_TRY(PyValue result, make_dict({{"Mr", mr}, {"Mr_db", mr_db}, {"wr", wr}}));
     return clean_output(result);
@@ -218,7 +216,7 @@ PyResult compute_ctrl_bandwidth_second(const PyValue& zeta_in, const PyValue& wn
     PyValue wb;
     if (!negative) {
         KZ_TRY(PyValue sum, kz::value_add(a, h));
-        KZ_TRY(PyValue root, math("sqrt", sum));
+        KZ_TRY(PyValue root, kz::math_call(kz::MathFn::Sqrt, sum));
         KZ_TRY(wb, kz::value_mul(wn, root));
     } else {
         KZ_TRY(PyValue m, kz::value_sub(h, a));
@@ -228,7 +226,7 @@ PyResult compute_ctrl_bandwidth_second(const PyValue& zeta_in, const PyValue& wn
             KZ_TRY(PyValue half_wn, kz::value_mul(wn, F(0.5)));
             KZ_TRY(wb, kz::value_truediv(half_wn, zeta));
         } else {
-            KZ_TRY(PyValue root, math("sqrt", m));
+            KZ_TRY(PyValue root, kz::math_call(kz::MathFn::Sqrt, m));
             KZ_TRY(wb, kz::value_truediv(wn, root));
         }
     }
@@ -629,10 +627,10 @@ PyResult compute_ctrl_lead_max_phase(const PyValue& z_in, const PyValue& p_in) {
     KZ_TRY(PyValue zp, kz::value_mul(z, p));
     PyValue w_max;
     if (std::isnormal(zp.as_float())) {
-        KZ_TRY(w_max, math("sqrt", zp));
+        KZ_TRY(w_max, kz::math_call(kz::MathFn::Sqrt, zp));
     } else {
-        KZ_TRY(PyValue z_root, math("sqrt", z));
-        KZ_TRY(PyValue p_root, math("sqrt", p));
+        KZ_TRY(PyValue z_root, kz::math_call(kz::MathFn::Sqrt, z));
+        KZ_TRY(PyValue p_root, kz::math_call(kz::MathFn::Sqrt, p));
         KZ_TRY(w_max, kz::value_mul(z_root, p_root));
     }
     // The largest lead has sin phi = (p - z) / (p + z) and
@@ -642,7 +640,7 @@ PyResult compute_ctrl_lead_max_phase(const PyValue& z_in, const PyValue& p_in) {
     KZ_TRY(PyValue diff, kz::value_sub(p, z));
     KZ_TRY(PyValue twice_w, kz::value_mul(I(2), w_max));
     KZ_TRY(PyValue phi, kz::math_atan2(diff, twice_w));
-    KZ_TRY(PyValue phi_deg, math("degrees", phi));
+    KZ_TRY(PyValue phi_deg, kz::math_call(kz::MathFn::Degrees, phi));
     KZ_TRY(PyValue alpha, kz::value_truediv(z, p));
     // |C(j w_max)|^2 = z / p. For z above p / 2 it is 1 - (p - z) / p, the
     // difference exact, and its decibels come through log1p.
@@ -657,12 +655,12 @@ PyResult compute_ctrl_lead_max_phase(const PyValue& z_in, const PyValue& p_in) {
         KZ_TRY(PyValue ratio, kz::value_truediv(z, p));
         PyValue log;
         if (std::isnormal(ratio.as_float())) {
-            KZ_TRY(log, math("log10", ratio));
+            KZ_TRY(log, kz::math_call(kz::MathFn::Log10, ratio));
         } else {
             // z / p below the normal range: log10 z - log10 p keeps the
             // digits the underflowed quotient lost.
-            KZ_TRY(PyValue log_z, math("log10", z));
-            KZ_TRY(PyValue log_p, math("log10", p));
+            KZ_TRY(PyValue log_z, kz::math_call(kz::MathFn::Log10, z));
+            KZ_TRY(PyValue log_p, kz::math_call(kz::MathFn::Log10, p));
             KZ_TRY(log, kz::value_sub(log_z, log_p));
         }
         KZ_TRY(magnitude_db, kz::value_mul(I(10), log));
@@ -688,21 +686,21 @@ PyResult compute_ctrl_lead_design(const PyValue& phi_in, const PyValue& w_m_in) 
     // about 1e-7 of 90).
     KZ_TRY(PyValue rest, kz::value_sub(I(90), phi));
     KZ_TRY(PyValue half_rest, kz::value_truediv(rest, I(2)));
-    KZ_TRY(PyValue half_rad, math("radians", half_rest));
-    KZ_TRY(PyValue tangent, math("tan", half_rad));
+    KZ_TRY(PyValue half_rad, kz::math_call(kz::MathFn::Radians, half_rest));
+    KZ_TRY(PyValue tangent, kz::math_call(kz::MathFn::Tan, half_rad));
     KZ_TRY(PyValue alpha, kz::value_mul(tangent, tangent));
     // T = 1 / (w_m sqrt(alpha)); the corners 1 / T = w_m sqrt(alpha) and
     // 1 / (alpha T) = w_m / sqrt(alpha) are formed from w_m directly, so that
     // neither is lost when T leaves the float range.
-    KZ_TRY(PyValue alpha_root, math("sqrt", alpha));
+    KZ_TRY(PyValue alpha_root, kz::math_call(kz::MathFn::Sqrt, alpha));
     KZ_TRY(PyValue zero, kz::value_mul(w_m, alpha_root));
     KZ_TRY(PyValue t, kz::value_truediv(F(1.0), zero));
     KZ_TRY(PyValue pole, kz::value_truediv(w_m, alpha_root));
     // -10 log10(alpha); for a small lead (sin phi <= 1/2) alpha is
     // 1 - 2 sin phi / (1 + sin phi), whose decibels come through log1p.
     PyValue gain_db;
-    KZ_TRY(PyValue phi_rad, math("radians", phi));
-    KZ_TRY(PyValue s, math("sin", phi_rad));
+    KZ_TRY(PyValue phi_rad, kz::math_call(kz::MathFn::Radians, phi));
+    KZ_TRY(PyValue s, kz::math_call(kz::MathFn::Sin, phi_rad));
     KZ_TRY(bool small, kz::value_le(s, F(0.5)));
     if (small) {
         KZ_TRY(PyValue twice_s, kz::value_mul(I(2), s));
@@ -712,7 +710,7 @@ PyResult compute_ctrl_lead_design(const PyValue& phi_in, const PyValue& w_m_in) 
         KZ_TRY(PyValue power_db, decibels_of_power_near_one(excess));
         KZ_TRY(gain_db, kz::value_neg(power_db));
     } else {
-        KZ_TRY(PyValue log, math("log10", alpha));
+        KZ_TRY(PyValue log, kz::math_call(kz::MathFn::Log10, alpha));
         KZ_TRY(gain_db, kz::value_mul(I(-10), log));
     }
     KZ_TRY(PyValue result,

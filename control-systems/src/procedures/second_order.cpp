@@ -19,7 +19,7 @@ using kz::PyValue;
 
 namespace {
 
-PyResult sqrt_of(const PyValue& x) { return kz::math_call("sqrt", x); }
+PyResult sqrt_of(const PyValue& x) { return kz::math_call(kz::MathFn::Sqrt, x); }
 
 // sqrt(1 - zeta^2), the ratio wd / wn, with 1 - zeta^2 formed as
 // (1 - zeta)(1 + zeta): 1 - zeta * zeta loses most of its digits to the
@@ -84,10 +84,10 @@ PyResult compute_ctrl_percent_overshoot(const PyValue& zeta_in) {
     KZ_TRY(PyValue neg, kz::value_neg(zeta));
     KZ_TRY(PyValue num, kz::value_mul(neg, pi));
     KZ_TRY(PyValue exponent, kz::value_truediv(num, root));
-    KZ_TRY(PyValue mp, kz::math_call("exp", exponent));
+    KZ_TRY(PyValue mp, kz::math_call(kz::MathFn::Exp, exponent));
     KZ_TRY(PyValue po, kz::value_mul(I(100), mp));
-    KZ_TRY(PyValue angle, kz::math_call("acos", zeta));
-    KZ_TRY(PyValue angle_deg, kz::math_call("degrees", angle));
+    KZ_TRY(PyValue angle, kz::math_call(kz::MathFn::Acos, zeta));
+    KZ_TRY(PyValue angle_deg, kz::math_call(kz::MathFn::Degrees, angle));
     KZ_TRY(PyValue result, make_dict({{"PO", po}, {"Mp", mp}, {"pole_angle_deg", angle_deg}}));
     return clean_output(result);
 }
@@ -115,7 +115,7 @@ kz::Result<OvershootDamping> overshoot_damping(const PyValue& os) {
     KZ_TRY(bool inside, strictly_between_0_and(os, I(1)));
     KZ_CHECK(require(inside, "the overshoot must lie strictly between 0 and 100 %"));
     KZ_TRY(PyValue pi, get_pi());
-    KZ_TRY(PyValue l, kz::math_call("log", os));
+    KZ_TRY(PyValue l, kz::math_call(kz::MathFn::Log, os));
     KZ_TRY(PyValue neg_l, kz::value_neg(l));
     KZ_TRY(PyValue pi2, kz::value_mul(pi, pi));
     KZ_TRY(PyValue l2, kz::value_mul(l, l));
@@ -133,7 +133,7 @@ PyResult compute_ctrl_damping_from_overshoot(const PyValue& os_in) {
     // atan2 keeps its digits for very small overshoots, where zeta is so close
     // to 1 that acos(zeta) would magnify the rounding of zeta.
     KZ_TRY(PyValue angle, kz::math_atan2(pi, neg_l));
-    KZ_TRY(PyValue angle_deg, kz::math_call("degrees", angle));
+    KZ_TRY(PyValue angle_deg, kz::math_call(kz::MathFn::Degrees, angle));
     KZ_TRY(PyValue result, make_dict({{"zeta", zeta}, {"pole_angle_deg", angle_deg}}));
     return clean_output(result);
 }
@@ -153,7 +153,7 @@ PyResult compute_ctrl_rise_time_second(const PyValue& zeta_in, const PyValue& wn
     // so each level is crossed exactly once there.
     KZ_TRY(PyValue t10, bisect_time(rise_level_10(zeta, wn), F(0.0), tp));
     KZ_TRY(PyValue t90, bisect_time(rise_level_90(zeta, wn), F(0.0), tp));
-    KZ_TRY(PyValue phase, kz::math_call("acos", zeta));
+    KZ_TRY(PyValue phase, kz::math_call(kz::MathFn::Acos, zeta));
     KZ_TRY(PyValue lead, kz::value_sub(pi, phase));
     KZ_TRY(PyValue tr_0_100, kz::value_truediv(lead, wd));
     KZ_TRY(PyValue tr_10_90, kz::value_sub(t90, t10));
@@ -165,7 +165,7 @@ PyResult compute_ctrl_rise_time_second(const PyValue& zeta_in, const PyValue& wn
 PyResult extremum_distance(const PyValue& neg_sigma, const PyValue& k, const PyValue& period) {
     KZ_TRY(PyValue rate, kz::value_mul(neg_sigma, k));
     KZ_TRY(PyValue exponent, kz::value_mul(rate, period));
-    return kz::math_call("exp", exponent);
+    return kz::math_call(kz::MathFn::Exp, exponent);
 }
 
 PyResult compute_ctrl_true_settling_time(const PyValue& zeta_in, const PyValue& wn_in, const PyValue& band_in) {
@@ -186,7 +186,7 @@ PyResult compute_ctrl_true_settling_time(const PyValue& zeta_in, const PyValue& 
 
     // The last extremum outside the band, estimated in closed form.
     KZ_TRY(PyValue inverse, kz::value_truediv(F(1.0), band));
-    KZ_TRY(PyValue log_inverse, kz::math_call("log", inverse));
+    KZ_TRY(PyValue log_inverse, kz::math_call(kz::MathFn::Log, inverse));
     KZ_TRY(PyValue decay_per_extremum, kz::value_mul(sigma, period));
     // The extrema lie pi / wd apart: a half period beyond the float range (wd
     // below about 1e-308) puts them, and the settling time of the oscillating
@@ -196,7 +196,7 @@ PyResult compute_ctrl_true_settling_time(const PyValue& zeta_in, const PyValue& 
     KZ_CHECK(require(std::isfinite(period.as_float()) && decay_per_extremum.as_float() > 0.0, kBeyondFloatRange));
     KZ_TRY(PyValue estimate, kz::value_truediv(log_inverse, decay_per_extremum));
     KZ_CHECK(require(std::isfinite(estimate.as_float()), kBeyondFloatRange));
-    KZ_TRY(PyValue k, kz::math_call("floor", estimate));
+    KZ_TRY(PyValue k, kz::math_call(kz::MathFn::Floor, estimate));
 
     // Correct the estimate against rounding, one extremum at a time. Beyond
     // 2^53 a step of one no longer changes the float k in the distance, so
@@ -252,7 +252,7 @@ PyResult compute_ctrl_settling_time(const PyValue& zeta_in, const PyValue& wn_in
     KZ_TRY(PyValue ts, kz::value_truediv(F(two_percent ? 4.0 : 3.0), zw));
     KZ_TRY(PyValue root, damped_root(zeta));
     KZ_TRY(PyValue scaled, kz::value_mul(band, root));
-    KZ_TRY(PyValue log_scaled, kz::math_call("log", scaled));
+    KZ_TRY(PyValue log_scaled, kz::math_call(kz::MathFn::Log, scaled));
     KZ_TRY(PyValue neg_log, kz::value_neg(log_scaled));
     KZ_TRY(PyValue ts_envelope, kz::value_truediv(neg_log, zw));
     KZ_TRY(PyValue time_constant, kz::value_truediv(F(1.0), zw));
@@ -377,7 +377,7 @@ PyResult compute_ctrl_second_order_from_poles(const PyValue& sigma_in, const PyV
     KZ_TRY(PyValue neg_sigma, kz::value_neg(sigma));
     KZ_TRY(PyValue num, kz::value_mul(neg_sigma, pi));
     KZ_TRY(PyValue exponent, kz::value_truediv(num, wd));
-    KZ_TRY(PyValue decay, kz::math_call("exp", exponent));
+    KZ_TRY(PyValue decay, kz::math_call(kz::MathFn::Exp, exponent));
     KZ_TRY(PyValue po, kz::value_mul(I(100), decay));
     KZ_TRY(PyValue result, make_dict({{"wn", wn}, {"zeta", zeta}, {"Tp", tp}, {"Ts", ts}, {"PO", po}}));
     return clean_output(result);

@@ -127,12 +127,12 @@ PyResult compute_ctrl_scalar_lqr(const PyValue& a_in, const PyValue& b_in, const
     KZ_TRY(PyValue radicand, kz::value_add(aa, ratio));
     PyValue s;
     if (std::isfinite(radicand.as_float()) && radicand.as_float() >= std::numeric_limits<double>::min()) {
-        KZ_TRY(s, kz::math_call("sqrt", radicand));
+        KZ_TRY(s, kz::math_call(kz::MathFn::Sqrt, radicand));
     } else {
         // A weight ratio q / r so large or so small that b^2 q / r leaves
         // the float range: the same length as hypot(a, |b| sqrt(q / r)).
-        KZ_TRY(PyValue root_q, kz::math_call("sqrt", q));
-        KZ_TRY(PyValue root_r, kz::math_call("sqrt", r));
+        KZ_TRY(PyValue root_q, kz::math_call(kz::MathFn::Sqrt, q));
+        KZ_TRY(PyValue root_r, kz::math_call(kz::MathFn::Sqrt, r));
         KZ_TRY(PyValue root_ratio, kz::value_truediv(root_q, root_r));
         KZ_TRY(PyValue abs_bs, kz::value_abs(bs));
         KZ_TRY(PyValue w, kz::value_mul(abs_bs, root_ratio));

@@ -428,7 +428,7 @@ PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& de
     KZ_TRY(PyValue pc_im, kz::value_imag(l_pc));
     KZ_TRY(PyValue pc_abs, kz::math_hypot(pc_re, pc_im));
     KZ_TRY(PyValue gm, kz::value_truediv(F(1.0), pc_abs));
-    KZ_TRY(PyValue gm_log, kz::math_call("log10", gm));
+    KZ_TRY(PyValue gm_log, kz::math_call(kz::MathFn::Log10, gm));
     KZ_TRY(PyValue gm_db, kz::value_mul(I(20), gm_log));
     KZ_TRY(PyValue phase, phase_deg(l_gc));
     KZ_TRY(PyValue shifted, kz::value_add(F(180.0), phase));
@@ -459,7 +459,7 @@ PyResult compute_ctrl_sensitivity_peak(const PyValue& num_in, const PyValue& den
     KZ_TRY(bool above_one, kz::value_lt(F(1.0 + 1e-9), best));
     KZ_CHECK(require(above_one, "|S(jw)| never exceeds 1: its supremum is approached only as w -> infinity"));
 
-    KZ_TRY(PyValue ms_log, kz::math_call("log10", best));
+    KZ_TRY(PyValue ms_log, kz::math_call(kz::MathFn::Log10, best));
     KZ_TRY(PyValue ms_db, kz::value_mul(I(20), ms_log));
     KZ_TRY(PyValue sm, kz::value_truediv(F(1.0), best));
     KZ_TRY(PyValue result, make_dict({{"Ms", best}, {"Ms_db", ms_db}, {"w_ms", best_w}, {"sm", sm}}));

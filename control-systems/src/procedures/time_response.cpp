@@ -17,8 +17,6 @@ using kz::PyValue;
 
 namespace {
 
-PyResult math(const char* name, const PyValue& x) { return kz::math_call(name, x); }
-
 // The record of outputs, rounded to 12 significant digits.
 PyResult finish(std::vector<std::pair<const char*, PyValue>> entries) {
     KZ_TRY(PyValue record, make_dict(std::move(entries)));
@@ -34,15 +32,15 @@ PyResult finish(std::vector<std::pair<const char*, PyValue>> entries) {
 PyResult log_ratio(const PyValue& x1, const PyValue& xn) {
     KZ_TRY(PyValue ratio, kz::value_truediv(x1, xn));
     if (std::isinf(ratio.as_float())) {
-        KZ_TRY(PyValue l1, math("log", x1));
-        KZ_TRY(PyValue ln, math("log", xn));
+        KZ_TRY(PyValue l1, kz::math_call(kz::MathFn::Log, x1));
+        KZ_TRY(PyValue ln, kz::math_call(kz::MathFn::Log, xn));
         return kz::value_sub(l1, ln);
     }
     KZ_TRY(bool close, kz::value_lt(ratio, F(2.0)));
-    if (!close) return math("log", ratio);
+    if (!close) return kz::math_call(kz::MathFn::Log, ratio);
     KZ_TRY(PyValue gap, kz::value_sub(x1, xn));
     KZ_TRY(PyValue relative, kz::value_truediv(gap, xn));
-    return math("log1p", relative);
+    return kz::math_call(kz::MathFn::Log1p, relative);
 }
 
 PyResult compute_ctrl_log_decrement(const PyValue& x1_in, const PyValue& xn_in, const PyValue& n_in) {
@@ -61,7 +59,7 @@ PyResult compute_ctrl_log_decrement(const PyValue& x1_in, const PyValue& xn_in, 
     KZ_TRY(PyValue four_pi2, kz::value_mul(four_pi, pi));
     KZ_TRY(PyValue delta2, kz::value_mul(delta, delta));
     KZ_TRY(PyValue sum, kz::value_add(four_pi2, delta2));
-    KZ_TRY(PyValue root, math("sqrt", sum));
+    KZ_TRY(PyValue root, kz::math_call(kz::MathFn::Sqrt, sum));
     KZ_TRY(PyValue zeta, kz::value_truediv(delta, root));
     return finish({{"delta", delta}, {"zeta", zeta}});
 }
@@ -87,18 +85,18 @@ PyResult compute_ctrl_identify_second_order(const PyValue& y_peak_in, const PyVa
     KZ_CHECK(require(positive && below_one, "the peak must exceed the final value by less than 100 %"));
 
     KZ_TRY(PyValue pi, get_pi());
-    KZ_TRY(PyValue l, math("log", os));
+    KZ_TRY(PyValue l, kz::math_call(kz::MathFn::Log, os));
     KZ_TRY(PyValue pi2, kz::value_mul(pi, pi));
     KZ_TRY(PyValue l2, kz::value_mul(l, l));
     KZ_TRY(PyValue sum, kz::value_add(pi2, l2));
-    KZ_TRY(PyValue root, math("sqrt", sum));
+    KZ_TRY(PyValue root, kz::math_call(kz::MathFn::Sqrt, sum));
     KZ_TRY(PyValue minus_l, kz::value_neg(l));
     KZ_TRY(PyValue zeta, kz::value_truediv(minus_l, root));
 
     // The peak time of an underdamped step response is pi / (wn sqrt(1 - zeta^2)).
     KZ_TRY(PyValue zeta2, kz::value_mul(zeta, zeta));
     KZ_TRY(PyValue damped, kz::value_sub(I(1), zeta2));
-    KZ_TRY(PyValue damped_root, math("sqrt", damped));
+    KZ_TRY(PyValue damped_root, kz::math_call(kz::MathFn::Sqrt, damped));
     KZ_TRY(PyValue period, kz::value_mul(t_peak, damped_root));
     KZ_TRY(PyValue wn, kz::value_truediv(pi, period));
     KZ_TRY(PyValue k, kz::value_truediv(y_final, a));
@@ -146,7 +144,7 @@ PyResult compute_ctrl_first_order_step(const PyValue& k_in, const PyValue& tau_i
     // 1 - e^(-t/tau) as -expm1(-t/tau), exact to the last digit for small t.
     KZ_TRY(PyValue minus_t, kz::value_neg(t));
     KZ_TRY(PyValue x, kz::value_truediv(minus_t, tau));
-    KZ_TRY(PyValue e, math("expm1", x));
+    KZ_TRY(PyValue e, kz::math_call(kz::MathFn::Expm1, x));
     KZ_TRY(PyValue fraction, kz::value_neg(e));
     KZ_TRY(PyValue ka, kz::value_mul(k, a));
     KZ_TRY(PyValue y, kz::value_mul(ka, fraction));
@@ -161,9 +159,9 @@ PyResult compute_ctrl_first_order_specs(const PyValue& k_in, const PyValue& tau_
 
     // Crossing times of 1 - e^(-t/tau): 10 % at tau ln(10/9), 90 % at
     // tau ln 10; the 2 % and 5 % bands are reached at tau ln 50 and tau ln 20.
-    KZ_TRY(PyValue ln9, math("log", F(9.0)));
-    KZ_TRY(PyValue ln50, math("log", F(50.0)));
-    KZ_TRY(PyValue ln20, math("log", F(20.0)));
+    KZ_TRY(PyValue ln9, kz::math_call(kz::MathFn::Log, F(9.0)));
+    KZ_TRY(PyValue ln50, kz::math_call(kz::MathFn::Log, F(50.0)));
+    KZ_TRY(PyValue ln20, kz::math_call(kz::MathFn::Log, F(20.0)));
     KZ_TRY(PyValue rise, kz::value_mul(tau, ln9));
     KZ_TRY(PyValue settle2, kz::value_mul(tau, ln50));
     KZ_TRY(PyValue settle5, kz::value_mul(tau, ln20));
@@ -194,7 +192,7 @@ PyResult compute_ctrl_fopdt_step(const PyValue& k_in, const PyValue& tau_in, con
     KZ_TRY(PyValue delay, kz::value_sub(t, theta));
     KZ_TRY(PyValue minus_delay, kz::value_neg(delay));
     KZ_TRY(PyValue x, kz::value_truediv(minus_delay, tau));
-    KZ_TRY(PyValue e, math("expm1", x));
+    KZ_TRY(PyValue e, kz::math_call(kz::MathFn::Expm1, x));
     KZ_TRY(PyValue y, kz::value_mul(scale, e));
     return finish({{"y", y}});
 }

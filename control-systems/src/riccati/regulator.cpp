@@ -31,7 +31,7 @@ PyResult placement_start(const PyValue& a, const PyValue& b) {
     KZ_TRY(std::int64_t n, length_of(a));
     KZ_TRY(PyValue norm, mat_norm_inf(a));
     KZ_TRY(PyValue bound, kz::value_add(PyValue::from_float(1.0), norm));
-    KZ_TRY(PyValue ceiling, kz::math_call("ceil", bound));
+    KZ_TRY(PyValue ceiling, kz::math_call(kz::MathFn::Ceil, bound));
     KZ_TRY(PyValue c, kz::value_float(ceiling));
     PyValue alpha = kz::new_list({PyValue::from_float(1.0)});
     for (std::int64_t i = 0; i < n; ++i) {

@@ -14,10 +14,48 @@ namespace kz {
 
 // ---- math -------------------------------------------------------------------
 
-// One of the 32 one-argument functions, chosen by name (sqrt, log, exp, sin,
-// floor, gamma, isfinite ...). Domain errors are Value "math domain error",
-// an overflowing result of a finite argument is Overflow, an unknown name is
-// Unsupported "math.{name}".
+// The 32 one-argument functions.
+enum class MathFn {
+    Acos,
+    Acosh,
+    Asin,
+    Asinh,
+    Atan,
+    Atanh,
+    Ceil,
+    Cos,
+    Cosh,
+    Degrees,
+    Erf,
+    Erfc,
+    Exp,
+    Expm1,
+    Fabs,
+    Floor,
+    Gamma,
+    Isfinite,
+    Isinf,
+    Isnan,
+    Lgamma,
+    Log,
+    Log10,
+    Log1p,
+    Log2,
+    Radians,
+    Sin,
+    Sinh,
+    Sqrt,
+    Tan,
+    Tanh,
+    Trunc,
+};
+
+// One of the one-argument functions (sqrt, log, exp, sin, floor, gamma,
+// isfinite ...) of a number. Domain errors are Value "math domain error", an
+// overflowing result of a finite argument is Overflow.
+PyResult math_call(MathFn fn, const PyValue& x);
+// The same function chosen by its name, as formulas call it; an unknown name
+// is Unsupported "math.{name}" (after a value that is no number fails).
 PyResult math_call(std::string_view name, const PyValue& x);
 // atan2(y, x) of the two arguments converted to floats.
 PyResult math_atan2(const PyValue& y, const PyValue& x);
