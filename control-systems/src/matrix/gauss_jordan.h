@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "ctrl/lib/values.h"
 #include "kz/py.h"
 
 namespace ctrl::detail {
@@ -93,7 +94,7 @@ struct ValueEntries {
 
     static kz::PyResult magnitude(const kz::PyValue& x) { return kz::value_abs(x); }
     static kz::Result<bool> less(const kz::PyValue& a, const kz::PyValue& b) { return kz::value_lt(a, b); }
-    static bool is_zero(const kz::PyValue& x) { return kz::value_eq(x, kz::PyValue::from_int(0)); }
+    static bool is_zero(const kz::PyValue& x) { return ctrl::is_zero(x); }
     static kz::PyResult largest(std::span<const kz::PyValue> xs) {
         const kz::PyValue all = kz::new_list(std::vector<kz::PyValue>(xs.begin(), xs.end()));
         return kz::builtin_min_max(std::span<const kz::PyValue>(&all, 1), true);
