@@ -17,16 +17,19 @@
 // Matrices of Fractions: FLINT's integer kernels on the rows scaled to
 // integers (fraction-free and multimodular elimination for ranks and
 // determinants, p-adic lifting or fraction-free LU for solves: J. D. Dixon,
-// Exact solution of linear equations using p-adic expansions, Numer. Math.
-// 40 (1982); E. H. Bareiss, Sylvester's identity and multistep
-// integer-preserving Gaussian elimination, Math. Comp. 22 (1968)), charged
-// the work units of the elimination on fractions when it meets no zero.
-// Characteristic polynomials: the Faddeev-LeVerrier recurrence. The
-// continuous Lyapunov equation: its Kronecker-sum system (R. A. Horn and
+// Exact solution of linear equations using p-adic expansions, Numer. Math. 40
+// (1982); E. H. Bareiss, Sylvester's identity and multistep integer-preserving
+// Gaussian elimination, Math. Comp. 22 (1968)), charged the work units of the
+// elimination on fractions when it meets no zero. Characteristic polynomials:
+// the Faddeev-LeVerrier recurrence (D. K. Faddeev and V. N. Faddeeva,
+// Computational Methods of Linear Algebra, 1963). Pole placement: Ackermann's
+// formula on the controllability matrix (J. Ackermann, Der Entwurf linearer
+// Regelungssysteme im Zustandsraum, Regelungstechnik 20 (1972)), in fractions.
+// The continuous Lyapunov equation: its Kronecker-sum system (R. A. Horn and
 // C. R. Johnson, Topics in Matrix Analysis, 1991, ch. 4), exact on the
 // symmetric unknowns. The matrix exponential: scaling and squaring of a
-// truncated Taylor series (C. Moler and C. Van Loan, Nineteen dubious ways
-// to compute the exponential of a matrix, SIAM Review 45, 2003).
+// truncated Taylor series (C. Moler and C. Van Loan, Nineteen dubious ways to
+// compute the exponential of a matrix, SIAM Review 45, 2003).
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,37 @@
 // Refusals are Value errors raised through `require`; every other runtime
 // error passes through unchanged. Zeros the toolkit inserts itself are the
 // float 0.0.
+//
+// Methods. All roots of a polynomial of doubles: the Aberth-Ehrlich
+// simultaneous iteration (O. Aberth, Iteration methods for finding all zeros
+// of a polynomial simultaneously, Math. Comp. 27 (1973); L. W. Ehrlich, A
+// modified Newton method for polynomials, Comm. ACM 10 (1967)) in Gauss-Seidel
+// sweeps, from start points on the circles of the Newton polygon of the
+// coefficients (D. A. Bini, Numerical computation of polynomial zeros by means
+// of Aberth's method, Numer. Algorithms 13 (1996)), the variable first scaled
+// by a power of two when the coefficients or the roots' sizes call for it. The
+// values come in a wide exponent range with Horner's running error bound,
+// which stops an approximation once its value is rounding noise (N. J. Higham,
+// Accuracy and Stability of Numerical Algorithms, 2nd ed., 2002, ch. 5);
+// refinement sweeps and three Newton passes then evaluate by the compensated
+// Horner scheme, its exact sums and products by error-free transformations
+// with fused multiply-add (S. Graillat, Ph. Langlois and N. Louvet, Algorithms
+// for accurate, validated and fast polynomial evaluation, Japan J. Indust.
+// Appl. Math. 26 (2009)). Approximations of a multiple root merge into one
+// value by Newton's method on the (m-1)-th derivative, kept only where the
+// polynomial and its first m - 1 derivatives vanish within their rounding
+// bounds; the clean-up then fixes the form, rounding and order of every root
+// list shown. Roots of exact polynomials (eigenvalues from an exact
+// characteristic polynomial): the square-free factors by Yun's algorithm (D.
+// Y. Y. Yun, On square-free decomposition algorithms, SYMSAC 1976), each
+// solved by the Aberth iteration in MPFR at doubling precisions until the
+// inclusion disks n |g(z_i)| / prod |z_i - z_j| (D. Braess and K. P. Hadeler,
+// Simultaneous inclusion of the zeros of a polynomial, Numer. Math. 21 (1973))
+// isolate every root within a rounding of a double. Stability of exact
+// polynomials: the Routh array (E. J. Routh, A Treatise on the Stability of a
+// Given State of Motion, 1877) and the Schur-Cohn reduction (A. Cohn, Ueber
+// die Anzahl der Wurzeln einer algebraischen Gleichung in einem Kreise, Math.
+// Z. 14 (1922)), in fractions and without a tolerance.
 #pragma once
 
 #include <cstdint>

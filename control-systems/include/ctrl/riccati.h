@@ -9,6 +9,39 @@
 // point on Floats; the Riccati passes run on native doubles. None changes
 // its arguments, and refusals are Value errors whose message is the user's
 // sentence.
+//
+// Methods. Positive definiteness: Sylvester's criterion on the leading minors,
+// for Floats by fraction-free elimination on integers (E. H. Bareiss,
+// Sylvester's identity and multistep integer-preserving Gaussian elimination,
+// Math. Comp. 22 (1968)). The discrete Lyapunov equation: its Kronecker system
+// in the n^2 entries of P, solved by the matrix toolkit. The Riccati
+// equations: a starting gain from a structured solve, the stable deflating
+// subspace of the extended pencil by an ordered generalized Schur (QZ) form
+// (W. F. Arnold and A. J. Laub, Generalized eigenproblem algorithms and
+// software for algebraic Riccati equations, Proc. IEEE 72 (1984)), the stable
+// invariant subspace of the Hamiltonian by an ordered Schur form (A. J. Laub,
+// A Schur method for solving algebraic Riccati equations, IEEE Trans. Automat.
+// Control 24 (1979)), or for the discrete equation the structure-preserving
+// doubling iteration (W.-W. Lin and S.-F. Xu, Convergence analysis of
+// structure-preserving doubling algorithms for Riccati-type matrix equations,
+// SIAM J. Matrix Anal. Appl. 28 (2006)); or an exact gain placing the
+// closed-loop poles (Ackermann's formula). From it, Kleinman's Newton passes
+// (D. L. Kleinman, On an iterative technique for Riccati equation
+// computations, IEEE Trans. Automat. Control 13 (1968)) or Hewer's passes (G.
+// A. Hewer, An iterative technique for the computation of the steady state
+// gains for the discrete optimal regulator, IEEE Trans. Automat. Control 16
+// (1971)), each one Lyapunov or Stein equation of the closed loop solved by
+// substitution in its complex Schur form (R. H. Bartels and G. W. Stewart,
+// Solution of the matrix equation AX + XB = C, Comm. ACM 15 (1972)) and
+// corrected at most twice by the solutions for its residual accumulated in
+// double-double arithmetic (T. J. Dekker, A floating-point technique for
+// extending the available precision, Numer. Math. 18 (1971)). The problem runs
+// in balanced state coordinates scaled by powers of two, so that both ways are
+// exact (as in B. N. Parlett and C. Reinsch, Balancing a matrix for
+// calculation of eigenvalues and eigenvectors, Numer. Math. 13 (1969)).
+// Controllability and, where the float verdict is unsure, the stability of the
+// final closed loop are decided exactly (Bareiss rank; Routh or Schur-Cohn
+// test).
 #pragma once
 
 #include <cstdint>
