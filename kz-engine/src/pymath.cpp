@@ -440,27 +440,7 @@ PyResult complex_value(Result<Complex> r) {
     return PyValue::from_complex(r.value());
 }
 
-enum class CFn {
-    Sqrt,
-    Exp,
-    Log,
-    Log10,
-    Sin,
-    Cos,
-    Tan,
-    Asin,
-    Acos,
-    Atan,
-    Sinh,
-    Cosh,
-    Tanh,
-    Asinh,
-    Acosh,
-    Atanh,
-    Phase,
-    Polar,
-    Isnan,
-};
+using CFn = CmathFn;
 
 struct CFnName {
     std::string_view name;
@@ -473,6 +453,14 @@ constexpr CFnName kCmathNames[] = {
     {"sinh", CFn::Sinh},   {"cosh", CFn::Cosh},   {"tanh", CFn::Tanh},   {"asinh", CFn::Asinh}, {"acosh", CFn::Acosh},
     {"atanh", CFn::Atanh}, {"phase", CFn::Phase}, {"polar", CFn::Polar}, {"isnan", CFn::Isnan},
 };
+
+// Entry k names the function k, so that a function finds its name by index.
+constexpr bool cmath_names_in_order() {
+    for (std::size_t k = 0; k < std::size(kCmathNames); ++k)
+        if (static_cast<std::size_t>(kCmathNames[k].fn) != k) return false;
+    return true;
+}
+static_assert(cmath_names_in_order());
 
 }  // namespace
 
@@ -676,16 +664,14 @@ Result<double> abs(double x, double y) {
 
 }  // namespace cmath
 
-PyResult cmath_call(std::string_view name, const PyValue& arg) {
-    std::optional<CFn> fn;
-    for (const auto& entry : kCmathNames)
-        if (entry.name == name) fn = entry.fn;
-    if (!fn) return unsupported_error("cmath." + std::string(name));
+PyResult cmath_call(CmathFn fn, const PyValue& arg) {
+    // The table lists the functions in the order of CmathFn.
+    const std::string_view name = kCmathNames[static_cast<std::size_t>(fn)].name;
     const auto z = value_to_complex(arg);
     if (!z) return type_error("unsupported operand for " + std::string(name));
     const double x = z->re;
     const double y = z->im;
-    switch (*fn) {
+    switch (fn) {
     case CFn::Sqrt: return complex_value(cmath::sqrt(x, y));
     case CFn::Exp: return complex_value(cmath::exp(x, y));
     case CFn::Log: return complex_value(cmath::log(x, y));
@@ -712,6 +698,12 @@ PyResult cmath_call(std::string_view name, const PyValue& arg) {
     }
     case CFn::Isnan: return PyValue::from_bool(std::isnan(x) || std::isnan(y));
     }
+    return unsupported_error("cmath." + std::string(name));
+}
+
+PyResult cmath_call(std::string_view name, const PyValue& arg) {
+    for (const auto& entry : kCmathNames)
+        if (entry.name == name) return cmath_call(entry.fn, arg);
     return unsupported_error("cmath." + std::string(name));
 }
 

@@ -531,6 +531,25 @@ TEST(Cmath, PhasePolarAndIsnan) {
     EXPECT_FALSE(not_nan.value().as_bool());
 }
 
+// As for math: a typed call and the call by name give the same outcome,
+// the type error that names the function included.
+TEST(Cmath, TypedCallsAgreeWithCallsByName) {
+    const std::pair<const char*, CmathFn> fns[] = {
+        {"sqrt", CmathFn::Sqrt},   {"exp", CmathFn::Exp},     {"log", CmathFn::Log},     {"log10", CmathFn::Log10},
+        {"sin", CmathFn::Sin},     {"cos", CmathFn::Cos},     {"tan", CmathFn::Tan},     {"asin", CmathFn::Asin},
+        {"acos", CmathFn::Acos},   {"atan", CmathFn::Atan},   {"sinh", CmathFn::Sinh},   {"cosh", CmathFn::Cosh},
+        {"tanh", CmathFn::Tanh},   {"asinh", CmathFn::Asinh}, {"acosh", CmathFn::Acosh}, {"atanh", CmathFn::Atanh},
+        {"phase", CmathFn::Phase}, {"polar", CmathFn::Polar}, {"isnan", CmathFn::Isnan},
+    };
+    const PyValue args[] = {C(0.5, -2.0), C(-1.0, 0.0), C(800.0, 1.0), C(kInf, 0.0),
+                            F(-0.0),      I(-3),        Frac(1, 3),    S("x")};
+    for (const auto& [name, fn] : fns) {
+        for (const PyValue& x : args) {
+            EXPECT_EQ(outcome(cmath_call(fn, x)), outcome(cmath_call(name, x))) << name << "(" << value_repr(x) << ")";
+        }
+    }
+}
+
 TEST(Cmath, NamesAndArguments) {
     EXPECT_TRUE(is_error(cmath_call("isnan", new_str("x")), type_error("unsupported operand for isnan")));
     EXPECT_TRUE(is_error(cmath_call("sqrt", new_list({})), type_error("unsupported operand for sqrt")));

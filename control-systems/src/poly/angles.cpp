@@ -42,7 +42,7 @@ PyResult phase_deg(const PyValue& z) {
     KZ_TRY(im, kz::value_add(im, F(0.0)));
     const PyValue args[] = {re, im};
     KZ_TRY(PyValue c, kz::complex_new(args));
-    KZ_TRY(PyValue radians, kz::cmath_call("phase", c));
+    KZ_TRY(PyValue radians, kz::cmath_call(kz::CmathFn::Phase, c));
     return kz::math_call(kz::MathFn::Degrees, radians);
 }
 

@@ -97,9 +97,35 @@ inline double scaled_vector_norm(std::span<const double> values, double scale) {
 
 // ---- cmath ------------------------------------------------------------------
 
-// One of the complex functions sqrt, exp, log, log10, sin, cos, tan, asin,
-// acos, atan, sinh, cosh, tanh, asinh, acosh, atanh (Complex results),
-// phase (Float), polar (Tuple of two Floats) or isnan (Bool), by name.
+// The complex functions: Complex results, but phase (Float), polar (Tuple of
+// two Floats) and isnan (Bool).
+enum class CmathFn {
+    Sqrt,
+    Exp,
+    Log,
+    Log10,
+    Sin,
+    Cos,
+    Tan,
+    Asin,
+    Acos,
+    Atan,
+    Sinh,
+    Cosh,
+    Tanh,
+    Asinh,
+    Acosh,
+    Atanh,
+    Phase,
+    Polar,
+    Isnan,
+};
+
+// One of the complex functions of a number.
+PyResult cmath_call(CmathFn fn, const PyValue& x);
+// The same function chosen by its name (sqrt, exp, log, log10, sin, cos,
+// tan, asin, acos, atan, sinh, cosh, tanh, asinh, acosh, atanh, phase, polar,
+// isnan); an unknown name is Unsupported "cmath.{name}".
 PyResult cmath_call(std::string_view name, const PyValue& x);
 
 // The kernels behind cmath_call, of the real and imaginary parts x and y.
