@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "kestro/app.h"
+#include "kestro/app/cli.h"
+#include "kestro/app/crash.h"
+#include "kestro/app/frame.h"
 #include "kestro/course.h"
 #include "kestro/selftest.h"
 

@@ -13,7 +13,7 @@
 
 #include "backends/imgui_impl_opengl3.h"
 #include "gl.h"
-#include "kestro/app.h"
+#include "kestro/app/renderer.h"
 #include "kestro/app/vulkan.h"
 
 namespace kestro {

@@ -12,7 +12,12 @@
 #include <thread>
 
 #include "ctrl/lib.h"
-#include "kestro/app.h"
+#include "kestro/app/cli.h"
+#include "kestro/app/crash.h"
+#include "kestro/app/frame.h"
+#include "kestro/app/renderer.h"
+#include "kestro/app/shell.h"
+#include "kestro/app/state.h"
 #include "kestro/data.h"
 #include "kestro/math.h"
 

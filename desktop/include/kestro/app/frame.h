@@ -1,9 +1,25 @@
 // Capability pages and jobs, actions, the per-frame update and the window start.
 #pragma once
 
-#include "kestro/app/panels.h"
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imgui.h"
+#include "kestro/action.h"
+#include "kestro/app/shell.h"
+#include "kestro/app/state.h"
+#include "kestro/data.h"
+#include "kestro/jobs.h"
+#include "kestro/search.h"
+#include "kz/json.h"
+#include "kz/result.h"
 
 namespace kestro {
+
+struct LaunchSettings;
 
 // ---- Capability pages and jobs -------------------------------------------------------
 
