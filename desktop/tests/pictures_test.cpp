@@ -114,7 +114,7 @@ protected:
         kestro::run_step(*runner_, app_, now_);
     }
     void run_out() {
-        for (int i = 0; i < 5000 && !finished(); ++i) frame();
+        while (running()) frame();
         ASSERT_TRUE(finished());
     }
     kestro::RecordSettings pictures_of(const std::string& video) {
@@ -256,7 +256,7 @@ TEST_F(Pictures, TheEndOfARunStopsTheRecordingBeforeTheSummary) {
 TEST_F(Pictures, ASearchIsTypedIntoItsBoxForTheVideo) {
     script({"search dc gain"}, pictures_of("typed.mp4"));
     std::vector<std::string> texts;
-    for (int i = 0; i < 5000 && !finished(); ++i) {
+    while (running()) {
         frame();
         if (texts.empty() || texts.back() != app_.search_text) texts.push_back(app_.search_text);
     }
@@ -272,7 +272,7 @@ TEST_F(Pictures, AQuestionOfTwentyWordsIsTypedInFourteenSteps) {
         "what is the dc gain of a system with numerator ten and denominator s squared plus three s plus two";
     script({"ask " + question}, pictures_of("asked.mp4"));
     std::vector<std::string> texts;
-    for (int i = 0; i < 5000 && !finished(); ++i) {
+    while (running()) {
         frame();
         if (!app_.question.empty() && (texts.empty() || texts.back() != app_.question)) texts.push_back(app_.question);
     }

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,6 +53,19 @@ protected:
         }
     }
     bool finished() const { return std::holds_alternative<phase::Finished>(runner_->phase); }
+    // Whether to draw another frame: until the run finishes, for at most a
+    // minute of real time from the first call of the run. A count of frames
+    // is no bound: on a loaded machine under the sanitizers one question's
+    // computation spans thousands of frames.
+    bool running() {
+        const auto now = std::chrono::steady_clock::now();
+        if (finished()) {
+            deadline_.reset();
+            return false;
+        }
+        if (!deadline_) deadline_ = now + std::chrono::minutes(1);
+        return now < *deadline_;
+    }
 
     std::filesystem::path out_;
     std::optional<ScriptRunner> runner_;
@@ -59,6 +73,7 @@ protected:
 
 private:
     std::string prefix_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 }  // namespace kestro::test

@@ -78,9 +78,9 @@ protected:
         kestro::run_step(*runner_, app_, now_);
         ++frames_;
     }
-    // Frames of 16 ms until the run ends (at most 2000).
+    // Frames of 16 ms until the run ends (at most a minute of real time).
     void run_out() {
-        for (int i = 0; i < 2000 && !finished(); ++i) frame();
+        while (running()) frame();
         ASSERT_TRUE(finished());
     }
     // Frames as the window's loop gives them: the next one 16 ms after a
@@ -109,9 +109,10 @@ protected:
         }
         return count;
     }
-    // Frames until `count` lines are written (at most 2000).
+    // Frames until `count` lines are written (for at most a minute of real time).
     void until_lines(std::size_t count) {
-        for (int i = 0; i < 2000 && lines_.size() < count; ++i) frame();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (lines_.size() < count && std::chrono::steady_clock::now() < end) frame();
         ASSERT_GE(lines_.size(), count);
     }
 
