@@ -42,7 +42,7 @@ int child(const char* renderer, const char* out_file) {
     kestro::LaunchSettings settings;
     settings.renderer = renderer;
     bool done = false;
-    const auto failure =
+    const auto ran =
         kestro::start_gui(settings, [&](kestro::DesktopApp&, kestro::Shell& shell, const kestro::RawInput&) {
             if (done) return;
             done = true;
@@ -52,8 +52,8 @@ int child(const char* renderer, const char* out_file) {
             std::ofstream(out_file) << monotonic_ms() << " " << kestro::short_name(kestro::current_renderer()) << "\n";
             shell.close();
         });
-    if (failure) {
-        std::fprintf(stderr, "%s: %s\n", renderer, failure->c_str());
+    if (!ran.ok()) {
+        std::fprintf(stderr, "%s: %s\n", renderer, ran.error().c_str());
         return 1;
     }
     return 0;

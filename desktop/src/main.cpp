@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "kestro/app.h"
+#include "kestro/app/cli.h"
+#include "kestro/app/crash.h"
+#include "kestro/app/frame.h"
 #include "kestro/course.h"
 #include "kestro/selftest.h"
 
@@ -77,14 +79,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const std::optional<std::string> failure = kestro::start_gui(settings.value());
-    if (!failure) finish(kestro::exit_status_cell().load());
-    kestro::append_log("the window could not open: " + *failure);
+    const kz::Result<kz::Done, std::string> ran = kestro::start_gui(settings.value());
+    if (ran.ok()) finish(kestro::exit_status_cell().load());
+    const std::string& failure = ran.error();
+    kestro::append_log("the window could not open: " + failure);
     // A plan needs no screen of its own: say how to run it without one.
     const std::string hint = plan_asked && !has_display()
                                  ? " (there is no display: add --headless to run it under xvfb-run, or run it with "
                                    "xvfb-run -a)"
                                  : "";
-    write_err("KESTRO could not open its window: " + *failure + hint + "\n");
+    write_err("KESTRO could not open its window: " + failure + hint + "\n");
     finish(1);
 }

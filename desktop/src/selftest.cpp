@@ -209,16 +209,16 @@ MathTally tally_formulas(const ModelDescriptor& descriptor, std::string_view mod
         const std::string label = std::string(model_id) + "/" + key;
         if (!data.eq.empty() || data.math) ++tally.formulas;
         if (data.math) {
-            if (const auto failure = check(*data.math, 21.0f))
-                tally.failed.push_back(label + ": " + *failure);
+            if (const auto checked = check(*data.math, 21.0f); !checked.ok())
+                tally.failed.push_back(label + ": " + checked.error());
             else
                 ++tally.typeset;
         }
         tally.conditions += data.conditions.size();
         for (const auto& tree : data.cond_math) {
             if (!tree) continue;
-            if (const auto failure = check(*tree, 15.5f))
-                tally.failed.push_back(label + " (condition): " + *failure);
+            if (const auto checked = check(*tree, 15.5f); !checked.ok())
+                tally.failed.push_back(label + " (condition): " + checked.error());
             else
                 ++tally.conditions_typeset;
         }
@@ -352,10 +352,10 @@ SelftestRun run_selftest_quietly(std::optional<unsigned> threads) {
         HeadlessGui gui;
         gui.begin_frame();
         run.math = tally_formulas(*descriptor, "control_systems",
-                                  [&](const kz::json::Value& tree, float size) -> std::optional<std::string> {
-                                      auto result = check_typesets(gui.fonts(), tree, size);
-                                      if (auto* failure = std::get_if<std::string>(&result)) return *failure;
-                                      return std::nullopt;
+                                  [&](const kz::json::Value& tree, float size) -> kz::Result<kz::Done, std::string> {
+                                      auto typeset = check_typesets(gui.fonts(), tree, size);
+                                      if (!typeset.ok()) return std::move(typeset).error();
+                                      return kz::Done{};
                                   });
         gui.end_frame();
         run.math.ms = ms_since(math_start);

@@ -523,11 +523,14 @@ TEST(Formula, Check) {
         {R"(["g",[["^",["i","x"],["g",[{"a":1}]]]]])", R"(not a node: {"a":1})"},
     };
     for (const Case& c : cases) {
-        auto fault = kestro::check_formula(json(c.tree));
+        const kz::Result<kz::Done, std::string> checked = kestro::check_formula(json(c.tree));
         if (c.fault) {
-            EXPECT_EQ(fault, std::optional<std::string>(c.fault)) << c.tree;
+            EXPECT_FALSE(checked.ok()) << c.tree;
+            if (!checked.ok()) {
+                EXPECT_EQ(checked.error(), c.fault) << c.tree;
+            }
         } else {
-            EXPECT_EQ(fault, std::nullopt) << c.tree;
+            EXPECT_TRUE(checked.ok()) << c.tree << ": " << checked.error();
         }
     }
 }

@@ -600,11 +600,11 @@ TEST(FormulaLayout, LabelSubscriptsAreUprightAndLetterSubscriptsItalic) {
 TEST(CheckTypesets, MeasuresOrNamesTheFault) {
     const auto& fonts = gui().fonts();
     const auto empty = check_typesets(fonts, tree(R"j(["g",[]])j"), 21.0f);
-    EXPECT_EQ(std::get<std::string>(empty), "empty or not finite: 0 x 0+0");
+    EXPECT_EQ(empty.error(), "empty or not finite: 0 x 0+0");
     const auto bad = check_typesets(fonts, tree(R"j(["i",7])j"), 21.0f);
-    EXPECT_EQ(std::get<std::string>(bad), "i: text");
+    EXPECT_EQ(bad.error(), "i: text");
     const auto good = check_typesets(fonts, tree(R"j(["^",["i","x"],["n","2"]])j"), 21.0f);
-    EXPECT_GT(std::get<Typeset>(good).width, 0.0f);
+    EXPECT_GT(good.value().width, 0.0f);
 }
 
 TEST(CheckTypesets, EveryFormulaOfTheDescriptorTypesets) {
@@ -615,11 +615,11 @@ TEST(CheckTypesets, EveryFormulaOfTheDescriptorTypesets) {
         if (data.math) {
             ++formulas;
             const auto r = check_typesets(gui().fonts(), *data.math, 21.0f);
-            EXPECT_TRUE(std::holds_alternative<Typeset>(r)) << key;
+            EXPECT_TRUE(r.ok()) << key;
         }
         for (const auto& c : data.cond_math) {
             if (c) {
-                EXPECT_TRUE(std::holds_alternative<Typeset>(check_typesets(gui().fonts(), *c, 15.5f))) << key;
+                EXPECT_TRUE(check_typesets(gui().fonts(), *c, 15.5f).ok()) << key;
             }
         }
     }

@@ -94,10 +94,10 @@ TEST(SelftestTally, TypesetsFormulasAndConditions) {
     d.caps["c"].math = node("bad");
     std::vector<float> sizes;
     const MathTally t =
-        tally_formulas(d, "m", [&](const kz::json::Value& tree, float size) -> std::optional<std::string> {
+        tally_formulas(d, "m", [&](const kz::json::Value& tree, float size) -> kz::Result<kz::Done, std::string> {
             sizes.push_back(size);
             if (tree.as_string() == "bad") return std::string("it fails");
-            return std::nullopt;
+            return kz::Done{};
         });
     EXPECT_EQ(t.formulas, 3u);
     EXPECT_EQ(t.typeset, 1u);

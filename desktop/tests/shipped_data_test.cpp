@@ -116,7 +116,8 @@ TEST(ShippedDescriptor, EveryCapabilityHasItsExplanation) {
 TEST(ShippedDescriptor, EveryFormulaTreePassesTheCheck) {
     for (const auto& [key, cap] : shipped_descriptor().caps) {
         ASSERT_TRUE(cap.math) << key << " has no formula tree";
-        EXPECT_EQ(kestro::check_formula(*cap.math), std::nullopt) << key;
+        const kz::Result<kz::Done, std::string> checked = kestro::check_formula(*cap.math);
+        EXPECT_TRUE(checked.ok()) << key << ": " << checked.error();
         ASSERT_FALSE(cap.eq.empty()) << key;
         for (const kestro::EqRun& run : cap.eq) {
             EXPECT_LE(run.style, 2) << key;
@@ -127,7 +128,8 @@ TEST(ShippedDescriptor, EveryFormulaTreePassesTheCheck) {
         }
         for (std::size_t i = 0; i < cap.cond_math.size(); ++i)
             if (cap.cond_math[i]) {
-                EXPECT_EQ(kestro::check_formula(*cap.cond_math[i]), std::nullopt) << key << " condition " << i;
+                const kz::Result<kz::Done, std::string> condition = kestro::check_formula(*cap.cond_math[i]);
+                EXPECT_TRUE(condition.ok()) << key << " condition " << i << ": " << condition.error();
             }
         for (const kz::json::Value& c : cap.conditions) EXPECT_TRUE(c.is_string()) << key;
     }

@@ -170,9 +170,10 @@ public:
                 shell.close();
             }
         };
-        std::optional<std::string> result = kestro::start_gui(settings, observe);
+        const kz::Result<kz::Done, std::string> ran = kestro::start_gui(settings, observe);
         watchdog.request_stop();
-        return result;
+        if (!ran.ok()) return ran.error();
+        return std::nullopt;
     }
 
     // Queues an event on the shell; the next step waits until it reached a frame.

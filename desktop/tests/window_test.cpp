@@ -43,7 +43,7 @@ Shot screenshot_of(const kestro::LaunchSettings& settings, std::optional<std::st
     Shot shot;
     int frames = 0;
     bool screenshot_asked = false;
-    *failure =
+    const kz::Result<kz::Done, std::string> ran =
         kestro::start_gui(settings, [&](kestro::DesktopApp& app, kestro::Shell& shell, const kestro::RawInput& input) {
             for (const kestro::RawEvent& e : input.events) {
                 if (e.kind == kestro::RawEvent::Kind::screenshot) {
@@ -72,6 +72,7 @@ Shot screenshot_of(const kestro::LaunchSettings& settings, std::optional<std::st
             shell.request_repaint();          // the next frame comes without input
             if (frames > 200) shell.close();  // never hang a test run
         });
+    if (!ran.ok()) *failure = ran.error();
     return shot;
 }
 
@@ -262,8 +263,10 @@ TEST_F(Window, TheVulkanRendererDrawsEachTextureAndReadsTheFrameBack) {
     io.IniFilename = nullptr;
 
     kestro::VulkanRenderer vulkan;
-    ASSERT_EQ(vulkan.start(window), "");
-    ASSERT_EQ(vulkan.upload_fonts(), "");
+    const kestro::VulkanRenderer::Status started = vulkan.start(window);
+    ASSERT_TRUE(started.ok()) << started.error();
+    const kestro::VulkanRenderer::Status uploaded = vulkan.upload_fonts();
+    ASSERT_TRUE(uploaded.ok()) << uploaded.error();
     EXPECT_EQ(vulkan.make_texture(kestro::Image{2, 2, std::vector<std::uint8_t>(15)}), nullptr);
     EXPECT_EQ(vulkan.make_texture(kestro::Image{0, 2, {}}), nullptr);
     // More textures than one descriptor pool holds, most of them dropped again.
@@ -291,9 +294,10 @@ TEST_F(Window, TheVulkanRendererDrawsEachTextureAndReadsTheFrameBack) {
         ImGui::Render();
         int width = 0, height = 0;
         glfwGetFramebufferSize(window, &width, &height);
-        kestro::VulkanRenderer::Frame drawn = vulkan.render(ImGui::GetDrawData(), width, height, true, true);
-        ASSERT_EQ(drawn.error, "");
-        picture = drawn.picture;
+        kz::Result<kestro::RenderedFrame, std::string> drawn =
+            vulkan.render(ImGui::GetDrawData(), width, height, true, true);
+        ASSERT_TRUE(drawn.ok()) << drawn.error();
+        picture = drawn.value().picture;
     }
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->width, 320);
@@ -327,7 +331,7 @@ TEST_F(Window, OpenAndAskStartTheirJobsAndTheirResultsArrive) {
     std::string key;
     int frames = 0;
     const auto start = kestro::Clock::now();
-    const std::optional<std::string> failure =
+    const kz::Result<kz::Done, std::string> ran =
         kestro::start_gui(settings, [&](kestro::DesktopApp& app, kestro::Shell& shell, const kestro::RawInput&) {
             ++frames;
             if (app.view.page) {
@@ -338,7 +342,7 @@ TEST_F(Window, OpenAndAskStartTheirJobsAndTheirResultsArrive) {
             // The jobs' own repaints bring the frames that apply their results.
             if ((solved && read) || kestro::Clock::now() - start > std::chrono::seconds(60)) shell.close();
         });
-    ASSERT_FALSE(failure) << *failure;
+    ASSERT_TRUE(ran.ok()) << ran.error();
     EXPECT_TRUE(read);
     EXPECT_TRUE(solved);
     EXPECT_EQ(key, "ctrl_dc_gain");
@@ -371,7 +375,7 @@ TEST_F(Window, TheFiguresShowEnlargeStepAndFollowTheTheme) {
             }
             return any;
         };
-        const std::optional<std::string> failure = kestro::start_gui(
+        const kz::Result<kz::Done, std::string> ran = kestro::start_gui(
             settings, [&](kestro::DesktopApp& app, kestro::Shell& shell, const kestro::RawInput& input) {
                 shell.request_repaint();
                 if (kestro::Clock::now() - start > std::chrono::seconds(60)) shell.close();
@@ -429,7 +433,7 @@ TEST_F(Window, TheFiguresShowEnlargeStepAndFollowTheTheme) {
                     break;
                 }
             });
-        ASSERT_FALSE(failure) << renderer << ": " << *failure;
+        ASSERT_TRUE(ran.ok()) << renderer << ": " << ran.error();
         EXPECT_GE(figures, 2u) << renderer;
         EXPECT_GT(figure_share, 0.1) << renderer << ": the figure's pixels";
         EXPECT_GT(explanation_share, 0.02) << renderer << ": the explanation's text and formula";

@@ -12,6 +12,8 @@
 #include "kestro/app/crash.h"
 #include "kestro/app/frame.h"
 #include "kestro/app/panels.h"
+#include "kestro/app/renderer.h"
+#include "kestro/app/runner.h"
 #include "kestro/app/shell.h"
 #include "kestro/app/state.h"
 #include "kestro/app/theme.h"

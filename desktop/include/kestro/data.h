@@ -238,8 +238,8 @@ std::string_view outcome_label(std::string_view outcome);
 
 // ---- Formula trees ---------------------------------------------------------------
 
-// Checks the structure of a formula tree: nothing when it is well formed,
-// else the message of the first fault, depth first.
-std::optional<std::string> check_formula(const kz::json::Value& node);
+// Checks the structure of a formula tree: fails with the message of the
+// first fault, depth first.
+kz::Result<kz::Done, std::string> check_formula(const kz::json::Value& node);
 
 }  // namespace kestro

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "kz/json.h"
+#include "kz/result.h"
 
 namespace kestro {
 
@@ -194,6 +195,6 @@ struct Typeset {
     float ascent = 0.0f;
     float descent = 0.0f;
 };
-std::variant<Typeset, std::string> check_typesets(const WindowFonts& fonts, const kz::json::Value& node, float size);
+kz::Result<Typeset, std::string> check_typesets(const WindowFonts& fonts, const kz::json::Value& node, float size);
 
 }  // namespace kestro

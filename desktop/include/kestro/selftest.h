@@ -17,6 +17,7 @@
 #include "kestro/data.h"
 #include "kestro/figures.h"
 #include "kz/json.h"
+#include "kz/result.h"
 
 namespace kestro {
 
@@ -103,8 +104,8 @@ using QuestionReader = std::function<std::optional<ReadKeys>(std::string_view qu
 // Reads every non-empty example question of the descriptor (in key order).
 AskTally tally_questions(const ModelDescriptor& descriptor, std::string_view model_id, const QuestionReader& read);
 
-// Checks that a formula tree typesets at a size: nothing, or the failure text.
-using TypesetCheck = std::function<std::optional<std::string>(const kz::json::Value& tree, float size)>;
+// Checks that a formula tree typesets at a size; fails with the failure text.
+using TypesetCheck = std::function<kz::Result<kz::Done, std::string>(const kz::json::Value& tree, float size)>;
 
 // Typesets every capability's formula (size 21) and its conditions (15.5).
 MathTally tally_formulas(const ModelDescriptor& descriptor, std::string_view model_id, const TypesetCheck& check);

@@ -3,8 +3,13 @@
 #include <charconv>
 
 #include "ctrl/lib.h"
-#include "kestro/app.h"
+#include "kestro/app/crash.h"
 #include "kestro/app/page_text.h"
+#include "kestro/app/panels.h"
+#include "kestro/app/renderer.h"
+#include "kestro/app/state.h"
+#include "kestro/app/theme.h"
+#include "kestro/app/widgets.h"
 #include "kestro/data.h"
 
 namespace kestro {

@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "kestro/app.h"
+#include "kestro/app/frame.h"
+#include "kestro/app/shell.h"
+#include "kestro/app/state.h"
+#include "kestro/app/theme.h"
 #include "kestro/automation.h"
 #include "kestro/search.h"
 #include "kz/text.h"

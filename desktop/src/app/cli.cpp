@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "ctrl/lib.h"
-#include "kestro/app.h"
+#include "kestro/app/cli.h"
 #include "kestro/data.h"
 #include "kestro/files.h"
 #include "kestro/intent.h"

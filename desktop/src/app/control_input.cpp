@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "kestro/app.h"
+#include "kestro/app/crash.h"
 #include "kestro/app/runner.h"
 #include "kestro/automation.h"
 

@@ -14,7 +14,8 @@
 #include <cstring>
 
 #include "ctrl/lib.h"
-#include "kestro/app.h"
+#include "kestro/app/crash.h"
+#include "kestro/app/renderer.h"
 #include "kestro/data.h"
 #include "kz/panic.h"
 

@@ -7,8 +7,12 @@
 #include <string>
 
 #include "imgui_internal.h"
-#include "kestro/app.h"
+#include "kestro/app/frame.h"
 #include "kestro/app/page_text.h"
+#include "kestro/app/panels.h"
+#include "kestro/app/state.h"
+#include "kestro/app/theme.h"
+#include "kestro/app/widgets.h"
 #include "kestro/data.h"
 #include "kestro/math.h"
 
@@ -63,7 +67,7 @@ void equation_text(const std::vector<EqRun>& eq, ImU32 colour, float available) 
 
 // The equation: typeset in rows when its tree passes the check, else as text.
 void formula_widget(const CapData& data, const Palette& p, float available) {
-    if (data.math && !check_formula(*data.math)) {
+    if (data.math && check_formula(*data.math).ok()) {
         const MathContext ctx{&frame_fonts(), p.text, p.text};
         const float limit = std::fmax(available, 80.0f);
         bool first = true;
@@ -154,7 +158,7 @@ void explanation_body(const Palette& p, const OpenPage& page) {
 }  // namespace
 
 const kz::json::Value* condition_tree(const CapData& data, std::size_t i) {
-    if (i >= data.cond_math.size() || !data.cond_math[i] || check_formula(*data.cond_math[i])) return nullptr;
+    if (i >= data.cond_math.size() || !data.cond_math[i] || !check_formula(*data.cond_math[i]).ok()) return nullptr;
     return &*data.cond_math[i];
 }
 

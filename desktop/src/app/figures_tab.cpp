@@ -11,8 +11,13 @@
 #include <string>
 #include <utility>
 
-#include "kestro/app.h"
+#include "kestro/app/frame.h"
 #include "kestro/app/page_text.h"
+#include "kestro/app/panels.h"
+#include "kestro/app/renderer.h"
+#include "kestro/app/state.h"
+#include "kestro/app/theme.h"
+#include "kestro/app/widgets.h"
 #include "kestro/automation.h"
 #include "kestro/math.h"
 

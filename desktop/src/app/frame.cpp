@@ -10,7 +10,14 @@
 #include <utility>
 
 #include "imgui_internal.h"
-#include "kestro/app.h"
+#include "kestro/app/crash.h"
+#include "kestro/app/frame.h"
+#include "kestro/app/panels.h"
+#include "kestro/app/renderer.h"
+#include "kestro/app/runner.h"
+#include "kestro/app/shell.h"
+#include "kestro/app/state.h"
+#include "kestro/app/theme.h"
 
 namespace kestro {
 

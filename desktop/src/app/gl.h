@@ -62,9 +62,9 @@ struct GlFunctions {
     PFNGLDRAWELEMENTSPROC DrawElements = nullptr;
 };
 
-// Loads every entry point from the current context; the name of the first
-// one missing, or empty.
-std::string load_gl_functions(GlFunctions& gl);
+// Loads every entry point from the current context; the error names the
+// first one missing.
+kz::Result<kz::Done, std::string> load_gl_functions(GlFunctions& gl);
 
 // Draws the toolkit's frames with OpenGL ES 3.0: one shader program, one
 // vertex array with its two buffers, the font atlas as a texture.

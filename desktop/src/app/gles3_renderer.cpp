@@ -9,7 +9,7 @@
 
 namespace kestro {
 
-std::string load_gl_functions(GlFunctions& gl) {
+kz::Result<kz::Done, std::string> load_gl_functions(GlFunctions& gl) {
     std::string missing;
     auto load = [&missing](auto& slot, const char* name) {
         slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(glfwGetProcAddress(name));
@@ -61,7 +61,8 @@ std::string load_gl_functions(GlFunctions& gl) {
     load(gl.EnableVertexAttribArray, "glEnableVertexAttribArray");
     load(gl.VertexAttribPointer, "glVertexAttribPointer");
     load(gl.DrawElements, "glDrawElements");
-    return missing;
+    if (!missing.empty()) return "the OpenGL context lacks " + missing;
+    return kz::Done{};
 }
 
 namespace {

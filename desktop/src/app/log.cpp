@@ -8,7 +8,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "kestro/app.h"
+#include "kestro/app/crash.h"
 #include "kestro/data.h"
 
 namespace kestro {

@@ -7,8 +7,12 @@
 
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
-#include "kestro/app.h"
+#include "kestro/app/frame.h"
 #include "kestro/app/page_text.h"
+#include "kestro/app/panels.h"
+#include "kestro/app/state.h"
+#include "kestro/app/theme.h"
+#include "kestro/app/widgets.h"
 #include "kestro/data.h"
 #include "kestro/search.h"
 #include "kz/text.h"

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "kestro/app.h"
+#include "kestro/app/frame.h"
+#include "kestro/app/state.h"
 #include "kz/text.h"
 
 namespace kestro {

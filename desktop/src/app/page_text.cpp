@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "imgui_internal.h"
+#include "kestro/app/frame.h"
+#include "kestro/app/widgets.h"
 
 namespace kestro {
 

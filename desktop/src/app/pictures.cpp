@@ -7,8 +7,10 @@
 #include <cmath>
 
 #include "kestro/action/text.h"
-#include "kestro/app.h"
+#include "kestro/app/panels.h"
+#include "kestro/app/renderer.h"
 #include "kestro/app/runner.h"
+#include "kestro/app/state.h"
 #include "kestro/automation.h"
 #include "kestro/record.h"
 #include "kz/text.h"

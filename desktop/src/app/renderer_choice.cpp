@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "kestro/app.h"
+#include "kestro/app/cli.h"
+#include "kestro/app/crash.h"
+#include "kestro/app/renderer.h"
 #include "kestro/files.h"
 #include "kz/text.h"
 

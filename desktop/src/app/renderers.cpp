@@ -13,7 +13,7 @@
 
 #include "backends/imgui_impl_opengl3.h"
 #include "gl.h"
-#include "kestro/app.h"
+#include "kestro/app/renderer.h"
 #include "kestro/app/vulkan.h"
 
 namespace kestro {
@@ -23,17 +23,12 @@ namespace {
 using Status = kz::Result<kz::Done, std::string>;
 using Drawn = kz::Result<RenderedFrame, std::string>;
 
-Status status_of(std::string error) {
-    if (error.empty()) return kz::Done{};
-    return error;
-}
-
 // The Vulkan renderer of a window made without a client API, shown once the
 // device is there, so that no window flashes when Vulkan fails.
 class VulkanWindowRenderer final : public Renderer {
 public:
     void before_window() override {
-        preparer_ = std::jthread([this] { prepare_error_ = vulkan_.prepare(); });
+        preparer_ = std::jthread([this] { prepared_ = vulkan_.prepare(); });
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     }
@@ -44,16 +39,14 @@ public:
     Status start() override {
         // The fonts were baked while the device was still being made.
         preparer_.join();
-        if (!prepare_error_.empty()) return prepare_error_;
+        if (!prepared_.ok()) return prepared_;
         glfwShowWindow(window_);
-        if (std::string error = vulkan_.start(window_); !error.empty()) return error;
+        if (Status started = vulkan_.start(window_); !started.ok()) return started;
         return upload_fonts();
     }
-    Status upload_fonts() override { return status_of(vulkan_.upload_fonts()); }
+    Status upload_fonts() override { return vulkan_.upload_fonts(); }
     Drawn render(ImDrawData* data, int width, int height, bool read_back, bool finish) override {
-        VulkanRenderer::Frame frame = vulkan_.render(data, width, height, read_back, finish);
-        if (!frame.error.empty()) return std::move(frame.error);
-        return RenderedFrame{frame.drawn, std::move(frame.picture)};
+        return vulkan_.render(data, width, height, read_back, finish);
     }
     // The renderer checks the image itself.
     std::shared_ptr<const Texture> make_texture(const Image& image) override { return vulkan_.make_texture(image); }
@@ -67,7 +60,7 @@ public:
 private:
     VulkanRenderer vulkan_;
     GLFWwindow* window_ = nullptr;
-    std::string prepare_error_;
+    Status prepared_ = kz::Done{};
     std::jthread preparer_;
 };
 
@@ -127,9 +120,7 @@ public:
         window_ = window;
         glfwMakeContextCurrent(window);
         glfwSwapInterval(1);
-        if (const std::string missing = load_gl_functions(gl_); !missing.empty())
-            return "the OpenGL context lacks " + missing;
-        return kz::Done{};
+        return load_gl_functions(gl_);
     }
     Drawn render(ImDrawData* data, int width, int height, bool read_back, bool) override {
         gl_.Viewport(0, 0, width, height);

@@ -5,8 +5,12 @@
 #include <system_error>
 
 #include "kestro/action/text.h"
-#include "kestro/app.h"
+#include "kestro/app/cli.h"
+#include "kestro/app/frame.h"
+#include "kestro/app/renderer.h"
 #include "kestro/app/runner.h"
+#include "kestro/app/shell.h"
+#include "kestro/app/state.h"
 #include "kestro/automation.h"
 #include "kestro/files.h"
 #include "kestro/intent.h"

@@ -12,7 +12,12 @@
 #include <thread>
 
 #include "ctrl/lib.h"
-#include "kestro/app.h"
+#include "kestro/app/cli.h"
+#include "kestro/app/crash.h"
+#include "kestro/app/frame.h"
+#include "kestro/app/renderer.h"
+#include "kestro/app/shell.h"
+#include "kestro/app/state.h"
 #include "kestro/data.h"
 #include "kestro/math.h"
 
@@ -445,7 +450,7 @@ std::shared_ptr<const Texture> upload_figure_textures(Shell& shell, const std::s
     return shell.make_texture(image);
 }
 
-std::optional<std::string> start_gui(const LaunchSettings& settings, const FrameObserver& observer) {
+kz::Result<kz::Done, std::string> start_gui(const LaunchSettings& settings, const FrameObserver& observer) {
     const RendererOrder order = renderer_order_for(settings, renderer_txt_path());
     std::string names;
     for (RendererKind kind : order.kinds) names += (names.empty() ? "" : ", ") + std::string(short_name(kind));
@@ -458,12 +463,13 @@ std::optional<std::string> start_gui(const LaunchSettings& settings, const Frame
         kz::Result<kz::Done, std::string> ran = run_glfw_window(kind, copy, observer);
         if (ran.ok()) {
             append_log("closed normally (renderer " + std::string(short_name(kind)) + ")");
-            return std::nullopt;
+            return kz::Done{};
         }
         last_error = std::move(ran).error();
         append_log("renderer " + std::string(short_name(kind)) + " did not start: " + *last_error);
     }
-    return last_error;
+    if (last_error) return std::move(*last_error);
+    return kz::Done{};
 }
 
 }  // namespace kestro

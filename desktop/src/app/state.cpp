@@ -3,7 +3,14 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "kestro/app.h"
+#include "kestro/app/cli.h"
+#include "kestro/app/crash.h"
+#include "kestro/app/frame.h"
+#include "kestro/app/renderer.h"
+#include "kestro/app/runner.h"
+#include "kestro/app/shell.h"
+#include "kestro/app/state.h"
+#include "kestro/app/theme.h"
 #include "kestro/math.h"
 #include "kestro/narrate.h"
 #include "kz/panic.h"

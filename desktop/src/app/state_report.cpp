@@ -11,8 +11,10 @@
 #include <utility>
 
 #include "ctrl/lib.h"
-#include "kestro/app.h"
+#include "kestro/app/frame.h"
+#include "kestro/app/renderer.h"
 #include "kestro/app/runner.h"
+#include "kestro/app/state.h"
 #include "kestro/automation.h"
 #include "kz/text.h"
 

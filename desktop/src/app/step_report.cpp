@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kestro/app.h"
+#include "kestro/app/cli.h"
 #include "kestro/app/runner.h"
+#include "kestro/app/state.h"
 #include "kestro/automation.h"
 #include "kestro/narrate.h"
 #include "kestro/record.h"

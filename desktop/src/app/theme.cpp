@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "kestro/app.h"
+#include "kestro/app/shell.h"
+#include "kestro/app/theme.h"
 
 namespace kestro {
 

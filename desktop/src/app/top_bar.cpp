@@ -4,8 +4,12 @@
 #include <algorithm>
 
 #include "imgui_internal.h"
-#include "kestro/app.h"
+#include "kestro/app/frame.h"
 #include "kestro/app/page_text.h"
+#include "kestro/app/panels.h"
+#include "kestro/app/state.h"
+#include "kestro/app/theme.h"
+#include "kestro/app/widgets.h"
 #include "kestro/data.h"
 #include "kz/text.h"
 

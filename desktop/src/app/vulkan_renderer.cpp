@@ -210,16 +210,16 @@ struct VulkanRenderer::State {
     }
 
     // Device memory of the size `needs` asks for, of memory type `type`.
-    std::string allocate(const VkMemoryRequirements& needs, std::uint32_t type, VkDeviceMemory& out) {
+    Status allocate(const VkMemoryRequirements& needs, std::uint32_t type, VkDeviceMemory& out) {
         auto alloc = vk_struct<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
         alloc.allocationSize = needs.size;
         alloc.memoryTypeIndex = type;
         if (VkResult r = vk.vkAllocateMemory(device, &alloc, nullptr, &out); r != VK_SUCCESS)
             return failed("vkAllocateMemory", r);
-        return {};
+        return kz::Done{};
     }
 
-    std::string make_buffer(HostBuffer& out, VkDeviceSize size, VkBufferUsageFlags usage) {
+    Status make_buffer(HostBuffer& out, VkDeviceSize size, VkBufferUsageFlags usage) {
         auto info = vk_struct<VkBufferCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO);
         info.size = size;
         info.usage = usage;
@@ -230,13 +230,13 @@ struct VulkanRenderer::State {
         vk.vkGetBufferMemoryRequirements(device, out.buffer, &needs);
         const auto type = memory_type(needs.memoryTypeBits,
                                       VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-        if (!type) return "the device has no host-visible memory for a buffer";
-        if (std::string e = allocate(needs, *type, out.memory); !e.empty()) return e;
+        if (!type) return std::string("the device has no host-visible memory for a buffer");
+        if (Status e = allocate(needs, *type, out.memory); !e.ok()) return e;
         vk.vkBindBufferMemory(device, out.buffer, out.memory, 0);
         if (VkResult r = vk.vkMapMemory(device, out.memory, 0, VK_WHOLE_SIZE, 0, &out.mapped); r != VK_SUCCESS)
             return failed("vkMapMemory", r);
         out.size = size;
-        return {};
+        return kz::Done{};
     }
 
     void free_buffer(HostBuffer& buffer) {
@@ -272,14 +272,14 @@ struct VulkanRenderer::State {
     }
 
     // One primary command buffer of the command pool.
-    std::string allocate_commands(VkCommandBuffer& out) {
+    Status allocate_commands(VkCommandBuffer& out) {
         auto alloc = vk_struct<VkCommandBufferAllocateInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
         alloc.commandPool = command_pool;
         alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
         alloc.commandBufferCount = 1;
         if (VkResult r = vk.vkAllocateCommandBuffers(device, &alloc, &out); r != VK_SUCCESS)
             return failed("vkAllocateCommandBuffers", r);
-        return {};
+        return kz::Done{};
     }
 
     // Starts recording commands that are submitted once.
@@ -291,9 +291,9 @@ struct VulkanRenderer::State {
 
     // One command buffer, run to its end before returning.
     template <class Record>
-    std::string run_once(Record record) {
+    Status run_once(Record record) {
         VkCommandBuffer commands = VK_NULL_HANDLE;
-        if (std::string error = allocate_commands(commands); !error.empty()) return error;
+        if (Status error = allocate_commands(commands); !error.ok()) return error;
         begin_commands(commands);
         record(commands);
         vk.vkEndCommandBuffer(commands);
@@ -303,24 +303,24 @@ struct VulkanRenderer::State {
         VkResult r = vk.vkQueueSubmit(queue, 1, &submit, VK_NULL_HANDLE);
         if (r == VK_SUCCESS) r = vk.vkQueueWaitIdle(queue);
         vk.vkFreeCommandBuffers(device, command_pool, 1, &commands);
-        return r == VK_SUCCESS ? std::string() : failed("the upload", r);
+        if (r != VK_SUCCESS) return failed("the upload", r);
+        return kz::Done{};
     }
 
     // A texture of width x height pixels, 4 bytes each (RGBA) or, when
     // `alpha_only`, 1 byte each: coverage that samples as white with that alpha.
-    std::string make_texture_parts(const std::uint8_t* pixels, int width, int height, bool alpha_only,
-                                   TextureParts& parts);
+    Status make_texture_parts(const std::uint8_t* pixels, int width, int height, bool alpha_only, TextureParts& parts);
     std::shared_ptr<const Texture> make_texture(const std::shared_ptr<State>& self, const std::uint8_t* pixels,
                                                 int width, int height, bool alpha_only);
     // The steps of VulkanRenderer::prepare, in order; each an error text on
     // failure.
-    std::string make_instance();
-    std::string choose_device();
+    Status make_instance();
+    Status choose_device();
     std::optional<std::uint32_t> presenting_graphics_family(VkPhysicalDevice candidate) const;
-    std::string make_device();
-    std::string make_layouts();
-    std::string make_frames();
-    std::string make_swapchain(int width, int height);
+    Status make_device();
+    Status make_layouts();
+    Status make_frames();
+    Status make_swapchain(int width, int height);
     void free_swapchain_images();
 };
 
@@ -374,8 +374,8 @@ std::vector<std::uint32_t> spirv_words(std::string_view bytes) {
 
 }  // namespace
 
-std::string State::make_texture_parts(const std::uint8_t* pixels, int width, int height, bool alpha_only,
-                                      TextureParts& parts) {
+VulkanRenderer::Status State::make_texture_parts(const std::uint8_t* pixels, int width, int height, bool alpha_only,
+                                                 TextureParts& parts) {
     const VkFormat format = alpha_only ? VK_FORMAT_R8_UNORM : VK_FORMAT_R8G8B8A8_UNORM;
     const VkDeviceSize bytes =
         static_cast<VkDeviceSize>(width) * static_cast<VkDeviceSize>(height) * (alpha_only ? 1 : 4);
@@ -396,8 +396,8 @@ std::string State::make_texture_parts(const std::uint8_t* pixels, int width, int
     vk.vkGetImageMemoryRequirements(device, parts.image, &needs);
     auto type = memory_type(needs.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
     if (!type) type = memory_type(needs.memoryTypeBits, 0);
-    if (!type) return "the device has no memory for an image";
-    if (std::string e = allocate(needs, *type, parts.memory); !e.empty()) return e;
+    if (!type) return std::string("the device has no memory for an image");
+    if (Status e = allocate(needs, *type, parts.memory); !e.ok()) return e;
     vk.vkBindImageMemory(device, parts.image, parts.memory, 0);
 
     auto view = vk_struct<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
@@ -446,8 +446,8 @@ std::string State::make_texture_parts(const std::uint8_t* pixels, int width, int
     vk.vkUpdateDescriptorSets(device, 1, &write, 0, nullptr);
 
     HostBuffer staging;
-    std::string error = make_buffer(staging, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
-    if (error.empty()) {
+    Status error = make_buffer(staging, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
+    if (error.ok()) {
         std::memcpy(staging.mapped, pixels, static_cast<std::size_t>(bytes));
         error = run_once([&](VkCommandBuffer commands) {
             image_barrier(vk, commands, parts.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
@@ -480,14 +480,14 @@ void State::free_swapchain_images() {
 
 // (Re)makes the swapchain for a framebuffer of width x height pixels; the
 // images can be read back, for screenshots.
-std::string State::make_swapchain(int width, int height) {
+VulkanRenderer::Status State::make_swapchain(int width, int height) {
     vk.vkDeviceWaitIdle(device);
     free_swapchain_images();
     VkSurfaceCapabilitiesKHR caps{};
     if (VkResult r = vk.vkGetPhysicalDeviceSurfaceCapabilitiesKHR(physical, surface, &caps); r != VK_SUCCESS)
         return failed("vkGetPhysicalDeviceSurfaceCapabilitiesKHR", r);
     if ((caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) == 0)
-        return "the window's images cannot be read back";
+        return std::string("the window's images cannot be read back");
     VkExtent2D size = caps.currentExtent;
     if (size.width == UINT32_MAX) {
         size.width =
@@ -560,7 +560,7 @@ std::string State::make_swapchain(int width, int height) {
             return failed("vkCreateSemaphore", e);
         drawn.push_back(s);
     }
-    return {};
+    return kz::Done{};
 }
 
 VulkanRenderer::VulkanRenderer() : state_(std::make_shared<State>()) {}
@@ -571,15 +571,15 @@ bool VulkanRenderer::available() { return glfwVulkanSupported() == GLFW_TRUE; }
 
 // The instance with the window system's surface extensions, and every entry
 // point the renderer uses of it.
-std::string State::make_instance() {
+VulkanRenderer::Status State::make_instance() {
 #define KESTRO_VK_LOAD(name) vk.name = reinterpret_cast<PFN_##name>(glfwGetInstanceProcAddress(nullptr, #name));
     KESTRO_VK_GLOBAL(KESTRO_VK_LOAD)
 #undef KESTRO_VK_LOAD
-    if (vk.vkCreateInstance == nullptr) return "the Vulkan loader has no vkCreateInstance";
+    if (vk.vkCreateInstance == nullptr) return std::string("the Vulkan loader has no vkCreateInstance");
 
     std::uint32_t extension_count = 0;
     const char** extensions = glfwGetRequiredInstanceExtensions(&extension_count);
-    if (extensions == nullptr) return "the window system offers no Vulkan surface";
+    if (extensions == nullptr) return std::string("the window system offers no Vulkan surface");
     auto app = vk_struct<VkApplicationInfo>(VK_STRUCTURE_TYPE_APPLICATION_INFO);
     app.pApplicationName = "kestro";
     app.apiVersion = VK_API_VERSION_1_0;
@@ -600,12 +600,12 @@ std::string State::make_instance() {
         instance = VK_NULL_HANDLE;
         return "the Vulkan driver lacks " + missing;
     }
-    return {};
+    return kz::Done{};
 }
 
 // The device: the first with a graphics queue that presents to the window
 // system and the swapchain extension, a GPU before a CPU one.
-std::string State::choose_device() {
+VulkanRenderer::Status State::choose_device() {
     std::uint32_t device_count = 0;
     vk.vkEnumeratePhysicalDevices(instance, &device_count, nullptr);
     std::vector<VkPhysicalDevice> devices(device_count);
@@ -634,9 +634,9 @@ std::string State::choose_device() {
             family = *graphics;
         }
     }
-    if (physical == VK_NULL_HANDLE) return "no Vulkan device can draw to the window";
+    if (physical == VK_NULL_HANDLE) return std::string("no Vulkan device can draw to the window");
     vk.vkGetPhysicalDeviceMemoryProperties(physical, &memory);
-    return {};
+    return kz::Done{};
 }
 
 // The first queue family of `candidate` that draws and presents to the
@@ -655,7 +655,7 @@ std::optional<std::uint32_t> State::presenting_graphics_family(VkPhysicalDevice 
 
 // The logical device with one queue of the chosen family and the swapchain
 // extension.
-std::string State::make_device() {
+VulkanRenderer::Status State::make_device() {
     const float priority = 1.0f;
     auto queue_info = vk_struct<VkDeviceQueueCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO);
     queue_info.queueFamilyIndex = family;
@@ -670,13 +670,13 @@ std::string State::make_device() {
     if (VkResult r = vk.vkCreateDevice(physical, &device_info, nullptr, &device); r != VK_SUCCESS)
         return failed("vkCreateDevice", r);
     vk.vkGetDeviceQueue(device, family, 0, &queue);
-    return {};
+    return kz::Done{};
 }
 
 // The textures' sampler (linear, clamped, no mipmaps), the layout of their
 // descriptor sets and the pipeline's layout: one texture and the vertex
 // transform as four push-constant floats.
-std::string State::make_layouts() {
+VulkanRenderer::Status State::make_layouts() {
     auto sampler_info = vk_struct<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
     sampler_info.magFilter = VK_FILTER_LINEAR;
     sampler_info.minFilter = VK_FILTER_LINEAR;
@@ -706,19 +706,19 @@ std::string State::make_layouts() {
     layout_info.pPushConstantRanges = &push;
     if (VkResult r = vk.vkCreatePipelineLayout(device, &layout_info, nullptr, &pipeline_layout); r != VK_SUCCESS)
         return failed("vkCreatePipelineLayout", r);
-    return {};
+    return kz::Done{};
 }
 
 // The command pool and, per frame in flight, its command buffer, its fence
 // (made signalled, so the first wait returns) and its acquire semaphore.
-std::string State::make_frames() {
+VulkanRenderer::Status State::make_frames() {
     auto pool_info = vk_struct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
     pool_info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
     pool_info.queueFamilyIndex = family;
     if (VkResult r = vk.vkCreateCommandPool(device, &pool_info, nullptr, &command_pool); r != VK_SUCCESS)
         return failed("vkCreateCommandPool", r);
     for (Frame& frame : frames) {
-        if (std::string error = allocate_commands(frame.commands); !error.empty()) return error;
+        if (Status error = allocate_commands(frame.commands); !error.ok()) return error;
         auto fence = vk_struct<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
         fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;
         if (VkResult r = vk.vkCreateFence(device, &fence, nullptr, &frame.fence); r != VK_SUCCESS)
@@ -727,34 +727,34 @@ std::string State::make_frames() {
         if (VkResult r = vk.vkCreateSemaphore(device, &sem, nullptr, &frame.acquired); r != VK_SUCCESS)
             return failed("vkCreateSemaphore", r);
     }
-    return {};
+    return kz::Done{};
 }
 
-std::string VulkanRenderer::prepare() {
-    if (!available()) return "no Vulkan loader or driver was found";
+VulkanRenderer::Status VulkanRenderer::prepare() {
+    if (!available()) return std::string("no Vulkan loader or driver was found");
     State& s = *state_;
-    if (std::string error = s.make_instance(); !error.empty()) return error;
+    if (Status error = s.make_instance(); !error.ok()) return error;
     {
         std::lock_guard lock(s.mutex);
         s.alive = true;
     }
     for (auto step : {&State::choose_device, &State::make_device, &State::make_layouts, &State::make_frames})
-        if (std::string error = (s.*step)(); !error.empty()) return error;
-    return {};
+        if (Status error = (s.*step)(); !error.ok()) return error;
+    return kz::Done{};
 }
 
-std::string VulkanRenderer::start(GLFWwindow* window) {
+VulkanRenderer::Status VulkanRenderer::start(GLFWwindow* window) {
     State& s = *state_;
     Vk& vk = s.vk;
     if (s.device == VK_NULL_HANDLE) {
-        if (std::string error = prepare(); !error.empty()) return error;
+        if (Status error = prepare(); !error.ok()) return error;
     }
     if (VkResult r = glfwCreateWindowSurface(s.instance, window, nullptr, &s.surface); r != VK_SUCCESS)
         return failed("glfwCreateWindowSurface", r);
 
     VkBool32 presents = VK_FALSE;
     vk.vkGetPhysicalDeviceSurfaceSupportKHR(s.physical, s.family, s.surface, &presents);
-    if (presents != VK_TRUE) return "the Vulkan device cannot draw to the window";
+    if (presents != VK_TRUE) return std::string("the Vulkan device cannot draw to the window");
 
     // The swapchain's format: 8-bit BGRA or RGBA without sRGB conversion, as
     // the OpenGL renderers write their colours.
@@ -770,7 +770,7 @@ std::string VulkanRenderer::start(GLFWwindow* window) {
                 found = true;
             }
     }
-    if (!found) return "the window offers no 8-bit BGRA or RGBA images";
+    if (!found) return std::string("the window offers no 8-bit BGRA or RGBA images");
 
     VkAttachmentDescription attachment{};
     attachment.format = s.format.format;
@@ -892,11 +892,11 @@ std::string VulkanRenderer::start(GLFWwindow* window) {
 
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
-    if (const std::string error = s.make_swapchain(width, height); !error.empty()) return error;
-    return {};
+    if (const Status error = s.make_swapchain(width, height); !error.ok()) return error;
+    return kz::Done{};
 }
 
-std::string VulkanRenderer::upload_fonts() {
+VulkanRenderer::Status VulkanRenderer::upload_fonts() {
     ImGuiIO& io = ImGui::GetIO();
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
@@ -911,18 +911,18 @@ std::string VulkanRenderer::upload_fonts() {
     state_->fonts.reset();
     if (pixels != nullptr && width > 0 && height > 0)
         state_->fonts = state_->make_texture(state_, pixels, width, height, alpha_only);
-    if (!state_->fonts) return "the font texture could not be made";
+    if (!state_->fonts) return std::string("the font texture could not be made");
     io.Fonts->SetTexID(state_->fonts->id());
     io.BackendRendererName = "kestro_vulkan";
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-    return {};
+    return kz::Done{};
 }
 
 std::shared_ptr<const Texture> State::make_texture(const std::shared_ptr<State>& self, const std::uint8_t* pixels,
                                                    int width, int height, bool alpha_only) {
     if (device == VK_NULL_HANDLE) return nullptr;
     TextureParts parts;
-    if (!make_texture_parts(pixels, width, height, alpha_only, parts).empty()) {
+    if (!make_texture_parts(pixels, width, height, alpha_only, parts).ok()) {
         free_texture(parts);
         return nullptr;
     }
@@ -938,11 +938,12 @@ std::shared_ptr<const Texture> VulkanRenderer::make_texture(const Image& image) 
     return state_->make_texture(state_, image.rgba.data(), image.width, image.height, false);
 }
 
-VulkanRenderer::Frame VulkanRenderer::render(ImDrawData* data, int framebuffer_width, int framebuffer_height,
-                                             bool picture, bool finish) {
+kz::Result<RenderedFrame, std::string> VulkanRenderer::render(ImDrawData* data, int framebuffer_width,
+                                                              int framebuffer_height, bool picture, bool finish) {
     State& s = *state_;
     const Vk& vk = s.vk;
-    Frame result;
+    RenderedFrame result;
+    result.drawn = false;
     // Without a frame to draw (minimised), the dropped textures go once the
     // frames in flight have finished.
     if (framebuffer_width <= 0 || framebuffer_height <= 0) {
@@ -950,10 +951,8 @@ VulkanRenderer::Frame VulkanRenderer::render(ImDrawData* data, int framebuffer_w
         return result;
     }
     if (s.rebuild || framebuffer_width != s.made_for_width || framebuffer_height != s.made_for_height) {
-        if (std::string error = s.make_swapchain(framebuffer_width, framebuffer_height); !error.empty()) {
-            result.error = std::move(error);
-            return result;
-        }
+        if (Status made = s.make_swapchain(framebuffer_width, framebuffer_height); !made.ok())
+            return std::move(made).error();
     }
     if (s.extent.width == 0 || s.extent.height == 0) return result;
 
@@ -968,8 +967,7 @@ VulkanRenderer::Frame VulkanRenderer::render(ImDrawData* data, int framebuffer_w
     if (r == VK_SUBOPTIMAL_KHR) {
         s.rebuild = true;
     } else if (r != VK_SUCCESS) {
-        result.error = failed("vkAcquireNextImageKHR", r);
-        return result;
+        return failed("vkAcquireNextImageKHR", r);
     }
     // The frame's vertices and indices, every list one after the other.
     std::size_t vertex_count = 0, index_count = 0;
@@ -978,19 +976,15 @@ VulkanRenderer::Frame VulkanRenderer::render(ImDrawData* data, int framebuffer_w
             vertex_count += static_cast<std::size_t>(data->CmdLists[n]->VtxBuffer.Size);
             index_count += static_cast<std::size_t>(data->CmdLists[n]->IdxBuffer.Size);
         }
-    auto fit = [&](HostBuffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage) {
-        if (buffer.size >= size) return std::string();
+    auto fit = [&](HostBuffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage) -> Status {
+        if (buffer.size >= size) return kz::Done{};
         s.free_buffer(buffer);
         return s.make_buffer(buffer, std::max<VkDeviceSize>(size + size / 2, 65536), usage);
     };
     if (vertex_count > 0) {
-        std::string error = fit(frame.vertices, vertex_count * sizeof(ImDrawVert), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
-        if (error.empty())
-            error = fit(frame.indices, index_count * sizeof(ImDrawIdx), VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
-        if (!error.empty()) {
-            result.error = std::move(error);
-            return result;
-        }
+        Status fitted = fit(frame.vertices, vertex_count * sizeof(ImDrawVert), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+        if (fitted.ok()) fitted = fit(frame.indices, index_count * sizeof(ImDrawIdx), VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
+        if (!fitted.ok()) return std::move(fitted).error();
         auto* vertices = static_cast<ImDrawVert*>(frame.vertices.mapped);
         auto* indices = static_cast<ImDrawIdx*>(frame.indices.mapped);
         for (int n = 0; n < data->CmdListsCount; ++n) {
@@ -1005,7 +999,7 @@ VulkanRenderer::Frame VulkanRenderer::render(ImDrawData* data, int framebuffer_w
     HostBuffer readback;
     if (picture) {
         const VkDeviceSize bytes = static_cast<VkDeviceSize>(s.extent.width) * s.extent.height * 4;
-        if (std::string error = s.make_buffer(readback, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT); !error.empty()) {
+        if (Status error = s.make_buffer(readback, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT); !error.ok()) {
             s.free_buffer(readback);
             picture = false;
         }
@@ -1105,8 +1099,7 @@ VulkanRenderer::Frame VulkanRenderer::render(ImDrawData* data, int framebuffer_w
     vk.vkResetFences(s.device, 1, &frame.fence);
     if (r = vk.vkQueueSubmit(s.queue, 1, &submit, frame.fence); r != VK_SUCCESS) {
         s.free_buffer(readback);
-        result.error = failed("vkQueueSubmit", r);
-        return result;
+        return failed("vkQueueSubmit", r);
     }
     // A texture dropped while the frame was built may still be drawn by it
     // (a page replaced by an action after its figures were drawn), so the
@@ -1143,7 +1136,7 @@ VulkanRenderer::Frame VulkanRenderer::render(ImDrawData* data, int framebuffer_w
     if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) {
         s.rebuild = true;
     } else if (r != VK_SUCCESS) {
-        result.error = failed("vkQueuePresentKHR", r);
+        return failed("vkQueuePresentKHR", r);
     }
     return result;
 }

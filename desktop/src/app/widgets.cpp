@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "imgui_internal.h"
-#include "kestro/app.h"
+#include "kestro/app/shell.h"
+#include "kestro/app/state.h"
+#include "kestro/app/theme.h"
+#include "kestro/app/widgets.h"
 #include "kestro/math.h"
 
 namespace kestro {

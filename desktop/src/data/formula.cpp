@@ -10,6 +10,9 @@ namespace kestro {
 
 namespace {
 
+// Well formed, or the first fault.
+using Checked = kz::Result<kz::Done, std::string>;
+
 using kz::json::Value;
 
 std::string unknown_node(std::string_view tag, std::size_t count) {
@@ -18,15 +21,15 @@ std::string unknown_node(std::string_view tag, std::size_t count) {
 
 std::string text_fault(std::string_view tag) { return std::string(tag) + ": text"; }
 
-std::optional<std::string> check_node(const Value& node);
+Checked check_node(const Value& node);
 
 // Visits the argument unless it is null.
-std::optional<std::string> check_unless_null(const Value& node) {
-    if (node.is_null()) return std::nullopt;
+Checked check_unless_null(const Value& node) {
+    if (node.is_null()) return kz::Done{};
     return check_node(node);
 }
 
-std::optional<std::string> check_node(const Value& node) {
+Checked check_node(const Value& node) {
     if (!node.is_array() || node.items().empty() || !node.items()[0].is_string())
         return "not a node: " + kz::json::write(node);
     const std::vector<Value>& items = node.items();
@@ -37,8 +40,8 @@ std::optional<std::string> check_node(const Value& node) {
 
     if (tag.size() == 2 && tag == "^_" && count == 3) {
         for (std::size_t i = 1; i <= 3; ++i)
-            if (auto fault = check_node(arg(i))) return fault;
-        return std::nullopt;
+            if (Checked fault = check_node(arg(i)); !fault.ok()) return fault;
+        return kz::Done{};
     }
     if (tag.size() != 1) return unknown_node(tag, count);
 
@@ -46,8 +49,8 @@ std::optional<std::string> check_node(const Value& node) {
     case 'g':
         if (count < 1 || !arg(1).is_array()) return std::string("g: row");
         for (const Value& child : arg(1).items())
-            if (auto fault = check_node(child)) return fault;
-        return std::nullopt;
+            if (Checked fault = check_node(child); !fault.ok()) return fault;
+        return kz::Done{};
     case 'i':
     case 'k':
     case 'n':
@@ -56,27 +59,27 @@ std::optional<std::string> check_node(const Value& node) {
     case 'r':
     case 't':
         if (!is_text(1)) return text_fault(tag);
-        return std::nullopt;
+        return kz::Done{};
     case 's': {
         if (count < 1 || !arg(1).is_number()) return std::string("s: em");
         auto em = kz::parse_float_text(arg(1).number_text());
         if (!em || !std::isfinite(*em)) return std::string("s: em");
-        return std::nullopt;
+        return kz::Done{};
     }
     case '^':
     case '_':
         if (count != 2) return unknown_node(tag, count);
-        if (auto fault = check_node(arg(1))) return fault;
+        if (Checked fault = check_node(arg(1)); !fault.ok()) return fault;
         return check_node(arg(2));
     case 'f':
         if (count < 2) return unknown_node(tag, count);
-        if (auto fault = check_node(arg(1))) return fault;
+        if (Checked fault = check_node(arg(1)); !fault.ok()) return fault;
         return check_node(arg(2));
     case 'q':
         if (count < 1) return unknown_node(tag, count);
-        if (auto fault = check_node(arg(1))) return fault;
+        if (Checked fault = check_node(arg(1)); !fault.ok()) return fault;
         if (count >= 2) return check_node(arg(2));
-        return std::nullopt;
+        return kz::Done{};
     case 'a':
         if (count != 2) return unknown_node(tag, count);
         if (!is_text(1)) return text_fault(tag);
@@ -88,7 +91,7 @@ std::optional<std::string> check_node(const Value& node) {
     case 'L':
         if (count != 3) return unknown_node(tag, count);
         if (!is_text(1)) return text_fault(tag);
-        if (auto fault = check_unless_null(arg(2))) return fault;
+        if (Checked fault = check_unless_null(arg(2)); !fault.ok()) return fault;
         return check_unless_null(arg(3));
     case 'm':
         if (count < 3) return unknown_node(tag, count);
@@ -96,16 +99,16 @@ std::optional<std::string> check_node(const Value& node) {
         for (const Value& row : arg(1).items()) {
             if (!row.is_array()) return std::string("m: row");
             for (const Value& cell : row.items())
-                if (auto fault = check_node(cell)) return fault;
+                if (Checked fault = check_node(cell); !fault.ok()) return fault;
         }
         if (!is_text(2) || !is_text(3)) return text_fault(tag);
-        return std::nullopt;
+        return kz::Done{};
     default: return unknown_node(tag, count);
     }
 }
 
 }  // namespace
 
-std::optional<std::string> check_formula(const kz::json::Value& node) { return check_node(node); }
+kz::Result<kz::Done, std::string> check_formula(const kz::json::Value& node) { return check_node(node); }
 
 }  // namespace kestro

@@ -713,8 +713,8 @@ std::string float_text(float x) {
 
 }  // namespace
 
-std::variant<Typeset, std::string> check_typesets(const WindowFonts& fonts, const Value& node, float size) {
-    if (auto fault = check_formula(node)) return *fault;
+kz::Result<Typeset, std::string> check_typesets(const WindowFonts& fonts, const Value& node, float size) {
+    if (auto fault = check_formula(node); !fault.ok()) return fault.error();
     const MathContext ctx{&fonts, 0xFFFFFFFF, 0xFFFFFFFF};
     const MathBox box = layout_math_node(ctx, node, {size, size, true});
     if (!std::isfinite(box.width) || !(box.width > 0.0f) || !std::isfinite(box.ascent) || !std::isfinite(box.descent))

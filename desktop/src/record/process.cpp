@@ -101,13 +101,11 @@ kz::Result<ChildProcess, std::string> spawn_process(const ChildSpec& spec) {
     return ChildProcess{pid, pipes[0][1], pipes[1][0], pipes[2][0]};
 }
 
-bool wait_child(int pid, int* status, std::string* error) {
+kz::Result<int, std::string> wait_child(int pid) {
     for (;;) {
-        if (::waitpid(pid, status, 0) == pid) return true;
-        if (errno != EINTR) {
-            *error = errno_text(errno);
-            return false;
-        }
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid) return status;
+        if (errno != EINTR) return errno_text(errno);
     }
 }
 
@@ -160,10 +158,10 @@ kz::Result<ChildRun, ProcessError> run_child(const ChildSpec& spec, std::string_
     }
     for (int fd : {child.in, child.out, child.err})
         if (fd >= 0) ::close(fd);
-    int status = 0;
-    std::string wait_error;
-    if (!wait_child(child.pid, &status, &wait_error)) return ProcessError{false, false, wait_error};
+    kz::Result<int, std::string> waited = wait_child(child.pid);
+    if (!waited.ok()) return ProcessError{false, false, std::move(waited).error()};
     if (input_error) return ProcessError{false, true, *input_error};
+    const int status = waited.value();
     run.end = process_end(status);
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -191,10 +189,9 @@ kz::Result<int, ProcessError> run_reading_output(const std::vector<std::string>&
         output(std::string_view(buf, static_cast<std::size_t>(r)));
     }
     ::close(child.out);
-    int status = 0;
-    std::string error;
-    if (!wait_child(child.pid, &status, &error)) return ProcessError{false, false, error};
-    return status;
+    kz::Result<int, std::string> waited = wait_child(child.pid);
+    if (!waited.ok()) return ProcessError{false, false, std::move(waited).error()};
+    return waited.value();
 }
 
 kz::Result<ProcessRun, ProcessError> run_process(const std::vector<std::string>& argv,

@@ -22,7 +22,8 @@
 namespace kestro {
 
 ProcessEnd process_end(int status);
-bool wait_child(int pid, int* status, std::string* error);
+// The wait status of child `pid`, once it has ended.
+kz::Result<int, std::string> wait_child(int pid);
 
 namespace {
 
@@ -206,9 +207,9 @@ struct FrameSink::Feed {
         }
     }
 
-    // Hands one frame over, after the one before it was taken; the system's
-    // text of an earlier failed write.
-    std::string push(std::span<const std::uint8_t> rgba) {
+    // Hands one frame over, after the one before it was taken; fails with
+    // the system's text of an earlier failed write.
+    Status push(std::span<const std::uint8_t> rgba) {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return !has_frame; });
         if (!error.empty()) return error;
@@ -216,25 +217,33 @@ struct FrameSink::Feed {
         has_frame = true;
         lock.unlock();
         changed.notify_all();
-        return {};
+        return done();
     }
 
-    // Waits until every frame handed over is written; the first write error.
-    std::string drain() {
+    // Waits until every frame handed over is written; fails with the first
+    // write error.
+    Status drain() {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return !has_frame && !writing; });
-        return error;
+        return written();
     }
 
-    // Writes what waits, then ends the thread; the first write error, if any.
-    std::string stop() {
+    // Writes what waits, then ends the thread; fails with the first write
+    // error.
+    Status stop() {
         {
             std::lock_guard lock(mutex);
             closing = true;
         }
         changed.notify_all();
         if (thread.joinable()) thread.join();
-        return error;
+        return written();
+    }
+
+private:
+    Status written() const {
+        if (!error.empty()) return error;
+        return done();
     }
 };
 
@@ -338,9 +347,7 @@ void FrameSink::kill_encoder() {
     if (pid_ > 0) {
         if (!exited_) {
             ::kill(pid_, SIGTERM);
-            int status = 0;
-            std::string error;
-            wait_child(pid_, &status, &error);
+            (void)wait_child(pid_);
         }
         pid_ = -1;
         drop_partial();
@@ -373,7 +380,7 @@ Status FrameSink::write(std::span<const std::uint8_t> rgba, std::uint64_t hash) 
         if (!failure_.empty()) return failure_;
         if (input_ < 0) return std::string("ffmpeg is closed");
         if (!feed_) feed_ = std::make_unique<Feed>(input_);
-        if (std::string error = feed_->push(rgba); !error.empty()) return encoder_failure(error);
+        if (Status pushed = feed_->push(rgba); !pushed.ok()) return encoder_failure(pushed.error());
         return done();
     }
     case Kind::Pictures: {
@@ -398,9 +405,8 @@ Status FrameSink::write(std::span<const std::uint8_t> rgba, std::uint64_t hash) 
 Status FrameSink::check() {
     if (kind_ != Kind::Ffmpeg) return done();
     if (!failure_.empty()) return failure_;
-    std::string error;
-    if (feed_) error = feed_->drain();
-    if (!error.empty()) return encoder_failure(error);
+    if (feed_)
+        if (Status drained = feed_->drain(); !drained.ok()) return encoder_failure(drained.error());
     // An encoder that ended by itself (its output could not be written, say)
     // takes no more frames, even while its pipe still has room for some.
     if (pid_ > 0 && !exited_) {
@@ -417,27 +423,26 @@ Status FrameSink::check() {
 
 Status FrameSink::finish() {
     if (kind_ == Kind::Ffmpeg) {
-        std::string feed_error;
+        Status fed = done();
         if (feed_) {
-            feed_error = feed_->stop();
+            fed = feed_->stop();
             feed_.reset();
         }
         if (input_ >= 0) ::close(input_), input_ = -1;
-        int status = exit_status_;
-        std::string error;
         const int pid = pid_;
         const bool reaped = exited_;
         pid_ = -1;
         kind_ = Kind::Off;
-        const bool waited = reaped || wait_child(pid, &status, &error);
-        exit_status_ = status;
+        kz::Result<int, std::string> waited = reaped ? kz::Result<int, std::string>(exit_status_) : wait_child(pid);
         std::error_code ec;
-        if (!waited) {
+        if (!waited.ok()) {
             errors_.reset();
-            return "ffmpeg: " + error;
+            return "ffmpeg: " + waited.error();
         }
-        if (!feed_error.empty() || !failure_.empty()) {
-            const std::string failure = encoder_failure(feed_error);
+        const int status = waited.value();
+        exit_status_ = status;
+        if (!fed.ok() || !failure_.empty()) {
+            const std::string failure = encoder_failure(fed.ok() ? std::string() : fed.error());
             errors_.reset();
             drop_partial();
             return failure;

@@ -2,23 +2,16 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "imgui.h"
 #include "kestro/action.h"
-#include "kestro/app/renderer.h"
-#include "kestro/app/runner.h"
-#include "kestro/jobs.h"
-#include "kestro/math.h"
-#include "kz/panic.h"
+#include "kz/result.h"
 
 namespace kestro {
 

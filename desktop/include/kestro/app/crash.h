@@ -1,7 +1,13 @@
 // The log and the crash reports.
 #pragma once
 
-#include "kestro/app/cli.h"
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kz/panic.h"
 
 namespace kestro {
 

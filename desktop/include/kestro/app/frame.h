@@ -1,9 +1,25 @@
 // Capability pages and jobs, actions, the per-frame update and the window start.
 #pragma once
 
-#include "kestro/app/panels.h"
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imgui.h"
+#include "kestro/action.h"
+#include "kestro/app/shell.h"
+#include "kestro/app/state.h"
+#include "kestro/data.h"
+#include "kestro/jobs.h"
+#include "kestro/search.h"
+#include "kz/json.h"
+#include "kz/result.h"
 
 namespace kestro {
+
+struct LaunchSettings;
 
 // ---- Capability pages and jobs -------------------------------------------------------
 
@@ -139,8 +155,8 @@ bool modal_window(const char* id, ImU32 backdrop, ImU32 fill, ImU32 border, floa
 using FrameObserver = std::function<void(DesktopApp&, Shell&, const RawInput&)>;
 
 // Opens the window with the first renderer that starts, logging every attempt,
-// and runs it until it closes. Nothing when a window ran and closed; else the
-// error of the last renderer tried.
-std::optional<std::string> start_gui(const LaunchSettings& settings, const FrameObserver& observer = {});
+// and runs it until it closes; the error of the last renderer tried when no
+// window ran.
+kz::Result<kz::Done, std::string> start_gui(const LaunchSettings& settings, const FrameObserver& observer = {});
 
 }  // namespace kestro

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "imgui.h"
-#include "kestro/app.h"
+#include "kestro/app/state.h"
+#include "kestro/app/theme.h"
 #include "kestro/math.h"
 
 namespace kestro {

@@ -1,7 +1,21 @@
 // The panels' contents: ask box, top bar, About window, the capability page and its figures.
 #pragma once
 
-#include "kestro/app/widgets.h"
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kestro/action.h"
+#include "kestro/app/state.h"
+#include "kestro/app/theme.h"
+#include "kestro/data.h"
+#include "kestro/jobs.h"
+#include "kestro/search.h"
+#include "kz/json.h"
+#include "kz/result.h"
 
 namespace kestro {
 

@@ -1,7 +1,16 @@
 // The window shell: raw input events and the shell the frames draw through.
 #pragma once
 
-#include "kestro/app/crash.h"
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kestro/app/renderer.h"
 
 namespace kestro {
 

@@ -1,9 +1,27 @@
 // The application state: the view, the open page, its figures and the window state.
 #pragma once
 
-#include "kestro/app/theme.h"
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kestro/action.h"
+#include "kestro/app/renderer.h"
+#include "kestro/app/runner.h"
+#include "kestro/app/shell.h"
+#include "kestro/compute.h"
+#include "kestro/data.h"
+#include "kestro/jobs.h"
+#include "kestro/search.h"
 
 namespace kestro {
+
+struct LaunchSettings;
 
 // ---- Application state ---------------------------------------------------------------
 

@@ -1,9 +1,11 @@
 // The window's style and theme.
 #pragma once
 
-#include "kestro/app/shell.h"
+#include "imgui.h"
 
 namespace kestro {
+
+class Shell;
 
 // ---- Style and theme -------------------------------------------------------------
 

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "imgui.h"
-#include "kestro/app.h"
+#include "kestro/app/renderer.h"
+#include "kz/result.h"
 
 struct GLFWwindow;
 
@@ -22,27 +23,28 @@ public:
     VulkanRenderer(const VulkanRenderer&) = delete;
     VulkanRenderer& operator=(const VulkanRenderer&) = delete;
 
+    // Failures are the error texts the window's log shows.
+    using Status = kz::Result<kz::Done, std::string>;
+
     // True when GLFW found a Vulkan loader.
     static bool available();
     // Makes the instance and the device, which needs no window: it may run
-    // on another thread while the window is made. An error text on failure.
-    std::string prepare();
+    // on another thread while the window is made.
+    Status prepare();
     // Makes the surface, swapchain and pipeline for `window` (made without a
-    // client API), after `prepare` when it has not run; an error text on failure.
-    std::string start(GLFWwindow* window);
+    // client API), after `prepare` when it has not run.
+    Status start(GLFWwindow* window);
     // Uploads the current context's font atlas as its texture, replacing the
-    // previous one; an error text on failure.
-    std::string upload_fonts();
+    // previous one.
+    Status upload_fonts();
 
-    struct Frame {
-        bool drawn = false;              // false: nothing presented (minimised, or the swapchain was rebuilt)
-        std::string error;               // the device failed: the attempt ends
-        std::shared_ptr<Image> picture;  // the drawn frame as opaque RGBA, when asked for
-    };
     // Draws and presents one frame of `data` into a framebuffer of the given
     // size (the swapchain follows it). With `picture`, the frame is read back;
-    // with `finish`, the call returns once the device has drawn it.
-    Frame render(ImDrawData* data, int framebuffer_width, int framebuffer_height, bool picture, bool finish);
+    // with `finish`, the call returns once the device has drawn it. The frame
+    // is not drawn while minimised or when the swapchain was rebuilt; an error
+    // means the device failed and the attempt ends.
+    kz::Result<RenderedFrame, std::string> render(ImDrawData* data, int framebuffer_width, int framebuffer_height,
+                                                  bool picture, bool finish);
 
     // A texture from straight-alpha RGBA; nothing when the image is not
     // width x height x 4 bytes or the device refuses it.

@@ -1,7 +1,13 @@
 // Widgets shared by the panels.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "imgui.h"
 #include "kestro/app/state.h"
+#include "kestro/app/theme.h"
+#include "kestro/math.h"
 
 namespace kestro {
 
