@@ -196,6 +196,45 @@ TEST_F(PageFlow, AReadingPlacesItsValuesByName) {
     ASSERT_EQ(outstanding(), 0u);
 }
 
+TEST_F(PageFlow, TheAnswerOfAReadingLeadsWithTheResultTheQuestionAskedFor) {
+    const auto symbols = [this] {
+        std::vector<std::string> out;
+        for (const kestro::AnswerRow& row : page().answer->values) out.push_back(row.symbol);
+        return out;
+    };
+    using Symbols = std::vector<std::string>;
+    const struct Case {
+        std::optional<std::string> asked;
+        Symbols shown;
+    } cases[] = {
+        {"poles", {"poles", "zeros", "gain"}},  // "poles of G(s) = ..."
+        {"gain", {"gain", "zeros", "poles"}},
+        {std::nullopt, {"zeros", "poles", "gain"}},  // the capability's own order
+        {"wn", {"zeros", "poles", "gain"}},          // no result of this capability
+    };
+    for (const Case& c : cases) {
+        app_.reading = reading_of("ctrl_poles_zeros", {{"num", "1, 1", ""}, {"den", "1, 6, 11, 6", ""}});
+        app_.reading->asked = c.asked;
+        kestro::open_reading(app_, "control_systems", "ctrl_poles_zeros");
+        ASSERT_EQ(outstanding(), 0u);
+        ASSERT_TRUE(page().answer && page().answer->solved) << c.asked.value_or("none");
+        EXPECT_EQ(symbols(), c.shown) << c.asked.value_or("none");
+    }
+    // An answer computed while the reading is shown keeps the asked result
+    // first; once the reading is closed, the capability's order returns.
+    app_.reading->asked = "poles";
+    kestro::open_reading(app_, "control_systems", "ctrl_poles_zeros");
+    input("den").value = "1, 3, 2";
+    kestro::start_compute_job(app_);
+    ASSERT_EQ(outstanding(), 0u);
+    EXPECT_EQ(symbols(), (Symbols{"poles", "zeros", "gain"}));
+    app_.reading.reset();
+    app_.reading_capability.reset();
+    kestro::start_compute_job(app_);
+    ASSERT_EQ(outstanding(), 0u);
+    EXPECT_EQ(symbols(), (Symbols{"zeros", "poles", "gain"}));
+}
+
 TEST_F(PageFlow, AReadingThatWasNotCompletedComputesNothingAndSaysWhatIsMissing) {
     struct Case {
         const char* name;

@@ -85,6 +85,9 @@ struct QuestionReading {
     std::string message;
     std::vector<std::string> needs;
     std::optional<std::string> target;
+    // The result the question asks for, of a procedure or a formula (the
+    // record's "target"): "poles" for "poles of G(s) = ...".
+    std::optional<std::string> asked;
     bool has_answer = false;
     // The question wrote values (numbers, lists, expressions): its page never
     // falls back to computing its worked example.

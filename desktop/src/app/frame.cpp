@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -311,11 +312,25 @@ void apply_reading(DesktopApp& app, ReadingJob& message) {
     }
 }
 
+// While the question's reading is on screen, the answer of the capability it
+// read leads with the result the question asked for ("poles of G(s) = ...",
+// "is ... stable?"); the other values follow in their own order.
+void lead_with_asked_output(const DesktopApp& app, OpenPage& page) {
+    const QuestionReading* reading = reading_on_screen(app);
+    if (reading == nullptr || !reading->asked || page.page.is_relation || !page.answer) return;
+    if (reading->capability.model_id != page.page.model || reading->capability.key != page.key) return;
+    std::vector<AnswerRow>& values = page.answer->values;
+    const auto asked =
+        std::find_if(values.begin(), values.end(), [&](const AnswerRow& row) { return row.symbol == *reading->asked; });
+    if (asked != values.end()) std::rotate(values.begin(), asked, std::next(asked));
+}
+
 void apply_computed(DesktopApp& app, ComputedJob& message) {
     OpenPage* page = open_page(app);
     if (message.generation != app.compute_generation || page == nullptr) return;
     page->computing = false;
     page->answer = std::move(message.answer);
+    lead_with_asked_output(app, *page);
     // A run short of inputs says which, in words.
     if (page->answer->outcome == "NEEDS_INPUT")
         if (auto missing = missing_inputs_message(page->page)) page->answer->message = *std::move(missing);

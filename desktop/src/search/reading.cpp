@@ -117,6 +117,8 @@ QuestionReading reading_of_record(std::string_view question, const kz::json::Val
     if (request && request->is_object())
         if (const kz::json::Value* target = request->find("target"); target && target->is_string())
             reading.target = target->as_string();
+    if (const kz::json::Value* asked = record.find("target"); asked && asked->is_string())
+        reading.asked = asked->as_string();
     const kz::json::Value* answer = record.find("answer");
     reading.has_answer = reading.outcome != "AMBIGUOUS" && answer && !answer->is_null();
     const std::vector<kz::Token> tokens = kz::tokenize_question(question);
