@@ -66,6 +66,10 @@ struct GlFunctions {
 // first one missing.
 kz::Result<kz::Done, std::string> load_gl_functions(GlFunctions& gl);
 
+// A new 2D texture holding `rgba` (width * height pixels of 4 bytes, rows
+// packed), linearly filtered and clamped at its edges; it stays bound.
+GLuint upload_rgba_texture(const GlFunctions& gl, int width, int height, const void* rgba);
+
 // Draws the toolkit's frames with OpenGL ES 3.0: one shader program, one
 // vertex array with its two buffers, the font atlas as a texture.
 class Gles3Renderer {

@@ -134,16 +134,7 @@ public:
     void present() override { glfwSwapBuffers(window_); }
     std::shared_ptr<const Texture> make_texture(const Image& image) override {
         if (!holds_rgba(image)) return nullptr;
-        GLuint name = 0;
-        gl_.GenTextures(1, &name);
-        gl_.BindTexture(GL_TEXTURE_2D, name);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                       image.rgba.data());
+        const GLuint name = upload_rgba_texture(gl_, image.width, image.height, image.rgba.data());
         return std::make_shared<GlTexture>(gl_, life_, name, image.width, image.height);
     }
     void stop() override {
