@@ -72,6 +72,18 @@ inline std::vector<double> from_roots(const std::vector<double>& real, const std
     return p;
 }
 
+// The coefficients of a polynomial, each with 17 significant digits and a
+// blank after it: the text the numpy comparison and the corpus dumps read.
+inline std::string coefficients_text(const std::vector<double>& p) {
+    std::string out;
+    for (double c : p) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g ", c);
+        out += buf;
+    }
+    return out;
+}
+
 // Deterministic random numbers from a seed, the same on every machine.
 struct Random {
     std::uint64_t state;

@@ -38,6 +38,7 @@ namespace {
 using kz::PyValue;
 using cd = std::complex<double>;
 
+using bench::coefficients_text;
 using bench::from_roots;
 using bench::Random;
 
@@ -374,16 +375,6 @@ std::vector<cd> start_points(const std::vector<double>& p, const std::vector<cd>
         }
     }
     return start;
-}
-
-std::string coefficients_text(const std::vector<double>& p) {
-    std::string out;
-    for (double c : p) {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.17g ", c);
-        out += buf;
-    }
-    return out;
 }
 
 // numpy.roots of every polynomial, through /usr/bin/python3; empty when it cannot run.

@@ -20,6 +20,7 @@ namespace {
 
 using cd = std::complex<double>;
 
+using bench::coefficients_text;
 using bench::Random;
 
 using bench::from_roots;
@@ -158,16 +159,6 @@ std::vector<Family> families() {
             f.polys.push_back(std::move(p));
         }
         out.push_back(std::move(f));
-    }
-    return out;
-}
-
-std::string coefficients_text(const std::vector<double>& p) {
-    std::string out;
-    for (double c : p) {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.17g ", c);
-        out += buf;
     }
     return out;
 }
