@@ -223,6 +223,30 @@ TEST_F(Window, AResizedWindowDrawsAtItsNewSize) {
     }
 }
 
+// A large size at a large interface scale opens a window no larger than the
+// screen's work area, which then holds fewer points.
+TEST_F(Window, ALargeSizeAtALargeScaleFitsTheWorkArea) {
+    int work_width = 0, work_height = 0;
+    ASSERT_EQ(glfwInit(), GLFW_TRUE);
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        int x = 0, y = 0;
+        glfwGetMonitorWorkarea(monitor, &x, &y, &work_width, &work_height);
+    }
+    glfwTerminate();
+    ASSERT_GT(work_width, 0);
+    ASSERT_GT(work_height, 0);
+    kestro::LaunchSettings settings;
+    settings.renderer = "gl";
+    settings.size = std::pair{static_cast<float>(work_width), static_cast<float>(work_height)};
+    settings.scale = 2.0f;
+    std::optional<std::string> failure;
+    const Shot shot = screenshot_of(settings, &failure);
+    ASSERT_FALSE(failure) << *failure;
+    ASSERT_TRUE(shot.image);
+    EXPECT_EQ(shot.image->width, work_width);
+    EXPECT_EQ(shot.image->height, work_height);
+}
+
 // A square texture of four single-colour quadrants (each 2x2 texels, so
 // linear filtering inside a quadrant gives its colour exactly).
 kestro::Image quadrants(std::uint32_t top_left, std::uint32_t top_right, std::uint32_t bottom_left,
