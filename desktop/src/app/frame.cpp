@@ -514,7 +514,7 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
     // Enlarged figure window.
     if (app.enlarged) enlarged_figure_window(app, p, screen);
 
-    // 8. About window over a backdrop of black at alpha 100; its content
+    // 10. About window over a backdrop of black at alpha 100; its content
     // (the program's names, the renderer, the keys) joins with the top bar.
     if (app.about_open) {
         Rect about;
@@ -523,7 +523,7 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
         record_region(app.window_state, "about", about, screen);
         if (close) app.ui_actions.push_back(act::Close{});
     }
-    // 10. Queued actions: taken whole; actions queued while they are applied
+    // 11. Queued actions: taken whole; actions queued while they are applied
     // wait for the next frame. A refusal is logged and the next one applied.
     std::vector<Action> queued = std::move(app.ui_actions);
     app.ui_actions.clear();
