@@ -287,9 +287,9 @@ TEST_F(Window, TheVulkanRendererDrawsEachTextureAndReadsTheFrameBack) {
     io.IniFilename = nullptr;
 
     kestro::VulkanRenderer vulkan;
-    const kestro::VulkanRenderer::Status started = vulkan.start(window);
+    const kestro::Status started = vulkan.start(window);
     ASSERT_TRUE(started.ok()) << started.error();
-    const kestro::VulkanRenderer::Status uploaded = vulkan.upload_fonts();
+    const kestro::Status uploaded = vulkan.upload_fonts();
     ASSERT_TRUE(uploaded.ok()) << uploaded.error();
     EXPECT_EQ(vulkan.make_texture(kestro::Image{2, 2, std::vector<std::uint8_t>(15)}), nullptr);
     EXPECT_EQ(vulkan.make_texture(kestro::Image{0, 2, {}}), nullptr);
