@@ -111,9 +111,10 @@ struct WindowRequest {
 
 // The window for `points` (window_size's result) at the interface scale
 // `zoom` on a monitor of scale `monitor_scale`: the points times the scale,
-// and at least 640x480 points, but never larger than the work area (when
-// there is one), so that a large size with a large scale still fits on the
-// screen, with fewer points.
+// with a smallest size of 640x480 points, both never larger than the work
+// area (when there is one), so that a large size with a large scale still
+// fits on the screen, holding fewer points. A monitor scale that is not positive
+// counts as 1.
 WindowRequest window_request(std::pair<float, float> points, float zoom, float monitor_scale,
                              std::optional<WorkArea> work_area);
 
