@@ -67,7 +67,9 @@ kz::Result<bool> has_positive_leading_minors(const kz::PyValue& m);
 // n^2 x n^2 system (I - A^T (x) A^T) vec(P) = vec(Q) solved with
 // solve_exact. `exact` (tested for truth) makes the coefficients exact
 // Fractions and the singularity test exact; otherwise they are Floats.
-// A singular system refuses with "the matrix is singular".
+// A singular system refuses with "the matrix is singular". Fraction
+// matrices under the exact test get the same answer, refusal and work units
+// from discrete_lyapunov_fractions (integer kernels, symmetric unknowns).
 kz::PyResult discrete_lyapunov_solve(const kz::PyValue& a, const kz::PyValue& q, const kz::PyValue& exact);
 
 // ---- Single-input regulator problems --------------------------------------------
