@@ -196,9 +196,8 @@ double log2_frequency_scale(const std::vector<PyValue>& num, const std::vector<P
     return gain / (static_cast<double>(n) - static_cast<double>(m));
 }
 
-}  // namespace
-
-PyResult balanced_pair(const PyValue& tf, int* exponent) {
+// balanced_pair without its test of the spread of the result.
+PyResult balanced_pair_unchecked(const PyValue& tf, int* exponent) {
     if (exponent) *exponent = 0;
     const std::vector<PyValue>& lists = tf.items();
     const double scale = log2_frequency_scale(lists.front().items(), lists.back().items());
@@ -232,6 +231,27 @@ PyResult balanced_pair(const PyValue& tf, int* exponent) {
     }
     if (exponent) *exponent = static_cast<int>(shift);
     return kz::new_tuple(std::move(out));
+}
+
+}  // namespace
+
+PyResult balanced_pair(const PyValue& tf, int* exponent) {
+    KZ_TRY(PyValue pair, balanced_pair_unchecked(tf, exponent));
+    // A nonzero coefficient below 2^-480 times the largest of its list: the
+    // frequencies spread further than one scale holds, and the squares and
+    // products the procedures form of the coefficients would underflow to
+    // false zeros.
+    for (const PyValue& list : pair.items()) {
+        double largest = 0.0;
+        double smallest = INFINITY;
+        for (const PyValue& c : list.items()) {
+            const double x = std::fabs(c.as_float());
+            largest = std::max(largest, x);
+            if (x != 0.0) smallest = std::min(smallest, x);
+        }
+        if (smallest < 0x1p-480 * largest) return kz::overflow_error();
+    }
+    return pair;
 }
 
 PyResult coeffs_derivative(const PyValue& p) {

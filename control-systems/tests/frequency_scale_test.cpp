@@ -101,7 +101,9 @@ TEST(FrequencyScale, AnswersFollowTheLoopsFrequencyScale) {
         // Ku = 1 / |G(j sqrt 3)| = 4, Pu = 2 pi / sqrt 3.
         {"ctrl_zn_from_plant", kTripleLag, R"(, "controller": "P")", {{"Ku", 4.0}, {"Pu", 3.62759872846844, -1}}},
     };
-    for (const double w0 : {1e-12, 3e-9, 1e-3, 1.0, 7e3, 1e6, 1e12}) {
+    // 1e100 and 1e-100: far beyond the ordinary range, where the phase
+    // margin of the triple lag once came out as -17.7 degrees.
+    for (const double w0 : {1e-100, 1e-12, 3e-9, 1e-3, 1.0, 7e3, 1e6, 1e12, 1e100}) {
         for (const Row& row : rows) {
             const std::string request = std::string(R"({"key": ")") + row.key + R"(", "inputs": {"num": )" +
                                         scaled_list(row.loop.num, w0) + R"(, "den": )" + scaled_list(row.loop.den, w0) +
@@ -119,6 +121,15 @@ TEST(FrequencyScale, AnswersFollowTheLoopsFrequencyScale) {
             }
         }
     }
+}
+
+// Frequencies that no one scale holds (poles at 0, -1e-150 and -1e150, the
+// gain crossover near 1): the squared magnitudes leave the float range, so
+// the answer is the range refusal, never a crossing lost to rounding.
+TEST(FrequencyScale, FrequenciesSpreadBeyondOneScaleAreRefusedAsBeyondTheRange) {
+    const kz::Answer a =
+        ctrl_test::ask(R"({"key": "ctrl_stability_margins", "inputs": {"num": [1e150], "den": [1, 1e150, 1, 0]}})");
+    EXPECT_EQ(a.message, "Gain and phase margins: the result is beyond the floating-point range for these inputs.");
 }
 
 }  // namespace

@@ -97,7 +97,12 @@ kz::PyResult scaled_pair(const kz::PyValue& tf, int* exponent = nullptr);
 // those for G(s) with the frequencies times w0), while the products and
 // powers of its coefficients stay in the float range. Otherwise (e = 0, or
 // a coefficient that would fall below the normal range) the pair as
-// scaled_pair leaves it. A Tuple; e is stored in *exponent when it is given.
+// scaled_pair leaves it. The runtime's Overflow error when a nonzero
+// coefficient of the result lies below 2^-480 times the largest of its list
+// (frequencies
+// spread further than one scale holds, where the squares of the
+// coefficients underflow). A
+// Tuple; e is stored in *exponent when it is given.
 kz::PyResult balanced_pair(const kz::PyValue& tf, int* exponent = nullptr);
 // k times every entry.
 kz::PyResult coeffs_scale(const kz::PyValue& p, const kz::PyValue& k);

@@ -374,19 +374,30 @@ PyResult compute_ctrl_nyquist(const PyValue& num_in, const PyValue& den_in, cons
     KZ_TRY(PyValue k, check_finite(k_in, S("K")));
     KZ_CHECK(require(!is_zero(k), "K must not be zero"));
 
+    // A regular Routh array (no zero in its first column) rules out a root
+    // on the imaginary axis exactly; only in the array's special cases are
+    // the computed roots tested against the axis, so that a pole that is
+    // merely small beside the others is never taken for one on the axis.
     KZ_TRY(PyValue open_poles, coeffs_roots(den));
-    for (const PyValue& z : open_poles.items()) {
-        KZ_TRY(bool off, off_axis(z));
-        KZ_CHECK(require(off,
-                         "the open loop has a pole on the imaginary axis (the contour needs an indentation; not "
-                         "handled here)"));
+    KZ_TRY(PyValue open_column, regular_routh_column(den));
+    if (open_column.is(kz::Kind::None)) {
+        for (const PyValue& z : open_poles.items()) {
+            KZ_TRY(bool off, off_axis(z));
+            KZ_CHECK(require(off,
+                             "the open loop has a pole on the imaginary axis (the contour needs an indentation; not "
+                             "handled here)"));
+        }
     }
     KZ_TRY(PyValue scaled, coeffs_scale(num, k));
     KZ_TRY(PyValue closed, coeffs_add(den, scaled));
     KZ_TRY(PyValue closed_poles, coeffs_roots(closed));
-    for (const PyValue& z : closed_poles.items()) {
-        KZ_TRY(bool off, off_axis(z));
-        KZ_CHECK(require(off, "a closed-loop pole lies on the imaginary axis: the Nyquist curve passes through -1"));
+    KZ_TRY(PyValue closed_column, regular_routh_column(closed));
+    if (closed_column.is(kz::Kind::None)) {
+        for (const PyValue& z : closed_poles.items()) {
+            KZ_TRY(bool off, off_axis(z));
+            KZ_CHECK(
+                require(off, "a closed-loop pole lies on the imaginary axis: the Nyquist curve passes through -1"));
+        }
     }
 
     KZ_TRY(std::int64_t p, right_half_plane_count(den, open_poles));
