@@ -1000,8 +1000,18 @@ long variable_scale(const std::vector<double>& c) {
 // is not finite. c is the trimmed list without zero roots.
 std::size_t newton_polygon_split(const std::vector<double>& c) {
     const std::size_t n = c.size() - 1;
-    for (double x : c)
+    // Slopes span at most twice the spread of the coefficients' binary
+    // exponents: ordinary polynomials leave here, from the exponents alone.
+    int lowest = std::numeric_limits<int>::max();
+    int highest = std::numeric_limits<int>::min();
+    for (double x : c) {
         if (!std::isfinite(x)) return 0;
+        if (x == 0.0) continue;
+        const int e = std::ilogb(x);
+        lowest = std::min(lowest, e);
+        highest = std::max(highest, e);
+    }
+    if (highest - lowest <= 478) return 0;
     std::vector<std::size_t> hull;
     for (std::size_t k = 0; k <= n; ++k) {
         if (c[k] == 0.0) continue;
