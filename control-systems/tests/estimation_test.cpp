@@ -98,6 +98,12 @@ TEST(DiscreteLqr, WeightsFarFromOneAreSolvedOrRefusedAsBeyondTheRange) {
          "L=[1.41421356237e-25,1e-50] P=[[1.41421356237e75,1e50],[1e50,1.41421356237e25]] "
          R"(poles=[{"re":-7.07106781187e-26,"im":-7.07106781187e-26},{"re":-7.07106781187e-26,"im":7.07106781187e-26}])"},
         {R"({"key": "ctrl_kalman_bucy", "inputs": {"A": [[0, 1], [0, 0]], "C": [1, 0], "W": [[1, 0], [0, 1]], "V": 1e200}})",
+         "SOLVED",
+         "L=[1.41421356237e-50,1e-100] P=[[1.41421356237e150,1e100],[1e100,1.41421356237e50]] "
+         R"(poles=[{"re":-7.07106781187e-51,"im":-7.07106781187e-51},{"re":-7.07106781187e-51,"im":7.07106781187e-51}])"},
+        // A noise intensity of 1e-200: the solution's entries span more than
+        // the doubles resolve beside one another.
+        {R"({"key": "ctrl_kalman_bucy", "inputs": {"A": [[0, 1], [0, 0]], "C": [1, 0], "W": [[1, 0], [0, 1]], "V": 1e-200}})",
          "INVALID_INPUT", filter_range.c_str()},
     };
     for (const Case& c : cases) check(c);

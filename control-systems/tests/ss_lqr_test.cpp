@@ -179,11 +179,11 @@ TEST(Lqr, NearlyUncontrollablePairsAndExtremeWeightsAreSolved) {
 }
 
 // Weights far from 1: the gain of (Q, c R) is that of (Q / c, R), so a
-// weight of 1e150 is an ordinary problem. Where the doubles cannot resolve
-// the solution the answer is the range refusal, never a wrong gain (R =
-// 1e200 once gave K = [1.18e-30, 1.69e-15] for every R beyond about 1e170)
-// nor "no stabilising solution" (Q = diag(1e-60, 1), R = 1e-250: one
-// exists, as for every controllable pair with a positive definite Q).
+// weight of 1e300 is an ordinary problem (R = 1e200 once gave K = [1.18e-30,
+// 1.69e-15], the same for every R beyond about 1e170). Where the doubles
+// cannot resolve the solution the answer is the range refusal, never "no
+// stabilising solution" (Q = diag(1e-60, 1), R = 1e-250: one exists, as for
+// every controllable pair with a positive definite Q).
 // Double integrator with Q = I: K = [r^-1/2, sqrt(2 r^-1/2 + r^-1)].
 TEST(Lqr, WeightsFarFromOneAreSolvedOrRefusedAsBeyondTheRange) {
     const std::string range =
@@ -198,7 +198,13 @@ TEST(Lqr, WeightsFarFromOneAreSolvedOrRefusedAsBeyondTheRange) {
          "K=[1e-75,4.472135955e-38] P=[[4.472135955e37,1e75],[1e75,4.472135955e112]] "
          R"(poles=[{"re":-2.2360679775e-38,"im":-2.2360679775e-38},{"re":-2.2360679775e-38,"im":2.2360679775e-38}])"},
         {R"({"key": "ctrl_lqr", "inputs": {"A": [[0, 1], [0, 0]], "B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 1e200}})",
-         "INVALID_INPUT", range.c_str()},
+         "SOLVED",
+         "K=[1e-100,1.41421356237e-50] P=[[1.41421356237e50,1e100],[1e100,1.41421356237e150]] "
+         R"(poles=[{"re":-7.07106781187e-51,"im":-7.07106781187e-51},{"re":-7.07106781187e-51,"im":7.07106781187e-51}])"},
+        {R"({"key": "ctrl_lqr", "inputs": {"A": [[0, 1], [0, 0]], "B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 1e300}})",
+         "SOLVED",
+         "K=[1e-150,1.41421356237e-75] P=[[1.41421356237e75,1e150],[1e150,1.41421356237e225]] "
+         R"(poles=[{"re":-7.07106781187e-76,"im":-7.07106781187e-76},{"re":-7.07106781187e-76,"im":7.07106781187e-76}])"},
         {R"({"key": "ctrl_lqr", "inputs": {"A": [[0, 1], [0, 0]], "B": [0, 1], "Q": [[1e-60, 0], [0, 1]], "R": 1e-250}})",
          "INVALID_INPUT", range.c_str()},
         // A 1 x 1 system agrees with the scalar LQR (P = r (a + sqrt(a^2 + q / r))).

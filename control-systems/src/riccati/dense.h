@@ -123,9 +123,9 @@ Verdict closed_loop_verdict(Equation eq, const RegulatorData& d, const Vec& k);
 // controllable"), then the passes from the first structured start, and
 // when that start fails or its passes end at a solution that is not
 // stabilising, from the second one, then from `exact_start`, a gain computed
-// in exact fractions (a List of numbers). Everything native runs with the
-// weights divided by the power of two that brings R into [0.5, 1) (the same
-// gain, P scaled back) and in the state coordinates of balancing_scales.
+// in exact fractions (a List of numbers). Everything native runs with
+// weights far apart in size divided by one power of two (the same gain, P
+// scaled back) and in the state coordinates of balancing_scales.
 // Continuous passes (Kleinman's) run at most 200 times and may stop after
 // the first; discrete ones (Hewer's) at most 201 times and never stop after
 // the first. A pass stops them when the largest change of the gain is at

@@ -157,15 +157,23 @@ kz::Result<CostAndGain> solve_once(Equation eq, const PyValue& a, const PyValue&
     KZ_CHECK(require_controllable(a, b));
     std::optional<RegulatorData> data = read_regulator(a, b, q, r);
     if (!data) return kz::type_error("the Riccati equation needs square A and Q of one order, B of that length and R");
-    // A weight R beyond 2^64 or below 2^-64: both weights divided by the
-    // power of two c that brings R into [0.5, 1). (Q / c, R / c) has the
-    // same gain and the solution P / c, so that such a weight meets the
-    // starts and the passes as an ordinary one. Both ways are exact while
-    // Q / c stays in the normal float range. Nearer 1 the weights stay as
-    // they are: the structured starts are no similarity of the scaling, and
-    // their rounding would move.
+    // Weights far apart in size are both divided by a power of two c: the
+    // gain of (Q / c, R / c) is that of (Q, R) and its solution is P / c, so
+    // that such weights meet the starts and the passes as ordinary ones. An
+    // expensive input (R |B|^2 beyond |Q|) gets weights of one size, c =
+    // sqrt(|Q| R) / |B|^2 (R = 1e200 on a double integrator then solves as
+    // R = 1e100 beside Q = 1e-100); a cheap one R near 1. Both ways are
+    // exact while Q / c stays in the normal float range. Within 2^64 of 1
+    // the weights stay as they are: the structured starts are no similarity
+    // of the scaling, and their rounding would move.
     int weight_exponent = 0;
-    std::frexp(data->r, &weight_exponent);
+    {
+        const double lq = std::log2(data->q.cwiseAbs().maxCoeff());
+        const double lb = std::log2(data->b.cwiseAbs().maxCoeff());
+        const double lr = std::log2(data->r);
+        const double lc = lr + 2 * lb > lq ? 0.5 * (lq + lr) - lb : lr;
+        weight_exponent = std::isfinite(lc) ? static_cast<int>(std::lround(lc)) : 0;
+    }
     if (std::abs(weight_exponent) <= 64) weight_exponent = 0;
     data->r = std::ldexp(data->r, -weight_exponent);
     for (Eigen::Index j = 0; j < data->q.cols(); ++j)
