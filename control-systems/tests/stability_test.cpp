@@ -154,47 +154,80 @@ TEST(StableGainRange, PolesFarFromOne) {
     for (const Case& c : cases) check(c);
 }
 
+// The verdicts, the root moduli from an independent polynomial root finder
+// (40 digits) in the comments.
 TEST(JuryTest, VerdictsAndNecessaryConditions) {
-    const Case cases[] = {
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -1.2, 0.35]}})", "SOLVED",
-         "stable=true P1=0.15 Pm1=2.55"},
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -2, 1.5]}})", "SOLVED",
-         "stable=false P1=0.5 Pm1=4.5"},
-        // The sign is normalised before P(1) and P(-1) are formed.
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [-1, 1.2, -0.35]}})", "SOLVED",
-         "stable=true P1=0.15 Pm1=2.55"},
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -1.5, 0.7]}})", "SOLVED",
-         "stable=true P1=0.2 Pm1=3.2"},
-        // Odd degree: Pm1 = -P(-1).
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, 0, 0, 0.5]}})", "SOLVED",
-         "stable=true P1=1.5 Pm1=0.5"},
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, 0]}})", "SOLVED", "stable=true P1=1.0 Pm1=1.0"},
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, 0.5, 0]}})", "SOLVED",
-         "stable=true P1=1.5 Pm1=0.5"},
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [0, 1, -0.5]}})", "SOLVED",
-         "stable=true P1=0.5 Pm1=1.5"},
-        // Roots 0.5, 2 and 3: the first step finds |a_0| < |a_n| and stops.
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -5.5, 8.5, -3]}})", "SOLVED",
-         "stable=false P1=1.0 Pm1=18.0"},
-        // Roots 0.5, 0.5 j and -0.5 j pass the first step; a later one decides.
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -0.5, 0.25, -0.125]}})", "SOLVED",
-         "stable=true P1=0.625 Pm1=1.875"},
-        // Roots 0.9 and 1.2: a root outside the circle found at the second step.
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -2.1, 1.08]}})", "SOLVED",
-         "stable=false P1=-0.02 Pm1=4.18"},
+    const char* holds = R"(condition="every condition of the table holds")";
+    const char* later =
+        R"(condition="a later step of the reduction has |last| > |leading|: a root lies outside the unit circle")";
+    const char* p1_fails = R"(condition="P(1) > 0 fails")";
+    const char* pm1_fails = R"(condition="(-1)^n P(-1) > 0 fails")";
+    const char* a0_fails = R"x(condition="|a_0| < a_n fails (a_0 the constant term, a_n the leading coefficient)")x";
+    struct Row {
+        const char* coefficients;
+        const char* values;
+        const char* condition;
     };
-    for (const Case& c : cases) check(c);
+    const Row rows[] = {
+        {"[1, -1.2, 0.35]", "stable=true P1=0.15 Pm1=2.55", holds},  // 0.7, 0.5
+        // The sign is normalised before P(1) and P(-1) are formed.
+        {"[-1, 1.2, -0.35]", "stable=true P1=0.15 Pm1=2.55", holds},
+        {"[1, -1.5, 0.7]", "stable=true P1=0.2 Pm1=3.2", holds},
+        // Odd degree: Pm1 = -P(-1).
+        {"[1, 0, 0, 0.5]", "stable=true P1=1.5 Pm1=0.5", holds},
+        {"[1, 0]", "stable=true P1=1.0 Pm1=1.0", holds},
+        {"[1, 0.5, 0]", "stable=true P1=1.5 Pm1=0.5", holds},
+        {"[0, 1, -0.5]", "stable=true P1=0.5 Pm1=1.5", holds},
+        // 0.5, 0.5 j and -0.5 j pass the first step; a later one decides.
+        {"[1, -0.5, 0.25, -0.125]", "stable=true P1=0.625 Pm1=1.875", holds},
+        // 1.22474487139 twice: only |a_0| < a_n fails.
+        {"[1, -2, 1.5]", "stable=false P1=0.5 Pm1=4.5", a0_fails},
+        // 0.5, 2 and 3: P(1) > 0 holds, (-1)^n P(-1) > 0 holds, |a_0| = 3.
+        {"[1, -5.5, 8.5, -3]", "stable=false P1=1.0 Pm1=18.0", a0_fails},
+        // 0.9 and 1.2: P(1) < 0 comes first.
+        {"[1, -2.1, 1.08]", "stable=false P1=-0.02 Pm1=4.18", p1_fails},
+        // 1/3 and 3: |a_0| = a_n would make the table singular.
+        {"[3, -10, 3]", "stable=false P1=-4.0 Pm1=16.0", p1_fails},
+        // 1.70710678119 and 0.292893218813: every necessary condition but
+        // the second holds.
+        {"[1, 2, 0.5]", "stable=false P1=3.5 Pm1=-0.5", pm1_fails},
+        // 0.25 and 0.5 inside, roots -1 and 1 on the circle: P(-1) = 0, P(1) = 0.
+        {"[1, 0.5, -0.5]", "stable=false P1=1.0 Pm1=0.0", pm1_fails},
+        {"[1, -1]", "stable=false P1=0.0 Pm1=2.0", p1_fails},
+        // Were singular tables: j and -j on the circle, the root -1, and
+        // the reciprocal pair 2 and 0.5.
+        {"[1, 0, 1]", "stable=false P1=2.0 Pm1=2.0", a0_fails},
+        {"[1, 1]", "stable=false P1=2.0 Pm1=0.0", pm1_fails},
+        {"[1, -2.5, 1]", "stable=false P1=-0.5 Pm1=4.5", p1_fails},
+        // 0.1 and 1.1 +- 0.5 j (modulus 1.20830459736): every necessary
+        // condition holds, the second step finds the roots outside.
+        {"[1, -2.3, 1.68, -0.146]", "stable=false P1=0.234 Pm1=5.126", later},
+        // 0.2, 0.3 and 0.5 +- 0.9 j (modulus 1.0295630141): the third step.
+        {"[1, -1.5, 1.62, -0.59, 0.0636]", "stable=false P1=0.5936 Pm1=4.7736", later},
+    };
+    for (const Row& r : rows) {
+        const std::string request =
+            std::string(R"({"key": "ctrl_jury_test", "inputs": {"coefficients": )") + r.coefficients + "}}";
+        const std::string expected = std::string(r.values) + " " + r.condition;
+        check({request.c_str(), "SOLVED", expected.c_str()});
+    }
 }
 
 TEST(JuryTest, Refusals) {
-    const char* singular =
+    const char* on_circle =
         "Jury (Schur-Cohn) stability test for a discrete polynomial: the Jury table is singular (|a_n| = |a_0| at a "
-        "step): a root lies on the unit circle or the test is degenerate.";
+        "step): a root lies on the unit circle.";
+    const char* elsewhere =
+        "Jury (Schur-Cohn) stability test for a discrete polynomial: the Jury table is singular (|a_n| = |a_0| at a "
+        "step) although no root lies on the unit circle (roots symmetric about it): the test cannot decide.";
     const Case cases[] = {
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, 0, 1]}})", "INVALID_INPUT", singular},
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, 1]}})", "INVALID_INPUT", singular},
-        // Reciprocal roots 2 and 0.5, none on the circle.
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -2.5, 1]}})", "INVALID_INPUT", singular},
+        // Every necessary condition holds; the second step is singular.
+        // 0.5, j and -j.
+        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -0.5, 1, -0.5]}})", "INVALID_INPUT", on_circle},
+        // 0.5, 0.25 +- 0.433 j (modulus 0.5) and their reciprocals' mirror
+        // 1 +- 1.732 j (modulus 2).
+        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [4, -12, 26, -20.5, 9, -2]}})", "INVALID_INPUT",
+         elsewhere},
         {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [0, 3]}})", "INVALID_INPUT",
          "Jury (Schur-Cohn) stability test for a discrete polynomial: give a polynomial of degree 1 or more."},
         {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1]}})",

@@ -553,13 +553,15 @@ cap("ctrl_stability_margins",
     cond={"exactly one gain crossover and one phase crossover": None})
 
 cap("ctrl_jury_test",
-    "Tests a polynomial in z for roots strictly inside the unit circle by the Schur-Cohn reduction in exact "
-    "fractions, and gives the two necessary conditions P(1) > 0 and (-1)^n P(-1) > 0.",
-    r"P(1) > 0 , \quad (-1)^n P(-1) > 0 , \quad q \leftarrow q - \frac{a_n}{a_0} \tilde{q}",
-    "Every root of the polynomial lies inside the unit circle: {out:stable}.",
-    "The necessary conditions give P(1) = {out:P1} and (-1)^n P(-1) = {out:Pm1}, both of which must be positive. "
-    "The Schur-Cohn reduction then lowers the degree step by step; the polynomial is stable when every step keeps "
-    "its leading coefficient above its last, and here stable: {out:stable}.",
+    "Tests a polynomial in z for roots strictly inside the unit circle: first the three necessary conditions "
+    "P(1) > 0, (-1)^n P(-1) > 0 and |a_0| < a_n, then the Schur-Cohn reduction in exact fractions.",
+    r"P(1) > 0 , \quad (-1)^n P(-1) > 0 , \quad |a_0| < a_n , \quad q \leftarrow q - \frac{a_n}{a_0} \tilde{q}",
+    "Every root of the polynomial lies inside the unit circle: {out:stable} ({out:condition}).",
+    "The necessary conditions give P(1) = {out:P1} and (-1)^n P(-1) = {out:Pm1}, both of which must be positive, and "
+    "the constant term must be smaller in size than the leading coefficient. A polynomial that fails one of them has "
+    "a root on or outside the unit circle; otherwise the Schur-Cohn reduction lowers the degree step by step, and the "
+    "polynomial is stable when every step keeps its leading coefficient above its last. Here: {out:condition}, so "
+    "stable: {out:stable}.",
     cond={"the table is not singular": None})
 
 cap("ctrl_nyquist",

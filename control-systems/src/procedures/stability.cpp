@@ -1,5 +1,6 @@
 // Stability tests: Routh-Hurwitz, stable gain range, Jury, pole stability,
 // Nyquist, stability margins and the sensitivity peak.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -222,6 +223,26 @@ PyResult compute_ctrl_stable_gain_range(const PyValue& num_in, const PyValue& de
 
 // ---- Jury test --------------------------------------------------------------------
 
+constexpr const char* kSingularOnCircle =
+    "the Jury table is singular (|a_n| = |a_0| at a step): a root lies on the unit circle";
+constexpr const char* kSingularElsewhere =
+    "the Jury table is singular (|a_n| = |a_0| at a step) although no root lies on the unit circle (roots "
+    "symmetric about it): the test cannot decide";
+
+// Whether a root of the exact polynomial lies on the unit circle. The roots
+// are those of the exact coefficients, to 12 significant digits; a pair of
+// roots r and 1/r off the circle from double coefficients lies much further
+// from it than 1e-10.
+kz::Result<bool> root_on_unit_circle(const PyValue& exact) {
+    KZ_TRY(PyValue roots, exact_coeffs_roots(exact));
+    for (const PyValue& r : roots.items()) {
+        KZ_TRY(PyValue z, to_complex(r));
+        KZ_TRY(PyValue modulus, kz::value_abs(z));
+        if (std::fabs(modulus.as_float() - 1.0) <= 1e-10) return true;
+    }
+    return false;
+}
+
 PyResult compute_ctrl_jury_test(const PyValue& coefficients_in) {
     KZ_TRY(PyValue checked, check_number_list(coefficients_in, S("coefficients"), I(2), I(12)));
     KZ_TRY(PyValue p, coeffs_trim(checked));
@@ -256,19 +277,46 @@ PyResult compute_ctrl_jury_test(const PyValue& coefficients_in) {
     KZ_TRY(PyValue sign_n, kz::value_pow(I(-1), I(n)));
     KZ_TRY(PyValue pm1, kz::value_mul(sign_n, p_minus1));
 
-    // The Schur-Cohn reduction, which stops at the first step whose last
-    // coefficient is not smaller in magnitude than its leading one.
-    KZ_TRY(SchurVerdict verdict, schur_cohn(std::move(a)));
-    KZ_CHECK(require(verdict != SchurVerdict::Singular,
-                     "the Jury table is singular (|a_n| = |a_0| at a step): a root lies on the unit circle or the "
-                     "test is degenerate"));
-    const bool stable = verdict == SchurVerdict::Inside;
+    // The three necessary conditions of the table come first: a polynomial
+    // that fails one has a root on or outside the unit circle, whatever the
+    // reduction would meet later (3z^2 - 10z + 3, with roots 1/3 and 3, has
+    // |a_0| = a_n and would otherwise stop as a singular table).
+    KZ_TRY(bool p1_positive, kz::value_lt(I(0), p1));
+    KZ_TRY(bool pm1_positive, kz::value_lt(I(0), pm1));
+    KZ_TRY(PyValue constant_abs, kz::value_abs(a.back()));
+    KZ_TRY(bool constant_smaller, kz::value_lt(constant_abs, a.front()));
+    const char* condition = nullptr;
+    if (!p1_positive)
+        condition = "P(1) > 0 fails";
+    else if (!pm1_positive)
+        condition = "(-1)^n P(-1) > 0 fails";
+    else if (!constant_smaller)
+        condition = "|a_0| < a_n fails (a_0 the constant term, a_n the leading coefficient)";
+
+    bool stable = false;
+    if (!condition) {
+        // The Schur-Cohn reduction, which stops at the first step whose last
+        // coefficient is not smaller in magnitude than its leading one.
+        const PyValue exact = kz::new_list(a);
+        KZ_TRY(SchurVerdict verdict, schur_cohn(std::move(a)));
+        if (verdict == SchurVerdict::Singular) {
+            KZ_TRY(bool on_circle, root_on_unit_circle(exact));
+            return kz::value_error(on_circle ? kSingularOnCircle : kSingularElsewhere);
+        }
+        stable = verdict == SchurVerdict::Inside;
+        condition = stable
+                        ? "every condition of the table holds"
+                        : "a later step of the reduction has |last| > |leading|: a root lies outside the unit circle";
+    }
 
     KZ_TRY(PyValue p1_float, kz::value_float(p1));
     KZ_TRY(PyValue pm1_float, kz::value_float(pm1));
     KZ_TRY(PyValue p1_out, round12(p1_float));
     KZ_TRY(PyValue pm1_out, round12(pm1_float));
-    return make_dict({{"stable", PyValue::from_bool(stable)}, {"P1", p1_out}, {"Pm1", pm1_out}});
+    return make_dict({{"stable", PyValue::from_bool(stable)},
+                      {"P1", p1_out},
+                      {"Pm1", pm1_out},
+                      {"condition", kz::new_str(condition)}});
 }
 
 // ---- Pole stability ----------------------------------------------------------------
