@@ -357,45 +357,105 @@ TEST(Nyquist, Refusals) {
     for (const Case& c : cases) check(c);
 }
 
+constexpr const char* kBothFiniteNote = R"(note="|L(jw)| crosses 1 once and the phase crosses -180 degrees once")";
+
 TEST(StabilityMargins, OneGainAndOnePhaseCrossover) {
-    const Case cases[] = {
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [10], "den": [1, 3, 2, 0]}})", "SOLVED",
+    struct Row {
+        const char* inputs;
+        const char* values;
+    };
+    const Row rows[] = {
+        {R"("num": [10], "den": [1, 3, 2, 0])",
          "gm=0.6 gm_db=-4.43697499233 w_pc=1.41421356237 pm_deg=-12.9972080155 w_gc=1.80220330461"},
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [2], "den": [1, 3, 2, 0]}})", "SOLVED",
+        {R"("num": [2], "den": [1, 3, 2, 0])",
          "gm=3.0 gm_db=9.54242509439 w_pc=1.41421356237 pm_deg=32.6130970478 w_gc=0.749368275822"},
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1, 0.5, 1], "den": [1, 0, 0, 0]}})", "SOLVED",
+        {R"("num": [1, 0.5, 1], "den": [1, 0, 0, 0])",
          "gm=2.0 gm_db=6.02059991328 w_pc=1.0 pm_deg=-40.3440172776 w_gc=0.809950974041"},
         // The loop 1 / (s (s + 1) (s + 2)) written with coefficients whose
         // squares leave the float range.
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1e-300], "den": [1e-300, 3e-300, 2e-300, 0]}})",
-         "SOLVED", "gm=6.0 gm_db=15.5630250077 w_pc=1.41421356237 pm_deg=53.4107861777 w_gc=0.445747959632"},
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1e200], "den": [1e200, 3e200, 2e200, 0]}})", "SOLVED",
+        {R"("num": [1e-300], "den": [1e-300, 3e-300, 2e-300, 0])",
+         "gm=6.0 gm_db=15.5630250077 w_pc=1.41421356237 pm_deg=53.4107861777 w_gc=0.445747959632"},
+        {R"("num": [1e200], "den": [1e200, 3e200, 2e200, 0])",
          "gm=6.0 gm_db=15.5630250077 w_pc=1.41421356237 pm_deg=53.4107861777 w_gc=0.445747959632"},
         // Frequencies scaled by 1000.
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1e10], "den": [1, 3000, 2e6, 0]}})", "SOLVED",
+        {R"("num": [1e10], "den": [1, 3000, 2e6, 0])",
          "gm=0.6 gm_db=-4.43697499233 w_pc=1414.21356237 pm_deg=-12.9972080155 w_gc=1802.20330461"},
         // A numerator of the denominator's degree: 0.5 (s + 1)^3 / s^3.
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [0.5, 1.5, 1.5, 0.5], "den": [1, 0, 0, 0]}})", "SOLVED",
+        {R"("num": [0.5, 1.5, 1.5, 0.5], "den": [1, 0, 0, 0])",
          "gm=0.25 gm_db=-12.0411998266 w_pc=0.57735026919 pm_deg=67.5980663672 w_gc=1.3047660265"},
     };
-    for (const Case& c : cases) check(c);
+    for (const Row& r : rows) {
+        const std::string request = std::string(R"({"key": "ctrl_stability_margins", "inputs": {)") + r.inputs + "}}";
+        const std::string expected = std::string(r.values) + " " + kBothFiniteNote;
+        check({request.c_str(), "SOLVED", expected.c_str()});
+    }
+}
+
+// A margin that no crossover bounds is infinite: the string "inf" in the
+// answer, no crossing frequency (null). Closed forms: 1/(s (s + 2)) crosses
+// 1 at w^2 = sqrt(5) - 2 with PM = 90 - atan(w/2) degrees; 5/(s + 2) at
+// sqrt(21) with PM = 180 - atan(sqrt(21)/2); 0.5/(s + 1)^3 reaches -180
+// degrees at sqrt(3), where |L| = 1/16.
+TEST(StabilityMargins, InfiniteMargins) {
+    const char* gain =
+        R"(gm="inf" gm_db="inf" w_pc=null pm_deg=%s note="the phase never crosses -180 degrees, so no gain brings )"
+        R"(L(jw) to -1: the gain margin is infinite")";
+    const char* both =
+        R"(gm="inf" gm_db="inf" w_pc=null pm_deg="inf" w_gc=null note="|L(jw)| stays below 1 at every frequency and )"
+        R"(the phase never crosses -180 degrees: both margins are infinite")";
+    auto gain_infinite = [&](const std::string& pm_and_w) {
+        std::string out = gain;
+        out.replace(out.find("%s"), 2, pm_and_w);
+        return out;
+    };
+    struct Row {
+        const char* inputs;
+        std::string values;
+    };
+    const Row rows[] = {
+        // Type 1: the pole at s = 0 is not a pole on the positive axis.
+        {R"("num": [1], "den": [1, 2, 0])", gain_infinite("76.345415254 w_gc=0.485868271757")},
+        {R"("num": [5], "den": [1, 2])", gain_infinite("113.578178478 w_gc=4.58257569496")},
+        {R"("num": [0.1], "den": [1, 1, 0])", gain_infinite("84.3172874823 w_gc=0.0995085491768")},
+        // Were refused as "the phase never crosses -180 degrees".
+        {R"("num": [2], "den": [1, 1])", gain_infinite("120.0 w_gc=1.73205080757")},
+        // |L| stays below 1: were refused as "|L(jw)| never crosses 1".
+        {R"("num": [0.5], "den": [1, 4, 4])", both},
+        {R"("num": [1], "den": [1, 1])", both},
+        // The phase margin alone is infinite.
+        {R"("num": [0.5], "den": [1, 3, 3, 1])",
+         R"(gm=16.0 gm_db=24.0823996531 w_pc=1.73205080757 pm_deg="inf" w_gc=null note="|L(jw)| stays below 1 at )"
+         R"(every frequency, so no phase lag brings L(jw) to -1: the phase margin is infinite")"},
+    };
+    for (const Row& r : rows) {
+        const std::string request = std::string(R"({"key": "ctrl_stability_margins", "inputs": {)") + r.inputs + "}}";
+        check({request.c_str(), "SOLVED", r.values.c_str()});
+    }
 }
 
 TEST(StabilityMargins, Refusals) {
-    const char* name = "Gain and phase margins: ";
-    const std::string no_phase =
-        std::string(name) + "the phase never crosses -180 degrees: the gain margin is infinite.";
     const Case cases[] = {
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1], "den": [1, 1]}})", "INVALID_INPUT",
-         "Gain and phase margins: |L(jw)| never crosses 1: the phase margin is not defined."},
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [2], "den": [1, 1]}})", "INVALID_INPUT",
-         no_phase.c_str()},
+        // L(jw) = -1/w^2 lies on the negative real axis at every frequency:
+        // the phase is -180 degrees throughout, no crossing to measure.
         {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1], "den": [1, 0, 0]}})", "INVALID_INPUT",
-         no_phase.c_str()},
+         "Gain and phase margins: L(jw) is real and negative over a range of frequencies (its phase stays at -180 "
+         "degrees): the gain margin is not defined."},
+        // (s^2 + 4)/s^2 = 1 - 4/w^2 is real, negative below w = 2.
+        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1, 0, 4], "den": [1, 0, 0]}})", "INVALID_INPUT",
+         "Gain and phase margins: L(jw) is real and negative over a range of frequencies (its phase stays at -180 "
+         "degrees): the gain margin is not defined."},
+        // 1/(s^2 + 1): real at every frequency, with poles at +-j.
         {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1], "den": [1, 0, 1]}})", "INVALID_INPUT",
-         no_phase.c_str()},
+         "Gain and phase margins: the open loop has a pole on the imaginary axis, where its phase jumps by 180 "
+         "degrees: the gain margin is not defined."},
         {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1], "den": [1, 1, 1, 1]}})", "INVALID_INPUT",
          "Gain and phase margins: the transfer function has a pole at this point."},
+        // The all-pass (1 - s)/(1 + s) and 3 (s + 1)/(s + 2), with |L| between
+        // 1.5 and 3: no gain crossover and no phase margin.
+        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [-1, 1], "den": [1, 1]}})", "INVALID_INPUT",
+         "Gain and phase margins: |L(jw)| = 1 at every frequency: the phase margin is not defined."},
+        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [3, 3], "den": [1, 2]}})", "INVALID_INPUT",
+         "Gain and phase margins: |L(jw)| stays above 1 at every frequency: the phase margin is not defined."},
         // A notch at w = 1 takes |L| below 1 between two crossovers.
         {R"({"key": "ctrl_stability_margins", "inputs": {"num": [2, 0.02, 2], "den": [1, 1, 0]}})", "INVALID_INPUT",
          "Gain and phase margins: the loop needs exactly one gain crossover (|L(jw)| = 1) for this capability."},

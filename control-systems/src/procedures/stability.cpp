@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -444,6 +445,39 @@ PyResult compute_ctrl_nyquist(const PyValue& num_in, const PyValue& den_in, cons
 
 // ---- Stability margins -----------------------------------------------------------------
 
+// Why a margin is infinite, or that both are finite, in words for the
+// answer card and the explanation.
+constexpr const char* kBothFinite = "|L(jw)| crosses 1 once and the phase crosses -180 degrees once";
+constexpr const char* kGainInfinite =
+    "the phase never crosses -180 degrees, so no gain brings L(jw) to -1: the gain margin is infinite";
+constexpr const char* kPhaseInfinite =
+    "|L(jw)| stays below 1 at every frequency, so no phase lag brings L(jw) to -1: the phase margin is infinite";
+constexpr const char* kBothInfinite =
+    "|L(jw)| stays below 1 at every frequency and the phase never crosses -180 degrees: both margins are infinite";
+
+// Whether the polynomial (in w, highest power first) is negative somewhere
+// on w > 0, given that it has no positive root: the sign of its leading
+// coefficient. A zero polynomial is not negative.
+kz::Result<bool> negative_for_large_w(const PyValue& p) {
+    for (const PyValue& c : p.items())
+        if (!is_zero(c)) return kz::value_lt(c, I(0));
+    return false;
+}
+
+// Whether the denominator has a root j w0 with w0 > 0 on the imaginary axis
+// (judged as the pole test of the stability procedures: |Re z| <= 1e-9
+// max(1, |z|)).
+kz::Result<bool> pole_on_positive_axis(const PyValue& den) {
+    KZ_TRY(PyValue roots, coeffs_roots(den));
+    for (const PyValue& r : roots.items()) {
+        KZ_TRY(bool off, off_axis(r));
+        KZ_TRY(PyValue z, to_complex(r));
+        KZ_TRY(PyValue im, kz::value_imag(z));
+        if (!off && !is_zero(im)) return true;
+    }
+    return false;
+}
+
 PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
     KZ_TRY(PyValue tf, scaled_pair(checked));
@@ -459,30 +493,90 @@ PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& de
     KZ_TRY(PyValue pc, phase_crossovers(num, den));
 
     const std::size_t gains = gc.items().size();
-    KZ_CHECK(require(gains != 0, "|L(jw)| never crosses 1: the phase margin is not defined"));
-    KZ_CHECK(require(gains == 1, "the loop needs exactly one gain crossover (|L(jw)| = 1) for this capability"));
+    KZ_CHECK(require(gains <= 1, "the loop needs exactly one gain crossover (|L(jw)| = 1) for this capability"));
     const std::size_t phases = pc.items().size();
-    KZ_CHECK(require(phases != 0, "the phase never crosses -180 degrees: the gain margin is infinite"));
-    KZ_CHECK(require(phases == 1, "the loop needs exactly one phase crossover for this capability"));
+    KZ_CHECK(require(phases <= 1, "the loop needs exactly one phase crossover for this capability"));
 
-    const PyValue& w_pc = pc.items()[0];
-    KZ_TRY(PyValue s_pc, jw(w_pc));
-    KZ_TRY(PyValue l_pc, eval_tf_at(num, den, s_pc));
-    const PyValue& w_gc = gc.items()[0];
-    KZ_TRY(PyValue s_gc, jw(w_gc));
-    KZ_TRY(PyValue l_gc, eval_tf_at(num, den, s_gc));
+    // Without a gain crossover |L(jw)| - 1 keeps one sign for w > 0: below
+    // 1 the phase margin is infinite (no phase lag reaches -1); at or above
+    // 1 everywhere it is not defined.
+    if (gains == 0) {
+        bool all_zero = true;
+        for (const PyValue& c : q.items())
+            if (!is_zero(c)) all_zero = false;
+        KZ_CHECK(require(!all_zero, "|L(jw)| = 1 at every frequency: the phase margin is not defined"));
+        KZ_TRY(bool below, negative_for_large_w(q));
+        KZ_CHECK(require(below, "|L(jw)| stays above 1 at every frequency: the phase margin is not defined"));
+    }
 
-    KZ_TRY(PyValue pc_re, kz::value_real(l_pc));
-    KZ_TRY(PyValue pc_im, kz::value_imag(l_pc));
-    KZ_TRY(PyValue pc_abs, kz::math_hypot(pc_re, pc_im));
-    KZ_TRY(PyValue gm, kz::value_truediv(F(1.0), pc_abs));
-    KZ_TRY(PyValue gm_log, kz::math_call(kz::MathFn::Log10, gm));
-    KZ_TRY(PyValue gm_db, kz::value_mul(I(20), gm_log));
-    KZ_TRY(PyValue phase, phase_deg(l_gc));
-    KZ_TRY(PyValue shifted, kz::value_add(F(180.0), phase));
-    KZ_TRY(PyValue pm_deg, wrap_angle_deg(shifted));
-    KZ_TRY(PyValue result,
-           make_dict({{"gm", gm}, {"gm_db", gm_db}, {"w_pc", w_pc}, {"pm_deg", pm_deg}, {"w_gc", w_gc}}));
+    // Without a phase crossover the gain margin is infinite, unless L(jw)
+    // is real at every frequency: then a pole on the imaginary axis (where
+    // the phase jumps) or a stretch of the negative real axis leaves it
+    // undefined. Elsewhere phase_crossovers has refused a pole on the axis.
+    if (phases == 0) {
+        KZ_TRY(PyValue n_parts, jw_parts(num));
+        KZ_TRY(PyValue d_parts, jw_parts(den));
+        const PyValue& rn = n_parts.items()[0];
+        const PyValue& in = n_parts.items()[1];
+        const PyValue& rd = d_parts.items()[0];
+        const PyValue& id = d_parts.items()[1];
+        KZ_TRY(PyValue im_left, coeffs_mul(in, rd));
+        KZ_TRY(PyValue im_right, coeffs_mul(rn, id));
+        KZ_TRY(PyValue im_diff, coeffs_sub(im_left, im_right));
+        bool real_everywhere = true;
+        for (const PyValue& c : im_diff.items())
+            if (!is_zero(c)) real_everywhere = false;
+        if (real_everywhere) {
+            KZ_TRY(bool axis_pole, pole_on_positive_axis(den));
+            KZ_CHECK(require(!axis_pole,
+                             "the open loop has a pole on the imaginary axis, where its phase jumps by 180 degrees: "
+                             "the gain margin is not defined"));
+            // Re(N(jw) conj D(jw)) = Re N Re D + Im N Im D, the sign of L(jw).
+            KZ_TRY(PyValue re_left, coeffs_mul(rn, rd));
+            KZ_TRY(PyValue re_right, coeffs_mul(in, id));
+            KZ_TRY(PyValue re_sum, coeffs_add(re_left, re_right));
+            KZ_TRY(PyValue re_poly, coeffs_trim(re_sum));
+            KZ_TRY(PyValue sign_changes_at, positive_crossings(re_poly, F(1e-7)));
+            KZ_TRY(bool negative, negative_for_large_w(re_poly));
+            KZ_CHECK(require(!negative && sign_changes_at.items().empty(),
+                             "L(jw) is real and negative over a range of frequencies (its phase stays at -180 "
+                             "degrees): the gain margin is not defined"));
+        }
+    }
+
+    const PyValue inf = F(std::numeric_limits<double>::infinity());
+    PyValue gm = inf;
+    PyValue gm_db = inf;
+    PyValue w_pc = PyValue::none();
+    if (phases == 1) {
+        w_pc = pc.items()[0];
+        KZ_TRY(PyValue s_pc, jw(w_pc));
+        KZ_TRY(PyValue l_pc, eval_tf_at(num, den, s_pc));
+        KZ_TRY(PyValue pc_re, kz::value_real(l_pc));
+        KZ_TRY(PyValue pc_im, kz::value_imag(l_pc));
+        KZ_TRY(PyValue pc_abs, kz::math_hypot(pc_re, pc_im));
+        KZ_TRY(gm, kz::value_truediv(F(1.0), pc_abs));
+        KZ_TRY(PyValue gm_log, kz::math_call(kz::MathFn::Log10, gm));
+        KZ_TRY(gm_db, kz::value_mul(I(20), gm_log));
+    }
+    PyValue pm_deg = inf;
+    PyValue w_gc = PyValue::none();
+    if (gains == 1) {
+        w_gc = gc.items()[0];
+        KZ_TRY(PyValue s_gc, jw(w_gc));
+        KZ_TRY(PyValue l_gc, eval_tf_at(num, den, s_gc));
+        KZ_TRY(PyValue phase, phase_deg(l_gc));
+        KZ_TRY(PyValue shifted, kz::value_add(F(180.0), phase));
+        KZ_TRY(pm_deg, wrap_angle_deg(shifted));
+    }
+    const char* note =
+        phases == 1 ? (gains == 1 ? kBothFinite : kPhaseInfinite) : (gains == 1 ? kGainInfinite : kBothInfinite);
+    KZ_TRY(PyValue result, make_dict({{"gm", gm},
+                                      {"gm_db", gm_db},
+                                      {"w_pc", w_pc},
+                                      {"pm_deg", pm_deg},
+                                      {"w_gc", w_gc},
+                                      {"note", kz::new_str(note)}}));
     return clean_output(result);
 }
 
@@ -525,7 +619,10 @@ std::vector<ProcedureRow> stability_rows() {
         {"ctrl_jury_test", {req("coefficients")}, &call<compute_ctrl_jury_test>},
         {"ctrl_pole_stability", {req("den")}, &call<compute_ctrl_pole_stability>},
         {"ctrl_nyquist", {req("num"), req("den"), opt("K", float_default(1.0))}, &call<compute_ctrl_nyquist>},
-        {"ctrl_stability_margins", {req("num"), req("den")}, &call<compute_ctrl_stability_margins>},
+        {"ctrl_stability_margins",
+         {req("num"), req("den")},
+         &call<compute_ctrl_stability_margins>,
+         {"gm", "gm_db", "pm_deg"}},
         {"ctrl_sensitivity_peak", {req("num"), req("den")}, &call<compute_ctrl_sensitivity_peak>},
     };
 }
