@@ -1789,6 +1789,12 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {{"stable", "true when Z = 0", "false", ""}, "It is not stable."},
         {{"Pm1", "(-1)^n P(-1) (must be > 0)", "2.55", ""}, "(-1)^n P(-1) is 2.55."},
         {{"K", "", "3", ""}, "K is 3."},
+        // An infinite margin and a crossing frequency that does not exist,
+        // as the answer card shows them, are said in words without a unit.
+        {{"gm", "gain margin (ratio)", "∞", ""}, "The gain margin is infinite."},
+        {{"pm_deg", "phase margin in degrees", "∞", ""}, "The phase margin is infinite."},
+        {{"x", "lower end", "-∞", ""}, "The lower end is minus infinity."},
+        {{"w_pc", "phase-crossover frequency", "none", "rad/s"}, "There is no phase-crossover frequency."},
     };
     for (const Case& c : cases) EXPECT_EQ(value_sentence(c.value), c.sentence) << c.value.meaning;
 }
