@@ -849,10 +849,11 @@ bool process_ended(pid_t pid) {
 TEST(CourseMode, StoppingACourseStopsItsLessonAndItsEncoder) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the shared X server (DISPLAY)";
     const fs::path dir = scratch_root.folder("stopped");
-    // The encoder says who it is and who started it, then takes frames.
+    // The encoder says who it is and who started it, takes frames, and after
+    // its input ends stays busy for minutes (as a long encode finishing).
     std::ofstream(dir / "ffmpeg") << "#!/bin/sh\necho $$ $PPID > '" << (dir / "pids.part").string() << "'\nmv '"
                                   << (dir / "pids.part").string() << "' '" << (dir / "pids").string()
-                                  << "'\nexec cat >/dev/null\n";
+                                  << "'\ncat >/dev/null\nexec sleep 600\n";
     fs::permissions(dir / "ffmpeg", fs::perms::owner_all);
     write_file(dir / "course.json", R"({"defaults": {"size": "640x480"},
         "lessons": [{"id": "long", "steps": [{"action": "wait", "ms": 120000}]}]})");

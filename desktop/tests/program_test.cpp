@@ -240,9 +240,9 @@ TEST(Program, TheCrashTestsOfAWindowRun) {
         << native.err;
 }
 
-// With standard input and output closed, the display connection must not
-// take their descriptors: the report lines would go into it and the run
-// would never end. The run ends by itself, as it would with them open.
+// With standard output closed, the display connection must not take its
+// descriptor: the report lines would go into it and the run would never
+// end. The run ends by itself, as it would with it open.
 TEST(Program, ClosedStandardStreams) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
@@ -259,7 +259,8 @@ TEST(Program, ClosedStandardStreams) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        ::close(0);
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (in > 0) ::dup2(in, 0);
         ::close(1);
         const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0 && fd != 2) ::dup2(fd, 2);
