@@ -1697,6 +1697,25 @@ TEST(SetClauses, ListsMatricesAndPolynomials) {
          {},
          "den is a polynomial in s: unknown name 'z' (a polynomial here is in s)"},
         {"ctrl_jury_test", "set the polynomial to z^2 - z + 0.25", {"set coefficients 1, -1, 0.25"}},
+        // Brackets around brackets read as the same value up to a depth;
+        // deeper ones (80 KB of them, which would exhaust the stack) are
+        // refused in words.
+        {lqr, "set A to " + std::string(30, '[') + "[0, 1], [-2, -3]" + std::string(30, ']'), {"set A 0 1; -2 -3"}},
+        {lqr,
+         "set A to " + std::string(40000, '[') + "1" + std::string(40000, ']'),
+         {},
+         {},
+         "the value for A has brackets nested more than 32 deep"},
+        {bode,
+         "set den to " + std::string(33, '[') + "1, 2" + std::string(33, ']'),
+         {},
+         {},
+         "the value for den has brackets nested more than 32 deep"},
+        {bode,
+         "set den to " + std::string(40000, '['),
+         {},
+         {},
+         "the value for den has brackets nested more than 32 deep"},
     });
 }
 

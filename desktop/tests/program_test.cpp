@@ -1,6 +1,8 @@
 // The kestro program as a process: its modes, messages and exit statuses, and
 // the headless relaunch under a stand-in xvfb-run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -68,6 +70,13 @@ TEST(Program, ModesMessagesAndExitStatuses) {
         {{"--course"}, 2, "", "--course needs a value (see kestro --help)\n"},
         {{"--script"}, 2, "", "--script needs a value (see kestro --help)\n"},
         {{"--open", "--script", "--out"}, 2, "", "--out needs a value (see kestro --help)\n"},
+        // A mistyped option, a stray word or a plan of nothing would open the
+        // interactive window.
+        {{"--bogus"}, 2, "", "unknown option --bogus\n" + usage},
+        {{"word"}, 2, "", "unexpected argument \"word\"\n" + usage},
+        {{"--open", "control_systems", "word", "--headless"}, 2, "", "unexpected argument \"word\"\n" + usage},
+        {{"--plan"}, 2, "", "--plan needs --do \"command\"\n" + usage},
+        {{"--plan", "--headless", "--open", "--do"}, 2, "", "--plan needs --do \"command\"\n" + usage},
     };
     for (const Case& c : cases) {
         // PATH: no text-to-speech program is probed but the one a test puts there.
@@ -255,6 +264,51 @@ TEST(Program, TheCrashTestsOfAWindowRun) {
               std::string::npos);
     EXPECT_NE(native.err.find("KESTRO crashed (SIGSEGV); report " + reports[0].string() + "\n"), std::string::npos)
         << native.err;
+}
+
+// With standard output closed, the display connection must not take its
+// descriptor: the report lines would go into it and the run would never
+// end. The run ends by itself, as it would with it open.
+TEST(Program, ClosedStandardStreams) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
+    const fs::path folder = scratch_root.folder("closed");
+    const std::string data = folder.string(), shot = (folder / "shot.png").string();
+    const std::string err = (folder / "stderr").string();
+    std::vector<std::string> args = {
+        KESTRO_BINARY,  "--renderer", "gl", "--size", "640x480", "--do", "open the lag compensator placement",
+        "--screenshot", shot};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (in > 0) ::dup2(in, 0);
+        ::close(1);
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0 && fd != 2) ::dup2(fd, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::unsetenv("XDG_DATA_HOME");
+    // A hang is a failure, not a wait without end: the run is stopped after
+    // two minutes (a normal run takes seconds).
+    int status = 0;
+    bool ended = false;
+    for (int tick = 0; tick < 1200 && !ended; ++tick) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) ::usleep(100000);
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << slurp(err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << slurp(err);
+    EXPECT_TRUE(fs::exists(shot)) << slurp(err);
 }
 
 // A stand-in xvfb-run that records its arguments and ends as FAKE_XVFB says.

@@ -86,6 +86,10 @@ struct Picture {
 Status write_png(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height,
                  std::span<const std::uint8_t> rgba);
 
+// Removes the part files of recordings whose process no longer runs from
+// `folder` (plain files of this user named as temporary_sibling names them).
+void remove_stale_parts(const std::filesystem::path& folder);
+
 class FrameSink {
 public:
     enum class Kind { Off, Ffmpeg, Pictures };
