@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -106,6 +107,9 @@ TEST_F(Window, EachRendererShowsTheLightAndDarkFrames) {
         kestro::LaunchSettings settings;
         settings.renderer = c.renderer;
         settings.theme = c.theme;
+        // A size that fits the smallest virtual screen these tests meet
+        // (xvfb-run's 1280x1024): a larger window is fit to the work area.
+        settings.size = std::make_pair(1200.0f, 800.0f);
         std::optional<std::string> failure;
         const Shot shot = screenshot_of(settings, &failure);
         ASSERT_FALSE(failure) << c.renderer << ": " << *failure;
@@ -113,17 +117,17 @@ TEST_F(Window, EachRendererShowsTheLightAndDarkFrames) {
         EXPECT_EQ(shot.renderer, c.kind);
         EXPECT_EQ(kestro::current_renderer(), c.kind);
         const kestro::Image& image = *shot.image;
-        ASSERT_EQ(image.width, 1320) << c.renderer;
-        ASSERT_EQ(image.height, 860) << c.renderer;
-        ASSERT_EQ(image.rgba.size(), 1320u * 860 * 4);
+        ASSERT_EQ(image.width, 1200) << c.renderer;
+        ASSERT_EQ(image.height, 800) << c.renderer;
+        ASSERT_EQ(image.rgba.size(), 1200u * 800 * 4);
         // Inside the central area's margin beside its page, inside the top bar,
         // and the bar's border line.
         EXPECT_EQ(pixel(image, 289, 400), c.content) << c.renderer << std::hex << " " << pixel(image, 289, 400);
         EXPECT_EQ(pixel(image, 800, 26), c.top_bar) << c.renderer << std::hex << " " << pixel(image, 800, 26);
         EXPECT_EQ(pixel(image, 5, 400), c.top_bar) << c.renderer << " the navigation panel";
         ASSERT_TRUE(shot.regions.contains("content"));
-        EXPECT_EQ(shot.regions.at("top_bar"), (kestro::Rect{0, 0, 1320, 52}));
-        EXPECT_EQ(shot.regions.at("navigation"), (kestro::Rect{0, 52, 280, 860}));
+        EXPECT_EQ(shot.regions.at("top_bar"), (kestro::Rect{0, 0, 1200, 52}));
+        EXPECT_EQ(shot.regions.at("navigation"), (kestro::Rect{0, 52, 280, 800}));
     }
     const std::string log = kestro::test::slurp(data_root() / "kestro" / "kestro.log");
     for (const char* line : {" UTC start KESTRO Control Systems 1.5.0; renderers to try: vulkan, gl, glow\n",
