@@ -567,12 +567,22 @@ TEST(InputMatching, ChoicesAndTruthValues) {
     const ScreenInput mode{"mode", "winding mode", "clockwise", "", "choice", {"clockwise", "counter-clockwise"},
                            false};
     const ScreenInput filter{"filter", "filter", "off", "", "boolean", {}, false};
+    const ScreenInput controller{"controller", "controller type", "PID", "", "choice", {"P", "PI", "PID"}, false};
+    const ScreenInput signal{"signal", "test signal", "step", "", "choice", {"step", "ramp", "parabola"}, false};
+    // Choices are named by whole words: a choice's key inside another word
+    // names nothing.
     const std::tuple<const ScreenInput*, const char*, std::optional<std::string>> cases[] = {
         {&mode, "counter clockwise", "counter-clockwise"},
         {&mode, "the mode is clockwise", "clockwise"},
         {&mode, "Counter_Clockwise", "counter-clockwise"},
         {&mode, "counter-clockwise", "counter-clockwise"},
-        {&mode, "anticlockwise", "clockwise"},
+        {&mode, "anticlockwise", std::nullopt},
+        {&controller, "a PD controller", std::nullopt},
+        {&controller, "use a PI controller", "PI"},
+        {&controller, "the pid one", "PID"},
+        {&controller, "P", "P"},
+        {&signal, "step-ramp", std::nullopt},
+        {&signal, "a unit step", "step"},
         {&mode, "left", std::nullopt},
         {&filter, "turn it off", "false"},
         {&filter, "yes, not off", "true"},
