@@ -1723,6 +1723,18 @@ TEST(SetClauses, StatedUnitsAndMeaningHeads) {
         {"ctrl_tustin", "set T to 2 V", {}, {}, "T takes a value in s, not in V"},
         {"ctrl_dc_motor", "set L to 100 mH", {"set L 0.1"}},
         {"ctrl_lead_design", "set the phase lead to 45 degrees", {"set phi_max_deg 45"}},
+        // A said decimal stays that decimal through a conversion.
+        {"ctrl_lead_design", "set the phase lead to 60 degrees", {"set phi_max_deg 60"}},
+        {"ctrl_tustin", "set T to 700 ms", {"set T 0.7"}},
+        {"ctrl_tustin", "set T to 0.3 minutes", {"set T 18"}},
+        // Outside the bounds that the model or the meaning states: refused.
+        {"ctrl_lead_design",
+         "set the phase lead to 120 degrees",
+         {},
+         {},
+         "phi_max_deg would be 120, but it must be at most 90"},
+        {"ctrl_percent_overshoot", "set zeta to 1.2", {}, {}, "zeta would be 1.2, but it must be less than 1"},
+        {"ctrl_lag_design", "set beta to 0.5", {}, {}, "beta would be 0.5, but it must be greater than 1"},
         {"ctrl_lqr", "set R to 5 V", {}, {}, "R is a pure number, but a unit is written after it"},
         {"ctrl_lqr", "set R to 10%", {}, {}, "R takes a value, not a percentage (say \"increase R by 10%\")"},
         {"ctrl_damping_from_overshoot", "set the overshoot to 10%", {"set OS 0.1"}},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 
 #include "kestro/intent.h"
 #include "kz/ask.h"
@@ -203,6 +204,16 @@ ClauseOutcome checked_set(const ScreenView& view, const ScreenInput& input, cons
     auto checked = check_set_value(view, input, number);
     if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
     auto& value = std::get<SetValue>(checked);
+    // A number outside the bounds the input declares, or its meaning states
+    // ("damping ratio (0 <= zeta < 1)"), is refused, never set.
+    if (!value.unit && is_plain_number(value.value)) {
+        double x = 0;
+        const char* first = value.value.data() + (value.value.starts_with('+') ? 1 : 0);
+        const auto read = std::from_chars(first, value.value.data() + value.value.size(), x);
+        if (read.ec == std::errc() && read.ptr == value.value.data() + value.value.size())
+            if (auto refusal = bound_refusal(view, input, x, value.value))
+                return ClauseOutcome::fail(std::move(*refusal));
+    }
     return ClauseOutcome::one(new_set_action(input.symbol, std::move(value.value), std::move(value.unit)));
 }
 
