@@ -1134,32 +1134,42 @@ void expect_figure_outcomes(const ScreenView& start, std::initializer_list<Outco
 TEST(FigureClauses, NumbersTitlesSteps) {
     // Step response, Bode magnitude and Bode phase, all shown at once.
     const ScreenView all = screen_view_from_report(figures_report());
-    expect_figure_outcomes(all, {
-                                    {"next figure", ClauseOutcome::one(act::NextFigure{})},
-                                    {"next", ClauseOutcome::one(act::NextFigure{})},
-                                    {"previous", ClauseOutcome::one(act::PreviousFigure{})},
-                                    {"go to the previous plot", ClauseOutcome::one(act::PreviousFigure{})},
-                                    {"next reading", kNotMine},
-                                    {"next result", kNotMine},
-                                    {"enlarge the 4th figure", fails("there are 3 figures, not 4")},
-                                    {"enlarge figure 2", enlarges(2)},
-                                    {"blow up plot 2", enlarges(2)},
-                                    {"enlarge graph +3", enlarges(3)},
-                                    {"show figure 0", fails("there are 3 figures, not 0")},
-                                    {"show the second figure", enlarges(2)},
-                                    {"enlarge the step response", enlarges(1)},
-                                    {"enlarge the bode plot",
-                                     fails("more than one figure fits: Step response; Bode magnitude; Bode phase")},
-                                    {"enlarge the bode phase", enlarges(3)},
-                                    {"zoom in on the magnitude", enlarges(2)},
-                                    {"show it bigger", enlarges(1)},
-                                    {"make the step response full screen", enlarges(1)},
-                                    {"make the text bigger", kNotMine},
-                                    {"show the figures", figures_tab()},
-                                    {"show the plots of the gain", figures_tab()},
-                                    {"open the nyquist plot", enlarges(1)},
-                                    {"look at the weather", kNotMine},
-                                });
+    expect_figure_outcomes(
+        all,
+        {
+            {"next figure", ClauseOutcome::one(act::NextFigure{})},
+            {"next", ClauseOutcome::one(act::NextFigure{})},
+            {"previous", ClauseOutcome::one(act::PreviousFigure{})},
+            {"go to the previous plot", ClauseOutcome::one(act::PreviousFigure{})},
+            {"next reading", kNotMine},
+            {"next result", kNotMine},
+            {"enlarge the 4th figure", fails("there are 3 figures, not 4")},
+            {"enlarge figure 2", enlarges(2)},
+            {"blow up plot 2", enlarges(2)},
+            {"enlarge graph +3", enlarges(3)},
+            {"show figure 0", fails("there are 3 figures, not 0")},
+            {"show the second figure", enlarges(2)},
+            {"enlarge the step response", enlarges(1)},
+            {"enlarge the bode plot", fails("more than one figure fits: Step response; Bode magnitude; Bode phase")},
+            {"enlarge the bode phase", enlarges(3)},
+            {"zoom in on the magnitude", enlarges(2)},
+            {"show it bigger", enlarges(1)},
+            {"make the step response full screen", enlarges(1)},
+            {"make the text bigger", kNotMine},
+            {"show the figures", figures_tab()},
+            {"show the plots of the gain", figures_tab()},
+            // Words that no title holds: refused with the titles.
+            {"open the nyquist plot", fails("no figure is titled \"nyquist\"; the figures are: Step response; Bode "
+                                            "magnitude; Bode phase")},
+            {"enlarge the spaghetti diagram",
+             fails("no figure is titled \"spaghetti\"; the figures are: Step response; Bode "
+                   "magnitude; Bode phase")},
+            {"enlarge the twelfth figure",
+             fails("no figure is titled \"twelfth\"; the figures are: Step response; Bode "
+                   "magnitude; Bode phase")},
+            {"blow up figure two", enlarges(2)},
+            {"look at the weather", kNotMine},
+        });
 
     // One figure at a time, the second shown.
     ScreenView one = all;
@@ -1183,6 +1193,14 @@ TEST(FigureClauses, NumbersTitlesSteps) {
     poles.figures = {"Pole map detail", "Pole map"};
     expect_figure_outcomes(poles,
                            {{"show the pole map bigger", enlarges(2)}, {"enlarge the pole map detail", enlarges(1)}});
+    // Words of a title's varying input pick that figure.
+    ScreenView sweeps = all;
+    sweeps.figures = {"Output at time t as numerator, entry 1 varies", "Output at time t as time in seconds varies",
+                      "Speed as viscous friction varies"};
+    expect_figure_outcomes(sweeps, {{"show the plot against time", enlarges(2)},
+                                    {"enlarge the graph over the numerator", enlarges(1)},
+                                    {"show the plot against viscous friction", enlarges(3)},
+                                    {"enlarge the output as a function of time", enlarges(2)}});
 
     ScreenView none = all;
     none.figures.clear();
