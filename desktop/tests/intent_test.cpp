@@ -1777,6 +1777,23 @@ TEST(SetClauses, StatedUnitsAndMeaningHeads) {
 
 // Qualifiers choose among outputs before a bare symbol; answers read like
 // speech; yes-or-no questions answer from truth values and verdicts.
+// "The answer" after a typed question is the result it asked for, which the
+// reading on the page carries; without that reading, the page's headline.
+TEST(ScreenAnswers, TheAnswerIsTheAskedResult) {
+    const Value jury = computed_report("ctrl_jury_test");
+    const auto said = [](const Value& report, const char* command) {
+        const CommandPlan plan = interpret_command(command, report);
+        return plan.plan() && plan.plan()->say ? *plan.plan()->say : std::string("(nothing)");
+    };
+    const Value asked = patched(jury, "reading", "", Value::object({{"asked", Value::string("P1")}}));
+    EXPECT_EQ(said(asked, "what is the answer?"), said(jury, "what is P1"));
+    EXPECT_EQ(said(asked, "what is the result"), said(jury, "what is P1"));
+    // A result the page does not show, and a reading closed: the headline.
+    const Value other = patched(jury, "reading", "", Value::object({{"asked", Value::string("nothing_here")}}));
+    EXPECT_EQ(said(other, "what is the answer?"), "It is stable.");
+    EXPECT_EQ(said(asked, "close the reading and what is the answer?"), "It is stable.");
+}
+
 TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
     expect_page_plans({
         {"ctrl_bode_point", "what is the magnitude in dB?", {}, "The magnitude is 16.9897 dB."},
@@ -1792,6 +1809,9 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {"ctrl_percent_overshoot", "what is the percent overshoot", {}, "The percent overshoot is 16.3034%."},
         {"ctrl_bandwidth", "what is the bandwidth", {}, "The -3 dB bandwidth is 12.7202 rad/s."},
         {"ctrl_lqr", "what is the answer?", {}, "The optimal gain is [1, 1.73205]."},
+        // A verdict is the headline where the answer has one.
+        {"ctrl_jury_test", "what is the result?", {}, "It is stable."},
+        {"ctrl_routh_hurwitz", "what is the answer", {}, "It is stable."},
         // Symbols written after a name ("integral gain Kp/Ti") do not make
         // it the one gain meant.
         {"ctrl_cohen_coon",

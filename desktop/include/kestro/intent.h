@@ -201,6 +201,9 @@ struct ScreenView {
     std::string search_text;
     std::vector<SearchEntry> search_results;
     std::vector<std::string> other_readings;
+    // The result a typed question asked for, while its reading shows on this
+    // page ("poles" for "poles of G(s) = ..."): what "the answer" names.
+    std::optional<std::string> asked;
     std::vector<std::string> closest;
     std::vector<std::string> regions;
     std::string version;

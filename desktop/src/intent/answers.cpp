@@ -288,12 +288,24 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         text == "results") {
         if (refused) return say("There is no number: " + view.answer_message);
         if (view.answer_values.empty()) return ClauseOutcome::not_mine();
-        // The answer is the capability's primary output, said by its meaning.
-        const ScreenValue* primary = &view.answer_values.front();
-        if (const auto symbol = primary_symbol(view))
+        // The answer is the result the typed question asked for; on a bare
+        // page, the verdict where the answer has one (a stability test says
+        // stable or not), else the capability's primary output.
+        const auto value_of = [&](std::string_view symbol) -> const ScreenValue* {
             for (const ScreenValue& value : view.answer_values)
-                if (value.symbol == *symbol) primary = &value;
-        return say(value_sentence(*primary));
+                if (value.symbol == symbol) return &value;
+            return nullptr;
+        };
+        const ScreenValue* headline = view.asked ? value_of(*view.asked) : nullptr;
+        if (!headline)
+            for (const ScreenValue& value : view.answer_values)
+                if (is_truth(value.value) && !adjective(value.symbol).empty()) {
+                    headline = &value;
+                    break;
+                }
+        if (!headline)
+            if (const auto symbol = primary_symbol(view)) headline = value_of(*symbol);
+        return say(value_sentence(headline ? *headline : view.answer_values.front()));
     }
 
     const std::vector<std::string> query = query_stems(topic);
