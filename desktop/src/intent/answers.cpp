@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <numbers>
 
 #include "ctrl/lib.h"
 #include "ctrl/model.h"
@@ -199,6 +202,40 @@ std::string with_unit(const std::string& unit) {
     return unit == "%" ? unit : " " + unit;
 }
 
+// The unit a question asks a value in: the words after "in" ("in degrees",
+// "in decibels"), in one spelling, "dB", "degrees" or "rad"; none for any
+// other words.
+struct AskedUnit {
+    std::string unit;
+    std::size_t at = 0;  // the position of "in"
+};
+std::optional<AskedUnit> asked_unit(WordSpan topic) {
+    for (std::size_t i = 0; i + 1 < topic.size(); ++i) {
+        if (topic[i].lower != "in") continue;
+        const std::string& w = topic[i + 1].lower;
+        if (w == "db" || w == "decibel" || w == "decibels") return AskedUnit{"dB", i};
+        if (w == "degree" || w == "degrees" || w == "deg" || w == "\u00b0") return AskedUnit{"degrees", i};
+        if (w == "radian" || w == "radians" || w == "rad") return AskedUnit{"rad", i};
+    }
+    return std::nullopt;
+}
+
+// The unit a value on screen is in, in the spelling of `asked_unit`: its
+// unit, the unit its meaning names, or the unit its symbol ends in
+// ("phase_deg", "magnitude_db"); empty for a plain number.
+std::string shown_unit(const ScreenValue& value) {
+    std::string unit = value.unit;
+    if (unit.empty()) unit = meaning_unit(value.meaning).value_or("");
+    const std::string symbol = kz::lower_text(value.symbol);
+    if (unit.empty() && symbol.ends_with("_deg")) unit = "deg";
+    if (unit.empty() && symbol.ends_with("_db")) unit = "dB";
+    const std::string lower = kz::lower_text(unit);
+    if (lower == "db") return "dB";
+    if (lower == "deg" || lower == "degree" || lower == "degrees" || lower == "\u00b0") return "degrees";
+    if (lower == "rad") return "rad";
+    return unit;
+}
+
 }  // namespace
 
 std::string spoken_name(std::string_view meaning, std::string_view symbol) {
@@ -354,6 +391,18 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         }
     }
     if (!chosen) chosen = symbol_match;
+    // No value answers to the words with their unit ("the DC gain in dB"):
+    // the value the words name without it, said in that unit below.
+    const std::optional<AskedUnit> unit = asked_unit(topic);
+    if (!chosen && unit) {
+        std::vector<CommandWord> bare(topic.begin(), topic.begin() + static_cast<std::ptrdiff_t>(unit->at));
+        bare.insert(bare.end(), topic.begin() + static_cast<std::ptrdiff_t>(unit->at + 2), topic.end());
+        const std::vector<std::string> bare_query = query_stems(bare);
+        if (!bare_query.empty()) {
+            const NameFit fit = fit_by_meaning(words, meanings, bare_query, {});
+            if (fit.chosen) chosen = &view.answer_values[*fit.chosen];
+        }
+    }
     if (!chosen) {
         if (refused && !query.empty() && view.capability_ref) {
             const std::size_t slash = view.capability_ref->find('/');
@@ -378,6 +427,26 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         return ClauseOutcome::not_mine();
     }
     if (refused) return say("There is no " + chosen->meaning + " now: " + view.answer_message);
+    // A value asked in a unit it is not in is said in that unit where one
+    // follows from it (a ratio in decibels is 20 log10 of it), else refused:
+    // never the plain number with the asked unit's name.
+    if (unit) {
+        const std::string own = shown_unit(*chosen);
+        if (own != unit->unit) {
+            const std::string name = spoken_name(chosen->meaning, chosen->symbol);
+            double x = 0;
+            const auto read = std::from_chars(chosen->value.data(), chosen->value.data() + chosen->value.size(), x);
+            const bool number = read.ec == std::errc() && read.ptr == chosen->value.data() + chosen->value.size();
+            if (unit->unit == "dB" && own.empty() && number && x > 0)
+                return say("The " + name + " is " + format_number(20 * std::log10(x)) + " dB.");
+            if (unit->unit == "degrees" && own == "rad" && number)
+                return say("The " + name + " is " + format_number(x * 180 / std::numbers::pi) + " degrees.");
+            if (unit->unit == "rad" && own == "degrees" && number)
+                return say("The " + name + " is " + format_number(x * std::numbers::pi / 180) + " rad.");
+            return ClauseOutcome::fail("the " + name + " is not a quantity in " + unit->unit + " (it is " +
+                                       (own.empty() ? std::string("a plain number") : "in " + own) + ")");
+        }
+    }
     return say(value_sentence(*chosen));
 }
 
