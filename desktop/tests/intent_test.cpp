@@ -1817,6 +1817,17 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {"ctrl_percent_overshoot", "what is the percent overshoot", {}, "The percent overshoot is 16.3034%."},
         {"ctrl_bandwidth", "what is the bandwidth", {}, "The -3 dB bandwidth is 12.7202 rad/s."},
         {"ctrl_lqr", "what is the answer?", {}, "The optimal gain is [1, 1.73205]."},
+        // Another choice than the one on screen is not answered from it.
+        {"ctrl_zn_ultimate",
+         "what is Kp for a PI controller?",
+         {},
+         "The screen shows controller = PID, not PI (say \"set controller to PI\" first)."},
+        {"ctrl_zn_ultimate",
+         "what is Kp for a PD controller",
+         {},
+         {},
+         "\"PD\" is not a choice of controller: it is one of P, PI, PID (the screen shows PID)"},
+        {"ctrl_zn_ultimate", "what is Kp for the PID controller", {}, "The proportional gain is 6."},
         // A verdict is the headline where the answer has one.
         {"ctrl_jury_test", "what is the result?", {}, "It is stable."},
         {"ctrl_routh_hurwitz", "what is the answer", {}, "It is stable."},

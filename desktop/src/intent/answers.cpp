@@ -320,6 +320,30 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         }
         recompute();
     }
+    // A question naming another choice than the one on screen ("Kp for a PI
+    // controller" while the page shows PID) is not answered from the values
+    // of the choice shown.
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "choice") continue;
+        const auto named = choice_value_of_input(input, topic);
+        if (named && *named != input.value)
+            return say("The screen shows " + input.symbol + " = " + input.value + ", not " + *named + " (say \"set " +
+                       input.symbol + " to " + *named + "\" first).");
+        // "a PD controller" where the choice is named by the first word of
+        // its meaning ("controller type"): a word before it that is none of
+        // the choices is refused with them.
+        const std::vector<std::string> head = text_stems(input.meaning);
+        if (named || head.empty()) continue;
+        for (std::size_t i = 1; i < topic.size(); ++i) {
+            if (word_stem(topic[i].lower) != head.front()) continue;
+            const CommandWord& before = topic[i - 1];
+            if (is_input_stop_word(before.lower) || !has_letter_or_digit(before.lower)) continue;
+            std::string list;
+            for (const std::string& choice : input.choices) list += (list.empty() ? "" : ", ") + choice;
+            return ClauseOutcome::fail("\"" + before.raw + "\" is not a choice of " + input.symbol + ": it is one of " +
+                                       list + " (the screen shows " + input.value + ")");
+        }
+    }
     const bool refused = view.answer_state == "refused";
     if (text == "it" || text == "answer" || text == "result" || text == "output" || text == "answers" ||
         text == "results") {
