@@ -1739,6 +1739,9 @@ TEST(SetClauses, StatedUnitsAndMeaningHeads) {
         {"ctrl_tustin", "set T to 5 minutes", {"set T 300"}},
         {"ctrl_tustin", "decrease T by 20 ms", {"set T 0.08"}},
         {"ctrl_tustin", "set T to 2 V", {}, {}, "T takes a value in s, not in V"},
+        // A rate for a period is its inverse.
+        {"ctrl_tustin", "set the sampling rate to 100 Hz", {"set T 0.01"}},
+        {"ctrl_tustin", "set T to 20 Hz", {"set T 0.05"}},
         {"ctrl_dc_motor", "set L to 100 mH", {"set L 0.1"}},
         {"ctrl_lead_design", "set the phase lead to 45 degrees", {"set phi_max_deg 45"}},
         // A said decimal stays that decimal through a conversion.
