@@ -1013,9 +1013,29 @@ TEST(OpenClauses, FitScoresAndLaterSymbols) {
         // Three stems keep rows holding two of them.
         {{lag, row("ctrl_lead_design", "Lead compensator placement", 0.9f),
           row("ctrl_lead_max_phase", "Lag filter", 0.95f)},
-         "open the lag compensator placement",
+         "open the lag placement compensator",
          {},
-         several("lag compensator placement", "Lag compensator placement; Lead compensator placement")},
+         several("lag placement compensator", "Lag compensator placement; Lead compensator placement")},
+        // A name said as the capability is named wins over its siblings and
+        // its reverse, whatever the scores.
+        {{lead, lag}, "open the lag compensator placement", {}, opens("ctrl_lag_design")},
+        {{row("ctrl_percent_overshoot", "Percent overshoot from the damping ratio", 1.0f),
+          row("ctrl_damping_from_overshoot", "Damping ratio from percent overshoot", 0.9f)},
+         "open the damping ratio from percent overshoot",
+         {},
+         opens("ctrl_damping_from_overshoot")},
+        // A form word ("table", "array") names the one capability whose name
+        // begins with the words before it.
+        {{row("ctrl_stable_gain_range", "Range of gain for closed-loop stability (Routh, j-omega crossing)", 1.0f),
+          row("ctrl_routh_hurwitz", "Routh-Hurwitz stability test", 0.9f)},
+         "open the Routh table",
+         {},
+         opens("ctrl_routh_hurwitz")},
+        {{row("ctrl_stable_gain_range", "Range of gain for closed-loop stability (Routh, j-omega crossing)", 1.0f),
+          row("ctrl_routh_hurwitz", "Routh-Hurwitz stability test", 0.9f)},
+         "open the routh array",
+         {},
+         opens("ctrl_routh_hurwitz")},
         // A later symbol that one page carries opens it, whatever its score.
         {{lag, lead_even}, "open the compensator", {"W_M"}, opens("ctrl_lead_design")},
         {{lag, lead_even}, "open the compensator", {"beta", "w_c"}, opens("ctrl_lag_design")},
