@@ -1487,7 +1487,7 @@ TEST(ScreenAnswers, WhereThemeValuesAndInputs) {
     ScreenView home = screen_view_from_report(home_report());
     EXPECT_TRUE(answer_from_screen(words_of("what is the answer"), home).is_not_mine());
     for (const char* clause :
-         {"what is the current with R1 = 5 kohm", "what is the big red shiny round heavy old collector current", "what",
+         {"what is the current with R7 = 5 kohm", "what is the big red shiny round heavy old collector current", "what",
           "what is here", "what is shown", "what is the weather", "tell me a story"})
         EXPECT_TRUE(answer_from_screen(words_of(clause), page).is_not_mine()) << clause;
     EXPECT_EQ(value_sentence(ScreenValue{"K", "", "3", ""}), "K is 3.");
@@ -1880,6 +1880,11 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
          "set coefficients to 1, 1, 1, 5 and is it stable?",
          {"set coefficients 1, 1, 1, 5"},
          "No, it is not stable."},
+        // An input of the page given in the question is set, and the rest
+        // answered from the page run again.
+        {"ctrl_bode_point", "what is the phase at w = 2?", {"set w 2"}, "The phase is -153.435 degrees."},
+        {"ctrl_lqr", "what is R for R = 3", {"set R 3"}, "R (input weight (> 0)) is set to 3."},
+        {"ctrl_lqr", "what is the gain at R = -1", {}, {}, "R would be -1, but it must be greater than 0"},
         // After a setting the answer is computed again for the new inputs.
         {"ctrl_bode_point", "set w to 2 and what is the phase", {"set w 2"}, "The phase is -153.435 degrees."},
         {"ctrl_lqr", "set R to 3 and what is R", {"set R 3"}, "R (input weight (> 0)) is set to 3."},

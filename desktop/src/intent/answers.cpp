@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "ctrl/lib.h"
@@ -22,6 +23,8 @@ using namespace intent_detail;
 
 namespace {
 
+// The words that lead an input's value in a question ("at t = 4").
+constexpr std::array<std::string_view, 5> kGivenWords = {"at", "for", "when", "with", "where"};
 constexpr std::array<std::string_view, 9> kWhereQuestions = {
     "where am i",        "what's open",          "what is open",
     "what is this",      "what's on screen",     "what is on screen",
@@ -271,6 +274,37 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         if (w.lower != "?") asked.push_back(w);
     if (std::find(kWhereQuestions.begin(), kWhereQuestions.end(), joined_lower(asked)) != kWhereQuestions.end())
         return where(view);
+
+    // "what is the output at t = 4?": an input of the open page given a value
+    // in the question is set first, and the rest is answered from the page
+    // run again with it, not handed to the question reader.
+    if (view.view == "capability" && longest_leading_phrase(clause, kQuestionPhrases)) {
+        for (std::size_t i = 0; i + 2 < clause.size(); ++i) {
+            if (clause[i + 1].lower != "=") continue;
+            const auto input = std::find_if(view.inputs.begin(), view.inputs.end(), [&](const ScreenInput& in) {
+                return names_symbol_word(clause[i], in.symbol);
+            });
+            const auto number = parse_number_words(clause, i + 2);
+            if (input == view.inputs.end() || !number) continue;
+            auto checked = check_set_value(view, *input, *number);
+            if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
+            auto& value = std::get<SetValue>(checked);
+            if (!value.unit)
+                if (auto refusal = bound_refusal(view, *input, std::strtod(value.value.c_str(), nullptr), value.value))
+                    return ClauseOutcome::fail(std::move(*refusal));
+            Action set = new_set_action(input->symbol, std::move(value.value), std::move(value.unit));
+            std::size_t from = i;
+            if (from > 0 && is_one_of(kGivenWords, clause[from - 1].lower)) --from;
+            std::vector<CommandWord> rest(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(from));
+            rest.insert(rest.end(), clause.begin() + static_cast<std::ptrdiff_t>(i + 2 + number->words), clause.end());
+            ScreenView after = view;
+            apply_to_screen_view(after, set);
+            ClauseOutcome answer = answer_from_screen(rest, after);
+            if (!answer.is_result() || !answer.say) return ClauseOutcome::not_mine();
+            answer.actions.insert(answer.actions.begin(), std::move(set));
+            return answer;
+        }
+    }
 
     // The answer of inputs this command changed, computed again when a clause asks for it.
     const auto recompute = [&] {
