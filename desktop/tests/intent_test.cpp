@@ -1885,6 +1885,12 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {"ctrl_bode_point", "what is the phase at w = 2?", {"set w 2"}, "The phase is -153.435 degrees."},
         {"ctrl_lqr", "what is R for R = 3", {"set R 3"}, "R (input weight (> 0)) is set to 3."},
         {"ctrl_lqr", "what is the gain at R = -1", {}, {}, "R would be -1, but it must be greater than 0"},
+        // "where is" asks for a value as "what is" does.
+        {"ctrl_lqr",
+         "where are the closed-loop poles?",
+         {},
+         "The closed-loop poles are [-0.866025 - 0.5i, -0.866025 + 0.5i]."},
+        {"ctrl_scalar_lqr", "where is the closed-loop pole?", {}, "The closed-loop pole a - b K is -2."},
         // After a setting the answer is computed again for the new inputs.
         {"ctrl_bode_point", "set w to 2 and what is the phase", {"set w 2"}, "The phase is -153.435 degrees."},
         {"ctrl_lqr", "set R to 3 and what is R", {"set R 3"}, "R (input weight (> 0)) is set to 3."},
