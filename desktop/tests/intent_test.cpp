@@ -971,6 +971,7 @@ TEST(OpenClauses, ModelsFillersAndFigureWords) {
         {"set R1 to 5", kNotMine},
         {"open up the lag", opens("ctrl_lag_design")},
         {"take me to the lag compensator ?", opens("ctrl_lag_design")},
+        {"I need the lag compensator", opens("ctrl_lag_design")},
         {"open up the BJT", fails("no capability matches \"BJT\" (try search)")},
         {"open the BJT ?", fails("no capability matches \"BJT\" (try search)")},
     };

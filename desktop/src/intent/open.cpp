@@ -20,9 +20,9 @@ namespace {
 
 constexpr std::string_view kControlModel = "control_systems";
 
-constexpr std::array<std::string_view, 17> kOpeningPhrases = {
-    "open up",     "open",      "go to",  "take me to", "show me", "show", "bring up", "load",   "launch",
-    "navigate to", "switch to", "i want", "jump to",    "start",   "use",  "pull up",  "display"};
+constexpr std::array<std::string_view, 18> kOpeningPhrases = {
+    "open up",     "open",      "go to",  "take me to", "show me", "show", "bring up", "load",    "launch",
+    "navigate to", "switch to", "i want", "jump to",    "start",   "use",  "pull up",  "display", "i need"};
 constexpr std::array<std::string_view, 5> kLeadingNameWords = {"a", "an", "up", "my", "the"};
 constexpr std::array<std::string_view, 11> kNameFillers = {
     "capability", "calculator", "page", "one", "model", "tool", "app", "screen", "please", "section", "topic"};
