@@ -58,6 +58,9 @@ MEANING_UNITS = [
     # Quantities the model always gives in one unit.
     (None, re.compile(r"^natural frequency\b"), "rad/s"),
     (None, re.compile(r"^(integral|derivative) time\b"), "s"),
+    # The PID gains Ki = Kp/Ti and Kd = Kp Td of a dimensionless Kp.
+    (None, re.compile(r"^integral gain\b"), "1/s"),
+    (None, re.compile(r"^derivative gain\b"), "s"),
 ]
 # A meaning that ends in its unit: "zero (rad/s)", "percent overshoot (%)"
 # ("poles of G(s)" ends in an argument, not in seconds).

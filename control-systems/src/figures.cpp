@@ -74,7 +74,10 @@ std::string value_text(const Value& value) {
         const std::optional<double> x = kz::finite_json_number(value);
         return x ? sig4(*x) : std::string();
     }
-    case kz::json::Type::String: return value.as_string();
+    case kz::json::Type::String:
+        // An infinite answer value ("inf", "-inf") as the sign the card shows.
+        if (const std::optional<double> inf = kz::json::infinity_value(value)) return *inf < 0 ? "-∞" : "∞";
+        return value.as_string();
     case kz::json::Type::Array: {
         std::string out = "[";
         for (std::size_t i = 0; i < value.items().size(); ++i) {

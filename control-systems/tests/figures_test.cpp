@@ -323,6 +323,10 @@ TEST(ValueTexts, ValuesComplexNumbersAndShortening) {
         {R"({"re": -1})", R"({"re":-1})"},
         {R"({"re": "a", "im": 1})", R"({"re":"a","im":1})"},
         {R"("text")", "text"},
+        // An infinite answer value (an infinite gain margin) is written "inf".
+        {R"("inf")", "∞"},
+        {R"("-inf")", "-∞"},
+        {R"(["inf", 1])", "[∞, 1]"},
     };
     for (const auto& c : values) EXPECT_EQ(ctrl::value_text(json_of(c.json)), c.text) << c.json;
 

@@ -154,47 +154,80 @@ TEST(StableGainRange, PolesFarFromOne) {
     for (const Case& c : cases) check(c);
 }
 
+// The verdicts, the root moduli from an independent polynomial root finder
+// (40 digits) in the comments.
 TEST(JuryTest, VerdictsAndNecessaryConditions) {
-    const Case cases[] = {
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -1.2, 0.35]}})", "SOLVED",
-         "stable=true P1=0.15 Pm1=2.55"},
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -2, 1.5]}})", "SOLVED",
-         "stable=false P1=0.5 Pm1=4.5"},
-        // The sign is normalised before P(1) and P(-1) are formed.
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [-1, 1.2, -0.35]}})", "SOLVED",
-         "stable=true P1=0.15 Pm1=2.55"},
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -1.5, 0.7]}})", "SOLVED",
-         "stable=true P1=0.2 Pm1=3.2"},
-        // Odd degree: Pm1 = -P(-1).
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, 0, 0, 0.5]}})", "SOLVED",
-         "stable=true P1=1.5 Pm1=0.5"},
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, 0]}})", "SOLVED", "stable=true P1=1.0 Pm1=1.0"},
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, 0.5, 0]}})", "SOLVED",
-         "stable=true P1=1.5 Pm1=0.5"},
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [0, 1, -0.5]}})", "SOLVED",
-         "stable=true P1=0.5 Pm1=1.5"},
-        // Roots 0.5, 2 and 3: the first step finds |a_0| < |a_n| and stops.
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -5.5, 8.5, -3]}})", "SOLVED",
-         "stable=false P1=1.0 Pm1=18.0"},
-        // Roots 0.5, 0.5 j and -0.5 j pass the first step; a later one decides.
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -0.5, 0.25, -0.125]}})", "SOLVED",
-         "stable=true P1=0.625 Pm1=1.875"},
-        // Roots 0.9 and 1.2: a root outside the circle found at the second step.
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -2.1, 1.08]}})", "SOLVED",
-         "stable=false P1=-0.02 Pm1=4.18"},
+    const char* holds = R"(condition="every condition of the table holds")";
+    const char* later =
+        R"(condition="a later step of the reduction has |last| > |leading|: a root lies outside the unit circle")";
+    const char* p1_fails = R"(condition="P(1) > 0 fails")";
+    const char* pm1_fails = R"(condition="(-1)^n P(-1) > 0 fails")";
+    const char* a0_fails = R"x(condition="|a_0| < a_n fails (a_0 the constant term, a_n the leading coefficient)")x";
+    struct Row {
+        const char* coefficients;
+        const char* values;
+        const char* condition;
     };
-    for (const Case& c : cases) check(c);
+    const Row rows[] = {
+        {"[1, -1.2, 0.35]", "stable=true P1=0.15 Pm1=2.55", holds},  // 0.7, 0.5
+        // The sign is normalised before P(1) and P(-1) are formed.
+        {"[-1, 1.2, -0.35]", "stable=true P1=0.15 Pm1=2.55", holds},
+        {"[1, -1.5, 0.7]", "stable=true P1=0.2 Pm1=3.2", holds},
+        // Odd degree: Pm1 = -P(-1).
+        {"[1, 0, 0, 0.5]", "stable=true P1=1.5 Pm1=0.5", holds},
+        {"[1, 0]", "stable=true P1=1.0 Pm1=1.0", holds},
+        {"[1, 0.5, 0]", "stable=true P1=1.5 Pm1=0.5", holds},
+        {"[0, 1, -0.5]", "stable=true P1=0.5 Pm1=1.5", holds},
+        // 0.5, 0.5 j and -0.5 j pass the first step; a later one decides.
+        {"[1, -0.5, 0.25, -0.125]", "stable=true P1=0.625 Pm1=1.875", holds},
+        // 1.22474487139 twice: only |a_0| < a_n fails.
+        {"[1, -2, 1.5]", "stable=false P1=0.5 Pm1=4.5", a0_fails},
+        // 0.5, 2 and 3: P(1) > 0 holds, (-1)^n P(-1) > 0 holds, |a_0| = 3.
+        {"[1, -5.5, 8.5, -3]", "stable=false P1=1.0 Pm1=18.0", a0_fails},
+        // 0.9 and 1.2: P(1) < 0 comes first.
+        {"[1, -2.1, 1.08]", "stable=false P1=-0.02 Pm1=4.18", p1_fails},
+        // 1/3 and 3: |a_0| = a_n would make the table singular.
+        {"[3, -10, 3]", "stable=false P1=-4.0 Pm1=16.0", p1_fails},
+        // 1.70710678119 and 0.292893218813: every necessary condition but
+        // the second holds.
+        {"[1, 2, 0.5]", "stable=false P1=3.5 Pm1=-0.5", pm1_fails},
+        // 0.25 and 0.5 inside, roots -1 and 1 on the circle: P(-1) = 0, P(1) = 0.
+        {"[1, 0.5, -0.5]", "stable=false P1=1.0 Pm1=0.0", pm1_fails},
+        {"[1, -1]", "stable=false P1=0.0 Pm1=2.0", p1_fails},
+        // Were singular tables: j and -j on the circle, the root -1, and
+        // the reciprocal pair 2 and 0.5.
+        {"[1, 0, 1]", "stable=false P1=2.0 Pm1=2.0", a0_fails},
+        {"[1, 1]", "stable=false P1=2.0 Pm1=0.0", pm1_fails},
+        {"[1, -2.5, 1]", "stable=false P1=-0.5 Pm1=4.5", p1_fails},
+        // 0.1 and 1.1 +- 0.5 j (modulus 1.20830459736): every necessary
+        // condition holds, the second step finds the roots outside.
+        {"[1, -2.3, 1.68, -0.146]", "stable=false P1=0.234 Pm1=5.126", later},
+        // 0.2, 0.3 and 0.5 +- 0.9 j (modulus 1.0295630141): the third step.
+        {"[1, -1.5, 1.62, -0.59, 0.0636]", "stable=false P1=0.5936 Pm1=4.7736", later},
+    };
+    for (const Row& r : rows) {
+        const std::string request =
+            std::string(R"({"key": "ctrl_jury_test", "inputs": {"coefficients": )") + r.coefficients + "}}";
+        const std::string expected = std::string(r.values) + " " + r.condition;
+        check({request.c_str(), "SOLVED", expected.c_str()});
+    }
 }
 
 TEST(JuryTest, Refusals) {
-    const char* singular =
+    const char* on_circle =
         "Jury (Schur-Cohn) stability test for a discrete polynomial: the Jury table is singular (|a_n| = |a_0| at a "
-        "step): a root lies on the unit circle or the test is degenerate.";
+        "step): a root lies on the unit circle.";
+    const char* elsewhere =
+        "Jury (Schur-Cohn) stability test for a discrete polynomial: the Jury table is singular (|a_n| = |a_0| at a "
+        "step) although no root lies on the unit circle (roots symmetric about it): the test cannot decide.";
     const Case cases[] = {
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, 0, 1]}})", "INVALID_INPUT", singular},
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, 1]}})", "INVALID_INPUT", singular},
-        // Reciprocal roots 2 and 0.5, none on the circle.
-        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -2.5, 1]}})", "INVALID_INPUT", singular},
+        // Every necessary condition holds; the second step is singular.
+        // 0.5, j and -j.
+        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, -0.5, 1, -0.5]}})", "INVALID_INPUT", on_circle},
+        // 0.5, 0.25 +- 0.433 j (modulus 0.5) and their reciprocals' mirror
+        // 1 +- 1.732 j (modulus 2).
+        {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [4, -12, 26, -20.5, 9, -2]}})", "INVALID_INPUT",
+         elsewhere},
         {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [0, 3]}})", "INVALID_INPUT",
          "Jury (Schur-Cohn) stability test for a discrete polynomial: give a polynomial of degree 1 or more."},
         {R"({"key": "ctrl_jury_test", "inputs": {"coefficients": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1]}})",
@@ -293,6 +326,16 @@ TEST(Nyquist, EncirclementsFromPoleCounts) {
         // Two open-loop poles in the right half plane, both made stable.
         {R"({"key": "ctrl_nyquist", "inputs": {"num": [4, 1], "den": [1, -1, 1]}})", "SOLVED",
          "P=2 Z=0 N=-2 stable=true"},
+        // A pole at -1e-12 or +1e-12 beside one at -1 lies off the axis: the
+        // regular Routh arrays say so exactly (a floor of 1e-9 on |Re z| once
+        // refused both as "a pole on the imaginary axis").
+        {R"({"key": "ctrl_nyquist", "inputs": {"num": [1], "den": [1, 1.000000000001, 1e-12]}})", "SOLVED",
+         "P=0 Z=0 N=0 stable=true"},
+        {R"({"key": "ctrl_nyquist", "inputs": {"num": [1], "den": [1, 0.999999999999, -1e-12], "K": 2}})", "SOLVED",
+         "P=1 Z=0 N=-1 stable=true"},
+        // A closed-loop pole at -1e-12: D + K N = s^2 + s + 1e-12.
+        {R"({"key": "ctrl_nyquist", "inputs": {"num": [1], "den": [1, 1, -1], "K": 1.000000000001}})", "SOLVED",
+         "P=1 Z=0 N=-1 stable=true"},
     };
     for (const Case& c : cases) check(c);
 }
@@ -324,45 +367,105 @@ TEST(Nyquist, Refusals) {
     for (const Case& c : cases) check(c);
 }
 
+constexpr const char* kBothFiniteNote = R"(note="|L(jw)| crosses 1 once and the phase crosses -180 degrees once")";
+
 TEST(StabilityMargins, OneGainAndOnePhaseCrossover) {
-    const Case cases[] = {
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [10], "den": [1, 3, 2, 0]}})", "SOLVED",
+    struct Row {
+        const char* inputs;
+        const char* values;
+    };
+    const Row rows[] = {
+        {R"("num": [10], "den": [1, 3, 2, 0])",
          "gm=0.6 gm_db=-4.43697499233 w_pc=1.41421356237 pm_deg=-12.9972080155 w_gc=1.80220330461"},
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [2], "den": [1, 3, 2, 0]}})", "SOLVED",
+        {R"("num": [2], "den": [1, 3, 2, 0])",
          "gm=3.0 gm_db=9.54242509439 w_pc=1.41421356237 pm_deg=32.6130970478 w_gc=0.749368275822"},
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1, 0.5, 1], "den": [1, 0, 0, 0]}})", "SOLVED",
+        {R"("num": [1, 0.5, 1], "den": [1, 0, 0, 0])",
          "gm=2.0 gm_db=6.02059991328 w_pc=1.0 pm_deg=-40.3440172776 w_gc=0.809950974041"},
         // The loop 1 / (s (s + 1) (s + 2)) written with coefficients whose
         // squares leave the float range.
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1e-300], "den": [1e-300, 3e-300, 2e-300, 0]}})",
-         "SOLVED", "gm=6.0 gm_db=15.5630250077 w_pc=1.41421356237 pm_deg=53.4107861777 w_gc=0.445747959632"},
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1e200], "den": [1e200, 3e200, 2e200, 0]}})", "SOLVED",
+        {R"("num": [1e-300], "den": [1e-300, 3e-300, 2e-300, 0])",
+         "gm=6.0 gm_db=15.5630250077 w_pc=1.41421356237 pm_deg=53.4107861777 w_gc=0.445747959632"},
+        {R"("num": [1e200], "den": [1e200, 3e200, 2e200, 0])",
          "gm=6.0 gm_db=15.5630250077 w_pc=1.41421356237 pm_deg=53.4107861777 w_gc=0.445747959632"},
         // Frequencies scaled by 1000.
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1e10], "den": [1, 3000, 2e6, 0]}})", "SOLVED",
+        {R"("num": [1e10], "den": [1, 3000, 2e6, 0])",
          "gm=0.6 gm_db=-4.43697499233 w_pc=1414.21356237 pm_deg=-12.9972080155 w_gc=1802.20330461"},
         // A numerator of the denominator's degree: 0.5 (s + 1)^3 / s^3.
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [0.5, 1.5, 1.5, 0.5], "den": [1, 0, 0, 0]}})", "SOLVED",
+        {R"("num": [0.5, 1.5, 1.5, 0.5], "den": [1, 0, 0, 0])",
          "gm=0.25 gm_db=-12.0411998266 w_pc=0.57735026919 pm_deg=67.5980663672 w_gc=1.3047660265"},
     };
-    for (const Case& c : cases) check(c);
+    for (const Row& r : rows) {
+        const std::string request = std::string(R"({"key": "ctrl_stability_margins", "inputs": {)") + r.inputs + "}}";
+        const std::string expected = std::string(r.values) + " " + kBothFiniteNote;
+        check({request.c_str(), "SOLVED", expected.c_str()});
+    }
+}
+
+// A margin that no crossover bounds is infinite: the string "inf" in the
+// answer, no crossing frequency (null). Closed forms: 1/(s (s + 2)) crosses
+// 1 at w^2 = sqrt(5) - 2 with PM = 90 - atan(w/2) degrees; 5/(s + 2) at
+// sqrt(21) with PM = 180 - atan(sqrt(21)/2); 0.5/(s + 1)^3 reaches -180
+// degrees at sqrt(3), where |L| = 1/16.
+TEST(StabilityMargins, InfiniteMargins) {
+    const char* gain =
+        R"(gm="inf" gm_db="inf" w_pc=null pm_deg=%s note="the phase never crosses -180 degrees, so no gain brings )"
+        R"(L(jw) to -1: the gain margin is infinite")";
+    const char* both =
+        R"(gm="inf" gm_db="inf" w_pc=null pm_deg="inf" w_gc=null note="|L(jw)| stays below 1 at every frequency and )"
+        R"(the phase never crosses -180 degrees: both margins are infinite")";
+    auto gain_infinite = [&](const std::string& pm_and_w) {
+        std::string out = gain;
+        out.replace(out.find("%s"), 2, pm_and_w);
+        return out;
+    };
+    struct Row {
+        const char* inputs;
+        std::string values;
+    };
+    const Row rows[] = {
+        // Type 1: the pole at s = 0 is not a pole on the positive axis.
+        {R"("num": [1], "den": [1, 2, 0])", gain_infinite("76.345415254 w_gc=0.485868271757")},
+        {R"("num": [5], "den": [1, 2])", gain_infinite("113.578178478 w_gc=4.58257569496")},
+        {R"("num": [0.1], "den": [1, 1, 0])", gain_infinite("84.3172874823 w_gc=0.0995085491768")},
+        // Were refused as "the phase never crosses -180 degrees".
+        {R"("num": [2], "den": [1, 1])", gain_infinite("120.0 w_gc=1.73205080757")},
+        // |L| stays below 1: were refused as "|L(jw)| never crosses 1".
+        {R"("num": [0.5], "den": [1, 4, 4])", both},
+        {R"("num": [1], "den": [1, 1])", both},
+        // The phase margin alone is infinite.
+        {R"("num": [0.5], "den": [1, 3, 3, 1])",
+         R"(gm=16.0 gm_db=24.0823996531 w_pc=1.73205080757 pm_deg="inf" w_gc=null note="|L(jw)| stays below 1 at )"
+         R"(every frequency, so no phase lag brings L(jw) to -1: the phase margin is infinite")"},
+    };
+    for (const Row& r : rows) {
+        const std::string request = std::string(R"({"key": "ctrl_stability_margins", "inputs": {)") + r.inputs + "}}";
+        check({request.c_str(), "SOLVED", r.values.c_str()});
+    }
 }
 
 TEST(StabilityMargins, Refusals) {
-    const char* name = "Gain and phase margins: ";
-    const std::string no_phase =
-        std::string(name) + "the phase never crosses -180 degrees: the gain margin is infinite.";
     const Case cases[] = {
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1], "den": [1, 1]}})", "INVALID_INPUT",
-         "Gain and phase margins: |L(jw)| never crosses 1: the phase margin is not defined."},
-        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [2], "den": [1, 1]}})", "INVALID_INPUT",
-         no_phase.c_str()},
+        // L(jw) = -1/w^2 lies on the negative real axis at every frequency:
+        // the phase is -180 degrees throughout, no crossing to measure.
         {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1], "den": [1, 0, 0]}})", "INVALID_INPUT",
-         no_phase.c_str()},
+         "Gain and phase margins: L(jw) is real and negative over a range of frequencies (its phase stays at -180 "
+         "degrees): the gain margin is not defined."},
+        // (s^2 + 4)/s^2 = 1 - 4/w^2 is real, negative below w = 2.
+        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1, 0, 4], "den": [1, 0, 0]}})", "INVALID_INPUT",
+         "Gain and phase margins: L(jw) is real and negative over a range of frequencies (its phase stays at -180 "
+         "degrees): the gain margin is not defined."},
+        // 1/(s^2 + 1): real at every frequency, with poles at +-j.
         {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1], "den": [1, 0, 1]}})", "INVALID_INPUT",
-         no_phase.c_str()},
+         "Gain and phase margins: the open loop has a pole on the imaginary axis, where its phase jumps by 180 "
+         "degrees: the gain margin is not defined."},
         {R"({"key": "ctrl_stability_margins", "inputs": {"num": [1], "den": [1, 1, 1, 1]}})", "INVALID_INPUT",
          "Gain and phase margins: the transfer function has a pole at this point."},
+        // The all-pass (1 - s)/(1 + s) and 3 (s + 1)/(s + 2), with |L| between
+        // 1.5 and 3: no gain crossover and no phase margin.
+        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [-1, 1], "den": [1, 1]}})", "INVALID_INPUT",
+         "Gain and phase margins: |L(jw)| = 1 at every frequency: the phase margin is not defined."},
+        {R"({"key": "ctrl_stability_margins", "inputs": {"num": [3, 3], "den": [1, 2]}})", "INVALID_INPUT",
+         "Gain and phase margins: |L(jw)| stays above 1 at every frequency: the phase margin is not defined."},
         // A notch at w = 1 takes |L| below 1 between two crossovers.
         {R"({"key": "ctrl_stability_margins", "inputs": {"num": [2, 0.02, 2], "den": [1, 1, 0]}})", "INVALID_INPUT",
          "Gain and phase margins: the loop needs exactly one gain crossover (|L(jw)| = 1) for this capability."},

@@ -27,7 +27,11 @@ std::string ascii_lower(std::string_view text) {
 }
 
 // A double as a JSON value: its number text, or null when it is not finite.
-Value number_value(double x) { return std::isfinite(x) ? Value::number_unchecked(number_text(x)) : Value::null(); }
+// A double as a JSON number; an infinity as "inf" or "-inf" (kz::json::infinity), NaN as null.
+Value number_value(double x) {
+    if (std::isinf(x)) return kz::json::infinity(x < 0);
+    return std::isfinite(x) ? Value::number_unchecked(number_text(x)) : Value::null();
+}
 
 void write_member(std::string& out, std::string_view name, const std::string& value_text) {
     out += ',';
@@ -104,6 +108,8 @@ std::vector<RawRow> raw_rows(const Value& answer, const std::optional<std::strin
 // gives without unit) the one the descriptor names for the output, such as
 // "deg" for a phase in degrees.
 std::string row_unit(const RawRow& row, const AnswerContext& context) {
+    // "none" (a crossing frequency that does not exist) has no unit.
+    if (row.value.is_null()) return {};
     if (!row.unit.empty() && row.unit != "1") return row.unit;
     if (context.data)
         for (const Output& output : context.data->outputs)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace kestro {
 
@@ -78,20 +79,69 @@ bool replaced_by_rename(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
 }
 
+std::optional<std::string> foreign_link(const std::filesystem::path& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return std::nullopt;
+    if (link.st_uid == ::geteuid()) return std::nullopt;
+    struct stat folder {};
+    const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (::stat(parent.c_str(), &folder) == 0 && link.st_uid == folder.st_uid) return std::nullopt;
+    return path.string() + " is a link of another user (uid " + std::to_string(link.st_uid) + "): not followed";
+}
+
+std::optional<std::string> special_file_refusal(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return std::nullopt;
+    // Opened without waiting: a pipe that nobody reads fails at once
+    // (ENXIO) instead of holding the open forever.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (errno == ENXIO)
+        return path.string() + " is " + (S_ISFIFO(info.st_mode) ? "a named pipe" : "a device") +
+               " that nobody reads: not written";
+    return path.string() + ": " + system_text(errno);
+}
+
+kz::Result<std::filesystem::path, std::string> create_temporary_sibling(const std::filesystem::path& path, int mode) {
+    // A name that another process took in the meantime is passed over; a
+    // file or link planted under the name is never opened.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::filesystem::path temporary = temporary_sibling(path);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0) {
+            ::close(fd);
+            return temporary;
+        }
+        if (errno != EEXIST) return system_text(errno);
+    }
+    return system_text(EEXIST);
+}
+
 kz::Result<kz::Done, std::string> replace_file(const std::filesystem::path& path, std::string_view bytes) {
+    if (auto refused = foreign_link(path)) return *refused;
     std::filesystem::path target = path;
     struct stat info {};
+    bool had_file = false;
     if (::stat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return system_text(EISDIR);
-        // A device or a pipe (/dev/stdout, say) is written, not replaced.
+        // A device or a pipe (/dev/stdout, say) is written, not replaced;
+        // one that nobody reads is refused without waiting for a reader.
         if (!S_ISREG(info.st_mode)) {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0 && errno == ENXIO)
+                return std::string(S_ISFIFO(info.st_mode) ? "a named pipe" : "a device") + " that nobody reads";
             if (fd < 0) return system_text(errno);
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
             int error = write_all(fd, bytes);
             if (::close(fd) != 0 && error == 0) error = errno;
             if (error != 0) return system_text(error);
             return kz::Done{};
         }
+        had_file = true;
         // A link to a file keeps linking: the file it names is replaced.
         struct stat link {};
         if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -109,7 +159,10 @@ kz::Result<kz::Done, std::string> replace_file(const std::filesystem::path& path
         if (fd < 0 && errno != EEXIST) return system_text(errno);
     }
     if (fd < 0) return system_text(EEXIST);
-    int error = write_all(fd, bytes);
+    // The new file keeps the old one's permissions (a private file stays
+    // private).
+    int error = had_file && ::fchmod(fd, info.st_mode & 07777) != 0 ? errno : 0;
+    if (error == 0) error = write_all(fd, bytes);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {

@@ -1,5 +1,9 @@
 // Program entry of kestro: picks the mode from the command line, relaunches
 // a headless plan under xvfb-run, and opens the window.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +39,17 @@ bool has_display() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed standard stream would be taken by the next file or socket the
+    // program opens (the display connection), and the report lines meant for
+    // it would go there: each one closed is opened on /dev/null first.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null_fd = ::open("/dev/null", O_RDWR);
+        if (null_fd >= 0 && null_fd != fd) {
+            ::dup2(null_fd, fd);
+            ::close(null_fd);
+        }
+    }
     // Diagnostics on a closed or broken standard error must not end the run.
     std::signal(SIGPIPE, SIG_IGN);
     kestro::set_thread_name("main");
@@ -53,7 +68,12 @@ int main(int argc, char** argv) {
     // An option that takes a value, given last without one, is a mistake,
     // not a request for the interactive window.
     if (const auto bare = kestro::option_without_value(args)) {
-        write_err(*bare + " needs a value (see " + kestro::program_name() + " --help)\n");
+        write_err(*bare + " needs a value (see " + kestro::fallback_exe_name() + " --help)\n");
+        return 2;
+    }
+    // A mistyped option or a stray word would open the interactive window.
+    if (const auto mistake = kestro::argument_mistake(args)) {
+        write_err(*mistake + "\n" + kestro::usage_text());
         return 2;
     }
     if (has_flag(args, "--selftest")) {

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "kz/panic.h"
 
@@ -473,7 +477,7 @@ TEST(CrashReports, AReportAndItsLogLine) {
     const std::string log = (folder.path / "kestro.log").string();
     kestro::set_current_renderer(RendererKind::gl);
     const kestro::PanicInfo info{"broken data", kz::SourceLocation{__FILE__, __LINE__, 5}, "unnamed",
-                                 kestro::capture_backtrace()};
+                                 kestro::capture_backtrace(), "panic"};
     const auto path = kestro::write_crash_report_in(folder.path.string(), log, info);
     ASSERT_TRUE(path);
     const std::string name = fs::path(*path).filename().string();
@@ -492,12 +496,101 @@ TEST(CrashReports, AReportAndItsLogLine) {
         std::string::npos)
         << report;
     EXPECT_TRUE(report.ends_with("\n\n"));
+    EXPECT_EQ(read_text(log).substr(23),
+              " panic in thread unnamed: broken data (" + where + "); report " + *path + "\n");
+
+    // A second report of the same second takes the next number and leaves
+    // the first one as it was (a third finds both taken).
+    const std::string first = read_text(*path);
+    std::vector<std::string> names;
+    for (int n = 0; n < 3; ++n) {
+        const auto again = kestro::write_crash_report_in(folder.path.string(), log, info);
+        ASSERT_TRUE(again);
+        names.push_back(fs::path(*again).filename().string());
+    }
+    EXPECT_EQ(read_text(*path), first);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+    std::size_t reports = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path))
+        reports += entry.path().filename().string().starts_with("crash-");
+    EXPECT_EQ(reports, 4u);
+    for (const auto& entry : fs::directory_iterator(folder.path))
+        if (entry.path().filename().string().starts_with("crash-")) fs::remove(entry.path());
+    fs::remove(log);
+    ASSERT_TRUE(kestro::write_crash_report_in(folder.path.string(), log, info));
     const std::string line = read_text(log);
-    EXPECT_EQ(line.substr(23), " panic in thread unnamed: broken data (" + where + "); report " + *path + "\n");
 
     // An unwritable folder: no report and no log line.
     EXPECT_FALSE(kestro::write_crash_report_in((folder.path / "missing").string(), log, info));
     EXPECT_EQ(read_text(log), line);
+}
+
+// The reports in the data folder below `data`, by name.
+std::vector<std::string> crash_reports_in(const fs::path& data) {
+    std::vector<std::string> reports;
+    for (const auto& entry : fs::directory_iterator(data / "kestro"))
+        if (entry.path().filename().string().starts_with("crash-")) reports.push_back(read_text(entry.path()));
+    return reports;
+}
+
+// An abort and an exception that leaves the program write a report and a log
+// line each, like a native fault; so does the same crash twice in a second.
+TEST(CrashReportsDeathTest, AbortsAndUncaughtExceptions) {
+    TempFolder folder;
+    const std::string data = folder.path.string();
+    EXPECT_DEATH(
+        {
+            ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+            kestro::install_panic_hook();
+            std::abort();
+        },
+        "KESTRO crashed \\(SIGABRT\\); report ");
+    std::vector<std::string> reports = crash_reports_in(folder.path);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("\nkind: signal\nsignal: SIGABRT (6)\nthread: main\n"), std::string::npos) << reports[0];
+    EXPECT_NE(read_text(folder.path / "kestro" / "kestro.log").find(" signal SIGABRT in thread main; report "),
+              std::string::npos);
+
+    EXPECT_DEATH(
+        {
+            ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+            kestro::install_panic_hook();
+            std::thread([] {
+                kestro::set_thread_name("solver");
+                throw std::bad_alloc();
+            }).join();
+        },
+        "KESTRO crashed \\(uncaught exception: std::bad_alloc\\)");
+    reports = crash_reports_in(folder.path);
+    ASSERT_EQ(reports.size(), 2u);
+    const std::string& thrown = reports[0].find("SIGABRT") == std::string::npos ? reports[0] : reports[1];
+    EXPECT_NE(thrown.find("\nkind: terminate\nthread: solver\nmessage: uncaught exception: std::bad_alloc\n"),
+              std::string::npos)
+        << thrown;
+    EXPECT_NE(read_text(folder.path / "kestro" / "kestro.log")
+                  .find(" terminate in thread solver: uncaught exception: std::bad_alloc ("),
+              std::string::npos);
+
+    // Two aborts in a second whose report name is taken: two more reports,
+    // and the one planted stays as it was.
+    const std::int64_t now = std::time(nullptr);
+    int planted = 0;
+    for (std::int64_t t = now; t < now + 30; ++t) {
+        const fs::path name = folder.path / "kestro" / kestro::crash_file_name(kestro::timestamp_of(t));
+        if (!fs::exists(name)) std::ofstream(name) << "planted", ++planted;
+    }
+    for (int n = 0; n < 2; ++n)
+        EXPECT_DEATH(
+            {
+                ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+                kestro::install_panic_hook();
+                std::abort();
+            },
+            "SIGABRT");
+    reports = crash_reports_in(folder.path);
+    EXPECT_EQ(reports.size(), 4u + static_cast<std::size_t>(planted));
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "planted"), planted);
 }
 
 TEST(CrashReportsDeathTest, APanicWritesTheReportBeforeTheStandardMessage) {

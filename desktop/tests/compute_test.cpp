@@ -129,9 +129,15 @@ TEST(AnswerJson, MembersAndTheirPresence) {
     full.equation = "y = x";
     EXPECT_EQ(kestro::answer_json(full),
               R"({"outcome":"SOLVED","message":"m","value":1e+16,"unit":"s","solved_for":"y",)"
-              R"("si":[["a",3.0],["b",null]],"values":[["y",[1.50,2],"1"]],"target":"y","phrase":"p",)"
+              R"("si":[["a",3.0],["b","inf"]],"values":[["y",[1.50,2],"1"]],"target":"y","phrase":"p",)"
               R"("assumptions":["x > 0","y"],"name":"N","equation":"y = x"})");
 
+    // An infinite primary value (an infinite gain margin) is the string
+    // "inf"; NaN has no value.
+    kz::Answer infinite;
+    infinite.outcome = "SOLVED";
+    infinite.value = -std::numeric_limits<double>::infinity();
+    EXPECT_NE(kestro::answer_json(infinite).find(R"("value":"-inf")"), std::string::npos);
     kz::Answer nan;
     nan.outcome = "SOLVED";
     nan.value = std::nan("");

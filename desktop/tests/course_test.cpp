@@ -1,8 +1,13 @@
 #include "kestro/course.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <fstream>
 
 #include <cstdlib>
 #include <filesystem>
@@ -661,6 +666,26 @@ TEST(CourseMode, NothingIsLost) {
     EXPECT_EQ(lines_of(run.out),
               (std::vector<std::string>{R"({"done":true,"lessons":0,"total_seconds":0,"ok":false})"}));
 
+    // A lesson of no step fails before anything is recorded.
+    write_file(dir / "empty.json", R"({"lessons":[{"id":"empty","steps":[]}]})");
+    run = run_kestro({"--course", "empty.json", "--out", "empty"}, {}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(lines_of(run.out).at(0),
+              R"({"lesson":"empty","ok":false,"error":"lesson empty: the script has no step to record"})");
+    EXPECT_FALSE(fs::exists(dir / "empty" / "empty" / "empty.script.json"));
+
+    // The output folder is the course folder: the lesson's own script, where
+    // the merged copy would go, stays the user's.
+    const std::string own = R"({"steps":["wait 10"],"theme":"light"})";
+    fs::create_directories(dir / "own" / "intro");
+    write_file(dir / "own" / "course.json", R"({"lessons":[{"id":"intro","script":"intro/intro.script.json"}]})");
+    write_file(dir / "own" / "intro" / "intro.script.json", own);
+    run = run_kestro({"--course", "own/course.json", "--out", "own"},
+                     {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(test::slurp(dir / "own" / "intro" / "intro.script.json"), own);
+    EXPECT_NE(test::slurp(dir / "own" / "intro" / "intro.merged.script.json").find("\"light\""), std::string::npos);
+
     write_file(dir / "one.json", R"({"lessons":[{"id":"one","script":"missing.json"}]})");
     fs::create_directories(dir / "old" / "one");
     write_file(dir / "old" / "one" / "one.metadata.json", "{}");
@@ -812,6 +837,63 @@ TEST(CourseMode, ALessonWhoseChildFailsNamesItsStatusAndLog) {
 
 // The log is made before the child starts: a lesson whose log cannot be
 // made starts no child at all (none is left unwaited).
+// Whether process `pid` has ended (gone, or a zombie nobody has waited for).
+bool process_ended(pid_t pid) {
+    const std::string stat = test::slurp("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    return stat.empty() || paren == std::string::npos || stat.substr(paren + 2, 1) == "Z";
+}
+
+// Stopping a course (SIGTERM, SIGINT, or SIGKILL that it cannot catch) stops
+// its running lesson and that lesson's encoder: none is left running.
+TEST(CourseMode, StoppingACourseStopsItsLessonAndItsEncoder) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the shared X server (DISPLAY)";
+    const fs::path dir = scratch_root.folder("stopped");
+    // The encoder says who it is and who started it, takes frames, and after
+    // its input ends stays busy for minutes (as a long encode finishing).
+    std::ofstream(dir / "ffmpeg") << "#!/bin/sh\necho $$ $PPID > '" << (dir / "pids.part").string() << "'\nmv '"
+                                  << (dir / "pids.part").string() << "' '" << (dir / "pids").string()
+                                  << "'\ncat >/dev/null\nexec sleep 600\n";
+    fs::permissions(dir / "ffmpeg", fs::perms::owner_all);
+    write_file(dir / "course.json", R"({"defaults": {"size": "640x480"},
+        "lessons": [{"id": "long", "steps": [{"action": "wait", "ms": 120000}]}]})");
+    const std::string ffmpeg = (dir / "ffmpeg").string(), data = dir.string();
+    for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
+        fs::remove(dir / "pids");
+        std::vector<std::string> args = {KESTRO_BINARY, "--course", (dir / "course.json").string(), "--out",
+                                         (dir / "out").string()};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const pid_t course = ::fork();
+        ASSERT_GE(course, 0);
+        if (course == 0) {
+            ::setenv("KESTRO_FFMPEG", ffmpeg.c_str(), 1);
+            ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        for (int tick = 0; tick < 600 && !fs::exists(dir / "pids"); ++tick) ::usleep(100000);
+        pid_t encoder = 0, lesson = 0;
+        std::istringstream(test::slurp(dir / "pids")) >> encoder >> lesson;
+        ::kill(course, signal);
+        int status = 0;
+        ::waitpid(course, &status, 0);
+        ASSERT_GT(encoder, 0) << "the lesson never started its encoder (signal " << signal << ")";
+        bool ended = false;
+        for (int tick = 0; tick < 300 && !ended; ++tick) {
+            ended = process_ended(encoder) && process_ended(lesson);
+            if (!ended) ::usleep(100000);
+        }
+        EXPECT_TRUE(ended) << "signal " << signal;
+        for (const pid_t left : {encoder, lesson})
+            if (!process_ended(left)) ::kill(left, SIGKILL);
+    }
+}
+
 TEST(CourseMode, NoChildStartsWithoutItsLog) {
     const fs::path dir = scratch_root.folder("no-log");
     write_file(dir / "s.json", R"({"steps":5})");

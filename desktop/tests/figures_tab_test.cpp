@@ -289,6 +289,31 @@ TEST_F(FiguresTab, TwoFiguresGoOneAtATimeBelowFourHundredPoints) {
     EXPECT_FLOAT_EQ(first.top, 100 + 14 + 28 + 24);  // below the heading and the cell's title
 }
 
+// A card as short as the Figures tab of a 640 x 480 window: the tabs give way
+// to Previous, the selected figure's tab and Next on the heading's line, and
+// the figure still shows below them.
+TEST_F(FiguresTab, AShortCardStillShowsAFigure) {
+    ASSERT_GE(page_->figures.size(), 2u);
+    const Rect card{0, 100, 604, 100 + 118};
+    tab_frame(card);
+    EXPECT_TRUE(app_.window_state.one_at_a_time);
+    ASSERT_TRUE(regions().contains("figure:1"));
+    const Rect figure = regions().at("figure:1");
+    EXPECT_GT(figure.bottom - figure.top, 20);
+    EXPECT_LE(figure.bottom, card.bottom);
+    EXPECT_TRUE(regions().contains("previous_figure"));
+    EXPECT_TRUE(regions().contains("next_figure"));
+    EXPECT_TRUE(regions().contains("figure_tab:1"));
+    EXPECT_FALSE(regions().contains("figure_tab:2"));
+    app_.ui_actions.clear();
+    click_at(regions().at("next_figure"), [&] { kestro::figures_tab(app_, kestro::palette(false), card, *page_); });
+    EXPECT_EQ(app_.ui_actions, (std::vector<kestro::Action>{kestro::act::NextFigure{}}));
+    // A tall card keeps its heading and every tab.
+    tab_frame(Rect{0, 100, 604, 100 + 500});
+    EXPECT_TRUE(regions().contains("figure_tab:2"));
+    EXPECT_FALSE(regions().contains("next_figure"));
+}
+
 TEST_F(FiguresTab, AClickOnAFigureQueuesEnlargeWithTheHandCursor) {
     const Rect card{0, 60, 1200, 800};
     tab_frame(card);

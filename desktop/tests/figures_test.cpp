@@ -147,6 +147,8 @@ TEST(RasterizeFigure, DarkThemeSwapsTheGreysBeforeDrawing) {
     // Nothing drawn stays four zero bytes.
     EXPECT_EQ(dark->pixel(400, 300), (Px{0, 0, 0, 0}));
     EXPECT_EQ(kestro::dark_theme_greys("#8a8794 #8a8794 #85828f"), "#a19eac #a19eac #b4b1bf");
+    // Text on coloured cells turns light on the dark theme's cells.
+    EXPECT_EQ(kestro::dark_theme_greys("#1f1d24"), "#f3f1f8");
 }
 
 TEST(RasterizeFigure, HugeGeometryIsDrawnWithinTheWindow) {

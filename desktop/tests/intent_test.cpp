@@ -1757,6 +1757,25 @@ TEST(SetClauses, ListsMatricesAndPolynomials) {
          {},
          "den is a polynomial in s: unknown name 'z' (a polynomial here is in s)"},
         {"ctrl_jury_test", "set the polynomial to z^2 - z + 0.25", {"set coefficients 1, -1, 0.25"}},
+        // Brackets around brackets read as the same value up to a depth;
+        // deeper ones (80 KB of them, which would exhaust the stack) are
+        // refused in words.
+        {lqr, "set A to " + std::string(30, '[') + "[0, 1], [-2, -3]" + std::string(30, ']'), {"set A 0 1; -2 -3"}},
+        {lqr,
+         "set A to " + std::string(40000, '[') + "1" + std::string(40000, ']'),
+         {},
+         {},
+         "the value for A has brackets nested more than 32 deep"},
+        {bode,
+         "set den to " + std::string(33, '[') + "1, 2" + std::string(33, ']'),
+         {},
+         {},
+         "the value for den has brackets nested more than 32 deep"},
+        {bode,
+         "set den to " + std::string(40000, '['),
+         {},
+         {},
+         "the value for den has brackets nested more than 32 deep"},
     });
 }
 
@@ -1914,6 +1933,12 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {{"stable", "true when Z = 0", "false", ""}, "It is not stable."},
         {{"Pm1", "(-1)^n P(-1) (must be > 0)", "2.55", ""}, "(-1)^n P(-1) is 2.55."},
         {{"K", "", "3", ""}, "K is 3."},
+        // An infinite margin and a crossing frequency that does not exist,
+        // as the answer card shows them, are said in words without a unit.
+        {{"gm", "gain margin (ratio)", "∞", ""}, "The gain margin is infinite."},
+        {{"pm_deg", "phase margin in degrees", "∞", ""}, "The phase margin is infinite."},
+        {{"x", "lower end", "-∞", ""}, "The lower end is minus infinity."},
+        {{"w_pc", "phase-crossover frequency", "none", "rad/s"}, "There is no phase-crossover frequency."},
     };
     for (const Case& c : cases) EXPECT_EQ(value_sentence(c.value), c.sentence) << c.value.meaning;
 }

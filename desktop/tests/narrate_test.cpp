@@ -404,6 +404,36 @@ TEST(Speaking, FailuresNameTheirCause) {
     EXPECT_EQ(blocked.error().rfind("could not make " + (dir / "file" / "cache").string() + ": ", 0), 0u);
 }
 
+// A clip cut short (the program ended with 0 on a full disk) is refused when
+// it is made and never takes the clip's name in the cache: one whose data
+// chunk says more than the file holds, and one that filled a small disk of
+// its own to the last byte.
+TEST(Speaking, ACutClipNeverEntersTheCache) {
+    auto dir = scratch("speak-cut");
+    auto cache = dir / "cache";
+    write_script(dir / "cut", "espeak-ng --stdin -w \"$1\" && truncate -s 2044 \"$1\"\n");
+    const std::vector<std::string> cut = {(dir / "cut").string(), "{wav}"};
+    const std::string key = tts_cache_key(cut, "Cut short.");
+    auto r = speak_clip(cut, "Cut short.", cache);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(
+        r.error().starts_with((cache / (key + ".part.wav")).string() + ": the clip is cut short: its data chunk says "))
+        << r.error();
+    EXPECT_TRUE(r.error().ends_with(" bytes, the file holds 2000")) << r.error();
+    EXPECT_FALSE(std::filesystem::exists(cache / (key + ".wav")));
+
+    std::filesystem::create_directories(dir / "small");
+    const test::SmallDisk disk(dir / "small", 64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+    disk.fill_leaving(12 * 1024);
+    const std::vector<std::string> espeak = {"espeak-ng", "--stdin", "-w", "{wav}"};
+    const std::string text = "The step response settles in two seconds, and then it stays within two percent.";
+    auto full = speak_clip(espeak, text, dir / "small" / "cache");
+    ASSERT_FALSE(full.ok());
+    EXPECT_TRUE(full.error().ends_with(": the disk is full, the clip may be cut short")) << full.error();
+    EXPECT_FALSE(std::filesystem::exists(dir / "small" / "cache" / (tts_cache_key(espeak, text) + ".wav")));
+}
+
 TEST(Mux, NormalisedAacTrackInTheVideo) {
     auto dir = scratch("mux");
     auto video = dir / "demo.mp4";

@@ -1,6 +1,8 @@
 // The kestro program as a process: its modes, messages and exit statuses, and
 // the headless relaunch under a stand-in xvfb-run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "kestro/app.h"
 #include "program_run.h"
@@ -64,9 +67,16 @@ TEST(Program, ModesMessagesAndExitStatuses) {
         // Files that never end are read with a bound.
         {{"--script", "/dev/zero"}, 2, "", "could not read the script /dev/zero: longer than 16 MiB\n"},
         // An option that takes a value, given last without one, is a mistake.
-        {{"--course"}, 2, "", "--course needs a value (see kestro-control-systems --help)\n"},
-        {{"--script"}, 2, "", "--script needs a value (see kestro-control-systems --help)\n"},
-        {{"--open", "--script", "--out"}, 2, "", "--out needs a value (see kestro-control-systems --help)\n"},
+        {{"--course"}, 2, "", "--course needs a value (see kestro --help)\n"},
+        {{"--script"}, 2, "", "--script needs a value (see kestro --help)\n"},
+        {{"--open", "--script", "--out"}, 2, "", "--out needs a value (see kestro --help)\n"},
+        // A mistyped option, a stray word or a plan of nothing would open the
+        // interactive window.
+        {{"--bogus"}, 2, "", "unknown option --bogus\n" + usage},
+        {{"word"}, 2, "", "unexpected argument \"word\"\n" + usage},
+        {{"--open", "control_systems", "word", "--headless"}, 2, "", "unexpected argument \"word\"\n" + usage},
+        {{"--plan"}, 2, "", "--plan needs --do \"command\"\n" + usage},
+        {{"--plan", "--headless", "--open", "--do"}, 2, "", "--plan needs --do \"command\"\n" + usage},
     };
     for (const Case& c : cases) {
         // PATH: no text-to-speech program is probed but the one a test puts there.
@@ -112,7 +122,7 @@ TEST(Program, TheUsageText) {
     EXPECT_EQ(
         kestro::usage_text(),
         "usage: " + p +
-            " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] "
+            " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] [--scale S] "
             "[--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n" +
             pad + " --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] [--frames]]\n" +
             pad +
@@ -120,7 +130,32 @@ TEST(Program, TheUsageText) {
             "[--headless]\n" +
             pad + " --control [--out <folder>] [--headless]\n" + pad +
             " --course course.json --out <folder> [--headless] [--only <lesson id>]\n" + pad +
-            " --selftest | --version\n");
+            " --selftest | --version | --help\n");
+}
+
+// Every option of the program that the README names is in the usage text;
+// the README also names options of the scripts, benchmarks and tools.
+TEST(Program, TheUsageTextListsEveryOptionTheReadmeNames) {
+    const std::string readme = slurp(KESTRO_README);
+    ASSERT_FALSE(readme.empty());
+    const std::set<std::string> others = {"--quick", "--numpy", "--scipy", "--build", "--no-undefined"};
+    const std::string usage = kestro::usage_text();
+    const auto is_name = [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; };
+    std::set<std::string> named;
+    for (std::size_t at = readme.find("--"); at != std::string::npos; at = readme.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < readme.size() && is_name(readme[end])) ++end;
+        const bool letter = end > at + 2 && readme[at + 2] >= 'a' && readme[at + 2] <= 'z';
+        if (letter && (at == 0 || !is_name(readme[at - 1]))) named.insert(readme.substr(at, end - at));
+    }
+    EXPECT_TRUE(named.contains("--scale"));
+    for (const std::string& name : named) {
+        if (others.contains(name)) continue;
+        bool listed = false;
+        for (std::size_t at = usage.find(name); at != std::string::npos && !listed; at = usage.find(name, at + 1))
+            listed = at + name.size() == usage.size() || !is_name(usage[at + name.size()]);
+        EXPECT_TRUE(listed) << name << " is named in the README but not in the usage text";
+    }
 }
 
 TEST(Program, AWindowThatCannotOpenIsLoggedAndEndsWithOne) {
@@ -229,6 +264,51 @@ TEST(Program, TheCrashTestsOfAWindowRun) {
               std::string::npos);
     EXPECT_NE(native.err.find("KESTRO crashed (SIGSEGV); report " + reports[0].string() + "\n"), std::string::npos)
         << native.err;
+}
+
+// With standard output closed, the display connection must not take its
+// descriptor: the report lines would go into it and the run would never
+// end. The run ends by itself, as it would with it open.
+TEST(Program, ClosedStandardStreams) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
+    const fs::path folder = scratch_root.folder("closed");
+    const std::string data = folder.string(), shot = (folder / "shot.png").string();
+    const std::string err = (folder / "stderr").string();
+    std::vector<std::string> args = {
+        KESTRO_BINARY,  "--renderer", "gl", "--size", "640x480", "--do", "open the lag compensator placement",
+        "--screenshot", shot};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (in > 0) ::dup2(in, 0);
+        ::close(1);
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0 && fd != 2) ::dup2(fd, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::unsetenv("XDG_DATA_HOME");
+    // A hang is a failure, not a wait without end: the run is stopped after
+    // two minutes (a normal run takes seconds).
+    int status = 0;
+    bool ended = false;
+    for (int tick = 0; tick < 1200 && !ended; ++tick) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) ::usleep(100000);
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << slurp(err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << slurp(err);
+    EXPECT_TRUE(fs::exists(shot)) << slurp(err);
 }
 
 // A stand-in xvfb-run that records its arguments and ends as FAKE_XVFB says.

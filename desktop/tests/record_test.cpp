@@ -6,8 +6,13 @@
 // script's steps: their names must not collide.
 #include "kestro/action.h"
 #include "kestro/app.h"
+#include "kestro/files.h"
 
 #include "scratch_files.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -356,6 +361,122 @@ TEST(Encoder, FailedEncoderLeavesNoVideo) {
     auto missing = FrameSink::open(dir / "x.mp4", (dir / "nothing-here").string(), false, 8, 8, 30);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), "could not start ffmpeg: No such file or directory");
+}
+
+// The encoder's exit status is not taken on trust: an encoder that ends with
+// 0 but wrote an error line, or left an empty video, fails the recording,
+// and the older video keeps its name and bytes.
+TEST(Encoder, AFinishedVideoIsCheckedBeforeItTakesTheName) {
+    auto dir = scratch("checked");
+    struct Case {
+        const char* name;
+        const char* script;
+        std::string error;
+    };
+    const std::string video = (dir / "old.mp4").string();
+    const Case cases[] = {
+        {"trailer",
+         "cat >/dev/null\neval last=\\${$#}\nhead -c 4096 /dev/zero > \"$last\"\n"
+         "echo \"[out#0/mp4] Error writing trailer of $last: No space left on device\" >&2\nexit 0\n",
+         "ffmpeg could not write " + video + ": [out#0/mp4] Error writing trailer of "},
+        {"empty", "cat >/dev/null\nexit 0\n", "ffmpeg could not write " + video + ": the video is empty"},
+        {"gone", "cat >/dev/null\neval last=\\${$#}\nrm -f \"$last\"\nexit 0\n",
+         "ffmpeg could not write " + video + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / "old.mp4") << "an older video";
+        write_script(dir / c.name, c.script);
+        const Status made = encode(dir / "old.mp4", 8, 8, 3, (dir / c.name).string());
+        ASSERT_FALSE(made.ok()) << c.name;
+        EXPECT_TRUE(made.error().starts_with(c.error)) << c.name << ": " << made.error();
+        EXPECT_EQ(slurp(dir / "old.mp4"), "an older video") << c.name;
+        std::size_t parts = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            parts += entry.path().filename().string().find(".part") != std::string::npos;
+        EXPECT_EQ(parts, 0u) << c.name;
+    }
+}
+
+// A recording stopped on a nearly full disk (a small disk of its own where
+// the machine allows it): the failure says the disk's message and the older
+// video stays.
+TEST(Encoder, AFullDiskKeepsTheOlderVideo) {
+    auto dir = scratch("full-disk");
+    const test::SmallDisk disk(dir, 512 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+    std::ofstream(dir / "lesson.mp4") << "an older video";
+    disk.fill_leaving(48 * 1024);
+    auto sink = FrameSink::open(dir / "lesson.mp4", "ffmpeg", false, 320, 240, 30);
+    ASSERT_TRUE(sink.ok()) << sink.error();
+    // Noise does not compress: the video outgrows the room left.
+    std::vector<std::uint8_t> frame(320 * 240 * 4);
+    std::uint32_t seed = 1;
+    Status made = done();
+    for (int i = 0; i < 60 && made.ok(); ++i) {
+        for (auto& byte : frame) byte = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        made = sink.value().write(frame, static_cast<std::uint64_t>(i));
+    }
+    if (made.ok()) made = sink.value().finish();
+    ASSERT_FALSE(made.ok());
+    EXPECT_NE(made.error().find("No space left on device"), std::string::npos) << made.error();
+    EXPECT_EQ(slurp(dir / "lesson.mp4"), "an older video");
+}
+
+// Part files of recordings whose process has ended are removed when the next
+// recording into their folder starts; those of running processes stay, and
+// so do files that only look alike.
+TEST(Encoder, StalePartFilesGoAtTheNextStart) {
+    auto dir = scratch("stale");
+    // A process that has ended: a child, waited for.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child), alive = std::to_string(::getppid());
+    const std::vector<std::string> stale = {".old.mp4." + dead + "-1.part.mp4", ".x.mp4." + dead + "-12.part.mp4"};
+    const std::vector<std::string> kept = {".old.mp4." + alive + "-1.part.mp4", "old.mp4." + dead + "-1.part.mp4",
+                                           ".old.mp4." + dead + "-1.mp4", ".notes.part.txt", "old.mp4"};
+    for (const auto& name : stale) std::ofstream(dir / name) << "part";
+    for (const auto& name : kept) std::ofstream(dir / name) << "kept";
+    write_script(dir / "ffmpeg", "cat >/dev/null\neval last=\\${$#}\necho video > \"$last\"\n");
+    ASSERT_TRUE(encode(dir / "new.mp4", 8, 8, 2, (dir / "ffmpeg").string()).ok());
+    for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    for (const auto& name : kept) EXPECT_EQ(slurp(dir / name), "kept") << name;
+    EXPECT_EQ(slurp(dir / "new.mp4"), "video\n");
+}
+
+// The encoder's part file is made new before the encoder gets its name:
+// links planted under the next names are passed over and their target stays
+// as it was. A pipe nobody reads, or another user's link, at the video's path
+// is refused in words before the encoder starts.
+TEST(Encoder, PlantedPartFilesPipesAndLinks) {
+    auto dir = scratch("planted");
+    write_script(dir / "ffmpeg", "cat >/dev/null\neval last=\\${$#}\necho video > \"$last\"\n");
+    std::ofstream(dir / "victim") << "precious";
+    // The names the next part files would take.
+    const std::string next = temporary_sibling(dir / "out.mp4").filename().string();
+    const std::size_t dash = next.rfind('-');
+    const int counter = std::stoi(next.substr(dash + 1));
+    for (int n = counter + 1; n <= counter + 4; ++n)
+        std::filesystem::create_symlink(dir / "victim",
+                                        dir / (next.substr(0, dash + 1) + std::to_string(n) + ".part.mp4"));
+    ASSERT_TRUE(encode(dir / "out.mp4", 8, 8, 2, (dir / "ffmpeg").string()).ok());
+    EXPECT_EQ(slurp(dir / "victim"), "precious");
+    EXPECT_EQ(slurp(dir / "out.mp4"), "video\n");
+
+    ASSERT_EQ(::mkfifo((dir / "pipe.mp4").c_str(), 0600), 0);
+    auto piped = FrameSink::open(dir / "pipe.mp4", (dir / "ffmpeg").string(), false, 8, 8, 30);
+    ASSERT_FALSE(piped.ok());
+    EXPECT_EQ(piped.error(), (dir / "pipe.mp4").string() + " is a named pipe that nobody reads: not written");
+    if (::geteuid() == 0) {
+        std::filesystem::create_symlink(dir / "victim", dir / "linked.mp4");
+        ASSERT_EQ(::lchown((dir / "linked.mp4").c_str(), 65534, 65534), 0);
+        auto linked = FrameSink::open(dir / "linked.mp4", (dir / "ffmpeg").string(), false, 8, 8, 30);
+        ASSERT_FALSE(linked.ok());
+        EXPECT_EQ(linked.error(),
+                  (dir / "linked.mp4").string() + " is a link of another user (uid 65534): not followed");
+        EXPECT_EQ(slurp(dir / "victim"), "precious");
+    }
 }
 
 TEST(Encoder, FindFfmpegFromTheEnvironmentOrThePath) {

@@ -2,7 +2,9 @@
 // write files.
 #pragma once
 
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -92,6 +94,36 @@ public:
 private:
     rlimit previous_{};
     void (*previous_signal_)(int) = nullptr;
+};
+
+// A small disk of its own at `folder` (a tmpfs of `bytes`), mounted while it
+// lives; mounted() is false where the machine does not allow it (not root,
+// or no mount in this container), and the tests that need it are skipped.
+class SmallDisk {
+public:
+    SmallDisk(const std::filesystem::path& folder, std::size_t bytes) : folder_(folder) {
+        if (::geteuid() != 0) return;
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    // Fills the disk with a file "filler" until `room` bytes are left (about:
+    // the last block is not split).
+    void fill_leaving(std::size_t room) const {
+        struct statvfs info {};
+        if (::statvfs(folder_.c_str(), &info) != 0) return;
+        const std::size_t free = static_cast<std::size_t>(info.f_bavail) * info.f_frsize;
+        if (free > room) std::ofstream(folder_ / "filler", std::ios::binary) << std::string(free - room, 'x');
+    }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
 };
 
 }  // namespace kestro::test

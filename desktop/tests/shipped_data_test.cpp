@@ -186,6 +186,26 @@ std::optional<std::string> fill(const kestro::CapabilityPage& page, const std::s
     return kestro::read_computed_answer(kestro::answer_json(answer), 0.0, context).explanation;
 }
 
+// The PID gains of the tunings carry their units beside the value: Ki = Kp/Ti
+// in 1/s and Kd = Kp Td in s (for a dimensionless Kp), as Ti and Td in s.
+TEST(ShippedDescriptor, PidGainsShowTheirUnits) {
+    const kestro::ModelDescriptor& d = shipped_descriptor();
+    const std::pair<const char*, const char*> units[] = {{"Ki", "1/s"}, {"Kd", "s"}, {"Ti", "s"}, {"Td", "s"}};
+    for (const char* key : {"ctrl_zn_ultimate", "ctrl_zn_reaction", "ctrl_zn_from_plant", "ctrl_cohen_coon",
+                            "ctrl_simc_pi", "ctrl_pid_standard_to_parallel", "ctrl_pi_pole_placement"}) {
+        auto it = d.caps.find(key);
+        ASSERT_NE(it, d.caps.end()) << key;
+        std::size_t gains = 0;
+        for (const auto& o : it->second.outputs)
+            for (const auto& [symbol, unit] : units)
+                if (o.symbol == symbol) {
+                    EXPECT_EQ(o.unit, unit) << key << " " << symbol;
+                    if (symbol[0] == 'K') ++gains;
+                }
+        EXPECT_GE(gains, 1u) << key;
+    }
+}
+
 TEST(ShippedDescriptor, EveryWorkedExampleRunsAndExplainsItself) {
     const kz::Model& model = ctrl::control_model();
     for (const kz::ProcedureSpec& p : model.procedures) {

@@ -141,6 +141,8 @@ Answer build_answer(const ProcedureSpec& proc, std::vector<NamedValue> values, d
         if (v.value.is_number()) {
             auto f = parse_float_text(v.value.number_text());
             if (f && std::isfinite(*f)) candidate = *f;
+        } else {
+            candidate = json::infinity_value(v.value);
         }
         break;
     }

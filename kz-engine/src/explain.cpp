@@ -91,7 +91,9 @@ bool is_negative(const Placeholder& p, const json::Value& inputs, const json::Va
     const json::Value* entry = p.kind == "in" ? inputs.find(p.name) : outputs.find(p.name);
     if (!entry && p.kind == "val") entry = inputs.find(p.name);
     const json::Value* value = entry && entry->is_object() ? entry->find("value") : nullptr;
-    return value && value->is_number() && number_value(*value) < 0.0;
+    if (!value) return false;
+    if (const std::optional<double> inf = json::infinity_value(*value)) return *inf < 0.0;
+    return value->is_number() && number_value(*value) < 0.0;
 }
 
 // A "{<0:negative|otherwise}" choice at the start of `text` (after its '{'):
@@ -185,7 +187,9 @@ std::optional<std::string> explain_value_text(const json::Value& v) {
         if (text.find_first_of(".eE") == std::string::npos) return text == "-0" ? std::string("0") : text;
         return number_text(6, number_value(v));
     }
-    case json::Type::String: return v.as_string();
+    case json::Type::String:
+        if (const std::optional<double> inf = json::infinity_value(v)) return std::string(*inf < 0 ? "-∞" : "∞");
+        return v.as_string();
     case json::Type::Array: {
         std::string out = "[";
         bool first = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <type_traits>
 
 namespace kz::json {
@@ -471,6 +472,15 @@ Value Value::number_unchecked(std::string text) {
 Value Value::integer(std::int64_t i) { return number_unchecked(std::to_string(i)); }
 
 Value Value::string(std::string utf8) { return Value(Data(std::in_place_type<std::string>, std::move(utf8))); }
+
+Value infinity(bool negative) { return Value::string(negative ? "-inf" : "inf"); }
+
+std::optional<double> infinity_value(const Value& v) {
+    if (!v.is_string()) return std::nullopt;
+    if (v.as_string() == "inf") return std::numeric_limits<double>::infinity();
+    if (v.as_string() == "-inf") return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
 
 Value Value::array(std::vector<Value> items) {
     return Value(Data(std::in_place_type<std::vector<Value>>, std::move(items)));

@@ -114,12 +114,15 @@ TEST(AnswerObject, WritesEveryKeyInOrder) {
     full.equation = "t = x";
     EXPECT_EQ(kz::json::write(kz::answer_json(full)),
               R"({"outcome":"SOLVED","message":"","value":0.5,"unit":"s","solved_for":"t",)"
-              R"("si":[["t",0.5],["x",null]],"values":[["K",2,"1"],["L",0.10,"m"]],"target":"t","phrase":"time",)"
+              R"("si":[["t",0.5],["x","inf"]],"values":[["K",2,"1"],["L",0.10,"m"]],"target":"t","phrase":"time",)"
               R"("assumptions":["linear"],"name":"N","equation":"t = x"})");
 
+    Answer nan;
+    nan.value = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(text(kz::answer_json(nan), "value"), "null");
     Answer infinite;
-    infinite.value = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(text(kz::answer_json(infinite), "value"), "null");
+    infinite.value = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(text(kz::answer_json(infinite), "value"), "inf");
 }
 
 // ---- Answer records ----

@@ -98,7 +98,7 @@ TEST(FillExplanation, WordsAgreeWithTheCountBeforeThem) {
 // below zero, the second after zero, a positive number, a text or nothing.
 TEST(FillExplanation, TextsFollowTheSignOfTheValueBeforeThem) {
     const kz::json::Value answer = json(R"({"inputs": {"k": {"value": -2}}, "outputs": {"pm": {"value": -12.5},
-        "gm": {"value": 3}, "z": {"value": 0}, "t": {"value": "-1"}}})");
+        "gm": {"value": 3}, "z": {"value": 0}, "t": {"value": "-1"}, "inf": {"value": "-inf"}}})");
     struct Case {
         const char* templ;
         const char* filled;
@@ -109,6 +109,7 @@ TEST(FillExplanation, TextsFollowTheSignOfTheValueBeforeThem) {
         {"{in:k} {<0:falls: a|rises}", "-2 falls: a"},
         {"{out:pm} {out:gm}{<0:x|y}", "-12.5 3y"},  // the last value counts
         {"{out:t}{<0:x|y}", "-1y"},                 // a text is no number
+        {"{out:inf}{<0:x|y}", "-\u221ex"},          // minus infinity is below zero
         {"{<0:x|y} first", "y first"},
         {"{<0:x} {<0:a|b|c}", "{<0:x} {<0:a|b|c}"},  // no choice of two
     };
@@ -153,6 +154,10 @@ TEST(ExplainValueText, WritesJsonAsProse) {
         {"1234567.0", "1.23457e+06"},
         {"1e400", "inf"},
         {"\"text\"", "text"},
+        // An infinite answer value is written as the string "inf" or "-inf".
+        {"\"inf\"", "\u221e"},
+        {"\"-inf\"", "-\u221e"},
+        {"\"Inf\"", "Inf"},
         {"[1, [2.50, \"a\"], false]", "[1, [2.5, a], no]"},
         {"[1, null]", nullptr},
         {"[]", "[]"},

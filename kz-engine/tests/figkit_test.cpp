@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <regex>
@@ -121,12 +122,72 @@ TEST(FigureTexts, TruncateAndKeepTail) {
 
 // ---- The document ----------------------------------------------------------------
 
+// The contrast ratio of two colours (relative luminance of sRGB, as the web
+// accessibility guidelines define it), "#rrggbb" each.
+double contrast_ratio(std::string_view a, std::string_view b) {
+    const auto luminance = [](std::string_view hex) {
+        double rgb[3];
+        for (int i = 0; i < 3; ++i) {
+            const double c = std::stoi(std::string(hex.substr(1 + 2 * i, 2)), nullptr, 16) / 255.0;
+            rgb[i] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A colour at an opacity over white, "#rrggbb".
+std::string over_white(std::string_view hex, double opacity) {
+    std::string out = "#";
+    for (int i = 0; i < 3; ++i) {
+        const double c = std::stoi(std::string(hex.substr(1 + 2 * i, 2)), nullptr, 16);
+        const auto v = static_cast<int>(std::lround(opacity * c + (1 - opacity) * 255));
+        const char* digits = "0123456789abcdef";
+        out += digits[v / 16];
+        out += digits[v % 16];
+    }
+    return out;
+}
+
+// The fill of a class in the stylesheet.
+std::string class_fill(std::string_view cls) {
+    const std::string_view sheet = kz::figure_stylesheet();
+    const std::size_t at = sheet.find("." + std::string(cls) + "{fill:#");
+    if (at == std::string_view::npos) return "";
+    return std::string(sheet.substr(sheet.find('#', at), 7));
+}
+
+// In the light theme the numbers on heat-map cells and on the cells of a
+// truth table read at 4.5:1 or more on the strongest cell (the grey labels
+// had 1.6:1 to 2:1).
+TEST(FigureDocument, TextOnColouredCellsKeepsItsContrast) {
+    const struct {
+        const char* text_class;
+        const char* cell;
+        double opacity;
+    } cases[] = {
+        {"kzp-ht", "#e0306f", 0.80},          // kzp-hp at the largest opacity heatmap_cells gives
+        {"kzp-ht", "#7a5cf0", 0.80},          // kzp-hn
+        {"kzp-ct", "#e0306f", 0x99 / 255.0},  // kzp-b
+        {"kzp-ct", "#8a8794", 0x73 / 255.0},  // kzp-b4
+    };
+    for (const auto& c : cases) {
+        const std::string fill = class_fill(c.text_class);
+        ASSERT_EQ(fill.size(), 7u) << c.text_class;
+        EXPECT_GE(contrast_ratio(fill, over_white(c.cell, c.opacity)), 4.5) << c.text_class << " on " << c.cell;
+    }
+    const std::string body = kz::heatmap_cells({{1, -4}}, {}, {}, "");
+    EXPECT_TRUE(has(body, "fill-opacity=\"0.80\"/>"));
+    EXPECT_FALSE(has(body, "fill-opacity=\"0.9"));
+}
+
 TEST(FigureDocument, Stylesheet) {
     const std::string_view sheet = kz::figure_stylesheet();
-    EXPECT_EQ(sheet.size(), 1409u);
-    EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '}'), 36);
+    EXPECT_EQ(sheet.size(), 1461u);
+    EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '}'), 37);
     EXPECT_TRUE(sheet.starts_with(".kzp-g{stroke:#8a879455;stroke-width:1}.kzp-f{fill:none;stroke:#8a8794}"));
-    EXPECT_TRUE(sheet.ends_with(".kzp-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}"));
+    EXPECT_TRUE(sheet.ends_with(".kzp-ht{fill:#1f1d24;font-family:ui-monospace,Menlo,Consolas,monospace}"));
     // The dark theme swaps these greys, and the verdicts' good and bad
     // colours, by their exact text.
     for (const char* grey : {"#85828f", "#7f7c8a", "#8a8794", "#0f8055", "#b03528"})
@@ -1156,15 +1217,15 @@ TEST(HeatmapCells, CellsNumbersAndLabels) {
     EXPECT_TRUE(
         body.starts_with("<text class=\"kzp-mt\" x=\"96\" y=\"20\">Map &lt;A&gt;</text>"
                          "<rect class=\"kzp-hp\" x=\"202.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" "
-                         "fill-opacity=\"0.32\"/><text class=\"kzp-ht\" x=\"237.0\" y=\"91.9\" "
+                         "fill-opacity=\"0.29\"/><text class=\"kzp-ht\" x=\"237.0\" y=\"91.9\" "
                          "text-anchor=\"middle\" font-size=\"14\">1</text>"));
     EXPECT_TRUE(has(body,
                     "<rect class=\"kzp-hn\" x=\"272.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" "
-                    "fill-opacity=\"0.51\"/>"));
+                    "fill-opacity=\"0.46\"/>"));
     EXPECT_TRUE(has(body,
                     "<rect class=\"kzp-hp\" x=\"202.0\" y=\"122.0\" width=\"69.0\" height=\"69.0\" "
                     "fill-opacity=\"0.12\"/>"));
-    EXPECT_TRUE(has(body, "fill-opacity=\"0.90\"/>"));
+    EXPECT_TRUE(has(body, "fill-opacity=\"0.80\"/>"));  // the strongest cell
     EXPECT_TRUE(has(body, "<rect class=\"kzp-f\" x=\"272.0\" y=\"122.0\" width=\"70.0\" height=\"70.0\"/>"));
     EXPECT_EQ(count(body, "<text class=\"kzp-ht\""), 5u);  // no number in the missing cell
     EXPECT_TRUE(has(body,
@@ -1433,13 +1494,13 @@ TEST(FigurePrimitives, GridLinesAreTranslucent) {
 TEST(FigurePrimitives, HeatMapOpacityTellsMagnitude) {
     const RasterImage image = draw(kz::heatmap_cells({{1, -2, 3}, {0, kNaN, 4}}, {}, {}, ""));
     const Rgba negative = at(image, 276, 56);  // the cell of -2, away from its number
-    EXPECT_NEAR(negative[3], 130, 2);          // opacity 0.51
+    EXPECT_NEAR(negative[3], 117, 2);          // opacity 0.46
     EXPECT_TRUE(near_colour(negative, 0x7a5cf0, 3));
     const Rgba zero = at(image, 206, 126);  // the cell of 0
     EXPECT_NEAR(zero[3], 31, 2);            // opacity 0.12
     EXPECT_TRUE(near_colour(zero, 0xe0306f, 8));
     const Rgba largest = at(image, 346, 126);  // the cell of 4
-    EXPECT_NEAR(largest[3], 230, 2);           // opacity 0.90
+    EXPECT_NEAR(largest[3], 204, 2);           // opacity 0.80
     EXPECT_EQ(at(image, 300, 150)[3], 0);      // inside the outline of the missing cell
 }
 

@@ -261,6 +261,11 @@ TEST(MatrixEntryMap, FirstMatrixOutputOfMoreThanOneEntry) {
         {{rec("K", "[[1,2],[3]]")}, std::nullopt, ""},
         {{rec("K", "[[1,2],[3,1e999]]")}, std::nullopt, ""},
         {{rec("K", "[]"), rec("L", "[[]]")}, std::nullopt, ""},
+        // An LQR answer: the gain is a list, the map draws the Riccati
+        // solution, whose name keeps its capital.
+        {{rec("K", "[1,2]", "", "optimal gain"), rec("P", "[[2,1],[1,3]]", "", "Riccati solution")},
+         "The computed Riccati solution (2 x 2)",
+         "P"},
     };
     for (const Case& c : cases) {
         const std::optional<kz::FigureDrawing> d = kz::matrix_entry_map(facts_of(c.outputs));
@@ -270,6 +275,14 @@ TEST(MatrixEntryMap, FirstMatrixOutputOfMoreThanOneEntry) {
         EXPECT_EQ(d->description,
                   "Each cell is one entry of " + c.name + " for your inputs (row by row; shade by size and sign).");
         expect_drawable(d, d->title);
+        // The map is headed by the matrix it draws, not by the headline of
+        // the primary output ("y = 1" here).
+        EXPECT_EQ(d->body.find("y = 1"), std::string::npos) << d->body;
+        for (const kz::OutputRecord& o : c.outputs) {
+            if (o.name == c.name && !o.meaning.empty()) {
+                EXPECT_NE(d->body.find(c.name + ": " + o.meaning), std::string::npos) << d->body;
+            }
+        }
     }
 }
 

@@ -76,6 +76,18 @@ TEST(JsonNumber, IntegerWritesDecimalText) {
     EXPECT_EQ(Value::integer(std::numeric_limits<std::int64_t>::max()).number_text(), "9223372036854775807");
 }
 
+// An infinite answer value is the string "inf" or "-inf", which reads back as
+// the infinity; no other value does, a number text beyond the doubles included.
+TEST(JsonNumber, InfinitiesAreTheStringsInfAndMinusInf) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(kz::json::write(kz::json::infinity(false)), "\"inf\"");
+    EXPECT_EQ(kz::json::write(kz::json::infinity(true)), "\"-inf\"");
+    EXPECT_EQ(kz::json::infinity_value(kz::json::parse("\"inf\"").value()), inf);
+    EXPECT_EQ(kz::json::infinity_value(kz::json::parse("\"-inf\"").value()), -inf);
+    for (const char* other : {"\"Infinity\"", "\"+inf\"", "\"INF\"", "1e400", "null", "[\"inf\"]"})
+        EXPECT_FALSE(kz::json::infinity_value(kz::json::parse(other).value())) << other;
+}
+
 TEST(JsonValue, EqualityIsStructuralAndNumbersCompareByText) {
     EXPECT_EQ(parse_ok("[1, {\"a\": null}]"), parse_ok("[1,{\"a\":null}]"));
     EXPECT_NE(parse_ok("1.0"), parse_ok("1"));

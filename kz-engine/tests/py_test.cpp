@@ -443,7 +443,11 @@ TEST(Json, OfValues) {
         const char* json;
     } cases[] = {
         {F(kNaN), "null"},
-        {F(-kInf), "null"},
+        // Infinities as the strings "inf" and "-inf" (JSON has no infinite
+        // number), NaN as null.
+        {F(-kInf), "\"-inf\""},
+        {F(kInf), "\"inf\""},
+        {C(kInf, 0), "{\"re\":\"inf\",\"im\":0.0}"},
         {F(-0.0), "0.0"},
         {F(1e16), "1e16"},
         {F(1e15), "1000000000000000.0"},

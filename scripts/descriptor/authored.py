@@ -542,24 +542,27 @@ cap("ctrl_discrete_lyapunov",
 
 cap("ctrl_stability_margins",
     "Finds the gain and phase margins of an open loop L(s) and their crossover frequencies, the crossovers being "
-    "the positive real roots of |N(jw)|^2 - |D(jw)|^2 and of Im(N(jw) conj D(jw)).",
+    "the positive real roots of |N(jw)|^2 - |D(jw)|^2 and of Im(N(jw) conj D(jw)). A loop whose phase never crosses "
+    "-180 degrees has an infinite gain margin, and one whose gain stays below 1 an infinite phase margin.",
     r"\id{GM} = \frac{1}{\left|L(j\omega_{pc})\right|} , \quad \id{PM} = 180 \fn{°} + \angle L(j\omega_{gc})",
     "The loop has a gain margin of {out:gm} ({out:gm_db} dB) and a phase margin of {out:pm_deg} degrees{<0:; the "
-    "negative phase margin means that the closed loop is unstable|}.",
+    "negative phase margin means that the closed loop is unstable|}; {out:note}.",
     "The phase of L(jw) reaches -180 degrees at {out:w_pc}, where the loop gain can change by the factor {out:gm} "
     "({out:gm_db} dB) before the closed loop reaches the limit of stability. The gain of L(jw) is 1 at {out:w_gc}, where the phase "
     "is {out:pm_deg} degrees above -180{<0:, that is below it, so the closed loop is unstable|; negative margins would "
     "mean an unstable closed loop}.",
-    cond={"exactly one gain crossover and one phase crossover": None})
+    cond={"at most one gain crossover and at most one phase crossover": None})
 
 cap("ctrl_jury_test",
-    "Tests a polynomial in z for roots strictly inside the unit circle by the Schur-Cohn reduction in exact "
-    "fractions, and gives the two necessary conditions P(1) > 0 and (-1)^n P(-1) > 0.",
-    r"P(1) > 0 , \quad (-1)^n P(-1) > 0 , \quad q \leftarrow q - \frac{a_n}{a_0} \tilde{q}",
-    "Every root of the polynomial lies inside the unit circle: {out:stable}.",
-    "The necessary conditions give P(1) = {out:P1} and (-1)^n P(-1) = {out:Pm1}, both of which must be positive. "
-    "The Schur-Cohn reduction then lowers the degree step by step; the polynomial is stable when every step keeps "
-    "its leading coefficient above its last, and here stable: {out:stable}.",
+    "Tests a polynomial in z for roots strictly inside the unit circle: first the three necessary conditions "
+    "P(1) > 0, (-1)^n P(-1) > 0 and |a_0| < a_n, then the Schur-Cohn reduction in exact fractions.",
+    r"P(1) > 0 , \quad (-1)^n P(-1) > 0 , \quad |a_0| < a_n , \quad q \leftarrow q - \frac{a_n}{a_0} \tilde{q}",
+    "Every root of the polynomial lies inside the unit circle: {out:stable} ({out:condition}).",
+    "The necessary conditions give P(1) = {out:P1} and (-1)^n P(-1) = {out:Pm1}, both of which must be positive, and "
+    "the constant term must be smaller in size than the leading coefficient. A polynomial that fails one of them has "
+    "a root on or outside the unit circle; otherwise the Schur-Cohn reduction lowers the degree step by step, and the "
+    "polynomial is stable when every step keeps its leading coefficient above its last. Here: {out:condition}, so "
+    "stable: {out:stable}.",
     cond={"the table is not singular": None})
 
 cap("ctrl_nyquist",

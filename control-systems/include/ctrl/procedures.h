@@ -38,6 +38,10 @@ struct ProcedureRow {
     const char* key;
     std::vector<ProcedureInput> inputs;
     ComputeFn compute;  // nullptr while the procedure is not built
+    // The outputs whose value may be a float infinity that the procedure
+    // means (a gain margin of a loop whose phase never reaches -180
+    // degrees); an infinity or NaN anywhere else is an overflow.
+    std::vector<std::string_view> infinite_outputs = {};
 };
 
 // The table's row for a key (exact bytes), or nullptr.

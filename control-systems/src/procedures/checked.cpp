@@ -1,6 +1,7 @@
 // The checked procedure call: the first run's result becomes an outcome, and
 // a first run that gave its outputs is repeated on the inputs read back from
 // the request; the largest difference between the runs is the residual.
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -108,6 +109,14 @@ bool shows_finite(const PyValue& output) {
     return true;
 }
 
+// Whether an output is an infinity that its procedure means: a float +inf or
+// -inf (never NaN) of an output the row lists as possibly infinite.
+bool meant_infinity(const ProcedureRow& binding, const PyValue& key, const PyValue& value) {
+    if (!value.is(Kind::Float) || !std::isinf(value.as_float()) || !key.is(Kind::Str)) return false;
+    return std::find(binding.infinite_outputs.begin(), binding.infinite_outputs.end(), key.str()) !=
+           binding.infinite_outputs.end();
+}
+
 // Whether a failed first run failed because its float arithmetic left the
 // range of doubles. The compute functions validate their inputs as finite
 // numbers, so a division by zero (a divisor that underflowed), an overflow (a
@@ -144,7 +153,7 @@ kz::ProcedureOutcome run_checked(const ProcedureRow& binding, PyResult first, co
     // A result that overflowed or is not a number is never shown as solved:
     // both runs would agree on it, so the check could not catch it.
     for (const auto& [k, v] : dict.pairs())
-        if (!shows_finite(v))
+        if (!shows_finite(v) && !meant_infinity(binding, k, v))
             return kz::ProcedureOutcome::refused(kz::value_str(k) + " is not a finite number for these inputs");
 
     std::vector<kz::OutputEntry> values;

@@ -1,7 +1,9 @@
 // Stability tests: Routh-Hurwitz, stable gain range, Jury, pole stability,
 // Nyquist, stability margins and the sensitivity peak.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -222,6 +224,26 @@ PyResult compute_ctrl_stable_gain_range(const PyValue& num_in, const PyValue& de
 
 // ---- Jury test --------------------------------------------------------------------
 
+constexpr const char* kSingularOnCircle =
+    "the Jury table is singular (|a_n| = |a_0| at a step): a root lies on the unit circle";
+constexpr const char* kSingularElsewhere =
+    "the Jury table is singular (|a_n| = |a_0| at a step) although no root lies on the unit circle (roots "
+    "symmetric about it): the test cannot decide";
+
+// Whether a root of the exact polynomial lies on the unit circle. The roots
+// are those of the exact coefficients, to 12 significant digits; a pair of
+// roots r and 1/r off the circle from double coefficients lies much further
+// from it than 1e-10.
+kz::Result<bool> root_on_unit_circle(const PyValue& exact) {
+    KZ_TRY(PyValue roots, exact_coeffs_roots(exact));
+    for (const PyValue& r : roots.items()) {
+        KZ_TRY(PyValue z, to_complex(r));
+        KZ_TRY(PyValue modulus, kz::value_abs(z));
+        if (std::fabs(modulus.as_float() - 1.0) <= 1e-10) return true;
+    }
+    return false;
+}
+
 PyResult compute_ctrl_jury_test(const PyValue& coefficients_in) {
     KZ_TRY(PyValue checked, check_number_list(coefficients_in, S("coefficients"), I(2), I(12)));
     KZ_TRY(PyValue p, coeffs_trim(checked));
@@ -256,19 +278,46 @@ PyResult compute_ctrl_jury_test(const PyValue& coefficients_in) {
     KZ_TRY(PyValue sign_n, kz::value_pow(I(-1), I(n)));
     KZ_TRY(PyValue pm1, kz::value_mul(sign_n, p_minus1));
 
-    // The Schur-Cohn reduction, which stops at the first step whose last
-    // coefficient is not smaller in magnitude than its leading one.
-    KZ_TRY(SchurVerdict verdict, schur_cohn(std::move(a)));
-    KZ_CHECK(require(verdict != SchurVerdict::Singular,
-                     "the Jury table is singular (|a_n| = |a_0| at a step): a root lies on the unit circle or the "
-                     "test is degenerate"));
-    const bool stable = verdict == SchurVerdict::Inside;
+    // The three necessary conditions of the table come first: a polynomial
+    // that fails one has a root on or outside the unit circle, whatever the
+    // reduction would meet later (3z^2 - 10z + 3, with roots 1/3 and 3, has
+    // |a_0| = a_n and would otherwise stop as a singular table).
+    KZ_TRY(bool p1_positive, kz::value_lt(I(0), p1));
+    KZ_TRY(bool pm1_positive, kz::value_lt(I(0), pm1));
+    KZ_TRY(PyValue constant_abs, kz::value_abs(a.back()));
+    KZ_TRY(bool constant_smaller, kz::value_lt(constant_abs, a.front()));
+    const char* condition = nullptr;
+    if (!p1_positive)
+        condition = "P(1) > 0 fails";
+    else if (!pm1_positive)
+        condition = "(-1)^n P(-1) > 0 fails";
+    else if (!constant_smaller)
+        condition = "|a_0| < a_n fails (a_0 the constant term, a_n the leading coefficient)";
+
+    bool stable = false;
+    if (!condition) {
+        // The Schur-Cohn reduction, which stops at the first step whose last
+        // coefficient is not smaller in magnitude than its leading one.
+        const PyValue exact = kz::new_list(a);
+        KZ_TRY(SchurVerdict verdict, schur_cohn(std::move(a)));
+        if (verdict == SchurVerdict::Singular) {
+            KZ_TRY(bool on_circle, root_on_unit_circle(exact));
+            return kz::value_error(on_circle ? kSingularOnCircle : kSingularElsewhere);
+        }
+        stable = verdict == SchurVerdict::Inside;
+        condition = stable
+                        ? "every condition of the table holds"
+                        : "a later step of the reduction has |last| > |leading|: a root lies outside the unit circle";
+    }
 
     KZ_TRY(PyValue p1_float, kz::value_float(p1));
     KZ_TRY(PyValue pm1_float, kz::value_float(pm1));
     KZ_TRY(PyValue p1_out, round12(p1_float));
     KZ_TRY(PyValue pm1_out, round12(pm1_float));
-    return make_dict({{"stable", PyValue::from_bool(stable)}, {"P1", p1_out}, {"Pm1", pm1_out}});
+    return make_dict({{"stable", PyValue::from_bool(stable)},
+                      {"P1", p1_out},
+                      {"Pm1", pm1_out},
+                      {"condition", kz::new_str(condition)}});
 }
 
 // ---- Pole stability ----------------------------------------------------------------
@@ -362,9 +411,10 @@ PyResult compute_ctrl_pole_stability(const PyValue& den_in) {
 
 PyResult compute_ctrl_nyquist(const PyValue& num_in, const PyValue& den_in, const PyValue& k_in) {
     KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
-    // Poles far from 1 in size are counted in the variable s / 2^shift: the
-    // counts are the same, while the tests of the axis, relative to a floor
-    // of 1, and the closed loop's coefficients stay meaningful.
+    // The poles are counted in the variable s / 2^shift of the loop's own
+    // frequency scale: the counts are the same, while the tests of the axis,
+    // relative to a floor of 1 there, follow that scale, and the closed
+    // loop's coefficients stay in range.
     int shift = 0;
     KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
     if (shift == 0) tf = checked;
@@ -373,19 +423,30 @@ PyResult compute_ctrl_nyquist(const PyValue& num_in, const PyValue& den_in, cons
     KZ_TRY(PyValue k, check_finite(k_in, S("K")));
     KZ_CHECK(require(!is_zero(k), "K must not be zero"));
 
+    // A regular Routh array (no zero in its first column) rules out a root
+    // on the imaginary axis exactly; only in the array's special cases are
+    // the computed roots tested against the axis, so that a pole that is
+    // merely small beside the others is never taken for one on the axis.
     KZ_TRY(PyValue open_poles, coeffs_roots(den));
-    for (const PyValue& z : open_poles.items()) {
-        KZ_TRY(bool off, off_axis(z));
-        KZ_CHECK(require(off,
-                         "the open loop has a pole on the imaginary axis (the contour needs an indentation; not "
-                         "handled here)"));
+    KZ_TRY(PyValue open_column, regular_routh_column(den));
+    if (open_column.is(kz::Kind::None)) {
+        for (const PyValue& z : open_poles.items()) {
+            KZ_TRY(bool off, off_axis(z));
+            KZ_CHECK(require(off,
+                             "the open loop has a pole on the imaginary axis (the contour needs an indentation; not "
+                             "handled here)"));
+        }
     }
     KZ_TRY(PyValue scaled, coeffs_scale(num, k));
     KZ_TRY(PyValue closed, coeffs_add(den, scaled));
     KZ_TRY(PyValue closed_poles, coeffs_roots(closed));
-    for (const PyValue& z : closed_poles.items()) {
-        KZ_TRY(bool off, off_axis(z));
-        KZ_CHECK(require(off, "a closed-loop pole lies on the imaginary axis: the Nyquist curve passes through -1"));
+    KZ_TRY(PyValue closed_column, regular_routh_column(closed));
+    if (closed_column.is(kz::Kind::None)) {
+        for (const PyValue& z : closed_poles.items()) {
+            KZ_TRY(bool off, off_axis(z));
+            KZ_CHECK(
+                require(off, "a closed-loop pole lies on the imaginary axis: the Nyquist curve passes through -1"));
+        }
     }
 
     KZ_TRY(std::int64_t p, right_half_plane_count(den, open_poles));
@@ -396,9 +457,46 @@ PyResult compute_ctrl_nyquist(const PyValue& num_in, const PyValue& den_in, cons
 
 // ---- Stability margins -----------------------------------------------------------------
 
+// Why a margin is infinite, or that both are finite, in words for the
+// answer card and the explanation.
+constexpr const char* kBothFinite = "|L(jw)| crosses 1 once and the phase crosses -180 degrees once";
+constexpr const char* kGainInfinite =
+    "the phase never crosses -180 degrees, so no gain brings L(jw) to -1: the gain margin is infinite";
+constexpr const char* kPhaseInfinite =
+    "|L(jw)| stays below 1 at every frequency, so no phase lag brings L(jw) to -1: the phase margin is infinite";
+constexpr const char* kBothInfinite =
+    "|L(jw)| stays below 1 at every frequency and the phase never crosses -180 degrees: both margins are infinite";
+
+// Whether the polynomial (in w, highest power first) is negative somewhere
+// on w > 0, given that it has no positive root: the sign of its leading
+// coefficient. A zero polynomial is not negative.
+kz::Result<bool> negative_for_large_w(const PyValue& p) {
+    for (const PyValue& c : p.items())
+        if (!is_zero(c)) return kz::value_lt(c, I(0));
+    return false;
+}
+
+// Whether the denominator has a root j w0 with w0 > 0 on the imaginary axis
+// (judged as the pole test of the stability procedures: |Re z| <= 1e-9
+// max(1, |z|)).
+kz::Result<bool> pole_on_positive_axis(const PyValue& den) {
+    KZ_TRY(PyValue roots, coeffs_roots(den));
+    for (const PyValue& r : roots.items()) {
+        KZ_TRY(bool off, off_axis(r));
+        KZ_TRY(PyValue z, to_complex(r));
+        KZ_TRY(PyValue im, kz::value_imag(z));
+        if (!off && !is_zero(im)) return true;
+    }
+    return false;
+}
+
 PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
-    KZ_TRY(PyValue tf, scaled_pair(checked));
+    // The loop in the variable s / 2^shift of its own frequency scale: the
+    // crossings' tolerances follow that scale, and the squared magnitudes
+    // stay in range; the crossover frequencies are scaled back.
+    int shift = 0;
+    KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
@@ -411,30 +509,95 @@ PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& de
     KZ_TRY(PyValue pc, phase_crossovers(num, den));
 
     const std::size_t gains = gc.items().size();
-    KZ_CHECK(require(gains != 0, "|L(jw)| never crosses 1: the phase margin is not defined"));
-    KZ_CHECK(require(gains == 1, "the loop needs exactly one gain crossover (|L(jw)| = 1) for this capability"));
+    KZ_CHECK(require(gains <= 1, "the loop needs exactly one gain crossover (|L(jw)| = 1) for this capability"));
     const std::size_t phases = pc.items().size();
-    KZ_CHECK(require(phases != 0, "the phase never crosses -180 degrees: the gain margin is infinite"));
-    KZ_CHECK(require(phases == 1, "the loop needs exactly one phase crossover for this capability"));
+    KZ_CHECK(require(phases <= 1, "the loop needs exactly one phase crossover for this capability"));
 
-    const PyValue& w_pc = pc.items()[0];
-    KZ_TRY(PyValue s_pc, jw(w_pc));
-    KZ_TRY(PyValue l_pc, eval_tf_at(num, den, s_pc));
-    const PyValue& w_gc = gc.items()[0];
-    KZ_TRY(PyValue s_gc, jw(w_gc));
-    KZ_TRY(PyValue l_gc, eval_tf_at(num, den, s_gc));
+    // Without a gain crossover |L(jw)| - 1 keeps one sign for w > 0: below
+    // 1 the phase margin is infinite (no phase lag reaches -1); at or above
+    // 1 everywhere it is not defined.
+    if (gains == 0) {
+        bool all_zero = true;
+        for (const PyValue& c : q.items())
+            if (!is_zero(c)) all_zero = false;
+        KZ_CHECK(require(!all_zero, "|L(jw)| = 1 at every frequency: the phase margin is not defined"));
+        KZ_TRY(bool below, negative_for_large_w(q));
+        KZ_CHECK(require(below, "|L(jw)| stays above 1 at every frequency: the phase margin is not defined"));
+    }
 
-    KZ_TRY(PyValue pc_re, kz::value_real(l_pc));
-    KZ_TRY(PyValue pc_im, kz::value_imag(l_pc));
-    KZ_TRY(PyValue pc_abs, kz::math_hypot(pc_re, pc_im));
-    KZ_TRY(PyValue gm, kz::value_truediv(F(1.0), pc_abs));
-    KZ_TRY(PyValue gm_log, kz::math_call(kz::MathFn::Log10, gm));
-    KZ_TRY(PyValue gm_db, kz::value_mul(I(20), gm_log));
-    KZ_TRY(PyValue phase, phase_deg(l_gc));
-    KZ_TRY(PyValue shifted, kz::value_add(F(180.0), phase));
-    KZ_TRY(PyValue pm_deg, wrap_angle_deg(shifted));
-    KZ_TRY(PyValue result,
-           make_dict({{"gm", gm}, {"gm_db", gm_db}, {"w_pc", w_pc}, {"pm_deg", pm_deg}, {"w_gc", w_gc}}));
+    // Without a phase crossover the gain margin is infinite, unless L(jw)
+    // is real at every frequency: then a pole on the imaginary axis (where
+    // the phase jumps) or a stretch of the negative real axis leaves it
+    // undefined. Elsewhere phase_crossovers has refused a pole on the axis.
+    if (phases == 0) {
+        KZ_TRY(PyValue n_parts, jw_parts(num));
+        KZ_TRY(PyValue d_parts, jw_parts(den));
+        const PyValue& rn = n_parts.items()[0];
+        const PyValue& in = n_parts.items()[1];
+        const PyValue& rd = d_parts.items()[0];
+        const PyValue& id = d_parts.items()[1];
+        KZ_TRY(PyValue im_left, coeffs_mul(in, rd));
+        KZ_TRY(PyValue im_right, coeffs_mul(rn, id));
+        KZ_TRY(PyValue im_diff, coeffs_sub(im_left, im_right));
+        bool real_everywhere = true;
+        for (const PyValue& c : im_diff.items())
+            if (!is_zero(c)) real_everywhere = false;
+        if (real_everywhere) {
+            KZ_TRY(bool axis_pole, pole_on_positive_axis(den));
+            KZ_CHECK(require(!axis_pole,
+                             "the open loop has a pole on the imaginary axis, where its phase jumps by 180 degrees: "
+                             "the gain margin is not defined"));
+            // Re(N(jw) conj D(jw)) = Re N Re D + Im N Im D, the sign of L(jw).
+            KZ_TRY(PyValue re_left, coeffs_mul(rn, rd));
+            KZ_TRY(PyValue re_right, coeffs_mul(in, id));
+            KZ_TRY(PyValue re_sum, coeffs_add(re_left, re_right));
+            KZ_TRY(PyValue re_poly, coeffs_trim(re_sum));
+            KZ_TRY(PyValue sign_changes_at, positive_crossings(re_poly, F(1e-7)));
+            KZ_TRY(bool negative, negative_for_large_w(re_poly));
+            KZ_CHECK(require(!negative && sign_changes_at.items().empty(),
+                             "L(jw) is real and negative over a range of frequencies (its phase stays at -180 "
+                             "degrees): the gain margin is not defined"));
+        }
+    }
+
+    const PyValue inf = F(std::numeric_limits<double>::infinity());
+    PyValue gm = inf;
+    PyValue gm_db = inf;
+    PyValue w_pc = PyValue::none();
+    if (phases == 1) {
+        w_pc = pc.items()[0];
+        KZ_TRY(PyValue s_pc, jw(w_pc));
+        KZ_TRY(PyValue l_pc, eval_tf_at(num, den, s_pc));
+        KZ_TRY(PyValue pc_re, kz::value_real(l_pc));
+        KZ_TRY(PyValue pc_im, kz::value_imag(l_pc));
+        KZ_TRY(PyValue pc_abs, kz::math_hypot(pc_re, pc_im));
+        KZ_TRY(gm, kz::value_truediv(F(1.0), pc_abs));
+        KZ_TRY(PyValue gm_log, kz::math_call(kz::MathFn::Log10, gm));
+        KZ_TRY(gm_db, kz::value_mul(I(20), gm_log));
+    }
+    PyValue pm_deg = inf;
+    PyValue w_gc = PyValue::none();
+    if (gains == 1) {
+        w_gc = gc.items()[0];
+        KZ_TRY(PyValue s_gc, jw(w_gc));
+        KZ_TRY(PyValue l_gc, eval_tf_at(num, den, s_gc));
+        KZ_TRY(PyValue phase, phase_deg(l_gc));
+        KZ_TRY(PyValue shifted, kz::value_add(F(180.0), phase));
+        KZ_TRY(pm_deg, wrap_angle_deg(shifted));
+    }
+    // Crossover frequencies back in the loop's own variable; "no crossing"
+    // stays None.
+    auto scaled_back = [shift](const PyValue& w) {
+        return w.is(kz::Kind::None) ? w : F(times_pow2(w.as_float(), shift));
+    };
+    const char* note =
+        phases == 1 ? (gains == 1 ? kBothFinite : kPhaseInfinite) : (gains == 1 ? kGainInfinite : kBothInfinite);
+    KZ_TRY(PyValue result, make_dict({{"gm", gm},
+                                      {"gm_db", gm_db},
+                                      {"w_pc", scaled_back(w_pc)},
+                                      {"pm_deg", pm_deg},
+                                      {"w_gc", scaled_back(w_gc)},
+                                      {"note", kz::new_str(note)}}));
     return clean_output(result);
 }
 
@@ -443,7 +606,10 @@ PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& de
 PyResult compute_ctrl_sensitivity_peak(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked,
            check_transfer_function(num_in, den_in, PyValue::from_bool(true), PyValue::from_bool(true), I(9)));
-    KZ_TRY(PyValue tf, scaled_pair(checked));
+    // The loop in the variable s / 2^shift of its own frequency scale; the
+    // peak frequency is scaled back.
+    int shift = 0;
+    KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
@@ -455,7 +621,7 @@ PyResult compute_ctrl_sensitivity_peak(const PyValue& num_in, const PyValue& den
     // stationary point.
     KZ_TRY(PyValue peak, magnitude_peak(den, closed));
     const PyValue best = peak.items()[0];
-    const PyValue best_w = peak.items()[1];
+    const PyValue best_w = F(times_pow2(peak.items()[1].as_float(), shift));
     KZ_TRY(bool above_one, kz::value_lt(F(1.0 + 1e-9), best));
     KZ_CHECK(require(above_one, "|S(jw)| never exceeds 1: its supremum is approached only as w -> infinity"));
 
@@ -477,7 +643,10 @@ std::vector<ProcedureRow> stability_rows() {
         {"ctrl_jury_test", {req("coefficients")}, &call<compute_ctrl_jury_test>},
         {"ctrl_pole_stability", {req("den")}, &call<compute_ctrl_pole_stability>},
         {"ctrl_nyquist", {req("num"), req("den"), opt("K", float_default(1.0))}, &call<compute_ctrl_nyquist>},
-        {"ctrl_stability_margins", {req("num"), req("den")}, &call<compute_ctrl_stability_margins>},
+        {"ctrl_stability_margins",
+         {req("num"), req("den")},
+         &call<compute_ctrl_stability_margins>,
+         {"gm", "gm_db", "pm_deg"}},
         {"ctrl_sensitivity_peak", {req("num"), req("den")}, &call<compute_ctrl_sensitivity_peak>},
     };
 }

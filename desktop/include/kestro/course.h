@@ -56,6 +56,8 @@ std::string course_folder_of(std::string_view course_path);
 struct LessonSource {
     kz::json::Value script;
     std::string folder;
+    // The lesson's own script file; empty for inline steps.
+    std::string file;
 };
 // The script of a lesson entry: from its "script" file (relative to the
 // course folder; an array is the steps) or its inline "steps"; N is the

@@ -110,6 +110,11 @@ struct Clip {
 
 // 16-bit PCM WAV (any channel count, mixed to mono), or the reason it is not.
 Outcome<Clip> decode_wav(std::span<const std::uint8_t> bytes);
+// The refusal of a WAV file whose data chunk says more bytes than the file
+// holds ("the clip is cut short: its data chunk says N bytes, the file holds
+// M"): what a text-to-speech program leaves on a full disk. Nothing for a
+// whole file, or bytes that are not WAV (decode_wav says why).
+std::optional<std::string> wav_cut_short(std::span<const std::uint8_t> bytes);
 std::vector<std::int16_t> mix_to_mono(std::span<const std::uint8_t> data, std::uint16_t channels);
 // Cuts the quiet ends (|sample| <= 180) keeping 50 ms of margin; a clip
 // quiet throughout stays whole.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kestro/action.h"
+#include "kestro/files.h"
 #include "kz/json.h"
 #include "kz/result.h"
 
@@ -25,7 +26,6 @@ namespace kestro {
 // Failures of this module and of narration are texts.
 template <class T>
 using Outcome = kz::Result<T, std::string>;
-using Status = kz::Result<kz::Done, std::string>;
 inline Status done() { return kz::Done{}; }
 
 // ---- texts of child processes (started by kestro/process.h) ----------------
@@ -85,6 +85,10 @@ struct Picture {
 // level; the error is the system's text.
 Status write_png(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height,
                  std::span<const std::uint8_t> rgba);
+
+// Removes the part files of recordings whose process no longer runs from
+// `folder` (plain files of this user named as temporary_sibling names them).
+void remove_stale_parts(const std::filesystem::path& folder);
 
 class FrameSink {
 public:

@@ -13,6 +13,7 @@
 namespace kestro {
 
 using action_text::ascii_lower;
+using action_text::record_file_refusal;
 using action_text::trim;
 using action_text::trim_start;
 
@@ -72,7 +73,8 @@ Read read_record(std::string_view rest) {
     const std::string word = ascii_lower(first);
     if (word == "start") {
         auto [file, remainder] = split_first_word(after);
-        if (file.empty()) return std::string("record start <file.mp4> [fps]");
+        if (file.empty() && trim(after).empty()) return std::string("record start <file.mp4> [fps]");
+        if (auto refused = record_file_refusal(file)) return *refused;
         act::RecordStart start{std::move(file), std::nullopt};
         const std::string_view fps_text = trim(remainder);
         if (!fps_text.empty()) {

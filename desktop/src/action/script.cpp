@@ -14,6 +14,7 @@
 namespace kestro {
 
 using action_text::ascii_lower;
+using action_text::record_file_refusal;
 using action_text::trim;
 using kz::json::Value;
 
@@ -229,6 +230,7 @@ Read read_object_action(const Value& step, const std::string& name) {
     if (name == "state") return Action(act::State{not_empty(first_text(step, {"file"}))});
     if ((name == "record" || name == "record start") && step.find("file") != nullptr) {
         if (std::optional<std::string> file = first_text(step, {"file"})) {
+            if (auto refused = record_file_refusal(*file)) return *refused;
             act::RecordStart start{std::move(*file), std::nullopt};
             if (const Value* fps = step.find("fps")) {
                 auto rate = parse_fps(kz::json::write(*fps));

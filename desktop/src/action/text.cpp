@@ -118,4 +118,13 @@ std::optional<std::uint64_t> read_whole(std::string_view text) {
     return value;
 }
 
+std::optional<std::string> record_file_refusal(std::string_view file) {
+    if (trim(file).empty()) return std::string("record start needs a file name, as in demo.mp4");
+    const std::size_t slash = file.find_last_of('/');
+    const std::string_view last = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    if (last.empty() || last == "." || last == "..")
+        return "record start needs a file name, not the folder " + std::string(file);
+    return std::nullopt;
+}
+
 }  // namespace kestro::action_text

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 #include "imgui_internal.h"
 #include "kestro/app/frame.h"
@@ -118,8 +119,12 @@ void first_value_compact(const Palette& palette, const AnswerRow& row, const std
     const float meaning_left = block.right + ImGui::GetStyle().ItemSpacing.x;
     const float room = copy_left - ImGui::GetStyle().ItemSpacing.x - meaning_left;
     if (room > 10 && !row.meaning.empty()) {
-        const float width = std::min(room, text_width(row.meaning, FontFamily::proportional, 12.5f));
-        ImGui::SetCursorScreenPos(ImVec2(copy_left - ImGui::GetStyle().ItemSpacing.x - width, top + 6));
+        // On a whole pixel: the label's clip starts where its text does, and
+        // a text placed between pixels lost the first column of its first
+        // letter ("optimal gain" read "ptimal gain").
+        const float width = std::ceil(std::min(room, text_width(row.meaning, FontFamily::proportional, 12.5f)));
+        ImGui::SetCursorScreenPos(
+            ImVec2(std::floor(copy_left - ImGui::GetStyle().ItemSpacing.x - width), std::floor(top + 6)));
         one_line_label(row.meaning, FontFamily::proportional, 12.5f, palette.text_weak, width);
     }
     ImGui::SetCursorScreenPos(ImVec2(after.x, std::max(after.y, ImGui::GetCursorScreenPos().y)));

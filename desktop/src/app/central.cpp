@@ -175,8 +175,12 @@ void central_area(DesktopApp& app, const Palette& palette, Rect rect) {
 
     if (width < 880) {
         app.window_state.layout = "narrow";
-        const float a = std::min(std::min(std::max(estimate, 130.0f), std::max(0.38f * height, 130.0f)),
-                                 std::max(height - 252, 110.0f));
+        float a = std::min(std::min(std::max(estimate, 130.0f), std::max(0.38f * height, 130.0f)),
+                           std::max(height - 252, 110.0f));
+        // With the figures open in a short window the answer keeps its first
+        // value only, so that a figure fits below the tabs (at 640 x 480 it
+        // had no room at all).
+        if (page.tab == 1 && !page.figures.empty()) a = std::min(a, std::max(height - 330, 86.0f));
         answer_tab(app, palette, Rect{panel.left, top, panel.right, top + a}, page, record);
         begin_area("##page_tabs", Rect{panel.left, top + a + 10, panel.right, top + a + 44});
         tab_chips(app, palette,

@@ -67,10 +67,34 @@ std::optional<std::string> option_value(const Args& args, std::string_view name)
     return std::nullopt;
 }
 
+namespace {
+
+constexpr std::string_view kValued[] = {"--open",   "--theme",      "--ask",     "--size",   "--renderer",
+                                        "--scale",  "--screenshot", "--enlarge", "--script", "--out",
+                                        "--record", "--fps",        "--do",      "--course", "--only"};
+constexpr std::string_view kFlags[] = {"-V",         "--version", "-h",        "--help",  "--selftest",
+                                       "--headless", "--plan",    "--control", "--frames"};
+
+}  // namespace
+
+std::optional<std::string> argument_mistake(const Args& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (std::find(std::begin(kValued), std::end(kValued), arg) != std::end(kValued)) {
+            ++i;
+            continue;
+        }
+        if (std::find(std::begin(kFlags), std::end(kFlags), arg) != std::end(kFlags)) continue;
+        if (arg.starts_with("-") && arg != "-") return "unknown option " + utf8_lossy(arg);
+        return "unexpected argument \"" + utf8_lossy(arg) + "\"";
+    }
+    // "--plan" shows an English command's plan: without one it would open
+    // the interactive window.
+    if (has_flag(args, "--plan") && !option_value(args, "--do")) return "--plan needs --do \"command\"";
+    return std::nullopt;
+}
+
 std::optional<std::string> option_without_value(const Args& args) {
-    static constexpr std::string_view kValued[] = {"--open",   "--theme",      "--ask",     "--size",   "--renderer",
-                                                   "--scale",  "--screenshot", "--enlarge", "--script", "--out",
-                                                   "--record", "--fps",        "--do",      "--course", "--only"};
     // Read from the left, as the options take their values: an option's
     // value is never an option of its own.
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -151,14 +175,15 @@ std::string usage_text() {
     // The program as it is installed and started.
     const std::string p = fallback_exe_name();
     const std::string pad = "       ";
-    std::string text = "usage: " + p +
-                       " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] "
-                       "[--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n";
+    std::string text =
+        "usage: " + p +
+        " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] [--scale S] "
+        "[--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n";
     text += pad + p + " --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] [--frames]]\n";
     text += pad + p + " --do \"" + command_example() + "\" [--plan] [--open <model>/<capability>] [--headless]\n";
     text += pad + p + " --control [--out <folder>] [--headless]\n";
     text += pad + p + " --course course.json --out <folder> [--headless] [--only <lesson id>]\n";
-    text += pad + p + " --selftest | --version\n";
+    text += pad + p + " --selftest | --version | --help\n";
     return text;
 }
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "ctrl/lib.h"
 #include "kestro/app/crash.h"
@@ -62,7 +63,7 @@ std::string location_text(const kz::SourceLocation& where) {
 std::string crash_report_text(const PanicInfo& info, std::string_view renderer, std::string_view time) {
     std::string header = app_name() + " " + ctrl::kModelVersion +
                          " (linux x86_64)\nrenderer: " + std::string(renderer) + "\ntime: " + std::string(time) + "\n";
-    return header + "kind: panic\nthread: " + info.thread + "\nmessage: " + info.message +
+    return header + "kind: " + info.kind + "\nthread: " + info.thread + "\nmessage: " + info.message +
            "\nat: " + location_text(info.location) + "\n\nbacktrace:\n" + info.backtrace + "\n";
 }
 
@@ -73,11 +74,27 @@ std::string crash_file_name(std::string_view timestamp) {
     return "crash-" + digits + ".log";
 }
 
+namespace {
+
+// The most reports of one second: "crash-{digits}.log", then "-2" to "-99".
+constexpr int kReportsPerSecond = 99;
+
+}  // namespace
+
 std::optional<std::string> write_crash_report_in(const std::string& folder, const std::string& log_path,
                                                  const PanicInfo& info) {
-    const std::string path = folder + "/" + crash_file_name(utc_timestamp());
-    const std::string text = crash_report_text(info, display_name(current_renderer()), utc_timestamp());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const std::string stamp = utc_timestamp();
+    const std::string first = crash_file_name(stamp);
+    const std::string text = crash_report_text(info, display_name(current_renderer()), stamp);
+    // A report of the same second never replaces an earlier one: the next
+    // free number is taken, each name created only when it does not exist.
+    std::string path;
+    int fd = -1;
+    for (int n = 1; n <= kReportsPerSecond && fd < 0; ++n) {
+        path = folder + "/" + (n == 1 ? first : first.substr(0, first.size() - 4) + "-" + std::to_string(n) + ".log");
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) return std::nullopt;
+    }
     if (fd < 0) return std::nullopt;
     std::size_t done = 0;
     bool ok = true;
@@ -91,7 +108,7 @@ std::optional<std::string> write_crash_report_in(const std::string& folder, cons
     }
     if (::close(fd) != 0) ok = false;
     if (!ok) return std::nullopt;
-    append_log_at(log_path, "panic in thread " + info.thread + ": " + info.message + " (" +
+    append_log_at(log_path, info.kind + " in thread " + info.thread + ": " + info.message + " (" +
                                 location_text(info.location) + "); report " + path);
     return path;
 }
@@ -110,7 +127,7 @@ char crash_folder[4096];
 char crash_header[256];
 std::atomic<int> crash_renderer{static_cast<int>(RendererKind::none)};
 alignas(16) char main_signal_stack[64 * 1024];
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 struct SignalText {
     char text[4096];
@@ -171,6 +188,7 @@ const char* crash_signal_name(int signal) {
     case SIGBUS: return "SIGBUS";
     case SIGFPE: return "SIGFPE";
     case SIGILL: return "SIGILL";
+    case SIGABRT: return "SIGABRT";
     default: return "signal";
     }
 }
@@ -182,17 +200,28 @@ extern "C" void on_crash_signal(int signal, siginfo_t* info, void*) {
         ::clock_gettime(CLOCK_REALTIME, &now);
         SignalText stamp;
         add_timestamp(stamp, now.tv_sec);
+        // The names as write_crash_report_in takes them: the next free
+        // number of the second, each created only when it does not exist.
         SignalText path;
-        path.add(crash_folder);
-        path.add("/crash-");
-        for (std::size_t i = 0; i < stamp.size; ++i)
-            if (stamp.text[i] >= '0' && stamp.text[i] <= '9') path.add(std::string_view(stamp.text + i, 1));
-        path.add(".log");
-        path.text[path.size] = '\0';
+        int fd = -1;
+        for (int n = 1; n <= kReportsPerSecond && fd < 0; ++n) {
+            path.size = 0;
+            path.add(crash_folder);
+            path.add("/crash-");
+            for (std::size_t i = 0; i < stamp.size; ++i)
+                if (stamp.text[i] >= '0' && stamp.text[i] <= '9') path.add(std::string_view(stamp.text + i, 1));
+            if (n > 1) {
+                path.add("-");
+                path.number(static_cast<unsigned long long>(n));
+            }
+            path.add(".log");
+            path.text[path.size] = '\0';
+            fd = ::open(path.text, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd < 0 && errno != EEXIST) break;
+        }
         const char* thread = signal_thread_name[0] != '\0'         ? signal_thread_name
                              : ::syscall(SYS_gettid) == ::getpid() ? "main"
                                                                    : "unnamed";
-        const int fd = ::open(path.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
             SignalText report;
             report.add(crash_header);
@@ -275,13 +304,47 @@ void install_signal_stack(void* memory, std::size_t size) {
 
 void note_crash_renderer(RendererKind kind) { crash_renderer.store(static_cast<int>(kind)); }
 
+namespace {
+
+// An exception that left the program: a panic has had its report written by
+// the panic hook, any other exception (std::bad_alloc, ...) gets one here,
+// and so does a call of std::terminate with no exception. The abort that
+// follows ends the process without a second report.
+[[noreturn]] void on_terminate() {
+    const std::exception_ptr current = std::current_exception();
+    bool reported = false;
+    std::string message = "std::terminate called without an exception";
+    if (current) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const kz::Panic&) {
+            reported = true;
+        } catch (const std::exception& e) {
+            message = std::string("uncaught exception: ") + e.what();
+        } catch (...) {
+            message = "uncaught exception of an unknown type";
+        }
+    }
+    if (!reported) {
+        PanicInfo info{message, kz::SourceLocation{}, thread_name(), capture_backtrace(), "terminate"};
+        write_crash_report(info);
+        const std::string said = "KESTRO crashed (" + message + ")\n";
+        (void)!::write(2, said.data(), said.size());
+    }
+    ::signal(SIGABRT, SIG_DFL);
+    std::abort();
+}
+
+}  // namespace
+
 void install_panic_hook() {
     install_crash_signals();
+    std::set_terminate(on_terminate);
     // The report is written first; the hook it replaces (by default the
     // standard "panicked: ..." line on standard error) still runs after it.
     static kz::PanicHook previous;
     previous = kz::set_panic_hook([](std::string_view message) {
-        PanicInfo info{std::string(message), kz::panic_location(), thread_name(), capture_backtrace()};
+        PanicInfo info{std::string(message), kz::panic_location(), thread_name(), capture_backtrace(), "panic"};
         write_crash_report(info);
         if (previous) previous(message);
     });

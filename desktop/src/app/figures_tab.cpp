@@ -107,15 +107,57 @@ void figure_cell(DesktopApp& app, const Palette& p, OpenPage& page, std::size_t 
     if (clicked) app.ui_actions.push_back(act::Enlarge{ItemRef::number(k + 1)});
 }
 
+constexpr float kChipHeight = 28, kChipGap = 8;
+// The least height left for the figure below the tabs of the one-at-a-time
+// view; with less the tabs give way to one line of Previous and Next.
+constexpr float kLeastFigureHeight = 120;
+
+float chip_width(const std::string& label) {
+    return ImGui::GetFont()->CalcTextSizeA(13, FLT_MAX, 0, label.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
+}
+
+// The bottom of the last line of the tabs, wrapped as figure_tab_row draws them.
+float figure_tabs_bottom(const OpenPage& page, Rect area) {
+    float x = area.left, y = area.top;
+    for (const PageFigure& figure : page.figures) {
+        const float width = chip_width(figure_tab_label(figure.title));
+        if (x > area.left && x + width > area.right) {
+            x = area.left;
+            y += kChipHeight + kChipGap;
+        }
+        x += width + kChipGap;
+    }
+    return y + kChipHeight;
+}
+
+// One line for a short card: Previous, the selected figure's tab and Next;
+// gives the line's bottom.
+float figure_step_row(DesktopApp& app, const Palette& p, const OpenPage& page, Rect area, Rect clip) {
+    const std::size_t k = std::min(page.figures.size() - 1, page.selected_figure);
+    float x = area.left;
+    ImGui::SetCursorScreenPos(ImVec2(x, area.top));
+    if (chip_button(p, "\u2039", false, app.shell)) app.ui_actions.push_back(act::PreviousFigure{});
+    record_region(app.window_state, "previous_figure", item_rect(), clip);
+    x = item_rect().right + kChipGap;
+    ImGui::SetCursorScreenPos(ImVec2(x, area.top));
+    const std::string label = std::to_string(k + 1) + " of " + std::to_string(page.figures.size()) + ": " +
+                              figure_tab_label(page.figures[k].title);
+    if (chip_button(p, label.c_str(), true, app.shell)) app.ui_actions.push_back(act::Figure{ItemRef::number(k + 1)});
+    record_region(app.window_state, "figure_tab:" + std::to_string(k + 1), item_rect(), clip);
+    x = item_rect().right + kChipGap;
+    ImGui::SetCursorScreenPos(ImVec2(x, area.top));
+    if (chip_button(p, "\u203a", false, app.shell)) app.ui_actions.push_back(act::NextFigure{});
+    record_region(app.window_state, "next_figure", item_rect(), clip);
+    return area.top + kChipHeight;
+}
+
 // The tabs of the one-at-a-time view, wrapping onto further lines; gives the
 // bottom of the last line.
 float figure_tab_row(DesktopApp& app, const Palette& p, const OpenPage& page, Rect area, Rect clip) {
-    constexpr float kChipHeight = 28, kChipGap = 8;
-    const float padding = ImGui::GetStyle().FramePadding.x;
     float x = area.left, y = area.top;
     for (std::size_t i = 0; i < page.figures.size(); ++i) {
         const std::string label = figure_tab_label(page.figures[i].title);
-        const float width = ImGui::GetFont()->CalcTextSizeA(13, FLT_MAX, 0, label.c_str()).x + 2 * padding;
+        const float width = chip_width(label);
         if (x > area.left && x + width > area.right) {
             x = area.left;
             y += kChipHeight + kChipGap;
@@ -203,8 +245,12 @@ void figures_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& p
         ImDrawList* draw = ImGui::GetWindowDrawList();
         const Rect clip = window_clip();
         const std::size_t n = page.figures.size();
-        figures_heading(draw, palette, inner, n);
-        const Rect area{inner.left, inner.top + kHeadingRow + 4, inner.right, inner.bottom};
+        // A card too short for the heading, a line of tabs and a figure
+        // gives the heading's line to the figure.
+        const bool headed =
+            n == 0 || inner.bottom - inner.top >= kHeadingRow + 4 + kChipHeight + 10 + kLeastFigureHeight;
+        if (headed) figures_heading(draw, palette, inner, n);
+        const Rect area{inner.left, headed ? inner.top + kHeadingRow + 4 : inner.top, inner.right, inner.bottom};
         if (n == 0) {
             float x = area.left;
             if (page.computing) {
@@ -222,7 +268,9 @@ void figures_tab(DesktopApp& app, const Palette& palette, Rect rect, OpenPage& p
             const bool one = shows_one_at_a_time(n, grid.size);
             app.window_state.one_at_a_time = one;
             if (one) {
-                const float tabs_bottom = figure_tab_row(app, palette, page, area, clip);
+                const bool roomy = area.bottom - figure_tabs_bottom(page, area) - 10 >= kLeastFigureHeight;
+                const float tabs_bottom = roomy ? figure_tab_row(app, palette, page, area, clip)
+                                                : figure_step_row(app, palette, page, area, clip);
                 const std::size_t k = std::min(n - 1, page.selected_figure);
                 figure_cell(app, palette, page, k, Rect{area.left, tabs_bottom + 10, area.right, area.bottom}, false,
                             clip);

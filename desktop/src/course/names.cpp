@@ -102,6 +102,7 @@ Outcome<LessonSource> lesson_source(const Value& lesson, std::string_view name, 
         if (!parsed.ok()) return "lesson " + n + ": " + path + ": " + parsed.error().text();
         LessonSource source;
         source.folder = std::filesystem::path(path).parent_path().string();
+        source.file = path;
         if (parsed.value().is_array())
             source.script = Value::object({{"steps", std::move(parsed.value())}});
         else
@@ -109,7 +110,7 @@ Outcome<LessonSource> lesson_source(const Value& lesson, std::string_view name, 
         return source;
     }
     if (const Value* steps = lesson.find("steps"); steps != nullptr && steps->is_array())
-        return LessonSource{Value::object({{"steps", *steps}}), std::string(course_folder)};
+        return LessonSource{Value::object({{"steps", *steps}}), std::string(course_folder), {}};
     return "lesson " + n + ": give \"script\" (a file) or \"steps\" (a list)";
 }
 

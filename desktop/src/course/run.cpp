@@ -79,10 +79,18 @@ Outcome<Value> run_lesson(const Value& course, const Value& lesson, LessonPlace 
     if (!source.ok()) return source.error();
     auto script = lesson_script(source.value(), defaults, name, course_folder, out_folder);
     if (!script.ok()) return script.error();
+    // A lesson of no step would ask the encoder for a video of no frame.
+    if (const Value* steps = script.value().find("steps");
+        steps != nullptr && steps->is_array() && steps->items().empty())
+        return "lesson " + name + ": the script has no step to record";
 
     std::filesystem::create_directories(folder, ec);
     if (ec) return "could not make " + folder.string() + ": " + ec.message();
-    const std::string script_path = (folder / (name + ".script.json")).string();
+    // The merged copy never takes the place of the user's own script (a
+    // course run with its own folder as the output folder).
+    std::string script_path = (folder / (name + ".script.json")).string();
+    if (!source.value().file.empty() && std::filesystem::equivalent(script_path, source.value().file, ec))
+        script_path = (folder / (name + ".merged.script.json")).string();
     if (auto written = write_text_file(script_path, kz::json::write_pretty(script.value()) + "\n"); !written.ok())
         return written.error();
 

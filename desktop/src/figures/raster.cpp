@@ -32,6 +32,8 @@ std::string dark_theme_greys(std::string text) {
     replace_all(text, "#85828f", "#b4b1bf");
     replace_all(text, "#7f7c8a", "#b9b6c4");
     replace_all(text, "#8a8794", "#a19eac");
+    // Text on coloured cells.
+    replace_all(text, "#1f1d24", "#f3f1f8");
     // The verdict colours: the dark theme's good and bad.
     replace_all(text, "#0f8055", "#3ddc97");
     replace_all(text, "#b03528", "#ff867a");

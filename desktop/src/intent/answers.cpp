@@ -260,8 +260,14 @@ std::string value_sentence(const ScreenValue& value) {
     if (unit == "deg") unit = "degrees";
     // "The phase", "The -3 dB bandwidth"; a formula ("(-1)^n P(-1)") or a bare symbol takes no article.
     const bool worded = has_long_word(name) && name.find_first_of("|([{") != 0;
+    // A value that does not exist ("none": no crossing frequency) and an
+    // infinite one are said in words, without a unit.
+    if (value.value == "none") return "There is no " + name + ".";
     std::string sentence = (worded ? "The " + name : name) + (plural(name) ? " are " : " is ");
-    sentence += value.value + with_unit(unit) + ".";
+    if (value.value == "∞" || value.value == "-∞")
+        sentence += value.value == "∞" ? "infinite." : "minus infinity.";
+    else
+        sentence += value.value + with_unit(unit) + ".";
     if (!worded) {
         const auto characters = kz::utf8_characters(sentence);
         if (!characters.empty())

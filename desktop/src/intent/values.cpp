@@ -89,6 +89,20 @@ std::optional<Tokens> tokens_of(WordSpan words) {
     return out;
 }
 
+// The deepest nesting a value may have: a matrix needs two brackets, and a
+// few around them are read as the same value. Deeper values are refused
+// before they are read, which keeps the reading's recursion short.
+constexpr std::size_t kMaxBrackets = 32;
+
+std::size_t bracket_depth(const Tokens& tokens) {
+    std::size_t depth = 0, deepest = 0;
+    for (const Token& t : tokens) {
+        if (t.kind == Token::Kind::Open) deepest = std::max(deepest, ++depth);
+        if (t.kind == Token::Kind::Close && depth > 0) --depth;
+    }
+    return deepest;
+}
+
 // Reads a group up to its closing bracket (or the end, at the top); none for
 // brackets that do not pair.
 std::optional<Group> read_group(const Tokens& tokens, std::size_t& at, bool top) {
@@ -195,6 +209,9 @@ std::optional<std::variant<SetValue, std::string>> list_set_value(const ScreenIn
     if (words.empty()) return std::nullopt;
     const auto tokens = tokens_of(words);
     if (!tokens) return std::nullopt;
+    if (bracket_depth(*tokens) > kMaxBrackets)
+        return "the value for " + input.symbol + " has brackets nested more than " + std::to_string(kMaxBrackets) +
+               " deep";
     std::size_t at = 0;
     const auto group = read_group(*tokens, at, true);
     if (!group) return "the brackets of the value for " + input.symbol + " do not pair";

@@ -1,5 +1,7 @@
 // Speaking a text: the cached clip, or one made by the text-to-speech
 // program started with an argument vector and the text on standard input.
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "kestro/files.h"
 #include "kestro/narrate.h"
 #include "kestro/process.h"
 #include "kz/text.h"
@@ -39,11 +42,17 @@ std::filesystem::path tts_cache_folder(const std::optional<std::filesystem::path
 
 namespace {
 
-Outcome<Clip> read_clip(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return "could not read " + file.string() + ": " + std::strerror(errno);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return "could not read " + file.string() + ": " + std::strerror(errno);
+// A clip read whole with the bound of every file the program reads, never
+// waiting on a pipe planted at its name. A clip just made must also be
+// whole: a data chunk longer than the file is a clip cut short (the disk was
+// full) that must not enter the cache.
+Outcome<Clip> read_clip(const std::filesystem::path& file, bool made) {
+    auto read = read_file_bounded(file.string());
+    if (!read.ok()) return "could not read " + file.string() + ": " + read.error().text;
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(read.value().data()),
+                                              read.value().size());
+    if (made)
+        if (auto cut = wav_cut_short(bytes)) return file.string() + ": " + *cut;
     auto clip = decode_wav(bytes);
     if (!clip.ok()) return file.string() + ": " + clip.error();
     return clip;
@@ -87,12 +96,17 @@ Outcome<SpokenClip> speak_clip(const std::vector<std::string>& command, std::str
                    "): " + last_line(run.value().stderr_text);
         // Decoded before it takes the clip's name: a damaged output stays a
         // part file and never enters the cache.
-        auto made = read_clip(part);
+        auto made = read_clip(part, true);
         if (!made.ok()) return made.error();
+        // Some programs fix the header to what reached the disk and end with
+        // 0 when it filled up: a clip that leaves no room at all was cut.
+        struct statvfs disk {};
+        if (::statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0 && disk.f_blocks > 0)
+            return part.string() + ": the disk is full, the clip may be cut short";
         std::filesystem::rename(part, result.file, ec);
         if (ec) return "could not keep " + result.file.string() + ": " + ec.message();
     }
-    auto clip = read_clip(result.file);
+    auto clip = read_clip(result.file, false);
     if (!clip.ok()) return clip.error();
     result.clip.rate = clip.value().rate;
     result.clip.samples = trim_silence(clip.value().samples, clip.value().rate);

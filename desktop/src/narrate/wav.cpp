@@ -70,6 +70,24 @@ Outcome<Clip> decode_wav(std::span<const std::uint8_t> b) {
     return Clip{mix_to_mono(data, channels), rate};
 }
 
+std::optional<std::string> wav_cut_short(std::span<const std::uint8_t> b) {
+    if (b.size() < 12 || !id_is(b, 0, "RIFF") || !id_is(b, 8, "WAVE")) return std::nullopt;
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+        const std::uint32_t size = u32(b, at + 4);
+        const std::size_t body = at + 8;
+        if (id_is(b, at, "data")) {
+            if (body + size > b.size())
+                return "the clip is cut short: its data chunk says " + std::to_string(size) +
+                       " bytes, the file holds " + std::to_string(b.size() - body);
+            return std::nullopt;
+        }
+        const std::size_t next = body + size + (size & 1u);
+        if (next <= at) break;
+        at = next;
+    }
+    return std::nullopt;
+}
+
 std::vector<std::int16_t> trim_silence(const std::vector<std::int16_t>& s, std::uint32_t rate) {
     auto loud = [](std::int16_t v) { return std::abs(static_cast<int>(v)) > 180; };
     auto first = std::find_if(s.begin(), s.end(), loud);

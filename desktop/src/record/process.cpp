@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +17,6 @@
 #include <mutex>
 
 #include "kestro/process.h"
-
-extern char** environ;
 
 namespace kestro {
 
@@ -76,20 +74,52 @@ kz::Result<ChildProcess, std::string> spawn_process(const ChildSpec& spec) {
             return error;
         }
     }
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    for (int i = 0; i < 3; ++i) {
-        if (modes[i] == ChildStream::pipe)
-            posix_spawn_file_actions_adddup2(&fa, i == 0 ? pipes[i][0] : pipes[i][1], i);
-        else if (modes[i] == ChildStream::null)
-            posix_spawn_file_actions_addopen(&fa, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
+    // The exec's failure comes back through a pipe that the exec closes.
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        const std::string error = errno_text(errno);
+        close_all();
+        return error;
     }
     std::vector<char*> args;
     for (const auto& a : spec.argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
+    const pid_t parent = ::getpid();
+    // Between fork and exec the child makes async-signal-safe calls only.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // A child ends with this process, even one killed with SIGKILL: no
+        // encoder or lesson is left running on its own.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
+        for (int i = 0; i < 3; ++i) {
+            if (modes[i] == ChildStream::pipe) {
+                if (::dup2(i == 0 ? pipes[i][0] : pipes[i][1], i) < 0) break;
+            } else if (modes[i] == ChildStream::null) {
+                const int fd = ::open("/dev/null", i == 0 ? O_RDONLY : O_WRONLY);
+                if (fd >= 0 && fd != i) ::dup2(fd, i), ::close(fd);
+            }
+        }
+        ::execvp(args[0], args.data());
+        const int error = errno;
+        (void)!::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    const int fork_error = pid < 0 ? errno : 0;
+    ::close(report[1]);
+    int rc = fork_error;
+    if (pid > 0) {
+        int error = 0;
+        ssize_t n = 0;
+        do n = ::read(report[0], &error, sizeof error);
+        while (n < 0 && errno == EINTR);
+        if (n == static_cast<ssize_t>(sizeof error)) {
+            rc = error;
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        }
+    }
+    ::close(report[0]);
     // The child's ends.
     if (pipes[0][0] >= 0) ::close(pipes[0][0]), pipes[0][0] = -1;
     for (int i = 1; i < 3; ++i)

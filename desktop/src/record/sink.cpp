@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,39 @@ std::string picture_name(std::uint64_t number) {
     return "f" + digits + ".png";
 }
 
+// The process of a part file's name ".{name}.{pid}-{n}.part{extension}",
+// as temporary_sibling makes it; nothing for other names.
+std::optional<long> part_file_process(const std::string& name) {
+    const std::size_t part = name.rfind(".part");
+    if (name.size() < 2 || name[0] != '.' || part == std::string::npos) return std::nullopt;
+    const std::size_t dash = name.rfind('-', part);
+    if (dash == std::string::npos || dash + 1 == part) return std::nullopt;
+    if (name.find_first_not_of("0123456789", dash + 1) != part) return std::nullopt;
+    const std::size_t dot = name.rfind('.', dash);
+    if (dot == std::string::npos || dot == 0 || dot + 1 == dash) return std::nullopt;
+    long pid = 0;
+    const auto [end, error] = std::from_chars(name.data() + dot + 1, name.data() + dash, pid);
+    if (error != std::errc() || end != name.data() + dash || pid <= 0) return std::nullopt;
+    return pid;
+}
+
 }  // namespace
+
+// The part files a killed recording left in `folder`: plain files of this
+// user whose process no longer runs. Those of running processes stay.
+void remove_stale_parts(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::optional<long> pid = part_file_process(name);
+        if (!pid) continue;
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        if (*pid == ::getpid() || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code removed;
+        std::filesystem::remove(it->path(), removed);
+    }
+}
 
 namespace {
 
@@ -98,9 +131,24 @@ Outcome<FrameSink> FrameSink::open(const std::filesystem::path& video, const std
     sink.video_ = path;
     if (program && !pictures) {
         if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+        if (auto refused = foreign_link(path)) return *refused;
+        if (auto refused = special_file_refusal(path)) return *refused;
+        remove_stale_parts(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
         // The encoder writes beside the video and the finished video takes
         // its name, so that a failed recording leaves an older video whole.
-        sink.partial_ = replaced_by_rename(path) ? temporary_sibling(path) : path;
+        // The part file is made here, new, before the encoder gets its name:
+        // a file or link planted under that name is never written through.
+        if (replaced_by_rename(path)) {
+            auto part = create_temporary_sibling(path);
+            if (!part.ok()) return "could not write beside " + path.string() + ": " + part.error();
+            sink.partial_ = std::move(part).value();
+            // The finished video keeps the permissions of the one it replaces.
+            struct stat old {};
+            if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+                (void)::chmod(sink.partial_.c_str(), old.st_mode & 07777);
+        } else {
+            sink.partial_ = path;
+        }
         std::vector<std::string> argv = {*program,
                                          "-y",
                                          "-hide_banner",
@@ -137,7 +185,10 @@ Outcome<FrameSink> FrameSink::open(const std::filesystem::path& video, const std
                                          utf8_lossy(sink.partial_.string())};
         auto started =
             spawn_process(ChildSpec{std::move(argv), ChildStream::pipe, ChildStream::null, ChildStream::pipe});
-        if (!started.ok()) return "could not start ffmpeg: " + started.error();
+        if (!started.ok()) {
+            sink.drop_partial();
+            return "could not start ffmpeg: " + started.error();
+        }
         sink.input_ = started.value().in;
         // A larger pipe lets the next frame be composed while the encoder
         // still reads the last one; the default size is kept when refused.
@@ -447,11 +498,28 @@ Status FrameSink::finish() {
             drop_partial();
             return failure;
         }
-        errors_.reset();
         ProcessEnd end = process_end(status);
+        // The exit status is not taken on trust: an encoder that could not
+        // write its trailer on a full disk still ends with 0. Any line it
+        // wrote (it only writes errors) or an empty video fails the
+        // recording, and the older video stays.
+        const std::string said = errors_ ? errors_->first(std::chrono::seconds(5)) : std::string();
+        errors_.reset();
         if (!end.success) {
             drop_partial();
-            return "ffmpeg could not write " + video_.string() + " (" + end.status + ")";
+            return "ffmpeg could not write " + video_.string() + " (" + end.status + ")" +
+                   (said.empty() ? "" : ": " + said);
+        }
+        if (!said.empty()) {
+            drop_partial();
+            return "ffmpeg could not write " + video_.string() + ": " + said;
+        }
+        if (partial_ != video_) {
+            const std::uintmax_t size = std::filesystem::file_size(partial_, ec);
+            if (ec || size == 0) {
+                drop_partial();
+                return "ffmpeg could not write " + video_.string() + ": " + (ec ? ec.message() : "the video is empty");
+            }
         }
         if (partial_ != video_) std::filesystem::rename(partial_, video_, ec);
         if (ec) {

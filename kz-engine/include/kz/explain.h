@@ -32,7 +32,7 @@ std::optional<Placeholder> parse_placeholder(std::string_view text);
 std::optional<std::string> fill_explanation(std::string_view templ, const json::Value& answer);
 
 // A JSON value as prose: "yes"/"no", numbers as written or with 6
-// significant digits, texts unquoted, lists in brackets, complex numbers as
+// significant digits, an infinity ("inf", "-inf") as "∞" or "-∞", texts unquoted, lists in brackets, complex numbers as
 // "a + bi", other objects as "{k: v, ...}". Nothing for null and for a
 // list or object holding such a value.
 std::optional<std::string> explain_value_text(const json::Value& v);

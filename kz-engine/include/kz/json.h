@@ -120,6 +120,20 @@ private:
 // `max_depth`, so keep it modest.
 ParseResult parse(std::string_view text, std::size_t max_depth = 128);
 
+// ---- Infinite numbers ----------------------------------------------------------
+// JSON has no number for infinity. An answer value that is infinite (the gain
+// margin of a loop whose phase never reaches -180 degrees) is written as the
+// string "inf" or "-inf", the spelling that the float readers of most
+// languages accept; null keeps its meaning "no value" (a crossing frequency
+// that does not exist). A reader that expects a number and finds a string
+// checks these two texts; no other string stands for a number.
+
+// The string "inf" or "-inf".
+Value infinity(bool negative);
+// +infinity or -infinity for the strings "inf" and "-inf"; nothing for every
+// other value.
+std::optional<double> infinity_value(const Value& v);
+
 // Compact form without any whitespace: {"a":1,"b":[true,null]}
 std::string write(const Value& v);
 // One member or item per line, `indent` spaces per level, ": " after keys,

@@ -1,6 +1,7 @@
 // Answer records: the JSON object that answers a typed question, from a
 // refusal or from a reading, which runs its capability when it is complete;
 // and the "answer" object written from the run's Answer.
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -31,17 +32,21 @@ std::string joined(const std::vector<std::string>& texts, std::string_view sep) 
     return out;
 }
 
+// A number of the answer: an infinity as "inf" or "-inf" (json::infinity),
+// NaN as null.
+Value answer_number(double x) { return std::isinf(x) ? json::infinity(x < 0) : double_json(x); }
+
 }  // namespace
 
 Value answer_json(const Answer& answer) {
     Value out = Value::object();
     out.set("outcome", Value::string(answer.outcome));
     out.set("message", Value::string(answer.message));
-    out.set("value", answer.value ? double_json(*answer.value) : Value::null());
+    out.set("value", answer.value ? answer_number(*answer.value) : Value::null());
     out.set("unit", optional_text(answer.unit));
     out.set("solved_for", optional_text(answer.solved_for));
     Value si = Value::array();
-    for (const auto& [name, x] : answer.si) si.push_back(Value::array({Value::string(name), double_json(x)}));
+    for (const auto& [name, x] : answer.si) si.push_back(Value::array({Value::string(name), answer_number(x)}));
     out.set("si", std::move(si));
     Value values = Value::array();
     for (const NamedValue& v : answer.values)

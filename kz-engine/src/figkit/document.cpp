@@ -112,6 +112,9 @@ constexpr StyleRule kStyleRules[] = {
     {".kzp-bg", "fill:#0f805599"},
     {".kzp-br", "fill:#b0352899"},
     {".kzp-bt", "fill:#7f7c8a;font-size:13px;font-weight:600"},
+    // Text on a coloured cell: dark on the light theme's cells (at least
+    // 4.5:1 on the strongest), light on the dark theme's.
+    {".kzp-ct", "fill:#1f1d24;font-size:13px;font-weight:600"},
     {".kzp-lt", "fill:#7f7c8a;font-size:13px"},
     {".kzp-k", "fill:none;stroke:#8a8794;stroke-width:2;stroke-linejoin:round;stroke-linecap:round"},
     {".kzp-kd", "fill:#8a8794"},
@@ -119,7 +122,7 @@ constexpr StyleRule kStyleRules[] = {
     {".kzp-vt", "fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px"},
     {".kzp-hp", "fill:#e0306f"},
     {".kzp-hn", "fill:#7a5cf0"},
-    {".kzp-ht", "fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace"},
+    {".kzp-ht", "fill:#1f1d24;font-family:ui-monospace,Menlo,Consolas,monospace"},
 };
 
 std::string make_stylesheet() {

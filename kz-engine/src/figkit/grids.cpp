@@ -46,7 +46,8 @@ std::string heatmap_cells(const std::vector<std::vector<double>>& grid, const st
                        "\" height=\"" + f1(cell) + "\"/>";
                 continue;
             }
-            const double opacity = m > 0 ? std::fabs(v) * 0.78 / m + 0.12 : 0.12;
+            // At most 0.8, where the cell's number keeps a contrast of 4.5:1.
+            const double opacity = m > 0 ? std::fabs(v) * 0.68 / m + 0.12 : 0.12;
             out += "<rect class=\"" + std::string(v < 0 ? "kzp-hn" : "kzp-hp") + "\" x=\"" + f1(x) + "\" y=\"" + f1(y) +
                    "\" width=\"" + f1(cell - 1) + "\" height=\"" + f1(cell - 1) + "\" fill-opacity=\"" +
                    fixed_text(opacity, 2) + "\"/>";

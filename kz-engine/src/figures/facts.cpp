@@ -24,6 +24,7 @@ std::optional<std::vector<double>> json_numbers(const std::vector<json::Value>& 
 
 std::optional<std::string> short_value_text(const json::Value& value) {
     if (value.is_bool()) return std::string(value.as_bool() ? "yes" : "no");
+    if (const std::optional<double> inf = json::infinity_value(value)) return std::string(*inf < 0 ? "-∞" : "∞");
     if (value.is_string()) {
         const std::size_t n = char_count(value.as_string());
         if (n >= 1 && n <= 48) return value.as_string();
@@ -216,7 +217,9 @@ AnswerFacts answer_facts(const Model& model, std::string_view key, const Answer&
     facts.headline = headline(facts.outputs, facts.primary, facts.shown);
     facts.views = input_views(model, key);
     for (const OutputRecord& o : facts.outputs) {
-        if (!short_value_text(o.value) || ends_with(o.name, "_exact") || o.name.find("form") != std::string::npos)
+        // An infinite number is a number, not a category.
+        if (!short_value_text(o.value) || json::infinity_value(o.value) || ends_with(o.name, "_exact") ||
+            o.name.find("form") != std::string::npos)
             continue;
         facts.text_output = o.name;
         break;

@@ -224,8 +224,14 @@ std::optional<FigureDrawing> matrix_entry_map(const AnswerFacts& facts) {
         for (std::size_t i = 1; i <= rows; ++i) row_labels.push_back(std::to_string(i));
         for (std::size_t i = 1; i <= columns; ++i) column_labels.push_back(std::to_string(i));
         FigureDrawing d;
-        d.body = heatmap_cells(*m, row_labels, column_labels, facts.headline);
-        d.title = computed_title(truncate_text(o.meaning.empty() ? o.name : o.meaning, 60)) + " (" +
+        // Headed by the matrix it draws, not by the answer's primary value
+        // (the Riccati solution P of an LQR answer, not its gain K).
+        const std::string heading = o.meaning.empty() ? o.name : o.name + ": " + truncate_text(o.meaning, 50);
+        d.body = heatmap_cells(*m, row_labels, column_labels, heading);
+        // A meaning is written in lower case but for a name ("Riccati
+        // solution"), which keeps its capital in the title.
+        const std::string label = truncate_text(o.meaning.empty() ? o.name : o.meaning, 60);
+        d.title = (lower_text(label).rfind("the ", 0) == 0 ? computed_title(label) : "The computed " + label) + " (" +
                   std::to_string(rows) + " x " + std::to_string(columns) + ")";
         d.description =
             "Each cell is one entry of " + o.name + " for your inputs (row by row; shade by size and sign).";

@@ -66,7 +66,7 @@ std::string truth_table_grid(const std::vector<std::string>& variables, const st
                 const double v = *values[r];
                 out += "<rect class=\"" + std::string(v == 0.0 ? "kzp-b4" : "kzp-b") + "\" x=\"" + f1(left + 3) +
                        "\" y=\"" + f1(top + 1) + "\" width=\"" + f1(cw - 6) + "\" height=\"" + f1(rh - 2) + "\"/>";
-                text("kzp-bt", left + cw / 2, top + ty, xml_escape(number_text(4, v)));
+                text("kzp-ct", left + cw / 2, top + ty, xml_escape(number_text(4, v)));
             } else {
                 text("kzp-t", left + cw / 2, top + ty, "-");
             }

@@ -39,7 +39,9 @@ std::string float_json_text(double x) {
     return out;
 }
 
+// An infinity as the string "inf" or "-inf" (json::infinity), NaN as null.
 json::Value float_json(double x) {
+    if (std::isinf(x)) return json::infinity(x < 0);
     if (!std::isfinite(x)) return json::Value::null();
     return json::Value::number_unchecked(float_json_text(x));
 }

@@ -36,4 +36,8 @@ std::optional<double> read_double(std::string_view text);
 // Decimal digits with an optional leading "+", fitting in 64 bits.
 std::optional<std::uint64_t> read_whole(std::string_view text);
 
+// The refusal of a recording's file name that names no file: empty, blank,
+// or ending in a folder ("/", "out/", ".", ".."); nothing for a file name.
+std::optional<std::string> record_file_refusal(std::string_view file);
+
 }  // namespace kestro::action_text

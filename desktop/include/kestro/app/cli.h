@@ -27,6 +27,11 @@ std::optional<std::string> option_value(const Args& args, std::string_view name)
 // given last without one, read from the left as the options take their
 // values; nothing when every such option has its value.
 std::optional<std::string> option_without_value(const Args& args);
+// The first mistake of the arguments, read from the left as the options take
+// their values: an option the program does not know ("unknown option {}"),
+// a word that is no option's value ("unexpected argument \"{}\"") or
+// "--plan" without "--do"; nothing when there is none.
+std::optional<std::string> argument_mistake(const Args& args);
 // True when any argument equals `flag` exactly.
 bool has_flag(const Args& args, std::string_view flag);
 // Every argument that directly follows an "--only", in order.

@@ -40,6 +40,8 @@ struct PanicInfo {
     kz::SourceLocation location;
     std::string thread;
     std::string backtrace;
+    // "panic", or "terminate" for an exception that left the program.
+    std::string kind = "panic";
 };
 
 // The backtrace of the calling thread, one frame per line.
@@ -48,10 +50,12 @@ std::string capture_backtrace();
 std::string location_text(const kz::SourceLocation& where);
 // The report's text: header (name, version, system, renderer, time) and body.
 std::string crash_report_text(const PanicInfo& info, std::string_view renderer, std::string_view time);
-// "crash-{14 digits of the time stamp}.log".
+// "crash-{14 digits of the time stamp}.log"; a later report of the same
+// second is "crash-{digits}-{n}.log", n from 2.
 std::string crash_file_name(std::string_view timestamp);
-// Writes the report into `folder` and, when it was written, appends the log
-// line "panic in thread {}: {} ({}); report {}" to the log file `log_path`.
+// Writes the report into `folder` under a name no other report has and,
+// when it was written, appends the log line "{kind} in thread {}: {} ({});
+// report {}" to the log file `log_path`.
 // Returns the report's path, or nothing when it could not be written.
 std::optional<std::string> write_crash_report_in(const std::string& folder, const std::string& log_path,
                                                  const PanicInfo& info);
@@ -62,7 +66,9 @@ void write_crash_report(const PanicInfo& info);
 // report of its own ("kind: signal", the signal, the thread, the faulting
 // address and the backtrace) and its log line, written from the signal
 // handler with async-signal-safe calls only; the signal then ends the
-// process as it would have.
+// process as it would have. SIGABRT is one of them; an exception that leaves
+// the program (std::terminate) writes a report of kind "terminate" and its
+// log line, and a panic that leaves it only the panic's report.
 void install_panic_hook();
 // Gives the calling thread `size` bytes at `memory` as the stack of its
 // signal handlers (nothing: none), so that a crash report is written even

@@ -135,7 +135,8 @@ AnswerFacts answer_facts(const Model& model, std::string_view key, const Answer&
 
 // The numbers of the list when every element is a finite JSON number.
 std::optional<std::vector<double>> json_numbers(const std::vector<json::Value>& items);
-// "yes"/"no" for a truth value, a string of 1 to 48 characters itself.
+// "yes"/"no" for a truth value, "∞" or "-∞" for an infinity ("inf", "-inf"), a
+// string of 1 to 48 characters itself.
 std::optional<std::string> short_value_text(const json::Value& value);
 // "v = 3.142 m/s", "t = [1, 2, 3, 4, ...] s", "ok = yes".
 std::optional<std::string> output_line(const OutputRecord& record);
