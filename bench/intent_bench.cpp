@@ -10,6 +10,7 @@
 // cost of a rerun, when the screen view opens a capability, changes an input
 // and reruns it for its figures. Run by hand; not a test.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -207,7 +208,10 @@ std::vector<std::string> said_numbers(std::string_view text) {
         if (i < text.size() && (text[i] == 'e' || text[i] == 'E') &&
             (digit(i + 1) || (text[i + 1] == '-' && digit(i + 2))))
             for (i += 2; digit(i);) ++i;
-        out.emplace_back(text.substr(start, i - start));
+        // "1/s" is a unit, not a value.
+        const bool unit =
+            i + 1 < text.size() && text[i] == '/' && std::isalpha(static_cast<unsigned char>(text[i + 1]));
+        if (!unit) out.emplace_back(text.substr(start, i - start));
     }
     return out;
 }
