@@ -3,13 +3,14 @@
 // open on the page or null for the home page, the command, and the plan
 // expected, or a refusal) that plan as expected, on state reports of pages
 // computed here as the window computes them, and the count of commands that
-// plan a value nobody said. The corpus keeps a held-out third, reported apart
-// (`--held-out` also lists its misses). Then the median time of each command
+// plan a value nobody said or say a wrong value. The corpus keeps a held-out
+// part, reported apart and only counted (its misses are not listed). Then the median time of each command
 // of a fixed list that plans without running the capability (target under
 // 1 ms each; tens of microseconds are expected), and apart from them the
 // cost of a rerun, when the screen view opens a capability, changes an input
 // and reruns it for its figures. Run by hand; not a test.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -188,7 +189,46 @@ struct Tally {
     int commands = 0;
     int right = 0;
     int wrong_values = 0;
+    int wrong_sayings = 0;
 };
+
+// The numbers a sentence says, as written ("-135", "16.9897", "1e-05").
+std::vector<std::string> said_numbers(std::string_view text) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    while (i < text.size()) {
+        if (!digit(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        if (start > 0 && text[start - 1] == '-') --start;
+        while (digit(i) || (text[i] == '.' && digit(i + 1))) ++i;
+        if (i < text.size() && (text[i] == 'e' || text[i] == 'E') &&
+            (digit(i + 1) || (text[i + 1] == '-' && digit(i + 2))))
+            for (i += 2; digit(i);) ++i;
+        // "1/s" is a unit, not a value.
+        const bool unit =
+            i + 1 < text.size() && text[i] == '/' && std::isalpha(static_cast<unsigned char>(text[i + 1]));
+        if (!unit) out.emplace_back(text.substr(start, i - start));
+    }
+    return out;
+}
+
+// A sentence says a wrong value when it says a number that the expected
+// sentence does not hold, or says numbers where a refusal was expected.
+bool says_wrong_value(const CorpusEntry& e, const std::optional<std::string>& say) {
+    if (!say) return false;
+    const std::vector<std::string> got = said_numbers(*say);
+    if (got.empty()) return false;
+    if (e.refuse) return true;
+    if (!e.say) return false;
+    const std::vector<std::string> expected = said_numbers(*e.say);
+    return std::any_of(got.begin(), got.end(), [&](const std::string& n) {
+        return std::find(expected.begin(), expected.end(), n) == expected.end();
+    });
+}
 
 // Plans every command of one part of the corpus; lists the misses when asked.
 Tally run_corpus(std::span<const CorpusEntry> corpus, bool held_out, bool list_misses,
@@ -217,8 +257,10 @@ Tally run_corpus(std::span<const CorpusEntry> corpus, bool held_out, bool list_m
         for (const std::string& line : lines)
             if (line.starts_with("set ") && std::find(e.plan.begin(), e.plan.end(), line) == e.plan.end())
                 wrong_value = true;
+        const bool wrong_saying = says_wrong_value(e, say);
         tally.right += right ? 1 : 0;
         tally.wrong_values += wrong_value ? 1 : 0;
+        tally.wrong_sayings += wrong_saying ? 1 : 0;
         if (list_misses && !right) {
             std::string text;
             if (const std::string* refusal = got.refusal()) {
@@ -227,7 +269,10 @@ Tally run_corpus(std::span<const CorpusEntry> corpus, bool held_out, bool list_m
                 for (const std::string& line : lines) text += "[" + line + "] ";
                 if (say) text += "say: " + *say;
             }
-            std::printf("  %s %-28s %s\n      -> %s\n", wrong_value ? "WRONG VALUE" : "miss",
+            std::printf("  %s %-28s %s\n      -> %s\n",
+                        wrong_value    ? "WRONG VALUE"
+                        : wrong_saying ? "WRONG SAYING"
+                                       : "miss",
                         e.open.empty() ? "(home)" : e.open.c_str(), e.command.c_str(), text.substr(0, 400).c_str());
         }
     }
@@ -235,22 +280,17 @@ Tally run_corpus(std::span<const CorpusEntry> corpus, bool held_out, bool list_m
 }
 
 void print_tally(const char* name, const Tally& t) {
-    std::printf("%s: %d of %d planned right (%.1f%%), %d planned a value nobody said\n", name, t.right, t.commands,
-                t.commands ? 100.0 * t.right / t.commands : 0.0, t.wrong_values);
+    std::printf(
+        "%s: %d of %d planned right (%.1f%%), %d values planned that nobody said, %d sentences that say a wrong "
+        "value\n",
+        name, t.right, t.commands, t.commands ? 100.0 * t.right / t.commands : 0.0, t.wrong_values, t.wrong_sayings);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool held_out_misses = false;
     std::string corpus_path = KESTRO_INTENT_CORPUS;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--held-out")
-            held_out_misses = true;
-        else
-            corpus_path = argv[i];
-    }
+    if (argc > 1) corpus_path = argv[1];
     ImGuiContext* context = ImGui::CreateContext();
     ImGui::GetIO().DisplaySize = ImVec2(1280, 800);
     {
@@ -262,11 +302,13 @@ int main(int argc, char** argv) {
         std::printf("corpus: %zu commands over %zu capabilities\n", corpus.size(), pages.size());
         std::printf("misses of the tuning part:\n");
         const Tally tuning = run_corpus(corpus, false, true, reports);
-        if (held_out_misses) std::printf("misses of the held-out part:\n");
-        const Tally held = run_corpus(corpus, true, held_out_misses, reports);
+        // The held-out part is only counted: its misses are never listed, so
+        // that nobody tunes on it.
+        const Tally held = run_corpus(corpus, true, false, reports);
         print_tally("tuning part  ", tuning);
         print_tally("held-out part", held);
-        Tally all{tuning.commands + held.commands, tuning.right + held.right, tuning.wrong_values + held.wrong_values};
+        Tally all{tuning.commands + held.commands, tuning.right + held.right, tuning.wrong_values + held.wrong_values,
+                  tuning.wrong_sayings + held.wrong_sayings};
         print_tally("whole corpus ", all);
     }
     ImGui::DestroyContext(context);

@@ -567,12 +567,22 @@ TEST(InputMatching, ChoicesAndTruthValues) {
     const ScreenInput mode{"mode", "winding mode", "clockwise", "", "choice", {"clockwise", "counter-clockwise"},
                            false};
     const ScreenInput filter{"filter", "filter", "off", "", "boolean", {}, false};
+    const ScreenInput controller{"controller", "controller type", "PID", "", "choice", {"P", "PI", "PID"}, false};
+    const ScreenInput signal{"signal", "test signal", "step", "", "choice", {"step", "ramp", "parabola"}, false};
+    // Choices are named by whole words: a choice's key inside another word
+    // names nothing.
     const std::tuple<const ScreenInput*, const char*, std::optional<std::string>> cases[] = {
         {&mode, "counter clockwise", "counter-clockwise"},
         {&mode, "the mode is clockwise", "clockwise"},
         {&mode, "Counter_Clockwise", "counter-clockwise"},
         {&mode, "counter-clockwise", "counter-clockwise"},
-        {&mode, "anticlockwise", "clockwise"},
+        {&mode, "anticlockwise", std::nullopt},
+        {&controller, "a PD controller", std::nullopt},
+        {&controller, "use a PI controller", "PI"},
+        {&controller, "the pid one", "PID"},
+        {&controller, "P", "P"},
+        {&signal, "step-ramp", std::nullopt},
+        {&signal, "a unit step", "step"},
         {&mode, "left", std::nullopt},
         {&filter, "turn it off", "false"},
         {&filter, "yes, not off", "true"},
@@ -961,6 +971,7 @@ TEST(OpenClauses, ModelsFillersAndFigureWords) {
         {"set R1 to 5", kNotMine},
         {"open up the lag", opens("ctrl_lag_design")},
         {"take me to the lag compensator ?", opens("ctrl_lag_design")},
+        {"I need the lag compensator", opens("ctrl_lag_design")},
         {"open up the BJT", fails("no capability matches \"BJT\" (try search)")},
         {"open the BJT ?", fails("no capability matches \"BJT\" (try search)")},
     };
@@ -1003,9 +1014,29 @@ TEST(OpenClauses, FitScoresAndLaterSymbols) {
         // Three stems keep rows holding two of them.
         {{lag, row("ctrl_lead_design", "Lead compensator placement", 0.9f),
           row("ctrl_lead_max_phase", "Lag filter", 0.95f)},
-         "open the lag compensator placement",
+         "open the lag placement compensator",
          {},
-         several("lag compensator placement", "Lag compensator placement; Lead compensator placement")},
+         several("lag placement compensator", "Lag compensator placement; Lead compensator placement")},
+        // A name said as the capability is named wins over its siblings and
+        // its reverse, whatever the scores.
+        {{lead, lag}, "open the lag compensator placement", {}, opens("ctrl_lag_design")},
+        {{row("ctrl_percent_overshoot", "Percent overshoot from the damping ratio", 1.0f),
+          row("ctrl_damping_from_overshoot", "Damping ratio from percent overshoot", 0.9f)},
+         "open the damping ratio from percent overshoot",
+         {},
+         opens("ctrl_damping_from_overshoot")},
+        // A form word ("table", "array") names the one capability whose name
+        // begins with the words before it.
+        {{row("ctrl_stable_gain_range", "Range of gain for closed-loop stability (Routh, j-omega crossing)", 1.0f),
+          row("ctrl_routh_hurwitz", "Routh-Hurwitz stability test", 0.9f)},
+         "open the Routh table",
+         {},
+         opens("ctrl_routh_hurwitz")},
+        {{row("ctrl_stable_gain_range", "Range of gain for closed-loop stability (Routh, j-omega crossing)", 1.0f),
+          row("ctrl_routh_hurwitz", "Routh-Hurwitz stability test", 0.9f)},
+         "open the routh array",
+         {},
+         opens("ctrl_routh_hurwitz")},
         // A later symbol that one page carries opens it, whatever its score.
         {{lag, lead_even}, "open the compensator", {"W_M"}, opens("ctrl_lead_design")},
         {{lag, lead_even}, "open the compensator", {"beta", "w_c"}, opens("ctrl_lag_design")},
@@ -1124,32 +1155,42 @@ void expect_figure_outcomes(const ScreenView& start, std::initializer_list<Outco
 TEST(FigureClauses, NumbersTitlesSteps) {
     // Step response, Bode magnitude and Bode phase, all shown at once.
     const ScreenView all = screen_view_from_report(figures_report());
-    expect_figure_outcomes(all, {
-                                    {"next figure", ClauseOutcome::one(act::NextFigure{})},
-                                    {"next", ClauseOutcome::one(act::NextFigure{})},
-                                    {"previous", ClauseOutcome::one(act::PreviousFigure{})},
-                                    {"go to the previous plot", ClauseOutcome::one(act::PreviousFigure{})},
-                                    {"next reading", kNotMine},
-                                    {"next result", kNotMine},
-                                    {"enlarge the 4th figure", fails("there are 3 figures, not 4")},
-                                    {"enlarge figure 2", enlarges(2)},
-                                    {"blow up plot 2", enlarges(2)},
-                                    {"enlarge graph +3", enlarges(3)},
-                                    {"show figure 0", fails("there are 3 figures, not 0")},
-                                    {"show the second figure", enlarges(2)},
-                                    {"enlarge the step response", enlarges(1)},
-                                    {"enlarge the bode plot",
-                                     fails("more than one figure fits: Step response; Bode magnitude; Bode phase")},
-                                    {"enlarge the bode phase", enlarges(3)},
-                                    {"zoom in on the magnitude", enlarges(2)},
-                                    {"show it bigger", enlarges(1)},
-                                    {"make the step response full screen", enlarges(1)},
-                                    {"make the text bigger", kNotMine},
-                                    {"show the figures", figures_tab()},
-                                    {"show the plots of the gain", figures_tab()},
-                                    {"open the nyquist plot", enlarges(1)},
-                                    {"look at the weather", kNotMine},
-                                });
+    expect_figure_outcomes(
+        all,
+        {
+            {"next figure", ClauseOutcome::one(act::NextFigure{})},
+            {"next", ClauseOutcome::one(act::NextFigure{})},
+            {"previous", ClauseOutcome::one(act::PreviousFigure{})},
+            {"go to the previous plot", ClauseOutcome::one(act::PreviousFigure{})},
+            {"next reading", kNotMine},
+            {"next result", kNotMine},
+            {"enlarge the 4th figure", fails("there are 3 figures, not 4")},
+            {"enlarge figure 2", enlarges(2)},
+            {"blow up plot 2", enlarges(2)},
+            {"enlarge graph +3", enlarges(3)},
+            {"show figure 0", fails("there are 3 figures, not 0")},
+            {"show the second figure", enlarges(2)},
+            {"enlarge the step response", enlarges(1)},
+            {"enlarge the bode plot", fails("more than one figure fits: Step response; Bode magnitude; Bode phase")},
+            {"enlarge the bode phase", enlarges(3)},
+            {"zoom in on the magnitude", enlarges(2)},
+            {"show it bigger", enlarges(1)},
+            {"make the step response full screen", enlarges(1)},
+            {"make the text bigger", kNotMine},
+            {"show the figures", figures_tab()},
+            {"show the plots of the gain", figures_tab()},
+            // Words that no title holds: refused with the titles.
+            {"open the nyquist plot", fails("no figure is titled \"nyquist\"; the figures are: Step response; Bode "
+                                            "magnitude; Bode phase")},
+            {"enlarge the spaghetti diagram",
+             fails("no figure is titled \"spaghetti\"; the figures are: Step response; Bode "
+                   "magnitude; Bode phase")},
+            {"enlarge the twelfth figure",
+             fails("no figure is titled \"twelfth\"; the figures are: Step response; Bode "
+                   "magnitude; Bode phase")},
+            {"blow up figure two", enlarges(2)},
+            {"look at the weather", kNotMine},
+        });
 
     // One figure at a time, the second shown.
     ScreenView one = all;
@@ -1173,6 +1214,14 @@ TEST(FigureClauses, NumbersTitlesSteps) {
     poles.figures = {"Pole map detail", "Pole map"};
     expect_figure_outcomes(poles,
                            {{"show the pole map bigger", enlarges(2)}, {"enlarge the pole map detail", enlarges(1)}});
+    // Words of a title's varying input pick that figure.
+    ScreenView sweeps = all;
+    sweeps.figures = {"Output at time t as numerator, entry 1 varies", "Output at time t as time in seconds varies",
+                      "Speed as viscous friction varies"};
+    expect_figure_outcomes(sweeps, {{"show the plot against time", enlarges(2)},
+                                    {"enlarge the graph over the numerator", enlarges(1)},
+                                    {"show the plot against viscous friction", enlarges(3)},
+                                    {"enlarge the output as a function of time", enlarges(2)}});
 
     ScreenView none = all;
     none.figures.clear();
@@ -1439,7 +1488,7 @@ TEST(ScreenAnswers, WhereThemeValuesAndInputs) {
     ScreenView home = screen_view_from_report(home_report());
     EXPECT_TRUE(answer_from_screen(words_of("what is the answer"), home).is_not_mine());
     for (const char* clause :
-         {"what is the current with R1 = 5 kohm", "what is the big red shiny round heavy old collector current", "what",
+         {"what is the current with R7 = 5 kohm", "what is the big red shiny round heavy old collector current", "what",
           "what is here", "what is shown", "what is the weather", "tell me a story"})
         EXPECT_TRUE(answer_from_screen(words_of(clause), page).is_not_mine()) << clause;
     EXPECT_EQ(value_sentence(ScreenValue{"K", "", "3", ""}), "K is 3.");
@@ -1587,6 +1636,17 @@ TEST(ChangeClauses, FactorsMultiplyOrDivideAsSaid) {
         {lqr, "raise R by a factor of 3", {"set R 3"}},
         {lqr, "change R by a factor of 0.5", {"set R 0.5"}},
         {lqr, "scale R by 0.5", {"set R 0.5"}},
+        // Lists and matrices scale entry by entry; other changes stay refused.
+        {lqr, "scale Q by 10", {"set Q 10 0; 0 10"}},
+        {lqr, "increase Q by 20%", {"set Q 1.2 0; 0 1.2"}},
+        {lqr, "halve Q", {"set Q 0.5 0; 0 0.5"}},
+        {"ctrl_dc_gain", "double the denominator", {"set den 2, 6, 4"}},
+        {"ctrl_dc_gain", "reduce den by a factor of 2", {"set den 0.5, 1.5, 1"}},
+        {"ctrl_dc_gain",
+         "increase den by 2",
+         {},
+         {},
+         "den is \"1, 3, 2\" now: only a number can be made larger or smaller"},
         {lqr, "scale R down by 2", {"set R 0.5"}},
         {lqr, "multiply R by 4", {"set R 4"}},
         {lqr, "divide R by 4", {"set R 0.25"}},
@@ -1730,8 +1790,23 @@ TEST(SetClauses, StatedUnitsAndMeaningHeads) {
         {"ctrl_tustin", "set T to 5 minutes", {"set T 300"}},
         {"ctrl_tustin", "decrease T by 20 ms", {"set T 0.08"}},
         {"ctrl_tustin", "set T to 2 V", {}, {}, "T takes a value in s, not in V"},
+        // A rate for a period is its inverse.
+        {"ctrl_tustin", "set the sampling rate to 100 Hz", {"set T 0.01"}},
+        {"ctrl_tustin", "set T to 20 Hz", {"set T 0.05"}},
         {"ctrl_dc_motor", "set L to 100 mH", {"set L 0.1"}},
         {"ctrl_lead_design", "set the phase lead to 45 degrees", {"set phi_max_deg 45"}},
+        // A said decimal stays that decimal through a conversion.
+        {"ctrl_lead_design", "set the phase lead to 60 degrees", {"set phi_max_deg 60"}},
+        {"ctrl_tustin", "set T to 700 ms", {"set T 0.7"}},
+        {"ctrl_tustin", "set T to 0.3 minutes", {"set T 18"}},
+        // Outside the bounds that the model or the meaning states: refused.
+        {"ctrl_lead_design",
+         "set the phase lead to 120 degrees",
+         {},
+         {},
+         "phi_max_deg would be 120, but it must be at most 90"},
+        {"ctrl_percent_overshoot", "set zeta to 1.2", {}, {}, "zeta would be 1.2, but it must be less than 1"},
+        {"ctrl_lag_design", "set beta to 0.5", {}, {}, "beta would be 0.5, but it must be greater than 1"},
         {"ctrl_lqr", "set R to 5 V", {}, {}, "R is a pure number, but a unit is written after it"},
         {"ctrl_lqr", "set R to 10%", {}, {}, "R takes a value, not a percentage (say \"increase R by 10%\")"},
         {"ctrl_damping_from_overshoot", "set the overshoot to 10%", {"set OS 0.1"}},
@@ -1756,6 +1831,23 @@ TEST(SetClauses, StatedUnitsAndMeaningHeads) {
 
 // Qualifiers choose among outputs before a bare symbol; answers read like
 // speech; yes-or-no questions answer from truth values and verdicts.
+// "The answer" after a typed question is the result it asked for, which the
+// reading on the page carries; without that reading, the page's headline.
+TEST(ScreenAnswers, TheAnswerIsTheAskedResult) {
+    const Value jury = computed_report("ctrl_jury_test");
+    const auto said = [](const Value& report, const char* command) {
+        const CommandPlan plan = interpret_command(command, report);
+        return plan.plan() && plan.plan()->say ? *plan.plan()->say : std::string("(nothing)");
+    };
+    const Value asked = patched(jury, "reading", "", Value::object({{"asked", Value::string("P1")}}));
+    EXPECT_EQ(said(asked, "what is the answer?"), said(jury, "what is P1"));
+    EXPECT_EQ(said(asked, "what is the result"), said(jury, "what is P1"));
+    // A result the page does not show, and a reading closed: the headline.
+    const Value other = patched(jury, "reading", "", Value::object({{"asked", Value::string("nothing_here")}}));
+    EXPECT_EQ(said(other, "what is the answer?"), "It is stable.");
+    EXPECT_EQ(said(asked, "close the reading and what is the answer?"), "It is stable.");
+}
+
 TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
     expect_page_plans({
         {"ctrl_bode_point", "what is the magnitude in dB?", {}, "The magnitude is 16.9897 dB."},
@@ -1763,6 +1855,14 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {"ctrl_bode_point", "what is the phase?", {}, "The phase is -135 degrees."},
         {"ctrl_bode_point", "what is the phase in degrees", {}, "The phase is -135 degrees."},
         {"ctrl_bode_point", "tell me the gain in decibels", {}, "The magnitude is 16.9897 dB."},
+        // A unit the value is not in: said in it where it follows, else refused.
+        {"ctrl_bode_point",
+         "what is the magnitude in degrees",
+         {},
+         {},
+         "the magnitude is not a quantity in degrees (it is a plain number)"},
+        {"ctrl_dc_gain", "what is the DC gain in dB?", {}, "The DC gain G(0) is 13.9794 dB."},
+        {"ctrl_bode_point", "what is the phase in dB", {}, {}, "the phase is not a quantity in dB (it is in degrees)"},
         {"ctrl_h2_norm", "what is the H2 norm squared", {}, "The squared H2 norm is 0.25."},
         {"ctrl_h2_norm", "what is the H2 norm", {}, "The H2 norm is 0.5."},
         {"ctrl_tustin", "what is the discrete denominator?", {}, "The denominator in z is [1, -0.904762]."},
@@ -1771,6 +1871,20 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {"ctrl_percent_overshoot", "what is the percent overshoot", {}, "The percent overshoot is 16.3034%."},
         {"ctrl_bandwidth", "what is the bandwidth", {}, "The -3 dB bandwidth is 12.7202 rad/s."},
         {"ctrl_lqr", "what is the answer?", {}, "The optimal gain is [1, 1.73205]."},
+        // Another choice than the one on screen is not answered from it.
+        {"ctrl_zn_ultimate",
+         "what is Kp for a PI controller?",
+         {},
+         "The screen shows controller = PID, not PI (say \"set controller to PI\" first)."},
+        {"ctrl_zn_ultimate",
+         "what is Kp for a PD controller",
+         {},
+         {},
+         "\"PD\" is not a choice of controller: it is one of P, PI, PID (the screen shows PID)"},
+        {"ctrl_zn_ultimate", "what is Kp for the PID controller", {}, "The proportional gain is 6."},
+        // A verdict is the headline where the answer has one.
+        {"ctrl_jury_test", "what is the result?", {}, "It is stable."},
+        {"ctrl_routh_hurwitz", "what is the answer", {}, "It is stable."},
         // Symbols written after a name ("integral gain Kp/Ti") do not make
         // it the one gain meant.
         {"ctrl_cohen_coon",
@@ -1786,6 +1900,17 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
          "set coefficients to 1, 1, 1, 5 and is it stable?",
          {"set coefficients 1, 1, 1, 5"},
          "No, it is not stable."},
+        // An input of the page given in the question is set, and the rest
+        // answered from the page run again.
+        {"ctrl_bode_point", "what is the phase at w = 2?", {"set w 2"}, "The phase is -153.435 degrees."},
+        {"ctrl_lqr", "what is R for R = 3", {"set R 3"}, "R (input weight (> 0)) is set to 3."},
+        {"ctrl_lqr", "what is the gain at R = -1", {}, {}, "R would be -1, but it must be greater than 0"},
+        // "where is" asks for a value as "what is" does.
+        {"ctrl_lqr",
+         "where are the closed-loop poles?",
+         {},
+         "The closed-loop poles are [-0.866025 - 0.5i, -0.866025 + 0.5i]."},
+        {"ctrl_scalar_lqr", "where is the closed-loop pole?", {}, "The closed-loop pole a - b K is -2."},
         // After a setting the answer is computed again for the new inputs.
         {"ctrl_bode_point", "set w to 2 and what is the phase", {"set w 2"}, "The phase is -153.435 degrees."},
         {"ctrl_lqr", "set R to 3 and what is R", {"set R 3"}, "R (input weight (> 0)) is set to 3."},

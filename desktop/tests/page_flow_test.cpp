@@ -7,6 +7,8 @@
 
 #include <thread>
 
+#include "imgui_internal.h"
+
 #include "app_fixture.h"
 #include "kestro/app.h"
 
@@ -581,3 +583,103 @@ TEST(OtherReadings, LeaveOutTheOpenPage) {
 }
 
 }  // namespace
+
+// Questions through the window's own road: an Ask queued as the step queue or
+// the ask box queues it, frames run until its reading and the computation it
+// starts are applied. A field that took the keyboard focus for a missing
+// value must show what the next reading placed, not its own edit text.
+class ReadingsInTheFrame : public AppFixture {
+protected:
+    ReadingsInTheFrame() : AppFixture(kestro::test::ToolkitSetup{.keys = true}) {}
+    void settle() {
+        const auto deadline = kestro::Clock::now() + 60s;
+        const auto busy = [this] { return app_.reading_in_flight || (app_.view.page && app_.view.page->computing); };
+        do {
+            frame();
+            std::this_thread::sleep_for(1ms);
+        } while (busy() && kestro::Clock::now() < deadline);
+        // The focus moves on the frame after it is asked for; two more frames
+        // let a focused field write its text back.
+        for (int i = 0; i < 3; ++i) frame();
+        // The frames applied every result themselves.
+        received_ = app_.compute_generation + app_.question_generation;
+    }
+    void ask(const std::string& question) {
+        app_.ui_actions.push_back(kestro::act::Ask{question});
+        settle();
+    }
+    bool field_has_focus() const { return ImGui::GetActiveID() != 0 && !app_.ask_box_focused; }
+};
+
+TEST_F(ReadingsInTheFrame, AFocusedFieldShowsWhatTheNextReadingPlaced) {
+    const std::string lqr = "LQR gain: A = [[0, 1], [0, 0]], B = [0, 1], R = 1";
+    // Two asks in a row: the first lacks Q, whose field takes the focus; the
+    // second gives it.
+    ask(lqr);
+    ASSERT_EQ(app_.view.kind, View::Kind::capability);
+    ASSERT_EQ(page().key, "ctrl_lqr");
+    EXPECT_EQ(input("Q").value, "");
+    EXPECT_TRUE(field_has_focus());
+    ask(lqr + ", Q = [[1, 0], [0, 1]]");
+    EXPECT_EQ(input("Q").value, "[[1,0],[0,1]]");
+    ASSERT_TRUE(page().answer);
+    EXPECT_TRUE(page().answer->solved) << page().answer->message;
+    // Reset while the field holds the focus: the worked example's values.
+    ask(lqr);
+    ASSERT_TRUE(field_has_focus());
+    app_.ui_actions.push_back(kestro::act::Reset{});
+    settle();
+    EXPECT_FALSE(input("Q").value.empty());
+    EXPECT_TRUE(page().answer && page().answer->solved);
+}
+
+TEST_F(ReadingsInTheFrame, APageThatSharesTheFocusedSymbolShowsItsOwnValue) {
+    // The step response question lacks den, whose field takes the focus; the
+    // next question opens another page with a den in the same place.
+    ask("step response at time: num = [4], t = 1");
+    ASSERT_EQ(page().key, "ctrl_step_response");
+    ASSERT_TRUE(field_has_focus());
+    ask("DC gain of a transfer function: num = [10], den = [1, 3, 2]");
+    ASSERT_EQ(page().key, "ctrl_dc_gain");
+    EXPECT_EQ(input("num").value, "[10]");
+    EXPECT_EQ(input("den").value, "[1, 3, 2]");
+    ASSERT_TRUE(page().answer);
+    EXPECT_TRUE(page().answer->solved) << page().answer->message;
+}
+
+TEST_F(ReadingsInTheFrame, AClosestMatchOpenedWhileAFieldHasTheFocusKeepsItsWorkedExample) {
+    ask("step response at time: den = [1, 1], t = 1");
+    ASSERT_EQ(page().key, "ctrl_step_response");
+    ASSERT_TRUE(field_has_focus());
+    ask("qwerty zxcvb DC gain");
+    ASSERT_TRUE(app_.not_read);
+    ASSERT_FALSE(app_.not_read->closest.empty());
+    app_.ui_actions.push_back(kestro::act::Reading{kestro::ItemRef::number(1)});
+    settle();
+    ASSERT_EQ(app_.view.kind, View::Kind::capability);
+    for (const kestro::PageInput& in : page().page.inputs)
+        EXPECT_TRUE(!in.required || !in.value.empty()) << page().key << " " << in.symbol;
+    ASSERT_TRUE(page().answer);
+    EXPECT_TRUE(page().answer->solved) << page().answer->message;
+}
+
+TEST_F(ReadingsInTheFrame, TypingTheNextQuestionWithoutClickingTheAskBox) {
+    const std::string lqr = "LQR gain: A = [[0, 1], [0, 0]], B = [0, 1], R = 1";
+    ask(lqr);
+    ASSERT_TRUE(field_has_focus());
+    // Ctrl+L moves the focus to the ask box; the question is typed there and
+    // sent with Enter.
+    frame({kestro::key_event(GLFW_KEY_L, true, GLFW_MOD_CONTROL),
+           kestro::key_event(GLFW_KEY_L, false, GLFW_MOD_CONTROL)});
+    frame();
+    std::vector<kestro::RawEvent> typing;
+    for (const char c : lqr + ", Q = [[2, 0], [0, 1]]")
+        typing.push_back(kestro::text_event(static_cast<unsigned char>(c)));
+    frame(std::move(typing));
+    frame({kestro::key_event(GLFW_KEY_ENTER, true), kestro::key_event(GLFW_KEY_ENTER, false)});
+    settle();
+    EXPECT_EQ(app_.history.back(), lqr + ", Q = [[2, 0], [0, 1]]");
+    EXPECT_EQ(input("Q").value, "[[2,0],[0,1]]");
+    ASSERT_TRUE(page().answer);
+    EXPECT_TRUE(page().answer->solved) << page().answer->message;
+}

@@ -212,13 +212,15 @@ TEST_F(StateReport, TheReadingOfTheOpenPage) {
     reading.inputs = {{"num", "4.0", ""}, {"den", "-2.0", ""}, {"A", "2.50", ""}};
     reading.outcome = "AMBIGUOUS";
     reading.message = "Which one?";
+    reading.asked = "dc_gain";
     app_.reading = reading;
     app_.asked_question = "dc gain of 4/(s-2)";
     EXPECT_TRUE(at(report(), "reading").is_null());  // the page was not opened from it
     app_.reading_capability = std::pair{std::string("control_systems"), std::string("ctrl_dc_gain")};
     Value r = at(report(), "reading");
-    EXPECT_EQ(keys(r), (std::vector<std::string>{"question", "state", "capability", "your_choice", "values", "message",
-                                                 "other_readings"}));
+    EXPECT_EQ(keys(r), (std::vector<std::string>{"question", "state", "capability", "your_choice", "values", "asked",
+                                                 "message", "other_readings"}));
+    EXPECT_EQ(at(r, "asked").as_string(), "dc_gain");
     EXPECT_EQ(at(r, "question").as_string(), "dc gain of 4/(s-2)");
     EXPECT_EQ(at(r, "state").as_string(), "closest match");
     EXPECT_FALSE(at(r, "your_choice").as_bool());
@@ -243,6 +245,7 @@ TEST_F(StateReport, TheReadingOfTheOpenPage) {
     EXPECT_EQ(at(r, "state").as_string(), "read as");
     EXPECT_TRUE(at(r, "your_choice").as_bool());
     EXPECT_EQ(text(r.find("values")), "[]");
+    EXPECT_TRUE(at(r, "asked").is_null());  // asked of the page that read it
     EXPECT_TRUE(at(r, "message").is_null());
     EXPECT_EQ(at(at(r, "other_readings").items()[0], "open").as_string(), "control_systems/ctrl_dc_gain");
 }

@@ -201,6 +201,9 @@ struct ScreenView {
     std::string search_text;
     std::vector<SearchEntry> search_results;
     std::vector<std::string> other_readings;
+    // The result a typed question asked for, while its reading shows on this
+    // page ("poles" for "poles of G(s) = ..."): what "the answer" names.
+    std::optional<std::string> asked;
     std::vector<std::string> closest;
     std::vector<std::string> regions;
     std::string version;
@@ -294,7 +297,9 @@ std::variant<double, std::string> amount_in_input_unit(const ScreenView& view, c
 // that rule's refusal; none when the model has no such input.
 std::optional<std::variant<double, std::string>> stated_value(const ScreenView& view, const ScreenInput& input,
                                                               const NumberRead& number);
-// The shortest decimal text that reads back as x ("0.02", "12.566370614359172").
+// The shortest decimal text that reads back as x ("12.566370614359172"), or
+// the short decimal within 15 significant digits of it (0.7000000000000001
+// gives "0.7", 119.99999999999999 "120").
 std::string exact_number_text(double x);
 bool number_follows(WordSpan words, std::size_t pos);
 extern const std::string_view kDivisionByZeroMessage;

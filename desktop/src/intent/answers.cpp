@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
 
 #include "ctrl/lib.h"
 #include "ctrl/model.h"
@@ -19,14 +23,18 @@ using namespace intent_detail;
 
 namespace {
 
+// The words that lead an input's value in a question ("at t = 4").
+constexpr std::array<std::string_view, 5> kGivenWords = {"at", "for", "when", "with", "where"};
 constexpr std::array<std::string_view, 9> kWhereQuestions = {
     "where am i",        "what's open",          "what is open",
     "what is this",      "what's on screen",     "what is on screen",
     "what page is this", "what am i looking at", "which capability is this"};
-constexpr std::array<std::string_view, 20> kQuestionPhrases = {
-    "what is",       "what's",   "whats",    "what are", "how much is", "how big is", "how large is",
-    "how high is",   "tell me",  "show me",  "give me",  "read me",     "say",        "what does",
-    "what value is", "what was", "how much", "how many", "what",        "value of"};
+// "where is the closed-loop pole?" asks for a value as "what is" does; the
+// exact questions of the screen ("where am i") are taken before.
+constexpr std::array<std::string_view, 22> kQuestionPhrases = {
+    "what is",  "what's",   "whats",   "what are", "how much is", "how big is", "how large is",  "how high is",
+    "tell me",  "show me",  "give me", "read me",  "say",         "what does",  "what value is", "what was",
+    "how much", "how many", "what",    "value of", "where is",    "where are"};
 constexpr std::array<std::string_view, 27> kQuestionFillers = {
     "?",    "to",   "be",    "on",    "at",    "now",   "out",     "set",       "here",
     "come", "used", "equal", "shown", "right", "given", "typed",   "equals",    "screen",
@@ -199,6 +207,40 @@ std::string with_unit(const std::string& unit) {
     return unit == "%" ? unit : " " + unit;
 }
 
+// The unit a question asks a value in: the words after "in" ("in degrees",
+// "in decibels"), in one spelling, "dB", "degrees" or "rad"; none for any
+// other words.
+struct AskedUnit {
+    std::string unit;
+    std::size_t at = 0;  // the position of "in"
+};
+std::optional<AskedUnit> asked_unit(WordSpan topic) {
+    for (std::size_t i = 0; i + 1 < topic.size(); ++i) {
+        if (topic[i].lower != "in") continue;
+        const std::string& w = topic[i + 1].lower;
+        if (w == "db" || w == "decibel" || w == "decibels") return AskedUnit{"dB", i};
+        if (w == "degree" || w == "degrees" || w == "deg" || w == "\u00b0") return AskedUnit{"degrees", i};
+        if (w == "radian" || w == "radians" || w == "rad") return AskedUnit{"rad", i};
+    }
+    return std::nullopt;
+}
+
+// The unit a value on screen is in, in the spelling of `asked_unit`: its
+// unit, the unit its meaning names, or the unit its symbol ends in
+// ("phase_deg", "magnitude_db"); empty for a plain number.
+std::string shown_unit(const ScreenValue& value) {
+    std::string unit = value.unit;
+    if (unit.empty()) unit = meaning_unit(value.meaning).value_or("");
+    const std::string symbol = kz::lower_text(value.symbol);
+    if (unit.empty() && symbol.ends_with("_deg")) unit = "deg";
+    if (unit.empty() && symbol.ends_with("_db")) unit = "dB";
+    const std::string lower = kz::lower_text(unit);
+    if (lower == "db") return "dB";
+    if (lower == "deg" || lower == "degree" || lower == "degrees" || lower == "\u00b0") return "degrees";
+    if (lower == "rad") return "rad";
+    return unit;
+}
+
 }  // namespace
 
 std::string spoken_name(std::string_view meaning, std::string_view symbol) {
@@ -240,6 +282,37 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         if (w.lower != "?") asked.push_back(w);
     if (std::find(kWhereQuestions.begin(), kWhereQuestions.end(), joined_lower(asked)) != kWhereQuestions.end())
         return where(view);
+
+    // "what is the output at t = 4?": an input of the open page given a value
+    // in the question is set first, and the rest is answered from the page
+    // run again with it, not handed to the question reader.
+    if (view.view == "capability" && longest_leading_phrase(clause, kQuestionPhrases)) {
+        for (std::size_t i = 0; i + 2 < clause.size(); ++i) {
+            if (clause[i + 1].lower != "=") continue;
+            const auto input = std::find_if(view.inputs.begin(), view.inputs.end(), [&](const ScreenInput& in) {
+                return names_symbol_word(clause[i], in.symbol);
+            });
+            const auto number = parse_number_words(clause, i + 2);
+            if (input == view.inputs.end() || !number) continue;
+            auto checked = check_set_value(view, *input, *number);
+            if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
+            auto& value = std::get<SetValue>(checked);
+            if (!value.unit)
+                if (auto refusal = bound_refusal(view, *input, std::strtod(value.value.c_str(), nullptr), value.value))
+                    return ClauseOutcome::fail(std::move(*refusal));
+            Action set = new_set_action(input->symbol, std::move(value.value), std::move(value.unit));
+            std::size_t from = i;
+            if (from > 0 && is_one_of(kGivenWords, clause[from - 1].lower)) --from;
+            std::vector<CommandWord> rest(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(from));
+            rest.insert(rest.end(), clause.begin() + static_cast<std::ptrdiff_t>(i + 2 + number->words), clause.end());
+            ScreenView after = view;
+            apply_to_screen_view(after, set);
+            ClauseOutcome answer = answer_from_screen(rest, after);
+            if (!answer.is_result() || !answer.say) return ClauseOutcome::not_mine();
+            answer.actions.insert(answer.actions.begin(), std::move(set));
+            return answer;
+        }
+    }
 
     // The answer of inputs this command changed, computed again when a clause asks for it.
     const auto recompute = [&] {
@@ -289,17 +362,53 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         }
         recompute();
     }
+    // A question naming another choice than the one on screen ("Kp for a PI
+    // controller" while the page shows PID) is not answered from the values
+    // of the choice shown.
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "choice") continue;
+        const auto named = choice_value_of_input(input, topic);
+        if (named && *named != input.value)
+            return say("The screen shows " + input.symbol + " = " + input.value + ", not " + *named + " (say \"set " +
+                       input.symbol + " to " + *named + "\" first).");
+        // "a PD controller" where the choice is named by the first word of
+        // its meaning ("controller type"): a word before it that is none of
+        // the choices is refused with them.
+        const std::vector<std::string> head = text_stems(input.meaning);
+        if (named || head.empty()) continue;
+        for (std::size_t i = 1; i < topic.size(); ++i) {
+            if (word_stem(topic[i].lower) != head.front()) continue;
+            const CommandWord& before = topic[i - 1];
+            if (is_input_stop_word(before.lower) || !has_letter_or_digit(before.lower)) continue;
+            std::string list;
+            for (const std::string& choice : input.choices) list += (list.empty() ? "" : ", ") + choice;
+            return ClauseOutcome::fail("\"" + before.raw + "\" is not a choice of " + input.symbol + ": it is one of " +
+                                       list + " (the screen shows " + input.value + ")");
+        }
+    }
     const bool refused = view.answer_state == "refused";
     if (text == "it" || text == "answer" || text == "result" || text == "output" || text == "answers" ||
         text == "results") {
         if (refused) return say("There is no number: " + view.answer_message);
         if (view.answer_values.empty()) return ClauseOutcome::not_mine();
-        // The answer is the capability's primary output, said by its meaning.
-        const ScreenValue* primary = &view.answer_values.front();
-        if (const auto symbol = primary_symbol(view))
+        // The answer is the result the typed question asked for; on a bare
+        // page, the verdict where the answer has one (a stability test says
+        // stable or not), else the capability's primary output.
+        const auto value_of = [&](std::string_view symbol) -> const ScreenValue* {
             for (const ScreenValue& value : view.answer_values)
-                if (value.symbol == *symbol) primary = &value;
-        return say(value_sentence(*primary));
+                if (value.symbol == symbol) return &value;
+            return nullptr;
+        };
+        const ScreenValue* headline = view.asked ? value_of(*view.asked) : nullptr;
+        if (!headline)
+            for (const ScreenValue& value : view.answer_values)
+                if (is_truth(value.value) && !adjective(value.symbol).empty()) {
+                    headline = &value;
+                    break;
+                }
+        if (!headline)
+            if (const auto symbol = primary_symbol(view)) headline = value_of(*symbol);
+        return say(value_sentence(headline ? *headline : view.answer_values.front()));
     }
 
     const std::vector<std::string> query = query_stems(topic);
@@ -348,6 +457,18 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         }
     }
     if (!chosen) chosen = symbol_match;
+    // No value answers to the words with their unit ("the DC gain in dB"):
+    // the value the words name without it, said in that unit below.
+    const std::optional<AskedUnit> unit = asked_unit(topic);
+    if (!chosen && unit) {
+        std::vector<CommandWord> bare(topic.begin(), topic.begin() + static_cast<std::ptrdiff_t>(unit->at));
+        bare.insert(bare.end(), topic.begin() + static_cast<std::ptrdiff_t>(unit->at + 2), topic.end());
+        const std::vector<std::string> bare_query = query_stems(bare);
+        if (!bare_query.empty()) {
+            const NameFit fit = fit_by_meaning(words, meanings, bare_query, {});
+            if (fit.chosen) chosen = &view.answer_values[*fit.chosen];
+        }
+    }
     if (!chosen) {
         if (refused && !query.empty() && view.capability_ref) {
             const std::size_t slash = view.capability_ref->find('/');
@@ -372,6 +493,26 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         return ClauseOutcome::not_mine();
     }
     if (refused) return say("There is no " + chosen->meaning + " now: " + view.answer_message);
+    // A value asked in a unit it is not in is said in that unit where one
+    // follows from it (a ratio in decibels is 20 log10 of it), else refused:
+    // never the plain number with the asked unit's name.
+    if (unit) {
+        const std::string own = shown_unit(*chosen);
+        if (own != unit->unit) {
+            const std::string name = spoken_name(chosen->meaning, chosen->symbol);
+            double x = 0;
+            const auto read = std::from_chars(chosen->value.data(), chosen->value.data() + chosen->value.size(), x);
+            const bool number = read.ec == std::errc() && read.ptr == chosen->value.data() + chosen->value.size();
+            if (unit->unit == "dB" && own.empty() && number && x > 0)
+                return say("The " + name + " is " + format_number(20 * std::log10(x)) + " dB.");
+            if (unit->unit == "degrees" && own == "rad" && number)
+                return say("The " + name + " is " + format_number(x * 180 / std::numbers::pi) + " degrees.");
+            if (unit->unit == "rad" && own == "degrees" && number)
+                return say("The " + name + " is " + format_number(x * std::numbers::pi / 180) + " rad.");
+            return ClauseOutcome::fail("the " + name + " is not a quantity in " + unit->unit + " (it is " +
+                                       (own.empty() ? std::string("a plain number") : "in " + own) + ")");
+        }
+    }
     return say(value_sentence(*chosen));
 }
 

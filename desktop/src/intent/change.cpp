@@ -3,6 +3,7 @@
 // "decrease VCC by 2 V", "divide R2 by 2", "increase VCC to 12 V").
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -288,6 +289,49 @@ std::variant<double, ClauseOutcome> changed_value(WordSpan clause, const ScreenV
     return current + sign * std::get<double>(converted);
 }
 
+// A list or a matrix ("1, 3, 2", "1 0; 0 1") scaled as a whole: "double the
+// denominator", "scale Q by 10", "increase Q by 20%" multiply every entry and
+// keep the text's own separators. Only a change that multiplies applies to a
+// whole list; none for any other change or a value that holds more than
+// numbers.
+std::optional<ClauseOutcome> scaled_entries(WordSpan clause, const ScreenView& view, const ScreenInput& input,
+                                            const ChangeWords& w, const std::optional<NumberRead>& amount) {
+    const bool percent = amount && amount->unit && *amount->unit == "%";
+    const bool multiplies =
+        w.factor || w.ratio || (amount && (w.multiply || w.divide)) || percent || (!amount && (w.up || w.down));
+    if (!multiplies || find_phrase(clause, "to")) return std::nullopt;
+    auto factor = changed_value(clause, view, input, 1.0, w, amount);
+    if (auto* outcome = std::get_if<ClauseOutcome>(&factor)) {
+        if (outcome->is_failure()) return std::move(*outcome);
+        return std::nullopt;
+    }
+    const double by = std::get<double>(factor);
+    const std::string& text = input.value;
+    std::string out;
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        const bool starts = (c >= '0' && c <= '9') || c == '.' ||
+                            ((c == '-' || c == '+') && i + 1 < text.size() &&
+                             ((text[i + 1] >= '0' && text[i + 1] <= '9') || text[i + 1] == '.'));
+        if (!starts) {
+            if (std::string_view(" ,;[]\t").find(c) == std::string_view::npos) return std::nullopt;
+            out += c;
+            ++i;
+            continue;
+        }
+        double x = 0;
+        const char* first = text.data() + i + (c == '+' ? 1 : 0);
+        const auto read = std::from_chars(first, text.data() + text.size(), x);
+        if (read.ec != std::errc()) return std::nullopt;
+        out += exact_number_text(x * by == 0.0 ? 0.0 : x * by);
+        ++entries;
+        i = static_cast<std::size_t>(read.ptr - text.data());
+    }
+    if (entries < 2) return std::nullopt;
+    return ClauseOutcome::one(new_set_action(input.symbol, out, std::nullopt));
+}
+
 }  // namespace
 
 ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
@@ -299,9 +343,11 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     const ScreenInput& input = *std::get<const ScreenInput*>(found);
 
     const auto current = intent_detail::read_decimal(kz::trim_unicode_space(input.value));
-    if (!current)
+    if (!current) {
+        if (auto scaled = scaled_entries(clause, view, input, words, parts.amount)) return std::move(*scaled);
         return ClauseOutcome::fail(input.symbol + " is \"" + input.value +
                                    "\" now: only a number can be made larger or smaller");
+    }
     auto changed = changed_value(clause, view, input, *current, words, parts.amount);
     if (auto* outcome = std::get_if<ClauseOutcome>(&changed)) return std::move(*outcome);
     double value = std::get<double>(changed);

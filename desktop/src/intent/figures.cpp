@@ -4,6 +4,7 @@
 // showing the figures tab.
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "kestro/intent.h"
 
@@ -30,12 +31,16 @@ constexpr std::array<std::string_view, 3> kPluralFigureWords = {"plots", "graphs
 constexpr std::array<std::string_view, 3> kNonFigureWords = {"font", "text", "window"};
 constexpr std::array<std::string_view, 3> kPronouns = {"this", "that", "it"};
 
-constexpr std::array<std::string_view, 48> kTitleStopWords = {
-    "figure", "figures", "graph",  "plot",    "chart",    "diagram", "picture",  "image",   "drawing",    "show",
-    "me",     "bigger",  "larger", "enlarge", "zoom",     "into",    "full",     "screen",  "fullscreen", "make",
-    "view",   "open",    "see",    "blow",    "up",       "expand",  "maximize", "magnify", "take",       "screenshot",
-    "big",    "large",   "please", "let",     "look",     "closer",  "close",    "at",      "the",        "a",
-    "of",     "on",      "in",     "larger",  "enlarged", "display", "versus",   "vs"};
+// A figure's title names the output and the input that varies along it ("Output
+// at time t as time in seconds varies"): "against", "over" and "as a function
+// of" lead to the varying input's words.
+constexpr std::array<std::string_view, 54> kTitleStopWords = {
+    "figure",     "figures", "graph",      "plot",    "chart",   "diagram", "picture",  "image",  "drawing",
+    "show",       "me",      "bigger",     "larger",  "enlarge", "zoom",    "into",     "full",   "screen",
+    "fullscreen", "make",    "view",       "open",    "see",     "blow",    "up",       "expand", "maximize",
+    "magnify",    "take",    "screenshot", "big",     "large",   "please",  "let",      "look",   "closer",
+    "close",      "at",      "the",        "a",       "of",      "on",      "in",       "larger", "enlarged",
+    "display",    "versus",  "vs",         "against", "over",    "as",      "function", "varies", "vary"};
 
 FigureFound checked(std::uint64_t n, std::size_t figures) {
     if (n >= 1 && n <= figures) return FigureFound{n};
@@ -55,6 +60,21 @@ std::uint64_t current_figure(const ScreenView& view) {
     return 1;
 }
 
+// The stems of the words that could name a figure by its title: the words
+// left when figure words, verbs of showing, pronouns and small words are
+// dropped.
+std::vector<std::string> title_query(WordSpan words) {
+    std::vector<std::string> query;
+    for (const CommandWord& w : words) {
+        std::string stem = word_stem(w.lower);
+        if (is_one_of(kTitleStopWords, w.lower) || is_one_of(kTitleStopWords, stem) || is_one_of(kPronouns, w.lower) ||
+            is_input_stop_word(w.lower))
+            continue;
+        if (!stem.empty()) query.push_back(std::move(stem));
+    }
+    return query;
+}
+
 }  // namespace
 
 FigureFound find_figure(WordSpan words, ScreenView& view) {
@@ -64,18 +84,19 @@ FigureFound find_figure(WordSpan words, ScreenView& view) {
         if (const auto n = read_ordinal(words, figures)) return checked(*n, figures);
         const auto numbered = std::find_if(
             words.begin(), words.end(), [](const CommandWord& w) { return is_one_of(kNumberedFigureWords, w.lower); });
-        if (numbered + 1 < words.end())
+        if (numbered + 1 < words.end()) {
             if (const auto n = read_whole((numbered + 1)->lower)) return checked(*n, figures);
+            // "figure two": a whole number in words.
+            const auto at = static_cast<std::size_t>(numbered + 1 - words.begin());
+            if (const auto said = parse_number_words(words, at);
+                said && !said->unit && said->value >= 1 && said->value < 1000 && said->value == std::floor(said->value))
+                return checked(static_cast<std::uint64_t>(said->value), figures);
+        }
     } else if (!view.figures.empty() || view.dirty) {
         refresh_screen_view(view);
     }
 
-    std::vector<std::string> query;
-    for (const CommandWord& w : words) {
-        if (is_one_of(kTitleStopWords, w.lower) || is_input_stop_word(w.lower)) continue;
-        std::string stem = word_stem(w.lower);
-        if (!stem.empty()) query.push_back(std::move(stem));
-    }
+    const std::vector<std::string> query = title_query(words);
     if (query.empty()) return {};
 
     struct Candidate {
@@ -90,9 +111,31 @@ FigureFound find_figure(WordSpan words, ScreenView& view) {
         });
         if (fits) candidates.push_back({i + 1, title.size()});
     }
+    if (candidates.empty()) return {};
+    // "the plot against time": among titles that all hold the words, the one
+    // whose varying input ("... as time in seconds varies") holds most of them.
+    if (candidates.size() > 1) {
+        std::size_t best = 0, best_count = 0, ties = 0;
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            const std::string& title = view.figures[candidates[k].number - 1];
+            const std::size_t as = title.rfind(" as ");
+            if (as == std::string::npos) continue;
+            const auto part = text_stems(title.substr(as + 4));
+            const auto count = std::count_if(query.begin(), query.end(), [&](const std::string& stem) {
+                return std::find(part.begin(), part.end(), stem) != part.end();
+            });
+            if (static_cast<std::size_t>(count) > best_count) {
+                best = k;
+                best_count = static_cast<std::size_t>(count);
+                ties = 0;
+            } else if (static_cast<std::size_t>(count) == best_count && count > 0) {
+                ++ties;
+            }
+        }
+        if (best_count > 0 && ties == 0) return FigureFound{candidates[best].number};
+    }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.weight < b.weight; });
-    if (candidates.empty()) return {};
     if (candidates.size() == 1 || candidates[0].weight < candidates[1].weight) return FigureFound{candidates[0].number};
     std::string titles;
     for (const std::string& title : view.figures) titles += (titles.empty() ? "" : "; ") + title;
@@ -142,8 +185,17 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
     }
 
     std::uint64_t number = 0;
+    const bool titled = !title_query(clause).empty();
     if (found.number()) {
         number = *found.number();
+    } else if (titled && !(plural && !enlarge)) {
+        // Words that no title holds name no figure on screen: refused with
+        // the titles, never taken for the figure shown.
+        std::string said, titles;
+        for (const CommandWord& w : clause)
+            if (!title_query(WordSpan(&w, 1)).empty()) said += (said.empty() ? "" : " ") + w.raw;
+        for (const std::string& title : view.figures) titles += (titles.empty() ? "" : "; ") + title;
+        return ClauseOutcome::fail("no figure is titled \"" + said + "\"; the figures are: " + titles);
     } else if (figure_word) {
         number = current_figure(view);
     } else if (enlarge && (clause.size() < 4 || has_any(clause, kPronouns))) {

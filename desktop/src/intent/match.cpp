@@ -272,10 +272,23 @@ std::optional<std::string> choice_value_of_input(const ScreenInput& input, WordS
         return std::nullopt;
     }
     if (input.choices.empty()) return std::nullopt;
-    // The clause loses its blanks, "-" and "_" as the choices do, so a choice
-    // typed as declared ("counter-clockwise") matches itself first.
-    std::string text;
-    for (const CommandWord& w : words) text += choice_key(w.lower);
+    // The words lose their blanks, "-" and "_" as the choices do, so a choice
+    // typed as declared ("counter-clockwise") or in words ("counter
+    // clockwise") matches itself. A choice is named by whole words only: a
+    // run of words whose keys put together are the choice's key, so "PD" is
+    // none of "P", "PI" and "PID", and "step-ramp" is not "step".
+    std::vector<std::string> keys;
+    for (const CommandWord& w : words) keys.push_back(choice_key(w.lower));
+    const auto named = [&](const std::string& key) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            std::string run;
+            for (std::size_t j = i; j < keys.size() && run.size() < key.size(); ++j) {
+                run += keys[j];
+                if (run == key) return true;
+            }
+        }
+        return false;
+    };
     std::vector<const std::string*> order;
     for (const std::string& choice : input.choices) order.push_back(&choice);
     std::stable_sort(order.begin(), order.end(),
@@ -284,7 +297,7 @@ std::optional<std::string> choice_value_of_input(const ScreenInput& input, WordS
         const std::string key = choice_key(*choice);
         // A choice of blanks alone would match every clause.
         if (key.empty()) continue;
-        if (text.find(key) != std::string::npos) return *choice;
+        if (named(key)) return *choice;
     }
     return std::nullopt;
 }

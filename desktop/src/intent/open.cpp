@@ -20,9 +20,9 @@ namespace {
 
 constexpr std::string_view kControlModel = "control_systems";
 
-constexpr std::array<std::string_view, 17> kOpeningPhrases = {
-    "open up",     "open",      "go to",  "take me to", "show me", "show", "bring up", "load",   "launch",
-    "navigate to", "switch to", "i want", "jump to",    "start",   "use",  "pull up",  "display"};
+constexpr std::array<std::string_view, 18> kOpeningPhrases = {
+    "open up",     "open",      "go to",  "take me to", "show me", "show", "bring up", "load",    "launch",
+    "navigate to", "switch to", "i want", "jump to",    "start",   "use",  "pull up",  "display", "i need"};
 constexpr std::array<std::string_view, 5> kLeadingNameWords = {"a", "an", "up", "my", "the"};
 constexpr std::array<std::string_view, 11> kNameFillers = {
     "capability", "calculator", "page", "one", "model", "tool", "app", "screen", "please", "section", "topic"};
@@ -69,6 +69,9 @@ constexpr std::array<Ordinal, 23> kOrdinals = {
     {{"1st", 1},    {"first", 1}, {"top", 1},   {"2nd", 2},   {"second", 2}, {"3rd", 3},  {"third", 3},   {"4th", 4},
      {"fourth", 4}, {"5th", 5},   {"fifth", 5}, {"6th", 6},   {"sixth", 6},  {"7th", 7},  {"seventh", 7}, {"8th", 8},
      {"eighth", 8}, {"9th", 9},   {"ninth", 9}, {"10th", 10}, {"tenth", 10}, {"last", 0}, {"bottom", 0}}};
+// Words for the form a method's work takes ("the Routh table", "the Routh
+// array") name the method when the capability's name does not hold them.
+constexpr std::array<std::string_view, 5> kFormWords = {"table", "array", "method", "criterion", "rule"};
 constexpr std::array<std::string_view, 4> kOrdinalSuffixes = {"st", "nd", "rd", "th"};
 constexpr std::array<std::string_view, 10> kNamingWords = {"#",      "no",     "hit",    "match",   "number",
                                                            "result", "option", "figure", "reading", "suggestion"};
@@ -223,11 +226,14 @@ ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_s
     std::vector<SearchRow> kept;
     for (SearchRow& row : search(query, 12)) {
         const auto row_stems = text_stems(row.name + " " + row.key + " " + row.topic + " " + row.model_name);
-        const std::size_t matched =
-            static_cast<std::size_t>(std::count_if(stems.begin(), stems.end(), [&](const auto& s) {
-                return std::find(row_stems.begin(), row_stems.end(), s) != row_stems.end();
-            }));
-        if (matched * 3 >= stems.size() * 2) kept.push_back(std::move(row));
+        const auto holds = [&](const std::string& s) {
+            return std::find(row_stems.begin(), row_stems.end(), s) != row_stems.end();
+        };
+        const std::size_t matched = static_cast<std::size_t>(std::count_if(stems.begin(), stems.end(), holds));
+        const std::size_t forms = static_cast<std::size_t>(std::count_if(
+            stems.begin(), stems.end(), [&](const auto& s) { return !holds(s) && is_one_of(kFormWords, s); }));
+        const std::size_t counted = stems.size() - forms;
+        if (counted > 0 && matched * 3 >= counted * 2) kept.push_back(std::move(row));
     }
     if (kept.empty()) return ClauseOutcome::fail("no capability matches \"" + query + "\" (try search)");
 
@@ -237,6 +243,36 @@ ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_s
             if (row.model_id == kControlModel && page_has_symbols(row.key, later_symbols)) candidates.push_back(&row);
     if (candidates.empty())
         for (const SearchRow& row : kept) candidates.push_back(&row);
+
+    // A name said as the capability is named wins over its reverse or its
+    // siblings ("the damping ratio from percent overshoot", not "percent
+    // overshoot from the damping ratio"): the same words in the same order,
+    // small words aside.
+    const auto ordered = [](std::string_view text, bool said_words) {
+        std::vector<std::string> out;
+        for (std::string& stem : text_stems(text))
+            if (stem != "the" && !(said_words && (stem == "a" || stem == "an"))) out.push_back(std::move(stem));
+        return out;
+    };
+    const std::vector<std::string> said = ordered(query, true);
+    const auto exact = std::find_if(candidates.begin(), candidates.end(),
+                                    [&](const SearchRow* row) { return ordered(row->name, false) == said; });
+    if (exact != candidates.end() && candidates.size() > 1)
+        return ClauseOutcome::one(act::Open{(*exact)->model_id, (*exact)->key});
+    // "the Routh table": the one capability whose name begins with the words
+    // said before the form word.
+    std::vector<std::string> named;
+    for (const std::string& stem : said)
+        if (!is_one_of(kFormWords, stem)) named.push_back(stem);
+    if (!named.empty() && named.size() < said.size() && candidates.size() > 1) {
+        std::vector<const SearchRow*> leading;
+        for (const SearchRow* row : candidates) {
+            const std::vector<std::string> name_stems = ordered(row->name, false);
+            if (name_stems.size() >= named.size() && std::equal(named.begin(), named.end(), name_stems.begin()))
+                leading.push_back(row);
+        }
+        if (leading.size() == 1) return ClauseOutcome::one(act::Open{leading[0]->model_id, leading[0]->key});
+    }
 
     const bool narrowed = !later_symbols.empty() && candidates.size() < kept.size();
     const float first = candidates[0]->score * 0.8f;

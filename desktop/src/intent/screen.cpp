@@ -121,6 +121,7 @@ ScreenView screen_view_from_report(const Value& report) {
     for (const Value& entry : entries(member(member(&report, "search"), "results")))
         view.search_results.push_back(SearchEntry{json_to_text(entry.find("name")), json_to_text(entry.find("open"))});
     view.other_readings = names_of(member(member(&report, "reading"), "other_readings"), "name");
+    view.asked = string_at(report, "reading", "asked");
     view.closest = names_of(member(member(&report, "not_read"), "closest"), "name");
     if (const Value* rects = member(&report, "rects"); rects && rects->is_object())
         for (const auto& [name, rect] : rects->members()) view.regions.push_back(name);
@@ -153,6 +154,7 @@ void open_in_screen_view(ScreenView& view, std::string_view model, std::string_v
     view.enlarged_figure.reset();
     view.explanation.reset();
     view.banner_shown = false;
+    view.asked.reset();
     view.dirty = true;
     view.layout_changed = true;
     if (model != kControlModel) return;
@@ -256,6 +258,7 @@ void apply_to_screen_view(ScreenView& view, const Action& action) {
         if (const auto* number = std::get_if<ItemRef::Number>(&enlarge->which.value)) view.enlarged_figure = number->n;
     } else if (action.is<act::CloseReading>()) {
         view.banner_shown = false;
+        view.asked.reset();
     } else if (action.is<act::Close>()) {
         view.enlarged_figure.reset();
         view.about_open = false;

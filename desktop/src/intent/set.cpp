@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 
 #include "kestro/intent.h"
 #include "kz/ask.h"
@@ -194,7 +195,19 @@ std::optional<std::variant<SetValue, std::string>> stated_set_value(const Screen
         return std::nullopt;
     const auto converted = stated_value(view, input, number);
     if (!converted) return std::nullopt;
-    if (const auto* message = std::get_if<std::string>(&*converted)) return *message;
+    if (std::holds_alternative<std::string>(*converted)) {
+        // A rate said for a period ("sample at 100 Hz" for a sampling period
+        // in seconds) is the inverse of the period.
+        const std::string unit = kz::lower_text(*number.unit);
+        const double scale = unit == "hz" ? 1 : unit == "khz" ? 1e3 : unit == "mhz" && *number.unit != "mHz" ? 1e6 : 0;
+        NumberRead second = number;
+        second.value = 1;
+        second.unit = "s";
+        const auto period = stated_value(view, input, second);
+        if (scale > 0 && number.value > 0 && period && std::holds_alternative<double>(*period))
+            return SetValue{exact_number_text(std::get<double>(*period) / (number.value * scale)), std::nullopt};
+        return std::get<std::string>(*converted);
+    }
     const double value = std::get<double>(*converted);
     return SetValue{value == number.value ? number.text : exact_number_text(value), std::nullopt};
 }
@@ -203,6 +216,16 @@ ClauseOutcome checked_set(const ScreenView& view, const ScreenInput& input, cons
     auto checked = check_set_value(view, input, number);
     if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
     auto& value = std::get<SetValue>(checked);
+    // A number outside the bounds the input declares, or its meaning states
+    // ("damping ratio (0 <= zeta < 1)"), is refused, never set.
+    if (!value.unit && is_plain_number(value.value)) {
+        double x = 0;
+        const char* first = value.value.data() + (value.value.starts_with('+') ? 1 : 0);
+        const auto read = std::from_chars(first, value.value.data() + value.value.size(), x);
+        if (read.ec == std::errc() && read.ptr == value.value.data() + value.value.size())
+            if (auto refusal = bound_refusal(view, input, x, value.value))
+                return ClauseOutcome::fail(std::move(*refusal));
+    }
     return ClauseOutcome::one(new_set_action(input.symbol, std::move(value.value), std::move(value.unit)));
 }
 
@@ -318,7 +341,16 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
             if (is_name_word(clause[i], inputs)) name.push_back(clause[i]);
 
         if (!name.empty() && !is_pronoun(name)) {
-            const InputMatch match = match_input(inputs, name);
+            InputMatch match = match_input(inputs, name);
+            // "the sampling rate" given in Hz names the sampling period: a
+            // rate or frequency named for no input is the period it inverts.
+            const std::string given_unit = number->unit ? kz::lower_text(*number->unit) : std::string();
+            if (match.none() && (given_unit == "hz" || given_unit == "khz") &&
+                (name.back().lower == "rate" || name.back().lower == "frequency")) {
+                Clause period = name;
+                period.back() = CommandWord{"period", "period"};
+                match = match_input(inputs, period);
+            }
             if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
             if (const auto* index = match.input()) {
                 const ScreenInput& input = inputs[*index];

@@ -3,6 +3,8 @@
 // choice box for the value, a unit field for a quantity with a unit), in one
 // or two columns inside the scrolling body.
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "imgui_internal.h"
 #include "kestro/app/frame.h"
@@ -32,6 +34,25 @@ int grow_text(ImGuiInputTextCallbackData* data) {
 bool text_field(const char* id, const char* hint, std::string& text, ImGuiInputTextFlags flags) {
     flags |= ImGuiInputTextFlags_CallbackResize;
     return ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1, flags, grow_text, &text);
+}
+
+// A field that holds the keyboard focus edits a copy of its text and writes
+// that copy back into the page every frame. When something other than the
+// field has placed another value in the page since the last frame (a
+// question's reading, a Set action, Reset, a page opened in its place whose
+// field has the same identifier), the copy is dropped so that the field shows
+// the page's value, and the field takes the focus again on the next frame
+// with that value. Returns whether the copy was dropped.
+bool drop_stale_edit(const std::string& id, const std::string& value) {
+    const ImGuiID widget = ImGui::GetID(id.c_str());
+    if (ImGui::GetActiveID() != widget) return false;
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(widget);
+    if (state == nullptr) return false;
+    const ImVector<char>& copy = state->TextAIsValid ? state->TextA : state->InitialTextA;
+    const std::string_view held = copy.Data != nullptr ? std::string_view(copy.Data) : std::string_view();
+    if (held == value) return false;
+    ImGui::ClearActiveID();
+    return true;
 }
 
 // What the rows hand back to the card.
@@ -166,10 +187,11 @@ void input_editor(const Palette& palette, PageInput& input, bool focus, FrameRec
                                                     : "default";
         TextFont mono(FontFamily::monospace, 13.5f);
         const std::string before = input.value;
+        const std::string id = "##value_" + input.symbol;
+        const bool dropped = drop_stale_edit(id, input.value);
         ImGui::SetNextItemWidth(value_width);
-        if (focus) ImGui::SetKeyboardFocusHere();
-        const bool entered =
-            text_field(("##value_" + input.symbol).c_str(), hint, input.value, ImGuiInputTextFlags_EnterReturnsTrue);
+        if (focus || dropped) ImGui::SetKeyboardFocusHere();
+        const bool entered = text_field(id.c_str(), hint, input.value, ImGuiInputTextFlags_EnterReturnsTrue);
         if (input.value != before) record.edited = true;
         if (entered) record.actions.push_back(act::Compute{});
     }
@@ -177,9 +199,11 @@ void input_editor(const Palette& palette, PageInput& input, bool focus, FrameRec
         ImGui::SameLine();
         TextFont mono(FontFamily::monospace, 13.5f);
         const std::string before = input.unit;
+        const std::string id = "##unit_" + input.symbol;
+        if (drop_stale_edit(id, input.unit)) ImGui::SetKeyboardFocusHere();
         ImGui::SetNextItemWidth(58);
         ImGui::PushStyleColor(ImGuiCol_Text, vec(palette.text_weak));
-        text_field(("##unit_" + input.symbol).c_str(), input.si_unit.c_str(), input.unit, 0);
+        text_field(id.c_str(), input.si_unit.c_str(), input.unit, 0);
         ImGui::PopStyleColor();
         item_tooltip("Unit (any unit of the same kind, e.g. " + input.si_unit + ")");
         if (input.unit != before) record.edited = true;

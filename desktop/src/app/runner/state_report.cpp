@@ -81,6 +81,8 @@ Value reading_section(const DesktopApp& app, const OpenPage& page) {
         }
     }
     add(out, "values", std::move(values));
+    // The result the question asked for, on the page that read it.
+    add(out, "asked", same && reading->asked ? str(*reading->asked) : Value::null());
     const bool answer_shows = page.answer && !page.answer->solved &&
                               kz::trim_unicode_space(page.answer->message) == kz::trim_unicode_space(reading->message);
     if (same && !reading->has_answer && !reading->message.empty() && !answer_shows)
