@@ -427,6 +427,24 @@ TEST(LessonMetadata, PathsRelativeToTheLessonFolder) {
     EXPECT_EQ(compact(*outside.find("narration")), R"({"script":"/elsewhere/a.narration.txt"})");
 }
 
+// A lesson whose merged script took another name, beside the user's own
+// script, names the script it ran.
+TEST(LessonMetadata, NamesTheMergedScriptItRan) {
+    const fs::path folder = scratch_root.folder("metadata-merged");
+    write_file(folder / "a.script.json", "{}");
+    EXPECT_EQ(
+        compact(*lesson_metadata(json("{}"), json(R"({"id":"a"})"), {1, 1}, "a", folder.string(), json("{}"), 1.0, "")
+                     .find("files")
+                     ->find("script")),
+        R"("a.script.json")");
+    write_file(folder / "a.merged.script.json", "{}");
+    EXPECT_EQ(
+        compact(*lesson_metadata(json("{}"), json(R"({"id":"a"})"), {1, 1}, "a", folder.string(), json("{}"), 1.0, "")
+                     .find("files")
+                     ->find("script")),
+        R"("a.merged.script.json")");
+}
+
 TEST(LessonMetadata, DefaultsForABareReport) {
     const fs::path folder = scratch_root.folder("metadata-bare");
     const Value course = json(R"({"course":7,"tags":["c"]})");

@@ -122,6 +122,13 @@ Value lesson_metadata(const Value& course, const Value& lesson, LessonPlace plac
         std::error_code ec;
         return std::filesystem::exists(std::filesystem::path(folder) / file, ec) ? Value::string(file) : Value::null();
     };
+    // The script the lesson ran: its merged copy takes another name when the
+    // user's own script stands at the usual one.
+    std::error_code merged_ec;
+    const std::string script_name =
+        std::filesystem::exists(std::filesystem::path(folder) / (n + ".merged.script.json"), merged_ec)
+            ? n + ".merged.script.json"
+            : n + ".script.json";
     Value files = Value::object({{"video", file_entry(n + ".mp4")},
                                  {"subtitles_srt", file_entry(n + ".srt")},
                                  {"subtitles_vtt", file_entry(n + ".vtt")},
@@ -129,7 +136,7 @@ Value lesson_metadata(const Value& course, const Value& lesson, LessonPlace plac
                                  {"narration_script", file_entry(n + ".narration.txt")},
                                  {"thumbnail", file_entry(n + ".thumbnail.png")},
                                  {"contact_sheet", file_entry(n + ".contact.png")},
-                                 {"script", file_entry(n + ".script.json")},
+                                 {"script", file_entry(script_name)},
                                  {"log", file_entry(n + ".log.jsonl")}});
     std::error_code ec;
     const auto thumbnail_size = std::filesystem::file_size(std::filesystem::path(folder) / (n + ".thumbnail.png"), ec);
