@@ -39,6 +39,9 @@ constexpr float kSoftDoubtCost = 1.0f;
 // What each input still missing, each value left unplaced and each doubt
 // about the values takes from it.
 constexpr float kMissingCost = 2.0f;
+// The least share of a complete reading's score at which a reading naming
+// the asked result, that only lacks values, asks for them instead.
+constexpr float kNamedResultShare = 0.75f;
 
 constexpr const char* kFormMessage =
     "This documented question is not answered by the package: see the capability's guide for what it computes.";
@@ -224,6 +227,22 @@ void trace(const std::vector<Reading>& readings) {
                                  (r.target ? "Some(" + quoted(*r.target) + ")" : "None") + "\n";
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
+}
+
+// The question does not say which result of the capability it asks: no
+// asked output, or one chosen among several the question does not tell.
+bool result_unsaid(const Reading& r) {
+    const auto unsaid = [](const std::string& d) {
+        return d == "the question does not name a result this capability gives" || d.starts_with("the result is the '");
+    };
+    return !r.target || std::any_of(r.doubts.begin(), r.doubts.end(), unsaid) ||
+           std::any_of(r.soft_doubts.begin(), r.soft_doubts.end(), unsaid);
+}
+
+// A reading that names the asked result without a doubt, read every value
+// and only lacks inputs.
+bool names_asked_result(const Reading& r) {
+    return r.target && r.doubts.empty() && r.soft_doubts.empty() && r.unread == 0 && !r.needs.empty();
 }
 
 bool is_relation_key(const Model& model, std::string_view key) {
@@ -452,6 +471,19 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
         for (const std::string& k : alternatives) keys += ", " + k;
         return close_call(answer_record(model, *reference, "reader", alternatives_json(model, alternatives)),
                           "This question can be read by several capabilities (" + keys + "): choose one.");
+    }
+
+    // A complete reading whose result the question does not say never
+    // answers while another reading names the asked result and only lacks
+    // values: that one asks for them ("peak time when the damping ratio is
+    // 0.4" is no overshoot; "step response of 3/(s+3)" is no DC gain).
+    if (result_unsaid(*reference)) {
+        const Reading* named = nullptr;
+        for (const Reading& r : readings)
+            if (&r != &*reference && names_asked_result(r) && r.score >= kNamedResultShare * reference->score &&
+                (!named || r.score > named->score))
+                named = &r;
+        if (named) return answer_record(model, *named, "reader", alternatives_json(model, {reference->key}));
     }
 
     const Reading& top_reading = readings.front();
