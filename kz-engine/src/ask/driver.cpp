@@ -284,7 +284,13 @@ std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std
 // written apart that the index knows as one ("band width").
 Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core) {
     WordSet seen;
-    Query query = question_word_forms(core, seen, kQuestionWordForms);
+    // The imaginary unit of a complex number ("-2 + 3j") is part of a value,
+    // not a word of the question.
+    std::vector<Token> words(core.begin(), core.end());
+    for (const WrittenComplex& c : question_values(core, index.expression_variables).complexes)
+        for (std::size_t k = c.begin; k < c.end && k < words.size(); ++k)
+            if (words[k].kind == TokenKind::word) words[k].kind = TokenKind::symbol;
+    Query query = question_word_forms(words, seen, kQuestionWordForms);
     for (QueryToken& token : query) {
         const std::string word = token.front().word;
         if (index.idf.contains(std::string_view(word)) || char_count(word) < 4) continue;

@@ -6,6 +6,7 @@
 // "5 radians per second", "0.01 kg m^2").
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "internal.h"
 #include "kz/ask.h"
@@ -136,6 +137,25 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
             !T[at + 1].space_before) {
             im = sign * T[at].value;
             after = at + 2;
+            return true;
+        }
+        // "j3" and "j0.5" are one word and a fraction to the tokens.
+        if (at < n && T[at].kind == TokenKind::word && T[at].lower.size() > 1 &&
+            (T[at].lower[0] == 'j' || T[at].lower[0] == 'i') &&
+            T[at].lower.find_first_not_of("0123456789", 1) == std::string::npos) {
+            std::string digits = T[at].lower.substr(1);
+            after = at + 1;
+            if (after < n && T[after].kind == TokenKind::number && !T[after].space_before &&
+                T[after].text.size() > 1 && T[after].text[0] == '.') {
+                digits += T[after].text;
+                ++after;
+            } else if (after + 1 < n && T[after].text == "." && !T[after].space_before &&
+                T[after + 1].kind == TokenKind::number && !T[after + 1].space_before &&
+                T[after + 1].text.find_first_not_of("0123456789") == std::string::npos) {
+                digits += "." + T[after + 1].text;
+                after += 2;
+            }
+            im = sign * std::strtod(digits.c_str(), nullptr);
             return true;
         }
         if (at < n && imaginary_unit(T[at])) {
