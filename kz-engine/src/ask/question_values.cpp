@@ -145,13 +145,13 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
             T[at].lower.find_first_not_of("0123456789", 1) == std::string::npos) {
             std::string digits = T[at].lower.substr(1);
             after = at + 1;
-            if (after < n && T[after].kind == TokenKind::number && !T[after].space_before &&
-                T[after].text.size() > 1 && T[after].text[0] == '.') {
+            if (after < n && T[after].kind == TokenKind::number && !T[after].space_before && T[after].text.size() > 1 &&
+                T[after].text[0] == '.') {
                 digits += T[after].text;
                 ++after;
             } else if (after + 1 < n && T[after].text == "." && !T[after].space_before &&
-                T[after + 1].kind == TokenKind::number && !T[after + 1].space_before &&
-                T[after + 1].text.find_first_not_of("0123456789") == std::string::npos) {
+                       T[after + 1].kind == TokenKind::number && !T[after + 1].space_before &&
+                       T[after + 1].text.find_first_not_of("0123456789") == std::string::npos) {
                 digits += "." + T[after + 1].text;
                 after += 2;
             }
@@ -210,6 +210,71 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
     return std::nullopt;
 }
 
+// "e^{-2s}", "e^(-0.5 s)", "e^-2s", "exp(-L s)", "exp(-Ls)" from position k.
+std::optional<WrittenDelay> delay_at(std::span<const Token> T, std::size_t k) {
+    const std::size_t n = T.size();
+    std::size_t at = k;
+    std::string close;
+    if (T[at].kind == TokenKind::word && T[at].text == "e" && at + 1 < n && T[at + 1].text == "^") {
+        at += 2;
+        if (at < n && (T[at].text == "{" || T[at].text == "(")) {
+            close = T[at].text == "{" ? "}" : ")";
+            ++at;
+        }
+    } else if (T[at].kind == TokenKind::word && T[at].lower == "exp" && at + 1 < n && T[at + 1].text == "(") {
+        at += 2;
+        close = ")";
+    } else {
+        return std::nullopt;
+    }
+    WrittenDelay d;
+    d.begin = k;
+    auto s_word = [&](std::size_t i) { return i < n && T[i].kind == TokenKind::word && T[i].text == "s"; };
+    if (at < n && T[at].kind == TokenKind::number && T[at].text[0] == '-' && std::isfinite(T[at].value)) {
+        // "-2s", "-0.5 s", "-2*s"
+        d.seconds = -T[at].value;
+        ++at;
+        if (at < n && T[at].text == "*") ++at;
+        if (!s_word(at)) return std::nullopt;
+        ++at;
+    } else if (at + 1 < n && T[at].text == "-") {
+        ++at;
+        const std::u32string chars = T[at].kind == TokenKind::word ? decode_text(T[at].text) : std::u32string();
+        if (chars.size() == 2 && chars[1] == U's') {
+            d.letter = encode_text(chars.substr(0, 1));  // "-Ls"
+            ++at;
+        } else if (chars.size() == 1 && chars[0] != U's') {
+            d.letter = T[at].text;  // "-L s", "-L*s"
+            ++at;
+            if (at < n && T[at].text == "*") ++at;
+            if (!s_word(at)) return std::nullopt;
+            ++at;
+        } else if (T[at].kind == TokenKind::number && std::isfinite(T[at].value) && T[at].value > 0) {
+            d.seconds = T[at].value;  // "- 2s"
+            ++at;
+            if (at < n && T[at].text == "*") ++at;
+            if (!s_word(at)) return std::nullopt;
+            ++at;
+        } else {
+            return std::nullopt;
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (!close.empty()) {
+        if (at >= n || T[at].text != close) return std::nullopt;
+        ++at;
+    }
+    if (d.seconds && !(*d.seconds >= 0.0)) return std::nullopt;
+    d.end = at;
+    d.text = joined(T, d.begin, d.end);
+    // Beside a transfer function: a factor or quotient written next to it.
+    const bool before = k > 0 && (T[k - 1].text == "*" || T[k - 1].text == ")" || T[k - 1].kind == TokenKind::number);
+    const bool after = at < n && (T[at].text == "/" || T[at].text == "*" || T[at].text == "(");
+    d.attached = before || after;
+    return d;
+}
+
 }  // namespace
 
 std::string expression_variables(const Model& model) {
@@ -230,9 +295,22 @@ std::string expression_variables(const Model& model) {
 QuestionValues question_values(std::span<const Token> tokens, std::string_view variables) {
     QuestionValues out;
     const std::size_t n = tokens.size();
+    for (std::size_t k = 0; k < n; ++k)
+        if (auto d = delay_at(tokens, k)) {
+            k = d->end - 1;
+            out.delays.push_back(*std::move(d));
+        }
+    const auto in_delay = [&](std::size_t k) {
+        return std::any_of(out.delays.begin(), out.delays.end(),
+                           [&](const WrittenDelay& d) { return k >= d.begin && k < d.end; });
+    };
     std::size_t k = 0;
     while (k < n) {
         std::size_t end = 0;
+        if (in_delay(k)) {
+            ++k;
+            continue;
+        }
         if (auto prefix = prefix_at(tokens, k, variables)) {
             if (prefix->first < n)
                 if (auto e = expression_at(tokens, prefix->first, prefix->second, true, variables, &end)) {
@@ -250,7 +328,9 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
         const bool starts = expression_token(tokens, k, variables) &&
                             !(tokens[k].kind == TokenKind::symbol && tokens[k].text != "(" && tokens[k].text != "-");
         if (starts)
-            if (auto e = expression_at(tokens, k, name, false, variables, &end)) {
+            if (auto e = expression_at(tokens, k, name, false, variables, &end);
+                e && std::none_of(out.delays.begin(), out.delays.end(),
+                                  [&](const WrittenDelay& d) { return d.begin < e->end && e->begin < d.end; })) {
                 out.expressions.push_back(*std::move(e));
                 k = end;
                 continue;
@@ -260,13 +340,29 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
     for (k = 0; k < n; ++k) {
         const bool inside = std::any_of(out.expressions.begin(), out.expressions.end(),
                                         [&](const WrittenExpression& e) { return k >= e.begin && k < e.end; });
-        if (inside) continue;
+        if (inside || in_delay(k)) continue;
         if (auto c = complex_at(tokens, k)) {
             if (k >= 2 && tokens[k - 1].text == "=" && tokens[k - 2].kind == TokenKind::word)
                 c->name = tokens[k - 2].lower;
             k = c->end - 1;
             out.complexes.push_back(*std::move(c));
         }
+    }
+    // A dead time beside a transfer function takes the function and its
+    // gain into its range: the two are one value, read or refused together.
+    for (WrittenDelay& d : out.delays) {
+        if (!d.attached) continue;
+        std::erase_if(out.expressions, [&](const WrittenExpression& e) {
+            const bool touches =
+                (e.begin >= d.end && e.begin <= d.end + 1) || (e.end <= d.begin && e.end + 1 >= d.begin);
+            if (touches) {
+                d.begin = std::min(d.begin, e.begin);
+                d.end = std::max(d.end, e.end);
+            }
+            return touches;
+        });
+        if (d.begin > 0 && tokens[d.begin - 1].kind == TokenKind::number) --d.begin;
+        d.text = joined(tokens, d.begin, d.end);
     }
     return out;
 }

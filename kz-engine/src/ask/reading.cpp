@@ -123,9 +123,12 @@ public:
             for (std::size_t k = e.begin; k < e.end && k < used_.size(); ++k) used_[k] = true;
         for (const WrittenComplex& c : values.complexes)
             for (std::size_t k = c.begin; k < c.end && k < used_.size(); ++k) used_[k] = true;
+        for (const WrittenDelay& d : values.delays)
+            for (std::size_t k = d.begin; k < d.end && k < used_.size(); ++k) used_[k] = true;
     }
 
     Reading read() && {
+        delays();
         values_by_name();
         complex_values();
         expressions();
@@ -318,6 +321,47 @@ private:
     // "%" or the word "percent" after the number at v.
     bool percent_after(std::size_t v) const {
         return v + 1 < T_.size() && (T_[v + 1].text == "%" || T_[v + 1].lower == "percent");
+    }
+
+    // ---- Dead times: "e^{-2s}" on the input that is a delay ----
+
+    // The free number input whose words say it is a delay or a dead time.
+    const InputSpec* delay_input() {
+        for (const InputSpec& in : proc_.inputs) {
+            if (!is_number_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
+            const WordSet& w = words_of_input(in);
+            if (w.contains(std::string_view("delay")) || w.contains(std::string_view("dead"))) return &in;
+        }
+        return nullptr;
+    }
+
+    void delays() {
+        for (const WrittenDelay& d : values_.delays) {
+            if (d.attached) {
+                ++reading_.unread;
+                doubt(d.text + " is a transfer function with a dead time, which this reader does not read");
+                continue;
+            }
+            const InputSpec* in = delay_input();
+            if (!in) {
+                ++reading_.unread;
+                continue;
+            }
+            std::optional<double> seconds = d.seconds;
+            // "exp(-Ls) with L = 2": the value written for the letter.
+            for (std::size_t k = 0; !seconds && k + 2 < T_.size(); ++k)
+                if (T_[k].kind == TokenKind::word && T_[k].text == d.letter && T_[k + 1].text == "=" &&
+                    T_[k + 2].kind == TokenKind::number && !used_[k + 2] && std::isfinite(T_[k + 2].value)) {
+                    seconds = T_[k + 2].value;
+                    used_[k] = used_[k + 1] = used_[k + 2] = true;
+                }
+            if (!seconds) {
+                ++reading_.unread;
+                doubt("the dead time is written as " + d.text + ", and the question gives no value for " + d.letter);
+                continue;
+            }
+            place(in->symbol, InputValue::number(*seconds));
+        }
     }
 
     // ---- Complex numbers: "s = -1 + 2j" on the inputs s_re and s_im ----
