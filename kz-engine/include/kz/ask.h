@@ -407,10 +407,20 @@ struct WrittenDelay {
     std::string text;
     bool attached = false;
 };
+// A matrix written by a function or a letter: "diag(2, 1)", "eye(3)", "I"
+// after "=" ("Q = I"). `name` is the word before "=", if any; `text` is read
+// by read_matrix_text, "I" with the order the other inputs fix.
+struct WrittenMatrix {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string text;
+    std::string name;
+};
 struct QuestionValues {
     std::vector<WrittenExpression> expressions;
     std::vector<WrittenComplex> complexes;
     std::vector<WrittenDelay> delays;
+    std::vector<WrittenMatrix> matrices;
 };
 
 // The expressions and complex numbers of a question's tokens. An expression

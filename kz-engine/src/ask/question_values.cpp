@@ -275,6 +275,48 @@ std::optional<WrittenDelay> delay_at(std::span<const Token> T, std::size_t k) {
     return d;
 }
 
+// "diag(2, 1)", "diag([2 1])", "eye(3)" from position k, or "I" right
+// after "=".
+std::optional<WrittenMatrix> written_matrix_at(std::span<const Token> T, std::size_t k) {
+    const std::size_t n = T.size();
+    WrittenMatrix m;
+    m.begin = k;
+    if (T[k].kind == TokenKind::word && (T[k].lower == "diag" || T[k].lower == "eye") && k + 1 < n) {
+        std::size_t end = 0;
+        if (T[k + 1].kind == TokenKind::list && T[k + 1].text.starts_with("(")) {
+            end = k + 2;  // "diag(2, 1)": a tuple token
+        } else if (T[k + 1].text == "(") {
+            std::size_t at = k + 2;
+            while (at < n && at < k + 6 && T[at].text != ")") ++at;
+            if (at >= n || T[at].text != ")") return std::nullopt;
+            end = at + 1;
+        } else {
+            return std::nullopt;
+        }
+        m.end = end;
+        m.text = joined(T, k, end);
+    } else if (T[k].kind == TokenKind::word && T[k].text == "I" && k >= 1 && T[k - 1].text == "=") {
+        m.end = k + 1;
+        m.text = "I";
+    } else if (T[k].kind == TokenKind::number && k >= 2 && T[k - 1].text == "=" && T[k - 2].kind == TokenKind::word) {
+        // "A = 0 1; -4 -5", the input field's own form: numbers and ";"
+        // after a name and "=", one ";" at least.
+        std::size_t at = k, rows = 0;
+        while (at < n && (T[at].kind == TokenKind::number || T[at].text == ";")) {
+            rows += T[at].text == ";";
+            ++at;
+        }
+        if (rows == 0) return std::nullopt;
+        while (at > k && T[at - 1].text == ";") --at;
+        m.end = at;
+        m.text = joined(T, k, at);
+    } else {
+        return std::nullopt;
+    }
+    if (k >= 2 && T[k - 1].text == "=" && T[k - 2].kind == TokenKind::word) m.name = T[k - 2].text;
+    return m;
+}
+
 }  // namespace
 
 std::string expression_variables(const Model& model) {
@@ -299,10 +341,15 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
         if (auto d = delay_at(tokens, k)) {
             k = d->end - 1;
             out.delays.push_back(*std::move(d));
+        } else if (auto m = written_matrix_at(tokens, k)) {
+            k = m->end - 1;
+            out.matrices.push_back(*std::move(m));
         }
     const auto in_delay = [&](std::size_t k) {
         return std::any_of(out.delays.begin(), out.delays.end(),
-                           [&](const WrittenDelay& d) { return k >= d.begin && k < d.end; });
+                           [&](const WrittenDelay& d) { return k >= d.begin && k < d.end; }) ||
+               std::any_of(out.matrices.begin(), out.matrices.end(),
+                           [&](const WrittenMatrix& m) { return k >= m.begin && k < m.end; });
     };
     std::size_t k = 0;
     while (k < n) {

@@ -13,6 +13,7 @@
 
 #include "internal.h"
 #include "kz/ask.h"
+#include "kz/coerce.h"
 
 namespace kz {
 
@@ -59,10 +60,54 @@ int list_depth(const json::Value& v) {
     return 1 + list_depth(v.items().front());
 }
 
+// A list of lists of one row, or of rows of one entry each: a vector
+// written as a row or a column ("[[1, 0]]", "[0; 1]", "[[0],[1]]").
+bool row_or_column(const json::Value& list) {
+    if (list_depth(list) != 2) return false;
+    const auto& rows = list.items();
+    return rows.size() == 1 || std::all_of(rows.begin(), rows.end(), [](const json::Value& r) {
+               return r.is_array() && r.items().size() == 1 && !r.items()[0].is_array();
+           });
+}
+
 bool fits_list(const InputSpec& in, const json::Value& list) {
     const int depth = list_depth(list);
-    if (in.type == "vector") return depth == 1;
+    if (in.type == "vector") return depth == 1 || row_or_column(list);
     return (in.type == "matrix" || in.type == "edges") && depth == 2;
+}
+
+// The value a list input takes: a row or a column flattened for a vector.
+json::Value fitted_list(const InputSpec& in, json::Value list) {
+    if (in.type != "vector" || list_depth(list) != 2) return list;
+    json::Value flat = json::Value::array();
+    for (const json::Value& row : list.items())
+        for (const json::Value& x : row.items()) flat.push_back(x);
+    return flat;
+}
+
+json::Value rows_json(const std::vector<std::vector<double>>& rows) {
+    json::Value out = json::Value::array();
+    for (const auto& row : rows) {
+        json::Value r = json::Value::array();
+        for (double x : row) r.push_back(double_json(x));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// A list token's value: JSON or a bracketed list of numbers, else matrix
+// text ("[0 1; -4 -5]", "[0; 1]", "[1 0]"); a single row written without
+// ";" is a plain list. The refusal of the matrix reader otherwise.
+Result<json::Value, std::string> list_token_value(std::string_view text) {
+    if (auto list = read_value_list(text)) return *std::move(list);
+    auto rows = read_matrix_text(text);
+    if (!rows.ok()) return rows.error();
+    if (rows.value().size() == 1 && text.find(';') == std::string_view::npos) {
+        json::Value flat = json::Value::array();
+        for (double x : rows.value()[0]) flat.push_back(double_json(x));
+        return flat;
+    }
+    return rows_json(rows.value());
 }
 
 // A number that an integer input takes.
@@ -125,6 +170,8 @@ public:
             for (std::size_t k = c.begin; k < c.end && k < used_.size(); ++k) used_[k] = true;
         for (const WrittenDelay& d : values.delays)
             for (std::size_t k = d.begin; k < d.end && k < used_.size(); ++k) used_[k] = true;
+        for (const WrittenMatrix& m : values.matrices)
+            for (std::size_t k = m.begin; k < m.end && k < used_.size(); ++k) used_[k] = true;
     }
 
     Reading read() && {
@@ -133,6 +180,7 @@ public:
         complex_values();
         expressions();
         lists();
+        written_matrices();
         stated_numbers();
         ordinal_order();
         choices();
@@ -309,9 +357,13 @@ private:
         }
         case TokenKind::list: {
             if (is_number_type(in)) return std::nullopt;
-            auto list = read_value_list(t.text);
-            if (!list) return std::nullopt;
-            return InputValue::json(*std::move(list));
+            auto list = list_token_value(t.text);
+            if (!list.ok()) {
+                doubt(in.symbol + " was written as " + t.text + ", which could not be read: " + list.error());
+                return std::nullopt;
+            }
+            if (is_list_type(in) && !fits_list(in, list.value())) return std::nullopt;
+            return InputValue::json(fitted_list(in, std::move(list).value()));
         }
         case TokenKind::symbol: return std::nullopt;
         }
@@ -321,6 +373,56 @@ private:
     // "%" or the word "percent" after the number at v.
     bool percent_after(std::size_t v) const {
         return v + 1 < T_.size() && (T_[v + 1].text == "%" || T_[v + 1].lower == "percent");
+    }
+
+    // ---- Matrices written by a function or a letter: "diag(2, 1)", "Q = I" ----
+
+    // The order the placed square matrices fix, when they agree on one.
+    std::size_t placed_order() const {
+        std::size_t order = 0;
+        for (const auto& [symbol, value] : placed_) {
+            const json::Value* v = value.as_json();
+            if (!v || list_depth(*v) != 2) continue;
+            const std::size_t rows = v->items().size();
+            if (rows == 0 || v->items()[0].items().size() != rows) continue;
+            if (order != 0 && order != rows) return 0;
+            order = rows;
+        }
+        return order;
+    }
+
+    void written_matrices() {
+        for (const WrittenMatrix& m : values_.matrices) {
+            const InputSpec* in = nullptr;
+            if (!m.name.empty()) {
+                for (const InputSpec& candidate : proc_.inputs)
+                    if (symbol_key(candidate.symbol) == symbol_key(m.name)) in = &candidate;
+            } else {
+                for (const InputSpec& candidate : proc_.inputs)
+                    if (candidate.type == "matrix" && !placed_.contains(std::string_view(candidate.symbol))) {
+                        in = &candidate;
+                        break;
+                    }
+            }
+            if (!in || (in->type != "matrix" && in->type != "vector") ||
+                placed_.contains(std::string_view(in->symbol))) {
+                ++reading_.unread;
+                continue;
+            }
+            auto rows = read_matrix_text(m.text, placed_order());
+            if (!rows.ok()) {
+                ++reading_.unread;
+                doubt(in->symbol + " was written as " + m.text + ", which could not be read: " + rows.error());
+                continue;
+            }
+            json::Value value = rows_json(rows.value());
+            if (!fits_list(*in, value)) {
+                ++reading_.unread;
+                doubt(in->symbol + " was written as " + m.text + ", which is not a " + in->type);
+                continue;
+            }
+            place(in->symbol, InputValue::json(fitted_list(*in, std::move(value))));
+        }
     }
 
     // ---- Dead times: "e^{-2s}" on the input that is a delay ----
@@ -583,10 +685,10 @@ private:
             if (T_[t].kind == TokenKind::list) {
                 if (T_[t].text.starts_with("(") && pairs >= 2)
                     doubt("points written as pairs are read only by a documented form");
-                if (auto list = read_value_list(T_[t].text))
-                    found.push_back({t, *std::move(list)});
+                if (auto list = list_token_value(T_[t].text); list.ok())
+                    found.push_back({t, std::move(list).value()});
                 else
-                    doubt("a list that is not a list of numbers");
+                    doubt(T_[t].text + " could not be read: " + list.error());
                 used_[t] = true;
             } else if (T_[t].kind == TokenKind::number && takes_lists) {
                 if (auto list = number_run(t)) found.push_back({t, *std::move(list)});
@@ -612,7 +714,7 @@ private:
             const Placement p = place_values(rows, 1.25f);
             if (p.rows.empty() && p.pairs.size() == found.size()) {
                 for (const auto& [row, column] : p.pairs)
-                    place(inputs[column]->symbol, InputValue::json(found[row].value));
+                    place(inputs[column]->symbol, InputValue::json(fitted_list(*inputs[column], found[row].value)));
                 return;
             }
             if (any) doubt("which list is which is not clear from the words before them");
@@ -625,7 +727,7 @@ private:
             std::size_t k = j;
             while (k < inputs.size() && !fits_list(*inputs[k], l.value) && !inputs[k]->required) ++k;
             if (k < inputs.size() && fits_list(*inputs[k], l.value)) {
-                place(inputs[k]->symbol, InputValue::json(std::move(l.value)));
+                place(inputs[k]->symbol, InputValue::json(fitted_list(*inputs[k], std::move(l.value))));
                 j = k + 1;
             } else {
                 ++reading_.unread;
