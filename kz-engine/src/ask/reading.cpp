@@ -176,6 +176,7 @@ public:
 
     Reading read() && {
         delays();
+        expression_gains();
         values_by_name();
         complex_values();
         expressions();
@@ -585,6 +586,69 @@ private:
         return InputValue::json(coefficient_list(e->value.numerator));
     }
 
+    // The gain letter a transfer function is written with: "K G(s) = ...",
+    // "K/(s(s+1))", or "K G(s)" written elsewhere for the named G(s).
+    std::string gain_of(const WrittenExpression& e) const {
+        if (!e.value.gain.empty()) return e.value.gain;
+        if (e.name.empty()) return {};
+        for (std::size_t k = 0; k + 2 < T_.size(); ++k)
+            if (T_[k].kind == TokenKind::word && (T_[k].text == "K" || T_[k].text == "k") && T_[k + 1].text == e.name &&
+                T_[k + 2].text == "(")
+                return T_[k].text;
+        return {};
+    }
+
+    // The numerator with its gain: a gain the capability takes stays its
+    // own input; another one multiplies the numerator by the value the
+    // question gives it ("K G(s) = 1/(s+2) with K = 2" is 2/(s+2)), and
+    // without a value the transfer function is not read.
+    // Whether the capability takes or gives the gain letter itself (an
+    // input K, results K_min and K_max): then the letter is its own.
+    bool owns_gain(const std::string& gain) const {
+        const std::string key = symbol_key(gain);
+        const auto own = [&](const std::string& symbol) {
+            const std::string k = symbol_key(symbol);
+            return k == key || (k.starts_with(key) && symbol.size() > gain.size() && symbol[gain.size()] == '_');
+        };
+        return std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                           [&](const InputSpec& in) { return own(in.symbol); }) ||
+               std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                           [&](const OutputSpec& out) { return own(out.symbol); });
+    }
+
+    // Before the values written by name: "K = 2" of a transfer function's
+    // gain that the capability does not own is that function's, not a value
+    // of another capability.
+    void expression_gains() {
+        gain_values_.assign(values_.expressions.size(), std::nullopt);
+        for (std::size_t e = 0; e < values_.expressions.size(); ++e) {
+            const std::string gain = gain_of(values_.expressions[e]);
+            if (gain.empty() || owns_gain(gain)) continue;
+            for (std::size_t k = 0; k + 2 < T_.size(); ++k) {
+                if (T_[k].kind != TokenKind::word || T_[k].text != gain || T_[k + 1].text != "=" ||
+                    T_[k + 2].kind != TokenKind::number || used_[k + 2] || !std::isfinite(T_[k + 2].value))
+                    continue;
+                used_[k] = used_[k + 1] = used_[k + 2] = true;
+                gain_values_[e] = T_[k + 2].value;
+                break;
+            }
+        }
+    }
+
+    std::optional<std::vector<double>> gained_numerator(const WrittenExpression& e) {
+        const std::string gain = gain_of(e);
+        if (gain.empty() || owns_gain(gain)) return e.value.numerator;
+        const auto at = static_cast<std::size_t>(&e - values_.expressions.data());
+        if (at < gain_values_.size() && gain_values_[at]) {
+            std::vector<double> out = e.value.numerator;
+            for (double& c : out) c *= *gain_values_[at];
+            return out;
+        }
+        doubt("the gain " + gain + " of " + (e.name.empty() ? std::string("the transfer function") : e.name + "(s)") +
+              " has no value in the question");
+        return std::nullopt;
+    }
+
     void expressions() {
         std::vector<std::pair<const InputSpec*, const InputSpec*>> pairs;
         std::vector<const InputSpec*> singles;
@@ -617,7 +681,13 @@ private:
                     if (!chosen) chosen = &pair;
                 }
                 if (chosen) {
-                    place(chosen->first->symbol, InputValue::json(coefficient_list(e.value.numerator)));
+                    const std::optional<std::vector<double>> numerator = gained_numerator(e);
+                    if (!numerator) {
+                        ++reading_.unread;
+                        expression_placed_[k] = true;
+                        continue;
+                    }
+                    place(chosen->first->symbol, InputValue::json(coefficient_list(*numerator)));
                     place(chosen->second->symbol, InputValue::json(coefficient_list(e.value.denominator)));
                     expression_placed_[k] = true;
                     continue;
@@ -1501,6 +1571,7 @@ private:
     std::vector<bool> used_;
     std::vector<bool> expression_placed_;
     std::vector<bool> complex_placed_;
+    std::vector<std::optional<double>> gain_values_;  // the value of each expression's gain, when given
     PlacedMap placed_;
     std::vector<std::string> pieces_;  // the question's word pieces, normalised, in order
     WordSet heard_;                    // the same as a set
