@@ -239,6 +239,13 @@ bool result_unsaid(const Reading& r) {
            std::any_of(r.soft_doubts.begin(), r.soft_doubts.end(), unsaid);
 }
 
+// The question asks with a word the capability's texts do not hold.
+bool asks_foreign_word(const Reading& r) {
+    return std::any_of(r.soft_doubts.begin(), r.soft_doubts.end(), [](const std::string& d) {
+        return d.starts_with("the asked '") && d.ends_with("' is not a word of this capability");
+    });
+}
+
 // A reading that names the asked result without a doubt, read every value
 // and only lacks inputs.
 bool names_asked_result(const Reading& r) {
@@ -320,6 +327,10 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
         // A verb the index knows as its "-ing" form ("to settle" of
         // "settling time").
         std::string gerund = word.ends_with('e') ? word.substr(0, word.size() - 1) + "ing" : word + "ing";
+        // A past participle the index knows as its "-ing" form ("prewarped"
+        // of "prewarping").
+        if (word.ends_with("ed") && !index.idf.contains(std::string_view(gerund)))
+            gerund = word.substr(0, word.size() - 2) + "ing";
         if (index.idf.contains(std::string_view(gerund))) {
             t.lower = gerund;
             t.text = std::move(gerund);
@@ -479,11 +490,13 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
                           "This question can be read by several capabilities (" + keys + "): choose one.");
     }
 
-    // A complete reading whose result the question does not say never
-    // answers while another reading names the asked result and only lacks
-    // values: that one asks for them ("peak time when the damping ratio is
-    // 0.4" is no overshoot; "step response of 3/(s+3)" is no DC gain).
-    if (result_unsaid(*reference)) {
+    // A complete reading whose result the question does not say, or that
+    // the question asks with a word it does not hold, never answers while
+    // another reading names the asked result and only lacks values: that
+    // one asks for them ("peak time when the damping ratio is 0.4" is no
+    // overshoot; "step response of 3/(s+3)" is no DC gain; "prewarped
+    // Tustin" is no plain Tustin).
+    if (result_unsaid(*reference) || asks_foreign_word(*reference)) {
         const Reading* named = nullptr;
         for (const Reading& r : readings)
             if (&r != &*reference && names_asked_result(r) && r.score >= kNamedResultShare * reference->score &&

@@ -60,6 +60,21 @@ int list_depth(const json::Value& v) {
     return 1 + list_depth(v.items().front());
 }
 
+// A word without the ending of its verb or noun form ("prewarped",
+// "prewarping" and "prewarp" are "prewarp"), at least four letters kept.
+std::string_view word_stem(std::string_view w) {
+    for (std::string_view ending : {"ing", "ed", "es", "e", "s"})
+        if (w.size() >= ending.size() + 4 && w.ends_with(ending)) return w.substr(0, w.size() - ending.size());
+    return w;
+}
+
+// A word of the set is another form of the word.
+bool has_word_form(const WordSet& words, std::string_view w) {
+    const std::string_view stem = word_stem(w);
+    if (stem.size() < 5) return false;
+    return std::any_of(words.begin(), words.end(), [&](const std::string& k) { return word_stem(k) == stem; });
+}
+
 // A list of lists of one row, or of rows of one entry each: a vector
 // written as a row or a column ("[[1, 0]]", "[0; 1]", "[[0],[1]]").
 bool row_or_column(const json::Value& list) {
@@ -1517,7 +1532,7 @@ private:
                 doubt("the asked quantity is written as the symbol '" + w + "'");
                 break;
             }
-            if (known.contains(std::string_view(w))) continue;
+            if (known.contains(std::string_view(w)) || has_word_form(known, w)) continue;
             // A hyphenated word may be new as a whole and known by most of
             // its pieces ("discrete-time").
             bool foreign = p.find('-') == std::string::npos;
