@@ -239,6 +239,32 @@ bool result_unsaid(const Reading& r) {
            std::any_of(r.soft_doubts.begin(), r.soft_doubts.end(), unsaid);
 }
 
+// The reference and every alternative read the same values and ask the
+// same true-or-false output.
+bool same_verdict(const Model& model, const Reading& reference, const std::vector<std::string>& alternatives,
+                  const std::vector<Reading>& readings) {
+    if (!reference.target) return false;
+    const ProcedureSpec* p = find_procedure(model.procedures, reference.key);
+    if (!p) return false;
+    const auto boolean = [&](const ProcedureSpec& proc) {
+        return std::any_of(proc.outputs.begin(), proc.outputs.end(),
+                           [&](const OutputSpec& o) { return o.symbol == *reference.target && o.kind == "boolean"; });
+    };
+    if (!boolean(*p)) return false;
+    for (const std::string& key : alternatives) {
+        const auto r = std::find_if(readings.begin(), readings.end(), [&](const Reading& x) { return x.key == key; });
+        const ProcedureSpec* q = find_procedure(model.procedures, key);
+        if (r == readings.end() || !q || !r->clean() || r->target != reference.target || !boolean(*q) ||
+            r->placed.size() != reference.placed.size())
+            return false;
+        for (std::size_t i = 0; i < r->placed.size(); ++i)
+            if (r->placed[i].first != reference.placed[i].first ||
+                !json_equal(input_value_json(r->placed[i].second), input_value_json(reference.placed[i].second)))
+                return false;
+    }
+    return true;
+}
+
 // The question asks with a word the capability's texts do not hold.
 bool asks_foreign_word(const Reading& r) {
     return std::any_of(r.soft_doubts.begin(), r.soft_doubts.end(), [](const std::string& d) {
@@ -454,7 +480,36 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         return record;
     }
 
-    return choose_reading(model, index, readings);
+    Value record = choose_reading(model, index, readings);
+    // A question whose only link to the field is a common word ("moles",
+    // "the phase of the moon", "settle a lawsuit"): no value read, and two
+    // or more words the model does not know, half of its content words.
+    const Value* placed = record.find("inputs");
+    const Value* outcome = record.find("outcome");
+    if (placed && placed->is_object() && placed->members().empty() && outcome && outcome->is_string() &&
+        outcome->as_string() != "SOLVED") {
+        std::size_t words = 0, unknown = 0;
+        WordSet seen;
+        // The words of the question's expressions are values, not words.
+        std::vector<Token> plain(tokens.begin(), tokens.end());
+        for (const WrittenExpression& e : values.expressions)
+            for (std::size_t k = e.begin; k < e.end && k < plain.size(); ++k) plain[k].kind = TokenKind::symbol;
+        for (const QueryToken& token : question_word_forms(plain, seen, kQuestionWordForms)) {
+            const std::string& w = token.front().word;
+            if (char_count(w) < 3 || read_written_unit(w)) continue;
+            ++words;
+            unknown += !index.idf.contains(std::string_view(w)) &&
+                       !index.symbol_keys.contains(std::string_view(symbol_key(w)));
+        }
+        if (unknown >= 2 && 2 * unknown >= words) {
+            Value refusal = refusal_record("OUT_OF_SCOPE",
+                                           "No capability of this model reads this question: it shares only common "
+                                           "words with them. Search the capabilities, or use a documented example.");
+            refusal.set("alternatives", alternatives_json(model, candidate_keys(candidates, kAlternatives, index)));
+            return refusal;
+        }
+    }
+    return record;
 }
 
 }  // namespace
@@ -482,6 +537,27 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
         const Reading* r = next_alternative(state);
         if (!r) break;
         alternatives.push_back(r->key);
+    }
+    // A yes-or-no question that two capabilities answer with the same
+    // verdict from the same values: the one the pack lists first answers
+    // (the textbook test before its variants), and the record names the
+    // others.
+    if (!alternatives.empty() && same_verdict(model, *reference, alternatives, readings)) {
+        const auto order = [&](const std::string& key) {
+            for (std::size_t i = 0; i < model.procedures.size(); ++i)
+                if (model.procedures[i].key == key) return i;
+            return model.procedures.size();
+        };
+        const Reading* first = &*reference;
+        for (const Reading& r : readings)
+            if (std::find(alternatives.begin(), alternatives.end(), r.key) != alternatives.end() &&
+                order(r.key) < order(first->key))
+                first = &r;
+        std::vector<std::string> others;
+        if (first->key != reference->key) others.push_back(reference->key);
+        for (const std::string& k : alternatives)
+            if (k != first->key) others.push_back(k);
+        return answer_record(model, *first, "reader", alternatives_json(model, others));
     }
     if (!alternatives.empty()) {
         std::string keys = reference->key;
