@@ -41,7 +41,7 @@ constexpr float kSoftDoubtCost = 1.0f;
 constexpr float kMissingCost = 2.0f;
 // The least share of a complete reading's score at which a reading naming
 // the asked result, that only lacks values, asks for them instead.
-constexpr float kNamedResultShare = 0.75f;
+constexpr float kNamedResultShare = 0.7f;
 
 constexpr const char* kFormMessage =
     "This documented question is not answered by the package: see the capability's guide for what it computes.";
