@@ -374,6 +374,105 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
     return out;
 }
 
+// The abbreviations engineers write, and the words they stand for; an
+// abbreviation is matched as written (capitals as capitals) unless `any_case`.
+struct Abbreviation {
+    std::string_view text;
+    std::string_view words;
+    bool any_case = false;
+};
+constexpr std::array<Abbreviation, 22> kAbbreviations = {{
+    {"PM", "phase margin"},
+    {"GM", "gain margin"},
+    {"OS", "overshoot"},
+    {"BW", "bandwidth"},
+    {"TF", "transfer function"},
+    {"CL", "closed-loop"},
+    {"OL", "open-loop"},
+    {"RHP", "right half plane"},
+    {"LHP", "left half plane"},
+    {"e_ss", "steady-state error"},
+    {"FOPDT", "first-order-plus-dead-time", true},
+    {"ZOH", "zero-order hold", true},
+    {"FOH", "first-order hold", true},
+    {"ZN", "Ziegler-Nichols"},
+    {"Tp", "peak time"},
+    {"Tr", "rise time"},
+    {"Mp", "peak overshoot"},
+    {"xi", "zeta"},
+    {"ξ", "zeta"},
+    {"freq", "frequency", true},
+    {"fb", "feedback"},
+    {"Ts", ""},  // by context: a sampling period or a settling time
+}};
+
+// Words that make a question discrete: "Ts" is then its sampling period.
+bool discrete_word(const Token& t) {
+    static constexpr std::array<std::string_view, 15> kWords = {
+        "zoh",      "foh",     "tustin",         "discrete",      "discrete-time", "discretize", "discretise",
+        "discretization", "discretisation", "sampled", "sampling", "euler", "bilinear", "digital", "z"};
+    return t.kind == TokenKind::word && std::find(kWords.begin(), kWords.end(), t.lower) != kWords.end();
+}
+
+// The question's tokens with each abbreviation written as its words ("PM"
+// as "phase margin", "%OS" as "percent overshoot", "ss error" as
+// "steady-state error"); an abbreviation that a value is given to and that
+// is an input's symbol stays.
+std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<const Token> tokens) {
+    const bool discrete = std::any_of(tokens.begin(), tokens.end(), discrete_word);
+    std::vector<Token> out;
+    out.reserve(tokens.size() + 8);
+    const auto add_words = [&](std::string_view words, bool space_before) {
+        for (std::string_view w : split_text(words, ' ')) {
+            Token t;
+            t.text = std::string(w);
+            t.lower = lower_case(t.text);
+            t.value = std::nan("");
+            t.space_before = space_before;
+            t.kind = TokenKind::word;
+            out.push_back(std::move(t));
+            space_before = true;
+        }
+    };
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        if (t.kind != TokenKind::word) {
+            out.push_back(t);
+            continue;
+        }
+        // "ss error": a steady-state error.
+        if (t.lower == "ss" && k + 1 < tokens.size() && tokens[k + 1].lower == "error") {
+            add_words("steady-state", t.space_before);
+            continue;
+        }
+        const auto a = std::find_if(kAbbreviations.begin(), kAbbreviations.end(), [&](const Abbreviation& x) {
+            return x.any_case ? t.lower == lower_case(std::string(x.text)) : t.text == x.text;
+        });
+        if (a == kAbbreviations.end()) {
+            out.push_back(t);
+            continue;
+        }
+        const bool assigned = k + 1 < tokens.size() && (tokens[k + 1].text == "=" || tokens[k + 1].text == ":");
+        if (assigned && index.symbol_keys.contains(std::string_view(symbol_key(t.text)))) {
+            out.push_back(t);
+            continue;
+        }
+        std::string_view words = a->words;
+        if (a->text == "Ts") words = discrete ? "sampling period" : "settling time";
+        // "%OS" with no number before the "%": a percent overshoot.
+        bool space = t.space_before;
+        if (a->text == "OS" && !out.empty() && out.back().text == "%" &&
+            (out.size() < 2 || out[out.size() - 2].kind != TokenKind::number)) {
+            space = out.back().space_before;
+            out.pop_back();
+            add_words("percent", space);
+            space = true;
+        }
+        add_words(words, space);
+    }
+    return out;
+}
+
 // The scored candidates with the procedures whose outputs a question word
 // names by symbol ("is it stable?" asks the `stable` of a stability test):
 // each such word adds what a word of an output's meaning adds, and a
@@ -405,8 +504,15 @@ std::vector<std::pair<std::size_t, float>> with_output_symbols(const CapabilityI
     return candidates;
 }
 
-Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> core,
-                  std::span<const Token> original) {
+Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> given_core,
+                  std::span<const Token> given) {
+    // The abbreviations written out first: the words index and readings
+    // compare are the field's words.
+    const std::vector<Token> expanded = expand_abbreviations(index, given);
+    const std::span<const Token> original(expanded);
+    const auto [core_start, core_end] = strip_question_fillers(original);
+    const std::span<const Token> core =
+        expanded.size() == given.size() ? given_core : original.subspan(core_start, core_end - core_start);
     const Query query = prefilter_query(index, core);
     const auto candidates = with_output_symbols(index, score_capabilities(index, query), query);
     const std::vector<Token> corrected = corrected_tokens(index, original);
