@@ -409,8 +409,9 @@ constexpr std::array<Abbreviation, 22> kAbbreviations = {{
 // Words that make a question discrete: "Ts" is then its sampling period.
 bool discrete_word(const Token& t) {
     static constexpr std::array<std::string_view, 15> kWords = {
-        "zoh",      "foh",     "tustin",         "discrete",      "discrete-time", "discretize", "discretise",
-        "discretization", "discretisation", "sampled", "sampling", "euler", "bilinear", "digital", "z"};
+        "zoh",        "foh",        "tustin",         "discrete",       "discrete-time",
+        "discretize", "discretise", "discretization", "discretisation", "sampled",
+        "sampling",   "euler",      "bilinear",       "digital",        "z"};
     return t.kind == TokenKind::word && std::find(kWords.begin(), kWords.end(), t.lower) != kWords.end();
 }
 
@@ -453,6 +454,25 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             continue;
         }
         const bool assigned = k + 1 < tokens.size() && (tokens[k + 1].text == "=" || tokens[k + 1].text == ":");
+        // "%OS = 15": the value is a percent, written after it ("OS = 15 %").
+        const bool percent_before =
+            !out.empty() && out.back().text == "%" && (out.size() < 2 || out[out.size() - 2].kind != TokenKind::number);
+        if (assigned && percent_before && k + 2 < tokens.size() && tokens[k + 2].kind == TokenKind::number &&
+            index.symbol_keys.contains(std::string_view(symbol_key(t.text)))) {
+            const bool space = out.back().space_before;
+            out.pop_back();
+            out.push_back(t);
+            out.back().space_before = space;
+            out.push_back(tokens[k + 1]);
+            out.push_back(tokens[k + 2]);
+            Token percent;
+            percent.text = percent.lower = "%";
+            percent.value = std::nan("");
+            percent.kind = TokenKind::symbol;
+            out.push_back(std::move(percent));
+            k += 2;
+            continue;
+        }
         if (assigned && index.symbol_keys.contains(std::string_view(symbol_key(t.text)))) {
             out.push_back(t);
             continue;

@@ -187,6 +187,21 @@ public:
             for (std::size_t k = d.begin; k < d.end && k < used_.size(); ++k) used_[k] = true;
         for (const WrittenMatrix& m : values.matrices)
             for (std::size_t k = m.begin; k < m.end && k < used_.size(); ++k) used_[k] = true;
+        // "a unit step at t = 0" says when the input starts, the convention
+        // of every response here, not the time a response is asked at.
+        for (std::size_t k = 0; k + 3 < tokens.size(); ++k)
+            if (tokens[k].lower == "at" && tokens[k + 1].lower == "t" && tokens[k + 2].text == "=" &&
+                tokens[k + 3].kind == TokenKind::number && tokens[k + 3].value == 0.0 &&
+                std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(k >= 3 ? k - 3 : 0),
+                            tokens.begin() + static_cast<std::ptrdiff_t>(k),
+                            [](const Token& w) { return w.lower == "step" || w.lower == "applied"; }))
+                used_[k + 1] = used_[k + 2] = used_[k + 3] = true;
+        // The step of a sample index is no value: "x(k+1)", "y(k-1)".
+        for (std::size_t k = 0; k + 5 < tokens.size(); ++k)
+            if (tokens[k].kind == TokenKind::word && tokens[k + 1].text == "(" &&
+                tokens[k + 2].kind == TokenKind::word && (tokens[k + 3].text == "+" || tokens[k + 3].text == "-") &&
+                tokens[k + 4].kind == TokenKind::number && tokens[k + 5].text == ")")
+                used_[k + 4] = true;
     }
 
     Reading read() && {
