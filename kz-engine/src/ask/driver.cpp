@@ -589,6 +589,26 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         }))
         retain_listed_readings(readings, model.relations);
 
+    // A yes-or-no question wants a verdict: a complete reading whose asked
+    // result is true or false comes before a complete one that answers
+    // with another kind of value ("is it stable?" is the Routh test's
+    // verdict, not a list of poles), when it scores near it.
+    if (!yes_no_words(tokens).empty()) {
+        const auto boolean_target = [&](const Reading& r) {
+            const ProcedureSpec* p = r.target ? find_procedure(model.procedures, r.key) : nullptr;
+            return p && std::any_of(p->outputs.begin(), p->outputs.end(), [&](const OutputSpec& o) {
+                       return o.symbol == *r.target && o.kind == "boolean";
+                   });
+        };
+        const auto reference = std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.clean(); });
+        if (reference != readings.end() && !boolean_target(*reference)) {
+            const auto verdict = std::find_if(reference + 1, readings.end(), [&](const Reading& r) {
+                return r.clean() && boolean_target(r) && r.score >= kNamedResultShare * reference->score;
+            });
+            if (verdict != readings.end()) std::rotate(reference, verdict, verdict + 1);
+        }
+    }
+
     trace(readings);
 
     // Nothing the question asks for is a result of a capability here, and
