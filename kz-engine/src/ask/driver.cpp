@@ -596,11 +596,11 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     if (!yes_no_words(tokens).empty()) {
         const auto boolean_target = [&](const Reading& r) {
             const ProcedureSpec* p = r.target ? find_procedure(model.procedures, r.key) : nullptr;
-            return p && std::any_of(p->outputs.begin(), p->outputs.end(), [&](const OutputSpec& o) {
-                       return o.symbol == *r.target && o.kind == "boolean";
-                   });
+            return p && std::any_of(p->outputs.begin(), p->outputs.end(),
+                                    [&](const OutputSpec& o) { return o.symbol == *r.target && o.kind == "boolean"; });
         };
-        const auto reference = std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.clean(); });
+        const auto reference =
+            std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.clean(); });
         if (reference != readings.end() && !boolean_target(*reference)) {
             const auto verdict = std::find_if(reference + 1, readings.end(), [&](const Reading& r) {
                 return r.clean() && boolean_target(r) && r.score >= kNamedResultShare * reference->score;

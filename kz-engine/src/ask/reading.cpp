@@ -679,6 +679,47 @@ private:
         return std::nullopt;
     }
 
+    // The free number input of this symbol, if the capability has one.
+    const InputSpec* free_number_input(std::string_view symbol) const {
+        for (const InputSpec& in : proc_.inputs)
+            if (in.symbol == symbol && is_number_type(in) && !placed_.contains(symbol)) return &in;
+        return nullptr;
+    }
+
+    // "4/(3s+1)" as K = 4, tau = 3 and "16/(s^2+4s+16)" as wn = 4, zeta =
+    // 0.5, on the inputs of those names. A second-order function whose gain
+    // at s = 0 is not 1 has no standard form and is not read.
+    bool parameters_of(const WrittenExpression& e) {
+        const std::optional<std::vector<double>> numerator = gained_numerator(e);
+        if (!numerator || numerator->size() != 1 || !std::isfinite((*numerator)[0])) return false;
+        const double n = (*numerator)[0];
+        const std::vector<double>& d = e.value.denominator;
+        if (d.size() == 2 && d[1] != 0.0 && d[0] / d[1] > 0.0) {
+            const InputSpec* K = free_number_input("K");
+            const InputSpec* tau = free_number_input("tau");
+            if (!K || !tau) return false;
+            place(K->symbol, InputValue::number(n / d[1]));
+            place(tau->symbol, InputValue::number(d[0] / d[1]));
+            soft_doubt("K and tau are read from the transfer function");
+            return true;
+        }
+        if (d.size() == 3 && d[0] != 0.0) {
+            const InputSpec* wn = free_number_input("wn");
+            const InputSpec* zeta = free_number_input("zeta");
+            if (!wn || !zeta) return false;
+            const double b = d[1] / d[0], c = d[2] / d[0];
+            if (!(c > 0.0) || std::fabs(n / d[0] - c) > 1e-12 * std::max(1.0, c)) {
+                doubt("the second-order function is not in the standard form wn^2/(s^2 + 2 zeta wn s + wn^2)");
+                return true;
+            }
+            place(wn->symbol, InputValue::number(std::sqrt(c)));
+            place(zeta->symbol, InputValue::number(b / (2.0 * std::sqrt(c))));
+            soft_doubt("wn and zeta are read from the transfer function");
+            return true;
+        }
+        return false;
+    }
+
     void expressions() {
         std::vector<std::pair<const InputSpec*, const InputSpec*>> pairs;
         std::vector<const InputSpec*> singles;
@@ -719,6 +760,12 @@ private:
                     }
                     place(chosen->first->symbol, InputValue::json(coefficient_list(*numerator)));
                     place(chosen->second->symbol, InputValue::json(coefficient_list(e.value.denominator)));
+                    expression_placed_[k] = true;
+                    continue;
+                }
+                // A first-order or standard second-order transfer function
+                // for a capability that takes its parameters.
+                if (e.value.quotient && pairs.empty() && parameters_of(e)) {
                     expression_placed_[k] = true;
                     continue;
                 }
