@@ -75,14 +75,16 @@ bool has_word_form(const WordSet& words, std::string_view w) {
     return std::any_of(words.begin(), words.end(), [&](const std::string& k) { return word_stem(k) == stem; });
 }
 
-// A list of lists of one row, or of rows of one entry each: a vector
-// written as a row or a column ("[[1, 0]]", "[0; 1]", "[[0],[1]]").
+// A list of lists of one row, or of rows of one entry each, two entries or
+// more: a vector written as a row or a column ("[[1, 0]]", "[0; 1]",
+// "[[0],[1]]"); "[[1]]" stays a matrix.
 bool row_or_column(const json::Value& list) {
     if (list_depth(list) != 2) return false;
     const auto& rows = list.items();
-    return rows.size() == 1 || std::all_of(rows.begin(), rows.end(), [](const json::Value& r) {
-               return r.is_array() && r.items().size() == 1 && !r.items()[0].is_array();
-           });
+    if (rows.size() == 1) return rows[0].is_array() && rows[0].items().size() >= 2;
+    return std::all_of(rows.begin(), rows.end(), [](const json::Value& r) {
+        return r.is_array() && r.items().size() == 1 && !r.items()[0].is_array();
+    });
 }
 
 bool fits_list(const InputSpec& in, const json::Value& list) {
