@@ -381,7 +381,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 22> kAbbreviations = {{
+constexpr std::array<Abbreviation, 30> kAbbreviations = {{
     {"PM", "phase margin"},
     {"GM", "gain margin"},
     {"OS", "overshoot"},
@@ -403,6 +403,14 @@ constexpr std::array<Abbreviation, 22> kAbbreviations = {{
     {"ξ", "zeta"},
     {"freq", "frequency", true},
     {"fb", "feedback"},
+    {"FVT", "final value theorem"},
+    {"IVT", "initial value theorem"},
+    {"KF", "Kalman filter"},
+    {"comp", "compensator"},
+    {"bwd", "backward", true},
+    {"fwd", "forward", true},
+    {"mag", "magnitude", true},
+    {"std", "standard", true},
     {"Ts", ""},  // by context: a sampling period or a settling time
 }};
 
@@ -473,7 +481,10 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             k += 2;
             continue;
         }
-        if (assigned && index.symbol_keys.contains(std::string_view(symbol_key(t.text)))) {
+        // In a discrete question "Ts = 0.1" is its sampling period even where
+        // another capability has an input Ts.
+        const bool sampling = a->text == "Ts" && discrete;
+        if (assigned && !sampling && index.symbol_keys.contains(std::string_view(symbol_key(t.text)))) {
             out.push_back(t);
             continue;
         }
@@ -606,6 +617,25 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                 return r.clean() && boolean_target(r) && r.score >= kNamedResultShare * reference->score;
             });
             if (verdict != readings.end()) std::rotate(reference, verdict, verdict + 1);
+        }
+    }
+
+    // A reading that took its values from another form of them ("4/(3s+1)"
+    // as K and tau) yields to a near complete reading that takes them as
+    // written.
+    {
+        const auto converted = [](const Reading& r) {
+            return std::any_of(r.soft_doubts.begin(), r.soft_doubts.end(), [](const std::string& d) {
+                return d.ends_with(" are read from the transfer function");
+            });
+        };
+        const auto reference =
+            std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.clean(); });
+        if (reference != readings.end() && converted(*reference)) {
+            const auto direct = std::find_if(reference + 1, readings.end(), [&](const Reading& r) {
+                return r.clean() && r.soft_doubts.empty() && r.score >= kNamedResultShare * reference->score;
+            });
+            if (direct != readings.end()) std::rotate(reference, direct, direct + 1);
         }
     }
 

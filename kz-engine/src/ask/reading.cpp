@@ -60,6 +60,17 @@ int list_depth(const json::Value& v) {
     return 1 + list_depth(v.items().front());
 }
 
+// Words engineers add to any question about a loop or a response ("the
+// closed-loop system", "with unity feedback", "the dominant poles"): they
+// raise no doubt about a capability that does not hold them, and a
+// capability that holds them still ranks higher by them.
+bool ordinary_word(std::string_view w) {
+    static constexpr std::array<std::string_view, 14> kWords = {
+        "closed",     "open",   "loop",  "unity",   "feedback", "continuous", "discretize",
+        "discretise", "steady", "state", "maximum", "percent",  "dominant",   "plant"};
+    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+}
+
 // A word without the ending of its verb or noun form ("prewarped",
 // "prewarping" and "prewarp" are "prewarp"), at least four letters kept.
 std::string_view word_stem(std::string_view w) {
@@ -832,6 +843,12 @@ private:
         for (std::size_t t = 0; t < n; ++t) {
             if (used_[t]) continue;
             if (T_[t].kind == TokenKind::list) {
+                // "e[k]", "x[k+1]": a sample index written after a name, no value.
+                if (t > 0 && !T_[t].space_before && T_[t - 1].kind == TokenKind::word && T_[t].text.starts_with("[") &&
+                    T_[t].text.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
+                    used_[t] = true;
+                    continue;
+                }
                 if (T_[t].text.starts_with("(") && pairs >= 2)
                     doubt("points written as pairs are read only by a documented form");
                 if (auto list = list_token_value(T_[t].text); list.ok())
@@ -1361,7 +1378,7 @@ private:
                 const bool capitals = capital_token(t, false);
                 for (std::string_view piece : split_text(t.lower, '-')) {
                     std::string w = normalize_word(remove_char(piece, '\''));
-                    if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w)) continue;
+                    if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
                     // A rare word tells only when it is a word of another
                     // capability's key ("system", "unit", "criterion" are
                     // none).
