@@ -371,3 +371,56 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         EXPECT_NE(text(r, "message").find(c.note), std::string::npos) << c.question << ": " << text(r, "message");
     }
 }
+
+// What engineers type: abbreviations read as their words (Ts by context),
+// ordinary loop words that raise no doubt, word forms, other forms of a
+// capability's inputs, the textbook test of a yes-or-no twin, and questions
+// whose only link to the field is a common word.
+TEST(ControlAsk, ReadsWhatEngineersType) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;        // the output's value in the answer, as JSON
+        const char* alternative;  // a capability the record names beside it, or ""
+    } cases[] = {
+        {"PM of OL TF L(s)=4/(s(s+1)(s+4))?", "ctrl_stability_margins", "pm_deg", "41.2245464544", ""},
+        {"%OS for zeta = 0.45", "ctrl_percent_overshoot", "PO", "20.5346028422", ""},
+        {"Ts for zeta = 0.5 and wn = 2", "ctrl_settling_time", "Ts", "4.0", ""},
+        {"Tp for zeta = 0.5 and wn = 4", "ctrl_peak_time", "Tp", "0.906899682117", ""},
+        {"The open-loop transfer function is L(s) = 6/(s(s+2)(s+3)). Determine the phase margin of the closed-loop "
+         "system.",
+         "ctrl_stability_margins", "pm_deg", "49.959053966", ""},
+        {"Is the closed-loop discrete characteristic polynomial z^3 - 1.1z^2 + 0.5z - 0.1 stable? Use the Jury test.",
+         "ctrl_jury_test", "stable", "true", ""},
+        {"is A = [0 1; -4 -5], B = [0; 1] controllable?", "ctrl_controllability", "controllable", "true",
+         "ctrl_ctrb_gramian"},
+        {"is (A, C) observable for A = [0 1; -4 -5], C = [1 0]?", "ctrl_observability", "observable", "true",
+         "ctrl_obsv_gramian"},
+        {"first-order system 4/(3s+1): step response at t = 2", "ctrl_first_order_step", "y", "1.94633152387", ""},
+        {"bandwidth of the standard second-order system 16/(s^2+4s+16)", "ctrl_bandwidth_second", "wb", "5.08807859806",
+         ""},
+        // "settings" is a word of its own, not a typing error of "settling".
+        {"settings of the settling time for zeta = 0.5 and wn = 2", "ctrl_settling_time", "Ts", "4.0", ""},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+        if (*c.alternative) {
+            EXPECT_NE(text(r, "alternatives").find(c.alternative), std::string::npos) << c.question;
+        }
+    }
+    // "Ts" in a discrete question is the sampling period.
+    const Value zoh = ask("ZOH discretization of 1/(s+1) with Ts = 0.1 s");
+    ASSERT_NE(zoh.find("inputs"), nullptr);
+    EXPECT_EQ(text(*zoh.find("inputs"), "T"), "0.1");
+    for (const char* q :
+         {"what phase is the moon in tonight?", "how long does it usually take to settle a small claims lawsuit",
+          "which shock absorbers give better damping on a 2012 hatchback"})
+        EXPECT_EQ(text(ask(q), "outcome"), "OUT_OF_SCOPE") << q;
+    // Only common words unknown to the model refuse: a question in the
+    // field's words alone still asks for its values.
+    EXPECT_EQ(text(ask("What is the DC gain?"), "outcome"), "NEEDS_INPUT");
+}
