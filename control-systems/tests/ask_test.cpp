@@ -360,6 +360,8 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"step response of 2 exp(-3s)/(4s+1) at t = 5", "num", "a transfer function with a dead time"},
         {"DC gain of K G(s) = 1/(s+2)", "num", ""},
         {"controllability matrix of A = diag(1, 2), B = diag(1, 2)", "B", ""},
+        {"controllability matrix of A = [0 1; 2 -1x], B = [0; 1]", "A",
+         "A was written as [0 1; 2 -1x], which could not be read: '-1x' is not a number)"},
         {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = [1 0; 0 x], R = 1", "Q", "'x' is not a number"},
     };
     for (const auto& c : unread) {

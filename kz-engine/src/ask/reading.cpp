@@ -404,6 +404,7 @@ private:
             auto list = list_token_value(t.text);
             if (!list.ok()) {
                 doubt(in.symbol + " was written as " + t.text + ", which could not be read: " + list.error());
+                used_[v] = true;  // said once, not again as an unread list
                 return std::nullopt;
             }
             if (is_list_type(in) && !fits_list(in, list.value())) return std::nullopt;
