@@ -409,6 +409,11 @@ Result<Rows, std::string> matrix_rows(std::string_view s, std::size_t identity_o
         return identity(static_cast<std::size_t>(*n));
     }
     if (auto arg = call_argument(s, "diag")) {
+        // Its argument is a list, never another function: the reading
+        // nests one level at most.
+        if (arg->empty() || (arg->front() != '[' && (arg->front() < '0' || arg->front() > '9') && arg->front() != '-' &&
+                             arg->front() != '+' && arg->front() != '.' && !arg->starts_with(kMinusSign)))
+            return std::string("diag(...) takes a list of numbers");
         KZ_TRY(Rows d, matrix_rows(*arg, 0));
         if (d.size() != 1 && d[0].size() != 1) return std::string("diag(...) takes a list of numbers");
         std::vector<double> values;

@@ -156,6 +156,8 @@ TEST(MatrixText, NotationsAndRefusals) {
         {"[1 2;; 3 4]", "a row of the matrix is empty"},
         {"eye(0)", "eye(n) takes a whole order from 1 to 100"},
         {"diag([1 2; 3 4])", "diag(...) takes a list of numbers"},
+        {"diag(diag(1, 2))", "diag(...) takes a list of numbers"},
+        {"diag()", "diag(...) takes a list of numbers"},
     };
     for (const auto& c : refused) {
         auto r = kz::read_matrix_text(c.text, 0);
