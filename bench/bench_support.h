@@ -147,10 +147,11 @@ inline Matrix transpose(const Matrix& a) {
 }
 
 // The median microseconds per call of scipy.linalg.solve_continuous_lyapunov
-// (a, -q), which solves a X + X a^T = -q in floats, on the pairs (a[k],
-// q[k]) taken in turn (the median of 7 batches of at least 20 ms), through
-// /usr/bin/python3; negative when it cannot run.
-inline double scipy_lyapunov_us(const std::vector<Matrix>& a, const std::vector<Matrix>& q) {
+// (a, -q), which solves a X + X a^T = -q in floats, or with `discrete` of
+// scipy.linalg.solve_discrete_lyapunov(a, q), which solves a X a^T - X + q =
+// 0, on the pairs (a[k], q[k]) taken in turn (the median of 7 batches of at
+// least 20 ms), through /usr/bin/python3; negative when it cannot run.
+inline double scipy_lyapunov_us(const std::vector<Matrix>& a, const std::vector<Matrix>& q, bool discrete = false) {
     char path[] = "/tmp/kestro_bench_lyapunov_XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return -1.0;
@@ -168,14 +169,20 @@ inline double scipy_lyapunov_us(const std::vector<Matrix>& a, const std::vector<
         std::fprintf(f, "\n");
     }
     std::fclose(f);
+    const std::string sign = discrete ? "" : "-";
+    const std::string solver = discrete ? "solve_discrete_lyapunov" : "solve_continuous_lyapunov";
     const std::string script =
         "import sys, time, numpy, scipy.linalg\n"
         "pairs = []\n"
         "for line in open(sys.argv[1]):\n"
         "    v = line.split(); n = int(v[0]); x = numpy.array([float(t) for t in v[1:]])\n"
-        "    pairs.append((x[:n * n].reshape(n, n), -x[n * n:].reshape(n, n)))\n"
+        "    pairs.append((x[:n * n].reshape(n, n), " +
+        sign +
+        "x[n * n:].reshape(n, n)))\n"
         "def run():\n"
-        "    for a, q in pairs: scipy.linalg.solve_continuous_lyapunov(a, q)\n"
+        "    for a, q in pairs: scipy.linalg." +
+        solver +
+        "(a, q)\n"
         "run()\n"
         "per = []\n"
         "for b in range(7):\n"

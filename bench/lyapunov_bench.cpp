@@ -1,15 +1,19 @@
-// Times the exact continuous Lyapunov solves beside SciPy's float solver
-// measured in the same run, on 8 distinct dense stable matrices per size with
+// Times the exact continuous and discrete Lyapunov solves beside SciPy's float
+// solvers measured in the same run, on 8 distinct dense stable matrices per size with
 // full-mantissa entries, taken in turn:
 //
 //  - lyapunov_solve of A and the identity (A^T P + P A + I = 0 in fractions);
 //  - the Gramian kernel: lyapunov_solve of A^T and B B^T for a full-mantissa
 //    B (A Wc + Wc A^T + B B^T = 0), and the determinant of the Gramian;
-//  - for n up to 6, the ctrl_lyapunov, ctrl_ctrb_gramian and
-//    ctrl_obsv_gramian requests end to end through kz::run_capability (both
-//    runs of the checked call).
+//  - discrete_lyapunov_solve of A scaled to an infinity norm of 0.8 (so
+//    that every eigenvalue lies inside the unit circle) and the identity
+//    (A^T P A - P + I = 0 in fractions);
+//  - for n up to 6, the ctrl_lyapunov, ctrl_discrete_lyapunov,
+//    ctrl_ctrb_gramian and ctrl_obsv_gramian requests end to end through
+//    kz::run_capability (both runs of the checked call).
 //
-// The peer is scipy.linalg.solve_continuous_lyapunov on the same matrices,
+// The peer is scipy.linalg.solve_continuous_lyapunov (for the discrete
+// equation scipy.linalg.solve_discrete_lyapunov) on the same matrices,
 // run by /usr/bin/python3: a solve in floats, so a measure of the size of
 // the work rather than the same problem (an exact solution carries
 // thousands of digits). Each figure is a median of batches. Run by hand.
@@ -25,6 +29,7 @@
 #include "ctrl/lib.h"
 #include "ctrl/matrix.h"
 #include "ctrl/model.h"
+#include "ctrl/riccati.h"
 #include "kz/engine.h"
 #include "kz/json.h"
 #include "kz/lib.h"
@@ -59,6 +64,20 @@ std::vector<double> input_vector(const Matrix& a) {
     std::vector<double> b;
     for (std::size_t i = 0; i < a.size(); ++i) b.push_back(a[i][(i + 1) % a.size()] + 0.25);
     return b;
+}
+
+// a scaled to an infinity norm of 0.8: its spectral radius is at most that.
+Matrix inside_unit_circle(const Matrix& a) {
+    double norm = 0.0;
+    for (const auto& row : a) {
+        double sum = 0.0;
+        for (double x : row) sum += x < 0.0 ? -x : x;
+        norm = sum > norm ? sum : norm;
+    }
+    Matrix out = a;
+    for (auto& row : out)
+        for (double& x : row) x *= 0.8 / norm;
+    return out;
 }
 
 Matrix outer(const std::vector<double>& b) {
@@ -96,9 +115,12 @@ int main(int argc, char** argv) {
     std::printf("%-34s %3s %12s %10s %10s %7s\n", "solve", "n", "median us", "target us", "scipy us", "ratio");
     for (int n : {2, 4, 6, 8, 10}) {
         const std::vector<Matrix> as = bench::stable_matrices(n, kInputs);
-        std::vector<Matrix> at, bbt, id;
-        std::vector<PyValue> a_exact, at_exact, q_exact, bbt_exact;
+        std::vector<Matrix> at, bbt, id, ad, adt;
+        std::vector<PyValue> a_exact, at_exact, q_exact, bbt_exact, ad_exact;
         for (const Matrix& a : as) {
+            ad.push_back(inside_unit_circle(a));
+            adt.push_back(bench::transpose(ad.back()));
+            ad_exact.push_back(exact(bench::float_matrix(ad.back())));
             at.push_back(bench::transpose(a));
             bbt.push_back(outer(input_vector(a)));
             id.push_back(bench::identity(n));
@@ -123,12 +145,20 @@ int main(int argc, char** argv) {
             batch_ms);
         row("exact Gramian (solve, det)", n, gram, target, with_peer ? bench::scipy_lyapunov_us(as, bbt) : -1.0);
 
+        const double discrete = median_us(
+            [&](int k) { (void)ctrl::discrete_lyapunov_solve(ad_exact[k], q_exact[k], PyValue::from_bool(true)); },
+            batch_ms);
+        // SciPy's a X a^T - X + q = 0 with a = A^T is A^T P A - P + Q = 0.
+        row("exact discrete Lyapunov", n, discrete, 0.0, with_peer ? bench::scipy_lyapunov_us(adt, id, true) : -1.0);
+
         if (n > 6) continue;
-        for (const char* key : {"ctrl_lyapunov", "ctrl_ctrb_gramian", "ctrl_obsv_gramian"}) {
+        for (const char* key : {"ctrl_lyapunov", "ctrl_discrete_lyapunov", "ctrl_ctrb_gramian", "ctrl_obsv_gramian"}) {
             std::vector<std::vector<kz::GivenPair>> requests;
             const std::string k = key;
-            for (const Matrix& a : as) {
-                const std::string second = k == "ctrl_lyapunov"       ? "\"Q\": " + matrix_json(bench::identity(n))
+            for (std::size_t c = 0; c < as.size(); ++c) {
+                const Matrix& a = k == "ctrl_discrete_lyapunov" ? ad[c] : as[c];
+                const bool with_q = k == "ctrl_lyapunov" || k == "ctrl_discrete_lyapunov";
+                const std::string second = with_q                     ? "\"Q\": " + matrix_json(bench::identity(n))
                                            : k == "ctrl_ctrb_gramian" ? "\"B\": " + vector_json(input_vector(a))
                                                                       : "\"C\": " + vector_json(input_vector(a));
                 auto parsed = kz::json::parse("{\"A\": " + matrix_json(a) + ", " + second + "}");

@@ -34,7 +34,13 @@ case "${1:-}" in
 esac
 
 bash "$root/scripts/setup.sh" || exit 1
-jobs="$(nproc)"
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, says how many jobs each build runs
+# (cmake reads it itself), and also how many tests run at once unless
+# CTEST_PARALLEL_LEVEL says otherwise; without either, one per core.
+build_jobs=()
+[ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] || build_jobs=(-j"$(nproc)")
+test_jobs=()
+[ -n "${CTEST_PARALLEL_LEVEL:-}" ] || test_jobs=(-j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}")
 
 # An undefined-behaviour finding stops the process (the sanitizer build is also
 # compiled not to recover); leaks and memory errors fail the test that has them.
@@ -100,11 +106,11 @@ build_and_test() {
     failures+=("$name: the configuration failed")
     return 1
   fi
-  if ! cmake --build "$dir" -j"$jobs"; then
+  if ! cmake --build "$dir" "${build_jobs[@]}"; then
     failures+=("$name: the build failed")
     return 1
   fi
-  if ! ctest --test-dir "$dir" --no-tests=error --output-on-failure -j"$jobs"; then
+  if ! ctest --test-dir "$dir" --no-tests=error --output-on-failure "${test_jobs[@]}"; then
     local list="$dir/Testing/Temporary/LastTestsFailed.log" test
     if [ -s "$list" ]; then
       while IFS= read -r test; do failures+=("$name: failed ${test#*:}"); done <"$list"

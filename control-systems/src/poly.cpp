@@ -158,25 +158,51 @@ PyResult scaled_pair(const PyValue& tf, int* exponent) {
     return kz::new_tuple(std::move(lists));
 }
 
-PyResult balanced_pair(const PyValue& tf, int* exponent) {
-    if (exponent) *exponent = 0;
-    const std::vector<PyValue>& lists = tf.items();
-    const std::vector<PyValue>& den = lists.back().items();
-    // log2 of the largest root modulus of den, to within a factor of 2:
-    // max over k of log2 |d_k / d_0| / k.
+namespace {
+
+// log2 of the largest root modulus of p (highest power first), to within a
+// factor of 2: max over k of log2 |p_k / p_0| / k over the nonzero p_k.
+// -inf when p has no nonzero root (a monomial).
+double log2_largest_root(const std::vector<PyValue>& p) {
     int e0 = 0;
-    std::frexp(den[0].as_float(), &e0);
+    std::frexp(p[0].as_float(), &e0);
     double top = -INFINITY;
-    for (std::size_t k = 1; k < den.size(); ++k) {
-        const double d = den[k].as_float();
+    for (std::size_t k = 1; k < p.size(); ++k) {
+        const double d = p[k].as_float();
         if (d == 0.0) continue;
         int ek = 0;
         const double m = std::frexp(std::fabs(d), &ek);
         top = std::max(top, (ek - e0 + std::log2(m)) / static_cast<double>(k));
     }
-    const long shift = std::isfinite(top) ? std::lround(top) : 0;
-    // Poles within 2^100 of 1 keep the variable.
-    if (std::labs(shift) <= 100) return scaled_pair(tf);
+    return top;
+}
+
+// log2 of the frequency scale of N/D: the largest pole, else the largest
+// zero, else (N and D monomials, G = c s^-r) the frequency where |G| = 1.
+double log2_frequency_scale(const std::vector<PyValue>& num, const std::vector<PyValue>& den) {
+    const double poles = log2_largest_root(den);
+    if (std::isfinite(poles)) return poles;
+    const double zeros = log2_largest_root(num);
+    if (std::isfinite(zeros)) return zeros;
+    auto last_nonzero = [](const std::vector<PyValue>& p) {
+        std::size_t k = p.size();
+        while (k > 1 && p[k - 1].as_float() == 0.0) --k;
+        return k - 1;
+    };
+    const std::size_t n = last_nonzero(den);
+    const std::size_t m = last_nonzero(num);
+    if (n == m || num[0].as_float() == 0.0) return 0.0;
+    const double gain = std::log2(std::fabs(num[0].as_float())) - std::log2(std::fabs(den[0].as_float()));
+    return gain / (static_cast<double>(n) - static_cast<double>(m));
+}
+
+// balanced_pair without its test of the spread of the result.
+PyResult balanced_pair_unchecked(const PyValue& tf, int* exponent) {
+    if (exponent) *exponent = 0;
+    const std::vector<PyValue>& lists = tf.items();
+    const double scale = log2_frequency_scale(lists.front().items(), lists.back().items());
+    const long shift = std::isfinite(scale) ? std::lround(scale) : 0;
+    if (shift == 0) return scaled_pair(tf);
     // The coefficient of s^j times 2^(shift j), then all of them by the
     // power of two that brings the largest into [0.5, 1); nothing changes
     // where a nonzero coefficient would then fall below the normal range.
@@ -205,6 +231,27 @@ PyResult balanced_pair(const PyValue& tf, int* exponent) {
     }
     if (exponent) *exponent = static_cast<int>(shift);
     return kz::new_tuple(std::move(out));
+}
+
+}  // namespace
+
+PyResult balanced_pair(const PyValue& tf, int* exponent) {
+    KZ_TRY(PyValue pair, balanced_pair_unchecked(tf, exponent));
+    // A nonzero coefficient below 2^-480 times the largest of its list: the
+    // frequencies spread further than one scale holds, and the squares and
+    // products the procedures form of the coefficients would underflow to
+    // false zeros.
+    for (const PyValue& list : pair.items()) {
+        double largest = 0.0;
+        double smallest = INFINITY;
+        for (const PyValue& c : list.items()) {
+            const double x = std::fabs(c.as_float());
+            largest = std::max(largest, x);
+            if (x != 0.0) smallest = std::min(smallest, x);
+        }
+        if (smallest < 0x1p-480 * largest) return kz::overflow_error();
+    }
+    return pair;
 }
 
 PyResult coeffs_derivative(const PyValue& p) {

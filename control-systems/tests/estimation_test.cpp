@@ -68,6 +68,47 @@ TEST(DiscreteLqr, GainsSolutionsAndPoles) {
 // The poles come from the closed-loop polynomial formed exactly; formed in
 // floats it had put the 4 x 4 loop's slowest pole at -0.0326228754774
 // (-0.0326228672172 from 60 digits).
+// Weights far from 1 in the discrete regulator and the Kalman-Bucy filter:
+// answered where the doubles resolve the solution (closed forms: the first
+// order dlqr's P -> q / (1 - a^2) for a stable a and an expensive input, a
+// closed-loop pole at 1 / a for an unstable one, the deadbeat gain a for a
+// cheap input; the filter of the double integrator, L = [sqrt 2 V^-1/4,
+// V^-1/2]), else the range refusal, never a wrong gain (dlqr with R = 1e100
+// and the filter with V = 1e200 once gave one gain for every weight).
+TEST(DiscreteLqr, WeightsFarFromOneAreSolvedOrRefusedAsBeyondTheRange) {
+    const std::string dlqr_range =
+        "Discrete-time LQR gain (discrete Riccati equation): the result is beyond the "
+        "floating-point range for these inputs.";
+    const std::string filter_range =
+        "Steady-state Kalman-Bucy filter gain: the result is beyond the floating-point range for these inputs.";
+    const Case cases[] = {
+        {R"({"key": "ctrl_dlqr", "inputs": {"A": [[0.5]], "B": [1], "Q": [[1]], "R": 1e200}})", "SOLVED",
+         "K=[6.66666666667e-201] P=[[1.33333333333]] poles=[0.5]"},
+        {R"({"key": "ctrl_dlqr", "inputs": {"A": [[2]], "B": [1], "Q": [[1]], "R": 1e200}})", "SOLVED",
+         "K=[1.5] P=[[3e200]] poles=[0.5]"},
+        {R"({"key": "ctrl_dlqr", "inputs": {"A": [[2]], "B": [1], "Q": [[1]], "R": 1e-200}})", "SOLVED",
+         "K=[2.0] P=[[1.0]] poles=[0.0]"},
+        // Closed-loop poles within 1e-15 of the unit circle.
+        {R"({"key": "ctrl_dlqr", "inputs": {"A": [[1, 1], [0, 1]], "B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 1e60}})",
+         "INVALID_INPUT", dlqr_range.c_str()},
+        {R"({"key": "ctrl_dlqr", "inputs": {"A": [[1, 1], [0, 1]], "B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 1e100}})",
+         "INVALID_INPUT", dlqr_range.c_str()},
+        {R"({"key": "ctrl_kalman_bucy", "inputs": {"A": [[0, 1], [0, 0]], "C": [1, 0], "W": [[1, 0], [0, 1]], "V": 1e100}})",
+         "SOLVED",
+         "L=[1.41421356237e-25,1e-50] P=[[1.41421356237e75,1e50],[1e50,1.41421356237e25]] "
+         R"(poles=[{"re":-7.07106781187e-26,"im":-7.07106781187e-26},{"re":-7.07106781187e-26,"im":7.07106781187e-26}])"},
+        {R"({"key": "ctrl_kalman_bucy", "inputs": {"A": [[0, 1], [0, 0]], "C": [1, 0], "W": [[1, 0], [0, 1]], "V": 1e200}})",
+         "SOLVED",
+         "L=[1.41421356237e-50,1e-100] P=[[1.41421356237e150,1e100],[1e100,1.41421356237e50]] "
+         R"(poles=[{"re":-7.07106781187e-51,"im":-7.07106781187e-51},{"re":-7.07106781187e-51,"im":7.07106781187e-51}])"},
+        // A noise intensity of 1e-200: the solution's entries span more than
+        // the doubles resolve beside one another.
+        {R"({"key": "ctrl_kalman_bucy", "inputs": {"A": [[0, 1], [0, 0]], "C": [1, 0], "W": [[1, 0], [0, 1]], "V": 1e-200}})",
+         "INVALID_INPUT", filter_range.c_str()},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 TEST(DiscreteLqr, IllConditionedProblemsReachTheirTrueSolutions) {
     const Case cases[] = {
         {R"({"key": "ctrl_dlqr", "inputs": {"A": [[100, 1], [0, 50]], "B": [1, 1], "Q": [[1, 0], [0, 1]], "R": 1}})",

@@ -67,6 +67,10 @@ TEST(Extremes, ReproducersAreAnsweredOrRefusedInWords) {
          scalar_lqr + range},
         {R"({"key": "ctrl_scalar_lqr", "inputs": {"a": -1, "b": 1e-200, "q": 3, "r": 1}})", "SOLVED",
          "P=1.5 K=1.5e-200 pole=-1.0"},
+        // Closed-loop poles 1e300 and 2e-300, too far apart for one scale of
+        // the variable: found group by group (once refused as beyond the range).
+        {R"({"key": "ctrl_pid_closed_loop", "inputs": {"num": [1], "den": [1, 1], "Kp": -1e300, "Ki": 2}})", "SOLVED",
+         "char_poly=[1.0,-1e300,2.0] poles=[2e-300,1e300] max_real_part=1e300 stable=false"},
     };
     for (const auto& c : cases) {
         kz::Answer a = ctrl_test::ask(c.request);
@@ -77,7 +81,6 @@ TEST(Extremes, ReproducersAreAnsweredOrRefusedInWords) {
     // the way are refused, whatever words the solvers choose.
     for (
         const char* request : {
-            R"({"key": "ctrl_pid_closed_loop", "inputs": {"num": [1], "den": [1, 1], "Kp": -1e300, "Ki": 2}})",
             R"({"key": "ctrl_lqr", "inputs": {"A": [[1e308, 1], [0, 0]], "B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 1}})",
             R"({"key": "ctrl_lqr", "inputs": {"A": [[0, 1], [0, 1e308]], "B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 1}})",
             R"({"key": "ctrl_poles_zeros", "inputs": {"num": [1, 2], "den": [5e-324, 1e308, 3]}})",

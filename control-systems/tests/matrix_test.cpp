@@ -340,9 +340,9 @@ PyValue with_int_entry(const std::vector<std::vector<double>>& m, std::size_t co
 
 TEST(ExactKernels, AgreeWithTheEliminationOnRuntimeValues) {
     // Fraction matrices go to the integer kernels; the same matrices with one
-    // entry held as an Int run the elimination of the Parts on runtime
-    // values. An exact answer is unique, so both give the same fractions and
-    // the same refusals.
+    // entry held as an Int run the generic elimination, one runtime value
+    // operation at a time. An exact answer is unique, so both give the same
+    // fractions and the same refusals.
     FractionCases gen;
     for (int trial = 0; trial < 120; ++trial) {
         const std::size_t n = 2 + trial % 5;

@@ -719,14 +719,23 @@ TEST(CoeffsRoots, ErrorsOfTheIterationPassThrough) {
     EXPECT_EQ(show(ctrl::coeffs_roots(L({I(1), I(2), I(3), I(4)}))), "!Unsupported(\"work limit\")");
 }
 
-// Roots 1e300 and 2e-300 (or -1e200 and -1e-200) lie too far apart for one
-// power-of-two scale of the variable to hold both: the small one would
-// underflow to a false root at zero, so the roots are refused as beyond the
-// range. Spreads one scale holds are found.
-TEST(CoeffsRoots, RootsNoScaleHoldsAreRefusedNotZeroed) {
+// Roots whose sizes lie too far apart for one power-of-two scale of the
+// variable (1e300 and 2e-300, -1e200 and -1e-200) are found group by group
+// along the Newton polygon, each group exact to a rounding (the terms left
+// out are 1e-300 of the kept ones). A root below the normal range is refused
+// as beyond the range, never shown as a false zero. Spreads one scale holds
+// are found as before.
+TEST(CoeffsRoots, RootsFarApartAreFoundGroupByGroup) {
     const std::vector<std::pair<std::vector<double>, std::string>> cases = {
-        {{1, -1e300, 2}, "!Overflow"},
-        {{1, 1e200, 1}, "!Overflow"},
+        {{1, -1e300, 2}, "[2e-300, 1e+300]"},
+        {{1, 1e200, 1}, "[-1e+200, -1e-200]"},
+        {{1, 1e160, 1}, "[-1e+160, -1e-160]"},
+        // (s + 1e200)(s + 1)(s + 1e-200), to within 1e-200 of each coefficient
+        {{1, 1e200, 1e200, 1}, "[-1e+200, -1.0, -1e-200]"},
+        // (s + 1e300)(s^2 + 2 s + 5): a complex pair beside a huge root
+        {{1, 1e300, 2e300, 5e300}, "[-1e+300, (-1-2j), (-1+2j)]"},
+        // the small root 1e-600 is below the float range
+        {{1, -1e300, 1e-300}, "!Overflow"},
         {{1, 1e10, 1}, "[-10000000000.0, -1e-10]"},
         {{1e-300, 1, 1}, "[-1e+300, -1.0]"},
         {{1, 3e100, 2e200, 0}, "[-2e+100, -1e+100, 0.0]"},

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,66 @@ TEST(DiscreteLyapunov, UnitEigenvalueProductIsSingular) {
     EXPECT_EQ(show(ctrl::discrete_lyapunov_solve(FM({{1}}), FM({{1}}), B(false))), singular);
     // Eigenvalues 2 and 1/2 multiply to 1.
     EXPECT_EQ(show(ctrl::discrete_lyapunov_solve(QM({{2, 0}, {0, 0.5}}), QM({{1, 0}, {0, 1}}), B(true))), singular);
+}
+
+// Fraction matrices take the integer kernels on the symmetric unknowns; the
+// same matrices with one integral entry held as an Int build the n^2 x n^2
+// system on runtime values. With the Int in A that system is all Fractions
+// and is solved on the integer kernels, as every Fraction input was before:
+// the same fractions, refusals and work units. With the Int in Q it is
+// solved by elimination on runtime values, whose units also count the zeros
+// it skips: the same fractions and refusals.
+TEST(DiscreteLyapunov, FractionsMatchTheSystemOnRuntimeValues) {
+    std::uint64_t seed = 4711;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0 - 0.5;
+    };
+    int solved = 0;
+    for (int trial = 0; trial < 36; ++trial) {
+        const std::size_t n = 1 + trial % 4;
+        Rows a(n, std::vector<double>(n)), q(n, std::vector<double>(n));
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                a[i][j] = trial % 3 == 0 ? std::round(next() * 8) / 4 : next();
+                q[i][j] = trial % 2 == 0 ? std::round(next() * 1000) / 100 : next();
+            }
+        a[0][0] = std::round(next() * 4);
+        q[0][0] = 1 + std::round(next() * 4);
+        if (trial % 5 == 4) {
+            // Eigenvalues 2 and 1/2 (or 1 alone): a product of 1.
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = 0; j < i; ++j) a[i][j] = 0;
+            a[0][0] = n == 1 ? 1 : 2;
+            if (n > 1) a[1][1] = 0.5;
+        }
+        if (trial % 2 == 1)
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = 0; j < i; ++j) q[i][j] = q[j][i];
+        PyValue int_in_a = QM(a), int_in_q = QM(q);
+        int_in_a.items()[0].items()[0] = I(static_cast<std::int64_t>(a[0][0]));
+        int_in_q.items()[0].items()[0] = I(static_cast<std::int64_t>(q[0][0]));
+        const std::string where = "trial " + std::to_string(trial) + ": " + show(PyResult(QM(a)));
+        std::uint64_t before = kz::WorkBudget::used();
+        const std::string fractions = show(ctrl::discrete_lyapunov_solve(QM(a), QM(q), B(true)));
+        const std::uint64_t units = kz::WorkBudget::used() - before;
+        before = kz::WorkBudget::used();
+        EXPECT_EQ(show(ctrl::discrete_lyapunov_solve(int_in_a, QM(q), B(true))), fractions) << where;
+        EXPECT_EQ(kz::WorkBudget::used() - before, units) << where;
+        EXPECT_EQ(show(ctrl::discrete_lyapunov_solve(QM(a), int_in_q, B(true))), fractions) << where;
+        const bool refused = fractions == "Value(\"the matrix is singular\")";
+        if (trial % 5 == 4) {
+            EXPECT_TRUE(refused) << where;
+        }
+        solved += refused ? 0 : 1;
+    }
+    EXPECT_GE(solved, 20);
+    // The work limit stops it as it stops the system.
+    kz::WorkBudget::set_limit(kz::WorkBudget::used() + 10);
+    const PyResult r = ctrl::discrete_lyapunov_solve(QM({{0.5, 1}, {0, 0.25}}), QM({{1, 0}, {0, 1}}), B(true));
+    kz::WorkBudget::clear_limit();
+    EXPECT_TRUE(kz::WorkBudget::take_exceeded());
+    EXPECT_EQ(show(r), "Unsupported(\"work limit\")");
 }
 
 TEST(RegulatorInputs, ValidatedValuesAndClosedLoopPoles) {

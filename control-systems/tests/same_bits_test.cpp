@@ -436,7 +436,7 @@ TEST(SameBits, RootFinder) {
                                {"close clusters", 0x63687319660d912fULL},
                                {"exact multiple roots", 0xb9d3e3bb2461c571ULL},
                                {"extreme sizes", 0x6cf242fdd732581dULL},
-                               {"hard cases", 0x97173c2ad1565cd6ULL},
+                               {"hard cases", 0x0f404df235069abeULL},
                            });
 }
 

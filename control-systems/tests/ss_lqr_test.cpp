@@ -178,6 +178,48 @@ TEST(Lqr, NearlyUncontrollablePairsAndExtremeWeightsAreSolved) {
     for (const Case& c : cases) check(c);
 }
 
+// Weights far from 1: the gain of (Q, c R) is that of (Q / c, R), so a
+// weight of 1e300 is an ordinary problem (R = 1e200 once gave K = [1.18e-30,
+// 1.69e-15], the same for every R beyond about 1e170). Where the doubles
+// cannot resolve the solution the answer is the range refusal, never "no
+// stabilising solution" (Q = diag(1e-60, 1), R = 1e-250: one exists, as for
+// every controllable pair with a positive definite Q).
+// Double integrator with Q = I: K = [r^-1/2, sqrt(2 r^-1/2 + r^-1)].
+TEST(Lqr, WeightsFarFromOneAreSolvedOrRefusedAsBeyondTheRange) {
+    const std::string range =
+        "Continuous-time LQR gain (Riccati equation): the result is beyond the floating-point range for these inputs.";
+    const Case cases[] = {
+        {R"({"key": "ctrl_lqr", "inputs": {"A": [[0, 1], [0, 0]], "B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 1e100}})",
+         "SOLVED",
+         "K=[1e-50,1.41421356237e-25] P=[[1.41421356237e25,1e50],[1e50,1.41421356237e75]] "
+         R"(poles=[{"re":-7.07106781187e-26,"im":-7.07106781187e-26},{"re":-7.07106781187e-26,"im":7.07106781187e-26}])"},
+        {R"({"key": "ctrl_lqr", "inputs": {"A": [[0, 1], [0, 0]], "B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 1e150}})",
+         "SOLVED",
+         "K=[1e-75,4.472135955e-38] P=[[4.472135955e37,1e75],[1e75,4.472135955e112]] "
+         R"(poles=[{"re":-2.2360679775e-38,"im":-2.2360679775e-38},{"re":-2.2360679775e-38,"im":2.2360679775e-38}])"},
+        {R"({"key": "ctrl_lqr", "inputs": {"A": [[0, 1], [0, 0]], "B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 1e200}})",
+         "SOLVED",
+         "K=[1e-100,1.41421356237e-50] P=[[1.41421356237e50,1e100],[1e100,1.41421356237e150]] "
+         R"(poles=[{"re":-7.07106781187e-51,"im":-7.07106781187e-51},{"re":-7.07106781187e-51,"im":7.07106781187e-51}])"},
+        {R"({"key": "ctrl_lqr", "inputs": {"A": [[0, 1], [0, 0]], "B": [0, 1], "Q": [[1, 0], [0, 1]], "R": 1e300}})",
+         "SOLVED",
+         "K=[1e-150,1.41421356237e-75] P=[[1.41421356237e75,1e150],[1e150,1.41421356237e225]] "
+         R"(poles=[{"re":-7.07106781187e-76,"im":-7.07106781187e-76},{"re":-7.07106781187e-76,"im":7.07106781187e-76}])"},
+        {R"({"key": "ctrl_lqr", "inputs": {"A": [[0, 1], [0, 0]], "B": [0, 1], "Q": [[1e-60, 0], [0, 1]], "R": 1e-250}})",
+         "INVALID_INPUT", range.c_str()},
+        // A 1 x 1 system agrees with the scalar LQR (P = r (a + sqrt(a^2 + q / r))).
+        {R"({"key": "ctrl_lqr", "inputs": {"A": [[-1]], "B": [1], "Q": [[3]], "R": 1e200}})", "SOLVED",
+         "K=[1.5e-200] P=[[1.5]] poles=[-1.0]"},
+        {R"({"key": "ctrl_scalar_lqr", "inputs": {"a": -1, "b": 1, "q": 3, "r": 1e200}})", "SOLVED",
+         "P=1.5 K=1.5e-200 pole=-1.0"},
+        {R"({"key": "ctrl_lqr", "inputs": {"A": [[2]], "B": [1], "Q": [[3]], "R": 1e-300}})", "SOLVED",
+         "K=[1.73205080757e150] P=[[1.73205080757e-150]] poles=[-1.73205080757e150]"},
+        {R"({"key": "ctrl_scalar_lqr", "inputs": {"a": 2, "b": 1, "q": 3, "r": 1e-300}})", "SOLVED",
+         "P=1.73205080757e-150 K=1.73205080757e150 pole=-1.73205080757e150"},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 TEST(Lqr, RegulatesTheCanonicalFormOfATransferFunction) {
     // tf_to_ss of 1 / ((s + 1) (s + 2) ... (s + 6)), then the regulator of
     // that realisation: formerly refused as "the matrix is singular" because

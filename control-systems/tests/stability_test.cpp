@@ -293,6 +293,16 @@ TEST(Nyquist, EncirclementsFromPoleCounts) {
         // Two open-loop poles in the right half plane, both made stable.
         {R"({"key": "ctrl_nyquist", "inputs": {"num": [4, 1], "den": [1, -1, 1]}})", "SOLVED",
          "P=2 Z=0 N=-2 stable=true"},
+        // A pole at -1e-12 or +1e-12 beside one at -1 lies off the axis: the
+        // regular Routh arrays say so exactly (a floor of 1e-9 on |Re z| once
+        // refused both as "a pole on the imaginary axis").
+        {R"({"key": "ctrl_nyquist", "inputs": {"num": [1], "den": [1, 1.000000000001, 1e-12]}})", "SOLVED",
+         "P=0 Z=0 N=0 stable=true"},
+        {R"({"key": "ctrl_nyquist", "inputs": {"num": [1], "den": [1, 0.999999999999, -1e-12], "K": 2}})", "SOLVED",
+         "P=1 Z=0 N=-1 stable=true"},
+        // A closed-loop pole at -1e-12: D + K N = s^2 + s + 1e-12.
+        {R"({"key": "ctrl_nyquist", "inputs": {"num": [1], "den": [1, 1, -1], "K": 1.000000000001}})", "SOLVED",
+         "P=1 Z=0 N=-1 stable=true"},
     };
     for (const Case& c : cases) check(c);
 }

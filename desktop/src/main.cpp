@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     // An option that takes a value, given last without one, is a mistake,
     // not a request for the interactive window.
     if (const auto bare = kestro::option_without_value(args)) {
-        write_err(*bare + " needs a value (see " + kestro::program_name() + " --help)\n");
+        write_err(*bare + " needs a value (see " + kestro::fallback_exe_name() + " --help)\n");
         return 2;
     }
     if (has_flag(args, "--selftest")) {

@@ -108,9 +108,13 @@ ModelTally tally_capabilities(std::size_t index, std::string_view model_id, cons
     // Each capability is tested on one thread from start to end (the
     // engine's per-thread caches serve its figures), the capabilities spread
     // over the threads; the tally is then made in index order.
+    // A figure's pixels are checked on the thread that drew them and then
+    // let go: only the slugs of the figures not drawn stay for the tally.
     struct Tested {
         std::optional<CapabilityOutcome> outcome;
         double ms = 0.0;
+        std::size_t figures = 0;
+        std::vector<std::string> not_drawn;
     };
     std::vector<Tested> tested(keys.size());
     run_on_threads(keys.size(), std::max(threads, 1u), [&](std::size_t i) {
@@ -121,6 +125,12 @@ ModelTally tally_capabilities(std::size_t index, std::string_view model_id, cons
             tested[i].outcome.reset();
         }
         tested[i].ms = ms_since(start);
+        if (!tested[i].outcome) return;
+        std::vector<FigureEntry>& figures = tested[i].outcome->figures;
+        tested[i].figures = figures.size();
+        for (const FigureEntry& figure : figures)
+            if (!figure.image) tested[i].not_drawn.push_back(figure.slug);
+        figures = {};
     });
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string& key = keys[i];
@@ -150,12 +160,10 @@ ModelTally tally_capabilities(std::size_t index, std::string_view model_id, cons
         } else {
             tally.not_answered.push_back(label + ": " + outcome->answer.outcome + " " + outcome->answer.message);
         }
-        if (!outcome->figures.empty()) {
+        if (tested[i].figures > 0) {
             ++tally.with_figures;
-            for (const FigureEntry& figure : outcome->figures) {
-                ++tally.figures;
-                if (!figure.image) tally.not_drawn.push_back(label + "#" + figure.slug);
-            }
+            tally.figures += tested[i].figures;
+            for (const std::string& slug : tested[i].not_drawn) tally.not_drawn.push_back(label + "#" + slug);
         }
     }
     tally.model_ms = ms_since(model_start);

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <tuple>
 
 #include "app_fixture.h"
 #include "kestro/app.h"
@@ -183,6 +185,41 @@ TEST(WindowSize, ReadSizesAreClampedAndNonsenseGivesTheDefault) {
         {Size({0, 600}), {1320, 860}},      {Size({-800, 600}), {1320, 860}},
     };
     for (const Case& c : cases) EXPECT_EQ(kestro::window_size(c.size), c.result);
+}
+
+// The window as asked for: the points times the interface scale, never
+// larger than the work area (the window system multiplies the created size
+// by the monitor's scale), and a smallest size of 640x480 points within it.
+TEST(WindowSize, TheRequestFitsTheWorkArea) {
+    using kestro::WindowRequest;
+    using kestro::WorkArea;
+    struct Case {
+        std::pair<float, float> points;
+        float zoom;
+        float monitor_scale;
+        std::optional<WorkArea> work_area;
+        WindowRequest result;
+    };
+    const Case cases[] = {
+        {{1320, 860}, 1, 1, WorkArea{1920, 1200}, {1320, 860, 640, 480}},
+        {{1320, 860}, 2, 1, WorkArea{1920, 1200}, {1920, 1200, 1280, 960}},
+        {{1600, 1000}, 4, 1, WorkArea{1920, 1200}, {1920, 1200, 1920, 1200}},
+        {{1600, 1000}, 2, 1, WorkArea{3840, 2160}, {3200, 2000, 1280, 960}},
+        // A monitor of scale 2: half the pixels in the created size.
+        {{1600, 1000}, 2, 2, WorkArea{3840, 2110}, {1920, 1055, 2560, 1920}},
+        {{7680, 4320}, 1, 1.5f, WorkArea{2560, 1380}, {1707, 920, 960, 720}},
+        // Only one side too large; a work area of nonsense or none bounds nothing.
+        {{800, 1000}, 1, 1, WorkArea{1920, 900}, {800, 900, 640, 480}},
+        {{1320, 860}, 2, 1, WorkArea{0, -5}, {2640, 1720, 1280, 960}},
+        {{1320, 860}, 3, 1, std::nullopt, {3960, 2580, 1920, 1440}},
+        {{640, 480}, 0.5f, 0, std::nullopt, {320, 240, 320, 240}},
+    };
+    for (const Case& c : cases) {
+        const WindowRequest r = kestro::window_request(c.points, c.zoom, c.monitor_scale, c.work_area);
+        EXPECT_EQ(std::tie(r.width, r.height, r.min_width, r.min_height),
+                  std::tie(c.result.width, c.result.height, c.result.min_width, c.result.min_height))
+            << c.points.first << "x" << c.points.second << " at " << c.zoom << " on " << c.monitor_scale;
+    }
 }
 
 TEST(Theme, PalettesAndScaledAccents) {

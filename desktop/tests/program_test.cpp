@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "kestro/app.h"
 #include "program_run.h"
@@ -64,9 +65,9 @@ TEST(Program, ModesMessagesAndExitStatuses) {
         // Files that never end are read with a bound.
         {{"--script", "/dev/zero"}, 2, "", "could not read the script /dev/zero: longer than 16 MiB\n"},
         // An option that takes a value, given last without one, is a mistake.
-        {{"--course"}, 2, "", "--course needs a value (see kestro-control-systems --help)\n"},
-        {{"--script"}, 2, "", "--script needs a value (see kestro-control-systems --help)\n"},
-        {{"--open", "--script", "--out"}, 2, "", "--out needs a value (see kestro-control-systems --help)\n"},
+        {{"--course"}, 2, "", "--course needs a value (see kestro --help)\n"},
+        {{"--script"}, 2, "", "--script needs a value (see kestro --help)\n"},
+        {{"--open", "--script", "--out"}, 2, "", "--out needs a value (see kestro --help)\n"},
     };
     for (const Case& c : cases) {
         // PATH: no text-to-speech program is probed but the one a test puts there.
@@ -112,7 +113,7 @@ TEST(Program, TheUsageText) {
     EXPECT_EQ(
         kestro::usage_text(),
         "usage: " + p +
-            " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] "
+            " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] [--scale S] "
             "[--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n" +
             pad + " --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] [--frames]]\n" +
             pad +
@@ -120,7 +121,32 @@ TEST(Program, TheUsageText) {
             "[--headless]\n" +
             pad + " --control [--out <folder>] [--headless]\n" + pad +
             " --course course.json --out <folder> [--headless] [--only <lesson id>]\n" + pad +
-            " --selftest | --version\n");
+            " --selftest | --version | --help\n");
+}
+
+// Every option of the program that the README names is in the usage text;
+// the README also names options of the scripts, benchmarks and tools.
+TEST(Program, TheUsageTextListsEveryOptionTheReadmeNames) {
+    const std::string readme = slurp(KESTRO_README);
+    ASSERT_FALSE(readme.empty());
+    const std::set<std::string> others = {"--quick", "--numpy", "--scipy", "--build", "--no-undefined"};
+    const std::string usage = kestro::usage_text();
+    const auto is_name = [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; };
+    std::set<std::string> named;
+    for (std::size_t at = readme.find("--"); at != std::string::npos; at = readme.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < readme.size() && is_name(readme[end])) ++end;
+        const bool letter = end > at + 2 && readme[at + 2] >= 'a' && readme[at + 2] <= 'z';
+        if (letter && (at == 0 || !is_name(readme[at - 1]))) named.insert(readme.substr(at, end - at));
+    }
+    EXPECT_TRUE(named.contains("--scale"));
+    for (const std::string& name : named) {
+        if (others.contains(name)) continue;
+        bool listed = false;
+        for (std::size_t at = usage.find(name); at != std::string::npos && !listed; at = usage.find(name, at + 1))
+            listed = at + name.size() == usage.size() || !is_name(usage[at + name.size()]);
+        EXPECT_TRUE(listed) << name << " is named in the README but not in the usage text";
+    }
 }
 
 TEST(Program, AWindowThatCannotOpenIsLoggedAndEndsWithOne) {

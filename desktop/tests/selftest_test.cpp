@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -66,6 +67,29 @@ TEST(SelftestTally, ClassifiesEachCapability) {
     // A solved answer without its explanation is a fault of the model's texts.
     EXPECT_EQ(t.not_explained, (std::vector<std::string>{"m/drawn", "m/plain"}));
     EXPECT_FALSE(t.slowest.empty());
+}
+
+// A capability's figures are let go once they are checked, before the next
+// capability's test on the same thread, so that the pixels of the whole
+// model are never held at once; their tally is the same.
+TEST(SelftestTally, LetsGoOfEachCapabilitysPixelsOnceChecked) {
+    const std::vector<std::string> keys = {"first", "second", "third"};
+    std::vector<std::weak_ptr<const RasterImage>> drawn;
+    std::vector<bool> earlier_held;
+    const ModelTally t = tally_capabilities(0, "m", keys, [&](std::string_view key) -> CapabilityOutcome {
+        bool held = false;
+        for (const auto& image : drawn) held = held || !image.expired();
+        earlier_held.push_back(held);
+        CapabilityOutcome out = solved(true, {figure("a", true), figure("b", key == "second")});
+        for (const FigureEntry& f : out.figures)
+            if (f.image) drawn.push_back(f.image);
+        return out;
+    });
+    EXPECT_EQ(earlier_held, (std::vector<bool>{false, false, false}));
+    for (const auto& image : drawn) EXPECT_TRUE(image.expired());
+    EXPECT_EQ(t.figures, 6u);
+    EXPECT_EQ(t.with_figures, 3u);
+    EXPECT_EQ(t.not_drawn, (std::vector<std::string>{"m/first#b", "m/third#b"}));
 }
 
 TEST(SelftestTally, ReadsTheExampleQuestions) {

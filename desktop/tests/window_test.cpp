@@ -223,6 +223,30 @@ TEST_F(Window, AResizedWindowDrawsAtItsNewSize) {
     }
 }
 
+// A large size at a large interface scale opens a window no larger than the
+// screen's work area, which then holds fewer points.
+TEST_F(Window, ALargeSizeAtALargeScaleFitsTheWorkArea) {
+    int work_width = 0, work_height = 0;
+    ASSERT_EQ(glfwInit(), GLFW_TRUE);
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        int x = 0, y = 0;
+        glfwGetMonitorWorkarea(monitor, &x, &y, &work_width, &work_height);
+    }
+    glfwTerminate();
+    ASSERT_GT(work_width, 0);
+    ASSERT_GT(work_height, 0);
+    kestro::LaunchSettings settings;
+    settings.renderer = "gl";
+    settings.size = std::pair{static_cast<float>(work_width), static_cast<float>(work_height)};
+    settings.scale = 2.0f;
+    std::optional<std::string> failure;
+    const Shot shot = screenshot_of(settings, &failure);
+    ASSERT_FALSE(failure) << *failure;
+    ASSERT_TRUE(shot.image);
+    EXPECT_EQ(shot.image->width, work_width);
+    EXPECT_EQ(shot.image->height, work_height);
+}
+
 // A square texture of four single-colour quadrants (each 2x2 texels, so
 // linear filtering inside a quadrant gives its colour exactly).
 kestro::Image quadrants(std::uint32_t top_left, std::uint32_t top_right, std::uint32_t bottom_left,
@@ -263,9 +287,9 @@ TEST_F(Window, TheVulkanRendererDrawsEachTextureAndReadsTheFrameBack) {
     io.IniFilename = nullptr;
 
     kestro::VulkanRenderer vulkan;
-    const kestro::VulkanRenderer::Status started = vulkan.start(window);
+    const kestro::Status started = vulkan.start(window);
     ASSERT_TRUE(started.ok()) << started.error();
-    const kestro::VulkanRenderer::Status uploaded = vulkan.upload_fonts();
+    const kestro::Status uploaded = vulkan.upload_fonts();
     ASSERT_TRUE(uploaded.ok()) << uploaded.error();
     EXPECT_EQ(vulkan.make_texture(kestro::Image{2, 2, std::vector<std::uint8_t>(15)}), nullptr);
     EXPECT_EQ(vulkan.make_texture(kestro::Image{0, 2, {}}), nullptr);

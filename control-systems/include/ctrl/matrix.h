@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,12 @@ kz::PyResult solve_exact(const kz::PyValue& a, const kz::PyValue& b, const kz::P
 // The symmetric part of the P that solves A^T P + P A + Q = 0, from the
 // n^2 x n^2 Kronecker system solved with solve_exact.
 kz::PyResult lyapunov_solve(const kz::PyValue& a, const kz::PyValue& q, const kz::PyValue& exact);
+// The symmetric part of the P that solves A^T P A - P + Q = 0 for square
+// matrices A and Q of Fractions, exactly, on the integer kernels: the same
+// fractions, refusal and work units as the n^2 x n^2 system (I - A^T (x)
+// A^T) vec(P) = vec(Q) solved with solve_exact; nullopt for other entries
+// (or no rows), which are left to that system.
+std::optional<kz::PyResult> discrete_lyapunov_fractions(const kz::PyValue& a, const kz::PyValue& q);
 // Bool: whether every eigenvalue of A has a strictly negative real part,
 // by the Routh test on A's exact characteristic polynomial.
 kz::PyResult is_stable_matrix(const kz::PyValue& a);

@@ -86,15 +86,23 @@ kz::PyResult coeffs_mul(const kz::PyValue& a, const kz::PyValue& b);
 // stored in *exponent when it is given.
 kz::PyResult scaled_pair(const kz::PyValue& tf, int* exponent = nullptr);
 // A transfer function (num, den) in the variable t = s / 2^e, for the e that
-// brings the largest poles near 1 where they lie beyond 2^100 or within
-// 2^-100 of 0: the coefficient of s^j of both lists times 2^(e j), then all
-// of them by the one power of two that brings the largest into [0.5, 1).
-// Gains, phases and stability verdicts of the scaled pair are those of the
-// original at s = 2^e t, while the products and powers of its coefficients
-// stay in the float range; frequencies and points found on it are 2^-e
-// times the original's. Otherwise (e = 0, or a coefficient that would fall
-// below the normal range) the pair as scaled_pair leaves it. A Tuple; e is
-// stored in *exponent when it is given.
+// brings the problem's frequency scale near 1: the largest pole, or the
+// largest zero when every pole is at 0, or the frequency where |N/D| = 1
+// when both are monomials. The coefficient of s^j of both lists times
+// 2^(e j), then all of them by the one power of two that brings the largest
+// into [0.5, 1). Gains, phases and stability verdicts of the scaled pair are
+// those of the original at s = 2^e t, and frequencies and points found on it
+// are 2^-e times the original's, so that the tolerances of a procedure that
+// works on it follow the problem's own scale (the answers for G(s / w0) are
+// those for G(s) with the frequencies times w0), while the products and
+// powers of its coefficients stay in the float range. Otherwise (e = 0, or
+// a coefficient that would fall below the normal range) the pair as
+// scaled_pair leaves it. The runtime's Overflow error when a nonzero
+// coefficient of the result lies below 2^-480 times the largest of its list
+// (frequencies
+// spread further than one scale holds, where the squares of the
+// coefficients underflow). A
+// Tuple; e is stored in *exponent when it is given.
 kz::PyResult balanced_pair(const kz::PyValue& tf, int* exponent = nullptr);
 // k times every entry.
 kz::PyResult coeffs_scale(const kz::PyValue& p, const kz::PyValue& k);

@@ -67,7 +67,9 @@ kz::Result<bool> has_positive_leading_minors(const kz::PyValue& m);
 // n^2 x n^2 system (I - A^T (x) A^T) vec(P) = vec(Q) solved with
 // solve_exact. `exact` (tested for truth) makes the coefficients exact
 // Fractions and the singularity test exact; otherwise they are Floats.
-// A singular system refuses with "the matrix is singular".
+// A singular system refuses with "the matrix is singular". Fraction
+// matrices under the exact test get the same answer, refusal and work units
+// from discrete_lyapunov_fractions (integer kernels, symmetric unknowns).
 kz::PyResult discrete_lyapunov_solve(const kz::PyValue& a, const kz::PyValue& q, const kz::PyValue& exact);
 
 // ---- Single-input regulator problems --------------------------------------------
@@ -106,12 +108,15 @@ kz::PyResult closed_loop_poles(const kz::PyValue& a, const kz::PyValue& b, const
 // from the Hamiltonian's stable invariant subspace, then from the exact
 // Ackermann gain that places the poles at -c, ..., -(c + n - 1), c = ceil(1
 // + ||A||_inf).
-// At most 200 passes, stopping when the largest change of the gain is at
-// most 1e-15 times max(1, the largest gain) or has stopped shrinking below
-// 1e-5 times that scale, then once more from the last gain. Refusals:
-// "(A, B) must be controllable"; kBeyondFloatRange when the solution leaves
-// the float range; "the Riccati iteration found no stabilising solution"
-// when neither start reaches it.
+// Weights far from 1 are first both divided by one power of two c (the
+// gain of (Q, c R) is that of (Q / c, R)): to weights of one size for an
+// expensive input (R |B|^2 above |Q|), to an R near 1 for a cheap one; c
+// stays 1 within 2^64. At most 200 passes, stopping when the largest change of the gain is at most 1e-15 times the
+// largest gain or has stopped shrinking below 1e-5 times that scale, then
+// once more from the last gain. Refusals: "(A, B) must be controllable";
+// kBeyondFloatRange when no start reaches the stabilising solution (which
+// exists for a controllable pair and a positive definite Q) within the
+// float range.
 kz::PyResult newton_kleinman(const kz::PyValue& a, const kz::PyValue& b, const kz::PyValue& q, const kz::PyValue& r);
 
 // The Tuple (P, K) of the stabilising solution of the discrete algebraic

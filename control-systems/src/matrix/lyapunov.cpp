@@ -40,6 +40,9 @@ kz::Status kronecker_sum_terms(std::size_t n, bool upper, Add&& add) {
 
 // Two additions per k of every equation.
 std::uint64_t system_units(std::size_t n) { return 2 * n * n * n; }
+// The discrete system on runtime values: per equation, the 1 added on its
+// diagonal and a product and a subtraction per unknown.
+std::uint64_t discrete_system_units(std::size_t n) { return n * n * (1 + 2 * n * n); }
 // An addition and a division per entry of the symmetric part.
 std::uint64_t symmetric_part_units(std::size_t n) { return 2 * n * n; }
 
@@ -181,21 +184,61 @@ std::size_t upper_index(std::size_t n, std::size_t k, std::size_t l) {
     return k * n - k * (k - 1) / 2 + (l - k);
 }
 
-// The exact solve for Fraction matrices on FLINT. A = Z / d and Q = W / e
-// with integer Z and W. The symmetric part S of the solution is the unique
-// symmetric solution of the equation with Q replaced by (Q + Q^T) / 2, and
-// the system is singular exactly when its restriction to symmetric P is
-// (two eigenvalues of A summing to zero make both singular), so S comes
-// from the n (n + 1) / 2 equations i <= j in the unknowns on and above the
-// diagonal: K(Z) y = -d (W + W^T), S = y / (2 e). A singular system is
-// refused after the units of the full elimination up to its first
-// dependent column. The work units are those of the n^2 x n^2 system
-// solved in full; nullopt for other entries.
-std::optional<PyResult> lyapunov_fractions(const PyValue& a, const PyValue& q, std::size_t n) {
+// The two equations that the exact solve below takes: the continuous
+// A^T P + P A + Q = 0 and the discrete A^T P A - P + Q = 0.
+enum class Equation { continuous, discrete };
+
+// Adds the coefficients of the equations in integers to `m`: with A = Z / d,
+// d K(Z) for the continuous one (kronecker_sum_terms) and d^2 (I - Z^T (x)
+// Z^T) for the discrete one (equation (i, j) of d^2 P - Z^T P Z, in which
+// the unknown P[k][l] has the coefficient d^2 delta(i,k) delta(j,l) -
+// Z[k][i] Z[l][j]). at(i, j, k, l) is the coefficient of the unknown P[k][l]
+// in equation (i, j); the equations i <= j only when `upper` is set.
+template <class At>
+void integer_terms(Equation kind, std::size_t n, bool upper, detail::IntegerMatrix& z, const fmpz* d_squared, At&& at) {
+    if (kind == Equation::continuous) {
+        (void)kronecker_sum_terms(
+            n, upper, [&](std::size_t i, std::size_t j, std::size_t k, std::size_t l, std::size_t r, std::size_t c) {
+                fmpz* coefficient = at(i, j, k, l);
+                fmpz_add(coefficient, coefficient, z.at(r, c));
+                return kz::ok_status();
+            });
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = upper ? i : 0; j < n; ++j) {
+            fmpz* diagonal = at(i, j, i, j);
+            fmpz_add(diagonal, diagonal, d_squared);
+            for (std::size_t k = 0; k < n; ++k)
+                for (std::size_t l = 0; l < n; ++l) {
+                    fmpz* coefficient = at(i, j, k, l);
+                    fmpz_submul(coefficient, z.at(k, i), z.at(l, j));
+                }
+        }
+    }
+}
+
+// The exact solve of either equation for Fraction matrices on FLINT. A = Z / d
+// and Q = W / e with integer Z and W. Both operators commute with the
+// transpose, so the symmetric part S of the solution is the unique symmetric
+// solution of the equation with Q replaced by (Q + Q^T) / 2, and the system
+// is singular exactly when its restriction to symmetric P is (its
+// eigenvalues are those of the full system: the sums, or products, of two
+// eigenvalues of A). So S comes from the n (n + 1) / 2 equations i <= j in
+// the unknowns on and above the diagonal: K(Z) y = -d (W + W^T) for the
+// continuous equation, (d^2 I - Z^T (x) Z^T) y = d^2 (W + W^T) for the
+// discrete one, and S = y / (2 e). A singular system is refused after the
+// units of the full elimination up to its first dependent column. The work
+// units are those of the solve on runtime values: building the n^2 x n^2
+// system, solving it in full and taking the symmetric part; nullopt for
+// other entries.
+std::optional<PyResult> lyapunov_fractions(Equation kind, const PyValue& a, const PyValue& q, std::size_t n) {
     auto a_entries = detail::fraction_entries(a, n, n);
     auto q_entries = detail::fraction_entries(q, n, n);
     if (!a_entries || !q_entries) return std::nullopt;
-    if (auto s = kz::WorkBudget::charge(system_units(n)); !s.ok()) return PyResult(std::move(s).error());
+    const bool continuous = kind == Equation::continuous;
+    const std::uint64_t build_units = continuous ? system_units(n) : discrete_system_units(n);
+    if (auto s = kz::WorkBudget::charge(build_units); !s.ok()) return PyResult(std::move(s).error());
     detail::use_flint_on_this_thread();
     detail::IntegerMatrix z(n, n);
     detail::IntegerMatrix w(n, n);
@@ -203,33 +246,34 @@ std::optional<PyResult> lyapunov_fractions(const PyValue& a, const PyValue& q, s
     detail::Integer e;
     detail::scale_common(*a_entries, z, d.get());
     detail::scale_common(*q_entries, w, e.get());
+    detail::Integer d_squared;
+    fmpz_mul(d_squared.get(), d.get(), d.get());
 
     const std::size_t unknowns = n * (n + 1) / 2;
     detail::IntegerMatrix k(unknowns, unknowns);
     detail::IntegerMatrix rhs(unknowns, 1);
-    (void)kronecker_sum_terms(
-        n, true, [&](std::size_t i, std::size_t j, std::size_t uk, std::size_t ul, std::size_t r, std::size_t c) {
-            fmpz* coefficient = k.at(upper_index(n, i, j), upper_index(n, uk, ul));
-            fmpz_add(coefficient, coefficient, z.at(r, c));
-            return kz::ok_status();
-        });
+    integer_terms(kind, n, true, z, d_squared.get(), [&](std::size_t i, std::size_t j, std::size_t uk, std::size_t ul) {
+        return k.at(upper_index(n, i, j), upper_index(n, uk, ul));
+    });
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i; j < n; ++j) {
             fmpz* b = rhs.at(upper_index(n, i, j), 0);
             fmpz_add(b, w.at(i, j), w.at(j, i));
-            fmpz_mul(b, b, d.get());
-            fmpz_neg(b, b);
+            if (continuous) {
+                fmpz_mul(b, b, d.get());
+                fmpz_neg(b, b);
+            } else {
+                fmpz_mul(b, b, d_squared.get());
+            }
         }
     }
     detail::RationalMatrix y(unknowns, 1);
     if (!fmpq_mat_solve_fmpz_mat(y.get(), k.get(), rhs.get())) {
         detail::IntegerMatrix full(n * n, n * n);
-        (void)kronecker_sum_terms(
-            n, false, [&](std::size_t i, std::size_t j, std::size_t uk, std::size_t ul, std::size_t r, std::size_t c) {
-                fmpz* coefficient = full.at(i * n + j, uk * n + ul);
-                fmpz_add(coefficient, coefficient, z.at(r, c));
-                return kz::ok_status();
-            });
+        integer_terms(kind, n, false, z, d_squared.get(),
+                      [&](std::size_t i, std::size_t j, std::size_t uk, std::size_t ul) {
+                          return full.at(i * n + j, uk * n + ul);
+                      });
         const std::size_t dependent = detail::first_dependent_column(full);
         if (auto s = kz::WorkBudget::charge(detail::gauss_jordan_refusal_units(n * n, n * n + 1, dependent)); !s.ok())
             return PyResult(std::move(s).error());
@@ -262,10 +306,18 @@ PyResult lyapunov_solve(const PyValue& a, const PyValue& q, const PyValue& exact
     KZ_TRY(std::int64_t rows, length_of(a));
     if (rows > 0) {
         const auto n = static_cast<std::size_t>(rows);
-        if (auto fast = kz::value_truthy(exact) ? lyapunov_fractions(a, q, n) : lyapunov_floats(a, q, n))
+        if (auto fast =
+                kz::value_truthy(exact) ? lyapunov_fractions(Equation::continuous, a, q, n) : lyapunov_floats(a, q, n))
             return std::move(*fast);
     }
     return lyapunov_values(a, q, exact);
+}
+
+std::optional<PyResult> discrete_lyapunov_fractions(const PyValue& a, const PyValue& q) {
+    // A failed length is left to the system, which fails with it.
+    auto rows = length_of(a);
+    if (!rows.ok() || rows.value() <= 0) return std::nullopt;
+    return lyapunov_fractions(Equation::discrete, a, q, static_cast<std::size_t>(rows.value()));
 }
 
 PyResult is_stable_matrix(const PyValue& a) {

@@ -209,139 +209,195 @@ constexpr mpfr_prec_t kLastBits = 16384;
 // A root is settled when its inclusion disk is this small relative to it.
 constexpr long kSettledBits = 64;
 
+// The values that the steps of one precision compute with: scratch for the
+// complex operations, the polynomial's value and slope at a point, the
+// Aberth step's parts, and two real magnitudes.
+struct Work {
+    Scratch s;
+    MpComplex value, slope, newton, sum, diff, inv, step, one;
+    MpReal size, scale;
+    explicit Work(mpfr_prec_t bits)
+        : s(bits),
+          value(bits),
+          slope(bits),
+          newton(bits),
+          sum(bits),
+          diff(bits),
+          inv(bits),
+          step(bits),
+          one(bits),
+          size(bits),
+          scale(bits) {
+        mpfr_set_ui(one.re.v, 1, MPFR_RNDN);
+        mpfr_set_ui(one.im.v, 0, MPFR_RNDN);
+    }
+};
+
+// The coefficients of g rounded to `bits`.
+std::vector<MpReal> coefficients_at(const Poly& g, mpfr_prec_t bits) {
+    std::vector<MpReal> c;
+    for (const mpq_class& ck : g) {
+        c.emplace_back(bits);
+        mpfr_set_q(c.back().v, ck.get_mpq_t(), MPFR_RNDN);
+    }
+    return c;
+}
+
+// z_i - z_j into w.diff.
+void difference_of(const std::vector<MpComplex>& z, std::size_t i, std::size_t j, Work& w) {
+    mpfr_sub(w.diff.re.v, z[i].re.v, z[j].re.v, MPFR_RNDN);
+    mpfr_sub(w.diff.im.v, z[i].im.v, z[j].im.v, MPFR_RNDN);
+}
+
+// |z_i - z_j| into w.size (w.diff holds z_i - z_j).
+void distance(const std::vector<MpComplex>& z, std::size_t i, std::size_t j, Work& w) {
+    difference_of(z, i, j, w);
+    modulus(w.size, w.diff);
+}
+
+// One Aberth sweep in Gauss-Seidel order over the approximations z; true
+// when a correction was not below the precision `bits`.
+bool aberth_sweep(const std::vector<MpReal>& c, std::vector<MpComplex>& z, mpfr_prec_t bits, Work& w) {
+    const std::size_t d = z.size();
+    bool moved = false;
+    for (std::size_t i = 0; i < d; ++i) {
+        evaluate(c, z[i], w.value, w.slope, w.s);
+        if (mpfr_zero_p(w.value.re.v) && mpfr_zero_p(w.value.im.v)) continue;
+        if (mpfr_zero_p(w.slope.re.v) && mpfr_zero_p(w.slope.im.v)) {
+            // A start on a root of the derivative: step aside.
+            mpfr_mul_2si(w.newton.re.v, w.value.re.v, -10, MPFR_RNDN);
+            mpfr_mul_2si(w.newton.im.v, w.value.im.v, -10, MPFR_RNDN);
+        } else {
+            div(w.newton, w.value, w.slope, w.s);
+        }
+        mpfr_set_ui(w.sum.re.v, 0, MPFR_RNDN);
+        mpfr_set_ui(w.sum.im.v, 0, MPFR_RNDN);
+        for (std::size_t j = 0; j < d; ++j) {
+            if (j == i) continue;
+            difference_of(z, i, j, w);
+            if (mpfr_zero_p(w.diff.re.v) && mpfr_zero_p(w.diff.im.v)) continue;
+            div(w.inv, w.one, w.diff, w.s);
+            mpfr_add(w.sum.re.v, w.sum.re.v, w.inv.re.v, MPFR_RNDN);
+            mpfr_add(w.sum.im.v, w.sum.im.v, w.inv.im.v, MPFR_RNDN);
+        }
+        mul(w.diff, w.newton, w.sum, w.s);
+        mpfr_ui_sub(w.diff.re.v, 1, w.diff.re.v, MPFR_RNDN);
+        mpfr_neg(w.diff.im.v, w.diff.im.v, MPFR_RNDN);
+        if (mpfr_zero_p(w.diff.re.v) && mpfr_zero_p(w.diff.im.v)) continue;
+        div(w.step, w.newton, w.diff, w.s);
+        mpfr_sub(z[i].re.v, z[i].re.v, w.step.re.v, MPFR_RNDN);
+        mpfr_sub(z[i].im.v, z[i].im.v, w.step.im.v, MPFR_RNDN);
+        modulus(w.size, w.step);
+        modulus(w.scale, z[i]);
+        if (mpfr_zero_p(w.size.v)) continue;
+        if (mpfr_zero_p(w.scale.v) || mpfr_get_exp(w.size.v) > mpfr_get_exp(w.scale.v) - bits + 8) moved = true;
+    }
+    return moved;
+}
+
+// Aberth sweeps until every correction is below the precision (at most
+// 200), each charged a work unit per complex operation; every charge is
+// appended to `charges`.
+kz::Status aberth_sweeps(const std::vector<MpReal>& c, std::vector<MpComplex>& z, mpfr_prec_t bits, Work& w,
+                         std::vector<std::uint64_t>& charges) {
+    const std::size_t d = z.size();
+    for (int sweep = 0; sweep < 200; ++sweep) {
+        const bool moved = aberth_sweep(c, z, bits, w);
+        charges.push_back(static_cast<std::uint64_t>(d * (3 * d + 8)));
+        KZ_CHECK(kz::WorkBudget::charge(charges.back()));
+        if (!moved) break;
+    }
+    return kz::ok_status();
+}
+
+// The inclusion disks around the approximations z of the monic g's roots:
+// radius d |g(z_i)| / prod |z_i - z_j| (infinite when two approximations
+// meet); together they hold every root, and a disk apart from the others
+// holds exactly one. Also |z_i| into `size_of`.
+void inclusion_disks(const std::vector<MpReal>& c, const std::vector<MpComplex>& z, mpfr_prec_t bits, Work& w,
+                     std::vector<MpReal>& radius, std::vector<MpReal>& size_of) {
+    const std::size_t d = z.size();
+    radius.assign(d, MpReal(bits));
+    size_of.assign(d, MpReal(bits));
+    for (std::size_t i = 0; i < d; ++i) {
+        evaluate(c, z[i], w.value, w.slope, w.s);
+        modulus(radius[i], w.value);
+        mpfr_mul_ui(radius[i].v, radius[i].v, static_cast<unsigned long>(d), MPFR_RNDU);
+        for (std::size_t j = 0; j < d; ++j) {
+            if (j == i) continue;
+            distance(z, i, j, w);
+            if (mpfr_zero_p(w.size.v)) {
+                mpfr_set_inf(radius[i].v, 1);
+                break;
+            }
+            mpfr_div(radius[i].v, radius[i].v, w.size.v, MPFR_RNDU);
+        }
+        modulus(size_of[i], z[i]);
+    }
+}
+
+// Settled: every disk small beside its root and three times its own and its
+// neighbour's radius away from every other root, so that a disk that meets
+// the real axis holds a real root (its conjugate root can lie in no other
+// disk).
+bool disks_settled(const std::vector<MpComplex>& z, const std::vector<MpReal>& radius,
+                   const std::vector<MpReal>& size_of, Work& w) {
+    const std::size_t d = z.size();
+    for (std::size_t i = 0; i < d; ++i) {
+        if (!mpfr_number_p(radius[i].v) || mpfr_zero_p(size_of[i].v)) return false;
+        if (!mpfr_zero_p(radius[i].v) && mpfr_get_exp(radius[i].v) > mpfr_get_exp(size_of[i].v) - kSettledBits)
+            return false;
+        for (std::size_t j = i + 1; j < d; ++j) {
+            distance(z, i, j, w);
+            mpfr_add(w.scale.v, radius[i].v, radius[j].v, MPFR_RNDU);
+            mpfr_mul_ui(w.scale.v, w.scale.v, 3, MPFR_RNDU);
+            if (mpfr_cmp(w.size.v, w.scale.v) <= 0) return false;
+        }
+    }
+    return true;
+}
+
+// The roots as complex doubles; those of settled disks that meet the real
+// axis are real, with an exact zero for the imaginary part.
+std::vector<std::complex<double>> rounded_roots(const std::vector<MpComplex>& z, const std::vector<MpReal>& radius,
+                                                bool settled, Work& w) {
+    std::vector<std::complex<double>> out;
+    out.reserve(z.size());
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        mpfr_abs(w.size.v, z[i].im.v, MPFR_RNDN);
+        const bool real = settled && mpfr_cmp(w.size.v, radius[i].v) <= 0;
+        out.emplace_back(mpfr_get_d(z[i].re.v, MPFR_RNDN), real ? 0.0 : mpfr_get_d(z[i].im.v, MPFR_RNDN));
+    }
+    return out;
+}
+
 // The simple roots of the monic square-free g (degree 2 or more), as
 // complex doubles with exact zeros for the imaginary parts of real roots,
-// found from the start points z.
-// Every charge made is appended to `charges`.
+// found from the start points: at each precision from kFirstBits, Aberth
+// sweeps, then the inclusion disks; the precision doubles until the disks
+// are settled, or up to kLastBits. Every charge made is appended to
+// `charges`.
 kz::Result<std::vector<std::complex<double>>> isolated_roots(const Poly& g, std::vector<std::complex<double>> start,
                                                              std::vector<std::uint64_t>& charges) {
     const std::size_t d = degree(g);
     mpfr_prec_t bits = kFirstBits;
-    std::vector<MpReal> c;
     std::vector<MpComplex> z;
     for (std::size_t i = 0; i < d; ++i) {
         z.emplace_back(bits);
         mpfr_set_d(z[i].re.v, start[i].real(), MPFR_RNDN);
         mpfr_set_d(z[i].im.v, start[i].imag(), MPFR_RNDN);
     }
-    std::vector<MpReal> radius;
-    std::vector<bool> real(d, false);
+    std::vector<MpReal> radius, size_of;
     for (;;) {
-        Scratch s(bits);
-        c.clear();
-        for (const mpq_class& ck : g) {
-            c.emplace_back(bits);
-            mpfr_set_q(c.back().v, ck.get_mpq_t(), MPFR_RNDN);
-        }
+        Work w(bits);
+        const std::vector<MpReal> c = coefficients_at(g, bits);
         for (MpComplex& zi : z) set_precision(zi, bits);
-        MpComplex value(bits), slope(bits), newton(bits), sum(bits), diff(bits), inv(bits), step(bits), one(bits);
-        MpReal size(bits), scale(bits);
-        mpfr_set_ui(one.re.v, 1, MPFR_RNDN);
-        mpfr_set_ui(one.im.v, 0, MPFR_RNDN);
-        // Aberth sweeps in Gauss-Seidel order until every correction is
-        // below the precision.
-        for (int sweep = 0; sweep < 200; ++sweep) {
-            bool moved = false;
-            for (std::size_t i = 0; i < d; ++i) {
-                evaluate(c, z[i], value, slope, s);
-                if (mpfr_zero_p(value.re.v) && mpfr_zero_p(value.im.v)) continue;
-                if (mpfr_zero_p(slope.re.v) && mpfr_zero_p(slope.im.v)) {
-                    // A start on a root of the derivative: step aside.
-                    mpfr_mul_2si(newton.re.v, value.re.v, -10, MPFR_RNDN);
-                    mpfr_mul_2si(newton.im.v, value.im.v, -10, MPFR_RNDN);
-                } else {
-                    div(newton, value, slope, s);
-                }
-                mpfr_set_ui(sum.re.v, 0, MPFR_RNDN);
-                mpfr_set_ui(sum.im.v, 0, MPFR_RNDN);
-                for (std::size_t j = 0; j < d; ++j) {
-                    if (j == i) continue;
-                    mpfr_sub(diff.re.v, z[i].re.v, z[j].re.v, MPFR_RNDN);
-                    mpfr_sub(diff.im.v, z[i].im.v, z[j].im.v, MPFR_RNDN);
-                    if (mpfr_zero_p(diff.re.v) && mpfr_zero_p(diff.im.v)) continue;
-                    div(inv, one, diff, s);
-                    mpfr_add(sum.re.v, sum.re.v, inv.re.v, MPFR_RNDN);
-                    mpfr_add(sum.im.v, sum.im.v, inv.im.v, MPFR_RNDN);
-                }
-                mul(diff, newton, sum, s);
-                mpfr_ui_sub(diff.re.v, 1, diff.re.v, MPFR_RNDN);
-                mpfr_neg(diff.im.v, diff.im.v, MPFR_RNDN);
-                if (mpfr_zero_p(diff.re.v) && mpfr_zero_p(diff.im.v)) continue;
-                div(step, newton, diff, s);
-                mpfr_sub(z[i].re.v, z[i].re.v, step.re.v, MPFR_RNDN);
-                mpfr_sub(z[i].im.v, z[i].im.v, step.im.v, MPFR_RNDN);
-                modulus(size, step);
-                modulus(scale, z[i]);
-                if (mpfr_zero_p(size.v)) continue;
-                if (mpfr_zero_p(scale.v) || mpfr_get_exp(size.v) > mpfr_get_exp(scale.v) - bits + 8) moved = true;
-            }
-            // A work unit for each complex operation of the sweep.
-            charges.push_back(static_cast<std::uint64_t>(d * (3 * d + 8)));
-            KZ_CHECK(kz::WorkBudget::charge(charges.back()));
-            if (!moved) break;
-        }
-        // Inclusion disks: d |g(z_i)| / prod |z_i - z_j| around each z_i
-        // (g monic); together they hold every root, and a disk apart from
-        // the others holds exactly one.
-        radius.assign(d, MpReal(bits));
-        std::vector<MpReal> size_of(d, MpReal(bits));
-        for (std::size_t i = 0; i < d; ++i) {
-            evaluate(c, z[i], value, slope, s);
-            modulus(radius[i], value);
-            mpfr_mul_ui(radius[i].v, radius[i].v, static_cast<unsigned long>(d), MPFR_RNDU);
-            for (std::size_t j = 0; j < d; ++j) {
-                if (j == i) continue;
-                mpfr_sub(diff.re.v, z[i].re.v, z[j].re.v, MPFR_RNDN);
-                mpfr_sub(diff.im.v, z[i].im.v, z[j].im.v, MPFR_RNDN);
-                modulus(size, diff);
-                if (mpfr_zero_p(size.v)) {
-                    mpfr_set_inf(radius[i].v, 1);
-                    break;
-                }
-                mpfr_div(radius[i].v, radius[i].v, size.v, MPFR_RNDU);
-            }
-            modulus(size_of[i], z[i]);
-        }
-        // Settled: every disk small beside its root and three times its
-        // own and its neighbour's radius away from every other root, so that
-        // a disk that meets the real axis holds a real root (its conjugate
-        // root can lie in no other disk).
-        bool settled = true;
-        for (std::size_t i = 0; i < d && settled; ++i) {
-            if (!mpfr_number_p(radius[i].v) || mpfr_zero_p(size_of[i].v)) {
-                settled = false;
-                break;
-            }
-            if (!mpfr_zero_p(radius[i].v) && mpfr_get_exp(radius[i].v) > mpfr_get_exp(size_of[i].v) - kSettledBits) {
-                settled = false;
-                break;
-            }
-            for (std::size_t j = i + 1; j < d; ++j) {
-                mpfr_sub(diff.re.v, z[i].re.v, z[j].re.v, MPFR_RNDN);
-                mpfr_sub(diff.im.v, z[i].im.v, z[j].im.v, MPFR_RNDN);
-                modulus(size, diff);
-                mpfr_add(scale.v, radius[i].v, radius[j].v, MPFR_RNDU);
-                mpfr_mul_ui(scale.v, scale.v, 3, MPFR_RNDU);
-                if (mpfr_cmp(size.v, scale.v) <= 0) {
-                    settled = false;
-                    break;
-                }
-            }
-        }
-        if (settled || bits >= kLastBits) {
-            for (std::size_t i = 0; i < d; ++i) {
-                mpfr_abs(size.v, z[i].im.v, MPFR_RNDN);
-                real[i] = settled && mpfr_cmp(size.v, radius[i].v) <= 0;
-            }
-            break;
-        }
+        KZ_CHECK(aberth_sweeps(c, z, bits, w, charges));
+        inclusion_disks(c, z, bits, w, radius, size_of);
+        const bool settled = disks_settled(z, radius, size_of, w);
+        if (settled || bits >= kLastBits) return rounded_roots(z, radius, settled, w);
         bits *= 2;
     }
-    std::vector<std::complex<double>> out;
-    out.reserve(d);
-    for (std::size_t i = 0; i < d; ++i)
-        out.emplace_back(mpfr_get_d(z[i].re.v, MPFR_RNDN), real[i] ? 0.0 : mpfr_get_d(z[i].im.v, MPFR_RNDN));
-    return out;
 }
 
 // Start points for the iteration on g: the roots of g with its coefficients

@@ -987,6 +987,64 @@ long variable_scale(const std::vector<double>& c) {
     return e;
 }
 
+// Where the roots of c split into groups whose sizes lie too far apart for
+// one power-of-two scale of the variable to hold them all in the double
+// range: the vertex v of the upper Newton polygon of the points
+// (k, log2 |c_k|) at which its slope falls the most, when the slopes (the
+// log2 sizes of the roots, each to within a factor of about 2) span more
+// than 960 binary orders. The v largest roots are then those of
+// c_0 s^v + ... + c_v and the others those of c_v s^(n-v) + ... + c_n, the
+// terms left out of each being smaller than the kept ones at those roots
+// by a factor of 2^(the slope's fall), far below a rounding (the fall is at
+// least 960 / n binary orders). 0 when no split is needed or a coefficient
+// is not finite. c is the trimmed list without zero roots.
+std::size_t newton_polygon_split(const std::vector<double>& c) {
+    const std::size_t n = c.size() - 1;
+    // Slopes span at most twice the spread of the coefficients' binary
+    // exponents: ordinary polynomials leave here, from the exponents alone.
+    int lowest = std::numeric_limits<int>::max();
+    int highest = std::numeric_limits<int>::min();
+    for (double x : c) {
+        if (!std::isfinite(x)) return 0;
+        if (x == 0.0) continue;
+        const int e = std::ilogb(x);
+        lowest = std::min(lowest, e);
+        highest = std::max(highest, e);
+    }
+    if (highest - lowest <= 478) return 0;
+    std::vector<std::size_t> hull;
+    for (std::size_t k = 0; k <= n; ++k) {
+        if (c[k] == 0.0) continue;
+        const double lk = log2_abs(c[k]);
+        while (hull.size() >= 2) {
+            const std::size_t i = hull[hull.size() - 2], j = hull.back();
+            const double li = log2_abs(c[i]), lj = log2_abs(c[j]);
+            // j stays a vertex only when it lies above the chord from i to k.
+            if ((lj - li) * static_cast<double>(k - i) > (lk - li) * static_cast<double>(j - i)) break;
+            hull.pop_back();
+        }
+        hull.push_back(k);
+    }
+    if (hull.size() < 3) return 0;
+    std::vector<double> slopes;
+    for (std::size_t t = 0; t + 1 < hull.size(); ++t)
+        slopes.push_back((log2_abs(c[hull[t + 1]]) - log2_abs(c[hull[t]])) /
+                         static_cast<double>(hull[t + 1] - hull[t]));
+    // The slope of a segment is the log2 size of its roots; the slopes fall
+    // along the upper hull, from the largest roots to the smallest.
+    if (slopes.front() - slopes.back() <= 960.0) return 0;
+    std::size_t best = 0;
+    double fall = -INFINITY;
+    for (std::size_t t = 1; t < slopes.size(); ++t) {
+        const double f = slopes[t - 1] - slopes[t];
+        if (f > fall) {
+            fall = f;
+            best = hull[t];
+        }
+    }
+    return best;
+}
+
 // The monic coefficients of c(2^e t) / (c_0 2^(e n)): a_k 2^(-e k), each
 // from the mantissas, so that no quotient leaves the range on the way.
 std::vector<double> scaled_monic(const std::vector<double>& c, long e) {
@@ -1162,6 +1220,24 @@ PyResult aberth_roots(const PyValue& coeffs) {
         return kz::new_list(std::move(out));
     }
     KZ_TRY(std::vector<double> cd, doubles_of(kz::new_list(c)));
+    if (const std::size_t v = n >= 2 ? newton_polygon_split(cd) : 0; v != 0) {
+        // The large roots and the small ones, each group from its own part
+        // of the coefficients (and its own scale).
+        const auto mid = c.begin() + static_cast<std::ptrdiff_t>(v);
+        KZ_TRY(PyValue large, aberth_roots(kz::new_list(std::vector<PyValue>(c.begin(), mid + 1))));
+        KZ_TRY(PyValue small, aberth_roots(kz::new_list(std::vector<PyValue>(mid, c.end()))));
+        out = large.items();
+        // A root of the small group below the normal range lost its digits
+        // to underflow (it is no zero root: those were split off): refused
+        // as beyond the range, never shown as a false zero.
+        for (const PyValue& root : small.items()) {
+            const PyValue z = root.is(kz::Kind::Complex) ? root : cpx(root.as_float(), 0.0);
+            if (std::max(std::fabs(z.re()), std::fabs(z.im())) < DBL_MIN) return kz::overflow_error();
+            out.push_back(root);
+        }
+        append_zero_roots(out, q);
+        return kz::new_list(std::move(out));
+    }
     const long scale = n >= 2 ? variable_scale(cd) : 0;
     std::vector<PyValue> monic;
     monic.reserve(c.size());

@@ -106,6 +106,14 @@ PyResult compute_ctrl_dlqr(const PyValue& a_in, const PyValue& b_in, const PyVal
     // hewer_iteration answers only with the stabilising solution, whose
     // closed loop has every pole inside the unit circle.
     KZ_TRY(PyValue poles, closed_loop_poles(a, b, k));
+    // A pole that shows on the unit circle: the closed loop lies closer to
+    // it than the doubles resolve (a weight R beyond about 1e50), where the
+    // gain's digits are no longer right.
+    for (const PyValue& pole : poles.items()) {
+        KZ_TRY(PyValue size, kz::value_abs(pole));
+        KZ_TRY(bool inside, kz::value_lt(size, I(1)));
+        KZ_CHECK(require(inside, kBeyondFloatRange));
+    }
     KZ_TRY(PyValue k_out, clean_output(k));
     KZ_TRY(PyValue p_out, clean_output(p));
     return make_dict({{"K", k_out}, {"P", p_out}, {"poles", poles}});

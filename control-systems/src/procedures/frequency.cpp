@@ -256,7 +256,10 @@ PyResult compute_ctrl_bode_point(const PyValue& num_in, const PyValue& den_in, c
 
 PyResult compute_ctrl_hinf_norm(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_pair(num_in, den_in, false));
-    KZ_TRY(PyValue tf, scaled_pair(checked));
+    // G in the variable s / 2^shift of its own frequency scale; the peak
+    // frequency is scaled back.
+    int shift = 0;
+    KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
     KZ_TRY(PyValue hurwitz, is_hurwitz(den));
@@ -265,7 +268,7 @@ PyResult compute_ctrl_hinf_norm(const PyValue& num_in, const PyValue& den_in) {
     // The peak of |G(jw)|, at w = 0 or at a stationary point.
     KZ_TRY(PyValue peak, magnitude_peak(num, den));
     const PyValue best = peak.items()[0];
-    const PyValue best_w = peak.items()[1];
+    const PyValue best_w = F(times_pow2(peak.items()[1].as_float(), shift));
 
     // A biproper G tends to |num[0] / den[0]| as w grows; a finite peak that
     // only reaches that level is a supremum at infinity.
@@ -390,8 +393,9 @@ PyResult compute_ctrl_h2_norm(const PyValue& num_in, const PyValue& den_in) {
 
 PyResult compute_ctrl_bandwidth(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_pair(num_in, den_in, true));
-    // Poles far from 1 in size are handled in the variable s / 2^shift, where
-    // |N(jw)|^2 and |D(jw)|^2 stay in range; the bandwidth is scaled back.
+    // G in the variable s / 2^shift of its own frequency scale, where the
+    // crossing's tolerances follow that scale and |N(jw)|^2 and |D(jw)|^2
+    // stay in range; the bandwidth is scaled back.
     int shift = 0;
     KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
     KZ_TRY(PyValue num, item(tf, 0));
@@ -499,8 +503,9 @@ PyResult compute_ctrl_locus_asymptotes(const PyValue& num_in, const PyValue& den
 
 PyResult compute_ctrl_breakaway_points(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
-    // Poles far from 1 in size are handled in the variable s / 2^shift, where
-    // the products of N D' - N' D stay in range; the gains are the same, the
+    // G in the variable s / 2^shift of its own frequency scale, where the
+    // tests of the real axis and of a positive gain follow that scale and the
+    // products of N D' - N' D stay in range; the gains are the same, the
     // points are scaled back.
     int shift = 0;
     KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
@@ -541,13 +546,23 @@ PyResult compute_ctrl_breakaway_points(const PyValue& num_in, const PyValue& den
             KZ_TRY(PyValue dx, horner(den, x));
             KZ_TRY(PyValue minus_dx, kz::value_neg(dx));
             KZ_TRY(PyValue k, kz::value_truediv(minus_dx, nx));
-            // A positive gain, clear of zero relative to |D(x)|: this drops
-            // the points of the K < 0 locus and the open-loop poles.
+            // A positive gain at a point that is no open-loop pole: D(x)
+            // clear of zero relative to the size of its terms there, the sum
+            // of |d_i x^i|. This drops the points of the K < 0 locus and the
+            // poles, whatever the scale of the frequencies and of the gain.
+            KZ_TRY(bool positive, kz::value_lt(I(0), k));
+            if (!positive) continue;
             KZ_TRY(PyValue dx_abs, kz::value_abs(dx));
-            KZ_TRY(PyValue floor, max_of(F(1.0), dx_abs));
-            KZ_TRY(PyValue least, kz::value_mul(F(1e-09), floor));
-            KZ_TRY(bool positive, kz::value_lt(least, k));
-            if (positive) candidates.push_back(kz::new_tuple({x, k}));
+            KZ_TRY(PyValue x_abs, kz::value_abs(x));
+            PyValue terms = F(0.0);
+            for (const PyValue& c : den.items()) {
+                KZ_TRY(PyValue c_abs, kz::value_abs(c));
+                KZ_TRY(PyValue scaled, kz::value_mul(terms, x_abs));
+                KZ_TRY(terms, kz::value_add(scaled, c_abs));
+            }
+            KZ_TRY(PyValue least, kz::value_mul(F(1e-09), terms));
+            KZ_TRY(bool clear, kz::value_lt(least, dx_abs));
+            if (clear) candidates.push_back(kz::new_tuple({x, k}));
         }
     }
     const PyValue sorted = kz::new_list(std::move(candidates));

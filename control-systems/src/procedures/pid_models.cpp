@@ -568,10 +568,12 @@ PyResult compute_ctrl_cohen_coon(const PyValue& k_in, const PyValue& tau_in, con
 PyResult compute_ctrl_zn_from_plant(const PyValue& num_in, const PyValue& den_in, const PyValue& controller) {
     KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
     KZ_CHECK(controller_type(controller));
-    // Ku and Pu depend on N/D only; scaled lists keep |N(jw)|, |D(jw)| and
-    // the crossing polynomial in the float range for huge or tiny
-    // coefficients.
-    KZ_TRY(PyValue tf, scaled_pair(checked));
+    // Ku and Pu depend on N/D only: the plant in the variable s / 2^shift of
+    // its own frequency scale, where the crossing's tolerances follow that
+    // scale and |N(jw)|, |D(jw)| and the crossing polynomial stay in the
+    // float range; the crossing frequency is scaled back.
+    int shift = 0;
+    KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
     const PyValue& num = tf.items()[0];
     const PyValue& den = tf.items()[1];
 
@@ -590,7 +592,7 @@ PyResult compute_ctrl_zn_from_plant(const PyValue& num_in, const PyValue& den_in
     KZ_TRY(PyValue ku, kz::value_truediv(F(1.0), magnitude));
     KZ_TRY(PyValue pi, get_pi());
     KZ_TRY(PyValue two_pi, kz::value_mul(I(2), pi));
-    KZ_TRY(PyValue pu, kz::value_truediv(two_pi, w));
+    KZ_TRY(PyValue pu, kz::value_truediv(two_pi, F(times_pow2(w.as_float(), shift))));
     // An ultimate gain beyond the float range would be refused below as an
     // input that is not a finite number.
     KZ_CHECK(in_range(ku, true));

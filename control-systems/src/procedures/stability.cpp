@@ -362,9 +362,10 @@ PyResult compute_ctrl_pole_stability(const PyValue& den_in) {
 
 PyResult compute_ctrl_nyquist(const PyValue& num_in, const PyValue& den_in, const PyValue& k_in) {
     KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
-    // Poles far from 1 in size are counted in the variable s / 2^shift: the
-    // counts are the same, while the tests of the axis, relative to a floor
-    // of 1, and the closed loop's coefficients stay meaningful.
+    // The poles are counted in the variable s / 2^shift of the loop's own
+    // frequency scale: the counts are the same, while the tests of the axis,
+    // relative to a floor of 1 there, follow that scale, and the closed
+    // loop's coefficients stay in range.
     int shift = 0;
     KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
     if (shift == 0) tf = checked;
@@ -373,19 +374,30 @@ PyResult compute_ctrl_nyquist(const PyValue& num_in, const PyValue& den_in, cons
     KZ_TRY(PyValue k, check_finite(k_in, S("K")));
     KZ_CHECK(require(!is_zero(k), "K must not be zero"));
 
+    // A regular Routh array (no zero in its first column) rules out a root
+    // on the imaginary axis exactly; only in the array's special cases are
+    // the computed roots tested against the axis, so that a pole that is
+    // merely small beside the others is never taken for one on the axis.
     KZ_TRY(PyValue open_poles, coeffs_roots(den));
-    for (const PyValue& z : open_poles.items()) {
-        KZ_TRY(bool off, off_axis(z));
-        KZ_CHECK(require(off,
-                         "the open loop has a pole on the imaginary axis (the contour needs an indentation; not "
-                         "handled here)"));
+    KZ_TRY(PyValue open_column, regular_routh_column(den));
+    if (open_column.is(kz::Kind::None)) {
+        for (const PyValue& z : open_poles.items()) {
+            KZ_TRY(bool off, off_axis(z));
+            KZ_CHECK(require(off,
+                             "the open loop has a pole on the imaginary axis (the contour needs an indentation; not "
+                             "handled here)"));
+        }
     }
     KZ_TRY(PyValue scaled, coeffs_scale(num, k));
     KZ_TRY(PyValue closed, coeffs_add(den, scaled));
     KZ_TRY(PyValue closed_poles, coeffs_roots(closed));
-    for (const PyValue& z : closed_poles.items()) {
-        KZ_TRY(bool off, off_axis(z));
-        KZ_CHECK(require(off, "a closed-loop pole lies on the imaginary axis: the Nyquist curve passes through -1"));
+    KZ_TRY(PyValue closed_column, regular_routh_column(closed));
+    if (closed_column.is(kz::Kind::None)) {
+        for (const PyValue& z : closed_poles.items()) {
+            KZ_TRY(bool off, off_axis(z));
+            KZ_CHECK(
+                require(off, "a closed-loop pole lies on the imaginary axis: the Nyquist curve passes through -1"));
+        }
     }
 
     KZ_TRY(std::int64_t p, right_half_plane_count(den, open_poles));
@@ -398,7 +410,11 @@ PyResult compute_ctrl_nyquist(const PyValue& num_in, const PyValue& den_in, cons
 
 PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked, checked_tf(num_in, den_in, true));
-    KZ_TRY(PyValue tf, scaled_pair(checked));
+    // The loop in the variable s / 2^shift of its own frequency scale: the
+    // crossings' tolerances follow that scale, and the squared magnitudes
+    // stay in range; the crossover frequencies are scaled back.
+    int shift = 0;
+    KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
@@ -433,8 +449,11 @@ PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& de
     KZ_TRY(PyValue phase, phase_deg(l_gc));
     KZ_TRY(PyValue shifted, kz::value_add(F(180.0), phase));
     KZ_TRY(PyValue pm_deg, wrap_angle_deg(shifted));
-    KZ_TRY(PyValue result,
-           make_dict({{"gm", gm}, {"gm_db", gm_db}, {"w_pc", w_pc}, {"pm_deg", pm_deg}, {"w_gc", w_gc}}));
+    KZ_TRY(PyValue result, make_dict({{"gm", gm},
+                                      {"gm_db", gm_db},
+                                      {"w_pc", F(times_pow2(w_pc.as_float(), shift))},
+                                      {"pm_deg", pm_deg},
+                                      {"w_gc", F(times_pow2(w_gc.as_float(), shift))}}));
     return clean_output(result);
 }
 
@@ -443,7 +462,10 @@ PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& de
 PyResult compute_ctrl_sensitivity_peak(const PyValue& num_in, const PyValue& den_in) {
     KZ_TRY(PyValue checked,
            check_transfer_function(num_in, den_in, PyValue::from_bool(true), PyValue::from_bool(true), I(9)));
-    KZ_TRY(PyValue tf, scaled_pair(checked));
+    // The loop in the variable s / 2^shift of its own frequency scale; the
+    // peak frequency is scaled back.
+    int shift = 0;
+    KZ_TRY(PyValue tf, balanced_pair(checked, &shift));
     KZ_TRY(PyValue num, item(tf, 0));
     KZ_TRY(PyValue den, item(tf, 1));
 
@@ -455,7 +477,7 @@ PyResult compute_ctrl_sensitivity_peak(const PyValue& num_in, const PyValue& den
     // stationary point.
     KZ_TRY(PyValue peak, magnitude_peak(den, closed));
     const PyValue best = peak.items()[0];
-    const PyValue best_w = peak.items()[1];
+    const PyValue best_w = F(times_pow2(peak.items()[1].as_float(), shift));
     KZ_TRY(bool above_one, kz::value_lt(F(1.0 + 1e-9), best));
     KZ_CHECK(require(above_one, "|S(jw)| never exceeds 1: its supremum is approached only as w -> infinity"));
 

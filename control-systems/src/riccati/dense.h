@@ -123,18 +123,21 @@ Verdict closed_loop_verdict(Equation eq, const RegulatorData& d, const Vec& k);
 // controllable"), then the passes from the first structured start, and
 // when that start fails or its passes end at a solution that is not
 // stabilising, from the second one, then from `exact_start`, a gain computed
-// in exact fractions (a List of numbers). Everything native runs in the
-// state coordinates of balancing_scales. Continuous passes (Kleinman's) run at most 200 times and may
-// stop after the first; discrete ones (Hewer's) at most 201 times and never
-// stop after the first. A pass stops them when the largest change of the
-// gain is at most 1e-15 times max(1, the largest gain), or when that change
-// has stopped shrinking once it is below 1e-5 times the same scale (from
-// there on a pass only exchanges rounding noise); the result is the cost of
-// the last gain and that gain's update. The verdict on the final closed loop
-// is the float one, or the exact Routh or Schur-Cohn test of its
-// characteristic polynomial when the float one is unsure. Refusals, after
-// both starts failed: kBeyondFloatRange when a value left the float range,
-// else "the Riccati iteration found no stabilising solution".
+// in exact fractions (a List of numbers). Everything native runs with
+// weights far apart in size divided by one power of two (the same gain, P
+// scaled back) and in the state coordinates of balancing_scales.
+// Continuous passes (Kleinman's) run at most 200 times and may stop after
+// the first; discrete ones (Hewer's) at most 201 times and never stop after
+// the first. A pass stops them when the largest change of the gain is at
+// most 1e-15 times the largest gain, or when that change has stopped
+// shrinking once it is below 1e-5 times the same scale (from there on a
+// pass only exchanges rounding noise); the result is the cost of the last
+// gain and that gain's update. The verdict on the final closed loop is the
+// float one, or the exact Routh or Schur-Cohn test of its characteristic
+// polynomial when the float one is unsure. A controllable problem with a
+// positive definite Q has a stabilising solution, so when every start
+// fails (or the scaled weights leave the normal float range) the refusal
+// is kBeyondFloatRange.
 //
 // The last few solves of the thread are remembered by the bits of their
 // inputs, so the second run of a checked call repeats the first one's result

@@ -78,6 +78,10 @@ kz::Result<bool> has_positive_leading_minors(const PyValue& m) {
 }
 
 PyResult discrete_lyapunov_solve(const PyValue& a, const PyValue& q, const PyValue& exact) {
+    // Fractions under the exact test: the same answer from integer kernels,
+    // without the n^4 runtime products of the system below.
+    if (kz::value_truthy(exact))
+        if (auto fast = discrete_lyapunov_fractions(a, q)) return std::move(*fast);
     KZ_TRY(std::int64_t n, length_of(a));
     const PyValue zero = kz::value_truthy(exact) ? PyValue::from_rational(kz::Rational(0)) : PyValue::from_float(0.0);
     const auto size = static_cast<std::size_t>(n * n);

@@ -25,8 +25,6 @@ using kz::PyValue;
 namespace detail {
 namespace {
 
-constexpr const char* kNoStabilisingSolution = "the Riccati iteration found no stabilising solution";
-
 // ---- The thread's last solves -------------------------------------------------------------
 
 // A finished solve: the equation, the bits of every input entry, the work
@@ -90,6 +88,47 @@ void chop_below_noise(M& m) {
             if (std::fabs(m(i, j)) <= floor) m(i, j) = 0.0;
 }
 
+// The off-diagonal entries of a positive definite P below 2^-96 of
+// sqrt(P_ii P_jj), the bound of their size, become 0: the refined solves
+// leave an entry that is exactly 0 (by a symmetry of the problem) at about
+// 2^-140 of that bound. The diagonal stays: its entries may differ in size
+// by far more than a float's digits and are all meaningful.
+void chop_p_below_noise(Mat& p) {
+    for (Eigen::Index j = 0; j < p.cols(); ++j)
+        for (Eigen::Index i = 0; i < p.rows(); ++i)
+            if (i != j && std::fabs(p(i, j)) <= 0x1p-96 * std::sqrt(std::fabs(p(i, i))) * std::sqrt(std::fabs(p(j, j))))
+                p(i, j) = 0.0;
+}
+
+// Whether P satisfies the Riccati equation of d to within 1e-8 of the size
+// of its terms: the largest entry of the residual against the largest entry
+// of the same sums and products formed from the magnitudes of the entries,
+// which bounds what rounding leaves. The passes stop once the gain stops
+// changing, which in a problem whose sizes the doubles cannot resolve can
+// be far from the solution.
+bool satisfies_equation(Equation eq, const RegulatorData& d, const Mat& p) {
+    const Mat pm = p.cwiseAbs();
+    const Mat am = d.a.cwiseAbs();
+    const Vec bm = d.b.cwiseAbs();
+    Mat residual;
+    Mat size;
+    if (eq == Equation::Continuous) {
+        const Mat pa = p * d.a;
+        const Vec pb = p * d.b;
+        const Mat pa_m = pm * am;
+        const Vec pb_m = pm * bm;
+        residual = pa.transpose() + pa - pb * pb.transpose() / d.r + d.q;
+        size = pa_m.transpose() + pa_m + pb_m * pb_m.transpose() / d.r + d.q.cwiseAbs();
+    } else {
+        const Vec bpa = d.a.transpose() * (p * d.b);
+        const Vec bpa_m = am.transpose() * (pm * bm);
+        const double denom = d.r + d.b.dot(p * d.b);
+        residual = d.a.transpose() * p * d.a - p - bpa * bpa.transpose() / denom + d.q;
+        size = am.transpose() * pm * am + pm + bpa_m * bpa_m.transpose() / std::fabs(denom) + d.q.cwiseAbs();
+    }
+    return residual.cwiseAbs().maxCoeff() <= 1e-8 * size.maxCoeff();
+}
+
 // Kleinman's or Hewer's passes from the gain k, then the cost of the last
 // gain and its update.
 kz::Result<Solved> run_passes(Equation eq, const RegulatorData& d, Vec k) {
@@ -99,7 +138,9 @@ kz::Result<Solved> run_passes(Equation eq, const RegulatorData& d, Vec k) {
         KZ_TRY(Solved step, cost_and_gain(eq, d, k));
         if (!step.ok()) return step;
         const double change = (step.value.k - k).cwiseAbs().maxCoeff();
-        const double scale = std::max(1.0, step.value.k.cwiseAbs().maxCoeff());
+        // Relative to the gain itself: a gain of 1e-100 (a weight R of 1e200)
+        // is as ordinary as one of 1.
+        const double scale = step.value.k.cwiseAbs().maxCoeff();
         k = step.value.k;
         // The first discrete pass never ends the iteration, even with no change.
         const bool may_settle = eq == Equation::Continuous || pass > 0;
@@ -114,8 +155,33 @@ kz::Result<CostAndGain> solve_once(Equation eq, const PyValue& a, const PyValue&
                                    PyResult (*exact_start)(const PyValue& a, const PyValue& b)) {
     // Controllability, decided exactly before anything is solved.
     KZ_CHECK(require_controllable(a, b));
-    const std::optional<RegulatorData> data = read_regulator(a, b, q, r);
+    std::optional<RegulatorData> data = read_regulator(a, b, q, r);
     if (!data) return kz::type_error("the Riccati equation needs square A and Q of one order, B of that length and R");
+    // Weights far apart in size are both divided by a power of two c: the
+    // gain of (Q / c, R / c) is that of (Q, R) and its solution is P / c, so
+    // that such weights meet the starts and the passes as ordinary ones. An
+    // expensive input (R |B|^2 beyond |Q|) gets weights of one size, c =
+    // sqrt(|Q| R) / |B|^2 (R = 1e200 on a double integrator then solves as
+    // R = 1e100 beside Q = 1e-100); a cheap one R near 1. Both ways are
+    // exact while Q / c stays in the normal float range. Within 2^64 of 1
+    // the weights stay as they are: the structured starts are no similarity
+    // of the scaling, and their rounding would move.
+    int weight_exponent = 0;
+    {
+        const double lq = std::log2(data->q.cwiseAbs().maxCoeff());
+        const double lb = std::log2(data->b.cwiseAbs().maxCoeff());
+        const double lr = std::log2(data->r);
+        const double lc = lr + 2 * lb > lq ? 0.5 * (lq + lr) - lb : lr;
+        weight_exponent = std::isfinite(lc) ? static_cast<int>(std::lround(lc)) : 0;
+    }
+    if (std::abs(weight_exponent) <= 64) weight_exponent = 0;
+    data->r = std::ldexp(data->r, -weight_exponent);
+    for (Eigen::Index j = 0; j < data->q.cols(); ++j)
+        for (Eigen::Index i = 0; i < data->q.rows(); ++i) {
+            const double x = data->q(i, j);
+            data->q(i, j) = std::ldexp(x, -weight_exponent);
+            if (x != 0.0 && !std::isnormal(data->q(i, j))) return kz::value_error(kBeyondFloatRange);
+        }
     // Everything native runs in balanced state coordinates (exact powers of
     // two): a model whose states have very different units would otherwise
     // hand the Schur forms and the passes entries of very different sizes.
@@ -138,26 +204,21 @@ kz::Result<CostAndGain> solve_once(Equation eq, const PyValue& a, const PyValue&
         return eq == Equation::Continuous ? exact_test->stabilising(gain) : exact_test->schur_stabilising(gain);
     };
 
-    bool beyond_range = false;
     // The passes from the scaled gain k0; the solution back in the given
     // coordinates when it is the stabilising one.
     auto attempt = [&](const Vec& k0) -> kz::Result<std::optional<CostAndGain>> {
         KZ_TRY(Solved solved, run_passes(eq, d, k0));
-        if (!solved.ok()) {
-            beyond_range = beyond_range || solved.failure == Failure::NotFinite;
-            return std::optional<CostAndGain>();
-        }
+        if (!solved.ok()) return std::optional<CostAndGain>();
+        if (!satisfies_equation(eq, d, solved.value.p)) return std::optional<CostAndGain>();
         KZ_TRY(bool stable, stabilising(solved.value.k));
         if (!stable) return std::optional<CostAndGain>();
-        chop_below_noise(solved.value.p);
+        chop_p_below_noise(solved.value.p);
         chop_below_noise(solved.value.k);
         CostAndGain out{solved.value.p, unscaled_gain(solved.value.k)};
         for (int i = 0; i < d.n(); ++i)
-            for (int j = 0; j < d.n(); ++j) out.p(i, j) = solved.value.p(i, j) / (s(i) * s(j));
-        if (!all_finite(out.p) || !out.k.allFinite()) {
-            beyond_range = true;
-            return std::optional<CostAndGain>();
-        }
+            for (int j = 0; j < d.n(); ++j)
+                out.p(i, j) = std::ldexp(solved.value.p(i, j) / (s(i) * s(j)), weight_exponent);
+        if (!all_finite(out.p) || !out.k.allFinite()) return std::optional<CostAndGain>();
         return std::optional<CostAndGain>(std::move(out));
     };
 
@@ -179,7 +240,11 @@ kz::Result<CostAndGain> solve_once(Equation eq, const PyValue& a, const PyValue&
         KZ_TRY(std::optional<CostAndGain> got, attempt(Vec(k0->cwiseProduct(s))));
         if (got) return std::move(*got);
     }
-    return kz::Result<CostAndGain>(kz::value_error(beyond_range ? kBeyondFloatRange : kNoStabilisingSolution));
+    // The inputs are controllable with a positive definite weight, so a
+    // stabilising solution exists: not reaching it means that the float
+    // arithmetic could not (its values left the range, or the spread of
+    // its sizes is beyond what doubles resolve).
+    return kz::Result<CostAndGain>(kz::value_error(kBeyondFloatRange));
 }
 
 }  // namespace

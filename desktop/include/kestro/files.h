@@ -12,6 +12,10 @@
 
 namespace kestro {
 
+// The outcome of a step that gives nothing back: done, or the text of its
+// failure (the desktop's failures are texts).
+using Status = kz::Result<kz::Done, std::string>;
+
 // The system's text for a failed call, or the refusal of a file too long.
 struct SystemError {
     std::string text;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kestro/action.h"
+#include "kestro/files.h"
 #include "kz/json.h"
 #include "kz/result.h"
 
@@ -25,7 +26,6 @@ namespace kestro {
 // Failures of this module and of narration are texts.
 template <class T>
 using Outcome = kz::Result<T, std::string>;
-using Status = kz::Result<kz::Done, std::string>;
 inline Status done() { return kz::Done{}; }
 
 // ---- texts of child processes (started by kestro/process.h) ----------------

@@ -86,7 +86,8 @@ CapabilityOutcome test_capability(const NativeModel& model, std::string_view key
 
 // Tests the keys, each under a panic guard and on one of `threads` threads
 // from start to end (the test must then be safe to call from several threads
-// at once), into a tally in key order.
+// at once), into a tally in key order. Each outcome's figures are checked
+// and let go on its thread as soon as its test ends.
 ModelTally tally_capabilities(std::size_t index, std::string_view model_id, const std::vector<std::string>& keys,
                               const CapabilityTest& test, unsigned threads = 1);
 

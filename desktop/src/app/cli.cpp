@@ -151,14 +151,15 @@ std::string usage_text() {
     // The program as it is installed and started.
     const std::string p = fallback_exe_name();
     const std::string pad = "       ";
-    std::string text = "usage: " + p +
-                       " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] "
-                       "[--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n";
+    std::string text =
+        "usage: " + p +
+        " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] [--scale S] "
+        "[--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n";
     text += pad + p + " --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] [--frames]]\n";
     text += pad + p + " --do \"" + command_example() + "\" [--plan] [--open <model>/<capability>] [--headless]\n";
     text += pad + p + " --control [--out <folder>] [--headless]\n";
     text += pad + p + " --course course.json --out <folder> [--headless] [--only <lesson id>]\n";
-    text += pad + p + " --selftest | --version\n";
+    text += pad + p + " --selftest | --version | --help\n";
     return text;
 }
 

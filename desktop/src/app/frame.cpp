@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -513,7 +514,7 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
     // Enlarged figure window.
     if (app.enlarged) enlarged_figure_window(app, p, screen);
 
-    // 8. About window over a backdrop of black at alpha 100; its content
+    // 10. About window over a backdrop of black at alpha 100; its content
     // (the program's names, the renderer, the keys) joins with the top bar.
     if (app.about_open) {
         Rect about;
@@ -522,7 +523,7 @@ void app_update(DesktopApp& app, const FrameKeys& keys, Clock::time_point now) {
         record_region(app.window_state, "about", about, screen);
         if (close) app.ui_actions.push_back(act::Close{});
     }
-    // 10. Queued actions: taken whole; actions queued while they are applied
+    // 11. Queued actions: taken whole; actions queued while they are applied
     // wait for the next frame. A refusal is logged and the next one applied.
     std::vector<Action> queued = std::move(app.ui_actions);
     app.ui_actions.clear();
@@ -599,6 +600,26 @@ std::pair<float, float> window_size(const std::optional<std::pair<float, float>>
     const auto [width, height] = *size;
     if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0) return {1320, 860};
     return {std::clamp(width, 640.0f, 7680.0f), std::clamp(height, 480.0f, 4320.0f)};
+}
+
+WindowRequest window_request(std::pair<float, float> points, float zoom, float monitor_scale,
+                             std::optional<WorkArea> work_area) {
+    const float scale = monitor_scale > 0 && std::isfinite(monitor_scale) ? monitor_scale : 1.0f;
+    // Pixels of the work area; a side of none or of nonsense sets no bound.
+    const auto bound = [&](int side) {
+        return work_area && side > 0 ? static_cast<float>(side) : std::numeric_limits<float>::infinity();
+    };
+    const float most_width = bound(work_area ? work_area->width : 0);
+    const float most_height = bound(work_area ? work_area->height : 0);
+    // The created size is in units that the window system scales by the
+    // monitor's scale; the smallest size is in pixels.
+    const auto units = [](float value) { return std::max(1, static_cast<int>(std::lround(value))); };
+    WindowRequest request;
+    request.width = units(std::min(points.first * zoom, most_width / scale));
+    request.height = units(std::min(points.second * zoom, most_height / scale));
+    request.min_width = units(std::min(640 * zoom * scale, most_width));
+    request.min_height = units(std::min(480 * zoom * scale, most_height));
+    return request;
 }
 
 }  // namespace kestro

@@ -20,7 +20,6 @@ namespace kestro {
 
 namespace {
 
-using Status = kz::Result<kz::Done, std::string>;
 using Drawn = kz::Result<RenderedFrame, std::string>;
 
 // The Vulkan renderer of a window made without a client API, shown once the

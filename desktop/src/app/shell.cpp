@@ -260,15 +260,25 @@ void hint_window_class() {
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, id.c_str());
 }
 
+// The primary monitor's scale and work area; without a monitor, a scale of 1
+// and no work area.
+std::pair<float, std::optional<WorkArea>> primary_screen() {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    if (monitor == nullptr) return {1.0f, std::nullopt};
+    float scale_x = 1, scale_y = 1;
+    glfwGetMonitorContentScale(monitor, &scale_x, &scale_y);
+    int x = 0, y = 0, width = 0, height = 0;
+    glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
+    return {scale_x > 0 ? scale_x : 1.0f, WorkArea{width, height}};
+}
+
 // The window's scale, smallest size and icon, for a shell of its own.
-void fit_window(GLFWwindow* window, GlfwShell& shell, float zoom) {
+void fit_window(GLFWwindow* window, GlfwShell& shell, const WindowRequest& request) {
     glfwSetWindowUserPointer(window, &shell);
     float scale_x = 1, scale_y = 1;
     glfwGetWindowContentScale(window, &scale_x, &scale_y);
     shell.content_scale = scale_x > 0 ? scale_x : 1.0f;
-    glfwSetWindowSizeLimits(window, static_cast<int>(std::lround(640 * shell.content_scale * zoom)),
-                            static_cast<int>(std::lround(480 * shell.content_scale * zoom)), GLFW_DONT_CARE,
-                            GLFW_DONT_CARE);
+    glfwSetWindowSizeLimits(window, request.min_width, request.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
     if (const Image icon = decode_icon(); icon.width > 0) {
         GLFWimage image{icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())};
         glfwSetWindowIcon(window, 1, &image);
@@ -350,16 +360,16 @@ kz::Result<kz::Done, std::string> run_glfw_window(RendererKind kind, const Launc
     hint_window_class();
     // The size is in points: the interface scale makes the window larger in
     // pixels, so that it holds the same points (GLFW adds the monitor's own
-    // scale).
-    const auto [width, height] = window_size(settings.size);
+    // scale), up to the screen's work area.
     const float zoom = settings.scale.value_or(1.0f);
+    const auto [monitor_scale, work_area] = primary_screen();
+    const WindowRequest request = window_request(window_size(settings.size), zoom, monitor_scale, work_area);
     const std::string title = app_name();
-    window.reset(glfwCreateWindow(static_cast<int>(std::lround(width * zoom)),
-                                  static_cast<int>(std::lround(height * zoom)), title.c_str(), nullptr, nullptr));
+    window.reset(glfwCreateWindow(request.width, request.height, title.c_str(), nullptr, nullptr));
     if (!window) return take_glfw_error("the window could not be made");
     shell.window = window.get();
     shell.renderer = renderer.get();
-    fit_window(window.get(), shell, zoom);
+    fit_window(window.get(), shell, request);
     if (auto attached = renderer->attach(window.get()); !attached.ok()) return attached.error();
 
     baker.join();

@@ -374,8 +374,8 @@ std::vector<std::uint32_t> spirv_words(std::string_view bytes) {
 
 }  // namespace
 
-VulkanRenderer::Status State::make_texture_parts(const std::uint8_t* pixels, int width, int height, bool alpha_only,
-                                                 TextureParts& parts) {
+Status State::make_texture_parts(const std::uint8_t* pixels, int width, int height, bool alpha_only,
+                                 TextureParts& parts) {
     const VkFormat format = alpha_only ? VK_FORMAT_R8_UNORM : VK_FORMAT_R8G8B8A8_UNORM;
     const VkDeviceSize bytes =
         static_cast<VkDeviceSize>(width) * static_cast<VkDeviceSize>(height) * (alpha_only ? 1 : 4);
@@ -480,7 +480,7 @@ void State::free_swapchain_images() {
 
 // (Re)makes the swapchain for a framebuffer of width x height pixels; the
 // images can be read back, for screenshots.
-VulkanRenderer::Status State::make_swapchain(int width, int height) {
+Status State::make_swapchain(int width, int height) {
     vk.vkDeviceWaitIdle(device);
     free_swapchain_images();
     VkSurfaceCapabilitiesKHR caps{};
@@ -571,7 +571,7 @@ bool VulkanRenderer::available() { return glfwVulkanSupported() == GLFW_TRUE; }
 
 // The instance with the window system's surface extensions, and every entry
 // point the renderer uses of it.
-VulkanRenderer::Status State::make_instance() {
+Status State::make_instance() {
 #define KESTRO_VK_LOAD(name) vk.name = reinterpret_cast<PFN_##name>(glfwGetInstanceProcAddress(nullptr, #name));
     KESTRO_VK_GLOBAL(KESTRO_VK_LOAD)
 #undef KESTRO_VK_LOAD
@@ -605,7 +605,7 @@ VulkanRenderer::Status State::make_instance() {
 
 // The device: the first with a graphics queue that presents to the window
 // system and the swapchain extension, a GPU before a CPU one.
-VulkanRenderer::Status State::choose_device() {
+Status State::choose_device() {
     std::uint32_t device_count = 0;
     vk.vkEnumeratePhysicalDevices(instance, &device_count, nullptr);
     std::vector<VkPhysicalDevice> devices(device_count);
@@ -655,7 +655,7 @@ std::optional<std::uint32_t> State::presenting_graphics_family(VkPhysicalDevice 
 
 // The logical device with one queue of the chosen family and the swapchain
 // extension.
-VulkanRenderer::Status State::make_device() {
+Status State::make_device() {
     const float priority = 1.0f;
     auto queue_info = vk_struct<VkDeviceQueueCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO);
     queue_info.queueFamilyIndex = family;
@@ -676,7 +676,7 @@ VulkanRenderer::Status State::make_device() {
 // The textures' sampler (linear, clamped, no mipmaps), the layout of their
 // descriptor sets and the pipeline's layout: one texture and the vertex
 // transform as four push-constant floats.
-VulkanRenderer::Status State::make_layouts() {
+Status State::make_layouts() {
     auto sampler_info = vk_struct<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
     sampler_info.magFilter = VK_FILTER_LINEAR;
     sampler_info.minFilter = VK_FILTER_LINEAR;
@@ -711,7 +711,7 @@ VulkanRenderer::Status State::make_layouts() {
 
 // The command pool and, per frame in flight, its command buffer, its fence
 // (made signalled, so the first wait returns) and its acquire semaphore.
-VulkanRenderer::Status State::make_frames() {
+Status State::make_frames() {
     auto pool_info = vk_struct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
     pool_info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
     pool_info.queueFamilyIndex = family;
@@ -730,7 +730,7 @@ VulkanRenderer::Status State::make_frames() {
     return kz::Done{};
 }
 
-VulkanRenderer::Status VulkanRenderer::prepare() {
+Status VulkanRenderer::prepare() {
     if (!available()) return std::string("no Vulkan loader or driver was found");
     State& s = *state_;
     if (Status error = s.make_instance(); !error.ok()) return error;
@@ -743,7 +743,7 @@ VulkanRenderer::Status VulkanRenderer::prepare() {
     return kz::Done{};
 }
 
-VulkanRenderer::Status VulkanRenderer::start(GLFWwindow* window) {
+Status VulkanRenderer::start(GLFWwindow* window) {
     State& s = *state_;
     Vk& vk = s.vk;
     if (s.device == VK_NULL_HANDLE) {
@@ -896,7 +896,7 @@ VulkanRenderer::Status VulkanRenderer::start(GLFWwindow* window) {
     return kz::Done{};
 }
 
-VulkanRenderer::Status VulkanRenderer::upload_fonts() {
+Status VulkanRenderer::upload_fonts() {
     ImGuiIO& io = ImGui::GetIO();
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;

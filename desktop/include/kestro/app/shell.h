@@ -95,4 +95,27 @@ std::shared_ptr<const Texture> upload_figure_textures(Shell& shell, const std::s
 // a side is not finite or not positive; otherwise clamped to 640x480 .. 7680x4320.
 std::pair<float, float> window_size(const std::optional<std::pair<float, float>>& size);
 
+// The screen's work area (the desktop less its panels) in pixels.
+struct WorkArea {
+    int width = 0;
+    int height = 0;
+};
+
+// The sizes a new window asks the window system for, in its screen units.
+struct WindowRequest {
+    int width = 0;       // of the window as created; the window system
+    int height = 0;      // multiplies in the monitor's scale
+    int min_width = 0;   // the smallest size the user may make it,
+    int min_height = 0;  // in pixels
+};
+
+// The window for `points` (window_size's result) at the interface scale
+// `zoom` on a monitor of scale `monitor_scale`: the points times the scale,
+// with a smallest size of 640x480 points, both never larger than the work
+// area (when there is one), so that a large size with a large scale still
+// fits on the screen, holding fewer points. A monitor scale that is not positive
+// counts as 1.
+WindowRequest window_request(std::pair<float, float> points, float zoom, float monitor_scale,
+                             std::optional<WorkArea> work_area);
+
 }  // namespace kestro

@@ -10,6 +10,7 @@
 
 #include "imgui.h"
 #include "kestro/app/renderer.h"
+#include "kestro/files.h"
 #include "kz/result.h"
 
 struct GLFWwindow;
@@ -23,8 +24,7 @@ public:
     VulkanRenderer(const VulkanRenderer&) = delete;
     VulkanRenderer& operator=(const VulkanRenderer&) = delete;
 
-    // Failures are the error texts the window's log shows.
-    using Status = kz::Result<kz::Done, std::string>;
+    // Failures (Status) are the error texts the window's log shows.
 
     // True when GLFW found a Vulkan loader.
     static bool available();
