@@ -13,7 +13,9 @@
 // direct run of the capability gives (a check of the corpus itself), the
 // share answered right (capability, inputs and the asked output's value)
 // and the share read as the right capability, for the questions tuned on
-// and for the ones held out; the documented questions answered as the pack
+// and for the ones held out; how many are answered wrongly (an answer shown
+// that is not the one expected) and how many have a value placed wrongly on
+// the expected capability's inputs, over the whole corpus; the documented questions answered as the pack
 // documents them, with a digest of their records; and the median time per
 // question (corpus and documented questions in turn, each asked in every
 // round). With --failures it lists the tuned questions answered wrong (never
@@ -238,9 +240,28 @@ const kz::json::Value* output_value(const kz::json::Value& answer, std::string_v
 struct Verdict {
     bool right = false;       // answered as expected
     bool capability = false;  // read as the expected capability (or as none, for a refusal)
+    bool wrong = false;       // answered (SOLVED), but not as expected: another capability, value or question
+    bool misplaced = false;   // the expected capability, with an input given a value the question does not say
 };
 
+Verdict judge_answer(const CorpusItem& item, const kz::json::Value& record);
+
+// The verdict on a record, with the two faults worse than a miss: an answer
+// shown that is not the one expected, and a value placed on an input of the
+// expected capability that differs from the one the question gives.
 Verdict judge(const CorpusItem& item, const kz::json::Value& record) {
+    Verdict v = judge_answer(item, record);
+    v.wrong = !v.right && member_text(record, "outcome") == "SOLVED";
+    const kz::json::Value* inputs = record.find("inputs");
+    const kz::json::Value* expected_inputs = item.row.find("inputs");
+    if (v.capability && !item.key.empty() && inputs && inputs->is_object() && expected_inputs &&
+        expected_inputs->is_object())
+        for (const auto& [name, value] : expected_inputs->members())
+            if (const kz::json::Value* got = inputs->find(name); got && !agrees(value, *got)) v.misplaced = true;
+    return v;
+}
+
+Verdict judge_answer(const CorpusItem& item, const kz::json::Value& record) {
     Verdict v;
     const kz::json::Value* cap = record.find("capability");
     const std::string capability = cap && cap->is_string() ? cap->as_string() : std::string();
@@ -325,9 +346,14 @@ void corpus_figures(const kz::Model& model, const std::string& path, bool failur
     std::printf("corpus answers a direct run of the capability gives: %zu of %zu\n", runs_agree, runs);
 
     std::map<std::string, std::pair<std::size_t, std::size_t>> right, capability;  // split -> (count, of)
+    std::size_t wrong = 0, misplaced = 0;
     for (const CorpusItem& item : corpus) {
         const kz::json::Value record = kz::ask(model, item.q);
         const Verdict v = judge(item, record);
+        wrong += v.wrong;
+        misplaced += v.misplaced;
+        if (failures && item.split == "tune" && (v.wrong || v.misplaced))
+            std::printf("  %s: %s\n", v.wrong ? "answered wrongly" : "value placed wrongly", item.q.c_str());
         for (const std::string& split : {item.split, std::string("all")}) {
             right[split].first += v.right;
             ++right[split].second;
@@ -349,6 +375,10 @@ void corpus_figures(const kz::Model& model, const std::string& path, bool failur
                                                       : "all",
                     right[split].first, right[split].second, share(right[split]), capability[split].first,
                     share(capability[split]));
+    std::printf("answered wrongly (another capability, value or question answered): %zu of %zu\n", wrong,
+                corpus.size());
+    std::printf("values placed wrongly (an input of the expected capability given another value): %zu of %zu\n",
+                misplaced, corpus.size());
 
     // The documented questions: read on the form path with the documented
     // outcome, key and inputs.

@@ -287,3 +287,142 @@ TEST(ControlAsk, Refusals) {
 }
 
 }  // namespace
+
+// A question is never answered with another result or a value it did not
+// say: a reading that names the asked result asks for what is missing, and
+// values are placed only as written (a gain, a complex point in its common
+// forms, a dead time, a matrix by function); the answer leads with the asked
+// result and its qualifier.
+TEST(ControlAsk, NeverAnotherAnswer) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* input;  // an input's placed value, as "name=JSON", or ""
+        const char* target;
+    } cases[] = {
+        // The reading naming the asked result asks for what it lacks.
+        {"peak time when the damping ratio is 0.4", "NEEDS_INPUT", "ctrl_peak_time", "zeta=0.4", "Tp"},
+        {"step response of 3/(s+3)", "NEEDS_INPUT", "ctrl_step_response", "num=[3.0]", "y"},
+        {"prewarped Tustin discretization of 1/(s+1) with T = 0.1", "NEEDS_INPUT", "ctrl_tustin_prewarp", "T=0.1",
+         "denz"},
+        // The gain of K G(s) multiplies the numerator, unless the capability
+        // owns K.
+        {"DC gain of K G(s) = 1/(s+2) with K = 2", "SOLVED", "ctrl_dc_gain", "num=[2.0]", "dc_gain"},
+        {"DC gain of K G(s) with G(s) = 1/(s+2) and K = 2", "SOLVED", "ctrl_dc_gain", "num=[2.0]", "dc_gain"},
+        {"poles and zeros of K G(s) = (s+1)/(s(s+2)) with K = 5", "SOLVED", "ctrl_poles_zeros", "num=[5.0,5.0]",
+         "poles"},
+        // Complex points with the unit before or after the imaginary part.
+        {"magnitude of G(s) = 10/(s^2+2s+10) at s = -1 + j2", "SOLVED", "ctrl_tf_evaluate", "s_im=2.0", "magnitude"},
+        {"magnitude of G(s) = 10/(s^2+2s+10) at s = -1+2i", "SOLVED", "ctrl_tf_evaluate", "s_re=-1.0", "magnitude"},
+        {"magnitude of G(s) = 10/(s^2+2s+10) at s = -1 ± j2", "SOLVED", "ctrl_tf_evaluate", "s_im=2.0", "magnitude"},
+        {"root locus gain at s = -1 + j0.5 for G(s) = 1/(s(s+2))", "SOLVED", "ctrl_locus_gain_at_point", "s_im=0.5",
+         "K"},
+        // Dead times, never a negative number.
+        {"first-order Pade approximation of e^{-2s}", "SOLVED", "ctrl_pade", "theta=2.0", "den"},
+        {"first-order Pade approximation of e^(-0.5s)", "SOLVED", "ctrl_pade", "theta=0.5", "den"},
+        {"first-order Pade approximation of exp(-Ls) with L = 0.3", "SOLVED", "ctrl_pade", "theta=0.3", "den"},
+        {"first-order Pade approximation of exp(-Ls)", "NEEDS_INPUT", "ctrl_pade", "n=1", "den"},
+        // Matrices by function, in brackets, as a column and as the input
+        // field writes them; "I" sized by A.
+        {"controllability matrix of A = diag(1, 2), B = [1; 1]", "SOLVED", "ctrl_controllability",
+         "A=[[1.0,0.0],[0.0,2.0]]", "Wc"},
+        {"controllability matrix of A = [0 1; -4 -5], B = [[0],[1]]", "SOLVED", "ctrl_controllability", "B=[0,1]",
+         "Wc"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1", "SOLVED", "ctrl_lqr", "Q=[[1.0,0.0],[0.0,1.0]]", "K"},
+        {"LQR gain for A = 0 1; 0 0 and B = [0; 1] with Q = eye(2), R = 1", "SOLVED", "ctrl_lqr",
+         "A=[[0.0,1.0],[0.0,0.0]]", "K"},
+        // The asked result with its qualifier.
+        {"gain margin in dB of G(s) = 10/(s(s+1)(s+2))", "SOLVED", "ctrl_stability_margins", "", "gm_db"},
+        {"gain margin of G(s) = 10/(s(s+1)(s+2))", "SOLVED", "ctrl_stability_margins", "", "gm"},
+        {"damping ratio of s^2 + 3s + 9", "SOLVED", "ctrl_second_order_params", "den=[1.0,3.0,9.0]", "zeta"},
+        {"find the 10-90 rise time for zeta = 0.6 and wn = 10", "SOLVED", "ctrl_rise_time_second", "zeta=0.6",
+         "Tr_10_90"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        const std::string input = c.input;
+        if (input.empty()) continue;
+        const std::size_t eq = input.find('=');
+        const Value* inputs = r.find("inputs");
+        ASSERT_NE(inputs, nullptr) << c.question;
+        EXPECT_EQ(text(*inputs, input.substr(0, eq)), input.substr(eq + 1)) << c.question;
+    }
+    // What cannot be read right is left unread, with its reason.
+    const struct {
+        const char* question;
+        const char* unread;  // an input that must stay unplaced
+        const char* note;    // a part of the message
+    } unread[] = {
+        {"step response of 2 exp(-3s)/(4s+1) at t = 5", "num", "a transfer function with a dead time"},
+        {"DC gain of K G(s) = 1/(s+2)", "num", ""},
+        {"controllability matrix of A = diag(1, 2), B = diag(1, 2)", "B", ""},
+        {"controllability matrix of A = [0 1; 2 -1x], B = [0; 1]", "A",
+         "A was written as [0 1; 2 -1x], which could not be read: '-1x' is not a number)"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = [1 0; 0 x], R = 1", "Q", "'x' is not a number"},
+    };
+    for (const auto& c : unread) {
+        const Value r = ask(c.question);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << c.question;
+        const Value* inputs = r.find("inputs");
+        ASSERT_NE(inputs, nullptr) << c.question;
+        EXPECT_EQ(inputs->find(c.unread), nullptr) << c.question << ": " << kz::json::write(*inputs);
+        EXPECT_NE(text(r, "message").find(c.note), std::string::npos) << c.question << ": " << text(r, "message");
+    }
+}
+
+// What engineers type: abbreviations read as their words (Ts by context),
+// ordinary loop words that raise no doubt, word forms, other forms of a
+// capability's inputs, the textbook test of a yes-or-no twin, and questions
+// whose only link to the field is a common word.
+TEST(ControlAsk, ReadsWhatEngineersType) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;        // the output's value in the answer, as JSON
+        const char* alternative;  // a capability the record names beside it, or ""
+    } cases[] = {
+        {"PM of OL TF L(s)=4/(s(s+1)(s+4))?", "ctrl_stability_margins", "pm_deg", "41.2245464544", ""},
+        {"%OS for zeta = 0.45", "ctrl_percent_overshoot", "PO", "20.5346028422", ""},
+        {"Ts for zeta = 0.5 and wn = 2", "ctrl_settling_time", "Ts", "4.0", ""},
+        {"Tp for zeta = 0.5 and wn = 4", "ctrl_peak_time", "Tp", "0.906899682117", ""},
+        {"The open-loop transfer function is L(s) = 6/(s(s+2)(s+3)). Determine the phase margin of the closed-loop "
+         "system.",
+         "ctrl_stability_margins", "pm_deg", "49.959053966", ""},
+        {"Is the closed-loop discrete characteristic polynomial z^3 - 1.1z^2 + 0.5z - 0.1 stable? Use the Jury test.",
+         "ctrl_jury_test", "stable", "true", ""},
+        {"is A = [0 1; -4 -5], B = [0; 1] controllable?", "ctrl_controllability", "controllable", "true",
+         "ctrl_ctrb_gramian"},
+        {"is (A, C) observable for A = [0 1; -4 -5], C = [1 0]?", "ctrl_observability", "observable", "true",
+         "ctrl_obsv_gramian"},
+        {"first-order system 4/(3s+1): step response at t = 2", "ctrl_first_order_step", "y", "1.94633152387", ""},
+        {"bandwidth of the standard second-order system 16/(s^2+4s+16)", "ctrl_bandwidth_second", "wb", "5.08807859806",
+         ""},
+        // "settings" is a word of its own, not a typing error of "settling".
+        {"settings of the settling time for zeta = 0.5 and wn = 2", "ctrl_settling_time", "Ts", "4.0", ""},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+        if (*c.alternative) {
+            EXPECT_NE(text(r, "alternatives").find(c.alternative), std::string::npos) << c.question;
+        }
+    }
+    // "Ts" in a discrete question is the sampling period.
+    const Value zoh = ask("ZOH discretization of 1/(s+1) with Ts = 0.1 s");
+    ASSERT_NE(zoh.find("inputs"), nullptr);
+    EXPECT_EQ(text(*zoh.find("inputs"), "T"), "0.1");
+    for (const char* q :
+         {"what phase is the moon in tonight?", "how long does it usually take to settle a small claims lawsuit",
+          "which shock absorbers give better damping on a 2012 hatchback"})
+        EXPECT_EQ(text(ask(q), "outcome"), "OUT_OF_SCOPE") << q;
+    // Only common words unknown to the model refuse: a question in the
+    // field's words alone still asks for its values.
+    EXPECT_EQ(text(ask("What is the DC gain?"), "outcome"), "NEEDS_INPUT");
+}

@@ -208,6 +208,13 @@ Result<std::vector<double>, CoerceError> read_numbers(const std::vector<InputVal
 Result<CoercedValue, CoerceError> coerce_vector(const InputSpec& in, const InputValue& v) {
     std::vector<InputValue> entries;
     if (const auto* t = v.as_text()) {
+        // "[[0],[1]]" and "[0; 1]" are vectors too: one column or one row.
+        if (auto read = read_matrix_text(*t); read.ok() && (read.value().size() == 1 || read.value()[0].size() == 1)) {
+            std::vector<double> xs;
+            for (const auto& r : read.value()) xs.insert(xs.end(), r.begin(), r.end());
+            KZ_CHECK(check_length(in, xs.size()));
+            return CoercedValue{CoercedValue::Vector{std::move(xs)}};
+        }
         entries = split_entries(*t);
     } else {
         auto list = json_to_input_list(v);
@@ -273,6 +280,7 @@ std::vector<std::vector<InputValue>> matrix_text_rows(std::string_view text) {
 Result<CoercedValue, CoerceError> coerce_matrix(const InputSpec& in, const InputValue& v) {
     std::vector<std::vector<InputValue>> rows;
     if (const auto* t = v.as_text()) {
+        if (auto read = read_matrix_text(*t); read.ok()) return CoercedValue{CoercedValue::Matrix{read.value()}};
         rows = matrix_text_rows(*t);
     } else {
         auto list = json_to_input_list(v);
@@ -300,6 +308,155 @@ Result<CoercedValue, CoerceError> coerce_matrix(const InputSpec& in, const Input
 }
 
 }  // namespace
+
+// ---- Matrix text ----
+
+namespace {
+
+constexpr std::size_t kMatrixTextLimit = 20000;
+constexpr std::size_t kMatrixEntryLimit = 10000;
+constexpr std::size_t kIdentityOrderLimit = 100;
+
+using Rows = std::vector<std::vector<double>>;
+
+// One entry: a decimal number, "−" read as "-".
+std::optional<double> matrix_entry(std::string_view piece) {
+    std::string text(piece);
+    for (std::size_t at; (at = text.find(kMinusSign)) != std::string::npos;) text.replace(at, kMinusSign.size(), "-");
+    if (text.empty() || text.size() > 64) return std::nullopt;
+    if (text.front() == '+') text.erase(0, 1);
+    auto r = parse_float_text(text);
+    if (!r || !std::isfinite(*r)) return std::nullopt;
+    return r;
+}
+
+Result<std::vector<double>, std::string> entry_row(std::string_view text) {
+    std::vector<double> row;
+    for (const InputValue& e : split_entries(text)) {
+        const std::string& piece = *e.as_text();
+        auto x = matrix_entry(piece);
+        if (!x) return "'" + piece + "' is not a number";
+        row.push_back(*x);
+    }
+    return row;
+}
+
+Result<Rows, std::string> rectangular(Rows rows) {
+    if (rows.empty() || rows[0].empty()) return std::string("the matrix has no entries");
+    for (const auto& r : rows)
+        if (r.size() != rows[0].size())
+            return "the rows have different lengths (" + std::to_string(rows[0].size()) + " and " +
+                   std::to_string(r.size()) + ")";
+    if (rows.size() * rows[0].size() > kMatrixEntryLimit)
+        return "the matrix has more than " + std::to_string(kMatrixEntryLimit) + " entries";
+    return rows;
+}
+
+Rows identity(std::size_t n) {
+    Rows rows(n, std::vector<double>(n, 0.0));
+    for (std::size_t i = 0; i < n; ++i) rows[i][i] = 1.0;
+    return rows;
+}
+
+// The text inside "name(...)" when `s` is written so, a blank allowed before
+// "(".
+std::optional<std::string_view> call_argument(std::string_view s, std::string_view name) {
+    if (!s.starts_with(name)) return std::nullopt;
+    std::string_view rest = trim(s.substr(name.size()));
+    if (rest.size() < 2 || rest.front() != '(' || rest.back() != ')') return std::nullopt;
+    return trim(rest.substr(1, rest.size() - 2));
+}
+
+Result<Rows, std::string> matrix_rows(std::string_view s, std::size_t identity_order);
+
+// "[[0, 1], [-4, -5]]": rows as nested lists, exactly two levels deep.
+Result<Rows, std::string> nested_rows(std::string_view s) {
+    Rows rows;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '[') {
+            if (++depth > 2) return std::string("the brackets nest deeper than a matrix's rows");
+            if (depth == 2) start = i + 1;
+        } else if (c == ']') {
+            if (depth == 0) return std::string("a ']' has no '[' before it");
+            if (depth == 2) {
+                KZ_TRY(std::vector<double> row, entry_row(s.substr(start, i - start)));
+                rows.push_back(std::move(row));
+            }
+            --depth;
+        } else if (depth == 1 && c != ',' && !u_isUWhiteSpace(static_cast<unsigned char>(c))) {
+            return std::string("a matrix written as nested lists holds only rows in brackets");
+        } else if (depth == 0 && !u_isUWhiteSpace(static_cast<unsigned char>(c))) {
+            return std::string("text follows the matrix's closing bracket");
+        }
+    }
+    if (depth != 0) return std::string("a '[' is not closed");
+    return rectangular(std::move(rows));
+}
+
+Result<Rows, std::string> matrix_rows(std::string_view s, std::size_t identity_order) {
+    if (s.empty()) return std::string("the matrix text is empty");
+    if (s == "I") {
+        if (identity_order == 0) return std::string("I is the identity, but no other input fixes its size");
+        return identity(identity_order);
+    }
+    if (auto arg = call_argument(s, "eye")) {
+        auto n = matrix_entry(*arg);
+        if (!n || *n < 1 || *n != std::floor(*n) || *n > static_cast<double>(kIdentityOrderLimit))
+            return "eye(n) takes a whole order from 1 to " + std::to_string(kIdentityOrderLimit);
+        return identity(static_cast<std::size_t>(*n));
+    }
+    if (auto arg = call_argument(s, "diag")) {
+        // Its argument is a list, never another function: the reading
+        // nests one level at most.
+        if (arg->empty() || (arg->front() != '[' && (arg->front() < '0' || arg->front() > '9') && arg->front() != '-' &&
+                             arg->front() != '+' && arg->front() != '.' && !arg->starts_with(kMinusSign)))
+            return std::string("diag(...) takes a list of numbers");
+        KZ_TRY(Rows d, matrix_rows(*arg, 0));
+        if (d.size() != 1 && d[0].size() != 1) return std::string("diag(...) takes a list of numbers");
+        std::vector<double> values;
+        for (const auto& r : d) values.insert(values.end(), r.begin(), r.end());
+        if (values.size() * values.size() > kMatrixEntryLimit)
+            return "the matrix has more than " + std::to_string(kMatrixEntryLimit) + " entries";
+        Rows rows(values.size(), std::vector<double>(values.size(), 0.0));
+        for (std::size_t i = 0; i < values.size(); ++i) rows[i][i] = values[i];
+        return rows;
+    }
+    std::string_view inner = s;
+    if (inner.front() == '[') {
+        std::string_view rest = trim(inner.substr(1));
+        if (!rest.empty() && rest.front() == '[') return nested_rows(s);
+        if (inner.back() != ']') return std::string("a '[' is not closed");
+        inner = inner.substr(1, inner.size() - 2);
+    }
+    if (inner.find_first_of("[]") != std::string_view::npos)
+        return std::string("the brackets do not match a matrix's rows");
+    Rows rows;
+    std::size_t start = 0;
+    while (start <= inner.size()) {
+        std::size_t end = inner.find(';', start);
+        if (end == std::string_view::npos) end = inner.size();
+        const std::string_view row_text = trim(inner.substr(start, end - start));
+        if (row_text.empty() && end < inner.size()) return std::string("a row of the matrix is empty");
+        if (!row_text.empty()) {
+            KZ_TRY(std::vector<double> row, entry_row(row_text));
+            rows.push_back(std::move(row));
+        }
+        start = end + 1;
+    }
+    return rectangular(std::move(rows));
+}
+
+}  // namespace
+
+Result<std::vector<std::vector<double>>, std::string> read_matrix_text(std::string_view text,
+                                                                       std::size_t identity_order) {
+    if (text.size() > kMatrixTextLimit)
+        return "the matrix text is longer than " + std::to_string(kMatrixTextLimit) + " characters";
+    return matrix_rows(trim(text), identity_order);
+}
 
 // ---- edges ----
 

@@ -491,7 +491,12 @@ TEST(ReadCapability, ListsOfValues) {
          "x=[1,2] |  | unread 1 | points written as pairs are read only by a documented form; points written as "
          "pairs are read only by a documented form"},
         {"mean", "find the mean of (1, 2)", "x=[1,2] |  | unread 0 | "},
-        {"mean", "find the mean of [1, a]", " | x | unread 0 | a list that is not a list of numbers"},
+        {"mean", "find the mean of [1, a]", " | x | unread 0 | [1, a] could not be read: 'a' is not a number"},
+        // A column or a row of one list is a vector; an unbracketed row
+        // list ("[1 2; 3 4]") is a matrix that no vector takes.
+        {"mean", "find the mean of [1; 2; 3]", "x=[1.0,2.0,3.0] |  | unread 0 | "},
+        {"mean", "find the mean of [[1, 2, 3]]", "x=[1,2,3] |  | unread 0 | "},
+        {"mean", "find the mean of [1 2; 3 4]", " | x | unread 1 | "},
         // A number that is not finite ends a run and is never placed.
         {"mean", "find the mean of 1, 2, 3, 1e999", "x=[1.0,2.0,3.0] |  | unread 1 | "},
         {"mean", "find the mean of 1e999, 1, 2", " | x | unread 3 | "},

@@ -114,6 +114,74 @@ TEST(CoerceInput, VectorsAndMatrices) {
     EXPECT_EQ(refusal(spec("matrix"), J("[1, 2]")), "<wrong shape>");
 }
 
+// Every notation of a matrix or vector that people type or the input fields
+// write reads to the same rows; the refusals say what is wrong.
+TEST(MatrixText, NotationsAndRefusals) {
+    using Rows = std::vector<std::vector<double>>;
+    const struct {
+        const char* text;
+        std::size_t order;
+        Rows rows;
+    } ok[] = {
+        {"[0 1; -4 -5]", 0, {{0, 1}, {-4, -5}}},
+        {"[1, 0; 0, 2]", 0, {{1, 0}, {0, 2}}},
+        {"0 1; -4 -5", 0, {{0, 1}, {-4, -5}}},
+        {" [[0, 1], [-4, -5]] ", 0, {{0, 1}, {-4, -5}}},
+        {"[0; 1]", 0, {{0}, {1}}},
+        {"[[0],[1]]", 0, {{0}, {1}}},
+        {"[1 0]", 0, {{1, 0}}},
+        {"[\u22121.5e-3 +2]", 0, {{-1.5e-3, 2}}},
+        {"diag(2, 1)", 0, {{2, 0}, {0, 1}}},
+        {"diag([2 1])", 0, {{2, 0}, {0, 1}}},
+        {"eye(3)", 0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"I", 2, {{1, 0}, {0, 1}}},
+    };
+    for (const auto& c : ok) {
+        const std::string text = kz::json::parse(std::string("\"") + c.text + "\"").value().as_string();
+        auto r = kz::read_matrix_text(text, c.order);
+        ASSERT_TRUE(r.ok()) << c.text << ": " << r.error();
+        EXPECT_EQ(r.value(), c.rows) << c.text;
+    }
+    const struct {
+        const char* text;
+        const char* error;
+    } refused[] = {
+        {"", "the matrix text is empty"},
+        {"I", "I is the identity, but no other input fixes its size"},
+        {"[1 2; 3]", "the rows have different lengths (2 and 1)"},
+        {"[[[1]]]", "the brackets nest deeper than a matrix's rows"},
+        {"[1 2", "a '[' is not closed"},
+        {"[[1, 2], 3]", "a matrix written as nested lists holds only rows in brackets"},
+        {"[1 x]", "'x' is not a number"},
+        {"[1 2;; 3 4]", "a row of the matrix is empty"},
+        {"eye(0)", "eye(n) takes a whole order from 1 to 100"},
+        {"diag([1 2; 3 4])", "diag(...) takes a list of numbers"},
+        {"diag(diag(1, 2))", "diag(...) takes a list of numbers"},
+        {"diag()", "diag(...) takes a list of numbers"},
+    };
+    for (const auto& c : refused) {
+        auto r = kz::read_matrix_text(c.text, 0);
+        ASSERT_FALSE(r.ok()) << c.text;
+        EXPECT_EQ(r.error(), c.error) << c.text;
+    }
+    EXPECT_FALSE(kz::read_matrix_text(std::string(20001, '1')).ok());
+}
+
+// The input fields take the same notations: a column or a nested column for
+// a vector, "diag" and "eye" for a matrix.
+TEST(CoerceInput, MatrixTextNotations) {
+    auto vector = [](const char* t) {
+        return std::get<CoercedValue::Vector>(kz::coerce_input(spec("vector"), T(t)).value().value).v;
+    };
+    for (const char* t : {"[0; 1]", "[[0],[1]]", "[0 1]"}) EXPECT_EQ(vector(t), (std::vector<double>{0, 1})) << t;
+    auto matrix = [](const char* t) {
+        return std::get<CoercedValue::Matrix>(kz::coerce_input(spec("matrix"), T(t)).value().value).v;
+    };
+    EXPECT_EQ(matrix("diag(2, 1)"), (std::vector<std::vector<double>>{{2, 0}, {0, 1}}));
+    EXPECT_EQ(matrix("[0 1; -4 -5]"), (std::vector<std::vector<double>>{{0, 1}, {-4, -5}}));
+    EXPECT_EQ(matrix("eye(2)"), (std::vector<std::vector<double>>{{1, 0}, {0, 1}}));
+}
+
 TEST(CoerceInput, Edges) {
     auto edges = [](const InputValue& v) {
         auto r = kz::coerce_input(spec("edges"), v);

@@ -395,9 +395,32 @@ struct WrittenComplex {
     double im = 0.0;
     std::string name;  // lower case
 };
+// A dead time written as an exponential of s: "e^{-2s}", "e^(-0.5s)",
+// "exp(-Ls)". `seconds` is the delay (2, 0.5) or nothing when a letter
+// stands for it; `attached` when it multiplies or divides a transfer
+// function written beside it ("2 e^{-3s}/(4s+1)").
+struct WrittenDelay {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::optional<double> seconds;
+    std::string letter;
+    std::string text;
+    bool attached = false;
+};
+// A matrix written by a function or a letter: "diag(2, 1)", "eye(3)", "I"
+// after "=" ("Q = I"). `name` is the word before "=", if any; `text` is read
+// by read_matrix_text, "I" with the order the other inputs fix.
+struct WrittenMatrix {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string text;
+    std::string name;
+};
 struct QuestionValues {
     std::vector<WrittenExpression> expressions;
     std::vector<WrittenComplex> complexes;
+    std::vector<WrittenDelay> delays;
+    std::vector<WrittenMatrix> matrices;
 };
 
 // The expressions and complex numbers of a question's tokens. An expression

@@ -2,8 +2,10 @@
 // CoercedValue in lib.h) that a model's procedures receive.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kz/lib.h"
@@ -18,6 +20,20 @@ struct InputSpec;
 struct CoerceError {
     std::optional<std::string> message;
 };
+
+// The rows of a matrix or vector written as text, in the notations people
+// type and the input fields write: "[0 1; -4 -5]", "[1, 0; 0, 2]", "0 1; -4 -5"
+// (rows at ";", entries at "," or blanks), "[0; 1]" (a column), "[1 0]" (a
+// row), "[[0, 1], [-4, -5]]" and "[[0],[1]]" (nested lists), "diag(2, 1)" or
+// "diag([2 1])" (a diagonal matrix), "eye(3)" (an identity) and "I" (the
+// identity of order `identity_order`, which the caller takes from the other
+// inputs; 0 when none fixes it). A vector is a matrix of one row or one
+// column. Refusals, in words: an empty text, brackets that do not match or
+// nest deeper than a matrix's two, an entry that is not a number, rows of
+// different lengths, "I" without an order, a text over 20000 characters or a
+// matrix over 10000 entries.
+Result<std::vector<std::vector<double>>, std::string> read_matrix_text(std::string_view text,
+                                                                       std::size_t identity_order = 0);
 
 // Turns one given value into the type its declared input names.
 Result<CoercedValue, CoerceError> coerce_input(const InputSpec& input, const InputValue& value);

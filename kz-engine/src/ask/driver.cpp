@@ -39,6 +39,9 @@ constexpr float kSoftDoubtCost = 1.0f;
 // What each input still missing, each value left unplaced and each doubt
 // about the values takes from it.
 constexpr float kMissingCost = 2.0f;
+// The least share of a complete reading's score at which a reading naming
+// the asked result, that only lacks values, asks for them instead.
+constexpr float kNamedResultShare = 0.7f;
 
 constexpr const char* kFormMessage =
     "This documented question is not answered by the package: see the capability's guide for what it computes.";
@@ -226,6 +229,55 @@ void trace(const std::vector<Reading>& readings) {
     }
 }
 
+// The question does not say which result of the capability it asks: no
+// asked output, or one chosen among several the question does not tell.
+bool result_unsaid(const Reading& r) {
+    const auto unsaid = [](const std::string& d) {
+        return d == "the question does not name a result this capability gives" || d.starts_with("the result is the '");
+    };
+    return !r.target || std::any_of(r.doubts.begin(), r.doubts.end(), unsaid) ||
+           std::any_of(r.soft_doubts.begin(), r.soft_doubts.end(), unsaid);
+}
+
+// The reference and every alternative read the same values and ask the
+// same true-or-false output.
+bool same_verdict(const Model& model, const Reading& reference, const std::vector<std::string>& alternatives,
+                  const std::vector<Reading>& readings) {
+    if (!reference.target) return false;
+    const ProcedureSpec* p = find_procedure(model.procedures, reference.key);
+    if (!p) return false;
+    const auto boolean = [&](const ProcedureSpec& proc) {
+        return std::any_of(proc.outputs.begin(), proc.outputs.end(),
+                           [&](const OutputSpec& o) { return o.symbol == *reference.target && o.kind == "boolean"; });
+    };
+    if (!boolean(*p)) return false;
+    for (const std::string& key : alternatives) {
+        const auto r = std::find_if(readings.begin(), readings.end(), [&](const Reading& x) { return x.key == key; });
+        const ProcedureSpec* q = find_procedure(model.procedures, key);
+        if (r == readings.end() || !q || !r->clean() || r->target != reference.target || !boolean(*q) ||
+            r->placed.size() != reference.placed.size())
+            return false;
+        for (std::size_t i = 0; i < r->placed.size(); ++i)
+            if (r->placed[i].first != reference.placed[i].first ||
+                !json_equal(input_value_json(r->placed[i].second), input_value_json(reference.placed[i].second)))
+                return false;
+    }
+    return true;
+}
+
+// The question asks with a word the capability's texts do not hold.
+bool asks_foreign_word(const Reading& r) {
+    return std::any_of(r.soft_doubts.begin(), r.soft_doubts.end(), [](const std::string& d) {
+        return d.starts_with("the asked '") && d.ends_with("' is not a word of this capability");
+    });
+}
+
+// A reading that names the asked result without a doubt, read every value
+// and only lacks inputs.
+bool names_asked_result(const Reading& r) {
+    return r.target && r.doubts.empty() && r.soft_doubts.empty() && r.unread == 0 && !r.needs.empty();
+}
+
 bool is_relation_key(const Model& model, std::string_view key) {
     return std::any_of(model.relations.begin(), model.relations.end(),
                        [&](const RelationSpec& r) { return r.key == key; });
@@ -265,7 +317,13 @@ std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std
 // written apart that the index knows as one ("band width").
 Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core) {
     WordSet seen;
-    Query query = question_word_forms(core, seen, kQuestionWordForms);
+    // The imaginary unit of a complex number ("-2 + 3j") is part of a value,
+    // not a word of the question.
+    std::vector<Token> words(core.begin(), core.end());
+    for (const WrittenComplex& c : question_values(core, index.expression_variables).complexes)
+        for (std::size_t k = c.begin; k < c.end && k < words.size(); ++k)
+            if (words[k].kind == TokenKind::word) words[k].kind = TokenKind::symbol;
+    Query query = question_word_forms(words, seen, kQuestionWordForms);
     for (QueryToken& token : query) {
         const std::string word = token.front().word;
         if (index.idf.contains(std::string_view(word)) || char_count(word) < 4) continue;
@@ -295,6 +353,10 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
         // A verb the index knows as its "-ing" form ("to settle" of
         // "settling time").
         std::string gerund = word.ends_with('e') ? word.substr(0, word.size() - 1) + "ing" : word + "ing";
+        // A past participle the index knows as its "-ing" form ("prewarped"
+        // of "prewarping").
+        if (word.ends_with("ed") && !index.idf.contains(std::string_view(gerund)))
+            gerund = word.substr(0, word.size() - 2) + "ing";
         if (index.idf.contains(std::string_view(gerund))) {
             t.lower = gerund;
             t.text = std::move(gerund);
@@ -308,6 +370,136 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
         if (forms[0].word.size() < word.size() && char_count(word) < 8) continue;
         t.lower = forms[0].word;
         t.text = forms[0].word;
+    }
+    return out;
+}
+
+// The abbreviations engineers write, and the words they stand for; an
+// abbreviation is matched as written (capitals as capitals) unless `any_case`.
+struct Abbreviation {
+    std::string_view text;
+    std::string_view words;
+    bool any_case = false;
+};
+constexpr std::array<Abbreviation, 30> kAbbreviations = {{
+    {"PM", "phase margin"},
+    {"GM", "gain margin"},
+    {"OS", "overshoot"},
+    {"BW", "bandwidth"},
+    {"TF", "transfer function"},
+    {"CL", "closed-loop"},
+    {"OL", "open-loop"},
+    {"RHP", "right half plane"},
+    {"LHP", "left half plane"},
+    {"e_ss", "steady-state error"},
+    {"FOPDT", "first-order-plus-dead-time", true},
+    {"ZOH", "zero-order hold", true},
+    {"FOH", "first-order hold", true},
+    {"ZN", "Ziegler-Nichols"},
+    {"Tp", "peak time"},
+    {"Tr", "rise time"},
+    {"Mp", "peak overshoot"},
+    {"xi", "zeta"},
+    {"ξ", "zeta"},
+    {"freq", "frequency", true},
+    {"fb", "feedback"},
+    {"FVT", "final value theorem"},
+    {"IVT", "initial value theorem"},
+    {"KF", "Kalman filter"},
+    {"comp", "compensator"},
+    {"bwd", "backward", true},
+    {"fwd", "forward", true},
+    {"mag", "magnitude", true},
+    {"std", "standard", true},
+    {"Ts", ""},  // by context: a sampling period or a settling time
+}};
+
+// Words that make a question discrete: "Ts" is then its sampling period.
+bool discrete_word(const Token& t) {
+    static constexpr std::array<std::string_view, 15> kWords = {
+        "zoh",        "foh",        "tustin",         "discrete",       "discrete-time",
+        "discretize", "discretise", "discretization", "discretisation", "sampled",
+        "sampling",   "euler",      "bilinear",       "digital",        "z"};
+    return t.kind == TokenKind::word && std::find(kWords.begin(), kWords.end(), t.lower) != kWords.end();
+}
+
+// The question's tokens with each abbreviation written as its words ("PM"
+// as "phase margin", "%OS" as "percent overshoot", "ss error" as
+// "steady-state error"); an abbreviation that a value is given to and that
+// is an input's symbol stays.
+std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<const Token> tokens) {
+    const bool discrete = std::any_of(tokens.begin(), tokens.end(), discrete_word);
+    std::vector<Token> out;
+    out.reserve(tokens.size() + 8);
+    const auto add_words = [&](std::string_view words, bool space_before) {
+        for (std::string_view w : split_text(words, ' ')) {
+            Token t;
+            t.text = std::string(w);
+            t.lower = lower_case(t.text);
+            t.value = std::nan("");
+            t.space_before = space_before;
+            t.kind = TokenKind::word;
+            out.push_back(std::move(t));
+            space_before = true;
+        }
+    };
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        if (t.kind != TokenKind::word) {
+            out.push_back(t);
+            continue;
+        }
+        // "ss error": a steady-state error.
+        if (t.lower == "ss" && k + 1 < tokens.size() && tokens[k + 1].lower == "error") {
+            add_words("steady-state", t.space_before);
+            continue;
+        }
+        const auto a = std::find_if(kAbbreviations.begin(), kAbbreviations.end(), [&](const Abbreviation& x) {
+            return x.any_case ? t.lower == lower_case(std::string(x.text)) : t.text == x.text;
+        });
+        if (a == kAbbreviations.end()) {
+            out.push_back(t);
+            continue;
+        }
+        const bool assigned = k + 1 < tokens.size() && (tokens[k + 1].text == "=" || tokens[k + 1].text == ":");
+        // "%OS = 15": the value is a percent, written after it ("OS = 15 %").
+        const bool percent_before =
+            !out.empty() && out.back().text == "%" && (out.size() < 2 || out[out.size() - 2].kind != TokenKind::number);
+        if (assigned && percent_before && k + 2 < tokens.size() && tokens[k + 2].kind == TokenKind::number &&
+            index.symbol_keys.contains(std::string_view(symbol_key(t.text)))) {
+            const bool space = out.back().space_before;
+            out.pop_back();
+            out.push_back(t);
+            out.back().space_before = space;
+            out.push_back(tokens[k + 1]);
+            out.push_back(tokens[k + 2]);
+            Token percent;
+            percent.text = percent.lower = "%";
+            percent.value = std::nan("");
+            percent.kind = TokenKind::symbol;
+            out.push_back(std::move(percent));
+            k += 2;
+            continue;
+        }
+        // In a discrete question "Ts = 0.1" is its sampling period even where
+        // another capability has an input Ts.
+        const bool sampling = a->text == "Ts" && discrete;
+        if (assigned && !sampling && index.symbol_keys.contains(std::string_view(symbol_key(t.text)))) {
+            out.push_back(t);
+            continue;
+        }
+        std::string_view words = a->words;
+        if (a->text == "Ts") words = discrete ? "sampling period" : "settling time";
+        // "%OS" with no number before the "%": a percent overshoot.
+        bool space = t.space_before;
+        if (a->text == "OS" && !out.empty() && out.back().text == "%" &&
+            (out.size() < 2 || out[out.size() - 2].kind != TokenKind::number)) {
+            space = out.back().space_before;
+            out.pop_back();
+            add_words("percent", space);
+            space = true;
+        }
+        add_words(words, space);
     }
     return out;
 }
@@ -343,8 +535,15 @@ std::vector<std::pair<std::size_t, float>> with_output_symbols(const CapabilityI
     return candidates;
 }
 
-Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> core,
-                  std::span<const Token> original) {
+Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> given_core,
+                  std::span<const Token> given) {
+    // The abbreviations written out first: the words index and readings
+    // compare are the field's words.
+    const std::vector<Token> expanded = expand_abbreviations(index, given);
+    const std::span<const Token> original(expanded);
+    const auto [core_start, core_end] = strip_question_fillers(original);
+    const std::span<const Token> core =
+        expanded.size() == given.size() ? given_core : original.subspan(core_start, core_end - core_start);
     const Query query = prefilter_query(index, core);
     const auto candidates = with_output_symbols(index, score_capabilities(index, query), query);
     const std::vector<Token> corrected = corrected_tokens(index, original);
@@ -401,6 +600,45 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         }))
         retain_listed_readings(readings, model.relations);
 
+    // A yes-or-no question wants a verdict: a complete reading whose asked
+    // result is true or false comes before a complete one that answers
+    // with another kind of value ("is it stable?" is the Routh test's
+    // verdict, not a list of poles), when it scores near it.
+    if (!yes_no_words(tokens).empty()) {
+        const auto boolean_target = [&](const Reading& r) {
+            const ProcedureSpec* p = r.target ? find_procedure(model.procedures, r.key) : nullptr;
+            return p && std::any_of(p->outputs.begin(), p->outputs.end(),
+                                    [&](const OutputSpec& o) { return o.symbol == *r.target && o.kind == "boolean"; });
+        };
+        const auto reference =
+            std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.clean(); });
+        if (reference != readings.end() && !boolean_target(*reference)) {
+            const auto verdict = std::find_if(reference + 1, readings.end(), [&](const Reading& r) {
+                return r.clean() && boolean_target(r) && r.score >= kNamedResultShare * reference->score;
+            });
+            if (verdict != readings.end()) std::rotate(reference, verdict, verdict + 1);
+        }
+    }
+
+    // A reading that took its values from another form of them ("4/(3s+1)"
+    // as K and tau) yields to a near complete reading that takes them as
+    // written.
+    {
+        const auto converted = [](const Reading& r) {
+            return std::any_of(r.soft_doubts.begin(), r.soft_doubts.end(), [](const std::string& d) {
+                return d.ends_with(" are read from the transfer function");
+            });
+        };
+        const auto reference =
+            std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.clean(); });
+        if (reference != readings.end() && converted(*reference)) {
+            const auto direct = std::find_if(reference + 1, readings.end(), [&](const Reading& r) {
+                return r.clean() && r.soft_doubts.empty() && r.score >= kNamedResultShare * reference->score;
+            });
+            if (direct != readings.end()) std::rotate(reference, direct, direct + 1);
+        }
+    }
+
     trace(readings);
 
     // Nothing the question asks for is a result of a capability here, and
@@ -418,7 +656,36 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         return record;
     }
 
-    return choose_reading(model, index, readings);
+    Value record = choose_reading(model, index, readings);
+    // A question whose only link to the field is a common word ("moles",
+    // "the phase of the moon", "settle a lawsuit"): no value read, and two
+    // or more words the model does not know, half of its content words.
+    const Value* placed = record.find("inputs");
+    const Value* outcome = record.find("outcome");
+    if (placed && placed->is_object() && placed->members().empty() && outcome && outcome->is_string() &&
+        outcome->as_string() != "SOLVED") {
+        std::size_t words = 0, unknown = 0;
+        WordSet seen;
+        // The words of the question's expressions are values, not words.
+        std::vector<Token> plain(tokens.begin(), tokens.end());
+        for (const WrittenExpression& e : values.expressions)
+            for (std::size_t k = e.begin; k < e.end && k < plain.size(); ++k) plain[k].kind = TokenKind::symbol;
+        for (const QueryToken& token : question_word_forms(plain, seen, kQuestionWordForms)) {
+            const std::string& w = token.front().word;
+            if (char_count(w) < 3 || read_written_unit(w)) continue;
+            ++words;
+            unknown += !index.idf.contains(std::string_view(w)) &&
+                       !index.symbol_keys.contains(std::string_view(symbol_key(w)));
+        }
+        if (unknown >= 2 && 2 * unknown >= words) {
+            Value refusal = refusal_record("OUT_OF_SCOPE",
+                                           "No capability of this model reads this question: it shares only common "
+                                           "words with them. Search the capabilities, or use a documented example.");
+            refusal.set("alternatives", alternatives_json(model, candidate_keys(candidates, kAlternatives, index)));
+            return refusal;
+        }
+    }
+    return record;
 }
 
 }  // namespace
@@ -447,11 +714,47 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
         if (!r) break;
         alternatives.push_back(r->key);
     }
+    // A yes-or-no question that two capabilities answer with the same
+    // verdict from the same values: the one the pack lists first answers
+    // (the textbook test before its variants), and the record names the
+    // others.
+    if (!alternatives.empty() && same_verdict(model, *reference, alternatives, readings)) {
+        const auto order = [&](const std::string& key) {
+            for (std::size_t i = 0; i < model.procedures.size(); ++i)
+                if (model.procedures[i].key == key) return i;
+            return model.procedures.size();
+        };
+        const Reading* first = &*reference;
+        for (const Reading& r : readings)
+            if (std::find(alternatives.begin(), alternatives.end(), r.key) != alternatives.end() &&
+                order(r.key) < order(first->key))
+                first = &r;
+        std::vector<std::string> others;
+        if (first->key != reference->key) others.push_back(reference->key);
+        for (const std::string& k : alternatives)
+            if (k != first->key) others.push_back(k);
+        return answer_record(model, *first, "reader", alternatives_json(model, others));
+    }
     if (!alternatives.empty()) {
         std::string keys = reference->key;
         for (const std::string& k : alternatives) keys += ", " + k;
         return close_call(answer_record(model, *reference, "reader", alternatives_json(model, alternatives)),
                           "This question can be read by several capabilities (" + keys + "): choose one.");
+    }
+
+    // A complete reading whose result the question does not say, or that
+    // the question asks with a word it does not hold, never answers while
+    // another reading names the asked result and only lacks values: that
+    // one asks for them ("peak time when the damping ratio is 0.4" is no
+    // overshoot; "step response of 3/(s+3)" is no DC gain; "prewarped
+    // Tustin" is no plain Tustin).
+    if (result_unsaid(*reference) || asks_foreign_word(*reference)) {
+        const Reading* named = nullptr;
+        for (const Reading& r : readings)
+            if (&r != &*reference && names_asked_result(r) && r.score >= kNamedResultShare * reference->score &&
+                (!named || r.score > named->score))
+                named = &r;
+        if (named) return answer_record(model, *named, "reader", alternatives_json(model, {reference->key}));
     }
 
     const Reading& top_reading = readings.front();

@@ -385,7 +385,62 @@ std::optional<OutputOverlap> output_overlaps(std::span<const std::size_t> positi
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::span<const Token> tokens);
+
+// The output that differs from the chosen one only by words the question
+// says, where the chosen one's own differing words are not said: "gain
+// margin in dB" asks the output "gain margin in dB", not "gain margin
+// (ratio)". Only one such output qualifies.
+std::optional<std::string> qualified_output(const ProcedureSpec& procedure, std::span<const Token> tokens,
+                                            const std::string& chosen) {
+    const auto at = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
+                                 [&](const OutputSpec& o) { return o.symbol == chosen; });
+    if (at == procedure.outputs.end()) return std::nullopt;
+    WordSet said;
+    for (const Token& t : tokens)
+        if (t.kind == TokenKind::word)
+            for (const std::string& piece : hyphen_pieces(t.lower)) said.insert(normalize_word(piece));
+    const WordSet mine = output_words(*at);
+    const std::string* found = nullptr;
+    std::size_t count = 0;
+    for (const OutputSpec& other : procedure.outputs) {
+        if (&other == &*at) continue;
+        const WordSet theirs = output_words(other);
+        std::size_t shared = 0, extra = 0;
+        bool all_said = true;
+        for (const std::string& w : theirs) {
+            if (mine.contains(std::string_view(w))) {
+                ++shared;
+                continue;
+            }
+            if (w == normalize_word(lower_case(other.symbol))) continue;
+            ++extra;
+            all_said = all_said && said.contains(std::string_view(w));
+        }
+        const bool mine_unsaid = std::none_of(mine.begin(), mine.end(), [&](const std::string& w) {
+            return !theirs.contains(std::string_view(w)) && w != normalize_word(lower_case(at->symbol)) &&
+                   said.contains(std::string_view(w));
+        });
+        if (shared >= 2 && extra > 0 && all_said && mine_unsaid && count++ == 0) found = &other.symbol;
+    }
+    if (count == 1) return *found;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    std::optional<std::string> chosen = asked_output_of(procedure, tokens);
+    if (!chosen) return chosen;
+    if (auto qualified = qualified_output(procedure, tokens, *chosen)) return qualified;
+    return chosen;
+}
+
+namespace {
+
+std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     // "Is it stable?": the output the question's words name, the last first.
     if (!yes_no_words(tokens).empty() && asked_words(tokens).empty())
         if (auto named = yes_no_output(procedure, tokens)) return named;
@@ -399,12 +454,24 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
     }
     // An asked word that is an output's own symbol names it ("find Tp",
     // "what is wn"), the last such word first.
+    // A symbol word that another output's meaning holds together with the
+    // asked word after it is that meaning's first word ("damping ratio"
+    // asks zeta, not the damping class).
     for (auto it = terms.rbegin(); it != terms.rend(); ++it) {
         const OutputSpec* named = nullptr;
         std::size_t count = 0;
         for (const OutputSpec& out : procedure.outputs)
             if (names_symbol(*it, out.symbol) && count++ == 0) named = &out;
-        if (count == 1) return named->symbol;
+        if (count != 1) continue;
+        const bool phrase_of_other = it != terms.rbegin() && [&] {
+            const std::string& next = *std::prev(it);
+            return std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& out) {
+                if (&out == named) return false;
+                const WordSet words = output_words(out);
+                return words.contains(std::string_view(*it)) && words.contains(std::string_view(next));
+            });
+        }();
+        if (!phrase_of_other) return named->symbol;
     }
     std::optional<std::string> head;
     if (terms.size() == 1) {
@@ -512,5 +579,7 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
     }
     return std::nullopt;
 }
+
+}  // namespace
 
 }  // namespace kz

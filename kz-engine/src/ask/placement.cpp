@@ -64,8 +64,9 @@ float entry_at(const std::vector<float>& row, std::size_t c) { return c < row.si
 // speak of something else ("the settling time for a damping ratio of 0.6":
 // 0.6 is a damping ratio, not a settling time).
 bool opens_clause(const Token& t) {
-    static constexpr std::array<std::string_view, 8> kOpeners = {"if",   "when", "where", "given",
-                                                                 "with", "for",  "whose", "while"};
+    // "after 2 s" and "every 10 ms" open the clause of a time of their own.
+    static constexpr std::array<std::string_view, 10> kOpeners = {"if",  "when",  "where", "given", "with",
+                                                                  "for", "whose", "while", "after", "every"};
     return t.kind == TokenKind::word &&
            (is_request_word(t.lower) || std::find(kOpeners.begin(), kOpeners.end(), t.lower) != kOpeners.end());
 }

@@ -6,6 +6,7 @@
 // "5 radians per second", "0.01 kg m^2").
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "internal.h"
 #include "kz/ask.h"
@@ -138,6 +139,25 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
             after = at + 2;
             return true;
         }
+        // "j3" and "j0.5" are one word and a fraction to the tokens.
+        if (at < n && T[at].kind == TokenKind::word && T[at].lower.size() > 1 &&
+            (T[at].lower[0] == 'j' || T[at].lower[0] == 'i') &&
+            T[at].lower.find_first_not_of("0123456789", 1) == std::string::npos) {
+            std::string digits = T[at].lower.substr(1);
+            after = at + 1;
+            if (after < n && T[after].kind == TokenKind::number && !T[after].space_before && T[after].text.size() > 1 &&
+                T[after].text[0] == '.') {
+                digits += T[after].text;
+                ++after;
+            } else if (after + 1 < n && T[after].text == "." && !T[after].space_before &&
+                       T[after + 1].kind == TokenKind::number && !T[after + 1].space_before &&
+                       T[after + 1].text.find_first_not_of("0123456789") == std::string::npos) {
+                digits += "." + T[after + 1].text;
+                after += 2;
+            }
+            im = sign * std::strtod(digits.c_str(), nullptr);
+            return true;
+        }
         if (at < n && imaginary_unit(T[at])) {
             im = sign;
             after = at + 1;
@@ -190,6 +210,113 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
     return std::nullopt;
 }
 
+// "e^{-2s}", "e^(-0.5 s)", "e^-2s", "exp(-L s)", "exp(-Ls)" from position k.
+std::optional<WrittenDelay> delay_at(std::span<const Token> T, std::size_t k) {
+    const std::size_t n = T.size();
+    std::size_t at = k;
+    std::string close;
+    if (T[at].kind == TokenKind::word && T[at].text == "e" && at + 1 < n && T[at + 1].text == "^") {
+        at += 2;
+        if (at < n && (T[at].text == "{" || T[at].text == "(")) {
+            close = T[at].text == "{" ? "}" : ")";
+            ++at;
+        }
+    } else if (T[at].kind == TokenKind::word && T[at].lower == "exp" && at + 1 < n && T[at + 1].text == "(") {
+        at += 2;
+        close = ")";
+    } else {
+        return std::nullopt;
+    }
+    WrittenDelay d;
+    d.begin = k;
+    auto s_word = [&](std::size_t i) { return i < n && T[i].kind == TokenKind::word && T[i].text == "s"; };
+    if (at < n && T[at].kind == TokenKind::number && T[at].text[0] == '-' && std::isfinite(T[at].value)) {
+        // "-2s", "-0.5 s", "-2*s"
+        d.seconds = -T[at].value;
+        ++at;
+        if (at < n && T[at].text == "*") ++at;
+        if (!s_word(at)) return std::nullopt;
+        ++at;
+    } else if (at + 1 < n && T[at].text == "-") {
+        ++at;
+        const std::u32string chars = T[at].kind == TokenKind::word ? decode_text(T[at].text) : std::u32string();
+        if (chars.size() == 2 && chars[1] == U's') {
+            d.letter = encode_text(chars.substr(0, 1));  // "-Ls"
+            ++at;
+        } else if (chars.size() == 1 && chars[0] != U's') {
+            d.letter = T[at].text;  // "-L s", "-L*s"
+            ++at;
+            if (at < n && T[at].text == "*") ++at;
+            if (!s_word(at)) return std::nullopt;
+            ++at;
+        } else if (T[at].kind == TokenKind::number && std::isfinite(T[at].value) && T[at].value > 0) {
+            d.seconds = T[at].value;  // "- 2s"
+            ++at;
+            if (at < n && T[at].text == "*") ++at;
+            if (!s_word(at)) return std::nullopt;
+            ++at;
+        } else {
+            return std::nullopt;
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (!close.empty()) {
+        if (at >= n || T[at].text != close) return std::nullopt;
+        ++at;
+    }
+    if (d.seconds && !(*d.seconds >= 0.0)) return std::nullopt;
+    d.end = at;
+    d.text = joined(T, d.begin, d.end);
+    // Beside a transfer function: a factor or quotient written next to it.
+    const bool before = k > 0 && (T[k - 1].text == "*" || T[k - 1].text == ")" || T[k - 1].kind == TokenKind::number);
+    const bool after = at < n && (T[at].text == "/" || T[at].text == "*" || T[at].text == "(");
+    d.attached = before || after;
+    return d;
+}
+
+// "diag(2, 1)", "diag([2 1])", "eye(3)" from position k, or "I" right
+// after "=".
+std::optional<WrittenMatrix> written_matrix_at(std::span<const Token> T, std::size_t k) {
+    const std::size_t n = T.size();
+    WrittenMatrix m;
+    m.begin = k;
+    if (T[k].kind == TokenKind::word && (T[k].lower == "diag" || T[k].lower == "eye") && k + 1 < n) {
+        std::size_t end = 0;
+        if (T[k + 1].kind == TokenKind::list && T[k + 1].text.starts_with("(")) {
+            end = k + 2;  // "diag(2, 1)": a tuple token
+        } else if (T[k + 1].text == "(") {
+            std::size_t at = k + 2;
+            while (at < n && at < k + 6 && T[at].text != ")") ++at;
+            if (at >= n || T[at].text != ")") return std::nullopt;
+            end = at + 1;
+        } else {
+            return std::nullopt;
+        }
+        m.end = end;
+        m.text = joined(T, k, end);
+    } else if (T[k].kind == TokenKind::word && T[k].text == "I" && k >= 1 && T[k - 1].text == "=") {
+        m.end = k + 1;
+        m.text = "I";
+    } else if (T[k].kind == TokenKind::number && k >= 2 && T[k - 1].text == "=" && T[k - 2].kind == TokenKind::word) {
+        // "A = 0 1; -4 -5", the input field's own form: numbers and ";"
+        // after a name and "=", one ";" at least.
+        std::size_t at = k, rows = 0;
+        while (at < n && (T[at].kind == TokenKind::number || T[at].text == ";")) {
+            rows += T[at].text == ";";
+            ++at;
+        }
+        if (rows == 0) return std::nullopt;
+        while (at > k && T[at - 1].text == ";") --at;
+        m.end = at;
+        m.text = joined(T, k, at);
+    } else {
+        return std::nullopt;
+    }
+    if (k >= 2 && T[k - 1].text == "=" && T[k - 2].kind == TokenKind::word) m.name = T[k - 2].text;
+    return m;
+}
+
 }  // namespace
 
 std::string expression_variables(const Model& model) {
@@ -210,9 +337,27 @@ std::string expression_variables(const Model& model) {
 QuestionValues question_values(std::span<const Token> tokens, std::string_view variables) {
     QuestionValues out;
     const std::size_t n = tokens.size();
+    for (std::size_t k = 0; k < n; ++k)
+        if (auto d = delay_at(tokens, k)) {
+            k = d->end - 1;
+            out.delays.push_back(*std::move(d));
+        } else if (auto m = written_matrix_at(tokens, k)) {
+            k = m->end - 1;
+            out.matrices.push_back(*std::move(m));
+        }
+    const auto in_delay = [&](std::size_t k) {
+        return std::any_of(out.delays.begin(), out.delays.end(),
+                           [&](const WrittenDelay& d) { return k >= d.begin && k < d.end; }) ||
+               std::any_of(out.matrices.begin(), out.matrices.end(),
+                           [&](const WrittenMatrix& m) { return k >= m.begin && k < m.end; });
+    };
     std::size_t k = 0;
     while (k < n) {
         std::size_t end = 0;
+        if (in_delay(k)) {
+            ++k;
+            continue;
+        }
         if (auto prefix = prefix_at(tokens, k, variables)) {
             if (prefix->first < n)
                 if (auto e = expression_at(tokens, prefix->first, prefix->second, true, variables, &end)) {
@@ -230,7 +375,9 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
         const bool starts = expression_token(tokens, k, variables) &&
                             !(tokens[k].kind == TokenKind::symbol && tokens[k].text != "(" && tokens[k].text != "-");
         if (starts)
-            if (auto e = expression_at(tokens, k, name, false, variables, &end)) {
+            if (auto e = expression_at(tokens, k, name, false, variables, &end);
+                e && std::none_of(out.delays.begin(), out.delays.end(),
+                                  [&](const WrittenDelay& d) { return d.begin < e->end && e->begin < d.end; })) {
                 out.expressions.push_back(*std::move(e));
                 k = end;
                 continue;
@@ -240,13 +387,29 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
     for (k = 0; k < n; ++k) {
         const bool inside = std::any_of(out.expressions.begin(), out.expressions.end(),
                                         [&](const WrittenExpression& e) { return k >= e.begin && k < e.end; });
-        if (inside) continue;
+        if (inside || in_delay(k)) continue;
         if (auto c = complex_at(tokens, k)) {
             if (k >= 2 && tokens[k - 1].text == "=" && tokens[k - 2].kind == TokenKind::word)
                 c->name = tokens[k - 2].lower;
             k = c->end - 1;
             out.complexes.push_back(*std::move(c));
         }
+    }
+    // A dead time beside a transfer function takes the function and its
+    // gain into its range: the two are one value, read or refused together.
+    for (WrittenDelay& d : out.delays) {
+        if (!d.attached) continue;
+        std::erase_if(out.expressions, [&](const WrittenExpression& e) {
+            const bool touches =
+                (e.begin >= d.end && e.begin <= d.end + 1) || (e.end <= d.begin && e.end + 1 >= d.begin);
+            if (touches) {
+                d.begin = std::min(d.begin, e.begin);
+                d.end = std::max(d.end, e.end);
+            }
+            return touches;
+        });
+        if (d.begin > 0 && tokens[d.begin - 1].kind == TokenKind::number) --d.begin;
+        d.text = joined(tokens, d.begin, d.end);
     }
     return out;
 }

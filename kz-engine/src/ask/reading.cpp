@@ -13,6 +13,7 @@
 
 #include "internal.h"
 #include "kz/ask.h"
+#include "kz/coerce.h"
 
 namespace kz {
 
@@ -59,10 +60,82 @@ int list_depth(const json::Value& v) {
     return 1 + list_depth(v.items().front());
 }
 
+// Words engineers add to any question about a loop or a response ("the
+// closed-loop system", "with unity feedback", "the dominant poles"): they
+// raise no doubt about a capability that does not hold them, and a
+// capability that holds them still ranks higher by them.
+bool ordinary_word(std::string_view w) {
+    static constexpr std::array<std::string_view, 14> kWords = {
+        "closed",     "open",   "loop",  "unity",   "feedback", "continuous", "discretize",
+        "discretise", "steady", "state", "maximum", "percent",  "dominant",   "plant"};
+    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+}
+
+// A word without the ending of its verb or noun form ("prewarped",
+// "prewarping" and "prewarp" are "prewarp"), at least four letters kept.
+std::string_view word_stem(std::string_view w) {
+    for (std::string_view ending : {"ing", "ed", "es", "e", "s"})
+        if (w.size() >= ending.size() + 4 && w.ends_with(ending)) return w.substr(0, w.size() - ending.size());
+    return w;
+}
+
+// A word of the set is another form of the word.
+bool has_word_form(const WordSet& words, std::string_view w) {
+    const std::string_view stem = word_stem(w);
+    if (stem.size() < 5) return false;
+    return std::any_of(words.begin(), words.end(), [&](const std::string& k) { return word_stem(k) == stem; });
+}
+
+// A list of lists of one row, or of rows of one entry each, two entries or
+// more: a vector written as a row or a column ("[[1, 0]]", "[0; 1]",
+// "[[0],[1]]"); "[[1]]" stays a matrix.
+bool row_or_column(const json::Value& list) {
+    if (list_depth(list) != 2) return false;
+    const auto& rows = list.items();
+    if (rows.size() == 1) return rows[0].is_array() && rows[0].items().size() >= 2;
+    return std::all_of(rows.begin(), rows.end(), [](const json::Value& r) {
+        return r.is_array() && r.items().size() == 1 && !r.items()[0].is_array();
+    });
+}
+
 bool fits_list(const InputSpec& in, const json::Value& list) {
     const int depth = list_depth(list);
-    if (in.type == "vector") return depth == 1;
+    if (in.type == "vector") return depth == 1 || row_or_column(list);
     return (in.type == "matrix" || in.type == "edges") && depth == 2;
+}
+
+// The value a list input takes: a row or a column flattened for a vector.
+json::Value fitted_list(const InputSpec& in, json::Value list) {
+    if (in.type != "vector" || list_depth(list) != 2) return list;
+    json::Value flat = json::Value::array();
+    for (const json::Value& row : list.items())
+        for (const json::Value& x : row.items()) flat.push_back(x);
+    return flat;
+}
+
+json::Value rows_json(const std::vector<std::vector<double>>& rows) {
+    json::Value out = json::Value::array();
+    for (const auto& row : rows) {
+        json::Value r = json::Value::array();
+        for (double x : row) r.push_back(double_json(x));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// A list token's value: JSON or a bracketed list of numbers, else matrix
+// text ("[0 1; -4 -5]", "[0; 1]", "[1 0]"); a single row written without
+// ";" is a plain list. The refusal of the matrix reader otherwise.
+Result<json::Value, std::string> list_token_value(std::string_view text) {
+    if (auto list = read_value_list(text)) return *std::move(list);
+    auto rows = read_matrix_text(text);
+    if (!rows.ok()) return rows.error();
+    if (rows.value().size() == 1 && text.find(';') == std::string_view::npos) {
+        json::Value flat = json::Value::array();
+        for (double x : rows.value()[0]) flat.push_back(double_json(x));
+        return flat;
+    }
+    return rows_json(rows.value());
 }
 
 // A number that an integer input takes.
@@ -123,13 +196,35 @@ public:
             for (std::size_t k = e.begin; k < e.end && k < used_.size(); ++k) used_[k] = true;
         for (const WrittenComplex& c : values.complexes)
             for (std::size_t k = c.begin; k < c.end && k < used_.size(); ++k) used_[k] = true;
+        for (const WrittenDelay& d : values.delays)
+            for (std::size_t k = d.begin; k < d.end && k < used_.size(); ++k) used_[k] = true;
+        for (const WrittenMatrix& m : values.matrices)
+            for (std::size_t k = m.begin; k < m.end && k < used_.size(); ++k) used_[k] = true;
+        // "a unit step at t = 0" says when the input starts, the convention
+        // of every response here, not the time a response is asked at.
+        for (std::size_t k = 0; k + 3 < tokens.size(); ++k)
+            if (tokens[k].lower == "at" && tokens[k + 1].lower == "t" && tokens[k + 2].text == "=" &&
+                tokens[k + 3].kind == TokenKind::number && tokens[k + 3].value == 0.0 &&
+                std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(k >= 3 ? k - 3 : 0),
+                            tokens.begin() + static_cast<std::ptrdiff_t>(k),
+                            [](const Token& w) { return w.lower == "step" || w.lower == "applied"; }))
+                used_[k + 1] = used_[k + 2] = used_[k + 3] = true;
+        // The step of a sample index is no value: "x(k+1)", "y(k-1)".
+        for (std::size_t k = 0; k + 5 < tokens.size(); ++k)
+            if (tokens[k].kind == TokenKind::word && tokens[k + 1].text == "(" &&
+                tokens[k + 2].kind == TokenKind::word && (tokens[k + 3].text == "+" || tokens[k + 3].text == "-") &&
+                tokens[k + 4].kind == TokenKind::number && tokens[k + 5].text == ")")
+                used_[k + 4] = true;
     }
 
     Reading read() && {
+        delays();
+        expression_gains();
         values_by_name();
         complex_values();
         expressions();
         lists();
+        written_matrices();
         stated_numbers();
         ordinal_order();
         choices();
@@ -306,9 +401,14 @@ private:
         }
         case TokenKind::list: {
             if (is_number_type(in)) return std::nullopt;
-            auto list = read_value_list(t.text);
-            if (!list) return std::nullopt;
-            return InputValue::json(*std::move(list));
+            auto list = list_token_value(t.text);
+            if (!list.ok()) {
+                doubt(in.symbol + " was written as " + t.text + ", which could not be read: " + list.error());
+                used_[v] = true;  // said once, not again as an unread list
+                return std::nullopt;
+            }
+            if (is_list_type(in) && !fits_list(in, list.value())) return std::nullopt;
+            return InputValue::json(fitted_list(in, std::move(list).value()));
         }
         case TokenKind::symbol: return std::nullopt;
         }
@@ -318,6 +418,97 @@ private:
     // "%" or the word "percent" after the number at v.
     bool percent_after(std::size_t v) const {
         return v + 1 < T_.size() && (T_[v + 1].text == "%" || T_[v + 1].lower == "percent");
+    }
+
+    // ---- Matrices written by a function or a letter: "diag(2, 1)", "Q = I" ----
+
+    // The order the placed square matrices fix, when they agree on one.
+    std::size_t placed_order() const {
+        std::size_t order = 0;
+        for (const auto& [symbol, value] : placed_) {
+            const json::Value* v = value.as_json();
+            if (!v || list_depth(*v) != 2) continue;
+            const std::size_t rows = v->items().size();
+            if (rows == 0 || v->items()[0].items().size() != rows) continue;
+            if (order != 0 && order != rows) return 0;
+            order = rows;
+        }
+        return order;
+    }
+
+    void written_matrices() {
+        for (const WrittenMatrix& m : values_.matrices) {
+            const InputSpec* in = nullptr;
+            if (!m.name.empty()) {
+                for (const InputSpec& candidate : proc_.inputs)
+                    if (symbol_key(candidate.symbol) == symbol_key(m.name)) in = &candidate;
+            } else {
+                for (const InputSpec& candidate : proc_.inputs)
+                    if (candidate.type == "matrix" && !placed_.contains(std::string_view(candidate.symbol))) {
+                        in = &candidate;
+                        break;
+                    }
+            }
+            if (!in || (in->type != "matrix" && in->type != "vector") ||
+                placed_.contains(std::string_view(in->symbol))) {
+                ++reading_.unread;
+                continue;
+            }
+            auto rows = read_matrix_text(m.text, placed_order());
+            if (!rows.ok()) {
+                ++reading_.unread;
+                doubt(in->symbol + " was written as " + m.text + ", which could not be read: " + rows.error());
+                continue;
+            }
+            json::Value value = rows_json(rows.value());
+            if (!fits_list(*in, value)) {
+                ++reading_.unread;
+                doubt(in->symbol + " was written as " + m.text + ", which is not a " + in->type);
+                continue;
+            }
+            place(in->symbol, InputValue::json(fitted_list(*in, std::move(value))));
+        }
+    }
+
+    // ---- Dead times: "e^{-2s}" on the input that is a delay ----
+
+    // The free number input whose words say it is a delay or a dead time.
+    const InputSpec* delay_input() {
+        for (const InputSpec& in : proc_.inputs) {
+            if (!is_number_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
+            const WordSet& w = words_of_input(in);
+            if (w.contains(std::string_view("delay")) || w.contains(std::string_view("dead"))) return &in;
+        }
+        return nullptr;
+    }
+
+    void delays() {
+        for (const WrittenDelay& d : values_.delays) {
+            if (d.attached) {
+                ++reading_.unread;
+                doubt(d.text + " is a transfer function with a dead time, which this reader does not read");
+                continue;
+            }
+            const InputSpec* in = delay_input();
+            if (!in) {
+                ++reading_.unread;
+                continue;
+            }
+            std::optional<double> seconds = d.seconds;
+            // "exp(-Ls) with L = 2": the value written for the letter.
+            for (std::size_t k = 0; !seconds && k + 2 < T_.size(); ++k)
+                if (T_[k].kind == TokenKind::word && T_[k].text == d.letter && T_[k + 1].text == "=" &&
+                    T_[k + 2].kind == TokenKind::number && !used_[k + 2] && std::isfinite(T_[k + 2].value)) {
+                    seconds = T_[k + 2].value;
+                    used_[k] = used_[k + 1] = used_[k + 2] = true;
+                }
+            if (!seconds) {
+                ++reading_.unread;
+                doubt("the dead time is written as " + d.text + ", and the question gives no value for " + d.letter);
+                continue;
+            }
+            place(in->symbol, InputValue::number(*seconds));
+        }
     }
 
     // ---- Complex numbers: "s = -1 + 2j" on the inputs s_re and s_im ----
@@ -439,6 +630,110 @@ private:
         return InputValue::json(coefficient_list(e->value.numerator));
     }
 
+    // The gain letter a transfer function is written with: "K G(s) = ...",
+    // "K/(s(s+1))", or "K G(s)" written elsewhere for the named G(s).
+    std::string gain_of(const WrittenExpression& e) const {
+        if (!e.value.gain.empty()) return e.value.gain;
+        if (e.name.empty()) return {};
+        for (std::size_t k = 0; k + 2 < T_.size(); ++k)
+            if (T_[k].kind == TokenKind::word && (T_[k].text == "K" || T_[k].text == "k") && T_[k + 1].text == e.name &&
+                T_[k + 2].text == "(")
+                return T_[k].text;
+        return {};
+    }
+
+    // The numerator with its gain: a gain the capability takes stays its
+    // own input; another one multiplies the numerator by the value the
+    // question gives it ("K G(s) = 1/(s+2) with K = 2" is 2/(s+2)), and
+    // without a value the transfer function is not read.
+    // Whether the capability takes or gives the gain letter itself (an
+    // input K, results K_min and K_max): then the letter is its own.
+    bool owns_gain(const std::string& gain) const {
+        const std::string key = symbol_key(gain);
+        const auto own = [&](const std::string& symbol) {
+            const std::string k = symbol_key(symbol);
+            return k == key || (k.starts_with(key) && symbol.size() > gain.size() && symbol[gain.size()] == '_');
+        };
+        return std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                           [&](const InputSpec& in) { return own(in.symbol); }) ||
+               std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                           [&](const OutputSpec& out) { return own(out.symbol); });
+    }
+
+    // Before the values written by name: "K = 2" of a transfer function's
+    // gain that the capability does not own is that function's, not a value
+    // of another capability.
+    void expression_gains() {
+        gain_values_.assign(values_.expressions.size(), std::nullopt);
+        for (std::size_t e = 0; e < values_.expressions.size(); ++e) {
+            const std::string gain = gain_of(values_.expressions[e]);
+            if (gain.empty() || owns_gain(gain)) continue;
+            for (std::size_t k = 0; k + 2 < T_.size(); ++k) {
+                if (T_[k].kind != TokenKind::word || T_[k].text != gain || T_[k + 1].text != "=" ||
+                    T_[k + 2].kind != TokenKind::number || used_[k + 2] || !std::isfinite(T_[k + 2].value))
+                    continue;
+                used_[k] = used_[k + 1] = used_[k + 2] = true;
+                gain_values_[e] = T_[k + 2].value;
+                break;
+            }
+        }
+    }
+
+    std::optional<std::vector<double>> gained_numerator(const WrittenExpression& e) {
+        const std::string gain = gain_of(e);
+        if (gain.empty() || owns_gain(gain)) return e.value.numerator;
+        const auto at = static_cast<std::size_t>(&e - values_.expressions.data());
+        if (at < gain_values_.size() && gain_values_[at]) {
+            std::vector<double> out = e.value.numerator;
+            for (double& c : out) c *= *gain_values_[at];
+            return out;
+        }
+        doubt("the gain " + gain + " of " + (e.name.empty() ? std::string("the transfer function") : e.name + "(s)") +
+              " has no value in the question");
+        return std::nullopt;
+    }
+
+    // The free number input of this symbol, if the capability has one.
+    const InputSpec* free_number_input(std::string_view symbol) const {
+        for (const InputSpec& in : proc_.inputs)
+            if (in.symbol == symbol && is_number_type(in) && !placed_.contains(symbol)) return &in;
+        return nullptr;
+    }
+
+    // "4/(3s+1)" as K = 4, tau = 3 and "16/(s^2+4s+16)" as wn = 4, zeta =
+    // 0.5, on the inputs of those names. A second-order function whose gain
+    // at s = 0 is not 1 has no standard form and is not read.
+    bool parameters_of(const WrittenExpression& e) {
+        const std::optional<std::vector<double>> numerator = gained_numerator(e);
+        if (!numerator || numerator->size() != 1 || !std::isfinite((*numerator)[0])) return false;
+        const double n = (*numerator)[0];
+        const std::vector<double>& d = e.value.denominator;
+        if (d.size() == 2 && d[1] != 0.0 && d[0] / d[1] > 0.0) {
+            const InputSpec* K = free_number_input("K");
+            const InputSpec* tau = free_number_input("tau");
+            if (!K || !tau) return false;
+            place(K->symbol, InputValue::number(n / d[1]));
+            place(tau->symbol, InputValue::number(d[0] / d[1]));
+            soft_doubt("K and tau are read from the transfer function");
+            return true;
+        }
+        if (d.size() == 3 && d[0] != 0.0) {
+            const InputSpec* wn = free_number_input("wn");
+            const InputSpec* zeta = free_number_input("zeta");
+            if (!wn || !zeta) return false;
+            const double b = d[1] / d[0], c = d[2] / d[0];
+            if (!(c > 0.0) || std::fabs(n / d[0] - c) > 1e-12 * std::max(1.0, c)) {
+                doubt("the second-order function is not in the standard form wn^2/(s^2 + 2 zeta wn s + wn^2)");
+                return true;
+            }
+            place(wn->symbol, InputValue::number(std::sqrt(c)));
+            place(zeta->symbol, InputValue::number(b / (2.0 * std::sqrt(c))));
+            soft_doubt("wn and zeta are read from the transfer function");
+            return true;
+        }
+        return false;
+    }
+
     void expressions() {
         std::vector<std::pair<const InputSpec*, const InputSpec*>> pairs;
         std::vector<const InputSpec*> singles;
@@ -471,8 +766,20 @@ private:
                     if (!chosen) chosen = &pair;
                 }
                 if (chosen) {
-                    place(chosen->first->symbol, InputValue::json(coefficient_list(e.value.numerator)));
+                    const std::optional<std::vector<double>> numerator = gained_numerator(e);
+                    if (!numerator) {
+                        ++reading_.unread;
+                        expression_placed_[k] = true;
+                        continue;
+                    }
+                    place(chosen->first->symbol, InputValue::json(coefficient_list(*numerator)));
                     place(chosen->second->symbol, InputValue::json(coefficient_list(e.value.denominator)));
+                    expression_placed_[k] = true;
+                    continue;
+                }
+                // A first-order or standard second-order transfer function
+                // for a capability that takes its parameters.
+                if (e.value.quotient && pairs.empty() && parameters_of(e)) {
                     expression_placed_[k] = true;
                     continue;
                 }
@@ -537,12 +844,18 @@ private:
         for (std::size_t t = 0; t < n; ++t) {
             if (used_[t]) continue;
             if (T_[t].kind == TokenKind::list) {
+                // "e[k]", "x[k+1]": a sample index written after a name, no value.
+                if (t > 0 && !T_[t].space_before && T_[t - 1].kind == TokenKind::word && T_[t].text.starts_with("[") &&
+                    T_[t].text.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
+                    used_[t] = true;
+                    continue;
+                }
                 if (T_[t].text.starts_with("(") && pairs >= 2)
                     doubt("points written as pairs are read only by a documented form");
-                if (auto list = read_value_list(T_[t].text))
-                    found.push_back({t, *std::move(list)});
+                if (auto list = list_token_value(T_[t].text); list.ok())
+                    found.push_back({t, std::move(list).value()});
                 else
-                    doubt("a list that is not a list of numbers");
+                    doubt(T_[t].text + " could not be read: " + list.error());
                 used_[t] = true;
             } else if (T_[t].kind == TokenKind::number && takes_lists) {
                 if (auto list = number_run(t)) found.push_back({t, *std::move(list)});
@@ -568,7 +881,7 @@ private:
             const Placement p = place_values(rows, 1.25f);
             if (p.rows.empty() && p.pairs.size() == found.size()) {
                 for (const auto& [row, column] : p.pairs)
-                    place(inputs[column]->symbol, InputValue::json(found[row].value));
+                    place(inputs[column]->symbol, InputValue::json(fitted_list(*inputs[column], found[row].value)));
                 return;
             }
             if (any) doubt("which list is which is not clear from the words before them");
@@ -581,7 +894,7 @@ private:
             std::size_t k = j;
             while (k < inputs.size() && !fits_list(*inputs[k], l.value) && !inputs[k]->required) ++k;
             if (k < inputs.size() && fits_list(*inputs[k], l.value)) {
-                place(inputs[k]->symbol, InputValue::json(std::move(l.value)));
+                place(inputs[k]->symbol, InputValue::json(fitted_list(*inputs[k], std::move(l.value))));
                 j = k + 1;
             } else {
                 ++reading_.unread;
@@ -1066,7 +1379,7 @@ private:
                 const bool capitals = capital_token(t, false);
                 for (std::string_view piece : split_text(t.lower, '-')) {
                     std::string w = normalize_word(remove_char(piece, '\''));
-                    if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w)) continue;
+                    if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
                     // A rare word tells only when it is a word of another
                     // capability's key ("system", "unit", "criterion" are
                     // none).
@@ -1301,7 +1614,7 @@ private:
                 doubt("the asked quantity is written as the symbol '" + w + "'");
                 break;
             }
-            if (known.contains(std::string_view(w))) continue;
+            if (known.contains(std::string_view(w)) || has_word_form(known, w)) continue;
             // A hyphenated word may be new as a whole and known by most of
             // its pieces ("discrete-time").
             bool foreign = p.find('-') == std::string::npos;
@@ -1355,6 +1668,7 @@ private:
     std::vector<bool> used_;
     std::vector<bool> expression_placed_;
     std::vector<bool> complex_placed_;
+    std::vector<std::optional<double>> gain_values_;  // the value of each expression's gain, when given
     PlacedMap placed_;
     std::vector<std::string> pieces_;  // the question's word pieces, normalised, in order
     WordSet heard_;                    // the same as a set
