@@ -14,10 +14,10 @@
 #                 would fill 25 GB): every test
 #   build-clang/  clang, RelWithDebInfo, warnings as errors, with the libFuzzer
 #                 targets: every test and the replay of the fuzz seed corpus
-#   format        clang-format 14 --dry-run --Werror over every tracked .cpp and .h
 #   generated     the model index, descriptor and documented questions regenerated
 #                 into a temporary folder and compared with data/
 #                 (scripts/check_generated.sh, with the GCC build's generator)
+#   format        clang-format 14 --dry-run --Werror over every tracked .cpp and .h
 # Every stage runs even when an earlier one failed; the summary at the end
 # lists each stage with its time, and the exit status is 1 if any failed.
 set -uo pipefail
@@ -157,14 +157,27 @@ generated_check() {
   fi
 }
 
+# On CI (CI=true, a fresh clone) a build directory is removed once no later
+# stage needs it: the three builds together take some 12 GB, one at a time
+# about half of that, and a full disk fails the run for no fault of the code.
+# Elsewhere they stay, so that the next run only rebuilds what changed.
+drop_build() {
+  [ "${CI:-}" = "true" ] || return 0
+  echo "test: removing $1 (CI)"
+  rm -rf "${root:?}/$1"
+}
+
 start_shared_display || exit 1
 stage layers layers_check
 stage gcc build_and_test build g++
 if [ "$quick" -eq 0 ]; then
-  stage asan build_and_test build-asan g++ -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON -DKESTRO_SHARED_LAYERS=ON
-  stage clang build_and_test build-clang clang++ -DKESTRO_FUZZ=ON
-  stage format format_check
   stage generated generated_check
+  drop_build build
+  stage asan build_and_test build-asan g++ -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON -DKESTRO_SHARED_LAYERS=ON
+  drop_build build-asan
+  stage clang build_and_test build-clang clang++ -DKESTRO_FUZZ=ON
+  drop_build build-clang
+  stage format format_check
 fi
 
 echo "== summary"
