@@ -284,6 +284,10 @@ TEST(FrameGrab, ArgumentsAndFailures) {
     const auto failing = grab_video_frames("/bin/sh", {"-c", "echo one >&2; printf 'two\\r\\nlast\\n\\n' >&2; exit 1"});
     ASSERT_FALSE(failing.ok());
     EXPECT_EQ(failing.error(), "ffmpeg failed: last");
+    // An error said with status 0 (a full disk) fails the grab too.
+    const auto said = grab_video_frames("/bin/sh", {"-c", "echo 'No space left on device' >&2; exit 0"});
+    ASSERT_FALSE(said.ok());
+    EXPECT_EQ(said.error(), "ffmpeg failed: No space left on device");
 }
 
 TEST(PictureFiles, WriteReadAndRefusals) {
@@ -807,6 +811,74 @@ TEST(CourseMode, TwoLessonsOneFailingAtStepThree) {
         run_kestro({"--course", "course.json", "--out", "only", "--only", "GOOD one"}, kWindowRun, dir);
     EXPECT_EQ(only.status, 0) << only.err;
     EXPECT_EQ(lines_of(only.out).size(), 2u) << only.out;
+}
+
+// The lesson folder's video, thumbnail and contact sheet as bytes.
+std::vector<std::string> lesson_trio(const fs::path& folder, const std::string& name) {
+    std::vector<std::string> files;
+    for (const char* end : {".mp4", ".thumbnail.png", ".contact.png"})
+        files.push_back(test::slurp(folder / (name + end)));
+    return files;
+}
+
+// A lesson recorded once, then again with a run that fails at the encoder
+// (its trailer not written on a full disk, though it exits 0), at the mux of
+// the narration after the silent video took its name, or at the frames of the
+// contact sheet after the thumbnail was drawn: the earlier video, thumbnail
+// and contact sheet all stay as they were, none replaced alone.
+TEST(CourseMode, AFailedRerunKeepsTheEarlierVideoAndItsPictures) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the shared X server (DISPLAY)";
+    const auto real = find_ffmpeg();
+    if (!real) GTEST_SKIP() << "needs ffmpeg";
+    if (std::system("command -v espeak-ng >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs espeak-ng";
+    const fs::path dir = scratch_root.folder("failed-rerun");
+    // The encoder stand-in runs ffmpeg, except for the run whose arguments
+    // hold FAIL_AT: that one reads its input, leaves a short broken file and
+    // says what ffmpeg says on a full disk, with status 0.
+    std::ofstream(dir / "ffmpeg") << "#!/bin/sh\n"
+                                     "for last; do :; done\n"
+                                     "case \" $* \" in *\" $FAIL_AT \"*)\n"
+                                     "  [ \"$FAIL_AT\" = rawvideo ] && cat >/dev/null\n"
+                                     "  printf broken > \"$last\"\n"
+                                     "  echo \"[out#0] Error writing trailer of $last: No space left on device\" >&2\n"
+                                     "  exit 0;;\n"
+                                     "esac\n"
+                                     "exec '"
+                                  << *real << "' \"$@\"\n";
+    fs::permissions(dir / "ffmpeg", fs::perms::owner_all);
+    auto course = [&](const char* theme) {
+        write_file(dir / "course.json", std::string(R"({"defaults": {"size": "640x480", "theme": ")") + theme +
+                                            R"(", "record": {"fps": 10},
+                       "narration": {"command": ["espeak-ng", "--stdin", "-w", "{wav}"]}},
+                       "lessons": [{"id": "kept", "steps": [{"action": "narrate", "text": "Kept."},
+                                                           {"action": "wait", "ms": 500}]}]})");
+    };
+    const std::string ffmpeg = (dir / "ffmpeg").string();
+    course("light");
+    ProgramOutput run =
+        run_kestro({"--course", "course.json", "--out", "out"},
+                   {{"KESTRO_FFMPEG", ffmpeg.c_str()}, {"FAIL_AT", "none"}, {"ASAN_OPTIONS", "detect_leaks=0"}}, dir);
+    if (unbuilt(run)) GTEST_SKIP() << "the program cannot record lessons yet: " << run.out;
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const fs::path lesson = dir / "out" / "kept";
+    const std::vector<std::string> earlier = lesson_trio(lesson, "kept");
+    for (const std::string& bytes : earlier) ASSERT_GT(bytes.size(), 1000u);
+
+    // The reruns draw another theme: a video or picture of theirs would differ.
+    course("dark");
+    for (const char* stage : {"rawvideo", "1:a", "scale=384:216"}) {
+        run = run_kestro({"--course", "course.json", "--out", "out"},
+                         {{"KESTRO_FFMPEG", ffmpeg.c_str()}, {"FAIL_AT", stage}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+                         dir);
+        EXPECT_EQ(run.status, 1) << stage << ": " << run.out;
+        EXPECT_NE(run.out.find("No space left on device"), std::string::npos) << stage << ": " << run.out;
+        EXPECT_TRUE(lesson_trio(lesson, "kept") == earlier) << stage << ": the earlier files did not stay together";
+        EXPECT_FALSE(fs::exists(lesson / "kept.metadata.json")) << stage;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(lesson))
+            if (entry.path().filename().string().starts_with(".")) left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{}) << stage;
+    }
 }
 
 // A lesson of one step makes a video of fewer than 48 frames here: its

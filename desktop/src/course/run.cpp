@@ -2,6 +2,7 @@
 // child run of the program on its own script with its report lines kept in a
 // log, one output line per lesson, the summary line and "course.json".
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,68 @@ std::optional<std::string> lessons_sharing_a_name(const std::vector<Value>& less
     return std::nullopt;
 }
 
+// A lesson's earlier video, thumbnail and contact sheet, kept under hidden
+// names (links to the same files, no copy) while the lesson runs again: the
+// child replaces the video, the narration's mux replaces it once more and the
+// pictures are drawn one after the other, so a run that fails on the way
+// would leave one of them new beside the others old. A failed run puts the
+// earlier three back; nothing is kept when there was no earlier video.
+class EarlierLessonFiles {
+public:
+    EarlierLessonFiles(const std::filesystem::path& folder, const std::string& name) {
+        for (const char* end : {".mp4", ".thumbnail.png", ".contact.png"}) {
+            Kept file{folder / (name + end), folder / ("." + name + end + ".kept"), false};
+            ::unlink(file.kept.c_str());
+            struct stat info {};
+            if (::lstat(file.path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+                if (::link(file.path.c_str(), file.kept.c_str()) != 0) {
+                    // Without its own copy a file cannot be put back: the
+                    // run goes on without keeping any.
+                    forget();
+                    return;
+                }
+                file.had = true;
+            }
+            files_.push_back(std::move(file));
+        }
+        if (!files_.front().had) forget();
+    }
+    EarlierLessonFiles(const EarlierLessonFiles&) = delete;
+    EarlierLessonFiles& operator=(const EarlierLessonFiles&) = delete;
+    ~EarlierLessonFiles() { forget(); }
+
+    // Each file as it was before the run: the kept one back under its name,
+    // or none where there was none.
+    void restore() {
+        for (const Kept& file : files_) {
+            if (file.had)
+                (void)::rename(file.kept.c_str(), file.path.c_str());
+            else
+                ::unlink(file.path.c_str());
+        }
+        forget();
+    }
+
+private:
+    struct Kept {
+        std::filesystem::path path;
+        std::filesystem::path kept;
+        bool had = false;
+    };
+    // The kept names go (a rename onto the same file leaves both names).
+    void forget() {
+        for (const Kept& file : files_)
+            if (file.had) ::unlink(file.kept.c_str());
+        files_.clear();
+    }
+    std::vector<Kept> files_;
+};
+
+// The child run of the lesson's script with its log, then its pictures and
+// metadata.
+Outcome<Value> record_lesson(const Value& course, const Value& lesson, LessonPlace place, const std::string& name,
+                             const std::filesystem::path& folder, const std::string& script_path, bool headless);
+
 }  // namespace
 
 Outcome<Value> run_lesson(const Value& course, const Value& lesson, LessonPlace place, const std::string& course_folder,
@@ -94,6 +157,16 @@ Outcome<Value> run_lesson(const Value& course, const Value& lesson, LessonPlace 
     if (auto written = write_text_file(script_path, kz::json::write_pretty(script.value()) + "\n"); !written.ok())
         return written.error();
 
+    EarlierLessonFiles earlier(folder, name);
+    auto made = record_lesson(course, lesson, place, name, folder, script_path, headless);
+    if (!made.ok()) earlier.restore();
+    return made;
+}
+
+namespace {
+
+Outcome<Value> record_lesson(const Value& course, const Value& lesson, LessonPlace place, const std::string& name,
+                             const std::filesystem::path& folder, const std::string& script_path, bool headless) {
     auto program = own_executable();
     if (!program.ok()) return "where is this program? " + program.error().text;
     std::vector<std::string> argv = {program.value(), "--script", script_path, "--out", folder.string()};
@@ -137,6 +210,8 @@ Outcome<Value> run_lesson(const Value& course, const Value& lesson, LessonPlace 
     const double render_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return finish_lesson(course, lesson, place, name, folder.string(), *capture.recording, render_seconds);
 }
+
+}  // namespace
 
 int run_course(const std::string& course_path, const std::string& out, bool headless,
                const std::vector<std::string>& only) {
