@@ -984,6 +984,94 @@ TEST(CourseMode, StoppingACourseStopsItsLessonAndItsEncoder) {
     }
 }
 
+// The processes whose environment holds `marker` (KESTRO_COURSE_MARKER).
+std::vector<pid_t> processes_marked(const std::string& marker) {
+    const std::string entry = "KESTRO_COURSE_MARKER=" + marker;
+    std::vector<pid_t> marked;
+    for (const auto& process : fs::directory_iterator("/proc")) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string environment = test::slurp(process.path() / "environ");
+        for (std::size_t at = 0; at < environment.size();) {
+            const std::size_t end = std::min(environment.find('\0', at), environment.size());
+            if (environment.compare(at, end - at, entry) == 0) marked.push_back(std::stoi(name));
+            at = end + 1;
+        }
+    }
+    return marked;
+}
+
+// A headless course killed with SIGKILL takes its lesson, the lesson's
+// encoder and the lesson's X server with it: none of them is left running
+// after a few seconds. They are found by a marker in their environment.
+TEST(CourseMode, AKilledHeadlessCourseLeavesNoLessonEncoderOrXServer) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Xvfb";
+    const fs::path dir = scratch_root.folder("killed-headless");
+    std::ofstream(dir / "ffmpeg") << "#!/bin/sh\necho $$ > '" << (dir / "pid.part").string() << "'\nmv '"
+                                  << (dir / "pid.part").string() << "' '" << (dir / "pid").string()
+                                  << "'\ncat >/dev/null\nexec sleep 600\n";
+    fs::permissions(dir / "ffmpeg", fs::perms::owner_all);
+    write_file(dir / "course.json", R"({"defaults": {"size": "640x480"},
+        "lessons": [{"id": "long", "steps": [{"action": "wait", "ms": 120000}]}]})");
+    const std::string ffmpeg = (dir / "ffmpeg").string(), data = dir.string();
+    const std::string marker = dir.string();
+    std::vector<std::string> args = {KESTRO_BINARY,          "--course",  (dir / "course.json").string(), "--out",
+                                     (dir / "out").string(), "--headless"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t course = ::fork();
+    ASSERT_GE(course, 0);
+    if (course == 0) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("KESTRO_COURSE_MARKER", marker.c_str(), 1);
+        ::setenv("KESTRO_FFMPEG", ffmpeg.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    for (int tick = 0; tick < 600 && !fs::exists(dir / "pid"); ++tick) ::usleep(100000);
+    const bool recording = fs::exists(dir / "pid");
+    // The course, its lesson, the X server and the encoder at least.
+    const std::size_t started = processes_marked(marker).size();
+    ::kill(course, SIGKILL);
+    int status = 0;
+    ::waitpid(course, &status, 0);
+    std::vector<pid_t> left = processes_marked(marker);
+    for (int tick = 0; tick < 50 && !left.empty(); ++tick) {
+        ::usleep(100000);
+        left = processes_marked(marker);
+    }
+    for (const pid_t pid : left) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(recording) << "the headless lesson never started its encoder";
+    EXPECT_GE(started, 4u);
+    std::string names;
+    for (const pid_t pid : left) names += " " + test::slurp("/proc/" + std::to_string(pid) + "/comm");
+    EXPECT_EQ(left.size(), 0u) << "left running:" << names;
+
+    // The killed course's display folder goes at the next headless lesson's
+    // start (a lesson whose script does not load is enough).
+    const std::string prefix = "kestro-display-" + std::to_string(course) + "-";
+    auto folders_left = [&prefix] {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+            if (entry.path().filename().string().starts_with(prefix)) ++count;
+        return count;
+    };
+    EXPECT_EQ(folders_left(), 1u);
+    write_file(dir / "s.json", R"({"steps":5})");
+    write_file(dir / "again.json", R"({"lessons":[{"id":"again","script":"s.json"}]})");
+    const ProgramOutput again = run_kestro({"--course", "again.json", "--out", "out", "--headless"},
+                                           {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, dir);
+    EXPECT_EQ(again.status, 1) << again.out;
+    EXPECT_NE(again.out.find("the script did not finish (exit status: 2)"), std::string::npos) << again.out;
+    EXPECT_EQ(folders_left(), 0u);
+}
+
 TEST(CourseMode, NoChildStartsWithoutItsLog) {
     const fs::path dir = scratch_root.folder("no-log");
     write_file(dir / "s.json", R"({"steps":5})");
@@ -997,11 +1085,10 @@ TEST(CourseMode, NoChildStartsWithoutItsLog) {
     EXPECT_EQ(run.err, "") << "a started child would have refused its script";
 }
 
-// Without a display each lesson runs itself again under xvfb-run; parallel
-// xvfb-run runs collide, so this binary's tests run serially.
-TEST(CourseMode, HeadlessLessonsRunUnderXvfbRun) {
+// Without a display each lesson runs on a virtual X server of its own.
+TEST(CourseMode, HeadlessLessonsRunOnAVirtualDisplay) {
     const fs::path dir = scratch_root.folder("headless");
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Xvfb";
     write_file(dir / "course.json", kTwoLessons);
     const ProgramOutput run =
         run_kestro({"--course", "course.json", "--out", "out", "--headless", "--only", "good-one"},
