@@ -879,6 +879,22 @@ TEST(CourseMode, AFailedRerunKeepsTheEarlierVideoAndItsPictures) {
             if (entry.path().filename().string().starts_with(".")) left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{}) << stage;
     }
+
+    // A course killed while the lesson ran left the earlier files kept (the
+    // video here, with a newer video in its place and the pictures gone):
+    // the next run that fails puts them back too.
+    fs::create_hard_link(lesson / "kept.mp4", lesson / ".kept.mp4.kept");
+    fs::remove(lesson / "kept.mp4");
+    write_file(lesson / "kept.mp4", "newer");
+    fs::create_hard_link(lesson / "kept.thumbnail.png", lesson / ".kept.thumbnail.png.kept");
+    fs::remove(lesson / "kept.thumbnail.png");
+    fs::create_hard_link(lesson / "kept.contact.png", lesson / ".kept.contact.png.kept");
+    run = run_kestro({"--course", "course.json", "--out", "out"},
+                     {{"KESTRO_FFMPEG", ffmpeg.c_str()}, {"FAIL_AT", "rawvideo"}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+                     dir);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(lesson_trio(lesson, "kept") == earlier) << "the kept files of the killed run were not put back";
+    EXPECT_FALSE(fs::exists(lesson / ".kept.mp4.kept"));
 }
 
 // A lesson of one step makes a video of fewer than 48 frames here: its

@@ -73,11 +73,24 @@ std::optional<std::string> lessons_sharing_a_name(const std::vector<Value>& less
 // child replaces the video, the narration's mux replaces it once more and the
 // pictures are drawn one after the other, so a run that fails on the way
 // would leave one of them new beside the others old. A failed run puts the
-// earlier three back; nothing is kept when there was no earlier video.
+// earlier three back; nothing is kept when there was no earlier video. The
+// kept files of a run that was killed are the earlier ones still: they are
+// put back before the next run keeps its own.
 class EarlierLessonFiles {
 public:
     EarlierLessonFiles(const std::filesystem::path& folder, const std::string& name) {
-        for (const char* end : {".mp4", ".thumbnail.png", ".contact.png"}) {
+        constexpr const char* ends[] = {".mp4", ".thumbnail.png", ".contact.png"};
+        struct stat kept_video {};
+        if (::lstat((folder / ("." + name + ends[0] + ".kept")).c_str(), &kept_video) == 0 &&
+            S_ISREG(kept_video.st_mode)) {
+            for (const char* end : ends) {
+                struct stat info {};
+                const std::filesystem::path kept = folder / ("." + name + end + ".kept");
+                files_.push_back({folder / (name + end), kept, ::lstat(kept.c_str(), &info) == 0});
+            }
+            restore();
+        }
+        for (const char* end : ends) {
             Kept file{folder / (name + end), folder / ("." + name + end + ".kept"), false};
             ::unlink(file.kept.c_str());
             struct stat info {};
