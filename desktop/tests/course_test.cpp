@@ -895,6 +895,15 @@ TEST(CourseMode, AFailedRerunKeepsTheEarlierVideoAndItsPictures) {
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_TRUE(lesson_trio(lesson, "kept") == earlier) << "the kept files of the killed run were not put back";
     EXPECT_FALSE(fs::exists(lesson / ".kept.mp4.kept"));
+
+    // A rerun that succeeds replaces all three and keeps nothing beside them.
+    run = run_kestro({"--course", "course.json", "--out", "out"},
+                     {{"KESTRO_FFMPEG", ffmpeg.c_str()}, {"FAIL_AT", "none"}, {"ASAN_OPTIONS", "detect_leaks=0"}}, dir);
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::vector<std::string> later = lesson_trio(lesson, "kept");
+    for (std::size_t i = 0; i < later.size(); ++i) EXPECT_NE(later[i], earlier[i]) << i;
+    for (const auto& entry : fs::directory_iterator(lesson))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
 
 // A lesson of one step makes a video of fewer than 48 frames here: its
