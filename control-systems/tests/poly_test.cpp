@@ -10,6 +10,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -845,6 +846,20 @@ TEST(JwParts, RealAndImaginaryPolynomials) {
         {L({C(1, 1)}), "!Type(\"a number is required\")"},
     };
     for (const auto& [p, expected] : cases) EXPECT_EQ(show(ctrl::jw_parts(p)), expected) << kz::value_repr(p);
+}
+
+// N(jw) conj D(jw): (1 + jw)((2 - w^2) - 2jw) = (2 + w^2) - j w^3, and its
+// parts swap sign in the imaginary part with the operands; not trimmed.
+TEST(JwTimesConjugate, RealAndImaginaryParts) {
+    const std::vector<std::tuple<PyValue, PyValue, std::string>> cases = {
+        {L({I(1), I(1)}), L({I(1), I(2), I(2)}), "([1.0, 0.0, 2.0], [-1.0, 0.0, 0.0, 0.0])"},
+        {L({I(1), I(2), I(2)}), L({I(1), I(1)}), "([1.0, 0.0, 2.0], [1.0, 0.0, 0.0, 0.0])"},
+        {L({I(3)}), L({I(1), I(0)}), "([0.0, 0.0], [-3.0, 0.0])"},
+        {L({I(2)}), L({I(4)}), "([8.0], [0.0])"},
+        {L({C(1, 1)}), L({I(1)}), "!Type(\"a number is required\")"},
+    };
+    for (const auto& [num, den, expected] : cases)
+        EXPECT_EQ(show(ctrl::jw_times_conjugate(num, den)), expected) << kz::value_repr(num) << kz::value_repr(den);
 }
 
 TEST(JwMag2, SquaredMagnitudeNotTrimmed) {

@@ -284,6 +284,10 @@ TEST(FrameGrab, ArgumentsAndFailures) {
     const auto failing = grab_video_frames("/bin/sh", {"-c", "echo one >&2; printf 'two\\r\\nlast\\n\\n' >&2; exit 1"});
     ASSERT_FALSE(failing.ok());
     EXPECT_EQ(failing.error(), "ffmpeg failed: last");
+    // An error said with status 0 (a full disk) fails the grab too.
+    const auto said = grab_video_frames("/bin/sh", {"-c", "echo 'No space left on device' >&2; exit 0"});
+    ASSERT_FALSE(said.ok());
+    EXPECT_EQ(said.error(), "ffmpeg failed: No space left on device");
 }
 
 TEST(PictureFiles, WriteReadAndRefusals) {
@@ -809,6 +813,99 @@ TEST(CourseMode, TwoLessonsOneFailingAtStepThree) {
     EXPECT_EQ(lines_of(only.out).size(), 2u) << only.out;
 }
 
+// The lesson folder's video, thumbnail and contact sheet as bytes.
+std::vector<std::string> lesson_trio(const fs::path& folder, const std::string& name) {
+    std::vector<std::string> files;
+    for (const char* end : {".mp4", ".thumbnail.png", ".contact.png"})
+        files.push_back(test::slurp(folder / (name + end)));
+    return files;
+}
+
+// A lesson recorded once, then again with a run that fails at the encoder
+// (its trailer not written on a full disk, though it exits 0), at the mux of
+// the narration after the silent video took its name, or at the frames of the
+// contact sheet after the thumbnail was drawn: the earlier video, thumbnail
+// and contact sheet all stay as they were, none replaced alone.
+TEST(CourseMode, AFailedRerunKeepsTheEarlierVideoAndItsPictures) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the shared X server (DISPLAY)";
+    const auto real = find_ffmpeg();
+    if (!real) GTEST_SKIP() << "needs ffmpeg";
+    if (std::system("command -v espeak-ng >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs espeak-ng";
+    const fs::path dir = scratch_root.folder("failed-rerun");
+    // The encoder stand-in runs ffmpeg, except for the run whose arguments
+    // hold FAIL_AT: that one reads its input, leaves a short broken file and
+    // says what ffmpeg says on a full disk, with status 0.
+    std::ofstream(dir / "ffmpeg") << "#!/bin/sh\n"
+                                     "for last; do :; done\n"
+                                     "case \" $* \" in *\" $FAIL_AT \"*)\n"
+                                     "  [ \"$FAIL_AT\" = rawvideo ] && cat >/dev/null\n"
+                                     "  printf broken > \"$last\"\n"
+                                     "  echo \"[out#0] Error writing trailer of $last: No space left on device\" >&2\n"
+                                     "  exit 0;;\n"
+                                     "esac\n"
+                                     "exec '"
+                                  << *real << "' \"$@\"\n";
+    fs::permissions(dir / "ffmpeg", fs::perms::owner_all);
+    auto course = [&](const char* theme) {
+        write_file(dir / "course.json", std::string(R"({"defaults": {"size": "640x480", "theme": ")") + theme +
+                                            R"(", "record": {"fps": 10},
+                       "narration": {"command": ["espeak-ng", "--stdin", "-w", "{wav}"]}},
+                       "lessons": [{"id": "kept", "steps": [{"action": "narrate", "text": "Kept."},
+                                                           {"action": "wait", "ms": 500}]}]})");
+    };
+    const std::string ffmpeg = (dir / "ffmpeg").string();
+    course("light");
+    ProgramOutput run =
+        run_kestro({"--course", "course.json", "--out", "out"},
+                   {{"KESTRO_FFMPEG", ffmpeg.c_str()}, {"FAIL_AT", "none"}, {"ASAN_OPTIONS", "detect_leaks=0"}}, dir);
+    if (unbuilt(run)) GTEST_SKIP() << "the program cannot record lessons yet: " << run.out;
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const fs::path lesson = dir / "out" / "kept";
+    const std::vector<std::string> earlier = lesson_trio(lesson, "kept");
+    for (const std::string& bytes : earlier) ASSERT_GT(bytes.size(), 1000u);
+
+    // The reruns draw another theme: a video or picture of theirs would differ.
+    course("dark");
+    for (const char* stage : {"rawvideo", "1:a", "scale=384:216"}) {
+        run = run_kestro({"--course", "course.json", "--out", "out"},
+                         {{"KESTRO_FFMPEG", ffmpeg.c_str()}, {"FAIL_AT", stage}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+                         dir);
+        EXPECT_EQ(run.status, 1) << stage << ": " << run.out;
+        EXPECT_NE(run.out.find("No space left on device"), std::string::npos) << stage << ": " << run.out;
+        EXPECT_TRUE(lesson_trio(lesson, "kept") == earlier) << stage << ": the earlier files did not stay together";
+        EXPECT_FALSE(fs::exists(lesson / "kept.metadata.json")) << stage;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(lesson))
+            if (entry.path().filename().string().starts_with(".")) left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{}) << stage;
+    }
+
+    // A course killed while the lesson ran left the earlier files kept (the
+    // video here, with a newer video in its place and the pictures gone):
+    // the next run that fails puts them back too.
+    fs::create_hard_link(lesson / "kept.mp4", lesson / ".kept.mp4.kept");
+    fs::remove(lesson / "kept.mp4");
+    write_file(lesson / "kept.mp4", "newer");
+    fs::create_hard_link(lesson / "kept.thumbnail.png", lesson / ".kept.thumbnail.png.kept");
+    fs::remove(lesson / "kept.thumbnail.png");
+    fs::create_hard_link(lesson / "kept.contact.png", lesson / ".kept.contact.png.kept");
+    run = run_kestro({"--course", "course.json", "--out", "out"},
+                     {{"KESTRO_FFMPEG", ffmpeg.c_str()}, {"FAIL_AT", "rawvideo"}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+                     dir);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(lesson_trio(lesson, "kept") == earlier) << "the kept files of the killed run were not put back";
+    EXPECT_FALSE(fs::exists(lesson / ".kept.mp4.kept"));
+
+    // A rerun that succeeds replaces all three and keeps nothing beside them.
+    run = run_kestro({"--course", "course.json", "--out", "out"},
+                     {{"KESTRO_FFMPEG", ffmpeg.c_str()}, {"FAIL_AT", "none"}, {"ASAN_OPTIONS", "detect_leaks=0"}}, dir);
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::vector<std::string> later = lesson_trio(lesson, "kept");
+    for (std::size_t i = 0; i < later.size(); ++i) EXPECT_NE(later[i], earlier[i]) << i;
+    for (const auto& entry : fs::directory_iterator(lesson))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
 // A lesson of one step makes a video of fewer than 48 frames here: its
 // contact sheet takes the later frames from the video's last frame.
 TEST(CourseMode, AOneStepLessonOfFewFramesHasItsPictures) {
@@ -912,6 +1009,94 @@ TEST(CourseMode, StoppingACourseStopsItsLessonAndItsEncoder) {
     }
 }
 
+// The processes whose environment holds `marker` (KESTRO_COURSE_MARKER).
+std::vector<pid_t> processes_marked(const std::string& marker) {
+    const std::string entry = "KESTRO_COURSE_MARKER=" + marker;
+    std::vector<pid_t> marked;
+    for (const auto& process : fs::directory_iterator("/proc")) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string environment = test::slurp(process.path() / "environ");
+        for (std::size_t at = 0; at < environment.size();) {
+            const std::size_t end = std::min(environment.find('\0', at), environment.size());
+            if (environment.compare(at, end - at, entry) == 0) marked.push_back(std::stoi(name));
+            at = end + 1;
+        }
+    }
+    return marked;
+}
+
+// A headless course killed with SIGKILL takes its lesson, the lesson's
+// encoder and the lesson's X server with it: none of them is left running
+// after a few seconds. They are found by a marker in their environment.
+TEST(CourseMode, AKilledHeadlessCourseLeavesNoLessonEncoderOrXServer) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Xvfb";
+    const fs::path dir = scratch_root.folder("killed-headless");
+    std::ofstream(dir / "ffmpeg") << "#!/bin/sh\necho $$ > '" << (dir / "pid.part").string() << "'\nmv '"
+                                  << (dir / "pid.part").string() << "' '" << (dir / "pid").string()
+                                  << "'\ncat >/dev/null\nexec sleep 600\n";
+    fs::permissions(dir / "ffmpeg", fs::perms::owner_all);
+    write_file(dir / "course.json", R"({"defaults": {"size": "640x480"},
+        "lessons": [{"id": "long", "steps": [{"action": "wait", "ms": 120000}]}]})");
+    const std::string ffmpeg = (dir / "ffmpeg").string(), data = dir.string();
+    const std::string marker = dir.string();
+    std::vector<std::string> args = {KESTRO_BINARY,          "--course",  (dir / "course.json").string(), "--out",
+                                     (dir / "out").string(), "--headless"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t course = ::fork();
+    ASSERT_GE(course, 0);
+    if (course == 0) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("KESTRO_COURSE_MARKER", marker.c_str(), 1);
+        ::setenv("KESTRO_FFMPEG", ffmpeg.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    for (int tick = 0; tick < 600 && !fs::exists(dir / "pid"); ++tick) ::usleep(100000);
+    const bool recording = fs::exists(dir / "pid");
+    // The course, its lesson, the X server and the encoder at least.
+    const std::size_t started = processes_marked(marker).size();
+    ::kill(course, SIGKILL);
+    int status = 0;
+    ::waitpid(course, &status, 0);
+    std::vector<pid_t> left = processes_marked(marker);
+    for (int tick = 0; tick < 50 && !left.empty(); ++tick) {
+        ::usleep(100000);
+        left = processes_marked(marker);
+    }
+    for (const pid_t pid : left) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(recording) << "the headless lesson never started its encoder";
+    EXPECT_GE(started, 4u);
+    std::string names;
+    for (const pid_t pid : left) names += " " + test::slurp("/proc/" + std::to_string(pid) + "/comm");
+    EXPECT_EQ(left.size(), 0u) << "left running:" << names;
+
+    // The killed course's display folder goes at the next headless lesson's
+    // start (a lesson whose script does not load is enough).
+    const std::string prefix = "kestro-display-" + std::to_string(course) + "-";
+    auto folders_left = [&prefix] {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+            if (entry.path().filename().string().starts_with(prefix)) ++count;
+        return count;
+    };
+    EXPECT_EQ(folders_left(), 1u);
+    write_file(dir / "s.json", R"({"steps":5})");
+    write_file(dir / "again.json", R"({"lessons":[{"id":"again","script":"s.json"}]})");
+    const ProgramOutput again = run_kestro({"--course", "again.json", "--out", "out", "--headless"},
+                                           {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, dir);
+    EXPECT_EQ(again.status, 1) << again.out;
+    EXPECT_NE(again.out.find("the script did not finish (exit status: 2)"), std::string::npos) << again.out;
+    EXPECT_EQ(folders_left(), 0u);
+}
+
 TEST(CourseMode, NoChildStartsWithoutItsLog) {
     const fs::path dir = scratch_root.folder("no-log");
     write_file(dir / "s.json", R"({"steps":5})");
@@ -925,11 +1110,10 @@ TEST(CourseMode, NoChildStartsWithoutItsLog) {
     EXPECT_EQ(run.err, "") << "a started child would have refused its script";
 }
 
-// Without a display each lesson runs itself again under xvfb-run; parallel
-// xvfb-run runs collide, so this binary's tests run serially.
-TEST(CourseMode, HeadlessLessonsRunUnderXvfbRun) {
+// Without a display each lesson runs on a virtual X server of its own.
+TEST(CourseMode, HeadlessLessonsRunOnAVirtualDisplay) {
     const fs::path dir = scratch_root.folder("headless");
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Xvfb";
     write_file(dir / "course.json", kTwoLessons);
     const ProgramOutput run =
         run_kestro({"--course", "course.json", "--out", "out", "--headless", "--only", "good-one"},

@@ -483,6 +483,24 @@ TEST(Mux, NormalisedAacTrackInTheVideo) {
     auto partial = loudnorm_and_mux((dir / "partial").string(), video, *track.value(), -16.0f, true);
     ASSERT_FALSE(partial.ok());
     EXPECT_EQ(partial.error(), "loudnorm gave no input_lra");
+
+    // A mux that ends with 0 after saying it could not write its trailer, or
+    // that leaves an empty file, fails and keeps the video as it was.
+    const std::string before = slurp(again);
+    const std::string mux = (dir / "plain.mux.mp4").string();
+    write_script(dir / "full", "printf broken > '" + mux +
+                                   "'\necho 'Error writing trailer of x: No space left on device' >&2\nexit 0\n");
+    write_script(dir / "empty", ": > '" + mux + "'\nexit 0\n");
+    const std::pair<const char*, std::string> cut[] = {
+        {"full", "ffmpeg could not write " + mux + ": Error writing trailer of x: No space left on device"},
+        {"empty", "ffmpeg could not write " + mux + ": the video is empty"}};
+    for (const auto& [program, error] : cut) {
+        auto kept = loudnorm_and_mux((dir / program).string(), again, *track.value(), -16.0f, false);
+        ASSERT_FALSE(kept.ok()) << program;
+        EXPECT_EQ(kept.error(), error);
+        EXPECT_EQ(slurp(again), before) << program;
+        EXPECT_FALSE(std::filesystem::exists(mux)) << program;
+    }
 }
 
 }  // namespace

@@ -257,6 +257,11 @@ kz::PyResult is_schur_stable(const kz::PyValue& coeffs);
 kz::PyResult jw_parts(const kz::PyValue& p);
 // |P(jw)|^2 as a float list in w (not trimmed).
 kz::PyResult jw_mag2(const kz::PyValue& p);
+// The tuple (re, im) of float lists in w (not trimmed): the real and
+// imaginary parts of num(jw) * conj(den(jw)), Re N Re D + Im N Im D and
+// Im N Re D - Re N Im D. Their signs are those of Re and Im of
+// num(jw) / den(jw).
+kz::PyResult jw_times_conjugate(const kz::PyValue& num, const kz::PyValue& den);
 // num(s) / den(s), refused when |den(s)| is not above 1e-300.
 kz::PyResult eval_tf_at(const kz::PyValue& num, const kz::PyValue& den, const kz::PyValue& s);
 

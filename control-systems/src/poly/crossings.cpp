@@ -77,18 +77,26 @@ PyResult positive_crossings(const PyValue& p, const PyValue& tol) {
     return kz::new_list(std::move(out));
 }
 
-PyResult phase_crossovers(const PyValue& num, const PyValue& den) {
+PyResult jw_times_conjugate(const PyValue& num, const PyValue& den) {
     KZ_TRY(PyValue n_parts, jw_parts(num));
     KZ_TRY(PyValue d_parts, jw_parts(den));
     const PyValue& rn = n_parts.items()[0];
     const PyValue& in = n_parts.items()[1];
     const PyValue& rd = d_parts.items()[0];
     const PyValue& id = d_parts.items()[1];
+    KZ_TRY(PyValue re_left, coeffs_mul(rn, rd));
+    KZ_TRY(PyValue re_right, coeffs_mul(in, id));
+    KZ_TRY(PyValue re, coeffs_add(re_left, re_right));
+    KZ_TRY(PyValue im_left, coeffs_mul(in, rd));
+    KZ_TRY(PyValue im_right, coeffs_mul(rn, id));
+    KZ_TRY(PyValue im, coeffs_sub(im_left, im_right));
+    return kz::new_tuple({std::move(re), std::move(im)});
+}
+
+PyResult phase_crossovers(const PyValue& num, const PyValue& den) {
     // Im(N(jw) * conj D(jw)) vanishes where G(jw) is real.
-    KZ_TRY(PyValue left, coeffs_mul(in, rd));
-    KZ_TRY(PyValue right, coeffs_mul(rn, id));
-    KZ_TRY(PyValue diff, coeffs_sub(left, right));
-    KZ_TRY(PyValue q, coeffs_trim(diff));
+    KZ_TRY(PyValue parts, jw_times_conjugate(num, den));
+    KZ_TRY(PyValue q, coeffs_trim(parts.items()[1]));
     if (q.items().size() < 2) return kz::new_list({});
     KZ_TRY(PyValue crossings, positive_crossings(q, F(1e-7)));
     std::vector<PyValue> out;

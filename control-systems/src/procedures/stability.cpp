@@ -127,12 +127,8 @@ PyResult compute_ctrl_stable_gain_range(const PyValue& num_in, const PyValue& de
 
     // A root at j w needs D(jw) and N(jw) to be real multiples of each other:
     // Im(D(jw) conj N(jw)) = Im D Re N - Re D Im N = 0.
-    KZ_TRY(PyValue n_parts, jw_parts(num));
-    KZ_TRY(PyValue d_parts, jw_parts(den));
-    KZ_TRY(PyValue left, coeffs_mul(d_parts.items()[1], n_parts.items()[0]));
-    KZ_TRY(PyValue right, coeffs_mul(d_parts.items()[0], n_parts.items()[1]));
-    KZ_TRY(PyValue diff, coeffs_sub(left, right));
-    KZ_TRY(PyValue crossing, coeffs_trim(diff));
+    KZ_TRY(PyValue parts, jw_times_conjugate(den, num));
+    KZ_TRY(PyValue crossing, coeffs_trim(parts.items()[1]));
     KZ_TRY(PyValue ws, positive_crossings(crossing, F(1e-7)));
     for (const PyValue& w : ws.items()) {
         KZ_TRY(PyValue s, jw(w));
@@ -530,28 +526,17 @@ PyResult compute_ctrl_stability_margins(const PyValue& num_in, const PyValue& de
     // the phase jumps) or a stretch of the negative real axis leaves it
     // undefined. Elsewhere phase_crossovers has refused a pole on the axis.
     if (phases == 0) {
-        KZ_TRY(PyValue n_parts, jw_parts(num));
-        KZ_TRY(PyValue d_parts, jw_parts(den));
-        const PyValue& rn = n_parts.items()[0];
-        const PyValue& in = n_parts.items()[1];
-        const PyValue& rd = d_parts.items()[0];
-        const PyValue& id = d_parts.items()[1];
-        KZ_TRY(PyValue im_left, coeffs_mul(in, rd));
-        KZ_TRY(PyValue im_right, coeffs_mul(rn, id));
-        KZ_TRY(PyValue im_diff, coeffs_sub(im_left, im_right));
+        KZ_TRY(PyValue parts, jw_times_conjugate(num, den));
         bool real_everywhere = true;
-        for (const PyValue& c : im_diff.items())
+        for (const PyValue& c : parts.items()[1].items())
             if (!is_zero(c)) real_everywhere = false;
         if (real_everywhere) {
             KZ_TRY(bool axis_pole, pole_on_positive_axis(den));
             KZ_CHECK(require(!axis_pole,
                              "the open loop has a pole on the imaginary axis, where its phase jumps by 180 degrees: "
                              "the gain margin is not defined"));
-            // Re(N(jw) conj D(jw)) = Re N Re D + Im N Im D, the sign of L(jw).
-            KZ_TRY(PyValue re_left, coeffs_mul(rn, rd));
-            KZ_TRY(PyValue re_right, coeffs_mul(in, id));
-            KZ_TRY(PyValue re_sum, coeffs_add(re_left, re_right));
-            KZ_TRY(PyValue re_poly, coeffs_trim(re_sum));
+            // Re(N(jw) conj D(jw)) has the sign of L(jw).
+            KZ_TRY(PyValue re_poly, coeffs_trim(parts.items()[0]));
             KZ_TRY(PyValue sign_changes_at, positive_crossings(re_poly, F(1e-7)));
             KZ_TRY(bool negative, negative_for_large_w(re_poly));
             KZ_CHECK(require(!negative && sign_changes_at.items().empty(),

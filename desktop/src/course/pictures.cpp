@@ -59,6 +59,9 @@ Status grab_video_frames(const std::string& ffmpeg, const std::vector<std::strin
         return "ffmpeg failed: " + run.error().message;
     }
     if (!run.value().end.success) return "ffmpeg failed: " + last_line(run.value().stderr_text);
+    // A grab that ended with 0 but wrote an error (a full disk) may have
+    // left a cut picture.
+    if (const std::string said = last_line(run.value().stderr_text); !said.empty()) return "ffmpeg failed: " + said;
     return done();
 }
 

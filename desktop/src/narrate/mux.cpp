@@ -119,8 +119,22 @@ Outcome<std::optional<double>> loudnorm_and_mux(const std::string& program, cons
                                     "+bitexact",  "-flags:a",
                                     "+bitexact",  "-movflags",
                                     "+faststart", utf8_lossy(mux_path.string())});
-    if (!mux.ok()) return mux.error();
     std::error_code ec;
+    if (!mux.ok()) {
+        std::filesystem::remove(mux_path, ec);
+        return mux.error();
+    }
+    // The exit status is not taken on trust: on a full disk ffmpeg says it
+    // could not write the trailer and still ends with 0. Any line it wrote
+    // (at this log level only errors) or an empty file keeps the video as it
+    // was.
+    const std::string said = last_line(mux.value().text);
+    const std::uintmax_t size = std::filesystem::file_size(mux_path, ec);
+    if (!said.empty() || ec || size == 0) {
+        const std::string why = !said.empty() ? said : ec ? ec.message() : "the video is empty";
+        std::filesystem::remove(mux_path, ec);
+        return "ffmpeg could not write " + utf8_lossy(mux_path.string()) + ": " + why;
+    }
     std::filesystem::rename(mux_path, v, ec);
     if (ec) return "could not replace " + v + ": " + ec.message();
     if (!normalise) return std::optional<double>{};
