@@ -374,6 +374,43 @@ TEST(ControlAsk, NeverAnotherAnswer) {
     }
 }
 
+// A number that is part of a word or a name is no value: an ordinal before
+// "order" names the system's order (an order input takes it), "Type 1"
+// names a class, and the numbers before a quantity's name pick its variant;
+// a band written with its percent sign is a value.
+TEST(ControlAsk, NumbersInWordsAndNamesAreNoValues) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* target;
+        const char* inputs;  // the placed inputs, as JSON
+    } cases[] = {
+        {"settling time of a 2nd order system, zeta = 0.3, natural freq 8", "ctrl_settling_time", "Ts",
+         R"({"zeta":0.3,"wn":8.0})"},
+        {"peak time of a 2nd-order system with zeta = 0.5 and wn = 4", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.5,"wn":4.0})"},
+        {"overshoot of a 2nd order system with zeta 0.7", "ctrl_percent_overshoot", "PO", R"({"zeta":0.7})"},
+        {"3rd-order Pade approximation of a delay of 0.5 s", "ctrl_pade", "den", R"({"theta":0.5,"n":3})"},
+        {"2nd order Pade approximant of e^{-0.2s}: denominator?", "ctrl_pade", "den", R"({"theta":0.2,"n":2})"},
+        {"steady-state error of a Type 1 system 10/(s(s+2)) to a ramp", "ctrl_error_constants", "ess",
+         R"({"num":[10.0],"den":[1.0,2.0,0.0],"input":"ramp"})"},
+        {"steady-state error to a step for a type 0 system G(s) = 5/(s+1)", "ctrl_error_constants", "ess",
+         R"({"num":[5.0],"den":[1.0,1.0],"input":"step"})"},
+        {"0-100 % rise time for zeta = 0.5, wn = 3", "ctrl_rise_time_second", "Tr_0_100", R"({"zeta":0.5,"wn":3.0})"},
+        {"10-90% rise time for zeta = 0.5, wn = 3", "ctrl_rise_time_second", "Tr_10_90", R"({"zeta":0.5,"wn":3.0})"},
+        {"settling time with a 2% band for zeta = 0.4 and wn = 5", "ctrl_settling_time", "Ts",
+         R"({"zeta":0.4,"wn":5.0,"band":0.02})"},
+        {"5 % settling time for zeta 0.5 and wn 2", "ctrl_settling_time", "Ts", R"({"zeta":0.5,"wn":2.0,"band":0.05})"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+}
+
 // What engineers type: abbreviations read as their words (Ts by context),
 // ordinary loop words that raise no doubt, word forms, other forms of a
 // capability's inputs, the textbook test of a yes-or-no twin, and questions

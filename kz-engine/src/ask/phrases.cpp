@@ -303,7 +303,15 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
 std::vector<std::string> asked_words(std::span<const Token> tokens) {
     const auto [start, end] = request_span(tokens);
     if (request_word_at(tokens, start)) return asked_phrase(tokens, start + 1, end).head;
-    const auto [from, to] = asked_range(tokens);
+    auto [from, to] = asked_range(tokens);
+    // A question may open with the numbers that name a variant of the asked
+    // quantity: "10-90 % rise time of ...", "2% settling time for ...".
+    if (from < tokens.size() && tokens[from].kind == TokenKind::number) {
+        std::size_t k = from + 1;
+        if (k + 1 < tokens.size() && tokens[k].text == "-" && tokens[k + 1].kind == TokenKind::number) k += 2;
+        if (k < tokens.size() && (tokens[k].text == "%" || tokens[k].lower == "percent")) ++k;
+        if (k > from + 1 || (k < tokens.size() && tokens[k].text == "%")) from = k;
+    }
     if (from >= tokens.size() || tokens[from].kind != TokenKind::word || is_statement_opener(tokens[from].lower))
         return {};
     return asked_phrase(tokens, from, to).head;

@@ -209,6 +209,14 @@ public:
                             tokens.begin() + static_cast<std::ptrdiff_t>(k),
                             [](const Token& w) { return w.lower == "step" || w.lower == "applied"; }))
                 used_[k + 1] = used_[k + 2] = used_[k + 3] = true;
+        // A system's type is its class, no value: "a Type 1 system", "type-0".
+        for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+            if (tokens[k].lower != "type") continue;
+            const std::size_t v = tokens[k + 1].text == "-" && !tokens[k + 1].space_before ? k + 2 : k + 1;
+            if (v < tokens.size() && tokens[v].kind == TokenKind::number && integral(tokens[v].value) &&
+                tokens[v].value >= 0.0 && tokens[v].value <= 3.0)
+                used_[v] = true;
+        }
         // The step of a sample index is no value: "x(k+1)", "y(k-1)".
         for (std::size_t k = 0; k + 5 < tokens.size(); ++k)
             if (tokens[k].kind == TokenKind::word && tokens[k + 1].text == "(" &&
