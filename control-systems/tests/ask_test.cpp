@@ -411,6 +411,54 @@ TEST(ControlAsk, NumbersInWordsAndNamesAreNoValues) {
     }
 }
 
+// Inputs written in another form fill the inputs of a capability that takes
+// them: a first-order state equation gives a and b, complex poles give
+// sigma and wd, a first-order transfer function gives K and tau.
+TEST(ControlAsk, InputsGivenInAnotherForm) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* target;
+        const char* inputs;  // the placed inputs, as JSON
+    } cases[] = {
+        {"LQR gain for xdot = -2x + u with q = 1 and r = 1", "ctrl_scalar_lqr", "K",
+         R"({"a":-2.0,"b":1.0,"q":1.0,"r":1.0})"},
+        {"scalar LQR: dx/dt = -3x + 2u, q = 4, r = 1", "ctrl_scalar_lqr", "K", R"({"a":-3.0,"b":2.0,"q":4.0,"r":1.0})"},
+        {"LQR for x' = -x + 3u with q = 2, r = 1", "ctrl_scalar_lqr", "K", R"({"a":-1.0,"b":3.0,"q":2.0,"r":1.0})"},
+        {"scalar LQR gain for dx/dt = 2x(t) + u(t), q = 1, r = 1", "ctrl_scalar_lqr", "K",
+         R"({"a":2.0,"b":1.0,"q":1.0,"r":1.0})"},
+        {"overshoot for poles at -2 ± 3j", "ctrl_second_order_from_poles", "PO", R"({"sigma":2.0,"wd":3.0})"},
+        {"damping ratio of a system with poles at -2 ± j3", "ctrl_second_order_from_poles", "zeta",
+         R"({"sigma":2.0,"wd":3.0})"},
+        {"settling time for poles at -4 ± 2j", "ctrl_second_order_from_poles", "Ts", R"({"sigma":4.0,"wd":2.0})"},
+        {"natural frequency of the poles s = -3 ± j4", "ctrl_second_order_from_poles", "wn",
+         R"({"sigma":3.0,"wd":4.0})"},
+        {"discrete pole of the ZOH equivalent of 1/(s+2) with T = 0.1", "ctrl_zoh_first_order", "a",
+         R"({"K":0.5,"tau":0.5,"T":0.1})"},
+        {"step response of the first-order system 5/(0.5s+1) at t = 1", "ctrl_first_order_step", "y",
+         R"({"K":5.0,"tau":0.5,"t":1.0})"},
+        {"time constant of 2/(0.5s+1)", "ctrl_first_order_specs", "time_constant", R"({"K":2.0,"tau":0.5})"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+    // An equation without its input term, or with a term twice, and a point
+    // no word calls a pole are not read as those inputs.
+    for (const char* q : {"scalar LQR for xdot = -2x, q = 1, r = 1", "scalar LQR for xdot = -2x + u + 3x, q = 1, r = 1",
+                          "overshoot for the point s = -2 + 3j"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q;
+        const Value* inputs = r.find("inputs");
+        ASSERT_NE(inputs, nullptr) << q;
+        EXPECT_EQ(inputs->find("a"), nullptr) << q;
+        EXPECT_EQ(inputs->find("sigma"), nullptr) << q;
+    }
+}
+
 // What engineers type: abbreviations read as their words (Ts by context),
 // ordinary loop words that raise no doubt, word forms, other forms of a
 // capability's inputs, the textbook test of a yes-or-no twin, and questions

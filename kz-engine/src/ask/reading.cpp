@@ -65,9 +65,9 @@ int list_depth(const json::Value& v) {
 // raise no doubt about a capability that does not hold them, and a
 // capability that holds them still ranks higher by them.
 bool ordinary_word(std::string_view w) {
-    static constexpr std::array<std::string_view, 14> kWords = {
-        "closed",     "open",   "loop",  "unity",   "feedback", "continuous", "discretize",
-        "discretise", "steady", "state", "maximum", "percent",  "dominant",   "plant"};
+    static constexpr std::array<std::string_view, 15> kWords = {
+        "closed", "open",  "loop",    "unity",   "feedback", "continuous", "discretize", "discretise",
+        "steady", "state", "maximum", "percent", "dominant", "plant",      "system"};
     return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
 }
 
@@ -226,6 +226,7 @@ public:
     }
 
     Reading read() && {
+        state_equation();
         delays();
         expression_gains();
         values_by_name();
@@ -519,6 +520,79 @@ private:
         }
     }
 
+    // ---- A first-order state equation: "xdot = -2x + u", "dx/dt = -3x + 2u" ----
+
+    // The position after the derivative of x written at k: "xdot", "x_dot",
+    // "ẋ", "x'" or "dx/dt"; 0 when there is none.
+    std::size_t derivative_end(std::size_t k) const {
+        const std::size_t n = T_.size();
+        const Token& t = T_[k];
+        if (t.kind != TokenKind::word) return 0;
+        if (t.lower == "xdot" || t.lower == "x_dot" || t.lower == "\u1e8b") return k + 1;
+        if (t.lower == "x" && k + 1 < n && T_[k + 1].text == "'" && !T_[k + 1].space_before) return k + 2;
+        if (t.lower == "dx" && k + 2 < n && T_[k + 1].text == "/" && T_[k + 2].lower == "dt") return k + 3;
+        return 0;
+    }
+
+    // The coefficients a and b of "dx/dt = a x + b u" written from k (the
+    // first token after "="), each term once, "x(t)" and "u(t)" as x and u;
+    // the position after the equation in `end`.
+    std::optional<std::pair<double, double>> state_terms(std::size_t k, std::size_t& end) const {
+        const std::size_t n = T_.size();
+        std::optional<double> a, b;
+        bool first = true;
+        while (k < n) {
+            double sign = 1.0;
+            if (T_[k].text == "+" || T_[k].text == "-") {
+                sign = T_[k].text == "-" ? -1.0 : 1.0;
+                ++k;
+            } else if (!first) {
+                break;
+            }
+            double coefficient = 1.0;
+            if (k < n && T_[k].kind == TokenKind::number && std::isfinite(T_[k].value)) {
+                // A signed number after an operator ("+ -2x") is no term.
+                if (!first && (T_[k].text[0] == '-' || T_[k].text[0] == '+')) return std::nullopt;
+                coefficient = T_[k].value;
+                ++k;
+                if (k < n && T_[k].text == "*") ++k;
+            }
+            if (k >= n || T_[k].kind != TokenKind::word || (T_[k].lower != "x" && T_[k].lower != "u"))
+                return std::nullopt;
+            std::optional<double>& slot = T_[k].lower == "x" ? a : b;
+            if (slot) return std::nullopt;
+            slot = sign * coefficient;
+            ++k;
+            if (k + 2 < n && T_[k].text == "(" && T_[k + 1].lower == "t" && T_[k + 2].text == ")") k += 3;
+            first = false;
+        }
+        if (!a || !b) return std::nullopt;
+        end = k;
+        return std::pair{*a, *b};
+    }
+
+    // The equation fills the inputs a and b of a capability that takes them;
+    // for any other capability its numbers are values it cannot place.
+    void state_equation() {
+        for (std::size_t k = 0; k + 1 < T_.size(); ++k) {
+            const std::size_t eq = derivative_end(k);
+            if (eq == 0 || eq >= T_.size() || T_[eq].text != "=") continue;
+            std::size_t end = 0;
+            const auto terms = state_terms(eq + 1, end);
+            if (!terms) continue;
+            for (std::size_t j = k; j < end; ++j) used_[j] = true;
+            const InputSpec* a = free_number_input("a");
+            const InputSpec* b = free_number_input("b");
+            if (a && b) {
+                place(a->symbol, InputValue::number(terms->first));
+                place(b->symbol, InputValue::number(terms->second));
+            } else {
+                ++reading_.unread;
+            }
+            k = end - 1;
+        }
+    }
+
     // ---- Complex numbers: "s = -1 + 2j" on the inputs s_re and s_im ----
 
     // The pairs of number inputs X_re and X_im, in pack order.
@@ -546,6 +620,27 @@ private:
         return false;
     }
 
+    // "poles at -2 ± 3j" for a capability that takes the decay rate sigma
+    // and the damped frequency wd: sigma = 2, wd = 3. Only a complex value
+    // the words before it call a pole or a root, unnamed or named s or p.
+    bool pole_parameters(const WrittenComplex& c) {
+        const InputSpec* sigma = free_number_input("sigma");
+        const InputSpec* wd = free_number_input("wd");
+        if (!sigma || !wd || (!c.name.empty() && c.name != "s" && c.name != "p")) return false;
+        bool pole = false;
+        for (std::size_t k = c.begin, seen = 0; k-- > 0 && seen < 4;) {
+            if (T_[k].kind != TokenKind::word) continue;
+            ++seen;
+            const std::string w = normalize_word(T_[k].lower);
+            if (w == "pole" || w == "root" || w == "eigenvalue") pole = true;
+        }
+        if (!pole || c.im == 0.0) return false;
+        place(sigma->symbol, InputValue::number(-c.re));
+        place(wd->symbol, InputValue::number(std::fabs(c.im)));
+        soft_doubt("sigma and wd are read from the poles");
+        return true;
+    }
+
     void complex_values() {
         const auto pairs = complex_pairs();
         for (std::size_t k = 0; k < values_.complexes.size(); ++k) {
@@ -557,6 +652,10 @@ private:
                 if (!c.name.empty() && symbol_key(c.name) != prefix) continue;
                 chosen = &pair;
                 break;
+            }
+            if (!chosen && pole_parameters(c)) {
+                complex_placed_[k] = true;
+                continue;
             }
             if (!chosen) {
                 ++reading_.unread;
@@ -1287,7 +1386,7 @@ private:
         const float unique = std::log(static_cast<float>(index_.entries.size()) + 1.0f);
         for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
             for (const std::string& piece : hyphen_pieces(phrase[k]))
-                if (is_label_word(piece) && !heard_.contains(std::string_view(piece)) &&
+                if (is_label_word(piece) && !ordinary_word(piece) && !heard_.contains(std::string_view(piece)) &&
                     !(index_.idf.contains(std::string_view(piece)) && index_.idf.at(piece) >= unique)) {
                     soft_doubt("the result is the '" + piece + "' one, which the question does not say");
                     target_unsure_ = true;
@@ -1662,7 +1761,11 @@ private:
                 if (is_label_word(piece) && results.contains(std::string_view(piece))) return;
         for (const std::string& q : phrase.complement)
             for (const std::string& piece : hyphen_pieces(q)) {
-                if (is_stop_word(piece) || is_list_noun(piece) || results.contains(std::string_view(piece))) continue;
+                // An ordinary word ("of a system") qualifies a result the
+                // question names; without one it may ask for another.
+                if (is_stop_word(piece) || is_list_noun(piece) || (reading_.target && ordinary_word(piece)) ||
+                    results.contains(std::string_view(piece)))
+                    continue;
                 soft_doubt("the question asks about a result of '" + piece + "', which this capability does not name");
                 return;
             }
