@@ -459,6 +459,41 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
     }
 }
 
+// The asked result is what the question word governs; a quantity written
+// with its value ("of 0.5", "= 0.5", "0.5 damping") is given, whatever the
+// order of the two and whichever verb asks.
+TEST(ControlAsk, AQuantityWithItsValueIsGiven) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* target;
+        const char* inputs;  // the placed inputs, as JSON
+    } cases[] = {
+        {"how much overshoot for a damping ratio of 0.5", "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"how much overshoot does a damping ratio of 0.5 give?", "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"how large is the overshoot with 0.7 damping", "ctrl_percent_overshoot", "PO", R"({"zeta":0.7})"},
+        {"what overshoot results from zeta = 0.6", "ctrl_percent_overshoot", "PO", R"({"zeta":0.6})"},
+        {"what damping ratio gives 10% overshoot", "ctrl_damping_from_overshoot", "zeta", R"({"OS":0.1})"},
+        {"which damping ratio yields an overshoot of 10%?", "ctrl_damping_from_overshoot", "zeta", R"({"OS":0.1})"},
+        {"the damping ratio for 20 % overshoot", "ctrl_damping_from_overshoot", "zeta", R"({"OS":0.2})"},
+        {"peak time for a damping ratio of 0.5 and a natural frequency of 4", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.5,"wn":4.0})"},
+        {"what settling time does a damping ratio of 0.4 with wn = 5 give?", "ctrl_settling_time", "Ts",
+         R"({"zeta":0.4,"wn":5.0})"},
+        {"how large is the peak time for zeta = 0.5, wn = 4", "ctrl_peak_time", "Tp", R"({"zeta":0.5,"wn":4.0})"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+    // A result no capability gives from the given values is not answered.
+    EXPECT_NE(text(ask("what natural frequency gives a peak time of 0.5 s with a damping ratio of 0.4"), "outcome"),
+              "SOLVED");
+}
+
 // What engineers type: abbreviations read as their words (Ts by context),
 // ordinary loop words that raise no doubt, word forms, other forms of a
 // capability's inputs, the textbook test of a yes-or-no twin, and questions

@@ -67,15 +67,6 @@ bool is_statement_opener(std::string_view w) {
     return table.contains(w);
 }
 
-// Verbs that end the words naming a quantity, as connectors do: "what
-// damping ratio gives 5 % overshoot", "what gain makes the loop stable".
-bool is_phrase_verb(std::string_view w) {
-    static constexpr std::array<std::string_view, 14> kVerbs = {"gives",    "give",     "yields", "yield",  "makes",
-                                                                "make",     "produces", "leads",  "causes", "ensures",
-                                                                "achieves", "places",   "brings", "keeps"};
-    return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
-}
-
 // The openers of a question answered by yes or no ("is the loop stable?").
 bool is_yes_no_opener(std::string_view w) {
     static constexpr std::array<std::string_view, 5> kOpeners = {"is", "are", "does", "do", "can"};
@@ -178,6 +169,19 @@ std::vector<std::string> leading_numbers(std::span<const Token> tokens) {
 
 bool is_connector_word(std::string_view lower) { return is_connector(lower); }
 
+namespace ask_detail {
+
+// Verbs that end the words naming a quantity, as connectors do: "what
+// damping ratio gives 5 % overshoot", "what gain makes the loop stable".
+bool is_phrase_verb(std::string_view w) {
+    static constexpr std::array<std::string_view, 17> kVerbs = {
+        "gives",   "give",     "yields", "yield",  "makes", "make",    "produces", "leads",  "causes",
+        "ensures", "achieves", "places", "brings", "keeps", "results", "occurs",   "follows"};
+    return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
+}
+
+}  // namespace ask_detail
+
 bool is_request_word(std::string_view lower) {
     static const WordTable table(kRequestWords);
     return table.contains(lower);
@@ -188,6 +192,17 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
     // "state" and "estimate" are nouns as often as requests: not after a
     // determiner ("the previous estimate x = 1") nor before a connector or
     // a value ("state at t = 2 s", "state x0 = [1, 0]").
+    // "give" after a question word and its "does" is the question's verb:
+    // "how much overshoot does a damping ratio of 0.5 give?".
+    if (tokens[k].lower == "give") {
+        bool does = false;
+        for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);) {
+            const std::string& w = tokens[j].lower;
+            does = does || w == "does" || w == "do" || w == "will" || w == "would";
+            if (does && (w == "how" || w == "what" || w == "which")) return false;
+        }
+        return true;
+    }
     if (tokens[k].lower != "state" && tokens[k].lower != "estimate") return true;
     static constexpr std::array<std::string_view, 12> kDeterminers = {
         "a", "an", "the", "its", "this", "that", "new", "prior", "initial", "previous", "current", "updated"};
@@ -258,6 +273,12 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
         out.head.emplace_back("time");
         return out;
     }
+    // "How large is the overshoot": the size asked is of the quantity after
+    // the verb.
+    if (start > 0 && start + 1 < stop && tokens[start - 1].lower == "how" &&
+        (tokens[start].lower == "large" || tokens[start].lower == "big" || tokens[start].lower == "high") &&
+        (tokens[start + 1].lower == "is" || tokens[start + 1].lower == "are" || tokens[start + 1].lower == "will"))
+        pos = start + 2;
     while (pos < stop) {
         const Token& t = tokens[pos];
         if (t.kind != TokenKind::word) {

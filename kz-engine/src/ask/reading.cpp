@@ -1639,6 +1639,15 @@ private:
 
     // ---- The asked phrase, the fit, and asked words this capability lacks ----
 
+    // A token of an expression, a complex number, a dead time or a matrix
+    // the question writes.
+    bool within_written_value(std::size_t k) const {
+        const auto in = [k](const auto& values) {
+            return std::any_of(values.begin(), values.end(), [k](const auto& v) { return k >= v.begin && k < v.end; });
+        };
+        return in(values_.expressions) || in(values_.complexes) || in(values_.delays) || in(values_.matrices);
+    }
+
     void asked_phrase_fit() {
         const auto [from, end] = asked_range(T_);
         // The values and expressions read are no asked words ("of G(s)" qualifies
@@ -1646,6 +1655,29 @@ private:
         std::vector<Token> masked(T_.begin(), T_.end());
         for (std::size_t k = 0; k < masked.size(); ++k)
             if (used_[k] && masked[k].kind == TokenKind::word) masked[k].kind = TokenKind::symbol;
+        // Nor are the words that name a value read ("overshoot for a damping
+        // ratio of 0.5" asks the overshoot): a given quantity, not the asked one.
+        for (std::size_t k = 0; k < masked.size(); ++k) {
+            if (T_[k].kind != TokenKind::number || within_written_value(k)) continue;
+            std::size_t j = k;
+            while (j > 0 && (T_[j - 1].text == "=" || T_[j - 1].lower == "of" || T_[j - 1].lower == "is")) --j;
+            const std::size_t last = j;
+            while (j > 0 && last - j < 3) {
+                const Token& w = T_[j - 1];
+                if (w.kind != TokenKind::word || is_connector_word(w.lower) || is_stop_word(w.lower) ||
+                    is_phrase_verb(w.lower) || request_word_at(T_, j - 1))
+                    break;
+                --j;
+            }
+            // Only a quantity that a connector brings in ("for a damping
+            // ratio of 0.5", "with a gain of 2"); "the mean of 1, 2" asks.
+            std::size_t before = j;
+            while (before > 0 &&
+                   (T_[before - 1].lower == "a" || T_[before - 1].lower == "an" || T_[before - 1].lower == "the"))
+                --before;
+            if (j == last || before == 0 || !is_connector_word(T_[before - 1].lower)) continue;
+            for (std::size_t w = j; w < last; ++w) masked[w].kind = TokenKind::symbol;
+        }
         AskedPhrase phrase;
         if (!asked_words(T_).empty()) {
             phrase = asked_phrase(masked, from, end);
