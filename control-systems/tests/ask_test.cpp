@@ -494,6 +494,57 @@ TEST(ControlAsk, AQuantityWithItsValueIsGiven) {
               "SOLVED");
 }
 
+// Two values whose names share a word ("ultimate gain", "ultimate period")
+// are told apart by the word they do not share. A reading is unsure, and
+// does not answer, when a number written as a word is left unread while an
+// optional input keeps its default, or when the question names results of
+// the capability and asks for none of them.
+TEST(ControlAsk, SharedWordsNumberWordsAndNamedResults) {
+    const struct {
+        const char* question;
+        const char* target;
+        const char* inputs;  // the placed inputs, as JSON
+    } solved[] = {
+        {"Ziegler-Nichols PID tuning with ultimate gain 8 and ultimate period 1.5 s", "Kp",
+         R"({"Ku":8.0,"Pu":1.5,"controller":"PID"})"},
+        {"what integral time does ZN give for an ultimate gain of 8 and an ultimate period of 1.5 s with a PI "
+         "controller?",
+         "Ti", R"({"Ku":8.0,"Pu":1.5,"controller":"PI"})"},
+        {"lag compensator for a gain increase of 10 at a crossover of 1 rad/s with the zero 5 times below the "
+         "crossover: pole?",
+         "pole", R"({"beta":10.0,"w_c":1.0,"ratio":5.0})"},
+    };
+    for (const auto& c : solved) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+    const struct {
+        const char* question;
+        const char* note;  // a part of the message
+    } unsure[] = {
+        {"Lag compensator to raise the low-frequency gain by a factor of 5 with a crossover of 2 rad/s, the zero "
+         "placed five times below the crossover. Where is the pole?",
+         "'five times' is not read, and the optional input ratio keeps its default"},
+        {"lag compensator for a gain increase of 10 at a crossover of 1 rad/s with the zero ten times below the "
+         "crossover: pole?",
+         "'ten times' is not read"},
+        {"lag compensator: gain increase 10, crossover 1 rad/s, zero a factor of four below the crossover: pole?",
+         "'a factor of four' is not read"},
+        {"lag compensator for a gain increase of 10 at a crossover of 2 rad/s, zero twice as far below: pole?",
+         "'twice' is not read"},
+        {"lag compensator with beta = 10 and w_c = 1 and ratio 10: the zero or the pole?",
+         "the question asks for zero or pole and chooses neither"},
+        {"ZN tuning from the plant 1/(s(s+2)(s+5)) with a PI controller: Ti or Td?", "asks for Ti or Td"},
+    };
+    for (const auto& c : unsure) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << c.question << ": " << text(r, "message");
+        EXPECT_NE(text(r, "message").find(c.note), std::string::npos) << c.question << ": " << text(r, "message");
+    }
+}
+
 // What engineers type: abbreviations read as their words (Ts by context),
 // ordinary loop words that raise no doubt, word forms, other forms of a
 // capability's inputs, the textbook test of a yes-or-no twin, and questions

@@ -192,16 +192,16 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
     // "state" and "estimate" are nouns as often as requests: not after a
     // determiner ("the previous estimate x = 1") nor before a connector or
     // a value ("state at t = 2 s", "state x0 = [1, 0]").
-    // "give" after a question word and its "does" is the question's verb:
-    // "how much overshoot does a damping ratio of 0.5 give?".
-    if (tokens[k].lower == "give") {
+    // A request verb after a question word and its "does" is the question's
+    // verb: "how much overshoot does a damping ratio of 0.5 give?", "what
+    // ultimate period does it find?".
+    if (tokens[k].lower != "how" && tokens[k].lower != "what" && tokens[k].lower != "which") {
         bool does = false;
         for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);) {
             const std::string& w = tokens[j].lower;
             does = does || w == "does" || w == "do" || w == "will" || w == "would";
             if (does && (w == "how" || w == "what" || w == "which")) return false;
         }
-        return true;
     }
     if (tokens[k].lower != "state" && tokens[k].lower != "estimate") return true;
     static constexpr std::array<std::string_view, 12> kDeterminers = {
@@ -274,10 +274,15 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
         return out;
     }
     // "How large is the overshoot": the size asked is of the quantity after
-    // the verb.
+    // the verb; "where is the pole" asks the pole.
+    const auto verb = [&](std::size_t k) {
+        return k < stop && (tokens[k].lower == "is" || tokens[k].lower == "are" || tokens[k].lower == "will");
+    };
     if (start > 0 && start + 1 < stop && tokens[start - 1].lower == "how" &&
         (tokens[start].lower == "large" || tokens[start].lower == "big" || tokens[start].lower == "high") &&
-        (tokens[start + 1].lower == "is" || tokens[start + 1].lower == "are" || tokens[start + 1].lower == "will"))
+        verb(start + 1))
+        pos = start + 2;
+    else if (start < stop && tokens[start].lower == "where" && verb(start + 1))
         pos = start + 2;
     while (pos < stop) {
         const Token& t = tokens[pos];

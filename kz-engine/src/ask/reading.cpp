@@ -1069,6 +1069,17 @@ private:
         while (const InputSpec* in = next_free_number_input(proc_.inputs, placed_, cursor)) inputs.push_back(in);
         std::vector<const WordSet*> words;
         for (const InputSpec* in : inputs) words.push_back(&words_of_input(*in));
+        // A word two inputs share ("ultimate" of the ultimate gain and the
+        // ultimate period) tells neither from the other: it counts half, so
+        // the word they do not share decides.
+        std::vector<WordSet> shared(inputs.size());
+        for (std::size_t j = 0; j < inputs.size(); ++j)
+            for (const std::string& w : *words[j])
+                for (std::size_t k = 0; k < inputs.size(); ++k)
+                    if (k != j && words[k]->contains(std::string_view(w))) {
+                        shared[j].insert(w);
+                        break;
+                    }
 
         std::vector<std::vector<float>> rows;
         for (const StatedNumber& s : numbers) {
@@ -1078,7 +1089,8 @@ private:
             for (std::size_t j = 0; j < inputs.size(); ++j) {
                 if (!unit_fits(*inputs[j], s.unit)) continue;
                 if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
-                row[j] = context_score(s.context, *words[j], index_.idf);
+                row[j] = context_score(s.context, *words[j], index_.idf) -
+                         0.5f * context_score(s.context, shared[j], index_.idf);
                 // A unit of the input's dimension tells as much as a word.
                 if (s.unit && !zero_dimension(s.unit->unit.dim)) row[j] += kUnitScore;
             }
@@ -1334,7 +1346,39 @@ private:
 
     // ---- The reading's lists, and optional inputs the question mentions ----
 
+    // A number written as a word that no step reads: "five times", "ten
+    // times", "a factor of five", "twice", "half"; its text as written.
+    std::optional<std::string> unread_number_word() const {
+        static constexpr std::array<std::string_view, 17> kCardinals = {
+            "two",    "three",  "four",   "five",  "six",   "seven",   "eight",    "nine",   "ten",
+            "eleven", "twelve", "twenty", "fifty", "forty", "hundred", "thousand", "fifteen"};
+        const auto cardinal = [](std::string_view w) {
+            return std::find(kCardinals.begin(), kCardinals.end(), w) != kCardinals.end();
+        };
+        for (std::size_t k = 0; k < T_.size(); ++k) {
+            const Token& t = T_[k];
+            if (used_[k] || t.kind != TokenKind::word) continue;
+            if (t.lower == "twice" || t.lower == "thrice" || t.lower == "half") return t.text;
+            const std::vector<std::string> pieces = hyphen_pieces(t.lower);
+            if (pieces.size() == 2 && cardinal(pieces[0]) && (pieces[1] == "fold" || pieces[1] == "times"))
+                return t.text;
+            if (!cardinal(t.lower)) continue;
+            if (k + 1 < T_.size() && (T_[k + 1].lower == "times" || T_[k + 1].lower == "fold"))
+                return t.text + " " + T_[k + 1].text;
+            if (k >= 2 && T_[k - 1].lower == "of" && T_[k - 2].lower == "factor") return "a factor of " + t.text;
+        }
+        return std::nullopt;
+    }
+
     void placed_and_needs() {
+        // A number word left unread while an optional input keeps its
+        // default: the question may set that input in words.
+        if (const auto word = unread_number_word())
+            for (const InputSpec& in : proc_.inputs)
+                if (!in.required && is_number_type(in) && !placed_.contains(std::string_view(in.symbol))) {
+                    doubt("'" + *word + "' is not read, and the optional input " + in.symbol + " keeps its default");
+                    break;
+                }
         for (const InputSpec& in : proc_.inputs) {
             if (auto it = placed_.find(std::string_view(in.symbol)); it != placed_.end()) {
                 reading_.placed.emplace_back(in.symbol, it->second);
@@ -1357,11 +1401,60 @@ private:
 
     // ---- The asked output, and the words that single it out ----
 
+    // "the zero or the pole?", "Ti or Td?": another output named after an
+    // "or" of the asked words, beside the target.
+    std::optional<std::string> other_asked_choice() const {
+        const auto [from, to] = asked_range(T_);
+        for (std::size_t k = from; k + 1 < to && k + 1 < T_.size(); ++k) {
+            if (T_[k].lower != "or") continue;
+            std::size_t w = k + 1;
+            while (w < to && w < T_.size() && (T_[w].lower == "the" || T_[w].lower == "a" || T_[w].lower == "an")) ++w;
+            if (w >= T_.size() || T_[w].kind != TokenKind::word) continue;
+            const std::string word = normalize_word(T_[w].lower);
+            for (const OutputSpec& out : proc_.outputs) {
+                if (out.symbol == *reading_.target) continue;
+                std::size_t cursor = 0;
+                const bool named = names_symbol(word, out.symbol) ||
+                                   (is_label_word(word) && output_for_word(std::span(&out, 1), word, cursor));
+                if (named) return out.symbol;
+            }
+        }
+        return std::nullopt;
+    }
+
     void asked_output() {
         reading_.target = find_asked_output(proc_, T_);
         target_unsure_ = true;
         if (!reading_.target) {
-            soft_doubt("the question does not name a result this capability gives");
+            // The primary result answers a question that names no result;
+            // one that names other results of this capability and asks none
+            // of them is not answered by the primary one.
+            std::vector<std::string> named;
+            bool primary = false;
+            for (const OutputSpec& out : proc_.outputs) {
+                const auto meaning_tokens = text_tokens(out.meaning);
+                const std::vector<Token>& meaning = *meaning_tokens;
+                const std::vector<std::string> head = asked_phrase(meaning, 0, meaning.size()).head;
+                const std::string last = head.empty() ? std::string() : normalize_word(head.back());
+                const bool said = std::any_of(pieces_.begin(), pieces_.end(), [&](const std::string& w) {
+                    return (!last.empty() && is_label_word(last) && w == last) ||
+                           (char_count(out.symbol) >= 2 && names_symbol(w, out.symbol));
+                });
+                if (!said) continue;
+                if (out.symbol == proc_.primary) primary = true;
+                named.push_back(out.symbol);
+            }
+            if (!named.empty() && !primary) {
+                std::string list;
+                for (const std::string& n : named) list += (list.empty() ? "" : ", ") + n;
+                doubt("the question names " + list + " but asks for none of them");
+            } else {
+                soft_doubt("the question does not name a result this capability gives");
+            }
+            return;
+        }
+        if (const auto other = other_asked_choice()) {
+            doubt("the question asks for " + *reading_.target + " or " + *other + " and chooses neither");
             return;
         }
         const OutputSpec* out = target_output();
