@@ -401,6 +401,10 @@ TEST(ControlAsk, NumbersInWordsAndNamesAreNoValues) {
         {"settling time with a 2% band for zeta = 0.4 and wn = 5", "ctrl_settling_time", "Ts",
          R"({"zeta":0.4,"wn":5.0,"band":0.02})"},
         {"5 % settling time for zeta 0.5 and wn 2", "ctrl_settling_time", "Ts", R"({"zeta":0.5,"wn":2.0,"band":0.05})"},
+        // The pair written with a blank, and symbols with their values
+        // after the asked words.
+        {"0 100 rise time for zeta 0.6 and wn 2", "ctrl_rise_time_second", "Tr_0_100", R"({"zeta":0.6,"wn":2.0})"},
+        {"10 90 rise time zeta 0.7 wn 2", "ctrl_rise_time_second", "Tr_10_90", R"({"zeta":0.7,"wn":2.0})"},
     };
     for (const auto& c : cases) {
         const Value r = ask(c.question);
@@ -433,6 +437,10 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
         {"settling time for poles at -4 ± 2j", "ctrl_second_order_from_poles", "Ts", R"({"sigma":4.0,"wd":2.0})"},
         {"natural frequency of the poles s = -3 ± j4", "ctrl_second_order_from_poles", "wn",
          R"({"sigma":3.0,"wd":4.0})"},
+        {"The dominant poles of the loop are located at s = -3 ± j4. Estimate the percent overshoot.",
+         "ctrl_second_order_from_poles", "PO", R"({"sigma":3.0,"wd":4.0})"},
+        {"the dominant poles are located at s = -3 ± j4: peak time?", "ctrl_second_order_from_poles", "Tp",
+         R"({"sigma":3.0,"wd":4.0})"},
         {"discrete pole of the ZOH equivalent of 1/(s+2) with T = 0.1", "ctrl_zoh_first_order", "a",
          R"({"K":0.5,"tau":0.5,"T":0.1})"},
         {"step response of the first-order system 5/(0.5s+1) at t = 1", "ctrl_first_order_step", "y",
@@ -445,6 +453,15 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
         EXPECT_EQ(text(r, "target"), c.target) << c.question;
         EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+    // Roots written as a list are no coefficients of a polynomial input.
+    for (const char* q : {"poles at s = 0, -2, -4 and a zero at s = -1: centroid of the asymptotes",
+                          "centroid of the asymptotes for open-loop zeros at -1, -2, -3"}) {
+        const Value r = ask(q);
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << q;
+        EXPECT_NE(text(r, "message").find("are no coefficients of a polynomial"), std::string::npos)
+            << q << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "inputs"), "{}") << q;
     }
     // An equation without its input term, or with a term twice, and a point
     // no word calls a pole are not read as those inputs.

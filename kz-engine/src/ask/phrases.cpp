@@ -299,6 +299,17 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             break;
         }
         std::string w = compared_form(t);
+        // A word with its value after the asked words names a value, not
+        // the asked quantity: "10 90 rise time zeta 0.45 wn 3".
+        // A number that begins a formula ("settling time 4/sigma") is none.
+        const auto value_after = [&](std::size_t k) {
+            if (k >= stop) return false;
+            if (tokens[k].text == "=") return true;
+            if (tokens[k].kind != TokenKind::number) return false;
+            return k + 1 >= tokens.size() ||
+                   (tokens[k + 1].text != "/" && tokens[k + 1].text != "*" && tokens[k + 1].text != "^");
+        };
+        if (!out.head.empty() && value_after(pos + 1)) break;
         if (out.head.empty()) {
             // The first word after the fillers is taken even when it is a
             // connector: "the value of the gain" names "of the gain".
@@ -331,10 +342,14 @@ std::vector<std::string> asked_words(std::span<const Token> tokens) {
     if (request_word_at(tokens, start)) return asked_phrase(tokens, start + 1, end).head;
     auto [from, to] = asked_range(tokens);
     // A question may open with the numbers that name a variant of the asked
-    // quantity: "10-90 % rise time of ...", "2% settling time for ...".
+    // quantity: "10-90 % rise time of ...", "10 90 rise time", "2% settling
+    // time for ...".
     if (from < tokens.size() && tokens[from].kind == TokenKind::number) {
         std::size_t k = from + 1;
-        if (k + 1 < tokens.size() && tokens[k].text == "-" && tokens[k + 1].kind == TokenKind::number) k += 2;
+        if (k + 1 < tokens.size() && tokens[k].text == "-" && tokens[k + 1].kind == TokenKind::number)
+            k += 2;
+        else if (k < tokens.size() && tokens[k].kind == TokenKind::number && tokens[k].text[0] != '-')
+            ++k;  // "10 90 rise time"
         if (k < tokens.size() && (tokens[k].text == "%" || tokens[k].lower == "percent")) ++k;
         if (k > from + 1 || (k < tokens.size() && tokens[k].text == "%")) from = k;
     }

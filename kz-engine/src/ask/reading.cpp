@@ -628,7 +628,8 @@ private:
         const InputSpec* wd = free_number_input("wd");
         if (!sigma || !wd || (!c.name.empty() && c.name != "s" && c.name != "p")) return false;
         bool pole = false;
-        for (std::size_t k = c.begin, seen = 0; k-- > 0 && seen < 4;) {
+        for (std::size_t k = c.begin, seen = 0; k-- > 0 && seen < 8;) {
+            if (is_symbol(T_[k], ".;?!")) break;
             if (T_[k].kind != TokenKind::word) continue;
             ++seen;
             const std::string w = normalize_word(T_[k].lower);
@@ -965,7 +966,17 @@ private:
                     doubt(T_[t].text + " could not be read: " + list.error());
                 used_[t] = true;
             } else if (T_[t].kind == TokenKind::number && takes_lists) {
-                if (auto list = number_run(t)) found.push_back({t, *std::move(list)});
+                const bool roots = names_roots_before(t);
+                if (auto list = number_run(t)) {
+                    // Roots are no coefficients: "poles at s = 0, -1, -5"
+                    // goes only to an input of poles or roots.
+                    if (roots && !takes_roots()) {
+                        ++reading_.unread;
+                        doubt("the roots written as " + T_[t].text + ", ... are no coefficients of a polynomial");
+                    } else {
+                        found.push_back({t, *std::move(list)});
+                    }
+                }
             }
         }
 
@@ -1013,6 +1024,29 @@ private:
     // A run of three or more unread numbers joined by "," or a final "and",
     // as a JSON array; its tokens are then read. A number that is not finite
     // neither starts nor continues a run.
+    // A word naming roots stands just before position t: "poles at s = 0,
+    // -1", "zeros at -2, -3", "eigenvalues -1, -2".
+    bool names_roots_before(std::size_t t) const {
+        for (std::size_t k = t, seen = 0; k-- > 0 && seen < 4;) {
+            if (T_[k].kind == TokenKind::number || is_symbol(T_[k], ".;?!")) return false;
+            if (T_[k].kind != TokenKind::word) continue;
+            ++seen;
+            const std::string w = normalize_word(T_[k].lower);
+            if (w == "pole" || w == "zero" || w == "root" || w == "eigenvalue") return true;
+        }
+        return false;
+    }
+
+    // A free list input of poles or roots.
+    bool takes_roots() {
+        for (const InputSpec& in : proc_.inputs) {
+            if (!is_list_type(in) || placed_.contains(std::string_view(in.symbol)) || polynomial_input(in)) continue;
+            for (const std::string& w : words_of(in.meaning))
+                if (w == "pole" || w == "root" || w == "eigenvalue" || w == "zero") return true;
+        }
+        return false;
+    }
+
     std::optional<json::Value> number_run(std::size_t t) {
         const std::size_t n = T_.size();
         if (!std::isfinite(T_[t].value)) return std::nullopt;
@@ -1216,6 +1250,24 @@ private:
                 const bool before = k > 0 && p > 0 && text[k - 1].lower == T_[p - 1].lower;
                 const bool after = k + 1 < text.size() && p + 1 < T_.size() && text[k + 1].lower == T_[p + 1].lower;
                 if (before || after) return true;
+                // The pair of numbers of a name written with a blank or a
+                // dash between them alike: "10 90 rise time", "10-90 %".
+                const auto number_after = [](const auto& tokens, std::size_t at) -> const Token* {
+                    std::size_t q = at + 1;
+                    if (q < tokens.size() && tokens[q].text == "-") ++q;
+                    return q < tokens.size() && tokens[q].kind == TokenKind::number ? &tokens[q] : nullptr;
+                };
+                const auto number_before = [](const auto& tokens, std::size_t at) -> const Token* {
+                    std::size_t q = at;
+                    if (q > 0 && tokens[q - 1].text == "-") --q;
+                    return q > 0 && tokens[q - 1].kind == TokenKind::number ? &tokens[q - 1] : nullptr;
+                };
+                const Token* mine = number_after(text, k);
+                const Token* theirs = number_after(T_, p);
+                if (mine && theirs && remove_char(mine->text, '-') == remove_char(theirs->text, '-')) return true;
+                mine = number_before(text, k);
+                theirs = number_before(T_, p);
+                if (mine && theirs && remove_char(mine->text, '-') == remove_char(theirs->text, '-')) return true;
             }
         return false;
     }
