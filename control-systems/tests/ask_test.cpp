@@ -590,6 +590,10 @@ TEST(ControlAsk, ReadsWhatEngineersType) {
         {"first-order system 4/(3s+1): step response at t = 2", "ctrl_first_order_step", "y", "1.94633152387", ""},
         {"bandwidth of the standard second-order system 16/(s^2+4s+16)", "ctrl_bandwidth_second", "wb", "5.08807859806",
          ""},
+        // An abbreviation written as one word is read by the capability
+        // search too, not only by the readings.
+        {"OS for xi = 0.6", "ctrl_percent_overshoot", "PO", "9.47802248422", ""},
+        {"BW for ξ = 0.5 and wn = 4", "ctrl_bandwidth_second", "wb", "5.08807859806", ""},
         // "settings" is a word of its own, not a typing error of "settling".
         {"settings of the settling time for zeta = 0.5 and wn = 2", "ctrl_settling_time", "Ts", "4.0", ""},
     };
