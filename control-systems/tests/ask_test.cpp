@@ -498,6 +498,11 @@ TEST(ControlAsk, AQuantityWithItsValueIsGiven) {
         {"what settling time does a damping ratio of 0.4 with wn = 5 give?", "ctrl_settling_time", "Ts",
          R"({"zeta":0.4,"wn":5.0})"},
         {"how large is the peak time for zeta = 0.5, wn = 4", "ctrl_peak_time", "Tp", R"({"zeta":0.5,"wn":4.0})"},
+        // "where does X go" and "where should X go" ask X.
+        {"Where should the lag compensator's pole go for beta = 10 and w_c = 1?", "ctrl_lag_design", "pole",
+         R"({"beta":10.0,"w_c":1.0})"},
+        {"lag compensator for beta = 10 and w_c = 2: where does the zero lie?", "ctrl_lag_design", "zero",
+         R"({"beta":10.0,"w_c":2.0})"},
     };
     for (const auto& c : cases) {
         const Value r = ask(c.question);

@@ -174,9 +174,9 @@ namespace ask_detail {
 // Verbs that end the words naming a quantity, as connectors do: "what
 // damping ratio gives 5 % overshoot", "what gain makes the loop stable".
 bool is_phrase_verb(std::string_view w) {
-    static constexpr std::array<std::string_view, 17> kVerbs = {
-        "gives",   "give",     "yields", "yield",  "makes", "make",    "produces", "leads",  "causes",
-        "ensures", "achieves", "places", "brings", "keeps", "results", "occurs",   "follows"};
+    static constexpr std::array<std::string_view, 19> kVerbs = {
+        "gives",    "give",   "yields", "yield", "makes",   "make",   "produces", "leads", "causes", "ensures",
+        "achieves", "places", "brings", "keeps", "results", "occurs", "follows",  "go",    "lie"};
     return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
 }
 
@@ -282,7 +282,10 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
         (tokens[start].lower == "large" || tokens[start].lower == "big" || tokens[start].lower == "high") &&
         verb(start + 1))
         pos = start + 2;
-    else if (start < stop && tokens[start].lower == "where" && verb(start + 1))
+    else if (start < stop && tokens[start].lower == "where" &&
+             (verb(start + 1) ||
+              (start + 1 < stop && (tokens[start + 1].lower == "does" || tokens[start + 1].lower == "do" ||
+                                    tokens[start + 1].lower == "should"))))
         pos = start + 2;
     while (pos < stop) {
         const Token& t = tokens[pos];
@@ -526,6 +529,8 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     if (terms.size() == 1) {
         head = terms[0];
     } else {
+        // The last word that names an output ("phase lag" asks the phase),
+        // else the last word.
         for (auto it = terms.rbegin(); it != terms.rend() && !head; ++it)
             if (char_count(*it) >= 2) head = *it;
     }
