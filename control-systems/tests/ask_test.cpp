@@ -599,6 +599,12 @@ TEST(ControlAsk, ReadsWhatEngineersType) {
         // search too, not only by the readings.
         {"OS for xi = 0.6", "ctrl_percent_overshoot", "PO", "9.47802248422", ""},
         {"BW for ξ = 0.5 and wn = 4", "ctrl_bandwidth_second", "wb", "5.08807859806", ""},
+        // A gain of 1 written in words, and the numbers of a variant
+        // opening the asked segment.
+        {"first-order system with unity DC gain and time constant 0.5 s: 2% settling time", "ctrl_first_order_specs",
+         "settling_time_2", "1.95601150271", ""},
+        {"step response of the unity-gain first-order system with time constant 2 s at t = 1 s",
+         "ctrl_first_order_step", "y", "0.393469340287", ""},
         // "settings" is a word of its own, not a typing error of "settling".
         {"settings of the settling time for zeta = 0.5 and wn = 2", "ctrl_settling_time", "Ts", "4.0", ""},
     };
@@ -611,6 +617,10 @@ TEST(ControlAsk, ReadsWhatEngineersType) {
             EXPECT_NE(text(r, "alternatives").find(c.alternative), std::string::npos) << c.question;
         }
     }
+    // "Unity gain frequency" names a frequency, not a gain of 1.
+    const Value crossover = ask("unity gain frequency of a first-order lag with time constant 2 s");
+    ASSERT_NE(crossover.find("inputs"), nullptr);
+    EXPECT_EQ(crossover.find("inputs")->find("K"), nullptr);
     // "Ts" in a discrete question is the sampling period.
     const Value zoh = ask("ZOH discretization of 1/(s+1) with Ts = 0.1 s");
     ASSERT_NE(zoh.find("inputs"), nullptr);

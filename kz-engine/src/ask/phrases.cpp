@@ -231,11 +231,23 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
     for (std::size_t k = last; k-- > 0;) {
         if (!(is_sentence_end(tokens[k]) || tokens[k].text == ":")) continue;
         const std::size_t from = k + 1;
-        if (from >= last || tokens[from].kind != TokenKind::word) break;
+        // The segment may open with the numbers of a variant: "...: 2%
+        // settling time", "...: 10-90 % rise time?".
+        std::size_t first_word = from;
+        if (first_word < last && tokens[first_word].kind == TokenKind::number) {
+            ++first_word;
+            if (first_word + 1 < last && tokens[first_word].text == "-" &&
+                tokens[first_word + 1].kind == TokenKind::number)
+                first_word += 2;
+            if (first_word < last && (tokens[first_word].text == "%" || tokens[first_word].lower == "percent"))
+                ++first_word;
+            if (first_word == from + 1) first_word = from;  // a lone number states a value
+        }
+        if (first_word >= last || tokens[first_word].kind != TokenKind::word) break;
         // Its words end at a connector or at its end, not at a value: "peak
         // time?" and "step response at t = 1 s" ask, "process gain 2" and
         // "x = 1" state.
-        std::size_t after = from;
+        std::size_t after = first_word;
         while (after < last && tokens[after].kind == TokenKind::word && !is_connector(tokens[after].lower)) ++after;
         const bool ends_well = after >= last || (tokens[after].kind == TokenKind::word);
         if (!ends_well) break;

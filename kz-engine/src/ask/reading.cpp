@@ -236,6 +236,7 @@ public:
         written_matrices();
         stated_numbers();
         ordinal_order();
+        unity_gain();
         choices();
         placed_and_needs();
         asked_output();
@@ -1370,6 +1371,39 @@ private:
             found = n;
         }
         if (found) place(order->symbol, InputValue::integer(static_cast<std::int64_t>(*found)));
+    }
+
+    // ---- A gain of 1 written in words: "unity DC gain", "a unity-gain lag" ----
+
+    // The one free number input whose meaning names a gain takes 1; "unity
+    // gain crossover" and "unity-gain frequency" name a frequency instead.
+    void unity_gain() {
+        bool said = false;
+        for (std::size_t k = 0; k < T_.size() && !said; ++k) {
+            if (T_[k].kind != TokenKind::word || used_[k]) continue;
+            std::size_t next = k + 1;
+            if (T_[k].lower == "unity-gain") {
+                said = true;
+            } else if (T_[k].lower == "unity" && next < T_.size()) {
+                if (T_[next].lower == "dc" || T_[next].lower == "steady-state" || T_[next].lower == "static") ++next;
+                said = next < T_.size() && T_[next].lower == "gain";
+                ++next;
+            }
+            if (said && next < T_.size() && T_[next].kind == TokenKind::word) {
+                const std::string w = normalize_word(T_[next].lower);
+                if (w == "crossover" || w == "frequency" || w == "bandwidth" || w == "margin") said = false;
+            }
+        }
+        if (!said) return;
+        const InputSpec* gain = nullptr;
+        for (const InputSpec& in : proc_.inputs) {
+            if (!is_number_type(in) || placed_.contains(std::string_view(in.symbol)) || kind_dimension(in)) continue;
+            const std::vector<std::string>& words = words_of(in.meaning);
+            if (std::find(words.begin(), words.end(), "gain") == words.end()) continue;
+            if (gain) return;  // two gains: which one is 1 is not said
+            gain = &in;
+        }
+        if (gain) place(gain->symbol, InputValue::number(1.0));
     }
 
     // ---- Choices: option words written in the question ----
