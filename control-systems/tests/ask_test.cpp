@@ -443,6 +443,8 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
          R"({"sigma":3.0,"wd":4.0})"},
         {"discrete pole of the ZOH equivalent of 1/(s+2) with T = 0.1", "ctrl_zoh_first_order", "a",
          R"({"K":0.5,"tau":0.5,"T":0.1})"},
+        {"step response of a first order lag 4/(3s+1) at t = 2", "ctrl_first_order_step", "y",
+         R"({"K":4.0,"tau":3.0,"t":2.0})"},
         {"step response of the first-order system 5/(0.5s+1) at t = 1", "ctrl_first_order_step", "y",
          R"({"K":5.0,"tau":0.5,"t":1.0})"},
         {"time constant of 2/(0.5s+1)", "ctrl_first_order_specs", "time_constant", R"({"K":2.0,"tau":0.5})"},

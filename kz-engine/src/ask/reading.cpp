@@ -1666,6 +1666,9 @@ private:
                 for (std::string_view piece : split_text(t.lower, '-')) {
                     std::string w = normalize_word(remove_char(piece, '\''));
                     if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
+                    // "a first-order lag" is a first-order system, not a
+                    // lag compensator.
+                    if (w == "lag" && k > 0 && T_[k - 1].lower.ends_with("order")) continue;
                     // A rare word tells only when it is a word of another
                     // capability's key ("system", "unit", "criterion" are
                     // none).
