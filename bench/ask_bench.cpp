@@ -13,7 +13,8 @@
 // direct run of the capability gives (a check of the corpus itself), the
 // share answered right (capability, inputs and the asked output's value)
 // and the share read as the right capability, for the questions tuned on
-// and for the ones held out; how many are answered wrongly (an answer shown
+// and for the ones held out, and the same for each batch of the corpus (the
+// "batch" of its rows); how many are answered wrongly (an answer shown
 // that is not the one expected) and how many have a value placed wrongly on
 // the expected capability's inputs, over the whole corpus; the documented questions answered as the pack
 // documents them, with a digest of their records; and the median time per
@@ -127,7 +128,7 @@ kz::Model with_synthetic_forms(const kz::Model& model) {
 
 struct CorpusItem {
     kz::json::Value row;
-    std::string q, key, target, outcome, split;
+    std::string q, key, target, outcome, split, batch;
 };
 
 std::string member_text(const kz::json::Value& v, std::string_view key) {
@@ -150,6 +151,7 @@ std::vector<CorpusItem> read_corpus(const std::string& path) {
         item.target = member_text(item.row, "target");
         item.outcome = member_text(item.row, "outcome");
         item.split = member_text(item.row, "split");
+        item.batch = member_text(item.row, "batch");
         out.push_back(std::move(item));
     }
     return out;
@@ -346,6 +348,9 @@ void corpus_figures(const kz::Model& model, const std::string& path, bool failur
     std::printf("corpus answers a direct run of the capability gives: %zu of %zu\n", runs_agree, runs);
 
     std::map<std::string, std::pair<std::size_t, std::size_t>> right, capability;  // split -> (count, of)
+    // batch -> split -> (right, of), and the wrong answers of each batch
+    std::map<std::string, std::map<std::string, std::pair<std::size_t, std::size_t>>> by_batch;
+    std::map<std::string, std::size_t> batch_wrong;
     std::size_t wrong = 0, misplaced = 0;
     for (const CorpusItem& item : corpus) {
         const kz::json::Value record = kz::ask(model, item.q);
@@ -354,6 +359,12 @@ void corpus_figures(const kz::Model& model, const std::string& path, bool failur
         misplaced += v.misplaced;
         if (failures && item.split == "tune" && (v.wrong || v.misplaced))
             std::printf("  %s: %s\n", v.wrong ? "answered wrongly" : "value placed wrongly", item.q.c_str());
+        const std::string batch = item.batch.empty() ? std::string("(first rounds)") : item.batch;
+        for (const std::string& split : {item.split, std::string("all")}) {
+            by_batch[batch][split].first += v.right;
+            ++by_batch[batch][split].second;
+        }
+        batch_wrong[batch] += v.wrong;
         for (const std::string& split : {item.split, std::string("all")}) {
             right[split].first += v.right;
             ++right[split].second;
@@ -375,6 +386,13 @@ void corpus_figures(const kz::Model& model, const std::string& path, bool failur
                                                       : "all",
                     right[split].first, right[split].second, share(right[split]), capability[split].first,
                     share(capability[split]));
+    // Each batch apart: a fresh batch's held-out rows measure the reader on
+    // writing no rule was tuned on.
+    for (auto& [batch, splits] : by_batch)
+        std::printf(
+            "  batch %s: held out %zu of %zu, %.1f %%; tuned on %zu of %zu; all %.1f %%; answered wrongly %zu\n",
+            batch.c_str(), splits["held"].first, splits["held"].second, share(splits["held"]), splits["tune"].first,
+            splits["tune"].second, share(splits["all"]), batch_wrong[batch]);
     std::printf("answered wrongly (another capability, value or question answered): %zu of %zu\n", wrong,
                 corpus.size());
     std::printf("values placed wrongly (an input of the expected capability given another value): %zu of %zu\n",

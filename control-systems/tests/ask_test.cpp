@@ -374,6 +374,201 @@ TEST(ControlAsk, NeverAnotherAnswer) {
     }
 }
 
+// A number that is part of a word or a name is no value: an ordinal before
+// "order" names the system's order (an order input takes it), "Type 1"
+// names a class, and the numbers before a quantity's name pick its variant;
+// a band written with its percent sign is a value.
+TEST(ControlAsk, NumbersInWordsAndNamesAreNoValues) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* target;
+        const char* inputs;  // the placed inputs, as JSON
+    } cases[] = {
+        {"settling time of a 2nd order system, zeta = 0.3, natural freq 8", "ctrl_settling_time", "Ts",
+         R"({"zeta":0.3,"wn":8.0})"},
+        {"peak time of a 2nd-order system with zeta = 0.5 and wn = 4", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.5,"wn":4.0})"},
+        {"overshoot of a 2nd order system with zeta 0.7", "ctrl_percent_overshoot", "PO", R"({"zeta":0.7})"},
+        {"3rd-order Pade approximation of a delay of 0.5 s", "ctrl_pade", "den", R"({"theta":0.5,"n":3})"},
+        {"2nd order Pade approximant of e^{-0.2s}: denominator?", "ctrl_pade", "den", R"({"theta":0.2,"n":2})"},
+        {"steady-state error of a Type 1 system 10/(s(s+2)) to a ramp", "ctrl_error_constants", "ess",
+         R"({"num":[10.0],"den":[1.0,2.0,0.0],"input":"ramp"})"},
+        {"steady-state error to a step for a type 0 system G(s) = 5/(s+1)", "ctrl_error_constants", "ess",
+         R"({"num":[5.0],"den":[1.0,1.0],"input":"step"})"},
+        {"0-100 % rise time for zeta = 0.5, wn = 3", "ctrl_rise_time_second", "Tr_0_100", R"({"zeta":0.5,"wn":3.0})"},
+        {"10-90% rise time for zeta = 0.5, wn = 3", "ctrl_rise_time_second", "Tr_10_90", R"({"zeta":0.5,"wn":3.0})"},
+        {"settling time with a 2% band for zeta = 0.4 and wn = 5", "ctrl_settling_time", "Ts",
+         R"({"zeta":0.4,"wn":5.0,"band":0.02})"},
+        {"5 % settling time for zeta 0.5 and wn 2", "ctrl_settling_time", "Ts", R"({"zeta":0.5,"wn":2.0,"band":0.05})"},
+        // The pair written with a blank, and symbols with their values
+        // after the asked words.
+        {"0 100 rise time for zeta 0.6 and wn 2", "ctrl_rise_time_second", "Tr_0_100", R"({"zeta":0.6,"wn":2.0})"},
+        {"10 90 rise time zeta 0.7 wn 2", "ctrl_rise_time_second", "Tr_10_90", R"({"zeta":0.7,"wn":2.0})"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+}
+
+// Inputs written in another form fill the inputs of a capability that takes
+// them: a first-order state equation gives a and b, complex poles give
+// sigma and wd, a first-order transfer function gives K and tau.
+TEST(ControlAsk, InputsGivenInAnotherForm) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* target;
+        const char* inputs;  // the placed inputs, as JSON
+    } cases[] = {
+        {"LQR gain for xdot = -2x + u with q = 1 and r = 1", "ctrl_scalar_lqr", "K",
+         R"({"a":-2.0,"b":1.0,"q":1.0,"r":1.0})"},
+        {"scalar LQR: dx/dt = -3x + 2u, q = 4, r = 1", "ctrl_scalar_lqr", "K", R"({"a":-3.0,"b":2.0,"q":4.0,"r":1.0})"},
+        {"LQR for x' = -x + 3u with q = 2, r = 1", "ctrl_scalar_lqr", "K", R"({"a":-1.0,"b":3.0,"q":2.0,"r":1.0})"},
+        {"scalar LQR gain for dx/dt = 2x(t) + u(t), q = 1, r = 1", "ctrl_scalar_lqr", "K",
+         R"({"a":2.0,"b":1.0,"q":1.0,"r":1.0})"},
+        {"overshoot for poles at -2 ± 3j", "ctrl_second_order_from_poles", "PO", R"({"sigma":2.0,"wd":3.0})"},
+        {"damping ratio of a system with poles at -2 ± j3", "ctrl_second_order_from_poles", "zeta",
+         R"({"sigma":2.0,"wd":3.0})"},
+        {"settling time for poles at -4 ± 2j", "ctrl_second_order_from_poles", "Ts", R"({"sigma":4.0,"wd":2.0})"},
+        {"natural frequency of the poles s = -3 ± j4", "ctrl_second_order_from_poles", "wn",
+         R"({"sigma":3.0,"wd":4.0})"},
+        {"The dominant poles of the loop are located at s = -3 ± j4. Estimate the percent overshoot.",
+         "ctrl_second_order_from_poles", "PO", R"({"sigma":3.0,"wd":4.0})"},
+        {"the dominant poles are located at s = -3 ± j4: peak time?", "ctrl_second_order_from_poles", "Tp",
+         R"({"sigma":3.0,"wd":4.0})"},
+        {"discrete pole of the ZOH equivalent of 1/(s+2) with T = 0.1", "ctrl_zoh_first_order", "a",
+         R"({"K":0.5,"tau":0.5,"T":0.1})"},
+        {"step response of a first order lag 4/(3s+1) at t = 2", "ctrl_first_order_step", "y",
+         R"({"K":4.0,"tau":3.0,"t":2.0})"},
+        {"step response of the first-order system 5/(0.5s+1) at t = 1", "ctrl_first_order_step", "y",
+         R"({"K":5.0,"tau":0.5,"t":1.0})"},
+        {"time constant of 2/(0.5s+1)", "ctrl_first_order_specs", "time_constant", R"({"K":2.0,"tau":0.5})"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+    // Roots written as a list are no coefficients of a polynomial input.
+    for (const char* q : {"poles at s = 0, -2, -4 and a zero at s = -1: centroid of the asymptotes",
+                          "centroid of the asymptotes for open-loop zeros at -1, -2, -3"}) {
+        const Value r = ask(q);
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << q;
+        EXPECT_NE(text(r, "message").find("are no coefficients of a polynomial"), std::string::npos)
+            << q << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "inputs"), "{}") << q;
+    }
+    // An equation without its input term, or with a term twice, and a point
+    // no word calls a pole are not read as those inputs.
+    for (const char* q : {"scalar LQR for xdot = -2x, q = 1, r = 1", "scalar LQR for xdot = -2x + u + 3x, q = 1, r = 1",
+                          "overshoot for the point s = -2 + 3j"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q;
+        const Value* inputs = r.find("inputs");
+        ASSERT_NE(inputs, nullptr) << q;
+        EXPECT_EQ(inputs->find("a"), nullptr) << q;
+        EXPECT_EQ(inputs->find("sigma"), nullptr) << q;
+    }
+}
+
+// The asked result is what the question word governs; a quantity written
+// with its value ("of 0.5", "= 0.5", "0.5 damping") is given, whatever the
+// order of the two and whichever verb asks.
+TEST(ControlAsk, AQuantityWithItsValueIsGiven) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* target;
+        const char* inputs;  // the placed inputs, as JSON
+    } cases[] = {
+        {"how much overshoot for a damping ratio of 0.5", "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"how much overshoot does a damping ratio of 0.5 give?", "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"how large is the overshoot with 0.7 damping", "ctrl_percent_overshoot", "PO", R"({"zeta":0.7})"},
+        {"what overshoot results from zeta = 0.6", "ctrl_percent_overshoot", "PO", R"({"zeta":0.6})"},
+        {"what damping ratio gives 10% overshoot", "ctrl_damping_from_overshoot", "zeta", R"({"OS":0.1})"},
+        {"which damping ratio yields an overshoot of 10%?", "ctrl_damping_from_overshoot", "zeta", R"({"OS":0.1})"},
+        {"the damping ratio for 20 % overshoot", "ctrl_damping_from_overshoot", "zeta", R"({"OS":0.2})"},
+        {"peak time for a damping ratio of 0.5 and a natural frequency of 4", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.5,"wn":4.0})"},
+        {"what settling time does a damping ratio of 0.4 with wn = 5 give?", "ctrl_settling_time", "Ts",
+         R"({"zeta":0.4,"wn":5.0})"},
+        {"how large is the peak time for zeta = 0.5, wn = 4", "ctrl_peak_time", "Tp", R"({"zeta":0.5,"wn":4.0})"},
+        // "where does X go" and "where should X go" ask X.
+        {"Where should the lag compensator's pole go for beta = 10 and w_c = 1?", "ctrl_lag_design", "pole",
+         R"({"beta":10.0,"w_c":1.0})"},
+        {"lag compensator for beta = 10 and w_c = 2: where does the zero lie?", "ctrl_lag_design", "zero",
+         R"({"beta":10.0,"w_c":2.0})"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+    // A result no capability gives from the given values is not answered.
+    EXPECT_NE(text(ask("what natural frequency gives a peak time of 0.5 s with a damping ratio of 0.4"), "outcome"),
+              "SOLVED");
+}
+
+// Two values whose names share a word ("ultimate gain", "ultimate period")
+// are told apart by the word they do not share. A reading is unsure, and
+// does not answer, when a number written as a word is left unread while an
+// optional input keeps its default, or when the question names results of
+// the capability and asks for none of them.
+TEST(ControlAsk, SharedWordsNumberWordsAndNamedResults) {
+    const struct {
+        const char* question;
+        const char* target;
+        const char* inputs;  // the placed inputs, as JSON
+    } solved[] = {
+        {"Ziegler-Nichols PID tuning with ultimate gain 8 and ultimate period 1.5 s", "Kp",
+         R"({"Ku":8.0,"Pu":1.5,"controller":"PID"})"},
+        {"what integral time does ZN give for an ultimate gain of 8 and an ultimate period of 1.5 s with a PI "
+         "controller?",
+         "Ti", R"({"Ku":8.0,"Pu":1.5,"controller":"PI"})"},
+        {"lag compensator for a gain increase of 10 at a crossover of 1 rad/s with the zero 5 times below the "
+         "crossover: pole?",
+         "pole", R"({"beta":10.0,"w_c":1.0,"ratio":5.0})"},
+    };
+    for (const auto& c : solved) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+    const struct {
+        const char* question;
+        const char* note;  // a part of the message
+    } unsure[] = {
+        {"Lag compensator to raise the low-frequency gain by a factor of 5 with a crossover of 2 rad/s, the zero "
+         "placed five times below the crossover. Where is the pole?",
+         "'five times' is not read, and the optional input ratio keeps its default"},
+        {"lag compensator for a gain increase of 10 at a crossover of 1 rad/s with the zero ten times below the "
+         "crossover: pole?",
+         "'ten times' is not read"},
+        {"lag compensator: gain increase 10, crossover 1 rad/s, zero a factor of four below the crossover: pole?",
+         "'a factor of four' is not read"},
+        {"lag compensator for a gain increase of 10 at a crossover of 2 rad/s, zero twice as far below: pole?",
+         "'twice' is not read"},
+        {"lag compensator with beta = 10 and w_c = 1 and ratio 10: the zero or the pole?",
+         "the question asks for zero or pole and chooses neither"},
+        {"ZN tuning from the plant 1/(s(s+2)(s+5)) with a PI controller: Ti or Td?", "asks for Ti or Td"},
+    };
+    for (const auto& c : unsure) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << c.question << ": " << text(r, "message");
+        EXPECT_NE(text(r, "message").find(c.note), std::string::npos) << c.question << ": " << text(r, "message");
+    }
+}
+
 // What engineers type: abbreviations read as their words (Ts by context),
 // ordinary loop words that raise no doubt, word forms, other forms of a
 // capability's inputs, the textbook test of a yes-or-no twin, and questions
@@ -402,6 +597,16 @@ TEST(ControlAsk, ReadsWhatEngineersType) {
         {"first-order system 4/(3s+1): step response at t = 2", "ctrl_first_order_step", "y", "1.94633152387", ""},
         {"bandwidth of the standard second-order system 16/(s^2+4s+16)", "ctrl_bandwidth_second", "wb", "5.08807859806",
          ""},
+        // An abbreviation written as one word is read by the capability
+        // search too, not only by the readings.
+        {"OS for xi = 0.6", "ctrl_percent_overshoot", "PO", "9.47802248422", ""},
+        {"BW for ξ = 0.5 and wn = 4", "ctrl_bandwidth_second", "wb", "5.08807859806", ""},
+        // A gain of 1 written in words, and the numbers of a variant
+        // opening the asked segment.
+        {"first-order system with unity DC gain and time constant 0.5 s: 2% settling time", "ctrl_first_order_specs",
+         "settling_time_2", "1.95601150271", ""},
+        {"step response of the unity-gain first-order system with time constant 2 s at t = 1 s",
+         "ctrl_first_order_step", "y", "0.393469340287", ""},
         // "settings" is a word of its own, not a typing error of "settling".
         {"settings of the settling time for zeta = 0.5 and wn = 2", "ctrl_settling_time", "Ts", "4.0", ""},
     };
@@ -414,6 +619,10 @@ TEST(ControlAsk, ReadsWhatEngineersType) {
             EXPECT_NE(text(r, "alternatives").find(c.alternative), std::string::npos) << c.question;
         }
     }
+    // "Unity gain frequency" names a frequency, not a gain of 1.
+    const Value crossover = ask("unity gain frequency of a first-order lag with time constant 2 s");
+    ASSERT_NE(crossover.find("inputs"), nullptr);
+    EXPECT_EQ(crossover.find("inputs")->find("K"), nullptr);
     // "Ts" in a discrete question is the sampling period.
     const Value zoh = ask("ZOH discretization of 1/(s+1) with Ts = 0.1 s");
     ASSERT_NE(zoh.find("inputs"), nullptr);

@@ -684,8 +684,10 @@ TEST(ReadCapability, TheAskedOutputAndTheFit) {
         {"second", "what is the natural step-response with zeta = 0.5", "wn", 2.5f,
          "the asked 'step-response' is not a word of this capability"},
         {"second", "what is the natural frequency of the loop with zeta = 0.5", "wn", 3.5f, ""},
-        {"second", "what is the natural frequency of the plant with zeta = 0.5", "wn", 3.5f,
-         "the question asks about a result of 'plant', which this capability does not name"},
+        {"second", "what is the natural frequency of the pendulum with zeta = 0.5", "wn", 3.5f,
+         "the question asks about a result of 'pendulum', which this capability does not name"},
+        // A word of any loop question qualifies a named result.
+        {"second", "what is the natural frequency of the plant with zeta = 0.5", "wn", 3.5f, ""},
         {"damped", "what is the natural frequency with z = 0.5 m", "wd", 3.5f,
          "the result is the 'damped' one, which the question does not say"},
     };

@@ -124,6 +124,32 @@ TEST(TokenizeQuestion, FillsValueLowerCaseAndSpaceBefore) {
     EXPECT_EQ(kz::tokenize_question("ΣΩ")[0].lower, "σω");
 }
 
+// An ordinal written in digits is a word named as the ordinal, never a
+// number; digits with other letters stay a number and a word.
+TEST(TokenizeQuestion, ReadsOrdinalsInDigitsAsWords) {
+    const struct {
+        const char* text;
+        const char* shapes;
+        const char* lower;  // the first token's lower-case form
+    } cases[] = {
+        {"2nd order", "W2nd Worder", "second"},
+        {"3rd-order plant", "W3rd-order Wplant", "third-order"},
+        {"1ST-Order", "W1ST-Order", "first-order"},
+        {"10th", "W10th", "tenth"},
+        {"21st century", "W21st Wcentury", "21st"},
+        {"2nds", "N2 Wnds", "2"},
+        {"-2nd", "N-2 Wnd", "-2"},
+        {"2.5th", "N2.5 Wth", "2.5"},
+        {"5 th", "N5 Wth", "5"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Token> t = kz::tokenize_question(c.text);
+        EXPECT_EQ(shapes(t), c.shapes) << c.text;
+        ASSERT_FALSE(t.empty());
+        EXPECT_EQ(t[0].lower, c.lower) << c.text;
+    }
+}
+
 TEST(TokenizeQuestion, ReadsInvalidUtf8AsReplacementCharacters) {
     // Each bad byte reads as U+FFFD, which is a symbol; the texts stay valid.
     auto t = kz::tokenize_question(

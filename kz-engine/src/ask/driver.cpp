@@ -542,8 +542,11 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     const std::vector<Token> expanded = expand_abbreviations(index, given);
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
-    const std::span<const Token> core =
-        expanded.size() == given.size() ? given_core : original.subspan(core_start, core_end - core_start);
+    // An abbreviation written as one word ("xi" for "zeta", "BW") changes no
+    // count: the core is the given one only when no token changed.
+    const bool unchanged = std::equal(expanded.begin(), expanded.end(), given.begin(), given.end(),
+                                      [](const Token& a, const Token& b) { return a.text == b.text; });
+    const std::span<const Token> core = unchanged ? given_core : original.subspan(core_start, core_end - core_start);
     const Query query = prefilter_query(index, core);
     const auto candidates = with_output_symbols(index, score_capabilities(index, query), query);
     const std::vector<Token> corrected = corrected_tokens(index, original);

@@ -41,6 +41,10 @@ private:
     std::vector<std::vector<std::string_view>> rows_;
 };
 
+// A verb that ends an asked phrase ("what damping ratio gives 10%
+// overshoot"): gives, yields, makes, results, ...
+bool is_phrase_verb(std::string_view w);
+
 // The characters of a text, at most `limit` of them.
 std::u32string decode_text(std::string_view text, std::size_t limit = SIZE_MAX);
 // The UTF-8 bytes of characters.

@@ -67,15 +67,6 @@ bool is_statement_opener(std::string_view w) {
     return table.contains(w);
 }
 
-// Verbs that end the words naming a quantity, as connectors do: "what
-// damping ratio gives 5 % overshoot", "what gain makes the loop stable".
-bool is_phrase_verb(std::string_view w) {
-    static constexpr std::array<std::string_view, 14> kVerbs = {"gives",    "give",     "yields", "yield",  "makes",
-                                                                "make",     "produces", "leads",  "causes", "ensures",
-                                                                "achieves", "places",   "brings", "keeps"};
-    return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
-}
-
 // The openers of a question answered by yes or no ("is the loop stable?").
 bool is_yes_no_opener(std::string_view w) {
     static constexpr std::array<std::string_view, 5> kOpeners = {"is", "are", "does", "do", "can"};
@@ -178,6 +169,19 @@ std::vector<std::string> leading_numbers(std::span<const Token> tokens) {
 
 bool is_connector_word(std::string_view lower) { return is_connector(lower); }
 
+namespace ask_detail {
+
+// Verbs that end the words naming a quantity, as connectors do: "what
+// damping ratio gives 5 % overshoot", "what gain makes the loop stable".
+bool is_phrase_verb(std::string_view w) {
+    static constexpr std::array<std::string_view, 19> kVerbs = {
+        "gives",    "give",   "yields", "yield", "makes",   "make",   "produces", "leads", "causes", "ensures",
+        "achieves", "places", "brings", "keeps", "results", "occurs", "follows",  "go",    "lie"};
+    return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
+}
+
+}  // namespace ask_detail
+
 bool is_request_word(std::string_view lower) {
     static const WordTable table(kRequestWords);
     return table.contains(lower);
@@ -188,6 +192,17 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
     // "state" and "estimate" are nouns as often as requests: not after a
     // determiner ("the previous estimate x = 1") nor before a connector or
     // a value ("state at t = 2 s", "state x0 = [1, 0]").
+    // A request verb after a question word and its "does" is the question's
+    // verb: "how much overshoot does a damping ratio of 0.5 give?", "what
+    // ultimate period does it find?".
+    if (tokens[k].lower != "how" && tokens[k].lower != "what" && tokens[k].lower != "which") {
+        bool does = false;
+        for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);) {
+            const std::string& w = tokens[j].lower;
+            does = does || w == "does" || w == "do" || w == "will" || w == "would";
+            if (does && (w == "how" || w == "what" || w == "which")) return false;
+        }
+    }
     if (tokens[k].lower != "state" && tokens[k].lower != "estimate") return true;
     static constexpr std::array<std::string_view, 12> kDeterminers = {
         "a", "an", "the", "its", "this", "that", "new", "prior", "initial", "previous", "current", "updated"};
@@ -216,11 +231,23 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
     for (std::size_t k = last; k-- > 0;) {
         if (!(is_sentence_end(tokens[k]) || tokens[k].text == ":")) continue;
         const std::size_t from = k + 1;
-        if (from >= last || tokens[from].kind != TokenKind::word) break;
+        // The segment may open with the numbers of a variant: "...: 2%
+        // settling time", "...: 10-90 % rise time?".
+        std::size_t first_word = from;
+        if (first_word < last && tokens[first_word].kind == TokenKind::number) {
+            ++first_word;
+            if (first_word + 1 < last && tokens[first_word].text == "-" &&
+                tokens[first_word + 1].kind == TokenKind::number)
+                first_word += 2;
+            if (first_word < last && (tokens[first_word].text == "%" || tokens[first_word].lower == "percent"))
+                ++first_word;
+            if (first_word == from + 1) first_word = from;  // a lone number states a value
+        }
+        if (first_word >= last || tokens[first_word].kind != TokenKind::word) break;
         // Its words end at a connector or at its end, not at a value: "peak
         // time?" and "step response at t = 1 s" ask, "process gain 2" and
         // "x = 1" state.
-        std::size_t after = from;
+        std::size_t after = first_word;
         while (after < last && tokens[after].kind == TokenKind::word && !is_connector(tokens[after].lower)) ++after;
         const bool ends_well = after >= last || (tokens[after].kind == TokenKind::word);
         if (!ends_well) break;
@@ -258,6 +285,20 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
         out.head.emplace_back("time");
         return out;
     }
+    // "How large is the overshoot": the size asked is of the quantity after
+    // the verb; "where is the pole" asks the pole.
+    const auto verb = [&](std::size_t k) {
+        return k < stop && (tokens[k].lower == "is" || tokens[k].lower == "are" || tokens[k].lower == "will");
+    };
+    if (start > 0 && start + 1 < stop && tokens[start - 1].lower == "how" &&
+        (tokens[start].lower == "large" || tokens[start].lower == "big" || tokens[start].lower == "high") &&
+        verb(start + 1))
+        pos = start + 2;
+    else if (start < stop && tokens[start].lower == "where" &&
+             (verb(start + 1) ||
+              (start + 1 < stop && (tokens[start + 1].lower == "does" || tokens[start + 1].lower == "do" ||
+                                    tokens[start + 1].lower == "should"))))
+        pos = start + 2;
     while (pos < stop) {
         const Token& t = tokens[pos];
         if (t.kind != TokenKind::word) {
@@ -273,6 +314,17 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             break;
         }
         std::string w = compared_form(t);
+        // A word with its value after the asked words names a value, not
+        // the asked quantity: "10 90 rise time zeta 0.45 wn 3".
+        // A number that begins a formula ("settling time 4/sigma") is none.
+        const auto value_after = [&](std::size_t k) {
+            if (k >= stop) return false;
+            if (tokens[k].text == "=") return true;
+            if (tokens[k].kind != TokenKind::number) return false;
+            return k + 1 >= tokens.size() ||
+                   (tokens[k + 1].text != "/" && tokens[k + 1].text != "*" && tokens[k + 1].text != "^");
+        };
+        if (!out.head.empty() && value_after(pos + 1)) break;
         if (out.head.empty()) {
             // The first word after the fillers is taken even when it is a
             // connector: "the value of the gain" names "of the gain".
@@ -303,7 +355,19 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
 std::vector<std::string> asked_words(std::span<const Token> tokens) {
     const auto [start, end] = request_span(tokens);
     if (request_word_at(tokens, start)) return asked_phrase(tokens, start + 1, end).head;
-    const auto [from, to] = asked_range(tokens);
+    auto [from, to] = asked_range(tokens);
+    // A question may open with the numbers that name a variant of the asked
+    // quantity: "10-90 % rise time of ...", "10 90 rise time", "2% settling
+    // time for ...".
+    if (from < tokens.size() && tokens[from].kind == TokenKind::number) {
+        std::size_t k = from + 1;
+        if (k + 1 < tokens.size() && tokens[k].text == "-" && tokens[k + 1].kind == TokenKind::number)
+            k += 2;
+        else if (k < tokens.size() && tokens[k].kind == TokenKind::number && tokens[k].text[0] != '-')
+            ++k;  // "10 90 rise time"
+        if (k < tokens.size() && (tokens[k].text == "%" || tokens[k].lower == "percent")) ++k;
+        if (k > from + 1 || (k < tokens.size() && tokens[k].text == "%")) from = k;
+    }
     if (from >= tokens.size() || tokens[from].kind != TokenKind::word || is_statement_opener(tokens[from].lower))
         return {};
     return asked_phrase(tokens, from, to).head;
@@ -477,6 +541,8 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     if (terms.size() == 1) {
         head = terms[0];
     } else {
+        // The last word that names an output ("phase lag" asks the phase),
+        // else the last word.
         for (auto it = terms.rbegin(); it != terms.rend() && !head; ++it)
             if (char_count(*it) >= 2) head = *it;
     }

@@ -65,9 +65,9 @@ int list_depth(const json::Value& v) {
 // raise no doubt about a capability that does not hold them, and a
 // capability that holds them still ranks higher by them.
 bool ordinary_word(std::string_view w) {
-    static constexpr std::array<std::string_view, 14> kWords = {
-        "closed",     "open",   "loop",  "unity",   "feedback", "continuous", "discretize",
-        "discretise", "steady", "state", "maximum", "percent",  "dominant",   "plant"};
+    static constexpr std::array<std::string_view, 15> kWords = {
+        "closed", "open",  "loop",    "unity",   "feedback", "continuous", "discretize", "discretise",
+        "steady", "state", "maximum", "percent", "dominant", "plant",      "system"};
     return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
 }
 
@@ -209,6 +209,14 @@ public:
                             tokens.begin() + static_cast<std::ptrdiff_t>(k),
                             [](const Token& w) { return w.lower == "step" || w.lower == "applied"; }))
                 used_[k + 1] = used_[k + 2] = used_[k + 3] = true;
+        // A system's type is its class, no value: "a Type 1 system", "type-0".
+        for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+            if (tokens[k].lower != "type") continue;
+            const std::size_t v = tokens[k + 1].text == "-" && !tokens[k + 1].space_before ? k + 2 : k + 1;
+            if (v < tokens.size() && tokens[v].kind == TokenKind::number && integral(tokens[v].value) &&
+                tokens[v].value >= 0.0 && tokens[v].value <= 3.0)
+                used_[v] = true;
+        }
         // The step of a sample index is no value: "x(k+1)", "y(k-1)".
         for (std::size_t k = 0; k + 5 < tokens.size(); ++k)
             if (tokens[k].kind == TokenKind::word && tokens[k + 1].text == "(" &&
@@ -218,6 +226,7 @@ public:
     }
 
     Reading read() && {
+        state_equation();
         delays();
         expression_gains();
         values_by_name();
@@ -227,6 +236,7 @@ public:
         written_matrices();
         stated_numbers();
         ordinal_order();
+        unity_gain();
         choices();
         placed_and_needs();
         asked_output();
@@ -511,6 +521,79 @@ private:
         }
     }
 
+    // ---- A first-order state equation: "xdot = -2x + u", "dx/dt = -3x + 2u" ----
+
+    // The position after the derivative of x written at k: "xdot", "x_dot",
+    // "ẋ", "x'" or "dx/dt"; 0 when there is none.
+    std::size_t derivative_end(std::size_t k) const {
+        const std::size_t n = T_.size();
+        const Token& t = T_[k];
+        if (t.kind != TokenKind::word) return 0;
+        if (t.lower == "xdot" || t.lower == "x_dot" || t.lower == "\u1e8b") return k + 1;
+        if (t.lower == "x" && k + 1 < n && T_[k + 1].text == "'" && !T_[k + 1].space_before) return k + 2;
+        if (t.lower == "dx" && k + 2 < n && T_[k + 1].text == "/" && T_[k + 2].lower == "dt") return k + 3;
+        return 0;
+    }
+
+    // The coefficients a and b of "dx/dt = a x + b u" written from k (the
+    // first token after "="), each term once, "x(t)" and "u(t)" as x and u;
+    // the position after the equation in `end`.
+    std::optional<std::pair<double, double>> state_terms(std::size_t k, std::size_t& end) const {
+        const std::size_t n = T_.size();
+        std::optional<double> a, b;
+        bool first = true;
+        while (k < n) {
+            double sign = 1.0;
+            if (T_[k].text == "+" || T_[k].text == "-") {
+                sign = T_[k].text == "-" ? -1.0 : 1.0;
+                ++k;
+            } else if (!first) {
+                break;
+            }
+            double coefficient = 1.0;
+            if (k < n && T_[k].kind == TokenKind::number && std::isfinite(T_[k].value)) {
+                // A signed number after an operator ("+ -2x") is no term.
+                if (!first && (T_[k].text[0] == '-' || T_[k].text[0] == '+')) return std::nullopt;
+                coefficient = T_[k].value;
+                ++k;
+                if (k < n && T_[k].text == "*") ++k;
+            }
+            if (k >= n || T_[k].kind != TokenKind::word || (T_[k].lower != "x" && T_[k].lower != "u"))
+                return std::nullopt;
+            std::optional<double>& slot = T_[k].lower == "x" ? a : b;
+            if (slot) return std::nullopt;
+            slot = sign * coefficient;
+            ++k;
+            if (k + 2 < n && T_[k].text == "(" && T_[k + 1].lower == "t" && T_[k + 2].text == ")") k += 3;
+            first = false;
+        }
+        if (!a || !b) return std::nullopt;
+        end = k;
+        return std::pair{*a, *b};
+    }
+
+    // The equation fills the inputs a and b of a capability that takes them;
+    // for any other capability its numbers are values it cannot place.
+    void state_equation() {
+        for (std::size_t k = 0; k + 1 < T_.size(); ++k) {
+            const std::size_t eq = derivative_end(k);
+            if (eq == 0 || eq >= T_.size() || T_[eq].text != "=") continue;
+            std::size_t end = 0;
+            const auto terms = state_terms(eq + 1, end);
+            if (!terms) continue;
+            for (std::size_t j = k; j < end; ++j) used_[j] = true;
+            const InputSpec* a = free_number_input("a");
+            const InputSpec* b = free_number_input("b");
+            if (a && b) {
+                place(a->symbol, InputValue::number(terms->first));
+                place(b->symbol, InputValue::number(terms->second));
+            } else {
+                ++reading_.unread;
+            }
+            k = end - 1;
+        }
+    }
+
     // ---- Complex numbers: "s = -1 + 2j" on the inputs s_re and s_im ----
 
     // The pairs of number inputs X_re and X_im, in pack order.
@@ -538,6 +621,28 @@ private:
         return false;
     }
 
+    // "poles at -2 ± 3j" for a capability that takes the decay rate sigma
+    // and the damped frequency wd: sigma = 2, wd = 3. Only a complex value
+    // the words before it call a pole or a root, unnamed or named s or p.
+    bool pole_parameters(const WrittenComplex& c) {
+        const InputSpec* sigma = free_number_input("sigma");
+        const InputSpec* wd = free_number_input("wd");
+        if (!sigma || !wd || (!c.name.empty() && c.name != "s" && c.name != "p")) return false;
+        bool pole = false;
+        for (std::size_t k = c.begin, seen = 0; k-- > 0 && seen < 8;) {
+            if (is_symbol(T_[k], ".;?!")) break;
+            if (T_[k].kind != TokenKind::word) continue;
+            ++seen;
+            const std::string w = normalize_word(T_[k].lower);
+            if (w == "pole" || w == "root" || w == "eigenvalue") pole = true;
+        }
+        if (!pole || c.im == 0.0) return false;
+        place(sigma->symbol, InputValue::number(-c.re));
+        place(wd->symbol, InputValue::number(std::fabs(c.im)));
+        soft_doubt("sigma and wd are read from the poles");
+        return true;
+    }
+
     void complex_values() {
         const auto pairs = complex_pairs();
         for (std::size_t k = 0; k < values_.complexes.size(); ++k) {
@@ -549,6 +654,10 @@ private:
                 if (!c.name.empty() && symbol_key(c.name) != prefix) continue;
                 chosen = &pair;
                 break;
+            }
+            if (!chosen && pole_parameters(c)) {
+                complex_placed_[k] = true;
+                continue;
             }
             if (!chosen) {
                 ++reading_.unread;
@@ -858,7 +967,17 @@ private:
                     doubt(T_[t].text + " could not be read: " + list.error());
                 used_[t] = true;
             } else if (T_[t].kind == TokenKind::number && takes_lists) {
-                if (auto list = number_run(t)) found.push_back({t, *std::move(list)});
+                const bool roots = names_roots_before(t);
+                if (auto list = number_run(t)) {
+                    // Roots are no coefficients: "poles at s = 0, -1, -5"
+                    // goes only to an input of poles or roots.
+                    if (roots && !takes_roots()) {
+                        ++reading_.unread;
+                        doubt("the roots written as " + T_[t].text + ", ... are no coefficients of a polynomial");
+                    } else {
+                        found.push_back({t, *std::move(list)});
+                    }
+                }
             }
         }
 
@@ -906,6 +1025,29 @@ private:
     // A run of three or more unread numbers joined by "," or a final "and",
     // as a JSON array; its tokens are then read. A number that is not finite
     // neither starts nor continues a run.
+    // A word naming roots stands just before position t: "poles at s = 0,
+    // -1", "zeros at -2, -3", "eigenvalues -1, -2".
+    bool names_roots_before(std::size_t t) const {
+        for (std::size_t k = t, seen = 0; k-- > 0 && seen < 4;) {
+            if (T_[k].kind == TokenKind::number || is_symbol(T_[k], ".;?!")) return false;
+            if (T_[k].kind != TokenKind::word) continue;
+            ++seen;
+            const std::string w = normalize_word(T_[k].lower);
+            if (w == "pole" || w == "zero" || w == "root" || w == "eigenvalue") return true;
+        }
+        return false;
+    }
+
+    // A free list input of poles or roots.
+    bool takes_roots() {
+        for (const InputSpec& in : proc_.inputs) {
+            if (!is_list_type(in) || placed_.contains(std::string_view(in.symbol)) || polynomial_input(in)) continue;
+            for (const std::string& w : words_of(in.meaning))
+                if (w == "pole" || w == "root" || w == "eigenvalue" || w == "zero") return true;
+        }
+        return false;
+    }
+
     std::optional<json::Value> number_run(std::size_t t) {
         const std::size_t n = T_.size();
         if (!std::isfinite(T_[t].value)) return std::nullopt;
@@ -962,6 +1104,17 @@ private:
         while (const InputSpec* in = next_free_number_input(proc_.inputs, placed_, cursor)) inputs.push_back(in);
         std::vector<const WordSet*> words;
         for (const InputSpec* in : inputs) words.push_back(&words_of_input(*in));
+        // A word two inputs share ("ultimate" of the ultimate gain and the
+        // ultimate period) tells neither from the other: it counts half, so
+        // the word they do not share decides.
+        std::vector<WordSet> shared(inputs.size());
+        for (std::size_t j = 0; j < inputs.size(); ++j)
+            for (const std::string& w : *words[j])
+                for (std::size_t k = 0; k < inputs.size(); ++k)
+                    if (k != j && words[k]->contains(std::string_view(w))) {
+                        shared[j].insert(w);
+                        break;
+                    }
 
         std::vector<std::vector<float>> rows;
         for (const StatedNumber& s : numbers) {
@@ -971,7 +1124,8 @@ private:
             for (std::size_t j = 0; j < inputs.size(); ++j) {
                 if (!unit_fits(*inputs[j], s.unit)) continue;
                 if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
-                row[j] = context_score(s.context, *words[j], index_.idf);
+                row[j] = context_score(s.context, *words[j], index_.idf) -
+                         0.5f * context_score(s.context, shared[j], index_.idf);
                 // A unit of the input's dimension tells as much as a word.
                 if (s.unit && !zero_dimension(s.unit->unit.dim)) row[j] += kUnitScore;
             }
@@ -1097,6 +1251,24 @@ private:
                 const bool before = k > 0 && p > 0 && text[k - 1].lower == T_[p - 1].lower;
                 const bool after = k + 1 < text.size() && p + 1 < T_.size() && text[k + 1].lower == T_[p + 1].lower;
                 if (before || after) return true;
+                // The pair of numbers of a name written with a blank or a
+                // dash between them alike: "10 90 rise time", "10-90 %".
+                const auto number_after = [](const auto& tokens, std::size_t at) -> const Token* {
+                    std::size_t q = at + 1;
+                    if (q < tokens.size() && tokens[q].text == "-") ++q;
+                    return q < tokens.size() && tokens[q].kind == TokenKind::number ? &tokens[q] : nullptr;
+                };
+                const auto number_before = [](const auto& tokens, std::size_t at) -> const Token* {
+                    std::size_t q = at;
+                    if (q > 0 && tokens[q - 1].text == "-") --q;
+                    return q > 0 && tokens[q - 1].kind == TokenKind::number ? &tokens[q - 1] : nullptr;
+                };
+                const Token* mine = number_after(text, k);
+                const Token* theirs = number_after(T_, p);
+                if (mine && theirs && remove_char(mine->text, '-') == remove_char(theirs->text, '-')) return true;
+                mine = number_before(text, k);
+                theirs = number_before(T_, p);
+                if (mine && theirs && remove_char(mine->text, '-') == remove_char(theirs->text, '-')) return true;
             }
         return false;
     }
@@ -1201,6 +1373,39 @@ private:
         if (found) place(order->symbol, InputValue::integer(static_cast<std::int64_t>(*found)));
     }
 
+    // ---- A gain of 1 written in words: "unity DC gain", "a unity-gain lag" ----
+
+    // The one free number input whose meaning names a gain takes 1; "unity
+    // gain crossover" and "unity-gain frequency" name a frequency instead.
+    void unity_gain() {
+        bool said = false;
+        for (std::size_t k = 0; k < T_.size() && !said; ++k) {
+            if (T_[k].kind != TokenKind::word || used_[k]) continue;
+            std::size_t next = k + 1;
+            if (T_[k].lower == "unity-gain") {
+                said = true;
+            } else if (T_[k].lower == "unity" && next < T_.size()) {
+                if (T_[next].lower == "dc" || T_[next].lower == "steady-state" || T_[next].lower == "static") ++next;
+                said = next < T_.size() && T_[next].lower == "gain";
+                ++next;
+            }
+            if (said && next < T_.size() && T_[next].kind == TokenKind::word) {
+                const std::string w = normalize_word(T_[next].lower);
+                if (w == "crossover" || w == "frequency" || w == "bandwidth" || w == "margin") said = false;
+            }
+        }
+        if (!said) return;
+        const InputSpec* gain = nullptr;
+        for (const InputSpec& in : proc_.inputs) {
+            if (!is_number_type(in) || placed_.contains(std::string_view(in.symbol)) || kind_dimension(in)) continue;
+            const std::vector<std::string>& words = words_of(in.meaning);
+            if (std::find(words.begin(), words.end(), "gain") == words.end()) continue;
+            if (gain) return;  // two gains: which one is 1 is not said
+            gain = &in;
+        }
+        if (gain) place(gain->symbol, InputValue::number(1.0));
+    }
+
     // ---- Choices: option words written in the question ----
 
     void choices() {
@@ -1227,7 +1432,39 @@ private:
 
     // ---- The reading's lists, and optional inputs the question mentions ----
 
+    // A number written as a word that no step reads: "five times", "ten
+    // times", "a factor of five", "twice", "half"; its text as written.
+    std::optional<std::string> unread_number_word() const {
+        static constexpr std::array<std::string_view, 17> kCardinals = {
+            "two",    "three",  "four",   "five",  "six",   "seven",   "eight",    "nine",   "ten",
+            "eleven", "twelve", "twenty", "fifty", "forty", "hundred", "thousand", "fifteen"};
+        const auto cardinal = [](std::string_view w) {
+            return std::find(kCardinals.begin(), kCardinals.end(), w) != kCardinals.end();
+        };
+        for (std::size_t k = 0; k < T_.size(); ++k) {
+            const Token& t = T_[k];
+            if (used_[k] || t.kind != TokenKind::word) continue;
+            if (t.lower == "twice" || t.lower == "thrice" || t.lower == "half") return t.text;
+            const std::vector<std::string> pieces = hyphen_pieces(t.lower);
+            if (pieces.size() == 2 && cardinal(pieces[0]) && (pieces[1] == "fold" || pieces[1] == "times"))
+                return t.text;
+            if (!cardinal(t.lower)) continue;
+            if (k + 1 < T_.size() && (T_[k + 1].lower == "times" || T_[k + 1].lower == "fold"))
+                return t.text + " " + T_[k + 1].text;
+            if (k >= 2 && T_[k - 1].lower == "of" && T_[k - 2].lower == "factor") return "a factor of " + t.text;
+        }
+        return std::nullopt;
+    }
+
     void placed_and_needs() {
+        // A number word left unread while an optional input keeps its
+        // default: the question may set that input in words.
+        if (const auto word = unread_number_word())
+            for (const InputSpec& in : proc_.inputs)
+                if (!in.required && is_number_type(in) && !placed_.contains(std::string_view(in.symbol))) {
+                    doubt("'" + *word + "' is not read, and the optional input " + in.symbol + " keeps its default");
+                    break;
+                }
         for (const InputSpec& in : proc_.inputs) {
             if (auto it = placed_.find(std::string_view(in.symbol)); it != placed_.end()) {
                 reading_.placed.emplace_back(in.symbol, it->second);
@@ -1250,11 +1487,60 @@ private:
 
     // ---- The asked output, and the words that single it out ----
 
+    // "the zero or the pole?", "Ti or Td?": another output named after an
+    // "or" of the asked words, beside the target.
+    std::optional<std::string> other_asked_choice() const {
+        const auto [from, to] = asked_range(T_);
+        for (std::size_t k = from; k + 1 < to && k + 1 < T_.size(); ++k) {
+            if (T_[k].lower != "or") continue;
+            std::size_t w = k + 1;
+            while (w < to && w < T_.size() && (T_[w].lower == "the" || T_[w].lower == "a" || T_[w].lower == "an")) ++w;
+            if (w >= T_.size() || T_[w].kind != TokenKind::word) continue;
+            const std::string word = normalize_word(T_[w].lower);
+            for (const OutputSpec& out : proc_.outputs) {
+                if (out.symbol == *reading_.target) continue;
+                std::size_t cursor = 0;
+                const bool named = names_symbol(word, out.symbol) ||
+                                   (is_label_word(word) && output_for_word(std::span(&out, 1), word, cursor));
+                if (named) return out.symbol;
+            }
+        }
+        return std::nullopt;
+    }
+
     void asked_output() {
         reading_.target = find_asked_output(proc_, T_);
         target_unsure_ = true;
         if (!reading_.target) {
-            soft_doubt("the question does not name a result this capability gives");
+            // The primary result answers a question that names no result;
+            // one that names other results of this capability and asks none
+            // of them is not answered by the primary one.
+            std::vector<std::string> named;
+            bool primary = false;
+            for (const OutputSpec& out : proc_.outputs) {
+                const auto meaning_tokens = text_tokens(out.meaning);
+                const std::vector<Token>& meaning = *meaning_tokens;
+                const std::vector<std::string> head = asked_phrase(meaning, 0, meaning.size()).head;
+                const std::string last = head.empty() ? std::string() : normalize_word(head.back());
+                const bool said = std::any_of(pieces_.begin(), pieces_.end(), [&](const std::string& w) {
+                    return (!last.empty() && is_label_word(last) && w == last) ||
+                           (char_count(out.symbol) >= 2 && names_symbol(w, out.symbol));
+                });
+                if (!said) continue;
+                if (out.symbol == proc_.primary) primary = true;
+                named.push_back(out.symbol);
+            }
+            if (!named.empty() && !primary) {
+                std::string list;
+                for (const std::string& n : named) list += (list.empty() ? "" : ", ") + n;
+                doubt("the question names " + list + " but asks for none of them");
+            } else {
+                soft_doubt("the question does not name a result this capability gives");
+            }
+            return;
+        }
+        if (const auto other = other_asked_choice()) {
+            doubt("the question asks for " + *reading_.target + " or " + *other + " and chooses neither");
             return;
         }
         const OutputSpec* out = target_output();
@@ -1279,7 +1565,7 @@ private:
         const float unique = std::log(static_cast<float>(index_.entries.size()) + 1.0f);
         for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
             for (const std::string& piece : hyphen_pieces(phrase[k]))
-                if (is_label_word(piece) && !heard_.contains(std::string_view(piece)) &&
+                if (is_label_word(piece) && !ordinary_word(piece) && !heard_.contains(std::string_view(piece)) &&
                     !(index_.idf.contains(std::string_view(piece)) && index_.idf.at(piece) >= unique)) {
                     soft_doubt("the result is the '" + piece + "' one, which the question does not say");
                     target_unsure_ = true;
@@ -1380,6 +1666,9 @@ private:
                 for (std::string_view piece : split_text(t.lower, '-')) {
                     std::string w = normalize_word(remove_char(piece, '\''));
                     if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
+                    // "a first-order lag" is a first-order system, not a
+                    // lag compensator.
+                    if (w == "lag" && k > 0 && T_[k - 1].lower.ends_with("order")) continue;
                     // A rare word tells only when it is a word of another
                     // capability's key ("system", "unit", "criterion" are
                     // none).
@@ -1532,6 +1821,15 @@ private:
 
     // ---- The asked phrase, the fit, and asked words this capability lacks ----
 
+    // A token of an expression, a complex number, a dead time or a matrix
+    // the question writes.
+    bool within_written_value(std::size_t k) const {
+        const auto in = [k](const auto& values) {
+            return std::any_of(values.begin(), values.end(), [k](const auto& v) { return k >= v.begin && k < v.end; });
+        };
+        return in(values_.expressions) || in(values_.complexes) || in(values_.delays) || in(values_.matrices);
+    }
+
     void asked_phrase_fit() {
         const auto [from, end] = asked_range(T_);
         // The values and expressions read are no asked words ("of G(s)" qualifies
@@ -1539,6 +1837,29 @@ private:
         std::vector<Token> masked(T_.begin(), T_.end());
         for (std::size_t k = 0; k < masked.size(); ++k)
             if (used_[k] && masked[k].kind == TokenKind::word) masked[k].kind = TokenKind::symbol;
+        // Nor are the words that name a value read ("overshoot for a damping
+        // ratio of 0.5" asks the overshoot): a given quantity, not the asked one.
+        for (std::size_t k = 0; k < masked.size(); ++k) {
+            if (T_[k].kind != TokenKind::number || within_written_value(k)) continue;
+            std::size_t j = k;
+            while (j > 0 && (T_[j - 1].text == "=" || T_[j - 1].lower == "of" || T_[j - 1].lower == "is")) --j;
+            const std::size_t last = j;
+            while (j > 0 && last - j < 3) {
+                const Token& w = T_[j - 1];
+                if (w.kind != TokenKind::word || is_connector_word(w.lower) || is_stop_word(w.lower) ||
+                    is_phrase_verb(w.lower) || request_word_at(T_, j - 1))
+                    break;
+                --j;
+            }
+            // Only a quantity that a connector brings in ("for a damping
+            // ratio of 0.5", "with a gain of 2"); "the mean of 1, 2" asks.
+            std::size_t before = j;
+            while (before > 0 &&
+                   (T_[before - 1].lower == "a" || T_[before - 1].lower == "an" || T_[before - 1].lower == "the"))
+                --before;
+            if (j == last || before == 0 || !is_connector_word(T_[before - 1].lower)) continue;
+            for (std::size_t w = j; w < last; ++w) masked[w].kind = TokenKind::symbol;
+        }
         AskedPhrase phrase;
         if (!asked_words(T_).empty()) {
             phrase = asked_phrase(masked, from, end);
@@ -1654,7 +1975,11 @@ private:
                 if (is_label_word(piece) && results.contains(std::string_view(piece))) return;
         for (const std::string& q : phrase.complement)
             for (const std::string& piece : hyphen_pieces(q)) {
-                if (is_stop_word(piece) || is_list_noun(piece) || results.contains(std::string_view(piece))) continue;
+                // An ordinary word ("of a system") qualifies a result the
+                // question names; without one it may ask for another.
+                if (is_stop_word(piece) || is_list_noun(piece) || (reading_.target && ordinary_word(piece)) ||
+                    results.contains(std::string_view(piece)))
+                    continue;
                 soft_doubt("the question asks about a result of '" + piece + "', which this capability does not name");
                 return;
             }

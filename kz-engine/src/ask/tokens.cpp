@@ -181,9 +181,37 @@ private:
         return digit_follows(i_ + 1) && (i_ == 0 || sign_context(s_[i_ - 1]));
     }
 
+    // An ordinal written in digits, "2nd" or "3rd-order": a word, read as
+    // the ordinal's name ("second", "third-order") up to "tenth", never a
+    // number a question states.
+    bool ordinal_digits() {
+        static constexpr std::array<std::u32string_view, 10> kNames = {
+            U"first", U"second", U"third", U"fourth", U"fifth", U"sixth", U"seventh", U"eighth", U"ninth", U"tenth"};
+        std::size_t k = i_;
+        while (is_ascii_digit(at(k))) ++k;
+        if (k == i_ || k - i_ > 3) return false;
+        std::u32string suffix;
+        for (std::size_t j = k; j < k + 2; ++j) suffix.push_back(at(j) >= U'A' && at(j) <= U'Z' ? at(j) + 32 : at(j));
+        if (suffix != U"st" && suffix != U"nd" && suffix != U"rd" && suffix != U"th") return false;
+        std::size_t end = k + 2;
+        if (word_char(at(end))) return false;  // "2nds", "3rdparty": no ordinal
+        while ((at(end) == U'-' || at(end) == U'\'') && is_alphabetic(at(end + 1))) {
+            end += 2;
+            while (word_char(at(end))) ++end;
+        }
+        std::size_t n = 0;
+        for (std::size_t j = i_; j < k; ++j) n = n * 10 + static_cast<std::size_t>(at(j) - U'0');
+        const std::u32string rest = s_.substr(k + 2, end - k - 2);
+        push(i_, end, TokenKind::word);
+        Token& t = tokens_.back();
+        if (n >= 1 && n <= kNames.size()) t.lower = lower_case(encode_text(std::u32string(kNames[n - 1]) + rest));
+        return true;
+    }
+
     void number() {
         std::size_t k = i_;
         if (s_[k] == U'+' || s_[k] == U'-') ++k;
+        if (k == i_ && ordinal_digits()) return;
         while (is_ascii_digit(at(k))) ++k;
         if (at(k) == U'.' && is_ascii_digit(at(k + 1))) {
             ++k;
