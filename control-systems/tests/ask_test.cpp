@@ -335,6 +335,10 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         // The asked result with its qualifier.
         {"gain margin in dB of G(s) = 10/(s(s+1)(s+2))", "SOLVED", "ctrl_stability_margins", "", "gm_db"},
         {"gain margin of G(s) = 10/(s(s+1)(s+2))", "SOLVED", "ctrl_stability_margins", "", "gm"},
+        {"magnitude in dB of 10/(s+10) at w = 10", "SOLVED", "ctrl_bode_point", "w=10.0", "magnitude_db"},
+        {"what is the magnitude of 10/(s+10) at w = 10 in dB", "SOLVED", "ctrl_bode_point", "", "magnitude_db"},
+        {"magnitude of 10/(s+10) at w = 10", "SOLVED", "ctrl_bode_point", "", "magnitude"},
+        {"Mr in dB for zeta = 0.3 and wn = 2", "SOLVED", "ctrl_resonant_peak", "zeta=0.3", "Mr_db"},
         {"damping ratio of s^2 + 3s + 9", "SOLVED", "ctrl_second_order_params", "den=[1.0,3.0,9.0]", "zeta"},
         {"find the 10-90 rise time for zeta = 0.6 and wn = 10", "SOLVED", "ctrl_rise_time_second", "zeta=0.6",
          "Tr_10_90"},

@@ -490,6 +490,16 @@ std::optional<std::string> qualified_output(const ProcedureSpec& procedure, std:
         if (shared >= 2 && extra > 0 && all_said && mine_unsaid && count++ == 0) found = &other.symbol;
     }
     if (count == 1) return *found;
+    // The same quantity in the unit the question says, where the output's
+    // symbol is the chosen one's with that unit after "_" ("magnitude in dB"
+    // asks magnitude_db when the magnitude's own meaning is a formula).
+    count = 0;
+    for (const OutputSpec& other : procedure.outputs) {
+        if (!other.symbol.starts_with(chosen + "_")) continue;
+        const std::string unit = normalize_word(lower_case(other.symbol.substr(chosen.size() + 1)));
+        if (!unit.empty() && said.contains(std::string_view(unit)) && count++ == 0) found = &other.symbol;
+    }
+    if (count == 1) return *found;
     return std::nullopt;
 }
 
