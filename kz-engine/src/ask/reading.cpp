@@ -1226,6 +1226,13 @@ private:
         }
         for (std::size_t k = from; k < last_word; ++k)
             if (T_[k].kind == TokenKind::number) out.push_back(k);
+        // A percentage right after the asked words, or in brackets there,
+        // qualifies them too: "settling time 2%", "Ts (2%)".
+        std::size_t after = last_word + 1;
+        if (after < T_.size() && T_[after].text == "(") ++after;
+        if (last_word >= from && after + 1 < T_.size() && T_[after].kind == TokenKind::number &&
+            T_[after + 1].text == "%")
+            out.push_back(after);
         return out;
     }
 
