@@ -341,6 +341,8 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"Mr in dB for zeta = 0.3 and wn = 2", "SOLVED", "ctrl_resonant_peak", "zeta=0.3", "Mr_db"},
         {"damping ratio of s^2 + 3s + 9", "SOLVED", "ctrl_second_order_params", "den=[1.0,3.0,9.0]", "zeta"},
         {"settling time 2% for zeta 0.5 wn 4", "SOLVED", "ctrl_settling_time", "band=0.02", "Ts"},
+        {"ZN PID for Ku=10 Tu=2", "SOLVED", "ctrl_zn_ultimate", "Pu=2.0", "null"},
+        {"Ziegler-Nichols PI gains with Kcr = 8 and Pcr = 1.5 s", "SOLVED", "ctrl_zn_ultimate", "Ku=8.0", "Kp"},
         {"Ts (5%) for zeta = 0.35, wn = 6", "SOLVED", "ctrl_settling_time", "band=0.05", "Ts"},
         {"find the 10-90 rise time for zeta = 0.6 and wn = 10", "SOLVED", "ctrl_rise_time_second", "zeta=0.6",
          "Tr_10_90"},

@@ -381,7 +381,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 30> kAbbreviations = {{
+constexpr std::array<Abbreviation, 34> kAbbreviations = {{
     {"PM", "phase margin"},
     {"GM", "gain margin"},
     {"OS", "overshoot"},
@@ -396,6 +396,10 @@ constexpr std::array<Abbreviation, 30> kAbbreviations = {{
     {"ZOH", "zero-order hold", true},
     {"FOH", "first-order hold", true},
     {"ZN", "Ziegler-Nichols"},
+    {"Tu", "ultimate period"},
+    {"Tcr", "ultimate period"},
+    {"Pcr", "ultimate period"},
+    {"Kcr", "ultimate gain"},
     {"Tp", "peak time"},
     {"Tr", "rise time"},
     {"Mp", "peak overshoot"},
