@@ -121,8 +121,8 @@ std::optional<ClauseOutcome> polynomial_set(const ScreenInput& input, WordSpan w
 }
 
 // A list or matrix for the input: its field text, or why the words give none.
-ClauseOutcome list_set(const ScreenInput& input, WordSpan words) {
-    const auto value = list_set_value(input, words);
+ClauseOutcome list_set(const ScreenInput& input, WordSpan words, const std::vector<ScreenInput>& inputs) {
+    const auto value = list_set_value(input, words, inputs);
     if (!value) {
         if (auto polynomial = polynomial_set(input, words)) return std::move(*polynomial);
         return ClauseOutcome::fail(input.symbol + " takes numbers, as in " + input.value);
@@ -150,7 +150,7 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
     auto value_for = [&](const ScreenInput& input, WordSpan words) -> std::optional<ClauseOutcome> {
         words = value_words(words);
         if (words.empty()) return std::nullopt;
-        if (is_list_input(input)) return list_set(input, words);
+        if (is_list_input(input)) return list_set(input, words, inputs);
         if (looks_like_list(words) && (input.type == "number" || input.type == "integer"))
             return ClauseOutcome::fail(input.symbol + " takes one number, not a list");
         return std::nullopt;
