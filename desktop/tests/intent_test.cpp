@@ -1869,6 +1869,44 @@ TEST(ScreenAnswers, TheAnswerIsTheAskedResult) {
     EXPECT_EQ(said(asked, "close the reading and what is the answer?"), "It is stable.");
 }
 
+// A clause about the open page is planned on it: a transfer function sets
+// the numerator and denominator that the page takes, and a stability
+// question on the margins page is answered from the margins it computed.
+TEST(OpenPageClauses, TransferFunctionsAndMarginsStayOnThePage) {
+    const char* margins = "ctrl_stability_margins";  // num [10], den [1, 3, 2, 0]: both margins negative
+    const std::string unstable =
+        "the margins are not both positive (gain margin -4.43697 dB, phase margin "
+        "-12.9972 degrees), so the closed loop is unstable, for an open loop without poles "
+        "in the right half-plane.";
+    const std::string stable =
+        "both margins are positive (gain margin 15.563 dB, phase margin 53.4108 degrees), so "
+        "the closed loop is stable, for an open loop without poles in the right half-plane.";
+    expect_page_plans({
+        {"ctrl_bode_point", "let G(s) = 3/(s^2+2s+3)", {"set num 3", "set den 1, 2, 3"}},
+        {margins, "let G(s) = 3/(s^2+2s+3)", {"set num 3", "set den 1, 2, 3"}},
+        {margins, "L(s) = 10/(s(s+1)(s+2)) and compute", {"set num 10", "set den 1, 3, 2, 0", "compute"}},
+        {"ctrl_dc_gain", "set the transfer function to (2s+5)/(s^2+3s+7)", {"set num 2, 5", "set den 1, 3, 7"}},
+        {"ctrl_dc_gain", "use G(s) = s + 1", {"set num 1, 1", "set den 1"}},
+        {"ctrl_dc_gain", "set the plant to 1/(s+1)^2", {"set num 1", "set den 1, 2, 1"}},
+        // Two transfer functions on the page: the one named.
+        {"ctrl_series_connection", "let G2(s) = 1/(s+4)", {"set num2 1", "set den2 1, 4"}},
+        {"ctrl_feedback_connection", "set H to 1/(s+10)", {"set num_h 1", "set den_h 1, 10"}},
+        {"ctrl_series_connection",
+         "let G(s) = 1/(s+4)",
+         {},
+         {},
+         "which transfer function? The page takes G1 (num1, den1), G2 (num2, den2)"},
+        {"ctrl_dc_gain", "G(s) = K/(s+1)", {}, {}, "the transfer function takes numbers: the gain K has no value here"},
+        // One polynomial for one input stays that input's.
+        {"ctrl_dc_gain", "set den to (s+1)(s+2)", {"set den 1, 3, 2"}},
+        // Stable or not, from the margins' signs.
+        {margins, "is the closed loop stable?", {}, "No: " + unstable},
+        {margins, "is it stable", {}, "No: " + unstable},
+        {margins, "is the system unstable?", {}, "Yes: " + unstable},
+        {margins, "set num to 1 and is the closed loop stable?", {"set num 1"}, "Yes: " + stable},
+    });
+}
+
 TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
     expect_page_plans({
         {"ctrl_bode_point", "what is the magnitude in dB?", {}, "The magnitude is 16.9897 dB."},

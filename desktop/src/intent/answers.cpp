@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 
 #include "ctrl/lib.h"
@@ -152,6 +153,50 @@ bool is_truth(std::string_view value) { return value == "true" || value == "fals
 // "stable", "positive definite": the adjective a truth value's symbol says.
 std::string adjective(std::string_view symbol) { return symbol_words(symbol); }
 
+// A margin on screen as a number: infinity for "∞", none for a text that is
+// no number.
+std::optional<double> margin_number(const ScreenValue& value) {
+    if (value.value == "∞") return std::numeric_limits<double>::infinity();
+    return read_decimal(value.value);
+}
+
+// "is the closed loop stable?" on a page that computed a gain and a phase
+// margin: yes when both are positive (a gain margin above 1, or above 0 dB),
+// no when one is not, as the Nyquist criterion reads them for an open loop
+// without poles in the right half-plane; none on pages without both margins.
+std::optional<std::string> stable_by_margins(const std::vector<std::string>& said, const ScreenView& view) {
+    const bool unstable = contains(said, word_stem("unstable"));
+    if (!contains(said, "stable") && !unstable) return std::nullopt;
+    const ScreenValue* phase = nullptr;
+    const ScreenValue* gain = nullptr;
+    bool gain_db = false;
+    for (const ScreenValue& value : view.answer_values) {
+        const std::vector<std::string> words = text_stems(meaning_head(value.meaning));
+        if (!contains(words, "margin")) continue;
+        const bool db = contains(words, "db") || kz::lower_text(value.unit) == "db";
+        if (contains(words, "phase") && !phase) phase = &value;
+        if (contains(words, "gain") && (!gain || (db && !gain_db))) {
+            gain = &value;
+            gain_db = db;
+        }
+    }
+    if (!phase || !gain) return std::nullopt;
+    const auto pm = margin_number(*phase);
+    const auto gm = margin_number(*gain);
+    if (!pm || !gm) return std::nullopt;
+    const bool stable = *pm > 0 && (gain_db ? *gm > 0 : *gm > 1);
+    const auto told = [](const ScreenValue& value, std::string_view unit) {
+        return value.value == "∞" ? std::string("infinite") : value.value + std::string(unit);
+    };
+    const std::string margins =
+        "gain margin " + told(*gain, gain_db ? " dB" : "") + ", phase margin " + told(*phase, " degrees");
+    const std::string sentence =
+        stable ? "both margins are positive (" + margins + "), so the closed loop is stable"
+               : "the margins are not both positive (" + margins + "), so the closed loop is unstable";
+    const bool yes = stable != unstable;
+    return std::string(yes ? "Yes: " : "No: ") + sentence + ", for an open loop without poles in the right half-plane.";
+}
+
 // The yes-or-no answer to "is it stable?", from a truth value whose symbol's
 // words the question says, or from a verdict text that holds the word
 // ("asymptotically stable"); none when no value answers.
@@ -187,7 +232,7 @@ std::optional<std::string> yes_or_no(WordSpan question, const ScreenView& view) 
         }
         if (contains(words, "un" + asked) || contains(words, word_stem("un" + asked))) return "No, it is " + text + ".";
     }
-    return std::nullopt;
+    return stable_by_margins(said, view);
 }
 
 // The model's primary output of the open capability, when the view knows it.
