@@ -1907,6 +1907,24 @@ TEST(OpenPageClauses, TransferFunctionsAndMarginsStayOnThePage) {
     });
 }
 
+// "and" inside a figure's title does not cut the clause; an "and" before
+// words that are not the title's still does.
+TEST(FigureClauses, AndInsideATitleDoesNotCutTheClause) {
+    const char* peak = "ctrl_peak_time";  // figure 1: Peak time over natural frequency and damping
+    expect_page_plans({
+        {peak, "show the figure peak time over natural frequency and damping", {"enlarge 1"}},
+        {peak, "enlarge the peak time over natural frequency and damping plot", {"enlarge 1"}},
+        {peak,
+         "set zeta to 0.5 and enlarge the figure peak time over natural frequency and damping",
+         {"set zeta 0.5", "enlarge 1"}},
+        {peak,
+         "enlarge the plot of peak time over natural frequency and damping and set zeta to 0.5",
+         {"enlarge 1", "set zeta 0.5"}},
+        {peak, "enlarge the first figure and compute", {"enlarge 1", "compute"}},
+        {peak, "enlarge figure 1 and set zeta to 0.5", {"enlarge 1", "set zeta 0.5"}},
+    });
+}
+
 TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
     expect_page_plans({
         {"ctrl_bode_point", "what is the magnitude in dB?", {}, "The magnitude is 16.9897 dB."},

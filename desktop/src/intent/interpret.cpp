@@ -116,6 +116,29 @@ bool title_holds(std::string_view key, WordSpan words) {
     return false;
 }
 
+// Whether the words go on a figure title that holds "and" ("damping" after
+// "show the peak time over natural frequency and"): each of their words
+// but the figure nouns and small words is a word of such a title.
+bool continues_figure_title(const ScreenView& view, WordSpan words) {
+    static constexpr std::array<std::string_view, 14> kFigureWords = {"figure",  "plot",    "graph", "chart", "diagram",
+                                                                      "picture", "the",     "a",     "of",    "vs",
+                                                                      "versus",  "against", "over",  "one"};
+    std::vector<std::string> said;
+    for (const CommandWord& w : words)
+        if (!intent_detail::is_one_of(kFigureWords, w.lower))
+            for (std::string& stem : intent_detail::text_stems(w.lower)) said.push_back(std::move(stem));
+    if (said.empty()) return false;
+    for (const std::string& title : view.figures) {
+        const std::vector<std::string> stems = intent_detail::text_stems(title);
+        if (std::find(stems.begin(), stems.end(), "and") == stems.end()) continue;
+        if (std::all_of(said.begin(), said.end(), [&](const std::string& stem) {
+                return std::find(stems.begin(), stems.end(), stem) != stems.end();
+            }))
+            return true;
+    }
+    return false;
+}
+
 // Numbers with a unit other than "%" that do not continue a number begun at
 // the word before.
 std::size_t count_quantities(WordSpan words) {
@@ -181,6 +204,29 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
                 after_and.erase(after_and.begin() + static_cast<std::ptrdiff_t>(i + 1));
                 apply_to_screen_view(view, whole.actions[0]);
                 plan.actions.push_back(std::move(whole.actions[0]));
+                before_search.reset();
+                continue;
+            }
+        }
+        // A figure title with "and" in it ("show the peak time over natural
+        // frequency and damping") was cut in two: the whole title is read
+        // when it names a figure.
+        if (i + 1 < clauses.size() && after_and[i + 1] && continues_figure_title(view, clauses[i + 1])) {
+            Clause merged = clauses[i];
+            merged.push_back(CommandWord{"and", "and"});
+            merged.insert(merged.end(), clauses[i + 1].begin(), clauses[i + 1].end());
+            ScreenView trial = view;
+            ClauseOutcome whole = read_figure_command(merged, trial);
+            if (whole.is_result()) {
+                view = std::move(trial);
+                clauses[i] = std::move(merged);
+                clauses.erase(clauses.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                after_and.erase(after_and.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                for (Action& action : whole.actions) {
+                    apply_to_screen_view(view, action);
+                    plan.actions.push_back(std::move(action));
+                }
+                if (whole.say) plan.say = plan.say ? *plan.say + " " + *whole.say : std::move(*whole.say);
                 before_search.reset();
                 continue;
             }
