@@ -2010,6 +2010,14 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {{"stable", "true when Z = 0", "false", ""}, "It is not stable."},
         {{"Pm1", "(-1)^n P(-1) (must be > 0)", "2.55", ""}, "(-1)^n P(-1) is 2.55."},
         {{"K", "", "3", ""}, "K is 3."},
+        // The unit a meaning or a symbol names, as the question reader reads
+        // an input's unit; a name's own "in z" is no unit.
+        {{"T", "sampling period in seconds", "0.1", ""}, "The sampling period is 0.1 s."},
+        {{"b", "damping coefficient in N*s/m", "2", ""}, "The damping coefficient is 2 N*s/m."},
+        {{"sigma", "real part of the pole (1/s)", "-2", ""}, "The real part of the pole is -2 1/s."},
+        {{"theta_deg", "angle of departure", "-45", ""}, "The angle of departure is -45 degrees."},
+        {{"gm_db", "gain margin in dB", "6", ""}, "The gain margin is 6 dB."},
+        {{"numd", "numerator in z", "[1, 1]", ""}, "The numerator in z is [1, 1]."},
         // An infinite margin and a crossing frequency that does not exist,
         // as the answer card shows them, are said in words without a unit.
         {{"gm", "gain margin (ratio)", "∞", ""}, "The gain margin is infinite."},

@@ -432,10 +432,8 @@ std::vector<std::string> meaning_words(std::string_view meaning);
 // colon, without a final "in <unit>" ("angular frequency in rad/s" gives
 // "angular frequency"; "numerator in z" stays whole).
 std::string_view meaning_head(std::string_view meaning);
-// The unit a meaning names: "in <unit>" at the end of its head, or a unit
-// alone in brackets ("(rad/s)", "(%)").
-std::optional<std::string> meaning_unit(std::string_view meaning);
-// Whether a word of a meaning is a unit ("seconds", "dB", "rad/s", "N*m/A").
+// Whether a word of a meaning is a unit by the question reader's unit words
+// ("seconds", "dB", "rad/s", "N*m/A").
 bool named_unit(std::string_view text);
 // The stem of the last word of a meaning's head before its first
 // preposition: "measurement noise variance" gives "varian".

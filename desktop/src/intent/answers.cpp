@@ -15,6 +15,7 @@
 #include "ctrl/model.h"
 #include "kestro/data.h"
 #include "kestro/intent.h"
+#include "kz/ask.h"
 #include "kz/pack.h"
 #include "kz/text.h"
 
@@ -270,15 +271,35 @@ std::optional<AskedUnit> asked_unit(WordSpan topic) {
     return std::nullopt;
 }
 
+// The unit a value's meaning or symbol names, by the question reader's rule
+// for a number input (`input_unit`): "in degrees", "(rad/s)", a symbol
+// ending in "_deg"; and a percentage where the meaning says "(%)", decibels
+// where it says "in dB".
+std::string meaning_unit_of(const ScreenValue& value) {
+    kz::InputSpec spec;
+    spec.symbol = value.symbol;
+    spec.meaning = value.meaning;
+    spec.type = "number";
+    static const kz::KindMap kNoKinds;
+    if (const auto unit = kz::input_unit(spec, kNoKinds)) return unit->text;
+    if (value.meaning.find("(%)") != std::string::npos) return "%";
+    // Decibels are a level, which the unit words do not hold.
+    for (const std::string_view level : {" in dB", " in decibels"})
+        if (const std::size_t at = value.meaning.find(level); at != std::string::npos) {
+            const std::size_t end = at + level.size();
+            if (end == value.meaning.size() || !std::isalpha(static_cast<unsigned char>(value.meaning[end])))
+                return "dB";
+        }
+    return {};
+}
+
 // The unit a value on screen is in, in the spelling of `asked_unit`: its
 // unit, the unit its meaning names, or the unit its symbol ends in
 // ("phase_deg", "magnitude_db"); empty for a plain number.
 std::string shown_unit(const ScreenValue& value) {
     std::string unit = value.unit;
-    if (unit.empty()) unit = meaning_unit(value.meaning).value_or("");
-    const std::string symbol = kz::lower_text(value.symbol);
-    if (unit.empty() && symbol.ends_with("_deg")) unit = "deg";
-    if (unit.empty() && symbol.ends_with("_db")) unit = "dB";
+    if (unit.empty()) unit = meaning_unit_of(value);
+    if (unit.empty() && kz::lower_text(value.symbol).ends_with("_db")) unit = "dB";
     const std::string lower = kz::lower_text(unit);
     if (lower == "db") return "dB";
     if (lower == "deg" || lower == "degree" || lower == "degrees" || lower == "\u00b0") return "degrees";
@@ -301,7 +322,7 @@ std::string value_sentence(const ScreenValue& value) {
         return (value.value == "true" ? "It is " : "It is not ") + adjective(value.symbol) + ".";
     const std::string name = spoken_name(value.meaning, value.symbol);
     std::string unit = value.unit;
-    if (unit.empty()) unit = meaning_unit(value.meaning).value_or("");
+    if (unit.empty()) unit = meaning_unit_of(value);
     if (unit == "deg") unit = "degrees";
     // "The phase", "The -3 dB bandwidth"; a formula ("(-1)^n P(-1)") or a bare symbol takes no article.
     const bool worded = has_long_word(name) && name.find_first_of("|([{") != 0;
