@@ -843,12 +843,13 @@ TEST(Interpreter, QuestionsInDisguiseAndWholeCommandOutcomes) {
     const char* question = "What is the time constant of an RC circuit with R = 10 kohm and C = 2 uF?";
     const CommandPlan asked = interpret_command(std::string("  ") + question + " ", bench_report());
     ASSERT_FALSE(asked.refused());
-    EXPECT_EQ(asked.plan()->actions, (std::vector<Action>{act::Ask{question}}));
+    // Asked on a capability page: the reading's page starts from its values.
+    EXPECT_EQ(asked.plan()->actions, (std::vector<Action>{act::Ask{question, true}}));
 
     // One quantity is no question in disguise: the clauses are read.
     const CommandPlan one = interpret_command("what is R1 with 10 ohm", bench_report());
     ASSERT_FALSE(one.refused());
-    EXPECT_EQ(one.plan()->actions, (std::vector<Action>{act::Ask{"what is R1 with 10 ohm"}}));
+    EXPECT_EQ(one.plan()->actions, (std::vector<Action>{act::Ask{"what is R1 with 10 ohm", true}}));
 
     // A percentage is not a quantity.
     const CommandPlan percent = interpret_command("increase VCC by 10% and R1 by 20%", bench_report());
@@ -880,7 +881,12 @@ TEST(Interpreter, QuestionsInDisguiseAndWholeCommandOutcomes) {
     const CommandPlan unread = interpret_command("how does the lag compensator change the phase?", bench_report());
     ASSERT_FALSE(unread.refused());
     EXPECT_EQ(unread.plan()->actions,
-              (std::vector<Action>{act::Ask{"how does the lag compensator change the phase?"}}));
+              (std::vector<Action>{act::Ask{"how does the lag compensator change the phase?", true}}));
+    // On the home page there is no page to start from.
+    const CommandPlan home = interpret_command("how does the lag compensator change the phase?", home_report());
+    ASSERT_FALSE(home.refused());
+    EXPECT_EQ(home.plan()->actions,
+              (std::vector<Action>{act::Ask{"how does the lag compensator change the phase?", false}}));
 }
 
 TEST(Interpreter, LaterClausesSeeEarlierChanges) {

@@ -81,9 +81,11 @@ constexpr std::array<ClauseStep, 24> kClauseSteps = {
 
 CommandPlan refuse(std::string sentence) { return CommandPlan{std::move(sentence)}; }
 
-CommandPlan ask(std::string_view trimmed) {
+// The question for the question reader; asked on a capability page, its
+// reading's page starts from this page's values where they share inputs.
+CommandPlan ask(std::string_view trimmed, const ScreenView& view) {
     Plan plan;
-    plan.actions.push_back(act::Ask{std::string(trimmed)});
+    plan.actions.push_back(act::Ask{std::string(trimmed), view.view == "capability"});
     return CommandPlan{std::move(plan)};
 }
 
@@ -91,7 +93,7 @@ CommandPlan ask(std::string_view trimmed) {
 // refusal that quotes the clause no reader took when the command has more.
 CommandPlan not_understood(WordSpan words, std::string_view trimmed, const ScreenView& view,
                            const Clause* clause = nullptr, bool several = false) {
-    if (reads_as_question(words)) return ask(trimmed);
+    if (reads_as_question(words)) return ask(trimmed, view);
     if (clause && several)
         return refuse("Not understood: \"" + phrase_text(*clause) + "\" in \"" + std::string(trimmed) +
                       "\"; nothing was done. " + command_help_text(view));
@@ -173,7 +175,7 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
         return refuse(std::move(foreign.failure));
 
     if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words))
-        return ask(trimmed);
+        return ask(trimmed, view);
 
     std::vector<bool> after_and;
     std::vector<Clause> clauses = split_clauses(words, &after_and);
