@@ -429,14 +429,27 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         recompute();
     }
     // A question naming another choice than the one on screen ("Kp for a PI
-    // controller" while the page shows PID) is not answered from the values
-    // of the choice shown.
+    // controller" while the page shows PID) is answered from a run with that
+    // choice, which the screen does not show: never from the values of the
+    // choice shown.
     for (const ScreenInput& input : view.inputs) {
         if (input.type != "choice") continue;
         const auto named = choice_value_of_input(input, topic);
-        if (named && *named != input.value)
+        if (named && *named != input.value) {
+            ScreenView other = view;
+            apply_to_screen_view(other, new_set_action(input.symbol, *named, std::nullopt));
+            refresh_screen_view(other);
+            // The words of the choice name no value of the other run.
+            std::vector<CommandWord> rest;
+            for (const CommandWord& w : clause)
+                if (w.lower != kz::lower_text(*named)) rest.push_back(w);
+            ClauseOutcome answer = answer_from_screen(rest, other);
+            if (answer.is_result() && answer.actions.empty() && answer.say && other.answer_state != "refused")
+                return say("Computed for " + input.symbol + " = " + *named + " (the screen shows " + input.value +
+                           "): " + *answer.say);
             return say("The screen shows " + input.symbol + " = " + input.value + ", not " + *named + " (say \"set " +
                        input.symbol + " to " + *named + "\" first).");
+        }
         // "a PD controller" where the choice is named by the first word of
         // its meaning ("controller type"): a word before it that is none of
         // the choices is refused with them.
