@@ -1852,6 +1852,17 @@ TEST(SetClauses, StatedUnitsAndMeaningHeads) {
          {},
          "\"gain\" fits more than one input: K (plant DC gain), Kp (proportional gain); name it by its symbol"},
         {"ctrl_c2d_zoh", "set the sampling time to 100 ms", {"set T 0.1"}},
+        // "use" with the number before the input's name.
+        {"ctrl_true_settling_time", "use a 1 % settling band", {"set band 0.01"}},
+        {"ctrl_true_settling_time", "use a 5% band and compute", {"set band 0.05", "compute"}},
+        {"ctrl_tustin", "use a 10 ms sampling period", {"set T 0.01"}},
+        {"ctrl_tustin", "try a 2 V sampling period", {}, {}, "T takes a value in s, not in V"},
+        {"ctrl_lqr",
+         "use a 2 weight",
+         {},
+         {},
+         "\"weight\" fits more than one input: Q (state weight (symmetric positive definite)), R (input weight (> 0)); "
+         "name it by its symbol"},
         {"ctrl_lag_design", "set w_c to 2", {"set w_c 2"}},
     });
 }

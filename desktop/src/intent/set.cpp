@@ -479,6 +479,24 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
                     number->words += rest.size();
                 }
         }
+        // "use a 1 % settling band", "try a 10 ms sampling period": the
+        // number before the name of the input it is for.
+        if (number_at == start && (clause[0].lower == "use" || clause[0].lower == "try")) {
+            const WordSpan rest = value_words(clause.subspan(number_at + number->words));
+            if (!rest.empty()) {
+                Clause name;
+                for (const CommandWord& w : rest)
+                    if (is_name_word(w, inputs)) name.push_back(w);
+                const InputMatch match = match_input(inputs, name);
+                if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
+                if (const auto* index = match.input()) {
+                    const ScreenInput& input = inputs[*index];
+                    if (input.type == "choice" || input.type == "boolean")
+                        return ClauseOutcome::fail(one_of_message(input));
+                    return checked_set(view, input, *number);
+                }
+            }
+        }
         for (std::size_t i = number_at + number->words; i < n; ++i)
             if (!is_one_of(kTrailingWords, clause[i].lower)) return ClauseOutcome::not_mine();
 
