@@ -133,7 +133,7 @@ std::optional<std::string> function_name(std::string_view word) {
     if (word.ends_with("(s)") || word.ends_with("(z)")) word.remove_suffix(3);
     if (word.empty() || word.size() > 4 || word[0] < 'A' || word[0] > 'Z') return std::nullopt;
     std::size_t i = 1;
-    if (i < word.size() && std::isalpha(static_cast<unsigned char>(word[i])) && std::islower(word[i])) ++i;
+    if (i < word.size() && std::islower(static_cast<unsigned char>(word[i]))) ++i;
     while (i < word.size() && std::isdigit(static_cast<unsigned char>(word[i]))) ++i;
     if (i != word.size()) return std::nullopt;
     return std::string(word);
