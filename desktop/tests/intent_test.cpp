@@ -1399,6 +1399,11 @@ TEST(WindowControl, TabsPausesAndScrolling) {
                      {"show inputs please", {act::Tab{TabName::Inputs}}, kNoSay},
                      {"explain", {act::Tab{TabName::Explanation}}, "The collector current is 1.2 mA."},
                      {"show the figures", {act::Tab{TabName::Figures}}, kNoSay},
+                     // A tab named after a verb of moving.
+                     {"switch back to the inputs", {act::Tab{TabName::Inputs}}, kNoSay},
+                     {"go to the figures tab", {act::Tab{TabName::Figures}}, kNoSay},
+                     {"open the explanation", {act::Tab{TabName::Explanation}}, "The collector current is 1.2 mA."},
+                     {"go back to the plots", {act::Tab{TabName::Figures}}, kNoSay},
                      {"wait", {act::WaitIdle{}}, kNoSay},
                      {"wait until it is done", {act::WaitIdle{}}, kNoSay},
                      {"wait 2", {act::Wait{2000}}, kNoSay},
@@ -1422,10 +1427,12 @@ TEST(WindowControl, TabsPausesAndScrolling) {
                      {"make the window size 7680 X 4320", {act::Resize{7680.0f, 4320.0f}}, kNoSay},
                      {"resize to 320 x 200", {}, kNoSay, "320x200: the window is between 640x480 and 7680x4320"},
                      {"show the inputs", {}, kNoSay, "no capability is open (open one first)"},
+                     {"go to the inputs", {}, kNoSay, "no capability is open (open one first)"},
                      {"page down", {scroll("model", ScrollAmount::points(300.0f))}, kNoSay},
                  });
     const ScreenView page = screen_view_from_report(bench_report());
-    EXPECT_TRUE(read_tab(words_of("show me inputs"), page).is_not_mine());
+    for (const char* clause : {"show me inputs", "go back", "switch to the other inputs", "open the figures of it"})
+        EXPECT_TRUE(read_tab(words_of(clause), page).is_not_mine()) << clause;
     for (const char* clause : {"wait 3 us", "hold on", "wait for the weather"})
         EXPECT_TRUE(read_pause(words_of(clause)).is_not_mine()) << clause;
     EXPECT_TRUE(read_scroll(words_of("the page down"), "capability").is_not_mine());
