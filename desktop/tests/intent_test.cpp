@@ -2010,6 +2010,16 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {"ctrl_controllability", "is it controllable?", {}, "Yes, it is controllable."},
         {"ctrl_discrete_lyapunov", "is P positive definite?", {}, "Yes, it is positive definite."},
         {"ctrl_pole_stability", "is it stable?", {}, "Yes, it is asymptotically stable."},
+        // A meaning with its own article ("the poles") is said with one; the
+        // roots of the characteristic polynomial are its poles, and words
+        // after "of" that name an input say whose value is asked.
+        {"ctrl_pole_stability", "what are the poles?", {}, "The poles are [-3, -2, -1]."},
+        {"ctrl_pole_stability", "what are the roots?", {}, "The poles are [-3, -2, -1]."},
+        {"ctrl_pole_stability", "where are the roots of this polynomial?", {}, "The poles are [-3, -2, -1]."},
+        {"ctrl_pole_stability",
+         "what is the largest real part of the roots",
+         {},
+         "The largest real part of the poles is -1."},
         {"ctrl_routh_hurwitz",
          "set coefficients to 1, 1, 1, 5 and is it stable?",
          {"set coefficients 1, 1, 1, 5"},

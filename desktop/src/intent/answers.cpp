@@ -75,8 +75,10 @@ std::vector<std::string> symbol_parts(std::string_view symbol) {
 
 // One spelling for the words that name a unit or a variant of a value:
 // decibels are "db", degrees "degree", the squared value "square", a
-// discrete (sampled) one "discre".
+// discrete (sampled) one "discre", and the roots of a characteristic
+// polynomial its poles.
 std::string qualifier_stem(std::string stem) {
+    if (stem == "root") return "pole";
     if (stem == "decibe" || stem == "decibel") return "db";
     if (stem == "deg" || stem == "°") return "degree";
     if (stem == "squared") return "square";
@@ -329,7 +331,10 @@ std::string value_sentence(const ScreenValue& value) {
     // A value that does not exist ("none": no crossing frequency) and an
     // infinite one are said in words, without a unit.
     if (value.value == "none") return "There is no " + name + ".";
-    std::string sentence = (worded ? "The " + name : name) + (plural(name) ? " are " : " is ");
+    // A name with its own article ("the poles") keeps it.
+    const bool article = kz::lower_text(name).starts_with("the ");
+    std::string sentence =
+        (worded ? (article ? "T" + name.substr(1) : "The " + name) : name) + (plural(name) ? " are " : " is ");
     if (value.value == "∞" || value.value == "-∞")
         sentence += value.value == "∞" ? "infinite." : "minus infinity.";
     else
@@ -536,6 +541,21 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         }
     }
     if (!chosen) chosen = symbol_match;
+    // "the roots of this polynomial": words after "of" that name an input of
+    // the page say whose value is asked, not which.
+    if (!chosen)
+        for (std::size_t of = 1; of + 1 < topic.size(); ++of) {
+            if (topic[of].lower != "of") continue;
+            std::vector<CommandWord> whose;
+            for (std::size_t k = of + 1; k < topic.size(); ++k)
+                if (topic[k].lower != "this" && topic[k].lower != "the") whose.push_back(topic[k]);
+            if (whose.empty() || !match_input(view.inputs, whose).input()) break;
+            const std::vector<std::string> before = query_stems(WordSpan(topic).first(of));
+            if (before.empty()) break;
+            const NameFit fit = fit_by_meaning(words, meanings, before, {});
+            if (fit.chosen) chosen = &view.answer_values[*fit.chosen];
+            break;
+        }
     // No value answers to the words with their unit ("the DC gain in dB"):
     // the value the words name without it, said in that unit below.
     const std::optional<AskedUnit> unit = asked_unit(topic);
