@@ -1955,6 +1955,14 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {"ctrl_bode_point", "what is the magnitude", {}, "The magnitude is 7.07107."},
         {"ctrl_bode_point", "what is the phase?", {}, "The phase is -135 degrees."},
         {"ctrl_bode_point", "what is the phase in degrees", {}, "The phase is -135 degrees."},
+        // A unit after a comma qualifies the question before it; "it" beside
+        // other words names no value.
+        {"ctrl_bode_point", "what is the magnitude, in dB?", {}, "The magnitude is 16.9897 dB."},
+        {"ctrl_second_order_from_poles",
+         "how much does it overshoot, in percent?",
+         {},
+         "The percent overshoot is 9.47802%."},
+        {"ctrl_second_order_from_poles", "what is it", {}, "The damping ratio is 0.6."},
         {"ctrl_bode_point", "tell me the gain in decibels", {}, "The magnitude is 16.9897 dB."},
         // A unit the value is not in: said in it where it follows, else refused.
         {"ctrl_bode_point",

@@ -404,6 +404,10 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     for (const CommandWord& w : clause.subspan(*skip))
         if (!is_one_of(kQuestionFillers, w.lower)) topic.push_back(w);
     if (topic.empty()) return ClauseOutcome::not_mine();
+    // "how much does it overshoot": the pronoun beside other words names no value.
+    if (topic.size() > 1)
+        topic.erase(std::remove_if(topic.begin(), topic.end(), [](const CommandWord& w) { return w.lower == "it"; }),
+                    topic.end());
     // A question with data is for the question reader.
     if (std::any_of(topic.begin(), topic.end(),
                     [](const CommandWord& w) { return is_plain_number(w.lower) || w.lower == "="; }))

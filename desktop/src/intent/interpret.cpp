@@ -7,6 +7,7 @@
 
 #include "kestro/data.h"
 #include "kestro/intent.h"
+#include "kz/ask.h"
 #include "kz/text.h"
 
 namespace kestro {
@@ -141,6 +142,22 @@ bool continues_figure_title(const ScreenView& view, WordSpan words) {
     return false;
 }
 
+// Whether a clause asks for a value: "what is ...", "how much ...", "tell me ...".
+bool asks_a_value(WordSpan clause) {
+    static constexpr std::array<std::string_view, 6> kHeads = {"what", "what's", "whats", "how", "tell", "give"};
+    return !clause.empty() && intent_detail::is_one_of(kHeads, clause[0].lower);
+}
+
+// Whether a clause is a unit alone after "in": "in percent", "in dB", "in degrees".
+bool names_a_unit(WordSpan clause) {
+    if (clause.size() < 2 || clause.size() > 3 || clause[0].lower != "in") return false;
+    const std::string& unit = clause[1].lower;
+    if (unit == "percent" || unit == "%" || unit == "db" || unit == "decibels") return clause.size() == 2;
+    std::string rest;
+    for (const CommandWord& w : clause.subspan(1)) rest += (rest.empty() ? "" : " ") + w.raw;
+    return kz::read_written_unit(rest).has_value();
+}
+
 // Numbers with a unit other than "%" that do not continue a number begun at
 // the word before.
 std::size_t count_quantities(WordSpan words) {
@@ -209,6 +226,13 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
                 before_search.reset();
                 continue;
             }
+        }
+        // "how much does it overshoot, in percent?": a unit after a comma
+        // qualifies the question before it.
+        if (i + 1 < clauses.size() && !after_and[i + 1] && asks_a_value(clauses[i]) && names_a_unit(clauses[i + 1])) {
+            clauses[i].insert(clauses[i].end(), clauses[i + 1].begin(), clauses[i + 1].end());
+            clauses.erase(clauses.begin() + static_cast<std::ptrdiff_t>(i + 1));
+            after_and.erase(after_and.begin() + static_cast<std::ptrdiff_t>(i + 1));
         }
         // A figure title with "and" in it ("show the peak time over natural
         // frequency and damping") was cut in two: the whole title is read
