@@ -843,12 +843,13 @@ TEST(Interpreter, QuestionsInDisguiseAndWholeCommandOutcomes) {
     const char* question = "What is the time constant of an RC circuit with R = 10 kohm and C = 2 uF?";
     const CommandPlan asked = interpret_command(std::string("  ") + question + " ", bench_report());
     ASSERT_FALSE(asked.refused());
-    EXPECT_EQ(asked.plan()->actions, (std::vector<Action>{act::Ask{question}}));
+    // Asked on a capability page: the reading's page starts from its values.
+    EXPECT_EQ(asked.plan()->actions, (std::vector<Action>{act::Ask{question, true}}));
 
     // One quantity is no question in disguise: the clauses are read.
     const CommandPlan one = interpret_command("what is R1 with 10 ohm", bench_report());
     ASSERT_FALSE(one.refused());
-    EXPECT_EQ(one.plan()->actions, (std::vector<Action>{act::Ask{"what is R1 with 10 ohm"}}));
+    EXPECT_EQ(one.plan()->actions, (std::vector<Action>{act::Ask{"what is R1 with 10 ohm", true}}));
 
     // A percentage is not a quantity.
     const CommandPlan percent = interpret_command("increase VCC by 10% and R1 by 20%", bench_report());
@@ -880,7 +881,12 @@ TEST(Interpreter, QuestionsInDisguiseAndWholeCommandOutcomes) {
     const CommandPlan unread = interpret_command("how does the lag compensator change the phase?", bench_report());
     ASSERT_FALSE(unread.refused());
     EXPECT_EQ(unread.plan()->actions,
-              (std::vector<Action>{act::Ask{"how does the lag compensator change the phase?"}}));
+              (std::vector<Action>{act::Ask{"how does the lag compensator change the phase?", true}}));
+    // On the home page there is no page to start from.
+    const CommandPlan home = interpret_command("how does the lag compensator change the phase?", home_report());
+    ASSERT_FALSE(home.refused());
+    EXPECT_EQ(home.plan()->actions,
+              (std::vector<Action>{act::Ask{"how does the lag compensator change the phase?", false}}));
 }
 
 TEST(Interpreter, LaterClausesSeeEarlierChanges) {
@@ -1393,6 +1399,11 @@ TEST(WindowControl, TabsPausesAndScrolling) {
                      {"show inputs please", {act::Tab{TabName::Inputs}}, kNoSay},
                      {"explain", {act::Tab{TabName::Explanation}}, "The collector current is 1.2 mA."},
                      {"show the figures", {act::Tab{TabName::Figures}}, kNoSay},
+                     // A tab named after a verb of moving.
+                     {"switch back to the inputs", {act::Tab{TabName::Inputs}}, kNoSay},
+                     {"go to the figures tab", {act::Tab{TabName::Figures}}, kNoSay},
+                     {"open the explanation", {act::Tab{TabName::Explanation}}, "The collector current is 1.2 mA."},
+                     {"go back to the plots", {act::Tab{TabName::Figures}}, kNoSay},
                      {"wait", {act::WaitIdle{}}, kNoSay},
                      {"wait until it is done", {act::WaitIdle{}}, kNoSay},
                      {"wait 2", {act::Wait{2000}}, kNoSay},
@@ -1416,10 +1427,12 @@ TEST(WindowControl, TabsPausesAndScrolling) {
                      {"make the window size 7680 X 4320", {act::Resize{7680.0f, 4320.0f}}, kNoSay},
                      {"resize to 320 x 200", {}, kNoSay, "320x200: the window is between 640x480 and 7680x4320"},
                      {"show the inputs", {}, kNoSay, "no capability is open (open one first)"},
+                     {"go to the inputs", {}, kNoSay, "no capability is open (open one first)"},
                      {"page down", {scroll("model", ScrollAmount::points(300.0f))}, kNoSay},
                  });
     const ScreenView page = screen_view_from_report(bench_report());
-    EXPECT_TRUE(read_tab(words_of("show me inputs"), page).is_not_mine());
+    for (const char* clause : {"show me inputs", "go back", "switch to the other inputs", "open the figures of it"})
+        EXPECT_TRUE(read_tab(words_of(clause), page).is_not_mine()) << clause;
     for (const char* clause : {"wait 3 us", "hold on", "wait for the weather"})
         EXPECT_TRUE(read_pause(words_of(clause)).is_not_mine()) << clause;
     EXPECT_TRUE(read_scroll(words_of("the page down"), "capability").is_not_mine());
@@ -1745,7 +1758,28 @@ TEST(SetClauses, ListsMatricesAndPolynomials) {
         {lqr, "set B to [0; 1]", {"set B 0, 1"}},
         {lqr, "set Q to 2 and R to 3", {"set Q 2", "set R 3"}},
         {lqr, "set A to 1, 2, 3, 4", {}, {}, "A is a matrix: give it row by row, as in 0 1; 0 0 or [[0, 1], [0, 0]]"},
-        {lqr, "set A to [[0, 1], [2]]", {}, {}, "the rows of A must have the same length"},
+        {lqr,
+         "set A to [[0, 1], [2]]",
+         {},
+         {},
+         "the value for A does not read: the rows have different lengths (2 and 1)"},
+        // The notations of the shared matrix reader: tuples, braces, eye,
+        // diag and the identity sized by the page's other square matrices.
+        {lqr, "set B to (1, -1)", {"set B 1, -1"}},
+        {lqr, "set B to {0.5, +2}", {"set B 0.5, 2"}},
+        {lqr, "set A to {{0,1},{-2,-2}}", {"set A 0 1; -2 -2"}},
+        {lqr, "set A to {{0, 1}, {-2, -2}} and compute", {"set A 0 1; -2 -2", "compute"}},
+        {lqr, "set Q to eye(2)", {"set Q 1 0; 0 1"}},
+        {lqr, "set Q to diag(4, 1)", {"set Q 4 0; 0 1"}},
+        {lqr, "set Q to diag(1e-3, two)", {"set Q 1e-3 0; 0 2"}},
+        {lqr, "Q = I", {"set Q 1 0; 0 1"}},
+        {lqr, "set Q to I, then set R to 2", {"set Q 1 0; 0 1", "set R 2"}},
+        {lqr, "set B to (1, -1), then compute", {"set B 1, -1", "compute"}},
+        {lqr, "set Q to diag(1, 2, 3, 4, 5)", {"set Q 1 0 0 0 0; 0 2 0 0 0; 0 0 3 0 0; 0 0 0 4 0; 0 0 0 0 5"}},
+        {lqr, "set A to eye(0)", {}, {}, "the value for A does not read: eye(n) takes a whole order from 1 to 100"},
+        {lqr, "set A to (0, 1], [2, 3)", {}, {}, "the brackets of the value for A do not pair"},
+        {lqr, "set B to eye(2)", {}, {}, "B is a list of numbers (as in 0, 1), not a matrix"},
+        {"ctrl_ss_response", "set x0 to (1, -1)", {"set x0 1, -1"}},
         {lqr, "set B to [[1, 2], [3, 4]]", {}, {}, "B is a list of numbers (as in 0, 1), not a matrix"},
         {lqr, "set R to 1, 2", {}, {}, "R takes one number, not a list"},
         {bode, "set den to [1, 2", {}, {}, "the brackets of the value for den do not pair"},
@@ -1825,6 +1859,17 @@ TEST(SetClauses, StatedUnitsAndMeaningHeads) {
          {},
          "\"gain\" fits more than one input: K (plant DC gain), Kp (proportional gain); name it by its symbol"},
         {"ctrl_c2d_zoh", "set the sampling time to 100 ms", {"set T 0.1"}},
+        // "use" with the number before the input's name.
+        {"ctrl_true_settling_time", "use a 1 % settling band", {"set band 0.01"}},
+        {"ctrl_true_settling_time", "use a 5% band and compute", {"set band 0.05", "compute"}},
+        {"ctrl_tustin", "use a 10 ms sampling period", {"set T 0.01"}},
+        {"ctrl_tustin", "try a 2 V sampling period", {}, {}, "T takes a value in s, not in V"},
+        {"ctrl_lqr",
+         "use a 2 weight",
+         {},
+         {},
+         "\"weight\" fits more than one input: Q (state weight (symmetric positive definite)), R (input weight (> 0)); "
+         "name it by its symbol"},
         {"ctrl_lag_design", "set w_c to 2", {"set w_c 2"}},
     });
 }
@@ -1848,12 +1893,76 @@ TEST(ScreenAnswers, TheAnswerIsTheAskedResult) {
     EXPECT_EQ(said(asked, "close the reading and what is the answer?"), "It is stable.");
 }
 
+// A clause about the open page is planned on it: a transfer function sets
+// the numerator and denominator that the page takes, and a stability
+// question on the margins page is answered from the margins it computed.
+TEST(OpenPageClauses, TransferFunctionsAndMarginsStayOnThePage) {
+    const char* margins = "ctrl_stability_margins";  // num [10], den [1, 3, 2, 0]: both margins negative
+    const std::string unstable =
+        "the margins are not both positive (gain margin -4.43697 dB, phase margin "
+        "-12.9972 degrees), so the closed loop is unstable, for an open loop without poles "
+        "in the right half-plane.";
+    const std::string stable =
+        "both margins are positive (gain margin 15.563 dB, phase margin 53.4108 degrees), so "
+        "the closed loop is stable, for an open loop without poles in the right half-plane.";
+    expect_page_plans({
+        {"ctrl_bode_point", "let G(s) = 3/(s^2+2s+3)", {"set num 3", "set den 1, 2, 3"}},
+        {margins, "let G(s) = 3/(s^2+2s+3)", {"set num 3", "set den 1, 2, 3"}},
+        {margins, "L(s) = 10/(s(s+1)(s+2)) and compute", {"set num 10", "set den 1, 3, 2, 0", "compute"}},
+        {"ctrl_dc_gain", "set the transfer function to (2s+5)/(s^2+3s+7)", {"set num 2, 5", "set den 1, 3, 7"}},
+        {"ctrl_dc_gain", "use G(s) = s + 1", {"set num 1, 1", "set den 1"}},
+        {"ctrl_dc_gain", "set the plant to 1/(s+1)^2", {"set num 1", "set den 1, 2, 1"}},
+        // Two transfer functions on the page: the one named.
+        {"ctrl_series_connection", "let G2(s) = 1/(s+4)", {"set num2 1", "set den2 1, 4"}},
+        {"ctrl_feedback_connection", "set H to 1/(s+10)", {"set num_h 1", "set den_h 1, 10"}},
+        {"ctrl_series_connection",
+         "let G(s) = 1/(s+4)",
+         {},
+         {},
+         "which transfer function? The page takes G1 (num1, den1), G2 (num2, den2)"},
+        {"ctrl_dc_gain", "G(s) = K/(s+1)", {}, {}, "the transfer function takes numbers: the gain K has no value here"},
+        // One polynomial for one input stays that input's.
+        {"ctrl_dc_gain", "set den to (s+1)(s+2)", {"set den 1, 3, 2"}},
+        // Stable or not, from the margins' signs.
+        {margins, "is the closed loop stable?", {}, "No: " + unstable},
+        {margins, "is it stable", {}, "No: " + unstable},
+        {margins, "is the system unstable?", {}, "Yes: " + unstable},
+        {margins, "set num to 1 and is the closed loop stable?", {"set num 1"}, "Yes: " + stable},
+    });
+}
+
+// "and" inside a figure's title does not cut the clause; an "and" before
+// words that are not the title's still does.
+TEST(FigureClauses, AndInsideATitleDoesNotCutTheClause) {
+    const char* peak = "ctrl_peak_time";  // figure 1: Peak time over natural frequency and damping
+    expect_page_plans({
+        {peak, "show the figure peak time over natural frequency and damping", {"enlarge 1"}},
+        {peak, "enlarge the peak time over natural frequency and damping plot", {"enlarge 1"}},
+        {peak,
+         "set zeta to 0.5 and enlarge the figure peak time over natural frequency and damping",
+         {"set zeta 0.5", "enlarge 1"}},
+        {peak,
+         "enlarge the plot of peak time over natural frequency and damping and set zeta to 0.5",
+         {"enlarge 1", "set zeta 0.5"}},
+        {peak, "enlarge the first figure and compute", {"enlarge 1", "compute"}},
+        {peak, "enlarge figure 1 and set zeta to 0.5", {"enlarge 1", "set zeta 0.5"}},
+    });
+}
+
 TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
     expect_page_plans({
         {"ctrl_bode_point", "what is the magnitude in dB?", {}, "The magnitude is 16.9897 dB."},
         {"ctrl_bode_point", "what is the magnitude", {}, "The magnitude is 7.07107."},
         {"ctrl_bode_point", "what is the phase?", {}, "The phase is -135 degrees."},
         {"ctrl_bode_point", "what is the phase in degrees", {}, "The phase is -135 degrees."},
+        // A unit after a comma qualifies the question before it; "it" beside
+        // other words names no value.
+        {"ctrl_bode_point", "what is the magnitude, in dB?", {}, "The magnitude is 16.9897 dB."},
+        {"ctrl_second_order_from_poles",
+         "how much does it overshoot, in percent?",
+         {},
+         "The percent overshoot is 9.47802%."},
+        {"ctrl_second_order_from_poles", "what is it", {}, "The damping ratio is 0.6."},
         {"ctrl_bode_point", "tell me the gain in decibels", {}, "The magnitude is 16.9897 dB."},
         // A unit the value is not in: said in it where it follows, else refused.
         {"ctrl_bode_point",
@@ -1871,11 +1980,24 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {"ctrl_percent_overshoot", "what is the percent overshoot", {}, "The percent overshoot is 16.3034%."},
         {"ctrl_bandwidth", "what is the bandwidth", {}, "The -3 dB bandwidth is 12.7202 rad/s."},
         {"ctrl_lqr", "what is the answer?", {}, "The optimal gain is [1, 1.73205]."},
-        // Another choice than the one on screen is not answered from it.
+        // Another choice than the one on screen is answered from a run with
+        // it, the screen untouched (Ku = 10, Pu = 4; the screen shows PID).
         {"ctrl_zn_ultimate",
          "what is Kp for a PI controller?",
          {},
-         "The screen shows controller = PID, not PI (say \"set controller to PI\" first)."},
+         "Computed for controller = PI (the screen shows PID): The proportional gain is 4.5."},
+        {"ctrl_zn_ultimate",
+         "what is the integral gain for PI",
+         {},
+         "Computed for controller = PI (the screen shows PID): The integral gain Kp/Ti is 1.35 1/s."},
+        {"ctrl_zn_ultimate",
+         "what is Kp for a P controller",
+         {},
+         "Computed for controller = P (the screen shows PID): The proportional gain is 5."},
+        {"ctrl_zn_ultimate",
+         "set controller to PI and what is Kp",
+         {"set controller PI"},
+         "The proportional gain is 4.5."},
         {"ctrl_zn_ultimate",
          "what is Kp for a PD controller",
          {},
@@ -1896,6 +2018,16 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {"ctrl_controllability", "is it controllable?", {}, "Yes, it is controllable."},
         {"ctrl_discrete_lyapunov", "is P positive definite?", {}, "Yes, it is positive definite."},
         {"ctrl_pole_stability", "is it stable?", {}, "Yes, it is asymptotically stable."},
+        // A meaning with its own article ("the poles") is said with one; the
+        // roots of the characteristic polynomial are its poles, and words
+        // after "of" that name an input say whose value is asked.
+        {"ctrl_pole_stability", "what are the poles?", {}, "The poles are [-3, -2, -1]."},
+        {"ctrl_pole_stability", "what are the roots?", {}, "The poles are [-3, -2, -1]."},
+        {"ctrl_pole_stability", "where are the roots of this polynomial?", {}, "The poles are [-3, -2, -1]."},
+        {"ctrl_pole_stability",
+         "what is the largest real part of the roots",
+         {},
+         "The largest real part of the poles is -1."},
         {"ctrl_routh_hurwitz",
          "set coefficients to 1, 1, 1, 5 and is it stable?",
          {"set coefficients 1, 1, 1, 5"},
@@ -1933,6 +2065,14 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {{"stable", "true when Z = 0", "false", ""}, "It is not stable."},
         {{"Pm1", "(-1)^n P(-1) (must be > 0)", "2.55", ""}, "(-1)^n P(-1) is 2.55."},
         {{"K", "", "3", ""}, "K is 3."},
+        // The unit a meaning or a symbol names, as the question reader reads
+        // an input's unit; a name's own "in z" is no unit.
+        {{"T", "sampling period in seconds", "0.1", ""}, "The sampling period is 0.1 s."},
+        {{"b", "damping coefficient in N*s/m", "2", ""}, "The damping coefficient is 2 N*s/m."},
+        {{"sigma", "real part of the pole (1/s)", "-2", ""}, "The real part of the pole is -2 1/s."},
+        {{"theta_deg", "angle of departure", "-45", ""}, "The angle of departure is -45 degrees."},
+        {{"gm_db", "gain margin in dB", "6", ""}, "The gain margin is 6 dB."},
+        {{"numd", "numerator in z", "[1, 1]", ""}, "The numerator in z is [1, 1]."},
         // An infinite margin and a crossing frequency that does not exist,
         // as the answer card shows them, are said in words without a unit.
         {{"gm", "gain margin (ratio)", "∞", ""}, "The gain margin is infinite."},

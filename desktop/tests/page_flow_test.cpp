@@ -683,3 +683,30 @@ TEST_F(ReadingsInTheFrame, TypingTheNextQuestionWithoutClickingTheAskBox) {
     ASSERT_TRUE(page().answer);
     EXPECT_TRUE(page().answer->solved) << page().answer->message;
 }
+
+// A question that a command hands to the question reader from an open page:
+// the reading's page takes that page's values for the inputs they share and
+// the question does not give; a question typed in the ask box does not.
+TEST_F(ReadingsInTheFrame, ACommandsQuestionStartsFromTheOpenPagesSharedValues) {
+    const std::string question = "step response at time: num = [4], t = 1";  // no den
+    const auto from_margins = [&](bool from_page) {
+        app_.ui_actions.push_back(kestro::act::Open{"control_systems", std::string("ctrl_stability_margins")});
+        settle();
+        ASSERT_EQ(page().key, "ctrl_stability_margins");
+        input("num").value = "2";
+        app_.ui_actions.push_back(kestro::act::Ask{question, from_page});
+        settle();
+        ASSERT_EQ(page().key, "ctrl_step_response");
+    };
+    from_margins(true);
+    EXPECT_EQ(input("num").value, "4");  // written in the question, not the page's 2
+    EXPECT_EQ(input("den").value, "1, 3, 2, 0");
+    EXPECT_EQ(input("t").value, "1");
+    ASSERT_TRUE(page().answer);
+    EXPECT_TRUE(page().answer->solved) << page().answer->message;
+    from_margins(false);
+    EXPECT_EQ(input("den").value, "");
+    EXPECT_TRUE(field_has_focus());
+    ASSERT_TRUE(page().answer);
+    EXPECT_FALSE(page().answer->solved);
+}

@@ -424,6 +424,13 @@ Result<Rows, std::string> matrix_rows(std::string_view s, std::size_t identity_o
         for (std::size_t i = 0; i < values.size(); ++i) rows[i][i] = values[i];
         return rows;
     }
+    // "{{0, 1}, {-4, -5}}" and "(1, -1)": braces and parentheses around the
+    // value stand for brackets, when it has no brackets of its own.
+    if ((s.front() == '{' || s.front() == '(') && s.find_first_of("[]") == std::string_view::npos) {
+        std::string bracketed(s);
+        for (char& c : bracketed) c = c == '{' || c == '(' ? '[' : c == '}' || c == ')' ? ']' : c;
+        return matrix_rows(bracketed, identity_order);
+    }
     std::string_view inner = s;
     if (inner.front() == '[') {
         std::string_view rest = trim(inner.substr(1));
@@ -431,7 +438,7 @@ Result<Rows, std::string> matrix_rows(std::string_view s, std::size_t identity_o
         if (inner.back() != ']') return std::string("a '[' is not closed");
         inner = inner.substr(1, inner.size() - 2);
     }
-    if (inner.find_first_of("[]") != std::string_view::npos)
+    if (inner.find_first_of("[]{}()") != std::string_view::npos)
         return std::string("the brackets do not match a matrix's rows");
     Rows rows;
     std::size_t start = 0;

@@ -135,6 +135,10 @@ TEST(MatrixText, NotationsAndRefusals) {
         {"diag([2 1])", 0, {{2, 0}, {0, 1}}},
         {"eye(3)", 0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
         {"I", 2, {{1, 0}, {0, 1}}},
+        {"{{0, 1}, {-4, -5}}", 0, {{0, 1}, {-4, -5}}},
+        {"{1, -1}", 0, {{1, -1}}},
+        {"(1, -1)", 0, {{1, -1}}},
+        {"((0, 1), (-4, -5))", 0, {{0, 1}, {-4, -5}}},
     };
     for (const auto& c : ok) {
         const std::string text = kz::json::parse(std::string("\"") + c.text + "\"").value().as_string();
@@ -158,6 +162,10 @@ TEST(MatrixText, NotationsAndRefusals) {
         {"diag([1 2; 3 4])", "diag(...) takes a list of numbers"},
         {"diag(diag(1, 2))", "diag(...) takes a list of numbers"},
         {"diag()", "diag(...) takes a list of numbers"},
+        {"{{{1}}}", "the brackets nest deeper than a matrix's rows"},
+        {"{1, 2", "a '[' is not closed"},
+        {"1 (2)", "the brackets do not match a matrix's rows"},
+        {"{[1, 2]}", "the brackets do not match a matrix's rows"},
     };
     for (const auto& c : refused) {
         auto r = kz::read_matrix_text(c.text, 0);

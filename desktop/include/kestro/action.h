@@ -87,6 +87,10 @@ struct Open {
 };
 struct Ask {
     std::string question;  // not blank
+    // Planned by an English command on an open capability page: the page of
+    // the reading starts from that page's values for the inputs they share
+    // and the question does not give.
+    bool from_page = false;
     KESTRO_ACTION_EQ(Ask);
 };
 struct Set {

@@ -277,10 +277,14 @@ bool is_list_input(const ScreenInput& input);
 // Whether words hold list marks: a comma, a semicolon or a bracket.
 bool looks_like_list(WordSpan words);
 // The field text of a list or matrix said in words ("1, 3, 2" from "[1, 3,
-// 2]" or "1 3 2"; "0 1; -2 -3" from "[[0, 1], [-2, -3]]"), or a message when
-// the numbers do not make a value of the input's shape; none when the words
-// are not numbers, brackets and separators alone.
-std::optional<std::variant<SetValue, std::string>> list_set_value(const ScreenInput& input, WordSpan words);
+// 2]", "(1, 3, 2)" or "1 3 2"; "0 1; -2 -3" from "[[0, 1], [-2, -3]]" or
+// "{{0, 1}, {-2, -3}}"; "4 0; 0 1" from "diag(4, 1)"), read by the shared
+// matrix reader, "I" the size of the square matrices among the page's
+// `inputs`; or a message when the words do not make a value of the input's
+// shape; none when the words are not numbers, brackets, separators and those
+// matrix names alone.
+std::optional<std::variant<SetValue, std::string>> list_set_value(const ScreenInput& input, WordSpan words,
+                                                                  const std::vector<ScreenInput>& inputs = {});
 // Why a value computed for an input cannot be set: it leaves a bound the model
 // declares or the input's meaning states ("(> 0)", "(0 to 90)", "(0 <= zeta <
 // 1)"), or it is not finite; none when it may be set.
@@ -428,10 +432,8 @@ std::vector<std::string> meaning_words(std::string_view meaning);
 // colon, without a final "in <unit>" ("angular frequency in rad/s" gives
 // "angular frequency"; "numerator in z" stays whole).
 std::string_view meaning_head(std::string_view meaning);
-// The unit a meaning names: "in <unit>" at the end of its head, or a unit
-// alone in brackets ("(rad/s)", "(%)").
-std::optional<std::string> meaning_unit(std::string_view meaning);
-// Whether a word of a meaning is a unit ("seconds", "dB", "rad/s", "N*m/A").
+// Whether a word of a meaning is a unit by the question reader's unit words
+// ("seconds", "dB", "rad/s", "N*m/A").
 bool named_unit(std::string_view text);
 // The stem of the last word of a meaning's head before its first
 // preposition: "measurement noise variance" gives "varian".

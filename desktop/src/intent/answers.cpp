@@ -8,12 +8,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 
 #include "ctrl/lib.h"
 #include "ctrl/model.h"
 #include "kestro/data.h"
 #include "kestro/intent.h"
+#include "kz/ask.h"
 #include "kz/pack.h"
 #include "kz/text.h"
 
@@ -73,8 +75,10 @@ std::vector<std::string> symbol_parts(std::string_view symbol) {
 
 // One spelling for the words that name a unit or a variant of a value:
 // decibels are "db", degrees "degree", the squared value "square", a
-// discrete (sampled) one "discre".
+// discrete (sampled) one "discre", and the roots of a characteristic
+// polynomial its poles.
 std::string qualifier_stem(std::string stem) {
+    if (stem == "root") return "pole";
     if (stem == "decibe" || stem == "decibel") return "db";
     if (stem == "deg" || stem == "°") return "degree";
     if (stem == "squared") return "square";
@@ -152,6 +156,50 @@ bool is_truth(std::string_view value) { return value == "true" || value == "fals
 // "stable", "positive definite": the adjective a truth value's symbol says.
 std::string adjective(std::string_view symbol) { return symbol_words(symbol); }
 
+// A margin on screen as a number: infinity for "∞", none for a text that is
+// no number.
+std::optional<double> margin_number(const ScreenValue& value) {
+    if (value.value == "∞") return std::numeric_limits<double>::infinity();
+    return read_decimal(value.value);
+}
+
+// "is the closed loop stable?" on a page that computed a gain and a phase
+// margin: yes when both are positive (a gain margin above 1, or above 0 dB),
+// no when one is not, as the Nyquist criterion reads them for an open loop
+// without poles in the right half-plane; none on pages without both margins.
+std::optional<std::string> stable_by_margins(const std::vector<std::string>& said, const ScreenView& view) {
+    const bool unstable = contains(said, word_stem("unstable"));
+    if (!contains(said, "stable") && !unstable) return std::nullopt;
+    const ScreenValue* phase = nullptr;
+    const ScreenValue* gain = nullptr;
+    bool gain_db = false;
+    for (const ScreenValue& value : view.answer_values) {
+        const std::vector<std::string> words = text_stems(meaning_head(value.meaning));
+        if (!contains(words, "margin")) continue;
+        const bool db = contains(words, "db") || kz::lower_text(value.unit) == "db";
+        if (contains(words, "phase") && !phase) phase = &value;
+        if (contains(words, "gain") && (!gain || (db && !gain_db))) {
+            gain = &value;
+            gain_db = db;
+        }
+    }
+    if (!phase || !gain) return std::nullopt;
+    const auto pm = margin_number(*phase);
+    const auto gm = margin_number(*gain);
+    if (!pm || !gm) return std::nullopt;
+    const bool stable = *pm > 0 && (gain_db ? *gm > 0 : *gm > 1);
+    const auto told = [](const ScreenValue& value, std::string_view unit) {
+        return value.value == "∞" ? std::string("infinite") : value.value + std::string(unit);
+    };
+    const std::string margins =
+        "gain margin " + told(*gain, gain_db ? " dB" : "") + ", phase margin " + told(*phase, " degrees");
+    const std::string sentence =
+        stable ? "both margins are positive (" + margins + "), so the closed loop is stable"
+               : "the margins are not both positive (" + margins + "), so the closed loop is unstable";
+    const bool yes = stable != unstable;
+    return std::string(yes ? "Yes: " : "No: ") + sentence + ", for an open loop without poles in the right half-plane.";
+}
+
 // The yes-or-no answer to "is it stable?", from a truth value whose symbol's
 // words the question says, or from a verdict text that holds the word
 // ("asymptotically stable"); none when no value answers.
@@ -187,7 +235,7 @@ std::optional<std::string> yes_or_no(WordSpan question, const ScreenView& view) 
         }
         if (contains(words, "un" + asked) || contains(words, word_stem("un" + asked))) return "No, it is " + text + ".";
     }
-    return std::nullopt;
+    return stable_by_margins(said, view);
 }
 
 // The model's primary output of the open capability, when the view knows it.
@@ -225,15 +273,35 @@ std::optional<AskedUnit> asked_unit(WordSpan topic) {
     return std::nullopt;
 }
 
+// The unit a value's meaning or symbol names, by the question reader's rule
+// for a number input (`input_unit`): "in degrees", "(rad/s)", a symbol
+// ending in "_deg"; and a percentage where the meaning says "(%)", decibels
+// where it says "in dB".
+std::string meaning_unit_of(const ScreenValue& value) {
+    kz::InputSpec spec;
+    spec.symbol = value.symbol;
+    spec.meaning = value.meaning;
+    spec.type = "number";
+    static const kz::KindMap kNoKinds;
+    if (const auto unit = kz::input_unit(spec, kNoKinds)) return unit->text;
+    if (value.meaning.find("(%)") != std::string::npos) return "%";
+    // Decibels are a level, which the unit words do not hold.
+    for (const std::string_view level : {" in dB", " in decibels"})
+        if (const std::size_t at = value.meaning.find(level); at != std::string::npos) {
+            const std::size_t end = at + level.size();
+            if (end == value.meaning.size() || !std::isalpha(static_cast<unsigned char>(value.meaning[end])))
+                return "dB";
+        }
+    return {};
+}
+
 // The unit a value on screen is in, in the spelling of `asked_unit`: its
 // unit, the unit its meaning names, or the unit its symbol ends in
 // ("phase_deg", "magnitude_db"); empty for a plain number.
 std::string shown_unit(const ScreenValue& value) {
     std::string unit = value.unit;
-    if (unit.empty()) unit = meaning_unit(value.meaning).value_or("");
-    const std::string symbol = kz::lower_text(value.symbol);
-    if (unit.empty() && symbol.ends_with("_deg")) unit = "deg";
-    if (unit.empty() && symbol.ends_with("_db")) unit = "dB";
+    if (unit.empty()) unit = meaning_unit_of(value);
+    if (unit.empty() && kz::lower_text(value.symbol).ends_with("_db")) unit = "dB";
     const std::string lower = kz::lower_text(unit);
     if (lower == "db") return "dB";
     if (lower == "deg" || lower == "degree" || lower == "degrees" || lower == "\u00b0") return "degrees";
@@ -256,14 +324,17 @@ std::string value_sentence(const ScreenValue& value) {
         return (value.value == "true" ? "It is " : "It is not ") + adjective(value.symbol) + ".";
     const std::string name = spoken_name(value.meaning, value.symbol);
     std::string unit = value.unit;
-    if (unit.empty()) unit = meaning_unit(value.meaning).value_or("");
+    if (unit.empty()) unit = meaning_unit_of(value);
     if (unit == "deg") unit = "degrees";
     // "The phase", "The -3 dB bandwidth"; a formula ("(-1)^n P(-1)") or a bare symbol takes no article.
     const bool worded = has_long_word(name) && name.find_first_of("|([{") != 0;
     // A value that does not exist ("none": no crossing frequency) and an
     // infinite one are said in words, without a unit.
     if (value.value == "none") return "There is no " + name + ".";
-    std::string sentence = (worded ? "The " + name : name) + (plural(name) ? " are " : " is ");
+    // A name with its own article ("the poles") keeps it.
+    const bool article = kz::lower_text(name).starts_with("the ");
+    std::string sentence =
+        (worded ? (article ? "T" + name.substr(1) : "The " + name) : name) + (plural(name) ? " are " : " is ");
     if (value.value == "∞" || value.value == "-∞")
         sentence += value.value == "∞" ? "infinite." : "minus infinity.";
     else
@@ -333,6 +404,10 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     for (const CommandWord& w : clause.subspan(*skip))
         if (!is_one_of(kQuestionFillers, w.lower)) topic.push_back(w);
     if (topic.empty()) return ClauseOutcome::not_mine();
+    // "how much does it overshoot": the pronoun beside other words names no value.
+    if (topic.size() > 1)
+        topic.erase(std::remove_if(topic.begin(), topic.end(), [](const CommandWord& w) { return w.lower == "it"; }),
+                    topic.end());
     // A question with data is for the question reader.
     if (std::any_of(topic.begin(), topic.end(),
                     [](const CommandWord& w) { return is_plain_number(w.lower) || w.lower == "="; }))
@@ -363,14 +438,27 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         recompute();
     }
     // A question naming another choice than the one on screen ("Kp for a PI
-    // controller" while the page shows PID) is not answered from the values
-    // of the choice shown.
+    // controller" while the page shows PID) is answered from a run with that
+    // choice, which the screen does not show: never from the values of the
+    // choice shown.
     for (const ScreenInput& input : view.inputs) {
         if (input.type != "choice") continue;
         const auto named = choice_value_of_input(input, topic);
-        if (named && *named != input.value)
+        if (named && *named != input.value) {
+            ScreenView other = view;
+            apply_to_screen_view(other, new_set_action(input.symbol, *named, std::nullopt));
+            refresh_screen_view(other);
+            // The words of the choice name no value of the other run.
+            std::vector<CommandWord> rest;
+            for (const CommandWord& w : clause)
+                if (w.lower != kz::lower_text(*named)) rest.push_back(w);
+            ClauseOutcome answer = answer_from_screen(rest, other);
+            if (answer.is_result() && answer.actions.empty() && answer.say && other.answer_state != "refused")
+                return say("Computed for " + input.symbol + " = " + *named + " (the screen shows " + input.value +
+                           "): " + *answer.say);
             return say("The screen shows " + input.symbol + " = " + input.value + ", not " + *named + " (say \"set " +
                        input.symbol + " to " + *named + "\" first).");
+        }
         // "a PD controller" where the choice is named by the first word of
         // its meaning ("controller type"): a word before it that is none of
         // the choices is refused with them.
@@ -457,6 +545,21 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         }
     }
     if (!chosen) chosen = symbol_match;
+    // "the roots of this polynomial": words after "of" that name an input of
+    // the page say whose value is asked, not which.
+    if (!chosen)
+        for (std::size_t of = 1; of + 1 < topic.size(); ++of) {
+            if (topic[of].lower != "of") continue;
+            std::vector<CommandWord> whose;
+            for (std::size_t k = of + 1; k < topic.size(); ++k)
+                if (topic[k].lower != "this" && topic[k].lower != "the") whose.push_back(topic[k]);
+            if (whose.empty() || !match_input(view.inputs, whose).input()) break;
+            const std::vector<std::string> before = query_stems(WordSpan(topic).first(of));
+            if (before.empty()) break;
+            const NameFit fit = fit_by_meaning(words, meanings, before, {});
+            if (fit.chosen) chosen = &view.answer_values[*fit.chosen];
+            break;
+        }
     // No value answers to the words with their unit ("the DC gain in dB"):
     // the value the words name without it, said in that unit below.
     const std::optional<AskedUnit> unit = asked_unit(topic);

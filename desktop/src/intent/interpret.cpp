@@ -7,6 +7,7 @@
 
 #include "kestro/data.h"
 #include "kestro/intent.h"
+#include "kz/ask.h"
 #include "kz/text.h"
 
 namespace kestro {
@@ -81,9 +82,11 @@ constexpr std::array<ClauseStep, 24> kClauseSteps = {
 
 CommandPlan refuse(std::string sentence) { return CommandPlan{std::move(sentence)}; }
 
-CommandPlan ask(std::string_view trimmed) {
+// The question for the question reader; asked on a capability page, its
+// reading's page starts from this page's values where they share inputs.
+CommandPlan ask(std::string_view trimmed, const ScreenView& view) {
     Plan plan;
-    plan.actions.push_back(act::Ask{std::string(trimmed)});
+    plan.actions.push_back(act::Ask{std::string(trimmed), view.view == "capability"});
     return CommandPlan{std::move(plan)};
 }
 
@@ -91,7 +94,7 @@ CommandPlan ask(std::string_view trimmed) {
 // refusal that quotes the clause no reader took when the command has more.
 CommandPlan not_understood(WordSpan words, std::string_view trimmed, const ScreenView& view,
                            const Clause* clause = nullptr, bool several = false) {
-    if (reads_as_question(words)) return ask(trimmed);
+    if (reads_as_question(words)) return ask(trimmed, view);
     if (clause && several)
         return refuse("Not understood: \"" + phrase_text(*clause) + "\" in \"" + std::string(trimmed) +
                       "\"; nothing was done. " + command_help_text(view));
@@ -114,6 +117,45 @@ bool title_holds(std::string_view key, WordSpan words) {
             return true;
         }
     return false;
+}
+
+// Whether the words go on a figure title that holds "and" ("damping" after
+// "show the peak time over natural frequency and"): each of their words
+// but the figure nouns and small words is a word of such a title.
+bool continues_figure_title(const ScreenView& view, WordSpan words) {
+    static constexpr std::array<std::string_view, 14> kFigureWords = {"figure",  "plot",    "graph", "chart", "diagram",
+                                                                      "picture", "the",     "a",     "of",    "vs",
+                                                                      "versus",  "against", "over",  "one"};
+    std::vector<std::string> said;
+    for (const CommandWord& w : words)
+        if (!intent_detail::is_one_of(kFigureWords, w.lower))
+            for (std::string& stem : intent_detail::text_stems(w.lower)) said.push_back(std::move(stem));
+    if (said.empty()) return false;
+    for (const std::string& title : view.figures) {
+        const std::vector<std::string> stems = intent_detail::text_stems(title);
+        if (std::find(stems.begin(), stems.end(), "and") == stems.end()) continue;
+        if (std::all_of(said.begin(), said.end(), [&](const std::string& stem) {
+                return std::find(stems.begin(), stems.end(), stem) != stems.end();
+            }))
+            return true;
+    }
+    return false;
+}
+
+// Whether a clause asks for a value: "what is ...", "how much ...", "tell me ...".
+bool asks_a_value(WordSpan clause) {
+    static constexpr std::array<std::string_view, 6> kHeads = {"what", "what's", "whats", "how", "tell", "give"};
+    return !clause.empty() && intent_detail::is_one_of(kHeads, clause[0].lower);
+}
+
+// Whether a clause is a unit alone after "in": "in percent", "in dB", "in degrees".
+bool names_a_unit(WordSpan clause) {
+    if (clause.size() < 2 || clause.size() > 3 || clause[0].lower != "in") return false;
+    const std::string& unit = clause[1].lower;
+    if (unit == "percent" || unit == "%" || unit == "db" || unit == "decibels") return clause.size() == 2;
+    std::string rest;
+    for (const CommandWord& w : clause.subspan(1)) rest += (rest.empty() ? "" : " ") + w.raw;
+    return kz::read_written_unit(rest).has_value();
 }
 
 // Numbers with a unit other than "%" that do not continue a number begun at
@@ -150,7 +192,7 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
         return refuse(std::move(foreign.failure));
 
     if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words))
-        return ask(trimmed);
+        return ask(trimmed, view);
 
     std::vector<bool> after_and;
     std::vector<Clause> clauses = split_clauses(words, &after_and);
@@ -181,6 +223,36 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
                 after_and.erase(after_and.begin() + static_cast<std::ptrdiff_t>(i + 1));
                 apply_to_screen_view(view, whole.actions[0]);
                 plan.actions.push_back(std::move(whole.actions[0]));
+                before_search.reset();
+                continue;
+            }
+        }
+        // "how much does it overshoot, in percent?": a unit after a comma
+        // qualifies the question before it.
+        if (i + 1 < clauses.size() && !after_and[i + 1] && asks_a_value(clauses[i]) && names_a_unit(clauses[i + 1])) {
+            clauses[i].insert(clauses[i].end(), clauses[i + 1].begin(), clauses[i + 1].end());
+            clauses.erase(clauses.begin() + static_cast<std::ptrdiff_t>(i + 1));
+            after_and.erase(after_and.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        }
+        // A figure title with "and" in it ("show the peak time over natural
+        // frequency and damping") was cut in two: the whole title is read
+        // when it names a figure.
+        if (i + 1 < clauses.size() && after_and[i + 1] && continues_figure_title(view, clauses[i + 1])) {
+            Clause merged = clauses[i];
+            merged.push_back(CommandWord{"and", "and"});
+            merged.insert(merged.end(), clauses[i + 1].begin(), clauses[i + 1].end());
+            ScreenView trial = view;
+            ClauseOutcome whole = read_figure_command(merged, trial);
+            if (whole.is_result()) {
+                view = std::move(trial);
+                clauses[i] = std::move(merged);
+                clauses.erase(clauses.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                after_and.erase(after_and.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                for (Action& action : whole.actions) {
+                    apply_to_screen_view(view, action);
+                    plan.actions.push_back(std::move(action));
+                }
+                if (whole.say) plan.say = plan.say ? *plan.say + " " + *whole.say : std::move(*whole.say);
                 before_search.reset();
                 continue;
             }

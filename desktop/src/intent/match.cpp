@@ -5,6 +5,7 @@
 #include <array>
 
 #include "kestro/intent.h"
+#include "kz/ask.h"
 #include "kz/text.h"
 
 namespace kestro {
@@ -114,30 +115,12 @@ std::string_view meaning_head(std::string_view meaning) {
     return head;
 }
 
-std::optional<std::string> meaning_unit(std::string_view meaning) {
-    const std::string_view head = name_part(meaning);
-    if (const std::size_t in = head.rfind(" in "); in != std::string_view::npos && named_unit(head.substr(in + 4)))
-        return std::string(head.substr(in + 4));
-    // "zero corner frequency (rad/s)", "percent overshoot (%)": a unit alone
-    // in brackets; brackets inside a word ("poles of G(s)") hold no unit.
-    for (std::size_t open = meaning.find('('); open != std::string_view::npos; open = meaning.find('(', open + 1)) {
-        if (open > 0 && meaning[open - 1] != ' ') continue;
-        const std::size_t close = meaning.find(')', open);
-        if (close == std::string_view::npos) break;
-        const std::string_view inner = meaning.substr(open + 1, close - open - 1);
-        if (inner == "%" || named_unit(inner)) return std::string(inner);
-    }
-    return std::nullopt;
-}
-
 bool named_unit(std::string_view text) {
-    static constexpr std::array<std::string_view, 20> kUnitNames = {
-        "s",    "seconds", "second", "degrees", "degree", "radians", "rad", "dB", "Hz", "ohm",
-        "ohms", "H",       "kg",     "m",       "N/m",    "V",       "A",   "F",  "W",  "rad/s"};
+    // A word of a name ("numerator in z") is no unit; the question reader's
+    // unit words decide the rest ("seconds", "dB", "rad/s", "N*m/A").
+    // Decibels are a level, which the unit words do not hold.
     if (text.empty() || text.find(' ') != std::string_view::npos) return false;
-    if (std::find(kUnitNames.begin(), kUnitNames.end(), text) != kUnitNames.end()) return true;
-    // Compound units: "N*m*s", "kg*m^2", "1/s".
-    return text.find_first_of("/*^") != std::string_view::npos;
+    return text == "dB" || text == "decibels" || kz::read_written_unit(text).has_value();
 }
 
 std::string head_noun(std::string_view meaning) {

@@ -89,19 +89,25 @@ std::string polynomial_variable(std::string_view meaning) {
     return {};
 }
 
-// The coefficients of a polynomial said for a list input ("s^2 + 3s + 2",
-// "(s + 1)(s + 2)"), read by the question reader's polynomial reader, highest
-// power first; none when the words read as no polynomial.
-std::optional<ClauseOutcome> polynomial_set(const ScreenInput& input, WordSpan words) {
-    if (input.type != "vector") return std::nullopt;
+// The words as the polynomial reader takes them: "3s" was cut into "3" and
+// "s" with the other numbers typed against units, and is joined again.
+std::string polynomial_words_text(WordSpan words) {
     std::string text;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        // "3s" was cut into "3" and "s" with the other numbers typed against units.
         const bool joined = i > 0 && is_plain_number(words[i - 1].lower) && words[i].raw.size() == 1 &&
                             std::isalpha(static_cast<unsigned char>(words[i].raw[0]));
         if (i > 0 && !joined) text += ' ';
         text += words[i].raw;
     }
+    return text;
+}
+
+// The coefficients of a polynomial said for a list input ("s^2 + 3s + 2",
+// "(s + 1)(s + 2)"), read by the question reader's polynomial reader, highest
+// power first; none when the words read as no polynomial.
+std::optional<ClauseOutcome> polynomial_set(const ScreenInput& input, WordSpan words) {
+    if (input.type != "vector") return std::nullopt;
+    const std::string text = polynomial_words_text(words);
     const std::string variable = polynomial_variable(input.meaning);
     auto read = kz::read_polynomial_text(text, variable.empty() ? "sz" : variable);
     if (!read.ok()) {
@@ -120,9 +126,148 @@ std::optional<ClauseOutcome> polynomial_set(const ScreenInput& input, WordSpan w
     return ClauseOutcome::one(new_set_action(input.symbol, std::move(value), std::nullopt));
 }
 
+// A transfer function's name as a meaning or a command writes it: a capital,
+// an optional letter, digits, and an optional "(s)" or "(z)" ("G", "G1",
+// "L(s)", "Gc(s)"); its name without the variable, or none.
+std::optional<std::string> function_name(std::string_view word) {
+    if (word.ends_with("(s)") || word.ends_with("(z)")) word.remove_suffix(3);
+    if (word.empty() || word.size() > 4 || word[0] < 'A' || word[0] > 'Z') return std::nullopt;
+    std::size_t i = 1;
+    if (i < word.size() && std::islower(static_cast<unsigned char>(word[i]))) ++i;
+    while (i < word.size() && std::isdigit(static_cast<unsigned char>(word[i]))) ++i;
+    if (i != word.size()) return std::nullopt;
+    return std::string(word);
+}
+
+// The name of the transfer function a numerator's or denominator's meaning
+// names ("L" of "numerator of the open loop L(s)", "G2" of "denominator of
+// G2"); empty when it names none.
+std::string named_function(std::string_view meaning) {
+    std::size_t start = 0;
+    while (start < meaning.size()) {
+        std::size_t end = meaning.find_first_of(" ,;:", start);
+        if (end == std::string_view::npos) end = meaning.size();
+        if (auto name = function_name(meaning.substr(start, end - start))) return *name;
+        start = end + 1;
+    }
+    return {};
+}
+
+// A numerator and a denominator input of one transfer function on the page.
+struct FunctionInputs {
+    const ScreenInput* num = nullptr;
+    const ScreenInput* den = nullptr;
+    std::string name;
+};
+
+// The transfer functions the page takes as a numerator and a denominator:
+// list inputs whose meanings begin with those words, paired by the name their
+// meanings give, or the only numerator with the only denominator.
+std::vector<FunctionInputs> function_inputs(const std::vector<ScreenInput>& inputs) {
+    std::vector<const ScreenInput*> nums, dens;
+    for (const ScreenInput& input : inputs) {
+        if (input.type != "vector") continue;
+        const std::string meaning = kz::lower_text(input.meaning);
+        if (meaning.starts_with("numerator")) nums.push_back(&input);
+        if (meaning.starts_with("denominator")) dens.push_back(&input);
+    }
+    std::vector<FunctionInputs> out;
+    if (nums.size() == 1 && dens.size() == 1) {
+        std::string name = named_function(nums[0]->meaning);
+        if (name.empty()) name = named_function(dens[0]->meaning);
+        return {{nums[0], dens[0], std::move(name)}};
+    }
+    for (const ScreenInput* num : nums) {
+        const std::string name = named_function(num->meaning);
+        if (name.empty()) return {};
+        for (const ScreenInput* den : dens)
+            if (named_function(den->meaning) == name) out.push_back({num, den, name});
+    }
+    return out;
+}
+
+// Whether the words name a transfer function of the page: a name with its
+// variable ("G(s)", "L(s)"), a name the page's meanings give ("G2", "H"), or
+// "the transfer function", "the plant", "the open loop"; never an input's
+// symbol.
+bool names_a_function(WordSpan words, const std::vector<FunctionInputs>& pairs,
+                      const std::vector<ScreenInput>& inputs) {
+    std::string typed;
+    std::vector<std::string_view> lower;
+    for (const CommandWord& w : words) {
+        if (w.lower == "the" || w.lower == "a" || w.lower == "its") continue;
+        typed += w.raw;
+        lower.push_back(w.lower);
+    }
+    if (std::any_of(inputs.begin(), inputs.end(), [&](const ScreenInput& in) { return in.symbol == typed; }))
+        return false;
+    if (const auto name = function_name(typed)) {
+        if (typed.ends_with(")")) return true;
+        return std::any_of(pairs.begin(), pairs.end(), [&](const FunctionInputs& p) { return p.name == *name; });
+    }
+    const auto said = [&](std::initializer_list<std::string_view> phrase) {
+        return std::equal(lower.begin(), lower.end(), phrase.begin(), phrase.end());
+    };
+    return said({"transfer", "function"}) || said({"plant"}) || said({"open", "loop"}) ||
+           said({"open-loop", "transfer", "function"}) || said({"open", "loop", "transfer", "function"}) ||
+           said({"loop", "transfer", "function"});
+}
+
+// A transfer function said for a page that takes one as a numerator and a
+// denominator ("let G(s) = 3/(s^2+2s+3)", "set the plant to 10/(s(s+1))"):
+// both are set, from the question reader's polynomial reader; none for a
+// clause of another kind.
+std::optional<ClauseOutcome> function_set(WordSpan clause, std::size_t start, const ScreenView& view) {
+    const std::vector<FunctionInputs> pairs = function_inputs(view.inputs);
+    if (pairs.empty() || start >= clause.size()) return std::nullopt;
+    WordSpan words = value_words(clause.subspan(start));
+    // "G(s) = ..." is read whole; "set G(s) to ..." from the words after "to".
+    std::string name;
+    const auto equals = std::find_if(words.begin(), words.end(), [](const CommandWord& w) { return w.raw == "="; });
+    if (equals == words.end() || equals == words.begin()) {
+        std::size_t join = 0;
+        while (join < words.size() && !is_one_of(kListJoins, words[join].lower)) ++join;
+        if (join == 0 || join >= words.size() || !names_a_function(words.first(join), pairs, view.inputs))
+            return std::nullopt;
+        std::string typed;
+        for (const CommandWord& w : words.first(join)) typed += w.raw;
+        name = function_name(typed).value_or("");
+        words = words.subspan(join + 1);
+    } else {
+        const auto before = static_cast<std::size_t>(equals - words.begin());
+        if (!names_a_function(words.first(before), pairs, view.inputs)) return std::nullopt;
+    }
+    if (words.empty()) return std::nullopt;
+    const std::string text = polynomial_words_text(words);
+    const auto read = kz::read_polynomial_text(text);
+    if (!read.ok()) return std::nullopt;
+    const kz::PolynomialText& function = read.value();
+    if (!function.name.empty()) name = function.name;
+    if (!function.gain.empty())
+        return ClauseOutcome::fail("the transfer function takes numbers: the gain " + function.gain +
+                                   " has no value here");
+    const FunctionInputs* pair = pairs.size() == 1 ? &pairs[0] : nullptr;
+    for (const FunctionInputs& candidate : pairs)
+        if (pairs.size() > 1 && candidate.name == name) pair = &candidate;
+    if (!pair) {
+        std::string names;
+        for (const FunctionInputs& candidate : pairs)
+            names += (names.empty() ? "" : ", ") + candidate.name + " (" + candidate.num->symbol + ", " +
+                     candidate.den->symbol + ")";
+        return ClauseOutcome::fail("which transfer function? The page takes " + names);
+    }
+    const auto coefficients = [](const std::vector<double>& poly) {
+        std::string out;
+        for (double c : poly) out += (out.empty() ? "" : ", ") + exact_number_text(c == 0.0 ? 0.0 : c);
+        return out;
+    };
+    return ClauseOutcome::result({new_set_action(pair->num->symbol, coefficients(function.numerator), std::nullopt),
+                                  new_set_action(pair->den->symbol, coefficients(function.denominator), std::nullopt)});
+}
+
 // A list or matrix for the input: its field text, or why the words give none.
-ClauseOutcome list_set(const ScreenInput& input, WordSpan words) {
-    const auto value = list_set_value(input, words);
+ClauseOutcome list_set(const ScreenInput& input, WordSpan words, const std::vector<ScreenInput>& inputs) {
+    const auto value = list_set_value(input, words, inputs);
     if (!value) {
         if (auto polynomial = polynomial_set(input, words)) return std::move(*polynomial);
         return ClauseOutcome::fail(input.symbol + " takes numbers, as in " + input.value);
@@ -150,7 +295,7 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
     auto value_for = [&](const ScreenInput& input, WordSpan words) -> std::optional<ClauseOutcome> {
         words = value_words(words);
         if (words.empty()) return std::nullopt;
-        if (is_list_input(input)) return list_set(input, words);
+        if (is_list_input(input)) return list_set(input, words, inputs);
         if (looks_like_list(words) && (input.type == "number" || input.type == "integer"))
             return ClauseOutcome::fail(input.symbol + " takes one number, not a list");
         return std::nullopt;
@@ -298,6 +443,7 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
     const bool verb = is_setting_verb(clause[0].lower);
     const auto& inputs = view.inputs;
 
+    if (auto function = function_set(clause, start, view)) return std::move(*function);
     if (auto list = read_list_set(clause, start, view)) return std::move(*list);
 
     // "use 5 volts for VCC": the number ends right before "for".
@@ -332,6 +478,24 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
                     number->unit = written->text;
                     number->words += rest.size();
                 }
+        }
+        // "use a 1 % settling band", "try a 10 ms sampling period": the
+        // number before the name of the input it is for.
+        if (number_at == start && (clause[0].lower == "use" || clause[0].lower == "try")) {
+            const WordSpan rest = value_words(clause.subspan(number_at + number->words));
+            if (!rest.empty()) {
+                Clause name;
+                for (const CommandWord& w : rest)
+                    if (is_name_word(w, inputs)) name.push_back(w);
+                const InputMatch match = match_input(inputs, name);
+                if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
+                if (const auto* index = match.input()) {
+                    const ScreenInput& input = inputs[*index];
+                    if (input.type == "choice" || input.type == "boolean")
+                        return ClauseOutcome::fail(one_of_message(input));
+                    return checked_set(view, input, *number);
+                }
+            }
         }
         for (std::size_t i = number_at + number->words; i < n; ++i)
             if (!is_one_of(kTrailingWords, clause[i].lower)) return ClauseOutcome::not_mine();

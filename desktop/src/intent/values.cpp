@@ -12,6 +12,7 @@
 #include "ctrl/model.h"
 #include "kestro/intent.h"
 #include "kz/ask.h"
+#include "kz/coerce.h"
 #include "kz/pack.h"
 #include "kz/text.h"
 
@@ -21,69 +22,71 @@ using namespace intent_detail;
 
 namespace {
 
-// One piece of a said list: a bracket, a separator or a number.
-struct Token {
-    enum class Kind { Open, Close, Comma, Semicolon, Number };
-    Kind kind = Kind::Number;
-    std::string text;  // the number as it goes into the field
+// The value words as one text for the shared matrix reader: brackets,
+// braces, parentheses and separators as typed, numbers in digits (number
+// words may run over several words: "twenty five"), "eye", "diag" and the
+// identity "I" kept; with the numbers' texts in the order they were said.
+// None when a word is of another kind (a polynomial, a unit, a name).
+struct MatrixText {
+    std::string text;
+    std::vector<std::string> numbers;
 };
 
-// A bracketed group, or the whole value: its items in order, and where the
-// semicolons cut it into rows (the item counts before each cut).
-struct Group {
-    struct Item;
-    std::vector<Item> items;
-    std::vector<std::size_t> cuts;
-};
-struct Group::Item {
-    std::string number;        // set for a number
-    std::vector<Group> group;  // one group for a bracketed item
-    bool is_group() const { return !group.empty(); }
-};
-
-using Tokens = std::vector<Token>;
-
-// The tokens of the value words, or none when a word is neither a bracket, a
-// separator nor a number (a polynomial, a unit, a word of another kind).
-std::optional<Tokens> tokens_of(WordSpan words) {
-    Tokens out;
+std::optional<MatrixText> matrix_text_of(WordSpan words) {
+    MatrixText out;
     std::vector<CommandWord> cores;
-    // Number words may run over several words ("twenty five"): the cores are
-    // read together between the brackets and separators.
+    auto add = [&](std::string_view piece) {
+        if (!out.text.empty()) out.text += ' ';
+        out.text += piece;
+    };
     auto flush = [&]() -> bool {
         for (std::size_t i = 0; i < cores.size();) {
+            std::string number;
             if (is_plain_number(cores[i].lower)) {
                 std::string_view typed = cores[i].raw;
                 while (!typed.empty() && typed.front() == '+') typed.remove_prefix(1);
-                out.push_back({Token::Kind::Number, std::string(typed)});
+                number = std::string(typed);
+                ++i;
+            } else if (cores[i].raw == "I" || cores[i].lower == "eye" || cores[i].lower == "diag") {
+                add(cores[i].raw == "I" ? "I" : cores[i].lower);
                 ++i;
                 continue;
+            } else {
+                const auto read = parse_number_words(WordSpan(cores).subspan(i), 0);
+                if (!read || read->unit) return false;
+                number = read->text;
+                i += read->words;
             }
-            const auto number = parse_number_words(WordSpan(cores).subspan(i), 0);
-            if (!number || number->unit) return false;
-            out.push_back({Token::Kind::Number, number->text});
-            i += number->words;
+            add(number);
+            out.numbers.push_back(std::move(number));
         }
         cores.clear();
         return true;
     };
+    constexpr std::string_view kOpens = "[{(", kCloses = "]})";
     for (const CommandWord& word : words) {
         std::string_view raw = word.raw;
         std::size_t opens = 0;
-        while (!raw.empty() && raw.front() == '[') raw.remove_prefix(1), ++opens;
+        while (opens < raw.size() && kOpens.find(raw[opens]) != std::string_view::npos) ++opens;
         std::size_t closes = 0;
-        while (!raw.empty() && raw.back() == ']') raw.remove_suffix(1), ++closes;
-        if (opens > 0 && !flush()) return std::nullopt;
-        for (std::size_t i = 0; i < opens; ++i) out.push_back({Token::Kind::Open, {}});
-        if (raw == "," || raw == ";") {
+        while (closes < raw.size() - opens && kCloses.find(raw[raw.size() - 1 - closes]) != std::string_view::npos)
+            ++closes;
+        const std::string_view core = raw.substr(opens, raw.size() - opens - closes);
+        if (opens > 0) {
             if (!flush()) return std::nullopt;
-            out.push_back({raw == "," ? Token::Kind::Comma : Token::Kind::Semicolon, {}});
-        } else if (!raw.empty()) {
-            if (raw.find_first_of("[],;") != std::string_view::npos) return std::nullopt;
-            cores.push_back(CommandWord{kz::lower_text(raw), std::string(raw)});
+            add(raw.substr(0, opens));
         }
-        if (closes > 0 && !flush()) return std::nullopt;
-        for (std::size_t i = 0; i < closes; ++i) out.push_back({Token::Kind::Close, {}});
+        if (core == "," || core == ";") {
+            if (!flush()) return std::nullopt;
+            add(core);
+        } else if (!core.empty()) {
+            if (core.find_first_of("[]{}(),;") != std::string_view::npos) return std::nullopt;
+            cores.push_back(CommandWord{kz::lower_text(core), std::string(core)});
+        }
+        if (closes > 0) {
+            if (!flush()) return std::nullopt;
+            add(raw.substr(raw.size() - closes));
+        }
     }
     if (!flush()) return std::nullopt;
     return out;
@@ -91,75 +94,84 @@ std::optional<Tokens> tokens_of(WordSpan words) {
 
 // The deepest nesting a value may have: a matrix needs two brackets, and a
 // few around them are read as the same value. Deeper values are refused
-// before they are read, which keeps the reading's recursion short.
+// before they are read.
 constexpr std::size_t kMaxBrackets = 32;
 
-std::size_t bracket_depth(const Tokens& tokens) {
+bool is_open_mark(char c) { return c == '[' || c == '{' || c == '('; }
+bool is_close_mark(char c) { return c == ']' || c == '}' || c == ')'; }
+
+std::size_t bracket_depth(std::string_view text) {
     std::size_t depth = 0, deepest = 0;
-    for (const Token& t : tokens) {
-        if (t.kind == Token::Kind::Open) deepest = std::max(deepest, ++depth);
-        if (t.kind == Token::Kind::Close && depth > 0) --depth;
+    for (char c : text) {
+        if (is_open_mark(c)) deepest = std::max(deepest, ++depth);
+        if (is_close_mark(c) && depth > 0) --depth;
     }
     return deepest;
 }
 
-// Reads a group up to its closing bracket (or the end, at the top); none for
-// brackets that do not pair.
-std::optional<Group> read_group(const Tokens& tokens, std::size_t& at, bool top) {
-    Group group;
-    while (at < tokens.size()) {
-        const Token& t = tokens[at++];
-        switch (t.kind) {
-        case Token::Kind::Number: group.items.push_back({t.text, {}}); break;
-        case Token::Kind::Open: {
-            auto inner = read_group(tokens, at, false);
-            if (!inner) return std::nullopt;
-            group.items.push_back({{}, {std::move(*inner)}});
-            break;
-        }
-        case Token::Kind::Close:
-            if (top) return std::nullopt;
-            return group;
-        case Token::Kind::Comma: break;
-        case Token::Kind::Semicolon: group.cuts.push_back(group.items.size()); break;
-        }
+bool brackets_pair(std::string_view text) {
+    std::string open;
+    for (char c : text) {
+        if (is_open_mark(c)) open += c;
+        if (!is_close_mark(c)) continue;
+        if (open.empty()) return false;
+        const char want = open.back() == '[' ? ']' : open.back() == '{' ? '}' : ')';
+        if (c != want) return false;
+        open.pop_back();
     }
-    if (!top) return std::nullopt;
-    return group;
+    return open.empty();
 }
 
-// The rows a group says: numbers alone are one row, or several where
-// semicolons cut them; groups of numbers are one row each. None for a mix,
-// or for groups in groups in groups.
-std::optional<std::vector<std::vector<std::string>>> rows_of(const Group& group) {
-    std::vector<std::vector<std::string>> rows;
-    const bool all_numbers =
-        std::all_of(group.items.begin(), group.items.end(), [](const Group::Item& item) { return !item.is_group(); });
-    const bool all_groups =
-        std::all_of(group.items.begin(), group.items.end(), [](const Group::Item& item) { return item.is_group(); });
-    if (all_numbers) {
-        rows.emplace_back();
-        std::size_t cut = 0;
-        for (std::size_t i = 0; i < group.items.size(); ++i) {
-            while (cut < group.cuts.size() && group.cuts[cut] == i) {
-                if (!rows.back().empty()) rows.emplace_back();
-                ++cut;
-            }
-            rows.back().push_back(group.items[i].number);
-        }
-        if (rows.back().empty()) rows.pop_back();
-        return rows;
+// Where the bracket opened at `at` closes (the text's brackets pair).
+std::size_t closing_mark(std::string_view text, std::size_t at) {
+    std::size_t depth = 0;
+    for (std::size_t i = at; i < text.size(); ++i) {
+        if (is_open_mark(text[i])) ++depth;
+        if (is_close_mark(text[i]) && --depth == 0) return i;
     }
-    if (!all_groups) return std::nullopt;
-    for (const Group::Item& item : group.items) {
-        const Group& row = item.group.front();
-        // A bracketed row may hold numbers cut by semicolons only at the top.
-        auto inner = rows_of(row);
-        if (!inner) return std::nullopt;
-        if (inner->size() > 1) return std::nullopt;
-        rows.push_back(inner->empty() ? std::vector<std::string>{} : inner->front());
+    return text.size();
+}
+
+// The value the brackets hold as the shared reader takes it: brackets around
+// one bracketed value alone are the same value ("[[[0, 1], [-2, -3]]]"), and
+// bracketed rows one after another are the rows of a matrix ("[0, 1], [-1,
+// 0]"). The text's brackets pair.
+std::string_view held_value(std::string_view text, std::string& wrapped) {
+    text = kz::trim_unicode_space(text);
+    while (text.size() >= 2 && is_open_mark(text.front()) && closing_mark(text, 0) == text.size() - 1) {
+        const std::string_view inner = kz::trim_unicode_space(text.substr(1, text.size() - 2));
+        if (inner.empty() || !is_open_mark(inner.front()) || closing_mark(inner, 0) != inner.size() - 1) break;
+        text = inner;
     }
-    return rows;
+    if (!text.empty() && is_open_mark(text.front()) && closing_mark(text, 0) < text.size() - 1) {
+        wrapped = "[" + std::string(text) + "]";
+        return wrapped;
+    }
+    return text;
+}
+
+// The size of the identity "I" for an input: the order of the square
+// matrices among the page's other inputs, when they agree; 0 otherwise.
+std::size_t identity_order_of(const std::vector<ScreenInput>& inputs, const ScreenInput& input) {
+    std::size_t order = 0;
+    for (const ScreenInput& other : inputs) {
+        if (other.symbol == input.symbol || other.type != "matrix") continue;
+        const auto rows = kz::read_matrix_text(other.value);
+        if (!rows.ok() || rows.value().size() != rows.value().front().size()) continue;
+        if (order != 0 && order != rows.value().size()) return 0;
+        order = rows.value().size();
+    }
+    return order;
+}
+
+// The field text of an entry: as it was said when it is the number said
+// next, else its shortest decimal (the zeros of "diag(4, 1)").
+std::string entry_text(double x, const std::vector<std::string>& said, std::size_t& next) {
+    if (next < said.size()) {
+        const auto typed = read_decimal(said[next]);
+        if (typed && *typed == x) return said[next++];
+    }
+    return exact_number_text(x == 0.0 ? 0.0 : x);
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
@@ -201,26 +213,29 @@ bool is_list_input(const ScreenInput& input) { return input.type == "vector" || 
 
 bool looks_like_list(WordSpan words) {
     return std::any_of(words.begin(), words.end(), [](const CommandWord& w) {
-        return w.raw == "," || w.raw == ";" || w.raw.find_first_of("[]") != std::string::npos;
+        return w.raw == "," || w.raw == ";" || w.raw.find_first_of("[]{}") != std::string::npos;
     });
 }
 
-std::optional<std::variant<SetValue, std::string>> list_set_value(const ScreenInput& input, WordSpan words) {
+std::optional<std::variant<SetValue, std::string>> list_set_value(const ScreenInput& input, WordSpan words,
+                                                                  const std::vector<ScreenInput>& inputs) {
     if (words.empty()) return std::nullopt;
-    const auto tokens = tokens_of(words);
-    if (!tokens) return std::nullopt;
-    if (bracket_depth(*tokens) > kMaxBrackets)
+    const auto said = matrix_text_of(words);
+    if (!said) return std::nullopt;
+    if (bracket_depth(said->text) > kMaxBrackets)
         return "the value for " + input.symbol + " has brackets nested more than " + std::to_string(kMaxBrackets) +
                " deep";
-    std::size_t at = 0;
-    const auto group = read_group(*tokens, at, true);
-    if (!group) return "the brackets of the value for " + input.symbol + " do not pair";
-    // "[[0, 1], [-2, -3]]" and "[0 1; -2 -3]": the outer brackets hold the value.
-    const Group* value = &*group;
-    while (value->items.size() == 1 && value->items.front().is_group() && value->cuts.empty())
-        value = &value->items.front().group.front();
-    auto rows = rows_of(*value);
-    if (!rows || rows->empty()) return input.symbol + " takes numbers, as in " + input.value;
+    if (!brackets_pair(said->text)) return "the brackets of the value for " + input.symbol + " do not pair";
+    std::string wrapped;
+    const auto read = kz::read_matrix_text(held_value(said->text, wrapped), identity_order_of(inputs, input));
+    if (!read.ok()) return "the value for " + input.symbol + " does not read: " + read.error();
+    std::vector<std::vector<std::string>> texts;
+    std::size_t next = 0;
+    for (const auto& row : read.value()) {
+        texts.emplace_back();
+        for (double x : row) texts.back().push_back(entry_text(x, said->numbers, next));
+    }
+    const auto* rows = &texts;
     if (input.type == "vector") {
         // A row, or a column of one number a row, is a list.
         std::vector<std::string> list;
@@ -235,9 +250,6 @@ std::optional<std::variant<SetValue, std::string>> list_set_value(const ScreenIn
     if (rows->size() == 1 && rows->front().size() > 1)
         return input.symbol + " is a matrix: give it row by row, as in " + input.value + " or " +
                bracket_form(input.value);
-    const std::size_t width = rows->front().size();
-    if (std::any_of(rows->begin(), rows->end(), [&](const auto& row) { return row.size() != width; }))
-        return "the rows of " + input.symbol + " must have the same length";
     std::vector<std::string> lines;
     for (const auto& row : *rows) lines.push_back(joined(row, " "));
     return SetValue{joined(lines, "; "), std::nullopt};

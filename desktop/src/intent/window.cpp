@@ -336,11 +336,37 @@ ClauseOutcome read_close(WordSpan clause, const ScreenView& view) {
     return ClauseOutcome::not_mine();
 }
 
+// A tab named after a verb of moving ("switch back to the inputs", "go to
+// the figures tab", "open the explanation"): the tab, or none.
+std::optional<TabName> moved_to_tab(WordSpan clause) {
+    static constexpr std::array<std::string_view, 7> kMoveWords = {"go",   "switch", "back",  "to",
+                                                                   "open", "return", "change"};
+    std::size_t start = 0;
+    while (start < clause.size() && is_one_of(kMoveWords, clause[start].lower)) ++start;
+    std::size_t end = clause.size();
+    if (end > start && (clause[end - 1].lower == "tab" || clause[end - 1].lower == "page")) --end;
+    if (start == 0 || start + 2 < end) return std::nullopt;
+    if (start < end && clause[start].lower == "the") ++start;
+    if (start + 1 != end) return std::nullopt;
+    const std::string& w = clause[start].lower;
+    if (w == "inputs") return TabName::Inputs;
+    if (w == "figures" || w == "plots" || w == "graphs") return TabName::Figures;
+    if (w == "explanation") return TabName::Explanation;
+    return std::nullopt;
+}
+
 ClauseOutcome read_tab(WordSpan clause, const ScreenView& view) {
     const std::string text = joined_lower(clause);
     const auto found =
         std::find_if(kTabPhrases.begin(), kTabPhrases.end(), [&](const TabPhrase& p) { return p.phrase == text; });
-    if (found == kTabPhrases.end()) return ClauseOutcome::not_mine();
+    if (found == kTabPhrases.end()) {
+        const auto moved = moved_to_tab(clause);
+        if (!moved) return ClauseOutcome::not_mine();
+        if (view.view != "capability") return ClauseOutcome::fail("no capability is open (open one first)");
+        std::optional<std::string> note;
+        if (*moved == TabName::Explanation && view.explanation) note = *view.explanation;
+        return ClauseOutcome::result({act::Tab{*moved}}, std::move(note));
+    }
     if (view.view != "capability") return ClauseOutcome::fail("no capability is open (open one first)");
     std::optional<std::string> note;
     if (found->tab == TabName::Explanation && view.explanation) note = *view.explanation;

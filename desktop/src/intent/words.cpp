@@ -353,7 +353,7 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) 
     int depth = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i].lower;
-        // A comma or semicolon inside brackets, or between numbers ("1, 3,
+        // A comma or semicolon inside brackets, braces or parentheses, or between numbers ("1, 3,
         // 2", "0 1; -2 -3"), belongs to a list and does not end the clause.
         const bool list_mark =
             (w == "," || w == ";") &&
@@ -371,7 +371,8 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) 
         } else if (w != "?") {
             current.push_back(words[i]);
         }
-        for (char c : words[i].raw) depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        for (char c : words[i].raw)
+            depth += c == '[' || c == '{' || c == '(' ? 1 : c == ']' || c == '}' || c == ')' ? -1 : 0;
         depth = std::max(depth, 0);
     }
     end_clause();

@@ -44,9 +44,12 @@ struct ReadingPlacement {
 // Places the reading's values on the page by input name: a relation's page
 // first takes the reading's target; every other input gets the reading's
 // value (a trailing ".0" of a whole number dropped) and, where its kind has a
-// unit, the reading's unit, or is emptied. `same`: the reading chose this
-// page's capability (its list of needed inputs then names the focus).
-ReadingPlacement place_reading(CapabilityPage& page, const QuestionReading& reading, bool same);
+// unit, the reading's unit, or takes the value of the `carried` input of
+// its symbol (the page a command asked from), or is emptied. `same`: the
+// reading chose this page's capability (the first of its needed inputs that
+// is still blank then takes the focus).
+ReadingPlacement place_reading(CapabilityPage& page, const QuestionReading& reading, bool same,
+                               const std::vector<PageInput>& carried = {});
 // "Not computed: " and what a page lacks, in words: the ones named in
 // `missing` that a question did not give ("the question does not give wn
 // (natural frequency in rad/s)"), else the required inputs that are blank

@@ -143,6 +143,10 @@ struct DesktopApp {
     std::optional<QuestionReading> reading;
     std::optional<NotRead> not_read;
     std::optional<std::string> focus_input;
+    // The inputs of the page open when a command handed a question to the
+    // question reader: the reading's page takes their values where it shares
+    // a symbol and the question gives none.
+    std::vector<PageInput> carried_inputs;
     std::optional<std::pair<std::string, std::string>> reading_capability;
     std::pair<std::string, std::string> last_opened{"control_systems", ""};
     std::optional<Clock::time_point> last_edit;

@@ -77,6 +77,9 @@ ActionResult open(DesktopApp& app, const act::Open& a) {
 ActionResult ask(DesktopApp& app, const act::Ask& a) {
     if (kz::trim_unicode_space(a.question).empty()) return refused("give a question");
     app.question = a.question;
+    app.carried_inputs.clear();
+    if (a.from_page)
+        if (const OpenPage* page = open_page(app)) app.carried_inputs = page->page.inputs;
     start_ask_job(app);
     return done();
 }

@@ -85,7 +85,8 @@ void reopen_capability(DesktopApp& app, std::string_view model_id, std::string_v
     open_capability(app, model_id, key, true);
 }
 
-ReadingPlacement place_reading(CapabilityPage& page, const QuestionReading& reading, bool same) {
+ReadingPlacement place_reading(CapabilityPage& page, const QuestionReading& reading, bool same,
+                               const std::vector<PageInput>& carried) {
     // Only a relation's page chooses what to solve for: a procedure's outputs
     // are fixed, so its page keeps the target it was built with.
     if (page.is_relation && reading.target) {
@@ -106,19 +107,30 @@ ReadingPlacement place_reading(CapabilityPage& page, const QuestionReading& read
     if (count == 0 && !(carries_answer(reading) && same)) return out;
 
     out.placed = true;
+    std::vector<std::string_view> from_carried;
     for (PageInput& input : page.inputs) {
         if (is_target(input)) continue;
         if (const ReadingInput* value = placed(input)) {
             input.value = trim_point_zero(value->value_text);
             if (declares_unit(input)) input.unit = value->unit_text;
-        } else {
-            input.value.clear();
+            continue;
+        }
+        input.value.clear();
+        const auto shared = std::find_if(carried.begin(), carried.end(), [&](const PageInput& other) {
+            return other.symbol == input.symbol && other.type == input.type && !blank(other.value);
+        });
+        if (shared != carried.end()) {
+            input.value = shared->value;
+            if (declares_unit(input)) input.unit = shared->unit;
+            from_carried.push_back(input.symbol);
         }
     }
-    if (same && !reading.needs.empty()) {
-        out.focus = reading.needs.front();
-        return out;
-    }
+    if (same)
+        for (const std::string& need : reading.needs)
+            if (std::find(from_carried.begin(), from_carried.end(), need) == from_carried.end()) {
+                out.focus = need;
+                return out;
+            }
     for (const PageInput& input : page.inputs) {
         if (input.required && blank(input.value) && !is_target(input)) {
             out.focus = input.symbol;
@@ -162,7 +174,7 @@ void open_reading(DesktopApp& app, std::string_view model_id, std::string_view k
     app.reading_capability = std::pair{std::string(model_id), std::string(key)};
     if (app.view.kind != View::Kind::capability || !app.view.page) return;
     OpenPage& open = *app.view.page;
-    ReadingPlacement placement = place_reading(open.page, *app.reading, same);
+    ReadingPlacement placement = place_reading(open.page, *app.reading, same, app.carried_inputs);
     if (placement.placed) {
         open.changed = true;
         app.focus_input = std::move(placement.focus);
@@ -170,7 +182,14 @@ void open_reading(DesktopApp& app, std::string_view model_id, std::string_view k
     // The reader did not complete this reading, or none of the question's
     // values fits this page: nothing is computed, and never the worked
     // example for a question that stated values.
-    const bool incomplete = same && !carries_answer(*app.reading);
+    // Needed inputs that the page a command asked from gave are no longer missing.
+    const bool needs_given =
+        !app.reading->needs.empty() && placement.placed &&
+        std::all_of(app.reading->needs.begin(), app.reading->needs.end(), [&](const std::string& need) {
+            return std::any_of(open.page.inputs.begin(), open.page.inputs.end(),
+                               [&](const PageInput& in) { return in.symbol == need && !blank(in.value); });
+        });
+    const bool incomplete = same && !carries_answer(*app.reading) && !needs_given;
     if (incomplete || (!placement.placed && app.reading->stated_values)) {
         if (!placement.placed) {
             for (PageInput& input : open.page.inputs)
