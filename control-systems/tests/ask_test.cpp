@@ -342,6 +342,10 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"damping ratio of s^2 + 3s + 9", "SOLVED", "ctrl_second_order_params", "den=[1.0,3.0,9.0]", "zeta"},
         {"settling time 2% for zeta 0.5 wn 4", "SOLVED", "ctrl_settling_time", "band=0.02", "Ts"},
         {"ZN PID for Ku=10 Tu=2", "SOLVED", "ctrl_zn_ultimate", "Pu=2.0", "null"},
+        // The error constants named by their signal.
+        {"velocity error constant of 5(s+2)/(s(s+4))", "SOLVED", "ctrl_error_constants", "input=ramp", "K_static"},
+        {"position error constant for 10/((s+1)(s+2))", "SOLVED", "ctrl_error_constants", "input=step", "K_static"},
+        {"Kv of G(s) = 4/(s(s+2))", "SOLVED", "ctrl_error_constants", "input=ramp", "K_static"},
         {"Ziegler-Nichols PI gains with Kcr = 8 and Pcr = 1.5 s", "SOLVED", "ctrl_zn_ultimate", "Ku=8.0", "Kp"},
         {"Ts (5%) for zeta = 0.35, wn = 6", "SOLVED", "ctrl_settling_time", "band=0.05", "Ts"},
         {"find the 10-90 rise time for zeta = 0.6 and wn = 10", "SOLVED", "ctrl_rise_time_second", "zeta=0.6",

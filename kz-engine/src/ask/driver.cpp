@@ -381,7 +381,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 34> kAbbreviations = {{
+constexpr std::array<Abbreviation, 36> kAbbreviations = {{
     {"PM", "phase margin"},
     {"GM", "gain margin"},
     {"OS", "overshoot"},
@@ -400,6 +400,8 @@ constexpr std::array<Abbreviation, 34> kAbbreviations = {{
     {"Tcr", "ultimate period"},
     {"Pcr", "ultimate period"},
     {"Kcr", "ultimate gain"},
+    {"Kv", "ramp static error constant"},
+    {"Ka", "parabola static error constant"},
     {"Tp", "peak time"},
     {"Tr", "rise time"},
     {"Mp", "peak overshoot"},
@@ -457,6 +459,19 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
         if (t.lower == "ss" && k + 1 < tokens.size() && tokens[k + 1].lower == "error") {
             add_words("steady-state", t.space_before);
             continue;
+        }
+        // The static error constants named by the signal they follow: the
+        // position error constant is that of a step, the velocity one of a
+        // ramp, the acceleration one of a parabola.
+        if (k + 1 < tokens.size() && tokens[k + 1].lower == "error") {
+            std::string_view signal;
+            if (t.lower == "position") signal = "step static";
+            if (t.lower == "velocity") signal = "ramp static";
+            if (t.lower == "acceleration") signal = "parabola static";
+            if (!signal.empty()) {
+                add_words(signal, t.space_before);
+                continue;
+            }
         }
         const auto a = std::find_if(kAbbreviations.begin(), kAbbreviations.end(), [&](const Abbreviation& x) {
             return x.any_case ? t.lower == lower_case(std::string(x.text)) : t.text == x.text;
