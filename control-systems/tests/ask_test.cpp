@@ -342,6 +342,8 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"damping ratio of s^2 + 3s + 9", "SOLVED", "ctrl_second_order_params", "den=[1.0,3.0,9.0]", "zeta"},
         {"settling time 2% for zeta 0.5 wn 4", "SOLVED", "ctrl_settling_time", "band=0.02", "Ts"},
         {"ZN PID for Ku=10 Tu=2", "SOLVED", "ctrl_zn_ultimate", "Pu=2.0", "null"},
+        // A verb in -ize is its noun in -ization, not a shorter word.
+        {"discretize 2/(s+2) with tustin, T = 0.1", "SOLVED", "ctrl_tustin", "T=0.1", "denz"},
         // The error constants named by their signal.
         {"velocity error constant of 5(s+2)/(s(s+4))", "SOLVED", "ctrl_error_constants", "input=ramp", "K_static"},
         {"position error constant for 10/((s+1)(s+2))", "SOLVED", "ctrl_error_constants", "input=step", "K_static"},

@@ -362,6 +362,20 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
             t.text = std::move(gerund);
             continue;
         }
+        // A verb in "-ize" whose noun in "-ization" the index knows
+        // ("discretize", "discretized" of "discretization"), never the
+        // shorter word a typing error would make of it ("discrete").
+        bool as_noun = false;
+        for (std::string_view ending : {"ize", "ise", "ized", "ised"}) {
+            if (!word.ends_with(ending)) continue;
+            std::string noun = word.substr(0, word.size() - ending.size() + 2) + "ation";
+            if (!index.idf.contains(std::string_view(noun))) break;
+            t.lower = noun;
+            t.text = std::move(noun);
+            as_noun = true;
+            break;
+        }
+        if (as_noun) continue;
         const std::vector<WordForm> forms = word_forms(index.vocabulary, word, false);
         if (forms.empty() || forms[0].weight > 0.65f) continue;  // no typing error, or a prefix
         if (forms.size() > 1 && forms[1].weight == forms[0].weight) continue;
