@@ -344,6 +344,9 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"ZN PID for Ku=10 Tu=2", "SOLVED", "ctrl_zn_ultimate", "Pu=2.0", "null"},
         // A verb in -ize is its noun in -ization, not a shorter word.
         {"discretize 2/(s+2) with tustin, T = 0.1", "SOLVED", "ctrl_tustin", "T=0.1", "denz"},
+        // Abbreviations typed in lower case.
+        {"whats the pm of 50/(s(s+5)(s+10))", "SOLVED", "ctrl_stability_margins", "num=[50.0]", "pm_deg"},
+        {"gm in dB of 50/(s(s+5)(s+10))", "SOLVED", "ctrl_stability_margins", "", "gm_db"},
         // The error constants named by their signal.
         {"velocity error constant of 5(s+2)/(s(s+4))", "SOLVED", "ctrl_error_constants", "input=ramp", "K_static"},
         {"position error constant for 10/((s+1)(s+2))", "SOLVED", "ctrl_error_constants", "input=step", "K_static"},
