@@ -344,6 +344,10 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"ZN PID for Ku=10 Tu=2", "SOLVED", "ctrl_zn_ultimate", "Pu=2.0", "null"},
         // A verb in -ize is its noun in -ization, not a shorter word.
         {"discretize 2/(s+2) with tustin, T = 0.1", "SOLVED", "ctrl_tustin", "T=0.1", "denz"},
+        // The time of a response written as its argument.
+        {"y(2) for a unit step into 3/(s+3)", "SOLVED", "ctrl_step_response", "t=2.0", "y"},
+        {"what is y(1.5) for the step response of 2/(s+1)", "SOLVED", "ctrl_step_response", "t=1.5", "y"},
+        {"DC gain G(0) of 2/(s+1)", "SOLVED", "ctrl_dc_gain", "num=[2.0]", "dc_gain"},
         // Abbreviations typed in lower case.
         {"whats the pm of 50/(s(s+5)(s+10))", "SOLVED", "ctrl_stability_margins", "num=[50.0]", "pm_deg"},
         {"gm in dB of 50/(s(s+5)(s+10))", "SOLVED", "ctrl_stability_margins", "", "gm_db"},

@@ -1088,6 +1088,7 @@ private:
         std::vector<StatedNumber> numbers;
         for (std::size_t p = 0; p < n; ++p) {
             if (T_[p].kind != TokenKind::number || used_[p] || (p > 0 && T_[p - 1].text == "^")) continue;
+            if (response_argument(p)) continue;
             if (wording_number(p) || function_notation(p)) continue;
             StatedNumber s;
             s.position = p;
@@ -1234,6 +1235,23 @@ private:
             T_[after + 1].text == "%")
             out.push_back(after);
         return out;
+    }
+
+    // The argument of a response written as a function of time, "y(2)",
+    // "x(1.5)": the time t of a capability that takes it, placed here;
+    // false for any other number.
+    bool response_argument(std::size_t p) {
+        if (p < 2 || p + 1 >= T_.size() || T_[p - 1].space_before || T_[p - 2].kind != TokenKind::word) return false;
+        const std::string& name = T_[p - 2].lower;
+        if (name != "y" && name != "x" && name != "c") return false;
+        if (T_[p - 1].text != "(" || T_[p + 1].text != ")" || !std::isfinite(T_[p].value)) return false;
+        const auto input = std::find_if(proc_.inputs.begin(), proc_.inputs.end(),
+                                        [](const InputSpec& in) { return in.symbol == "t"; });
+        if (input == proc_.inputs.end() || placed_.contains(std::string_view(input->symbol)) || !is_number_type(*input))
+            return false;
+        used_[p] = true;
+        place(input->symbol, InputValue::number(T_[p].value));
+        return true;
     }
 
     // A number written as the argument of a name, "G(0)" or "y(1)":
