@@ -348,6 +348,11 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"y(2) for a unit step into 3/(s+3)", "SOLVED", "ctrl_step_response", "t=2.0", "y"},
         {"what is y(1.5) for the step response of 2/(s+1)", "SOLVED", "ctrl_step_response", "t=1.5", "y"},
         {"DC gain G(0) of 2/(s+1)", "SOLVED", "ctrl_dc_gain", "num=[2.0]", "dc_gain"},
+        // Desired real poles as the characteristic polynomial they make.
+        {"pole placement gain for A=[0 1;0 0], B=[0;1], desired poles -1 and -2", "SOLVED", "ctrl_ackermann",
+         "alpha=[1.0,3.0,2.0]", "K"},
+        {"observer gain for A=[0 1;0 0], C=[1 0], observer poles at -5, -6", "SOLVED", "ctrl_observer_gain",
+         "alpha=[1.0,11.0,30.0]", "L"},
         // Abbreviations typed in lower case.
         {"whats the pm of 50/(s(s+5)(s+10))", "SOLVED", "ctrl_stability_margins", "num=[50.0]", "pm_deg"},
         {"gm in dB of 50/(s(s+5)(s+10))", "SOLVED", "ctrl_stability_margins", "", "gm_db"},
@@ -380,6 +385,11 @@ TEST(ControlAsk, NeverAnotherAnswer) {
     } unread[] = {
         {"step response of 2 exp(-3s)/(4s+1) at t = 5", "num", "a transfer function with a dead time"},
         {"DC gain of K G(s) = 1/(s+2)", "num", ""},
+        // Poles that are not all real numbers, or fewer than the states.
+        {"Ackermann gain for A = [0 1; -2 -3], B = [0; 1], desired poles at s = -1 and s = -2", "alpha", ""},
+        {"Ackermann gain for A = [0 1; -2 -3], B = [0; 1], desired poles at -2 ± 2j", "alpha", ""},
+        {"Ackermann gain for A = [0 1; -2 -3], B = [0; 1] with plant poles at -1, -2 and desired poles -4, -5", "alpha",
+         ""},
         {"controllability matrix of A = diag(1, 2), B = diag(1, 2)", "B", ""},
         {"controllability matrix of A = [0 1; 2 -1x], B = [0; 1]", "A",
          "A was written as [0 1; 2 -1x], which could not be read: '-1x' is not a number)"},

@@ -966,6 +966,8 @@ private:
                 else
                     doubt(T_[t].text + " could not be read: " + list.error());
                 used_[t] = true;
+            } else if (T_[t].kind == TokenKind::number && takes_lists && desired_poles(t)) {
+                continue;
             } else if (T_[t].kind == TokenKind::number && takes_lists) {
                 const bool roots = names_roots_before(t);
                 if (auto list = number_run(t)) {
@@ -1036,6 +1038,90 @@ private:
             if (w == "pole" || w == "zero" || w == "root" || w == "eigenvalue") return true;
         }
         return false;
+    }
+
+    // Real poles written as numbers ("desired poles -1 and -2", "observer
+    // poles at -5, -6") for a capability that takes the desired
+    // characteristic polynomial and no list of poles: the polynomial with
+    // those roots, highest power first, placed here. False, and nothing
+    // read, when the poles are not all real numbers written one by one.
+    bool desired_poles(std::size_t t) {
+        if (!names_roots_before(t) || takes_roots()) return false;
+        // The poles must be the wanted ones ("desired poles", "place the
+        // closed-loop poles at", "observer poles"), and the only poles
+        // written: a plant's own poles beside them are no polynomial.
+        bool wanted = false;
+        for (std::size_t k = t, seen = 0; k-- > 0 && seen < 6;) {
+            if (is_symbol(T_[k], ".;?!")) break;
+            if (T_[k].kind != TokenKind::word) continue;
+            ++seen;
+            for (const std::string& piece : hyphen_pieces(T_[k].lower)) {
+                const std::string w = normalize_word(piece);
+                wanted = wanted || w == "desired" || w == "closed" || w == "observer" || w == "estimator" ||
+                         w == "place" || w == "placing" || w == "put" || w == "target" || w == "wanted";
+            }
+        }
+        if (!wanted) return false;
+        std::size_t root_lists = 0;
+        for (std::size_t k = 0; k < T_.size(); ++k)
+            root_lists += T_[k].kind == TokenKind::number && names_roots_before(k);
+        if (root_lists != 1) return false;
+        const InputSpec* target = nullptr;
+        for (const InputSpec& in : proc_.inputs) {
+            if (!is_list_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
+            const std::vector<std::string>& words = words_of(in.meaning);
+            const bool characteristic = std::find(words.begin(), words.end(), "characteristic") != words.end();
+            const bool desired = std::any_of(words.begin(), words.end(),
+                                             [](const std::string& w) { return w == "desired" || w == "observer"; });
+            if (characteristic && desired) {
+                if (target) return false;  // two such inputs: which one is not said
+                target = &in;
+            }
+        }
+        if (!target) return false;
+        const std::size_t n = T_.size();
+        std::vector<std::size_t> run = {t};
+        for (std::size_t q = t + 1; q < n;) {
+            std::size_t next = q;
+            if (next < n && T_[next].text == ",") ++next;
+            if (next < n && T_[next].lower == "and") ++next;
+            if (next == q || next >= n || T_[next].kind != TokenKind::number || used_[next]) break;
+            run.push_back(next);
+            q = next + 1;
+        }
+        for (std::size_t k : run) {
+            if (!std::isfinite(T_[k].value)) return false;
+            // A complex pole ("-4 ± 4j", "-1 + 2j") is not read here.
+            if (k + 1 < n && (T_[k + 1].kind == TokenKind::symbol || T_[k + 1].kind == TokenKind::word) &&
+                (T_[k + 1].text == "+" || T_[k + 1].text == "-" || T_[k + 1].text == "±" || T_[k + 1].lower == "j" ||
+                 T_[k + 1].lower == "i" || T_[k + 1].text == "+/-"))
+                return false;
+        }
+        // As many poles as the system has states (the rows of A): "s = -1
+        // and s = -2" read as one pole would give a polynomial of the
+        // wrong order.
+        const std::size_t order = run.size();
+        const auto a = placed_.find(std::string_view("A"));
+        if (a == placed_.end()) return false;
+        const json::Value rows = input_value_json(a->second);
+        if (!rows.is_array() || rows.items().size() != order) return false;
+        std::vector<double> coefficients = {1.0};
+        for (std::size_t k : run) {
+            // (s - r) times the polynomial so far.
+            std::vector<double> next(coefficients.size() + 1, 0.0);
+            for (std::size_t i = 0; i < coefficients.size(); ++i) {
+                next[i] += coefficients[i];
+                next[i + 1] -= T_[k].value * coefficients[i];
+            }
+            coefficients = std::move(next);
+        }
+        if (coefficients.size() != order + 1) return false;
+        std::vector<json::Value> items;
+        for (double c : coefficients) items.push_back(double_json(c == 0.0 ? 0.0 : c));
+        for (std::size_t k : run) used_[k] = true;
+        place(target->symbol, InputValue::json(json::Value::array(std::move(items))));
+        soft_doubt(target->symbol + " is formed from the poles");
+        return true;
     }
 
     // A free list input of poles or roots.
