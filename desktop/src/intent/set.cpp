@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <optional>
 
 #include "kestro/intent.h"
 #include "kz/ask.h"
@@ -374,6 +375,18 @@ ClauseOutcome checked_set(const ScreenView& view, const ScreenInput& input, cons
     return ClauseOutcome::one(new_set_action(input.symbol, std::move(value.value), std::move(value.unit)));
 }
 
+// The number set on the input a match names: refused with the match's
+// reason, or with the options of a choice or a switch; nullopt when the
+// match names no input.
+std::optional<ClauseOutcome> set_matched(const ScreenView& view, const InputMatch& match, const NumberRead& number) {
+    if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
+    const auto* index = match.input();
+    if (!index) return std::nullopt;
+    const ScreenInput& input = view.inputs[*index];
+    if (input.type == "choice" || input.type == "boolean") return ClauseOutcome::fail(one_of_message(input));
+    return checked_set(view, input, number);
+}
+
 }  // namespace
 
 std::string input_symbols_text(const std::vector<ScreenInput>& inputs) {
@@ -487,14 +500,7 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
                 Clause name;
                 for (const CommandWord& w : rest)
                     if (is_name_word(w, inputs)) name.push_back(w);
-                const InputMatch match = match_input(inputs, name);
-                if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
-                if (const auto* index = match.input()) {
-                    const ScreenInput& input = inputs[*index];
-                    if (input.type == "choice" || input.type == "boolean")
-                        return ClauseOutcome::fail(one_of_message(input));
-                    return checked_set(view, input, *number);
-                }
+                if (auto set = set_matched(view, match_input(inputs, name), *number)) return std::move(*set);
             }
         }
         for (std::size_t i = number_at + number->words; i < n; ++i)
@@ -515,13 +521,7 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
                 period.back() = CommandWord{"period", "period"};
                 match = match_input(inputs, period);
             }
-            if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
-            if (const auto* index = match.input()) {
-                const ScreenInput& input = inputs[*index];
-                if (input.type == "choice" || input.type == "boolean")
-                    return ClauseOutcome::fail(one_of_message(input));
-                return checked_set(view, input, *number);
-            }
+            if (auto set = set_matched(view, match, *number)) return std::move(*set);
             const bool equals = number_at > 0 && clause[number_at - 1].lower == "=";
             // With no capability open, any one word set to a number names an
             // input that is not there ("set T to 0.2").
