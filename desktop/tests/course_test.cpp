@@ -959,6 +959,30 @@ bool process_ended(pid_t pid) {
     return stat.empty() || paren == std::string::npos || stat.substr(paren + 2, 1) == "Z";
 }
 
+// The program started on `args` in a child process of its own, with the
+// variables of `environment` set (and no display when `without_display`),
+// standard input and output on /dev/null and leaks not counted (a killed
+// run cannot free what it holds); its process id, or -1.
+pid_t start_course(std::vector<std::string> args, const std::vector<std::pair<std::string, std::string>>& environment,
+                   bool without_display = false) {
+    args.insert(args.begin(), KESTRO_BINARY);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    if (without_display) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+    }
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
 // Stopping a course (SIGTERM, SIGINT, or SIGKILL that it cannot catch) stops
 // its running lesson and that lesson's encoder: none is left running.
 TEST(CourseMode, StoppingACourseStopsItsLessonAndItsEncoder) {
@@ -975,22 +999,9 @@ TEST(CourseMode, StoppingACourseStopsItsLessonAndItsEncoder) {
     const std::string ffmpeg = (dir / "ffmpeg").string(), data = dir.string();
     for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
         fs::remove(dir / "pids");
-        std::vector<std::string> args = {KESTRO_BINARY, "--course", (dir / "course.json").string(), "--out",
-                                         (dir / "out").string()};
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const pid_t course = ::fork();
+        const pid_t course = start_course({"--course", (dir / "course.json").string(), "--out", (dir / "out").string()},
+                                          {{"KESTRO_FFMPEG", ffmpeg}, {"XDG_DATA_HOME", data}});
         ASSERT_GE(course, 0);
-        if (course == 0) {
-            ::setenv("KESTRO_FFMPEG", ffmpeg.c_str(), 1);
-            ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
         for (int tick = 0; tick < 600 && !fs::exists(dir / "pids"); ++tick) ::usleep(100000);
         pid_t encoder = 0, lesson = 0;
         std::istringstream(test::slurp(dir / "pids")) >> encoder >> lesson;
@@ -1040,25 +1051,11 @@ TEST(CourseMode, AKilledHeadlessCourseLeavesNoLessonEncoderOrXServer) {
         "lessons": [{"id": "long", "steps": [{"action": "wait", "ms": 120000}]}]})");
     const std::string ffmpeg = (dir / "ffmpeg").string(), data = dir.string();
     const std::string marker = dir.string();
-    std::vector<std::string> args = {KESTRO_BINARY,          "--course",  (dir / "course.json").string(), "--out",
-                                     (dir / "out").string(), "--headless"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t course = ::fork();
+    // Without a display, so that the course starts the lesson's X server.
+    const pid_t course =
+        start_course({"--course", (dir / "course.json").string(), "--out", (dir / "out").string(), "--headless"},
+                     {{"KESTRO_COURSE_MARKER", marker}, {"KESTRO_FFMPEG", ffmpeg}, {"XDG_DATA_HOME", data}}, true);
     ASSERT_GE(course, 0);
-    if (course == 0) {
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("KESTRO_COURSE_MARKER", marker.c_str(), 1);
-        ::setenv("KESTRO_FFMPEG", ffmpeg.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
     for (int tick = 0; tick < 600 && !fs::exists(dir / "pid"); ++tick) ::usleep(100000);
     const bool recording = fs::exists(dir / "pid");
     // The course, its lesson, the X server and the encoder at least.
