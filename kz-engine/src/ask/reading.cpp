@@ -1115,7 +1115,6 @@ private:
             }
             coefficients = std::move(next);
         }
-        if (coefficients.size() != order + 1) return false;
         std::vector<json::Value> items;
         for (double c : coefficients) items.push_back(double_json(c == 0.0 ? 0.0 : c));
         for (std::size_t k : run) used_[k] = true;
