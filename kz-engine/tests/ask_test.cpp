@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -847,6 +848,38 @@ TEST(ConvertStatedUnit, ConvertsToTheUnitTheInputTakes) {
         ASSERT_TRUE(r.ok()) << c.input.symbol << " " << c.unit << ": " << r.error();
         EXPECT_DOUBLE_EQ(r.value().value, c.expected) << c.input.symbol << " " << c.unit;
         EXPECT_EQ(r.value().unit, c.expected_unit) << c.input.symbol << " " << c.unit;
+    }
+}
+
+// A stated decimal keeps its digits through a conversion (bit for bit, not
+// within a few ulps): 700 ms is the double nearest 0.7, and a degree value
+// that goes through radians and back is the value written.
+TEST(ConvertStatedUnit, KeepsTheStatedDecimalExactly) {
+    kz::KindMap kinds;
+    const kz::InputSpec period = number_input("T", "sampling period in seconds");
+    const kz::InputSpec lead = number_input("phi_max_deg", "required maximum phase lead in degrees (0 to 90)");
+    const kz::InputSpec wn = number_input("wn", "natural frequency in rad/s");
+    struct Case {
+        const kz::InputSpec& input;
+        double value;
+        const char* unit;
+        double expected;
+    } cases[] = {
+        {period, 700, "ms", 0.7},
+        {period, 0.7, "s", 0.7},
+        {period, 3, "min", 180},
+        {period, 2.5, "ms", 0.0025},
+        {period, 10, "ms", 0.01},
+        {lead, 30, "deg", 30},
+        {lead, 60, "degrees", 60},
+        {lead, 42.5, "\u00b0", 42.5},
+        {wn, 0.2, "Hz", 0.4 * std::numbers::pi},
+        {wn, 2, "Hz", 4 * std::numbers::pi},
+    };
+    for (const Case& c : cases) {
+        const auto r = kz::convert_stated_unit(c.value, c.unit, c.input, kinds);
+        ASSERT_TRUE(r.ok()) << c.value << " " << c.unit << ": " << r.error();
+        EXPECT_EQ(r.value().value, c.expected) << c.value << " " << c.unit;
     }
 }
 

@@ -6,6 +6,8 @@
 // frequencies.
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 
@@ -87,6 +89,34 @@ std::optional<WrittenUnit> meaning_unit(std::string_view meaning) {
 }
 
 bool is_number_input(const InputSpec& in) { return in.type.empty() || in.type == "number" || in.type == "integer"; }
+
+// A stated decimal brought into another unit keeps its digits: a product
+// within 15 significant digits of a decimal of at most 12 digits is that
+// decimal ("700 ms" is 0.7 s, not 0.7000000000000001; "30 deg" through
+// radians stays 30), while a conversion whose digits run on (2 Hz is 4π
+// rad/s) keeps every bit.
+double kept_decimal(double x) {
+    if (!std::isfinite(x) || x == 0.0) return x;
+    char rounded[64];
+    const int length = std::snprintf(rounded, sizeof rounded, "%.15g", x);
+    int digits = 0;
+    int pending_zeros = 0;
+    bool leading = true;
+    for (int i = 0; i < length && rounded[i] != 'e'; ++i) {
+        const char c = rounded[i];
+        if (c < '0' || c > '9') continue;
+        if (leading && c == '0') continue;
+        leading = false;
+        // Trailing zeros of the mantissa are no digits of the decimal.
+        if (c == '0') {
+            ++pending_zeros;
+            continue;
+        }
+        digits += pending_zeros + 1;
+        pending_zeros = 0;
+    }
+    return digits <= 12 ? std::strtod(rounded, nullptr) : x;
+}
 
 }  // namespace
 
@@ -174,7 +204,7 @@ Result<ConvertedValue, std::string> convert_stated_unit(double value, std::strin
         if (!zero_dim(u.dim)) return input.symbol + " is a pure number, but a unit is written after it";
         if (stated->text == "%" && lower_case(input.meaning).find("percent") != std::string::npos)
             return ConvertedValue{value, ""};
-        return ConvertedValue{value * u.factor + u.offset, ""};
+        return ConvertedValue{kept_decimal(value * u.factor + u.offset), ""};
     }
 
     const Unit& t = target->unit;
@@ -191,7 +221,7 @@ Result<ConvertedValue, std::string> convert_stated_unit(double value, std::strin
         if (in_hertz(stated->text) && ua == Exponent{} && ta == Exponent{1, 1}) si *= 2.0 * std::numbers::pi;
         if (in_hertz(target->text) && ta == Exponent{} && ua == Exponent{1, 1}) si /= 2.0 * std::numbers::pi;
     }
-    return ConvertedValue{(si - t.offset) / t.factor, target->text};
+    return ConvertedValue{kept_decimal((si - t.offset) / t.factor), target->text};
 }
 
 }  // namespace kz
