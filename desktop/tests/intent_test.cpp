@@ -2167,5 +2167,91 @@ TEST(Interpreter, TwoClausesOneOfThemUnreadable) {
         << *sing.refusal();
 }
 
+// Statements that give an input's value without a setting verb: a transfer
+// function by the words its meanings describe it with, a complex pole pair on
+// real- and imaginary-part inputs, the time something was reached, and the
+// point to evaluate at; and where each must not fire.
+TEST(SetClauses, StatementsGiveAnInputsValue) {
+    expect_page_plans({
+        {"ctrl_feedback_connection", "the forward path is 4/(s(s+1))", {"set num_g 4", "set den_g 1, 1, 0"}},
+        {"ctrl_feedback_connection", "the feedback path is 2/(s+3)", {"set num_h 2", "set den_h 1, 3"}},
+        {"ctrl_feedback_connection", "set the forward path numerator to 5", {"set num_g 5"}},
+        {"ctrl_pid_closed_loop", "change the plant to 2/(s^2 + 2s)", {"set num 2", "set den 1, 2, 0"}},
+        {"ctrl_series_connection", "G2 is 1/(s+2)", {"set num2 1", "set den2 1, 2"}},
+        {"ctrl_second_order_from_poles", "the poles are at -2 ± 5j", {"set sigma 2", "set wd 5"}},
+        {"ctrl_second_order_from_poles", "the poles are at -3 +/- j4", {"set sigma 3", "set wd 4"}},
+        {"ctrl_s_to_z_pole", "the pole is at -1 + 2j", {"set s_re -1", "set s_im 2"}},
+        {"ctrl_locus_gain_at_point", "the test point is -1 - j2", {"set s_re -1", "set s_im -2"}},
+        {"ctrl_second_order_from_poles",
+         "the poles are at 2 ± 5j",
+         {},
+         {},
+         "sigma would be -2, but it must be greater than 0"},
+        // Words the meanings do not hold, or a page without the two parts: the question reader's.
+        {"ctrl_second_order_from_poles", "the zeros are at -2 ± 5j", {"ask the zeros are at -2 ± 5j"}},
+        {"ctrl_bode_point", "the poles are at -2 ± 5j", {"ask the poles are at -2 ± 5j"}},
+        {"ctrl_fopdt_smith", "the 63.2% point was reached at 12 s", {"set t63 12"}},
+        {"ctrl_fopdt_smith", "the 28.3% point was reached at 4 s", {"set t28 4"}},
+        {"ctrl_identify_second_order", "the peak was reached at 0.6 s", {"set t_peak 0.6"}},
+        {"ctrl_fopdt_smith", "the 50% point was reached at 4 s", {"ask the 50% point was reached at 4 s"}},
+        {"ctrl_fopdt_smith", "the 63.2% point was reached at 4 V", {"ask the 63.2% point was reached at 4 V"}},
+        {"ctrl_identify_second_order", "the step amplitude was 5", {"set A 5"}},
+        {"ctrl_first_order_freq", "evaluate it at 0.2 Hz", {"set w 1.2566370614359172"}},
+        {"ctrl_first_order_freq", "evaluate at 3 rad/s", {"set w 3"}},
+        {"ctrl_state_transition", "evaluate at t = 750 ms", {"set t 0.75"}},
+        {"ctrl_state_transition", "evaluate at 2 s", {"set t 2"}},
+        // A parameter in the unit said is no point to evaluate at.
+        {"ctrl_first_order_freq",
+         "evaluate it at 0.2 s",
+         {},
+         {},
+         "no time or frequency input of this page takes 0.2 s: its inputs are K, tau, w"},
+        {"ctrl_identify_second_order",
+         "evaluate at 2 s",
+         {},
+         {},
+         "no time or frequency input of this page takes 2 s: its inputs are y_peak, y_final, t_peak, A"},
+        {"ctrl_state_transition",
+         "evaluate at 2 Hz",
+         {},
+         {},
+         "no time or frequency input of this page takes 2 Hz: its inputs are A, t"},
+    });
+}
+
+// Questions that name an output in other words: a question of size, "when"
+// for the one value in seconds the words name, "what X do these give", and
+// what a signal tends to; data in the question, or words that name no value,
+// leave it to the question reader.
+TEST(ScreenAnswers, QuestionsNameAnOutputInOtherWords) {
+    expect_page_plans({
+        {"ctrl_bandwidth_second", "how wide is the bandwidth?", {}, "The -3 dB bandwidth is 12.7202 rad/s."},
+        {"ctrl_bandwidth_second",
+         "how wide is the bandwidth for zeta = 0.5?",
+         {"ask how wide is the bandwidth for zeta = 0.5?"}},
+        {"ctrl_peak_time", "when does the first peak occur?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_second_order_from_poles", "when does the first peak occur?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_second_order_from_poles", "when does it settle?", {}, "The 2 % settling time 4/sigma is 1.33333 s."},
+        {"ctrl_second_order_from_poles", "when does it happen?", {"ask when does it happen?"}},
+        {"ctrl_peak_time", "when does the output reach 2?", {"ask when does the output reach 2?"}},
+        {"ctrl_log_decrement", "what damping ratio do these peaks give?", {}, "The damping ratio is 0.0733471."},
+        {"ctrl_log_decrement",
+         "what damping ratio does a decrement of 0.5 give?",
+         {"ask what damping ratio does a decrement of 0.5 give?"}},
+        {"ctrl_final_value_theorem",
+         "set the numerator to 6; what does y(t) tend to",
+         {"set num 6"},
+         "The final value of y(t) is 3."},
+        {"ctrl_dc_gain", "what does it tend to?", {}, "The final value of the response to a step of size A is 5."},
+        {"ctrl_discrete_dc_gain",
+         "what does the step response settle to",
+         {},
+         "The final value of the step response is 1."},
+        // A final value that is not the head of a meaning, or of another signal, is none of these.
+        {"ctrl_percent_overshoot", "what does it tend to?", {"ask what does it tend to?"}},
+        {"ctrl_final_value_theorem", "what does u(t) tend to?", {"ask what does u(t) tend to?"}},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

@@ -309,6 +309,74 @@ std::string shown_unit(const ScreenValue& value) {
     return unit;
 }
 
+// A value on screen counted in time: its unit, or the one its meaning
+// names, is a time ("s", "ms", "seconds").
+bool in_seconds(const ScreenValue& value) {
+    std::string unit = value.unit;
+    if (unit.empty()) unit = meaning_unit_of(value);
+    if (unit.empty()) return false;
+    const auto written = kz::read_written_unit(unit);
+    const auto second = kz::read_written_unit("s");
+    return written && second && written->unit.dim == second->unit.dim;
+}
+
+// Whether the words name a value's meaning loosely: each of them is a word
+// of it or shares its first five letters with one ("settle" and "settling").
+bool loosely_named(const std::vector<std::string>& meaning, const std::string& word) {
+    return std::any_of(meaning.begin(), meaning.end(), [&](const std::string& w) {
+        return w == word || (w.size() >= 5 && word.size() >= 5 && w.compare(0, 5, word, 0, 5) == 0);
+    });
+}
+
+// "when does the first peak occur?", "when does it settle?": the one value in
+// seconds on screen that the words name. Words that name no value in seconds
+// ("first", "response") only describe it; at least one word must name it.
+std::optional<std::string> when_answer(WordSpan topic, const ScreenView& view) {
+    std::vector<const ScreenValue*> times;
+    std::vector<std::vector<std::string>> words;
+    for (const ScreenValue& value : view.answer_values)
+        if (in_seconds(value)) {
+            times.push_back(&value);
+            words.push_back(value_words(value.meaning, value.symbol));
+        }
+    std::vector<std::string> naming;
+    for (const std::string& w : query_stems(topic))
+        if (std::any_of(words.begin(), words.end(), [&](const auto& m) { return loosely_named(m, w); }))
+            naming.push_back(w);
+    if (naming.empty()) return std::nullopt;
+    const ScreenValue* found = nullptr;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        if (!std::all_of(naming.begin(), naming.end(),
+                         [&](const std::string& w) { return loosely_named(words[i], w); }))
+            continue;
+        if (found) return std::nullopt;
+        found = times[i];
+    }
+    if (!found) return std::nullopt;
+    return value_sentence(*found);
+}
+
+// "what does y(t) tend to?", "what does the step response settle to?": the one
+// value whose meaning's head is the final value ("final value of y(t)"), of
+// the signal the words name when they name one.
+std::optional<std::string> limit_answer(WordSpan subject, const ScreenView& view) {
+    std::vector<CommandWord> named;
+    for (const CommandWord& w : subject)
+        if (w.lower != "it" && w.lower != "this" && w.lower != "that") named.push_back(w);
+    const std::vector<std::string> said = query_stems(named);
+    const ScreenValue* found = nullptr;
+    for (const ScreenValue& value : view.answer_values) {
+        const std::vector<std::string> head = text_stems(meaning_head(value.meaning));
+        if (head.size() < 2 || head[0] != "final" || head[1] != "value") continue;
+        const std::vector<std::string> words = value_words(value.meaning, value.symbol);
+        if (!contains_all(words, said)) continue;
+        if (found) return std::nullopt;
+        found = &value;
+    }
+    if (!found) return std::nullopt;
+    return value_sentence(*found);
+}
+
 }  // namespace
 
 std::string spoken_name(std::string_view meaning, std::string_view symbol) {
@@ -389,6 +457,60 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     const auto recompute = [&] {
         if (view.dirty && view.answer_values.empty() && view.answer_state.empty()) refresh_screen_view(view);
     };
+
+    // Data in a question ("what overshoot does a damping ratio of 0.5 give?")
+    // asks for another computation than the one on screen.
+    const bool data = std::any_of(asked.begin(), asked.end(),
+                                  [](const CommandWord& w) { return is_plain_number(w.lower) || w.lower == "="; });
+    if (view.view == "capability" && !asked.empty() && !data) {
+        // "how wide is the bandwidth?": a question of size asks for the value, as "what is" does.
+        static constexpr std::array<std::string_view, 12> kSizes = {"wide", "long", "big",  "large", "high",  "fast",
+                                                                    "far",  "deep", "tall", "low",   "small", "strong"};
+        static constexpr std::array<std::string_view, 3> kBeing = {"is", "are", "was"};
+        if (asked.size() > 3 && asked[0].lower == "how" && is_one_of(kSizes, asked[1].lower) &&
+            is_one_of(kBeing, asked[2].lower)) {
+            std::vector<CommandWord> question = {{"what", "what"}, {"is", "is"}};
+            question.insert(question.end(), asked.begin() + 3, asked.end());
+            return answer_from_screen(question, view);
+        }
+        // "what damping ratio do these peaks give?": the value named between
+        // "what" and "do", which the inputs on screen give.
+        static constexpr std::array<std::string_view, 3> kDo = {"do", "does", "did"};
+        static constexpr std::array<std::string_view, 9> kGiving = {"give",    "yield", "produce", "imply", "mean",
+                                                                    "predict", "get",   "have",    "result"};
+        const auto does =
+            std::find_if(asked.begin() + 1, asked.end(), [](const CommandWord& w) { return is_one_of(kDo, w.lower); });
+        if ((asked[0].lower == "what" || asked[0].lower == "which") && does != asked.end() &&
+            does > asked.begin() + 1 && asked.size() > 3 && is_one_of(kGiving, asked.back().lower)) {
+            std::vector<CommandWord> question = {{"what", "what"}, {"is", "is"}};
+            question.insert(question.end(), asked.begin() + 1, does);
+            return answer_from_screen(question, view);
+        }
+        // "what does y(t) tend to?": the final value of the signal named.
+        static constexpr std::array<std::string_view, 5> kTending = {"tend", "approach", "converge", "settle", "go"};
+        const std::size_t lead = asked.size() > 1 && asked[1].lower == "value" ? 2 : 1;
+        if (asked[0].lower == "what" && asked.size() > lead + 2 && is_one_of(kDo, asked[lead].lower)) {
+            std::size_t verb = asked.size();
+            for (std::size_t i = lead + 1; i < asked.size(); ++i)
+                if (is_one_of(kTending, asked[i].lower) || is_one_of(kTending, word_stem(asked[i].lower))) verb = i;
+            const bool tail = verb + 1 == asked.size() ||
+                              (verb + 2 == asked.size() && (asked.back().lower == "to" || asked.back().lower == "at"));
+            if (verb < asked.size() && verb > lead + 1 && tail) {
+                recompute();
+                if (view.answer_state == "refused") return ClauseOutcome::not_mine();
+                const WordSpan subject = WordSpan(asked).subspan(lead + 1, verb - lead - 1);
+                if (auto answer = limit_answer(subject, view)) return say(std::move(*answer));
+                return ClauseOutcome::not_mine();
+            }
+        }
+        // "when does the first peak occur?": a value in seconds.
+        if (asked[0].lower == "when" && asked.size() > 2) {
+            recompute();
+            if (view.answer_state == "refused") return ClauseOutcome::not_mine();
+            if (auto answer = when_answer(WordSpan(asked).subspan(1), view)) return say(std::move(*answer));
+            return ClauseOutcome::not_mine();
+        }
+    }
 
     // "is it stable?", "is the system controllable": yes or no, from the answer.
     if (view.view == "capability" && asked.size() >= 2 && is_one_of(kYesNoHeads, asked.front().lower)) {

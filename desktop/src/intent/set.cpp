@@ -8,6 +8,7 @@
 #include <charconv>
 #include <optional>
 
+#include "ctrl/model.h"
 #include "kestro/intent.h"
 #include "kz/ask.h"
 #include "kz/text.h"
@@ -21,8 +22,9 @@ constexpr std::array<std::string_view, 10> kQuestionHeads = {"a",    "an",    "h
 constexpr std::array<std::string_view, 17> kLeadingWords = {"a",     "an",     "the",    "set",    "put",   "use",
                                                             "let",   "try",    "make",   "type",   "give",  "fill",
                                                             "enter", "change", "assign", "update", "switch"};
-constexpr std::array<std::string_view, 14> kJoiningWords = {
-    "to", "=", "at", "as", "be", "is", "equal", "equals", "of", "should", "becomes", "into", "with", "on"};
+constexpr std::array<std::string_view, 17> kJoiningWords = {"to",     "=",       "at",   "as",    "be",     "is",
+                                                            "was",    "were",    "are",  "equal", "equals", "of",
+                                                            "should", "becomes", "into", "with",  "on"};
 constexpr std::array<std::string_view, 6> kTrailingWords = {".", "!", "now", "please", "thanks", "instead"};
 constexpr std::array<std::string_view, 6> kMoreNameWords = {"a", "an", "the", "its", "now", "value"};
 
@@ -70,7 +72,8 @@ std::string one_of_message(const ScreenInput& input) {
 }
 
 // The joining words after which a list or matrix runs to the end of the clause.
-constexpr std::array<std::string_view, 8> kListJoins = {"to", "=", "as", "be", "is", "becomes", "equals", "into"};
+constexpr std::array<std::string_view, 11> kListJoins = {"to",  "=",       "as",     "be",   "is",  "was",
+                                                         "are", "becomes", "equals", "into", "were"};
 
 // The words of a value, without the trailing words after it.
 WordSpan value_words(WordSpan words) {
@@ -154,35 +157,68 @@ std::string named_function(std::string_view meaning) {
     return {};
 }
 
-// A numerator and a denominator input of one transfer function on the page.
+// A numerator and a denominator input of one transfer function on the page,
+// with the name and the words its meanings give it ("G" and "forward path" of
+// "numerator of the forward path G", "plant" of "plant numerator").
 struct FunctionInputs {
     const ScreenInput* num = nullptr;
     const ScreenInput* den = nullptr;
     std::string name;
+    std::vector<std::string> words;
 };
 
+// Whether a list input's meaning names the part of a transfer function:
+// "numerator of G", "plant numerator".
+bool names_part(std::string_view meaning, std::string_view part) {
+    const std::string head = kz::lower_text(intent_detail::meaning_head(meaning));
+    return head.starts_with(part) || head.ends_with(std::string(" ") + std::string(part));
+}
+
+// The words a part's meaning describes its transfer function with: the stems
+// of its head but the part, the articles, its prepositions and the function's
+// name ("forwar", "path" of "numerator of the forward path G").
+std::vector<std::string> function_words(std::string_view meaning, std::string_view part) {
+    std::vector<std::string> out;
+    std::string_view head = intent_detail::meaning_head(meaning);
+    std::size_t start = 0;
+    while (start < head.size()) {
+        std::size_t end = head.find(' ', start);
+        if (end == std::string_view::npos) end = head.size();
+        const std::string_view word = head.substr(start, end - start);
+        start = end + 1;
+        const std::string lower = kz::lower_text(word);
+        if (lower == part || lower == "of" || lower == "the" || function_name(word)) continue;
+        for (std::string& stem : intent_detail::text_stems(lower)) out.push_back(std::move(stem));
+    }
+    return out;
+}
+
 // The transfer functions the page takes as a numerator and a denominator:
-// list inputs whose meanings begin with those words, paired by the name their
+// list inputs whose meanings name those parts, paired by the name their
 // meanings give, or the only numerator with the only denominator.
 std::vector<FunctionInputs> function_inputs(const std::vector<ScreenInput>& inputs) {
     std::vector<const ScreenInput*> nums, dens;
     for (const ScreenInput& input : inputs) {
         if (input.type != "vector") continue;
-        const std::string meaning = kz::lower_text(input.meaning);
-        if (meaning.starts_with("numerator")) nums.push_back(&input);
-        if (meaning.starts_with("denominator")) dens.push_back(&input);
+        if (names_part(input.meaning, "numerator")) nums.push_back(&input);
+        if (names_part(input.meaning, "denominator")) dens.push_back(&input);
     }
+    const auto pair = [](const ScreenInput* num, const ScreenInput* den, std::string name) {
+        std::vector<std::string> words = function_words(num->meaning, "numerator");
+        if (words.empty()) words = function_words(den->meaning, "denominator");
+        return FunctionInputs{num, den, std::move(name), std::move(words)};
+    };
     std::vector<FunctionInputs> out;
     if (nums.size() == 1 && dens.size() == 1) {
         std::string name = named_function(nums[0]->meaning);
         if (name.empty()) name = named_function(dens[0]->meaning);
-        return {{nums[0], dens[0], std::move(name)}};
+        return {pair(nums[0], dens[0], std::move(name))};
     }
     for (const ScreenInput* num : nums) {
         const std::string name = named_function(num->meaning);
         if (name.empty()) return {};
         for (const ScreenInput* den : dens)
-            if (named_function(den->meaning) == name) out.push_back({num, den, name});
+            if (named_function(den->meaning) == name) out.push_back(pair(num, den, name));
     }
     return out;
 }
@@ -190,9 +226,10 @@ std::vector<FunctionInputs> function_inputs(const std::vector<ScreenInput>& inpu
 // Whether the words name a transfer function of the page: a name with its
 // variable ("G(s)", "L(s)"), a name the page's meanings give ("G2", "H"), or
 // "the transfer function", "the plant", "the open loop"; never an input's
-// symbol.
-bool names_a_function(WordSpan words, const std::vector<FunctionInputs>& pairs,
-                      const std::vector<ScreenInput>& inputs) {
+// symbol. Words that the meanings of one pair alone describe it with ("the
+// forward path", "the feedback path") name that pair, given in `described`.
+bool names_a_function(WordSpan words, const std::vector<FunctionInputs>& pairs, const std::vector<ScreenInput>& inputs,
+                      const FunctionInputs** described = nullptr) {
     std::string typed;
     std::vector<std::string_view> lower;
     for (const CommandWord& w : words) {
@@ -209,9 +246,25 @@ bool names_a_function(WordSpan words, const std::vector<FunctionInputs>& pairs,
     const auto said = [&](std::initializer_list<std::string_view> phrase) {
         return std::equal(lower.begin(), lower.end(), phrase.begin(), phrase.end());
     };
-    return said({"transfer", "function"}) || said({"plant"}) || said({"open", "loop"}) ||
-           said({"open-loop", "transfer", "function"}) || said({"open", "loop", "transfer", "function"}) ||
-           said({"loop", "transfer", "function"});
+    if (said({"transfer", "function"}) || said({"plant"}) || said({"open", "loop"}) ||
+        said({"open-loop", "transfer", "function"}) || said({"open", "loop", "transfer", "function"}) ||
+        said({"loop", "transfer", "function"}))
+        return true;
+    std::vector<std::string> stems;
+    for (const std::string_view w : lower)
+        for (std::string& stem : intent_detail::text_stems(w)) stems.push_back(std::move(stem));
+    if (stems.empty()) return false;
+    const FunctionInputs* found = nullptr;
+    for (const FunctionInputs& p : pairs) {
+        const bool all = std::all_of(stems.begin(), stems.end(), [&](const std::string& stem) {
+            return std::find(p.words.begin(), p.words.end(), stem) != p.words.end();
+        });
+        if (!all) continue;
+        if (found) return false;
+        found = &p;
+    }
+    if (found && described) *described = found;
+    return found != nullptr;
 }
 
 // A transfer function said for a page that takes one as a numerator and a
@@ -224,11 +277,12 @@ std::optional<ClauseOutcome> function_set(WordSpan clause, std::size_t start, co
     WordSpan words = value_words(clause.subspan(start));
     // "G(s) = ..." is read whole; "set G(s) to ..." from the words after "to".
     std::string name;
+    const FunctionInputs* described = nullptr;
     const auto equals = std::find_if(words.begin(), words.end(), [](const CommandWord& w) { return w.raw == "="; });
     if (equals == words.end() || equals == words.begin()) {
         std::size_t join = 0;
         while (join < words.size() && !is_one_of(kListJoins, words[join].lower)) ++join;
-        if (join == 0 || join >= words.size() || !names_a_function(words.first(join), pairs, view.inputs))
+        if (join == 0 || join >= words.size() || !names_a_function(words.first(join), pairs, view.inputs, &described))
             return std::nullopt;
         std::string typed;
         for (const CommandWord& w : words.first(join)) typed += w.raw;
@@ -236,7 +290,7 @@ std::optional<ClauseOutcome> function_set(WordSpan clause, std::size_t start, co
         words = words.subspan(join + 1);
     } else {
         const auto before = static_cast<std::size_t>(equals - words.begin());
-        if (!names_a_function(words.first(before), pairs, view.inputs)) return std::nullopt;
+        if (!names_a_function(words.first(before), pairs, view.inputs, &described)) return std::nullopt;
     }
     if (words.empty()) return std::nullopt;
     const std::string text = polynomial_words_text(words);
@@ -247,9 +301,11 @@ std::optional<ClauseOutcome> function_set(WordSpan clause, std::size_t start, co
     if (!function.gain.empty())
         return ClauseOutcome::fail("the transfer function takes numbers: the gain " + function.gain +
                                    " has no value here");
-    const FunctionInputs* pair = pairs.size() == 1 ? &pairs[0] : nullptr;
+    const FunctionInputs* pair = pairs.size() == 1 ? &pairs[0] : described;
     for (const FunctionInputs& candidate : pairs)
-        if (pairs.size() > 1 && candidate.name == name) pair = &candidate;
+        if (pairs.size() > 1 && !described && candidate.name == name) pair = &candidate;
+    // A function said by its name ("G(s) = ...") for the pair the words describe is that pair only.
+    if (described && !function.name.empty() && function.name != described->name) pair = nullptr;
     if (!pair) {
         std::string names;
         for (const FunctionInputs& candidate : pairs)
@@ -387,6 +443,250 @@ std::optional<ClauseOutcome> set_matched(const ScreenView& view, const InputMatc
     return checked_set(view, input, number);
 }
 
+// Whether a number said with a unit fits an input as a value of its
+// quantity: the unit's base is the input's own, or the question reader's
+// rule brings it into the unit the input's kind or meaning names. A pure
+// number input takes no unit with a dimension, so it fits none.
+bool unit_fits(const ScreenView& view, const ScreenInput& input, const NumberRead& number) {
+    if (!number.unit || *number.unit == "%" || *number.unit == "k" || *number.unit == "M") return false;
+    if (input.type != "number") return false;
+    if (input.has_unit) {
+        const auto given = unit_base(*number.unit);
+        const auto own = unit_base(input.unit);
+        return given && own && given->base == own->base;
+    }
+    const kz::InputSpec* spec = model_input(view, input.symbol);
+    if (!spec || !kz::input_unit(*spec, ctrl::control_model().kinds)) return false;
+    const auto converted = stated_value(view, input, number);
+    return converted && std::holds_alternative<double>(*converted);
+}
+
+// The number a clause ends with, from `at`, with a unit typed in the
+// question reader's spelling after it ("12 s", "750 ms", "0.2 Hz"); none
+// when other words follow it.
+std::optional<NumberRead> final_number(WordSpan clause, std::size_t at) {
+    auto number = parse_number_words(clause, at);
+    if (!number) return std::nullopt;
+    const WordSpan rest = value_words(clause.subspan(at + number->words));
+    if (!rest.empty()) {
+        if (number->unit) return std::nullopt;
+        const auto written = kz::read_written_unit(phrase_text(rest));
+        if (!written) return std::nullopt;
+        number->unit = written->text;
+        number->words += rest.size();
+    }
+    return number;
+}
+
+// Whether an input is the time or the frequency variable of its page, the
+// point a capability is evaluated at: its meaning's head is that quantity's
+// name alone ("time in seconds", "angular frequency in rad/s", "time after
+// the step"), never a parameter counted in the same unit ("time constant",
+// "time of the peak", "natural frequency").
+bool is_evaluation_variable(const ScreenInput& input) {
+    const std::vector<std::string> head = intent_detail::text_stems(intent_detail::meaning_head(input.meaning));
+    std::size_t name = 0;
+    if (!head.empty() && head[0] == "time") name = 1;
+    if (!head.empty() && head[0] == word_stem("frequency")) name = 1;
+    if (head.size() >= 2 && head[0] == word_stem("angular") && head[1] == word_stem("frequency")) name = 2;
+    if (name == 0) return false;
+    return head.size() == name || head[name] == "after" || head[name] == "since";
+}
+
+// "evaluate it at 0.2 Hz", "compute at t = 750 ms": the point at which the
+// page is evaluated. A number with a unit is set on the page's one time or
+// frequency variable whose quantity the unit is; the words of a setting
+// after "at" are read as that setting. None for a clause of another kind.
+std::optional<ClauseOutcome> evaluate_at(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 5> kVerbs = {"evaluate", "compute", "calculate", "recompute",
+                                                               "solve"};
+    if (clause.empty() || !is_one_of(kVerbs, clause[0].lower) || view.view != "capability") return std::nullopt;
+    std::size_t at = 1;
+    if (at < clause.size() && (clause[at].lower == "it" || clause[at].lower == "this" || clause[at].lower == "again"))
+        ++at;
+    if (at >= clause.size() || clause[at].lower != "at") return std::nullopt;
+    ++at;
+    if (at >= clause.size()) return std::nullopt;
+    if (const auto number = final_number(clause, at)) {
+        if (!number->unit) return std::nullopt;
+        const ScreenInput* found = nullptr;
+        for (const ScreenInput& input : view.inputs) {
+            if (!is_evaluation_variable(input) || !unit_fits(view, input, *number)) continue;
+            if (found) return ClauseOutcome::fail(which_input(view.inputs));
+            found = &input;
+        }
+        if (!found)
+            return ClauseOutcome::fail("no time or frequency input of this page takes " +
+                                       phrase_text(clause.subspan(at)) + ": its inputs are " +
+                                       input_symbols_text(view.inputs));
+        return checked_set(view, *found, *number);
+    }
+    ClauseOutcome setting = read_set(clause.subspan(at), view);
+    if (setting.is_result() && !setting.actions.empty()) return setting;
+    if (setting.is_failure()) return setting;
+    return std::nullopt;
+}
+
+// "the 63.2% point was reached at 12 s", "the peak was reached at 0.6 s": the
+// value is the time at which something the words name was reached. The words
+// name one input, or fit several and the unit of the value fits one of them;
+// a level said in percent names the input whose meaning holds that level
+// ("time to 63.2 % of the change"). None for a clause of another kind.
+std::optional<ClauseOutcome> reached_at(WordSpan clause, std::size_t start, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 3> kReached = {"reached", "attained", "hit"};
+    static constexpr std::array<std::string_view, 6> kBeing = {"is", "was", "were", "are", "been", "be"};
+    std::size_t verb = start;
+    while (verb < clause.size() && !is_one_of(kReached, clause[verb].lower)) ++verb;
+    if (verb + 2 >= clause.size() || verb == start) return std::nullopt;
+    if (clause[verb + 1].lower != "at" && clause[verb + 1].lower != "after") return std::nullopt;
+    const auto number = final_number(clause, verb + 2);
+    if (!number) return std::nullopt;
+    std::size_t end = verb;
+    while (end > start && is_one_of(kBeing, clause[end - 1].lower)) --end;
+    Clause name;
+    for (std::size_t i = start; i < end; ++i)
+        if (is_name_word(clause[i], view.inputs)) name.push_back(clause[i]);
+    if (name.empty()) return std::nullopt;
+    const InputMatch match = match_input(view.inputs, name);
+    if (match.input()) return set_matched(view, match, *number);
+    if (!number->unit) return match.error() ? std::optional(ClauseOutcome::fail(*match.error())) : std::nullopt;
+    // A level in percent: the inputs whose meanings hold it, of the value's quantity.
+    std::vector<std::string> levels;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto level = parse_number_words(name, i);
+        if (level && level->unit == "%") levels.push_back(level->text);
+    }
+    const auto holds_level = [&](const ScreenInput& input) {
+        return std::all_of(levels.begin(), levels.end(), [&](const std::string& level) {
+            return input.meaning.find(level + " %") != std::string::npos ||
+                   input.meaning.find(level + "%") != std::string::npos;
+        });
+    };
+    std::vector<std::string> content;
+    for (const std::string& w : intent_detail::content_words(name))
+        if (!is_plain_number(w) && w != "%") content.push_back(w);
+    const ScreenInput* found = nullptr;
+    for (const ScreenInput& input : view.inputs) {
+        if (!unit_fits(view, input, *number)) continue;
+        const std::vector<std::string> words = intent_detail::meaning_words(input.meaning);
+        const bool named =
+            levels.empty()
+                ? !content.empty() && std::all_of(content.begin(), content.end(),
+                                                  [&](const std::string& w) {
+                                                      return std::find(words.begin(), words.end(), w) != words.end();
+                                                  })
+                : holds_level(input);
+        if (!named) continue;
+        if (found) return ClauseOutcome::fail(which_input(view.inputs));
+        found = &input;
+    }
+    if (!found) return match.error() ? std::optional(ClauseOutcome::fail(*match.error())) : std::nullopt;
+    return checked_set(view, *found, *number);
+}
+
+// A complex number said as "a ± bj", "a + bj", "a - j b" (or with "i"): its
+// real part, its imaginary part, and whether it was said as a pair (±).
+struct ComplexSaid {
+    double re = 0;
+    double im = 0;
+    bool pair = false;
+};
+
+std::optional<ComplexSaid> complex_said(WordSpan words) {
+    std::string text;
+    for (const CommandWord& w : words) text += w.lower;
+    std::size_t i = 0;
+    const auto number = [&]() -> std::optional<double> {
+        std::size_t j = i;
+        if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
+        while (j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == '.')) ++j;
+        const auto value = intent_detail::read_decimal(std::string_view(text).substr(i, j - i));
+        if (value) i = j;
+        return value;
+    };
+    const auto imaginary_unit = [&] {
+        if (i >= text.size() || (text[i] != 'j' && text[i] != 'i')) return false;
+        ++i;
+        return true;
+    };
+    const auto re = number();
+    if (!re) return std::nullopt;
+    ComplexSaid out;
+    out.re = *re;
+    double sign = 0;
+    for (const std::string_view mark : {"\u00b1", "+/-", "+-", "+", "-"}) {
+        if (text.compare(i, mark.size(), mark) != 0) continue;
+        out.pair = mark != "+" && mark != "-";
+        sign = mark == "-" ? -1 : 1;
+        i += mark.size();
+        break;
+    }
+    if (sign == 0 || i >= text.size() || text[i] == '-' || text[i] == '+') return std::nullopt;
+    std::optional<double> im;
+    if (imaginary_unit()) {
+        // "j5", "j*5", "j" alone for 1.
+        if (i < text.size() && text[i] == '*') ++i;
+        im = i == text.size() ? std::optional(1.0) : number();
+    } else {
+        im = number();
+        if (im && i < text.size() && text[i] == '*') ++i;
+        if (!im || !imaginary_unit()) return std::nullopt;
+    }
+    if (!im || i != text.size()) return std::nullopt;
+    out.im = sign * *im;
+    return out;
+}
+
+// "the poles are at -2 ± 5j", "the test point is -1 + 2j": a complex number
+// for a page that takes one as a real-part and an imaginary-part input,
+// whose meanings both hold the words naming it. A real part the meaning
+// states as the negative of the input ("the poles' real part is -sigma")
+// sets the input to minus the real part; a pair (±) gives the size of its
+// imaginary part. None for a clause of another kind.
+std::optional<ClauseOutcome> complex_set(WordSpan clause, std::size_t start, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 12> kJoins = {"is", "are", "was",  "were", "=",     "at",
+                                                                "to", "lie", "lies", "sit",  "equal", "equals"};
+    const ScreenInput* real = nullptr;
+    const ScreenInput* imaginary = nullptr;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "number") continue;
+        const std::string meaning = kz::lower_text(input.meaning);
+        for (const auto& [words, part] : {std::pair{"real part", &real}, std::pair{"imaginary part", &imaginary}}) {
+            if (meaning.find(words) == std::string::npos) continue;
+            if (*part) return std::nullopt;
+            *part = &input;
+        }
+    }
+    if (!real || !imaginary) return std::nullopt;
+    std::size_t join = start;
+    while (join < clause.size() && !is_one_of(kJoins, clause[join].lower)) ++join;
+    std::size_t value = join;
+    while (value < clause.size() && is_one_of(kJoins, clause[value].lower)) ++value;
+    if (join == start || value >= clause.size()) return std::nullopt;
+    const auto said = complex_said(value_words(clause.subspan(value)));
+    if (!said) return std::nullopt;
+    std::vector<std::string> content;
+    for (const std::string& w : intent_detail::content_words(clause.subspan(start, join - start)))
+        if (w != "real" && w != "imagin" && w != "part" && w != "locate") content.push_back(w);
+    if (content.empty()) return std::nullopt;
+    for (const ScreenInput* input : {real, imaginary}) {
+        const std::vector<std::string> words = intent_detail::meaning_words(input->meaning);
+        for (const std::string& w : content)
+            if (std::find(words.begin(), words.end(), w) == words.end()) return std::nullopt;
+    }
+    const std::string meaning = kz::lower_text(real->meaning);
+    const bool negated = meaning.find("real part is -" + kz::lower_text(real->symbol)) != std::string::npos;
+    const double re = negated ? -said->re : said->re;
+    const double im = said->pair ? std::abs(said->im) : said->im;
+    std::vector<Action> actions;
+    for (const auto& [input, x] : {std::pair{real, re}, std::pair{imaginary, im}}) {
+        const std::string text = exact_number_text(x == 0.0 ? 0.0 : x);
+        if (auto refusal = bound_refusal(view, *input, x, text)) return ClauseOutcome::fail(std::move(*refusal));
+        actions.push_back(new_set_action(input->symbol, text, std::nullopt));
+    }
+    return ClauseOutcome::result(std::move(actions));
+}
+
 }  // namespace
 
 std::string input_symbols_text(const std::vector<ScreenInput>& inputs) {
@@ -440,6 +740,7 @@ std::variant<SetValue, std::string> check_set_value(const ScreenView& view, cons
 
 ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
     if (clause.empty()) return ClauseOutcome::not_mine();
+    if (auto evaluated = evaluate_at(clause, view)) return std::move(*evaluated);
     // "A = 0 1; 0 0", "set A to ...": an article typed as an input's symbol
     // names that input.
     const auto is_symbol = [&](const CommandWord& w) {
@@ -457,6 +758,8 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
     const auto& inputs = view.inputs;
 
     if (auto function = function_set(clause, start, view)) return std::move(*function);
+    if (auto complex = complex_set(clause, start, view)) return std::move(*complex);
+    if (auto reached = reached_at(clause, start, view)) return std::move(*reached);
     if (auto list = read_list_set(clause, start, view)) return std::move(*list);
 
     // "use 5 volts for VCC": the number ends right before "for".
