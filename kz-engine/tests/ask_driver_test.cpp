@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kz/ask.h"
+#include "reader.h"
 
 namespace {
 

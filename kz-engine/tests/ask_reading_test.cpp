@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kz/ask.h"
+#include "reader.h"
 
 namespace {
 

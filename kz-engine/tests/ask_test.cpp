@@ -1,4 +1,5 @@
 #include "kz/ask.h"
+#include "reader.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kz/ask.h"
 #include "kz/json.h"
 #include "kz/text.h"
+#include "reader.h"
 
 namespace kz::ask_detail {
 

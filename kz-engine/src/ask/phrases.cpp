@@ -5,6 +5,7 @@
 
 #include "internal.h"
 #include "kz/ask.h"
+#include "reader.h"
 
 namespace kz {
 

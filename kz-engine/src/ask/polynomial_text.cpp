@@ -18,6 +18,7 @@
 #include "kz/ask.h"
 #include "kz/pyfrac.h"
 #include "kz/pysym.h"
+#include "reader.h"
 
 namespace kz {
 

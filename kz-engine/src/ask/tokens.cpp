@@ -7,6 +7,7 @@
 #include "internal.h"
 #include "kz/ask.h"
 #include "kz/text.h"
+#include "reader.h"
 
 namespace kz {
 

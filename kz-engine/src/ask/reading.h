@@ -1,0 +1,332 @@
+// The working state of the capability reader (read_capability): one
+// CapabilityReader reads one procedure against one question's tokens in
+// steps whose order is part of the result. reading.cpp sets the state up and
+// runs the steps; they are defined by stage in reading_values.cpp,
+// reading_expressions.cpp, reading_numbers.cpp and reading_checks.cpp. The
+// free helpers here are the ones more than one of those files uses.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "internal.h"
+#include "kz/ask.h"
+#include "kz/coerce.h"
+#include "reader.h"
+
+namespace kz::reading_detail {
+
+using namespace ask_detail;
+
+inline bool is_list_type(const InputSpec& in) {
+    return in.type == "edges" || in.type == "vector" || in.type == "matrix";
+}
+inline bool is_number_type(const InputSpec& in) {
+    return in.type.empty() || in.type == "number" || in.type == "integer";
+}
+
+inline bool is_symbol(const Token& t, std::string_view chars) {
+    return t.kind == TokenKind::symbol && t.text.size() == 1 && chars.find(t.text[0]) != std::string_view::npos;
+}
+
+inline bool zero_dimension(const Dimension& d) { return d == Dimension{}; }
+
+inline WordSet word_set(const std::vector<std::string>& words) { return WordSet(words.begin(), words.end()); }
+
+// The depth of a list: arrays met going down through first elements.
+inline int list_depth(const json::Value& v) {
+    if (!v.is_array()) return 0;
+    if (v.items().empty()) return 1;
+    return 1 + list_depth(v.items().front());
+}
+
+// A list of lists of one row, or of rows of one entry each, two entries or
+// more: a vector written as a row or a column ("[[1, 0]]", "[0; 1]",
+// "[[0],[1]]"); "[[1]]" stays a matrix.
+inline bool row_or_column(const json::Value& list) {
+    if (list_depth(list) != 2) return false;
+    const auto& rows = list.items();
+    if (rows.size() == 1) return rows[0].is_array() && rows[0].items().size() >= 2;
+    return std::all_of(rows.begin(), rows.end(), [](const json::Value& r) {
+        return r.is_array() && r.items().size() == 1 && !r.items()[0].is_array();
+    });
+}
+
+inline bool fits_list(const InputSpec& in, const json::Value& list) {
+    const int depth = list_depth(list);
+    if (in.type == "vector") return depth == 1 || row_or_column(list);
+    return (in.type == "matrix" || in.type == "edges") && depth == 2;
+}
+
+// The value a list input takes: a row or a column flattened for a vector.
+inline json::Value fitted_list(const InputSpec& in, json::Value list) {
+    if (in.type != "vector" || list_depth(list) != 2) return list;
+    json::Value flat = json::Value::array();
+    for (const json::Value& row : list.items())
+        for (const json::Value& x : row.items()) flat.push_back(x);
+    return flat;
+}
+
+inline json::Value rows_json(const std::vector<std::vector<double>>& rows) {
+    json::Value out = json::Value::array();
+    for (const auto& row : rows) {
+        json::Value r = json::Value::array();
+        for (double x : row) r.push_back(double_json(x));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// A list token's value: JSON or a bracketed list of numbers, else matrix
+// text ("[0 1; -4 -5]", "[0; 1]", "[1 0]"); a single row written without
+// ";" is a plain list. The refusal of the matrix reader otherwise.
+inline Result<json::Value, std::string> list_token_value(std::string_view text) {
+    if (auto list = read_value_list(text)) return *std::move(list);
+    auto rows = read_matrix_text(text);
+    if (!rows.ok()) return rows.error();
+    if (rows.value().size() == 1 && text.find(';') == std::string_view::npos) {
+        json::Value flat = json::Value::array();
+        for (double x : rows.value()[0]) flat.push_back(double_json(x));
+        return flat;
+    }
+    return rows_json(rows.value());
+}
+
+// A number that an integer input takes.
+inline bool integral(double x) { return std::isfinite(x) && x - std::trunc(x) == 0.0; }
+
+// A stated number without a name: its unit, whether "%" follows, and the
+// words around it.
+struct StatedNumber {
+    std::size_t position = 0;
+    std::optional<UnitAfter> unit;
+    bool percent = false;
+    std::vector<ContextWord> context;
+};
+
+class CapabilityReader {
+public:
+    CapabilityReader(const CapabilityIndex& index, const Model& model, const ProcedureSpec& procedure,
+                     std::span<const Token> tokens, const QuestionValues& values);
+    Reading read() &&;
+
+private:
+    void doubt(std::string text) { reading_.doubts.push_back(std::move(text)); }
+    // A doubt about the wording only: it lowers the reading's score.
+    void soft_doubt(std::string text) { reading_.soft_doubts.push_back(std::move(text)); }
+
+    // The content words of a text of the procedure and the words of an
+    // input, each made once per reading.
+    const std::vector<std::string>& words_of(const std::string& text) {
+        auto [it, fresh] = text_words_.try_emplace(&text);
+        if (fresh) it->second = *text_words(text);
+        return it->second;
+    }
+    const WordSet& words_of_input(const InputSpec& in) {
+        // An input of this procedure has its set in the procedure's words
+        // (std::less orders pointers into different arrays too).
+        const std::less<const InputSpec*> before;
+        const InputSpec* first = proc_.inputs.data();
+        if (!before(&in, first) && before(&in, first + proc_.inputs.size()))
+            return words().input_words[static_cast<std::size_t>(&in - first)];
+        auto [it, fresh] = input_words_.try_emplace(&in);
+        if (fresh) it->second = input_words(in);
+        return it->second;
+    }
+    // The procedure's word sets: the index's when it holds this procedure,
+    // else made once for this reading.
+    const ProcedureWords& words() {
+        if (words_) return *words_;
+        const auto it = index_.procedure_words.find(std::string_view(proc_.key));
+        if (it != index_.procedure_words.end() && it->second.name == proc_.name &&
+            it->second.input_words.size() == proc_.inputs.size())
+            words_ = &it->second;
+        else
+            words_ = &own_words_.emplace(procedure_words(proc_));
+        return *words_;
+    }
+
+    // The dimension of an input's kind when the pack's kinds give it one
+    // that is not zero; a kind the pack does not list is dimensionless.
+    std::optional<Dimension> kind_dimension(const InputSpec& in) const {
+        auto it = model_.kinds.find(in.kind);
+        if (it == model_.kinds.end() || zero_dimension(it->second.dim)) return std::nullopt;
+        return it->second.dim;
+    }
+
+    bool rare(std::string_view w) const {
+        auto it = index_.idf.find(w);
+        return it != index_.idf.end() && it->second >= rare_;
+    }
+
+    void place(const std::string& symbol, InputValue value) {
+        // A value of the question (a number, list or expression), not an
+        // option word, shows that the question speaks of this capability.
+        for (const InputSpec& in : proc_.inputs)
+            if (in.symbol == symbol && in.type != "choice" && in.type != "text") read_value_ = true;
+        placed_.insert_or_assign(symbol, std::move(value));
+    }
+
+    // ---- Values written by name: "Kp = 2", "T: 0.1 s", "method = tustin" ----
+
+    const InputSpec* named_input(const Token& t) const;
+    bool bare_symbol(const Token& t) const;
+    void values_by_name();
+    std::optional<InputValue> named_value(const InputSpec& in, std::size_t v);
+    bool percent_after(std::size_t v) const;
+
+    // ---- Matrices written by a function or a letter: "diag(2, 1)", "Q = I" ----
+
+    std::size_t placed_order() const;
+    void written_matrices();
+
+    // ---- Dead times: "e^{-2s}" on the input that is a delay ----
+
+    const InputSpec* delay_input();
+    void delays();
+
+    // ---- A first-order state equation: "xdot = -2x + u", "dx/dt = -3x + 2u" ----
+
+    std::size_t derivative_end(std::size_t k) const;
+    std::optional<std::pair<double, double>> state_terms(std::size_t k, std::size_t& end) const;
+    void state_equation();
+
+    // ---- Complex numbers: "s = -1 + 2j" on the inputs s_re and s_im ----
+
+    std::vector<std::pair<const InputSpec*, const InputSpec*>> complex_pairs() const;
+    bool real_of_pair(const Token& name, std::size_t v);
+    bool pole_parameters(const WrittenComplex& c);
+    void complex_values();
+
+    // ---- Polynomials and transfer functions written as expressions ----
+
+    static bool polynomial_input(const InputSpec& in);
+    const InputSpec* partner(const InputSpec& num) const;
+    std::string input_variable(const InputSpec& in) const;
+    bool variable_fits(const InputSpec& in, const WrittenExpression& e) const;
+    static json::Value coefficient_list(const std::vector<double>& c);
+    const WrittenExpression* expression_starting(std::size_t v, std::size_t* index = nullptr) const;
+    std::optional<InputValue> expression_value(const InputSpec& in, std::size_t v);
+    std::string gain_of(const WrittenExpression& e) const;
+    bool owns_gain(const std::string& gain) const;
+    void expression_gains();
+    std::optional<std::vector<double>> gained_numerator(const WrittenExpression& e);
+    const InputSpec* free_number_input(std::string_view symbol) const;
+    bool parameters_of(const WrittenExpression& e);
+    void expressions();
+
+    // ---- Lists: list tokens, and runs such as "0.2, 0.5, 0.9 and 1.0" ----
+
+    struct FoundList {
+        std::size_t position;
+        json::Value value;
+    };
+
+    void lists();
+    bool names_roots_before(std::size_t t) const;
+    bool desired_poles(std::size_t t);
+    bool takes_roots();
+    std::optional<json::Value> number_run(std::size_t t);
+
+    // ---- Stated numbers: "a mass of 3 kg", "a damping ratio of 0.5" ----
+
+    void stated_numbers();
+    std::vector<std::size_t> numbers_in_asked_phrase() const;
+    bool response_argument(std::size_t p);
+    bool function_notation(std::size_t p) const;
+    bool wording_number(std::size_t p);
+    std::vector<ContextWord> phrase_before(std::size_t p) const;
+    bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u);
+    const std::optional<InputUnit>& unit_of(const InputSpec& in);
+    bool lone_number_fits(const StatedNumber& s, const InputSpec& in);
+    InputValue stated_value(const StatedNumber& s, const InputSpec& in) const;
+
+    // ---- An order written as an ordinal: "second-order", "a third order" ----
+
+    void ordinal_order();
+
+    // ---- A gain of 1 written in words: "unity DC gain", "a unity-gain lag" ----
+
+    void unity_gain();
+
+    // ---- Choices: option words written in the question ----
+
+    void choices();
+
+    // ---- The reading's lists, and optional inputs the question mentions ----
+
+    std::optional<std::string> unread_number_word() const;
+    void placed_and_needs();
+
+    // ---- The asked output, and the words that single it out ----
+
+    std::optional<std::string> other_asked_choice() const;
+    void asked_output();
+
+    // The content words of the procedure's name, hyphen pieces included.
+    const WordSet& name_words() { return words().name_words; }
+
+    const std::vector<std::string>& asked_terms();
+    const OutputSpec* target_output() const;
+
+    // ---- A telling word of the question this capability does not mention ----
+
+    bool own_option(std::string_view w) const;
+    bool own_symbol(std::string_view w) const;
+
+    // The words of the procedure's name and outputs, made once per reading.
+    const WordSet& name_and_output_words() { return words().name_and_output_words; }
+
+    // The words of the procedure's name, topic, outputs, inputs and
+    // keywords, made once per reading.
+    const WordSet& result_words() { return words().result_words; }
+
+    void foreign_words();
+
+    // ---- Words that tell this capability from those of the same inputs ----
+
+    const ProcedureSpec* procedure_of(std::string_view key) const;
+    bool key_said(const ProcedureSpec& other, const WordSet& other_name, const WordSet& plain) const;
+    void same_inputs();
+
+    // ---- The asked phrase, the fit, and asked words this capability lacks ----
+
+    bool within_written_value(std::size_t k) const;
+    void asked_phrase_fit();
+
+    const CapabilityIndex& index_;
+    const Model& model_;
+    const ProcedureSpec& proc_;
+    std::span<const Token> T_;
+    const QuestionValues& values_;
+    std::vector<bool> used_;
+    std::vector<bool> expression_placed_;
+    std::vector<bool> complex_placed_;
+    std::vector<std::optional<double>> gain_values_;  // the value of each expression's gain, when given
+    PlacedMap placed_;
+    std::vector<std::string> pieces_;  // the question's word pieces, normalised, in order
+    WordSet heard_;                    // the same as a set
+    float rare_ = 0.0f;                // the weight of a word found in 15 entries
+    std::unordered_map<const std::string*, std::vector<std::string>> text_words_;
+    std::unordered_map<const InputSpec*, WordSet> input_words_;
+    std::unordered_map<const InputSpec*, std::optional<InputUnit>> input_units_;
+    const ProcedureWords* words_ = nullptr;
+    std::optional<ProcedureWords> own_words_;
+    std::optional<std::vector<std::string>> asked_terms_;
+    std::optional<std::vector<std::vector<Token>>> wording_tokens_;
+    bool target_unsure_ = false;  // no target, or its meaning's qualifier unsaid
+    bool foreign_asked_ = false;  // an asked word is no word of this capability
+    bool read_value_ = false;     // a value of the question is placed
+    Reading reading_;
+};
+
+}  // namespace kz::reading_detail

@@ -1,0 +1,562 @@
+// The reader's checks of the wording, once the values are placed: the asked
+// output, a telling word of the question this capability does not mention,
+// words that tell it from capabilities of the same inputs, and the asked
+// phrase with its fit and the asked words this capability lacks.
+#include <algorithm>
+#include <cmath>
+
+#include "reading.h"
+
+namespace kz::reading_detail {
+
+namespace {
+
+constexpr std::array<std::string_view, 30> kOperationWords = {
+    "divided", "divide",     "ratio",    "times",       "plus",       "minus",    "multiplied", "multiply",
+    "product", "squared",    "square",   "root",        "twice",      "double",   "triple",     "half",
+    "adding",  "add",        "subtract", "subtracting", "difference", "quotient", "reciprocal", "inverse",
+    "percent", "percentage", "fraction", "proportion",  "total",      "combined",
+};
+
+// What asking for the target by its own symbol adds to the fit.
+constexpr float kSymbolFit = 1.0f;
+
+bool is_operation_word(std::string_view w) {
+    static const WordTable table(kOperationWords);
+    return table.contains(w);
+}
+
+void add_words(WordSet& set, const std::vector<std::string>& words) { set.insert(words.begin(), words.end()); }
+
+// Words engineers add to any question about a loop or a response ("the
+// closed-loop system", "with unity feedback", "the dominant poles"): they
+// raise no doubt about a capability that does not hold them, and a
+// capability that holds them still ranks higher by them.
+bool ordinary_word(std::string_view w) {
+    static constexpr std::array<std::string_view, 15> kWords = {
+        "closed", "open",  "loop",    "unity",   "feedback", "continuous", "discretize", "discretise",
+        "steady", "state", "maximum", "percent", "dominant", "plant",      "system"};
+    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+}
+
+// A word without the ending of its verb or noun form ("prewarped",
+// "prewarping" and "prewarp" are "prewarp"), at least four letters kept.
+std::string_view word_stem(std::string_view w) {
+    for (std::string_view ending : {"ing", "ed", "es", "e", "s"})
+        if (w.size() >= ending.size() + 4 && w.ends_with(ending)) return w.substr(0, w.size() - ending.size());
+    return w;
+}
+
+// A word of the set is another form of the word.
+bool has_word_form(const WordSet& words, std::string_view w) {
+    const std::string_view stem = word_stem(w);
+    if (stem.size() < 5) return false;
+    return std::any_of(words.begin(), words.end(), [&](const std::string& k) { return word_stem(k) == stem; });
+}
+
+// A word token written in capitals and digits only, at least 2 characters;
+// an acronym also holds a letter.
+bool capital_token(const Token& t, bool needs_letter) {
+    if (t.kind != TokenKind::word) return false;
+    const std::u32string chars = decode_text(t.text);
+    if (chars.size() < 2) return false;
+    bool letter = false;
+    for (char32_t c : chars) {
+        if (is_uppercase(c)) {
+            letter = letter || is_alphabetic(c);
+        } else if (!is_ascii_digit(c)) {
+            return false;
+        }
+    }
+    return letter || !needs_letter;
+}
+
+}  // namespace
+
+// ---- The asked output, and the words that single it out ----
+
+// "the zero or the pole?", "Ti or Td?": another output named after an
+// "or" of the asked words, beside the target.
+std::optional<std::string> CapabilityReader::other_asked_choice() const {
+    const auto [from, to] = asked_range(T_);
+    for (std::size_t k = from; k + 1 < to && k + 1 < T_.size(); ++k) {
+        if (T_[k].lower != "or") continue;
+        std::size_t w = k + 1;
+        while (w < to && w < T_.size() && (T_[w].lower == "the" || T_[w].lower == "a" || T_[w].lower == "an")) ++w;
+        if (w >= T_.size() || T_[w].kind != TokenKind::word) continue;
+        const std::string word = normalize_word(T_[w].lower);
+        for (const OutputSpec& out : proc_.outputs) {
+            if (out.symbol == *reading_.target) continue;
+            std::size_t cursor = 0;
+            const bool named = names_symbol(word, out.symbol) ||
+                               (is_label_word(word) && output_for_word(std::span(&out, 1), word, cursor));
+            if (named) return out.symbol;
+        }
+    }
+    return std::nullopt;
+}
+
+void CapabilityReader::asked_output() {
+    reading_.target = find_asked_output(proc_, T_);
+    target_unsure_ = true;
+    if (!reading_.target) {
+        // The primary result answers a question that names no result;
+        // one that names other results of this capability and asks none
+        // of them is not answered by the primary one.
+        std::vector<std::string> named;
+        bool primary = false;
+        for (const OutputSpec& out : proc_.outputs) {
+            const auto meaning_tokens = text_tokens(out.meaning);
+            const std::vector<Token>& meaning = *meaning_tokens;
+            const std::vector<std::string> head = asked_phrase(meaning, 0, meaning.size()).head;
+            const std::string last = head.empty() ? std::string() : normalize_word(head.back());
+            const bool said = std::any_of(pieces_.begin(), pieces_.end(), [&](const std::string& w) {
+                return (!last.empty() && is_label_word(last) && w == last) ||
+                       (char_count(out.symbol) >= 2 && names_symbol(w, out.symbol));
+            });
+            if (!said) continue;
+            if (out.symbol == proc_.primary) primary = true;
+            named.push_back(out.symbol);
+        }
+        if (!named.empty() && !primary) {
+            std::string list;
+            for (const std::string& n : named) list += (list.empty() ? "" : ", ") + n;
+            doubt("the question names " + list + " but asks for none of them");
+        } else {
+            soft_doubt("the question does not name a result this capability gives");
+        }
+        return;
+    }
+    if (const auto other = other_asked_choice()) {
+        doubt("the question asks for " + *reading_.target + " or " + *other + " and chooses neither");
+        return;
+    }
+    const OutputSpec* out = target_output();
+    if (!out) return;
+    const auto meaning_tokens = text_tokens(out->meaning);
+    const std::vector<Token>& meaning = *meaning_tokens;
+    const std::vector<std::string> phrase = asked_phrase(meaning, 0, meaning.size()).head;
+    target_unsure_ = false;
+    if (phrase.size() < 2) return;
+    // The result that the capability's name stands for (no asked word
+    // names it) has no qualifier the question should say.
+    WordSet target_words = word_set(words_of(out->meaning));
+    // The pieces view the lowered symbol, which must outlive the loop.
+    const std::string symbol = lower_case(out->symbol);
+    for (std::string_view piece : split_text(symbol, '_')) target_words.insert(normalize_word(piece));
+    const bool named = std::any_of(asked_terms().begin(), asked_terms().end(), [&](const std::string& w) {
+        return target_words.contains(std::string_view(w)) || names_symbol(w, out->symbol);
+    });
+    if (!named) return;
+    // "damped natural frequency" asked as "natural frequency"; a word no
+    // other capability uses tells nothing apart.
+    const float unique = std::log(static_cast<float>(index_.entries.size()) + 1.0f);
+    for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
+        for (const std::string& piece : hyphen_pieces(phrase[k]))
+            if (is_label_word(piece) && !ordinary_word(piece) && !heard_.contains(std::string_view(piece)) &&
+                !(index_.idf.contains(std::string_view(piece)) && index_.idf.at(piece) >= unique)) {
+                soft_doubt("the result is the '" + piece + "' one, which the question does not say");
+                target_unsure_ = true;
+                return;
+            }
+}
+
+// The asked words of the question, normalised, with their hyphen
+// pieces; for a yes-or-no question its words.
+const std::vector<std::string>& CapabilityReader::asked_terms() {
+    if (asked_terms_) return *asked_terms_;
+    std::vector<std::string> terms;
+    std::vector<std::string> words = asked_words(T_);
+    if (words.empty()) words = yes_no_words(T_);
+    for (const std::string& w : words) {
+        terms.push_back(normalize_word(w));
+        if (w.find('-') != std::string::npos)
+            for (const std::string& piece : hyphen_pieces(w)) terms.push_back(piece);
+    }
+    asked_terms_ = std::move(terms);
+    return *asked_terms_;
+}
+
+const OutputSpec* CapabilityReader::target_output() const {
+    if (!reading_.target) return nullptr;
+    for (const OutputSpec& out : proc_.outputs)
+        if (out.symbol == *reading_.target) return &out;
+    return nullptr;
+}
+
+// ---- A telling word of the question this capability does not mention ----
+
+// A word that is an option of one of this procedure's choice inputs.
+bool CapabilityReader::own_option(std::string_view w) const {
+    for (const InputSpec& in : proc_.inputs)
+        for (const std::string& option : in.choices)
+            if (normalize_word(lower_case(option)) == w) return true;
+    return false;
+}
+
+// A word that names one of this procedure's own inputs or outputs.
+bool CapabilityReader::own_symbol(std::string_view w) const {
+    return std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                       [&](const OutputSpec& o) { return names_symbol(w, o.symbol); }) ||
+           std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                       [&](const InputSpec& in) { return names_symbol(w, in.symbol); });
+}
+
+void CapabilityReader::foreign_words() {
+    const auto at = index_.positions.find(std::string_view(proc_.key));
+    if (at == index_.positions.end()) return;
+    const std::optional<std::size_t> entry = at->second;
+    // A word the entry holds in another form ("percentage" of
+    // "percent") or an option of an input ("PI") is no foreign word.
+    auto lacks = [&](std::string_view w) {
+        if (entry_has_word(index_.entries, *entry, w) || own_option(w)) return false;
+        if (char_count(w) < 5) return true;
+        for (const IndexField& f : index_.entries[*entry].fields)
+            for (const std::string& u : f.words) {
+                const std::string_view shorter = u.size() < w.size() ? std::string_view(u) : w;
+                const std::string_view longer = u.size() < w.size() ? w : std::string_view(u);
+                if (char_count(shorter) >= 5 && longer.starts_with(shorter)) return false;
+            }
+        return true;
+    };
+    std::optional<std::string> found;
+    for (std::size_t k = 0; k < T_.size(); ++k) {
+        const Token& t = T_[k];
+        if (used_[k] || !capital_token(t, true)) continue;
+        std::string w = normalize_word(t.lower);
+        if (index_.idf.contains(std::string_view(w)) && lacks(w)) {
+            found = std::move(w);
+            break;
+        }
+    }
+    if (!found) {
+        const auto [start, end] = request_span(T_);
+        for (std::size_t k = start; k < end && !found; ++k) {
+            const Token& t = T_[k];
+            // Values, their units and expressions are read already.
+            if (used_[k]) continue;
+            if (is_symbol(t, "/+*|")) {
+                if (lacks(t.text)) found = t.text;
+                continue;
+            }
+            if (t.kind != TokenKind::word) continue;
+            const bool capitals = capital_token(t, false);
+            for (std::string_view piece : split_text(t.lower, '-')) {
+                std::string w = normalize_word(remove_char(piece, '\''));
+                if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
+                // "a first-order lag" is a first-order system, not a
+                // lag compensator.
+                if (w == "lag" && k > 0 && T_[k - 1].lower.ends_with("order")) continue;
+                // A rare word tells only when it is a word of another
+                // capability's key ("system", "unit", "criterion" are
+                // none).
+                const bool telling =
+                    capitals || is_operation_word(w) || (rare(w) && index_.key_words.contains(std::string_view(w)));
+                if (telling && lacks(w)) {
+                    found = std::move(w);
+                    break;
+                }
+            }
+        }
+    }
+    if (found) doubt("the question asks about '" + *found + "', which this capability does not mention");
+}
+
+// ---- Words that tell this capability from those of the same inputs ----
+
+// The model's procedure of a key: where the index puts it when the model
+// is the one the index was built from, else the first of that key.
+const ProcedureSpec* CapabilityReader::procedure_of(std::string_view key) const {
+    if (auto at = index_.positions.find(key); at != index_.positions.end()) {
+        const std::size_t relations = model_.relations.size();
+        if (at->second >= relations && at->second - relations < model_.procedures.size()) {
+            const ProcedureSpec& p = model_.procedures[at->second - relations];
+            if (p.key == key) return &p;
+        }
+    }
+    return find_procedure(model_.procedures, key);
+}
+
+// The question says a word of this capability's key that the other's
+// key lacks ("DLQR" of ctrl_dlqr against ctrl_lqr).
+bool CapabilityReader::key_said(const ProcedureSpec& other, const WordSet& other_name, const WordSet& plain) const {
+    const auto theirs_words = text_words(replace_char(other.key, '_', ' '));
+    const std::vector<std::string>& theirs = *theirs_words;
+    for (const std::string& w : *text_words(replace_char(proc_.key, '_', ' ')))
+        if (w != "ctrl" && char_count(w) >= 3 && rare(w) &&
+            std::find(theirs.begin(), theirs.end(), w) == theirs.end() && !other_name.contains(std::string_view(w)) &&
+            plain.contains(std::string_view(w)))
+            return true;
+    return false;
+}
+
+void CapabilityReader::same_inputs() {
+    const std::vector<std::string> keys = same_signature_capabilities(index_, proc_.inputs);
+    if (keys.size() < 2) return;
+    WordSet plain, hyphenated;
+    for (const Token& t : T_) {
+        if (t.kind != TokenKind::word) continue;
+        std::string w = remove_char(t.lower, '\'');
+        if (w.find('-') == std::string::npos)
+            plain.insert(normalize_word(w));
+        else
+            hyphenated.insert(std::move(w));
+    }
+    const auto own_labels = text_labels(proc_.name);
+    const std::vector<LabelCandidate>& own = *own_labels;
+    std::size_t looked = 0;
+    for (const std::string& key : keys) {
+        if (key == proc_.key) continue;
+        if (looked++ == 64) break;
+        const ProcedureSpec* other = procedure_of(key);
+        if (!other) continue;
+        // The index holds the label words of every name it was built
+        // from; a name it does not know has its words taken here.
+        const auto at = index_.positions.find(std::string_view(key));
+        WordSet computed;
+        const WordSet* theirs = &computed;
+        if (at != index_.positions.end() && at->second < index_.name_labels.size() &&
+            index_.entries[at->second].name == other->name) {
+            theirs = &index_.name_labels[at->second];
+        } else {
+            for (const LabelCandidate& c : *text_labels(other->name)) computed.insert(c.word);
+        }
+        std::vector<const LabelCandidate*> telling;
+        for (const LabelCandidate& c : own)
+            if (!theirs->contains(std::string_view(c.word))) telling.push_back(&c);
+        if (telling.empty()) continue;
+        sort_label_candidates(telling);
+        // Continuous time is what a question means unless it says
+        // discrete ("LQR gain for A = ..." is the continuous one) or
+        // writes a polynomial in z.
+        const bool discrete = heard_.contains(std::string_view("discrete")) ||
+                              std::any_of(values_.expressions.begin(), values_.expressions.end(),
+                                          [](const WrittenExpression& e) { return e.value.variable == "z"; });
+        const auto said_term = [&](const LabelCandidate* c) {
+            if (c->word == "continuous" && !discrete) return true;
+            if (c->word == "discrete" && discrete) return true;
+            if (!c->whole) return heard_.contains(std::string_view(c->word));
+            if (plain.contains(std::string_view(c->word)) || hyphenated.contains(std::string_view(*c->whole)))
+                return true;
+            // "zero-order" says the "zero" of "zero-order-hold": a
+            // hyphenated word whose pieces run in the whole word.
+            const std::vector<std::string> whole = hyphen_pieces(*c->whole);
+            for (const std::string& h : hyphenated) {
+                const std::vector<std::string> pieces = hyphen_pieces(h);
+                if (std::find(pieces.begin(), pieces.end(), c->word) == pieces.end()) continue;
+                if (std::search(whole.begin(), whole.end(), pieces.begin(), pieces.end()) != whole.end()) return true;
+            }
+            return false;
+        };
+        const bool said = std::any_of(telling.begin(), telling.end(), said_term) || key_said(*other, *theirs, plain);
+        // When the question says the words of neither, the reading
+        // whose result it names in full is the one meant ("settling
+        // time" is the rule's, not the "exact settling time").
+        bool theirs_said = false;
+        if (!said) {
+            const auto other_labels = text_labels(other->name);
+            const std::vector<LabelCandidate>& other_terms = *other_labels;
+            // The question says the other's whole name ("the lead
+            // compensator" of "Lead compensator" against "Lead
+            // compensator gain").
+            theirs_said = !other_terms.empty() && std::all_of(other_terms.begin(), other_terms.end(),
+                                                              [&](const LabelCandidate& c) { return said_term(&c); });
+            WordSet own_words;
+            for (const LabelCandidate& c : own) own_words.insert(c.word);
+            // A word of this capability's results says nothing of the
+            // other ("damped frequency" is a result of both).
+            for (const LabelCandidate& c : other_terms)
+                if (!own_words.contains(std::string_view(c.word)) && said_term(&c) &&
+                    !result_words().contains(std::string_view(c.word)))
+                    theirs_said = true;
+        }
+        // A name that opens with a word the other lacks, where the
+        // other opens with a word of this one, names a variant of the
+        // other ("Exact settling time" of "Settling time").
+        const auto other_labels = text_labels(other->name);
+        const std::vector<LabelCandidate>& other_terms = *other_labels;
+        const bool variant =
+            !said && own.size() > 2 && !other_terms.empty() && !theirs->contains(std::string_view(own.front().word)) &&
+            std::equal(other_terms.begin(), other_terms.begin() + std::min<std::size_t>(2, other_terms.size()),
+                       own.begin() + 1,
+                       [](const LabelCandidate& a, const LabelCandidate& b) { return a.word == b.word; });
+        // A discrete capability whose twin is continuous is no reading
+        // of a question that says nothing of discrete time.
+        const bool discrete_twin =
+            !discrete &&
+            std::any_of(telling.begin(), telling.end(), [](const LabelCandidate* c) { return c->word == "discrete"; });
+        if (!said && (theirs_said || target_unsure_ || variant || discrete_twin)) {
+            doubt("the question does not say '" + telling[0]->word + "', which tells this capability from " +
+                  other->name);
+            return;
+        }
+    }
+}
+
+// ---- The asked phrase, the fit, and asked words this capability lacks ----
+
+// A token of an expression, a complex number, a dead time or a matrix
+// the question writes.
+bool CapabilityReader::within_written_value(std::size_t k) const {
+    const auto in = [k](const auto& values) {
+        return std::any_of(values.begin(), values.end(), [k](const auto& v) { return k >= v.begin && k < v.end; });
+    };
+    return in(values_.expressions) || in(values_.complexes) || in(values_.delays) || in(values_.matrices);
+}
+
+void CapabilityReader::asked_phrase_fit() {
+    const auto [from, end] = asked_range(T_);
+    // The values and expressions read are no asked words ("of G(s)" qualifies
+    // nothing).
+    std::vector<Token> masked(T_.begin(), T_.end());
+    for (std::size_t k = 0; k < masked.size(); ++k)
+        if (used_[k] && masked[k].kind == TokenKind::word) masked[k].kind = TokenKind::symbol;
+    // Nor are the words that name a value read ("overshoot for a damping
+    // ratio of 0.5" asks the overshoot): a given quantity, not the asked one.
+    for (std::size_t k = 0; k < masked.size(); ++k) {
+        if (T_[k].kind != TokenKind::number || within_written_value(k)) continue;
+        std::size_t j = k;
+        while (j > 0 && (T_[j - 1].text == "=" || T_[j - 1].lower == "of" || T_[j - 1].lower == "is")) --j;
+        const std::size_t last = j;
+        while (j > 0 && last - j < 3) {
+            const Token& w = T_[j - 1];
+            if (w.kind != TokenKind::word || is_connector_word(w.lower) || is_stop_word(w.lower) ||
+                is_phrase_verb(w.lower) || request_word_at(T_, j - 1))
+                break;
+            --j;
+        }
+        // Only a quantity that a connector brings in ("for a damping
+        // ratio of 0.5", "with a gain of 2"); "the mean of 1, 2" asks.
+        std::size_t before = j;
+        while (before > 0 &&
+               (T_[before - 1].lower == "a" || T_[before - 1].lower == "an" || T_[before - 1].lower == "the"))
+            --before;
+        if (j == last || before == 0 || !is_connector_word(T_[before - 1].lower)) continue;
+        for (std::size_t w = j; w < last; ++w) masked[w].kind = TokenKind::symbol;
+    }
+    AskedPhrase phrase;
+    if (!asked_words(T_).empty()) {
+        phrase = asked_phrase(masked, from, end);
+    } else if (const OutputSpec* out = target_output()) {
+        // A yes-or-no question asks with the word that names its result.
+        const auto meaning_tokens = text_tokens(out->meaning);
+        const std::vector<Token>& meaning = *meaning_tokens;
+        const AskedPhrase own = asked_phrase(meaning, 0, meaning.size());
+        const std::string last = own.head.empty() ? std::string() : normalize_word(own.head.back());
+        const std::vector<std::string> words = yes_no_words(T_);
+        for (auto w = words.rbegin(); w != words.rend() && phrase.head.empty(); ++w)
+            if (names_symbol(*w, out->symbol) || *w == last) phrase.head.push_back(*w);
+    }
+    // Without a target the question already names no result: the
+    // missing or unknown asked words say no more.
+    if (phrase.head.empty() && reading_.target) soft_doubt("the question does not say which quantity it asks for");
+
+    WordSet asked;
+    for (const std::string& w : phrase.head) add_label_word(asked, w);
+    for (const std::string& w : phrase.complement) add_label_word(asked, w);
+
+    const OutputSpec* out = target_output();
+    if (reading_.target) {
+        WordSet target_words;
+        if (out) {
+            target_words = word_set(words_of(out->meaning));
+            target_words.insert(normalize_word(lower_case(out->symbol)));
+        }
+        const std::size_t c = count_common_words(asked, target_words);
+        reading_.fit = static_cast<float>(c);
+        if (*reading_.target == proc_.primary) reading_.fit += 1.5f;
+        // The output asked by its very symbol ("is it stable", "find Tp").
+        if (out && std::any_of(phrase.head.begin(), phrase.head.end(),
+                               [&](const std::string& w) { return names_symbol(normalize_word(w), out->symbol); }))
+            reading_.fit += kSymbolFit;
+        // Asked words that name an input better than the result and the
+        // capability itself ask for that input.
+        // What a name says after "from" are its inputs ("Percent
+        // overshoot from the damping ratio").
+        const std::string& name = proc_.name;
+        const std::size_t cut = lower_case(name).find(" from ");
+        const std::size_t named =
+            std::max(c, cut == std::string::npos ? count_common_words(asked, name_words())
+                                                 : count_common_words(asked, word_set(words_of(name.substr(0, cut)))));
+        for (const InputSpec& in : proc_.inputs)
+            if (count_common_words(asked, words_of_input(in)) > named) {
+                doubt("the asked quantity is the input " + in.symbol);
+                break;
+            }
+    }
+
+    WordSet known = word_set(words_of(proc_.name));
+    add_words(known, words_of(replace_char(proc_.key, '_', ' ')));
+    for (const InputSpec& in : proc_.inputs)
+        for (const std::string& option : in.choices) known.insert(normalize_word(lower_case(option)));
+    add_words(known, words_of(proc_.topic));
+    for (const std::string& k : proc_.keywords) add_words(known, words_of(k));
+    if (out) {
+        add_words(known, words_of(out->meaning));
+        const std::string symbol = lower_case(out->symbol);
+        for (std::string_view piece : split_text(symbol, '_')) known.insert(normalize_word(piece));
+        known.insert(normalize_word(symbol));
+    }
+    for (const std::string& p : phrase.head) {
+        const std::string w = normalize_word(p);
+        if (is_stop_word(w) || is_list_noun(w)) continue;
+        if (char_count(w) < 3) {
+            // An output's symbol or a word of the capability ("DC gain")
+            // is no stray symbol.
+            const bool output = std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                                            [&](const OutputSpec& o) { return names_symbol(w, o.symbol); });
+            if (output || known.contains(std::string_view(w))) continue;
+            doubt("the asked quantity is written as the symbol '" + w + "'");
+            break;
+        }
+        if (known.contains(std::string_view(w)) || has_word_form(known, w)) continue;
+        // A hyphenated word may be new as a whole and known by most of
+        // its pieces ("discrete-time").
+        bool foreign = p.find('-') == std::string::npos;
+        if (!foreign) {
+            std::size_t unknown = 0, pieces = 0;
+            for (const std::string& piece : hyphen_pieces(p)) {
+                if (!is_label_word(piece)) continue;
+                ++pieces;
+                unknown += !known.contains(std::string_view(piece));
+            }
+            foreign = unknown > 0 && 2 * unknown >= pieces;
+        }
+        if (foreign) {
+            if (reading_.target) soft_doubt("the asked '" + w + "' is not a word of this capability");
+            break;
+        }
+    }
+
+    // Most asked words unknown here ("boiling point of water"): the
+    // question asks about something else.
+    std::size_t known_asked = 0, unknown_asked = 0;
+    for (const std::vector<std::string>* list : {&phrase.head, &phrase.complement})
+        for (const std::string& p : *list) {
+            const std::string w = normalize_word(p);
+            if (!is_label_word(w)) continue;
+            (known.contains(std::string_view(w)) || result_words().contains(std::string_view(w)) ? known_asked
+                                                                                                 : unknown_asked)++;
+        }
+    foreign_asked_ = unknown_asked > known_asked;
+
+    if (phrase.complement.empty()) return;
+    const WordSet& results = result_words();
+    // A complement with a word of this capability qualifies what it
+    // gives ("of a mass-spring system").
+    for (const std::string& q : phrase.complement)
+        for (const std::string& piece : hyphen_pieces(q))
+            if (is_label_word(piece) && results.contains(std::string_view(piece))) return;
+    for (const std::string& q : phrase.complement)
+        for (const std::string& piece : hyphen_pieces(q)) {
+            // An ordinary word ("of a system") qualifies a result the
+            // question names; without one it may ask for another.
+            if (is_stop_word(piece) || is_list_noun(piece) || (reading_.target && ordinary_word(piece)) ||
+                results.contains(std::string_view(piece)))
+                continue;
+            soft_doubt("the question asks about a result of '" + piece + "', which this capability does not name");
+            return;
+        }
+}
+
+}  // namespace kz::reading_detail

@@ -1,0 +1,502 @@
+// The reader's steps for polynomials and lists: transfer functions and
+// polynomials written as expressions, with their gains and the parameters
+// of the standard forms they are written in, list tokens, desired poles
+// written as numbers, and runs of numbers ("0.2, 0.5, 0.9 and 1.0").
+#include <algorithm>
+#include <cmath>
+
+#include "reading.h"
+
+namespace kz::reading_detail {
+
+// ---- Polynomials and transfer functions written as expressions ----
+
+// A list input that holds a polynomial: a numerator or a denominator
+// ("num", "den_g"), or coefficients or a polynomial by its meaning.
+bool CapabilityReader::polynomial_input(const InputSpec& in) {
+    if (in.type != "vector") return false;
+    const std::string symbol = lower_case(in.symbol);
+    if (symbol.starts_with("num") || symbol.starts_with("den")) return true;
+    const std::string meaning = lower_case(in.meaning);
+    for (std::string_view w : {"polynomial", "coefficients", "numerator", "denominator"})
+        if (meaning.find(w) != std::string::npos) return true;
+    return false;
+}
+
+// The denominator input that goes with a numerator input ("den_g" for
+// "num_g"), or nullptr.
+const InputSpec* CapabilityReader::partner(const InputSpec& num) const {
+    const std::string symbol = lower_case(num.symbol);
+    if (!symbol.starts_with("num") || num.type != "vector") return nullptr;
+    const std::string den = "den" + symbol.substr(3);
+    for (const InputSpec& in : proc_.inputs)
+        if (lower_case(in.symbol) == den && in.type == "vector") return &in;
+    return nullptr;
+}
+
+// The variable a polynomial input is written in: the letter its meaning
+// names ("numerator in z", "denominator of G(s)"), else s.
+std::string CapabilityReader::input_variable(const InputSpec& in) const {
+    const auto tokens = text_tokens(in.meaning);
+    const std::vector<Token>& t = *tokens;
+    auto letter = [&](const Token& w) {
+        return w.kind == TokenKind::word && w.text.size() == 1 &&
+               index_.expression_variables.find(w.lower) != std::string::npos;
+    };
+    for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+        if ((t[k].lower == "in" || t[k].lower == "of") && letter(t[k + 1])) return t[k + 1].lower;
+        if (t[k].text == "(" && letter(t[k + 1]) && k + 2 < t.size() && t[k + 2].text == ")") return t[k + 1].lower;
+    }
+    return "s";
+}
+
+bool CapabilityReader::variable_fits(const InputSpec& in, const WrittenExpression& e) const {
+    return e.value.variable.empty() || e.value.variable == input_variable(in);
+}
+
+json::Value CapabilityReader::coefficient_list(const std::vector<double>& c) {
+    std::vector<json::Value> items;
+    for (double x : c) items.push_back(double_json(x));
+    return json::Value::array(std::move(items));
+}
+
+const WrittenExpression* CapabilityReader::expression_starting(std::size_t v, std::size_t* index) const {
+    for (std::size_t k = 0; k < values_.expressions.size(); ++k)
+        if (values_.expressions[k].begin == v) {
+            if (index) *index = k;
+            return &values_.expressions[k];
+        }
+    return nullptr;
+}
+
+// "den = s^2 + 3s + 2": a polynomial written by name on a polynomial
+// input. A quotient is left to the placement of expressions.
+std::optional<InputValue> CapabilityReader::expression_value(const InputSpec& in, std::size_t v) {
+    std::size_t k = 0;
+    const WrittenExpression* e = expression_starting(v, &k);
+    if (!e || !polynomial_input(in) || e->value.quotient || !variable_fits(in, *e)) return std::nullopt;
+    expression_placed_[k] = true;
+    return InputValue::json(coefficient_list(e->value.numerator));
+}
+
+// The gain letter a transfer function is written with: "K G(s) = ...",
+// "K/(s(s+1))", or "K G(s)" written elsewhere for the named G(s).
+std::string CapabilityReader::gain_of(const WrittenExpression& e) const {
+    if (!e.value.gain.empty()) return e.value.gain;
+    if (e.name.empty()) return {};
+    for (std::size_t k = 0; k + 2 < T_.size(); ++k)
+        if (T_[k].kind == TokenKind::word && (T_[k].text == "K" || T_[k].text == "k") && T_[k + 1].text == e.name &&
+            T_[k + 2].text == "(")
+            return T_[k].text;
+    return {};
+}
+
+// The numerator with its gain: a gain the capability takes stays its
+// own input; another one multiplies the numerator by the value the
+// question gives it ("K G(s) = 1/(s+2) with K = 2" is 2/(s+2)), and
+// without a value the transfer function is not read.
+// Whether the capability takes or gives the gain letter itself (an
+// input K, results K_min and K_max): then the letter is its own.
+bool CapabilityReader::owns_gain(const std::string& gain) const {
+    const std::string key = symbol_key(gain);
+    const auto own = [&](const std::string& symbol) {
+        const std::string k = symbol_key(symbol);
+        return k == key || (k.starts_with(key) && symbol.size() > gain.size() && symbol[gain.size()] == '_');
+    };
+    return std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) { return own(in.symbol); }) ||
+           std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                       [&](const OutputSpec& out) { return own(out.symbol); });
+}
+
+// Before the values written by name: "K = 2" of a transfer function's
+// gain that the capability does not own is that function's, not a value
+// of another capability.
+void CapabilityReader::expression_gains() {
+    gain_values_.assign(values_.expressions.size(), std::nullopt);
+    for (std::size_t e = 0; e < values_.expressions.size(); ++e) {
+        const std::string gain = gain_of(values_.expressions[e]);
+        if (gain.empty() || owns_gain(gain)) continue;
+        for (std::size_t k = 0; k + 2 < T_.size(); ++k) {
+            if (T_[k].kind != TokenKind::word || T_[k].text != gain || T_[k + 1].text != "=" ||
+                T_[k + 2].kind != TokenKind::number || used_[k + 2] || !std::isfinite(T_[k + 2].value))
+                continue;
+            used_[k] = used_[k + 1] = used_[k + 2] = true;
+            gain_values_[e] = T_[k + 2].value;
+            break;
+        }
+    }
+}
+
+std::optional<std::vector<double>> CapabilityReader::gained_numerator(const WrittenExpression& e) {
+    const std::string gain = gain_of(e);
+    if (gain.empty() || owns_gain(gain)) return e.value.numerator;
+    const auto at = static_cast<std::size_t>(&e - values_.expressions.data());
+    if (at < gain_values_.size() && gain_values_[at]) {
+        std::vector<double> out = e.value.numerator;
+        for (double& c : out) c *= *gain_values_[at];
+        return out;
+    }
+    doubt("the gain " + gain + " of " + (e.name.empty() ? std::string("the transfer function") : e.name + "(s)") +
+          " has no value in the question");
+    return std::nullopt;
+}
+
+// The free number input of this symbol, if the capability has one.
+const InputSpec* CapabilityReader::free_number_input(std::string_view symbol) const {
+    for (const InputSpec& in : proc_.inputs)
+        if (in.symbol == symbol && is_number_type(in) && !placed_.contains(symbol)) return &in;
+    return nullptr;
+}
+
+// "4/(3s+1)" as K = 4, tau = 3 and "16/(s^2+4s+16)" as wn = 4, zeta =
+// 0.5, on the inputs of those names. A second-order function whose gain
+// at s = 0 is not 1 has no standard form and is not read.
+bool CapabilityReader::parameters_of(const WrittenExpression& e) {
+    const std::optional<std::vector<double>> numerator = gained_numerator(e);
+    if (!numerator || numerator->size() != 1 || !std::isfinite((*numerator)[0])) return false;
+    const double n = (*numerator)[0];
+    const std::vector<double>& d = e.value.denominator;
+    if (d.size() == 2 && d[1] != 0.0 && d[0] / d[1] > 0.0) {
+        const InputSpec* K = free_number_input("K");
+        const InputSpec* tau = free_number_input("tau");
+        if (!K || !tau) return false;
+        place(K->symbol, InputValue::number(n / d[1]));
+        place(tau->symbol, InputValue::number(d[0] / d[1]));
+        soft_doubt("K and tau are read from the transfer function");
+        return true;
+    }
+    if (d.size() == 3 && d[0] != 0.0) {
+        const InputSpec* wn = free_number_input("wn");
+        const InputSpec* zeta = free_number_input("zeta");
+        if (!wn || !zeta) return false;
+        const double b = d[1] / d[0], c = d[2] / d[0];
+        if (!(c > 0.0) || std::fabs(n / d[0] - c) > 1e-12 * std::max(1.0, c)) {
+            doubt("the second-order function is not in the standard form wn^2/(s^2 + 2 zeta wn s + wn^2)");
+            return true;
+        }
+        place(wn->symbol, InputValue::number(std::sqrt(c)));
+        place(zeta->symbol, InputValue::number(b / (2.0 * std::sqrt(c))));
+        soft_doubt("wn and zeta are read from the transfer function");
+        return true;
+    }
+    return false;
+}
+
+void CapabilityReader::expressions() {
+    std::vector<std::pair<const InputSpec*, const InputSpec*>> pairs;
+    std::vector<const InputSpec*> singles;
+    for (const InputSpec& in : proc_.inputs) {
+        if (!polynomial_input(in)) continue;
+        if (const InputSpec* den = partner(in)) {
+            pairs.emplace_back(&in, den);
+        } else if (!std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                                [&](const InputSpec& num) { return partner(num) == &in; })) {
+            singles.push_back(&in);
+        }
+    }
+    auto free = [&](const InputSpec* in) { return !placed_.contains(std::string_view(in->symbol)); };
+    for (std::size_t k = 0; k < values_.expressions.size(); ++k) {
+        if (expression_placed_[k]) continue;
+        const WrittenExpression& e = values_.expressions[k];
+        if (e.value.quotient || (!e.name.empty() && !pairs.empty())) {
+            // A transfer function: the pair its name names ("G1" for
+            // "numerator of G1", "H" for "the feedback path H"), else
+            // the first free one.
+            const std::pair<const InputSpec*, const InputSpec*>* chosen = nullptr;
+            const std::string name = lower_case(e.name);
+            for (const auto& pair : pairs) {
+                if (!free(pair.first) || !free(pair.second) || !variable_fits(*pair.first, e)) continue;
+                const auto words = phrase_words(pair.first->meaning + " " + pair.second->meaning);
+                if (!name.empty() && std::find(words.begin(), words.end(), name) != words.end()) {
+                    chosen = &pair;
+                    break;
+                }
+                if (!chosen) chosen = &pair;
+            }
+            if (chosen) {
+                const std::optional<std::vector<double>> numerator = gained_numerator(e);
+                if (!numerator) {
+                    ++reading_.unread;
+                    expression_placed_[k] = true;
+                    continue;
+                }
+                place(chosen->first->symbol, InputValue::json(coefficient_list(*numerator)));
+                place(chosen->second->symbol, InputValue::json(coefficient_list(e.value.denominator)));
+                expression_placed_[k] = true;
+                continue;
+            }
+            // A first-order or standard second-order transfer function
+            // for a capability that takes its parameters.
+            if (e.value.quotient && pairs.empty() && parameters_of(e)) {
+                expression_placed_[k] = true;
+                continue;
+            }
+            // The poles of a quotient are those of its denominator.
+            for (const InputSpec* in : singles)
+                if (free(in) && lower_case(in->symbol) == "den" && e.value.quotient && variable_fits(*in, e)) {
+                    place(in->symbol, InputValue::json(coefficient_list(e.value.denominator)));
+                    expression_placed_[k] = true;
+                    soft_doubt("only the denominator of " + (e.name.empty() ? std::string("the quotient") : e.name) +
+                               " is read");
+                    break;
+                }
+            if (!expression_placed_[k]) ++reading_.unread;
+            continue;
+        }
+        // A lone polynomial: the one polynomial input, else the numerator
+        // or denominator that the words before it name.
+        for (const InputSpec* in : singles)
+            if (free(in) && variable_fits(*in, e)) {
+                place(in->symbol, InputValue::json(coefficient_list(e.value.numerator)));
+                expression_placed_[k] = true;
+                break;
+            }
+        if (!expression_placed_[k]) {
+            const std::vector<ContextWord> context = value_context_words(T_, e.begin, 0);
+            const InputSpec* best = nullptr;
+            float best_score = 0.0f, second = 0.0f;
+            for (const auto& pair : pairs)
+                for (const InputSpec* in : {pair.first, pair.second}) {
+                    if (!free(in) || !variable_fits(*in, e)) continue;
+                    const float score = context_score(context, words_of_input(*in), index_.idf);
+                    if (score > best_score) {
+                        second = best_score;
+                        best_score = score;
+                        best = in;
+                    } else {
+                        second = std::max(second, score);
+                    }
+                }
+            if (best && best_score > second) {
+                place(best->symbol, InputValue::json(coefficient_list(e.value.numerator)));
+                expression_placed_[k] = true;
+            }
+        }
+        if (!expression_placed_[k]) ++reading_.unread;
+    }
+}
+
+// ---- Lists: list tokens, and runs such as "0.2, 0.5, 0.9 and 1.0" ----
+
+void CapabilityReader::lists() {
+    const std::size_t n = T_.size();
+    const bool takes_lists = std::any_of(proc_.inputs.begin(), proc_.inputs.end(), is_list_type);
+    const auto pairs = std::count_if(
+        T_.begin(), T_.end(), [](const Token& t) { return t.kind == TokenKind::list && t.text.starts_with("("); });
+    std::vector<FoundList> found;
+    for (std::size_t t = 0; t < n; ++t) {
+        if (used_[t]) continue;
+        if (T_[t].kind == TokenKind::list) {
+            // "e[k]", "x[k+1]": a sample index written after a name, no value.
+            if (t > 0 && !T_[t].space_before && T_[t - 1].kind == TokenKind::word && T_[t].text.starts_with("[") &&
+                T_[t].text.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
+                used_[t] = true;
+                continue;
+            }
+            if (T_[t].text.starts_with("(") && pairs >= 2)
+                doubt("points written as pairs are read only by a documented form");
+            if (auto list = list_token_value(T_[t].text); list.ok())
+                found.push_back({t, std::move(list).value()});
+            else
+                doubt(T_[t].text + " could not be read: " + list.error());
+            used_[t] = true;
+        } else if (T_[t].kind == TokenKind::number && takes_lists && desired_poles(t)) {
+            continue;
+        } else if (T_[t].kind == TokenKind::number && takes_lists) {
+            const bool roots = names_roots_before(t);
+            if (auto list = number_run(t)) {
+                // Roots are no coefficients: "poles at s = 0, -1, -5"
+                // goes only to an input of poles or roots.
+                if (roots && !takes_roots()) {
+                    ++reading_.unread;
+                    doubt("the roots written as " + T_[t].text + ", ... are no coefficients of a polynomial");
+                } else {
+                    found.push_back({t, *std::move(list)});
+                }
+            }
+        }
+    }
+
+    std::vector<const InputSpec*> inputs;
+    std::size_t cursor = 0;
+    while (const InputSpec* in = next_free_list_input(proc_.inputs, placed_, cursor)) inputs.push_back(in);
+
+    if (found.size() >= 2 && inputs.size() >= 2) {
+        std::vector<std::vector<float>> rows;
+        bool any = false;
+        for (const FoundList& l : found) {
+            const std::vector<ContextWord> context = value_context_words(T_, l.position, 0);
+            std::vector<float>& row = rows.emplace_back(inputs.size(), 0.0f);
+            for (std::size_t j = 0; j < inputs.size(); ++j) {
+                if (!fits_list(*inputs[j], l.value)) continue;
+                row[j] = context_score(context, words_of_input(*inputs[j]), index_.idf);
+                any = any || row[j] > 0.0f;
+            }
+        }
+        const Placement p = place_values(rows, 1.25f);
+        if (p.rows.empty() && p.pairs.size() == found.size()) {
+            for (const auto& [row, column] : p.pairs)
+                place(inputs[column]->symbol, InputValue::json(fitted_list(*inputs[column], found[row].value)));
+            return;
+        }
+        if (any) doubt("which list is which is not clear from the words before them");
+    }
+
+    // In order: each list takes the next input it fits, passing over
+    // optional inputs it does not fit; a required one stops it.
+    std::size_t j = 0;
+    for (FoundList& l : found) {
+        std::size_t k = j;
+        while (k < inputs.size() && !fits_list(*inputs[k], l.value) && !inputs[k]->required) ++k;
+        if (k < inputs.size() && fits_list(*inputs[k], l.value)) {
+            place(inputs[k]->symbol, InputValue::json(fitted_list(*inputs[k], std::move(l.value))));
+            j = k + 1;
+        } else {
+            ++reading_.unread;
+            j = k;
+        }
+    }
+}
+
+// A run of three or more unread numbers joined by "," or a final "and",
+// as a JSON array; its tokens are then read. A number that is not finite
+// neither starts nor continues a run.
+// A word naming roots stands just before position t: "poles at s = 0,
+// -1", "zeros at -2, -3", "eigenvalues -1, -2".
+bool CapabilityReader::names_roots_before(std::size_t t) const {
+    for (std::size_t k = t, seen = 0; k-- > 0 && seen < 4;) {
+        if (T_[k].kind == TokenKind::number || is_symbol(T_[k], ".;?!")) return false;
+        if (T_[k].kind != TokenKind::word) continue;
+        ++seen;
+        const std::string w = normalize_word(T_[k].lower);
+        if (w == "pole" || w == "zero" || w == "root" || w == "eigenvalue") return true;
+    }
+    return false;
+}
+
+// Real poles written as numbers ("desired poles -1 and -2", "observer
+// poles at -5, -6") for a capability that takes the desired
+// characteristic polynomial and no list of poles: the polynomial with
+// those roots, highest power first, placed here. False, and nothing
+// read, when the poles are not all real numbers written one by one.
+bool CapabilityReader::desired_poles(std::size_t t) {
+    if (!names_roots_before(t) || takes_roots()) return false;
+    // The poles must be the wanted ones ("desired poles", "place the
+    // closed-loop poles at", "observer poles"), and the only poles
+    // written: a plant's own poles beside them are no polynomial.
+    bool wanted = false;
+    for (std::size_t k = t, seen = 0; k-- > 0 && seen < 6;) {
+        if (is_symbol(T_[k], ".;?!")) break;
+        if (T_[k].kind != TokenKind::word) continue;
+        ++seen;
+        for (const std::string& piece : hyphen_pieces(T_[k].lower)) {
+            const std::string w = normalize_word(piece);
+            wanted = wanted || w == "desired" || w == "closed" || w == "observer" || w == "estimator" || w == "place" ||
+                     w == "placing" || w == "put" || w == "target" || w == "wanted";
+        }
+    }
+    if (!wanted) return false;
+    std::size_t root_lists = 0;
+    for (std::size_t k = 0; k < T_.size(); ++k) root_lists += T_[k].kind == TokenKind::number && names_roots_before(k);
+    if (root_lists != 1) return false;
+    const InputSpec* target = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        if (!is_list_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
+        const std::vector<std::string>& words = words_of(in.meaning);
+        const bool characteristic = std::find(words.begin(), words.end(), "characteristic") != words.end();
+        const bool desired = std::any_of(words.begin(), words.end(),
+                                         [](const std::string& w) { return w == "desired" || w == "observer"; });
+        if (characteristic && desired) {
+            if (target) return false;  // two such inputs: which one is not said
+            target = &in;
+        }
+    }
+    if (!target) return false;
+    const std::size_t n = T_.size();
+    std::vector<std::size_t> run = {t};
+    for (std::size_t q = t + 1; q < n;) {
+        std::size_t next = q;
+        if (next < n && T_[next].text == ",") ++next;
+        if (next < n && T_[next].lower == "and") ++next;
+        if (next == q || next >= n || T_[next].kind != TokenKind::number || used_[next]) break;
+        run.push_back(next);
+        q = next + 1;
+    }
+    for (std::size_t k : run) {
+        if (!std::isfinite(T_[k].value)) return false;
+        // A complex pole ("-4 ± 4j", "-1 + 2j") is not read here.
+        if (k + 1 < n && (T_[k + 1].kind == TokenKind::symbol || T_[k + 1].kind == TokenKind::word) &&
+            (T_[k + 1].text == "+" || T_[k + 1].text == "-" || T_[k + 1].text == "±" || T_[k + 1].lower == "j" ||
+             T_[k + 1].lower == "i" || T_[k + 1].text == "+/-"))
+            return false;
+    }
+    // As many poles as the system has states (the rows of A): "s = -1
+    // and s = -2" read as one pole would give a polynomial of the
+    // wrong order.
+    const std::size_t order = run.size();
+    const auto a = placed_.find(std::string_view("A"));
+    if (a == placed_.end()) return false;
+    const json::Value rows = input_value_json(a->second);
+    if (!rows.is_array() || rows.items().size() != order) return false;
+    std::vector<double> coefficients = {1.0};
+    for (std::size_t k : run) {
+        // (s - r) times the polynomial so far.
+        std::vector<double> next(coefficients.size() + 1, 0.0);
+        for (std::size_t i = 0; i < coefficients.size(); ++i) {
+            next[i] += coefficients[i];
+            next[i + 1] -= T_[k].value * coefficients[i];
+        }
+        coefficients = std::move(next);
+    }
+    std::vector<json::Value> items;
+    for (double c : coefficients) items.push_back(double_json(c == 0.0 ? 0.0 : c));
+    for (std::size_t k : run) used_[k] = true;
+    place(target->symbol, InputValue::json(json::Value::array(std::move(items))));
+    soft_doubt(target->symbol + " is formed from the poles");
+    return true;
+}
+
+// A free list input of poles or roots.
+bool CapabilityReader::takes_roots() {
+    for (const InputSpec& in : proc_.inputs) {
+        if (!is_list_type(in) || placed_.contains(std::string_view(in.symbol)) || polynomial_input(in)) continue;
+        for (const std::string& w : words_of(in.meaning))
+            if (w == "pole" || w == "root" || w == "eigenvalue" || w == "zero") return true;
+    }
+    return false;
+}
+
+std::optional<json::Value> CapabilityReader::number_run(std::size_t t) {
+    const std::size_t n = T_.size();
+    if (!std::isfinite(T_[t].value)) return std::nullopt;
+    std::vector<std::size_t> run = {t};
+    while (true) {
+        std::size_t q = run.back() + 1;
+        bool comma = false, and_met = false;
+        if (q < n && T_[q].text == ",") {
+            comma = true;
+            ++q;
+        }
+        if (q < n && T_[q].lower == "and") {
+            and_met = true;
+            ++q;
+            // "1, 2 and 3, 4": the number after "and" begins a new list.
+            if (q + 1 < n && T_[q + 1].text == ",") break;
+        }
+        if (!comma && !and_met) break;
+        if (q >= n || T_[q].kind != TokenKind::number || used_[q] || !std::isfinite(T_[q].value)) break;
+        if (run.size() >= 2000) break;
+        run.push_back(q);
+        if (and_met) break;
+    }
+    if (run.size() < 3) return std::nullopt;
+    std::vector<json::Value> items;
+    items.reserve(run.size());
+    for (std::size_t k : run) {
+        items.push_back(double_json(T_[k].value));
+        used_[k] = true;
+    }
+    return json::Value::array(std::move(items));
+}
+
+}  // namespace kz::reading_detail

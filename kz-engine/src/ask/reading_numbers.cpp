@@ -1,0 +1,454 @@
+// The reader's steps for numbers without a name and words for values:
+// numbers placed by the words around them ("a mass of 3 kg"), apart from the
+// numbers that are a response's argument, notation or wording; an order
+// written as an ordinal; a gain of 1 written in words; choice options; then
+// the reading's lists of what is placed and what is needed, and the optional
+// inputs the question mentions.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "reading.h"
+
+namespace kz::reading_detail {
+
+namespace {
+
+// What a unit of an input's dimension adds to a stated number's score for
+// that input: as much as one word of its meaning.
+constexpr float kUnitScore = 1.0f;
+
+std::int64_t saturating_int(double x) {
+    constexpr double top = 9223372036854775808.0;  // 2^63
+    if (x >= top) return std::numeric_limits<std::int64_t>::max();
+    if (x < -top) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(x);
+}
+
+}  // namespace
+
+// ---- Stated numbers: "a mass of 3 kg", "a damping ratio of 0.5" ----
+
+void CapabilityReader::stated_numbers() {
+    const std::size_t n = T_.size();
+    std::vector<StatedNumber> numbers;
+    for (std::size_t p = 0; p < n; ++p) {
+        if (T_[p].kind != TokenKind::number || used_[p] || (p > 0 && T_[p - 1].text == "^")) continue;
+        if (response_argument(p)) continue;
+        if (wording_number(p) || function_notation(p)) continue;
+        StatedNumber s;
+        s.position = p;
+        s.unit = stated_unit_after(T_, p);
+        s.percent = percent_after(p);
+        const std::size_t skip = s.percent ? 1 : (s.unit ? s.unit->count : 0);
+        s.context = value_context_words(T_, p, skip);
+        // A number's unit is no word of the question's request.
+        for (std::size_t k = p + 1; k <= p + skip && k < n; ++k) used_[k] = true;
+        numbers.push_back(std::move(s));
+    }
+    std::vector<const InputSpec*> inputs;
+    std::size_t cursor = 0;
+    while (const InputSpec* in = next_free_number_input(proc_.inputs, placed_, cursor)) inputs.push_back(in);
+    std::vector<const WordSet*> words;
+    for (const InputSpec* in : inputs) words.push_back(&words_of_input(*in));
+    // A word two inputs share ("ultimate" of the ultimate gain and the
+    // ultimate period) tells neither from the other: it counts half, so
+    // the word they do not share decides.
+    std::vector<WordSet> shared(inputs.size());
+    for (std::size_t j = 0; j < inputs.size(); ++j)
+        for (const std::string& w : *words[j])
+            for (std::size_t k = 0; k < inputs.size(); ++k)
+                if (k != j && words[k]->contains(std::string_view(w))) {
+                    shared[j].insert(w);
+                    break;
+                }
+
+    std::vector<std::vector<float>> rows;
+    for (const StatedNumber& s : numbers) {
+        std::vector<float>& row = rows.emplace_back(inputs.size(), 0.0f);
+        const double x = T_[s.position].value;
+        if (!std::isfinite(x)) continue;
+        for (std::size_t j = 0; j < inputs.size(); ++j) {
+            if (!unit_fits(*inputs[j], s.unit)) continue;
+            if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
+            row[j] = context_score(s.context, *words[j], index_.idf) -
+                     0.5f * context_score(s.context, shared[j], index_.idf);
+            // A unit of the input's dimension tells as much as a word.
+            if (s.unit && !zero_dimension(s.unit->unit.dim)) row[j] += kUnitScore;
+        }
+    }
+    Placement placement = place_values(rows, 1.5f);
+    std::vector<std::pair<std::size_t, std::size_t>> pairs = placement.pairs;
+    std::size_t left = placement.rows.size();
+    if (placement.rows.size() == 1) {
+        const std::size_t r = placement.rows[0];
+        std::optional<std::size_t> lone;
+        std::size_t required = 0;
+        for (std::size_t c : placement.columns)
+            if (inputs[c]->required && required++ == 0) lone = c;
+        const bool silent = std::all_of(rows[r].begin(), rows[r].end(), [](float v) { return v == 0.0f; });
+        if (required == 1 && silent && lone_number_fits(numbers[r], *inputs[*lone])) {
+            pairs.emplace_back(r, *lone);
+            left = 0;
+        }
+    }
+    // A percent that no words place goes to the one input left whose
+    // meaning writes a percent ("settling band: 2% (default) or 5%").
+    for (std::size_t r : placement.rows) {
+        if (!numbers[r].percent || std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r; }))
+            continue;
+        std::optional<std::size_t> only;
+        std::size_t count = 0;
+        for (std::size_t c : placement.columns) {
+            const bool taken = std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.second == c; });
+            const std::string meaning = lower_case(inputs[c]->meaning);
+            if (!taken && !kind_dimension(*inputs[c]) &&
+                (meaning.find('%') != std::string::npos || meaning.find("percent") != std::string::npos) &&
+                count++ == 0)
+                only = c;
+        }
+        if (count == 1) {
+            pairs.emplace_back(r, *only);
+            --left;
+        }
+    }
+
+    std::vector<WordSet> output_sets;
+    for (const OutputSpec& out : proc_.outputs) {
+        WordSet set = word_set(words_of(out.meaning));
+        const std::string symbol = lower_case(out.symbol);
+        for (std::string_view piece : split_text(symbol, '_')) set.insert(normalize_word(piece));
+        output_sets.push_back(std::move(set));
+    }
+    const std::vector<std::size_t> asked_numbers = numbers_in_asked_phrase();
+    for (const auto& [r, c] : pairs) {
+        const StatedNumber& s = numbers[r];
+        // A number of the asked phrase ("the exact 2 % settling time")
+        // qualifies the result it goes with.
+        if (std::find(asked_numbers.begin(), asked_numbers.end(), s.position) != asked_numbers.end()) continue;
+        std::vector<ContextWord> near = phrase_before(s.position);
+        // and the word right after the number and its unit.
+        for (const ContextWord& w : s.context)
+            if (w.weight == 1.5f) near.push_back(w);
+        const float own = context_score(near, *words[c], index_.idf);
+        for (const WordSet& set : output_sets)
+            if (context_score(near, set, index_.idf) > own) {
+                doubt("the words before " + T_[s.position].text + " describe a result, not " + inputs[c]->symbol);
+                break;
+            }
+    }
+    for (const auto& [r, c] : pairs) place(inputs[c]->symbol, stated_value(numbers[r], *inputs[c]));
+    reading_.unread += left;
+    // A number left over whose words name an input that takes another
+    // unit: that input's refusal says which unit it takes ("a sampling
+    // period of 0.1 kg").
+    for (std::size_t r : placement.rows) {
+        const StatedNumber& s = numbers[r];
+        if (!s.unit || zero_dimension(s.unit->unit.dim) || left == 0) continue;
+        const InputSpec* named = nullptr;
+        float best = 0.0f;
+        for (std::size_t j = 0; j < inputs.size(); ++j) {
+            const float score = context_score(s.context, *words[j], index_.idf);
+            if (score > best) best = score, named = inputs[j];
+        }
+        if (!named || kind_dimension(*named) || unit_fits(*named, s.unit)) continue;
+        auto converted = convert_stated_unit(T_[s.position].value, s.unit->text, *named, model_.kinds);
+        if (!converted.ok() &&
+            std::find(reading_.doubts.begin(), reading_.doubts.end(), converted.error()) == reading_.doubts.end())
+            doubt(converted.error());
+    }
+}
+
+// The positions of the numbers written in the asked range before its
+// last asked word.
+std::vector<std::size_t> CapabilityReader::numbers_in_asked_phrase() const {
+    std::vector<std::size_t> out;
+    const auto [from, to] = asked_range(T_);
+    std::size_t last_word = from;
+    for (std::size_t k = from; k < to && k < T_.size(); ++k) {
+        if (T_[k].kind == TokenKind::word && is_connector_word(T_[k].lower)) break;
+        if (T_[k].kind == TokenKind::word) last_word = k;
+    }
+    for (std::size_t k = from; k < last_word; ++k)
+        if (T_[k].kind == TokenKind::number) out.push_back(k);
+    // A percentage right after the asked words, or in brackets there,
+    // qualifies them too: "settling time 2%", "Ts (2%)".
+    std::size_t after = last_word + 1;
+    if (after < T_.size() && T_[after].text == "(") ++after;
+    if (last_word >= from && after + 1 < T_.size() && T_[after].kind == TokenKind::number && T_[after + 1].text == "%")
+        out.push_back(after);
+    return out;
+}
+
+// The argument of a response written as a function of time, "y(2)",
+// "x(1.5)": the time t of a capability that takes it, placed here;
+// false for any other number.
+bool CapabilityReader::response_argument(std::size_t p) {
+    if (p < 2 || p + 1 >= T_.size() || T_[p - 1].space_before || T_[p - 2].kind != TokenKind::word) return false;
+    const std::string& name = T_[p - 2].lower;
+    if (name != "y" && name != "x" && name != "c") return false;
+    if (T_[p - 1].text != "(" || T_[p + 1].text != ")" || !std::isfinite(T_[p].value)) return false;
+    const auto input =
+        std::find_if(proc_.inputs.begin(), proc_.inputs.end(), [](const InputSpec& in) { return in.symbol == "t"; });
+    if (input == proc_.inputs.end() || placed_.contains(std::string_view(input->symbol)) || !is_number_type(*input))
+        return false;
+    used_[p] = true;
+    place(input->symbol, InputValue::number(T_[p].value));
+    return true;
+}
+
+// A number written as the argument of a name, "G(0)" or "y(1)":
+// notation, not a value.
+bool CapabilityReader::function_notation(std::size_t p) const {
+    return p >= 2 && p + 1 < T_.size() && T_[p - 1].text == "(" && !T_[p - 1].space_before &&
+           T_[p - 2].kind == TokenKind::word && T_[p + 1].text == ")";
+}
+
+// A number the capability's name or results write with the same
+// neighbour ("encirclements of -1", "10-90 % rise time"): part of the
+// wording, not a value.
+bool CapabilityReader::wording_number(std::size_t p) {
+    if (!wording_tokens_) {
+        std::vector<std::vector<Token>> texts = {*text_tokens(proc_.name)};
+        for (const OutputSpec& o : proc_.outputs) texts.push_back(*text_tokens(o.meaning));
+        wording_tokens_ = std::move(texts);
+    }
+    for (const std::vector<Token>& text : *wording_tokens_)
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            if (text[k].kind != TokenKind::number || text[k].text != T_[p].text) continue;
+            const bool before = k > 0 && p > 0 && text[k - 1].lower == T_[p - 1].lower;
+            const bool after = k + 1 < text.size() && p + 1 < T_.size() && text[k + 1].lower == T_[p + 1].lower;
+            if (before || after) return true;
+            // The pair of numbers of a name written with a blank or a
+            // dash between them alike: "10 90 rise time", "10-90 %".
+            const auto number_after = [](const auto& tokens, std::size_t at) -> const Token* {
+                std::size_t q = at + 1;
+                if (q < tokens.size() && tokens[q].text == "-") ++q;
+                return q < tokens.size() && tokens[q].kind == TokenKind::number ? &tokens[q] : nullptr;
+            };
+            const auto number_before = [](const auto& tokens, std::size_t at) -> const Token* {
+                std::size_t q = at;
+                if (q > 0 && tokens[q - 1].text == "-") --q;
+                return q > 0 && tokens[q - 1].kind == TokenKind::number ? &tokens[q - 1] : nullptr;
+            };
+            const Token* mine = number_after(text, k);
+            const Token* theirs = number_after(T_, p);
+            if (mine && theirs && remove_char(mine->text, '-') == remove_char(theirs->text, '-')) return true;
+            mine = number_before(text, k);
+            theirs = number_before(T_, p);
+            if (mine && theirs && remove_char(mine->text, '-') == remove_char(theirs->text, '-')) return true;
+        }
+    return false;
+}
+
+// The words of the phrase a number ends: back from it up to the second
+// stop word ("a final speed ratio of 0.5" gives ratio, speed, final;
+// "phase of a first-order lag at 1 rad/s" gives lag, first, order).
+std::vector<ContextWord> CapabilityReader::phrase_before(std::size_t p) const {
+    std::vector<ContextWord> out;
+    std::size_t stops = 0;
+    for (std::size_t k = p; k-- > 0;) {
+        const Token& t = T_[k];
+        if (t.kind == TokenKind::number || t.kind == TokenKind::list || is_symbol(t, ".?!;,")) break;
+        if (t.kind != TokenKind::word) continue;
+        // What is evaluated "at" a value, or the words before the
+        // clause of the value, are no name of the value ("the settling
+        // time with a 5% band").
+        if (t.lower == "and" || t.lower == "at" || opens_clause(t) || (is_stop_word(t.lower) && ++stops == 2)) break;
+        if (is_stop_word(t.lower)) continue;
+        for (std::string_view piece : split_text(t.lower, '-')) {
+            const std::string w = normalize_word(remove_char(piece, '\''));
+            if (!w.empty() && !is_stop_word(w)) out.push_back({w, 1.0f});
+        }
+    }
+    return out;
+}
+
+// The unit written after a number suits an input: of the input's own
+// dimension, or none or dimensionless for a dimensionless input.
+bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u) {
+    if (const auto dim = kind_dimension(in)) return u && u->unit.dim == *dim;
+    if (!u || zero_dimension(u->unit.dim)) return true;
+    return unit_of(in) && convert_stated_unit(1.0, u->text, in, model_.kinds).ok();
+}
+
+// The unit of an input named by its meaning, made once per reading.
+const std::optional<InputUnit>& CapabilityReader::unit_of(const InputSpec& in) {
+    auto [it, fresh] = input_units_.try_emplace(&in);
+    if (fresh) it->second = input_unit(in, model_.kinds);
+    return it->second;
+}
+
+// The one number no words place may still go to the one required input
+// left when that input is a plain value ("the value 5") and no output's
+// words stand around the number.
+bool CapabilityReader::lone_number_fits(const StatedNumber& s, const InputSpec& in) {
+    const double x = T_[s.position].value;
+    if (!std::isfinite(x) || kind_dimension(in)) return false;
+    if (in.type == "integer" && !integral(x)) return false;
+    if (s.unit && !zero_dimension(s.unit->unit.dim)) return false;
+    for (const std::string& w : words_of(in.meaning))
+        if (!is_list_noun(w) && char_count(w) != 1) return false;
+    for (const OutputSpec& out : proc_.outputs)
+        if (context_score(s.context, word_set(words_of(out.meaning)), index_.idf) > 0.0f) return false;
+    return true;
+}
+
+InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec& in) const {
+    const Token& t = T_[s.position];
+    if (kind_dimension(in)) return InputValue::text(t.text + " " + (s.unit ? s.unit->text : std::string()));
+    if (s.unit && !zero_dimension(s.unit->unit.dim))
+        if (auto converted = convert_stated_unit(t.value, s.unit->text, in, model_.kinds); converted.ok())
+            return InputValue::number(converted.value().value);
+    if (s.percent && lower_case(in.meaning).find("percent") == std::string::npos)
+        return InputValue::number(t.value / 100.0);
+    if (in.type == "integer") return InputValue::integer(saturating_int(t.value));
+    return InputValue::number(t.value);
+}
+
+// ---- An order written as an ordinal: "second-order", "a third order" ----
+
+// The one free integer input whose meaning says "order" takes the
+// ordinal written before "order"; ordinals that disagree place nothing.
+void CapabilityReader::ordinal_order() {
+    static constexpr std::array<std::string_view, 6> kOrdinals = {"first",  "second", "third",
+                                                                  "fourth", "fifth",  "sixth"};
+    const InputSpec* order = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        if (in.type != "integer" || placed_.contains(std::string_view(in.symbol))) continue;
+        const std::vector<std::string>& words = words_of(in.meaning);
+        if (std::find(words.begin(), words.end(), "order") == words.end()) continue;
+        if (order) return;
+        order = &in;
+    }
+    if (!order) return;
+    std::optional<std::size_t> found;
+    for (std::size_t k = 0; k < T_.size(); ++k) {
+        if (T_[k].kind != TokenKind::word) continue;
+        const std::vector<std::string> pieces = hyphen_pieces(T_[k].lower);
+        std::string_view ordinal;
+        if (pieces.size() == 2 && pieces[1] == "order")
+            ordinal = pieces[0];
+        else if (pieces.size() == 1 && k + 1 < T_.size() && T_[k + 1].lower == "order")
+            ordinal = T_[k].lower;
+        const auto at = std::find(kOrdinals.begin(), kOrdinals.end(), ordinal);
+        if (ordinal.empty() || at == kOrdinals.end()) continue;
+        const std::size_t n = static_cast<std::size_t>(at - kOrdinals.begin()) + 1;
+        if (found && *found != n) return;
+        found = n;
+    }
+    if (found) place(order->symbol, InputValue::integer(static_cast<std::int64_t>(*found)));
+}
+
+// ---- A gain of 1 written in words: "unity DC gain", "a unity-gain lag" ----
+
+// The one free number input whose meaning names a gain takes 1; "unity
+// gain crossover" and "unity-gain frequency" name a frequency instead.
+void CapabilityReader::unity_gain() {
+    bool said = false;
+    for (std::size_t k = 0; k < T_.size() && !said; ++k) {
+        if (T_[k].kind != TokenKind::word || used_[k]) continue;
+        std::size_t next = k + 1;
+        if (T_[k].lower == "unity-gain") {
+            said = true;
+        } else if (T_[k].lower == "unity" && next < T_.size()) {
+            if (T_[next].lower == "dc" || T_[next].lower == "steady-state" || T_[next].lower == "static") ++next;
+            said = next < T_.size() && T_[next].lower == "gain";
+            ++next;
+        }
+        if (said && next < T_.size() && T_[next].kind == TokenKind::word) {
+            const std::string w = normalize_word(T_[next].lower);
+            if (w == "crossover" || w == "frequency" || w == "bandwidth" || w == "margin") said = false;
+        }
+    }
+    if (!said) return;
+    const InputSpec* gain = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        if (!is_number_type(in) || placed_.contains(std::string_view(in.symbol)) || kind_dimension(in)) continue;
+        const std::vector<std::string>& words = words_of(in.meaning);
+        if (std::find(words.begin(), words.end(), "gain") == words.end()) continue;
+        if (gain) return;  // two gains: which one is 1 is not said
+        gain = &in;
+    }
+    if (gain) place(gain->symbol, InputValue::number(1.0));
+}
+
+// ---- Choices: option words written in the question ----
+
+void CapabilityReader::choices() {
+    const std::vector<std::string> written = token_words(T_);
+    std::size_t cursor = 0;
+    while (const InputSpec* in = next_free_choice_input(proc_.inputs, placed_, cursor)) {
+        std::vector<std::size_t> options;
+        for (std::size_t k = 0; k < in->choices.size(); ++k) {
+            const std::vector<std::string> words = phrase_words(in->choices[k]);
+            if (!words.empty() && words.size() <= written.size() &&
+                std::search(written.begin(), written.end(), words.begin(), words.end()) != written.end())
+                options.push_back(k);
+        }
+        if (options.empty()) {
+            std::size_t at = 0;
+            while (auto k = next_phrase_in(in->choices, at, pieces_)) options.push_back(*k);
+        }
+        if (options.size() == 1)
+            place(in->symbol, InputValue::text(in->choices[options[0]]));
+        else if (options.size() >= 2)
+            doubt("several values of " + in->symbol + " are written");
+    }
+}
+
+// ---- The reading's lists, and optional inputs the question mentions ----
+
+// A number written as a word that no step reads: "five times", "ten
+// times", "a factor of five", "twice", "half"; its text as written.
+std::optional<std::string> CapabilityReader::unread_number_word() const {
+    static constexpr std::array<std::string_view, 17> kCardinals = {
+        "two",    "three",  "four",   "five",  "six",   "seven",   "eight",    "nine",   "ten",
+        "eleven", "twelve", "twenty", "fifty", "forty", "hundred", "thousand", "fifteen"};
+    const auto cardinal = [](std::string_view w) {
+        return std::find(kCardinals.begin(), kCardinals.end(), w) != kCardinals.end();
+    };
+    for (std::size_t k = 0; k < T_.size(); ++k) {
+        const Token& t = T_[k];
+        if (used_[k] || t.kind != TokenKind::word) continue;
+        if (t.lower == "twice" || t.lower == "thrice" || t.lower == "half") return t.text;
+        const std::vector<std::string> pieces = hyphen_pieces(t.lower);
+        if (pieces.size() == 2 && cardinal(pieces[0]) && (pieces[1] == "fold" || pieces[1] == "times")) return t.text;
+        if (!cardinal(t.lower)) continue;
+        if (k + 1 < T_.size() && (T_[k + 1].lower == "times" || T_[k + 1].lower == "fold"))
+            return t.text + " " + T_[k + 1].text;
+        if (k >= 2 && T_[k - 1].lower == "of" && T_[k - 2].lower == "factor") return "a factor of " + t.text;
+    }
+    return std::nullopt;
+}
+
+void CapabilityReader::placed_and_needs() {
+    // A number word left unread while an optional input keeps its
+    // default: the question may set that input in words.
+    if (const auto word = unread_number_word())
+        for (const InputSpec& in : proc_.inputs)
+            if (!in.required && is_number_type(in) && !placed_.contains(std::string_view(in.symbol))) {
+                doubt("'" + *word + "' is not read, and the optional input " + in.symbol + " keeps its default");
+                break;
+            }
+    for (const InputSpec& in : proc_.inputs) {
+        if (auto it = placed_.find(std::string_view(in.symbol)); it != placed_.end()) {
+            reading_.placed.emplace_back(in.symbol, it->second);
+        } else if (in.required) {
+            reading_.needs.push_back(in.symbol);
+        } else if (in.type != "choice") {
+            for (const std::string& w : words_of(in.meaning)) {
+                if (is_list_noun(w) || !heard_.contains(std::string_view(w)) || !rare(w)) continue;
+                // A word the capability's name or results hold says
+                // nothing of the optional input ("settling" of "settling
+                // band" in a question about the settling time).
+                if (name_and_output_words().contains(std::string_view(w)) || own_symbol(w)) continue;
+                soft_doubt("the question mentions '" + w + "' of the optional input " + in.symbol +
+                           ", which is not read");
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace kz::reading_detail

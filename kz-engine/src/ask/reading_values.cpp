@@ -1,0 +1,375 @@
+// The reader's steps for values written in place: values written by name
+// ("Kp = 2", "T: 0.1 s"), matrices written by a function or a letter
+// ("diag(2, 1)", "Q = I"), dead times ("e^{-2s}"), a first-order state
+// equation ("xdot = -2x + u") and complex numbers ("s = -1 + 2j").
+#include <algorithm>
+#include <cmath>
+
+#include "reading.h"
+
+namespace kz::reading_detail {
+
+// ---- Values written by name: "Kp = 2", "T: 0.1 s", "method = tustin" ----
+
+// The input a written symbol names: the symbol itself in any case, or
+// written with Greek letters or their names and without "_" ("ωn",
+// "omega_n", "ζ"); an input with a unit suffix may go without it
+// ("φ_max" for phi_max_deg).
+const InputSpec* CapabilityReader::named_input(const Token& t) const {
+    if (t.kind != TokenKind::word) return nullptr;
+    for (const InputSpec& candidate : proc_.inputs)
+        if (lower_case(candidate.symbol) == t.lower) return &candidate;
+    const std::string key = symbol_key(t.text);
+    for (const InputSpec& candidate : proc_.inputs) {
+        const std::string own = symbol_key(candidate.symbol);
+        if (own == key || own == key + "deg") return &candidate;
+    }
+    return nullptr;
+}
+
+// A word that names a symbol when a number follows it without "=": a
+// symbol of two characters or more, or one written in Greek ("zeta
+// 0.7", "wn 2 rad/s", "ζ 0.5"); single letters ("a 3 kg mass") need "=".
+bool CapabilityReader::bare_symbol(const Token& t) const {
+    if (t.kind != TokenKind::word || is_stop_word(t.lower)) return false;
+    if (char_count(symbol_key(t.text)) >= 2) return true;
+    return std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+void CapabilityReader::values_by_name() {
+    const std::size_t n = T_.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (T_[i].kind != TokenKind::word) continue;
+        const bool assigned = i + 2 < n && (T_[i + 1].text == "=" || T_[i + 1].text == ":");
+        const bool bare = !assigned && T_[i + 1].kind == TokenKind::number && !used_[i + 1] && bare_symbol(T_[i]);
+        if (!assigned && !bare) continue;
+        const InputSpec* in = named_input(T_[i]);
+        if (bare && (!in || !is_number_type(*in))) continue;
+        const std::size_t v = bare ? i + 1 : i + 2;
+        if (!in && real_of_pair(T_[i], v)) {
+            used_[i] = used_[v] = true;
+            if (!bare) used_[i + 1] = true;
+            continue;
+        }
+        if (!in) {
+            // Another capability's input: the value is not this one's.
+            const bool other = index_.symbols.contains(std::string_view(T_[i].lower)) ||
+                               index_.symbol_keys.contains(std::string_view(symbol_key(T_[i].text)));
+            if (other && !used_[v] && (T_[v].kind == TokenKind::number || T_[v].kind == TokenKind::list)) {
+                used_[v] = true;
+                ++reading_.unread;
+            }
+            continue;
+        }
+        std::optional<InputValue> value = expression_value(*in, v);
+        if (!value && !used_[v]) value = named_value(*in, v);
+        if (!value) continue;
+        if (placed_.contains(std::string_view(in->symbol))) doubt(in->symbol + " is given twice");
+        place(in->symbol, *std::move(value));
+        used_[i] = used_[v] = true;
+        if (!bare) used_[i + 1] = true;
+    }
+}
+
+std::optional<InputValue> CapabilityReader::named_value(const InputSpec& in, std::size_t v) {
+    const Token& t = T_[v];
+    const std::size_t n = T_.size();
+    switch (t.kind) {
+    case TokenKind::word: {
+        if (in.type != "choice" && in.type != "text") return std::nullopt;
+        const bool ends = v + 1 == n || is_symbol(T_[v + 1], "!,.;?") || T_[v + 1].lower == "and";
+        if (!ends) {
+            doubt(in.symbol + " is written as an expression this reader does not read");
+            return std::nullopt;
+        }
+        return InputValue::text(t.text);
+    }
+    case TokenKind::number: {
+        // A number that is not finite is never placed: it is left for
+        // the later steps, which count it as unread.
+        if (!is_number_type(in) || !std::isfinite(t.value)) return std::nullopt;
+        const std::optional<UnitAfter> u = stated_unit_after(T_, v);
+        if (const auto dim = kind_dimension(in)) {
+            if (!u || u->unit.dim != *dim) {
+                doubt(in.symbol + " needs a unit of its kind");
+                return std::nullopt;
+            }
+            for (std::size_t k = v + 1; k <= v + u->count && k < n; ++k) used_[k] = true;
+            return InputValue::text(t.text + " " + u->text);
+        }
+        if (u && !zero_dimension(u->unit.dim)) {
+            // A unit of the dimension the input's meaning names is
+            // converted to the input's unit ("20 ms" to 0.02 s).
+            auto converted = convert_stated_unit(t.value, u->text, in, model_.kinds);
+            if (!converted.ok()) {
+                doubt(converted.error());
+                return std::nullopt;
+            }
+            for (std::size_t k = v + 1; k <= v + u->count && k < n; ++k) used_[k] = true;
+            return InputValue::number(converted.value().value);
+        }
+        if (percent_after(v)) {
+            used_[v + 1] = true;
+            return InputValue::number(t.value / 100.0);
+        }
+        return InputValue::number(t.value);
+    }
+    case TokenKind::list: {
+        if (is_number_type(in)) return std::nullopt;
+        auto list = list_token_value(t.text);
+        if (!list.ok()) {
+            doubt(in.symbol + " was written as " + t.text + ", which could not be read: " + list.error());
+            used_[v] = true;  // said once, not again as an unread list
+            return std::nullopt;
+        }
+        if (is_list_type(in) && !fits_list(in, list.value())) return std::nullopt;
+        return InputValue::json(fitted_list(in, std::move(list).value()));
+    }
+    case TokenKind::symbol: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// "%" or the word "percent" after the number at v.
+bool CapabilityReader::percent_after(std::size_t v) const {
+    return v + 1 < T_.size() && (T_[v + 1].text == "%" || T_[v + 1].lower == "percent");
+}
+
+// ---- Matrices written by a function or a letter: "diag(2, 1)", "Q = I" ----
+
+// The order the placed square matrices fix, when they agree on one.
+std::size_t CapabilityReader::placed_order() const {
+    std::size_t order = 0;
+    for (const auto& [symbol, value] : placed_) {
+        const json::Value* v = value.as_json();
+        if (!v || list_depth(*v) != 2) continue;
+        const std::size_t rows = v->items().size();
+        if (rows == 0 || v->items()[0].items().size() != rows) continue;
+        if (order != 0 && order != rows) return 0;
+        order = rows;
+    }
+    return order;
+}
+
+void CapabilityReader::written_matrices() {
+    for (const WrittenMatrix& m : values_.matrices) {
+        const InputSpec* in = nullptr;
+        if (!m.name.empty()) {
+            for (const InputSpec& candidate : proc_.inputs)
+                if (symbol_key(candidate.symbol) == symbol_key(m.name)) in = &candidate;
+        } else {
+            for (const InputSpec& candidate : proc_.inputs)
+                if (candidate.type == "matrix" && !placed_.contains(std::string_view(candidate.symbol))) {
+                    in = &candidate;
+                    break;
+                }
+        }
+        if (!in || (in->type != "matrix" && in->type != "vector") || placed_.contains(std::string_view(in->symbol))) {
+            ++reading_.unread;
+            continue;
+        }
+        auto rows = read_matrix_text(m.text, placed_order());
+        if (!rows.ok()) {
+            ++reading_.unread;
+            doubt(in->symbol + " was written as " + m.text + ", which could not be read: " + rows.error());
+            continue;
+        }
+        json::Value value = rows_json(rows.value());
+        if (!fits_list(*in, value)) {
+            ++reading_.unread;
+            doubt(in->symbol + " was written as " + m.text + ", which is not a " + in->type);
+            continue;
+        }
+        place(in->symbol, InputValue::json(fitted_list(*in, std::move(value))));
+    }
+}
+
+// ---- Dead times: "e^{-2s}" on the input that is a delay ----
+
+// The free number input whose words say it is a delay or a dead time.
+const InputSpec* CapabilityReader::delay_input() {
+    for (const InputSpec& in : proc_.inputs) {
+        if (!is_number_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
+        const WordSet& w = words_of_input(in);
+        if (w.contains(std::string_view("delay")) || w.contains(std::string_view("dead"))) return &in;
+    }
+    return nullptr;
+}
+
+void CapabilityReader::delays() {
+    for (const WrittenDelay& d : values_.delays) {
+        if (d.attached) {
+            ++reading_.unread;
+            doubt(d.text + " is a transfer function with a dead time, which this reader does not read");
+            continue;
+        }
+        const InputSpec* in = delay_input();
+        if (!in) {
+            ++reading_.unread;
+            continue;
+        }
+        std::optional<double> seconds = d.seconds;
+        // "exp(-Ls) with L = 2": the value written for the letter.
+        for (std::size_t k = 0; !seconds && k + 2 < T_.size(); ++k)
+            if (T_[k].kind == TokenKind::word && T_[k].text == d.letter && T_[k + 1].text == "=" &&
+                T_[k + 2].kind == TokenKind::number && !used_[k + 2] && std::isfinite(T_[k + 2].value)) {
+                seconds = T_[k + 2].value;
+                used_[k] = used_[k + 1] = used_[k + 2] = true;
+            }
+        if (!seconds) {
+            ++reading_.unread;
+            doubt("the dead time is written as " + d.text + ", and the question gives no value for " + d.letter);
+            continue;
+        }
+        place(in->symbol, InputValue::number(*seconds));
+    }
+}
+
+// ---- A first-order state equation: "xdot = -2x + u", "dx/dt = -3x + 2u" ----
+
+// The position after the derivative of x written at k: "xdot", "x_dot",
+// "ẋ", "x'" or "dx/dt"; 0 when there is none.
+std::size_t CapabilityReader::derivative_end(std::size_t k) const {
+    const std::size_t n = T_.size();
+    const Token& t = T_[k];
+    if (t.kind != TokenKind::word) return 0;
+    if (t.lower == "xdot" || t.lower == "x_dot" || t.lower == "\u1e8b") return k + 1;
+    if (t.lower == "x" && k + 1 < n && T_[k + 1].text == "'" && !T_[k + 1].space_before) return k + 2;
+    if (t.lower == "dx" && k + 2 < n && T_[k + 1].text == "/" && T_[k + 2].lower == "dt") return k + 3;
+    return 0;
+}
+
+// The coefficients a and b of "dx/dt = a x + b u" written from k (the
+// first token after "="), each term once, "x(t)" and "u(t)" as x and u;
+// the position after the equation in `end`.
+std::optional<std::pair<double, double>> CapabilityReader::state_terms(std::size_t k, std::size_t& end) const {
+    const std::size_t n = T_.size();
+    std::optional<double> a, b;
+    bool first = true;
+    while (k < n) {
+        double sign = 1.0;
+        if (T_[k].text == "+" || T_[k].text == "-") {
+            sign = T_[k].text == "-" ? -1.0 : 1.0;
+            ++k;
+        } else if (!first) {
+            break;
+        }
+        double coefficient = 1.0;
+        if (k < n && T_[k].kind == TokenKind::number && std::isfinite(T_[k].value)) {
+            // A signed number after an operator ("+ -2x") is no term.
+            if (!first && (T_[k].text[0] == '-' || T_[k].text[0] == '+')) return std::nullopt;
+            coefficient = T_[k].value;
+            ++k;
+            if (k < n && T_[k].text == "*") ++k;
+        }
+        if (k >= n || T_[k].kind != TokenKind::word || (T_[k].lower != "x" && T_[k].lower != "u")) return std::nullopt;
+        std::optional<double>& slot = T_[k].lower == "x" ? a : b;
+        if (slot) return std::nullopt;
+        slot = sign * coefficient;
+        ++k;
+        if (k + 2 < n && T_[k].text == "(" && T_[k + 1].lower == "t" && T_[k + 2].text == ")") k += 3;
+        first = false;
+    }
+    if (!a || !b) return std::nullopt;
+    end = k;
+    return std::pair{*a, *b};
+}
+
+// The equation fills the inputs a and b of a capability that takes them;
+// for any other capability its numbers are values it cannot place.
+void CapabilityReader::state_equation() {
+    for (std::size_t k = 0; k + 1 < T_.size(); ++k) {
+        const std::size_t eq = derivative_end(k);
+        if (eq == 0 || eq >= T_.size() || T_[eq].text != "=") continue;
+        std::size_t end = 0;
+        const auto terms = state_terms(eq + 1, end);
+        if (!terms) continue;
+        for (std::size_t j = k; j < end; ++j) used_[j] = true;
+        const InputSpec* a = free_number_input("a");
+        const InputSpec* b = free_number_input("b");
+        if (a && b) {
+            place(a->symbol, InputValue::number(terms->first));
+            place(b->symbol, InputValue::number(terms->second));
+        } else {
+            ++reading_.unread;
+        }
+        k = end - 1;
+    }
+}
+
+// ---- Complex numbers: "s = -1 + 2j" on the inputs s_re and s_im ----
+
+// The pairs of number inputs X_re and X_im, in pack order.
+std::vector<std::pair<const InputSpec*, const InputSpec*>> CapabilityReader::complex_pairs() const {
+    std::vector<std::pair<const InputSpec*, const InputSpec*>> out;
+    for (const InputSpec& re : proc_.inputs) {
+        if (!is_number_type(re) || !re.symbol.ends_with("_re")) continue;
+        const std::string im = re.symbol.substr(0, re.symbol.size() - 3) + "_im";
+        for (const InputSpec& other : proc_.inputs)
+            if (other.symbol == im && is_number_type(other)) out.emplace_back(&re, &other);
+    }
+    return out;
+}
+
+// "s = -0.5" for the pair s_re, s_im: the real value, imaginary part 0.
+bool CapabilityReader::real_of_pair(const Token& name, std::size_t v) {
+    if (T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value)) return false;
+    for (const auto& [re, im] : complex_pairs()) {
+        if (symbol_key(re->symbol.substr(0, re->symbol.size() - 3)) != symbol_key(name.text)) continue;
+        if (placed_.contains(std::string_view(re->symbol))) return false;
+        place(re->symbol, InputValue::number(T_[v].value));
+        place(im->symbol, InputValue::number(0.0));
+        return true;
+    }
+    return false;
+}
+
+// "poles at -2 ± 3j" for a capability that takes the decay rate sigma
+// and the damped frequency wd: sigma = 2, wd = 3. Only a complex value
+// the words before it call a pole or a root, unnamed or named s or p.
+bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
+    const InputSpec* sigma = free_number_input("sigma");
+    const InputSpec* wd = free_number_input("wd");
+    if (!sigma || !wd || (!c.name.empty() && c.name != "s" && c.name != "p")) return false;
+    bool pole = false;
+    for (std::size_t k = c.begin, seen = 0; k-- > 0 && seen < 8;) {
+        if (is_symbol(T_[k], ".;?!")) break;
+        if (T_[k].kind != TokenKind::word) continue;
+        ++seen;
+        const std::string w = normalize_word(T_[k].lower);
+        if (w == "pole" || w == "root" || w == "eigenvalue") pole = true;
+    }
+    if (!pole || c.im == 0.0) return false;
+    place(sigma->symbol, InputValue::number(-c.re));
+    place(wd->symbol, InputValue::number(std::fabs(c.im)));
+    soft_doubt("sigma and wd are read from the poles");
+    return true;
+}
+
+void CapabilityReader::complex_values() {
+    const auto pairs = complex_pairs();
+    for (std::size_t k = 0; k < values_.complexes.size(); ++k) {
+        const WrittenComplex& c = values_.complexes[k];
+        const std::pair<const InputSpec*, const InputSpec*>* chosen = nullptr;
+        for (const auto& pair : pairs) {
+            if (placed_.contains(std::string_view(pair.first->symbol))) continue;
+            const std::string prefix = symbol_key(pair.first->symbol.substr(0, pair.first->symbol.size() - 3));
+            if (!c.name.empty() && symbol_key(c.name) != prefix) continue;
+            chosen = &pair;
+            break;
+        }
+        if (!chosen && pole_parameters(c)) {
+            complex_placed_[k] = true;
+            continue;
+        }
+        if (!chosen) {
+            ++reading_.unread;
+            continue;
+        }
+        place(chosen->first->symbol, InputValue::number(c.re));
+        place(chosen->second->symbol, InputValue::number(c.im));
+        complex_placed_[k] = true;
+    }
+}
+
+}  // namespace kz::reading_detail
