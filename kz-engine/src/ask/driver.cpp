@@ -793,6 +793,23 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
                               "documented example.");
     const auto reference = std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.clean(); });
     if (reference == readings.end()) {
+        // Without a complete reading, one that names the asked result
+        // without a doubt and only lacks inputs says what to give, before a
+        // near one that doubts its wording or leaves values unread ("x(t)
+        // for A, B, x0" asks for t; "zero-order hold of 4/(s+2)" asks for T
+        // of the hold of a transfer function, not of a first-order lag).
+        const Reading& front = readings.front();
+        if (!names_asked_result(front) && front.score > 0.0f) {
+            const auto named = std::find_if(readings.begin() + 1, readings.end(), [&](const Reading& r) {
+                return names_asked_result(r) && r.score >= kNamedResultShare * front.score;
+            });
+            if (named != readings.end()) {
+                std::vector<std::string> keys;
+                for (const Reading& r : readings)
+                    if (keys.size() < kAlternatives && &r != &*named && r.key != named->key) keys.push_back(r.key);
+                return answer_record(model, *named, "reader", alternatives_json(model, keys));
+            }
+        }
         std::vector<std::string> keys;
         for (std::size_t i = 1; i < readings.size() && keys.size() < kAlternatives; ++i)
             if (readings[i].key != readings.front().key) keys.push_back(readings[i].key);
