@@ -842,6 +842,28 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
             if (k != first->key) others.push_back(k);
         return answer_record(model, *first, "reader", alternatives_json(model, others));
     }
+    // A complete reference that finds no result of its capability named
+    // beside the one near complete reading that finds its result: that one
+    // answers ("steady state value of the step response" is the final
+    // value, not the error constants, which need a loop error asked).
+    if (!alternatives.empty() && !reference->target) {
+        const Reading* targeted = nullptr;
+        std::size_t count = 0;
+        for (const std::string& key : alternatives) {
+            const auto r =
+                std::find_if(readings.begin(), readings.end(), [&](const Reading& x) { return x.key == key; });
+            if (r != readings.end() && r->target) {
+                targeted = &*r;
+                ++count;
+            }
+        }
+        if (count == 1) {
+            std::vector<std::string> others = {reference->key};
+            for (const std::string& k : alternatives)
+                if (k != targeted->key) others.push_back(k);
+            return answer_record(model, *targeted, "reader", alternatives_json(model, others));
+        }
+    }
     if (!alternatives.empty()) {
         std::string keys = reference->key;
         for (const std::string& k : alternatives) keys += ", " + k;
