@@ -666,3 +666,49 @@ TEST(ControlAsk, ReadsWhatEngineersType) {
     // field's words alone still asks for its values.
     EXPECT_EQ(text(ask("What is the DC gain?"), "outcome"), "NEEDS_INPUT");
 }
+
+// Twin tests that give one verdict from the same values answer without a
+// close call and name the other; a question that names a result reads the
+// capability that gives it; a question that lacks an input of the capability
+// it names asks for it, never for another capability's answer.
+TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;
+        const char* other;  // an alternative the record names, or ""
+    } cases[] = {
+        // The true-or-false test before the worded class; the rank test
+        // before the Gramian the pack lists after it.
+        {"characteristic equation s^3 + 4s^2 + 5s + 2 = 0: is it stable?", "SOLVED", "ctrl_routh_hurwitz", "stable",
+         "ctrl_pole_stability"},
+        {"controllability of A = [0 1; -2 -3], B = [0; 1]", "SOLVED", "ctrl_controllability", "rank",
+         "ctrl_ctrb_gramian"},
+        {"observability of A = [0 1; -2 -3], C = [1 0]", "SOLVED", "ctrl_observability", "rank", "ctrl_obsv_gramian"},
+        // The Gramian named has no twin.
+        {"controllability Gramian of A = [0 1; -2 -3], B = [0; 1]", "SOLVED", "ctrl_ctrb_gramian", "Wc", ""},
+        // A value of the response is the final value; an error is asked as one.
+        {"steady state value of the step response of 4/(s^2+2s+2)", "SOLVED", "ctrl_dc_gain", "final_value",
+         "ctrl_error_constants"},
+        {"steady-state error for a step input to 4/(s^2+2s+2)", "SOLVED", "ctrl_error_constants", "ess", ""},
+        // The range the capability is named after is its headline, the
+        // critical gain; an end said is that end.
+        {"range of K for stability of K/(s(s+1)(s+5))", "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        {"lower end of the stable range of K for K/(s(s+1)(s+5))", "SOLVED", "ctrl_stable_gain_range", "K_min", ""},
+        // The named capability asks for the input the question lacks.
+        {"x(t) for A = [0 1; -4 -5], B = [0; 1], x0 = [1; 0], u = 1", "NEEDS_INPUT", "ctrl_ss_response", "x", ""},
+        {"zero-order hold discretization of 2/(s+5)", "NEEDS_INPUT", "ctrl_c2d_zoh", "denz", "ctrl_zoh_first_order"},
+        {"zero-order hold discretization of 2/(s+5) with T = 0.1", "SOLVED", "ctrl_c2d_zoh", "denz", ""},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question;
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        if (*c.other) {
+            EXPECT_NE(text(r, "alternatives").find(c.other), std::string::npos)
+                << c.question << ": " << text(r, "alternatives");
+        }
+    }
+}

@@ -240,30 +240,88 @@ bool result_unsaid(const Reading& r) {
            std::any_of(r.soft_doubts.begin(), r.soft_doubts.end(), unsaid);
 }
 
-// The reference and every alternative read the same values and ask the
-// same true-or-false output.
-bool same_verdict(const Model& model, const Reading& reference, const std::vector<std::string>& alternatives,
-                  const std::vector<Reading>& readings) {
-    if (!reference.target) return false;
+// Two words of one stem: a common beginning of at least four letters that
+// leaves at most two of the shorter word ("stable" and "stability",
+// "controllable" and "controllability").
+bool same_stem(std::string_view a, std::string_view b) {
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+    return n >= 4 && std::min(a.size(), b.size()) - n <= 2;
+}
+
+// The verdict of a procedure that the question's words name: a true-or-false
+// or worded output whose symbol shares a stem with one of them ("is it
+// stable?" names `stable` and `stability`, "controllability of" names
+// `controllable`).
+const OutputSpec* named_verdict(const ProcedureSpec& p, const std::vector<std::string>& words) {
+    for (const OutputSpec& o : p.outputs) {
+        if (o.kind != "boolean" && o.kind != "text") continue;
+        const std::string symbol = lower_case(o.symbol);
+        if (symbol.find('_') != std::string::npos) continue;
+        if (std::any_of(words.begin(), words.end(), [&](const std::string& w) { return same_stem(w, symbol); }))
+            return &o;
+    }
+    return nullptr;
+}
+
+// The placed values of two readings are the same, in order, whatever the
+// inputs are named ("coefficients" of one test, "den" of the other).
+bool same_placed_values(const Reading& a, const Reading& b) {
+    if (a.placed.size() != b.placed.size()) return false;
+    for (std::size_t i = 0; i < a.placed.size(); ++i)
+        if (!json_equal(input_value_json(a.placed[i].second), input_value_json(b.placed[i].second))) return false;
+    return true;
+}
+
+// The reference and every alternative give one verdict from the same values:
+// they read the same values on the same inputs and ask the same
+// true-or-false output, or they read the same values and each has a verdict
+// the question's words name. The reading that answers is returned: a
+// true-or-false verdict before a worded one, then the one the pack lists
+// first (the textbook test before its variants).
+const Reading* same_verdict(const Model& model, const Reading& reference, const std::vector<std::string>& alternatives,
+                            const std::vector<Reading>& readings, const std::vector<std::string>& words) {
+    if (!reference.target) return nullptr;
     const ProcedureSpec* p = find_procedure(model.procedures, reference.key);
-    if (!p) return false;
+    if (!p) return nullptr;
     const auto boolean = [&](const ProcedureSpec& proc) {
         return std::any_of(proc.outputs.begin(), proc.outputs.end(),
                            [&](const OutputSpec& o) { return o.symbol == *reference.target && o.kind == "boolean"; });
     };
-    if (!boolean(*p)) return false;
+    // The same true-or-false target from the same inputs.
+    bool same_target = boolean(*p);
+    // A verdict each names from the same values.
+    const OutputSpec* own = named_verdict(*p, words);
+    bool named = own != nullptr;
+    std::vector<std::pair<const Reading*, const OutputSpec*>> twins = {{&reference, own}};
     for (const std::string& key : alternatives) {
         const auto r = std::find_if(readings.begin(), readings.end(), [&](const Reading& x) { return x.key == key; });
         const ProcedureSpec* q = find_procedure(model.procedures, key);
-        if (r == readings.end() || !q || !r->clean() || r->target != reference.target || !boolean(*q) ||
-            r->placed.size() != reference.placed.size())
-            return false;
+        if (r == readings.end() || !q || !r->clean() || !same_placed_values(*r, reference)) return nullptr;
+        bool same_inputs = true;
         for (std::size_t i = 0; i < r->placed.size(); ++i)
-            if (r->placed[i].first != reference.placed[i].first ||
-                !json_equal(input_value_json(r->placed[i].second), input_value_json(reference.placed[i].second)))
-                return false;
+            same_inputs &= r->placed[i].first == reference.placed[i].first;
+        same_target = same_target && same_inputs && r->target == reference.target && boolean(*q);
+        const OutputSpec* verdict = named_verdict(*q, words);
+        named = named && verdict;
+        twins.emplace_back(&*r, verdict);
     }
-    return true;
+    if (!same_target && !named) return nullptr;
+    const auto order = [&](const std::string& key) {
+        for (std::size_t i = 0; i < model.procedures.size(); ++i)
+            if (model.procedures[i].key == key) return i;
+        return model.procedures.size();
+    };
+    const auto worded = [&](const OutputSpec* o) { return !same_target && o && o->kind != "boolean"; };
+    const std::pair<const Reading*, const OutputSpec*>* first = &twins.front();
+    for (const auto& t : twins) {
+        if (worded(t.second) != worded(first->second)) {
+            if (!worded(t.second)) first = &t;
+            continue;
+        }
+        if (order(t.first->key) < order(first->first->key)) first = &t;
+    }
+    return first->first;
 }
 
 // The question asks with a word the capability's texts do not hold.
@@ -693,7 +751,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         return record;
     }
 
-    Value record = choose_reading(model, index, readings);
+    Value record = choose_reading(model, index, readings, tokens);
     // A question whose only link to the field is a common word ("moles",
     // "the phase of the moon", "settle a lawsuit"): no value read, and two
     // or more words the model does not know, half of its content words.
@@ -727,13 +785,31 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
 
 }  // namespace
 
-Value choose_reading(const Model& model, const CapabilityIndex& index, const std::vector<Reading>& readings) {
+Value choose_reading(const Model& model, const CapabilityIndex& index, const std::vector<Reading>& readings,
+                     std::span<const Token> question) {
     if (readings.empty())
         return refusal_record("OUT_OF_SCOPE",
                               "No capability of this model reads this question. Search the capabilities, or use a "
                               "documented example.");
     const auto reference = std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.clean(); });
     if (reference == readings.end()) {
+        // Without a complete reading, one that names the asked result
+        // without a doubt and only lacks inputs says what to give, before a
+        // near one that doubts its wording or leaves values unread ("x(t)
+        // for A, B, x0" asks for t; "zero-order hold of 4/(s+2)" asks for T
+        // of the hold of a transfer function, not of a first-order lag).
+        const Reading& front = readings.front();
+        if (!names_asked_result(front) && front.score > 0.0f) {
+            const auto named = std::find_if(readings.begin() + 1, readings.end(), [&](const Reading& r) {
+                return names_asked_result(r) && r.score >= kNamedResultShare * front.score;
+            });
+            if (named != readings.end()) {
+                std::vector<std::string> keys;
+                for (const Reading& r : readings)
+                    if (keys.size() < kAlternatives && &r != &*named && r.key != named->key) keys.push_back(r.key);
+                return answer_record(model, *named, "reader", alternatives_json(model, keys));
+            }
+        }
         std::vector<std::string> keys;
         for (std::size_t i = 1; i < readings.size() && keys.size() < kAlternatives; ++i)
             if (readings[i].key != readings.front().key) keys.push_back(readings[i].key);
@@ -745,6 +821,8 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
         std::span<const Reading>(readings).subspan(static_cast<std::size_t>(reference - readings.begin()) + 1);
     state.reference = &*reference;
     state.model = &model;
+    std::vector<std::string> words;
+    for (const std::string& w : token_words(question)) words.push_back(normalize_word(w));
     std::vector<std::string> alternatives;
     while (alternatives.size() < kAlternatives) {
         const Reading* r = next_alternative(state);
@@ -755,22 +833,36 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
     // verdict from the same values: the one the pack lists first answers
     // (the textbook test before its variants), and the record names the
     // others.
-    if (!alternatives.empty() && same_verdict(model, *reference, alternatives, readings)) {
-        const auto order = [&](const std::string& key) {
-            for (std::size_t i = 0; i < model.procedures.size(); ++i)
-                if (model.procedures[i].key == key) return i;
-            return model.procedures.size();
-        };
-        const Reading* first = &*reference;
-        for (const Reading& r : readings)
-            if (std::find(alternatives.begin(), alternatives.end(), r.key) != alternatives.end() &&
-                order(r.key) < order(first->key))
-                first = &r;
+    const Reading* first =
+        alternatives.empty() ? nullptr : same_verdict(model, *reference, alternatives, readings, words);
+    if (first) {
         std::vector<std::string> others;
         if (first->key != reference->key) others.push_back(reference->key);
         for (const std::string& k : alternatives)
             if (k != first->key) others.push_back(k);
         return answer_record(model, *first, "reader", alternatives_json(model, others));
+    }
+    // A complete reference that finds no result of its capability named
+    // beside the one near complete reading that finds its result: that one
+    // answers ("steady state value of the step response" is the final
+    // value, not the error constants, which need a loop error asked).
+    if (!alternatives.empty() && !reference->target) {
+        const Reading* targeted = nullptr;
+        std::size_t count = 0;
+        for (const std::string& key : alternatives) {
+            const auto r =
+                std::find_if(readings.begin(), readings.end(), [&](const Reading& x) { return x.key == key; });
+            if (r != readings.end() && r->target) {
+                targeted = &*r;
+                ++count;
+            }
+        }
+        if (count == 1) {
+            std::vector<std::string> others = {reference->key};
+            for (const std::string& k : alternatives)
+                if (k != targeted->key) others.push_back(k);
+            return answer_record(model, *targeted, "reader", alternatives_json(model, others));
+        }
     }
     if (!alternatives.empty()) {
         std::string keys = reference->key;

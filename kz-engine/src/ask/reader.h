@@ -519,7 +519,9 @@ QuantityReaderResult read_quantities(const CapabilityIndex& index, const Model& 
 // clean reading the record of the first (which says what is missing), else
 // the close-call rules between the first clean reading, the clean readings
 // that come close to it and a much stronger or equivalent unclean reading on
-// top. `readings` is not empty in the reader's use.
-json::Value choose_reading(const Model& model, const CapabilityIndex& index, const std::vector<Reading>& readings);
+// top. `readings` is not empty in the reader's use; `question` is the
+// question's tokens, whose words tell twin tests that give one verdict.
+json::Value choose_reading(const Model& model, const CapabilityIndex& index, const std::vector<Reading>& readings,
+                           std::span<const Token> question = {});
 
 }  // namespace kz

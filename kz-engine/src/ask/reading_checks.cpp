@@ -155,6 +155,21 @@ void CapabilityReader::asked_output() {
         for (const std::string& piece : hyphen_pieces(phrase[k]))
             if (is_label_word(piece) && !ordinary_word(piece) && !heard_.contains(std::string_view(piece)) &&
                 !(index_.idf.contains(std::string_view(piece)) && index_.idf.at(piece) >= unique)) {
+                // The asked word is the whole the capability's name opens
+                // with ("range of K for stability" of "Range of gain for
+                // stability"), which this output is one end of: the
+                // capability's headline result answers.
+                const std::vector<std::string>& name = words_of(proc_.name);
+                const bool whole =
+                    !name.empty() && *reading_.target != proc_.primary &&
+                    target_words.contains(std::string_view(name.front())) &&
+                    std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                                [&](const OutputSpec& o) { return o.symbol == proc_.primary; }) &&
+                    std::find(asked_terms().begin(), asked_terms().end(), name.front()) != asked_terms().end();
+                if (whole) {
+                    reading_.target = proc_.primary;
+                    return;
+                }
                 soft_doubt("the result is the '" + piece + "' one, which the question does not say");
                 target_unsure_ = true;
                 return;
