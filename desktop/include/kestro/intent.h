@@ -278,7 +278,8 @@ bool is_list_input(const ScreenInput& input);
 bool looks_like_list(WordSpan words);
 // The field text of a list or matrix said in words ("1, 3, 2" from "[1, 3,
 // 2]", "(1, 3, 2)" or "1 3 2"; "0 1; -2 -3" from "[[0, 1], [-2, -3]]" or
-// "{{0, 1}, {-2, -3}}"; "4 0; 0 1" from "diag(4, 1)"), read by the shared
+// "{{0, 1}, {-2, -3}}"; "4 0; 0 1" from "diag(4, 1)"; "2 0; 0 2" from
+// "2*eye(2)"), read by the shared
 // matrix reader, "I" the size of the square matrices among the page's
 // `inputs`; or a message when the words do not make a value of the input's
 // shape; none when the words are not numbers, brackets, separators and those

@@ -23,9 +23,9 @@ using namespace intent_detail;
 namespace {
 
 // The value words as one text for the shared matrix reader: brackets,
-// braces, parentheses and separators as typed, numbers in digits (number
-// words may run over several words: "twenty five"), "eye", "diag" and the
-// identity "I" kept; with the numbers' texts in the order they were said.
+// braces, parentheses, separators and product marks as typed, numbers in
+// digits (number words may run over several words: "twenty five"), "eye",
+// "diag" and the identity "I" kept; with the numbers' texts in the order they were said.
 // None when a word is of another kind (a polynomial, a unit, a name).
 struct MatrixText {
     std::string text;
@@ -81,7 +81,17 @@ std::optional<MatrixText> matrix_text_of(WordSpan words) {
             add(core);
         } else if (!core.empty()) {
             if (core.find_first_of("[]{}(),;") != std::string_view::npos) return std::nullopt;
-            cores.push_back(CommandWord{kz::lower_text(core), std::string(core)});
+            // A product mark ("2*eye", "0.5*I") stands apart from the words beside it.
+            for (std::size_t start = 0; start <= core.size();) {
+                const std::size_t star = std::min(core.find('*', start), core.size());
+                const std::string_view piece = core.substr(start, star - start);
+                if (!piece.empty()) cores.push_back(CommandWord{kz::lower_text(piece), std::string(piece)});
+                if (star < core.size()) {
+                    if (!flush()) return std::nullopt;
+                    add("*");
+                }
+                start = star + 1;
+            }
         }
         if (closes > 0) {
             if (!flush()) return std::nullopt;
