@@ -1691,6 +1691,16 @@ TEST(ChangeClauses, FactorsMultiplyOrDivideAsSaid) {
          {},
          "phi_max_deg would be 120, but it must be at most 90"},
         {"ctrl_second_order_step", "double zeta", {"set zeta 1"}},
+        // A value the meaning does not list is refused, set or changed
+        // ("settling band: 2% (default) or 5%"); a value written two ways
+        // ("write 10% or 0.1") lists nothing.
+        {"ctrl_settling_time", "use a 10 % band", {}, {}, "band would be 0.1, but it takes 2% or 5% only"},
+        {"ctrl_settling_time", "set the band to 0.3", {}, {}, "band would be 0.3, but it takes 2% or 5% only"},
+        {"ctrl_settling_time", "halve the band", {}, {}, "band would be 0.025, but it takes 2% or 5% only"},
+        {"ctrl_settling_time", "use a 2 % band", {"set band 0.02"}},
+        {"ctrl_settling_time", "set band to 0.05", {"set band 0.05"}},
+        {"ctrl_true_settling_time", "use a 10 % band", {"set band 0.1"}},
+        {"ctrl_specs_to_poles", "set the overshoot to 15%", {"set OS 0.15"}},
     });
 }
 
@@ -1717,6 +1727,14 @@ TEST(ChangeClauses, BoundsStatedByMeanings) {
         {"pole corner frequency (rad/s), p > z", -5.0, ""},
         {"w_c / zero (default 10)", -5.0, ""},
         {"any number", std::numeric_limits<double>::infinity(), "x would not be a finite number"},
+        // Values listed with "or"; a percentage needs the model's input to
+        // say what it is in, so without one nothing is listed.
+        {"order of the filter: 1, 2 or 4", 3.0, "x would be 3, but it takes 1, 2 or 4 only"},
+        {"order of the filter: 1, 2 or 4", 4.0, ""},
+        {"window: 0.5 (default) or 1", 0.75, "x would be 0.75, but it takes 0.5 or 1 only"},
+        {"settling band: 2% (default) or 5%", 0.1, ""},
+        {"overshoot (write 20% or 0.2)", 0.3, ""},
+        {"time to 28.3 % of the change (s)", 4.0, ""},
     };
     const ScreenView view;
     for (const Case& c : cases) {
