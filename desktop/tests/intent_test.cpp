@@ -1636,6 +1636,66 @@ void expect_page_plans(std::initializer_list<PageCase> cases) {
     }
 }
 
+// Window actions said in groups of words: a verb of bringing back with a
+// word of the first values resets, words of working out show the
+// explanation, on any page; words that name something else are not these.
+TEST(PageWords, ResetTheExplanationAndHomeInWordGroups) {
+    expect_page_plans({
+        {"ctrl_tustin", "restore the default inputs", {"reset"}},
+        {"ctrl_tustin", "back to the defaults", {"reset"}},
+        {"ctrl_lqr", "go back to the default values please", {"reset"}},
+        {"ctrl_lqr", "put the original inputs back", {"reset"}},
+        {"ctrl_kalman_scalar_steady", "I want to read how this was worked out", {"tab explanation"}},
+        {"ctrl_kalman_scalar_steady", "how was this computed", {"tab explanation"}},
+        {"ctrl_tustin", "how did you get that?", {"tab explanation"}},
+        {"ctrl_lqr", "show me the working", {"tab explanation"}},
+        {"ctrl_lqr", "let me see the derivation please", {"tab explanation"}},
+        {"ctrl_lqr", "back to the home screen please", {"home"}},
+        {"", "restore the defaults", {}, {}, "no capability is open (open one first)"},
+        {"", "how was this computed", {}, {}, "no capability is open (open one first)"},
+        // Not these: a tab, a value asked about, a page's example.
+        {"ctrl_lqr", "back to the inputs", {"tab inputs"}},
+        {"ctrl_stability_margins", "how was the phase margin computed", {"ask how was the phase margin computed"}},
+    });
+    for (const char* clause : {"go back to the example", "use the default band", "restore R", "the original poles"})
+        EXPECT_TRUE(read_compute_or_reset(words_of(clause), "capability").is_not_mine()) << clause;
+    const ScreenView page = screen_view_from_report(bench_report());
+    for (const char* clause : {"how fast is it", "how was R1 computed", "show the working point", "working"})
+        EXPECT_TRUE(read_tab(words_of(clause), page).is_not_mine()) << clause;
+}
+
+// Sampling sped up or slowed down changes the page's sampling period (or
+// rate); a verb of change that tells no direction sets a value after "to".
+TEST(PageWords, RelativeChangesInWords) {
+    expect_page_plans({
+        {"ctrl_backward_euler", "sample five times faster", {"set T 0.02"}},
+        {"ctrl_backward_euler", "sample twice as fast", {"set T 0.05"}},
+        {"ctrl_tustin", "sample 10 times slower", {"set T 1"}},
+        {"ctrl_forward_euler", "sample at half the speed", {"set T 0.2"}},
+        {"ctrl_s_to_z_pole", "sample three times faster", {"set T 0.0333333"}},
+        {"ctrl_specs_to_poles", "tighten the settling time to half a second", {"set Ts 0.5"}},
+        {"ctrl_specs_to_poles", "relax the overshoot to 20%", {"set OS 0.2"}},
+        {"ctrl_lqr", "adjust R to 3", {"set R 3"}},
+        {"ctrl_scalar_lqr", "set q to 2 and make it 3 times bigger", {"set q 2", "set q 6"}},
+        {"ctrl_lqr", "cut R in half", {"set R 0.5"}},
+        {"ctrl_lqr", "relax R to -1", {}, {}, "R would be -1, but it must be greater than 0"},
+        // No sampling input, no ratio, a direction said twice: not these.
+        {"ctrl_lqr",
+         "sample five times faster",
+         {},
+         {},
+         "Not understood: \"sample five times faster\". " +
+             command_help_text(screen_view_from_report(computed_report("ctrl_lqr")))},
+    });
+    for (const char* clause : {"sample faster", "sample faster or slower 2 times", "sample 3 times faster with T 2",
+                               "tighten the settling time"}) {
+        const ClauseOutcome outcome =
+            read_change(words_of(clause), screen_view_from_report(computed_report("ctrl_tustin")));
+        EXPECT_TRUE(outcome.is_not_mine() || outcome.is_failure()) << clause;
+        EXPECT_TRUE(outcome.actions.empty()) << clause;
+    }
+}
+
 // "by a factor of N" multiplies, or divides when the clause makes the value
 // smaller; ratios, scaling and percentages as said.
 TEST(ChangeClauses, FactorsMultiplyOrDivideAsSaid) {

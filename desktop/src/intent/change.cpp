@@ -332,9 +332,91 @@ std::optional<ClauseOutcome> scaled_entries(WordSpan clause, const ScreenView& v
     return ClauseOutcome::one(new_set_action(input.symbol, out, std::nullopt));
 }
 
+// The input of the page that holds a sampling period or a sampling rate, by
+// its meaning ("sampling period in seconds"), with whether it is a rate;
+// a message when several do; none when none does.
+std::optional<std::variant<std::pair<const ScreenInput*, bool>, std::string>> sampling_input(const ScreenView& view) {
+    std::optional<std::pair<const ScreenInput*, bool>> found;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "number") continue;
+        const std::string meaning = kz::lower_text(intent_detail::meaning_head(input.meaning));
+        if (meaning.find("sampl") == std::string::npos) continue;
+        const bool period =
+            meaning.find("period") != std::string::npos || meaning.find("interval") != std::string::npos;
+        const bool rate = meaning.find("rate") != std::string::npos || meaning.find("frequency") != std::string::npos;
+        if (period == rate) continue;
+        if (found) return "which input? The inputs are " + input_symbols_text(view.inputs);
+        found = std::pair{&input, rate};
+    }
+    if (!found) return std::nullopt;
+    return *found;
+}
+
+// "sample five times faster", "sample twice as fast", "sample 10 times
+// slower", "sample at half the speed": sampling sped up or slowed down by a
+// said ratio, on the one input that is a sampling period (divided by the
+// ratio) or a sampling rate (multiplied by it). None without a word of
+// sampling, a speed and a ratio, with a number besides the ratio, or on a
+// page with no such input.
+std::optional<ClauseOutcome> sampling_change(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 5> kFaster = {"faster", "quicker", "fast", "quick", "often"};
+    static constexpr std::array<std::string_view, 2> kSlower = {"slower", "slow"};
+    static constexpr std::array<std::string_view, 3> kHalfSpeed = {"half the speed", "half as fast", "half as often"};
+    const bool sampling =
+        std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower.starts_with("sampl"); });
+    if (!sampling) return std::nullopt;
+    const bool fast_word = any_in(clause, kFaster);
+    const bool slow_word = any_in(clause, kSlower);
+    const bool half_speed = std::any_of(kHalfSpeed.begin(), kHalfSpeed.end(), [&](std::string_view phrase) {
+        return find_phrase(clause, phrase).has_value();
+    });
+    if (fast_word == slow_word && !half_speed) return std::nullopt;
+    const bool slows = slow_word || half_speed;
+    std::vector<bool> used(clause.size(), false);
+    std::optional<double> ratio = half_speed ? std::optional<double>(2.0) : said_ratio(clause, used);
+    if (!ratio && find_phrase(clause, "twice")) ratio = 2.0;
+    if (!ratio) return std::nullopt;
+    for (std::size_t i = 0; i < clause.size(); ++i)
+        if (!used[i] && parse_number_words(clause, i)) return std::nullopt;
+    const auto found = sampling_input(view);
+    if (!found) return std::nullopt;
+    if (const auto* message = std::get_if<std::string>(&*found)) return ClauseOutcome::fail(*message);
+    const auto [input, rate] = std::get<std::pair<const ScreenInput*, bool>>(*found);
+    if (!(*ratio > 0.0)) return ClauseOutcome::fail("sampling changes speed by a ratio greater than 0");
+    const auto current = intent_detail::read_decimal(kz::trim_unicode_space(input->value));
+    if (!current)
+        return ClauseOutcome::fail(input->symbol + " is \"" + input->value +
+                                   "\" now: only a number can be made larger or smaller");
+    const double speed = slows ? 1.0 / *ratio : *ratio;
+    const double value = rate ? *current * speed : *current / speed;
+    const std::string text = value_text(*input, value);
+    if (auto refusal = bound_refusal(view, *input, value, text)) return ClauseOutcome::fail(std::move(*refusal));
+    std::optional<std::string> unit;
+    if (input->has_unit && !input->unit.empty()) unit = input->unit;
+    return ClauseOutcome::one(new_set_action(input->symbol, text, std::move(unit)));
+}
+
+// "tighten the settling time to half a second", "relax R to 2": a verb of
+// changing that tells no direction, with "to" and a value, sets the value.
+// The clause is read as the same clause with "set" for its verb.
+std::optional<ClauseOutcome> change_to_value(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 9> kToVerbs = {"tighten", "relax", "loosen", "adjust", "tweak",
+                                                                 "shift",   "move",  "bring",  "alter"};
+    if (clause.empty() || !is_one_of(kToVerbs, clause[0].lower)) return std::nullopt;
+    const auto to = find_phrase(clause, "to");
+    if (!to || !number_follows(clause, *to)) return std::nullopt;
+    Clause set(clause.begin(), clause.end());
+    set[0] = CommandWord{"set", "set"};
+    ClauseOutcome outcome = read_set(set, view);
+    if (outcome.is_not_mine()) return std::nullopt;
+    return outcome;
+}
+
 }  // namespace
 
 ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
+    if (auto sampled = sampling_change(clause, view)) return std::move(*sampled);
+    if (auto set = change_to_value(clause, view)) return std::move(*set);
     const ChangeWords words = read_change_words(clause);
     if (!says_a_change(words)) return ClauseOutcome::not_mine();
     const ChangeParts parts = split_change(clause, words.used);
