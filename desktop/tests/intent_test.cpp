@@ -1696,6 +1696,46 @@ TEST(PageWords, RelativeChangesInWords) {
     }
 }
 
+// Wanted poles said as numbers set the page's desired characteristic
+// polynomial with those roots; "both" and "all" repeat one pole; a count
+// other than the order of A, a plant's own poles or a page without such an
+// input plan nothing.
+TEST(PageWords, PolesOfADesiredPolynomial) {
+    expect_page_plans({
+        {"ctrl_observer_gain", "put both observer poles at -8", {"set alpha 1, 16, 64"}},
+        {"ctrl_ackermann", "place the poles at -2 and -3", {"set alpha 1, 5, 6"}},
+        {"ctrl_ackermann", "place the poles at -2, -3 and compute", {"set alpha 1, 5, 6", "compute"}},
+        {"ctrl_ackermann", "place the closed-loop poles at -1 ± 2j", {"set alpha 1, 2, 5"}},
+        {"ctrl_observer_gain", "put all 2 poles at -0.5", {"set alpha 1, 1, 0.25"}},
+        {"ctrl_observer_gain", "put both poles at -1 ± 2j", {}, {}, "\"both\" and \"all\" place one real pole 2 times"},
+        {"ctrl_ackermann",
+         "set A to diag(1, 2, 3) and put all poles at -1",
+         {"set A 1 0 0; 0 2 0; 0 0 3", "set alpha 1, 3, 3, 1"}},
+        {"ctrl_ackermann", "place the poles at -2", {}, {}, "alpha is a polynomial of degree 2: give 2 poles, not 1"},
+        {"ctrl_ackermann", "put all 3 poles at -1", {}, {}, "alpha is a polynomial of degree 2: give 2 poles, not 3"},
+        {"ctrl_ackermann",
+         "place the poles at -1 ± 2j and -3",
+         {},
+         {},
+         "alpha is a polynomial of degree 2: give 2 poles, not 3"},
+    });
+    for (const auto& [key, clause] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_ackermann", "the open-loop poles are at -1 and -2"},
+             {"ctrl_ackermann", "what are the poles"},
+             {"ctrl_second_order_from_poles", "place the poles at -2 and -3"},
+             {"ctrl_lqr", "place both poles at -8"}}) {
+        const ScreenView view = screen_view_from_report(computed_report(key));
+        std::vector<bool> after_and;
+        for (const Clause& part : split_clauses(command_words(space_marks(clause)), &after_and)) {
+            const ClauseOutcome outcome = read_change(part, view);
+            EXPECT_TRUE(outcome.actions.empty()) << key << ": " << clause;
+        }
+    }
+    // "and" between numbers joins them only in a clause of poles.
+    EXPECT_EQ(split_clauses(command_words("place the poles at -2 and -3")).size(), 1u);
+    EXPECT_EQ(split_clauses(command_words("set R to 2 and 3")).size(), 2u);
+}
+
 // "by a factor of N" multiplies, or divides when the clause makes the value
 // smaller; ratios, scaling and percentages as said.
 TEST(ChangeClauses, FactorsMultiplyOrDivideAsSaid) {
