@@ -332,6 +332,13 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1", "SOLVED", "ctrl_lqr", "Q=[[1.0,0.0],[0.0,1.0]]", "K"},
         {"LQR gain for A = 0 1; 0 0 and B = [0; 1] with Q = eye(2), R = 1", "SOLVED", "ctrl_lqr",
          "A=[[0.0,1.0],[0.0,0.0]]", "K"},
+        // A number times the identity or a diagonal matrix.
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = 2*eye(2), R = 1", "SOLVED", "ctrl_lqr",
+         "Q=[[2.0,0.0],[0.0,2.0]]", "K"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = 0.5 I, R = 1", "SOLVED", "ctrl_lqr", "Q=[[0.5,0.0],[0.0,0.5]]",
+         "K"},
+        {"controllability matrix of A = 3*diag(1, 2), B = [1; 1]", "SOLVED", "ctrl_controllability",
+         "A=[[3.0,0.0],[0.0,6.0]]", "Wc"},
         // The asked result with its qualifier.
         {"gain margin in dB of G(s) = 10/(s(s+1)(s+2))", "SOLVED", "ctrl_stability_margins", "", "gm_db"},
         {"gain margin of G(s) = 10/(s(s+1)(s+2))", "SOLVED", "ctrl_stability_margins", "", "gm"},

@@ -1636,6 +1636,106 @@ void expect_page_plans(std::initializer_list<PageCase> cases) {
     }
 }
 
+// Window actions said in groups of words: a verb of bringing back with a
+// word of the first values resets, words of working out show the
+// explanation, on any page; words that name something else are not these.
+TEST(PageWords, ResetTheExplanationAndHomeInWordGroups) {
+    expect_page_plans({
+        {"ctrl_tustin", "restore the default inputs", {"reset"}},
+        {"ctrl_tustin", "back to the defaults", {"reset"}},
+        {"ctrl_lqr", "go back to the default values please", {"reset"}},
+        {"ctrl_lqr", "put the original inputs back", {"reset"}},
+        {"ctrl_kalman_scalar_steady", "I want to read how this was worked out", {"tab explanation"}},
+        {"ctrl_kalman_scalar_steady", "how was this computed", {"tab explanation"}},
+        {"ctrl_tustin", "how did you get that?", {"tab explanation"}},
+        {"ctrl_lqr", "show me the working", {"tab explanation"}},
+        {"ctrl_lqr", "let me see the derivation please", {"tab explanation"}},
+        {"ctrl_lqr", "back to the home screen please", {"home"}},
+        {"", "restore the defaults", {}, {}, "no capability is open (open one first)"},
+        {"", "how was this computed", {}, {}, "no capability is open (open one first)"},
+        // Not these: a tab, a value asked about, a page's example.
+        {"ctrl_lqr", "back to the inputs", {"tab inputs"}},
+        {"ctrl_stability_margins", "how was the phase margin computed", {"ask how was the phase margin computed"}},
+    });
+    for (const char* clause : {"go back to the example", "use the default band", "restore R", "the original poles"})
+        EXPECT_TRUE(read_compute_or_reset(words_of(clause), "capability").is_not_mine()) << clause;
+    const ScreenView page = screen_view_from_report(bench_report());
+    for (const char* clause : {"how fast is it", "how was R1 computed", "show the working point", "working"})
+        EXPECT_TRUE(read_tab(words_of(clause), page).is_not_mine()) << clause;
+}
+
+// Sampling sped up or slowed down changes the page's sampling period (or
+// rate); a verb of change that tells no direction sets a value after "to".
+TEST(PageWords, RelativeChangesInWords) {
+    expect_page_plans({
+        {"ctrl_backward_euler", "sample five times faster", {"set T 0.02"}},
+        {"ctrl_backward_euler", "sample twice as fast", {"set T 0.05"}},
+        {"ctrl_tustin", "sample 10 times slower", {"set T 1"}},
+        {"ctrl_forward_euler", "sample at half the speed", {"set T 0.2"}},
+        {"ctrl_s_to_z_pole", "sample three times faster", {"set T 0.0333333"}},
+        {"ctrl_specs_to_poles", "tighten the settling time to half a second", {"set Ts 0.5"}},
+        {"ctrl_specs_to_poles", "relax the overshoot to 20%", {"set OS 0.2"}},
+        {"ctrl_lqr", "adjust R to 3", {"set R 3"}},
+        {"ctrl_scalar_lqr", "set q to 2 and make it 3 times bigger", {"set q 2", "set q 6"}},
+        {"ctrl_lqr", "cut R in half", {"set R 0.5"}},
+        {"ctrl_lqr", "relax R to -1", {}, {}, "R would be -1, but it must be greater than 0"},
+        // No sampling input, no ratio, a direction said twice: not these.
+        {"ctrl_lqr",
+         "sample five times faster",
+         {},
+         {},
+         "Not understood: \"sample five times faster\". " +
+             command_help_text(screen_view_from_report(computed_report("ctrl_lqr")))},
+    });
+    for (const char* clause : {"sample faster", "sample faster or slower 2 times", "sample 3 times faster with T 2",
+                               "tighten the settling time"}) {
+        const ClauseOutcome outcome =
+            read_change(words_of(clause), screen_view_from_report(computed_report("ctrl_tustin")));
+        EXPECT_TRUE(outcome.is_not_mine() || outcome.is_failure()) << clause;
+        EXPECT_TRUE(outcome.actions.empty()) << clause;
+    }
+}
+
+// Wanted poles said as numbers set the page's desired characteristic
+// polynomial with those roots; "both" and "all" repeat one pole; a count
+// other than the order of A, a plant's own poles or a page without such an
+// input plan nothing.
+TEST(PageWords, PolesOfADesiredPolynomial) {
+    expect_page_plans({
+        {"ctrl_observer_gain", "put both observer poles at -8", {"set alpha 1, 16, 64"}},
+        {"ctrl_ackermann", "place the poles at -2 and -3", {"set alpha 1, 5, 6"}},
+        {"ctrl_ackermann", "place the poles at -2, -3 and compute", {"set alpha 1, 5, 6", "compute"}},
+        {"ctrl_ackermann", "place the closed-loop poles at -1 ± 2j", {"set alpha 1, 2, 5"}},
+        {"ctrl_observer_gain", "put all 2 poles at -0.5", {"set alpha 1, 1, 0.25"}},
+        {"ctrl_observer_gain", "put both poles at -1 ± 2j", {}, {}, "\"both\" and \"all\" place one real pole 2 times"},
+        {"ctrl_ackermann",
+         "set A to diag(1, 2, 3) and put all poles at -1",
+         {"set A 1 0 0; 0 2 0; 0 0 3", "set alpha 1, 3, 3, 1"}},
+        {"ctrl_ackermann", "place the poles at -2", {}, {}, "alpha is a polynomial of degree 2: give 2 poles, not 1"},
+        {"ctrl_ackermann", "put all 3 poles at -1", {}, {}, "alpha is a polynomial of degree 2: give 2 poles, not 3"},
+        {"ctrl_ackermann",
+         "place the poles at -1 ± 2j and -3",
+         {},
+         {},
+         "alpha is a polynomial of degree 2: give 2 poles, not 3"},
+    });
+    for (const auto& [key, clause] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_ackermann", "the open-loop poles are at -1 and -2"},
+             {"ctrl_ackermann", "what are the poles"},
+             {"ctrl_second_order_from_poles", "place the poles at -2 and -3"},
+             {"ctrl_lqr", "place both poles at -8"}}) {
+        const ScreenView view = screen_view_from_report(computed_report(key));
+        std::vector<bool> after_and;
+        for (const Clause& part : split_clauses(command_words(space_marks(clause)), &after_and)) {
+            const ClauseOutcome outcome = read_change(part, view);
+            EXPECT_TRUE(outcome.actions.empty()) << key << ": " << clause;
+        }
+    }
+    // "and" between numbers joins them only in a clause of poles.
+    EXPECT_EQ(split_clauses(command_words("place the poles at -2 and -3")).size(), 1u);
+    EXPECT_EQ(split_clauses(command_words("set R to 2 and 3")).size(), 2u);
+}
+
 // "by a factor of N" multiplies, or divides when the clause makes the value
 // smaller; ratios, scaling and percentages as said.
 TEST(ChangeClauses, FactorsMultiplyOrDivideAsSaid) {
@@ -1691,6 +1791,16 @@ TEST(ChangeClauses, FactorsMultiplyOrDivideAsSaid) {
          {},
          "phi_max_deg would be 120, but it must be at most 90"},
         {"ctrl_second_order_step", "double zeta", {"set zeta 1"}},
+        // A value the meaning does not list is refused, set or changed
+        // ("settling band: 2% (default) or 5%"); a value written two ways
+        // ("write 10% or 0.1") lists nothing.
+        {"ctrl_settling_time", "use a 10 % band", {}, {}, "band would be 0.1, but it takes 2% or 5% only"},
+        {"ctrl_settling_time", "set the band to 0.3", {}, {}, "band would be 0.3, but it takes 2% or 5% only"},
+        {"ctrl_settling_time", "halve the band", {}, {}, "band would be 0.025, but it takes 2% or 5% only"},
+        {"ctrl_settling_time", "use a 2 % band", {"set band 0.02"}},
+        {"ctrl_settling_time", "set band to 0.05", {"set band 0.05"}},
+        {"ctrl_true_settling_time", "use a 10 % band", {"set band 0.1"}},
+        {"ctrl_specs_to_poles", "set the overshoot to 15%", {"set OS 0.15"}},
     });
 }
 
@@ -1717,6 +1827,14 @@ TEST(ChangeClauses, BoundsStatedByMeanings) {
         {"pole corner frequency (rad/s), p > z", -5.0, ""},
         {"w_c / zero (default 10)", -5.0, ""},
         {"any number", std::numeric_limits<double>::infinity(), "x would not be a finite number"},
+        // Values listed with "or"; a percentage needs the model's input to
+        // say what it is in, so without one nothing is listed.
+        {"order of the filter: 1, 2 or 4", 3.0, "x would be 3, but it takes 1, 2 or 4 only"},
+        {"order of the filter: 1, 2 or 4", 4.0, ""},
+        {"window: 0.5 (default) or 1", 0.75, "x would be 0.75, but it takes 0.5 or 1 only"},
+        {"settling band: 2% (default) or 5%", 0.1, ""},
+        {"overshoot (write 20% or 0.2)", 0.3, ""},
+        {"time to 28.3 % of the change (s)", 4.0, ""},
     };
     const ScreenView view;
     for (const Case& c : cases) {
@@ -1776,6 +1894,14 @@ TEST(SetClauses, ListsMatricesAndPolynomials) {
         {lqr, "set Q to I, then set R to 2", {"set Q 1 0; 0 1", "set R 2"}},
         {lqr, "set B to (1, -1), then compute", {"set B 1, -1", "compute"}},
         {lqr, "set Q to diag(1, 2, 3, 4, 5)", {"set Q 1 0 0 0 0; 0 2 0 0 0; 0 0 3 0 0; 0 0 0 4 0; 0 0 0 0 5"}},
+        // A number times the identity or a diagonal matrix.
+        {lqr, "set Q to 2*eye(2)", {"set Q 2 0; 0 2"}},
+        {"ctrl_discrete_lyapunov", "set Q to 3 eye(2)", {"set Q 3 0; 0 3"}},
+        {lqr, "set Q to 0.5*I", {"set Q 0.5 0; 0 0.5"}},
+        {lqr, "set Q to 10 * diag(1, 2)", {"set Q 10 0; 0 20"}},
+        {lqr, "set Q to five*I and R to 2", {"set Q 5 0; 0 5", "set R 2"}},
+        {lqr, "set B to 2*eye(2)", {}, {}, "B is a list of numbers (as in 0, 1), not a matrix"},
+        {lqr, "set Q to R*eye(2)", {}, {}, "Q takes numbers, as in 1 0; 0 1"},
         {lqr, "set A to eye(0)", {}, {}, "the value for A does not read: eye(n) takes a whole order from 1 to 100"},
         {lqr, "set A to (0, 1], [2, 3)", {}, {}, "the brackets of the value for A do not pair"},
         {lqr, "set B to eye(2)", {}, {}, "B is a list of numbers (as in 0, 1), not a matrix"},

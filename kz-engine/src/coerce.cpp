@@ -396,8 +396,33 @@ Result<Rows, std::string> nested_rows(std::string_view s) {
     return rectangular(std::move(rows));
 }
 
+// "2*eye(2)", "3 eye(2)", "0.5*I", "10*diag(1, 2)": a number times an
+// identity or a diagonal matrix, the "*" optional; the factor and the
+// matrix's text, or none for any other text.
+std::optional<std::pair<double, std::string_view>> scaled_matrix(std::string_view s) {
+    std::size_t at = std::string_view::npos;
+    for (std::string_view name : {"eye", "diag"})
+        if (const std::size_t found = s.find(name); found != std::string_view::npos && found > 0) at = found;
+    if (at == std::string_view::npos && s.size() > 1 && s.back() == 'I') at = s.size() - 1;
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view factor = trim(s.substr(0, at));
+    if (factor.ends_with('*')) factor = trim(factor.substr(0, factor.size() - 1));
+    const auto x = matrix_entry(factor);
+    if (!x) return std::nullopt;
+    return std::pair{*x, s.substr(at)};
+}
+
 Result<Rows, std::string> matrix_rows(std::string_view s, std::size_t identity_order) {
     if (s.empty()) return std::string("the matrix text is empty");
+    if (const auto scaled = scaled_matrix(s)) {
+        KZ_TRY(Rows rows, matrix_rows(scaled->second, identity_order));
+        for (auto& row : rows)
+            for (double& entry : row) {
+                entry = entry == 0.0 ? 0.0 : entry * scaled->first;
+                if (!std::isfinite(entry)) return std::string("an entry of the matrix is too large");
+            }
+        return rows;
+    }
     if (s == "I") {
         if (identity_order == 0) return std::string("I is the identity, but no other input fixes its size");
         return identity(identity_order);

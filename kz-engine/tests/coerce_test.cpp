@@ -139,6 +139,14 @@ TEST(MatrixText, NotationsAndRefusals) {
         {"{1, -1}", 0, {{1, -1}}},
         {"(1, -1)", 0, {{1, -1}}},
         {"((0, 1), (-4, -5))", 0, {{0, 1}, {-4, -5}}},
+        // A number times an identity or a diagonal matrix, "*" or a blank between.
+        {"2*eye(2)", 0, {{2, 0}, {0, 2}}},
+        {"3 eye(2)", 0, {{3, 0}, {0, 3}}},
+        {"0.5*I", 2, {{0.5, 0}, {0, 0.5}}},
+        {"-1 * I", 2, {{-1, 0}, {0, -1}}},
+        {"10*diag(1, 2)", 0, {{10, 0}, {0, 20}}},
+        {"1e1 diag([1 2])", 0, {{10, 0}, {0, 20}}},
+        {"0*eye(2)", 0, {{0, 0}, {0, 0}}},
     };
     for (const auto& c : ok) {
         const std::string text = kz::json::parse(std::string("\"") + c.text + "\"").value().as_string();
@@ -166,6 +174,10 @@ TEST(MatrixText, NotationsAndRefusals) {
         {"{1, 2", "a '[' is not closed"},
         {"1 (2)", "the brackets do not match a matrix's rows"},
         {"{[1, 2]}", "the brackets do not match a matrix's rows"},
+        {"2*I", "I is the identity, but no other input fixes its size"},
+        {"x*eye(2)", "the brackets do not match a matrix's rows"},
+        {"2*eye(0)", "eye(n) takes a whole order from 1 to 100"},
+        {"1e300*diag(1e10, 1)", "an entry of the matrix is too large"},
     };
     for (const auto& c : refused) {
         auto r = kz::read_matrix_text(c.text, 0);

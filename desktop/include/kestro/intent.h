@@ -107,7 +107,8 @@ std::string space_marks(std::string_view trimmed);
 std::vector<CommandWord> command_words(std::string_view spaced);
 // The clauses of a word list: cut at ",", ";", "and", "then" and "after
 // that", each cleaned of politeness again, empty clauses dropped; a comma or
-// semicolon inside brackets or between numbers stays in its clause. With
+// semicolon inside brackets or between numbers stays in its clause, and so
+// does "and" between the numbers of a clause of poles. With
 // `after_and`, whether each clause follows the word "and" alone.
 std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and = nullptr);
 
@@ -278,7 +279,8 @@ bool is_list_input(const ScreenInput& input);
 bool looks_like_list(WordSpan words);
 // The field text of a list or matrix said in words ("1, 3, 2" from "[1, 3,
 // 2]", "(1, 3, 2)" or "1 3 2"; "0 1; -2 -3" from "[[0, 1], [-2, -3]]" or
-// "{{0, 1}, {-2, -3}}"; "4 0; 0 1" from "diag(4, 1)"), read by the shared
+// "{{0, 1}, {-2, -3}}"; "4 0; 0 1" from "diag(4, 1)"; "2 0; 0 2" from
+// "2*eye(2)"), read by the shared
 // matrix reader, "I" the size of the square matrices among the page's
 // `inputs`; or a message when the words do not make a value of the input's
 // shape; none when the words are not numbers, brackets, separators and those
@@ -287,7 +289,8 @@ std::optional<std::variant<SetValue, std::string>> list_set_value(const ScreenIn
                                                                   const std::vector<ScreenInput>& inputs = {});
 // Why a value computed for an input cannot be set: it leaves a bound the model
 // declares or the input's meaning states ("(> 0)", "(0 to 90)", "(0 <= zeta <
-// 1)"), or it is not finite; none when it may be set.
+// 1)"), it is not finite, or it is none of the values the meaning lists
+// ("settling band: 2% (default) or 5%"); none when it may be set.
 // The model's declaration of an input of the capability the view shows, when
 // it is one of the model's.
 const kz::InputSpec* model_input(const ScreenView& view, std::string_view symbol);
@@ -307,6 +310,11 @@ std::optional<std::variant<double, std::string>> stated_value(const ScreenView& 
 std::string exact_number_text(double x);
 bool number_follows(WordSpan words, std::size_t pos);
 extern const std::string_view kDivisionByZeroMessage;
+// Changes of an input from its value on screen ("double R", "increase VCC by
+// 10%"), sampling sped up or slowed down ("sample five times faster"), a verb
+// of change with "to" and a value ("tighten Ts to 0.5 s"), and wanted poles
+// that give a desired characteristic polynomial ("place the poles at -2 and
+// -3").
 ClauseOutcome read_change(WordSpan clause, const ScreenView& view);
 
 ClauseOutcome read_compute_or_reset(WordSpan clause, std::string_view view_name);

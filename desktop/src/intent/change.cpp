@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "kestro/intent.h"
+#include "kz/coerce.h"
 #include "kz/text.h"
 
 namespace kestro {
@@ -332,9 +333,215 @@ std::optional<ClauseOutcome> scaled_entries(WordSpan clause, const ScreenView& v
     return ClauseOutcome::one(new_set_action(input.symbol, out, std::nullopt));
 }
 
+// The input of the page that holds a sampling period or a sampling rate, by
+// its meaning ("sampling period in seconds"), with whether it is a rate;
+// a message when several do; none when none does.
+std::optional<std::variant<std::pair<const ScreenInput*, bool>, std::string>> sampling_input(const ScreenView& view) {
+    std::optional<std::pair<const ScreenInput*, bool>> found;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "number") continue;
+        const std::string meaning = kz::lower_text(intent_detail::meaning_head(input.meaning));
+        if (meaning.find("sampl") == std::string::npos) continue;
+        const bool period =
+            meaning.find("period") != std::string::npos || meaning.find("interval") != std::string::npos;
+        const bool rate = meaning.find("rate") != std::string::npos || meaning.find("frequency") != std::string::npos;
+        if (period == rate) continue;
+        if (found) return "which input? The inputs are " + input_symbols_text(view.inputs);
+        found = std::pair{&input, rate};
+    }
+    if (!found) return std::nullopt;
+    return *found;
+}
+
+// "sample five times faster", "sample twice as fast", "sample 10 times
+// slower", "sample at half the speed": sampling sped up or slowed down by a
+// said ratio, on the one input that is a sampling period (divided by the
+// ratio) or a sampling rate (multiplied by it). None without a word of
+// sampling, a speed and a ratio, with a number besides the ratio, or on a
+// page with no such input.
+std::optional<ClauseOutcome> sampling_change(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 5> kFaster = {"faster", "quicker", "fast", "quick", "often"};
+    static constexpr std::array<std::string_view, 2> kSlower = {"slower", "slow"};
+    static constexpr std::array<std::string_view, 3> kHalfSpeed = {"half the speed", "half as fast", "half as often"};
+    const bool sampling =
+        std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower.starts_with("sampl"); });
+    if (!sampling) return std::nullopt;
+    const bool fast_word = any_in(clause, kFaster);
+    const bool slow_word = any_in(clause, kSlower);
+    const bool half_speed = std::any_of(kHalfSpeed.begin(), kHalfSpeed.end(), [&](std::string_view phrase) {
+        return find_phrase(clause, phrase).has_value();
+    });
+    if (fast_word == slow_word && !half_speed) return std::nullopt;
+    const bool slows = slow_word || half_speed;
+    std::vector<bool> used(clause.size(), false);
+    std::optional<double> ratio = half_speed ? std::optional<double>(2.0) : said_ratio(clause, used);
+    if (!ratio && find_phrase(clause, "twice")) ratio = 2.0;
+    if (!ratio) return std::nullopt;
+    for (std::size_t i = 0; i < clause.size(); ++i)
+        if (!used[i] && parse_number_words(clause, i)) return std::nullopt;
+    const auto found = sampling_input(view);
+    if (!found) return std::nullopt;
+    if (const auto* message = std::get_if<std::string>(&*found)) return ClauseOutcome::fail(*message);
+    const auto [input, rate] = std::get<std::pair<const ScreenInput*, bool>>(*found);
+    if (!(*ratio > 0.0)) return ClauseOutcome::fail("sampling changes speed by a ratio greater than 0");
+    const auto current = intent_detail::read_decimal(kz::trim_unicode_space(input->value));
+    if (!current)
+        return ClauseOutcome::fail(input->symbol + " is \"" + input->value +
+                                   "\" now: only a number can be made larger or smaller");
+    const double speed = slows ? 1.0 / *ratio : *ratio;
+    const double value = rate ? *current * speed : *current / speed;
+    const std::string text = value_text(*input, value);
+    if (auto refusal = bound_refusal(view, *input, value, text)) return ClauseOutcome::fail(std::move(*refusal));
+    std::optional<std::string> unit;
+    if (input->has_unit && !input->unit.empty()) unit = input->unit;
+    return ClauseOutcome::one(new_set_action(input->symbol, text, std::move(unit)));
+}
+
+// "tighten the settling time to half a second", "relax R to 2": a verb of
+// changing that tells no direction, with "to" and a value, sets the value.
+// The clause is read as the same clause with "set" for its verb.
+std::optional<ClauseOutcome> change_to_value(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 9> kToVerbs = {"tighten", "relax", "loosen", "adjust", "tweak",
+                                                                 "shift",   "move",  "bring",  "alter"};
+    if (clause.empty() || !is_one_of(kToVerbs, clause[0].lower)) return std::nullopt;
+    const auto to = find_phrase(clause, "to");
+    if (!to || !number_follows(clause, *to)) return std::nullopt;
+    Clause set(clause.begin(), clause.end());
+    set[0] = CommandWord{"set", "set"};
+    ClauseOutcome outcome = read_set(set, view);
+    if (outcome.is_not_mine()) return std::nullopt;
+    return outcome;
+}
+
+// The entries of a list's field text ("1, 3, 2"); none when one is no number.
+std::optional<std::vector<double>> list_entries(std::string_view text) {
+    std::vector<double> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        const auto x = intent_detail::read_decimal(kz::trim_unicode_space(text.substr(start, end - start)));
+        if (!x) return std::nullopt;
+        out.push_back(*x);
+        start = end + 1;
+    }
+    return out;
+}
+
+// "put both observer poles at -8", "place the poles at -2 and -3", "poles at
+// -1 ± 2j": poles said as numbers, on a page whose one list input is a
+// desired characteristic polynomial (its meaning says so), set that
+// polynomial with those roots, highest power first. "both" and "all" repeat
+// one pole as often as the polynomial's degree (the order of the page's
+// square matrices); poles of another count are refused. None without a word
+// of poles and numbers, or on a page with no such input.
+std::optional<ClauseOutcome> desired_poles(WordSpan clause, const ScreenView& view) {
+    // The poles must be the wanted ones: a plant's own poles ("the open-loop
+    // poles are at -1 and -2") are no polynomial to place.
+    static constexpr std::array<std::string_view, 14> kWanted = {
+        "put",    "place",  "placing",     "move",     "set",       "desired", "wanted",
+        "target", "closed", "closed-loop", "observer", "estimator", "want",    "choose"};
+    if (!std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower.starts_with("pole"); }) ||
+        !any_in(clause, kWanted) || any_in(clause, std::array<std::string_view, 3>{"open", "open-loop", "plant"}))
+        return std::nullopt;
+    const ScreenInput* target = nullptr;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "vector") continue;
+        const std::vector<std::string> words = intent_detail::text_stems(input.meaning);
+        const auto has = [&](std::string_view stem) {
+            return std::find(words.begin(), words.end(), stem) != words.end();
+        };
+        if (!(has("desire") && has("charac") && has("polyno"))) continue;
+        if (target) return std::nullopt;
+        target = &input;
+    }
+    if (!target) return std::nullopt;
+    // The poles: real numbers, and pairs "a ± b j" (or "+-", "+/-").
+    std::vector<std::pair<double, double>> poles;  // real part, imaginary part >= 0 (a pair)
+    std::optional<std::size_t> count;
+    bool every = false;
+    const std::size_t n = clause.size();
+    for (std::size_t i = 0; i < n;) {
+        const std::string& w = clause[i].lower;
+        if (w == "both") count = 2;
+        if (w == "all") every = true;
+        if (w == "all" && i + 1 < n)
+            if (const auto number = parse_number_words(clause, i + 1); number && !number->unit) {
+                count = static_cast<std::size_t>(std::max(0.0, number->value));
+                i += 1 + number->words;
+                continue;
+            }
+        const auto number = parse_number_words(clause, i);
+        if (!number) {
+            ++i;
+            continue;
+        }
+        if (number->unit && *number->unit != "j") return std::nullopt;
+        std::size_t next = i + number->words;
+        double imaginary = 0.0;
+        if (!number->unit && next + 1 < n &&
+            (clause[next].lower == "±" || clause[next].lower == "+-" || clause[next].lower == "+/-")) {
+            const auto im = parse_number_words(clause, next + 1);
+            if (!im || im->unit != std::optional<std::string>("j")) return std::nullopt;
+            imaginary = std::fabs(im->value);
+            next += 1 + im->words;
+        } else if (number->unit) {
+            return std::nullopt;  // an imaginary part alone
+        }
+        poles.emplace_back(number->value, imaginary);
+        i = next;
+    }
+    if (poles.empty()) return std::nullopt;
+    const auto current = list_entries(target->value);
+    if (!current || current->size() < 2) return std::nullopt;
+    // The degree is the order of the page's square matrices when they fix it.
+    std::size_t degree = current->size() - 1;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "matrix") continue;
+        const auto rows = kz::read_matrix_text(input.value);
+        if (rows.ok() && !rows.value().empty() && rows.value().size() == rows.value().front().size())
+            degree = rows.value().size();
+    }
+    std::size_t said = 0;
+    for (const auto& pole : poles) said += pole.second > 0.0 ? 2 : 1;
+    const std::string needed = target->symbol + " is a polynomial of degree " + std::to_string(degree) + ": give " +
+                               std::to_string(degree) + " poles";
+    if (every && !count) count = degree;
+    if (count) {
+        if (*count != degree) return ClauseOutcome::fail(needed + ", not " + std::to_string(*count));
+        if (poles.size() != 1 || poles[0].second > 0.0)
+            return ClauseOutcome::fail("\"both\" and \"all\" place one real pole " + std::to_string(degree) + " times");
+        poles.assign(degree, poles[0]);
+        said = degree;
+    }
+    if (said != degree) return ClauseOutcome::fail(needed + ", not " + std::to_string(said));
+    std::vector<double> coefficients = {1.0};
+    const auto times = [&](std::vector<double> factor) {
+        std::vector<double> next(coefficients.size() + factor.size() - 1, 0.0);
+        for (std::size_t a = 0; a < coefficients.size(); ++a)
+            for (std::size_t b = 0; b < factor.size(); ++b) next[a + b] += coefficients[a] * factor[b];
+        coefficients = std::move(next);
+    };
+    for (const auto& [re, im] : poles) {
+        if (im > 0.0) {
+            times({1.0, -2.0 * re, re * re + im * im});
+        } else {
+            times({1.0, -re});
+        }
+    }
+    std::string text;
+    for (double c : coefficients) {
+        if (!std::isfinite(c)) return ClauseOutcome::fail(target->symbol + " would not be finite");
+        text += (text.empty() ? "" : ", ") + exact_number_text(c == 0.0 ? 0.0 : c);
+    }
+    return ClauseOutcome::one(new_set_action(target->symbol, std::move(text), std::nullopt));
+}
+
 }  // namespace
 
 ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
+    if (auto poles = desired_poles(clause, view)) return std::move(*poles);
+    if (auto sampled = sampling_change(clause, view)) return std::move(*sampled);
+    if (auto set = change_to_value(clause, view)) return std::move(*set);
     const ChangeWords words = read_change_words(clause);
     if (!says_a_change(words)) return ClauseOutcome::not_mine();
     const ChangeParts parts = split_change(clause, words.used);

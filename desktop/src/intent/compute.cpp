@@ -82,6 +82,28 @@ bool is_one_of(const std::array<std::string_view, N>& list, std::string_view wor
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+// Whether a clause asks for the inputs the page started with, as a verb of
+// bringing back and a word of those values ("restore the default inputs",
+// "back to the defaults", "put the original values back"): every word is
+// one of those or a small word, so that "back to the inputs" stays a tab.
+// The worked example is named by the fixed phrases alone ("back to the
+// worked example"), never by "example" in a group.
+bool asks_for_defaults(WordSpan clause) {
+    static constexpr std::array<std::string_view, 10> kVerbs = {"restore", "reset", "revert", "back", "return",
+                                                                "bring",   "put",   "go",     "use",  "reload"};
+    static constexpr std::array<std::string_view, 5> kDefaults = {"default", "defaults", "original", "originals",
+                                                                  "initial"};
+    static constexpr std::array<std::string_view, 14> kSmall = {"the",   "to",     "all",        "my",       "inputs",
+                                                                "input", "values", "value",      "settings", "numbers",
+                                                                "again", "its",    "everything", "page"};
+    if (!std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return is_one_of(kVerbs, w.lower); }) ||
+        !std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return is_one_of(kDefaults, w.lower); }))
+        return false;
+    return std::all_of(clause.begin(), clause.end(), [](const CommandWord& w) {
+        return is_one_of(kVerbs, w.lower) || is_one_of(kDefaults, w.lower) || is_one_of(kSmall, w.lower);
+    });
+}
+
 std::size_t phrase_length(std::string_view phrase) {
     return static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
 }
@@ -101,7 +123,7 @@ ClauseOutcome read_compute_or_reset(WordSpan clause, std::string_view view_name)
     Action action;
     if (is_one_of(kComputePhrases, text)) {
         action = act::Compute{};
-    } else if (is_one_of(kResetPhrases, text)) {
+    } else if (is_one_of(kResetPhrases, text) || asks_for_defaults(clause)) {
         action = act::Reset{};
     } else {
         return ClauseOutcome::not_mine();

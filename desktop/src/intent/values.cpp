@@ -23,9 +23,9 @@ using namespace intent_detail;
 namespace {
 
 // The value words as one text for the shared matrix reader: brackets,
-// braces, parentheses and separators as typed, numbers in digits (number
-// words may run over several words: "twenty five"), "eye", "diag" and the
-// identity "I" kept; with the numbers' texts in the order they were said.
+// braces, parentheses, separators and product marks as typed, numbers in
+// digits (number words may run over several words: "twenty five"), "eye",
+// "diag" and the identity "I" kept; with the numbers' texts in the order they were said.
 // None when a word is of another kind (a polynomial, a unit, a name).
 struct MatrixText {
     std::string text;
@@ -81,7 +81,17 @@ std::optional<MatrixText> matrix_text_of(WordSpan words) {
             add(core);
         } else if (!core.empty()) {
             if (core.find_first_of("[]{}(),;") != std::string_view::npos) return std::nullopt;
-            cores.push_back(CommandWord{kz::lower_text(core), std::string(core)});
+            // A product mark ("2*eye", "0.5*I") stands apart from the words beside it.
+            for (std::size_t start = 0; start <= core.size();) {
+                const std::size_t star = std::min(core.find('*', start), core.size());
+                const std::string_view piece = core.substr(start, star - start);
+                if (!piece.empty()) cores.push_back(CommandWord{kz::lower_text(piece), std::string(piece)});
+                if (star < core.size()) {
+                    if (!flush()) return std::nullopt;
+                    add("*");
+                }
+                start = star + 1;
+            }
         }
         if (closes > 0) {
             if (!flush()) return std::nullopt;
@@ -347,6 +357,63 @@ Limits meaning_limits(std::string_view meaning) {
     return limits;
 }
 
+// The values an input takes, when its meaning lists them: numbers joined by
+// "or" (and commas), each with an optional "%" and "(default)" ("settling
+// band: 2% (default) or 5%"), as written and in the input's own terms (a
+// percentage converted as a said one is). None for a meaning that lists no
+// values, or that writes one value two ways ("overshoot (write 20% or 0.2)").
+struct Allowed {
+    std::vector<double> values;
+    std::string text;
+};
+
+std::optional<Allowed> allowed_values(const ScreenView& view, const ScreenInput& input) {
+    const std::vector<std::string> p = meaning_pieces(input.meaning);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (!read_decimal(p[i]) || (i > 0 && (p[i - 1] == "write" || read_decimal(p[i - 1])))) continue;
+        Allowed out;
+        std::vector<std::string> written;
+        bool joined_by_or = false;
+        std::size_t k = i;
+        for (;;) {
+            const auto number = k < p.size() ? read_decimal(p[k]) : std::nullopt;
+            if (!number) break;
+            NumberRead said;
+            said.value = *number;
+            said.text = p[k];
+            std::string text = p[k++];
+            if (k < p.size() && p[k] == "%") {
+                said.unit = "%";
+                text += "%";
+                ++k;
+            }
+            double value = *number;
+            if (said.unit) {
+                const auto converted = stated_value(view, input, said);
+                if (!converted || !std::holds_alternative<double>(*converted)) return std::nullopt;
+                value = std::get<double>(*converted);
+            }
+            out.values.push_back(value);
+            written.push_back(std::move(text));
+            if (k + 2 < p.size() && p[k] == "(" && p[k + 1] == "default" && p[k + 2] == ")") k += 3;
+            if (k + 1 < p.size() && (p[k] == "or" || p[k] == ",") && read_decimal(p[k + 1])) {
+                joined_by_or = joined_by_or || p[k] == "or";
+                ++k;
+                continue;
+            }
+            break;
+        }
+        if (!joined_by_or || out.values.size() < 2) continue;
+        std::vector<double> sorted = out.values;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return std::nullopt;
+        for (std::size_t w = 0; w < written.size(); ++w)
+            out.text += (w == 0 ? "" : w + 1 == written.size() ? " or " : ", ") + written[w];
+        return out;
+    }
+    return std::nullopt;
+}
+
 // The bounds of an input: those the model declares, and those its meaning states.
 Limits input_limits(const ScreenView& view, const ScreenInput& input) {
     Limits limits = meaning_limits(input.meaning);
@@ -415,6 +482,13 @@ std::optional<std::string> bound_refusal(const ScreenView& view, const ScreenInp
     if (limits.high && (limits.high->strict ? value >= limits.high->value : value > limits.high->value))
         return start + (limits.high->strict ? "less than " : "at most ") + limits.high->text;
     if (!std::isfinite(value)) return input.symbol + " would not be a finite number";
+    if (const auto allowed = allowed_values(view, input)) {
+        const bool listed = std::any_of(allowed->values.begin(), allowed->values.end(), [&](double x) {
+            return std::fabs(x - value) <= 1e-12 * std::max(std::fabs(x), std::fabs(value));
+        });
+        if (!listed)
+            return input.symbol + " would be " + std::string(value_text) + ", but it takes " + allowed->text + " only";
+    }
     return std::nullopt;
 }
 

@@ -355,10 +355,38 @@ std::optional<TabName> moved_to_tab(WordSpan clause) {
     return std::nullopt;
 }
 
+// Whether a clause asks to see how the answer was reached, in words of
+// working out ("how was this computed", "read how this was worked out", "how
+// did you get that") or of its nouns ("show me the working", "let me see the
+// derivation"). Every word must be one of those words or their small words,
+// so that "how was the phase margin computed" names a value and is not this.
+bool asks_for_working(WordSpan clause) {
+    static constexpr std::array<std::string_view, 11> kWorkingVerbs = {
+        "worked", "computed", "calculated", "derived", "obtained", "found", "got", "get", "done", "reached", "arrived"};
+    static constexpr std::array<std::string_view, 25> kHowWords = {
+        "how", "was", "is",  "were", "this", "it", "that", "these", "those", "the", "answer", "result", "results",
+        "out", "at",  "did", "you",  "we",   "i",  "read", "see",   "show",  "me",  "to",     "know"};
+    static constexpr std::array<std::string_view, 6> kWorkingNouns = {"working",   "workings", "derivation",
+                                                                      "reasoning", "steps",    "method"};
+    static constexpr std::array<std::string_view, 12> kNounWords = {"show", "see", "read", "view", "display", "give",
+                                                                    "let",  "me",  "the",  "your", "its",     "all"};
+    const auto all_in = [&](auto&&... lists) {
+        return std::all_of(clause.begin(), clause.end(),
+                           [&](const CommandWord& w) { return (is_one_of(lists, w.lower) || ...); });
+    };
+    if (has_word(clause, "how") && has_any(clause, kWorkingVerbs)) return all_in(kWorkingVerbs, kHowWords);
+    if (has_any(clause, kWorkingNouns) && has_any(clause, std::span(kNounWords).first(6)))
+        return all_in(kWorkingNouns, kNounWords);
+    return false;
+}
+
 ClauseOutcome read_tab(WordSpan clause, const ScreenView& view) {
     const std::string text = joined_lower(clause);
-    const auto found =
+    auto found =
         std::find_if(kTabPhrases.begin(), kTabPhrases.end(), [&](const TabPhrase& p) { return p.phrase == text; });
+    if (found == kTabPhrases.end() && asks_for_working(clause))
+        found = std::find_if(kTabPhrases.begin(), kTabPhrases.end(),
+                             [](const TabPhrase& p) { return p.tab == TabName::Explanation; });
     if (found == kTabPhrases.end()) {
         const auto moved = moved_to_tab(clause);
         if (!moved) return ClauseOutcome::not_mine();

@@ -355,9 +355,16 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) 
         const std::string& w = words[i].lower;
         // A comma or semicolon inside brackets, braces or parentheses, or between numbers ("1, 3,
         // 2", "0 1; -2 -3"), belongs to a list and does not end the clause.
+        // So does "and" between poles ("place the poles at -2 and -3", "at
+        // -1 ± 2j and -3").
+        const bool between_numbers =
+            !current.empty() && is_list_number(current.back()) && numbers_follow(words.subspan(i + 1));
+        const bool poles = std::any_of(current.begin(), current.end(),
+                                       [](const CommandWord& cw) { return cw.lower.starts_with("pole"); });
+        const bool after_pole = !current.empty() && (is_list_number(current.back()) || current.back().lower == "j") &&
+                                numbers_follow(words.subspan(i + 1));
         const bool list_mark =
-            (w == "," || w == ";") &&
-            (depth > 0 || (!current.empty() && is_list_number(current.back()) && numbers_follow(words.subspan(i + 1))));
+            ((w == "," || w == ";") && (depth > 0 || between_numbers)) || (w == "and" && poles && after_pole);
         if (list_mark) {
             current.push_back(words[i]);
         } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {

@@ -28,7 +28,8 @@ struct CoerceError {
 // braces or parentheses for brackets ("{{0, 1}, {-4, -5}}", "(1, -1)"), "diag(2, 1)" or
 // "diag([2 1])" (a diagonal matrix), "eye(3)" (an identity) and "I" (the
 // identity of order `identity_order`, which the caller takes from the other
-// inputs; 0 when none fixes it). A vector is a matrix of one row or one
+// inputs; 0 when none fixes it), any of these three after a number, with or
+// without "*" ("2*eye(2)", "0.5 I"). A vector is a matrix of one row or one
 // column. Refusals, in words: an empty text, brackets that do not match or
 // nest deeper than a matrix's two, an entry that is not a number, rows of
 // different lengths, "I" without an order, a text over 20000 characters or a

@@ -277,11 +277,28 @@ std::optional<WrittenDelay> delay_at(std::span<const Token> T, std::size_t k) {
 }
 
 // "diag(2, 1)", "diag([2 1])", "eye(3)" from position k, or "I" right
-// after "=".
+// after "="; any of them after a number, "*" between them or not ("Q =
+// 2*eye(2)", "R = 0.5 I").
 std::optional<WrittenMatrix> written_matrix_at(std::span<const Token> T, std::size_t k) {
     const std::size_t n = T.size();
     WrittenMatrix m;
     m.begin = k;
+    const bool after_equals = k >= 1 && T[k - 1].text == "=";
+    if (T[k].kind == TokenKind::number && after_equals && k + 1 < n) {
+        const std::size_t at = k + (T[k + 1].text == "*" ? 2 : 1);
+        const bool identity = at < n && T[at].kind == TokenKind::word && T[at].text == "I";
+        const bool named = at < n && T[at].kind == TokenKind::word && (T[at].lower == "diag" || T[at].lower == "eye");
+        if (identity) {
+            m.end = at + 1;
+        } else if (auto matrix = named ? written_matrix_at(T, at) : std::nullopt) {
+            m.end = matrix->end;
+        }
+        if (m.end != 0) {
+            m.text = joined(T, k, m.end);
+            if (k >= 2 && T[k - 2].kind == TokenKind::word) m.name = T[k - 2].text;
+            return m;
+        }
+    }
     if (T[k].kind == TokenKind::word && (T[k].lower == "diag" || T[k].lower == "eye") && k + 1 < n) {
         std::size_t end = 0;
         if (T[k + 1].kind == TokenKind::list && T[k + 1].text.starts_with("(")) {
