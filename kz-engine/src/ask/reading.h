@@ -218,6 +218,7 @@ private:
     std::optional<InputValue> expression_value(const InputSpec& in, std::size_t v);
     std::string gain_of(const WrittenExpression& e) const;
     bool owns_gain(const std::string& gain) const;
+    bool locus_gain() const;
     void expression_gains();
     std::optional<std::vector<double>> gained_numerator(const WrittenExpression& e);
     const InputSpec* free_number_input(std::string_view symbol) const;

@@ -96,8 +96,11 @@ std::string CapabilityReader::gain_of(const WrittenExpression& e) const {
 // question gives it ("K G(s) = 1/(s+2) with K = 2" is 2/(s+2)), and
 // without a value the transfer function is not read.
 // Whether the capability takes or gives the gain letter itself (an
-// input K, results K_min and K_max): then the letter is its own.
+// input K, results K_min and K_max), or varies the loop gain as a root
+// locus does ("K(s+3)/(s(s+1))" on a breakaway capability is the locus
+// of 1 + K G(s)): then the letter is its own.
 bool CapabilityReader::owns_gain(const std::string& gain) const {
+    if (locus_gain()) return true;
     const std::string key = symbol_key(gain);
     const auto own = [&](const std::string& symbol) {
         const std::string k = symbol_key(symbol);
@@ -106,6 +109,16 @@ bool CapabilityReader::owns_gain(const std::string& gain) const {
     return std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) { return own(in.symbol); }) ||
            std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
                        [&](const OutputSpec& out) { return own(out.symbol); });
+}
+
+// A root-locus capability, by its name or topic: its gain K is the one
+// the locus runs over, never a value of the question.
+bool CapabilityReader::locus_gain() const {
+    for (const std::string* text : {&proc_.name, &proc_.topic})
+        for (const std::string& word : phrase_words(*text))
+            for (const std::string& piece : hyphen_pieces(word))
+                if (piece == normalize_word("locus")) return true;
+    return false;
 }
 
 // Before the values written by name: "K = 2" of a transfer function's
