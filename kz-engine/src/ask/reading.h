@@ -233,6 +233,7 @@ private:
     };
 
     void lists();
+    bool sample_argument(std::size_t t);
     bool names_roots_before(std::size_t t) const;
     bool desired_poles(std::size_t t);
     bool takes_roots();

@@ -306,6 +306,7 @@ void CapabilityReader::lists() {
                 used_[t] = true;
                 continue;
             }
+            if (sample_argument(t)) continue;
             if (T_[t].text.starts_with("(") && pairs >= 2)
                 doubt("points written as pairs are read only by a documented form");
             if (auto list = list_token_value(T_[t].text); list.ok())
@@ -369,6 +370,25 @@ void CapabilityReader::lists() {
             j = k;
         }
     }
+}
+
+// "y[4]" of a discrete response: the sample index 4 on the integer input
+// k, as "y(2)" is the time t of a continuous one.
+bool CapabilityReader::sample_argument(std::size_t t) {
+    if (t == 0 || T_[t].space_before || T_[t - 1].kind != TokenKind::word || !T_[t].text.starts_with("[")) return false;
+    const std::string& name = T_[t - 1].lower;
+    if (name != "y" && name != "x" && name != "c") return false;
+    const auto list = read_value_list(T_[t].text);
+    if (!list || !list->is_array() || list->items().size() != 1) return false;
+    const std::optional<double> index = json_number_value(list->items()[0]);
+    if (!index || !integral(*index) || *index < 0.0) return false;
+    const auto input = std::find_if(proc_.inputs.begin(), proc_.inputs.end(), [](const InputSpec& in) {
+        return in.symbol == "k" && in.type == "integer";
+    });
+    if (input == proc_.inputs.end() || placed_.contains(std::string_view(input->symbol))) return false;
+    used_[t] = true;
+    place(input->symbol, InputValue::number(*index));
+    return true;
 }
 
 // A run of three or more unread numbers joined by "," or a final "and",
