@@ -183,6 +183,7 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
             if (imaginary(k + 2, sign, im, after)) {
                 c.re = T[k].value;
                 c.im = T[k + 1].text == "\u00b1" ? std::fabs(im) : im;
+                c.pair = T[k + 1].text == "\u00b1";
                 c.end = after;
                 return c;
             }

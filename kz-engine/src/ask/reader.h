@@ -175,7 +175,8 @@ struct WrittenComplex {
     std::size_t end = 0;
     double re = 0.0;
     double im = 0.0;
-    std::string name;  // lower case
+    std::string name;   // lower case
+    bool pair = false;  // written with "±": the number and its conjugate
 };
 // A dead time written as an exponential of s: "e^{-2s}", "e^(-0.5s)",
 // "exp(-Ls)". `seconds` is the delay (2, 0.5) or nothing when a letter

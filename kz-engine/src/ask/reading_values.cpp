@@ -362,6 +362,7 @@ void CapabilityReader::complex_values() {
             complex_placed_[k] = true;
             continue;
         }
+        if (!chosen && in_root_group(k)) continue;  // read with its polynomial
         if (!chosen) {
             ++reading_.unread;
             continue;
