@@ -309,6 +309,23 @@ std::optional<std::size_t> count_word(std::string_view w) {
     return std::nullopt;
 }
 
+// The product of (s - r) over the roots, highest power first; the roots
+// come in conjugate pairs, so the coefficients are real.
+std::vector<double> monic_from_roots(const std::vector<std::complex<double>>& roots) {
+    std::vector<std::complex<double>> c = {1.0};
+    for (std::complex<double> r : roots) {
+        std::vector<std::complex<double>> next(c.size() + 1, 0.0);
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            next[i] += c[i];
+            next[i + 1] -= r * c[i];
+        }
+        c = std::move(next);
+    }
+    std::vector<double> real;
+    for (const std::complex<double>& x : c) real.push_back(x.real() == 0.0 ? 0.0 : x.real());
+    return real;
+}
+
 }  // namespace
 
 // The roots written after a word "poles" or "zeros" at k: "s =", "at",
@@ -479,21 +496,8 @@ void CapabilityReader::root_lists() {
             formed.emplace_back(in, std::move(roots));
         formed_den = formed_den || g.pole;
     }
-    for (auto& [in, roots] : formed) {
-        // The product of (s - r) over the roots, highest power first.
-        std::vector<std::complex<double>> c = {1.0};
-        for (std::complex<double> r : roots) {
-            std::vector<std::complex<double>> next(c.size() + 1, 0.0);
-            for (std::size_t i = 0; i < c.size(); ++i) {
-                next[i] += c[i];
-                next[i + 1] -= r * c[i];
-            }
-            c = std::move(next);
-        }
-        std::vector<double> real;
-        for (const std::complex<double>& x : c) real.push_back(x.real() == 0.0 ? 0.0 : x.real());
-        place(in->symbol, InputValue::json(coefficient_list(real)));
-    }
+    for (const auto& [in, roots] : formed)
+        place(in->symbol, InputValue::json(coefficient_list(monic_from_roots(roots))));
     if (!formed.empty()) soft_doubt("the transfer function is formed from the poles and zeros written");
     // Poles without zeros: the numerator is the gain, 1.
     if (formed_den)
@@ -623,17 +627,20 @@ bool CapabilityReader::names_roots_before(std::size_t t) const {
     return false;
 }
 
-// Real poles written as numbers ("desired poles -1 and -2", "observer
-// poles at -5, -6") for a capability that takes the desired
-// characteristic polynomial and no list of poles: the polynomial with
-// those roots, highest power first, placed here. False, and nothing
-// read, when the poles are not all real numbers written one by one.
+// Poles written as numbers or complex numbers ("desired poles -1 and -2",
+// "observer poles at -5, -6", "observer poles at -8 ± j6", "both observer
+// poles at s = -10") from position t, for a capability that takes the
+// desired characteristic polynomial and no list of poles: the polynomial
+// with those roots, highest power first, placed here; a lone complex pole
+// brings its conjugate. False, and nothing read, when the poles are not
+// as many as the system has states.
 bool CapabilityReader::desired_poles(std::size_t t) {
     if (!names_roots_before(t) || takes_roots()) return false;
     // The poles must be the wanted ones ("desired poles", "place the
     // closed-loop poles at", "observer poles"), and the only poles
     // written: a plant's own poles beside them are no polynomial.
     bool wanted = false;
+    std::optional<std::size_t> count;
     for (std::size_t k = t, seen = 0; k-- > 0 && seen < 6;) {
         if (is_symbol(T_[k], ".;?!")) break;
         if (T_[k].kind != TokenKind::word) continue;
@@ -643,6 +650,8 @@ bool CapabilityReader::desired_poles(std::size_t t) {
             wanted = wanted || w == "desired" || w == "closed" || w == "observer" || w == "estimator" || w == "place" ||
                      w == "placing" || w == "put" || w == "target" || w == "wanted";
         }
+        for (std::string_view piece : split_text(T_[k].lower, '-'))
+            if (!count) count = count_word(piece);
     }
     if (!wanted) return false;
     std::size_t root_lists = 0;
@@ -662,45 +671,50 @@ bool CapabilityReader::desired_poles(std::size_t t) {
     }
     if (!target) return false;
     const std::size_t n = T_.size();
-    std::vector<std::size_t> run = {t};
-    for (std::size_t q = t + 1; q < n;) {
+    std::vector<std::complex<double>> roots;
+    std::vector<std::size_t> numbers, complexes;
+    // A pole at q: a complex number written there, else a real one.
+    const auto pole_at = [&](std::size_t& q) {
+        for (std::size_t c = 0; c < values_.complexes.size(); ++c)
+            if (values_.complexes[c].begin == q && !complex_placed_[c]) {
+                const WrittenComplex& z = values_.complexes[c];
+                roots.emplace_back(z.re, z.im);
+                if (z.pair) roots.emplace_back(z.re, -z.im);
+                complexes.push_back(c);
+                q = z.end;
+                return true;
+            }
+        if (q >= n || T_[q].kind != TokenKind::number || used_[q] || !std::isfinite(T_[q].value)) return false;
+        roots.emplace_back(T_[q].value, 0.0);
+        numbers.push_back(q++);
+        return true;
+    };
+    std::size_t q = t;
+    if (!pole_at(q)) return false;
+    while (q < n) {
         std::size_t next = q;
         if (next < n && T_[next].text == ",") ++next;
         if (next < n && T_[next].lower == "and") ++next;
-        if (next == q || next >= n || T_[next].kind != TokenKind::number || used_[next]) break;
-        run.push_back(next);
-        q = next + 1;
+        if (next == q || !pole_at(next)) break;
+        q = next;
     }
-    for (std::size_t k : run) {
-        if (!std::isfinite(T_[k].value)) return false;
-        // A complex pole ("-4 ± 4j", "-1 + 2j") is not read here.
-        if (k + 1 < n && (T_[k + 1].kind == TokenKind::symbol || T_[k + 1].kind == TokenKind::word) &&
-            (T_[k + 1].text == "+" || T_[k + 1].text == "-" || T_[k + 1].text == "±" || T_[k + 1].lower == "j" ||
-             T_[k + 1].lower == "i" || T_[k + 1].text == "+/-"))
-            return false;
-    }
+    // "both poles at s = -10" is one pole twice.
+    if (count && *count != roots.size() && roots.size() == 1 && roots[0].imag() == 0.0 && *count <= 4)
+        roots.assign(*count, roots[0]);
+    for (std::size_t i = 0, m = roots.size(); i < m; ++i)
+        if (roots[i].imag() != 0.0 &&
+            std::none_of(roots.begin(), roots.end(), [&](std::complex<double> z) { return z == std::conj(roots[i]); }))
+            roots.push_back(std::conj(roots[i]));
     // As many poles as the system has states (the rows of A): "s = -1
     // and s = -2" read as one pole would give a polynomial of the
     // wrong order.
-    const std::size_t order = run.size();
     const auto a = placed_.find(std::string_view("A"));
     if (a == placed_.end()) return false;
     const json::Value rows = input_value_json(a->second);
-    if (!rows.is_array() || rows.items().size() != order) return false;
-    std::vector<double> coefficients = {1.0};
-    for (std::size_t k : run) {
-        // (s - r) times the polynomial so far.
-        std::vector<double> next(coefficients.size() + 1, 0.0);
-        for (std::size_t i = 0; i < coefficients.size(); ++i) {
-            next[i] += coefficients[i];
-            next[i + 1] -= T_[k].value * coefficients[i];
-        }
-        coefficients = std::move(next);
-    }
-    std::vector<json::Value> items;
-    for (double c : coefficients) items.push_back(double_json(c == 0.0 ? 0.0 : c));
-    for (std::size_t k : run) used_[k] = true;
-    place(target->symbol, InputValue::json(json::Value::array(std::move(items))));
+    if (!rows.is_array() || rows.items().size() != roots.size()) return false;
+    for (std::size_t k : numbers) used_[k] = true;
+    for (std::size_t c : complexes) complex_placed_[c] = true;
+    place(target->symbol, InputValue::json(coefficient_list(monic_from_roots(roots))));
     soft_doubt(target->symbol + " is formed from the poles");
     return true;
 }

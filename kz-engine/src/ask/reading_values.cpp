@@ -349,6 +349,7 @@ bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
 void CapabilityReader::complex_values() {
     const auto pairs = complex_pairs();
     for (std::size_t k = 0; k < values_.complexes.size(); ++k) {
+        if (complex_placed_[k]) continue;  // a desired pole read with the ones before it
         const WrittenComplex& c = values_.complexes[k];
         const std::pair<const InputSpec*, const InputSpec*>* chosen = nullptr;
         for (const auto& pair : pairs) {
@@ -363,6 +364,7 @@ void CapabilityReader::complex_values() {
             continue;
         }
         if (!chosen && in_root_group(k)) continue;  // read with its polynomial
+        if (!chosen && desired_poles(c.begin)) continue;
         if (!chosen) {
             ++reading_.unread;
             continue;
