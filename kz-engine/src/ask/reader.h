@@ -189,6 +189,7 @@ struct WrittenDelay {
     std::string letter;
     std::string text;
     bool attached = false;
+    std::string function;  // when attached: the text with the exponential written as 1
 };
 // A matrix written by a function or a letter: "diag(2, 1)", "eye(3)", "I"
 // after "=" ("Q = I"). `name` is the word before "=", if any; `text` is read

@@ -193,6 +193,7 @@ private:
     // ---- Dead times: "e^{-2s}" on the input that is a delay ----
 
     const InputSpec* delay_input();
+    bool delayed_first_order(const WrittenDelay& d);
     void delays();
 
     // ---- A first-order state equation: "xdot = -2x + u", "dx/dt = -3x + 2u" ----
