@@ -242,6 +242,7 @@ private:
         std::vector<std::complex<double>> roots;  // as written, a "±" pair as two
         std::vector<std::size_t> complexes;       // the complex numbers, by index
         std::optional<std::size_t> count;         // "one zero", "a pair of zeros", "two poles"
+        std::size_t count_at = 0;                 // the token of the count
     };
     const std::vector<RootGroup>& root_groups();
     std::optional<RootGroup> root_group_at(std::size_t k) const;

@@ -340,8 +340,10 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
     if (!g.pole && !root_word(T_[k], "zero")) return std::nullopt;
     for (std::size_t j = k, seen = 0; j-- > 0 && seen < 6;) {
         if (is_symbol(T_[j], ".;?!:")) break;
-        if (T_[j].kind == TokenKind::number && seen < 3 && integral(T_[j].value) && T_[j].value > 0 && !g.count)
+        if (T_[j].kind == TokenKind::number && seen < 3 && integral(T_[j].value) && T_[j].value > 0 && !g.count) {
             g.count = static_cast<std::size_t>(T_[j].value);
+            g.count_at = j;
+        }
         if (T_[j].kind != TokenKind::word) continue;
         ++seen;
         for (std::string_view piece : split_text(T_[j].lower, '-')) {
@@ -349,7 +351,7 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
                 piece == "estimator" || piece == "target" || piece == "wanted" || piece == "place" ||
                 piece == "placing" || piece == "characteristic")
                 return std::nullopt;
-            if (seen <= 3 && !g.count) g.count = count_word(piece);
+            if (seen <= 3 && !g.count && (g.count = count_word(piece))) g.count_at = j;
         }
         if (T_[j].lower == "and" || T_[j].lower == "with") seen = 6;  // the count is of this group only
     }
@@ -442,6 +444,7 @@ void CapabilityReader::root_lists() {
         // points for poles at 0 and -4").
         for (std::size_t t = g.begin + 1; t < g.end; ++t) used_[t] = true;
         root_words_.push_back(g.begin);
+        if (g.count) root_words_.push_back(g.count_at);
         for (std::size_t c : g.complexes) complex_placed_[c] = true;
         const auto placed = placed_.find(std::string_view(in->symbol));
         if (placed != placed_.end()) {
