@@ -127,4 +127,99 @@ TEST(ControlReading, AUnitOfTheDimensionAMeaningNamesIsConverted) {
     EXPECT_EQ(joined(pure.doubts), "zeta is a pure number, but a unit is written after it");
 }
 
+TEST(ControlReading, LoopGainsRootListsSampleIndicesAndDeadTimes) {
+    // Transfer functions, roots and dead times as people write them, read
+    // completely: the locus gain K of a root-locus capability, roots after
+    // "poles" and "zeros" (a "±" pair as two, "one" and "both" counting),
+    // a pole named beside the function that has it, "y[4]", desired
+    // complex poles, and a first-order lag with its dead time.
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_arrival_angle", "arrival angle at the complex zeros of K(s^2+2s+5)/(s(s+2)(s+4))",
+         "num=[1.0,2.0,5.0] den=[1.0,6.0,8.0,0.0]"},
+        {"ctrl_breakaway_points", "breakaway points of K(s+3)/(s(s+1))", "num=[1.0,3.0] den=[1.0,1.0,0.0]"},
+        {"ctrl_locus_asymptotes", "asymptote centroid for K(s+1)/(s^2 (s+4)(s+6))",
+         "num=[1.0,1.0] den=[1.0,10.0,24.0,0.0,0.0]"},
+        {"ctrl_locus_asymptotes",
+         "open-loop poles at s = 0, -1, -5, -8 and one zero at s = -3: real-axis intercept of the asymptotes",
+         "num=[1.0,3.0] den=[1.0,14.0,53.0,40.0,0.0]"},
+        {"ctrl_arrival_angle", "a pair of zeros at s = -1 ± j2 and poles at s = 0 and s = -4: angle of arrival",
+         "num=[1.0,2.0,5.0] den=[1.0,4.0,0.0]"},
+        {"ctrl_breakaway_points", "breakaway points for two poles at the origin and a pole at -3",
+         "num=[1.0] den=[1.0,3.0,0.0,0.0]"},
+        {"ctrl_departure_angle", "departure angle at the pole -1+j of G(s) = (s+2)/(s^2+2s+2)",
+         "num=[1.0,2.0] den=[1.0,2.0,2.0]"},
+        {"ctrl_discrete_step", "y[4] of the step response of G(z) = (0.1z + 0.08)/(z^2 - 1.2z + 0.4)",
+         "numz=[0.1,0.08] denz=[1.0,-1.2,0.4] k=4.0"},
+        {"ctrl_observer_gain", "observer for A = [0 1; -2 -3], C = [1 0] with the observer poles at -8 ± j6",
+         "A=[[0.0,1.0],[-2.0,-3.0]] C=[1.0,0.0] alpha=[1.0,16.0,100.0]"},
+        {"ctrl_observer_gain", "observer gain for A = [[0,1],[-4,-2]], C = [1,0] with both observer poles at s = -10",
+         "A=[[0,1],[-4,-2]] C=[1,0] alpha=[1.0,20.0,100.0]"},
+        {"ctrl_cohen_coon", "Cohen-Coon PI for G(s) = 1.2 exp(-0.3s)/(1.5s + 1): Kp",
+         "K=1.2 tau=1.5 theta=0.3 controller=\"PI\""},
+        {"ctrl_simc_pi", "SIMC PI for G(s) = e^{-0.3s} 1.2/(1.5s + 1)", "K=1.2 tau=1.5 theta=0.3"},
+        {"ctrl_zn_reaction", "ZN reaction curve PID for 2e^{-0.5s}/(4s+1)", "K=2.0 L=0.5 T=4.0 controller=\"PID\""},
+        {"ctrl_fopdt_step", "step response of 2 exp(-3s)/(4s+1) at t = 5", "K=2.0 tau=4.0 theta=3.0 t=5.0"},
+        {"ctrl_ackermann", "Ackermann gain for A = [0 1; -2 -3], B = [0; 1], desired poles at -2 ± 2j",
+         "A=[[0.0,1.0],[-2.0,-3.0]] B=[0.0,1.0] alpha=[1.0,4.0,8.0]"},
+    };
+    for (const auto& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_TRUE(r.clean()) << c.question << ": " << joined(r.doubts) << " | " << joined(r.soft_doubts) << " needs "
+                               << joined(r.needs) << " unread " << r.unread;
+    }
+    // A level in dB before the asked quantity names its variant, as "2 %"
+    // does: the question says what it asks.
+    const kz::Reading band =
+        read("ctrl_bandwidth_second", "-3 dB bandwidth of the standard second-order system 36/(s^2+4.8s+36)");
+    EXPECT_EQ(band.target, "wb");
+    EXPECT_TRUE(band.clean()) << joined(band.soft_doubts);
+}
+
+TEST(ControlReading, LoopGainsRootsAndDelaysThatAreNotRead) {
+    // Where the rules must not fire, the value stays unplaced or goes where
+    // it belongs, with its reason.
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+        std::size_t unread;
+        const char* doubt;
+    } cases[] = {
+        // Only a capability that varies the gain reads K without a value.
+        {"ctrl_bode_point", "magnitude of K(s+1)/(s(s+2)) at w = 1 rad/s", "w=1.0", 1,
+         "the gain K of the transfer function has no value in the question"},
+        // A pole the function does not have.
+        {"ctrl_departure_angle", "departure angle at the pole -2+j of G(s) = (s+2)/(s^2+2s+2)",
+         "num=[1.0,2.0] den=[1.0,2.0,2.0]", 1, "the poles written are not those of den"},
+        // Closed-loop poles are no poles of G(s): the test point.
+        {"ctrl_locus_gain_at_point", "gain K that puts the closed-loop poles at s = -2 ± 2j for K/(s(s+4))",
+         "num=[1.0] den=[1.0,4.0,0.0] s_re=-2.0 s_im=2.0", 0, ""},
+        // A pole and a zero in rad/s are corner frequencies.
+        {"ctrl_lead_max_phase", "maximum phase lead of a lead network with a zero at 2 rad/s and a pole at 20 rad/s",
+         "z=2.0 p=20.0", 0, ""},
+        {"ctrl_locus_asymptotes", "asymptote centroid for three poles at s = -1, -2", "", 1,
+         "the poles written are not as many as the question says"},
+        // Two desired poles for three states make no polynomial.
+        {"ctrl_observer_gain", "observer for A = [0 1 0; 0 0 1; -1 -2 -3], C = [1 0 0] with observer poles at -8 ± j6",
+         "A=[[0.0,1.0,0.0],[0.0,0.0,1.0],[-1.0,-2.0,-3.0]] C=[1.0,0.0,0.0]", 1, ""},
+        // A sample index only for a capability that takes one.
+        {"ctrl_step_response", "y[4] of the step response of G(s) = 1/(s+1)", "num=[1.0] den=[1.0,1.0]", 1, ""},
+        // A dead time beside a second-order function has no first-order form.
+        {"ctrl_cohen_coon", "Cohen-Coon PI for G(s) = 1.2 exp(-0.3s)/(s^2 + 1.5s + 1)", "controller=\"PI\"", 1,
+         "G(s) = 1.2 exp(-0.3s)/(s^2 + 1.5s + 1) is a transfer function with a dead time, which this reader does not "
+         "read"},
+    };
+    for (const auto& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+        EXPECT_EQ(joined(r.doubts), c.doubt) << c.question;
+    }
+}
+
 }  // namespace

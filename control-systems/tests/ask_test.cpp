@@ -390,11 +390,12 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         const char* unread;  // an input that must stay unplaced
         const char* note;    // a part of the message
     } unread[] = {
-        {"step response of 2 exp(-3s)/(4s+1) at t = 5", "num", "a transfer function with a dead time"},
+        // A dead time beside a second-order function: no first-order form.
+        {"step response of 2 exp(-3s)/(s^2+4s+1) at t = 5", "num", "a transfer function with a dead time"},
         {"DC gain of K G(s) = 1/(s+2)", "num", ""},
-        // Poles that are not all real numbers, or fewer than the states.
+        // Poles fewer than the states.
         {"Ackermann gain for A = [0 1; -2 -3], B = [0; 1], desired poles at s = -1 and s = -2", "alpha", ""},
-        {"Ackermann gain for A = [0 1; -2 -3], B = [0; 1], desired poles at -2 ± 2j", "alpha", ""},
+        {"Ackermann gain for A = [0 1 0; 0 0 1; -1 -2 -3], B = [0; 0; 1], desired poles at -2 ± 2j", "alpha", ""},
         {"Ackermann gain for A = [0 1; -2 -3], B = [0; 1] with plant poles at -1, -2 and desired poles -4, -5", "alpha",
          ""},
         {"controllability matrix of A = diag(1, 2), B = diag(1, 2)", "B", ""},
@@ -494,14 +495,22 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
         EXPECT_EQ(text(r, "target"), c.target) << c.question;
         EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
     }
-    // Roots written as a list are no coefficients of a polynomial input.
-    for (const char* q : {"poles at s = 0, -2, -4 and a zero at s = -1: centroid of the asymptotes",
-                          "centroid of the asymptotes for open-loop zeros at -1, -2, -3"}) {
-        const Value r = ask(q);
-        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << q;
+    // Roots written as a list are no coefficients of a polynomial input;
+    // after "poles" and "zeros" they make a numerator and denominator.
+    {
+        const Value r = ask("Routh test of the roots -1, -2, -3");
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT");
         EXPECT_NE(text(r, "message").find("are no coefficients of a polynomial"), std::string::npos)
-            << q << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "inputs"), "{}") << q;
+            << text(r, "message");
+        EXPECT_EQ(text(r, "inputs"), "{}");
+    }
+    EXPECT_EQ(text(ask("poles at s = 0, -2, -4 and a zero at s = -1: centroid of the asymptotes"), "inputs"),
+              R"({"num":[1.0,1.0],"den":[1.0,6.0,8.0,0.0]})");
+    {
+        const Value r = ask("centroid of the asymptotes for open-loop zeros at -1, -2, -3");
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT");
+        EXPECT_NE(text(r, "message").find("it needs: den"), std::string::npos) << text(r, "message");
+        EXPECT_EQ(text(r, "inputs"), R"({"num":[1.0,6.0,11.0,6.0]})");
     }
     // An equation without its input term, or with a term twice, and a point
     // no word calls a pole are not read as those inputs.

@@ -219,6 +219,14 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
     return true;
 }
 
+namespace {
+
+// The unit of a level that names a variant of a quantity after its
+// number: "2 %" of a settling band, "-3 dB" of a bandwidth.
+bool level_word(const Token& t) { return t.text == "%" || t.lower == "percent" || t.lower == "db"; }
+
+}  // namespace
+
 std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
     const auto [start, end] = request_span(tokens);
     if (request_word_at(tokens, start)) return {start + 1, end};
@@ -240,8 +248,7 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
             if (first_word + 1 < last && tokens[first_word].text == "-" &&
                 tokens[first_word + 1].kind == TokenKind::number)
                 first_word += 2;
-            if (first_word < last && (tokens[first_word].text == "%" || tokens[first_word].lower == "percent"))
-                ++first_word;
+            if (first_word < last && level_word(tokens[first_word])) ++first_word;
             if (first_word == from + 1) first_word = from;  // a lone number states a value
         }
         if (first_word >= last || tokens[first_word].kind != TokenKind::word) break;
@@ -359,14 +366,14 @@ std::vector<std::string> asked_words(std::span<const Token> tokens) {
     auto [from, to] = asked_range(tokens);
     // A question may open with the numbers that name a variant of the asked
     // quantity: "10-90 % rise time of ...", "10 90 rise time", "2% settling
-    // time for ...".
+    // time for ...", "-3 dB bandwidth of ...".
     if (from < tokens.size() && tokens[from].kind == TokenKind::number) {
         std::size_t k = from + 1;
         if (k + 1 < tokens.size() && tokens[k].text == "-" && tokens[k + 1].kind == TokenKind::number)
             k += 2;
         else if (k < tokens.size() && tokens[k].kind == TokenKind::number && tokens[k].text[0] != '-')
             ++k;  // "10 90 rise time"
-        if (k < tokens.size() && (tokens[k].text == "%" || tokens[k].lower == "percent")) ++k;
+        if (k < tokens.size() && level_word(tokens[k])) ++k;
         if (k > from + 1 || (k < tokens.size() && tokens[k].text == "%")) from = k;
     }
     if (from >= tokens.size() || tokens[from].kind != TokenKind::word || is_statement_opener(tokens[from].lower))

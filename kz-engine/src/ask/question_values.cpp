@@ -183,6 +183,7 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
             if (imaginary(k + 2, sign, im, after)) {
                 c.re = T[k].value;
                 c.im = T[k + 1].text == "\u00b1" ? std::fabs(im) : im;
+                c.pair = T[k + 1].text == "\u00b1";
                 c.end = after;
                 return c;
             }
@@ -271,7 +272,8 @@ std::optional<WrittenDelay> delay_at(std::span<const Token> T, std::size_t k) {
     d.text = joined(T, d.begin, d.end);
     // Beside a transfer function: a factor or quotient written next to it.
     const bool before = k > 0 && (T[k - 1].text == "*" || T[k - 1].text == ")" || T[k - 1].kind == TokenKind::number);
-    const bool after = at < n && (T[at].text == "/" || T[at].text == "*" || T[at].text == "(");
+    const bool after =
+        at < n && (T[at].text == "/" || T[at].text == "*" || T[at].text == "(" || T[at].kind == TokenKind::number);
     d.attached = before || after;
     return d;
 }
@@ -417,6 +419,7 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
     // gain into its range: the two are one value, read or refused together.
     for (WrittenDelay& d : out.delays) {
         if (!d.attached) continue;
+        const std::size_t own_begin = d.begin, own_end = d.end;
         std::erase_if(out.expressions, [&](const WrittenExpression& e) {
             const bool touches =
                 (e.begin >= d.end && e.begin <= d.end + 1) || (e.end <= d.begin && e.end + 1 >= d.begin);
@@ -428,6 +431,11 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
         });
         if (d.begin > 0 && tokens[d.begin - 1].kind == TokenKind::number) --d.begin;
         d.text = joined(tokens, d.begin, d.end);
+        // "1.2 exp(-0.3s)/(1.5s + 1)" is 1.2 (1)/(1.5s + 1) times the delay;
+        // a number after the exponential is a factor ("e^{-s} 2/(s+1)").
+        const bool factor_after = own_end < d.end && tokens[own_end].kind == TokenKind::number;
+        d.function =
+            joined(tokens, d.begin, own_begin) + " (1)" + (factor_after ? " * " : " ") + joined(tokens, own_end, d.end);
     }
     return out;
 }

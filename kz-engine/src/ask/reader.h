@@ -175,7 +175,8 @@ struct WrittenComplex {
     std::size_t end = 0;
     double re = 0.0;
     double im = 0.0;
-    std::string name;  // lower case
+    std::string name;   // lower case
+    bool pair = false;  // written with "±": the number and its conjugate
 };
 // A dead time written as an exponential of s: "e^{-2s}", "e^(-0.5s)",
 // "exp(-Ls)". `seconds` is the delay (2, 0.5) or nothing when a letter
@@ -188,6 +189,7 @@ struct WrittenDelay {
     std::string letter;
     std::string text;
     bool attached = false;
+    std::string function;  // when attached: the text with the exponential written as 1
 };
 // A matrix written by a function or a letter: "diag(2, 1)", "eye(3)", "I"
 // after "=" ("Q = I"). `name` is the word before "=", if any; `text` is read

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -192,6 +193,7 @@ private:
     // ---- Dead times: "e^{-2s}" on the input that is a delay ----
 
     const InputSpec* delay_input();
+    bool delayed_first_order(const WrittenDelay& d);
     void delays();
 
     // ---- A first-order state equation: "xdot = -2x + u", "dx/dt = -3x + 2u" ----
@@ -218,6 +220,7 @@ private:
     std::optional<InputValue> expression_value(const InputSpec& in, std::size_t v);
     std::string gain_of(const WrittenExpression& e) const;
     bool owns_gain(const std::string& gain) const;
+    bool locus_gain() const;
     void expression_gains();
     std::optional<std::vector<double>> gained_numerator(const WrittenExpression& e);
     const InputSpec* free_number_input(std::string_view symbol) const;
@@ -231,7 +234,24 @@ private:
         json::Value value;
     };
 
+    // Roots written after "poles" or "zeros": "open-loop poles at s = 0,
+    // -1, -5", "a pair of zeros at s = -1 ± j2", "the pole -1+j".
+    struct RootGroup {
+        bool pole = false;                        // poles, else zeros
+        std::size_t begin = 0, end = 0;           // from the word "poles" past the last root
+        std::vector<std::complex<double>> roots;  // as written, a "±" pair as two
+        std::vector<std::size_t> complexes;       // the complex numbers, by index
+        std::optional<std::size_t> count;         // "one zero", "a pair of zeros", "two poles"
+        std::size_t count_at = 0;                 // the token of the count
+    };
+    const std::vector<RootGroup>& root_groups();
+    std::optional<RootGroup> root_group_at(std::size_t k) const;
+    const InputSpec* root_polynomial(const RootGroup& g);
+    bool in_root_group(std::size_t complex_index);
+    void root_lists();
+
     void lists();
+    bool sample_argument(std::size_t t);
     bool names_roots_before(std::size_t t) const;
     bool desired_poles(std::size_t t);
     bool takes_roots();
@@ -311,6 +331,8 @@ private:
     std::vector<bool> used_;
     std::vector<bool> expression_placed_;
     std::vector<bool> complex_placed_;
+    std::optional<std::vector<RootGroup>> root_groups_;
+    std::vector<std::size_t> root_words_;             // "poles" of roots read: no asked word
     std::vector<std::optional<double>> gain_values_;  // the value of each expression's gain, when given
     PlacedMap placed_;
     std::vector<std::string> pieces_;  // the question's word pieces, normalised, in order

@@ -426,6 +426,7 @@ void CapabilityReader::asked_phrase_fit() {
     std::vector<Token> masked(T_.begin(), T_.end());
     for (std::size_t k = 0; k < masked.size(); ++k)
         if (used_[k] && masked[k].kind == TokenKind::word) masked[k].kind = TokenKind::symbol;
+    for (std::size_t k : root_words_) masked[k].kind = TokenKind::symbol;
     // Nor are the words that name a value read ("overshoot for a damping
     // ratio of 0.5" asks the overshoot): a given quantity, not the asked one.
     for (std::size_t k = 0; k < masked.size(); ++k) {

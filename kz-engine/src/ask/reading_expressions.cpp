@@ -3,7 +3,9 @@
 // of the standard forms they are written in, list tokens, desired poles
 // written as numbers, and runs of numbers ("0.2, 0.5, 0.9 and 1.0").
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 
 #include "reading.h"
 
@@ -96,8 +98,11 @@ std::string CapabilityReader::gain_of(const WrittenExpression& e) const {
 // question gives it ("K G(s) = 1/(s+2) with K = 2" is 2/(s+2)), and
 // without a value the transfer function is not read.
 // Whether the capability takes or gives the gain letter itself (an
-// input K, results K_min and K_max): then the letter is its own.
+// input K, results K_min and K_max), or varies the loop gain as a root
+// locus does ("K(s+3)/(s(s+1))" on a breakaway capability is the locus
+// of 1 + K G(s)): then the letter is its own.
 bool CapabilityReader::owns_gain(const std::string& gain) const {
+    if (locus_gain()) return true;
     const std::string key = symbol_key(gain);
     const auto own = [&](const std::string& symbol) {
         const std::string k = symbol_key(symbol);
@@ -106,6 +111,16 @@ bool CapabilityReader::owns_gain(const std::string& gain) const {
     return std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) { return own(in.symbol); }) ||
            std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
                        [&](const OutputSpec& out) { return own(out.symbol); });
+}
+
+// A root-locus capability, by its name or topic: its gain K is the one
+// the locus runs over, never a value of the question.
+bool CapabilityReader::locus_gain() const {
+    for (const std::string* text : {&proc_.name, &proc_.topic})
+        for (const std::string& word : phrase_words(*text))
+            for (const std::string& piece : hyphen_pieces(word))
+                if (piece == normalize_word("locus")) return true;
+    return false;
 }
 
 // Before the values written by name: "K = 2" of a transfer function's
@@ -276,9 +291,231 @@ void CapabilityReader::expressions() {
     }
 }
 
+// ---- Roots written as lists: "poles at s = 0, -1 and a zero at -3" ----
+
+namespace {
+
+bool root_word(const Token& t, std::string_view root) {
+    return t.kind == TokenKind::word && normalize_word(t.lower) == root;
+}
+
+// The number of roots a word before "poles" or "zeros" gives: "one zero",
+// "a pair of zeros", "two poles".
+std::optional<std::size_t> count_word(std::string_view w) {
+    static constexpr std::array<std::pair<std::string_view, std::size_t>, 7> kCounts = {
+        {{"one", 1}, {"single", 1}, {"two", 2}, {"pair", 2}, {"both", 2}, {"three", 3}, {"four", 4}}};
+    for (const auto& [word, n] : kCounts)
+        if (w == word) return n;
+    return std::nullopt;
+}
+
+// The product of (s - r) over the roots, highest power first; the roots
+// come in conjugate pairs, so the coefficients are real.
+std::vector<double> monic_from_roots(const std::vector<std::complex<double>>& roots) {
+    std::vector<std::complex<double>> c = {1.0};
+    for (std::complex<double> r : roots) {
+        std::vector<std::complex<double>> next(c.size() + 1, 0.0);
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            next[i] += c[i];
+            next[i + 1] -= r * c[i];
+        }
+        c = std::move(next);
+    }
+    std::vector<double> real;
+    for (const std::complex<double>& x : c) real.push_back(x.real() == 0.0 ? 0.0 : x.real());
+    return real;
+}
+
+}  // namespace
+
+// The roots written after a word "poles" or "zeros" at k: "s =", "at",
+// "located at" before each, joined by "," and "and"; a complex number
+// with "±" is a pair; "the origin" is 0. Nothing when the poles are
+// wanted ones (closed-loop, desired, observer: not those of G(s)), when
+// no root follows, or when a unit follows a root ("a pole at 20 rad/s"
+// is a corner frequency).
+std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::size_t k) const {
+    RootGroup g;
+    g.pole = root_word(T_[k], "pole");
+    if (!g.pole && !root_word(T_[k], "zero")) return std::nullopt;
+    for (std::size_t j = k, seen = 0; j-- > 0 && seen < 6;) {
+        if (is_symbol(T_[j], ".;?!:")) break;
+        if (T_[j].kind == TokenKind::number && seen < 3 && integral(T_[j].value) && T_[j].value > 0 && !g.count) {
+            g.count = static_cast<std::size_t>(T_[j].value);
+            g.count_at = j;
+        }
+        if (T_[j].kind != TokenKind::word) continue;
+        ++seen;
+        for (std::string_view piece : split_text(T_[j].lower, '-')) {
+            if (piece == "closed" || piece == "desired" || piece == "dominant" || piece == "observer" ||
+                piece == "estimator" || piece == "target" || piece == "wanted" || piece == "place" ||
+                piece == "placing" || piece == "characteristic")
+                return std::nullopt;
+            if (seen <= 3 && !g.count && (g.count = count_word(piece))) g.count_at = j;
+        }
+        if (T_[j].lower == "and" || T_[j].lower == "with") seen = 6;  // the count is of this group only
+    }
+    const std::size_t n = T_.size();
+    const auto skip_fillers = [&](std::size_t j) {
+        while (j < n && (T_[j].lower == "at" || T_[j].lower == "located" || T_[j].lower == "placed" ||
+                         T_[j].lower == "s" || T_[j].text == "=" || T_[j].lower == "the"))
+            ++j;
+        return j;
+    };
+    const auto root_at = [&](std::size_t& j) {
+        for (std::size_t c = 0; c < values_.complexes.size(); ++c)
+            if (values_.complexes[c].begin == j) {
+                const WrittenComplex& z = values_.complexes[c];
+                g.roots.emplace_back(z.re, z.im);
+                if (z.pair) g.roots.emplace_back(z.re, -z.im);
+                g.complexes.push_back(c);
+                j = z.end;
+                return true;
+            }
+        if (j < n && T_[j].kind == TokenKind::number && std::isfinite(T_[j].value) && !used_[j]) {
+            g.roots.emplace_back(T_[j].value, 0.0);
+            ++j;
+            return true;
+        }
+        if (j < n && T_[j].lower == "origin") {
+            g.roots.emplace_back(0.0, 0.0);
+            ++j;
+            return true;
+        }
+        return false;
+    };
+    g.begin = k;
+    std::size_t j = skip_fillers(k + 1);
+    if (!root_at(j)) return std::nullopt;
+    while (true) {
+        if (stated_unit_after(T_, j - 1)) return std::nullopt;
+        std::size_t next = j;
+        if (next < n && T_[next].text == ",") ++next;
+        if (next < n && T_[next].lower == "and") ++next;
+        if (next == j) break;
+        next = skip_fillers(next);
+        if (!root_at(next)) break;
+        j = next;
+    }
+    g.end = j;
+    return g;
+}
+
+const std::vector<CapabilityReader::RootGroup>& CapabilityReader::root_groups() {
+    if (root_groups_) return *root_groups_;
+    std::vector<RootGroup> groups;
+    for (std::size_t k = 0; k < T_.size(); ++k)
+        if (auto g = root_group_at(k)) groups.push_back(*std::move(g));
+    return *(root_groups_ = std::move(groups));
+}
+
+// The polynomial input the roots of a group belong to: the denominator
+// for poles, the numerator for zeros; nullptr for a capability that takes
+// roots as they are.
+const InputSpec* CapabilityReader::root_polynomial(const RootGroup& g) {
+    if (takes_roots()) return nullptr;
+    const std::string_view prefix = g.pole ? "den" : "num";
+    for (const InputSpec& in : proc_.inputs)
+        if (polynomial_input(in) && lower_case(in.symbol).starts_with(prefix)) return &in;
+    return nullptr;
+}
+
+bool CapabilityReader::in_root_group(std::size_t complex_index) {
+    for (const RootGroup& g : root_groups())
+        if (std::find(g.complexes.begin(), g.complexes.end(), complex_index) != g.complexes.end())
+            return root_polynomial(g) != nullptr;
+    return false;
+}
+
+// Before the other lists: each group of roots on its polynomial. Roots
+// of a polynomial already read ("the pole -1+j of G(s) = ...") must be
+// its roots, and are then read as a restatement; otherwise they make the
+// polynomial, monic with a conjugate added to a lone complex root, when
+// the capability takes a numerator and denominator pair ("poles at 0, -1,
+// -5 and a zero at -3"); the numerator is 1 when no zeros are written.
+void CapabilityReader::root_lists() {
+    std::vector<std::pair<const InputSpec*, std::vector<std::complex<double>>>> formed;
+    bool formed_den = false;
+    for (const RootGroup& g : root_groups()) {
+        const InputSpec* in = root_polynomial(g);
+        if (!in) continue;
+        // The roots and the words between them are read; the word that
+        // names them tells poles from zeros but asks nothing ("breakaway
+        // points for poles at 0 and -4").
+        for (std::size_t t = g.begin + 1; t < g.end; ++t) used_[t] = true;
+        root_words_.push_back(g.begin);
+        if (g.count) root_words_.push_back(g.count_at);
+        for (std::size_t c : g.complexes) complex_placed_[c] = true;
+        const auto placed = placed_.find(std::string_view(in->symbol));
+        if (placed != placed_.end()) {
+            const json::Value coefficients = input_value_json(placed->second);
+            std::vector<double> a;
+            if (coefficients.is_array())
+                for (const json::Value& x : coefficients.items())
+                    if (const std::optional<double> v = json_number_value(x)) a.push_back(*v);
+            const bool all = !a.empty() && std::all_of(g.roots.begin(), g.roots.end(), [&](std::complex<double> z) {
+                std::complex<double> p = 0.0, dp = 0.0;
+                for (double c : a) {
+                    dp = dp * z + p;
+                    p = p * z + c;
+                }
+                // A root written to a few digits is still that root: the
+                // Newton step from it is short.
+                const double scale = std::max(1.0, std::abs(z));
+                return std::abs(p) <= 1e-12 * scale || (std::abs(dp) > 0.0 && std::abs(p / dp) <= 1e-3 * scale);
+            });
+            if (!all) {
+                ++reading_.unread;
+                doubt(std::string(g.pole ? "the poles" : "the zeros") + " written are not those of " + in->symbol);
+            }
+            continue;
+        }
+        std::vector<std::complex<double>> roots = g.roots;
+        if (g.count && *g.count != roots.size()) {
+            if (roots.size() == 1 && roots[0].imag() == 0.0 && *g.count <= 4) {
+                roots.assign(*g.count, roots[0]);  // "two poles at s = -2"
+            } else {
+                ++reading_.unread;
+                doubt(std::string(g.pole ? "the poles" : "the zeros") +
+                      " written are not as many as the question says");
+                continue;
+            }
+        }
+        for (std::size_t i = 0, m = roots.size(); i < m; ++i)
+            if (roots[i].imag() != 0.0 && std::none_of(roots.begin(), roots.end(), [&](std::complex<double> z) {
+                    return z == std::conj(roots[i]);
+                }))
+                roots.push_back(std::conj(roots[i]));
+        if (!partner(*in) && std::none_of(proc_.inputs.begin(), proc_.inputs.end(),
+                                          [&](const InputSpec& num) { return partner(num) == in; })) {
+            ++reading_.unread;
+            doubt(std::string(g.pole ? "the poles" : "the zeros") + " are read only for a numerator and denominator");
+            continue;
+        }
+        const auto same = std::find_if(formed.begin(), formed.end(), [&](const auto& f) { return f.first == in; });
+        if (same != formed.end())
+            same->second.insert(same->second.end(), roots.begin(), roots.end());
+        else
+            formed.emplace_back(in, std::move(roots));
+        formed_den = formed_den || g.pole;
+    }
+    for (const auto& [in, roots] : formed)
+        place(in->symbol, InputValue::json(coefficient_list(monic_from_roots(roots))));
+    if (!formed.empty()) soft_doubt("the transfer function is formed from the poles and zeros written");
+    // Poles without zeros: the numerator is the gain, 1.
+    if (formed_den)
+        for (const InputSpec& num : proc_.inputs)
+            if (const InputSpec* den = partner(num);
+                den && placed_.contains(std::string_view(den->symbol)) &&
+                !placed_.contains(std::string_view(num.symbol)) &&
+                std::any_of(formed.begin(), formed.end(), [&](const auto& f) { return f.first == den; }))
+                place(num.symbol, InputValue::json(coefficient_list({1.0})));
+}
+
 // ---- Lists: list tokens, and runs such as "0.2, 0.5, 0.9 and 1.0" ----
 
 void CapabilityReader::lists() {
+    root_lists();
     const std::size_t n = T_.size();
     const bool takes_lists = std::any_of(proc_.inputs.begin(), proc_.inputs.end(), is_list_type);
     const auto pairs = std::count_if(
@@ -293,6 +530,7 @@ void CapabilityReader::lists() {
                 used_[t] = true;
                 continue;
             }
+            if (sample_argument(t)) continue;
             if (T_[t].text.starts_with("(") && pairs >= 2)
                 doubt("points written as pairs are read only by a documented form");
             if (auto list = list_token_value(T_[t].text); list.ok())
@@ -358,6 +596,24 @@ void CapabilityReader::lists() {
     }
 }
 
+// "y[4]" of a discrete response: the sample index 4 on the integer input
+// k, as "y(2)" is the time t of a continuous one.
+bool CapabilityReader::sample_argument(std::size_t t) {
+    if (t == 0 || T_[t].space_before || T_[t - 1].kind != TokenKind::word || !T_[t].text.starts_with("[")) return false;
+    const std::string& name = T_[t - 1].lower;
+    if (name != "y" && name != "x" && name != "c") return false;
+    const auto list = read_value_list(T_[t].text);
+    if (!list || !list->is_array() || list->items().size() != 1) return false;
+    const std::optional<double> index = json_number_value(list->items()[0]);
+    if (!index || !integral(*index) || *index < 0.0) return false;
+    const auto input = std::find_if(proc_.inputs.begin(), proc_.inputs.end(),
+                                    [](const InputSpec& in) { return in.symbol == "k" && in.type == "integer"; });
+    if (input == proc_.inputs.end() || placed_.contains(std::string_view(input->symbol))) return false;
+    used_[t] = true;
+    place(input->symbol, InputValue::number(*index));
+    return true;
+}
+
 // A run of three or more unread numbers joined by "," or a final "and",
 // as a JSON array; its tokens are then read. A number that is not finite
 // neither starts nor continues a run.
@@ -374,17 +630,20 @@ bool CapabilityReader::names_roots_before(std::size_t t) const {
     return false;
 }
 
-// Real poles written as numbers ("desired poles -1 and -2", "observer
-// poles at -5, -6") for a capability that takes the desired
-// characteristic polynomial and no list of poles: the polynomial with
-// those roots, highest power first, placed here. False, and nothing
-// read, when the poles are not all real numbers written one by one.
+// Poles written as numbers or complex numbers ("desired poles -1 and -2",
+// "observer poles at -5, -6", "observer poles at -8 ± j6", "both observer
+// poles at s = -10") from position t, for a capability that takes the
+// desired characteristic polynomial and no list of poles: the polynomial
+// with those roots, highest power first, placed here; a lone complex pole
+// brings its conjugate. False, and nothing read, when the poles are not
+// as many as the system has states.
 bool CapabilityReader::desired_poles(std::size_t t) {
     if (!names_roots_before(t) || takes_roots()) return false;
     // The poles must be the wanted ones ("desired poles", "place the
     // closed-loop poles at", "observer poles"), and the only poles
     // written: a plant's own poles beside them are no polynomial.
     bool wanted = false;
+    std::optional<std::size_t> count;
     for (std::size_t k = t, seen = 0; k-- > 0 && seen < 6;) {
         if (is_symbol(T_[k], ".;?!")) break;
         if (T_[k].kind != TokenKind::word) continue;
@@ -394,6 +653,8 @@ bool CapabilityReader::desired_poles(std::size_t t) {
             wanted = wanted || w == "desired" || w == "closed" || w == "observer" || w == "estimator" || w == "place" ||
                      w == "placing" || w == "put" || w == "target" || w == "wanted";
         }
+        for (std::string_view piece : split_text(T_[k].lower, '-'))
+            if (!count) count = count_word(piece);
     }
     if (!wanted) return false;
     std::size_t root_lists = 0;
@@ -413,45 +674,50 @@ bool CapabilityReader::desired_poles(std::size_t t) {
     }
     if (!target) return false;
     const std::size_t n = T_.size();
-    std::vector<std::size_t> run = {t};
-    for (std::size_t q = t + 1; q < n;) {
+    std::vector<std::complex<double>> roots;
+    std::vector<std::size_t> numbers, complexes;
+    // A pole at q: a complex number written there, else a real one.
+    const auto pole_at = [&](std::size_t& q) {
+        for (std::size_t c = 0; c < values_.complexes.size(); ++c)
+            if (values_.complexes[c].begin == q && !complex_placed_[c]) {
+                const WrittenComplex& z = values_.complexes[c];
+                roots.emplace_back(z.re, z.im);
+                if (z.pair) roots.emplace_back(z.re, -z.im);
+                complexes.push_back(c);
+                q = z.end;
+                return true;
+            }
+        if (q >= n || T_[q].kind != TokenKind::number || used_[q] || !std::isfinite(T_[q].value)) return false;
+        roots.emplace_back(T_[q].value, 0.0);
+        numbers.push_back(q++);
+        return true;
+    };
+    std::size_t q = t;
+    if (!pole_at(q)) return false;
+    while (q < n) {
         std::size_t next = q;
         if (next < n && T_[next].text == ",") ++next;
         if (next < n && T_[next].lower == "and") ++next;
-        if (next == q || next >= n || T_[next].kind != TokenKind::number || used_[next]) break;
-        run.push_back(next);
-        q = next + 1;
+        if (next == q || !pole_at(next)) break;
+        q = next;
     }
-    for (std::size_t k : run) {
-        if (!std::isfinite(T_[k].value)) return false;
-        // A complex pole ("-4 ± 4j", "-1 + 2j") is not read here.
-        if (k + 1 < n && (T_[k + 1].kind == TokenKind::symbol || T_[k + 1].kind == TokenKind::word) &&
-            (T_[k + 1].text == "+" || T_[k + 1].text == "-" || T_[k + 1].text == "±" || T_[k + 1].lower == "j" ||
-             T_[k + 1].lower == "i" || T_[k + 1].text == "+/-"))
-            return false;
-    }
+    // "both poles at s = -10" is one pole twice.
+    if (count && *count != roots.size() && roots.size() == 1 && roots[0].imag() == 0.0 && *count <= 4)
+        roots.assign(*count, roots[0]);
+    for (std::size_t i = 0, m = roots.size(); i < m; ++i)
+        if (roots[i].imag() != 0.0 &&
+            std::none_of(roots.begin(), roots.end(), [&](std::complex<double> z) { return z == std::conj(roots[i]); }))
+            roots.push_back(std::conj(roots[i]));
     // As many poles as the system has states (the rows of A): "s = -1
     // and s = -2" read as one pole would give a polynomial of the
     // wrong order.
-    const std::size_t order = run.size();
     const auto a = placed_.find(std::string_view("A"));
     if (a == placed_.end()) return false;
     const json::Value rows = input_value_json(a->second);
-    if (!rows.is_array() || rows.items().size() != order) return false;
-    std::vector<double> coefficients = {1.0};
-    for (std::size_t k : run) {
-        // (s - r) times the polynomial so far.
-        std::vector<double> next(coefficients.size() + 1, 0.0);
-        for (std::size_t i = 0; i < coefficients.size(); ++i) {
-            next[i] += coefficients[i];
-            next[i + 1] -= T_[k].value * coefficients[i];
-        }
-        coefficients = std::move(next);
-    }
-    std::vector<json::Value> items;
-    for (double c : coefficients) items.push_back(double_json(c == 0.0 ? 0.0 : c));
-    for (std::size_t k : run) used_[k] = true;
-    place(target->symbol, InputValue::json(json::Value::array(std::move(items))));
+    if (!rows.is_array() || rows.items().size() != roots.size()) return false;
+    for (std::size_t k : numbers) used_[k] = true;
+    for (std::size_t c : complexes) complex_placed_[c] = true;
+    place(target->symbol, InputValue::json(coefficient_list(monic_from_roots(roots))));
     soft_doubt(target->symbol + " is formed from the poles");
     return true;
 }

@@ -196,9 +196,35 @@ const InputSpec* CapabilityReader::delay_input() {
     return nullptr;
 }
 
+// "G(s) = 1.2 exp(-0.3s)/(1.5s + 1)", "e^{-2s} 4/(3s+1)": a first-order
+// lag with a dead time on a capability that takes its gain K, a time
+// constant (tau, or an input meaning one) and a dead time: K = 1.2, the
+// time constant 1.5 and the dead time 0.3, the parameters as written.
+bool CapabilityReader::delayed_first_order(const WrittenDelay& d) {
+    const auto read = read_polynomial_text(d.function, index_.expression_variables);
+    if (!read.ok() || !read.value().gain.empty() || read.value().variable != "s") return false;
+    const std::vector<double>& n = read.value().numerator;
+    const std::vector<double>& den = read.value().denominator;
+    if (n.size() != 1 || den.size() != 2 || !(den[1] != 0.0) || !(den[0] / den[1] > 0.0)) return false;
+    const InputSpec* K = free_number_input("K");
+    const InputSpec* delay = delay_input();
+    const InputSpec* tau = free_number_input("tau");
+    for (const InputSpec& in : proc_.inputs)
+        if (!tau && &in != delay && is_number_type(in) && !placed_.contains(std::string_view(in.symbol)) &&
+            words_of_input(in).contains(std::string_view("time")) &&
+            words_of_input(in).contains(std::string_view("constant")))
+            tau = &in;
+    if (!K || !tau || !delay || delay == K || delay == tau) return false;
+    place(K->symbol, InputValue::number(n[0] / den[1]));
+    place(tau->symbol, InputValue::number(den[0] / den[1]));
+    place(delay->symbol, InputValue::number(*d.seconds));
+    return true;
+}
+
 void CapabilityReader::delays() {
     for (const WrittenDelay& d : values_.delays) {
         if (d.attached) {
+            if (d.seconds && delayed_first_order(d)) continue;
             ++reading_.unread;
             doubt(d.text + " is a transfer function with a dead time, which this reader does not read");
             continue;
@@ -349,6 +375,7 @@ bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
 void CapabilityReader::complex_values() {
     const auto pairs = complex_pairs();
     for (std::size_t k = 0; k < values_.complexes.size(); ++k) {
+        if (complex_placed_[k]) continue;  // a desired pole read with the ones before it
         const WrittenComplex& c = values_.complexes[k];
         const std::pair<const InputSpec*, const InputSpec*>* chosen = nullptr;
         for (const auto& pair : pairs) {
@@ -362,6 +389,8 @@ void CapabilityReader::complex_values() {
             complex_placed_[k] = true;
             continue;
         }
+        if (!chosen && in_root_group(k)) continue;  // read with its polynomial
+        if (!chosen && desired_poles(c.begin)) continue;
         if (!chosen) {
             ++reading_.unread;
             continue;
