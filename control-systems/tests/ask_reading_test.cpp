@@ -222,4 +222,106 @@ TEST(ControlReading, LoopGainsRootsAndDelaysThatAreNotRead) {
     }
 }
 
+TEST(ControlReading, WrittenStateEquationsFillTheSystemInputs) {
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+        const char* target;
+    } cases[] = {
+        // Several scalar equations make the rows of A and B, "y =" the row C.
+        {"ctrl_ss_to_tf", "transfer function numerator of x1' = -x1 + u, x2' = x1 - 4x2, y = x2",
+         "A=[[-1.0,0.0],[1.0,-4.0]] B=[1.0,0.0] C=[0.0,1.0]", "num"},
+        {"ctrl_controllability",
+         "The state equations are x1' = x1 + 2x2 + u and x2' = 3x1 + 4x2 + u. Form the controllability matrix and "
+         "find its determinant.",
+         "A=[[1.0,2.0],[3.0,4.0]] B=[1.0,1.0]", "det_Wc"},
+        {"ctrl_controllability", "controllability matrix of x1dot = x2, x2dot = -2x1 - 3x2 + u",
+         "A=[[0.0,1.0],[-2.0,-3.0]] B=[0.0,1.0]", "Wc"},
+        // One scalar equation fills 1x1 matrices, or a, b and c.
+        {"ctrl_ss_dc_gain", "xdot = -3x + 2u, y = 4x: steady-state gain", "A=[[-3.0]] B=[2.0] C=[4.0]", "dc_gain"},
+        {"ctrl_kalman_bucy",
+         "continuous-time Kalman-Bucy gain for dx/dt = -x + w, y = x + v, with W = [[2]] and V = 0.5",
+         "A=[[-1.0]] C=[1.0] W=[[2]] V=0.5", "L"},
+        {"ctrl_scalar_lqr", "dx/dt = 3x + 2u, minimise the integral of (x^2 + 0.5u^2): closed-loop pole",
+         "a=3.0 b=2.0 q=1.0 r=0.5", "pole"},
+        {"ctrl_kalman_scalar_steady",
+         "scalar Kalman filter x[k+1] = 0.8 x[k] + w, z = x + v with q = 1 and r = 2: steady-state posterior error "
+         "variance?",
+         "a=0.8 c=1.0 q=1.0 r=2.0", "P_post"},
+        // A value written again by name agrees with the equation's.
+        {"ctrl_dlqr",
+         "discrete-time LQR for x[k+1] = 1.2 x[k] + 0.5 u[k], A = [[1.2]], B = [0.5], Q = [[1]], R = 1: optimal gain?",
+         "A=[[1.2]] B=[0.5] Q=[[1]] R=1.0", "K"},
+        // The matrices multiplying x in x' and in y.
+        {"ctrl_obsv_gramian", "For x' = [-1 1; 0 -3] x, y = [2 0] x, find the observability Gramian.",
+         "A=[[-1.0,1.0],[0.0,-3.0]] C=[2.0,0.0]", "Wo"},
+        // The form alone places nothing; x(0) is the initial state.
+        {"ctrl_ss_response",
+         "x(1.5) for xdot = Ax + Bu with A = [0 1; -2 -3], B = [0; 1], x(0) = [1; 0] and a constant u = 1",
+         "A=[[0.0,1.0],[-2.0,-3.0]] B=[0.0,1.0] x0=[1.0,0.0] u=1.0 t=1.5", "x"},
+        // "u^2" alone weighs the input by 1, as R = 1 says again.
+        {"ctrl_lqr",
+         "Find the optimal LQR gain K for J = ∫(x'Qx + u^2) dt for A = [0 1; 0 -2], B = [0; 1], "
+         "Q = diag(4, 1), R = 1.",
+         "A=[[0.0,1.0],[0.0,-2.0]] B=[0.0,1.0] Q=[[4.0,0.0],[0.0,1.0]] R=1.0", "K"},
+        // A matrix equation of the capability's own form asks for its P.
+        {"ctrl_discrete_lyapunov", "solve A^T P A - P + Q = 0, A = [0.5 0; 0.2 0.4], Q = eye(2)",
+         "A=[[0.5,0.0],[0.2,0.4]] Q=[[1.0,0.0],[0.0,1.0]]", "P"},
+        {"ctrl_discrete_lyapunov",
+         "The discrete-time system x(k+1) = A x(k) has A = [0 0.5; -0.2 0.6]. With Q = diag(1, 2), solve A'PA - P + "
+         "Q = 0 for P.",
+         "A=[[0.0,0.5],[-0.2,0.6]] Q=[[1.0,0.0],[0.0,2.0]]", "P"},
+        {"ctrl_lyapunov", "P of A P + P A' + Q = 0 with A = [-1 0; 0 -2] and Q = [2 0; 0 4]",
+         "A=[[-1.0,0.0],[0.0,-2.0]] Q=[[2.0,0.0],[0.0,4.0]]", "P"},
+        // "0+" is the side of 0, no operator.
+        {"ctrl_initial_value_theorem", "initial slope y'(0+) for Y(s)=(4s+1)/(s^2+3s+2)",
+         "num=[4.0,1.0] den=[1.0,3.0,2.0]", "dy0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_TRUE(r.clean()) << c.question << ": " << joined(r.doubts) << " | " << joined(r.soft_doubts)
+                               << " needs: " << joined(r.needs) << " unread " << r.unread;
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.target.value_or("-"), c.target) << c.question;
+    }
+}
+
+TEST(ControlReading, StateEquationsAreNotPlacedWhereTheyDoNotFit) {
+    // The operators of an equation that is not read stay words of the question.
+    const char* kPlus = "the question asks about '+', which this capability does not mention";
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+        const char* doubts;
+        std::size_t unread;
+    } cases[] = {
+        // The output row has no input here: the system is unread.
+        {"ctrl_state_feedback_poles", "xdot = -3x + 2u, y = 4x: closed-loop poles with K = [1]", "K=[1]", "", 1},
+        // A state without its equation, or a state of another name, is no system.
+        {"ctrl_controllability", "controllability of x1' = x1 + u, x3' = x1", "", kPlus, 0},
+        {"ctrl_controllability", "controllability of x' = x + y1 + u", "", kPlus, 0},
+        // An equation without the input term of a capability that takes one.
+        {"ctrl_controllability", "controllability of x' = [0 1; -2 -3] x", "", "", 1},
+        // An output equation alone is no system.
+        {"ctrl_ss_dc_gain", "DC gain for y = 4x with A = [[-3]], B = [2]", "A=[[-3]] B=[2]", "", 1},
+        // A value written again that disagrees with the equation's.
+        {"ctrl_dlqr", "dlqr for x[k+1] = 1.2 x[k] + 0.5 u[k] with A = [[2]], Q = [[1]], R = 1",
+         "A=[[2]] B=[0.5] Q=[[1]] R=1.0", "A is given twice", 0},
+        // A first-order system without an input coefficient to take its u.
+        {"ctrl_kalman_scalar_steady", "steady Kalman gain for x[k+1] = 0.8 x[k] + u, c = 1, q = 1, r = 2",
+         "c=1.0 q=1.0 r=2.0", "", 1},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+        EXPECT_EQ(joined(r.doubts), c.doubts) << c.question;
+    }
+    // The continuous equation's twin does not write the discrete form.
+    const kz::Reading twin = read("ctrl_lyapunov", "solve A^T P A - P + Q = 0, A = [0.5 0; 0.2 0.4], Q = eye(2)");
+    EXPECT_FALSE(twin.clean());
+}
+
 }  // namespace

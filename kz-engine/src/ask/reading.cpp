@@ -9,7 +9,8 @@
 //
 // This file sets up the working state (reading.h) and runs the steps in
 // their order; the steps are defined by stage in reading_values.cpp,
-// reading_expressions.cpp, reading_numbers.cpp and reading_checks.cpp.
+// reading_state.cpp, reading_expressions.cpp, reading_numbers.cpp and
+// reading_checks.cpp.
 #include <algorithm>
 #include <cmath>
 
@@ -72,6 +73,9 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
 
 Reading CapabilityReader::read() && {
     state_equation();
+    initial_state();
+    cost_function();
+    own_equation();
     delays();
     expression_gains();
     values_by_name();

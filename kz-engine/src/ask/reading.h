@@ -2,8 +2,9 @@
 // CapabilityReader reads one procedure against one question's tokens in
 // steps whose order is part of the result. reading.cpp sets the state up and
 // runs the steps; they are defined by stage in reading_values.cpp,
-// reading_expressions.cpp, reading_numbers.cpp and reading_checks.cpp. The
-// free helpers here are the ones more than one of those files uses.
+// reading_state.cpp, reading_expressions.cpp, reading_numbers.cpp and
+// reading_checks.cpp. The free helpers here are the ones more than one of
+// those files uses.
 #pragma once
 
 #include <algorithm>
@@ -114,6 +115,9 @@ struct StatedNumber {
     std::vector<ContextWord> context;
 };
 
+// A system of state equations written out (reading_state.cpp).
+struct WrittenSystem;
+
 class CapabilityReader {
 public:
     CapabilityReader(const CapabilityIndex& index, const Model& model, const ProcedureSpec& procedure,
@@ -196,11 +200,17 @@ private:
     bool delayed_first_order(const WrittenDelay& d);
     void delays();
 
-    // ---- A first-order state equation: "xdot = -2x + u", "dx/dt = -3x + 2u" ----
+    // ---- State equations, cost functions and matrix equations written out:
+    // "x1' = -x1 + u, x2' = x1 - 4x2, y = x2", "x[k+1] = 0.8 x[k] + w",
+    // "J = ∫(x'Qx + u^2) dt", "A^T P A - P + Q = 0" (reading_state.cpp) ----
 
-    std::size_t derivative_end(std::size_t k) const;
-    std::optional<std::pair<double, double>> state_terms(std::size_t k, std::size_t& end) const;
     void state_equation();
+    void place_system(const WrittenSystem& system);
+    void initial_state();
+    void cost_function();
+    void own_equation();
+    bool equation_agrees(const std::string& symbol, const InputValue& value) const;
+    bool writes_form(const ProcedureSpec& other) const;
 
     // ---- Complex numbers: "s = -1 + 2j" on the inputs s_re and s_im ----
 
@@ -335,6 +345,11 @@ private:
     std::vector<std::size_t> root_words_;             // "poles" of roots read: no asked word
     std::vector<std::optional<double>> gain_values_;  // the value of each expression's gain, when given
     PlacedMap placed_;
+    PlacedMap equation_values_;                   // the values the written equations placed
+    std::optional<std::string> equation_target_;  // the output a written equation of this capability solves for
+    // The matrix equations of this capability's own form the question writes,
+    // as signed products of letters.
+    std::vector<std::vector<std::pair<bool, std::string>>> forms_written_;
     std::vector<std::string> pieces_;  // the question's word pieces, normalised, in order
     WordSet heard_;                    // the same as a set
     float rare_ = 0.0f;                // the weight of a word found in 15 entries

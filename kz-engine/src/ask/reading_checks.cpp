@@ -98,6 +98,8 @@ std::optional<std::string> CapabilityReader::other_asked_choice() const {
 
 void CapabilityReader::asked_output() {
     reading_.target = find_asked_output(proc_, T_);
+    // "solve A^T P A - P + Q = 0" asks for the P of its own equation.
+    if (!reading_.target) reading_.target = equation_target_;
     target_unsure_ = true;
     if (!reading_.target) {
         // The primary result answers a question that names no result;
@@ -325,6 +327,9 @@ void CapabilityReader::same_inputs() {
         if (looked++ == 64) break;
         const ProcedureSpec* other = procedure_of(key);
         if (!other) continue;
+        // A matrix equation of this capability's form ("A^T P A - P + Q = 0")
+        // tells it from one that does not write it.
+        if (!forms_written_.empty() && !writes_form(*other)) continue;
         // The index holds the label words of every name it was built
         // from; a name it does not know has its words taken here.
         const auto at = index_.positions.find(std::string_view(key));

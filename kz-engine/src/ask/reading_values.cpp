@@ -1,7 +1,7 @@
 // The reader's steps for values written in place: values written by name
 // ("Kp = 2", "T: 0.1 s"), matrices written by a function or a letter
-// ("diag(2, 1)", "Q = I"), dead times ("e^{-2s}"), a first-order state
-// equation ("xdot = -2x + u") and complex numbers ("s = -1 + 2j").
+// ("diag(2, 1)", "Q = I"), dead times ("e^{-2s}") and complex numbers
+// ("s = -1 + 2j"); state equations are read in reading_state.cpp.
 #include <algorithm>
 #include <cmath>
 
@@ -64,7 +64,8 @@ void CapabilityReader::values_by_name() {
         std::optional<InputValue> value = expression_value(*in, v);
         if (!value && !used_[v]) value = named_value(*in, v);
         if (!value) continue;
-        if (placed_.contains(std::string_view(in->symbol))) doubt(in->symbol + " is given twice");
+        if (placed_.contains(std::string_view(in->symbol)) && !equation_agrees(in->symbol, *value))
+            doubt(in->symbol + " is given twice");
         place(in->symbol, *std::move(value));
         used_[i] = used_[v] = true;
         if (!bare) used_[i + 1] = true;
@@ -248,78 +249,6 @@ void CapabilityReader::delays() {
             continue;
         }
         place(in->symbol, InputValue::number(*seconds));
-    }
-}
-
-// ---- A first-order state equation: "xdot = -2x + u", "dx/dt = -3x + 2u" ----
-
-// The position after the derivative of x written at k: "xdot", "x_dot",
-// "ẋ", "x'" or "dx/dt"; 0 when there is none.
-std::size_t CapabilityReader::derivative_end(std::size_t k) const {
-    const std::size_t n = T_.size();
-    const Token& t = T_[k];
-    if (t.kind != TokenKind::word) return 0;
-    if (t.lower == "xdot" || t.lower == "x_dot" || t.lower == "\u1e8b") return k + 1;
-    if (t.lower == "x" && k + 1 < n && T_[k + 1].text == "'" && !T_[k + 1].space_before) return k + 2;
-    if (t.lower == "dx" && k + 2 < n && T_[k + 1].text == "/" && T_[k + 2].lower == "dt") return k + 3;
-    return 0;
-}
-
-// The coefficients a and b of "dx/dt = a x + b u" written from k (the
-// first token after "="), each term once, "x(t)" and "u(t)" as x and u;
-// the position after the equation in `end`.
-std::optional<std::pair<double, double>> CapabilityReader::state_terms(std::size_t k, std::size_t& end) const {
-    const std::size_t n = T_.size();
-    std::optional<double> a, b;
-    bool first = true;
-    while (k < n) {
-        double sign = 1.0;
-        if (T_[k].text == "+" || T_[k].text == "-") {
-            sign = T_[k].text == "-" ? -1.0 : 1.0;
-            ++k;
-        } else if (!first) {
-            break;
-        }
-        double coefficient = 1.0;
-        if (k < n && T_[k].kind == TokenKind::number && std::isfinite(T_[k].value)) {
-            // A signed number after an operator ("+ -2x") is no term.
-            if (!first && (T_[k].text[0] == '-' || T_[k].text[0] == '+')) return std::nullopt;
-            coefficient = T_[k].value;
-            ++k;
-            if (k < n && T_[k].text == "*") ++k;
-        }
-        if (k >= n || T_[k].kind != TokenKind::word || (T_[k].lower != "x" && T_[k].lower != "u")) return std::nullopt;
-        std::optional<double>& slot = T_[k].lower == "x" ? a : b;
-        if (slot) return std::nullopt;
-        slot = sign * coefficient;
-        ++k;
-        if (k + 2 < n && T_[k].text == "(" && T_[k + 1].lower == "t" && T_[k + 2].text == ")") k += 3;
-        first = false;
-    }
-    if (!a || !b) return std::nullopt;
-    end = k;
-    return std::pair{*a, *b};
-}
-
-// The equation fills the inputs a and b of a capability that takes them;
-// for any other capability its numbers are values it cannot place.
-void CapabilityReader::state_equation() {
-    for (std::size_t k = 0; k + 1 < T_.size(); ++k) {
-        const std::size_t eq = derivative_end(k);
-        if (eq == 0 || eq >= T_.size() || T_[eq].text != "=") continue;
-        std::size_t end = 0;
-        const auto terms = state_terms(eq + 1, end);
-        if (!terms) continue;
-        for (std::size_t j = k; j < end; ++j) used_[j] = true;
-        const InputSpec* a = free_number_input("a");
-        const InputSpec* b = free_number_input("b");
-        if (a && b) {
-            place(a->symbol, InputValue::number(terms->first));
-            place(b->symbol, InputValue::number(terms->second));
-        } else {
-            ++reading_.unread;
-        }
-        k = end - 1;
     }
 }
 

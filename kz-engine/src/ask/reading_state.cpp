@@ -1,0 +1,685 @@
+// The reader's steps for systems written as equations: state equations of
+// one or several states ("xdot = -2x + u", "x1' = -x1 + u, x2' = x1 - 4x2,
+// y = x2", "x[k+1] = 0.8 x[k] + w", "x' = [-1 1; 0 -3] x"), the initial
+// state written as x(0), a quadratic cost ("J = ∫(x'Qx + u^2) dt", "the
+// integral of (x^2 + 0.5u^2)") and a matrix equation of letters that a
+// capability's own questions write ("A^T P A - P + Q = 0").
+//
+// A system fills the inputs A, B, C and D of a capability that takes a
+// state matrix, or a, b and c of one that takes a first-order system; its
+// tokens are read either way, and a system no input takes is unread.
+#include <algorithm>
+#include <cmath>
+
+#include "kz/text.h"
+#include "reading.h"
+
+namespace kz::reading_detail {
+
+// The coefficients the equations give, one row per state.
+struct WrittenSystem {
+    std::size_t order = 0;
+    bool discrete = false;
+    bool letters = false;  // "xdot = Ax + Bu": the form only, no values
+    bool input = false;    // a "u" term in a state equation
+    bool output = false;   // an output equation "y = ..."
+    bool feedthrough = false;
+    std::vector<std::vector<double>> A;
+    std::vector<double> B;
+    std::vector<double> C;
+    double D = 0.0;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // the tokens of each equation
+};
+
+namespace {
+
+// The state a word names: "x" is 0, "x1" and "x_2" are 1 and 2.
+std::optional<std::size_t> state_index(std::string_view w) {
+    if (w == "x") return 0;
+    if (w.starts_with("x_"))
+        w.remove_prefix(2);
+    else if (w.starts_with("x"))
+        w.remove_prefix(1);
+    else
+        return std::nullopt;
+    if (w.size() != 1 || w[0] < '1' || w[0] > '9') return std::nullopt;
+    return static_cast<std::size_t>(w[0] - '0');
+}
+
+bool word_is(std::span<const Token> T, std::size_t k, std::string_view lower) {
+    return k < T.size() && T[k].kind == TokenKind::word && T[k].lower == lower;
+}
+
+bool text_is(std::span<const Token> T, std::size_t k, std::string_view text) {
+    return k < T.size() && T[k].text == text;
+}
+
+// The sample step "[k+1]", "(k+1)" or "(k +1)" at k: the position after it.
+std::size_t next_sample_end(std::span<const Token> T, std::size_t k) {
+    if (k < T.size() && T[k].kind == TokenKind::list && remove_char(T[k].lower, ' ') == "[k+1]") return k + 1;
+    if (!text_is(T, k, "(") || !word_is(T, k + 1, "k")) return 0;
+    if (text_is(T, k + 2, "+") && text_is(T, k + 3, "1") && text_is(T, k + 4, ")")) return k + 5;
+    if (text_is(T, k + 2, "+1") && text_is(T, k + 3, ")")) return k + 4;
+    return 0;
+}
+
+// The argument after a signal: "(t)", "(k)" or "[k]"; the position after it.
+std::size_t argument_end(std::span<const Token> T, std::size_t k) {
+    if (k < T.size() && T[k].kind == TokenKind::list && remove_char(T[k].lower, ' ') == "[k]") return k + 1;
+    if (text_is(T, k, "(") && (word_is(T, k + 1, "t") || word_is(T, k + 1, "k")) && text_is(T, k + 2, ")"))
+        return k + 3;
+    return k;
+}
+
+// The left side of a state equation at k, up to its "=": the derivative
+// of a state ("xdot", "x_dot", "ẋ1", "x1'", "dx/dt", "dx2/dt", "x1dot") or
+// its next sample ("x[k+1]", "x1(k+1)").
+struct LeftSide {
+    std::size_t state = 0;
+    std::size_t equals = 0;
+    bool discrete = false;
+};
+
+std::optional<LeftSide> left_side(std::span<const Token> T, std::size_t k) {
+    const Token& t = T[k];
+    if (t.kind != TokenKind::word) return std::nullopt;
+    std::string w = t.lower;
+    std::size_t after = k + 1;
+    LeftSide side;
+    if (w.starts_with("\u1e8b")) {
+        w = "x" + w.substr(std::string_view("\u1e8b").size());
+    } else if (w.ends_with("_dot") && w.size() > 4) {
+        w.resize(w.size() - 4);
+    } else if (w.ends_with("dot") && w.size() > 3) {
+        w.resize(w.size() - 3);
+    } else if (w.starts_with("d") && text_is(T, k + 1, "/") && word_is(T, k + 2, "dt")) {
+        w = w.substr(1);
+        after = k + 3;
+    } else if (text_is(T, k + 1, "'") && !T[k + 1].space_before) {
+        after = k + 2;
+    } else if (const std::size_t e = next_sample_end(T, k + 1)) {
+        after = e;
+        side.discrete = true;
+    } else {
+        return std::nullopt;
+    }
+    const auto index = state_index(w);
+    if (!index) return std::nullopt;
+    if (!side.discrete) after = argument_end(T, after);
+    if (!text_is(T, after, "=")) return std::nullopt;
+    side.state = *index;
+    side.equals = after;
+    return side;
+}
+
+// One term of a right side: a coefficient and its signal, a state (its
+// index), the input u or a noise w or v; or a matrix letter ("Ax") or a
+// written matrix ("[-1 1; 0 -3] x") before the signal.
+struct Term {
+    enum class Signal { state, input, noise } signal = Signal::state;
+    std::size_t state = 0;
+    double coefficient = 1.0;
+    bool letter = false;
+    std::optional<json::Value> list;
+};
+
+std::optional<Term> signal_of(std::string_view w, std::string_view noise) {
+    Term term;
+    if (const auto index = state_index(w)) {
+        term.state = *index;
+    } else if (w == "u") {
+        term.signal = Term::Signal::input;
+    } else if (w == noise) {
+        term.signal = Term::Signal::noise;
+    } else {
+        return std::nullopt;
+    }
+    return term;
+}
+
+bool capital_letter(const Token& t) {
+    return t.kind == TokenKind::word && t.text.size() == 1 && std::isupper(t.text[0]);
+}
+
+// The terms of a right side from k, each signal once; the position after
+// them in `end`. `noise` is the noise letter the side may hold.
+std::optional<std::vector<Term>> right_side(std::span<const Token> T, std::size_t k, std::string_view noise,
+                                            std::size_t& end) {
+    const std::size_t n = T.size();
+    std::vector<Term> terms;
+    while (k < n) {
+        double sign = 1.0;
+        if (T[k].text == "+" || T[k].text == "-") {
+            sign = T[k].text == "-" ? -1.0 : 1.0;
+            ++k;
+        } else if (!terms.empty()) {
+            break;
+        }
+        if (k >= n) return std::nullopt;
+        double coefficient = 1.0;
+        bool letter = false;
+        std::optional<json::Value> list;
+        std::optional<Term> term;
+        if (T[k].kind == TokenKind::number && std::isfinite(T[k].value)) {
+            // A signed number after an operator ("+ -2x") is no term.
+            if (!terms.empty() && (T[k].text[0] == '-' || T[k].text[0] == '+')) return std::nullopt;
+            coefficient = T[k].value;
+            ++k;
+            if (text_is(T, k, "*")) ++k;
+        } else if (T[k].kind == TokenKind::list) {
+            auto value = list_token_value(T[k].text);
+            if (!value.ok()) return std::nullopt;
+            list = std::move(value).value();
+            ++k;
+            if (text_is(T, k, "*")) ++k;
+        } else if (capital_letter(T[k]) && k + 1 < n && T[k + 1].kind == TokenKind::word) {
+            letter = true;  // "A x(k)", "B u"
+            ++k;
+        } else if (T[k].kind == TokenKind::word && T[k].text.size() == 2 && std::isupper(T[k].text[0])) {
+            // "Ax", "Bu": a matrix letter and its signal in one word.
+            term = signal_of(T[k].lower.substr(1), noise);
+            if (!term) return std::nullopt;
+            letter = true;
+        }
+        if (!term) {
+            if (k >= n || T[k].kind != TokenKind::word) return std::nullopt;
+            term = signal_of(T[k].lower, noise);
+            if (!term) return std::nullopt;
+        }
+        for (const Term& other : terms)
+            if (other.signal == term->signal && other.state == term->state) return std::nullopt;
+        term->coefficient = sign * coefficient;
+        term->letter = letter;
+        if (list && sign < 0.0) return std::nullopt;
+        term->list = std::move(list);
+        k = argument_end(T, k + 1);
+        terms.push_back(*std::move(term));
+    }
+    if (terms.empty()) return std::nullopt;
+    end = k;
+    return terms;
+}
+
+std::optional<std::vector<double>> numbers_of(const json::Value& v) {
+    if (!v.is_array()) return std::nullopt;
+    std::vector<double> out;
+    for (const json::Value& x : v.items()) {
+        if (!x.is_number()) return std::nullopt;
+        const auto d = parse_float_text(x.number_text());
+        if (!d) return std::nullopt;
+        out.push_back(*d);
+    }
+    return out;
+}
+
+// A written matrix as rows, a row or a column as one list.
+std::optional<std::vector<std::vector<double>>> rows_of(const json::Value& v) {
+    if (!v.is_array()) return std::nullopt;
+    std::vector<std::vector<double>> rows;
+    if (list_depth(v) == 1) {
+        auto row = numbers_of(v);
+        if (!row) return std::nullopt;
+        rows.push_back(*std::move(row));
+        return rows;
+    }
+    for (const json::Value& r : v.items()) {
+        auto row = numbers_of(r);
+        if (!row) return std::nullopt;
+        rows.push_back(*std::move(row));
+    }
+    return rows;
+}
+
+std::optional<std::vector<double>> flat_of(const json::Value& v) {
+    auto rows = rows_of(v);
+    if (!rows) return std::nullopt;
+    std::vector<double> out;
+    if (rows->size() == 1) return (*rows)[0];
+    for (const auto& r : *rows) {
+        if (r.size() != 1) return std::nullopt;
+        out.push_back(r[0]);
+    }
+    return out;
+}
+
+struct Equation {
+    std::size_t state = 0;  // 0 for an output equation
+    bool output = false;
+    std::vector<Term> terms;
+};
+
+// The system the state equations and output equations of the question make,
+// when they make one: states x alone or x1 ... xn each with one equation,
+// every term's state among them; written matrices only in "x' = [..] x".
+std::optional<WrittenSystem> system_of(const std::vector<Equation>& equations) {
+    WrittenSystem s;
+    std::size_t states = 0, highest = 0;
+    bool plain = false, lists = false, letters = false;
+    for (const Equation& e : equations) {
+        if (!e.output) {
+            ++states;
+            highest = std::max(highest, e.state);
+            plain = plain || e.state == 0;
+        }
+        for (const Term& t : e.terms) {
+            lists = lists || t.list.has_value();
+            letters = letters || t.letter;
+            if (t.signal == Term::Signal::state) {
+                highest = std::max(highest, t.state);
+                plain = plain || t.state == 0;
+            }
+        }
+    }
+    if (states == 0 || (plain && highest > 0)) return std::nullopt;
+    if (letters) {
+        s.letters = true;
+        return s;
+    }
+    s.order = plain ? 1 : highest;
+    if (lists) {
+        // "x' = [-1 1; 0 -3] x + [0; 1] u, y = [2 0] x": one equation each.
+        if (!plain || states != 1) return std::nullopt;
+        for (const Equation& e : equations)
+            for (const Term& t : e.terms) {
+                if (!t.list) return std::nullopt;
+                if (e.output && t.signal == Term::Signal::state) {
+                    auto row = flat_of(*t.list);
+                    if (!row) return std::nullopt;
+                    s.C = *std::move(row);
+                    s.output = true;
+                } else if (!e.output && t.signal == Term::Signal::state) {
+                    auto rows = rows_of(*t.list);
+                    if (!rows || rows->empty()) return std::nullopt;
+                    for (const auto& r : *rows)
+                        if (r.size() != rows->size()) return std::nullopt;
+                    s.A = *std::move(rows);
+                } else if (!e.output && t.signal == Term::Signal::input) {
+                    auto column = flat_of(*t.list);
+                    if (!column) return std::nullopt;
+                    s.B = *std::move(column);
+                    s.input = true;
+                } else {
+                    return std::nullopt;
+                }
+            }
+        const std::size_t n = s.A.size();
+        if (n == 0 || (s.input && s.B.size() != n) || (s.output && s.C.size() != n)) return std::nullopt;
+        s.order = n;
+        return s;
+    }
+    const std::size_t n = s.order;
+    if (states != n) return std::nullopt;
+    s.A.assign(n, std::vector<double>(n, 0.0));
+    s.B.assign(n, 0.0);
+    s.C.assign(n, 0.0);
+    std::vector<bool> seen(n, false);
+    for (const Equation& e : equations) {
+        if (e.output && s.output) return std::nullopt;  // one output
+        const std::size_t row = e.output ? 0 : (plain ? 0 : e.state - 1);
+        if (!e.output) {
+            if (seen[row]) return std::nullopt;
+            seen[row] = true;
+        }
+        s.output = s.output || e.output;
+        for (const Term& t : e.terms) {
+            const std::size_t column = plain ? 0 : t.state - 1;
+            if (t.signal == Term::Signal::state) {
+                (e.output ? s.C[column] : s.A[row][column]) = t.coefficient;
+            } else if (t.signal == Term::Signal::input) {
+                if (e.output) {
+                    s.D = t.coefficient;
+                    s.feedthrough = true;
+                } else {
+                    s.B[row] = t.coefficient;
+                    s.input = true;
+                }
+            }
+        }
+    }
+    return s;
+}
+
+json::Value list_json(const std::vector<double>& xs) {
+    json::Value out = json::Value::array();
+    for (double x : xs) out.push_back(double_json(x));
+    return out;
+}
+
+// Two values the same: numbers equal, lists equal entry by entry (a
+// vector written as a row or column is its entries).
+bool same_value(const InputValue& a, const InputValue& b) {
+    const auto number = [](const InputValue& v) -> std::optional<double> {
+        if (const double* f = v.as_float()) return *f;
+        if (const std::int64_t* i = v.as_int()) return static_cast<double>(*i);
+        if (const json::Value* j = v.as_json(); j && j->is_number()) return parse_float_text(j->number_text());
+        return std::nullopt;
+    };
+    if (const auto x = number(a)) {
+        const auto y = number(b);
+        return y && *x == *y;
+    }
+    const json::Value* ja = a.as_json();
+    const json::Value* jb = b.as_json();
+    if (!ja || !jb) return a == b;
+    const auto ra = rows_of(*ja), rb = rows_of(*jb);
+    return ra && rb && *ra == *rb;
+}
+
+// A matrix equation of letters ending in "= 0" from k: "A^T P A - P + Q
+// = 0", "A'PA - P + Q = 0", "A P + P A' + Q = 0". Its terms as signed
+// products of letters, transposes left out and sorted, so that one form
+// written two ways compares equal; the position after it in `end`.
+using LetterTerms = std::vector<std::pair<bool, std::string>>;
+
+std::optional<LetterTerms> letter_equation(std::span<const Token> T, std::size_t k, std::size_t& end) {
+    const std::size_t n = T.size();
+    LetterTerms terms;
+    bool negative = false;
+    std::string product;
+    const auto close = [&] {
+        if (product.empty()) return false;
+        terms.emplace_back(negative, product);
+        product.clear();
+        return true;
+    };
+    for (; k < n; ++k) {
+        const Token& t = T[k];
+        if (t.text == "+" || t.text == "-") {
+            if (!close() && !terms.empty()) return std::nullopt;  // two operators
+            negative = t.text == "-";
+            continue;
+        }
+        if (t.text == "^" && k + 1 < n && T[k + 1].text == "T" && !product.empty()) {
+            ++k;
+            continue;
+        }
+        if (t.text == "'" && !product.empty()) continue;
+        if (t.kind == TokenKind::word) {
+            bool letters = true;
+            for (char c : t.text) letters = letters && (std::isupper(static_cast<unsigned char>(c)) || c == '\'');
+            if (!letters) break;
+            for (char c : t.text)
+                if (c != '\'') product += c;
+            continue;
+        }
+        break;
+    }
+    close();
+    if (terms.size() < 2 || !text_is(T, k, "=") || k + 1 >= n || T[k + 1].kind != TokenKind::number ||
+        T[k + 1].value != 0.0)
+        return std::nullopt;
+    end = k + 2;
+    std::sort(terms.begin(), terms.end());
+    return terms;
+}
+
+bool same_form(LetterTerms a, const LetterTerms& b) {
+    if (a == b) return true;
+    for (auto& term : a) term.first = !term.first;
+    std::sort(a.begin(), a.end());
+    return a == b;
+}
+
+// The matrix equations a procedure's own questions and templates write.
+std::vector<LetterTerms> written_forms(const ProcedureSpec& p) {
+    std::vector<LetterTerms> out;
+    for (const std::vector<std::string>* texts : {&p.questions, &p.templates})
+        for (const std::string& text : *texts) {
+            const std::vector<Token> tokens = tokenize_question(text);
+            for (std::size_t k = 0; k < tokens.size(); ++k) {
+                std::size_t end = 0;
+                if (auto terms = letter_equation(tokens, k, end)) {
+                    out.push_back(*std::move(terms));
+                    k = end - 1;
+                }
+            }
+        }
+    return out;
+}
+
+}  // namespace
+
+// Whether another procedure writes the matrix equation the question
+// writes in this one's form.
+bool CapabilityReader::writes_form(const ProcedureSpec& other) const {
+    const std::vector<LetterTerms> forms = written_forms(other);
+    return std::any_of(forms_written_.begin(), forms_written_.end(), [&](const LetterTerms& w) {
+        return std::any_of(forms.begin(), forms.end(), [&](const LetterTerms& o) { return same_form(w, o); });
+    });
+}
+
+bool CapabilityReader::equation_agrees(const std::string& symbol, const InputValue& value) const {
+    const auto it = equation_values_.find(std::string_view(symbol));
+    return it != equation_values_.end() && same_value(it->second, value);
+}
+
+void CapabilityReader::state_equation() {
+    const std::size_t n = T_.size();
+    std::vector<Equation> equations;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    bool discrete = false;
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        Equation e;
+        std::size_t equals = 0;
+        std::string_view noise = "w";
+        if (const auto side = left_side(T_, k)) {
+            e.state = side->state;
+            equals = side->equals;
+            discrete = discrete || side->discrete;
+        } else if (T_[k].kind == TokenKind::word && (T_[k].lower == "y" || T_[k].lower == "z") &&
+                   text_is(T_, argument_end(T_, k + 1), "=")) {
+            e.output = true;
+            equals = argument_end(T_, k + 1);
+            noise = "v";
+        } else {
+            continue;
+        }
+        std::size_t end = 0;
+        auto terms = right_side(T_, equals + 1, noise, end);
+        if (!terms) continue;
+        e.terms = *std::move(terms);
+        equations.push_back(std::move(e));
+        spans.emplace_back(k, end);
+        k = end - 1;
+    }
+    // An output equation alone ("y = 4x") is no system.
+    if (std::none_of(equations.begin(), equations.end(), [](const Equation& e) { return !e.output; })) return;
+    auto system = system_of(equations);
+    if (!system) return;
+    system->discrete = discrete;
+    system->spans = std::move(spans);
+    place_system(*system);
+}
+
+void CapabilityReader::place_system(const WrittenSystem& system) {
+    for (const auto& [begin, end] : system.spans)
+        for (std::size_t j = begin; j < end && j < used_.size(); ++j) used_[j] = true;
+    // "x(k+1) = ..." says discrete time.
+    if (system.discrete) heard_.insert("discrete");
+    if (system.letters) return;
+    const auto free_input = [&](std::string_view symbol, std::initializer_list<std::string_view> types) {
+        for (const InputSpec& in : proc_.inputs)
+            if (in.symbol == symbol && !placed_.contains(symbol) &&
+                std::find(types.begin(), types.end(), in.type) != types.end())
+                return &in;
+        return static_cast<const InputSpec*>(nullptr);
+    };
+    const auto put = [&](const InputSpec& in, InputValue value) {
+        equation_values_.insert_or_assign(in.symbol, value);
+        place(in.symbol, std::move(value));
+    };
+    // Every coefficient the equations give needs its input: a capability
+    // without an output vector does not read "y = 4x".
+    // An equation without the input term of a capability that takes one
+    // ("xdot = -2x" for a and b) may have left it out: it is not read.
+    const auto takes = [&](std::string_view symbol) {
+        return std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                           [&](const InputSpec& in) { return in.symbol == symbol; });
+    };
+    if (const InputSpec* A = free_input("A", {"matrix"})) {
+        if (!system.input && takes("B")) {
+            ++reading_.unread;
+            return;
+        }
+        const InputSpec* B = system.input ? free_input("B", {"vector"}) : nullptr;
+        const InputSpec* C = system.output ? free_input("C", {"vector"}) : nullptr;
+        const InputSpec* D = system.feedthrough ? free_number_input("D") : nullptr;
+        if ((system.input && !B) || (system.output && !C) || (system.feedthrough && !D)) {
+            ++reading_.unread;
+            return;
+        }
+        put(*A, InputValue::json(rows_json(system.A)));
+        if (B) put(*B, InputValue::json(list_json(system.B)));
+        if (C) put(*C, InputValue::json(list_json(system.C)));
+        if (D) put(*D, InputValue::number(system.D));
+        return;
+    }
+    // A first-order system on the inputs a, b and c. A capability without
+    // c measures the state itself: "z = x + v" is its own convention.
+    const InputSpec* a = system.order == 1 ? free_number_input("a") : nullptr;
+    const InputSpec* b = system.input ? free_number_input("b") : nullptr;
+    const InputSpec* c = system.output ? free_number_input("c") : nullptr;
+    const bool measured = system.output && !c && system.order == 1 && system.C[0] == 1.0 && !takes("c");
+    if (!a || (system.input && !b) || (!system.input && takes("b")) || (system.output && !c && !measured) ||
+        system.feedthrough) {
+        ++reading_.unread;
+        return;
+    }
+    put(*a, InputValue::number(system.A[0][0]));
+    if (b) put(*b, InputValue::number(system.B[0]));
+    if (c) put(*c, InputValue::number(system.C[0]));
+}
+
+}  // namespace kz::reading_detail
+
+namespace kz::reading_detail {
+
+// "x(0) = [1; 0]" on the initial-state input x0; the "+" of "y'(0+)" and
+// "t = 0-" says the side of 0, no operator.
+void CapabilityReader::initial_state() {
+    const std::size_t n = T_.size();
+    for (std::size_t k = 0; k + 2 < n; ++k)
+        if (T_[k].kind == TokenKind::number && T_[k].value == 0.0 && (T_[k + 1].text == "+" || T_[k + 1].text == "-") &&
+            (T_[k + 2].text == ")" || is_symbol(T_[k + 2], ",.;:?")))
+            used_[k + 1] = true;
+    for (std::size_t k = 0; k + 5 < n; ++k) {
+        if (T_[k].kind != TokenKind::word || !text_is(T_, k + 1, "(") || T_[k + 2].text != "0" ||
+            !text_is(T_, k + 3, ")") || !text_is(T_, k + 4, "=") || T_[k + 5].kind != TokenKind::list || used_[k + 5])
+            continue;
+        const std::string key = symbol_key(T_[k].text) + "0";
+        for (const InputSpec& in : proc_.inputs) {
+            if (in.type != "vector" || symbol_key(in.symbol) != key || placed_.contains(std::string_view(in.symbol)))
+                continue;
+            auto list = list_token_value(T_[k + 5].text);
+            if (!list.ok() || !fits_list(in, list.value())) break;
+            place(in.symbol, InputValue::json(fitted_list(in, std::move(list).value())));
+            for (std::size_t j = k; j <= k + 5; ++j) used_[j] = true;
+            break;
+        }
+    }
+}
+
+// "J = ∫(x'Qx + u^2) dt", "the integral of (x^2 + 0.5u^2)": the weight of
+// x^2 on q and of u^2 on r (or R), "x'Qx" and "u'Ru" naming the weights
+// given elsewhere.
+void CapabilityReader::cost_function() {
+    const std::size_t n = T_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t at = 0;
+        if (T_[k].text == "\u222b")
+            at = k + 1;
+        else if (T_[k].lower == "integral" && word_is(T_, k + 1, "of"))
+            at = k + 2;
+        else
+            continue;
+        const bool open = text_is(T_, at, "(");
+        if (open) ++at;
+        std::optional<double> q, r;
+        std::size_t terms = 0;
+        bool ok = true;
+        while (at < n && ok) {
+            if (terms > 0) {
+                if (T_[at].text != "+") break;
+                ++at;
+            }
+            double weight = 1.0;
+            bool given = false;
+            if (at < n && T_[at].kind == TokenKind::number && std::isfinite(T_[at].value) && T_[at].value > 0.0 &&
+                T_[at].text[0] != '+' && T_[at].text[0] != '-') {
+                weight = T_[at].value;
+                given = true;
+                ++at;
+                if (text_is(T_, at, "*")) ++at;
+            }
+            if ((word_is(T_, at, "x") || word_is(T_, at, "u")) && text_is(T_, at + 1, "^") &&
+                text_is(T_, at + 2, "2")) {
+                (T_[at].lower == "x" ? q : r) = weight;
+                at += 3;
+            } else if (!given && (word_is(T_, at, "x'qx") || word_is(T_, at, "u'ru"))) {
+                at += 1;
+            } else if (!given && (word_is(T_, at, "x") || word_is(T_, at, "u")) && text_is(T_, at + 1, "^") &&
+                       text_is(T_, at + 2, "T") && at + 4 < n && capital_letter(T_[at + 3]) &&
+                       T_[at + 4].lower == T_[at].lower) {
+                at += 5;
+            } else {
+                ok = false;
+                break;
+            }
+            ++terms;
+        }
+        if (!ok || terms == 0) continue;
+        if (open) {
+            if (!text_is(T_, at, ")")) continue;
+            ++at;
+        }
+        if (word_is(T_, at, "dt")) ++at;
+        std::size_t begin = k;
+        if (k >= 2 && T_[k - 1].text == "=" && T_[k - 2].kind == TokenKind::word && T_[k - 2].lower == "j")
+            begin = k - 2;
+        for (std::size_t j = begin; j < at; ++j) used_[j] = true;
+        const auto weigh = [&](const std::optional<double>& w, std::string_view scalar, std::string_view matrix) {
+            if (!w) return;
+            const InputSpec* in = free_number_input(scalar);
+            if (!in) in = free_number_input(matrix);
+            if (!in) {
+                ++reading_.unread;
+                return;
+            }
+            equation_values_.insert_or_assign(in->symbol, InputValue::number(*w));
+            place(in->symbol, InputValue::number(*w));
+        };
+        weigh(q, "q", "Q");
+        weigh(r, "r", "R");
+        k = at - 1;
+    }
+}
+
+// A matrix equation of the form this capability's own questions write is a
+// word for it: its tokens are read, and the output it names is the asked
+// one when the question names none.
+void CapabilityReader::own_equation() {
+    const std::size_t n = T_.size();
+    std::vector<std::pair<LetterTerms, std::pair<std::size_t, std::size_t>>> written;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t end = 0;
+        if (T_[k].kind != TokenKind::word) continue;
+        if (auto terms = letter_equation(T_, k, end)) {
+            written.emplace_back(*std::move(terms), std::pair{k, end});
+            k = end - 1;
+        }
+    }
+    if (written.empty()) return;
+    const std::vector<LetterTerms> own = written_forms(proc_);
+    for (const auto& [terms, span] : written) {
+        if (std::none_of(own.begin(), own.end(), [&](const LetterTerms& o) { return same_form(terms, o); })) continue;
+        for (std::size_t j = span.first; j < span.second; ++j) used_[j] = true;
+        forms_written_.push_back(terms);
+        for (const OutputSpec& out : proc_.outputs)
+            if (out.symbol.size() == 1 && std::any_of(terms.begin(), terms.end(), [&](const auto& t) {
+                    return t.second.find(out.symbol[0]) != std::string::npos;
+                }))
+                equation_target_ = out.symbol;
+    }
+}
+
+}  // namespace kz::reading_detail
