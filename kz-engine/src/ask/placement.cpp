@@ -110,6 +110,14 @@ float context_score(std::span<const ContextWord> context, const WordSet& words, 
 WordSet input_words(const InputSpec& input) {
     const auto meaning = text_words(input.meaning);
     WordSet words(meaning->begin(), meaning->end());
+    // The plant's and the controller's times by the other names engineers
+    // give them: a dead time is a delay ("a delay of 5 s"), an integral
+    // time a reset time, a derivative time a rate time.
+    const auto has = [&](std::string_view w) { return words.contains(w); };
+    if (has("dead") && has("time")) words.insert("delay");
+    if (has("delay")) words.insert("dead");
+    if (has("integral") && has("time")) words.insert("reset");
+    if (has("derivative") && has("time")) words.insert("rate");
     const std::string symbol = lower_case(input.symbol);
     for (std::string_view piece : split_text(symbol, '_'))
         if (!piece.empty()) words.insert(normalize_word(piece));

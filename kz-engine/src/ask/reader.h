@@ -383,7 +383,8 @@ std::vector<ContextWord> value_context_words(std::span<const Token> tokens, std:
 float context_score(std::span<const ContextWord> context, const WordSet& words, const WordWeights& weights);
 
 // The words of an input: the content words of its meaning and the normalised
-// pieces of its lower-case symbol split at "_" ("K_p" gives "k" and "p").
+// pieces of its lower-case symbol split at "_" ("K_p" gives "k" and "p"),
+// with the other names of a dead, integral or derivative time.
 WordSet input_words(const InputSpec& input);
 
 // A greedy assignment of rows (values) to columns (inputs).
