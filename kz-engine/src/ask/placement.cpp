@@ -85,7 +85,10 @@ std::vector<ContextWord> value_context_words(std::span<const Token> tokens, std:
     counted = 0;
     for (std::size_t k = position + extra + 1; k < tokens.size() && counted < 3; ++k) {
         const Step s = context_step(tokens[k]);
-        if (s == Step::stop) break;
+        // "every" opens the clause of the period after it, with the word
+        // right before it ("0.25 s and is sampled every 10 ms").
+        if (s == Step::stop || tokens[k].lower == "every" || (k + 1 < tokens.size() && tokens[k + 1].lower == "every"))
+            break;
         if (s == Step::pass) continue;
         ++counted;
         add_context_pieces(out, tokens[k], counted == 1 ? 1.5f : 0.5f);

@@ -249,6 +249,9 @@ private:
     const std::optional<InputUnit>& unit_of(const InputSpec& in);
     bool lone_number_fits(const StatedNumber& s, const InputSpec& in);
     InputValue stated_value(const StatedNumber& s, const InputSpec& in) const;
+    bool names_sampling_or_oscillation() const;
+    bool rate_for_period(const StatedNumber& s, const InputSpec& in);
+    bool evaluation_time(const InputSpec& in);
 
     // ---- An order written as an ordinal: "second-order", "a third order" ----
 

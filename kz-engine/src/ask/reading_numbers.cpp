@@ -42,6 +42,8 @@ void CapabilityReader::stated_numbers() {
         s.percent = percent_after(p);
         const std::size_t skip = s.percent ? 1 : (s.unit ? s.unit->count : 0);
         s.context = value_context_words(T_, p, skip);
+        // "every 10 ms" states a period.
+        if (p > 0 && T_[p - 1].lower == "every") s.context.push_back({"period", 1.0f});
         // A number's unit is no word of the question's request.
         for (std::size_t k = p + 1; k <= p + skip && k < n; ++k) used_[k] = true;
         numbers.push_back(std::move(s));
@@ -68,13 +70,22 @@ void CapabilityReader::stated_numbers() {
         std::vector<float>& row = rows.emplace_back(inputs.size(), 0.0f);
         const double x = T_[s.position].value;
         if (!std::isfinite(x)) continue;
+        // "the output after 10 s": a time after "after" is the time a
+        // response is asked at.
+        const bool after_time = s.position > 0 && T_[s.position - 1].lower == "after" && s.unit &&
+                                s.unit->unit.dim.exps[kDimTime] == Exponent{1, 1};
+        // A rate that no input takes as written may be a period's.
+        const bool rate_free =
+            s.unit && !zero_dimension(s.unit->unit.dim) &&
+            std::none_of(inputs.begin(), inputs.end(), [&](const InputSpec* in) { return unit_fits(*in, s.unit); });
         for (std::size_t j = 0; j < inputs.size(); ++j) {
-            if (!unit_fits(*inputs[j], s.unit)) continue;
+            if (!unit_fits(*inputs[j], s.unit) && !(rate_free && rate_for_period(s, *inputs[j]))) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             row[j] = context_score(s.context, *words[j], index_.idf) -
                      0.5f * context_score(s.context, shared[j], index_.idf);
             // A unit of the input's dimension tells as much as a word.
             if (s.unit && !zero_dimension(s.unit->unit.dim)) row[j] += kUnitScore;
+            if (after_time && evaluation_time(*inputs[j])) row[j] += 2.0f * kUnitScore;
         }
     }
     Placement placement = place_values(rows, 1.5f);
@@ -297,13 +308,49 @@ bool CapabilityReader::lone_number_fits(const StatedNumber& s, const InputSpec& 
 InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec& in) const {
     const Token& t = T_[s.position];
     if (kind_dimension(in)) return InputValue::text(t.text + " " + (s.unit ? s.unit->text : std::string()));
-    if (s.unit && !zero_dimension(s.unit->unit.dim))
+    if (s.unit && !zero_dimension(s.unit->unit.dim)) {
         if (auto converted = convert_stated_unit(t.value, s.unit->text, in, model_.kinds); converted.ok())
             return InputValue::number(converted.value().value);
+        if (auto period = period_of_rate(t.value, s.unit->text, in, model_.kinds)) return InputValue::number(*period);
+    }
     if (s.percent && lower_case(in.meaning).find("percent") == std::string::npos)
         return InputValue::number(t.value / 100.0);
     if (in.type == "integer") return InputValue::integer(saturating_int(t.value));
     return InputValue::number(t.value);
+}
+
+// The question speaks of a sampling or an oscillation: "sampled at",
+// "sampling", "oscillation frequency", "sustained cycling".
+bool CapabilityReader::names_sampling_or_oscillation() const {
+    return std::any_of(pieces_.begin(), pieces_.end(), [](const std::string& w) {
+        return w.starts_with("sampl") || w.starts_with("oscillat") || w == "cycling";
+    });
+}
+
+// A rate stated for an input that is a period ("sampling period in
+// seconds", "ultimate period"): its period, when the question says the
+// rate is that of the sampling or of the oscillation.
+bool CapabilityReader::rate_for_period(const StatedNumber& s, const InputSpec& in) {
+    if (!s.unit || kind_dimension(in)) return false;
+    const std::vector<std::string>& meaning = words_of(in.meaning);
+    if (std::find(meaning.begin(), meaning.end(), "period") == meaning.end()) return false;
+    return names_sampling_or_oscillation() &&
+           period_of_rate(T_[s.position].value, s.unit->text, in, model_.kinds).has_value();
+}
+
+// An input that is the time a response is taken at: a time whose meaning
+// says only that ("time in seconds").
+bool CapabilityReader::evaluation_time(const InputSpec& in) {
+    const std::optional<InputUnit>& unit = unit_of(in);
+    if (kind_dimension(in) || !unit || unit->unit.dim.exps[kDimTime] != Exponent{1, 1}) return false;
+    bool time = false;
+    for (const std::string& w : words_of(in.meaning)) {
+        if (w == "time")
+            time = true;
+        else if (!read_written_unit(w))
+            return false;
+    }
+    return time;
 }
 
 // ---- An order written as an ordinal: "second-order", "a third order" ----
