@@ -65,6 +65,12 @@ void CapabilityReader::stated_numbers() {
                     break;
                 }
 
+    // The context holds a word of input j that no other input has.
+    const auto names_own = [&](const std::vector<ContextWord>& context, std::size_t j) {
+        return std::any_of(context.begin(), context.end(), [&](const ContextWord& w) {
+            return words[j]->contains(std::string_view(w.text)) && !shared[j].contains(std::string_view(w.text));
+        });
+    };
     std::vector<std::vector<float>> rows;
     for (const StatedNumber& s : numbers) {
         std::vector<float>& row = rows.emplace_back(inputs.size(), 0.0f);
@@ -83,6 +89,20 @@ void CapabilityReader::stated_numbers() {
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             row[j] = context_score(s.context, *words[j], index_.idf) -
                      0.5f * context_score(s.context, shared[j], index_.idf);
+            // Words two inputs share name the one whose own words stand
+            // with them: "a desired closed-loop time constant" is not a
+            // time constant, and an optional input is named by a word of
+            // its own ("a time constant" is not the desired one).
+            if (!shared[j].empty() && !names_own(s.context, j)) {
+                const bool other = std::any_of(s.context.begin(), s.context.end(), [&](const ContextWord& w) {
+                    if (!shared[j].contains(std::string_view(w.text))) return false;
+                    for (std::size_t k = 0; k < inputs.size(); ++k)
+                        if (k != j && words[k]->contains(std::string_view(w.text)) && names_own(s.context, k))
+                            return true;
+                    return false;
+                });
+                if (other || !inputs[j]->required) row[j] = 0.0f;
+            }
             // A unit of the input's dimension tells as much as a word.
             if (s.unit && !zero_dimension(s.unit->unit.dim)) row[j] += kUnitScore;
             if (after_time && evaluation_time(*inputs[j])) row[j] += 2.0f * kUnitScore;
@@ -280,7 +300,23 @@ std::vector<ContextWord> CapabilityReader::phrase_before(std::size_t p) const {
 bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u) {
     if (const auto dim = kind_dimension(in)) return u && u->unit.dim == *dim;
     if (!u || zero_dimension(u->unit.dim)) return true;
-    return unit_of(in) && convert_stated_unit(1.0, u->text, in, model_.kinds).ok();
+    const InputSpec& source = unit_source(in);
+    return unit_of(source) && convert_stated_unit(1.0, u->text, source, model_.kinds).ok();
+}
+
+// The input whose unit an input takes: its own, or for an input without
+// one whose default is another input ("desired closed-loop time constant
+// (default theta)"), that input's.
+const InputSpec& CapabilityReader::unit_source(const InputSpec& in) {
+    if (kind_dimension(in) || unit_of(in)) return in;
+    const std::vector<Token> tokens = tokenize_question(in.meaning);
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        if (tokens[k].lower != "default") continue;
+        for (const InputSpec& other : proc_.inputs)
+            if (&other != &in && is_number_type(other) && other.symbol == tokens[k + 1].text && unit_of(other))
+                return other;
+    }
+    return in;
 }
 
 // The unit of an input named by its meaning, made once per reading.
@@ -305,11 +341,11 @@ bool CapabilityReader::lone_number_fits(const StatedNumber& s, const InputSpec& 
     return true;
 }
 
-InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec& in) const {
+InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec& in) {
     const Token& t = T_[s.position];
     if (kind_dimension(in)) return InputValue::text(t.text + " " + (s.unit ? s.unit->text : std::string()));
     if (s.unit && !zero_dimension(s.unit->unit.dim)) {
-        if (auto converted = convert_stated_unit(t.value, s.unit->text, in, model_.kinds); converted.ok())
+        if (auto converted = convert_stated_unit(t.value, s.unit->text, unit_source(in), model_.kinds); converted.ok())
             return InputValue::number(converted.value().value);
         if (auto period = period_of_rate(t.value, s.unit->text, in, model_.kinds)) return InputValue::number(*period);
     }
