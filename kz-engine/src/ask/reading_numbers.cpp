@@ -84,8 +84,13 @@ void CapabilityReader::stated_numbers() {
         const bool rate_free =
             s.unit && !zero_dimension(s.unit->unit.dim) &&
             std::none_of(inputs.begin(), inputs.end(), [&](const InputSpec* in) { return unit_fits(*in, s.unit); });
+        // "sampled at 50 Hz": the rate's own words say whose period it is.
+        const bool rate_named = rate_free && std::any_of(s.context.begin(), s.context.end(), [](const ContextWord& w) {
+                                    return w.text.starts_with("sampl") || w.text.starts_with("oscillat");
+                                });
         for (std::size_t j = 0; j < inputs.size(); ++j) {
-            if (!unit_fits(*inputs[j], s.unit) && !(rate_free && rate_for_period(s, *inputs[j]))) continue;
+            const bool period = !unit_fits(*inputs[j], s.unit);
+            if (period && !(rate_free && rate_for_period(s, *inputs[j]))) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             row[j] = context_score(s.context, *words[j], index_.idf) -
                      0.5f * context_score(s.context, shared[j], index_.idf);
@@ -106,6 +111,7 @@ void CapabilityReader::stated_numbers() {
             // A unit of the input's dimension tells as much as a word.
             if (s.unit && !zero_dimension(s.unit->unit.dim)) row[j] += kUnitScore;
             if (after_time && evaluation_time(*inputs[j])) row[j] += 2.0f * kUnitScore;
+            if (period && rate_named) row[j] += kUnitScore;
         }
     }
     Placement placement = place_values(rows, 1.5f);
