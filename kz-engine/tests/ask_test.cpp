@@ -912,6 +912,39 @@ TEST(ConvertStatedUnit, RefusesAUnitOfAnotherDimensionNamingTheInput) {
     ASSERT_TRUE(kz::input_unit(number_input("T", "sampling period in s"), kinds).has_value());
 }
 
+// A rate stated for a period: 1/f for cycles, 2 pi/w for radians, in the
+// unit the input takes; nothing for a plain "1/s", for an input that takes
+// no time, or for a unit that is no rate.
+TEST(PeriodOfRate, TakesOneCycleOfTheRate) {
+    kz::KindMap kinds;
+    const kz::InputSpec period = number_input("T", "sampling period in seconds");
+    const kz::InputSpec in_ms = number_input("T", "sampling period in ms");
+    struct Case {
+        const kz::InputSpec& input;
+        double value;
+        const char* unit;
+        double expected;
+    } cases[] = {
+        {period, 20, "Hz", 0.05},
+        {period, 0.125, "Hz", 8},
+        {period, 2, "kHz", 0.0005},
+        {period, 2, "rad/s", std::numbers::pi},
+        {period, 4, "radians per second", std::numbers::pi / 2},
+        {in_ms, 20, "Hz", 50},
+    };
+    for (const Case& c : cases) {
+        const auto r = kz::period_of_rate(c.value, c.unit, c.input, kinds);
+        ASSERT_TRUE(r.has_value()) << c.value << " " << c.unit;
+        EXPECT_DOUBLE_EQ(*r, c.expected) << c.value << " " << c.unit;
+    }
+    EXPECT_FALSE(kz::period_of_rate(2, "1/s", period, kinds));
+    EXPECT_FALSE(kz::period_of_rate(2, "s", period, kinds));
+    EXPECT_FALSE(kz::period_of_rate(2, "kg", period, kinds));
+    EXPECT_FALSE(kz::period_of_rate(0, "Hz", period, kinds));
+    EXPECT_FALSE(kz::period_of_rate(2, "Hz", number_input("wn", "natural frequency in rad/s"), kinds));
+    EXPECT_FALSE(kz::period_of_rate(2, "Hz", number_input("zeta", "damping ratio"), kinds));
+}
+
 Model forms_pack(const std::string& forms) {
     return load(R"({"model": "forms", "version": "1",
       "kinds": {"number": {"unit": "1"}, "length": {"unit": "m", "dim": ["0", "1"]},

@@ -85,7 +85,10 @@ std::vector<ContextWord> value_context_words(std::span<const Token> tokens, std:
     counted = 0;
     for (std::size_t k = position + extra + 1; k < tokens.size() && counted < 3; ++k) {
         const Step s = context_step(tokens[k]);
-        if (s == Step::stop) break;
+        // "every" opens the clause of the period after it, with the word
+        // right before it ("0.25 s and is sampled every 10 ms").
+        if (s == Step::stop || tokens[k].lower == "every" || (k + 1 < tokens.size() && tokens[k + 1].lower == "every"))
+            break;
         if (s == Step::pass) continue;
         ++counted;
         add_context_pieces(out, tokens[k], counted == 1 ? 1.5f : 0.5f);
@@ -110,6 +113,14 @@ float context_score(std::span<const ContextWord> context, const WordSet& words, 
 WordSet input_words(const InputSpec& input) {
     const auto meaning = text_words(input.meaning);
     WordSet words(meaning->begin(), meaning->end());
+    // The plant's and the controller's times by the other names engineers
+    // give them: a dead time is a delay ("a delay of 5 s"), an integral
+    // time a reset time, a derivative time a rate time.
+    const auto has = [&](std::string_view w) { return words.contains(w); };
+    if (has("dead") && has("time")) words.insert("delay");
+    if (has("delay")) words.insert("dead");
+    if (has("integral") && has("time")) words.insert("reset");
+    if (has("derivative") && has("time")) words.insert("rate");
     const std::string symbol = lower_case(input.symbol);
     for (std::string_view piece : split_text(symbol, '_'))
         if (!piece.empty()) words.insert(normalize_word(piece));

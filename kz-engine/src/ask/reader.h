@@ -224,6 +224,14 @@ std::string expression_variables(const Model& model);
 // value is given to ("s K = 1") is never part of it.
 std::optional<UnitAfter> stated_unit_after(std::span<const Token> tokens, std::size_t index);
 
+// The period of a stated rate, in the unit of an input that takes a time
+// ("sampled at 20 Hz" is a period of 0.05 s, an oscillation at 2 rad/s one
+// of pi s): 1/f for a rate in cycles (hertz), 2 pi/w for an angular one.
+// Nothing when the input takes no time or the unit is no such rate (a
+// plain "1/s" says no cycles).
+std::optional<double> period_of_rate(double value, std::string_view unit_text, const InputSpec& input,
+                                     const KindMap& kinds);
+
 // The form in which a written symbol and an input symbol meet: lower case,
 // Greek letters by name ("ζ" -> "zeta", "ω" and "omega" -> "w"), no "_":
 // "ω_n", "ωn", "omega_n" and "w_n" all give "wn".
@@ -385,7 +393,8 @@ std::vector<ContextWord> value_context_words(std::span<const Token> tokens, std:
 float context_score(std::span<const ContextWord> context, const WordSet& words, const WordWeights& weights);
 
 // The words of an input: the content words of its meaning and the normalised
-// pieces of its lower-case symbol split at "_" ("K_p" gives "k" and "p").
+// pieces of its lower-case symbol split at "_" ("K_p" gives "k" and "p"),
+// with the other names of a dead, integral or derivative time.
 WordSet input_words(const InputSpec& input);
 
 // A greedy assignment of rows (values) to columns (inputs).

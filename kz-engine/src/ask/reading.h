@@ -278,7 +278,11 @@ private:
     bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u);
     const std::optional<InputUnit>& unit_of(const InputSpec& in);
     bool lone_number_fits(const StatedNumber& s, const InputSpec& in);
-    InputValue stated_value(const StatedNumber& s, const InputSpec& in) const;
+    InputValue stated_value(const StatedNumber& s, const InputSpec& in);
+    const InputSpec& unit_source(const InputSpec& in);
+    bool names_sampling_or_oscillation() const;
+    bool rate_for_period(const StatedNumber& s, const InputSpec& in);
+    bool evaluation_time(const InputSpec& in);
 
     // ---- An order written as an ordinal: "second-order", "a third order" ----
 

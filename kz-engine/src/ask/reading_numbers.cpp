@@ -42,6 +42,8 @@ void CapabilityReader::stated_numbers() {
         s.percent = percent_after(p);
         const std::size_t skip = s.percent ? 1 : (s.unit ? s.unit->count : 0);
         s.context = value_context_words(T_, p, skip);
+        // "every 10 ms" states a period.
+        if (p > 0 && T_[p - 1].lower == "every") s.context.push_back({"period", 1.0f});
         // A number's unit is no word of the question's request.
         for (std::size_t k = p + 1; k <= p + skip && k < n; ++k) used_[k] = true;
         numbers.push_back(std::move(s));
@@ -63,18 +65,53 @@ void CapabilityReader::stated_numbers() {
                     break;
                 }
 
+    // The context holds a word of input j that no other input has.
+    const auto names_own = [&](const std::vector<ContextWord>& context, std::size_t j) {
+        return std::any_of(context.begin(), context.end(), [&](const ContextWord& w) {
+            return words[j]->contains(std::string_view(w.text)) && !shared[j].contains(std::string_view(w.text));
+        });
+    };
     std::vector<std::vector<float>> rows;
     for (const StatedNumber& s : numbers) {
         std::vector<float>& row = rows.emplace_back(inputs.size(), 0.0f);
         const double x = T_[s.position].value;
         if (!std::isfinite(x)) continue;
+        // "the output after 10 s": a time after "after" is the time a
+        // response is asked at.
+        const bool after_time = s.position > 0 && T_[s.position - 1].lower == "after" && s.unit &&
+                                s.unit->unit.dim.exps[kDimTime] == Exponent{1, 1};
+        // A rate that no input takes as written may be a period's.
+        const bool rate_free =
+            s.unit && !zero_dimension(s.unit->unit.dim) &&
+            std::none_of(inputs.begin(), inputs.end(), [&](const InputSpec* in) { return unit_fits(*in, s.unit); });
+        // "sampled at 50 Hz": the rate's own words say whose period it is.
+        const bool rate_named = rate_free && std::any_of(s.context.begin(), s.context.end(), [](const ContextWord& w) {
+                                    return w.text.starts_with("sampl") || w.text.starts_with("oscillat");
+                                });
         for (std::size_t j = 0; j < inputs.size(); ++j) {
-            if (!unit_fits(*inputs[j], s.unit)) continue;
+            const bool period = !unit_fits(*inputs[j], s.unit);
+            if (period && !(rate_free && rate_for_period(s, *inputs[j]))) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             row[j] = context_score(s.context, *words[j], index_.idf) -
                      0.5f * context_score(s.context, shared[j], index_.idf);
+            // Words two inputs share name the one whose own words stand
+            // with them: "a desired closed-loop time constant" is not a
+            // time constant, and an optional input is named by a word of
+            // its own ("a time constant" is not the desired one).
+            if (!shared[j].empty() && !names_own(s.context, j)) {
+                const bool other = std::any_of(s.context.begin(), s.context.end(), [&](const ContextWord& w) {
+                    if (!shared[j].contains(std::string_view(w.text))) return false;
+                    for (std::size_t k = 0; k < inputs.size(); ++k)
+                        if (k != j && words[k]->contains(std::string_view(w.text)) && names_own(s.context, k))
+                            return true;
+                    return false;
+                });
+                if (other || !inputs[j]->required) row[j] = 0.0f;
+            }
             // A unit of the input's dimension tells as much as a word.
             if (s.unit && !zero_dimension(s.unit->unit.dim)) row[j] += kUnitScore;
+            if (after_time && evaluation_time(*inputs[j])) row[j] += 2.0f * kUnitScore;
+            if (period && rate_named) row[j] += kUnitScore;
         }
     }
     Placement placement = place_values(rows, 1.5f);
@@ -269,7 +306,23 @@ std::vector<ContextWord> CapabilityReader::phrase_before(std::size_t p) const {
 bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u) {
     if (const auto dim = kind_dimension(in)) return u && u->unit.dim == *dim;
     if (!u || zero_dimension(u->unit.dim)) return true;
-    return unit_of(in) && convert_stated_unit(1.0, u->text, in, model_.kinds).ok();
+    const InputSpec& source = unit_source(in);
+    return unit_of(source) && convert_stated_unit(1.0, u->text, source, model_.kinds).ok();
+}
+
+// The input whose unit an input takes: its own, or for an input without
+// one whose default is another input ("desired closed-loop time constant
+// (default theta)"), that input's.
+const InputSpec& CapabilityReader::unit_source(const InputSpec& in) {
+    if (kind_dimension(in) || unit_of(in)) return in;
+    const std::vector<Token> tokens = tokenize_question(in.meaning);
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        if (tokens[k].lower != "default") continue;
+        for (const InputSpec& other : proc_.inputs)
+            if (&other != &in && is_number_type(other) && other.symbol == tokens[k + 1].text && unit_of(other))
+                return other;
+    }
+    return in;
 }
 
 // The unit of an input named by its meaning, made once per reading.
@@ -294,16 +347,52 @@ bool CapabilityReader::lone_number_fits(const StatedNumber& s, const InputSpec& 
     return true;
 }
 
-InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec& in) const {
+InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec& in) {
     const Token& t = T_[s.position];
     if (kind_dimension(in)) return InputValue::text(t.text + " " + (s.unit ? s.unit->text : std::string()));
-    if (s.unit && !zero_dimension(s.unit->unit.dim))
-        if (auto converted = convert_stated_unit(t.value, s.unit->text, in, model_.kinds); converted.ok())
+    if (s.unit && !zero_dimension(s.unit->unit.dim)) {
+        if (auto converted = convert_stated_unit(t.value, s.unit->text, unit_source(in), model_.kinds); converted.ok())
             return InputValue::number(converted.value().value);
+        if (auto period = period_of_rate(t.value, s.unit->text, in, model_.kinds)) return InputValue::number(*period);
+    }
     if (s.percent && lower_case(in.meaning).find("percent") == std::string::npos)
         return InputValue::number(t.value / 100.0);
     if (in.type == "integer") return InputValue::integer(saturating_int(t.value));
     return InputValue::number(t.value);
+}
+
+// The question speaks of a sampling or an oscillation: "sampled at",
+// "sampling", "oscillation frequency", "sustained cycling".
+bool CapabilityReader::names_sampling_or_oscillation() const {
+    return std::any_of(pieces_.begin(), pieces_.end(), [](const std::string& w) {
+        return w.starts_with("sampl") || w.starts_with("oscillat") || w == "cycling";
+    });
+}
+
+// A rate stated for an input that is a period ("sampling period in
+// seconds", "ultimate period"): its period, when the question says the
+// rate is that of the sampling or of the oscillation.
+bool CapabilityReader::rate_for_period(const StatedNumber& s, const InputSpec& in) {
+    if (!s.unit || kind_dimension(in)) return false;
+    const std::vector<std::string>& meaning = words_of(in.meaning);
+    if (std::find(meaning.begin(), meaning.end(), "period") == meaning.end()) return false;
+    return names_sampling_or_oscillation() &&
+           period_of_rate(T_[s.position].value, s.unit->text, in, model_.kinds).has_value();
+}
+
+// An input that is the time a response is taken at: a time whose meaning
+// says only that ("time in seconds").
+bool CapabilityReader::evaluation_time(const InputSpec& in) {
+    const std::optional<InputUnit>& unit = unit_of(in);
+    if (kind_dimension(in) || !unit || unit->unit.dim.exps[kDimTime] != Exponent{1, 1}) return false;
+    bool time = false;
+    for (const std::string& w : words_of(in.meaning)) {
+        if (w == "time")
+            time = true;
+        else if (!read_written_unit(w))
+            return false;
+    }
+    return time;
 }
 
 // ---- An order written as an ordinal: "second-order", "a third order" ----

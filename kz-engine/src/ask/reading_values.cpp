@@ -101,7 +101,7 @@ std::optional<InputValue> CapabilityReader::named_value(const InputSpec& in, std
         if (u && !zero_dimension(u->unit.dim)) {
             // A unit of the dimension the input's meaning names is
             // converted to the input's unit ("20 ms" to 0.02 s).
-            auto converted = convert_stated_unit(t.value, u->text, in, model_.kinds);
+            auto converted = convert_stated_unit(t.value, u->text, unit_source(in), model_.kinds);
             if (!converted.ok()) {
                 doubt(converted.error());
                 return std::nullopt;

@@ -225,4 +225,27 @@ Result<ConvertedValue, std::string> convert_stated_unit(double value, std::strin
     return ConvertedValue{kept_decimal((si - t.offset) / t.factor), target->text};
 }
 
+std::optional<double> period_of_rate(double value, std::string_view unit_text, const InputSpec& input,
+                                     const KindMap& kinds) {
+    const std::optional<InputUnit> target = input_unit(input, kinds);
+    if (!target || target->of_kind || !std::isfinite(value) || value <= 0.0) return std::nullopt;
+    Dimension time;
+    time.exps[kDimTime] = Exponent{1, 1};
+    if (target->unit.dim != time) return std::nullopt;
+    const std::optional<WrittenUnit> stated = read_written_unit(trim_unicode_space(unit_text));
+    if (!stated || stated->unit.offset != 0.0) return std::nullopt;
+    Dimension per_time;
+    per_time.exps[kDimTime] = Exponent{-1, 1};
+    if (without_angle(stated->unit.dim) != per_time) return std::nullopt;
+    const double rate = value * stated->unit.factor;
+    double seconds = 0.0;
+    if (stated->unit.dim.exps[kDimAngle] == Exponent{1, 1})
+        seconds = 2.0 * std::numbers::pi / rate;  // radians per second
+    else if (stated->unit.dim.exps[kDimAngle] == Exponent{} && in_hertz(stated->text))
+        seconds = 1.0 / rate;  // cycles per second
+    else
+        return std::nullopt;
+    return kept_decimal((seconds - target->unit.offset) / target->unit.factor);
+}
+
 }  // namespace kz

@@ -1,0 +1,104 @@
+// Times, rates and periods of typed questions placed on the control pack's
+// inputs: the other names of a dead, integral and derivative time, a rate
+// written for a period, the time after "after" and the period after
+// "every", and the unit of an input taken from the input it defaults to.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ctrl/lib.h"
+#include "ctrl/model.h"
+#include "kz/ask.h"
+
+namespace {
+
+kz::Reading read(std::string_view key, std::string_view question) {
+    const kz::Model& model = ctrl::control_model();
+    const kz::ProcedureSpec* p = kz::find_procedure(model.procedures, key);
+    EXPECT_NE(p, nullptr) << key;
+    if (!p) return {};
+    return kz::read_capability(*kz::capability_index(model), model, *p, kz::tokenize_question(question));
+}
+
+std::string placed_text(const kz::Reading& r) {
+    std::string out;
+    for (const auto& [name, v] : r.placed)
+        out += (out.empty() ? "" : " ") + name + "=" + kz::json::write(kz::input_value_json(v));
+    return out;
+}
+
+struct Case {
+    const char* key;
+    const char* question;
+    const char* placed;
+    std::size_t unread;
+};
+
+void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+    }
+}
+
+TEST(ControlTimes, TheOtherNamesOfADeadIntegralAndDerivativeTime) {
+    check({
+        {"ctrl_simc_pi", "SIMC tuning: process gain 0.5, time constant 20 s, delay 4 s", "K=0.5 tau=20.0 theta=4.0", 0},
+        {"ctrl_fopdt_step",
+         "a process with a gain of 1.8, a time constant of 12 s and a delay of 3 s: output at t = 10",
+         "K=1.8 tau=12.0 theta=3.0 t=10.0", 0},
+        {"ctrl_pid_standard_to_parallel", "controller gain 1.5, reset time 0.2 min, rate time 2 s (ideal form)",
+         "Kp=1.5 Ti=12.0 Td=2.0", 0},
+        // A rate time is no dead time, a reset time no time constant.
+        {"ctrl_simc_pi", "SIMC tuning: process gain 0.5, time constant 20 s, rate time 4 s", "K=0.5 tau=20.0", 1},
+    });
+}
+
+TEST(ControlTimes, ARateWrittenForAPeriodOfTheSamplingOrTheOscillation) {
+    check({
+        {"ctrl_zoh_first_order", "Sampling a 4/(0.3s+1) actuator at 20 Hz with a ZOH", "K=4.0 tau=0.3 T=0.05", 0},
+        {"ctrl_zoh_first_order", "a lag of gain 4 and time constant 0.3 s sampled at 50 Hz", "K=4.0 tau=0.3 T=0.02", 0},
+        {"ctrl_zn_ultimate", "sustained cycling at Ku = 4.4, oscillation frequency 0.125 Hz, PI",
+         "Ku=4.4 Pu=8.0 controller=\"PI\"", 0},
+        {"ctrl_zn_ultimate", "Ku = 3 and the oscillation is at 2 rad/s: PID",
+         "Ku=3.0 Pu=3.141592653589793 controller=\"PID\"", 0},
+        // No sampling or oscillation is said: a rate stays a rate.
+        {"ctrl_zoh_first_order", "a lag of gain 4 and time constant 0.3 s at 20 Hz", "K=4.0 tau=0.3", 1},
+        // An input takes the rate as written: no period is read from it.
+        {"ctrl_tustin_prewarp", "Tustin with prewarping at 10 rad/s for 100/(s^2 + 4s + 100), sample time 0.05 s",
+         "num=[100.0] den=[1.0,4.0,100.0] T=0.05 w=10.0", 0},
+        // A time constant is no period.
+        {"ctrl_first_order_step", "a lag of gain 2 sampled at 4 Hz: step response at t = 1", "K=2.0 t=1.0", 1},
+    });
+}
+
+TEST(ControlTimes, TheTimeAfterAfterAndThePeriodAfterEvery) {
+    check({
+        {"ctrl_fopdt_step",
+         "FOPDT with gain 0.8, time constant 2 min and 30 s dead time. If I step the input by 10 units, where is the "
+         "output after 3 minutes?",
+         "K=0.8 tau=120.0 theta=30.0 t=180.0 A=10.0", 0},
+        {"ctrl_fopdt_step", "gain 1.8, time constant 12 s, dead time 3 s: the output after 10 s",
+         "K=1.8 tau=12.0 theta=3.0 t=10.0", 0},
+        {"ctrl_zoh_first_order", "a lag with a gain of 4 and a time constant of 0.25 s is sampled every 10 ms",
+         "K=4.0 tau=0.25 T=0.01", 0},
+        // The time of a peak is no time a response is asked at.
+        {"ctrl_identify_second_order", "the response settles at 1.0 and peaks at 1.25 after 0.8 s", "", 3},
+    });
+}
+
+TEST(ControlTimes, AnInputTakesTheUnitOfTheInputItDefaultsTo) {
+    check({
+        {"ctrl_simc_pi",
+         "SIMC PI tuning for a process gain of 3, a time constant of 30 s, a delay of 5 s and a desired closed-loop "
+         "time constant of 10 s",
+         "K=3.0 tau=30.0 theta=5.0 tau_c=10.0", 0},
+        {"ctrl_simc_pi", "SIMC PI tuning: K = 1, tau = 4 s, theta = 0.5 s, tau_c = 2 s",
+         "K=1.0 tau=4.0 theta=0.5 tau_c=2.0", 0},
+        {"ctrl_simc_pi", "SIMC PI tuning: K = 1, tau = 4 s, theta = 0.5 s, tau_c = 2 kg", "K=1.0 tau=4.0 theta=0.5", 1},
+    });
+}
+
+}  // namespace
