@@ -728,3 +728,39 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
         }
     }
 }
+
+TEST(ControlAsk, AskedSymbolsDashesAndWrittenForms) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;
+    } cases[] = {
+        // An output asked by its one-letter symbol is that output.
+        {"zero-order hold of 2/(4s+1) with T = 0.5 s: what is a?", "SOLVED", "ctrl_zoh_first_order", "a"},
+        {"zero-order hold of 2/(4s+1) with T = 0.5 s: what is b?", "SOLVED", "ctrl_zoh_first_order", "b"},
+        // A spaced dash between words ends the stated values as ":" does.
+        {"lead compensator, zero at 2 rad/s, pole at 20 rad/s - alpha?", "NEEDS_INPUT", "ctrl_lead_design", "alpha"},
+        // "a decade below" is a number no step reads: no answer from the
+        // default it may contradict.
+        {"lag compensator, beta 10, crossover 5 rad/s, zero a decade below the crossover. Where is the pole?",
+         "NEEDS_INPUT", "ctrl_lag_design", "pole"},
+        // K/(tau s + 1) written with its time constant: the capability of
+        // that form answers.
+        {"step response of 2/(4s+1) at t = 3 s", "SOLVED", "ctrl_first_order_step", "y"},
+        {"frequency response of 3/(0.2s+1) at w = 10 rad/s: magnitude", "SOLVED", "ctrl_first_order_freq", "magnitude"},
+        // Other forms are the transfer function's.
+        {"step response of 2/(s+2) at t = 3 s", "SOLVED", "ctrl_step_response", "y"},
+        {"step response of 1/(s+1) at t = 2 s", "SOLVED", "ctrl_step_response", "y"},
+        {"step response of 3/((s+1)(s+3)) at t = 2 s", "SOLVED", "ctrl_step_response", "y"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+    }
+    // The answer is the asked output's own value.
+    EXPECT_EQ(answer_value(ask("zero-order hold of 2/(4s+1) with T = 0.5 s: what is a?"), "a").substr(0, 8),
+              "0.882496");
+}

@@ -734,6 +734,23 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         }
     }
 
+    // A transfer function written in a capability's own form ("5/(0.5s+1)"
+    // of K/(tau s + 1)): the near complete reading that takes its numbers as
+    // that capability's parameters comes before one that takes the whole
+    // function, for the same asked result. A function in another form
+    // ("2/(s+2)", "3/((s+1)(s+3))") has numbers that are no parameters.
+    {
+        const auto reference =
+            std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.clean(); });
+        if (reference != readings.end()) {
+            const auto specific = std::find_if(reference + 1, readings.end(), [&](const Reading& r) {
+                return r.clean() && r.soft_doubts.size() <= reference->soft_doubts.size() &&
+                       r.score >= kNamedResultShare * reference->score && reads_written_numbers(r, *reference);
+            });
+            if (specific != readings.end()) std::rotate(reference, specific, specific + 1);
+        }
+    }
+
     trace(readings);
 
     // Nothing the question asks for is a result of a capability here, and

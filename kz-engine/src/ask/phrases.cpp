@@ -237,8 +237,16 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
     const std::size_t n = tokens.size();
     std::size_t last = n;
     while (last > 0 && is_sentence_end(tokens[last - 1])) --last;
+    // A dash set apart by spaces between words marks the segment as ":"
+    // does: "..., zero a decade below wc - pole?". A dash beside a number
+    // is a sign or a difference ("(s - 1)", "r .5 - ..."), not a mark.
+    const auto spaced_dash = [&](std::size_t k) {
+        return tokens[k].text == "-" && tokens[k].space_before && k > 0 && k + 1 < n &&
+               tokens[k - 1].kind == TokenKind::word && tokens[k + 1].space_before &&
+               tokens[k + 1].kind == TokenKind::word;
+    };
     for (std::size_t k = last; k-- > 0;) {
-        if (!(is_sentence_end(tokens[k]) || tokens[k].text == ":")) continue;
+        if (!(is_sentence_end(tokens[k]) || tokens[k].text == ":" || spaced_dash(k))) continue;
         const std::size_t from = k + 1;
         // The segment may open with the numbers of a variant: "...: 2%
         // settling time", "...: 10-90 % rise time?".
@@ -261,7 +269,6 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
         if (!ends_well) break;
         return {from, last};
     }
-    (void)n;
     return {start, end};
 }
 
@@ -336,7 +343,11 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
         if (out.head.empty()) {
             // The first word after the fillers is taken even when it is a
             // connector: "the value of the gain" names "of the gain".
-            if (!is_leading_filler(w)) out.head.push_back(std::move(w));
+            // A one-letter filler that closes the phrase is the asked
+            // symbol itself: "what is a?" of b/(z - a).
+            const bool closes = pos + 1 >= stop || is_sentence_end(tokens[pos + 1]);
+            if (!is_leading_filler(w) || (closes && char_count(w) == 1 && tokens[pos].text == w))
+                out.head.push_back(std::move(w));
         } else if (is_connector(w) || is_phrase_verb(w)) {
             break;
         } else {

@@ -73,11 +73,48 @@ const Reading* next_alternative(AlternativeState& state) {
         // A reading with more doubts about the wording than the reference
         // is no rival of it.
         if (r.soft_doubts.size() > state.reference->soft_doubts.size()) continue;
+        // Nor is one that takes whole the function whose numbers the
+        // reference takes as its parameters.
+        if (reads_written_numbers(*state.reference, r)) continue;
         const float reference = state.reference->score;
         if (reference <= 1.2f * r.score) return &r;
         if (reference <= 2.0f * r.score && same_quantity(r, *state.reference, *state.model)) return &r;
     }
     return nullptr;
+}
+
+bool reads_written_numbers(const Reading& specific, const Reading& general) {
+    if (!specific.target || !general.target || *specific.target != *general.target) return false;
+    std::vector<double> own;
+    for (const auto& [name, value] : specific.placed) {
+        if (const double* x = value.as_float())
+            own.push_back(*x);
+        else if (const std::int64_t* i = value.as_int())
+            own.push_back(static_cast<double>(*i));
+        else
+            return false;
+    }
+    const auto held = [&](double x) { return std::find(own.begin(), own.end(), x) != own.end(); };
+    bool lists = false;
+    for (const auto& [name, value] : general.placed) {
+        if (const double* x = value.as_float()) {
+            if (!held(*x)) return false;
+            continue;
+        }
+        const json::Value* v = value.as_json();
+        if (!v || !v->is_array() || v->items().empty()) return false;
+        lists = true;
+        const std::vector<json::Value>& items = v->items();
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const std::optional<double> c = json_number_value(items[k]);
+            if (!c) return false;
+            // The closing 1 of "tau s + 1" is the form's own, no parameter;
+            // another 1 is not written ("s + 1" shows no time constant).
+            if (*c == 1.0 && k + 1 == items.size() && items.size() > 1) continue;
+            if (*c == 1.0 || !held(*c)) return false;
+        }
+    }
+    return lists;
 }
 
 bool readings_equivalent(const Model& model, const Reading& reference, const CapabilityIndex& index,

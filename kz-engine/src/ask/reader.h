@@ -465,6 +465,14 @@ struct AlternativeState {
 // readings it looks at; nullptr when they run out.
 const Reading* next_alternative(AlternativeState& state);
 
+// Whether `specific` places as numbers every coefficient of the lists that
+// `general` places ("5/(0.5s+1)" as K = 5 and tau = 0.5 beside num [5] and
+// den [0.5, 1]; a closing 1 is the written form's own, any other 1 is
+// not written, so no parameter is shown) and every other
+// value of it, for the same target: it takes the written function's own
+// numbers as its parameters.
+bool reads_written_numbers(const Reading& specific, const Reading& general);
+
 // Whether `top` asks for the same thing as `reference`: top's capability
 // takes the same inputs as the reference's and both targets have the same
 // meaning words.

@@ -150,6 +150,14 @@ void CapabilityReader::asked_output() {
         return target_words.contains(std::string_view(w)) || names_symbol(w, out->symbol);
     });
     if (!named) return;
+    // The output asked by its own symbol ("what is a?" of b/(z - a)) is
+    // named whole: its meaning's qualifiers need not be said. A symbol that
+    // is also a word of its meaning ("pole") is asked as a word.
+    const WordSet meaning_words = word_set(words_of(out->meaning));
+    if (std::any_of(asked_terms().begin(), asked_terms().end(), [&](const std::string& w) {
+            return names_symbol(w, out->symbol) && !meaning_words.contains(std::string_view(w));
+        }))
+        return;
     // "damped natural frequency" asked as "natural frequency"; a word no
     // other capability uses tells nothing apart.
     const float unique = std::log(static_cast<float>(index_.entries.size()) + 1.0f);

@@ -177,7 +177,10 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
         if (!K || !tau) return false;
         place(K->symbol, InputValue::number(n / d[1]));
         place(tau->symbol, InputValue::number(d[0] / d[1]));
-        soft_doubt("K and tau are read from the transfer function");
+        // Written as K/(tau s + 1) with its time constant shown
+        // ("5/(0.5s+1)") its numbers are K and tau as they stand; any other
+        // first-order form ("2/(s+2)", "1/(s+1)") is converted to them.
+        if (d[1] != 1.0 || d[0] == 1.0) soft_doubt("K and tau are read from the transfer function");
         return true;
     }
     if (d.size() == 3 && d[0] != 0.0) {

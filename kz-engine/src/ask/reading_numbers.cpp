@@ -489,7 +489,8 @@ void CapabilityReader::choices() {
 // ---- The reading's lists, and optional inputs the question mentions ----
 
 // A number written as a word that no step reads: "five times", "ten
-// times", "a factor of five", "twice", "half"; its text as written.
+// times", "a factor of five", "twice", "half", "a decade"; its text as
+// written.
 std::optional<std::string> CapabilityReader::unread_number_word() const {
     static constexpr std::array<std::string_view, 17> kCardinals = {
         "two",    "three",  "four",   "five",  "six",   "seven",   "eight",    "nine",   "ten",
@@ -501,6 +502,11 @@ std::optional<std::string> CapabilityReader::unread_number_word() const {
         const Token& t = T_[k];
         if (used_[k] || t.kind != TokenKind::word) continue;
         if (t.lower == "twice" || t.lower == "thrice" || t.lower == "half") return t.text;
+        // "a decade below the crossover" is a factor of ten, "an octave" one
+        // of two; "per decade" and "dB/decade" are a slope's unit.
+        if ((t.lower == "decade" || t.lower == "octave") && k > 0 &&
+            (T_[k - 1].lower == "a" || T_[k - 1].lower == "an" || T_[k - 1].lower == "one"))
+            return T_[k - 1].text + " " + t.text;
         const std::vector<std::string> pieces = hyphen_pieces(t.lower);
         if (pieces.size() == 2 && cardinal(pieces[0]) && (pieces[1] == "fold" || pieces[1] == "times")) return t.text;
         if (!cardinal(t.lower)) continue;
