@@ -324,4 +324,77 @@ TEST(ControlReading, StateEquationsAreNotPlacedWhereTheyDoNotFit) {
     EXPECT_FALSE(twin.clean());
 }
 
+TEST(ControlReading, CompensatorsLoopEquationsAndNamesAfterValuesAreRead) {
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+        const char* target;
+    } cases[] = {
+        // A PID written as a transfer function gives its parallel gains; a PI
+        // gives no derivative gain.
+        {"ctrl_pid_parallel_to_standard", "standard form of the PID C(s) = (4s^2 + 8s + 2)/s: Ti",
+         "Kp=8.0 Ki=2.0 Kd=4.0", "Ti"},
+        {"ctrl_pid_parallel_to_standard", "Td of the standard form of C(s) = 2 + 0.5/s + 0.1s", "Kp=2.0 Ki=0.5 Kd=0.1",
+         "Td"},
+        {"ctrl_pid_parallel_to_standard", "integral time of the controller (2s + 1)/s", "Kp=2.0 Ki=1.0 Kd=0.0", "Ti"},
+        {"ctrl_discrete_pid", "discrete PID of C(s) = (s^2 + 3s + 2)/s with T = 0.1 s", "Kp=3.0 Ki=2.0 Kd=1.0 T=0.1",
+         nullptr},
+        // A lead network as a ratio of first-order factors gives its corners.
+        {"ctrl_lead_max_phase", "frequency of maximum phase lead of (0.5s+1)/(0.05s+1)", "z=2.0 p=20.0", "w_max"},
+        {"ctrl_lead_max_phase", "maximum phase lead of (s+1)/(s+9) in degrees", "z=1.0 p=9.0", "phi_max_deg"},
+        // "1 + L(s) = 0" is the loop L(s) of a gain-range or root-locus
+        // capability, and the polynomial den + num of one that takes it.
+        {"ctrl_stable_gain_range", "K_max for closed-loop stability of 1 + K/(s(s+3)(s+6)) = 0",
+         "num=[1.0] den=[1.0,9.0,18.0,0.0]", "K_max"},
+        {"ctrl_breakaway_points", "breakaway points of 1 + K(s+3)/(s(s+1)) = 0", "num=[1.0,3.0] den=[1.0,1.0,0.0]",
+         "points"},
+        {"ctrl_pole_stability", "closed-loop poles of 1 + 10/(s(s+1)) = 0", "den=[1.0,1.0,10.0]", "poles"},
+        {"ctrl_routh_hurwitz", "Routh table of 1 + 6/((s+1)(s+2)(s+3)) = 0", "coefficients=[1.0,6.0,11.0,12.0]",
+         nullptr},
+        // A letter given a value is no unit of the number before it.
+        {"ctrl_zn_reaction", "reaction curve K=0.9 L=3s T=18s, zn PI Ti?", "K=0.9 L=3.0 T=18.0 controller=\"PI\"",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_TRUE(r.doubts.empty()) << c.question << ": " << joined(r.doubts);
+        EXPECT_EQ(r.unread, 0u) << c.question;
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        if (c.target) {
+            EXPECT_EQ(r.target.value_or("-"), c.target) << c.question;
+        }
+    }
+}
+
+TEST(ControlReading, CompensatorsAndLoopEquationsThatAreNotRead) {
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+        const char* doubts;
+    } cases[] = {
+        // The locus gain of the equation has no value: no polynomial.
+        {"ctrl_pole_stability", "closed-loop poles of 1 + K/(s(s+3)(s+6)) = 0", "",
+         "the gain K of the transfer function has no value in the question"},
+        // The network's gain of 10 is not that of (s + z)/(s + p).
+        {"ctrl_lead_max_phase", "gain in dB at the maximum phase lead of (0.5s+1)/(0.05s+1)", "z=2.0 p=20.0",
+         "the compensator's gain differs from that of (s + z)/(s + p)"},
+        // A zero in the right half plane is no corner; a denominator other
+        // than s is no PID; a gain the question names keeps its value.
+        {"ctrl_lead_max_phase", "maximum phase lead of (s-1)/(s+9)", "", ""},
+        {"ctrl_pid_parallel_to_standard", "standard form of C(s) = (s^2 + 2s + 1)/(s + 1)", "", ""},
+        {"ctrl_pid_parallel_to_standard", "standard form of C(s) = (s^2 + 2s + 1)/s with Kp = 3", "Kp=3.0", ""},
+        // The plant of a PID loop stays the plant.
+        {"ctrl_pid_closed_loop", "closed-loop poles of the plant (s+2)/s with Kp = 1",
+         "num=[1.0,2.0] den=[1.0,0.0] Kp=1.0", ""},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(joined(r.doubts), c.doubts) << c.question;
+        EXPECT_FALSE(r.clean() && std::string_view(c.placed).empty()) << c.question;
+    }
+}
+
 }  // namespace

@@ -76,7 +76,13 @@ bool expression_token(std::span<const Token> T, std::size_t k, std::string_view 
     const Token& t = T[k];
     switch (t.kind) {
     case TokenKind::number: return true;
-    case TokenKind::word: return (variable_word(t, variables) || gain_word(t)) && !assignment_follows(T, k);
+    case TokenKind::word:
+        // "s" after an operator ends the expression before a ":" ("(4s^2 + 8s
+        // + 2)/s: Ti"); a value is given to it only after "=".
+        if (variable_word(t, variables) && k > 0 && symbol_is(T[k - 1], "+-*/^(") && k + 1 < T.size() &&
+            T[k + 1].text == ":")
+            return true;
+        return (variable_word(t, variables) || gain_word(t)) && !assignment_follows(T, k);
     case TokenKind::symbol: return symbol_is(t, "+-*/^()");
     case TokenKind::list: return false;
     }
@@ -387,6 +393,18 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
                     continue;
                 }
         }
+        // "1 + K/(s(s+2)(s+4)) = 0": the characteristic equation of a loop,
+        // read as the loop's transfer function.
+        if (k + 2 < n && tokens[k].kind == TokenKind::number && tokens[k].value == 1.0 && tokens[k].text == "1" &&
+            tokens[k + 1].text == "+")
+            if (auto e = expression_at(tokens, k + 2, {}, false, variables, &end);
+                e && e->value.quotient && e->end >= k + 4 && tokens[e->end - 2].text == "=") {
+                e->begin = k;
+                e->loop = true;
+                out.expressions.push_back(*std::move(e));
+                k = end;
+                continue;
+            }
         // "G = 5/(s+1)", "den = s^2 + 3s + 2": the word before "=" names it.
         std::string name;
         if (k >= 2 && tokens[k - 1].text == "=" && tokens[k - 2].kind == TokenKind::word &&
@@ -442,6 +460,15 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
 
 std::optional<UnitAfter> stated_unit_after(std::span<const Token> tokens, std::size_t index) {
     std::optional<UnitAfter> best = read_unit_after(tokens, index);
+    // "K=0.9 L=3s": a letter a value is given to is the next value's name,
+    // not the unit of this one (L is no litre here).
+    if (best)
+        for (std::size_t k = 1; k <= best->count && index + k < tokens.size(); ++k)
+            if (tokens[index + k].kind == TokenKind::word && index + k + 1 < tokens.size() &&
+                tokens[index + k + 1].text == "=") {
+                best.reset();
+                break;
+            }
     // Spelled units and units of several words: the longest run that reads,
     // a blank allowed before "per", after it, and between two unit words;
     // never a word that a value is given to ("s K = 1" is a time and K).

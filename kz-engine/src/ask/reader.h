@@ -169,6 +169,9 @@ struct WrittenExpression {
     std::size_t end = 0;
     PolynomialText value;
     std::string name;
+    // A closed-loop characteristic equation "1 + K/(s(s+2)) = 0": `value`
+    // is the loop transfer function after "1 +".
+    bool loop = false;
 };
 struct WrittenComplex {
     std::size_t begin = 0;

@@ -234,6 +234,9 @@ private:
     void expression_gains();
     std::optional<std::vector<double>> gained_numerator(const WrittenExpression& e);
     const InputSpec* free_number_input(std::string_view symbol) const;
+    bool controller_gains(const WrittenExpression& e);
+    const InputSpec* corner_input(std::string_view root) const;
+    bool compensator_corners(const WrittenExpression& e);
     bool parameters_of(const WrittenExpression& e);
     void expressions();
 

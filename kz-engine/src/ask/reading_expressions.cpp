@@ -163,10 +163,75 @@ const InputSpec* CapabilityReader::free_number_input(std::string_view symbol) co
     return nullptr;
 }
 
+// A PID controller written as a transfer function, "2 + 0.5/s + 0.1s" or
+// "(4s^2 + 8s + 2)/s" (a PI: "(2s + 1)/s"), as its parallel gains Kp, Ki
+// and Kd on a capability that takes them: terms in 1, 1/s and s only.
+bool CapabilityReader::controller_gains(const WrittenExpression& e) {
+    const std::vector<double>& n = e.value.numerator;
+    const std::vector<double>& d = e.value.denominator;
+    if (!e.value.gain.empty() || d.size() != 2 || d[1] != 0.0 || d[0] == 0.0 || n.size() < 2 || n.size() > 3 ||
+        n.back() == 0.0)
+        return false;
+    if (!std::all_of(n.begin(), n.end(), [](double c) { return std::isfinite(c); })) return false;
+    const InputSpec* Kp = free_number_input("Kp");
+    const InputSpec* Ki = free_number_input("Ki");
+    const InputSpec* Kd = free_number_input("Kd");
+    if (!Kp || !Ki || (n.size() == 3 && !Kd)) return false;
+    place(Kp->symbol, InputValue::number(n[n.size() - 2] / d[0]));
+    place(Ki->symbol, InputValue::number(n.back() / d[0]));
+    if (Kd) place(Kd->symbol, InputValue::number(n.size() == 3 ? n[0] / d[0] : 0.0));
+    soft_doubt("the gains are read from the controller's transfer function");
+    return true;
+}
+
+// The free number input whose meaning speaks of a corner frequency of a
+// zero or a pole ("zero corner frequency (rad/s)").
+const InputSpec* CapabilityReader::corner_input(std::string_view root) const {
+    for (const InputSpec& in : proc_.inputs) {
+        if (!is_number_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
+        const std::vector<std::string> words = phrase_words(in.meaning);
+        const auto has = [&](std::string_view w) {
+            return std::any_of(words.begin(), words.end(),
+                               [&](const std::string& x) { return normalize_word(x) == w; });
+        };
+        if (has(root) && (has("corner") || has("frequency"))) return &in;
+    }
+    return nullptr;
+}
+
+// A lead or lag network written as a ratio of two first-order factors,
+// "(0.5s+1)/(0.05s+1)" or "(s+2)/(s+20)", as its zero and pole corners
+// (2 and 20) on a capability that takes them. Such a capability studies
+// (s + z)/(s + p): a network of another high-frequency gain gives its
+// corners, but not a gain or magnitude result.
+bool CapabilityReader::compensator_corners(const WrittenExpression& e) {
+    const std::vector<double>& n = e.value.numerator;
+    const std::vector<double>& d = e.value.denominator;
+    if (!e.value.gain.empty() || n.size() != 2 || d.size() != 2 || n[0] == 0.0 || d[0] == 0.0) return false;
+    const double z = n[1] / n[0], p = d[1] / d[0];
+    if (!(z > 0.0) || !(p > 0.0) || !std::isfinite(z) || !std::isfinite(p)) return false;
+    const InputSpec* zero = corner_input("zero");
+    const InputSpec* pole = corner_input("pole");
+    if (!zero || !pole || zero == pole) return false;
+    place(zero->symbol, InputValue::number(z));
+    place(pole->symbol, InputValue::number(p));
+    soft_doubt("the corners are read from the compensator's transfer function");
+    if (std::fabs(n[0] / d[0] - 1.0) > 1e-12) {
+        const std::optional<std::string> asked = find_asked_output(proc_, T_);
+        const auto out = std::find_if(proc_.outputs.begin(), proc_.outputs.end(),
+                                      [&](const OutputSpec& o) { return asked && o.symbol == *asked; });
+        if (out == proc_.outputs.end() || out->meaning.find("dB") != std::string::npos ||
+            out->meaning.find('|') != std::string::npos || lower_case(out->meaning).find("gain") != std::string::npos)
+            doubt("the compensator's gain differs from that of (s + z)/(s + p)");
+    }
+    return true;
+}
+
 // "4/(3s+1)" as K = 4, tau = 3 and "16/(s^2+4s+16)" as wn = 4, zeta =
 // 0.5, on the inputs of those names. A second-order function whose gain
 // at s = 0 is not 1 has no standard form and is not read.
 bool CapabilityReader::parameters_of(const WrittenExpression& e) {
+    if (controller_gains(e) || compensator_corners(e)) return true;
     const std::optional<std::vector<double>> numerator = gained_numerator(e);
     if (!numerator || numerator->size() != 1 || !std::isfinite((*numerator)[0])) return false;
     const double n = (*numerator)[0];
@@ -216,6 +281,36 @@ void CapabilityReader::expressions() {
     for (std::size_t k = 0; k < values_.expressions.size(); ++k) {
         if (expression_placed_[k]) continue;
         const WrittenExpression& e = values_.expressions[k];
+        if (e.loop) {
+            // "1 + L(s) = 0": L(s) on a capability that takes the loop's
+            // transfer function; else its characteristic polynomial, the
+            // denominator plus the numerator of L(s), on one that takes a
+            // polynomial, when the gain of L(s) has a value.
+            expression_placed_[k] = true;
+            const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) {
+                return free(p.first) && free(p.second) && variable_fits(*p.first, e);
+            });
+            const auto single = std::find_if(singles.begin(), singles.end(),
+                                             [&](const InputSpec* in) { return free(in) && variable_fits(*in, e); });
+            const std::optional<std::vector<double>> numerator =
+                pair != pairs.end() || single != singles.end() ? gained_numerator(e) : std::nullopt;
+            if (!numerator) {
+                ++reading_.unread;
+                continue;
+            }
+            if (pair != pairs.end()) {
+                place(pair->first->symbol, InputValue::json(coefficient_list(*numerator)));
+                place(pair->second->symbol, InputValue::json(coefficient_list(e.value.denominator)));
+                continue;
+            }
+            std::vector<double> poly = e.value.denominator;
+            if (numerator->size() > poly.size()) poly.insert(poly.begin(), numerator->size() - poly.size(), 0.0);
+            for (std::size_t i = 0; i < numerator->size(); ++i)
+                poly[poly.size() - numerator->size() + i] += (*numerator)[i];
+            place((*single)->symbol, InputValue::json(coefficient_list(poly)));
+            soft_doubt("the characteristic polynomial is read from 1 + L(s) = 0");
+            continue;
+        }
         if (e.value.quotient || (!e.name.empty() && !pairs.empty())) {
             // A transfer function: the pair its name names ("G1" for
             // "numerator of G1", "H" for "the feedback path H"), else
