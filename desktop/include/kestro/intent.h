@@ -221,6 +221,8 @@ struct ScreenView {
     bool banner_shown = false;
     bool layout_changed = false;
     bool tab_shown = false;
+    bool closed_in_plan = false;  // this command has closed what was on top
+    bool figures_tab = false;     // this command has gone to the figures tab
 };
 
 // Null gives "", a string itself, anything else its compact JSON text.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "kestro/intent.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -49,6 +50,8 @@ FigureFound checked(std::uint64_t n, std::size_t figures) {
 
 bool has_enlarge(WordSpan clause) {
     if (has_any(clause, kEnlargeWords)) return true;
+    // "blow the Nyquist diagram up": the particle after the object.
+    if (clause.size() > 2 && clause[0].lower == "blow" && clause.back().lower == "up") return true;
     return std::any_of(kEnlargePhrases.begin(), kEnlargePhrases.end(),
                        [&](std::string_view phrase) { return find_phrase(clause, phrase).has_value(); });
 }
@@ -75,10 +78,37 @@ std::vector<std::string> title_query(WordSpan words) {
     return query;
 }
 
+// A figure named by the words of its title ("blow the Nyquist diagram up")
+// is named by those words, as said, when the window would find the same
+// figure by them: the first title that holds each of them. A figure named by
+// number, or by words the window would find elsewhere, keeps its number.
+ItemRef titled_ref(WordSpan clause, const ScreenView& view, std::uint64_t number) {
+    if (read_ordinal(clause, 99)) return ItemRef::number(number);
+    std::string said;
+    std::vector<std::string> words;
+    for (const CommandWord& w : clause) {
+        if (title_query(WordSpan(&w, 1)).empty()) continue;
+        const bool letters = std::all_of(w.lower.begin(), w.lower.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        if (!letters || number_word_value(w.lower)) return ItemRef::number(number);
+        said += (said.empty() ? "" : " ") + w.lower;
+        words.push_back(w.lower);
+    }
+    if (words.empty()) return ItemRef::number(number);
+    for (std::size_t i = 0; i < view.figures.size(); ++i) {
+        const std::string title = kz::lower_text(view.figures[i]);
+        const bool all = std::all_of(words.begin(), words.end(),
+                                     [&](const std::string& w) { return title.find(w) != std::string::npos; });
+        if (all) return i + 1 == number ? ItemRef::words(said) : ItemRef::number(number);
+    }
+    return ItemRef::number(number);
+}
+
 }  // namespace
 
+bool has_reader_figure_word(WordSpan clause);
+
 FigureFound find_figure(WordSpan words, ScreenView& view) {
-    if (has_any(words, kFinderFigureWords)) {
+    if (has_any(words, kFinderFigureWords) || has_reader_figure_word(words)) {
         refresh_screen_view(view);
         const std::size_t figures = view.figures.size();
         if (const auto n = read_ordinal(words, figures)) return checked(*n, figures);
@@ -206,11 +236,13 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
         return ClauseOutcome::not_mine();
     }
 
-    if (enlarge || !view.one_at_a_time) {
+    const ItemRef which = titled_ref(clause, view, number);
+    // After going to the figures tab, a figure shown is picked there.
+    if (enlarge || !(view.one_at_a_time || view.figures_tab)) {
         view.enlarged_figure = number;
-        return ClauseOutcome::one(act::Enlarge{ItemRef::number(number)});
+        return ClauseOutcome::one(act::Enlarge{which});
     }
-    return ClauseOutcome::one(act::Figure{ItemRef::number(number)});
+    return ClauseOutcome::one(act::Figure{which});
 }
 
 }  // namespace kestro

@@ -335,6 +335,34 @@ std::vector<CommandWord> command_words(std::string_view spaced) {
     return out;
 }
 
+namespace {
+
+// The verbs of commands a clause may begin with as a gerund ("would you mind
+// stretching the sample time ...", "then showing me the figures").
+constexpr std::array<std::string_view, 30> kGerundVerbs = {
+    "set",    "show",  "make",   "change", "open",     "compute", "stretch", "shrink", "enlarge", "increase",
+    "reduce", "raise", "lower",  "put",    "give",     "use",     "zoom",    "close",  "run",     "display",
+    "double", "halve", "switch", "go",     "decrease", "tighten", "bring",   "plot",   "find",    "calculate"};
+
+// A clause's first word as its verb: "stretching" is "stretch", "setting"
+// "set", "making" "make"; other words stay.
+void verb_from_gerund(Clause& clause) {
+    if (clause.empty()) return;
+    CommandWord& w = clause.front();
+    if (w.lower.size() < 6 || !w.lower.ends_with("ing")) return;
+    const std::string stem = w.lower.substr(0, w.lower.size() - 3);
+    const std::string candidates[] = {stem, stem + "e", stem.substr(0, stem.size() - 1)};
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (k == 2 && (stem.size() < 2 || stem[stem.size() - 1] != stem[stem.size() - 2])) break;
+        if (std::find(kGerundVerbs.begin(), kGerundVerbs.end(), candidates[k]) == kGerundVerbs.end()) continue;
+        w.lower = candidates[k];
+        w.raw = candidates[k];
+        return;
+    }
+}
+
+}  // namespace
+
 std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) {
     std::vector<Clause> clauses;
     std::vector<bool> joins;
@@ -387,6 +415,7 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) 
     if (after_and) after_and->clear();
     for (std::size_t i = 0; i < clauses.size(); ++i) {
         Clause cleaned = strip_politeness(std::move(clauses[i]));
+        verb_from_gerund(cleaned);
         if (cleaned.empty()) continue;
         if (after_and) after_and->push_back(!out.empty() && joins[i]);
         out.push_back(std::move(cleaned));
