@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "kestro/intent.h"
-#include "kz/text.h"
 
 namespace kestro {
 
@@ -76,31 +75,6 @@ std::vector<std::string> title_query(WordSpan words) {
         if (!stem.empty()) query.push_back(std::move(stem));
     }
     return query;
-}
-
-// A figure named by the words of its title ("blow the Nyquist diagram up")
-// is named by those words, as said, when the window would find the same
-// figure by them: the first title that holds each of them. A figure named by
-// number, or by words the window would find elsewhere, keeps its number.
-ItemRef titled_ref(WordSpan clause, const ScreenView& view, std::uint64_t number) {
-    if (read_ordinal(clause, 99)) return ItemRef::number(number);
-    std::string said;
-    std::vector<std::string> words;
-    for (const CommandWord& w : clause) {
-        if (title_query(WordSpan(&w, 1)).empty()) continue;
-        const bool letters = std::all_of(w.lower.begin(), w.lower.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-        if (!letters || number_word_value(w.lower)) return ItemRef::number(number);
-        said += (said.empty() ? "" : " ") + w.lower;
-        words.push_back(w.lower);
-    }
-    if (words.empty()) return ItemRef::number(number);
-    for (std::size_t i = 0; i < view.figures.size(); ++i) {
-        const std::string title = kz::lower_text(view.figures[i]);
-        const bool all = std::all_of(words.begin(), words.end(),
-                                     [&](const std::string& w) { return title.find(w) != std::string::npos; });
-        if (all) return i + 1 == number ? ItemRef::words(said) : ItemRef::number(number);
-    }
-    return ItemRef::number(number);
 }
 
 }  // namespace
@@ -236,7 +210,7 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
         return ClauseOutcome::not_mine();
     }
 
-    const ItemRef which = titled_ref(clause, view, number);
+    const ItemRef which = ItemRef::number(number);
     // After going to the figures tab, a figure shown is picked there.
     if (enlarge || !(view.one_at_a_time || view.figures_tab)) {
         view.enlarged_figure = number;

@@ -315,20 +315,32 @@ std::optional<std::string> choice_value_of_input(const ScreenInput& input, WordS
     return std::nullopt;
 }
 
-ClauseOutcome match_choice_value(bool verb, const ScreenView& view, WordSpan clause, std::size_t start) {
-    if (view.inputs.empty()) return ClauseOutcome::not_mine();
-    const WordSpan rest = start < clause.size() ? clause.subspan(start) : WordSpan{};
-    // Without a verb, only a clause that is one option and nothing else
-    // ("PI please") sets it.
+ClauseOutcome match_lone_choice(const ScreenView& view, WordSpan clause) {
     std::string said;
-    for (const CommandWord& w : rest) said += choice_key(w.lower);
+    for (const CommandWord& w : clause) said += choice_key(w.lower);
+    const ScreenInput* found = nullptr;
+    std::string value;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "choice") continue;
+        auto chosen = choice_value_of_input(input, clause);
+        if (!chosen || choice_key(*chosen) != said) continue;
+        if (found) return ClauseOutcome::not_mine();
+        found = &input;
+        value = std::move(*chosen);
+    }
+    if (!found) return ClauseOutcome::not_mine();
+    return ClauseOutcome::one(new_set_action(found->symbol, std::move(value), std::nullopt));
+}
+
+ClauseOutcome match_choice_value(bool verb, const ScreenView& view, WordSpan clause, std::size_t start) {
+    if (!verb || view.inputs.empty()) return ClauseOutcome::not_mine();
+    const WordSpan rest = start < clause.size() ? clause.subspan(start) : WordSpan{};
     const ScreenInput* found = nullptr;
     std::string value;
     for (const ScreenInput& input : view.inputs) {
         if (input.type != "choice") continue;
         auto chosen = choice_value_of_input(input, rest);
         if (!chosen) continue;
-        if (!verb && choice_key(*chosen) != said) continue;
         if (found) return ClauseOutcome::not_mine();
         found = &input;
         value = std::move(*chosen);

@@ -875,7 +875,11 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
     // A value in words.
     std::size_t join = start;
     while (join < n && !is_one_of(kJoiningWords, clause[join].lower)) ++join;
-    if (join == n) return match_choice_value(verb, view, clause, start);
+    if (join == n) {
+        if (!verb && start == 0)
+            if (ClauseOutcome lone = match_lone_choice(view, clause); !lone.is_not_mine()) return lone;
+        return match_choice_value(verb, view, clause, start);
+    }
     const InputMatch match = match_input(inputs, clause.subspan(start, join - start));
     if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
     if (match.none()) return match_choice_value(verb, view, clause, start);

@@ -365,8 +365,8 @@ ClauseOutcome read_close(WordSpan clause, const ScreenView& view) {
 // A tab named after a verb of moving ("switch back to the inputs", "go to
 // the figures tab", "open the explanation"): the tab, or none.
 std::optional<TabName> moved_to_tab(WordSpan clause) {
-    static constexpr std::array<std::string_view, 12> kMoveWords = {
-        "go", "switch", "back", "to", "open", "return", "change", "show", "see", "view", "display", "me"};
+    static constexpr std::array<std::string_view, 7> kMoveWords = {"go",   "switch", "back",  "to",
+                                                                   "open", "return", "change"};
     std::size_t start = 0;
     while (start < clause.size() && is_one_of(kMoveWords, clause[start].lower)) ++start;
     std::size_t end = clause.size();

@@ -190,10 +190,14 @@ bool is_list_number(const CommandWord& word) {
 }
 
 // Whether the words up to the next separator are numbers of a list (at least one).
+// An arrow between a command's values and what it asks they give.
+bool is_arrow(std::string_view lower) { return lower == "->" || lower == "=>" || lower == "\u2192"; }
+
 bool numbers_follow(WordSpan words) {
     std::size_t count = 0;
     for (const CommandWord& w : words) {
         if (std::find(kSeparators.begin(), kSeparators.end(), w.lower) != kSeparators.end()) break;
+        if (is_arrow(w.lower)) break;
         if (!is_list_number(w)) return false;
         ++count;
     }
@@ -379,8 +383,17 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) 
         current.clear();
     };
     int depth = 0;
+    // "K = 6, 5 -> closed-loop char poly?": the clause after an arrow asks for
+    // what the values before it give.
+    std::vector<std::size_t> asked;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i].lower;
+        if (is_arrow(w)) {
+            end_clause();
+            separated = true;
+            asked.push_back(clauses.size());
+            continue;
+        }
         // A comma or semicolon inside brackets, braces or parentheses, or between numbers ("1, 3,
         // 2", "0 1; -2 -3"), belongs to a list and does not end the clause.
         // So does "and" between poles ("place the poles at -2 and -3", "at
@@ -417,6 +430,11 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) 
         Clause cleaned = strip_politeness(std::move(clauses[i]));
         verb_from_gerund(cleaned);
         if (cleaned.empty()) continue;
+        static constexpr std::array<std::string_view, 8> kAskingHeads = {"what",  "what's", "whats", "how",
+                                                                         "which", "show",   "give",  "tell"};
+        if (std::find(asked.begin(), asked.end(), i) != asked.end() &&
+            std::find(kAskingHeads.begin(), kAskingHeads.end(), cleaned.front().lower) == kAskingHeads.end())
+            cleaned.insert(cleaned.begin(), {CommandWord{"what", "what"}, CommandWord{"is", "is"}});
         if (after_and) after_and->push_back(!out.empty() && joins[i]);
         out.push_back(std::move(cleaned));
     }
