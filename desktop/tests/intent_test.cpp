@@ -2379,5 +2379,107 @@ TEST(ScreenAnswers, QuestionsNameAnOutputInOtherWords) {
     });
 }
 
+// Commands that no reader takes: refused as not understood, nothing done.
+void expect_not_understood(std::initializer_list<std::pair<const char*, const char*>> cases) {
+    for (const auto& [key, command] : cases) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        ASSERT_TRUE(got.refused()) << key << ": " << command;
+        EXPECT_TRUE(got.refusal()->starts_with("Not understood: \"" + std::string(command) + "\""))
+            << key << ": " << *got.refusal();
+    }
+}
+
+// Clipped settings: an input's name, clipped or whole, then its value with
+// no verb; symbol and value pairs; a lone option of a choice; "look at" or
+// "check" before an assignment. A clipped name of an input the page lacks,
+// or words that are no option, set nothing.
+TEST(SetClauses, ClippedSettingsWithoutAVerb) {
+    expect_page_plans({
+        {"ctrl_routh_hurwitz", "coeffs 2 4 6 8", {"set coefficients 2, 4, 6, 8"}},
+        {"ctrl_routh_hurwitz", "coef 1, 3, 3, 1", {"set coefficients 1, 3, 3, 1"}},
+        {"ctrl_second_order_params", "denominator 4s^2 + 8s + 16", {"set den 4, 8, 16"}},
+        {"ctrl_second_order_params", "den s^2 + 2s + 5", {"set den 1, 2, 5"}},
+        {"ctrl_bandwidth", "make the denominator (s+10)^2", {"set den 1, 20, 100"}},
+        {"ctrl_pid_closed_loop", "den (s+1)(s+2)", {"set den 1, 3, 2"}},
+        {"ctrl_first_order_step", "time constant 4 s; look at t = 8 s", {"set tau 4", "set t 8"}},
+        {"ctrl_first_order_step", "tc 3 s", {"set tau 3"}},
+        {"ctrl_first_order_step", "check t = 2 s", {"set t 2"}},
+        {"ctrl_cohen_coon",
+         "K 1.5; tau 12 s; theta 3 s; PI please",
+         {"set K 1.5", "set tau 12", "set theta 3", "set controller PI"}},
+        {"ctrl_cohen_coon", "PID please", {"set controller PID"}},
+        // Not an assignment after "look at".
+        {"ctrl_first_order_step", "look at the figures", {"tab figures"}},
+    });
+    // A clipped name of a list input the page does not take, or an option
+    // with more words, sets nothing.
+    expect_not_understood({{"ctrl_percent_overshoot", "coeffs 2 4 6"}, {"ctrl_cohen_coon", "PI tuning rules"}});
+}
+
+// Verbs in other forms: gerunds after "would you mind", "stretch" and
+// "shrink" to a value, a particle after the object ("blow X up"), putting an
+// enlarged figure back, "figs", the figure "the second one" picked in the
+// figures tab after going there, and a plain "find" that opens a capability
+// from the home page.
+TEST(Interpreter, VerbFormsOfCommands) {
+    expect_page_plans({
+        {"ctrl_c2d_foh",
+         "would you mind stretching the sample time to 0.3 seconds and then showing me the figures?",
+         {"set T 0.3", "tab figures"}},
+        {"ctrl_c2d_foh", "could you shrink the sample time to 0.05 s", {"set T 0.05"}},
+        {"ctrl_c2d_foh", "please try setting T to 0.2", {"set T 0.2"}},
+        {"ctrl_nyquist", "compute, then blow the Nyquist diagram up", {"compute", "enlarge 1"}},
+        {"ctrl_bode_point", "ok, that's enough zoom, put it back", {"close"}},
+        {"ctrl_bode_point", "put it back", {"close"}},
+        {"ctrl_locus_asymptotes", "figs pls", {"tab figures"}},
+        {"ctrl_locus_asymptotes", "go to the figs", {"tab figures"}},
+        {"ctrl_second_order_step", "open the figures tab and show the second one", {"tab figures", "figure 2"}},
+        {"ctrl_second_order_step", "show the second one", {"enlarge 2"}},
+        {"",
+         "find the SIMC PI tuning and set the dead time to 500 ms",
+         {"open control_systems/ctrl_simc_pi", "set theta 0.5"}},
+    });
+    // "that's enough" of no zoom is no command; a "find" that names no
+    // capability, or one on a capability page, opens nothing.
+    expect_not_understood({{"ctrl_bode_point", "that's enough"},
+                           {"", "find the weather"},
+                           {"ctrl_percent_overshoot", "find the overshoot"}});
+}
+
+// A question in a sentence: after "with the values as they are", after an
+// arrow ("K = 6, 5 -> closed-loop char poly?") and after a setting, said
+// from the values the plan leaves. "with ... as they are" alone asks nothing.
+TEST(ScreenAnswers, QuestionsInsideASentence) {
+    expect_page_plans({
+        {"ctrl_zn_reaction",
+         "with the reaction-curve numbers as they are, what Kp comes out?",
+         {},
+         "The proportional gain is 6."},
+        {"ctrl_state_feedback_poles",
+         "K = 6, 5 -> closed-loop char poly?",
+         {"set K 6, 5"},
+         "The closed-loop characteristic polynomial is [1, 5, 6]."},
+        {"ctrl_bandwidth",
+         "make the denominator (s+10)^2, then give me the bandwidth",
+         {"set den 1, 20, 100"},
+         "The -3 dB bandwidth is 6.43594 rad/s."},
+    });
+    expect_not_understood({{"ctrl_zn_reaction", "with the numbers as they are"}});
+}
+
+// A lone assignment of an input of the model that this page does not take
+// is refused with the page's inputs; with a question, or of the page's own
+// input, or of a symbol no page takes, it is not.
+TEST(SetClauses, AssignmentsOfInputsThePageLacks) {
+    expect_page_plans({
+        {"ctrl_percent_overshoot", "wn = 8 rad/s also", {}, {}, "this page has no input wn; its inputs are zeta"},
+        {"ctrl_percent_overshoot", "zeta = 0.5 also", {"set zeta 0.5"}},
+        {"ctrl_percent_overshoot",
+         "wn = 8 rad/s, what is the overshoot?",
+         {"ask wn = 8 rad/s, what is the overshoot?"}},
+    });
+    expect_not_understood({{"ctrl_percent_overshoot", "qq = 3"}});
+}
+
 }  // namespace
 }  // namespace kestro

@@ -221,6 +221,8 @@ struct ScreenView {
     bool banner_shown = false;
     bool layout_changed = false;
     bool tab_shown = false;
+    bool closed_in_plan = false;  // this command has closed what was on top
+    bool figures_tab = false;     // this command has gone to the figures tab
 };
 
 // Null gives "", a string itself, anything else its compact JSON text.
@@ -255,6 +257,9 @@ std::string phrase_text(WordSpan phrase);
 // The choice (as declared) or truth value ("true", "false") the words name.
 std::optional<std::string> choice_value_of_input(const ScreenInput& input, WordSpan words);
 ClauseOutcome match_choice_value(bool verb, const ScreenView& view, WordSpan clause, std::size_t start);
+// "PI please": a clause that is one option of one choice input and nothing
+// else sets it; else not this step.
+ClauseOutcome match_lone_choice(const ScreenView& view, WordSpan clause);
 
 // ---- Set, change, compute, reset and solve-for clauses -----------------------------------------
 
@@ -347,6 +352,10 @@ using SearchFunction = std::vector<SearchRow> (*)(std::string_view query, std::s
 // that fit several capabilities fail the command instead of searching.
 ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_symbols,
                         SearchFunction search = search_rows, bool more_clauses = false);
+// "find the SIMC PI tuning": a plain "find" opens a capability when one
+// search row fits clearly, as "open" does; else not this step.
+ClauseOutcome read_find_open(WordSpan clause, const std::vector<std::string>& later_symbols,
+                             SearchFunction search = search_rows);
 // "search for Bode plots", "find me the Routh table".
 ClauseOutcome read_search(WordSpan clause);
 // "open the second result", "take the next reading".

@@ -401,8 +401,9 @@ std::optional<ClauseOutcome> sampling_change(WordSpan clause, const ScreenView& 
 // changing that tells no direction, with "to" and a value, sets the value.
 // The clause is read as the same clause with "set" for its verb.
 std::optional<ClauseOutcome> change_to_value(WordSpan clause, const ScreenView& view) {
-    static constexpr std::array<std::string_view, 9> kToVerbs = {"tighten", "relax", "loosen", "adjust", "tweak",
-                                                                 "shift",   "move",  "bring",  "alter"};
+    static constexpr std::array<std::string_view, 13> kToVerbs = {"tighten", "relax",    "loosen", "adjust", "tweak",
+                                                                  "shift",   "move",     "bring",  "alter",  "stretch",
+                                                                  "shrink",  "lengthen", "shorten"};
     if (clause.empty() || !is_one_of(kToVerbs, clause[0].lower)) return std::nullopt;
     const auto to = find_phrase(clause, "to");
     if (!to || !number_follows(clause, *to)) return std::nullopt;

@@ -49,6 +49,8 @@ FigureFound checked(std::uint64_t n, std::size_t figures) {
 
 bool has_enlarge(WordSpan clause) {
     if (has_any(clause, kEnlargeWords)) return true;
+    // "blow the Nyquist diagram up": the particle after the object.
+    if (clause.size() > 2 && clause[0].lower == "blow" && clause.back().lower == "up") return true;
     return std::any_of(kEnlargePhrases.begin(), kEnlargePhrases.end(),
                        [&](std::string_view phrase) { return find_phrase(clause, phrase).has_value(); });
 }
@@ -77,8 +79,10 @@ std::vector<std::string> title_query(WordSpan words) {
 
 }  // namespace
 
+bool has_reader_figure_word(WordSpan clause);
+
 FigureFound find_figure(WordSpan words, ScreenView& view) {
-    if (has_any(words, kFinderFigureWords)) {
+    if (has_any(words, kFinderFigureWords) || has_reader_figure_word(words)) {
         refresh_screen_view(view);
         const std::size_t figures = view.figures.size();
         if (const auto n = read_ordinal(words, figures)) return checked(*n, figures);
@@ -206,11 +210,13 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
         return ClauseOutcome::not_mine();
     }
 
-    if (enlarge || !view.one_at_a_time) {
+    const ItemRef which = ItemRef::number(number);
+    // After going to the figures tab, a figure shown is picked there.
+    if (enlarge || !(view.one_at_a_time || view.figures_tab)) {
         view.enlarged_figure = number;
-        return ClauseOutcome::one(act::Enlarge{ItemRef::number(number)});
+        return ClauseOutcome::one(act::Enlarge{which});
     }
-    return ClauseOutcome::one(act::Figure{ItemRef::number(number)});
+    return ClauseOutcome::one(act::Figure{which});
 }
 
 }  // namespace kestro

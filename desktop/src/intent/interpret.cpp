@@ -49,7 +49,10 @@ ClauseOutcome pause(const Clause& clause, StepContext&) { return read_pause(clau
 ClauseOutcome solve_for(const Clause& clause, StepContext& c) { return read_solve_for(clause, c.view); }
 ClauseOutcome search(const Clause& clause, StepContext&) { return read_search(clause); }
 ClauseOutcome open(const Clause& clause, StepContext& c) {
-    return read_open(clause, c.later_symbols, search_rows, c.more_clauses);
+    ClauseOutcome opened = read_open(clause, c.later_symbols, search_rows, c.more_clauses);
+    // A plain "find" off a capability page, where it asks for no result.
+    if (opened.is_not_mine() && c.view.view != "capability") return read_find_open(clause, c.later_symbols);
+    return opened;
 }
 
 // The clause steps in their order.
@@ -180,6 +183,65 @@ bool has_question_word(WordSpan words) {
     return false;
 }
 
+// Whether a symbol is an input of some capability of the model, read once.
+bool is_model_input_symbol(std::string_view symbol) {
+    static const std::vector<std::string> symbols = [] {
+        std::vector<std::string> out;
+        const IndexModel* index = index_model("control_systems");
+        if (!index) return out;
+        for (const IndexTopic& topic : index->topics)
+            for (const IndexCap& cap : topic.caps)
+                if (const auto page = load_capability_page(cap.key))
+                    for (const PageInput& input : page->inputs) out.push_back(input.symbol);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }();
+    return std::binary_search(symbols.begin(), symbols.end(), symbol);
+}
+
+// "wn = 8 rad/s also" on a page without wn: a clause that is only an
+// assignment of an input symbol of the model that this page does not take
+// is refused with the page's inputs, never handed on as a question. None for
+// any other clause.
+std::optional<std::string> foreign_assignment(const Clause& clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 6> kAfter = {"also", "too", "please", "now", "instead", "."};
+    if (view.view != "capability" || view.inputs.empty() || clause.size() < 3 || clause[1].lower != "=")
+        return std::nullopt;
+    const auto number = parse_number_words(clause, 2);
+    if (!number) return std::nullopt;
+    for (std::size_t i = 2 + number->words; i < clause.size(); ++i)
+        if (!intent_detail::is_one_of(kAfter, clause[i].lower)) return std::nullopt;
+    const std::string& symbol = clause[0].raw;
+    if (std::any_of(view.inputs.begin(), view.inputs.end(), [&](const ScreenInput& in) { return in.symbol == symbol; }))
+        return std::nullopt;
+    if (!is_model_input_symbol(symbol)) return std::nullopt;
+    return "this page has no input " + symbol + "; its inputs are " + input_symbols_text(view.inputs);
+}
+
+// Whether a clause only says the values stay as they are ("with the
+// reaction-curve numbers as they are", "keeping the inputs unchanged"): it
+// qualifies the clause after it and asks nothing itself.
+bool keeps_values(WordSpan clause) {
+    static constexpr std::array<std::string_view, 4> kHeads = {"with", "keeping", "keep", "leaving"};
+    static constexpr std::array<std::string_view, 6> kEnds = {"as they are",   "as it is",  "as is",
+                                                              "as they stand", "unchanged", "as they were"};
+    if (clause.size() < 3 || !intent_detail::is_one_of(kHeads, clause[0].lower)) return false;
+    for (std::string_view end : kEnds) {
+        const auto at = find_phrase(clause, end);
+        const std::size_t length = static_cast<std::size_t>(std::count(end.begin(), end.end(), ' ')) + 1;
+        if (at && *at > 1 && *at + length == clause.size()) return true;
+    }
+    return false;
+}
+
+// Whether a command asks something: a question mark or a question word.
+bool asks_anything(WordSpan words) {
+    static constexpr std::array<std::string_view, 6> kAsking = {"?", "what", "what's", "whats", "how", "which"};
+    return std::any_of(words.begin(), words.end(),
+                       [](const CommandWord& w) { return intent_detail::is_one_of(kAsking, w.lower); });
+}
+
 }  // namespace
 
 CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& report) {
@@ -257,6 +319,7 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
                 continue;
             }
         }
+        if (i + 1 < clauses.size() && !after_and[i + 1] && keeps_values(clauses[i])) continue;
         const std::vector<std::string> later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 1));
         StepContext context{view, later, i + 1 < clauses.size()};
         const Before here{view, plan.actions.size(), plan.say};
@@ -291,7 +354,11 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
             continue;
         }
         // A clause no step takes drops what the earlier clauses planned.
-        if (!taken) return not_understood(words, trimmed, view, &clauses[i], clauses.size() > 1);
+        if (!taken) {
+            if (auto foreign = foreign_assignment(clauses[i], view); foreign && !asks_anything(words))
+                return refuse(std::move(*foreign));
+            return not_understood(words, trimmed, view, &clauses[i], clauses.size() > 1);
+        }
         before_search.reset();
         if (kClauseSteps[*taken] == search) before_search = here;
     }

@@ -79,10 +79,39 @@ bool is_input_stop_word(std::string_view lower) {
     return std::find(kInputStopWords.begin(), kInputStopWords.end(), lower) != kInputStopWords.end();
 }
 
+// Clipped words of inputs and outputs as users type them ("coeffs",
+// "den", "freq", "tc", "char poly"), with the words they stand for.
+std::string_view clipped_word(std::string_view lower) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kClipped = {{
+        {"coef", "coefficients"},
+        {"coefs", "coefficients"},
+        {"coeff", "coefficients"},
+        {"coeffs", "coefficients"},
+        {"den", "denominator"},
+        {"denom", "denominator"},
+        {"num", "numerator"},
+        {"numer", "numerator"},
+        {"freq", "frequency"},
+        {"tc", "time constant"},
+        {"amp", "amplitude"},
+        {"char", "characteristic"},
+        {"poly", "polynomial"},
+        {"approx", "approximation"},
+        {"bw", "bandwidth"},
+    }};
+    for (const auto& [clipped, full] : kClipped)
+        if (clipped == lower) return full;
+    return {};
+}
+
 std::vector<std::string> content_words(WordSpan phrase) {
     std::vector<std::string> out;
     for (const CommandWord& w : phrase) {
         if (is_input_stop_word(w.lower)) continue;
+        if (const std::string_view full = clipped_word(w.lower); !full.empty()) {
+            for (std::string& stem : text_stems(full)) out.push_back(std::move(stem));
+            continue;
+        }
         if (!has_letter_or_digit(w.lower)) continue;
         std::size_t start = 0;
         while (start <= w.lower.size()) {
@@ -284,6 +313,23 @@ std::optional<std::string> choice_value_of_input(const ScreenInput& input, WordS
         if (named(key)) return *choice;
     }
     return std::nullopt;
+}
+
+ClauseOutcome match_lone_choice(const ScreenView& view, WordSpan clause) {
+    std::string said;
+    for (const CommandWord& w : clause) said += choice_key(w.lower);
+    const ScreenInput* found = nullptr;
+    std::string value;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "choice") continue;
+        auto chosen = choice_value_of_input(input, clause);
+        if (!chosen || choice_key(*chosen) != said) continue;
+        if (found) return ClauseOutcome::not_mine();
+        found = &input;
+        value = std::move(*chosen);
+    }
+    if (!found) return ClauseOutcome::not_mine();
+    return ClauseOutcome::one(new_set_action(found->symbol, std::move(value), std::nullopt));
 }
 
 ClauseOutcome match_choice_value(bool verb, const ScreenView& view, WordSpan clause, std::size_t start) {

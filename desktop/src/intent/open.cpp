@@ -119,6 +119,9 @@ ClauseOutcome choose_reading(WordSpan clause, const std::vector<std::string>& li
     return ClauseOutcome::one(act::Reading{ItemRef::number(*n)});
 }
 
+ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<std::string>& later_symbols,
+                         SearchFunction search, bool more_clauses);
+
 }  // namespace
 
 std::vector<SearchRow> search_rows(std::string_view query, std::size_t limit) {
@@ -194,9 +197,24 @@ ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_s
                         bool more_clauses) {
     const auto skip = longest_leading_phrase(clause, kOpeningPhrases);
     if (!skip) return ClauseOutcome::not_mine();
+    return open_named(clause, *skip, later_symbols, search, more_clauses);
+}
 
+ClauseOutcome read_find_open(WordSpan clause, const std::vector<std::string>& later_symbols, SearchFunction search) {
+    if (clause.size() < 2 || clause[0].lower != "find") return ClauseOutcome::not_mine();
+    ClauseOutcome found = open_named(clause, 1, later_symbols, search, false);
+    const bool one_capability = found.is_result() && found.actions.size() == 1 &&
+                                found.actions[0].get_if<act::Open>() &&
+                                found.actions[0].get_if<act::Open>()->capability;
+    return one_capability ? found : ClauseOutcome::not_mine();
+}
+
+namespace {
+
+ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<std::string>& later_symbols,
+                         SearchFunction search, bool more_clauses) {
     std::vector<CommandWord> name;
-    for (const CommandWord& w : clause.subspan(*skip))
+    for (const CommandWord& w : clause.subspan(skip))
         if (w.lower != "?") name.push_back(w);
     std::size_t lead = 0;
     while (lead < name.size() && is_one_of(kLeadingNameWords, name[lead].lower)) ++lead;
@@ -290,6 +308,8 @@ ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_s
                                                            ". The search shows them; say \"choose 1\" (or another "
                                                            "number).");
 }
+
+}  // namespace
 
 ClauseOutcome read_search(WordSpan clause) {
     const auto skip = longest_leading_phrase(clause, kSearchPhrases);

@@ -10,21 +10,44 @@ namespace kestro {
 
 namespace {
 
-constexpr std::array<std::string_view, 28> kLeadingPhrases = {"please",     "can you",     "could you",
-                                                              "would you",  "will you",    "can i",
-                                                              "i want to",  "i'd like to", "i would like to",
-                                                              "id like to", "let's",       "lets",
-                                                              "let me",     "now",         "then",
-                                                              "ok",         "okay",        "hey",
-                                                              "so",         "and",         "also",
-                                                              "just",       "kindly",      "go ahead and",
-                                                              "try to",     "i need to",   "you should",
+constexpr std::array<std::string_view, 32> kLeadingPhrases = {"please",
+                                                              "pls",
+                                                              "plz",
+                                                              "would you mind",
+                                                              "do you mind",
+                                                              "can you",
+                                                              "could you",
+                                                              "would you",
+                                                              "will you",
+                                                              "can i",
+                                                              "i want to",
+                                                              "i'd like to",
+                                                              "i would like to",
+                                                              "id like to",
+                                                              "let's",
+                                                              "lets",
+                                                              "let me",
+                                                              "now",
+                                                              "then",
+                                                              "ok",
+                                                              "okay",
+                                                              "hey",
+                                                              "so",
+                                                              "and",
+                                                              "also",
+                                                              "just",
+                                                              "kindly",
+                                                              "go ahead and",
+                                                              "try to",
+                                                              "i need to",
+                                                              "you should",
                                                               "next"};
 
 // After a leading "next" these words make it part of a figure command.
 constexpr std::array<std::string_view, 6> kNextKeepers = {"one", "plot", "graph", "chart", "figure", "result"};
 
-constexpr std::array<std::string_view, 8> kTrailing = {",", "!", "me", "you", "for", "thank", "please", "thanks"};
+constexpr std::array<std::string_view, 10> kTrailing = {",",     "!",      "me",     "you", "for",
+                                                        "thank", "please", "thanks", "pls", "plz"};
 // A trailing word after one of these stays ("show me", "for you").
 constexpr std::array<std::string_view, 6> kTrailingKeepers = {"a", "for", "the", "show", "give", "tell"};
 

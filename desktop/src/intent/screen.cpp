@@ -254,12 +254,15 @@ void apply_to_screen_view(ScreenView& view, const Action& action) {
             const auto [model, key] = split_reference(*view.capability_ref);
             open_in_screen_view(view, model, key);
         }
+    } else if (const auto* tab = action.get_if<act::Tab>()) {
+        view.figures_tab = tab->tab == TabName::Figures;
     } else if (const auto* enlarge = action.get_if<act::Enlarge>()) {
         if (const auto* number = std::get_if<ItemRef::Number>(&enlarge->which.value)) view.enlarged_figure = number->n;
     } else if (action.is<act::CloseReading>()) {
         view.banner_shown = false;
         view.asked.reset();
     } else if (action.is<act::Close>()) {
+        view.closed_in_plan = true;
         view.enlarged_figure.reset();
         view.about_open = false;
     } else if (action.is<act::About>()) {

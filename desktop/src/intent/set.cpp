@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 17> kLeadingWords = {"a",     "an",     "
 constexpr std::array<std::string_view, 17> kJoiningWords = {"to",     "=",       "at",   "as",    "be",     "is",
                                                             "was",    "were",    "are",  "equal", "equals", "of",
                                                             "should", "becomes", "into", "with",  "on"};
-constexpr std::array<std::string_view, 6> kTrailingWords = {".", "!", "now", "please", "thanks", "instead"};
+constexpr std::array<std::string_view, 7> kTrailingWords = {".", "!", "now", "please", "thanks", "instead", "also"};
 constexpr std::array<std::string_view, 6> kMoreNameWords = {"a", "an", "the", "its", "now", "value"};
 
 template <std::size_t N>
@@ -381,6 +381,20 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
         return std::nullopt;
     }
     if (ambiguity && looks_like_list(clause.subspan(start))) return ClauseOutcome::fail(*ambiguity);
+    // "coeffs 2 4 6 8", "make the denominator (s+10)^2": a list input's name
+    // and its value with no joining word; the value begins at the first
+    // number, bracket or power of the variable ("4s^2 + 8s + 16", "s^2 + 1").
+    for (std::size_t k = start + 1; k < n; ++k) {
+        const std::string& w = clause[k].lower;
+        const bool begins_value = w.starts_with('(') || w.starts_with('[') ||
+                                  std::isdigit(static_cast<unsigned char>(w[0])) || w.starts_with("s^") ||
+                                  w.starts_with("z^") || parse_number_words(clause, k).has_value();
+        if (!begins_value) continue;
+        const InputMatch match = named(clause.subspan(start, k - start));
+        const auto* index = match.input();
+        if (!index || !is_list_input(inputs[*index])) return std::nullopt;
+        return value_for(inputs[*index], clause.subspan(k));
+    }
     return std::nullopt;
 }
 
@@ -749,6 +763,13 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
     };
     if (is_one_of(kQuestionHeads, clause[0].lower) && !(is_a_or_an(clause[0].lower) && is_symbol(clause[0])))
         return ClauseOutcome::not_mine();
+    // "look at t = 8 s", "check K = 2": a look at an assignment of an input
+    // sets it.
+    const std::size_t look = clause[0].lower == "check"                                                  ? 1
+                             : clause.size() > 1 && clause[0].lower == "look" && clause[1].lower == "at" ? 2
+                                                                                                         : 0;
+    if (look > 0 && look + 2 < clause.size() && clause[look + 1].lower == "=" && is_symbol(clause[look]))
+        return read_set(clause.subspan(look), view);
     const std::size_t n = clause.size();
     std::size_t start = 0;
     while (start < n && is_one_of(kLeadingWords, clause[start].lower) &&
@@ -854,7 +875,11 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
     // A value in words.
     std::size_t join = start;
     while (join < n && !is_one_of(kJoiningWords, clause[join].lower)) ++join;
-    if (join == n) return match_choice_value(verb, view, clause, start);
+    if (join == n) {
+        if (!verb && start == 0)
+            if (ClauseOutcome lone = match_lone_choice(view, clause); !lone.is_not_mine()) return lone;
+        return match_choice_value(verb, view, clause, start);
+    }
     const InputMatch match = match_input(inputs, clause.subspan(start, join - start));
     if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
     if (match.none()) return match_choice_value(verb, view, clause, start);

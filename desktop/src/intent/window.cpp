@@ -142,6 +142,10 @@ constexpr std::array<TabPhrase, 27> kTabPhrases = {{
     {"show me the figures", TabName::Figures},
 }};
 
+constexpr std::array<std::string_view, 6> kRestorePhrases = {"put it back",          "put it back to normal",
+                                                             "back to normal",       "shrink it back",
+                                                             "make it normal again", "make it normal"};
+
 constexpr std::array<std::string_view, 3> kPauseWords = {"pause", "wait", "hold"};
 constexpr std::array<std::string_view, 2> kDonePhrases = {"until done", "until it is done"};
 constexpr std::uint64_t kLongestWaitMs = 600000;
@@ -316,6 +320,20 @@ ClauseOutcome read_copy(WordSpan clause, std::string_view view_name) {
     return ClauseOutcome::one(act::CopyAnswer{});
 }
 
+// Whether a clause says the user has had enough of an enlarged figure:
+// "that's enough zoom", "enough zooming": "enough", a word of enlarging, and
+// small words only.
+bool enough_enlarging(WordSpan clause) {
+    static constexpr std::array<std::string_view, 13> kEnoughWords = {"that's", "thats",     "that", "is",   "enough",
+                                                                      "of",     "the",       "with", "zoom", "zooming",
+                                                                      "zoomed", "enlarging", "now"};
+    return has_word(clause, "enough") &&
+           (has_word(clause, "zoom") || has_word(clause, "zooming") || has_word(clause, "zoomed") ||
+            has_word(clause, "enlarging")) &&
+           std::all_of(clause.begin(), clause.end(),
+                       [](const CommandWord& w) { return is_one_of(kEnoughWords, w.lower); });
+}
+
 ClauseOutcome read_close(WordSpan clause, const ScreenView& view) {
     const std::string text = joined_lower(clause);
     if (text_is_one_of(kPopupPhrases, text)) {
@@ -328,6 +346,14 @@ ClauseOutcome read_close(WordSpan clause, const ScreenView& view) {
         }
         if (view.banner_shown) return ClauseOutcome::one(act::CloseReading{});
         return ClauseOutcome::fail("nothing to close: no figure is enlarged and the About box is not open");
+    }
+    // "put it back", "that's enough zoom": the enlarged figure goes back to
+    // its place (closing nothing when none is); said again after this
+    // command closed it, nothing more.
+    if (text_is_one_of(kRestorePhrases, text) || enough_enlarging(clause)) {
+        if (view.closed_in_plan) return ClauseOutcome::result({});
+        if (view.view != "capability") return ClauseOutcome::fail("nothing to put back: no capability is open");
+        return ClauseOutcome::one(act::Close{});
     }
     if (text_is_one_of(kBannerPhrases, text)) {
         if (view.banner_shown) return ClauseOutcome::one(act::CloseReading{});
@@ -345,10 +371,13 @@ std::optional<TabName> moved_to_tab(WordSpan clause) {
     while (start < clause.size() && is_one_of(kMoveWords, clause[start].lower)) ++start;
     std::size_t end = clause.size();
     if (end > start && (clause[end - 1].lower == "tab" || clause[end - 1].lower == "page")) --end;
-    if (start == 0 || start + 2 < end) return std::nullopt;
+    if (start + 2 < end) return std::nullopt;
     if (start < end && clause[start].lower == "the") ++start;
     if (start + 1 != end) return std::nullopt;
     const std::string& w = clause[start].lower;
+    // "figs": the clipped word names the figures tab alone too.
+    if (w == "figs") return TabName::Figures;
+    if (start == 0) return std::nullopt;
     if (w == "inputs") return TabName::Inputs;
     if (w == "figures" || w == "plots" || w == "graphs") return TabName::Figures;
     if (w == "explanation") return TabName::Explanation;

@@ -190,10 +190,14 @@ bool is_list_number(const CommandWord& word) {
 }
 
 // Whether the words up to the next separator are numbers of a list (at least one).
+// An arrow between a command's values and what it asks they give.
+bool is_arrow(std::string_view lower) { return lower == "->" || lower == "=>" || lower == "\u2192"; }
+
 bool numbers_follow(WordSpan words) {
     std::size_t count = 0;
     for (const CommandWord& w : words) {
         if (std::find(kSeparators.begin(), kSeparators.end(), w.lower) != kSeparators.end()) break;
+        if (is_arrow(w.lower)) break;
         if (!is_list_number(w)) return false;
         ++count;
     }
@@ -335,6 +339,34 @@ std::vector<CommandWord> command_words(std::string_view spaced) {
     return out;
 }
 
+namespace {
+
+// The verbs of commands a clause may begin with as a gerund ("would you mind
+// stretching the sample time ...", "then showing me the figures").
+constexpr std::array<std::string_view, 30> kGerundVerbs = {
+    "set",    "show",  "make",   "change", "open",     "compute", "stretch", "shrink", "enlarge", "increase",
+    "reduce", "raise", "lower",  "put",    "give",     "use",     "zoom",    "close",  "run",     "display",
+    "double", "halve", "switch", "go",     "decrease", "tighten", "bring",   "plot",   "find",    "calculate"};
+
+// A clause's first word as its verb: "stretching" is "stretch", "setting"
+// "set", "making" "make"; other words stay.
+void verb_from_gerund(Clause& clause) {
+    if (clause.empty()) return;
+    CommandWord& w = clause.front();
+    if (w.lower.size() < 6 || !w.lower.ends_with("ing")) return;
+    const std::string stem = w.lower.substr(0, w.lower.size() - 3);
+    const std::string candidates[] = {stem, stem + "e", stem.substr(0, stem.size() - 1)};
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (k == 2 && (stem.size() < 2 || stem[stem.size() - 1] != stem[stem.size() - 2])) break;
+        if (std::find(kGerundVerbs.begin(), kGerundVerbs.end(), candidates[k]) == kGerundVerbs.end()) continue;
+        w.lower = candidates[k];
+        w.raw = candidates[k];
+        return;
+    }
+}
+
+}  // namespace
+
 std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) {
     std::vector<Clause> clauses;
     std::vector<bool> joins;
@@ -351,8 +383,17 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) 
         current.clear();
     };
     int depth = 0;
+    // "K = 6, 5 -> closed-loop char poly?": the clause after an arrow asks for
+    // what the values before it give.
+    std::vector<std::size_t> asked;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i].lower;
+        if (is_arrow(w)) {
+            end_clause();
+            separated = true;
+            asked.push_back(clauses.size());
+            continue;
+        }
         // A comma or semicolon inside brackets, braces or parentheses, or between numbers ("1, 3,
         // 2", "0 1; -2 -3"), belongs to a list and does not end the clause.
         // So does "and" between poles ("place the poles at -2 and -3", "at
@@ -387,7 +428,13 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) 
     if (after_and) after_and->clear();
     for (std::size_t i = 0; i < clauses.size(); ++i) {
         Clause cleaned = strip_politeness(std::move(clauses[i]));
+        verb_from_gerund(cleaned);
         if (cleaned.empty()) continue;
+        static constexpr std::array<std::string_view, 8> kAskingHeads = {"what",  "what's", "whats", "how",
+                                                                         "which", "show",   "give",  "tell"};
+        if (std::find(asked.begin(), asked.end(), i) != asked.end() &&
+            std::find(kAskingHeads.begin(), kAskingHeads.end(), cleaned.front().lower) == kAskingHeads.end())
+            cleaned.insert(cleaned.begin(), {CommandWord{"what", "what"}, CommandWord{"is", "is"}});
         if (after_and) after_and->push_back(!out.empty() && joins[i]);
         out.push_back(std::move(cleaned));
     }
