@@ -670,7 +670,10 @@ void CapabilityReader::own_equation() {
     }
     if (written.empty()) return;
     const std::vector<LetterTerms> own = written_forms(proc_);
-    for (const auto& [terms, span] : written) {
+    for (const auto& entry : written) {
+        // Named, not a structured binding: a lambda below uses the terms.
+        const auto& terms = entry.first;
+        const auto& span = entry.second;
         if (std::none_of(own.begin(), own.end(), [&](const LetterTerms& o) { return same_form(terms, o); })) continue;
         for (std::size_t j = span.first; j < span.second; ++j) used_[j] = true;
         forms_written_.push_back(terms);
