@@ -704,9 +704,9 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
         {"observability of A = [0 1; -2 -3], C = [1 0]", "SOLVED", "ctrl_observability", "rank", "ctrl_obsv_gramian"},
         // The Gramian named has no twin.
         {"controllability Gramian of A = [0 1; -2 -3], B = [0; 1]", "SOLVED", "ctrl_ctrb_gramian", "Wc", ""},
-        // A value of the response is the final value; an error is asked as one.
-        {"steady state value of the step response of 4/(s^2+2s+2)", "SOLVED", "ctrl_dc_gain", "final_value",
-         "ctrl_error_constants"},
+        // A value of the response is the final value, read as such with no
+        // close call; an error is asked as one.
+        {"steady state value of the step response of 4/(s^2+2s+2)", "SOLVED", "ctrl_dc_gain", "final_value", ""},
         {"steady-state error for a step input to 4/(s^2+2s+2)", "SOLVED", "ctrl_error_constants", "ess", ""},
         // The range the capability is named after is its headline, the
         // critical gain; an end said is that end.
