@@ -704,9 +704,9 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
         {"observability of A = [0 1; -2 -3], C = [1 0]", "SOLVED", "ctrl_observability", "rank", "ctrl_obsv_gramian"},
         // The Gramian named has no twin.
         {"controllability Gramian of A = [0 1; -2 -3], B = [0; 1]", "SOLVED", "ctrl_ctrb_gramian", "Wc", ""},
-        // A value of the response is the final value; an error is asked as one.
-        {"steady state value of the step response of 4/(s^2+2s+2)", "SOLVED", "ctrl_dc_gain", "final_value",
-         "ctrl_error_constants"},
+        // A value of the response is the final value, read as such with no
+        // close call; an error is asked as one.
+        {"steady state value of the step response of 4/(s^2+2s+2)", "SOLVED", "ctrl_dc_gain", "final_value", ""},
         {"steady-state error for a step input to 4/(s^2+2s+2)", "SOLVED", "ctrl_error_constants", "ess", ""},
         // The range the capability is named after is its headline, the
         // critical gain; an end said is that end.
@@ -763,4 +763,56 @@ TEST(ControlAsk, AskedSymbolsDashesAndWrittenForms) {
     // The answer is the asked output's own value.
     EXPECT_EQ(answer_value(ask("zero-order hold of 2/(4s+1) with T = 0.5 s: what is a?"), "a").substr(0, 8),
               "0.882496");
+}
+
+TEST(ControlAsk, FunctionNotationAndWhereAResponseEndsUp) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;
+        const char* inputs;
+    } cases[] = {
+        // A transfer function at s = 0 is its DC gain, whatever its letter.
+        {"find H(0) where H(s) = (2s + 8)/(s^2 + 3s + 4)", "SOLVED", "ctrl_dc_gain", "dc_gain",
+         R"({"num":[2.0,8.0],"den":[1.0,3.0,4.0]})"},
+        {"what is T(0) for T(s) = 12/(s^2 + 5s + 6)?", "SOLVED", "ctrl_dc_gain", "dc_gain",
+         R"({"num":[12.0],"den":[1.0,5.0,6.0]})"},
+        {"L(0) of L(s) = 20/(s^2+6s+5)", "SOLVED", "ctrl_dc_gain", "dc_gain", R"({"num":[20.0],"den":[1.0,6.0,5.0]})"},
+        // At a complex point, or its value asked at a stated s, it is the
+        // function's value there, not a root-locus gain.
+        {"what is G(-1+2j) if G(s) = 5/(s+3)", "SOLVED", "ctrl_tf_evaluate", "magnitude",
+         R"({"num":[5.0],"den":[1.0,3.0],"s_re":-1.0,"s_im":2.0})"},
+        {"evaluate G(s) = 4/(s^2 + 2s + 2) at s = -2 + 1j: magnitude", "SOLVED", "ctrl_tf_evaluate", "magnitude",
+         R"({"num":[4.0],"den":[1.0,2.0,2.0],"s_re":-2.0,"s_im":1.0})"},
+        {"the value of H(s) = (s+1)/(s+4) at s = -2 + j3: angle in degrees", "SOLVED", "ctrl_tf_evaluate", "angle_deg",
+         R"({"num":[1.0,1.0],"den":[1.0,4.0],"s_re":-2.0,"s_im":3.0})"},
+        // Where the response ends up is its final value; the steady-state
+        // gain is the DC gain.
+        {"what is the steady-state level of the step response of G(s) = 9/(s^2+4s+3)", "SOLVED", "ctrl_dc_gain",
+         "final_value", R"({"num":[9.0],"den":[1.0,4.0,3.0]})"},
+        {"G(s) = 5/(s^2+2s+5), unit step input: steady state output?", "SOLVED", "ctrl_dc_gain", "final_value",
+         R"({"num":[5.0],"den":[1.0,2.0,5.0]})"},
+        {"steady-state gain of G(s) = 6/(s+3)", "SOLVED", "ctrl_dc_gain", "dc_gain",
+         R"({"num":[6.0],"den":[1.0,3.0]})"},
+        {"Y(s) = 3(s+1)/(s(s+2)(s+3)). What is the steady-state value of y(t)?", "SOLVED", "ctrl_final_value_theorem",
+         "final_value", R"({"num":[3.0,3.0],"den":[1.0,5.0,6.0,0.0]})"},
+        // Where they must not fire: a function given a value states it, the
+        // steady-state error keeps its words, and a steady-state response
+        // to a sinusoid is no final value.
+        {"steady-state error for a unit step with G(s) = 10/(s+2)", "SOLVED", "ctrl_error_constants", "ess",
+         R"({"num":[10.0],"den":[1.0,2.0],"input":"step"})"},
+        {"a first-order lag with G(0) = 2 and tau = 3 s: time constant?", "NEEDS_INPUT", "ctrl_first_order_freq",
+         "null", R"({"tau":3.0})"},
+        {"steady-state response of G(s) = 1/(s+1) to sin(2t): amplitude", "OUT_OF_SCOPE", "null", "null", "{}"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+    // The value at the point is the function's own: |5/(2 + 2j)| = 5/sqrt(8).
+    EXPECT_EQ(answer_value(ask("what is G(-1+2j) if G(s) = 5/(s+3)"), "magnitude").substr(0, 7), "1.76776");
 }

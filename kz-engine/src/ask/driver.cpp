@@ -4,11 +4,13 @@
 // the close-call rules.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -596,6 +598,153 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
     return out;
 }
 
+// A token made by a rewrite of the question's words.
+Token made_token(std::string_view text, TokenKind kind, bool space_before) {
+    Token t;
+    t.text = std::string(text);
+    t.lower = lower_case(t.text);
+    t.value = kind == TokenKind::number ? std::strtod(t.text.c_str(), nullptr) : std::nan("");
+    t.space_before = space_before;
+    t.kind = kind;
+    return t;
+}
+
+void append_words(std::vector<Token>& out, std::string_view words, bool space_before) {
+    for (std::string_view w : split_text(words, ' ')) {
+        out.push_back(made_token(w, TokenKind::word, space_before));
+        space_before = true;
+    }
+}
+
+// A single capital letter that names a transfer function: G(s), H(s), L(s),
+// P(s) or T(s).
+bool function_letter(const Token& t) {
+    return t.kind == TokenKind::word && t.text.size() == 1 && std::strchr("GHLPT", t.text[0]) != nullptr;
+}
+
+// An argument written over tokens[begin, end) that is a complex number with
+// a real part ("-1 + 2j", "-2+j3", "-1 + j"): numbers, one sign between
+// them, and the imaginary unit.
+bool complex_argument(std::span<const Token> tokens, std::size_t begin, std::size_t end) {
+    if (end - begin < 3 || tokens[begin].kind != TokenKind::number) return false;
+    bool sign = false, unit = false;
+    for (std::size_t k = begin + 1; k < end; ++k) {
+        const Token& t = tokens[k];
+        if (t.text == "+" || t.text == "-") {
+            if (sign || k != begin + 1) return false;
+            sign = true;
+        } else if (t.kind == TokenKind::word &&
+                   (t.lower == "j" || (t.lower[0] == 'j' && t.lower.size() > 1 &&
+                                       std::isdigit(static_cast<unsigned char>(t.lower[1]))))) {
+            unit = true;
+        } else if (t.kind != TokenKind::number && t.text != "*") {
+            return false;
+        }
+    }
+    return sign && unit;
+}
+
+// A transfer function written as a function of its argument says what is
+// asked in the field's words: "G(0)" is the DC gain, "G(-1+2j)" the
+// function's value at that point of the s-plane. "the value
+// of G(s) = ..." or "evaluate G(s) = ..." with a point "s = ..." stated
+// asks the transfer function's value there. A function given a value
+// ("G(0) = 2") states it and stays as written.
+std::vector<Token> read_function_notation(std::vector<Token> tokens) {
+    const auto s_assigned = [&](std::size_t from) {
+        for (std::size_t k = from; k + 1 < tokens.size(); ++k)
+            if (tokens[k].lower == "s" && tokens[k + 1].text == "=") return true;
+        return false;
+    };
+    std::vector<Token> out;
+    out.reserve(tokens.size() + 8);
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        if (!function_letter(t) || k + 1 >= tokens.size() || tokens[k + 1].text != "(") {
+            out.push_back(t);
+            continue;
+        }
+        std::size_t close = k + 2;
+        while (close < tokens.size() && tokens[close].text != ")" && tokens[close].text != "(") ++close;
+        if (close >= tokens.size() || tokens[close].text != ")" || close == k + 2) {
+            out.push_back(t);
+            continue;
+        }
+        const bool assigned = close + 1 < tokens.size() && tokens[close + 1].text == "=";
+        // "the value of G(s) = ... at s = -1 + 2j": the transfer function's value.
+        if (close == k + 3 && tokens[k + 2].lower == "s" && assigned && s_assigned(close + 1)) {
+            const bool value_of = out.size() >= 2 && out.back().lower == "of" && out[out.size() - 2].lower == "value";
+            const bool evaluate = !out.empty() && out.back().lower == "evaluate";
+            if (value_of || evaluate) append_words(out, "the transfer function", t.space_before);
+            out.push_back(t);
+            if (value_of || evaluate) out.back().space_before = true;
+            continue;
+        }
+        if (assigned) {
+            out.push_back(t);
+            continue;
+        }
+        if (close == k + 3 && tokens[k + 2].kind == TokenKind::number && tokens[k + 2].value == 0.0) {
+            append_words(out, "DC gain", t.space_before);
+            k = close;
+            continue;
+        }
+        const std::span<const Token> all(tokens);
+        if (complex_argument(all, k + 2, close)) {
+            append_words(out, "the transfer function at s", t.space_before);
+            out.push_back(made_token("=", TokenKind::symbol, true));
+            for (std::size_t m = k + 2; m < close; ++m) out.push_back(tokens[m]);
+            out[out.size() - (close - k - 2)].space_before = true;
+            k = close;
+            continue;
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+// Where a response ends up, said in everyday words, is its final value: "the
+// steady-state output", "the steady state value of y(t)", "where does y(t)
+// end up"; "the steady-state gain" is the DC gain. The steady-state error
+// and a steady-state response to a sinusoid keep their words.
+std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
+    static constexpr std::array<std::string_view, 4> kValueNouns = {"value", "output", "level", "reading"};
+    std::vector<Token> out;
+    out.reserve(tokens.size() + 4);
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        if (t.kind != TokenKind::word) {
+            out.push_back(t);
+            continue;
+        }
+        std::size_t noun = 0;
+        if (t.lower == "steady-state") noun = k + 1;
+        if (t.lower == "steady" && k + 1 < tokens.size() && tokens[k + 1].lower == "state") noun = k + 2;
+        if (noun > 0 && noun < tokens.size() && tokens[noun].kind == TokenKind::word) {
+            const std::string& w = tokens[noun].lower;
+            if (std::find(kValueNouns.begin(), kValueNouns.end(), w) != kValueNouns.end()) {
+                append_words(out, "final value", t.space_before);
+                k = noun;
+                continue;
+            }
+            if (w == "gain") {
+                append_words(out, "DC gain", t.space_before);
+                k = noun;
+                continue;
+            }
+        }
+        // "end up", "ends up", "ending up": the final value.
+        if ((t.lower == "end" || t.lower == "ends" || t.lower == "ending") && k + 1 < tokens.size() &&
+            tokens[k + 1].lower == "up") {
+            append_words(out, "final value", t.space_before);
+            ++k;
+            continue;
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
 // The scored candidates with the procedures whose outputs a question word
 // names by symbol ("is it stable?" asks the `stable` of a stability test):
 // each such word adds what a word of an output's meaning adds, and a
@@ -631,7 +780,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = expand_abbreviations(index, given);
+    const std::vector<Token> expanded =
+        read_final_value_words(read_function_notation(expand_abbreviations(index, given)));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no
