@@ -397,4 +397,30 @@ TEST(ControlReading, CompensatorsAndLoopEquationsThatAreNotRead) {
     }
 }
 
+TEST(ControlReading, APercentOfTheChangeAndItsTimeGoToTheTimeToThatPercent) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Smith two-point fit: 28.3% at 2 s, 63.2% at 5 s; dead time?", "t28=2.0 t63=5.0"},
+        {"The output reached 28.3% of its change after 3 s and 63.2% after 8 s. Time constant by Smith's method?",
+         "t28=3.0 t63=8.0"},
+        // The time before the percent, in another unit, in either order.
+        {"Smith method: after 1.5 s the output had covered 28.3% of its change and after 4 s 63.2%. Dead time?",
+         "t28=1.5 t63=4.0"},
+        {"Smith fit: 63.2 % came at 12 min and 28.3 % at 5 min. Time constant?", "t28=300.0 t63=720.0"},
+        {"Smith's method: the response rose 28.3 % of the way by 40 ms and 63.2 % by 100 ms. Dead time?",
+         "t28=0.04 t63=0.1"},
+        // A time without a unit, or a percent no input is the time to,
+        // pairs nothing.
+        {"Smith fit: the response hit 28.3% at 2 and 63.2% at 5. Dead time?", ""},
+        {"Smith fit: 50% at 2 s, 63.2% at 5 s. Dead time?", "t63=5.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_fopdt_smith", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_FALSE(r.clean()) << c.question;  // the output change and the step are not given
+    }
+}
+
 }  // namespace

@@ -83,6 +83,7 @@ Reading CapabilityReader::read() && {
     expressions();
     lists();
     written_matrices();
+    percent_times();
     stated_numbers();
     ordinal_order();
     unity_gain();

@@ -196,6 +196,98 @@ void CapabilityReader::stated_numbers() {
     }
 }
 
+// ---- Times a response reached a percent of its change: "28.3% at 2 s" ----
+
+// The free time input whose meaning is the time to reach `percent` % ("time
+// to 28.3 % of the change (s)"), when exactly one says so; with no percent,
+// the first input whose meaning is the time to some percent.
+const InputSpec* CapabilityReader::time_to_percent(std::optional<double> percent) {
+    const InputSpec* found = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        if (placed_.contains(in.symbol) || !is_number_type(in)) continue;
+        const std::vector<Token> meaning = tokenize_question(in.meaning);
+        if (meaning.size() < 4 || meaning[0].lower != "time" || meaning[1].lower != "to") continue;
+        for (std::size_t k = 2; k + 1 < meaning.size(); ++k)
+            if (meaning[k].kind == TokenKind::number &&
+                (meaning[k + 1].text == "%" || meaning[k + 1].lower == "percent") &&
+                (!percent || std::fabs(meaning[k].value - *percent) < 1e-9)) {
+                if (!percent) return &in;
+                if (found) return nullptr;
+                found = &in;
+            }
+    }
+    return found;
+}
+
+// A percent of the change and the time it was reached, written together:
+// "28.3% at 2 s", "reached 63.2% of its final change after 8 s", "after
+// 3 s it had reached 28.3%". The time goes to the input that is the time
+// to that percent; the percent itself is no value. Another number between
+// the two, an "and" or a mark, or a time without a unit, pairs nothing:
+// "after 2 s 28.3% and after 5 s 63.2%" pairs each percent with the time
+// before it. A time paired with a percent that no input is the time to
+// stays unread.
+void CapabilityReader::percent_times() {
+    const std::size_t n = T_.size();
+    const auto time_at = [&](std::size_t q) -> std::optional<UnitAfter> {
+        if (q >= n || used_[q] || T_[q].kind != TokenKind::number) return std::nullopt;
+        std::optional<UnitAfter> u = stated_unit_after(T_, q);
+        if (!u || u->unit.dim.exps[kDimTime] != Exponent{1, 1}) return std::nullopt;
+        return u;
+    };
+    const auto connector = [](const Token& t) {
+        return t.lower == "at" || t.lower == "after" || t.lower == "by" || t.lower == "in" || t.lower == "within";
+    };
+    // The number after a connector, past a "t =" that names it.
+    const auto after_connector = [&](std::size_t k) {
+        std::size_t q = k + 1;
+        if (q + 1 < n && T_[q].lower == "t" && T_[q + 1].text == "=") q += 2;
+        return q;
+    };
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+        if (T_[p].kind != TokenKind::number || used_[p] || !percent_after(p) || !time_to_percent(std::nullopt))
+            continue;
+        std::optional<std::size_t> time;
+        // Forward: the percent, a few words, a connector and the time.
+        for (std::size_t k = p + 2; k < n && k <= p + 8; ++k) {
+            if (T_[k].kind == TokenKind::number || T_[k].lower == "and") break;
+            if (connector(T_[k]) && time_at(after_connector(k))) {
+                time = after_connector(k);
+                break;
+            }
+            if (T_[k].kind != TokenKind::word) break;
+        }
+        // Backward: a connector and the time, a few words, the percent.
+        if (!time)
+            for (std::size_t back = 1; back <= 10 && back <= p; ++back) {
+                const std::size_t q = p - back;
+                if (T_[q].kind != TokenKind::number) {
+                    if (T_[q].kind != TokenKind::word || T_[q].lower == "and") break;
+                    continue;
+                }
+                const std::optional<UnitAfter> u = time_at(q);
+                if (u && q > 0 && connector(T_[q > 2 && T_[q - 1].text == "=" ? q - 3 : q - 1]) &&
+                    std::all_of(T_.begin() + static_cast<std::ptrdiff_t>(q + 1 + u->count),
+                                T_.begin() + static_cast<std::ptrdiff_t>(p),
+                                [](const Token& t) { return t.kind == TokenKind::word || t.text == ","; }))
+                    time = q;
+                break;
+            }
+        if (!time) continue;
+        StatedNumber s;
+        s.position = *time;
+        s.unit = time_at(*time);
+        used_[p] = used_[p + 1] = true;
+        for (std::size_t k = *time; k <= *time + s.unit->count && k < n; ++k) used_[k] = true;
+        // The time to a percent no input is the time to goes to no
+        // other input either.
+        if (const InputSpec* in = time_to_percent(T_[p].value))
+            place(in->symbol, stated_value(s, *in));
+        else
+            ++reading_.unread;
+    }
+}
+
 // The positions of the numbers written in the asked range before its
 // last asked word.
 std::vector<std::size_t> CapabilityReader::numbers_in_asked_phrase() const {
