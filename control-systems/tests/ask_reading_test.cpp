@@ -423,4 +423,35 @@ TEST(ControlReading, APercentOfTheChangeAndItsTimeGoToTheTimeToThatPercent) {
     }
 }
 
+TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSettles) {
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_identify_second_order", "wn of a step response that peaks at 1.25 at t = 0.8 s and settles at 1.0",
+         "y_peak=1.25 y_final=1.0 t_peak=0.8"},
+        {"ctrl_identify_second_order",
+         "A step of 2 V gives a response that peaks at 3.1 after 0.6 s and settles at 2.5. Natural frequency?",
+         "y_peak=3.1 y_final=2.5 t_peak=0.6 A=2.0"},
+        {"ctrl_identify_second_order",
+         "fit a second-order model: the response peaked at 1.4 after 2 s and levelled "
+         "off at 1.0. damping ratio?",
+         "y_peak=1.4 y_final=1.0 t_peak=2.0"},
+        {"ctrl_identify_second_order", "3V step in, output settling at 6 and peaking at 7.5 at 40 ms: zeta?",
+         "y_peak=7.5 y_final=6.0 t_peak=0.04 A=3.0"},
+        // A peak in a unit the peak value does not take is not placed; a
+        // time after "peaks at" is the time of the peak.
+        {"ctrl_identify_second_order", "a 5 mA step: the response peaks at 7 mA after 3 ms and settles at 5 mA",
+         "t_peak=0.003 A=5.0"},
+        {"ctrl_identify_second_order", "the response peaks at 2 s and settles at 1.0", "y_final=1.0 t_peak=2.0"},
+        // A settled value is no settling band.
+        {"ctrl_true_settling_time", "settling band if the step response settles at 1.0", ""},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
 }  // namespace

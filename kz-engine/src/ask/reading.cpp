@@ -84,6 +84,7 @@ Reading CapabilityReader::read() && {
     lists();
     written_matrices();
     percent_times();
+    measured_response();
     stated_numbers();
     ordinal_order();
     unity_gain();

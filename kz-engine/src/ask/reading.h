@@ -275,6 +275,8 @@ private:
 
     const InputSpec* time_to_percent(std::optional<double> percent);
     void percent_times();
+    const InputSpec* input_meaning_starting(std::string_view words) const;
+    void measured_response();
     void stated_numbers();
     std::vector<std::size_t> numbers_in_asked_phrase() const;
     bool response_argument(std::size_t p);
