@@ -397,4 +397,61 @@ TEST(ControlReading, CompensatorsAndLoopEquationsThatAreNotRead) {
     }
 }
 
+TEST(ControlReading, APercentOfTheChangeAndItsTimeGoToTheTimeToThatPercent) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Smith two-point fit: 28.3% at 2 s, 63.2% at 5 s; dead time?", "t28=2.0 t63=5.0"},
+        {"The output reached 28.3% of its change after 3 s and 63.2% after 8 s. Time constant by Smith's method?",
+         "t28=3.0 t63=8.0"},
+        // The time before the percent, in another unit, in either order.
+        {"Smith method: after 1.5 s the output had covered 28.3% of its change and after 4 s 63.2%. Dead time?",
+         "t28=1.5 t63=4.0"},
+        {"Smith fit: 63.2 % came at 12 min and 28.3 % at 5 min. Time constant?", "t28=300.0 t63=720.0"},
+        {"Smith's method: the response rose 28.3 % of the way by 40 ms and 63.2 % by 100 ms. Dead time?",
+         "t28=0.04 t63=0.1"},
+        // A time without a unit, or a percent no input is the time to,
+        // pairs nothing.
+        {"Smith fit: the response hit 28.3% at 2 and 63.2% at 5. Dead time?", ""},
+        {"Smith fit: 50% at 2 s, 63.2% at 5 s. Dead time?", "t63=5.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_fopdt_smith", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_FALSE(r.clean()) << c.question;  // the output change and the step are not given
+    }
+}
+
+TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSettles) {
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_identify_second_order", "wn of a step response that peaks at 1.25 at t = 0.8 s and settles at 1.0",
+         "y_peak=1.25 y_final=1.0 t_peak=0.8"},
+        {"ctrl_identify_second_order",
+         "A step of 2 V gives a response that peaks at 3.1 after 0.6 s and settles at 2.5. Natural frequency?",
+         "y_peak=3.1 y_final=2.5 t_peak=0.6 A=2.0"},
+        {"ctrl_identify_second_order",
+         "fit a second-order model: the response peaked at 1.4 after 2 s and levelled "
+         "off at 1.0. damping ratio?",
+         "y_peak=1.4 y_final=1.0 t_peak=2.0"},
+        {"ctrl_identify_second_order", "3V step in, output settling at 6 and peaking at 7.5 at 40 ms: zeta?",
+         "y_peak=7.5 y_final=6.0 t_peak=0.04 A=3.0"},
+        // A peak in a unit the peak value does not take is not placed; a
+        // time after "peaks at" is the time of the peak.
+        {"ctrl_identify_second_order", "a 5 mA step: the response peaks at 7 mA after 3 ms and settles at 5 mA",
+         "t_peak=0.003 A=5.0"},
+        {"ctrl_identify_second_order", "the response peaks at 2 s and settles at 1.0", "y_final=1.0 t_peak=2.0"},
+        // A settled value is no settling band.
+        {"ctrl_true_settling_time", "settling band if the step response settles at 1.0", ""},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
 }  // namespace

@@ -84,8 +84,10 @@ TEST(ControlTimes, TheTimeAfterAfterAndThePeriodAfterEvery) {
          "K=1.8 tau=12.0 theta=3.0 t=10.0", 0},
         {"ctrl_zoh_first_order", "a lag with a gain of 4 and a time constant of 0.25 s is sampled every 10 ms",
          "K=4.0 tau=0.25 T=0.01", 0},
-        // The time of a peak is no time a response is asked at.
-        {"ctrl_identify_second_order", "the response settles at 1.0 and peaks at 1.25 after 0.8 s", "", 3},
+        // The time of a peak is no time a response is asked at: it is the
+        // time of the peak.
+        {"ctrl_identify_second_order", "the response settles at 1.0 and peaks at 1.25 after 0.8 s",
+         "y_peak=1.25 y_final=1.0 t_peak=0.8", 0},
     });
 }
 

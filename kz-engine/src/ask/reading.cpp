@@ -83,6 +83,8 @@ Reading CapabilityReader::read() && {
     expressions();
     lists();
     written_matrices();
+    percent_times();
+    measured_response();
     stated_numbers();
     ordinal_order();
     unity_gain();

@@ -270,8 +270,13 @@ private:
     bool takes_roots();
     std::optional<json::Value> number_run(std::size_t t);
 
-    // ---- Stated numbers: "a mass of 3 kg", "a damping ratio of 0.5" ----
+    // ---- Times a response reached a percent of its change: "28.3% at 2 s",
+    // and stated numbers: "a mass of 3 kg", "a damping ratio of 0.5" ----
 
+    const InputSpec* time_to_percent(std::optional<double> percent);
+    void percent_times();
+    const InputSpec* input_meaning_starting(std::string_view words) const;
+    void measured_response();
     void stated_numbers();
     std::vector<std::size_t> numbers_in_asked_phrase() const;
     bool response_argument(std::size_t p);

@@ -196,6 +196,180 @@ void CapabilityReader::stated_numbers() {
     }
 }
 
+// ---- Times a response reached a percent of its change: "28.3% at 2 s" ----
+
+// The free time input whose meaning is the time to reach `percent` % ("time
+// to 28.3 % of the change (s)"), when exactly one says so; with no percent,
+// the first input whose meaning is the time to some percent.
+const InputSpec* CapabilityReader::time_to_percent(std::optional<double> percent) {
+    const InputSpec* found = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        if (placed_.contains(in.symbol) || !is_number_type(in)) continue;
+        const std::vector<Token> meaning = tokenize_question(in.meaning);
+        if (meaning.size() < 4 || meaning[0].lower != "time" || meaning[1].lower != "to") continue;
+        for (std::size_t k = 2; k + 1 < meaning.size(); ++k)
+            if (meaning[k].kind == TokenKind::number &&
+                (meaning[k + 1].text == "%" || meaning[k + 1].lower == "percent") &&
+                (!percent || std::fabs(meaning[k].value - *percent) < 1e-9)) {
+                if (!percent) return &in;
+                if (found) return nullptr;
+                found = &in;
+            }
+    }
+    return found;
+}
+
+// A percent of the change and the time it was reached, written together:
+// "28.3% at 2 s", "reached 63.2% of its final change after 8 s", "after
+// 3 s it had reached 28.3%". The time goes to the input that is the time
+// to that percent; the percent itself is no value. Another number between
+// the two, an "and" or a mark, or a time without a unit, pairs nothing:
+// "after 2 s 28.3% and after 5 s 63.2%" pairs each percent with the time
+// before it. A time paired with a percent that no input is the time to
+// stays unread.
+void CapabilityReader::percent_times() {
+    const std::size_t n = T_.size();
+    const auto time_at = [&](std::size_t q) -> std::optional<UnitAfter> {
+        if (q >= n || used_[q] || T_[q].kind != TokenKind::number) return std::nullopt;
+        std::optional<UnitAfter> u = stated_unit_after(T_, q);
+        if (!u || u->unit.dim.exps[kDimTime] != Exponent{1, 1}) return std::nullopt;
+        return u;
+    };
+    const auto connector = [](const Token& t) {
+        return t.lower == "at" || t.lower == "after" || t.lower == "by" || t.lower == "in" || t.lower == "within";
+    };
+    // The number after a connector, past a "t =" that names it.
+    const auto after_connector = [&](std::size_t k) {
+        std::size_t q = k + 1;
+        if (q + 1 < n && T_[q].lower == "t" && T_[q + 1].text == "=") q += 2;
+        return q;
+    };
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+        if (T_[p].kind != TokenKind::number || used_[p] || !percent_after(p) || !time_to_percent(std::nullopt))
+            continue;
+        std::optional<std::size_t> time;
+        // Forward: the percent, a few words, a connector and the time.
+        for (std::size_t k = p + 2; k < n && k <= p + 8; ++k) {
+            if (T_[k].kind == TokenKind::number || T_[k].lower == "and") break;
+            if (connector(T_[k]) && time_at(after_connector(k))) {
+                time = after_connector(k);
+                break;
+            }
+            if (T_[k].kind != TokenKind::word) break;
+        }
+        // Backward: a connector and the time, a few words, the percent.
+        if (!time)
+            for (std::size_t back = 1; back <= 10 && back <= p; ++back) {
+                const std::size_t q = p - back;
+                if (T_[q].kind != TokenKind::number) {
+                    if (T_[q].kind != TokenKind::word || T_[q].lower == "and") break;
+                    continue;
+                }
+                const std::optional<UnitAfter> u = time_at(q);
+                if (u && q > 0 && connector(T_[q > 2 && T_[q - 1].text == "=" ? q - 3 : q - 1]) &&
+                    std::all_of(T_.begin() + static_cast<std::ptrdiff_t>(q + 1 + u->count),
+                                T_.begin() + static_cast<std::ptrdiff_t>(p),
+                                [](const Token& t) { return t.kind == TokenKind::word || t.text == ","; }))
+                    time = q;
+                break;
+            }
+        if (!time) continue;
+        StatedNumber s;
+        s.position = *time;
+        s.unit = time_at(*time);
+        used_[p] = used_[p + 1] = true;
+        for (std::size_t k = *time; k <= *time + s.unit->count && k < n; ++k) used_[k] = true;
+        // The time to a percent no input is the time to goes to no
+        // other input either.
+        if (const InputSpec* in = time_to_percent(T_[p].value))
+            place(in->symbol, stated_value(s, *in));
+        else
+            ++reading_.unread;
+    }
+}
+
+// ---- A measured step response in words: "peaks at 1.25 at 0.8 s and
+// settles at 1.0" ----
+
+// The free number input whose meaning starts with `words` ("peak value",
+// "time of the peak", "final").
+const InputSpec* CapabilityReader::input_meaning_starting(std::string_view words) const {
+    for (const InputSpec& in : proc_.inputs)
+        if (!placed_.contains(in.symbol) && is_number_type(in) && lower_case(in.meaning).starts_with(words)) return &in;
+    return nullptr;
+}
+
+// A response's peak and where it settles, written as verbs: "peaks at
+// 1.25 at t = 0.8 s", "peaking at 3.1 after 0.6 s", "peaks 6.1 at 0.25s",
+// "settles at 1.0", "levels off at 2.5". The peak goes to the peak value,
+// a time right after it to the time of the peak, the settled value to the
+// final value. A capability without such an input leaves those numbers
+// unread: a settled value is no settling band.
+void CapabilityReader::measured_response() {
+    const std::size_t n = T_.size();
+    const auto value_at = [&](std::size_t v) {
+        return v < n && T_[v].kind == TokenKind::number && !used_[v] && !percent_after(v);
+    };
+    const auto take = [&](const InputSpec* in, std::size_t v) {
+        StatedNumber s;
+        s.position = v;
+        s.unit = stated_unit_after(T_, v);
+        const std::size_t count = s.unit ? s.unit->count : 0;
+        for (std::size_t k = v; k <= v + count && k < n; ++k) used_[k] = true;
+        if (in && unit_fits(*in, s.unit))
+            place(in->symbol, stated_value(s, *in));
+        else
+            ++reading_.unread;
+        return v + 1 + count;
+    };
+    // The size of the step, in the signal's own unit: "a step of 2 V",
+    // "a 2V step".
+    if (const InputSpec* size = input_meaning_starting("step size"); size && !kind_dimension(*size))
+        for (std::size_t k = 0; k + 2 < n; ++k) {
+            std::size_t v = n;
+            if (T_[k].lower == "step" && T_[k + 1].lower == "of") v = k + 2;
+            if (!value_at(k) || v != n) {
+                if (v == n || !value_at(v)) continue;
+            } else {
+                const std::optional<UnitAfter> u = stated_unit_after(T_, k);
+                if (!u || k + u->count + 1 >= n || T_[k + u->count + 1].lower != "step") continue;
+                v = k;
+            }
+            const std::optional<UnitAfter> u = stated_unit_after(T_, v);
+            if (!u || zero_dimension(u->unit.dim) || u->unit.dim.exps[kDimTime] == Exponent{1, 1} ||
+                u->unit.dim.exps[kDimTime] == Exponent{-1, 1})
+                continue;
+            place(size->symbol, InputValue::number(T_[v].value));
+            for (std::size_t j = v; j <= v + u->count && j < n; ++j) used_[j] = true;
+            break;
+        }
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const std::string& w = T_[k].lower;
+        const bool peak = w == "peaks" || w == "peaked" || w == "peaking";
+        std::size_t settle = 0;  // the tokens of the verb
+        if (w == "settles" || w == "settled" || w == "settling") settle = 1;
+        if ((w == "levels" || w == "levelled" || w == "leveled") && T_[k + 1].lower == "off") settle = 2;
+        if (!peak && !settle) continue;
+        std::size_t v = k + (peak ? 1 : settle);
+        if (v < n && (T_[v].lower == "at" || T_[v].lower == "to" || (peak && T_[v].lower == "of"))) ++v;
+        if (!value_at(v)) continue;
+        const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
+        if (unit && unit->unit.dim.exps[kDimTime] == Exponent{1, 1}) continue;  // "peaks at 2 s" is a time
+        if (settle) {
+            take(input_meaning_starting("final"), v);
+            continue;
+        }
+        std::size_t after = take(input_meaning_starting("peak value"), v);
+        if (after < n && (T_[after].lower == "at" || T_[after].lower == "after" || T_[after].lower == "in")) {
+            std::size_t t = after + 1;
+            if (t + 1 < n && T_[t].lower == "t" && T_[t + 1].text == "=") t += 2;
+            const std::optional<UnitAfter> time = value_at(t) ? stated_unit_after(T_, t) : std::nullopt;
+            if (time && time->unit.dim.exps[kDimTime] == Exponent{1, 1})
+                take(input_meaning_starting("time of the peak"), t);
+        }
+    }
+}
+
 // The positions of the numbers written in the asked range before its
 // last asked word.
 std::vector<std::size_t> CapabilityReader::numbers_in_asked_phrase() const {

@@ -52,6 +52,10 @@ void CapabilityReader::values_by_name() {
             continue;
         }
         if (!in) {
+            // "peaks at 1.25 at t = 0.8 s": the time something was seen,
+            // which the steps for measured responses read.
+            if (T_[i].lower == "t" && assigned && i > 0 && (T_[i - 1].lower == "at" || T_[i - 1].lower == "after"))
+                continue;
             // Another capability's input: the value is not this one's.
             const bool other = index_.symbols.contains(std::string_view(T_[i].lower)) ||
                                index_.symbol_keys.contains(std::string_view(symbol_key(T_[i].text)));
