@@ -281,17 +281,22 @@ bool CapabilityReader::real_of_pair(const Token& name, std::size_t v) {
 
 // "poles at -2 ± 3j" for a capability that takes the decay rate sigma
 // and the damped frequency wd: sigma = 2, wd = 3. Only a complex value
-// the words before it call a pole or a root, unnamed or named s or p.
+// the words before it call a pole or a root, unnamed or named s or p. The
+// subject of a sentence may be described before its value ("the dominant
+// poles of a disk-drive read-head positioner lie at s = ..."), so the
+// words are looked for back to the sentence's start, and a zero met first
+// makes the value no pole.
 bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
     const InputSpec* sigma = free_number_input("sigma");
     const InputSpec* wd = free_number_input("wd");
     if (!sigma || !wd || (!c.name.empty() && c.name != "s" && c.name != "p")) return false;
     bool pole = false;
-    for (std::size_t k = c.begin, seen = 0; k-- > 0 && seen < 8;) {
+    for (std::size_t k = c.begin, seen = 0; !pole && k-- > 0 && seen < 16;) {
         if (is_symbol(T_[k], ".;?!")) break;
         if (T_[k].kind != TokenKind::word) continue;
         ++seen;
         const std::string w = normalize_word(T_[k].lower);
+        if (w == "zero") break;
         if (w == "pole" || w == "root" || w == "eigenvalue") pole = true;
     }
     if (!pole || c.im == 0.0) return false;
