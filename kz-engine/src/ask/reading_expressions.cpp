@@ -248,6 +248,20 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
         if (d[1] != 1.0 || d[0] == 1.0) soft_doubt("K and tau are read from the transfer function");
         return true;
     }
+    // "2x'' + 8x' + 50x = F", or X/F = 1/(2s^2 + 8s + 50), for a
+    // capability of a mass, a damper and a spring: m, c and k as written.
+    if (d.size() == 3 && n == 1.0 && d[0] > 0.0 && d[1] >= 0.0 && d[2] > 0.0) {
+        const InputSpec* m = free_number_input("m");
+        const InputSpec* c = free_number_input("c");
+        const InputSpec* k = free_number_input("k");
+        if (m && c && k) {
+            place(m->symbol, InputValue::number(d[0]));
+            place(c->symbol, InputValue::number(d[1]));
+            place(k->symbol, InputValue::number(d[2]));
+            soft_doubt("m, c and k are read from the equation of motion");
+            return true;
+        }
+    }
     if (d.size() == 3 && d[0] != 0.0) {
         // A capability of the damping ratio alone ("overshoot from zeta")
         // takes zeta, the shape of the response, without wn.
