@@ -61,6 +61,20 @@ void CapabilityReader::values_by_name() {
             }
             continue;
         }
+        // "driven by a step from k = 0": where the input starts, not the
+        // sample asked for. A step that starts at 0 is the capability's
+        // own; one that starts later is a delay it does not take.
+        const bool starts = i > 0 && (T_[i - 1].lower == "from" || T_[i - 1].lower == "since" ||
+                                      (i > 1 && T_[i - 1].lower == "at" && T_[i - 2].lower.starts_with("start")));
+        if (starts && in->type == "integer" && !bare && T_[v].kind == TokenKind::number && !used_[v]) {
+            used_[i] = used_[i + 1] = used_[v] = true;
+            if (T_[v].value != 0.0) {
+                ++reading_.unread;
+                doubt("the input starts at " + T_[i].text + " = " + T_[v].text +
+                      ", which this capability does not take");
+            }
+            continue;
+        }
         std::optional<InputValue> value = expression_value(*in, v);
         if (!value && !used_[v]) value = named_value(*in, v);
         if (!value) continue;
