@@ -490,4 +490,25 @@ TEST(ControlReading, AStandardFormOrAPolePairGivesTheParametersACapabilityTakes)
     EXPECT_EQ(zeros.unread, 2u);
 }
 
+TEST(ControlReading, APercentThatNamesAnInputsVariantIsNoValue) {
+    // "a 2 % settling time of 2.5 s": the input's meaning writes "2 %
+    // settling time", so the 2 % names the time and 2.5 s is its value; a
+    // percent before any other word stays a value.
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"A quadrotor altitude loop must have OS = 10 % and a 2 % settling time of 2.5 s. Find the natural frequency.",
+         "OS=0.1 Ts=2.5"},
+        {"desired poles for 15 % overshoot and a 2 % settling time of 1.5 s", "OS=0.15 Ts=1.5"},
+        {"desired poles for 2 % overshoot and a settling time of 1.5 s", "OS=0.02 Ts=1.5"},
+    };
+    for (const auto& c : cases) {
+        const kz::Reading r = read("ctrl_specs_to_poles", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_TRUE(r.needs.empty() && r.unread == 0 && r.doubts.empty())
+            << c.question << ": " << joined(r.doubts) << " needs " << joined(r.needs) << " unread " << r.unread;
+    }
+}
+
 }  // namespace
