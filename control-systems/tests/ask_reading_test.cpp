@@ -454,4 +454,118 @@ TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSe
     }
 }
 
+TEST(ControlReading, LinearEquationsInTimeAreReadAsTheirTransferFunctions) {
+    // A differential equation of the second order up, or a difference
+    // equation of y, from one input: its transfer function, and through it
+    // the parameters a capability takes (wn and zeta of the standard form,
+    // m, c and k of an equation of motion).
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_rise_time_second", "A galvanometer needle obeys θ'' + 2.4θ' + 16θ = 16u. Find the 10–90 % rise time.",
+         "zeta=0.3 wn=4.0"},
+        {"ctrl_step_response", "step response at t = 1 of the plant y'' + 3y' + 2y = 2u' + u",
+         "num=[2.0,1.0] den=[1.0,3.0,2.0] t=1.0"},
+        {"ctrl_mass_spring_damper", "A cart obeys 2x'' + 8x' + 50x = F. Find its natural frequency.",
+         "m=2.0 c=8.0 k=50.0"},
+        // Samples: the lowest shift is z^0, so u[k] gives a numerator z.
+        {"ctrl_discrete_dc_gain", "DC gain of y[k] = 0.5y[k-1] + u[k]", "num=[1.0,0.0] den=[1.0,-0.5]"},
+        {"ctrl_discrete_step", "y[k] - 1.2y[k-1] + 0.35y[k-2] = 0.1u[k-1] + 0.05u[k-2]: find y[3] of the step response",
+         "numz=[0.1,0.05] denz=[1.0,-1.2,0.35] k=3.0"},
+        // "from k = 0" is where the step starts; y[5] is the sample asked.
+        {"ctrl_discrete_step",
+         "The difference equation y[k] = 0.75y[k-1] + 0.25u[k-1] is driven by a unit step from k = 0. Compute y[5].",
+         "numz=[0.25] denz=[1.0,-0.75] k=5.0"},
+    };
+    for (const auto& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_TRUE(r.needs.empty() && r.unread == 0 && r.doubts.empty())
+            << c.question << ": " << joined(r.doubts) << " needs " << joined(r.needs) << " unread " << r.unread;
+    }
+    // Where the equation is no such transfer function, nothing is read
+    // from it: a first-order equation (a state equation), two inputs, state
+    // equations of x, several states, and a step that starts late.
+    struct Refused {
+        const char* key;
+        const char* question;
+        const char* placed;
+        const char* doubt;
+    } refused[] = {
+        {"ctrl_peak_time", "peak time of x' + 2x = 2u", "", ""},
+        {"ctrl_peak_time", "peak time of y'' + 4y' + 8y = 8u + 3w", "", ""},
+        {"ctrl_dlqr", "discrete LQR for x[k+1] = 1.2 x[k] + 0.5 u[k], A = [[1.2]], B = [0.5], Q = [[1]], R = 1",
+         "A=[[1.2]] B=[0.5] Q=[[1]] R=1.0", ""},
+        {"ctrl_ss_dc_gain", "A plant obeys x1' = x2, x2' = -4x1 - 2x2 + 3u, with the output y = x1 + x2: DC gain",
+         "A=[[0.0,1.0],[-4.0,-2.0]] B=[0.0,3.0] C=[1.0,1.0]", ""},
+        {"ctrl_discrete_step", "y[k] = 0.75y[k-1] + 0.25u[k-1] is driven by a unit step from k = 2. Compute y[5].",
+         "numz=[0.25] denz=[1.0,-0.75] k=5.0", "the input starts at k = 2, which this capability does not take"},
+    };
+    for (const auto& c : refused) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(joined(r.doubts).find(c.doubt), 0u) << c.question << ": " << joined(r.doubts);
+    }
+    EXPECT_EQ(read("ctrl_peak_time", "peak time of x' + 2x = 2u").needs, (std::vector<std::string>{"zeta", "wn"}));
+}
+
+TEST(ControlReading, AStandardFormOrAPolePairGivesTheParametersACapabilityTakes) {
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        // A capability of zeta alone takes the damping of the standard form.
+        {"ctrl_percent_overshoot", "percent overshoot of 16/(s^2 + 4s + 16)", "zeta=0.5"},
+        {"ctrl_peak_time", "peak time of T(s) = 25/(s^2 + 4.2s + 25)", "zeta=0.42000000000000004 wn=5.0"},
+        // Poles named at the start of a long sentence.
+        {"ctrl_second_order_from_poles",
+         "The dominant closed-loop poles of a disk-drive read-head positioner lie at s = -2.5 ± 4j. Find the peak "
+         "time.",
+         "sigma=2.5 wd=4.0"},
+        {"ctrl_second_order_from_poles",
+         "The poles of the lightly damped hydraulic actuator model sit at -1 ± 6j: settling time?", "sigma=1.0 wd=6.0"},
+    };
+    for (const auto& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_TRUE(r.needs.empty() && r.unread == 0 && r.doubts.empty())
+            << c.question << ": " << joined(r.doubts) << " needs " << joined(r.needs) << " unread " << r.unread;
+    }
+    // A gain at s = 0 other than 1 has no standard form, and a zero named
+    // before the pair makes it no pole.
+    const kz::Reading gained = read("ctrl_percent_overshoot", "percent overshoot of 10/(s^2 + 4s + 16)");
+    EXPECT_EQ(gained.needs, (std::vector<std::string>{"zeta"}));
+    EXPECT_EQ(joined(gained.doubts),
+              "the second-order function is not in the standard form wn^2/(s^2 + 2 zeta wn s + wn^2)");
+    const kz::Reading zeros =
+        read("ctrl_second_order_from_poles",
+             "The zeros of the loop lie at -1 ± 2j and the test point is s = -3 ± 4j. Peak time?");
+    EXPECT_EQ(placed_text(zeros), "");
+    EXPECT_EQ(zeros.unread, 2u);
+}
+
+TEST(ControlReading, APercentThatNamesAnInputsVariantIsNoValue) {
+    // "a 2 % settling time of 2.5 s": the input's meaning writes "2 %
+    // settling time", so the 2 % names the time and 2.5 s is its value; a
+    // percent before any other word stays a value.
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"A quadrotor altitude loop must have OS = 10 % and a 2 % settling time of 2.5 s. Find the natural frequency.",
+         "OS=0.1 Ts=2.5"},
+        {"desired poles for 15 % overshoot and a 2 % settling time of 1.5 s", "OS=0.15 Ts=1.5"},
+        {"desired poles for 2 % overshoot and a settling time of 1.5 s", "OS=0.02 Ts=1.5"},
+    };
+    for (const auto& c : cases) {
+        const kz::Reading r = read("ctrl_specs_to_poles", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_TRUE(r.needs.empty() && r.unread == 0 && r.doubts.empty())
+            << c.question << ": " << joined(r.doubts) << " needs " << joined(r.needs) << " unread " << r.unread;
+    }
+}
+
 }  // namespace

@@ -487,6 +487,16 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
         {"step response of the first-order system 5/(0.5s+1) at t = 1", "ctrl_first_order_step", "y",
          R"({"K":5.0,"tau":0.5,"t":1.0})"},
         {"time constant of 2/(0.5s+1)", "ctrl_first_order_specs", "time_constant", R"({"K":2.0,"tau":0.5})"},
+        // The reading that places the pole pair beats the stronger one of
+        // zeta, which places nothing.
+        {"The dominant closed-loop poles of an antenna positioner lie at s = -2 ± 5j. What is the percent overshoot?",
+         "ctrl_second_order_from_poles", "PO", R"({"sigma":2.0,"wd":5.0})"},
+        {"The closed-loop transfer function is T(s) = 16/(s^2 + 4s + 16). What percent overshoot does it give?",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"y'' + 4y' + 8y = 8u: peak time?", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.7071067811865475,"wn":2.8284271247461903})"},
+        {"y[k] = 0.5y[k-1] + 0.5u[k-1] with a unit step from k = 0: y[3]?", "ctrl_discrete_step", "y",
+         R"({"numz":[0.5],"denz":[1.0,-0.5],"k":3.0})"},
     };
     for (const auto& c : cases) {
         const Value r = ask(c.question);

@@ -1067,12 +1067,15 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
     const bool yields = std::any_of(top_reading.doubts.begin(), top_reading.doubts.end(),
                                     [&](const std::string& d) { return d.ends_with(twin); });
     // A stronger reading that left a value unplaced and lacks inputs the
-    // reference read read less of the question ("H(z) = ..." is no G(s)).
-    const bool read_less = top_reading.unread > reference->unread &&
-                           std::any_of(top_reading.needs.begin(), top_reading.needs.end(), [&](const std::string& n) {
-                               return std::any_of(reference->placed.begin(), reference->placed.end(),
-                                                  [&](const auto& p) { return p.first == n; });
-                           });
+    // reference read, or that placed none of the question's values at all,
+    // read less of the question ("H(z) = ..." is no G(s); the poles
+    // "-2.5 ± 4j" are no damping ratio of a capability that takes zeta).
+    const bool read_less = top_reading.unread > reference->unread && !top_reading.needs.empty() &&
+                           (top_reading.placed.empty() ||
+                            std::any_of(top_reading.needs.begin(), top_reading.needs.end(), [&](const std::string& n) {
+                                return std::any_of(reference->placed.begin(), reference->placed.end(),
+                                                   [&](const auto& p) { return p.first == n; });
+                            }));
     if (top_reading.key == reference->key || yields || read_less ||
         (top_reading.score < kCloseCallFactor * reference->score &&
          !readings_equivalent(model, *reference, index, top_reading)))

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <optional>
 
 #include "internal.h"
 #include "kz/ask.h"
@@ -343,6 +345,138 @@ std::optional<WrittenMatrix> written_matrix_at(std::span<const Token> T, std::si
     return m;
 }
 
+// ---- Linear equations written in the time domain ----
+
+// One term of a written linear equation: coefficient, letter, and the order
+// of its derivative ("2.4θ'") or the shift of its sample ("0.25u[k-1]").
+struct EquationTerm {
+    double coefficient = 1.0;
+    std::string letter;
+    int order = 0;
+};
+
+// The shift of a sample index written "[k]", "[k-1]", "[n+2]".
+std::optional<int> sample_shift(const Token& t) {
+    if (t.kind != TokenKind::list || t.text.size() < 3 || t.text.front() != '[' || t.text.back() != ']')
+        return std::nullopt;
+    const std::string inner = remove_char(t.text.substr(1, t.text.size() - 2), ' ');
+    if (inner.empty() || (inner[0] != 'k' && inner[0] != 'n')) return std::nullopt;
+    if (inner.size() == 1) return 0;
+    if ((inner[1] != '-' && inner[1] != '+') || inner.size() != 3 || inner[2] < '1' || inner[2] > '9')
+        return std::nullopt;
+    const int step = inner[2] - '0';
+    return inner[1] == '-' ? -step : step;
+}
+
+// The terms from token k up to "=" or the end of the sum: "[sign] [number]
+// letter (primes | [k-i])". `sampled` says whether the terms are samples
+// (a difference equation) or derivatives (a differential equation), and is
+// set by the first term.
+std::optional<std::vector<EquationTerm>> equation_side(std::span<const Token> T, std::size_t& k,
+                                                       std::optional<bool>& sampled) {
+    std::vector<EquationTerm> terms;
+    while (k < T.size()) {
+        double sign = 1.0;
+        if (!terms.empty()) {
+            if (!symbol_is(T[k], "+-")) break;
+            sign = T[k].text == "-" ? -1.0 : 1.0;
+            ++k;
+        } else if (symbol_is(T[k], "-")) {
+            sign = -1.0;
+            ++k;
+        }
+        EquationTerm term;
+        if (k < T.size() && T[k].kind == TokenKind::number) {
+            if (!std::isfinite(T[k].value)) return std::nullopt;
+            term.coefficient = T[k].value;
+            ++k;
+            if (k < T.size() && symbol_is(T[k], "*")) ++k;
+        }
+        term.coefficient *= sign;
+        if (k >= T.size() || T[k].kind != TokenKind::word || decode_text(T[k].text).size() > 5) return std::nullopt;
+        term.letter = T[k].text;
+        ++k;
+        bool shifted = false;
+        if (k < T.size() && !T[k].space_before) {
+            if (auto shift = sample_shift(T[k])) {
+                term.order = *shift;
+                shifted = true;
+                ++k;
+            } else {
+                while (k < T.size() && !T[k].space_before && (T[k].text == "'" || T[k].text == "\""))
+                    term.order += T[k++].text == "'" ? 1 : 2;
+            }
+        }
+        if (!sampled) sampled = shifted;
+        if (*sampled != shifted && (shifted || term.order != 0)) return std::nullopt;
+        if (*sampled && !shifted) return std::nullopt;
+        terms.push_back(std::move(term));
+    }
+    if (terms.empty()) return std::nullopt;
+    return terms;
+}
+
+// A single-input linear equation written in the time domain, as the
+// transfer function from its input to its output: "θ'' + 2.4θ' + 16θ =
+// 16u" is 16/(s^2 + 2.4s + 16); "y[k] = 0.75y[k-1] + 0.25u[k-1]" is
+// 0.25/(z - 0.75). The output is the letter of the first term; exactly one
+// other letter, the input, is allowed. A differential equation is read from
+// the second order up (a first-order one is a state equation), and a sample
+// equation of x is a state equation too.
+std::optional<WrittenExpression> linear_equation_at(std::span<const Token> T, std::size_t begin) {
+    if (begin > 0 && (T[begin - 1].kind == TokenKind::number || symbol_is(T[begin - 1], "+-*/=^'")))
+        return std::nullopt;
+    std::size_t k = begin;
+    std::optional<bool> sampled;
+    auto left = equation_side(T, k, sampled);
+    if (!left || k >= T.size() || T[k].text != "=") return std::nullopt;
+    ++k;
+    auto right = equation_side(T, k, sampled);
+    if (!right) return std::nullopt;
+    const std::string output = left->front().letter;
+    std::string input;
+    std::map<int, double> out_terms, in_terms;
+    for (int side = 0; side < 2; ++side)
+        for (const EquationTerm& t : side == 0 ? *left : *right) {
+            const double c = side == 0 ? t.coefficient : -t.coefficient;
+            if (t.letter == output) {
+                out_terms[t.order] += c;
+                continue;
+            }
+            if (input.empty()) input = t.letter;
+            if (t.letter != input) return std::nullopt;
+            in_terms[t.order] -= c;
+        }
+    if (input.empty() || out_terms.empty()) return std::nullopt;
+    if (*sampled && (output == "x" || lower_case(output) == "x")) return std::nullopt;
+    const int top = out_terms.rbegin()->first;
+    if (!*sampled && (top < 2 || in_terms.rbegin()->first > top || in_terms.begin()->first < 0)) return std::nullopt;
+    if (out_terms.rbegin()->second == 0.0) return std::nullopt;
+    // Powers of s, or of z after the lowest shift is brought to z^0.
+    int low = 0;
+    if (*sampled) low = std::min(out_terms.begin()->first, in_terms.begin()->first);
+    const auto coefficients = [&](const std::map<int, double>& terms) {
+        int high = terms.rbegin()->first;
+        while (high > low && terms.contains(high) && terms.at(high) == 0.0) --high;
+        std::vector<double> c;
+        for (int p = high; p >= low; --p) c.push_back(terms.contains(p) ? terms.at(p) : 0.0);
+        return c;
+    };
+    if (*sampled && in_terms.rbegin()->first > top) return std::nullopt;  // a noncausal equation
+    WrittenExpression e;
+    e.begin = begin;
+    e.end = k;
+    e.value.variable = *sampled ? "z" : "s";
+    e.value.numerator = coefficients(in_terms);
+    e.value.denominator = coefficients(out_terms);
+    e.value.quotient = true;
+    // A denominator of 1 in z^0 only: no equation of a system.
+    if (e.value.denominator.size() < 2) return std::nullopt;
+    while (e.value.numerator.size() > 1 && e.value.numerator.front() == 0.0)
+        e.value.numerator.erase(e.value.numerator.begin());
+    return e;
+}
+
 }  // namespace
 
 std::string expression_variables(const Model& model) {
@@ -382,6 +516,11 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
         std::size_t end = 0;
         if (in_delay(k)) {
             ++k;
+            continue;
+        }
+        if (auto e = linear_equation_at(tokens, k)) {
+            k = e->end;
+            out.expressions.push_back(*std::move(e));
             continue;
         }
         if (auto prefix = prefix_at(tokens, k, variables)) {

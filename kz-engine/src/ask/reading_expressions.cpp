@@ -248,18 +248,36 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
         if (d[1] != 1.0 || d[0] == 1.0) soft_doubt("K and tau are read from the transfer function");
         return true;
     }
+    // "2x'' + 8x' + 50x = F", or X/F = 1/(2s^2 + 8s + 50), for a
+    // capability of a mass, a damper and a spring: m, c and k as written.
+    if (d.size() == 3 && n == 1.0 && d[0] > 0.0 && d[1] >= 0.0 && d[2] > 0.0) {
+        const InputSpec* m = free_number_input("m");
+        const InputSpec* c = free_number_input("c");
+        const InputSpec* k = free_number_input("k");
+        if (m && c && k) {
+            place(m->symbol, InputValue::number(d[0]));
+            place(c->symbol, InputValue::number(d[1]));
+            place(k->symbol, InputValue::number(d[2]));
+            soft_doubt("m, c and k are read from the equation of motion");
+            return true;
+        }
+    }
     if (d.size() == 3 && d[0] != 0.0) {
+        // A capability of the damping ratio alone ("overshoot from zeta")
+        // takes zeta, the shape of the response, without wn.
         const InputSpec* wn = free_number_input("wn");
         const InputSpec* zeta = free_number_input("zeta");
-        if (!wn || !zeta) return false;
+        const bool takes_wn = std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                                          [](const InputSpec& in) { return in.symbol == "wn"; });
+        if (!zeta || (!wn && takes_wn)) return false;
         const double b = d[1] / d[0], c = d[2] / d[0];
         if (!(c > 0.0) || std::fabs(n / d[0] - c) > 1e-12 * std::max(1.0, c)) {
             doubt("the second-order function is not in the standard form wn^2/(s^2 + 2 zeta wn s + wn^2)");
             return true;
         }
-        place(wn->symbol, InputValue::number(std::sqrt(c)));
+        if (wn) place(wn->symbol, InputValue::number(std::sqrt(c)));
         place(zeta->symbol, InputValue::number(b / (2.0 * std::sqrt(c))));
-        soft_doubt("wn and zeta are read from the transfer function");
+        soft_doubt(wn ? "wn and zeta are read from the transfer function" : "zeta is read from the transfer function");
         return true;
     }
     return false;

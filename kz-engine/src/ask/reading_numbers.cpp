@@ -424,6 +424,17 @@ bool CapabilityReader::wording_number(std::size_t p) {
         for (const OutputSpec& o : proc_.outputs) texts.push_back(*text_tokens(o.meaning));
         wording_tokens_ = std::move(texts);
     }
+    // An input's meaning names its variant the same way ("2 % settling
+    // time in seconds"): "a 2 % settling time of 2.5 s" gives the time, and
+    // the 2 % with the word after it is its name.
+    for (const InputSpec& in : proc_.inputs) {
+        const std::vector<Token> text = *text_tokens(in.meaning);
+        for (std::size_t k = 0; k + 2 < text.size(); ++k)
+            if (text[k].kind == TokenKind::number && text[k].text == T_[p].text && text[k + 1].text == "%" &&
+                p + 2 < T_.size() && T_[p + 1].text == "%" && text[k + 2].kind == TokenKind::word &&
+                normalize_word(text[k + 2].lower) == normalize_word(T_[p + 2].lower))
+                return true;
+    }
     for (const std::vector<Token>& text : *wording_tokens_)
         for (std::size_t k = 0; k < text.size(); ++k) {
             if (text[k].kind != TokenKind::number || text[k].text != T_[p].text) continue;

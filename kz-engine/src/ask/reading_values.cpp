@@ -65,6 +65,20 @@ void CapabilityReader::values_by_name() {
             }
             continue;
         }
+        // "driven by a step from k = 0": where the input starts, not the
+        // sample asked for. A step that starts at 0 is the capability's
+        // own; one that starts later is a delay it does not take.
+        const bool starts = i > 0 && (T_[i - 1].lower == "from" || T_[i - 1].lower == "since" ||
+                                      (i > 1 && T_[i - 1].lower == "at" && T_[i - 2].lower.starts_with("start")));
+        if (starts && in->type == "integer" && !bare && T_[v].kind == TokenKind::number && !used_[v]) {
+            used_[i] = used_[i + 1] = used_[v] = true;
+            if (T_[v].value != 0.0) {
+                ++reading_.unread;
+                doubt("the input starts at " + T_[i].text + " = " + T_[v].text +
+                      ", which this capability does not take");
+            }
+            continue;
+        }
         std::optional<InputValue> value = expression_value(*in, v);
         if (!value && !used_[v]) value = named_value(*in, v);
         if (!value) continue;
@@ -285,17 +299,22 @@ bool CapabilityReader::real_of_pair(const Token& name, std::size_t v) {
 
 // "poles at -2 ± 3j" for a capability that takes the decay rate sigma
 // and the damped frequency wd: sigma = 2, wd = 3. Only a complex value
-// the words before it call a pole or a root, unnamed or named s or p.
+// the words before it call a pole or a root, unnamed or named s or p. The
+// subject of a sentence may be described before its value ("the dominant
+// poles of a disk-drive read-head positioner lie at s = ..."), so the
+// words are looked for back to the sentence's start, and a zero met first
+// makes the value no pole.
 bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
     const InputSpec* sigma = free_number_input("sigma");
     const InputSpec* wd = free_number_input("wd");
     if (!sigma || !wd || (!c.name.empty() && c.name != "s" && c.name != "p")) return false;
     bool pole = false;
-    for (std::size_t k = c.begin, seen = 0; k-- > 0 && seen < 8;) {
+    for (std::size_t k = c.begin, seen = 0; !pole && k-- > 0 && seen < 16;) {
         if (is_symbol(T_[k], ".;?!")) break;
         if (T_[k].kind != TokenKind::word) continue;
         ++seen;
         const std::string w = normalize_word(T_[k].lower);
+        if (w == "zero") break;
         if (w == "pole" || w == "root" || w == "eigenvalue") pole = true;
     }
     if (!pole || c.im == 0.0) return false;
