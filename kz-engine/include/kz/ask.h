@@ -391,8 +391,12 @@ struct Reading {
     std::vector<std::string> soft_doubts;
     std::optional<std::string> target;  // the output the question asks for
     std::size_t unread = 0;             // stated values that no input received
-    float score = 0.0f;                 // 0 from read_capability; the ranking score of the caller
-    float fit = 0.0f;                   // how well the asked words match the target; 0 without one
+    // Values given by name to an input of a capability of the same inputs
+    // and more ("ω_n = 5" beside ζ for the percent overshoot), which the
+    // asked result does not take: "ω_n = 5", as written.
+    std::vector<std::string> unused;
+    float score = 0.0f;  // 0 from read_capability; the ranking score of the caller
+    float fit = 0.0f;    // how well the asked words match the target; 0 without one
     // The question speaks of this capability: it asks for one of its results
     // or gives one of its inputs a value, and asks in words it knows.
     bool in_scope = false;

@@ -115,7 +115,12 @@ Value answer_record(const Model& model, const Reading& reading, std::string_view
     const std::optional<std::string> target = formula ? reading.target : std::nullopt;
     const Answer answer = run_capability(model, reading.key, reading.placed, target);
     out.set("outcome", Value::string(answer.outcome));
-    out.set("message", Value::string(answer.outcome == "SOLVED" ? name_kind.name + "." : answer.message));
+    std::string message = answer.outcome == "SOLVED" ? name_kind.name + "." : answer.message;
+    // Values of the situation the result does not take are said, not
+    // dropped in silence.
+    if (answer.outcome == "SOLVED" && !reading.unused.empty())
+        message += " Not used by this result: " + joined(reading.unused, ", ") + ".";
+    out.set("message", Value::string(message));
     out.set("answer", answer_json(answer));
     return out;
 }

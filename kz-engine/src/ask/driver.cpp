@@ -820,7 +820,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         if (!p) continue;
         Reading r = read_capability(index, model, *p, tokens, values);
         r.score = score + r.fit - kSoftDoubtCost * static_cast<float>(r.soft_doubts.size()) -
-                  kMissingCost * static_cast<float>(r.needs.size() + r.unread + r.doubts.size());
+                  kMissingCost * static_cast<float>(r.needs.size() + r.unread + r.doubts.size()) -
+                  kSoftDoubtCost * static_cast<float>(r.unused.size());
         r.doubts.insert(r.doubts.end(), wording_notes.begin(), wording_notes.end());
         readings.push_back(std::move(r));
     }
@@ -828,7 +829,15 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
 
     // A negation word turns the meaning, unless the capability's own texts
     // hold it ("clockwise" counts the Nyquist encirclements).
-    const std::vector<std::string> pieces = token_words(tokens);
+    // "not the 4/(ζωn) estimate" sets aside an estimate beside the asked
+    // result, which it does not turn: that "not" is read.
+    std::vector<Token> negated(tokens.begin(), tokens.end());
+    for (const auto& [begin, end] : named_formulas(tokens)) {
+        std::size_t k = begin;
+        if (k > 0 && (tokens[k - 1].lower == "the" || tokens[k - 1].lower == "a" || tokens[k - 1].lower == "an")) --k;
+        if (k > 0 && tokens[k - 1].lower == "not") negated[k - 1].kind = TokenKind::symbol;
+    }
+    const std::vector<std::string> pieces = token_words(negated);
     for (Reading& r : readings) {
         const auto at = index.positions.find(std::string_view(r.key));
         for (const std::string& piece : pieces) {

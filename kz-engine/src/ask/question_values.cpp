@@ -494,6 +494,37 @@ std::string expression_variables(const Model& model) {
     return letters;
 }
 
+std::vector<std::pair<std::size_t, std::size_t>> named_formulas(std::span<const Token> tokens) {
+    static constexpr std::array<std::string_view, 7> kNouns = {"estimate",      "estimates", "rule", "formula",
+                                                               "approximation", "approx",    "bound"};
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    const std::size_t n = tokens.size();
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        if (tokens[k].kind != TokenKind::number || tokens[k + 1].text != "/") continue;
+        std::size_t end = k + 2;
+        if (tokens[end].kind == TokenKind::word) {
+            ++end;
+        } else if (tokens[end].text == "(") {
+            // Only symbols inside: "(ζωn)", "(zeta wn)", "(zeta*wn)".
+            std::size_t q = end + 1;
+            bool words = false;
+            while (q < n && (tokens[q].kind == TokenKind::word || tokens[q].text == "*" || tokens[q].text == "·")) {
+                words = words || tokens[q].kind == TokenKind::word;
+                ++q;
+            }
+            if (!words || q >= n || tokens[q].text != ")") continue;
+            end = q + 1;
+        } else {
+            continue;
+        }
+        if (end < n && tokens[end].text == "-" && end + 1 < n && tokens[end + 1].lower == "based") end += 2;
+        if (end >= n || std::find(kNouns.begin(), kNouns.end(), tokens[end].lower) == kNouns.end()) continue;
+        out.emplace_back(k, end + 1);
+        k = end;
+    }
+    return out;
+}
+
 QuestionValues question_values(std::span<const Token> tokens, std::string_view variables) {
     QuestionValues out;
     const std::size_t n = tokens.size();

@@ -217,6 +217,12 @@ struct QuestionValues {
 // (a value and its unit) and "s = ..." (a value given to s) are none.
 QuestionValues question_values(std::span<const Token> tokens, std::string_view variables);
 
+// A formula written as the name of an estimate or a rule, not as a value:
+// a number over symbols followed by "estimate", "rule", "formula",
+// "approximation" or "approx" ("the 4/(ζωn) estimate", "the 1.8/wn
+// rule"). The token ranges of the formula and its noun, in order.
+std::vector<std::pair<std::size_t, std::size_t>> named_formulas(std::span<const Token> tokens);
+
 // The letters a model's polynomials are written in: s and z, and any other
 // letter a list input's meaning writes its coefficients in ("in p").
 std::string expression_variables(const Model& model);

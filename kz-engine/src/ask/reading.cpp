@@ -46,6 +46,10 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
         for (std::size_t k = d.begin; k < d.end && k < used_.size(); ++k) used_[k] = true;
     for (const WrittenMatrix& m : values.matrices)
         for (std::size_t k = m.begin; k < m.end && k < used_.size(); ++k) used_[k] = true;
+    // A formula that names an estimate holds no values ("not the 4/(ζωn)
+    // estimate").
+    for (const auto& [begin, end] : named_formulas(tokens))
+        for (std::size_t k = begin; k < end && k < used_.size(); ++k) used_[k] = true;
     // "a unit step at t = 0" says when the input starts, the convention
     // of every response here, not the time a response is asked at.
     for (std::size_t k = 0; k + 3 < tokens.size(); ++k)
@@ -94,6 +98,13 @@ Reading CapabilityReader::read() && {
     foreign_words();
     same_inputs();
     asked_phrase_fit();
+    set_aside_formulas();
+    // A value this capability does not take is only harmless when the
+    // question asks for one of its results.
+    if (reading_.target)
+        reading_.unused = std::move(unused_);
+    else
+        reading_.unread += unused_.size();
     reading_.in_scope = (reading_.target && !foreign_asked_) || (read_value_ && reading_.unread == 0);
     return std::move(reading_);
 }

@@ -185,6 +185,7 @@ private:
 
     const InputSpec* named_input(const Token& t) const;
     bool bare_symbol(const Token& t) const;
+    bool related_input(const Token& t);
     void values_by_name();
     std::optional<InputValue> named_value(const InputSpec& in, std::size_t v);
     bool percent_after(std::size_t v) const;
@@ -282,6 +283,7 @@ private:
     bool response_argument(std::size_t p);
     bool function_notation(std::size_t p) const;
     bool wording_number(std::size_t p);
+    bool settling_band_said(std::size_t p);
     std::vector<ContextWord> phrase_before(std::size_t p) const;
     bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u);
     const std::optional<InputUnit>& unit_of(const InputSpec& in);
@@ -291,6 +293,7 @@ private:
     bool names_sampling_or_oscillation() const;
     bool rate_for_period(const StatedNumber& s, const InputSpec& in);
     bool evaluation_time(const InputSpec& in);
+    bool response_at_time(const StatedNumber& s) const;
 
     // ---- An order written as an ordinal: "second-order", "a third order" ----
 
@@ -345,6 +348,10 @@ private:
     bool within_written_value(std::size_t k) const;
     void asked_phrase_fit();
 
+    // ---- An estimate the question sets aside: "not the 4/(ζωn) estimate" ----
+
+    void set_aside_formulas();
+
     const CapabilityIndex& index_;
     const Model& model_;
     const ProcedureSpec& proc_;
@@ -372,9 +379,10 @@ private:
     std::optional<ProcedureWords> own_words_;
     std::optional<std::vector<std::string>> asked_terms_;
     std::optional<std::vector<std::vector<Token>>> wording_tokens_;
-    bool target_unsure_ = false;  // no target, or its meaning's qualifier unsaid
-    bool foreign_asked_ = false;  // an asked word is no word of this capability
-    bool read_value_ = false;     // a value of the question is placed
+    bool target_unsure_ = false;       // no target, or its meaning's qualifier unsaid
+    bool foreign_asked_ = false;       // an asked word is no word of this capability
+    bool read_value_ = false;          // a value of the question is placed
+    std::vector<std::string> unused_;  // values of a related capability's inputs, as written
     Reading reading_;
 };
 

@@ -588,4 +588,43 @@ void CapabilityReader::asked_phrase_fit() {
         }
 }
 
+// ---- An estimate the question sets aside: "not the 4/(ζωn) estimate" ----
+
+// A named formula the question turns away from ("not the 4/(ζωn)
+// estimate", "instead of the 1.8/wn rule", "the 4/(ζωn) rule is too
+// rough") is no result of a capability whose texts write that formula's
+// number over "/" ("Ts = 4/(zeta wn)").
+void CapabilityReader::set_aside_formulas() {
+    const std::size_t n = T_.size();
+    for (const std::pair<std::size_t, std::size_t>& formula : named_formulas(T_)) {
+        const std::size_t begin = formula.first;
+        const std::size_t end = formula.second;
+        std::size_t k = begin;
+        if (k > 0 && (T_[k - 1].lower == "the" || T_[k - 1].lower == "a" || T_[k - 1].lower == "an")) --k;
+        bool aside = k > 0 && T_[k - 1].lower == "not";
+        aside = aside || (k > 1 && T_[k - 1].lower == "of" && T_[k - 2].lower == "instead");
+        aside = aside || (k > 1 && T_[k - 1].lower == "than" && T_[k - 2].lower == "rather");
+        for (std::size_t q = end; q < end + 4 && q < n && !aside; ++q) {
+            const std::string& w = T_[q].lower;
+            aside = w == "too" || w == "rough" || w == "crude" || w == "inaccurate" || w == "inexact";
+        }
+        if (!aside) continue;
+        const auto writes = [&](std::string_view text) {
+            const std::vector<Token> tokens = tokenize_question(text);
+            for (std::size_t q = 0; q + 1 < tokens.size(); ++q)
+                if (tokens[q].kind == TokenKind::number && tokens[q].value == T_[begin].value &&
+                    tokens[q + 1].text == "/")
+                    return true;
+            return false;
+        };
+        bool own = writes(proc_.name) || writes(proc_.method);
+        for (const OutputSpec& out : proc_.outputs) own = own || writes(out.meaning);
+        if (own) {
+            doubt("the question sets aside the " + T_[begin].text + "/... " + T_[end - 1].lower +
+                  ", which this capability gives");
+            return;
+        }
+    }
+}
+
 }  // namespace kz::reading_detail

@@ -35,7 +35,7 @@ void CapabilityReader::stated_numbers() {
     for (std::size_t p = 0; p < n; ++p) {
         if (T_[p].kind != TokenKind::number || used_[p] || (p > 0 && T_[p - 1].text == "^")) continue;
         if (response_argument(p)) continue;
-        if (wording_number(p) || function_notation(p)) continue;
+        if (wording_number(p) || function_notation(p) || settling_band_said(p)) continue;
         StatedNumber s;
         s.position = p;
         s.unit = stated_unit_after(T_, p);
@@ -78,8 +78,9 @@ void CapabilityReader::stated_numbers() {
         if (!std::isfinite(x)) continue;
         // "the output after 10 s": a time after "after" is the time a
         // response is asked at.
-        const bool after_time = s.position > 0 && T_[s.position - 1].lower == "after" && s.unit &&
-                                s.unit->unit.dim.exps[kDimTime] == Exponent{1, 1};
+        const bool after_time = (s.position > 0 && T_[s.position - 1].lower == "after" && s.unit &&
+                                 s.unit->unit.dim.exps[kDimTime] == Exponent{1, 1}) ||
+                                response_at_time(s);
         // A rate that no input takes as written may be a period's.
         const bool rate_free =
             s.unit && !zero_dimension(s.unit->unit.dim) &&
@@ -463,6 +464,50 @@ bool CapabilityReader::wording_number(std::size_t p) {
     return false;
 }
 
+// A settling band written beside the values ("Ts = 0.8 s (2%)", "a 2 %
+// band", "settling time (2 percent criterion)") for a capability that takes
+// no band but whose texts fix the same one, and only that one ("2 %
+// settling time in seconds"): it agrees with the capability and is read.
+// Another band ("(5%)") stays a value no input takes, and so blocks the
+// answer.
+bool CapabilityReader::settling_band_said(std::size_t p) {
+    const std::size_t n = T_.size();
+    if (p + 1 >= n || !(T_[p + 1].text == "%" || T_[p + 1].lower == "percent")) return false;
+    const bool bracketed = p > 0 && T_[p - 1].text == "(" && p + 2 < n && T_[p + 2].text == ")";
+    const auto band_word = [](std::string_view w) {
+        return w == "band" || w == "criterion" || w == "tolerance" || w == "settling" || w == "ts";
+    };
+    const bool named = p + 2 < n && band_word(T_[p + 2].lower);
+    if (!bracketed && !named) return false;
+    if (std::none_of(pieces_.begin(), pieces_.end(),
+                     [](const std::string& w) { return w.starts_with("settl") || w == "ts"; }))
+        return false;
+    for (const InputSpec& in : proc_.inputs) {
+        const std::vector<std::string>& words = words_of(in.meaning);
+        if (std::find(words.begin(), words.end(), "band") != words.end()) return false;
+    }
+    // The bands the capability's settling texts write; two of them ("2 %
+    // settling time", "5 % settling time") are told apart by the band, which
+    // is then left to say which result is asked.
+    std::vector<double> bands;
+    const auto add_bands = [&](const std::string& meaning) {
+        const std::vector<std::string>& words = words_of(meaning);
+        if (std::find(words.begin(), words.end(), "settling") == words.end()) return;
+        const std::vector<Token> tokens = tokenize_question(meaning);
+        for (std::size_t k = 0; k + 1 < tokens.size(); ++k)
+            if (tokens[k].kind == TokenKind::number && tokens[k + 1].text == "%" &&
+                std::find(bands.begin(), bands.end(), tokens[k].value) == bands.end())
+                bands.push_back(tokens[k].value);
+    };
+    for (const InputSpec& in : proc_.inputs) add_bands(in.meaning);
+    for (const OutputSpec& out : proc_.outputs) add_bands(out.meaning);
+    if (bands.size() != 1 || bands[0] != T_[p].value) return false;
+    used_[p] = used_[p + 1] = true;
+    if (bracketed) used_[p - 1] = used_[p + 2] = true;
+    if (named) used_[p + 2] = true;
+    return true;
+}
+
 // The words of the phrase a number ends: back from it up to the second
 // stop word ("a final speed ratio of 0.5" gives ratio, speed, final;
 // "phase of a first-order lag at 1 rad/s" gives lag, first, order).
@@ -563,6 +608,21 @@ bool CapabilityReader::rate_for_period(const StatedNumber& s, const InputSpec& i
     if (std::find(meaning.begin(), meaning.end(), "period") == meaning.end()) return false;
     return names_sampling_or_oscillation() &&
            period_of_rate(T_[s.position].value, s.unit->text, in, model_.kinds).has_value();
+}
+
+// "where's y at 25 s", "the output at 3 s": a time after "at" that follows
+// the response's name asks the response at that time. A step or an input
+// applied at a time ("a step at 2 s") starts something instead.
+bool CapabilityReader::response_at_time(const StatedNumber& s) const {
+    const std::size_t p = s.position;
+    if (p < 2 || T_[p - 1].lower != "at" || !s.unit || s.unit->unit.dim.exps[kDimTime] != Exponent{1, 1}) return false;
+    const std::string& name = T_[p - 2].lower;
+    if (name != "y" && name != "output" && name != "response" && name != "y(t)") return false;
+    for (std::size_t k = p - 2; k-- > 0 && k + 6 > p;) {
+        const std::string& w = T_[k].lower;
+        if (w == "step" || w == "applied" || w == "input" || w == "disturbance") return false;
+    }
+    return true;
 }
 
 // An input that is the time a response is taken at: a time whose meaning

@@ -29,10 +29,20 @@ const InputSpec* CapabilityReader::named_input(const Token& t) const {
 
 // A word that names a symbol when a number follows it without "=": a
 // symbol of two characters or more, or one written in Greek ("zeta
-// 0.7", "wn 2 rad/s", "ζ 0.5"); single letters ("a 3 kg mass") need "=".
+// 0.7", "wn 2 rad/s", "ζ 0.5"); single letters ("a 3 kg mass") need "=",
+// unless a capital letter that is an input's own symbol stands in a list
+// of values ("FOPDT K 1.4, tau 15 s").
 bool CapabilityReader::bare_symbol(const Token& t) const {
     if (t.kind != TokenKind::word || is_stop_word(t.lower)) return false;
     if (char_count(symbol_key(t.text)) >= 2) return true;
+    if (t.text.size() == 1 && t.text[0] >= 'A' && t.text[0] <= 'Z') {
+        const std::size_t k = static_cast<std::size_t>(&t - T_.data());
+        const bool listed = k + 2 < T_.size() && (is_symbol(T_[k + 2], ",;") || T_[k + 2].lower == "and");
+        const bool last = k + 2 == T_.size();
+        if ((listed || last) && std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                                            [&](const InputSpec& in) { return in.symbol == t.text; }))
+            return true;
+    }
     return std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
 }
 
@@ -61,7 +71,19 @@ void CapabilityReader::values_by_name() {
                                index_.symbol_keys.contains(std::string_view(symbol_key(T_[i].text)));
             if (other && !used_[v] && (T_[v].kind == TokenKind::number || T_[v].kind == TokenKind::list)) {
                 used_[v] = true;
-                ++reading_.unread;
+                if (T_[v].kind == TokenKind::number && !bare && related_input(T_[i])) {
+                    // Read, and said to be unused once the asked result is
+                    // known; without one it stays unread.
+                    std::string text = T_[i].text + " = " + T_[v].text;
+                    if (const auto u = stated_unit_after(T_, v)) {
+                        for (std::size_t k = v + 1; k <= v + u->count && k < n; ++k) used_[k] = true;
+                        text += " " + u->text;
+                    }
+                    used_[i] = used_[i + 1] = true;
+                    unused_.push_back(std::move(text));
+                } else {
+                    ++reading_.unread;
+                }
             }
             continue;
         }
@@ -88,6 +110,42 @@ void CapabilityReader::values_by_name() {
         used_[i] = used_[v] = true;
         if (!bare) used_[i + 1] = true;
     }
+}
+
+// A symbol that is no input or output of this capability but an input of
+// another one that takes every input of this one too, while this
+// capability's name says what its result is found from and names each of
+// its required inputs there ("Percent overshoot from the damping ratio"): a
+// value of the same situation that the result does not depend on ("ω_n"
+// beside ζ, which alone fixes the overshoot).
+bool CapabilityReader::related_input(const Token& t) {
+    const std::string name = lower_case(proc_.name);
+    const std::size_t from = name.find(" from ");
+    if (from == std::string::npos) return false;
+    const std::vector<std::string> source = *text_words(proc_.name.substr(from + 6));
+    for (const InputSpec& in : proc_.inputs) {
+        if (!in.required) continue;
+        const std::vector<std::string>& own = words_of(in.meaning);
+        if (std::none_of(own.begin(), own.end(), [&](const std::string& w) {
+                return std::find(source.begin(), source.end(), w) != source.end();
+            }))
+            return false;
+    }
+    const std::string key = symbol_key(t.text);
+    for (const OutputSpec& out : proc_.outputs)
+        if (symbol_key(out.symbol) == key) return false;
+    for (const ProcedureSpec& other : model_.procedures) {
+        if (other.key == proc_.key) continue;
+        const auto takes = [&](std::string_view symbol) {
+            return std::any_of(other.inputs.begin(), other.inputs.end(),
+                               [&](const InputSpec& in) { return symbol_key(in.symbol) == symbol_key(symbol); });
+        };
+        if (!takes(t.text)) continue;
+        if (std::all_of(proc_.inputs.begin(), proc_.inputs.end(),
+                        [&](const InputSpec& in) { return !in.required || takes(in.symbol); }))
+            return true;
+    }
+    return false;
 }
 
 std::optional<InputValue> CapabilityReader::named_value(const InputSpec& in, std::size_t v) {

@@ -1,0 +1,127 @@
+// Numbers in typed questions that are no value of the asked capability's
+// inputs: values of the same situation the result does not take, a settling
+// band the capability fixes, a formula named as an estimate, a capital
+// symbol followed by its value, and the time a response is asked at.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ctrl/lib.h"
+#include "ctrl/model.h"
+#include "kz/ask.h"
+
+namespace {
+
+using kz::json::Value;
+
+Value ask(const std::string& q) { return kz::ask(ctrl::control_model(), q); }
+
+std::string text(const Value& record, std::string_view key) {
+    const Value* v = record.find(key);
+    if (!v) return "<absent>";
+    return v->is_string() ? v->as_string() : kz::json::write(*v);
+}
+
+struct Answered {
+    const char* question;
+    const char* capability;
+    const char* inputs;  // the record's "inputs" as JSON text
+    const char* target;
+};
+
+void expect_answered(const Answered& c) {
+    const Value r = ask(c.question);
+    EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+    EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+    EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    EXPECT_EQ(text(r, "target"), c.target) << c.question;
+}
+
+// The question is not answered by `capability` (left unanswered or read as
+// incomplete).
+void expect_not_answered_by(const char* question, const char* capability) {
+    const Value r = ask(question);
+    EXPECT_FALSE(text(r, "outcome") == "SOLVED" && text(r, "capability") == capability)
+        << question << ": " << text(r, "message");
+}
+
+TEST(StatedValues, AValueOfTheSituationTheResultDoesNotTakeIsSaidUnused) {
+    const Answered cases[] = {
+        {"ζ=0.7, ω_n=5: percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.7})", "PO"},
+        {"zeta = 0.4, wn = 10 rad/s. What is the percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.4})",
+         "PO"},
+        {"with zeta 0.6 and omega_n = 3 rad/s find the overshoot", "ctrl_percent_overshoot", R"({"zeta":0.6})", "PO"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    EXPECT_EQ(text(ask("zeta = 0.4, wn = 10 rad/s. What is the percent overshoot?"), "message"),
+              "Percent overshoot from the damping ratio. Not used by this result: wn = 10 rad/s.");
+    // A result that takes the value uses it; a value no related capability
+    // takes, or one beside a capability whose name does not say what its
+    // result is found from (a dead time beside a first-order lag), blocks.
+    expect_answered({"ζ = 0.5, ωn = 4: peak time?", "ctrl_peak_time", R"({"zeta":0.5,"wn":4.0})", "Tp"});
+    EXPECT_EQ(text(ask("ζ = 0.5, ωn = 4: peak time?"), "message"), "Peak time of a second-order step response.");
+    for (const char* q : {"OS = 10%, wn = 4: damping ratio?", "zeta = 0.5, q = 3: percent overshoot?",
+                          "K = 2, tau = 3, theta = 1: rise time", "zeta = 0.5, wn = 4, PO = 16: peak time?"})
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
+TEST(StatedValues, ASettlingBandTheCapabilityFixesIsRead) {
+    const Answered cases[] = {
+        {"%OS = 15, Ts = 0.8 s (2%): desired wn", "ctrl_specs_to_poles", R"({"OS":0.15,"Ts":0.8})", "wn"},
+        {"OS 5 %, settling time 0.5 s (2 percent criterion): desired wn", "ctrl_specs_to_poles",
+         R"({"OS":0.05,"Ts":0.5})", "wn"},
+        {"desired closed-loop poles for 20% overshoot and a 1.5 s settling time, 2% band: natural frequency",
+         "ctrl_specs_to_poles", R"({"OS":0.2,"Ts":1.5})", "wn"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // Another band than the capability's changes the answer.
+    for (const char* q : {"%OS = 15, Ts = 0.8 s (5%): desired wn",
+                          "desired poles for 20% overshoot and a 1.5 s settling time, 5% band: natural frequency"})
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
+TEST(StatedValues, AFormulaNamedAsAnEstimateHoldsNoValues) {
+    const Answered cases[] = {
+        {"What is the actual settling time (2% band) of the step response for ζ = 0.35 and ωn = 6 rad/s, not the "
+         "4/(ζωn) estimate?",
+         "ctrl_true_settling_time", R"({"zeta":0.35,"wn":6.0,"band":0.02})", "Ts"},
+        {"exact settling time for zeta = 0.3 and wn = 5 rad/s, not the 4/(zeta wn) approximation",
+         "ctrl_true_settling_time", R"({"zeta":0.3,"wn":5.0})", "Ts"},
+        {"zeta = 0.3, wn = 5: settling time by the 4/(zeta*wn) rule", "ctrl_settling_time", R"({"zeta":0.3,"wn":5.0})",
+         "Ts"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // The estimate the question turns away from is not the answer.
+    expect_not_answered_by("zeta = 0.3, wn = 5: settling time, not the 4/(zeta*wn) rule", "ctrl_settling_time");
+    expect_not_answered_by(
+        "The 4/(ζωn) rule is too rough for me. With ζ = 0.4 and ωn = 12 rad/s, what's the actual time after which "
+        "the step response stays inside a 5% band?",
+        "ctrl_settling_time");
+    expect_not_answered_by("instead of the 4/(zeta wn) estimate, the settling time for zeta = 0.2, wn = 3",
+                           "ctrl_settling_time");
+}
+
+TEST(StatedValues, ACapitalSymbolInAListTakesTheNumberAfterIt) {
+    const Answered cases[] = {
+        {"Ziegler-Nichols reaction curve K 2, L 1.5, T 10 and PID: Kp", "ctrl_zn_reaction",
+         R"({"K":2.0,"L":1.5,"T":10.0,"controller":"PID"})", "Kp"},
+        {"first order lag K 3, tau 2 s: rise time", "ctrl_first_order_specs", R"({"K":3.0,"tau":2.0})", "rise_time"},
+        {"FOPDT K 1.4, tau 15s, theta 4s, unit step at t=0 - where's y at 25s", "ctrl_fopdt_step",
+         R"({"K":1.4,"tau":15.0,"theta":4.0,"t":25.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
+TEST(StatedValues, ATimeAfterTheResponsesNameIsTheTimeItIsAskedAt) {
+    const Answered cases[] = {
+        {"second-order system zeta = 0.5, wn = 2: step response y at 1.5 s", "ctrl_second_order_step",
+         R"({"zeta":0.5,"wn":2.0,"t":1.5})", "y"},
+        {"first-order lag with K = 2 and tau = 3 s: what is the output at 4 s after a unit step?",
+         "ctrl_first_order_step", R"({"K":2.0,"tau":3.0,"t":4.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A step applied at a time starts the input; it is not the time asked.
+    EXPECT_EQ(text(ask("K = 2, tau = 3 s, a step applied at 4 s: output?"), "outcome"), "NEEDS_INPUT");
+}
+
+}  // namespace
