@@ -2545,9 +2545,23 @@ TEST(SetClauses, ValuesBeforeTheirNamesAndSpecifications) {
         read_spoken_setting(words_of("45 degrees of lead"), screen_view_from_report(home_report())).is_not_mine());
 }
 
+// A transfer function named without its variable ("Y = ...", "G2 = ...")
+// sets the numerator and denominator its name's meanings say; a symbol of
+// an input before "=" stays that input.
+TEST(SetClauses, FunctionsNamedWithoutTheirVariable) {
+    expect_page_plans({
+        {"ctrl_final_value_theorem", "Y = 3/(s (s+1)(s+3))", {"set num 3", "set den 1, 4, 3, 0"}},
+        {"ctrl_series_connection", "G2 = 1/(s+2)", {"set num2 1", "set den2 1, 2"}},
+        {"ctrl_feedback_connection", "H = 2/(s+3)", {"set num_h 2", "set den_h 1, 3"}},
+        {"ctrl_state_feedback_poles", "K = 6, 5", {"set K 6, 5"}},
+    });
+}
+
 // "where do I find ..." off a capability page opens the one capability the
 // words name, else searches; "where does y settle?" says the final value as
-// "what does y tend to" does, and a page without one leaves it unanswered.
+// "what does y tend to" does (after "Y = ..." sets the function named
+// without its variable), "where do they cross the real axis?" the axis's
+// intercept; a page without such a value leaves it unanswered.
 TEST(ScreenAnswers, WhereToFindAndWhereItSettles) {
     expect_page_plans({
         {"", "where do I find the log decrement thing?", {"open control_systems/ctrl_log_decrement"}},
@@ -2561,12 +2575,30 @@ TEST(ScreenAnswers, WhereToFindAndWhereItSettles) {
          "The final value of the step response is 1."},
         {"ctrl_percent_overshoot", "where does it settle?", {"ask where does it settle?"}},
         {"ctrl_final_value_theorem", "where does u(t) settle?", {"ask where does u(t) settle?"}},
+        {"ctrl_final_value_theorem",
+         "Y = 3/(s (s+1)(s+3)), where does y settle?",
+         {"set num 3", "set den 1, 4, 3, 0"},
+         "The final value of y(t) is 1."},
+        // Where something crosses an axis: the intercept or crossing of that axis on screen.
+        {"ctrl_locus_asymptotes", "where do the asymptotes cross the real axis?", {}, "The real-axis intercept is -1."},
+        {"ctrl_stable_gain_range",
+         "where does the locus cross the imaginary axis?",
+         {},
+         "The imaginary-axis crossing frequency at K_max is 1.41421 rad/s."},
+        {"ctrl_locus_asymptotes",
+         "where do the asymptotes cross the imaginary axis?",
+         {"ask where do the asymptotes cross the imaginary axis?"}},
+        {"ctrl_bode_point", "where does it cross the real axis?", {"ask where does it cross the real axis?"}},
     });
     const ScreenView page = screen_view_from_report(computed_report("ctrl_lqr"));
     EXPECT_TRUE(read_where_to_find(words_of("where do I find the log decrement"), page).is_not_mine());
     ScreenView settle = screen_view_from_report(computed_report("ctrl_final_value_theorem"));
     for (const char* clause : {"where does it go", "where is y", "settle where", "where does settle"})
         EXPECT_TRUE(read_where_settles(words_of(clause), settle).is_not_mine()) << clause;
+    ScreenView locus = screen_view_from_report(computed_report("ctrl_locus_asymptotes"));
+    for (const char* clause : {"where do they cross the real line", "where do the asymptotes go",
+                               "where does cross the real axis", "do the asymptotes cross the real axis"})
+        EXPECT_TRUE(read_where_crosses(words_of(clause), locus).is_not_mine()) << clause;
 }
 
 // Verbs in other forms: gerunds after "would you mind", "stretch" and

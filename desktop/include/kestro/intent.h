@@ -348,6 +348,9 @@ ClauseOutcome read_where_to_find(WordSpan clause, const ScreenView& view);
 // "where does y settle?": the final value the screen shows, as "what does y
 // tend to" says it; else not this step.
 ClauseOutcome read_where_settles(WordSpan clause, ScreenView& view);
+// "where do the asymptotes cross the real axis?": the value on screen that
+// is that axis's intercept or crossing; else not this step.
+ClauseOutcome read_where_crosses(WordSpan clause, ScreenView& view);
 
 // ---- Opening, searching and choosing -------------------------------------------------------
 

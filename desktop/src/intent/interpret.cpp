@@ -52,7 +52,10 @@ ClauseOutcome said_polynomial(const Clause& clause, StepContext& c) { return rea
 ClauseOutcome said_choice(const Clause& clause, StepContext& c) { return read_spoken_choice(clause, c.view); }
 ClauseOutcome said_setting(const Clause& clause, StepContext& c) { return read_spoken_setting(clause, c.view); }
 ClauseOutcome where_find(const Clause& clause, StepContext& c) { return read_where_to_find(clause, c.view); }
-ClauseOutcome where_settle(const Clause& clause, StepContext& c) { return read_where_settles(clause, c.view); }
+ClauseOutcome where_settle(const Clause& clause, StepContext& c) {
+    ClauseOutcome settles = read_where_settles(clause, c.view);
+    return settles.is_not_mine() ? read_where_crosses(clause, c.view) : settles;
+}
 ClauseOutcome open(const Clause& clause, StepContext& c) {
     ClauseOutcome opened = read_open(clause, c.later_symbols, search_rows, c.more_clauses);
     // A plain "find" off a capability page, where it asks for no result.
@@ -76,7 +79,7 @@ constexpr std::array<ClauseStep, 29> kClauseSteps = {
     compute_or_reset,  // 12 compute and reset
     tab,               // 13 tabs
     screen_answer,     // 14 answers from the screen
-    where_settle,      // 15 where a signal settles
+    where_settle,      // 15 where a signal settles or crosses an axis
     choose,            // 16 choosing a result
     said_polynomial,   // 17 polynomials said in words
     change,            // 18 changing an input

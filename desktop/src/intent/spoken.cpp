@@ -282,4 +282,25 @@ ClauseOutcome read_where_settles(WordSpan clause, ScreenView& view) {
     return ClauseOutcome::not_mine();
 }
 
+ClauseOutcome read_where_crosses(WordSpan clause, ScreenView& view) {
+    static constexpr std::array<std::string_view, 6> kCross = {"cross", "crosses",   "meet",
+                                                               "meets", "intersect", "intersects"};
+    static constexpr std::array<std::string_view, 2> kAxes = {"real", "imaginary"};
+    if (clause.size() < 6 || clause[0].lower != "where" || (clause[1].lower != "does" && clause[1].lower != "do"))
+        return ClauseOutcome::not_mine();
+    std::size_t end = clause.size();
+    if (clause[end - 1].lower == "?") --end;
+    // "... cross the real axis": the verb, "the", an axis and "axis" end the clause.
+    if (end < 6 || clause[end - 1].lower != "axis" || !is_one_of(kAxes, clause[end - 2].lower) ||
+        clause[end - 3].lower != "the" || !is_one_of(kCross, clause[end - 4].lower) || end - 4 < 3)
+        return ClauseOutcome::not_mine();
+    const std::string axis = clause[end - 2].lower + "-axis";
+    for (const std::string_view noun : {"intercept", "crossing"}) {
+        Clause question = words_of_text("what is the " + axis + " " + std::string(noun));
+        ClauseOutcome said = answer_from_screen(question, view);
+        if (said.is_result() && said.say) return said;
+    }
+    return ClauseOutcome::not_mine();
+}
+
 }  // namespace kestro
