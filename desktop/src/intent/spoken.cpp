@@ -3,8 +3,8 @@
 // verb of choosing ("go with plain P control"), a value said before the
 // input it is for ("forty five degrees of lead"), a specification said with
 // its verb ("settle within 2 s"), an input kept as it is ("same frequency"),
-// a place asked for ("where do I find the log decrement?") and where a
-// signal settles. Each is read again in the form the other readers take
+// a place asked for ("where do I find the log decrement?"), where a signal
+// settles and where something crosses an axis. Each is read again in the form the other readers take
 // ("set the denominator to s^2 + 6 s + 8", "what does y tend to"), so the
 // checks of values and inputs are theirs.
 #include <algorithm>
@@ -32,7 +32,7 @@ bool is_typed_power(const CommandWord& w) {
            std::all_of(w.raw.begin() + 2, w.raw.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Whether the word is one of the words of the meaning of some input, by stem.
+// Whether the word is one of the words of the input's meaning, by stem.
 bool in_meaning(const ScreenInput& input, std::string_view lower) {
     const std::vector<std::string> meaning = text_stems(input.meaning);
     const std::string stem = word_stem(lower);
