@@ -2416,6 +2416,191 @@ TEST(SetClauses, ClippedSettingsWithoutAVerb) {
     expect_not_understood({{"ctrl_percent_overshoot", "coeffs 2 4 6"}, {"ctrl_cohen_coon", "PI tuning rules"}});
 }
 
+// Changes by a fraction of the value on screen: "by a third", "by two
+// thirds", "by a quarter", with a direction; without one, or with a ratio or
+// an amount, they are not fractions.
+TEST(ChangeClauses, FractionsOfTheValueOnScreen) {
+    expect_page_plans({
+        {"ctrl_closed_loop_first_order_p", "bump Kp up by a third", {"set Kp 6"}},
+        {"ctrl_lqr", "increase R by a quarter", {"set R 1.25"}},
+        {"ctrl_lqr", "cut R by two thirds", {"set R 0.333333"}},
+        {"ctrl_pid_closed_loop", "lower Ki by a fifth", {"set Ki 1.6"}},
+        {"ctrl_tustin", "raise T by three quarters", {"set T 0.175"}},
+        {"ctrl_lqr", "reduce R by one tenth", {"set R 0.9"}},
+        // A ratio or an amount is read as before.
+        {"ctrl_lqr", "increase R by a factor of 3", {"set R 3"}},
+        {"ctrl_lqr", "increase R by three", {"set R 4"}},
+    });
+    // No direction, a count that is no fraction ("four quarters", "a
+    // thirds"): no change.
+    expect_not_understood({{"ctrl_lqr", "change R by a third"},
+                           {"ctrl_lqr", "increase R by four quarters"},
+                           {"ctrl_lqr", "increase R by a thirds"}});
+}
+
+// Values and inputs in other words: a decimal said from "point" ("point two
+// five"), and "control" for the "input" of a weight's meaning when no
+// meaning says "control".
+TEST(SetClauses, SpokenDecimalsAndTheControlWeight) {
+    expect_page_plans({
+        {"ctrl_kalman_bucy", "V point two five", {"set V 0.25"}},
+        {"ctrl_lqr", "set R to point five", {"set R 0.5"}},
+        {"ctrl_tustin", "T point zero five", {"set T 0.05"}},
+        {"ctrl_dlqr", "halve the control weight and recompute", {"set R 0.5", "compute"}},
+        {"ctrl_lqr", "set the control weight to 3", {"set R 3"}},
+        {"ctrl_scalar_lqr", "double the control weight", {"set r 2"}},
+        // "point" as a noun stays a noun; "control" names the controller first.
+        {"ctrl_locus_gain_at_point", "the test point is -1 - j2", {"set s_re -1", "set s_im -2"}},
+        {"ctrl_cohen_coon", "set the control type to PI", {"set controller PI"}},
+    });
+    expect_not_understood({{"ctrl_lqr", "set R to point"}, {"ctrl_lqr", "double the control gain"}});
+}
+
+// Verbs of going somewhere name a tab as "go to" does; with no tab word
+// after them they are not a tab.
+TEST(WindowControl, VerbsOfGoingToATab) {
+    expect_page_plans({
+        {"ctrl_c2d_zoh", "flip over to the figures and zoom in on the first one", {"tab figures", "enlarge 1"}},
+        {"ctrl_lqr", "jump to the explanation", {"tab explanation"}},
+        {"ctrl_bode_point", "hop back to the inputs tab", {"tab inputs"}},
+        {"ctrl_tustin", "head over to the plots", {"tab figures"}},
+    });
+    const ScreenView page = screen_view_from_report(computed_report("ctrl_lqr"));
+    for (const char* clause : {"jump to the second result", "flip R", "head over", "skip the figures of R"})
+        EXPECT_TRUE(read_tab(words_of(clause), page).is_not_mine()) << clause;
+}
+
+// Polynomials said in words ("s squared plus 6 s plus 8", "z minus point
+// five") or typed after a clipped name ("numerator s + 5") set the input
+// their leading words name, highest power first. Words other than a
+// polynomial's, or no variable, are not one.
+TEST(SetClauses, PolynomialsSaidInWords) {
+    expect_page_plans({
+        {"ctrl_poles_zeros",
+         "numerator s plus five, denominator s squared plus 6 s plus 8",
+         {"set num 1, 5", "set den 1, 6, 8"}},
+        {"ctrl_poles_zeros", "numerator s + 5", {"set num 1, 5"}},
+        {"ctrl_bode_point", "set the denominator to s squared plus three s plus two", {"set den 1, 3, 2"}},
+        {"ctrl_c2d_zoh", "make the denominator s cubed plus 2 s squared plus s plus one", {"set den 1, 2, 1, 1"}},
+        {"ctrl_discrete_dc_gain", "numerator z minus point five", {"set num 1, -0.5"}},
+        {"ctrl_routh_hurwitz",
+         "the polynomial is s cubed plus 2 s squared plus 3 s plus 1",
+         {"set coefficients 1, 2, 3, 1"}},
+        // Typed polynomials and a time in seconds are read as before.
+        {"ctrl_second_order_params", "den s^2 + 2s + 5", {"set den 1, 2, 5"}},
+        {"ctrl_tustin", "set T to two s", {"set T 2"}},
+    });
+    const ScreenView page = screen_view_from_report(computed_report("ctrl_poles_zeros"));
+    for (const char* clause : {"numerator s plus the gain", "increase the numerator by 5 plus 2", "numerator s",
+                               "s plus 5", "denominator s squared and compute"})
+        EXPECT_TRUE(read_spoken_polynomial(words_of(clause), page).is_not_mine()) << clause;
+}
+
+// A choice picked by a verb of choosing: the option and, besides small
+// words, only words of the choice input's meaning ("control" of
+// "controller type", "feedback" of "feedback sign"). Other words, or a page
+// without such a choice, leave it to the other readers.
+TEST(SetClauses, ChoicesPickedByAVerbOfChoosing) {
+    expect_page_plans({
+        {"ctrl_cohen_coon",
+         "dead time three seconds, and go with plain P control",
+         {"set theta 3", "set controller P"}},
+        {"ctrl_zn_ultimate", "switch to PID control", {"set controller PID"}},
+        {"ctrl_zn_reaction", "let's use a PI controller instead", {"set controller PI"}},
+        {"ctrl_feedback_connection", "go with positive feedback", {"set sign positive"}},
+        {"ctrl_error_constants", "pick a ramp input", {"set input ramp"}},
+        {"ctrl_cohen_coon", "go to the figures", {"tab figures"}},
+    });
+    const ScreenView coon = screen_view_from_report(computed_report("ctrl_cohen_coon"));
+    for (const char* clause : {"go with PI tuning rules", "go PI", "switch P and PI", "use the PI rules", "go with it"})
+        EXPECT_TRUE(read_spoken_choice(words_of(clause), coon).is_not_mine()) << clause;
+    EXPECT_TRUE(
+        read_spoken_choice(words_of("go with PI"), screen_view_from_report(computed_report("ctrl_lqr"))).is_not_mine());
+}
+
+// A value said before the words that name its input ("forty five degrees of
+// lead", "5% overshoot max"), a specification said with its verb ("settle
+// within 2 s"), parts joined by "with", and an input kept as it is ("same
+// frequency"). A part that names no input, or a page without the input,
+// sets nothing.
+TEST(SetClauses, ValuesBeforeTheirNamesAndSpecifications) {
+    expect_page_plans({
+        {"ctrl_lead_design", "forty five degrees of lead, same frequency", {"set phi_max_deg 45"}},
+        {"ctrl_specs_to_poles", "settle within 2 s with 5% overshoot max", {"set Ts 2", "set OS 0.05"}},
+        {"ctrl_specs_to_poles", "10% overshoot, 3 s settling time", {"set OS 0.1", "set Ts 3"}},
+        {"ctrl_damping_from_overshoot", "overshoot by at most 15%", {"set OS 0.15"}},
+        {"ctrl_specs_to_poles", "settles in under half a second", {"set Ts 0.5"}},
+        {"ctrl_first_order_step", "4 s time constant", {"set tau 4"}},
+        {"ctrl_mass_spring_damper", "3 kg of mass", {"set m 3"}},
+        {"ctrl_cohen_coon", "2 seconds of dead time and keep the time constant", {"set theta 2"}},
+        // Words that name nothing, or no such input on the page: the question reader's.
+        {"ctrl_specs_to_poles", "settle within 2 s with a smile", {"ask settle within 2 s with a smile"}},
+        {"ctrl_percent_overshoot", "settle within 2 s", {"ask settle within 2 s"}},
+    });
+    const ScreenView lead = screen_view_from_report(computed_report("ctrl_lead_design"));
+    for (const char* clause : {"2 figures", "same again", "keep going", "45 degrees of lead?", "45 degrees of margin",
+                               "leave it", "settle down"})
+        EXPECT_TRUE(read_spoken_setting(words_of(clause), lead).is_not_mine()) << clause;
+    EXPECT_TRUE(
+        read_spoken_setting(words_of("45 degrees of lead"), screen_view_from_report(home_report())).is_not_mine());
+}
+
+// A transfer function named without its variable ("Y = ...", "G2 = ...")
+// sets the numerator and denominator its name's meanings say; a symbol of
+// an input before "=" stays that input.
+TEST(SetClauses, FunctionsNamedWithoutTheirVariable) {
+    expect_page_plans({
+        {"ctrl_final_value_theorem", "Y = 3/(s (s+1)(s+3))", {"set num 3", "set den 1, 4, 3, 0"}},
+        {"ctrl_series_connection", "G2 = 1/(s+2)", {"set num2 1", "set den2 1, 2"}},
+        {"ctrl_feedback_connection", "H = 2/(s+3)", {"set num_h 2", "set den_h 1, 3"}},
+        {"ctrl_state_feedback_poles", "K = 6, 5", {"set K 6, 5"}},
+    });
+}
+
+// "where do I find ..." off a capability page opens the one capability the
+// words name, else searches; "where does y settle?" says the final value as
+// "what does y tend to" does (after "Y = ..." sets the function named
+// without its variable), "where do they cross the real axis?" the axis's
+// intercept; a page without such a value leaves it unanswered.
+TEST(ScreenAnswers, WhereToFindAndWhereItSettles) {
+    expect_page_plans({
+        {"", "where do I find the log decrement thing?", {"open control_systems/ctrl_log_decrement"}},
+        {"", "where can I find the Routh table", {"open control_systems/ctrl_routh_hurwitz"}},
+        {"", "where do I find compensators", {"search compensators"}},
+        {"ctrl_final_value_theorem", "where does y settle?", {}, "The final value of y(t) is 5."},
+        {"ctrl_dc_gain", "where does it end up?", {}, "The final value of the response to a step of size A is 5."},
+        {"ctrl_discrete_dc_gain",
+         "where does the step response settle",
+         {},
+         "The final value of the step response is 1."},
+        {"ctrl_percent_overshoot", "where does it settle?", {"ask where does it settle?"}},
+        {"ctrl_final_value_theorem", "where does u(t) settle?", {"ask where does u(t) settle?"}},
+        {"ctrl_final_value_theorem",
+         "Y = 3/(s (s+1)(s+3)), where does y settle?",
+         {"set num 3", "set den 1, 4, 3, 0"},
+         "The final value of y(t) is 1."},
+        // Where something crosses an axis: the intercept or crossing of that axis on screen.
+        {"ctrl_locus_asymptotes", "where do the asymptotes cross the real axis?", {}, "The real-axis intercept is -1."},
+        {"ctrl_stable_gain_range",
+         "where does the locus cross the imaginary axis?",
+         {},
+         "The imaginary-axis crossing frequency at K_max is 1.41421 rad/s."},
+        {"ctrl_locus_asymptotes",
+         "where do the asymptotes cross the imaginary axis?",
+         {"ask where do the asymptotes cross the imaginary axis?"}},
+        {"ctrl_bode_point", "where does it cross the real axis?", {"ask where does it cross the real axis?"}},
+    });
+    const ScreenView page = screen_view_from_report(computed_report("ctrl_lqr"));
+    EXPECT_TRUE(read_where_to_find(words_of("where do I find the log decrement"), page).is_not_mine());
+    ScreenView settle = screen_view_from_report(computed_report("ctrl_final_value_theorem"));
+    for (const char* clause : {"where does it go", "where is y", "settle where", "where does settle"})
+        EXPECT_TRUE(read_where_settles(words_of(clause), settle).is_not_mine()) << clause;
+    ScreenView locus = screen_view_from_report(computed_report("ctrl_locus_asymptotes"));
+    for (const char* clause : {"where do they cross the real line", "where do the asymptotes go",
+                               "where does cross the real axis", "do the asymptotes cross the real axis"})
+        EXPECT_TRUE(read_where_crosses(words_of(clause), locus).is_not_mine()) << clause;
+}
+
 // Verbs in other forms: gerunds after "would you mind", "stretch" and
 // "shrink" to a value, a particle after the object ("blow X up"), putting an
 // enlarged figure back, "figs", the figure "the second one" picked in the

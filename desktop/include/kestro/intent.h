@@ -327,6 +327,31 @@ ClauseOutcome read_solve_for(WordSpan clause, const ScreenView& view);
 // Whether the words read as a quantitative question for the question reader.
 bool reads_as_question(WordSpan words);
 
+// ---- Settings and questions said as speech ------------------------------------------------
+
+// "numerator s plus five", "set the denominator to s squared plus 6 s plus
+// 8", "numerator s + 5": a polynomial in words, or typed after a clipped
+// name, set as if typed after "set ... to"; else not this step.
+ClauseOutcome read_spoken_polynomial(WordSpan clause, const ScreenView& view);
+// "go with plain P control", "switch to PID": a verb of choosing and one
+// option of one choice input, with no words but small ones and the words of
+// the input's meaning; else not this step.
+ClauseOutcome read_spoken_choice(WordSpan clause, const ScreenView& view);
+// "forty five degrees of lead", "settle within 2 s with 5% overshoot max",
+// "same frequency": values said before the input their words name, a
+// specification's verb and its value, an input kept as it is; else not this
+// step.
+ClauseOutcome read_spoken_setting(WordSpan clause, const ScreenView& view);
+// "where do I find the log decrement thing?" off a capability page: the
+// capability opened as "find" opens it, else the search; else not this step.
+ClauseOutcome read_where_to_find(WordSpan clause, const ScreenView& view);
+// "where does y settle?": the final value the screen shows, as "what does y
+// tend to" says it; else not this step.
+ClauseOutcome read_where_settles(WordSpan clause, ScreenView& view);
+// "where do the asymptotes cross the real axis?": the value on screen that
+// is that axis's intercept or crossing; else not this step.
+ClauseOutcome read_where_crosses(WordSpan clause, ScreenView& view);
+
 // ---- Opening, searching and choosing -------------------------------------------------------
 
 // One capability search result as the window lists it, best first.

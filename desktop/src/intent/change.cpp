@@ -98,6 +98,45 @@ std::optional<double> said_ratio(WordSpan clause, std::vector<bool>& used) {
     return std::nullopt;
 }
 
+// A fraction said after "by": "by a third", "by one quarter", "by two
+// fifths", "by three quarters". Its words are marked in `used`.
+std::optional<double> said_fraction(WordSpan clause, std::vector<bool>& used) {
+    static constexpr std::array<std::pair<std::string_view, double>, 14> kParts = {{{"third", 3.0},
+                                                                                    {"thirds", 3.0},
+                                                                                    {"quarter", 4.0},
+                                                                                    {"quarters", 4.0},
+                                                                                    {"fourth", 4.0},
+                                                                                    {"fourths", 4.0},
+                                                                                    {"fifth", 5.0},
+                                                                                    {"fifths", 5.0},
+                                                                                    {"sixth", 6.0},
+                                                                                    {"sixths", 6.0},
+                                                                                    {"eighth", 8.0},
+                                                                                    {"eighths", 8.0},
+                                                                                    {"tenth", 10.0},
+                                                                                    {"tenths", 10.0}}};
+    for (std::size_t i = 0; i + 2 < clause.size(); ++i) {
+        if (clause[i].lower != "by") continue;
+        const std::string& count = clause[i + 1].lower;
+        double parts = 0.0;
+        if (is_a_or_an(count)) {
+            parts = 1.0;
+        } else if (const auto value = number_word_value(count); value && *value >= 1 && *value <= 9) {
+            parts = *value;
+        } else {
+            continue;
+        }
+        const std::string& part = clause[i + 2].lower;
+        const bool plural = part.ends_with('s');
+        for (const auto& [word, whole] : kParts) {
+            if (word != part || plural != (parts > 1.0) || parts >= whole) continue;
+            used[i] = used[i + 1] = used[i + 2] = true;
+            return parts / whole;
+        }
+    }
+    return std::nullopt;
+}
+
 // The whole number nearest to x, halves away from zero, saturated; NaN gives 0.
 std::int64_t rounded_integer(double x) {
     if (std::isnan(x)) return 0;
@@ -150,6 +189,10 @@ ChangeWords read_change_words(WordSpan clause) {
     if (!w.factor && find_phrase(clause, "by half")) w.factor = w.up && !w.down ? 1.5 : 0.5;
 
     w.used.assign(clause.size(), false);
+    // "bump Kp up by a third", "cut R by two thirds": a fraction of the value
+    // added or taken off, only when the clause says which.
+    if (!w.factor && w.up != w.down)
+        if (const auto part = said_fraction(clause, w.used)) w.factor = w.up ? 1.0 + *part : 1.0 - *part;
     w.ratio = w.factor ? std::nullopt : said_ratio(clause, w.used);
     w.multiply = any_in(clause, kMultiply);
     w.divide = any_in(clause, kDivide);

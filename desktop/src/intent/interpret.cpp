@@ -48,6 +48,14 @@ ClauseOutcome resize(const Clause& clause, StepContext&) { return read_resize(cl
 ClauseOutcome pause(const Clause& clause, StepContext&) { return read_pause(clause); }
 ClauseOutcome solve_for(const Clause& clause, StepContext& c) { return read_solve_for(clause, c.view); }
 ClauseOutcome search(const Clause& clause, StepContext&) { return read_search(clause); }
+ClauseOutcome said_polynomial(const Clause& clause, StepContext& c) { return read_spoken_polynomial(clause, c.view); }
+ClauseOutcome said_choice(const Clause& clause, StepContext& c) { return read_spoken_choice(clause, c.view); }
+ClauseOutcome said_setting(const Clause& clause, StepContext& c) { return read_spoken_setting(clause, c.view); }
+ClauseOutcome where_find(const Clause& clause, StepContext& c) { return read_where_to_find(clause, c.view); }
+ClauseOutcome where_settle(const Clause& clause, StepContext& c) {
+    ClauseOutcome settles = read_where_settles(clause, c.view);
+    return settles.is_not_mine() ? read_where_crosses(clause, c.view) : settles;
+}
 ClauseOutcome open(const Clause& clause, StepContext& c) {
     ClauseOutcome opened = read_open(clause, c.later_symbols, search_rows, c.more_clauses);
     // A plain "find" off a capability page, where it asks for no result.
@@ -56,7 +64,7 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 24> kClauseSteps = {
+constexpr std::array<ClauseStep, 29> kClauseSteps = {
     help,              // 1 help phrases
     foreign_verbs,     // 2 refusal of foreign verbs
     quit,              // 3 quit phrases
@@ -71,16 +79,21 @@ constexpr std::array<ClauseStep, 24> kClauseSteps = {
     compute_or_reset,  // 12 compute and reset
     tab,               // 13 tabs
     screen_answer,     // 14 answers from the screen
-    choose,            // 15 choosing a result
-    change,            // 16 changing an input
-    set,               // 17 setting an input
-    figure,            // 18 figures
-    scroll,            // 19 scrolling
-    resize,            // 20 resizing the window
-    pause,             // 21 pausing
-    solve_for,         // 22 solving for an input
-    search,            // 23 searching
-    open,              // 24 opening a capability or a model
+    where_settle,      // 15 where a signal settles or crosses an axis
+    choose,            // 16 choosing a result
+    said_polynomial,   // 17 polynomials said in words
+    change,            // 18 changing an input
+    set,               // 19 setting an input
+    said_choice,       // 20 a choice picked by a verb of choosing
+    said_setting,      // 21 values before their names, specifications, kept inputs
+    figure,            // 22 figures
+    scroll,            // 23 scrolling
+    resize,            // 24 resizing the window
+    pause,             // 25 pausing
+    solve_for,         // 26 solving for an input
+    where_find,        // 27 where to find a capability
+    search,            // 28 searching
+    open,              // 29 opening a capability or a model
 };
 
 CommandPlan refuse(std::string sentence) { return CommandPlan{std::move(sentence)}; }

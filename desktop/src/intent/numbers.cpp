@@ -64,7 +64,8 @@ std::optional<std::pair<double, std::size_t>> read_number_words(WordSpan words, 
             if (i == pos && i + 1 < n && is_a_or_an(words[i + 1].lower)) return {{0.5, 2}};
             break;
         }
-        if (w == "point" && seen) {
+        // "one point five", and "point two five" with no whole part.
+        if (w == "point" && (seen || i == pos)) {
             std::string fraction = "0.";
             std::size_t j = i + 1;
             for (; j < n; ++j) {

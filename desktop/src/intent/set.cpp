@@ -291,6 +291,15 @@ std::optional<ClauseOutcome> function_set(WordSpan clause, std::size_t start, co
     } else {
         const auto before = static_cast<std::size_t>(equals - words.begin());
         if (!names_a_function(words.first(before), pairs, view.inputs, &described)) return std::nullopt;
+        // "Y = 3/(s (s+1))": a name said without its variable is read as
+        // the name, and the function from the words after "=".
+        std::string typed;
+        for (const CommandWord& w : words.first(before)) typed += w.raw;
+        if (!typed.ends_with(")"))
+            if (const auto bare = function_name(typed)) {
+                name = *bare;
+                words = words.subspan(before + 1);
+            }
     }
     if (words.empty()) return std::nullopt;
     const std::string text = polynomial_words_text(words);

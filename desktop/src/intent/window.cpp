@@ -363,10 +363,12 @@ ClauseOutcome read_close(WordSpan clause, const ScreenView& view) {
 }
 
 // A tab named after a verb of moving ("switch back to the inputs", "go to
-// the figures tab", "open the explanation"): the tab, or none.
+// the figures tab", "flip over to the figures", "open the explanation"): the
+// tab, or none.
 std::optional<TabName> moved_to_tab(WordSpan clause) {
-    static constexpr std::array<std::string_view, 7> kMoveWords = {"go",   "switch", "back",  "to",
-                                                                   "open", "return", "change"};
+    static constexpr std::array<std::string_view, 14> kMoveWords = {"go",     "switch", "back", "to",    "open",
+                                                                    "return", "change", "flip", "over",  "jump",
+                                                                    "hop",    "head",   "skip", "across"};
     std::size_t start = 0;
     while (start < clause.size() && is_one_of(kMoveWords, clause[start].lower)) ++start;
     std::size_t end = clause.size();

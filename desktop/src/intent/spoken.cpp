@@ -1,0 +1,306 @@
+// Settings and questions said as speech rather than typed as settings: a
+// polynomial in words ("s squared plus 6 s plus 8"), a choice picked by a
+// verb of choosing ("go with plain P control"), a value said before the
+// input it is for ("forty five degrees of lead"), a specification said with
+// its verb ("settle within 2 s"), an input kept as it is ("same frequency"),
+// a place asked for ("where do I find the log decrement?"), where a signal
+// settles and where something crosses an axis. Each is read again in the form the other readers take
+// ("set the denominator to s^2 + 6 s + 8", "what does y tend to"), so the
+// checks of values and inputs are theirs.
+#include <algorithm>
+#include <array>
+
+#include "kestro/intent.h"
+#include "kz/text.h"
+
+namespace kestro {
+
+using namespace intent_detail;
+
+namespace {
+
+CommandWord word_of(std::string_view text) { return CommandWord{kz::lower_text(text), std::string(text)}; }
+
+// The words of a text made as a typed command's words are.
+Clause words_of_text(std::string_view text) { return command_words(space_marks(text)); }
+
+bool is_variable(const CommandWord& w) { return w.raw == "s" || w.raw == "z"; }
+
+// A power of the variable typed as one word: "s^2", "z^3".
+bool is_typed_power(const CommandWord& w) {
+    return w.raw.size() >= 3 && (w.raw[0] == 's' || w.raw[0] == 'z') && w.raw[1] == '^' &&
+           std::all_of(w.raw.begin() + 2, w.raw.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether the word is one of the words of the input's meaning, by stem.
+bool in_meaning(const ScreenInput& input, std::string_view lower) {
+    const std::vector<std::string> meaning = text_stems(input.meaning);
+    const std::string stem = word_stem(lower);
+    return std::find(meaning.begin(), meaning.end(), stem) != meaning.end();
+}
+
+// Only a result counts: a failure of the reading in another form would
+// answer words the user did not say.
+ClauseOutcome result_or_not_mine(ClauseOutcome outcome) {
+    return outcome.is_result() ? std::move(outcome) : ClauseOutcome::not_mine();
+}
+
+// The words of a coefficient at `pos`: a number without a unit, or one
+// whose "unit" is the variable after it ("6 s" of "6 s plus 8"); 0 when no
+// coefficient begins there.
+std::size_t coefficient_words(WordSpan clause, std::size_t pos) {
+    const auto number = parse_number_words(clause, pos);
+    if (!number) return 0;
+    if (!number->unit) return number->words;
+    if (number->words >= 2 && is_variable(clause[pos + number->words - 1])) return number->words - 1;
+    return 0;
+}
+
+}  // namespace
+
+ClauseOutcome read_spoken_polynomial(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 6> kPolynomialWords = {"plus", "minus", "squared", "cubed", "+", "-"};
+    if (view.inputs.empty()) return ClauseOutcome::not_mine();
+    const auto first_variable = std::find_if(clause.begin(), clause.end(),
+                                             [](const CommandWord& w) { return is_variable(w) || is_typed_power(w); });
+    if (first_variable == clause.end() || !has_any(clause, kPolynomialWords)) return ClauseOutcome::not_mine();
+    // The value begins at the variable or at the number before it; words
+    // before it name the input.
+    std::size_t start = static_cast<std::size_t>(first_variable - clause.begin());
+    for (std::size_t i = 0; i < start; ++i)
+        if (const auto number = parse_number_words(clause, i); number && i + coefficient_words(clause, i) == start) {
+            start = i;
+            break;
+        }
+    std::string value;
+    for (std::size_t i = start; i < clause.size();) {
+        const CommandWord& w = clause[i];
+        if (w.lower == "plus" || w.lower == "+") {
+            value += " + ";
+        } else if (w.lower == "minus" || w.lower == "-") {
+            value += " - ";
+        } else if (w.lower == "squared") {
+            value += "^2";
+        } else if (w.lower == "cubed") {
+            value += "^3";
+        } else if (is_variable(w) || is_typed_power(w)) {
+            value += w.raw;
+        } else if (const std::size_t words = coefficient_words(clause, i); words > 0) {
+            value += parse_number_words(clause, i)->text;
+            i += words;
+            continue;
+        } else {
+            // Words other than a polynomial's: not one said in words.
+            return ClauseOutcome::not_mine();
+        }
+        ++i;
+    }
+    Clause set(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(start));
+    if (set.empty()) return ClauseOutcome::not_mine();
+    if (!is_one_of(std::array<std::string_view, 4>{"set", "make", "change", "put"}, set.front().lower)) {
+        set.insert(set.begin(), word_of("set"));
+    }
+    // "the polynomial is ...", "den = ...": the value follows "to" as it
+    // would after "set".
+    if (set.back().lower == "is" || set.back().lower == "=" || set.back().lower == "be") set.pop_back();
+    if (set.back().lower != "to") set.push_back(word_of("to"));
+    for (CommandWord& w : words_of_text(value)) set.push_back(std::move(w));
+    return result_or_not_mine(read_set(set, view));
+}
+
+ClauseOutcome read_spoken_choice(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 9> kChoose = {"use",    "pick", "choose", "select", "take",
+                                                                "switch", "opt",  "go",     "let's"};
+    static constexpr std::array<std::string_view, 16> kFillers = {
+        "with", "to",   "for",    "do",   "the", "a",       "an",   "plain",
+        "just", "only", "simple", "pure", "one", "instead", "then", "straight"};
+    if (clause.size() < 2 || !is_one_of(kChoose, clause[0].lower)) return ClauseOutcome::not_mine();
+    // "go" and "switch" choose only with "with" or "to" ("go with PI", "switch to PID").
+    if ((clause[0].lower == "go" || clause[0].lower == "switch" || clause[0].lower == "opt") &&
+        !(clause[1].lower == "with" || clause[1].lower == "to" || clause[1].lower == "for"))
+        return ClauseOutcome::not_mine();
+    const ScreenInput* found = nullptr;
+    std::string value;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "choice") continue;
+        auto chosen = choice_value_of_input(input, clause.subspan(1));
+        if (!chosen) continue;
+        if (found) return ClauseOutcome::not_mine();
+        found = &input;
+        value = std::move(*chosen);
+    }
+    if (!found) return ClauseOutcome::not_mine();
+    // Every other word is a small word or a word of the input's meaning
+    // ("control" of "controller type"), so "use PI tuning rules" is none.
+    const Clause option = words_of_text(value);
+    for (const CommandWord& w : clause.subspan(1)) {
+        if (is_one_of(kFillers, w.lower) || in_meaning(*found, w.lower)) continue;
+        if (std::any_of(option.begin(), option.end(), [&](const CommandWord& o) { return o.lower == w.lower; }))
+            continue;
+        return ClauseOutcome::not_mine();
+    }
+    return ClauseOutcome::one(new_set_action(found->symbol, std::move(value), std::nullopt));
+}
+
+namespace {
+
+// Words after a value that say it is a bound of the specification.
+constexpr std::array<std::string_view, 6> kBoundWords = {"max", "maximum", "tops", "or", "less", "most"};
+
+// "forty five degrees of lead", "5% overshoot max", "2 s settling time": a
+// number first, its unit, an optional "of", then words naming an input, read
+// as "set <words> to <number>".
+ClauseOutcome value_first(WordSpan clause, const ScreenView& view) {
+    if (clause.empty()) return ClauseOutcome::not_mine();
+    const auto number = parse_number_words(clause, 0);
+    if (!number || number->words >= clause.size()) return ClauseOutcome::not_mine();
+    std::size_t start = number->words;
+    if (clause[start].lower == "of") ++start;
+    std::size_t end = clause.size();
+    if (end > start && clause[end - 1].lower == "?") return ClauseOutcome::not_mine();
+    // "max", "at most", "or less" after the name.
+    while (end > start && (is_one_of(kBoundWords, clause[end - 1].lower) ||
+                           (clause[end - 1].lower == "at" && end < clause.size() && clause[end].lower == "most")))
+        --end;
+    if (end == start) return ClauseOutcome::not_mine();
+    Clause names(clause.begin() + static_cast<std::ptrdiff_t>(start),
+                 clause.begin() + static_cast<std::ptrdiff_t>(end));
+    // The words must name an input by its meaning, never a symbol that would
+    // read "5 K" as a value for K.
+    const InputMatch match = match_input(view.inputs, names);
+    if (!match.input() || looks_like_symbol(names)) return ClauseOutcome::not_mine();
+    Clause set = {word_of("set")};
+    set.insert(set.end(), names.begin(), names.end());
+    set.push_back(word_of("to"));
+    set.insert(set.end(), clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(number->words));
+    return result_or_not_mine(read_set(set, view));
+}
+
+// "settle within 2 s", "rise in under 0.5 s", "overshoot by at most 5%": a
+// verb of a response's specification, then its value, read as the setting
+// of the time (or overshoot) the verb names.
+ClauseOutcome specification_verb(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kVerbs = {
+        {{"settle", "settling time"},
+         {"settles", "settling time"},
+         {"rise", "rise time"},
+         {"rises", "rise time"},
+         {"peak", "peak time"},
+         {"peaks", "peak time"},
+         {"overshoot", "overshoot"}}};
+    static constexpr std::array<std::string_view, 10> kBetween = {"within", "in",   "under", "by",   "at",
+                                                                  "inside", "most", "no",    "more", "than"};
+    if (clause.size() < 3) return ClauseOutcome::not_mine();
+    std::string_view noun;
+    for (const auto& [verb, name] : kVerbs)
+        if (clause[0].lower == verb) noun = name;
+    if (noun.empty()) return ClauseOutcome::not_mine();
+    std::size_t at = 1;
+    while (at < clause.size() && is_one_of(kBetween, clause[at].lower)) ++at;
+    if (at == 1 || at >= clause.size()) return ClauseOutcome::not_mine();
+    const auto number = parse_number_words(clause, at);
+    if (!number) return ClauseOutcome::not_mine();
+    for (std::size_t i = at + number->words; i < clause.size(); ++i)
+        if (!is_one_of(kBoundWords, clause[i].lower)) return ClauseOutcome::not_mine();
+    Clause set = words_of_text("set the " + std::string(noun) + " to");
+    set.insert(set.end(), clause.begin() + static_cast<std::ptrdiff_t>(at),
+               clause.begin() + static_cast<std::ptrdiff_t>(at + number->words));
+    return result_or_not_mine(read_set(set, view));
+}
+
+// "same frequency", "keep the frequency", "leave tau as it is": an input
+// named by its meaning stays; nothing is done for it.
+ClauseOutcome kept_input(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 5> kEnds = {"as", "it", "is", "unchanged", "alone"};
+    if (clause.size() < 2) return ClauseOutcome::not_mine();
+    const std::string& head = clause[0].lower;
+    if (head != "same" && head != "keep" && head != "leave") return ClauseOutcome::not_mine();
+    std::size_t end = clause.size();
+    if (head != "same")
+        while (end > 1 && is_one_of(kEnds, clause[end - 1].lower)) --end;
+    const WordSpan names = clause.subspan(1, end - 1);
+    if (names.empty() || !match_input(view.inputs, names).input()) return ClauseOutcome::not_mine();
+    return ClauseOutcome::result({});
+}
+
+}  // namespace
+
+ClauseOutcome read_spoken_setting(WordSpan clause, const ScreenView& view) {
+    if (view.view != "capability" || view.inputs.empty()) return ClauseOutcome::not_mine();
+    if (ClauseOutcome kept = kept_input(clause, view); !kept.is_not_mine()) return kept;
+    // "settle within 2 s with 5% overshoot max": parts joined by "with",
+    // each a specification or a value before its name; all or none.
+    std::vector<Action> actions;
+    std::size_t begin = 0;
+    while (begin <= clause.size()) {
+        std::size_t end = begin;
+        while (end < clause.size() && clause[end].lower != "with") ++end;
+        const WordSpan part = clause.subspan(begin, end - begin);
+        ClauseOutcome read = specification_verb(part, view);
+        if (read.is_not_mine()) read = value_first(part, view);
+        if (!read.is_result()) return ClauseOutcome::not_mine();
+        for (Action& action : read.actions) actions.push_back(std::move(action));
+        begin = end + 1;
+    }
+    return ClauseOutcome::result(std::move(actions));
+}
+
+ClauseOutcome read_where_to_find(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 4> kHeads = {"where do i find", "where can i find",
+                                                               "where would i find", "where do i get"};
+    static constexpr std::array<std::string_view, 5> kVague = {"thing", "stuff", "calculation", "calculator", "?"};
+    if (view.view == "capability") return ClauseOutcome::not_mine();
+    const auto lead = longest_leading_phrase(clause, kHeads);
+    if (!lead || *lead >= clause.size()) return ClauseOutcome::not_mine();
+    Clause find = {word_of("find")};
+    for (const CommandWord& w : clause.subspan(*lead))
+        if (!is_one_of(kVague, w.lower)) find.push_back(w);
+    ClauseOutcome opened = read_find_open(find, {});
+    if (!opened.is_not_mine()) return opened;
+    Clause search = {word_of("search"), word_of("for")};
+    search.insert(search.end(), find.begin() + 1, find.end());
+    return read_search(search);
+}
+
+ClauseOutcome read_where_settles(WordSpan clause, ScreenView& view) {
+    static constexpr std::array<std::string_view, 4> kSettle = {"settle", "end up", "level off", "settle down"};
+    if (clause.size() < 4 || clause[0].lower != "where" || (clause[1].lower != "does" && clause[1].lower != "will"))
+        return ClauseOutcome::not_mine();
+    std::size_t end = clause.size();
+    if (clause[end - 1].lower == "?") --end;
+    const WordSpan rest = clause.subspan(2, end - 2);
+    for (std::string_view verb : kSettle) {
+        const auto at = find_phrase(rest, verb);
+        const std::size_t length = static_cast<std::size_t>(std::count(verb.begin(), verb.end(), ' ')) + 1;
+        if (!at || *at == 0 || *at + length != rest.size()) continue;
+        Clause question = {word_of("what"), word_of("does")};
+        question.insert(question.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(*at));
+        question.push_back(word_of("tend"));
+        question.push_back(word_of("to"));
+        return result_or_not_mine(answer_from_screen(question, view));
+    }
+    return ClauseOutcome::not_mine();
+}
+
+ClauseOutcome read_where_crosses(WordSpan clause, ScreenView& view) {
+    static constexpr std::array<std::string_view, 6> kCross = {"cross", "crosses",   "meet",
+                                                               "meets", "intersect", "intersects"};
+    static constexpr std::array<std::string_view, 2> kAxes = {"real", "imaginary"};
+    if (clause.size() < 6 || clause[0].lower != "where" || (clause[1].lower != "does" && clause[1].lower != "do"))
+        return ClauseOutcome::not_mine();
+    std::size_t end = clause.size();
+    if (clause[end - 1].lower == "?") --end;
+    // "... cross the real axis": the verb, "the", an axis and "axis" end the clause.
+    if (end < 6 || clause[end - 1].lower != "axis" || !is_one_of(kAxes, clause[end - 2].lower) ||
+        clause[end - 3].lower != "the" || !is_one_of(kCross, clause[end - 4].lower) || end - 4 < 3)
+        return ClauseOutcome::not_mine();
+    const std::string axis = clause[end - 2].lower + "-axis";
+    for (const std::string_view noun : {"intercept", "crossing"}) {
+        Clause question = words_of_text("what is the " + axis + " " + std::string(noun));
+        ClauseOutcome said = answer_from_screen(question, view);
+        if (said.is_result() && said.say) return said;
+    }
+    return ClauseOutcome::not_mine();
+}
+
+}  // namespace kestro
