@@ -286,6 +286,78 @@ TEST(ControlAsk, Refusals) {
     EXPECT_NE(text(ask(std::string(2000, 'x')), "message"), "The question is longer than 2000 characters.");
 }
 
+TEST(ControlAsk, WordsThatNameNoOtherCapability) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;
+        const char* input;  // an input's placed value, as "name=JSON", or ""
+    } cases[] = {
+        // A slash between words, in a unit or in the form of the asked result.
+        {"root locus breakaway / break-in points of K/(s(s+2)(s+4))", "SOLVED", "ctrl_breakaway_points", "points", ""},
+        {"mass-spring-damper with m = 2 kg, c = 4 Ns/m and k = 50 N/m: natural frequency?", "SOLVED",
+         "ctrl_mass_spring_damper", "wn", "c=4.0"},
+        {"zero-order hold of 5/(3s+1) with T = 0.2 s: what is a in b/(z - a)?", "SOLVED", "ctrl_zoh_first_order", "a",
+         ""},
+        {"zero-order hold of 5/(3s+1) with T = 0.2 s, give the a of b/(z - a)", "SOLVED", "ctrl_zoh_first_order", "a",
+         ""},
+        // The form names another output than the one read as asked.
+        {"zero-order hold of 5/(3s+1) with T = 0.2 s: b of b/(z - a)?", "NEEDS_INPUT", "ctrl_zoh_first_order", "a", ""},
+        // An acronym no capability holds says what the question is about.
+        {"The firmware on our PLC samples at 100 Hz. Map the pole s = -20 to the z-plane: real part?", "SOLVED",
+         "ctrl_s_to_z_pole", "z_re", "T=0.01"},
+        // Abbreviations of the asked result.
+        {"cl poles for u = -Kx, K = [2 3], A = [0 1; 0 0], B = [0; 1]", "SOLVED", "ctrl_state_feedback_poles", "poles",
+         ""},
+        {"breakaway pts of 1/(s(s+2)(s+4))", "SOLVED", "ctrl_breakaway_points", "points", ""},
+        {"eig of A = [0 1; -6 -5]", "SOLVED", "ctrl_ss_eigenvalues", "eigenvalues", ""},
+        {"lyap solution for A = [-2 0; 0 -3], Q = eye(2)", "SOLVED", "ctrl_lyapunov", "P", ""},
+        {"Drone pitch: L(s) = 50/(s(s+2)(s+10)). How much phase margin am I left with?", "SOLVED",
+         "ctrl_stability_margins", "null", ""},
+        // A verb of the asked result's meaning ("phase added").
+        {"what phase does the lag compensator add at crossover with beta 10 and w_c 2 rad/s?", "SOLVED",
+         "ctrl_lag_design", "phase_deg", ""},
+        // A factor before "below" or "above" is the ratio of the crossover
+        // to the zero, when the zero is named beside it.
+        {"lag compensator, beta 8, crossover 0.5 rad/s, zero four times below the crossover: pole?", "SOLVED",
+         "ctrl_lag_design", "pole", "ratio=4.0"},
+        {"lag compensator, beta 10, crossover 5 rad/s, zero a decade below the crossover. Where is the pole?", "SOLVED",
+         "ctrl_lag_design", "pole", "ratio=10.0"},
+        {"lag compensator with beta 10 and w_c 1 rad/s, zero a factor of five below it. What is the zero?", "SOLVED",
+         "ctrl_lag_design", "zero", "ratio=5.0"},
+        {"lag compensator, beta 6, crossover a decade above the zero, w_c = 2 rad/s. Where is the pole?", "SOLVED",
+         "ctrl_lag_design", "pole", "ratio=10.0"},
+        // The pole below the crossover is no ratio of the zero; a gain
+        // raised ten times is no placement.
+        {"lag compensator, beta 6, crossover 1 rad/s, pole an octave below the crossover. Where is the zero?",
+         "NEEDS_INPUT", "ctrl_lag_design", "zero", ""},
+        {"lag compensator raising the gain ten times, crossover 2 rad/s. where is the pole?", "NEEDS_INPUT",
+         "ctrl_lag_design", "pole", ""},
+        // A bound is the value a design meets; a plain "no" is still read as
+        // changing the meaning.
+        {"damping ratio for an overshoot of no more than 10 %", "SOLVED", "ctrl_damping_from_overshoot", "zeta",
+         "OS=0.1"},
+        {"the overshoot must be not more than 25 %: what damping ratio?", "SOLVED", "ctrl_damping_from_overshoot",
+         "zeta", "OS=0.25"},
+        {"what damping ratio gives no more overshoot than 10 %?", "NEEDS_INPUT", "ctrl_damping_from_overshoot", "zeta",
+         ""},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        if (*c.input) {
+            const std::string input(c.input);
+            const std::size_t eq = input.find('=');
+            const Value* inputs = r.find("inputs");
+            const Value* v = inputs ? inputs->find(input.substr(0, eq)) : nullptr;
+            EXPECT_EQ(v ? kz::json::write(*v) : "<absent>", input.substr(eq + 1)) << c.question;
+        }
+    }
+}
+
 }  // namespace
 
 // A question is never answered with another result or a value it did not
@@ -594,6 +666,15 @@ TEST(ControlAsk, SharedWordsNumberWordsAndNamedResults) {
         {"lag compensator for a gain increase of 10 at a crossover of 1 rad/s with the zero 5 times below the "
          "crossover: pole?",
          "pole", R"({"beta":10.0,"w_c":1.0,"ratio":5.0})"},
+        // The factor written in words before "below" is the ratio too.
+        {"Lag compensator to raise the low-frequency gain by a factor of 5 with a crossover of 2 rad/s, the zero "
+         "placed five times below the crossover. Where is the pole?",
+         "pole", R"({"beta":5.0,"w_c":2.0,"ratio":5.0})"},
+        {"lag compensator for a gain increase of 10 at a crossover of 1 rad/s with the zero ten times below the "
+         "crossover: pole?",
+         "pole", R"({"beta":10.0,"w_c":1.0,"ratio":10.0})"},
+        {"lag compensator: gain increase 10, crossover 1 rad/s, zero a factor of four below the crossover: pole?",
+         "pole", R"({"beta":10.0,"w_c":1.0,"ratio":4.0})"},
     };
     for (const auto& c : solved) {
         const Value r = ask(c.question);
@@ -605,14 +686,6 @@ TEST(ControlAsk, SharedWordsNumberWordsAndNamedResults) {
         const char* question;
         const char* note;  // a part of the message
     } unsure[] = {
-        {"Lag compensator to raise the low-frequency gain by a factor of 5 with a crossover of 2 rad/s, the zero "
-         "placed five times below the crossover. Where is the pole?",
-         "'five times' is not read, and the optional input ratio keeps its default"},
-        {"lag compensator for a gain increase of 10 at a crossover of 1 rad/s with the zero ten times below the "
-         "crossover: pole?",
-         "'ten times' is not read"},
-        {"lag compensator: gain increase 10, crossover 1 rad/s, zero a factor of four below the crossover: pole?",
-         "'a factor of four' is not read"},
         {"lag compensator for a gain increase of 10 at a crossover of 2 rad/s, zero twice as far below: pole?",
          "'twice' is not read"},
         {"lag compensator with beta = 10 and w_c = 1 and ratio 10: the zero or the pole?",
@@ -751,10 +824,6 @@ TEST(ControlAsk, AskedSymbolsDashesAndWrittenForms) {
         {"zero-order hold of 2/(4s+1) with T = 0.5 s: what is b?", "SOLVED", "ctrl_zoh_first_order", "b"},
         // A spaced dash between words ends the stated values as ":" does.
         {"lead compensator, zero at 2 rad/s, pole at 20 rad/s - alpha?", "NEEDS_INPUT", "ctrl_lead_design", "alpha"},
-        // "a decade below" is a number no step reads: no answer from the
-        // default it may contradict.
-        {"lag compensator, beta 10, crossover 5 rad/s, zero a decade below the crossover. Where is the pole?",
-         "NEEDS_INPUT", "ctrl_lag_design", "pole"},
         // K/(tau s + 1) written with its time constant: the capability of
         // that form answers.
         {"step response of 2/(4s+1) at t = 3 s", "SOLVED", "ctrl_first_order_step", "y"},

@@ -239,9 +239,9 @@ TEST(QuestionWordForms, YieldsEachNewContentWordOnce) {
 // ---- Word lists and word matching ----
 
 TEST(WordLists, HoldTheStopWordsAndListNouns) {
-    EXPECT_EQ(kz::STOP_WORDS.size(), 110u);
+    EXPECT_EQ(kz::STOP_WORDS.size(), 111u);
     EXPECT_EQ(kz::LIST_NOUNS.size(), 26u);
-    for (const char* w : {"a", "what's", "answer", "between", "please"}) EXPECT_TRUE(kz::is_stop_word(w)) << w;
+    for (const char* w : {"a", "what's", "answer", "between", "please", "am"}) EXPECT_TRUE(kz::is_stop_word(w)) << w;
     for (const char* w : {"", "gain", "The", "whats'"}) EXPECT_FALSE(kz::is_stop_word(w)) << w;
     for (const char* w : {"measurement", "set", "dataset"}) EXPECT_TRUE(kz::is_list_noun(w)) << w;
     EXPECT_FALSE(kz::is_list_noun("measurements"));

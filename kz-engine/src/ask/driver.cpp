@@ -456,14 +456,14 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 36> kAbbreviations = {{
+constexpr std::array<Abbreviation, 41> kAbbreviations = {{
     {"PM", "phase margin", true},
     {"GM", "gain margin", true},
     {"OS", "overshoot"},
     {"BW", "bandwidth", true},
     {"TF", "transfer function"},
-    {"CL", "closed-loop"},
-    {"OL", "open-loop"},
+    {"CL", "closed-loop", true},
+    {"OL", "open-loop", true},
     {"RHP", "right half plane", true},
     {"LHP", "left half plane", true},
     {"e_ss", "steady-state error"},
@@ -491,6 +491,11 @@ constexpr std::array<Abbreviation, 36> kAbbreviations = {{
     {"bwd", "backward", true},
     {"fwd", "forward", true},
     {"mag", "magnitude", true},
+    {"pt", "point"},
+    {"pts", "points"},
+    {"eig", "eigenvalues"},
+    {"eigs", "eigenvalues"},
+    {"lyap", "Lyapunov", true},
     {"std", "standard", true},
     {"Ts", ""},  // by context: a sampling period or a settling time
 }};
@@ -776,6 +781,24 @@ std::vector<std::pair<std::size_t, float>> with_output_symbols(const CapabilityI
     return candidates;
 }
 
+// The question's tokens without the negation of a stated bound: "an
+// overshoot of no more than 18 %" or "not less than 45 degrees" states the
+// value a design meets at its limit, which the reading takes as the value.
+std::vector<Token> bounds_unsaid(std::span<const Token> tokens) {
+    static constexpr std::array<std::string_view, 8> kComparatives = {"more", "greater", "higher",  "larger",
+                                                                      "less", "lower",   "smaller", "fewer"};
+    std::vector<Token> out;
+    out.reserve(tokens.size());
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const bool bound =
+            (tokens[k].lower == "no" || tokens[k].lower == "not") && k + 3 < tokens.size() &&
+            std::find(kComparatives.begin(), kComparatives.end(), tokens[k + 1].lower) != kComparatives.end() &&
+            tokens[k + 2].lower == "than" && tokens[k + 3].kind == TokenKind::number;
+        if (!bound) out.push_back(tokens[k]);
+    }
+    return out;
+}
+
 Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> given_core,
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
@@ -830,14 +853,15 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // A negation word turns the meaning, unless the capability's own texts
     // hold it ("clockwise" counts the Nyquist encirclements).
     // "not the 4/(ζωn) estimate" sets aside an estimate beside the asked
-    // result, which it does not turn: that "not" is read.
+    // result, which it does not turn: that "not" is read. A stated bound
+    // ("no more than 10 %") is read as the bound.
     std::vector<Token> negated(tokens.begin(), tokens.end());
     for (const auto& [begin, end] : named_formulas(tokens)) {
         std::size_t k = begin;
         if (k > 0 && (tokens[k - 1].lower == "the" || tokens[k - 1].lower == "a" || tokens[k - 1].lower == "an")) --k;
         if (k > 0 && tokens[k - 1].lower == "not") negated[k - 1].kind = TokenKind::symbol;
     }
-    const std::vector<std::string> pieces = token_words(negated);
+    const std::vector<std::string> pieces = token_words(bounds_unsaid(negated));
     for (Reading& r : readings) {
         const auto at = index.positions.find(std::string_view(r.key));
         for (const std::string& piece : pieces) {

@@ -344,8 +344,13 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             // The first word after the fillers is taken even when it is a
             // connector: "the value of the gain" names "of the gain".
             // A one-letter filler that closes the phrase is the asked
-            // symbol itself: "what is a?" of b/(z - a).
-            const bool closes = pos + 1 >= stop || is_sentence_end(tokens[pos + 1]);
+            // symbol itself: "what is a?" of b/(z - a), and so is one
+            // followed by the form it is a symbol of ("what is a in
+            // b/(z - a)", "the a of b/(z - a)").
+            const bool in_form = pos + 3 < tokens.size() &&
+                                 (tokens[pos + 1].lower == "in" || tokens[pos + 1].lower == "of") &&
+                                 tokens[pos + 2].kind == TokenKind::word && tokens[pos + 3].text == "/";
+            const bool closes = pos + 1 >= stop || is_sentence_end(tokens[pos + 1]) || in_form;
             if (!is_leading_filler(w) || (closes && char_count(w) == 1 && tokens[pos].text == w))
                 out.head.push_back(std::move(w));
         } else if (is_connector(w) || is_phrase_verb(w)) {

@@ -73,7 +73,7 @@ bool word_set_insert(WordSet& set, std::string word);
 
 // The 110 words that carry no content, compared byte for byte with a
 // lower-case word.
-extern const std::array<std::string_view, 110> STOP_WORDS;
+extern const std::array<std::string_view, 111> STOP_WORDS;
 // The 26 nouns that only say that values form a collection ("set", "data",
 // "sample", ...), compared with a normalised lower-case word.
 extern const std::array<std::string_view, 26> LIST_NOUNS;

@@ -92,6 +92,7 @@ Reading CapabilityReader::read() && {
     stated_numbers();
     ordinal_order();
     unity_gain();
+    ratio_words();
     choices();
     placed_and_needs();
     asked_output();

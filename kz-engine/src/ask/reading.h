@@ -302,6 +302,8 @@ private:
     // ---- A gain of 1 written in words: "unity DC gain", "a unity-gain lag" ----
 
     void unity_gain();
+    std::optional<std::pair<std::size_t, double>> factor_before(std::size_t at) const;
+    void ratio_words();
 
     // ---- Choices: option words written in the question ----
 
@@ -327,6 +329,8 @@ private:
 
     bool own_option(std::string_view w) const;
     bool own_symbol(std::string_view w) const;
+    bool slash_of_words(std::size_t k) const;
+    bool context_acronym(std::size_t k) const;
 
     // The words of the procedure's name and outputs, made once per reading.
     const WordSet& name_and_output_words() { return words().name_and_output_words; }

@@ -227,6 +227,46 @@ bool CapabilityReader::own_symbol(std::string_view w) const {
                        [&](const InputSpec& in) { return names_symbol(w, in.symbol); });
 }
 
+// A slash that writes no arithmetic: one between two words ("breakaway /
+// break-in"), in the unit of a value ("c = 3 Ns/m") or beside a symbol of
+// this capability, a form of its result ("b in b/(z - a)", "the zero
+// (1/T)"). "x / y" of two symbols the capability lacks stays arithmetic.
+bool CapabilityReader::slash_of_words(std::size_t k) const {
+    if (T_[k].text != "/" || k == 0 || k + 1 >= T_.size()) return false;
+    const Token& before = T_[k - 1];
+    const Token& after = T_[k + 1];
+    // The form is the asked result's when the result is named just before
+    // it ("the zero (1/T)", "b in b/(z - a)"); "b of b/(z - a)" read as
+    // asking a stays in doubt.
+    const auto own = [&](const Token& t) { return t.kind == TokenKind::word && own_symbol(t.lower); };
+    if ((own(before) || own(after)) && reading_.target) {
+        std::size_t start = k - 1;
+        while (start > 0 && !T_[start].space_before && T_[start - 1].text != "(") --start;
+        std::size_t j = start;
+        while (j > 0 && (T_[j - 1].text == "(" || T_[j - 1].lower == "in" || T_[j - 1].lower == "of")) --j;
+        if (j > 0 && j < start && T_[j - 1].kind == TokenKind::word &&
+            names_symbol(normalize_word(T_[j - 1].lower), *reading_.target))
+            return true;
+    }
+    if (before.kind != TokenKind::word || after.kind != TokenKind::word) return false;
+    if (k >= 2 && T_[k - 2].kind == TokenKind::number) return true;
+    return is_label_word(normalize_word(before.lower)) && is_label_word(normalize_word(after.lower));
+}
+
+// An acronym that says what the question is about and no capability of
+// the model: one no capability holds ("an MCU"), or one that qualifies a
+// noun no capability holds ("a DC motor"). It is no telling word unless
+// it is asked.
+bool CapabilityReader::context_acronym(std::size_t k) const {
+    const std::string w = normalize_word(T_[k].lower);
+    const auto [from, to] = asked_range(T_);
+    if (k >= from && k < to) return false;
+    if (!index_.idf.contains(std::string_view(w))) return true;
+    if (k + 1 >= T_.size() || T_[k + 1].kind != TokenKind::word || T_[k + 1].space_before == false) return false;
+    const std::string next = normalize_word(T_[k + 1].lower);
+    return is_label_word(next) && !ordinary_word(next) && !index_.idf.contains(std::string_view(next));
+}
+
 void CapabilityReader::foreign_words() {
     const auto at = index_.positions.find(std::string_view(proc_.key));
     if (at == index_.positions.end()) return;
@@ -235,6 +275,10 @@ void CapabilityReader::foreign_words() {
     // "percent") or an option of an input ("PI") is no foreign word.
     auto lacks = [&](std::string_view w) {
         if (entry_has_word(index_.entries, *entry, w) || own_option(w)) return false;
+        // A verb the entry holds in another form ("add" of "phase added").
+        for (std::string_view ending : {"ed", "d", "s", "ing"})
+            if (char_count(w) >= 3 && entry_has_word(index_.entries, *entry, std::string(w) + std::string(ending)))
+                return false;
         if (char_count(w) < 5) return true;
         for (const IndexField& f : index_.entries[*entry].fields)
             for (const std::string& u : f.words) {
@@ -247,7 +291,7 @@ void CapabilityReader::foreign_words() {
     std::optional<std::string> found;
     for (std::size_t k = 0; k < T_.size(); ++k) {
         const Token& t = T_[k];
-        if (used_[k] || !capital_token(t, true)) continue;
+        if (used_[k] || !capital_token(t, true) || context_acronym(k)) continue;
         std::string w = normalize_word(t.lower);
         if (index_.idf.contains(std::string_view(w)) && lacks(w)) {
             found = std::move(w);
@@ -261,11 +305,11 @@ void CapabilityReader::foreign_words() {
             // Values, their units and expressions are read already.
             if (used_[k]) continue;
             if (is_symbol(t, "/+*|")) {
-                if (lacks(t.text)) found = t.text;
+                if (!slash_of_words(k) && lacks(t.text)) found = t.text;
                 continue;
             }
             if (t.kind != TokenKind::word) continue;
-            const bool capitals = capital_token(t, false);
+            const bool capitals = capital_token(t, false) && !context_acronym(k);
             for (std::string_view piece : split_text(t.lower, '-')) {
                 std::string w = normalize_word(remove_char(piece, '\''));
                 if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;

@@ -707,6 +707,91 @@ void CapabilityReader::unity_gain() {
     if (gain) place(gain->symbol, InputValue::number(1.0));
 }
 
+// ---- A ratio in words: "the zero a decade below the crossover" ----
+
+// The factor a word or two write before "below" or "above" ("a decade",
+// "an octave", "five times", "ten-fold", "a factor of four"), with the
+// first of its tokens; none when the words write no factor.
+std::optional<std::pair<std::size_t, double>> CapabilityReader::factor_before(std::size_t at) const {
+    static constexpr std::array<std::pair<std::string_view, double>, 14> kCardinals = {{
+        {"two", 2},
+        {"three", 3},
+        {"four", 4},
+        {"five", 5},
+        {"six", 6},
+        {"seven", 7},
+        {"eight", 8},
+        {"nine", 9},
+        {"ten", 10},
+        {"eleven", 11},
+        {"twelve", 12},
+        {"fifteen", 15},
+        {"twenty", 20},
+        {"hundred", 100},
+    }};
+    const auto cardinal = [](std::string_view w) -> std::optional<double> {
+        for (const auto& [word, value] : kCardinals)
+            if (w == word) return value;
+        return std::nullopt;
+    };
+    if (at == 0) return std::nullopt;
+    const std::size_t k = at - 1;
+    const auto unused = [&](std::size_t j) { return !used_[j] && T_[j].kind == TokenKind::word; };
+    if (!unused(k)) return std::nullopt;
+    const std::string_view w = T_[k].lower;
+    const bool one = k > 0 && (T_[k - 1].lower == "a" || T_[k - 1].lower == "an" || T_[k - 1].lower == "one");
+    if (one && w == "decade") return std::pair(k - 1, 10.0);
+    if (one && w == "octave") return std::pair(k - 1, 2.0);
+    const std::vector<std::string> pieces = hyphen_pieces(w);
+    if (pieces.size() == 2 && (pieces[1] == "fold" || pieces[1] == "times"))
+        if (const auto n = cardinal(pieces[0])) return std::pair(k, *n);
+    if (w == "tenfold") return std::pair(k, 10.0);
+    if ((w == "times" || w == "fold") && k > 0 && unused(k - 1))
+        if (const auto n = cardinal(T_[k - 1].lower)) return std::pair(k - 1, *n);
+    if (k >= 2 && T_[k - 1].lower == "of" && T_[k - 2].lower == "factor")
+        if (const auto n = cardinal(w)) return std::pair(k - 2 > 0 && T_[k - 3].lower == "a" ? k - 3 : k - 2, *n);
+    return std::nullopt;
+}
+
+// The one free number input whose meaning is a quotient ("w_c / zero")
+// takes the factor written before "below" or "above": "the zero a decade
+// below the crossover" makes the crossover ten times the zero. The
+// quotient's divisor must be named beside it, before "below" or after
+// "above", so "raise the gain by a factor of five" places nothing.
+void CapabilityReader::ratio_words() {
+    for (std::size_t k = 1; k < T_.size(); ++k) {
+        const bool below = T_[k].lower == "below" || T_[k].lower == "under";
+        if ((!below && T_[k].lower != "above") || used_[k]) continue;
+        const auto factor = factor_before(k);
+        if (!factor) continue;
+        const InputSpec* ratio = nullptr;
+        std::string divisor;
+        for (const InputSpec& in : proc_.inputs) {
+            if (!is_number_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
+            const std::vector<std::string_view> sides = split_text(in.meaning, '/');
+            if (sides.size() != 2) continue;
+            const auto side_words = text_words(sides[1]);
+            if (side_words->empty()) continue;
+            if (ratio) return;  // two quotients: which one is meant is not said
+            ratio = &in;
+            divisor = side_words->front();
+        }
+        if (!ratio) return;
+        // The divisor named within three words before "a decade below" or
+        // after "above".
+        const std::size_t from = below ? (factor->first >= 3 ? factor->first - 3 : 0) : k + 1;
+        const std::size_t to = below ? factor->first : std::min(T_.size(), k + 4);
+        bool named = false;
+        for (std::size_t j = from; j < to && !named; ++j)
+            named = T_[j].kind == TokenKind::word &&
+                    (normalize_word(T_[j].lower) == divisor || names_symbol(T_[j].lower, divisor));
+        if (!named) continue;
+        place(ratio->symbol, InputValue::number(factor->second));
+        for (std::size_t j = factor->first; j <= k; ++j) used_[j] = true;
+        return;
+    }
+}
+
 // ---- Choices: option words written in the question ----
 
 void CapabilityReader::choices() {
