@@ -2146,7 +2146,7 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {"ctrl_zn_ultimate",
          "what is the integral gain for PI",
          {},
-         "Computed for controller = PI (the screen shows PID): The integral gain Kp/Ti is 1.35 1/s."},
+         "Computed for controller = PI (the screen shows PID): The integral gain Kp/Ti is 1.35 per second."},
         {"ctrl_zn_ultimate",
          "what is Kp for a P controller",
          {},
@@ -2226,7 +2226,15 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         // an input's unit; a name's own "in z" is no unit.
         {{"T", "sampling period in seconds", "0.1", ""}, "The sampling period is 0.1 s."},
         {{"b", "damping coefficient in N*s/m", "2", ""}, "The damping coefficient is 2 N*s/m."},
-        {{"sigma", "real part of the pole (1/s)", "-2", ""}, "The real part of the pole is -2 1/s."},
+        // A reciprocal unit is said in words; one without a listed name, or
+        // with a compound denominator, keeps its symbols.
+        {{"sigma", "real part of the pole (1/s)", "-2", ""}, "The real part of the pole is -2 per second."},
+        {{"Ki", "integral gain", "2", "1/s"}, "The integral gain is 2 per second."},
+        {{"a", "angular acceleration per unit torque", "4", "1/s^2"},
+         "The angular acceleration per unit torque is 4 per second squared."},
+        {{"r", "rate", "3", "1/min"}, "The rate is 3 per minute."},
+        {{"c", "specific count", "5", "1/kg"}, "The specific count is 5 per kg."},
+        {{"g", "mobility", "2", "1/(V*s)"}, "The mobility is 2 1/(V*s)."},
         {{"theta_deg", "angle of departure", "-45", ""}, "The angle of departure is -45 degrees."},
         {{"gm_db", "gain margin in dB", "6", ""}, "The gain margin is 6 dB."},
         {{"numd", "numerator in z", "[1, 1]", ""}, "The numerator in z is [1, 1]."},
