@@ -2106,6 +2106,20 @@ TEST(FigureClauses, PlotKindsNameFigures) {
     });
 }
 
+// Words said for words of a capability's name open it from another page;
+// small words between the name's words ("by the") do not count against it.
+TEST(OpenClauses, WordsSaidForNameWords) {
+    const char* other = "ctrl_true_settling_time";
+    expect_page_plans({
+        {other, "open the settling time by the rule of thumb", {"open control_systems/ctrl_settling_time"}},
+        {other, "open the rule-of-thumb settling time", {"open control_systems/ctrl_settling_time"}},
+        {other, "go to the settling time thumb rule", {"open control_systems/ctrl_settling_time"}},
+        {other, "open the pade approximation of a transport delay", {"open control_systems/ctrl_pade"}},
+        {other, "open the thumb", {}, {}, "no capability matches \"thumb\" (try search)"},
+        {other, "open the settling time", {"search settling time"}},
+    });
+}
+
 TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
     expect_page_plans({
         {"ctrl_bode_point", "what is the magnitude in dB?", {}, "The magnitude is 16.9897 dB."},
