@@ -1175,7 +1175,8 @@ TEST(FigureClauses, NumbersTitlesSteps) {
             {"blow up plot 2", enlarges(2)},
             {"enlarge graph +3", enlarges(3)},
             {"show figure 0", fails("there are 3 figures, not 0")},
-            {"show the second figure", enlarges(2)},
+            {"show the second figure", shows(2)},
+            {"show figure 1", shows(1)},
             {"enlarge the step response", enlarges(1)},
             {"enlarge the bode plot", fails("more than one figure fits: Step response; Bode magnitude; Bode phase")},
             {"enlarge the bode phase", enlarges(3)},
@@ -1224,9 +1225,9 @@ TEST(FigureClauses, NumbersTitlesSteps) {
     ScreenView sweeps = all;
     sweeps.figures = {"Output at time t as numerator, entry 1 varies", "Output at time t as time in seconds varies",
                       "Speed as viscous friction varies"};
-    expect_figure_outcomes(sweeps, {{"show the plot against time", enlarges(2)},
+    expect_figure_outcomes(sweeps, {{"show the plot against time", shows(2)},
                                     {"enlarge the graph over the numerator", enlarges(1)},
-                                    {"show the plot against viscous friction", enlarges(3)},
+                                    {"show the plot against viscous friction", shows(3)},
                                     {"enlarge the output as a function of time", enlarges(2)}});
 
     ScreenView none = all;
@@ -2062,7 +2063,7 @@ TEST(OpenPageClauses, TransferFunctionsAndMarginsStayOnThePage) {
 TEST(FigureClauses, AndInsideATitleDoesNotCutTheClause) {
     const char* peak = "ctrl_peak_time";  // figure 1: Peak time over natural frequency and damping
     expect_page_plans({
-        {peak, "show the figure peak time over natural frequency and damping", {"enlarge 1"}},
+        {peak, "show the figure peak time over natural frequency and damping", {"figure 1"}},
         {peak, "enlarge the peak time over natural frequency and damping plot", {"enlarge 1"}},
         {peak,
          "set zeta to 0.5 and enlarge the figure peak time over natural frequency and damping",
@@ -2072,6 +2073,50 @@ TEST(FigureClauses, AndInsideATitleDoesNotCutTheClause) {
          {"enlarge 1", "set zeta 0.5"}},
         {peak, "enlarge the first figure and compute", {"enlarge 1", "compute"}},
         {peak, "enlarge figure 1 and set zeta to 0.5", {"enlarge 1", "set zeta 0.5"}},
+    });
+}
+
+// A verb of looking with a plot kind for its object asks for a figure: the
+// figure whose title holds the kind, else a refusal that lists the titles; a
+// plot kind among other words, or after "open", names a capability.
+TEST(FigureClauses, PlotKindsNameFigures) {
+    const ScreenView all = screen_view_from_report(figures_report());
+    const std::string titles = "the figures are: Step response; Bode magnitude; Bode phase";
+    expect_figure_outcomes(
+        all, {
+                 {"show the step response", shows(1)},
+                 {"display the step-response plot", shows(1)},
+                 {"show me the root locus", fails("no figure is titled \"root locus\"; " + titles)},
+                 {"look at the Nyquist", fails("no figure is titled \"Nyquist\"; " + titles)},
+                 {"view the impulse response", fails("no figure is titled \"impulse response\"; " + titles)},
+                 {"open the step response", kNotMine},
+                 {"show the step response of a transfer function", kNotMine},
+                 {"show the damping ratio", kNotMine},
+             });
+    expect_figure_outcomes(screen_view_from_report(home_report()), {{"show the root locus", kNotMine}});
+
+    const std::string margins =
+        "the figures are: Phase margin in degrees as numerator of the open loop L(s), entry 1 varies; Phase margin "
+        "in degrees as denominator of L(s), entry 1 varies";
+    expect_page_plans({
+        {"ctrl_nyquist", "display the Nyquist", {"figure 1"}},
+        {"ctrl_nyquist", "compute, then blow the Nyquist diagram up", {"compute", "enlarge 1"}},
+        {"ctrl_stability_margins", "show me the Bode plot", {}, {}, "no figure is titled \"Bode\"; " + margins},
+        {"ctrl_locus_asymptotes", "open the root locus asymptotes", {"open control_systems/ctrl_locus_asymptotes"}},
+    });
+}
+
+// Words said for words of a capability's name open it from another page;
+// small words between the name's words ("by the") do not count against it.
+TEST(OpenClauses, WordsSaidForNameWords) {
+    const char* other = "ctrl_true_settling_time";
+    expect_page_plans({
+        {other, "open the settling time by the rule of thumb", {"open control_systems/ctrl_settling_time"}},
+        {other, "open the rule-of-thumb settling time", {"open control_systems/ctrl_settling_time"}},
+        {other, "go to the settling time thumb rule", {"open control_systems/ctrl_settling_time"}},
+        {other, "open the pade approximation of a transport delay", {"open control_systems/ctrl_pade"}},
+        {other, "open the thumb", {}, {}, "no capability matches \"thumb\" (try search)"},
+        {other, "open the settling time", {"search settling time"}},
     });
 }
 
@@ -2115,7 +2160,7 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         {"ctrl_zn_ultimate",
          "what is the integral gain for PI",
          {},
-         "Computed for controller = PI (the screen shows PID): The integral gain Kp/Ti is 1.35 1/s."},
+         "Computed for controller = PI (the screen shows PID): The integral gain Kp/Ti is 1.35 per second."},
         {"ctrl_zn_ultimate",
          "what is Kp for a P controller",
          {},
@@ -2195,7 +2240,15 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
         // an input's unit; a name's own "in z" is no unit.
         {{"T", "sampling period in seconds", "0.1", ""}, "The sampling period is 0.1 s."},
         {{"b", "damping coefficient in N*s/m", "2", ""}, "The damping coefficient is 2 N*s/m."},
-        {{"sigma", "real part of the pole (1/s)", "-2", ""}, "The real part of the pole is -2 1/s."},
+        // A reciprocal unit is said in words; one without a listed name, or
+        // with a compound denominator, keeps its symbols.
+        {{"sigma", "real part of the pole (1/s)", "-2", ""}, "The real part of the pole is -2 per second."},
+        {{"Ki", "integral gain", "2", "1/s"}, "The integral gain is 2 per second."},
+        {{"a", "angular acceleration per unit torque", "4", "1/s^2"},
+         "The angular acceleration per unit torque is 4 per second squared."},
+        {{"r", "rate", "3", "1/min"}, "The rate is 3 per minute."},
+        {{"c", "specific count", "5", "1/kg"}, "The specific count is 5 per kg."},
+        {{"g", "mobility", "2", "1/(V*s)"}, "The mobility is 2 1/(V*s)."},
         {{"theta_deg", "angle of departure", "-45", ""}, "The angle of departure is -45 degrees."},
         {{"gm_db", "gain margin in dB", "6", ""}, "The gain margin is 6 dB."},
         {{"numd", "numerator in z", "[1, 1]", ""}, "The numerator in z is [1, 1]."},
@@ -2619,7 +2672,7 @@ TEST(Interpreter, VerbFormsOfCommands) {
         {"ctrl_locus_asymptotes", "figs pls", {"tab figures"}},
         {"ctrl_locus_asymptotes", "go to the figs", {"tab figures"}},
         {"ctrl_second_order_step", "open the figures tab and show the second one", {"tab figures", "figure 2"}},
-        {"ctrl_second_order_step", "show the second one", {"enlarge 2"}},
+        {"ctrl_second_order_step", "show the second one", {"figure 2"}},
         {"",
          "find the SIMC PI tuning and set the dead time to 500 ms",
          {"open control_systems/ctrl_simc_pi", "set theta 0.5"}},

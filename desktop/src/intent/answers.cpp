@@ -250,9 +250,43 @@ std::optional<std::string> primary_symbol(const ScreenView& view) {
     return spec->primary;
 }
 
+// A reciprocal unit in words, as a sentence says it: "1/s" is "per second",
+// "1/s^2" "per second squared"; a unit whose name is not listed keeps its
+// symbol ("per kg"). Other units are returned as they are.
+std::string reciprocal_in_words(const std::string& unit) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kNames = {{
+        {"s", "second"},
+        {"ms", "millisecond"},
+        {"us", "microsecond"},
+        {"min", "minute"},
+        {"h", "hour"},
+        {"m", "metre"},
+        {"rad", "radian"},
+        {"V", "volt"},
+        {"A", "ampere"},
+        {"N", "newton"},
+        {"W", "watt"},
+        {"K", "kelvin"},
+    }};
+    if (!unit.starts_with("1/") || unit.size() < 3) return unit;
+    std::string_view base = std::string_view(unit).substr(2);
+    std::string power;
+    if (const std::size_t caret = base.find('^'); caret != std::string_view::npos) {
+        const std::string_view exponent = base.substr(caret + 1);
+        power = exponent == "2" ? " squared" : exponent == "3" ? " cubed" : "^" + std::string(exponent);
+        base = base.substr(0, caret);
+    }
+    // A compound denominator ("1/(V*s)") is left in symbols.
+    if (base.empty() || base.find_first_of("/*() ") != std::string_view::npos) return unit;
+    std::string name(base);
+    for (const auto& [symbol, word] : kNames)
+        if (symbol == base) name = word;
+    return "per " + name + power;
+}
+
 std::string with_unit(const std::string& unit) {
     if (unit.empty()) return {};
-    return unit == "%" ? unit : " " + unit;
+    return unit == "%" ? unit : " " + reciprocal_in_words(unit);
 }
 
 // The unit a question asks a value in: the words after "in" ("in degrees",

@@ -30,6 +30,14 @@ constexpr std::array<std::string_view, 7> kViewVerbs = {"go", "see", "show", "op
 constexpr std::array<std::string_view, 3> kPluralFigureWords = {"plots", "graphs", "figures"};
 constexpr std::array<std::string_view, 3> kNonFigureWords = {"font", "text", "window"};
 constexpr std::array<std::string_view, 3> kPronouns = {"this", "that", "it"};
+// The kinds of plot a user names a figure by without a figure word ("show the
+// root locus", "display the Nyquist"), said after a verb of looking.
+constexpr std::array<std::string_view, 11> kPlotKinds = {"bode",          "nyquist",       "nichols",
+                                                         "root locus",    "step response", "impulse response",
+                                                         "ramp response", "pole zero map", "frequency response",
+                                                         "time response", "pole map"};
+constexpr std::array<std::string_view, 4> kLookingVerbs = {"show", "display", "view", "see"};
+constexpr std::array<std::string_view, 4> kLookingFillers = {"me", "the", "a", "at"};
 
 // A figure's title names the output and the input that varies along it ("Output
 // at time t as time in seconds varies"): "against", "over" and "as a function
@@ -64,7 +72,7 @@ std::uint64_t current_figure(const ScreenView& view) {
 
 // The stems of the words that could name a figure by its title: the words
 // left when figure words, verbs of showing, pronouns and small words are
-// dropped.
+// dropped, cut at hyphens as titles are.
 std::vector<std::string> title_query(WordSpan words) {
     std::vector<std::string> query;
     for (const CommandWord& w : words) {
@@ -72,9 +80,31 @@ std::vector<std::string> title_query(WordSpan words) {
         if (is_one_of(kTitleStopWords, w.lower) || is_one_of(kTitleStopWords, stem) || is_one_of(kPronouns, w.lower) ||
             is_input_stop_word(w.lower))
             continue;
-        if (!stem.empty()) query.push_back(std::move(stem));
+        // "step-response" holds the words of "Step response".
+        for (std::string& piece : text_stems(w.lower)) query.push_back(std::move(piece));
     }
     return query;
+}
+
+// Whether the clause is a verb of looking with a plot kind for its whole
+// object ("show the root locus", "display the Bode plot"): a figure asked
+// for, though the words may name a capability too ("show the step response of
+// a transfer function" has more than the kind, and "open" opens).
+bool names_plot_kind(WordSpan clause) {
+    std::size_t at = 0;
+    if (clause.size() > 1 && clause[0].lower == "look" && clause[1].lower == "at")
+        at = 2;
+    else if (!clause.empty() && is_one_of(kLookingVerbs, clause[0].lower))
+        at = 1;
+    else
+        return false;
+    while (at < clause.size() && is_one_of(kLookingFillers, clause[at].lower)) ++at;
+    std::size_t end = clause.size();
+    if (end > at && is_one_of(kReaderFigureWords, clause[end - 1].lower)) --end;
+    std::string object;
+    for (std::size_t i = at; i < end; ++i) object += (object.empty() ? "" : " ") + clause[i].lower;
+    std::replace(object.begin(), object.end(), '-', ' ');
+    return is_one_of(kPlotKinds, object);
 }
 
 }  // namespace
@@ -172,7 +202,7 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
     const bool enlarge = has_enlarge(clause);
     const bool plural = has_any(clause, kPluralFigureWords);
     const bool about_figure = enlarge || (has_any(clause, kViewVerbs) && (figure_word || plural)) ||
-                              (figure_word && read_ordinal(clause, 99).has_value());
+                              (figure_word && read_ordinal(clause, 99).has_value()) || names_plot_kind(clause);
     if (!about_figure || has_any(clause, kNonFigureWords)) return ClauseOutcome::not_mine();
 
     const FigureFound found = find_figure(clause, view);
@@ -211,8 +241,9 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
     }
 
     const ItemRef which = ItemRef::number(number);
-    // After going to the figures tab, a figure shown is picked there.
-    if (enlarge || !(view.one_at_a_time || view.figures_tab)) {
+    // Showing a figure picks it; enlarging is asked for in words, or goes on
+    // while a figure is enlarged ("show the figure" there shows it enlarged).
+    if (enlarge || view.enlarged_figure) {
         view.enlarged_figure = number;
         return ClauseOutcome::one(act::Enlarge{which});
     }

@@ -72,6 +72,15 @@ constexpr std::array<Ordinal, 23> kOrdinals = {
 // Words for the form a method's work takes ("the Routh table", "the Routh
 // array") name the method when the capability's name does not hold them.
 constexpr std::array<std::string_view, 5> kFormWords = {"table", "array", "method", "criterion", "rule"};
+// Words users say for words of a capability's name: "the settling time by
+// the rule of thumb" is the one "(rule and envelope)", "a transport delay"
+// the "time delay" of the Pade approximation.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kNameParaphrases = {{
+    {"rule of thumb", "rule"},
+    {"rule-of-thumb", "rule"},
+    {"thumb rule", "rule"},
+    {"transport delay", "time delay"},
+}};
 constexpr std::array<std::string_view, 4> kOrdinalSuffixes = {"st", "nd", "rd", "th"};
 constexpr std::array<std::string_view, 10> kNamingWords = {"#",      "no",     "hit",    "match",   "number",
                                                            "result", "option", "figure", "reading", "suggestion"};
@@ -222,7 +231,15 @@ ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<st
     std::erase_if(name, [](const CommandWord& w) { return is_one_of(kNameFillers, w.lower); });
     if (name.empty()) return ClauseOutcome::not_mine();
 
-    const std::string query = joined_raw(name);
+    std::string query = joined_raw(name);
+    for (const auto& [said, meant] : kNameParaphrases) {
+        std::string lower;
+        for (const CommandWord& w : name) lower += (lower.empty() ? "" : " ") + w.lower;
+        const std::size_t at = (" " + lower + " ").find(" " + std::string(said) + " ");
+        if (at == std::string::npos) continue;
+        query = lower.replace(at, said.size(), meant);
+        name = command_words(query);
+    }
     const std::string query_key = model_name_key(query);
     for (const IndexModel& model : load_index())
         if (query_key == model_name_key(model.display) || query_key == model_name_key(model.id))
@@ -248,8 +265,12 @@ ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<st
             return std::find(row_stems.begin(), row_stems.end(), s) != row_stems.end();
         };
         const std::size_t matched = static_cast<std::size_t>(std::count_if(stems.begin(), stems.end(), holds));
-        const std::size_t forms = static_cast<std::size_t>(std::count_if(
-            stems.begin(), stems.end(), [&](const auto& s) { return !holds(s) && is_one_of(kFormWords, s); }));
+        // Form words and small words ("by the") that the name does not hold
+        // are not counted against it.
+        const std::size_t forms =
+            static_cast<std::size_t>(std::count_if(stems.begin(), stems.end(), [&](const auto& s) {
+                return !holds(s) && (is_one_of(kFormWords, s) || is_input_stop_word(s));
+            }));
         const std::size_t counted = stems.size() - forms;
         if (counted > 0 && matched * 3 >= counted * 2) kept.push_back(std::move(row));
     }

@@ -449,27 +449,10 @@ std::optional<std::variant<double, std::string>> stated_value(const ScreenView& 
 }
 
 std::string exact_number_text(double x) {
+    // A said decimal brought into another unit keeps its digits, as the
+    // question reader keeps them ("700 ms" is 0.7 s).
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-    // A said decimal brought into another unit keeps its digits: a product
-    // that lies within 15 significant digits of a short decimal is that
-    // decimal ("120 degrees" stays 120, "700 ms" is 0.7), while a conversion
-    // whose digits run on (2 Hz is 4 pi rad/s) keeps every digit.
-    char rounded[64];
-    const int length = std::snprintf(rounded, sizeof rounded, "%.15g", x);
-    int digits = 0;
-    bool leading = true;
-    for (int i = 0; i < length && rounded[i] != 'e'; ++i) {
-        if (rounded[i] < '0' || rounded[i] > '9') continue;
-        if (leading && rounded[i] == '0') continue;
-        leading = false;
-        ++digits;
-    }
-    if (std::isfinite(x) && digits <= 12) {
-        const double near = std::strtod(rounded, nullptr);
-        const auto short_end = std::to_chars(buffer, buffer + sizeof buffer, near).ptr;
-        return std::string(buffer, short_end);
-    }
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, kz::kept_decimal(x)).ptr;
     return std::string(buffer, end);
 }
 

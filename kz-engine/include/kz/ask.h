@@ -274,6 +274,11 @@ struct ConvertedValue {
 Result<ConvertedValue, std::string> convert_stated_unit(double value, std::string_view unit_text,
                                                         const InputSpec& input, const KindMap& kinds);
 
+// A stated decimal brought into another unit keeps its digits: a value
+// within 15 significant digits of a decimal of at most 12 digits is that
+// decimal (0.7000000000000001 is 0.7), any other value is returned as it is.
+double kept_decimal(double x);
+
 // ---- The capability word index ------------------------------------------------
 
 // A weighted set of content words of one entry.

@@ -91,6 +91,8 @@ std::optional<WrittenUnit> meaning_unit(std::string_view meaning) {
 
 bool is_number_input(const InputSpec& in) { return in.type.empty() || in.type == "number" || in.type == "integer"; }
 
+}  // namespace
+
 // A stated decimal brought into another unit keeps its digits: a product
 // within 15 significant digits of a decimal of at most 12 digits is that
 // decimal ("700 ms" is 0.7 s, not 0.7000000000000001; "30 deg" through
@@ -118,8 +120,6 @@ double kept_decimal(double x) {
     }
     return digits <= 12 ? std::strtod(rounded, nullptr) : x;
 }
-
-}  // namespace
 
 std::optional<WrittenUnit> read_written_unit(std::string_view text) {
     const std::string valid = valid_text(text);
