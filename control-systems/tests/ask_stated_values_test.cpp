@@ -55,6 +55,10 @@ TEST(StatedValues, AValueOfTheSituationTheResultDoesNotTakeIsSaidUnused) {
     for (const Answered& c : cases) expect_answered(c);
     EXPECT_EQ(text(ask("zeta = 0.4, wn = 10 rad/s. What is the percent overshoot?"), "message"),
               "Percent overshoot from the damping ratio. Not used by this result: wn = 10 rad/s.");
+    const Value record = ask("zeta = 0.4, wn = 10 rad/s. What is the percent overshoot?");
+    const Value* unused = record.find("unused");
+    ASSERT_TRUE(unused && unused->is_array() && unused->items().size() == 1u);
+    EXPECT_EQ(unused->items()[0].as_string(), "wn = 10 rad/s");
     // A result that takes the value uses it; a value no related capability
     // takes, or one beside a capability whose name does not say what its
     // result is found from (a dead time beside a first-order lag), blocks.

@@ -157,7 +157,8 @@ TEST(QuestionReading, ARecordWithACapabilityIsRead) {
                     R"({"capability":"ctrl_dc_gain","name":"DC gain","request":{"key":"ctrl_dc_gain",)"
                     R"("inputs":{"num":[1,2.50,"x"],"den":"3 kg","k":null,"m":[[1,2],[3]]},"target":"K"},)"
                     R"("inputs":{"ignored":1},"outcome":"SOLVED","message":"Solved.","answer":{"value":1},)"
-                    R"("needs":["a",3,"b"],"alternatives":[{"capability":"ctrl_poles_zeros","name":"P"},)"
+                    R"("needs":["a",3,"b"],"unused":["ω_n = 5",2],)"
+                    R"("alternatives":[{"capability":"ctrl_poles_zeros","name":"P"},)"
                     R"({"capability":"ctrl_dc_gain"},{"capability":"ctrl_poles_zeros"},{"capability":5},)"
                     R"({"capability":"ctrl_unlisted","name":"Unlisted"}]})");
     const auto& r = std::get<QuestionReading>(result);
@@ -176,6 +177,7 @@ TEST(QuestionReading, ARecordWithACapabilityIsRead) {
     EXPECT_EQ(r.outcome, "SOLVED");
     EXPECT_EQ(r.message, "Solved.");
     EXPECT_EQ(r.needs, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(r.unused, (std::vector<std::string>{"ω_n = 5"}));  // shown beside the values read
     EXPECT_EQ(r.target, "K");
     EXPECT_TRUE(r.has_answer);
 }

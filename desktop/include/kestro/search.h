@@ -84,6 +84,9 @@ struct QuestionReading {
     std::string outcome;
     std::string message;
     std::vector<std::string> needs;
+    // Values the question stated that the answered result does not take
+    // ("ω_n = 5" beside a percent overshoot from zeta).
+    std::vector<std::string> unused;
     std::optional<std::string> target;
     // The result the question asks for, of a procedure or a formula (the
     // record's "target"): "poles" for "poles of G(s) = ...".

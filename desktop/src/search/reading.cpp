@@ -114,6 +114,9 @@ QuestionReading reading_of_record(std::string_view question, const kz::json::Val
     if (const kz::json::Value* needs = record.find("needs"); needs && needs->is_array())
         for (const kz::json::Value& n : needs->items())
             if (n.is_string()) reading.needs.push_back(n.as_string());
+    if (const kz::json::Value* unused = record.find("unused"); unused && unused->is_array())
+        for (const kz::json::Value& u : unused->items())
+            if (u.is_string()) reading.unused.push_back(u.as_string());
     if (request && request->is_object())
         if (const kz::json::Value* target = request->find("target"); target && target->is_string())
             reading.target = target->as_string();

@@ -118,8 +118,10 @@ Value answer_record(const Model& model, const Reading& reading, std::string_view
     std::string message = answer.outcome == "SOLVED" ? name_kind.name + "." : answer.message;
     // Values of the situation the result does not take are said, not
     // dropped in silence.
-    if (answer.outcome == "SOLVED" && !reading.unused.empty())
+    if (answer.outcome == "SOLVED" && !reading.unused.empty()) {
         message += " Not used by this result: " + joined(reading.unused, ", ") + ".";
+        out.set("unused", text_array(reading.unused));
+    }
     out.set("message", Value::string(message));
     out.set("answer", answer_json(answer));
     return out;

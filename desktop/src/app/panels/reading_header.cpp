@@ -56,6 +56,11 @@ void read_as_row(const Palette& palette, const QuestionReading& reading, bool sa
             ImGui::SameLine();
             one_line_label("with " + kz::join_text(values, ", "), FontFamily::proportional, 12.5f, palette.text_weak);
         }
+        if (reading.has_answer && !reading.unused.empty()) {
+            ImGui::SameLine();
+            one_line_label("(not used: " + kz::join_text(reading.unused, ", ") + ")", FontFamily::proportional, 12.5f,
+                           palette.text_faint);
+        }
     } else {
         ImGui::SameLine();
         label("(your choice)", FontFamily::proportional, 12.5f, palette.text_weak);
