@@ -2719,5 +2719,26 @@ TEST(SetClauses, AssignmentsOfInputsThePageLacks) {
     expect_not_understood({{"ctrl_percent_overshoot", "qq = 3"}});
 }
 
+// A spoken sign where a value begins is the value's sign, never a
+// subtraction from the value on screen ("set the real part to minus three"
+// took 3 off the real part before), and a polynomial typed after a list
+// input's name keeps its leading factor of the variable ("den s(s+2)(s+4)"
+// lost its s before). A minus between a symbol and a number stays
+// arithmetic.
+TEST(SetClauses, SpokenSignsAndALeadingFactorOfTheVariable) {
+    expect_page_plans({
+        {"ctrl_s_to_z_pole", "set the real part to minus three", {"set s_re -3"}},
+        {"ctrl_s_to_z_pole", "set s_re to negative two point five", {"set s_re -2.5"}},
+        {"ctrl_s_to_z_pole", "s_re = minus 0.5", {"set s_re -0.5"}},
+        {"ctrl_ackermann", "put both poles at minus three", {"set alpha 1, 6, 9"}},
+        {"ctrl_ackermann", "place the poles at minus two and minus five", {"set alpha 1, 7, 10"}},
+        {"ctrl_s_to_z_pole", "take 2 from s_re", {"set s_re -4"}},
+        {"ctrl_breakaway_points", "den s(s+2)(s+4)", {"set den 1, 6, 8, 0"}},
+        {"ctrl_breakaway_points", "den s (s+1)", {"set den 1, 1, 0"}},
+        {"ctrl_breakaway_points", "den s*(s+2)*(s+4)", {"set den 1, 6, 8, 0"}},
+        {"ctrl_breakaway_points", "den (s+2)(s+4)", {"set den 1, 6, 8"}},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

@@ -133,8 +133,14 @@ struct NumberRead {
     bool operator==(const NumberRead&) const = default;
 };
 
-// The number, in digits or in words, that begins at `pos`, with its unit.
+// The number, in digits or in words, that begins at `pos`, with its unit. A
+// spoken sign ("minus three", "negative 2.5") counts where a value begins.
 std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos);
+// Whether words[pos] is "minus" or "negative" said as the sign of the number
+// after it, where a value begins ("set s_re to minus three", "poles at minus
+// two and minus five", "= negative 1"), rather than as a subtraction ("R
+// minus 2").
+bool is_spoken_sign(WordSpan words, std::size_t pos);
 // Six significant digits, trailing zeros dropped: plain for 1e-4 <= |x| < 1e9,
 // else scientific ("1.5e9", "2e-5"); zero, infinities and NaN give "0".
 std::string format_number(double x);

@@ -197,7 +197,10 @@ ChangeWords read_change_words(WordSpan clause) {
     w.multiply = any_in(clause, kMultiply);
     w.divide = any_in(clause, kDivide);
     w.add = any_in(clause, kAdd);
-    w.subtract = any_in(clause, kSubtract);
+    // A spoken sign ("set s_re to minus three") is part of the value, no
+    // subtraction.
+    for (std::size_t i = 0; i < clause.size() && !w.subtract; ++i)
+        w.subtract = is_one_of(kSubtract, clause[i].lower) && !is_spoken_sign(clause, i);
     return w;
 }
 

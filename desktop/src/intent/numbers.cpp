@@ -313,8 +313,28 @@ std::optional<int> number_word_value(std::string_view lower) {
 
 bool is_a_or_an(std::string_view lower) { return lower == "a" || lower == "an"; }
 
+bool is_spoken_sign(WordSpan words, std::size_t pos) {
+    static constexpr std::array<std::string_view, 12> kValueStarts = {"to", "=",  "at", "is",   "be", "and",
+                                                                      "or", "of", ",",  "from", "as", "are"};
+    if (pos + 1 >= words.size() || (words[pos].lower != "minus" && words[pos].lower != "negative")) return false;
+    const std::string& next = words[pos + 1].lower;
+    if (!is_plain_number(next) && !number_word_value(next) && next != "point") return false;
+    if (!next.empty() && (next.front() == '-' || next.front() == '+')) return false;
+    if (pos == 0) return true;
+    const std::string& before = words[pos - 1].lower;
+    return std::find(kValueStarts.begin(), kValueStarts.end(), before) != kValueStarts.end() || before.ends_with(',');
+}
+
 std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos) {
     if (pos >= words.size()) return std::nullopt;
+    if (is_spoken_sign(words, pos)) {
+        auto number = parse_number_words(words, pos + 1);
+        if (!number) return std::nullopt;
+        number->value = -number->value;
+        number->text = number->text.starts_with('-') ? number->text.substr(1) : "-" + number->text;
+        ++number->words;
+        return number;
+    }
     NumberRead out;
     const CommandWord& start = words[pos];
     if (is_plain_number(start.lower)) {

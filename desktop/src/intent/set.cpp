@@ -392,12 +392,16 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
     if (ambiguity && looks_like_list(clause.subspan(start))) return ClauseOutcome::fail(*ambiguity);
     // "coeffs 2 4 6 8", "make the denominator (s+10)^2": a list input's name
     // and its value with no joining word; the value begins at the first
-    // number, bracket or power of the variable ("4s^2 + 8s + 16", "s^2 + 1").
+    // number, bracket or power of the variable ("4s^2 + 8s + 16", "s^2 + 1"),
+    // or at the variable itself ("den s(s+2)(s+4)": its factor s is part of
+    // the value).
     for (std::size_t k = start + 1; k < n; ++k) {
         const std::string& w = clause[k].lower;
+        const bool variable = (w[0] == 's' || w[0] == 'z') &&
+                              (w.size() == 1 || std::string_view("(*+-^").find(w[1]) != std::string_view::npos);
         const bool begins_value = w.starts_with('(') || w.starts_with('[') ||
-                                  std::isdigit(static_cast<unsigned char>(w[0])) || w.starts_with("s^") ||
-                                  w.starts_with("z^") || parse_number_words(clause, k).has_value();
+                                  std::isdigit(static_cast<unsigned char>(w[0])) || variable ||
+                                  parse_number_words(clause, k).has_value();
         if (!begins_value) continue;
         const InputMatch match = named(clause.subspan(start, k - start));
         const auto* index = match.input();

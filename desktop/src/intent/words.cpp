@@ -195,11 +195,15 @@ bool is_arrow(std::string_view lower) { return lower == "->" || lower == "=>" ||
 
 bool numbers_follow(WordSpan words) {
     std::size_t count = 0;
-    for (const CommandWord& w : words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const CommandWord& w = words[i];
         if (std::find(kSeparators.begin(), kSeparators.end(), w.lower) != kSeparators.end()) break;
         if (is_arrow(w.lower)) break;
-        if (!is_list_number(w)) return false;
-        ++count;
+        // A spoken sign before a number ("and minus five") is part of it.
+        const bool sign =
+            (w.lower == "minus" || w.lower == "negative") && i + 1 < words.size() && is_list_number(words[i + 1]);
+        if (!sign && !is_list_number(w)) return false;
+        count += sign ? 0 : 1;
     }
     return count > 0;
 }
