@@ -10,23 +10,12 @@
 #include "ctrl/lib.h"
 #include "ctrl/model.h"
 #include "kz/ask.h"
+#include "reading_helpers.h"
 
 namespace {
 
-kz::Reading read(std::string_view key, std::string_view question) {
-    const kz::Model& model = ctrl::control_model();
-    const kz::ProcedureSpec* p = kz::find_procedure(model.procedures, key);
-    EXPECT_NE(p, nullptr) << key;
-    if (!p) return {};
-    return kz::read_capability(*kz::capability_index(model), model, *p, kz::tokenize_question(question));
-}
-
-std::string placed_text(const kz::Reading& r) {
-    std::string out;
-    for (const auto& [name, v] : r.placed)
-        out += (out.empty() ? "" : " ") + name + "=" + kz::json::write(kz::input_value_json(v));
-    return out;
-}
+using ctrl_test::placed_text;
+using ctrl_test::read;
 
 struct Case {
     const char* key;

@@ -9,6 +9,7 @@
 // of capability pages computed as the window computes them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -2737,6 +2738,69 @@ TEST(SetClauses, SpokenSignsAndALeadingFactorOfTheVariable) {
         {"ctrl_breakaway_points", "den s (s+1)", {"set den 1, 1, 0"}},
         {"ctrl_breakaway_points", "den s*(s+2)*(s+4)", {"set den 1, 6, 8, 0"}},
         {"ctrl_breakaway_points", "den (s+2)(s+4)", {"set den 1, 6, 8"}},
+    });
+}
+
+// Commands refused with a reason on computed pages: the key, the command and
+// a part of the refusal.
+void expect_refused_with(std::initializer_list<std::array<const char*, 3>> cases) {
+    for (const auto& c : cases) {
+        const CommandPlan got = interpret_command(c[1], computed_report(c[0]));
+        ASSERT_TRUE(got.refused()) << c[0] << ": " << c[1] << " planned " << plan_texts(got.plan()->actions).size();
+        EXPECT_NE(got.refusal()->find(c[2]), std::string::npos) << c[0] << ": " << c[1] << ": " << *got.refusal();
+    }
+}
+
+// A change says one amount: arithmetic on two ("by 5 plus 2", "by two times
+// three") is refused, never read as its last number; a value said as the one
+// changed from ("from 1 to 3") is not a second amount.
+TEST(ChangeClauses, ArithmeticOnTwoAmountsIsRefused) {
+    expect_refused_with({
+        {"ctrl_lqr", "increase R by 5 plus 2", "takes one amount"},
+        {"ctrl_tustin", "raise T by 10 ms plus 5 ms", "takes one amount"},
+        {"ctrl_closed_loop_first_order_p", "bump Kp up by two times three", "takes one amount"},
+        {"ctrl_pid_closed_loop", "lower Ki by 1 minus 0.5", "takes one amount"},
+        {"ctrl_mass_spring_damper", "increase m by 2 kg plus 1 kg", "takes one amount"},
+    });
+    expect_page_plans({
+        {"ctrl_lqr", "increase R by 5", {"set R 6"}},
+        {"ctrl_lqr", "increase R from 1 to 3", {"set R 3"}},
+        {"ctrl_tustin", "decrease T by 20 ms", {"set T 0.08"}},
+        {"ctrl_lqr", "increase R by a factor of 3", {"set R 3"}},
+    });
+}
+
+// A choice picked with a setting verb and other words than the input's own
+// ("use PI tuning rules") is refused rather than taken for the option;
+// the option alone, or with words of the choice's meaning, is chosen.
+TEST(SetClauses, AChoiceIsSaidAsAChoice) {
+    expect_refused_with({
+        {"ctrl_cohen_coon", "use PI tuning rules", "says more than a choice of controller"},
+        {"ctrl_zn_ultimate", "use the PID table", "says more than a choice of controller"},
+        {"ctrl_zn_reaction", "try PI gains from the chart", "says more than a choice of controller"},
+        {"ctrl_error_constants", "use a ramp test signal generator", "says more than a choice of input"},
+    });
+    expect_page_plans({
+        {"ctrl_cohen_coon", "use PI", {"set controller PI"}},
+        {"ctrl_cohen_coon", "use a P controller", {"set controller P"}},
+        {"ctrl_zn_ultimate", "use PID control instead", {"set controller PID"}},
+        {"ctrl_feedback_connection", "make the feedback positive", {"set sign positive"}},
+        {"ctrl_cohen_coon", "set the controller to PI", {"set controller PI"}},
+    });
+}
+
+// Masses said in kilos or kilograms, in digits or words, are in kg; a lone
+// "kilo" stays the prefix it is for units that take one.
+TEST(SetClauses, MassesInKilos) {
+    expect_page_plans({
+        {"ctrl_mass_spring_damper", "mass two kilos, spring 50 N/m", {"set m 2", "set k 50"}},
+        {"ctrl_mass_spring_damper", "set the mass to 3 kilograms", {"set m 3"}},
+        {"ctrl_mass_spring_damper", "make the mass one kilogram", {"set m 1"}},
+        {"ctrl_mass_spring_damper", "m = 4 kgs", {"set m 4"}},
+    });
+    expect_refused_with({
+        {"ctrl_lqr", "set R to 2 kilos", "R"},
+        {"ctrl_first_order_step", "set tau to 3 kilograms", "tau"},
     });
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -855,17 +857,35 @@ TEST(ConvertStatedUnit, ConvertsToTheUnitTheInputTakes) {
 // A stated decimal keeps its digits through a conversion (bit for bit, not
 // within a few ulps): 700 ms is the double nearest 0.7, and a degree value
 // that goes through radians and back is the value written.
+// A value said in a unit for an input, and the value the input takes.
+struct StatedValueCase {
+    const kz::InputSpec& input;
+    double value;
+    const char* unit;
+    double expected;
+};
+
+// Every case converts (`convert` gives a value, or none when it refuses) to
+// its expected value: exactly with `exact`, else to within rounding.
+template <class Convert>
+void expect_converted(std::span<const StatedValueCase> cases, Convert convert, bool exact) {
+    for (const StatedValueCase& c : cases) {
+        const std::optional<double> got = convert(c);
+        ASSERT_TRUE(got.has_value()) << c.value << " " << c.unit;
+        if (exact) {
+            EXPECT_EQ(*got, c.expected) << c.value << " " << c.unit;
+        } else {
+            EXPECT_DOUBLE_EQ(*got, c.expected) << c.value << " " << c.unit;
+        }
+    }
+}
+
 TEST(ConvertStatedUnit, KeepsTheStatedDecimalExactly) {
     kz::KindMap kinds;
     const kz::InputSpec period = number_input("T", "sampling period in seconds");
     const kz::InputSpec lead = number_input("phi_max_deg", "required maximum phase lead in degrees (0 to 90)");
     const kz::InputSpec wn = number_input("wn", "natural frequency in rad/s");
-    struct Case {
-        const kz::InputSpec& input;
-        double value;
-        const char* unit;
-        double expected;
-    } cases[] = {
+    const StatedValueCase cases[] = {
         {period, 700, "ms", 0.7},
         {period, 0.7, "s", 0.7},
         {period, 3, "min", 180},
@@ -877,11 +897,17 @@ TEST(ConvertStatedUnit, KeepsTheStatedDecimalExactly) {
         {wn, 0.2, "Hz", 0.4 * std::numbers::pi},
         {wn, 2, "Hz", 4 * std::numbers::pi},
     };
-    for (const Case& c : cases) {
-        const auto r = kz::convert_stated_unit(c.value, c.unit, c.input, kinds);
-        ASSERT_TRUE(r.ok()) << c.value << " " << c.unit << ": " << r.error();
-        EXPECT_EQ(r.value().value, c.expected) << c.value << " " << c.unit;
-    }
+    expect_converted(
+        cases,
+        [&](const StatedValueCase& c) -> std::optional<double> {
+            const auto r = kz::convert_stated_unit(c.value, c.unit, c.input, kinds);
+            if (!r.ok()) {
+                ADD_FAILURE() << c.value << " " << c.unit << ": " << r.error();
+                return std::nullopt;
+            }
+            return r.value().value;
+        },
+        true);
 }
 
 TEST(ConvertStatedUnit, RefusesAUnitOfAnotherDimensionNamingTheInput) {
@@ -919,12 +945,7 @@ TEST(PeriodOfRate, TakesOneCycleOfTheRate) {
     kz::KindMap kinds;
     const kz::InputSpec period = number_input("T", "sampling period in seconds");
     const kz::InputSpec in_ms = number_input("T", "sampling period in ms");
-    struct Case {
-        const kz::InputSpec& input;
-        double value;
-        const char* unit;
-        double expected;
-    } cases[] = {
+    const StatedValueCase cases[] = {
         {period, 20, "Hz", 0.05},
         {period, 0.125, "Hz", 8},
         {period, 2, "kHz", 0.0005},
@@ -932,11 +953,8 @@ TEST(PeriodOfRate, TakesOneCycleOfTheRate) {
         {period, 4, "radians per second", std::numbers::pi / 2},
         {in_ms, 20, "Hz", 50},
     };
-    for (const Case& c : cases) {
-        const auto r = kz::period_of_rate(c.value, c.unit, c.input, kinds);
-        ASSERT_TRUE(r.has_value()) << c.value << " " << c.unit;
-        EXPECT_DOUBLE_EQ(*r, c.expected) << c.value << " " << c.unit;
-    }
+    expect_converted(
+        cases, [&](const StatedValueCase& c) { return kz::period_of_rate(c.value, c.unit, c.input, kinds); }, false);
     EXPECT_FALSE(kz::period_of_rate(2, "1/s", period, kinds));
     EXPECT_FALSE(kz::period_of_rate(2, "s", period, kinds));
     EXPECT_FALSE(kz::period_of_rate(2, "kg", period, kinds));

@@ -508,6 +508,9 @@ bool has_any(WordSpan words, std::span<const std::string_view> list);
 std::optional<std::size_t> longest_leading_phrase(WordSpan words, std::span<const std::string_view> phrases);
 // The stems of a text cut at every character that is neither letter nor digit.
 std::vector<std::string> text_stems(std::string_view text);
+// The words of a text cut at its blanks, as typed; runs of blanks give no
+// empty words.
+std::vector<std::string_view> blank_words(std::string_view text);
 // A non-empty run of ASCII digits after one optional "+", fitting 64 bits.
 std::optional<std::uint64_t> read_whole(std::string_view text);
 

@@ -211,10 +211,13 @@ bool says_a_change(const ChangeWords& w) {
     return w.up != w.down;
 }
 
-// The clause's amount (its last number) and the words left to name the
-// input, direction, factor, filler and multiply words left out.
+// The clause's amount (its last number), how many amounts it says (a value
+// said as the one it changes from, "from 2 to 3", not counted), and the
+// words left to name the input, direction, factor, filler and multiply words
+// left out.
 struct ChangeParts {
     std::optional<NumberRead> amount;
+    std::size_t amounts = 0;
     Clause input_words;
 };
 
@@ -226,6 +229,7 @@ ChangeParts split_change(WordSpan clause, const std::vector<bool>& used) {
             continue;
         }
         if (auto number = parse_number_words(clause, i)) {
+            if (i == 0 || clause[i - 1].lower != "from") ++parts.amounts;
             i += number->words;
             parts.amount = std::move(number);
             continue;
@@ -595,6 +599,13 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     auto found = changed_input(clause, view, words, parts);
     if (auto* outcome = std::get_if<ClauseOutcome>(&found)) return std::move(*outcome);
     const ScreenInput& input = *std::get<const ScreenInput*>(found);
+    // "increase R by 5 plus 2", "by two times three": arithmetic on two
+    // amounts (a said ratio counts as one) is no amount the change could
+    // take, and taking either one would set a value nobody said.
+    const std::size_t amounts = parts.amounts + (words.ratio ? 1 : 0);
+    if (amounts > 1)
+        return ClauseOutcome::fail("a change of " + input.symbol + " takes one amount; this one says " +
+                                   std::to_string(amounts) + " (say the amount as one number)");
 
     const auto current = intent_detail::read_decimal(kz::trim_unicode_space(input.value));
     if (!current) {

@@ -128,6 +128,18 @@ std::vector<std::string> content_words(WordSpan phrase) {
 
 std::vector<std::string> meaning_words(std::string_view meaning) { return text_stems(meaning); }
 
+std::vector<std::string_view> blank_words(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
 // The name part of a meaning before its qualifiers: " (", " [", ", ", "; "
 // and ": " cut it; brackets inside a word ("G(0)", "|G(jw)|") do not.
 std::string_view name_part(std::string_view meaning) {
@@ -166,13 +178,7 @@ std::string head_noun(std::string_view meaning) {
         });
     };
     std::string noun;
-    const std::string_view head = meaning_head(meaning);
-    std::size_t start = 0;
-    while (start < head.size()) {
-        std::size_t end = head.find(' ', start);
-        if (end == std::string_view::npos) end = head.size();
-        const std::string_view word = head.substr(start, end - start);
-        start = end + 1;
+    for (const std::string_view word : blank_words(meaning_head(meaning))) {
         if (std::find(kBreaks.begin(), kBreaks.end(), kz::lower_text(word)) != kBreaks.end()) break;
         if (symbol_like(word)) continue;
         for (const std::string& stem : text_stems(word)) noun = stem;
@@ -347,6 +353,21 @@ ClauseOutcome match_choice_value(bool verb, const ScreenView& view, WordSpan cla
         value = std::move(*chosen);
     }
     if (!found) return ClauseOutcome::not_mine();
+    // A choice must be said as one: besides the option, only small words and
+    // words of the input's meaning or symbol ("use a P controller"). Other
+    // words ("use PI tuning rules") may mean another page as well as the
+    // option, so the clause is refused rather than guessed.
+    const std::vector<std::string> meaning = meaning_words(found->meaning);
+    const std::vector<std::string> option = text_stems(value);
+    const std::vector<std::string> symbol = text_stems(found->symbol);
+    for (const CommandWord& w : rest) {
+        if (is_input_stop_word(w.lower) || w.lower == "instead") continue;
+        for (const std::string& stem : text_stems(w.lower))
+            if (!(contains(meaning, stem) || contains(option, stem) || contains(symbol, stem)))
+                return ClauseOutcome::fail("\"" + phrase_text(rest) + "\" says more than a choice of " + found->symbol +
+                                           " (" + found->meaning + "): say \"set " + found->symbol + " to " + value +
+                                           "\" to choose it");
+    }
     return ClauseOutcome::one(new_set_action(found->symbol, std::move(value), std::nullopt));
 }
 

@@ -179,13 +179,7 @@ bool names_part(std::string_view meaning, std::string_view part) {
 // name ("forwar", "path" of "numerator of the forward path G").
 std::vector<std::string> function_words(std::string_view meaning, std::string_view part) {
     std::vector<std::string> out;
-    std::string_view head = intent_detail::meaning_head(meaning);
-    std::size_t start = 0;
-    while (start < head.size()) {
-        std::size_t end = head.find(' ', start);
-        if (end == std::string_view::npos) end = head.size();
-        const std::string_view word = head.substr(start, end - start);
-        start = end + 1;
+    for (const std::string_view word : intent_detail::blank_words(intent_detail::meaning_head(meaning))) {
         const std::string lower = kz::lower_text(word);
         if (lower == part || lower == "of" || lower == "the" || function_name(word)) continue;
         for (std::string& stem : intent_detail::text_stems(lower)) out.push_back(std::move(stem));
