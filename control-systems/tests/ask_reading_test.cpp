@@ -423,6 +423,24 @@ TEST(ControlReading, APercentOfTheChangeAndItsTimeGoToTheTimeToThatPercent) {
     }
 }
 
+// A percent that pairs with no time names a time to a percent; it is never
+// that time's value, as a fraction or otherwise.
+TEST(ControlReading, APercentLeftOverIsNoTimeToAPercent) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Smith two-point: t28 = 4 s, the 63.2% time is 10 s, dy = 6, du = 2. Dead time?",
+         "t28=4.0 t63=10.0 dy=6.0 du=2.0"},
+        {"Smith's method with 28.3% at 3 s, and at 63.2%, 8 s; change 5 for a unit step. tau?", "t28=3.0"},
+        {"Smith fit with dy = 6 and du = 2: the 28.3% and 63.2% points are unknown. tau?", "dy=6.0 du=2.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_fopdt_smith", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
 TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSettles) {
     struct Case {
         const char* key;

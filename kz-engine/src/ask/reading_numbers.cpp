@@ -25,6 +25,13 @@ std::int64_t saturating_int(double x) {
     return static_cast<std::int64_t>(x);
 }
 
+// An input that is the time a response takes to reach a percent ("time
+// to 63.2 % of the change (s)"): the percent names it, it is never its value.
+bool time_to_a_percent(const InputSpec& in) {
+    const std::vector<Token> meaning = tokenize_question(in.meaning);
+    return meaning.size() >= 4 && meaning[0].lower == "time" && meaning[1].lower == "to";
+}
+
 }  // namespace
 
 // ---- Stated numbers: "a mass of 3 kg", "a damping ratio of 0.5" ----
@@ -93,6 +100,7 @@ void CapabilityReader::stated_numbers() {
             const bool period = !unit_fits(*inputs[j], s.unit);
             if (period && !(rate_free && rate_for_period(s, *inputs[j]))) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
+            if (s.percent && time_to_a_percent(*inputs[j])) continue;
             row[j] = context_score(s.context, *words[j], index_.idf) -
                      0.5f * context_score(s.context, shared[j], index_.idf);
             // Words two inputs share name the one whose own words stand
@@ -140,7 +148,7 @@ void CapabilityReader::stated_numbers() {
         for (std::size_t c : placement.columns) {
             const bool taken = std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.second == c; });
             const std::string meaning = lower_case(inputs[c]->meaning);
-            if (!taken && !kind_dimension(*inputs[c]) &&
+            if (!taken && !kind_dimension(*inputs[c]) && !time_to_a_percent(*inputs[c]) &&
                 (meaning.find('%') != std::string::npos || meaning.find("percent") != std::string::npos) &&
                 count++ == 0)
                 only = c;
