@@ -423,6 +423,41 @@ TEST(ControlReading, APercentOfTheChangeAndItsTimeGoToTheTimeToThatPercent) {
     }
 }
 
+// Peaks of a decaying oscillation and the cycles between them, written in
+// words: the count before "cycles later", "apart" or after "over", the first
+// and the later peak by their order, or by "later" and "first".
+TEST(ControlReading, PeaksSomeCyclesApartGoToTheFirstAndTheLaterPeak) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"logarithmic decrement: the first peak is 4 and the peak 3 cycles later is 1. Damping ratio?",
+         "x1=4.0 xn=1.0 n=3"},
+        {"successive peaks 10 and 6 one cycle apart: damping ratio by the log decrement", "x1=10.0 xn=6.0 n=1"},
+        {"A ringing accelerometer trace shows a peak of 0.8 g, and 4 cycles later the peak has decayed to 0.2 g. "
+         "What is the log decrement?",
+         "x1=0.8 xn=0.2 n=4"},
+        {"log decrement: the amplitude fell from 2.5 V to 1.0 V over 3 cycles; zeta?", "x1=2.5 xn=1.0 n=3"},
+        {"the peak 2 cycles later is 1, first peak 4: damping from log decrement", "x1=4.0 xn=1.0 n=2"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_log_decrement", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_TRUE(r.clean()) << c.question;
+    }
+    // Peaks in two units, a third number, two peaks after the count with
+    // nothing to tell them apart, or no count: the peaks are not read as
+    // the first and the later one, and the reading stays incomplete.
+    for (const char* q : {"two peaks 8 cm and 5 mm three cycles apart, log decrement zeta?",
+                          "peaks 9, 6 and 4 one cycle apart each: zeta by the log decrement?",
+                          "3 cycles apart the peaks were 4 and 1. Log decrement?",
+                          "log decrement of a response whose peaks are 4 and 1 over several cycles"}) {
+        const kz::Reading r = read("ctrl_log_decrement", q);
+        EXPECT_EQ(placed_text(r).find("x1="), std::string::npos) << q;
+        EXPECT_FALSE(r.clean()) << q;
+    }
+}
+
 // A percent that pairs with no time names a time to a percent; it is never
 // that time's value, as a fraction or otherwise.
 TEST(ControlReading, APercentLeftOverIsNoTimeToAPercent) {
