@@ -458,6 +458,28 @@ TEST(ControlReading, PeaksSomeCyclesApartGoToTheFirstAndTheLaterPeak) {
     }
 }
 
+// A weight given as one number beside a first-order system is a matrix of
+// order 1; beside a larger system, or with no matrix placed, it is unread.
+TEST(ControlReading, ANumberForAMatrixOfOrderOne) {
+    struct Case {
+        const char* capability;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_dlqr", "dlqr gain for x[k+1]=0.95x[k]+0.1u[k], Q=1, R=0.01", "A=[[0.95]] B=[0.1] Q=[[1.0]] R=0.01"},
+        {"ctrl_dlqr", "discrete LQR for x[k+1] = 1.02 x[k] + 0.05 u[k] with Q = 2 and R = 0.1: gain K?",
+         "A=[[1.02]] B=[0.05] Q=[[2.0]] R=0.1"},
+        {"ctrl_lyapunov", "Lyapunov equation for xdot = -2x, Q = 1: P?", "A=[[-2.0]] Q=[[1.0]]"},
+        {"ctrl_dlqr", "dlqr for A = [1 0.1; 0 1], B = [0; 0.1], Q = 1, R = 1",
+         "A=[[1.0,0.1],[0.0,1.0]] B=[0.0,0.1] R=1.0"},
+        {"ctrl_dlqr", "discrete-time LQR gain: Q = 1, R = 1", "R=1.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.capability, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
 // A percent that pairs with no time names a time to a percent; it is never
 // that time's value, as a fraction or otherwise.
 TEST(ControlReading, APercentLeftOverIsNoTimeToAPercent) {
