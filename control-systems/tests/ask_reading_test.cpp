@@ -458,8 +458,9 @@ TEST(ControlReading, PeaksSomeCyclesApartGoToTheFirstAndTheLaterPeak) {
     }
 }
 
-// A weight given as one number beside a first-order system is a matrix of
-// order 1; beside a larger system, or with no matrix placed, it is unread.
+// A weight given as one number beside a first-order difference equation is
+// a matrix of order 1; beside a differential equation (which the scalar
+// capabilities read), a larger system or no system, it is unread.
 TEST(ControlReading, ANumberForAMatrixOfOrderOne) {
     struct Case {
         const char* capability;
@@ -469,7 +470,9 @@ TEST(ControlReading, ANumberForAMatrixOfOrderOne) {
         {"ctrl_dlqr", "dlqr gain for x[k+1]=0.95x[k]+0.1u[k], Q=1, R=0.01", "A=[[0.95]] B=[0.1] Q=[[1.0]] R=0.01"},
         {"ctrl_dlqr", "discrete LQR for x[k+1] = 1.02 x[k] + 0.05 u[k] with Q = 2 and R = 0.1: gain K?",
          "A=[[1.02]] B=[0.05] Q=[[2.0]] R=0.1"},
-        {"ctrl_lyapunov", "Lyapunov equation for xdot = -2x, Q = 1: P?", "A=[[-2.0]] Q=[[1.0]]"},
+        {"ctrl_discrete_lyapunov", "discrete Lyapunov equation for x[k+1] = 0.5 x[k], Q = 1: P?",
+         "A=[[0.5]] Q=[[1.0]]"},
+        {"ctrl_lqr", "LQR for xdot = -x + 2u with Q = 3 and R = 1: gain?", "A=[[-1.0]] B=[2.0] R=1.0"},
         {"ctrl_dlqr", "dlqr for A = [1 0.1; 0 1], B = [0; 0.1], Q = 1, R = 1",
          "A=[[1.0,0.1],[0.0,1.0]] B=[0.0,0.1] R=1.0"},
         {"ctrl_dlqr", "discrete-time LQR gain: Q = 1, R = 1", "R=1.0"},
