@@ -407,6 +407,84 @@ TEST(ControlReading, APercentOfTheChangeAndItsTimeGoToTheTimeToThatPercent) {
     }
 }
 
+// Peaks of a decaying oscillation and the cycles between them, written in
+// words: the count before "cycles later", "apart" or after "over", the first
+// and the later peak by their order, or by "later" and "first".
+TEST(ControlReading, PeaksSomeCyclesApartGoToTheFirstAndTheLaterPeak) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"logarithmic decrement: the first peak is 4 and the peak 3 cycles later is 1. Damping ratio?",
+         "x1=4.0 xn=1.0 n=3"},
+        {"successive peaks 10 and 6 one cycle apart: damping ratio by the log decrement", "x1=10.0 xn=6.0 n=1"},
+        {"A ringing accelerometer trace shows a peak of 0.8 g, and 4 cycles later the peak has decayed to 0.2 g. "
+         "What is the log decrement?",
+         "x1=0.8 xn=0.2 n=4"},
+        {"log decrement: the amplitude fell from 2.5 V to 1.0 V over 3 cycles; zeta?", "x1=2.5 xn=1.0 n=3"},
+        {"the peak 2 cycles later is 1, first peak 4: damping from log decrement", "x1=4.0 xn=1.0 n=2"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_log_decrement", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_TRUE(r.clean()) << c.question;
+    }
+    // Peaks in two units, a third number, two peaks after the count with
+    // nothing to tell them apart, or no count: the peaks are not read as
+    // the first and the later one, and the reading stays incomplete.
+    for (const char* q : {"two peaks 8 cm and 5 mm three cycles apart, log decrement zeta?",
+                          "peaks 9, 6 and 4 one cycle apart each: zeta by the log decrement?",
+                          "3 cycles apart the peaks were 4 and 1. Log decrement?",
+                          "log decrement of a response whose peaks are 4 and 1 over several cycles"}) {
+        const kz::Reading r = read("ctrl_log_decrement", q);
+        EXPECT_EQ(placed_text(r).find("x1="), std::string::npos) << q;
+        EXPECT_FALSE(r.clean()) << q;
+    }
+}
+
+// A weight given as one number beside a first-order difference equation is
+// a matrix of order 1; beside a differential equation (which the scalar
+// capabilities read), a larger system or no system, it is unread.
+TEST(ControlReading, ANumberForAMatrixOfOrderOne) {
+    struct Case {
+        const char* capability;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_dlqr", "dlqr gain for x[k+1]=0.95x[k]+0.1u[k], Q=1, R=0.01", "A=[[0.95]] B=[0.1] Q=[[1.0]] R=0.01"},
+        {"ctrl_dlqr", "discrete LQR for x[k+1] = 1.02 x[k] + 0.05 u[k] with Q = 2 and R = 0.1: gain K?",
+         "A=[[1.02]] B=[0.05] Q=[[2.0]] R=0.1"},
+        {"ctrl_discrete_lyapunov", "discrete Lyapunov equation for x[k+1] = 0.5 x[k], Q = 1: P?",
+         "A=[[0.5]] Q=[[1.0]]"},
+        {"ctrl_lqr", "LQR for xdot = -x + 2u with Q = 3 and R = 1: gain?", "A=[[-1.0]] B=[2.0] R=1.0"},
+        {"ctrl_dlqr", "dlqr for A = [1 0.1; 0 1], B = [0; 0.1], Q = 1, R = 1",
+         "A=[[1.0,0.1],[0.0,1.0]] B=[0.0,0.1] R=1.0"},
+        {"ctrl_dlqr", "discrete-time LQR gain: Q = 1, R = 1", "R=1.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.capability, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
+// A percent that pairs with no time names a time to a percent; it is never
+// that time's value, as a fraction or otherwise.
+TEST(ControlReading, APercentLeftOverIsNoTimeToAPercent) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Smith two-point: t28 = 4 s, the 63.2% time is 10 s, dy = 6, du = 2. Dead time?",
+         "t28=4.0 t63=10.0 dy=6.0 du=2.0"},
+        {"Smith's method with 28.3% at 3 s, and at 63.2%, 8 s; change 5 for a unit step. tau?", "t28=3.0"},
+        {"Smith fit with dy = 6 and du = 2: the 28.3% and 63.2% points are unknown. tau?", "dy=6.0 du=2.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_fopdt_smith", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
 TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSettles) {
     struct Case {
         const char* key;

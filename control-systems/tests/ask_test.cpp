@@ -737,6 +737,15 @@ TEST(ControlAsk, ReadsWhatEngineersType) {
          "settling_time_2", "1.95601150271", ""},
         {"step response of the unity-gain first-order system with time constant 2 s at t = 1 s",
          "ctrl_first_order_step", "y", "0.393469340287", ""},
+        // A percent after the asked words names the variant as one before
+        // them does, in parentheses or asked with "?".
+        {"first-order lag K = 3, tau = 0.5 s. What is the settling time (2%)?", "ctrl_first_order_specs",
+         "settling_time_2", "1.95601150271", ""},
+        {"settling time (5%) of a first-order system with gain 1 and time constant 4 s", "ctrl_first_order_specs",
+         "settling_time_5", "11.9829290942", ""},
+        {"first order system K = 1, tau = 2: settling time 2%?", "ctrl_first_order_specs", "settling_time_2",
+         "7.82404601086", ""},
+        {"zeta = 0.5, wn = 2: settling time (2%)", "ctrl_settling_time", "Ts", "4.0", ""},
         // "settings" is a word of its own, not a typing error of "settling".
         {"settings of the settling time for zeta = 0.5 and wn = 2", "ctrl_settling_time", "Ts", "4.0", ""},
     };

@@ -151,7 +151,8 @@ std::optional<std::string> output_of_sentence(const ProcedureSpec& procedure, st
 }
 
 // The numbers written in the asked range before its first asked word ("10"
-// and "90" of "the 10-90 % rise time"), signs dropped.
+// and "90" of "the 10-90 % rise time"), signs dropped; without them, a
+// percent right after the asked words ("2" of "settling time (2%)").
 std::vector<std::string> leading_numbers(std::span<const Token> tokens) {
     std::vector<std::string> out;
     const auto [from, to] = asked_range(tokens);
@@ -163,6 +164,17 @@ std::vector<std::string> leading_numbers(std::span<const Token> tokens) {
         }
         if (t.kind == TokenKind::number) out.push_back(remove_char(remove_char(t.text, '-'), '+'));
     }
+    if (!out.empty()) return out;
+    // A percent written right after the asked words, bare or in
+    // parentheses, qualifies them the same way ("settling time (2%)",
+    // "settling time 5 %").
+    std::size_t k = from;
+    while (k < to && k < tokens.size() && tokens[k].kind == TokenKind::word) ++k;
+    if (k == from || k >= to || k >= tokens.size()) return out;
+    if (tokens[k].text == "(") ++k;
+    if (k + 1 < to && k + 1 < tokens.size() && tokens[k].kind == TokenKind::number &&
+        (tokens[k + 1].text == "%" || tokens[k + 1].lower == "percent"))
+        out.push_back(remove_char(remove_char(tokens[k].text, '-'), '+'));
     return out;
 }
 
@@ -265,7 +277,17 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
         // "x = 1" state.
         std::size_t after = first_word;
         while (after < last && tokens[after].kind == TokenKind::word && !is_connector(tokens[after].lower)) ++after;
-        const bool ends_well = after >= last || (tokens[after].kind == TokenKind::word);
+        // A percent after the words qualifies them, as one before them
+        // does: "settling time (2%)", and "settling time 2%?" asked as such.
+        const auto percent_at = [&](std::size_t k) {
+            return k + 1 < last && tokens[k].kind == TokenKind::number &&
+                   (tokens[k + 1].text == "%" || tokens[k + 1].lower == "percent");
+        };
+        const bool qualified = after > first_word && after < last &&
+                               ((tokens[after].text == "(" && percent_at(after + 1) && after + 4 == last &&
+                                 tokens[after + 3].text == ")") ||
+                                (percent_at(after) && after + 2 == last && last < n && tokens[last].text == "?"));
+        const bool ends_well = after >= last || (tokens[after].kind == TokenKind::word) || qualified;
         if (!ends_well) break;
         return {from, last};
     }

@@ -87,6 +87,7 @@ Reading CapabilityReader::read() && {
     expressions();
     lists();
     written_matrices();
+    peaks_cycles_apart();
     percent_times();
     measured_response();
     stated_numbers();

@@ -278,6 +278,7 @@ private:
     void percent_times();
     const InputSpec* input_meaning_starting(std::string_view words) const;
     void measured_response();
+    void peaks_cycles_apart();
     void stated_numbers();
     std::vector<std::size_t> numbers_in_asked_phrase() const;
     bool response_argument(std::size_t p);
@@ -370,6 +371,7 @@ private:
     PlacedMap placed_;
     PlacedMap equation_values_;                   // the values the written equations placed
     std::optional<std::string> equation_target_;  // the output a written equation of this capability solves for
+    bool difference_equation_ = false;            // the system placed is written as x[k+1] = ...
     // The matrix equations of this capability's own form the question writes,
     // as signed products of letters.
     std::vector<std::vector<std::pair<bool, std::string>>> forms_written_;

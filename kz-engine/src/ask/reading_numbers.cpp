@@ -25,7 +25,114 @@ std::int64_t saturating_int(double x) {
     return static_cast<std::int64_t>(x);
 }
 
+// An input that is the time a response takes to reach a percent ("time
+// to 63.2 % of the change (s)"): the percent names it, it is never its value.
+bool time_to_a_percent(const InputSpec& in) {
+    const std::vector<Token> meaning = tokenize_question(in.meaning);
+    return meaning.size() >= 4 && meaning[0].lower == "time" && meaning[1].lower == "to";
+}
+
 }  // namespace
+
+// ---- Peaks a number of cycles apart: "peaks 10 and 6 one cycle apart" ----
+
+// A decaying oscillation's peaks and the cycles between them, written in
+// words: "the first peak is 4 and the peak 3 cycles later is 1", "peaks 5.2
+// then 2.1 two cycles later", "one peak measures 12 mm and the peak five
+// cycles later 3 mm". On a capability that takes the first peak, the peak
+// some cycles later (its meaning says "later") and the number of cycles
+// between them: the count before "cycle(s) later" or "apart" goes to the
+// cycles, and the two numbers written after the first "peak", in order, to
+// the first and the later peak when they are exactly two and written in one
+// unit (the ratio of the two is what counts).
+void CapabilityReader::peaks_cycles_apart() {
+    const InputSpec* first = nullptr;
+    const InputSpec* later = nullptr;
+    const InputSpec* cycles = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        if (placed_.contains(std::string_view(in.symbol)) || !is_number_type(in) || kind_dimension(in)) continue;
+        const std::vector<std::string>& words = words_of(in.meaning);
+        const auto has = [&](std::string_view w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+        if (in.type == "integer" && has("cycle") && !cycles)
+            cycles = &in;
+        else if (has("peak") && has("later") && !later)
+            later = &in;
+        else if (has("peak") && has("first") && !first)
+            first = &in;
+    }
+    if (!first || !later || !cycles) return;
+    static constexpr std::array<std::pair<std::string_view, int>, 11> kCounts = {{
+        {"a", 1},
+        {"one", 1},
+        {"two", 2},
+        {"three", 3},
+        {"four", 4},
+        {"five", 5},
+        {"six", 6},
+        {"seven", 7},
+        {"eight", 8},
+        {"nine", 9},
+        {"ten", 10},
+    }};
+    const std::size_t n = T_.size();
+    std::optional<std::size_t> count_at;
+    int count = 0;
+    for (std::size_t k = 1; k + 1 < n && !count_at; ++k) {
+        if (normalize_word(T_[k].lower) != "cycle") continue;
+        const std::string_view next = T_[k + 1].lower;
+        const std::string_view before = k >= 2 ? std::string_view(T_[k - 2].lower) : std::string_view();
+        if (next != "later" && next != "apart" && next != "after" && next != "afterwards" && next != "on" &&
+            before != "over" && before != "within")
+            continue;
+        const Token& c = T_[k - 1];
+        if (used_[k - 1]) continue;
+        if (c.kind == TokenKind::number && integral(c.value) && c.value >= 1 && c.value <= 1000) {
+            count_at = k - 1;
+            count = static_cast<int>(c.value);
+        } else if (c.kind == TokenKind::word) {
+            for (const auto& [word, value] : kCounts)
+                if (c.lower == word) {
+                    count_at = k - 1;
+                    count = value;
+                }
+        }
+    }
+    if (!count_at) return;
+    used_[*count_at] = used_[*count_at + 1] = true;
+    place(cycles->symbol, InputValue::integer(count));
+    std::size_t from = n;
+    for (std::size_t k = 0; k < n && from == n; ++k)
+        if (T_[k].kind == TokenKind::word &&
+            (normalize_word(T_[k].lower) == "peak" || normalize_word(T_[k].lower) == "amplitude"))
+            from = k + 1;
+    std::vector<std::size_t> peaks;
+    for (std::size_t k = from; k < n; ++k)
+        if (T_[k].kind == TokenKind::number && !used_[k] && !percent_after(k) && std::isfinite(T_[k].value) &&
+            !(k + 1 < n && T_[k + 1].text == "="))
+            peaks.push_back(k);
+    if (peaks.size() != 2) return;
+    const std::optional<UnitAfter> u1 = stated_unit_after(T_, peaks[0]);
+    const std::optional<UnitAfter> u2 = stated_unit_after(T_, peaks[1]);
+    if (u1.has_value() != u2.has_value() || (u1 && u1->text != u2->text)) return;
+    // The peak written after the count is the later one ("the peak 3
+    // cycles later is 1"); with both after it, only "first" before the
+    // second says which is which.
+    bool swap = false;
+    if (peaks[0] > *count_at) {
+        const bool first_said = std::any_of(T_.begin() + static_cast<std::ptrdiff_t>(peaks[0] + 1),
+                                            T_.begin() + static_cast<std::ptrdiff_t>(peaks[1]),
+                                            [](const Token& t) { return t.lower == "first" || t.lower == "initial"; });
+        if (!first_said) return;
+        swap = true;
+    }
+    if (swap) std::swap(peaks[0], peaks[1]);
+    for (std::size_t j = 0; j < 2; ++j) {
+        const std::size_t units = (j == 0 ? u1 : u2) ? (j == 0 ? u1 : u2)->count : 0;
+        for (std::size_t k = peaks[j]; k <= peaks[j] + units && k < n; ++k) used_[k] = true;
+    }
+    place(first->symbol, InputValue::number(T_[peaks[0]].value));
+    place(later->symbol, InputValue::number(T_[peaks[1]].value));
+}
 
 // ---- Stated numbers: "a mass of 3 kg", "a damping ratio of 0.5" ----
 
@@ -93,6 +200,7 @@ void CapabilityReader::stated_numbers() {
             const bool period = !unit_fits(*inputs[j], s.unit);
             if (period && !(rate_free && rate_for_period(s, *inputs[j]))) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
+            if (s.percent && time_to_a_percent(*inputs[j])) continue;
             row[j] = context_score(s.context, *words[j], index_.idf) -
                      0.5f * context_score(s.context, shared[j], index_.idf);
             // Words two inputs share name the one whose own words stand
@@ -140,7 +248,7 @@ void CapabilityReader::stated_numbers() {
         for (std::size_t c : placement.columns) {
             const bool taken = std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.second == c; });
             const std::string meaning = lower_case(inputs[c]->meaning);
-            if (!taken && !kind_dimension(*inputs[c]) &&
+            if (!taken && !kind_dimension(*inputs[c]) && !time_to_a_percent(*inputs[c]) &&
                 (meaning.find('%') != std::string::npos || meaning.find("percent") != std::string::npos) &&
                 count++ == 0)
                 only = c;

@@ -489,6 +489,7 @@ void CapabilityReader::state_equation() {
     system->discrete = discrete;
     system->spans = std::move(spans);
     place_system(*system);
+    difference_equation_ = discrete;
 }
 
 void CapabilityReader::place_system(const WrittenSystem& system) {

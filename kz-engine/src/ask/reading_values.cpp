@@ -164,7 +164,15 @@ std::optional<InputValue> CapabilityReader::named_value(const InputSpec& in, std
     case TokenKind::number: {
         // A number that is not finite is never placed: it is left for
         // the later steps, which count it as unread.
-        if (!is_number_type(in) || !std::isfinite(t.value)) return std::nullopt;
+        if (!std::isfinite(t.value)) return std::nullopt;
+        // "Q = 1" beside a first-order difference equation ("x[k+1] = 0.95
+        // x[k] + 0.1 u[k]"): a weight matrix of order 1, as the placed
+        // matrices fix. A differential equation is left to the capabilities
+        // that take a first-order system's numbers.
+        if (in.type == "matrix" && difference_equation_ && placed_order() == 1 && !stated_unit_after(T_, v) &&
+            !percent_after(v))
+            return InputValue::json(json::Value::array({json::Value::array({double_json(t.value)})}));
+        if (!is_number_type(in)) return std::nullopt;
         const std::optional<UnitAfter> u = stated_unit_after(T_, v);
         if (const auto dim = kind_dimension(in)) {
             if (!u || u->unit.dim != *dim) {
