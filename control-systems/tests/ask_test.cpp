@@ -358,7 +358,7 @@ TEST(ControlAsk, WordsThatNameNoOtherCapability) {
     }
 }
 
-TEST(ControlAsk, PhaseBoostsColonsAndDampedFrequencies) {
+TEST(ControlAsk, PhaseBoostsColonsDampedFrequenciesAndPiLoops) {
     struct Case {
         const char* question;
         const char* outcome;
@@ -392,6 +392,17 @@ TEST(ControlAsk, PhaseBoostsColonsAndDampedFrequencies) {
         // A natural frequency is no imaginary part.
         {"poles with a decay rate of 2 and a natural frequency of 6 rad/s. Percent overshoot?", "NEEDS_INPUT",
          "ctrl_second_order_from_poles", "PO", ""},
+        // A PI or PD loop is a PID loop; a lag loop is not.
+        {"Is the PD loop with plant 1/(s^2+2s+1), Kp = 4 and Kd = 1 stable?", "SOLVED", "ctrl_pid_closed_loop",
+         "stable", "Kd=1.0"},
+        {"closed-loop poles of a PI controller Kp = 2, Ki = 1 with plant 1/(s+1)", "SOLVED", "ctrl_pid_closed_loop",
+         "poles", "Ki=1.0"},
+        {"PI controller Kp = 2, Ki = 3 on plant 1/(s(s+2)): is the closed loop stable?", "SOLVED",
+         "ctrl_pid_closed_loop", "stable", "Kp=2.0"},
+        {"PI gains for a first-order plant with K = 2, tau = 5 s, zeta = 0.7, wn = 1 rad/s: Kp?", "SOLVED",
+         "ctrl_pi_pole_placement", "Kp", "tau=5.0"},
+        {"Is the lag loop with plant 2/(s^2+s), Kp = 1 and Ki = 5 stable?", "NEEDS_INPUT", "ctrl_pid_closed_loop",
+         "stable", ""},
     };
     for (const Case& c : cases) {
         const Value r = ask(c.question);
