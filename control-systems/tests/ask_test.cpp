@@ -358,6 +358,67 @@ TEST(ControlAsk, WordsThatNameNoOtherCapability) {
     }
 }
 
+TEST(ControlAsk, PhaseBoostsColonsDampedFrequenciesAndPiLoops) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;
+        const char* input;  // an input's placed value, as "name=JSON", or ""
+    } cases[] = {
+        // A margin's boost or increase is the phase a lead compensator adds.
+        {"lead compensator: PM boost of 35 deg needed at 4 rad/s. What alpha?", "SOLVED", "ctrl_lead_design", "alpha",
+         "phi_max_deg=35.0"},
+        {"Lead design with a PM increase of 50 degrees at w_m = 10 rad/s: find T", "SOLVED", "ctrl_lead_design", "T",
+         "phi_max_deg=50.0"},
+        // A plain PM is still the margin.
+        {"What is the PM of L(s) = 10/(s(s+1)(s+5))?", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        // A colon after a value ends its clause: the asked result after it
+        // names no value.
+        {"zeta 0.45 and natural frequency of 8 rad/s: peak time", "SOLVED", "ctrl_peak_time", "Tp", "wn=8.0"},
+        {"A pole at s = -2 + 3j, sampled every 0.1 s: real part of z?", "SOLVED", "ctrl_s_to_z_pole", "z_re", "T=0.1"},
+        {"damping ratio of 0.4 and natural frequency of 6 rad/s: settling time with a 5 percent band", "SOLVED",
+         "ctrl_settling_time", "Ts", "wn=6.0"},
+        // A value no word names keeps the words after its colon; a label
+        // before the colon still names the value after it.
+        {"K = 2, tau = 3 s, a step applied at 4 s: output?", "NEEDS_INPUT", "ctrl_first_order_step", "y", ""},
+        {"Settling time with damping ratio: 0.5 and natural frequency: 4 rad/s", "NEEDS_INPUT", "ctrl_settling_time",
+         "Ts", "wn=4.0"},
+        // The imaginary part of a pole pair is its damped frequency.
+        {"decay rate 1.5 and damped frequency 3 rad/s: peak time?", "SOLVED", "ctrl_second_order_from_poles", "Tp",
+         "wd=3.0"},
+        {"poles with sigma = 3 and a damped frequency of 4 rad/s, what is the damping ratio?", "SOLVED",
+         "ctrl_second_order_from_poles", "zeta", "wd=4.0"},
+        // A natural frequency is no imaginary part.
+        {"poles with a decay rate of 2 and a natural frequency of 6 rad/s. Percent overshoot?", "NEEDS_INPUT",
+         "ctrl_second_order_from_poles", "PO", ""},
+        // A PI or PD loop is a PID loop; a lag loop is not.
+        {"Is the PD loop with plant 1/(s^2+2s+1), Kp = 4 and Kd = 1 stable?", "SOLVED", "ctrl_pid_closed_loop",
+         "stable", "Kd=1.0"},
+        {"closed-loop poles of a PI controller Kp = 2, Ki = 1 with plant 1/(s+1)", "SOLVED", "ctrl_pid_closed_loop",
+         "poles", "Ki=1.0"},
+        {"PI controller Kp = 2, Ki = 3 on plant 1/(s(s+2)): is the closed loop stable?", "SOLVED",
+         "ctrl_pid_closed_loop", "stable", "Kp=2.0"},
+        {"PI gains for a first-order plant with K = 2, tau = 5 s, zeta = 0.7, wn = 1 rad/s: Kp?", "SOLVED",
+         "ctrl_pi_pole_placement", "Kp", "tau=5.0"},
+        {"Is the lag loop with plant 2/(s^2+s), Kp = 1 and Ki = 5 stable?", "NEEDS_INPUT", "ctrl_pid_closed_loop",
+         "stable", ""},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        if (*c.input) {
+            const std::string input(c.input);
+            const std::size_t eq = input.find('=');
+            const Value* inputs = r.find("inputs");
+            const Value* v = inputs ? inputs->find(input.substr(0, eq)) : nullptr;
+            EXPECT_EQ(v ? kz::json::write(*v) : "<absent>", input.substr(eq + 1)) << c.question;
+        }
+    }
+}
+
 }  // namespace
 
 // A question is never answered with another result or a value it did not

@@ -535,6 +535,15 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             out.push_back(t);
             continue;
         }
+        // "PM boost", "PM increase": the phase a compensator adds to the
+        // margin is its phase lead, not a margin.
+        if (t.text == "PM" && k + 1 < tokens.size() &&
+            (tokens[k + 1].lower == "boost" || tokens[k + 1].lower == "increase" ||
+             tokens[k + 1].lower == "improvement")) {
+            add_words("phase lead", t.space_before);
+            ++k;
+            continue;
+        }
         // "ss error": a steady-state error.
         if (t.lower == "ss" && k + 1 < tokens.size() && tokens[k + 1].lower == "error") {
             add_words("steady-state", t.space_before);

@@ -121,6 +121,8 @@ WordSet input_words(const InputSpec& input) {
     if (has("delay")) words.insert("dead");
     if (has("integral") && has("time")) words.insert("reset");
     if (has("derivative") && has("time")) words.insert("rate");
+    // The imaginary part of a pole is its damped frequency.
+    if (has("imaginary") && has("pole")) words.insert("damped");
     const std::string symbol = lower_case(input.symbol);
     for (std::string_view piece : split_text(symbol, '_'))
         if (!piece.empty()) words.insert(normalize_word(piece));

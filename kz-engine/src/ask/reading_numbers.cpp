@@ -273,9 +273,20 @@ void CapabilityReader::stated_numbers() {
         // qualifies the result it goes with.
         if (std::find(asked_numbers.begin(), asked_numbers.end(), s.position) != asked_numbers.end()) continue;
         std::vector<ContextWord> near = phrase_before(s.position);
+        // A value its own words name ("natural frequency of 5 rad/s",
+        // "sampled every 50 ms") ends its clause at a colon: the words after
+        // it ask ("...: settling time?"). A value no word names keeps them
+        // ("a step applied at 4 s: output?").
+        const bool named = context_score(near, *words[c], index_.idf) > 0.0f ||
+                           (s.position > 0 && T_[s.position - 1].lower == "every");
+        bool colon = false;
+        for (std::size_t k = s.position + 1; named && k < T_.size() && k < s.position + 6; ++k) {
+            if (T_[k].text == ":") colon = true;
+            if (colon || T_[k].kind == TokenKind::number || is_symbol(T_[k], ".?!;,")) break;
+        }
         // and the word right after the number and its unit.
         for (const ContextWord& w : s.context)
-            if (w.weight == 1.5f) near.push_back(w);
+            if (w.weight == 1.5f && !colon) near.push_back(w);
         const float own = context_score(near, *words[c], index_.idf);
         for (const WordSet& set : output_sets)
             if (context_score(near, set, index_.idf) > own) {
