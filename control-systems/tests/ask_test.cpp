@@ -766,6 +766,29 @@ TEST(ControlAsk, ReadsWhatEngineersType) {
     EXPECT_EQ(text(ask("What is the DC gain?"), "outcome"), "NEEDS_INPUT");
 }
 
+// Words of everyday life that a typing correction would turn into the
+// field's words ("moles" as "poles", "water" as "later") still count as
+// unknown; a verb form of a field word ("settles") and a value in the
+// field's forms (a complex pole, a matrix) keep a question in the field.
+TEST(ControlAsk, CommonWordsCountAsWritten) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+    } cases[] = {
+        {"how many moles are in 36 g of water?", "OUT_OF_SCOPE"},
+        {"How many calories are in 200 g of pasta?", "OUT_OF_SCOPE"},
+        {"what is the boiling point of ethanol at 1 atm", "OUT_OF_SCOPE"},
+        {"How many litres of paint cover 30 m2 of wall?", "OUT_OF_SCOPE"},
+        // Typing errors of field words, everyday words beside a field word.
+        {"What is the setling time of a second order systm?", "NEEDS_INPUT"},
+        {"poles of my robot arm's transfer function", "NEEDS_INPUT"},
+        {"A = [0 1; -2 -3]: are my pendulum cart's modes controllable", "NEEDS_INPUT"},
+        {"The dominant closed-loop poles of my robot joint are at -4 ± j7. Roughly how long until it settles?",
+         "NEEDS_INPUT"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text(ask(c.question), "outcome"), c.outcome) << c.question;
+}
+
 // Twin tests that give one verdict from the same values answer without a
 // close call and name the other; a question that names a result reads the
 // capability that gives it; a question that lacks an input of the capability
