@@ -789,6 +789,39 @@ TEST(ControlAsk, CommonWordsCountAsWritten) {
     for (const Case& c : cases) EXPECT_EQ(text(ask(c.question), "outcome"), c.outcome) << c.question;
 }
 
+// A capability that places every stated value answers before a stronger
+// one that leaves a value unplaced for the same result (the prewarping
+// frequency is no value of plain Tustin); with no value left over, the
+// plain capability answers.
+TEST(ControlAsk, ReadingThatPlacesEveryValueAnswers) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* inputs;
+    } cases[] = {
+        {"bilinear transform of 1/(s+1) prewarped at 2 rad/s with T = 0.1 s: numerator in z", "SOLVED",
+         "ctrl_tustin_prewarp", R"({"num":[1.0],"den":[1.0,1.0],"T":0.1,"w":2.0})"},
+        {"Map G(s) = 10/(s + 10) into the z-domain by the bilinear transform prewarped at 12 rad/s, with T = 0.04 s. "
+         "Give the denominator in z.",
+         "SOLVED", "ctrl_tustin_prewarp", R"({"num":[10.0],"den":[1.0,10.0],"T":0.04,"w":12.0})"},
+        {"discretize 4/(s+4) with the bilinear transform, prewarp frequency 3 rad/s, sampling period 0.05 s. What is "
+         "the denominator?",
+         "SOLVED", "ctrl_tustin_prewarp", R"({"num":[4.0],"den":[1.0,4.0],"T":0.05,"w":3.0})"},
+        {"bilinear transform of 1/(s+1) with T = 0.1 s: numerator in z", "SOLVED", "ctrl_tustin",
+         R"({"num":[1.0],"den":[1.0,1.0],"T":0.1})"},
+        // A value that no reading places leaves the question open.
+        {"Tustin of 2/(s+2) at T = 0.2 s, denominator in z, the plant runs at 5 V", "NEEDS_INPUT", "ctrl_tustin",
+         R"({"num":[2.0],"den":[1.0,2.0],"T":0.2})"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+}
+
 // Twin tests that give one verdict from the same values answer without a
 // close call and name the other; a question that names a result reads the
 // capability that gives it; a question that lacks an input of the capability

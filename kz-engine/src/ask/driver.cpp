@@ -1132,7 +1132,17 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
                                 return std::any_of(reference->placed.begin(), reference->placed.end(),
                                                    [&](const auto& p) { return p.first == n; });
                             }));
-    if (top_reading.key == reference->key || yields || read_less ||
+    // A stronger reading that left a value unplaced, for the result the
+    // complete reference gives from every value of the question, read less
+    // of it too ("the bilinear transform prewarped at 12 rad/s" is the
+    // prewarped Tustin, whose reading places the 12 that plain Tustin
+    // leaves).
+    const auto top_words = target_meaning_words(model.procedures, top_reading);
+    const bool left_value = top_reading.unread > 0 && reference->unread == 0 && reference->target &&
+                            top_reading.target &&
+                            (*top_reading.target == *reference->target ||
+                             (top_words && top_words == target_meaning_words(model.procedures, *reference)));
+    if (top_reading.key == reference->key || yields || read_less || left_value ||
         (top_reading.score < kCloseCallFactor * reference->score &&
          !readings_equivalent(model, *reference, index, top_reading)))
         return answer_record(model, *reference, "reader", Value::array());
