@@ -822,6 +822,29 @@ TEST(ControlAsk, ReadingThatPlacesEveryValueAnswers) {
     }
 }
 
+// The short names of the controllability and observability matrices and of
+// the zero-pole-gain form read as their words; the Gramian named beside
+// them is still the Gramian.
+TEST(ControlAsk, MatrixAndFormShortNames) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* target;
+    } cases[] = {
+        {"ctrb rank A=[1 2;0 3] B=[1;0]", "ctrl_controllability", "rank"},
+        {"obsv matrix rank for A = [0 1; -2 -3], C = [1 0]", "ctrl_observability", "rank"},
+        {"zpk gain k of (4s+8)/(2s^2+6s+4)", "ctrl_poles_zeros", "gain"},
+        {"zpk form of 2(s+1)/(s^2+5s+6): zeros", "ctrl_poles_zeros", "zeros"},
+        {"ctrb gramian of A = [-1 0; 0 -2], B = [1; 1]", "ctrl_ctrb_gramian", "Wc"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+    }
+}
+
 // Twin tests that give one verdict from the same values answer without a
 // close call and name the other; a question that names a result reads the
 // capability that gives it; a question that lacks an input of the capability

@@ -456,7 +456,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 41> kAbbreviations = {{
+constexpr std::array<Abbreviation, 44> kAbbreviations = {{
     {"PM", "phase margin", true},
     {"GM", "gain margin", true},
     {"OS", "overshoot"},
@@ -496,6 +496,9 @@ constexpr std::array<Abbreviation, 41> kAbbreviations = {{
     {"eig", "eigenvalues"},
     {"eigs", "eigenvalues"},
     {"lyap", "Lyapunov", true},
+    {"ctrb", "controllability", true},
+    {"obsv", "observability", true},
+    {"zpk", "zero pole gain", true},
     {"std", "standard", true},
     {"Ts", ""},  // by context: a sampling period or a settling time
 }};
