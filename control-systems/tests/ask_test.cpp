@@ -836,6 +836,85 @@ TEST(ControlAsk, ReadsWhatEngineersType) {
     EXPECT_EQ(text(ask("What is the DC gain?"), "outcome"), "NEEDS_INPUT");
 }
 
+// Words of everyday life that a typing correction would turn into the
+// field's words ("moles" as "poles", "water" as "later") still count as
+// unknown; a verb form of a field word ("settles") and a value in the
+// field's forms (a complex pole, a matrix) keep a question in the field.
+TEST(ControlAsk, CommonWordsCountAsWritten) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+    } cases[] = {
+        {"how many moles are in 36 g of water?", "OUT_OF_SCOPE"},
+        {"How many calories are in 200 g of pasta?", "OUT_OF_SCOPE"},
+        {"what is the boiling point of ethanol at 1 atm", "OUT_OF_SCOPE"},
+        {"How many litres of paint cover 30 m2 of wall?", "OUT_OF_SCOPE"},
+        // Typing errors of field words, everyday words beside a field word.
+        {"What is the setling time of a second order systm?", "NEEDS_INPUT"},
+        {"poles of my robot arm's transfer function", "NEEDS_INPUT"},
+        {"A = [0 1; -2 -3]: are my pendulum cart's modes controllable", "NEEDS_INPUT"},
+        {"The dominant closed-loop poles of my robot joint are at -4 ± j7. Roughly how long until it settles?",
+         "NEEDS_INPUT"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text(ask(c.question), "outcome"), c.outcome) << c.question;
+}
+
+// A capability that places every stated value answers before a stronger
+// one that leaves a value unplaced for the same result (the prewarping
+// frequency is no value of plain Tustin); with no value left over, the
+// plain capability answers.
+TEST(ControlAsk, ReadingThatPlacesEveryValueAnswers) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* inputs;
+    } cases[] = {
+        {"bilinear transform of 1/(s+1) prewarped at 2 rad/s with T = 0.1 s: numerator in z", "SOLVED",
+         "ctrl_tustin_prewarp", R"({"num":[1.0],"den":[1.0,1.0],"T":0.1,"w":2.0})"},
+        {"Map G(s) = 10/(s + 10) into the z-domain by the bilinear transform prewarped at 12 rad/s, with T = 0.04 s. "
+         "Give the denominator in z.",
+         "SOLVED", "ctrl_tustin_prewarp", R"({"num":[10.0],"den":[1.0,10.0],"T":0.04,"w":12.0})"},
+        {"discretize 4/(s+4) with the bilinear transform, prewarp frequency 3 rad/s, sampling period 0.05 s. What is "
+         "the denominator?",
+         "SOLVED", "ctrl_tustin_prewarp", R"({"num":[4.0],"den":[1.0,4.0],"T":0.05,"w":3.0})"},
+        {"bilinear transform of 1/(s+1) with T = 0.1 s: numerator in z", "SOLVED", "ctrl_tustin",
+         R"({"num":[1.0],"den":[1.0,1.0],"T":0.1})"},
+        // A value that no reading places leaves the question open.
+        {"Tustin of 2/(s+2) at T = 0.2 s, denominator in z, the plant runs at 5 V", "NEEDS_INPUT", "ctrl_tustin",
+         R"({"num":[2.0],"den":[1.0,2.0],"T":0.2})"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+}
+
+// The short names of the controllability and observability matrices and of
+// the zero-pole-gain form read as their words; the Gramian named beside
+// them is still the Gramian.
+TEST(ControlAsk, MatrixAndFormShortNames) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* target;
+    } cases[] = {
+        {"ctrb rank A=[1 2;0 3] B=[1;0]", "ctrl_controllability", "rank"},
+        {"obsv matrix rank for A = [0 1; -2 -3], C = [1 0]", "ctrl_observability", "rank"},
+        {"zpk gain k of (4s+8)/(2s^2+6s+4)", "ctrl_poles_zeros", "gain"},
+        {"zpk form of 2(s+1)/(s^2+5s+6): zeros", "ctrl_poles_zeros", "zeros"},
+        {"ctrb gramian of A = [-1 0; 0 -2], B = [1; 1]", "ctrl_ctrb_gramian", "Wc"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+    }
+}
+
 // Twin tests that give one verdict from the same values answer without a
 // close call and name the other; a question that names a result reads the
 // capability that gives it; a question that lacks an input of the capability

@@ -456,7 +456,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 41> kAbbreviations = {{
+constexpr std::array<Abbreviation, 44> kAbbreviations = {{
     {"PM", "phase margin", true},
     {"GM", "gain margin", true},
     {"OS", "overshoot"},
@@ -496,6 +496,9 @@ constexpr std::array<Abbreviation, 41> kAbbreviations = {{
     {"eig", "eigenvalues"},
     {"eigs", "eigenvalues"},
     {"lyap", "Lyapunov", true},
+    {"ctrb", "controllability", true},
+    {"obsv", "observability", true},
+    {"zpk", "zero pole gain", true},
     {"std", "standard", true},
     {"Ts", ""},  // by context: a sampling period or a settling time
 }};
@@ -759,6 +762,21 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
     return out;
 }
 
+// The index knows the word's "-ing" form: "settle", "settles" and "settled"
+// of "settling".
+bool known_verb_form(const CapabilityIndex& index, std::string_view word) {
+    std::string stem(word);
+    for (std::string_view ending : {"es", "ed", "s"})
+        if (stem.ends_with(ending) && char_count(stem) > ending.size() + 2) {
+            stem.resize(stem.size() - ending.size());
+            break;
+        }
+    const std::string without_e = stem.ends_with('e') ? stem.substr(0, stem.size() - 1) : stem;
+    for (const std::string& form : {stem + "ing", stem + "eing", without_e + "ing"})
+        if (index.idf.contains(std::string_view(form))) return true;
+    return false;
+}
+
 // The scored candidates with the procedures whose outputs a question word
 // names by symbol ("is it stable?" asks the `stable` of a stability test):
 // each such word adds what a word of an output's meaning adds, and a
@@ -962,23 +980,31 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
 
     Value record = choose_reading(model, index, readings, tokens);
     // A question whose only link to the field is a common word ("moles",
-    // "the phase of the moon", "settle a lawsuit"): no value read, and two
-    // or more words the model does not know, half of its content words.
+    // "the phase of the moon", "settle a lawsuit"): no value read, none
+    // written in a form of the field (a function, a matrix, a complex pole),
+    // and two or more words the model does not know, half of its content
+    // words. A typing correction that changes a word's first letter finds
+    // another word than the one meant ("water" as "later", "moles" as
+    // "poles"): the word counts as written. A verb's "-ing" form ("settles"
+    // of "settling") is the known word.
     const Value* placed = record.find("inputs");
     const Value* outcome = record.find("outcome");
     if (placed && placed->is_object() && placed->members().empty() && outcome && outcome->is_string() &&
-        outcome->as_string() != "SOLVED") {
+        outcome->as_string() != "SOLVED" && values.complexes.empty() && values.matrices.empty()) {
         std::size_t words = 0, unknown = 0;
         WordSet seen;
         // The words of the question's expressions are values, not words.
         std::vector<Token> plain(tokens.begin(), tokens.end());
+        for (std::size_t k = 0; k < plain.size() && k < original.size(); ++k)
+            if (!plain[k].lower.empty() && !original[k].lower.empty() && plain[k].lower[0] != original[k].lower[0])
+                plain[k] = original[k];
         for (const WrittenExpression& e : values.expressions)
             for (std::size_t k = e.begin; k < e.end && k < plain.size(); ++k) plain[k].kind = TokenKind::symbol;
         for (const QueryToken& token : question_word_forms(plain, seen, kQuestionWordForms)) {
             const std::string& w = token.front().word;
             if (char_count(w) < 3 || read_written_unit(w)) continue;
             ++words;
-            unknown += !index.idf.contains(std::string_view(w)) &&
+            unknown += !index.idf.contains(std::string_view(w)) && !known_verb_form(index, w) &&
                        !index.symbol_keys.contains(std::string_view(symbol_key(w)));
         }
         if (unknown >= 2 && 2 * unknown >= words) {
@@ -1118,7 +1144,17 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
                                 return std::any_of(reference->placed.begin(), reference->placed.end(),
                                                    [&](const auto& p) { return p.first == n; });
                             }));
-    if (top_reading.key == reference->key || yields || read_less ||
+    // A stronger reading that left a value unplaced, for the result the
+    // complete reference gives from every value of the question, read less
+    // of it too ("the bilinear transform prewarped at 12 rad/s" is the
+    // prewarped Tustin, whose reading places the 12 that plain Tustin
+    // leaves).
+    const auto top_words = target_meaning_words(model.procedures, top_reading);
+    const bool left_value = top_reading.unread > 0 && reference->unread == 0 && reference->target &&
+                            top_reading.target &&
+                            (*top_reading.target == *reference->target ||
+                             (top_words && top_words == target_meaning_words(model.procedures, *reference)));
+    if (top_reading.key == reference->key || yields || read_less || left_value ||
         (top_reading.score < kCloseCallFactor * reference->score &&
          !readings_equivalent(model, *reference, index, top_reading)))
         return answer_record(model, *reference, "reader", Value::array());
