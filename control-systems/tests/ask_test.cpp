@@ -895,3 +895,45 @@ TEST(ControlAsk, FunctionNotationAndWhereAResponseEndsUp) {
     // The value at the point is the function's own: |5/(2 + 2j)| = 5/sqrt(8).
     EXPECT_EQ(answer_value(ask("what is G(-1+2j) if G(s) = 5/(s+3)"), "magnitude").substr(0, 7), "1.76776");
 }
+
+TEST(ControlAsk, NoteTakersWithAtAndMagnitudeBars) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;
+        const char* inputs;
+    } cases[] = {
+        // "w/" with a space after it is "with"; the slash divides nothing.
+        {"Mr in dB w/ zeta=0.25, w_n=10", "SOLVED", "ctrl_resonant_peak", "Mr_db", R"({"zeta":0.25,"wn":10.0})"},
+        {"resonant peak w/ zeta = 0.3 and wn = 8", "SOLVED", "ctrl_resonant_peak", "Mr", R"({"zeta":0.3,"wn":8.0})"},
+        {"peak time of a 2nd order system w/ zeta 0.5, wn 4 rad/s", "SOLVED", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.5,"wn":4.0})"},
+        {"tustin w/ prewarp at 10 rad/s, 100/(s^2+14s+100), T = 0.01 s: numz", "SOLVED", "ctrl_tustin_prewarp", "numz",
+         R"({"num":[100.0],"den":[1.0,14.0,100.0],"T":0.01,"w":10.0})"},
+        // "@" before a number is "at".
+        {"step response of 2/(4s+1) @ 3 s", "SOLVED", "ctrl_first_order_step", "y", R"({"K":2.0,"tau":4.0,"t":3.0})"},
+        {"1st order lag K=2 tau=0.5: magnitude @5rad/s", "SOLVED", "ctrl_first_order_freq", "magnitude",
+         R"({"K":2.0,"tau":0.5,"w":5.0})"},
+        // Bars around G(jw) asked at a frequency are the magnitude.
+        {"|G(jw)| at 18rad/s for 2nd order w/ zeta .15 wn 20", "SOLVED", "ctrl_second_order_freq", "magnitude",
+         R"({"zeta":0.15,"wn":20.0,"w":18.0})"},
+        {"second order zeta 0.2 wn 5: |G(j w)| at 4 rad/s", "SOLVED", "ctrl_second_order_freq", "magnitude",
+         R"({"zeta":0.2,"wn":5.0,"w":4.0})"},
+        {"|G(jω)| in dB of 10/(s+1) at 3 rad/s", "SOLVED", "ctrl_bode_point", "magnitude_db",
+         R"({"num":[10.0],"den":[1.0,1.0],"w":3.0})"},
+        // Where they must not fire: bars set to a value ask for a
+        // frequency, bars under a peak ask for the peak.
+        {"find the frequency where |G(jw)| = 1 for G(s) = 10/(s(s+2))", "NEEDS_INPUT", "ctrl_bode_point", "magnitude",
+         R"({"num":[10.0],"den":[1.0,2.0,0.0],"w":1.0})"},
+        {"peak of |G(jw)| for zeta 0.2 and wn 5", "NEEDS_INPUT", "ctrl_resonant_peak", "Mr",
+         R"({"zeta":0.2,"wn":5.0})"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+}
