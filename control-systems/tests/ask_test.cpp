@@ -937,3 +937,24 @@ TEST(ControlAsk, NoteTakersWithAtAndMagnitudeBars) {
         EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
     }
 }
+
+TEST(ControlAsk, TheActualSettlingTimeIsTheExactOne) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+    } cases[] = {
+        {"actual 2% settling time, not the 4/(zeta wn) estimate, for zeta .45 wn 4rad/s", "SOLVED",
+         "ctrl_true_settling_time"},
+        // "actual" against a rule's estimate is never the rule's answer.
+        {"actual settling time (5% band) of a second-order system, zeta 0.6, wn 3", "AMBIGUOUS", "ctrl_settling_time"},
+        // Without it the rule answers; with no exact variant nothing changes.
+        {"settling time for zeta 0.45 wn 4 rad/s", "SOLVED", "ctrl_settling_time"},
+        {"actual peak time for zeta 0.5 wn 4", "SOLVED", "ctrl_peak_time"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+    }
+}

@@ -456,7 +456,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 41> kAbbreviations = {{
+constexpr std::array<Abbreviation, 42> kAbbreviations = {{
     {"PM", "phase margin", true},
     {"GM", "gain margin", true},
     {"OS", "overshoot"},
@@ -497,7 +497,8 @@ constexpr std::array<Abbreviation, 41> kAbbreviations = {{
     {"eigs", "eigenvalues"},
     {"lyap", "Lyapunov", true},
     {"std", "standard", true},
-    {"Ts", ""},  // by context: a sampling period or a settling time
+    {"actual", "exact", true},  // "the actual settling time", against a rule's estimate
+    {"Ts", ""},                 // by context: a sampling period or a settling time
 }};
 
 // Words that make a question discrete: "Ts" is then its sampling period.
