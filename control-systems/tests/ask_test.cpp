@@ -958,3 +958,38 @@ TEST(ControlAsk, TheActualSettlingTimeIsTheExactOne) {
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
     }
 }
+
+TEST(ControlAsk, AnAcronymOfTheThingAboutIsContext) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;
+    } cases[] = {
+        // The motor and the controller's kind say what the loop is; no
+        // input of the DC motor's model is given.
+        {"PI speed control of a DC motor whose plant is 3/(0.5s+1). I want the closed loop to have ζ = 0.8 and ωn = "
+         "20 rad/s. What Ki do I need?",
+         "SOLVED", "ctrl_pi_pole_placement", "Ki"},
+        {"PI speed control of a DC motor, plant 2/(0.25s+1): closed loop with zeta = 0.7 and wn = 10 rad/s, find Kp",
+         "SOLVED", "ctrl_pi_pole_placement", "Kp"},
+        {"a PID-style controller (s^2+3s+2)/s in series with 4/(s+5): numerator of the series connection?", "SOLVED",
+         "ctrl_series_connection", "num"},
+        // Where it must not fire: the motor's own values are given, so its
+        // model is asked, whose texts hold no PI controller.
+        {"DC motor with J = 0.01, b = 0.1, Kt = 0.01, R = 1, L = 0.5: speed transfer function denominator with a PI "
+         "controller",
+         "NEEDS_INPUT", "ctrl_dc_motor", nullptr},
+        // The PI gains given by name: the loop of those gains is meant.
+        {"PI controller Kp = 2, Ki = 5 on the plant 3/(0.5s+1): closed-loop poles", "SOLVED", "ctrl_pid_closed_loop",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        if (c.target) {
+            EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        }
+    }
+}
