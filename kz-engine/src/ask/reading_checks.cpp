@@ -275,6 +275,10 @@ bool CapabilityReader::context_acronym(std::size_t k) const {
 bool CapabilityReader::acronym_of_context(std::size_t k, std::string_view w) const {
     const auto [from, to] = asked_range(T_);
     if (k >= from && k < to) return false;
+    // It qualifies a noun ("DC motor", "PI-type"); "LQR:" alone names a topic.
+    const bool qualifies = T_[k].text.find('-') != std::string::npos ||
+                           (k + 1 < T_.size() && T_[k + 1].kind == TokenKind::word && T_[k + 1].space_before);
+    if (!qualifies) return false;
     for (const ProcedureSpec& other : model_.procedures) {
         if (other.key == proc_.key) continue;
         const auto key_words = text_words(replace_char(other.key, '_', ' '));
