@@ -1044,3 +1044,101 @@ TEST(ControlAsk, FunctionNotationAndWhereAResponseEndsUp) {
     // The value at the point is the function's own: |5/(2 + 2j)| = 5/sqrt(8).
     EXPECT_EQ(answer_value(ask("what is G(-1+2j) if G(s) = 5/(s+3)"), "magnitude").substr(0, 7), "1.76776");
 }
+
+TEST(ControlAsk, NoteTakersWithAtAndMagnitudeBars) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;
+        const char* inputs;
+    } cases[] = {
+        // "w/" with a space after it is "with"; the slash divides nothing.
+        {"Mr in dB w/ zeta=0.25, w_n=10", "SOLVED", "ctrl_resonant_peak", "Mr_db", R"({"zeta":0.25,"wn":10.0})"},
+        {"resonant peak w/ zeta = 0.3 and wn = 8", "SOLVED", "ctrl_resonant_peak", "Mr", R"({"zeta":0.3,"wn":8.0})"},
+        {"peak time of a 2nd order system w/ zeta 0.5, wn 4 rad/s", "SOLVED", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.5,"wn":4.0})"},
+        {"tustin w/ prewarp at 10 rad/s, 100/(s^2+14s+100), T = 0.01 s: numz", "SOLVED", "ctrl_tustin_prewarp", "numz",
+         R"({"num":[100.0],"den":[1.0,14.0,100.0],"T":0.01,"w":10.0})"},
+        // "@" before a number is "at".
+        {"step response of 2/(4s+1) @ 3 s", "SOLVED", "ctrl_first_order_step", "y", R"({"K":2.0,"tau":4.0,"t":3.0})"},
+        {"1st order lag K=2 tau=0.5: magnitude @5rad/s", "SOLVED", "ctrl_first_order_freq", "magnitude",
+         R"({"K":2.0,"tau":0.5,"w":5.0})"},
+        // Bars around G(jw) asked at a frequency are the magnitude.
+        {"|G(jw)| at 18rad/s for 2nd order w/ zeta .15 wn 20", "SOLVED", "ctrl_second_order_freq", "magnitude",
+         R"({"zeta":0.15,"wn":20.0,"w":18.0})"},
+        {"second order zeta 0.2 wn 5: |G(j w)| at 4 rad/s", "SOLVED", "ctrl_second_order_freq", "magnitude",
+         R"({"zeta":0.2,"wn":5.0,"w":4.0})"},
+        {"|G(jω)| in dB of 10/(s+1) at 3 rad/s", "SOLVED", "ctrl_bode_point", "magnitude_db",
+         R"({"num":[10.0],"den":[1.0,1.0],"w":3.0})"},
+        // Where they must not fire: bars set to a value ask for a
+        // frequency, bars under a peak ask for the peak.
+        {"find the frequency where |G(jw)| = 1 for G(s) = 10/(s(s+2))", "NEEDS_INPUT", "ctrl_bode_point", "magnitude",
+         R"({"num":[10.0],"den":[1.0,2.0,0.0],"w":1.0})"},
+        {"peak of |G(jw)| for zeta 0.2 and wn 5", "NEEDS_INPUT", "ctrl_resonant_peak", "Mr",
+         R"({"zeta":0.2,"wn":5.0})"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+}
+
+TEST(ControlAsk, TheActualSettlingTimeIsTheExactOne) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+    } cases[] = {
+        {"actual 2% settling time, not the 4/(zeta wn) estimate, for zeta .45 wn 4rad/s", "SOLVED",
+         "ctrl_true_settling_time"},
+        // "actual" against a rule's estimate is never the rule's answer.
+        {"actual settling time (5% band) of a second-order system, zeta 0.6, wn 3", "AMBIGUOUS", "ctrl_settling_time"},
+        // Without it the rule answers; with no exact variant nothing changes.
+        {"settling time for zeta 0.45 wn 4 rad/s", "SOLVED", "ctrl_settling_time"},
+        {"actual peak time for zeta 0.5 wn 4", "SOLVED", "ctrl_peak_time"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+    }
+}
+
+TEST(ControlAsk, AnAcronymOfTheThingAboutIsContext) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;
+    } cases[] = {
+        // The motor and the controller's kind say what the loop is; no
+        // input of the DC motor's model is given.
+        {"PI speed control of a DC motor whose plant is 3/(0.5s+1). I want the closed loop to have ζ = 0.8 and ωn = "
+         "20 rad/s. What Ki do I need?",
+         "SOLVED", "ctrl_pi_pole_placement", "Ki"},
+        {"PI speed control of a DC motor, plant 2/(0.25s+1): closed loop with zeta = 0.7 and wn = 10 rad/s, find Kp",
+         "SOLVED", "ctrl_pi_pole_placement", "Kp"},
+        {"a PID-style controller (s^2+3s+2)/s in series with 4/(s+5): numerator of the series connection?", "SOLVED",
+         "ctrl_series_connection", "num"},
+        // Where it must not fire: the motor's own values are given, so its
+        // model is asked, whose texts hold no PI controller.
+        {"DC motor with J = 0.01, b = 0.1, Kt = 0.01, R = 1, L = 0.5: speed transfer function denominator with a PI "
+         "controller",
+         "NEEDS_INPUT", "ctrl_dc_motor", nullptr},
+        // The PI gains given by name: the loop of those gains is meant.
+        {"PI controller Kp = 2, Ki = 5 on the plant 3/(0.5s+1): closed-loop poles", "SOLVED", "ctrl_pid_closed_loop",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        if (c.target) {
+            EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        }
+    }
+}

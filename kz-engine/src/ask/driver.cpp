@@ -456,7 +456,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 44> kAbbreviations = {{
+constexpr std::array<Abbreviation, 45> kAbbreviations = {{
     {"PM", "phase margin", true},
     {"GM", "gain margin", true},
     {"OS", "overshoot"},
@@ -500,7 +500,8 @@ constexpr std::array<Abbreviation, 44> kAbbreviations = {{
     {"obsv", "observability", true},
     {"zpk", "zero pole gain", true},
     {"std", "standard", true},
-    {"Ts", ""},  // by context: a sampling period or a settling time
+    {"actual", "exact", true},  // "the actual settling time", against a rule's estimate
+    {"Ts", ""},                 // by context: a sampling period or a settling time
 }};
 
 // Words that make a question discrete: "Ts" is then its sampling period.
@@ -534,6 +535,13 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
     };
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const Token& t = tokens[k];
+        // "@30rad/s", "@ 5 Hz": "at" a value.
+        if (t.text == "@" && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::number) {
+            add_words("at", t.space_before);
+            out.push_back(tokens[++k]);
+            out.back().space_before = true;
+            continue;
+        }
         if (t.kind != TokenKind::word) {
             out.push_back(t);
             continue;
@@ -544,6 +552,14 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             (tokens[k + 1].lower == "boost" || tokens[k + 1].lower == "increase" ||
              tokens[k + 1].lower == "improvement")) {
             add_words("phase lead", t.space_before);
+            ++k;
+            continue;
+        }
+        // "w/ zeta = 0.25": the note-taker's "with". A slash with a space or
+        // the end after it divides nothing; "w/wn" stays a ratio.
+        if (t.lower == "w" && k + 1 < tokens.size() && tokens[k + 1].text == "/" && !tokens[k + 1].space_before &&
+            (k + 2 >= tokens.size() || tokens[k + 2].space_before)) {
+            add_words("with", t.space_before);
             ++k;
             continue;
         }
@@ -667,6 +683,39 @@ bool complex_argument(std::span<const Token> tokens, std::size_t begin, std::siz
 // of G(s) = ..." or "evaluate G(s) = ..." with a point "s = ..." stated
 // asks the transfer function's value there. A function given a value
 // ("G(0) = 2") states it and stays as written.
+// The frequency variable written after the imaginary unit: "jw", "jω",
+// "jomega", or "j" and "w" apart.
+bool imaginary_frequency(std::span<const Token> tokens, std::size_t begin, std::size_t end) {
+    const auto frequency = [](std::string_view w) { return w == "w" || w == "ω" || w == "omega"; };
+    if (end == begin + 1)
+        return tokens[begin].kind == TokenKind::word && tokens[begin].lower.starts_with("j") &&
+               frequency(std::string_view(tokens[begin].lower).substr(1));
+    return end == begin + 2 && tokens[begin].lower == "j" && frequency(tokens[begin + 1].lower);
+}
+
+// The tokens of "|G(jw)|" that start at tokens[k], or 0: bars around a
+// transfer function of the frequency variable, asked at a frequency or of a
+// transfer function ("|G(jw)| at 18 rad/s", "|G(jw)| in dB of 10/(s+1)").
+// Bars set equal to a value ("where |G(jw)| = 1") or under a peak ("max
+// |G(jw)|") ask for a frequency or a peak, not the magnitude.
+std::size_t magnitude_bars(std::span<const Token> tokens, std::size_t k) {
+    if (tokens[k].text != "|" || k + 4 >= tokens.size() || !function_letter(tokens[k + 1]) || tokens[k + 2].text != "(")
+        return 0;
+    std::size_t close = k + 3;
+    while (close < tokens.size() && close < k + 6 && tokens[close].text != ")") ++close;
+    if (close + 2 >= tokens.size() || tokens[close].text != ")" || tokens[close + 1].text != "|") return 0;
+    static constexpr std::array<std::string_view, 4> kAfter = {"at", "in", "of", "for"};
+    static constexpr std::array<std::string_view, 9> kBefore = {"peak",  "max",  "maximum", "min", "minimum",
+                                                                "where", "when", "until",   "does"};
+    const auto among = [](const auto& words, std::string_view w) {
+        return std::find(words.begin(), words.end(), w) != words.end();
+    };
+    std::size_t before = k;
+    if (before > 0 && tokens[before - 1].lower == "of") --before;
+    if (!among(kAfter, tokens[close + 2].lower) || (before > 0 && among(kBefore, tokens[before - 1].lower))) return 0;
+    return imaginary_frequency(tokens, k + 3, close) ? close + 2 - k : 0;
+}
+
 std::vector<Token> read_function_notation(std::vector<Token> tokens) {
     const auto s_assigned = [&](std::size_t from) {
         for (std::size_t k = from; k + 1 < tokens.size(); ++k)
@@ -677,6 +726,12 @@ std::vector<Token> read_function_notation(std::vector<Token> tokens) {
     out.reserve(tokens.size() + 8);
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const Token& t = tokens[k];
+        // "|G(jw)|": the magnitude of the frequency response.
+        if (const std::size_t n = magnitude_bars(tokens, k)) {
+            append_words(out, "magnitude", t.space_before);
+            k += n - 1;
+            continue;
+        }
         if (!function_letter(t) || k + 1 >= tokens.size() || tokens[k + 1].text != "(") {
             out.push_back(t);
             continue;

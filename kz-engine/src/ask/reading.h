@@ -332,6 +332,7 @@ private:
     bool own_symbol(std::string_view w) const;
     bool slash_of_words(std::size_t k) const;
     bool context_acronym(std::size_t k) const;
+    bool acronym_of_context(std::size_t k, std::string_view w) const;
 
     // The words of the procedure's name and outputs, made once per reading.
     const WordSet& name_and_output_words() { return words().name_and_output_words; }

@@ -267,6 +267,34 @@ bool CapabilityReader::context_acronym(std::size_t k) const {
     return is_label_word(next) && !ordinary_word(next) && !index_.idf.contains(std::string_view(next));
 }
 
+// An acronym that names the kind of thing the question is about ("a DC
+// motor whose plant is 3/(0.5s+1)", "a PI-type compensator (s+2)/s") and
+// gives none of the inputs of the capabilities whose key holds it: no
+// value is written by the name of one of their inputs this capability
+// lacks. It is no telling word unless it is asked.
+bool CapabilityReader::acronym_of_context(std::size_t k, std::string_view w) const {
+    const auto [from, to] = asked_range(T_);
+    if (k >= from && k < to) return false;
+    // It qualifies a noun ("DC motor", "PI-type"); "LQR:" alone names a topic.
+    const bool qualifies = T_[k].text.find('-') != std::string::npos ||
+                           (k + 1 < T_.size() && T_[k + 1].kind == TokenKind::word && T_[k + 1].space_before);
+    if (!qualifies) return false;
+    for (const ProcedureSpec& other : model_.procedures) {
+        if (other.key == proc_.key) continue;
+        const auto key_words = text_words(replace_char(other.key, '_', ' '));
+        if (std::find(key_words->begin(), key_words->end(), w) == key_words->end()) continue;
+        for (std::size_t q = 0; q + 1 < T_.size(); ++q) {
+            if (T_[q].kind != TokenKind::word || (T_[q + 1].text != "=" && T_[q + 1].text != ":")) continue;
+            const std::string name = normalize_word(T_[q].lower);
+            if (own_symbol(name)) continue;
+            if (std::any_of(other.inputs.begin(), other.inputs.end(),
+                            [&](const InputSpec& in) { return names_symbol(name, in.symbol); }))
+                return false;
+        }
+    }
+    return true;
+}
+
 void CapabilityReader::foreign_words() {
     const auto at = index_.positions.find(std::string_view(proc_.key));
     if (at == index_.positions.end()) return;
@@ -295,7 +323,7 @@ void CapabilityReader::foreign_words() {
         const Token& t = T_[k];
         if (used_[k] || !capital_token(t, true) || context_acronym(k)) continue;
         std::string w = normalize_word(t.lower);
-        if (index_.idf.contains(std::string_view(w)) && lacks(w)) {
+        if (index_.idf.contains(std::string_view(w)) && lacks(w) && !acronym_of_context(k, w)) {
             found = std::move(w);
             break;
         }
@@ -312,8 +340,17 @@ void CapabilityReader::foreign_words() {
             }
             if (t.kind != TokenKind::word) continue;
             const bool capitals = capital_token(t, false) && !context_acronym(k);
+            const std::vector<std::string_view> written = split_text(t.text, '-');
+            std::size_t at = 0;
             for (std::string_view piece : split_text(t.lower, '-')) {
                 std::string w = normalize_word(remove_char(piece, '\''));
+                // "DC" of "a DC motor", "PI" of "a PI-type compensator":
+                // an acronym, maybe said as context.
+                const bool acronym_piece =
+                    at < written.size() &&
+                    std::all_of(written[at].begin(), written[at].end(), [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+                    written[at].size() >= 2;
+                ++at;
                 if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
                 // "a first-order lag" is a first-order system, not a
                 // lag compensator.
@@ -323,7 +360,7 @@ void CapabilityReader::foreign_words() {
                 // none).
                 const bool telling =
                     capitals || is_operation_word(w) || (rare(w) && index_.key_words.contains(std::string_view(w)));
-                if (telling && lacks(w)) {
+                if (telling && lacks(w) && !(acronym_piece && acronym_of_context(k, w))) {
                     found = std::move(w);
                     break;
                 }
