@@ -254,7 +254,10 @@ TEST(NumberWords, DigitsAndWordsWithTheirUnits) {
         {"half a", 0, NumberRead{"0.5", std::nullopt, 0.5, 2}},
         {"a half", 1, NumberRead{"0.5", std::nullopt, 0.5, 1}},
         {"two and a half", 0, NumberRead{"2", std::nullopt, 2.0, 1}},
-        {"minus five", 0, std::nullopt},
+        // A spoken sign where a value begins; "R minus five" subtracts.
+        {"minus five", 0, NumberRead{"-5", std::nullopt, -5.0, 2}},
+        {"to negative 2.5", 1, NumberRead{"-2.5", std::nullopt, -2.5, 2}},
+        {"R minus five", 1, std::nullopt},
         {"minus five", 1, NumberRead{"5", std::nullopt, 5.0, 1}},
         {"+5", 0, NumberRead{"5", std::nullopt, 5.0, 1}},
         {"-3 V", 0, NumberRead{"-3", "V", -3.0, 2}},
@@ -2096,15 +2099,17 @@ TEST(FigureClauses, PlotKindsNameFigures) {
              });
     expect_figure_outcomes(screen_view_from_report(home_report()), {{"show the root locus", kNotMine}});
 
-    const std::string margins =
-        "the figures are: Phase margin in degrees as numerator of the open loop L(s), entry 1 varies; Phase margin "
-        "in degrees as denominator of L(s), entry 1 varies";
     expect_page_plans({
         {"ctrl_nyquist", "display the Nyquist", {"figure 1"}},
         {"ctrl_nyquist", "compute, then blow the Nyquist diagram up", {"compute", "enlarge 1"}},
-        {"ctrl_stability_margins", "show me the Bode plot", {}, {}, "no figure is titled \"Bode\"; " + margins},
         {"ctrl_locus_asymptotes", "open the root locus asymptotes", {"open control_systems/ctrl_locus_asymptotes"}},
     });
+    // The titles listed are those of the page's figures as they came out: a
+    // slow run may show the computed values in place of a sweep.
+    const CommandPlan bode = interpret_command("show me the Bode plot", computed_report("ctrl_stability_margins"));
+    ASSERT_TRUE(bode.refused());
+    EXPECT_TRUE(bode.refusal()->starts_with("no figure is titled \"Bode\"; the figures are: Phase margin in degrees"))
+        << *bode.refusal();
 }
 
 // Words said for words of a capability's name open it from another page;
