@@ -373,6 +373,13 @@ TEST(ControlAsk, PhaseBoostsColonsDampedFrequenciesAndPiLoops) {
          "phi_max_deg=50.0"},
         // A plain PM is still the margin.
         {"What is the PM of L(s) = 10/(s(s+1)(s+5))?", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        // A few words after the last comma of a question ask: the lead's
+        // alpha, not its pole (which the phase lead's words named before).
+        {"a phase lead of 30 degrees at 8 rad/s from a lead compensator, alpha?", "SOLVED", "ctrl_lead_design", "alpha",
+         "phi_max_deg=30.0"},
+        {"lead comp: PM improvement of 30 deg at 8 rad/s, alpha?", "SOLVED", "ctrl_lead_design", "alpha",
+         "phi_max_deg=30.0"},
+        {"G(s) = 10/(s(s+1)), phase margin?", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
         // A colon after a value ends its clause: the asked result after it
         // names no value.
         {"zeta 0.45 and natural frequency of 8 rad/s: peak time", "SOLVED", "ctrl_peak_time", "Tp", "wn=8.0"},

@@ -257,8 +257,17 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
                tokens[k - 1].kind == TokenKind::word && tokens[k + 1].space_before &&
                tokens[k + 1].kind == TokenKind::word;
     };
+    // A question that ends in a few words after a comma asks those: "a phase
+    // lead of 30 degrees at 8 rad/s, alpha?".
+    const auto asking_comma = [&](std::size_t k) {
+        if (tokens[k].text != "," || last == n || tokens[last].text != "?" || last - k - 1 > 3 || k + 1 >= last)
+            return false;
+        for (std::size_t j = k + 1; j < last; ++j)
+            if (tokens[j].kind != TokenKind::word) return false;
+        return true;
+    };
     for (std::size_t k = last; k-- > 0;) {
-        if (!(is_sentence_end(tokens[k]) || tokens[k].text == ":" || spaced_dash(k))) continue;
+        if (!(is_sentence_end(tokens[k]) || tokens[k].text == ":" || spaced_dash(k) || asking_comma(k))) continue;
         const std::size_t from = k + 1;
         // The segment may open with the numbers of a variant: "...: 2%
         // settling time", "...: 10-90 % rise time?".
