@@ -380,6 +380,9 @@ TEST(ControlAsk, PhaseBoostsColonsDampedFrequenciesAndPiLoops) {
         {"lead comp: PM improvement of 30 deg at 8 rad/s, alpha?", "SOLVED", "ctrl_lead_design", "alpha",
          "phi_max_deg=30.0"},
         {"G(s) = 10/(s(s+1)), phase margin?", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        // A short name asked as the verdict is the verdict.
+        {"is the pair A=[0 1;-2 -3], B=[0;1] ctrb?", "SOLVED", "ctrl_controllability", "controllable", ""},
+        {"A=[0 1;-2 -3], C=[1 0]: obsv?", "SOLVED", "ctrl_observability", "observable", ""},
         // A colon after a value ends its clause: the asked result after it
         // names no value.
         {"zeta 0.45 and natural frequency of 8 rad/s: peak time", "SOLVED", "ctrl_peak_time", "Tp", "wn=8.0"},

@@ -546,6 +546,12 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             out.push_back(t);
             continue;
         }
+        // "is (A, B) ctrb?": the abbreviation asked as the verdict is the
+        // adjective, not the matrix or its Gramian.
+        if ((t.lower == "ctrb" || t.lower == "obsv") && k + 1 < tokens.size() && tokens[k + 1].text == "?") {
+            add_words(t.lower == "ctrb" ? "controllable" : "observable", t.space_before);
+            continue;
+        }
         // "PM boost", "PM increase": the phase a compensator adds to the
         // margin is its phase lead, not a margin.
         if (t.text == "PM" && k + 1 < tokens.size() &&
