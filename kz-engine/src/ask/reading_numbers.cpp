@@ -14,6 +14,33 @@ namespace kz::reading_detail {
 
 namespace {
 
+// Cardinal number words the reader reads where a count or a factor is
+// written in words ("3 cycles later" as "three cycles later", "five times
+// below"), with their values.
+constexpr std::array<std::pair<std::string_view, double>, 15> kCardinalWords = {{
+    {"one", 1},
+    {"two", 2},
+    {"three", 3},
+    {"four", 4},
+    {"five", 5},
+    {"six", 6},
+    {"seven", 7},
+    {"eight", 8},
+    {"nine", 9},
+    {"ten", 10},
+    {"eleven", 11},
+    {"twelve", 12},
+    {"fifteen", 15},
+    {"twenty", 20},
+    {"hundred", 100},
+}};
+
+std::optional<double> cardinal_word(std::string_view w) {
+    for (const auto& [word, value] : kCardinalWords)
+        if (w == word) return value;
+    return std::nullopt;
+}
+
 // What a unit of an input's dimension adds to a stated number's score for
 // that input: as much as one word of its meaning.
 constexpr float kUnitScore = 1.0f;
@@ -61,19 +88,6 @@ void CapabilityReader::peaks_cycles_apart() {
             first = &in;
     }
     if (!first || !later || !cycles) return;
-    static constexpr std::array<std::pair<std::string_view, int>, 11> kCounts = {{
-        {"a", 1},
-        {"one", 1},
-        {"two", 2},
-        {"three", 3},
-        {"four", 4},
-        {"five", 5},
-        {"six", 6},
-        {"seven", 7},
-        {"eight", 8},
-        {"nine", 9},
-        {"ten", 10},
-    }};
     const std::size_t n = T_.size();
     std::optional<std::size_t> count_at;
     int count = 0;
@@ -90,11 +104,12 @@ void CapabilityReader::peaks_cycles_apart() {
             count_at = k - 1;
             count = static_cast<int>(c.value);
         } else if (c.kind == TokenKind::word) {
-            for (const auto& [word, value] : kCounts)
-                if (c.lower == word) {
-                    count_at = k - 1;
-                    count = value;
-                }
+            // "a cycle later" counts one.
+            const std::optional<double> value = c.lower == "a" ? 1.0 : cardinal_word(c.lower);
+            if (value && *value <= 10) {
+                count_at = k - 1;
+                count = static_cast<int>(*value);
+            }
         }
     }
     if (!count_at) return;
@@ -832,27 +847,7 @@ void CapabilityReader::unity_gain() {
 // "an octave", "five times", "ten-fold", "a factor of four"), with the
 // first of its tokens; none when the words write no factor.
 std::optional<std::pair<std::size_t, double>> CapabilityReader::factor_before(std::size_t at) const {
-    static constexpr std::array<std::pair<std::string_view, double>, 14> kCardinals = {{
-        {"two", 2},
-        {"three", 3},
-        {"four", 4},
-        {"five", 5},
-        {"six", 6},
-        {"seven", 7},
-        {"eight", 8},
-        {"nine", 9},
-        {"ten", 10},
-        {"eleven", 11},
-        {"twelve", 12},
-        {"fifteen", 15},
-        {"twenty", 20},
-        {"hundred", 100},
-    }};
-    const auto cardinal = [](std::string_view w) -> std::optional<double> {
-        for (const auto& [word, value] : kCardinals)
-            if (w == word) return value;
-        return std::nullopt;
-    };
+    const auto cardinal = [](std::string_view w) { return w == "one" ? std::optional<double>() : cardinal_word(w); };
     if (at == 0) return std::nullopt;
     const std::size_t k = at - 1;
     const auto unused = [&](std::size_t j) { return !used_[j] && T_[j].kind == TokenKind::word; };
@@ -941,11 +936,8 @@ void CapabilityReader::choices() {
 // times", "a factor of five", "twice", "half", "a decade"; its text as
 // written.
 std::optional<std::string> CapabilityReader::unread_number_word() const {
-    static constexpr std::array<std::string_view, 17> kCardinals = {
-        "two",    "three",  "four",   "five",  "six",   "seven",   "eight",    "nine",   "ten",
-        "eleven", "twelve", "twenty", "fifty", "forty", "hundred", "thousand", "fifteen"};
     const auto cardinal = [](std::string_view w) {
-        return std::find(kCardinals.begin(), kCardinals.end(), w) != kCardinals.end();
+        return w == "forty" || w == "fifty" || w == "thousand" || (w != "one" && cardinal_word(w).has_value());
     };
     for (std::size_t k = 0; k < T_.size(); ++k) {
         const Token& t = T_[k];
