@@ -144,7 +144,7 @@ ClauseOutcome read_spoken_choice(WordSpan clause, const ScreenView& view) {
 
 namespace {
 
-// Words after a value that say it is a bound of the specification.
+// Words after a value that say it is a limit the design must meet ("5% overshoot max").
 constexpr std::array<std::string_view, 6> kBoundWords = {"max", "maximum", "tops", "or", "less", "most"};
 
 // "forty five degrees of lead", "5% overshoot max", "2 s settling time": a
