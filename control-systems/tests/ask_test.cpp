@@ -958,6 +958,23 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
         {"x(t) for A = [0 1; -4 -5], B = [0; 1], x0 = [1; 0], u = 1", "NEEDS_INPUT", "ctrl_ss_response", "x", ""},
         {"zero-order hold discretization of 2/(s+5)", "NEEDS_INPUT", "ctrl_c2d_zoh", "denz", "ctrl_zoh_first_order"},
         {"zero-order hold discretization of 2/(s+5) with T = 0.1", "SOLVED", "ctrl_c2d_zoh", "denz", ""},
+        // A zero in the first column of the Routh array: the verdict asked
+        // comes from the poles of the same polynomial (marginally stable);
+        // a count of right-half-plane roots has no twin and stays refused.
+        {"is s^3+4s^2+5s+20 stable", "SOLVED", "ctrl_pole_stability", "stability", "ctrl_routh_hurwitz"},
+        {"Routh: how many right-half-plane roots does s^3+4s^2+5s+20 have?", "INVALID_INPUT", "ctrl_routh_hurwitz",
+         "rhp_roots", ""},
+        // Closing words after a comma ask when they name an output, with or
+        // without "?"; words naming none leave the opening's result.
+        {"tustin of 1/(s+3) with T 0.05, numerator", "SOLVED", "ctrl_tustin", "numz", ""},
+        {"tustin of 1/(s+3) with T 0.05", "SOLVED", "ctrl_tustin", "denz", ""},
+        {"zoh of 1/(s+1) at T 0.1, numerator", "SOLVED", "ctrl_c2d_zoh", "numz", ""},
+        {"phase margin of 10/(s(s+1)), unity feedback", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        // A closing percent after a time is its band.
+        {"first order system K = 1, tau = 2: settling time 2%", "SOLVED", "ctrl_first_order_specs", "settling_time_2",
+         ""},
+        {"first order system K = 1, tau = 2: settling time 5%", "SOLVED", "ctrl_first_order_specs", "settling_time_5",
+         ""},
     };
     for (const auto& c : cases) {
         const Value r = ask(c.question);

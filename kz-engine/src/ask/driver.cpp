@@ -1079,10 +1079,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     return record;
 }
 
-}  // namespace
-
-Value choose_reading(const Model& model, const CapabilityIndex& index, const std::vector<Reading>& readings,
-                     std::span<const Token> question) {
+Value first_choice(const Model& model, const CapabilityIndex& index, const std::vector<Reading>& readings,
+                   std::span<const Token> question) {
     if (readings.empty())
         return refusal_record("OUT_OF_SCOPE",
                               "No capability of this model reads this question. Search the capabilities, or use a "
@@ -1222,6 +1220,49 @@ Value choose_reading(const Model& model, const CapabilityIndex& index, const std
     return close_call(answer_record(model, top_reading, "reader", alternatives_json(model, {reference->key})),
                       "This could be " + capability_name_kind(model, top_reading.key).name + " or " +
                           capability_name_kind(model, reference->key).name + ": choose one.");
+}
+
+// A yes-or-no test that refuses a special case of its method (a zero in the
+// first column of the Routh array) leaves the verdict to a complete reading
+// of the same values whose capability names the verdict asked: "is
+// s^3 + 4s^2 + 5s + 20 stable?" is answered from its poles (marginally
+// stable), and the record names the test that could not decide.
+Value verdict_of_twin(const Model& model, const CapabilityIndex& index, const std::vector<Reading>& readings,
+                      std::span<const Token> question, Value record) {
+    const Value* outcome = record.find("outcome");
+    const Value* key = record.find("capability");
+    if (!outcome || !outcome->is_string() || outcome->as_string() != "INVALID_INPUT" || !key || !key->is_string())
+        return record;
+    const auto used = std::find_if(readings.begin(), readings.end(),
+                                   [&](const Reading& r) { return r.key == key->as_string() && r.clean(); });
+    if (used == readings.end() || !used->target) return record;
+    std::vector<std::string> words;
+    for (const std::string& w : token_words(question)) words.push_back(normalize_word(w));
+    const ProcedureSpec* own = find_procedure(model.procedures, used->key);
+    if (!own || !yes_no_output(*own, question) || !named_verdict(*own, words)) return record;
+    // The twin need not be among the candidates read: the test's own words
+    // ("stable") may rank it alone. Every capability with a verdict the
+    // question names is read.
+    const QuestionValues values = question_values(question, index.expression_variables);
+    for (const ProcedureSpec& p : model.procedures) {
+        if (p.key == used->key) continue;
+        const OutputSpec* verdict = named_verdict(p, words);
+        if (!verdict) continue;
+        Reading twin = read_capability(index, model, p, question, values);
+        if (!twin.clean() || !same_placed_values(twin, *used)) continue;
+        twin.target = verdict->symbol;
+        Value other = answer_record(model, twin, "reader", alternatives_json(model, {used->key}));
+        const Value* solved = other.find("outcome");
+        if (solved && solved->is_string() && solved->as_string() == "SOLVED") return other;
+    }
+    return record;
+}
+
+}  // namespace
+
+Value choose_reading(const Model& model, const CapabilityIndex& index, const std::vector<Reading>& readings,
+                     std::span<const Token> question) {
+    return verdict_of_twin(model, index, readings, question, first_choice(model, index, readings, question));
 }
 
 Value ask(const Model& model, std::string_view question) {

@@ -292,10 +292,15 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
             return k + 1 < last && tokens[k].kind == TokenKind::number &&
                    (tokens[k + 1].text == "%" || tokens[k + 1].lower == "percent");
         };
-        const bool qualified = after > first_word && after < last &&
-                               ((tokens[after].text == "(" && percent_at(after + 1) && after + 4 == last &&
-                                 tokens[after + 3].text == ")") ||
-                                (percent_at(after) && after + 2 == last && last < n && tokens[last].text == "?"));
+        // A time is never a percent, so a closing percent after words that
+        // end in "time" is its band with or without "?" ("...: settling
+        // time 2%").
+        const bool time_band = after > first_word && tokens[after - 1].lower == "time";
+        const bool qualified =
+            after > first_word && after < last &&
+            ((tokens[after].text == "(" && percent_at(after + 1) && after + 4 == last &&
+              tokens[after + 3].text == ")") ||
+             (percent_at(after) && after + 2 == last && ((last < n && tokens[last].text == "?") || time_band)));
         const bool ends_well = after >= last || (tokens[after].kind == TokenKind::word) || qualified;
         if (!ends_well) break;
         return {from, last};
@@ -560,8 +565,45 @@ std::optional<std::string> qualified_output(const ProcedureSpec& procedure, std:
 
 }  // namespace
 
+namespace {
+
+// Whether one of the words names an output of the procedure, by its
+// meaning or a piece of its symbol.
+bool names_an_output(const ProcedureSpec& procedure, std::span<const std::string> words) {
+    for (const std::string& w : words) {
+        std::size_t cursor = 0;
+        if (output_for_word(procedure.outputs, normalize_word(w), cursor)) return true;
+    }
+    return false;
+}
+
+// A question typed without "?" that ends in a few words after its last
+// comma, one of which names an output: those words ask ("tustin of 1/(s+3)
+// with T 0.05, numerator"). With "?" the asked range already ends there.
+std::optional<std::string> unmarked_tail_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    std::size_t last = tokens.size();
+    while (last > 0 && is_sentence_end(tokens[last - 1])) {
+        if (tokens[last - 1].text == "?") return std::nullopt;
+        --last;
+    }
+    std::size_t comma = last;
+    while (comma > 0 && tokens[comma - 1].kind == TokenKind::word) --comma;
+    if (comma == 0 || comma == last || last - comma > 3 || tokens[comma - 1].text != ",") return std::nullopt;
+    const std::span<const Token> tail = tokens.subspan(comma, last - comma);
+    std::vector<std::string> words;
+    for (const Token& t : tail) words.push_back(compared_form(t));
+    if (!names_an_output(procedure, words)) return std::nullopt;
+    return asked_output_of(procedure, tail);
+}
+
+}  // namespace
+
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     std::optional<std::string> chosen = asked_output_of(procedure, tokens);
+    // The closing words ask where the opening ones name no output of their
+    // own (the capability's name, "tustin", leads to its primary output).
+    if (auto tail = unmarked_tail_output(procedure, tokens); tail && !names_an_output(procedure, asked_words(tokens)))
+        chosen = tail;
     if (!chosen) return chosen;
     if (auto qualified = qualified_output(procedure, tokens, *chosen)) return qualified;
     return chosen;
