@@ -970,6 +970,12 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
         {"tustin of 1/(s+3) with T 0.05", "SOLVED", "ctrl_tustin", "denz", ""},
         {"zoh of 1/(s+1) at T 0.1, numerator", "SOLVED", "ctrl_c2d_zoh", "numz", ""},
         {"phase margin of 10/(s(s+1)), unity feedback", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        // Two capabilities the question does not tell apart that give one
+        // value of one quantity: either answers (5 rad/s), naming the other;
+        // different values stay a close call.
+        {"bandwidth of 1/(0.2s+1)", "SOLVED", "ctrl_bandwidth", "wb", "ctrl_first_order_specs"},
+        {"second order step response zeta 0.4 wn 5rad/s", "AMBIGUOUS", "ctrl_peak_time", "Tp",
+         "ctrl_true_settling_time"},
         // A closing percent after a time is its band.
         {"first order system K = 1, tau = 2: settling time 2%", "SOLVED", "ctrl_first_order_specs", "settling_time_2",
          ""},

@@ -353,6 +353,62 @@ Value close_call(Value record, std::string message) {
     return record;
 }
 
+// The asked result of an answered record: its value and unit.
+std::optional<std::pair<Value, std::string>> asked_result(const Value& record) {
+    const Value* outcome = record.find("outcome");
+    const Value* target = record.find("target");
+    const Value* answer = record.find("answer");
+    if (!outcome || !outcome->is_string() || outcome->as_string() != "SOLVED" || !target || !target->is_string() ||
+        !answer || !answer->is_object())
+        return std::nullopt;
+    const Value* values = answer->find("values");
+    if (!values || !values->is_array()) return std::nullopt;
+    for (const Value& v : values->items()) {
+        if (!v.is_array() || v.items().size() != 3 || !v.items()[0].is_string() || !v.items()[2].is_string()) continue;
+        if (v.items()[0].as_string() == target->as_string()) return std::pair(v.items()[1], v.items()[2].as_string());
+    }
+    return std::nullopt;
+}
+
+// Two answered results are one: the same unit and the same number to
+// within rounding, or the same value.
+bool same_result(const std::pair<Value, std::string>& a, const std::pair<Value, std::string>& b) {
+    if (a.second != b.second) return false;
+    const std::optional<double> x = json_number_value(a.first), y = json_number_value(b.first);
+    if (x && y)
+        return std::isfinite(*x) && std::isfinite(*y) &&
+               std::abs(*x - *y) <= 1e-9 * std::max(std::abs(*x), std::abs(*y));
+    return json_equal(a.first, b.first);
+}
+
+// Complete readings the question does not tell apart whose results for
+// what it asks are one quantity with one value in one unit ("bandwidth of 1/(0.2s+1)" is
+// 5 rad/s as the bandwidth of a transfer function and of a first-order
+// lag): the answer is that value whichever is meant, so the first answers
+// and the record names the others. Different values stay a close call.
+std::optional<Value> agreeing_answer(const Model& model, const Reading& first,
+                                     const std::vector<const Reading*>& others) {
+    if (others.empty() || !first.clean() || !first.target) return std::nullopt;
+    // The results are one quantity: one symbol, or one meaning in words
+    // (a value that happens to match another quantity's is no agreement).
+    const auto words = target_meaning_words(model.procedures, first);
+    std::vector<std::string> keys;
+    for (const Reading* r : others) {
+        if (!r || !r->clean() || !r->target) return std::nullopt;
+        if (*r->target != *first.target && (!words || words != target_meaning_words(model.procedures, *r)))
+            return std::nullopt;
+        keys.push_back(r->key);
+    }
+    Value record = answer_record(model, first, "reader", alternatives_json(model, keys));
+    const auto mine = asked_result(record);
+    if (!mine) return std::nullopt;
+    for (const Reading* r : others) {
+        const auto theirs = asked_result(answer_record(model, *r, "reader", Value::array()));
+        if (!theirs || !same_result(*mine, *theirs)) return std::nullopt;
+    }
+    return record;
+}
+
 // The vocabulary words a word not in the vocabulary may stand for: the
 // search's forms (words it begins, one or two typing errors) and the words
 // that share its stem ("settles" for "settling", "controllable" for
@@ -1159,6 +1215,13 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         }
     }
     if (!alternatives.empty()) {
+        std::vector<const Reading*> others;
+        for (const std::string& key : alternatives) {
+            const auto r =
+                std::find_if(readings.begin(), readings.end(), [&](const Reading& x) { return x.key == key; });
+            others.push_back(r == readings.end() ? nullptr : &*r);
+        }
+        if (auto agreed = agreeing_answer(model, *reference, others)) return *std::move(agreed);
         std::string keys = reference->key;
         for (const std::string& k : alternatives) keys += ", " + k;
         return close_call(answer_record(model, *reference, "reader", alternatives_json(model, alternatives)),
@@ -1217,6 +1280,7 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         (top_reading.score < kCloseCallFactor * reference->score &&
          !readings_equivalent(model, *reference, index, top_reading)))
         return answer_record(model, *reference, "reader", Value::array());
+    if (auto agreed = agreeing_answer(model, top_reading, {&*reference})) return *std::move(agreed);
     return close_call(answer_record(model, top_reading, "reader", alternatives_json(model, {reference->key})),
                       "This could be " + capability_name_kind(model, top_reading.key).name + " or " +
                           capability_name_kind(model, reference->key).name + ": choose one.");
