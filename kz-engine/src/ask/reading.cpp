@@ -90,6 +90,7 @@ Reading CapabilityReader::read() && {
     peaks_cycles_apart();
     percent_times();
     measured_response();
+    ramp_slope();
     stated_numbers();
     ordinal_order();
     unity_gain();

@@ -279,6 +279,7 @@ private:
     const InputSpec* input_meaning_starting(std::string_view words) const;
     void measured_response();
     void peaks_cycles_apart();
+    void ramp_slope();
     void stated_numbers();
     std::vector<std::size_t> numbers_in_asked_phrase() const;
     bool response_argument(std::size_t p);
