@@ -145,6 +145,27 @@ TEST(StatedValues, TheVerbsOfAMeasuredResponseAreNoAskedWords) {
                            "ctrl_true_settling_time");
 }
 
+TEST(StatedValues, AConstantGivenToTheFeedbackPathsLetterIsThatTransferFunction) {
+    const Answered cases[] = {
+        {"cl tf of 20/(s(s+4)) with sensor gain H=0.5, neg fb - den?", "ctrl_feedback_connection",
+         R"({"num_g":[20.0],"den_g":[1.0,4.0,0.0],"num_h":[0.5],"den_h":[1.0]})", "den"},
+        {"The loop G = 4/(s+1) with H = 0.25 in the feedback path: closed-loop den?", "ctrl_feedback_connection",
+         R"({"num_g":[4.0],"den_g":[1.0,1.0],"num_h":[0.25],"den_h":[1.0]})", "den"},
+        {"G = 8/(s+2) in a loop with H = 2, positive feedback: closed-loop numerator?", "ctrl_feedback_connection",
+         R"({"num_g":[8.0],"den_g":[1.0,2.0],"num_h":[2.0],"den_h":[1.0],"sign":"positive"})", "num"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A gain no input pair is named by stays unread: K is not the feedback
+    // path.
+    expect_not_answered_by("G = 8/(s+2), K = 3, closed loop den?", "ctrl_feedback_connection");
+    // A value given to the variable is a root, no constant numerator.
+    for (const char* q : {"open-loop poles at s = 0, -2, -6 and a zero at s = -1: centroid of the asymptotes?",
+                          "poles at s = 0 and s = -4, zeros at s = -1 ± j2: angle of arrival at the upper zero"}) {
+        const std::string inputs = text(ask(q), "inputs");
+        EXPECT_EQ(inputs.find("\"num\":[0.0]"), std::string::npos) << q << ": " << inputs;
+    }
+}
+
 TEST(StatedValues, TheSlopeOfARampIsTheInputsSize) {
     const Answered cases[] = {
         {"Unity feedback, open loop 20/(s(s+4)), and the reference is a ramp of slope 4. What is the steady-state "

@@ -85,6 +85,7 @@ Reading CapabilityReader::read() && {
     values_by_name();
     complex_values();
     expressions();
+    constant_transfer_functions();
     lists();
     written_matrices();
     peaks_cycles_apart();
