@@ -128,4 +128,62 @@ TEST(StatedValues, ATimeAfterTheResponsesNameIsTheTimeItIsAskedAt) {
     EXPECT_EQ(text(ask("K = 2, tau = 3 s, a step applied at 4 s: output?"), "outcome"), "NEEDS_INPUT");
 }
 
+TEST(StatedValues, TheVerbsOfAMeasuredResponseAreNoAskedWords) {
+    // "settles at" and "peaks at" say which value is which; they do not ask
+    // for a settling time or a peak time.
+    const Answered cases[] = {
+        {"estimate wn from a step response that peaks at 1.25 at t = 0.8 s and settles at 1.0",
+         "ctrl_identify_second_order", R"({"y_peak":1.25,"y_final":1.0,"t_peak":0.8})", "wn"},
+        {"step test: settles at 2 and peaks at 2.6 at t = 1.5 s, find zeta", "ctrl_identify_second_order",
+         R"({"y_peak":2.6,"y_final":2.0,"t_peak":1.5})", "zeta"},
+        {"2V step in, output settles at 5.0 and peaks 6.1 at 0.25s - wn for a 2nd order fit?",
+         "ctrl_identify_second_order", R"({"y_peak":6.1,"y_final":5.0,"t_peak":0.25,"A":2.0})", "wn"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A settled value is no value of a settling time.
+    expect_not_answered_by("the loop settles at 2.5 after a step; settling time for zeta 0.5 and wn 2?",
+                           "ctrl_true_settling_time");
+}
+
+TEST(StatedValues, AConstantGivenToTheFeedbackPathsLetterIsThatTransferFunction) {
+    const Answered cases[] = {
+        {"cl tf of 20/(s(s+4)) with sensor gain H=0.5, neg fb - den?", "ctrl_feedback_connection",
+         R"({"num_g":[20.0],"den_g":[1.0,4.0,0.0],"num_h":[0.5],"den_h":[1.0]})", "den"},
+        {"The loop G = 4/(s+1) with H = 0.25 in the feedback path: closed-loop den?", "ctrl_feedback_connection",
+         R"({"num_g":[4.0],"den_g":[1.0,1.0],"num_h":[0.25],"den_h":[1.0]})", "den"},
+        {"G = 8/(s+2) in a loop with H = 2, positive feedback: closed-loop numerator?", "ctrl_feedback_connection",
+         R"({"num_g":[8.0],"den_g":[1.0,2.0],"num_h":[2.0],"den_h":[1.0],"sign":"positive"})", "num"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A gain no input pair is named by stays unread: K is not the feedback
+    // path.
+    expect_not_answered_by("G = 8/(s+2), K = 3, closed loop den?", "ctrl_feedback_connection");
+    // A value given to the variable is a root, no constant numerator.
+    for (const char* q : {"open-loop poles at s = 0, -2, -6 and a zero at s = -1: centroid of the asymptotes?",
+                          "poles at s = 0 and s = -4, zeros at s = -1 ± j2: angle of arrival at the upper zero"}) {
+        const std::string inputs = text(ask(q), "inputs");
+        EXPECT_EQ(inputs.find("\"num\":[0.0]"), std::string::npos) << q << ": " << inputs;
+    }
+}
+
+TEST(StatedValues, TheSlopeOfARampIsTheInputsSize) {
+    const Answered cases[] = {
+        {"Unity feedback, open loop 20/(s(s+4)), and the reference is a ramp of slope 4. What is the steady-state "
+         "error?",
+         "ctrl_error_constants", R"({"num":[20.0],"den":[1.0,4.0,0.0],"input":"ramp","A":4.0})", "ess"},
+        {"steady-state error of G = 50/(s(s+10)) to a ramp input with a slope of 0.5", "ctrl_error_constants",
+         R"({"num":[50.0],"den":[1.0,10.0,0.0],"input":"ramp","A":0.5})", "ess"},
+        {"ramp, slope = 2, G(s) = 10/(s(s+2)); ess?", "ctrl_error_constants",
+         R"({"num":[10.0],"den":[1.0,2.0,0.0],"input":"ramp","A":2.0})", "ess"},
+        {"error constants: G = 4/(s(s+4)), a ramp with slope 0.2 rad/s as the input. steady-state error?",
+         "ctrl_error_constants", R"({"num":[4.0],"den":[1.0,4.0,0.0],"input":"ramp","A":0.2})", "ess"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A slope without a ramp before it is no input size.
+    expect_not_answered_by("ess of 8/(s(s+2)) for a ramp; the initial slope of the output is 3",
+                           "ctrl_error_constants");
+    expect_not_answered_by("G = 5/(s(s+1)), unit step input, slope 3 of the ramp that follows: ess?",
+                           "ctrl_error_constants");
+}
+
 }  // namespace

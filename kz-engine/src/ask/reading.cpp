@@ -85,11 +85,13 @@ Reading CapabilityReader::read() && {
     values_by_name();
     complex_values();
     expressions();
+    constant_transfer_functions();
     lists();
     written_matrices();
     peaks_cycles_apart();
     percent_times();
     measured_response();
+    ramp_slope();
     stated_numbers();
     ordinal_order();
     unity_gain();

@@ -240,6 +240,7 @@ private:
     bool compensator_corners(const WrittenExpression& e);
     bool parameters_of(const WrittenExpression& e);
     void expressions();
+    void constant_transfer_functions();
 
     // ---- Lists: list tokens, and runs such as "0.2, 0.5, 0.9 and 1.0" ----
 
@@ -279,6 +280,7 @@ private:
     const InputSpec* input_meaning_starting(std::string_view words) const;
     void measured_response();
     void peaks_cycles_apart();
+    void ramp_slope();
     void stated_numbers();
     std::vector<std::size_t> numbers_in_asked_phrase() const;
     bool response_argument(std::size_t p);

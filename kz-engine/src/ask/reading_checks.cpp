@@ -305,6 +305,10 @@ void CapabilityReader::foreign_words() {
         if (entry_has_word(index_.entries, *entry, w) || own_option(w)) return false;
         // A PI or PD controller is a PID one with a gain at zero.
         if ((w == "pi" || w == "pd") && entry_has_word(index_.entries, *entry, "pid")) return false;
+        // "tf" is the short name of a transfer function.
+        if (w == "tf" && entry_has_word(index_.entries, *entry, "transfer") &&
+            entry_has_word(index_.entries, *entry, "function"))
+            return false;
         // A verb the entry holds in another form ("add" of "phase added").
         for (std::string_view ending : {"ed", "d", "s", "ing"})
             if (char_count(w) >= 3 && entry_has_word(index_.entries, *entry, std::string(w) + std::string(ending)))

@@ -881,4 +881,46 @@ std::optional<json::Value> CapabilityReader::number_run(std::size_t t) {
     return json::Value::array(std::move(items));
 }
 
+// ---- A transfer function that is a constant: "sensor gain H = 0.5" ----
+
+// A number given by "=" to the letter that names a pair of numerator and
+// denominator inputs ("the feedback path H"): the constant transfer function
+// of that gain, num = [x] and den = [1]. The letter is a capital and no
+// polynomial's variable ("s = 0" is a root); it must be no input's own
+// symbol and the number must end the value ("H = 0.5," but not "H = 0.5 s",
+// which is an expression and read as one).
+void CapabilityReader::constant_transfer_functions() {
+    const std::size_t n = T_.size();
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        const Token& name = T_[k];
+        // A capital letter that is no polynomial's variable: "s = 0" is a root.
+        if (name.kind != TokenKind::word || name.text.size() != 1 || name.text[0] < 'A' || name.text[0] > 'Z' ||
+            index_.expression_variables.find(name.lower) != std::string::npos || used_[k] || T_[k + 1].text != "=" ||
+            T_[k + 2].kind != TokenKind::number || used_[k + 2] || !std::isfinite(T_[k + 2].value))
+            continue;
+        if (k + 3 < n && T_[k + 3].kind != TokenKind::word && !is_symbol(T_[k + 3], ",.;:?!)")) continue;
+        if (k + 3 < n && T_[k + 3].kind == TokenKind::word && !T_[k + 3].space_before) continue;
+        if (named_input(name) || stated_unit_after(T_, k + 2)) continue;
+        const InputSpec* chosen = nullptr;
+        std::size_t count = 0;
+        for (const InputSpec& num : proc_.inputs) {
+            const InputSpec* den = partner(num);
+            if (!den || placed_.contains(std::string_view(num.symbol)) ||
+                placed_.contains(std::string_view(den->symbol)))
+                continue;
+            const auto words = phrase_words(num.meaning + " " + den->meaning);
+            if (std::find(words.begin(), words.end(), name.lower) == words.end()) continue;
+            if (count++ == 0) chosen = &num;
+        }
+        if (count != 1) continue;
+        json::Value numerator = json::Value::array();
+        numerator.push_back(double_json(T_[k + 2].value));
+        json::Value denominator = json::Value::array();
+        denominator.push_back(double_json(1.0));
+        place(chosen->symbol, InputValue::json(std::move(numerator)));
+        place(partner(*chosen)->symbol, InputValue::json(std::move(denominator)));
+        used_[k] = used_[k + 1] = used_[k + 2] = true;
+    }
+}
+
 }  // namespace kz::reading_detail

@@ -149,6 +149,38 @@ void CapabilityReader::peaks_cycles_apart() {
     place(later->symbol, InputValue::number(T_[peaks[1]].value));
 }
 
+// ---- The size of a ramp written as its slope: "a ramp of slope 4" ----
+
+// The slope of a ramp test input is its size: "a ramp of slope 4", "a
+// ramp input with a slope of 0.5", "ramp, slope = 2". The number after
+// "slope" goes to the free input whose meaning is the input size, when
+// "ramp" stands within four words before "slope". A slope without a ramp
+// ("an initial slope of 3") places nothing.
+void CapabilityReader::ramp_slope() {
+    const InputSpec* size = input_meaning_starting("input size");
+    if (!size || kind_dimension(*size)) return;
+    const std::size_t n = T_.size();
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        if (T_[k].lower != "slope" || used_[k]) continue;
+        bool ramp = false;
+        for (std::size_t j = k; j-- > 0 && j + 5 > k && !ramp;) {
+            if (is_symbol(T_[j], ".?!;")) break;
+            ramp = normalize_word(T_[j].lower) == "ramp";
+        }
+        if (!ramp) continue;
+        std::size_t v = k + 1;
+        if (v < n && (T_[v].lower == "of" || T_[v].text == "=" || T_[v].lower == "is")) ++v;
+        if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || percent_after(v))
+            continue;
+        // "a slope of 2 per second" or "2/s" says the same slope in time.
+        const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
+        if (unit && !zero_dimension(unit->unit.dim) && unit->unit.dim.exps[kDimTime] != Exponent{-1, 1}) continue;
+        place(size->symbol, InputValue::number(T_[v].value));
+        for (std::size_t j = k; j <= v + (unit ? unit->count : 0) && j < n; ++j) used_[j] = true;
+        return;
+    }
+}
+
 // ---- Stated numbers: "a mass of 3 kg", "a damping ratio of 0.5" ----
 
 void CapabilityReader::stated_numbers() {
@@ -490,11 +522,21 @@ void CapabilityReader::measured_response() {
         if (!value_at(v)) continue;
         const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
         if (unit && unit->unit.dim.exps[kDimTime] == Exponent{1, 1}) continue;  // "peaks at 2 s" is a time
+        // The verb of a value placed says what the value is, no word the
+        // question asks about ("settles" is no settling time).
+        const auto verb_read = [&](const InputSpec* in) {
+            if (!in || !placed_.contains(std::string_view(in->symbol))) return;
+            for (std::size_t j = k; j < v; ++j) used_[j] = true;
+        };
         if (settle) {
-            take(input_meaning_starting("final"), v);
+            const InputSpec* final_value = input_meaning_starting("final");
+            take(final_value, v);
+            verb_read(final_value);
             continue;
         }
-        std::size_t after = take(input_meaning_starting("peak value"), v);
+        const InputSpec* peak_value = input_meaning_starting("peak value");
+        std::size_t after = take(peak_value, v);
+        verb_read(peak_value);
         if (after < n && (T_[after].lower == "at" || T_[after].lower == "after" || T_[after].lower == "in")) {
             std::size_t t = after + 1;
             if (t + 1 < n && T_[t].lower == "t" && T_[t + 1].text == "=") t += 2;
