@@ -516,6 +516,34 @@ TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSe
     }
 }
 
+TEST(ControlReading, ADampingCoefficientIsReadByTheNameOfItsElement) {
+    // A damper or a dashpot written tersely beside its value is the damping
+    // coefficient; it names no damping ratio, mass or stiffness.
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+        std::size_t unread;
+    } cases[] = {
+        {"ctrl_mass_spring_damper", "mass 0.5 kg spring 200N/m damper 4Ns/m whats wn", "m=0.5 c=4.0 k=200.0", 0},
+        {"ctrl_mass_spring_damper", "A 2 kg mass on a spring of 50 N/m with a dashpot of 3 N*s/m: damping ratio?",
+         "m=2.0 c=3.0 k=50.0", 0},
+        {"ctrl_mass_spring_damper", "m 1.5 kg, k 600 N/m, damper 12 N s/m, zeta?", "m=1.5 c=12.0 k=600.0", 0},
+        {"ctrl_mass_spring_damper",
+         "a damper of 4 Ns/m and a spring of 100 N/m hold a 1 kg mass; what is the damped natural frequency?",
+         "m=1.0 c=4.0 k=100.0", 0},
+        // A damping ratio is no damper's coefficient.
+        {"ctrl_peak_time", "peak time with a damper of 0.5 and wn = 4 rad/s", "wn=4.0", 1},
+        {"ctrl_mass_spring_damper", "a 2 kg mass with a damper, on a spring of 50 N/m: natural frequency?",
+         "m=2.0 k=50.0", 0},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+    }
+}
+
 TEST(ControlReading, LinearEquationsInTimeAreReadAsTheirTransferFunctions) {
     // A differential equation of the second order up, or a difference
     // equation of y, from one input: its transfer function, and through it

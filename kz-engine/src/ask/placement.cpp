@@ -121,6 +121,12 @@ WordSet input_words(const InputSpec& input) {
     if (has("delay")) words.insert("dead");
     if (has("integral") && has("time")) words.insert("reset");
     if (has("derivative") && has("time")) words.insert("rate");
+    // A coefficient by the name of the element that sets it: the damping
+    // coefficient is the damper's ("damper 4 Ns/m", "a dashpot of 3 N*s/m").
+    if (has("damping") && has("coefficient")) {
+        words.insert("damper");
+        words.insert("dashpot");
+    }
     // The imaginary part of a pole is its damped frequency.
     if (has("imaginary") && has("pole")) words.insert("damped");
     const std::string symbol = lower_case(input.symbol);
