@@ -544,6 +544,36 @@ TEST(ControlReading, ADampingCoefficientIsReadByTheNameOfItsElement) {
     }
 }
 
+TEST(ControlReading, AnEstimateWrittenAsANounNamesTheValueBesideIt) {
+    // "estimate" is a request as a verb and a name as a noun: after a
+    // determiner or before its value it names the value; as a verb it opens
+    // the request and names nothing of the values after it.
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+        std::size_t unread;
+    } cases[] = {
+        {"ctrl_kalman_scalar_step",
+         "One Kalman step: previous estimate 20, variance 4, a = 1, q = 1, r = 3, new reading 23. Updated estimate?",
+         "x=20.0 P=4.0 a=1.0 q=1.0 r=3.0 z=23.0", 0},
+        {"ctrl_kalman_scalar_step",
+         "Kalman filter step: estimate 20, variance 4, a = 1, q = 1, r = 3, new reading 23. Updated estimate?",
+         "x=20.0 P=4.0 a=1.0 q=1.0 r=3.0 z=23.0", 0},
+        {"ctrl_kalman_scalar_step",
+         "One Kalman step: the current estimate is 2 with variance 1, a = 0.9, q = 0.1, r = 1, new reading 2.5",
+         "x=2.0 P=1.0 a=0.9 q=0.1 r=1.0 z=2.5", 0},
+        // The verb names no value.
+        {"ctrl_mass_spring_damper", "estimate the natural frequency of a 2 kg mass on a 50 N/m spring", "m=2.0 k=50.0",
+         0},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+    }
+}
+
 TEST(ControlReading, LinearEquationsInTimeAreReadAsTheirTransferFunctions) {
     // A differential equation of the second order up, or a difference
     // equation of y, from one input: its transfer function, and through it
