@@ -516,6 +516,64 @@ TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSe
     }
 }
 
+TEST(ControlReading, ADampingCoefficientIsReadByTheNameOfItsElement) {
+    // A damper or a dashpot written tersely beside its value is the damping
+    // coefficient; it names no damping ratio, mass or stiffness.
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+        std::size_t unread;
+    } cases[] = {
+        {"ctrl_mass_spring_damper", "mass 0.5 kg spring 200N/m damper 4Ns/m whats wn", "m=0.5 c=4.0 k=200.0", 0},
+        {"ctrl_mass_spring_damper", "A 2 kg mass on a spring of 50 N/m with a dashpot of 3 N*s/m: damping ratio?",
+         "m=2.0 c=3.0 k=50.0", 0},
+        {"ctrl_mass_spring_damper", "m 1.5 kg, k 600 N/m, damper 12 N s/m, zeta?", "m=1.5 c=12.0 k=600.0", 0},
+        {"ctrl_mass_spring_damper",
+         "a damper of 4 Ns/m and a spring of 100 N/m hold a 1 kg mass; what is the damped natural frequency?",
+         "m=1.0 c=4.0 k=100.0", 0},
+        // A damping ratio is no damper's coefficient.
+        {"ctrl_peak_time", "peak time with a damper of 0.5 and wn = 4 rad/s", "wn=4.0", 1},
+        {"ctrl_mass_spring_damper", "a 2 kg mass with a damper, on a spring of 50 N/m: natural frequency?",
+         "m=2.0 k=50.0", 0},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+    }
+}
+
+TEST(ControlReading, AnEstimateWrittenAsANounNamesTheValueBesideIt) {
+    // "estimate" is a request as a verb and a name as a noun: after a
+    // determiner or before its value it names the value; as a verb it opens
+    // the request and names nothing of the values after it.
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+        std::size_t unread;
+    } cases[] = {
+        {"ctrl_kalman_scalar_step",
+         "One Kalman step: previous estimate 20, variance 4, a = 1, q = 1, r = 3, new reading 23. Updated estimate?",
+         "x=20.0 P=4.0 a=1.0 q=1.0 r=3.0 z=23.0", 0},
+        {"ctrl_kalman_scalar_step",
+         "Kalman filter step: estimate 20, variance 4, a = 1, q = 1, r = 3, new reading 23. Updated estimate?",
+         "x=20.0 P=4.0 a=1.0 q=1.0 r=3.0 z=23.0", 0},
+        {"ctrl_kalman_scalar_step",
+         "One Kalman step: the current estimate is 2 with variance 1, a = 0.9, q = 0.1, r = 1, new reading 2.5",
+         "x=2.0 P=1.0 a=0.9 q=0.1 r=1.0 z=2.5", 0},
+        // The verb names no value.
+        {"ctrl_mass_spring_damper", "estimate the natural frequency of a 2 kg mass on a 50 N/m spring", "m=2.0 k=50.0",
+         0},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+    }
+}
+
 TEST(ControlReading, LinearEquationsInTimeAreReadAsTheirTransferFunctions) {
     // A differential equation of the second order up, or a difference
     // equation of y, from one input: its transfer function, and through it

@@ -59,6 +59,12 @@ const InputSpec* next_free_input(std::span<const InputSpec> inputs, const Placed
 
 float entry_at(const std::vector<float>& row, std::size_t c) { return c < row.size() ? row[c] : 0.0f; }
 
+// "estimate" and "state" written as nouns ("the previous estimate 20",
+// "estimate 20"): they name the value beside them and open no clause.
+bool noun_of_request_form(std::span<const Token> tokens, std::size_t k) {
+    return (tokens[k].lower == "estimate" || tokens[k].lower == "state") && !request_word_at(tokens, k);
+}
+
 }  // namespace
 
 // Words that open the clause a value belongs to: the words before them
@@ -77,7 +83,7 @@ std::vector<ContextWord> value_context_words(std::span<const Token> tokens, std:
     std::size_t counted = 0;
     for (std::size_t k = std::min(position, tokens.size()); k-- > 0 && counted < 6;) {
         const Step s = context_step(tokens[k]);
-        if (s == Step::stop || opens_clause(tokens[k])) break;
+        if (s == Step::stop || (opens_clause(tokens[k]) && !noun_of_request_form(tokens, k))) break;
         if (s == Step::pass) continue;
         ++counted;
         add_context_pieces(out, tokens[k], counted <= 2 ? 1.0f : 0.8f);
@@ -121,6 +127,12 @@ WordSet input_words(const InputSpec& input) {
     if (has("delay")) words.insert("dead");
     if (has("integral") && has("time")) words.insert("reset");
     if (has("derivative") && has("time")) words.insert("rate");
+    // A coefficient by the name of the element that sets it: the damping
+    // coefficient is the damper's ("damper 4 Ns/m", "a dashpot of 3 N*s/m").
+    if (has("damping") && has("coefficient")) {
+        words.insert("damper");
+        words.insert("dashpot");
+    }
     // The imaginary part of a pole is its damped frequency.
     if (has("imaginary") && has("pole")) words.insert("damped");
     const std::string symbol = lower_case(input.symbol);
