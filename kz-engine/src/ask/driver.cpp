@@ -786,7 +786,9 @@ std::vector<Token> read_function_notation(std::vector<Token> tokens) {
 // with "as", "when" or "for" before them.
 std::size_t time_to_infinity(std::span<const Token> tokens, std::size_t k) {
     std::size_t m = k;
-    const auto at = [&](std::size_t i) -> std::string_view { return i < tokens.size() ? tokens[i].lower : ""; };
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < tokens.size() ? std::string_view(tokens[i].lower) : std::string_view();
+    };
     if (at(m) == "as" || at(m) == "when" || at(m) == "for") ++m;
     if (at(m) != "t") return 0;
     ++m;
