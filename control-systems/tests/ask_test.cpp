@@ -1120,6 +1120,42 @@ TEST(ControlAsk, NoteTakersWithAtAndMagnitudeBars) {
     }
 }
 
+TEST(ControlAsk, NormNotationAndLimitsInTime) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;
+    } cases[] = {
+        // Double bars with a subscript name the norm: 2 is the H2 norm, the
+        // infinity sign or "inf" the H-infinity norm.
+        {"‖G‖₂ of G(s) = 1/(s^2+2s+4)", "SOLVED", "ctrl_h2_norm", "h2"},
+        {"what is ||T(s)||_2 if T(s) = 10/(s^2+2s+10)", "SOLVED", "ctrl_h2_norm", "h2"},
+        {"||G||_inf for G(s) = (s+3)/(s^2+4s+8)", "SOLVED", "ctrl_hinf_norm", "hinf"},
+        {"what is ||T(s)||_∞ if T(s) = 10/(s^2+2s+10)", "SOLVED", "ctrl_hinf_norm", "hinf"},
+        // The limit in time is the final value, said once after "end up".
+        {"Y(s) = 10/(s(s+2)(s+5)): what is y(t) as t → ∞?", "SOLVED", "ctrl_final_value_theorem", "final_value"},
+        {"what does the step response of G(s) = 6/(s^2+5s+6) approach as t -> inf", "SOLVED", "ctrl_dc_gain",
+         "final_value"},
+        {"Y(s) = 3(s+1)/(s(s+2)(s+3)): where does y(t) end up as t goes to infinity?", "SOLVED",
+         "ctrl_final_value_theorem", "final_value"},
+        // Where it must not fire: a gain going to infinity is no limit in
+        // time.
+        {"root locus asymptotes as K goes to infinity for G(s) = 1/(s(s+2)(s+4))", "SOLVED", "ctrl_locus_asymptotes",
+         "n_asymptotes"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+    }
+    // Bars with no subscript name no norm: the question is not answered.
+    EXPECT_NE(text(ask("||G|| for G(s) = (s+3)/(s^2+4s+8)"), "outcome"), "SOLVED");
+    // The H2 norm of 1/(s^2+2s+4) is 1/4.
+    EXPECT_EQ(answer_value(ask("‖G‖₂ of G(s) = 1/(s^2+2s+4)"), "h2"), "0.25");
+}
+
 TEST(ControlAsk, TheActualSettlingTimeIsTheExactOne) {
     struct Case {
         const char* question;

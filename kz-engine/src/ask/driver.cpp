@@ -837,6 +837,31 @@ std::vector<Token> read_function_notation(std::vector<Token> tokens) {
     return out;
 }
 
+// The tokens of a limit in time that start at tokens[k], or 0: "t goes to
+// infinity", "t approaches ∞", "t tends to inf", "t -> ∞", "t → infinity",
+// with "as", "when" or "for" before them.
+std::size_t time_to_infinity(std::span<const Token> tokens, std::size_t k) {
+    std::size_t m = k;
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < tokens.size() ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    if (at(m) == "as" || at(m) == "when" || at(m) == "for") ++m;
+    if (at(m) != "t") return 0;
+    ++m;
+    if (at(m) == "goes" || at(m) == "tends" || at(m) == "go" || at(m) == "tend") {
+        if (at(m + 1) != "to") return 0;
+        m += 2;
+    } else if (at(m) == "approaches" || at(m) == "→") {
+        ++m;
+    } else if (at(m) == "-" && at(m + 1) == ">") {
+        m += 2;
+    } else {
+        return 0;
+    }
+    if (at(m) != "infinity" && at(m) != "∞" && at(m) != "inf") return 0;
+    return m + 1 - k;
+}
+
 // Where a response ends up, said in everyday words, is its final value: "the
 // steady-state output", "the steady state value of y(t)", "where does y(t)
 // end up"; "the steady-state gain" is the DC gain. The steady-state error
@@ -867,6 +892,16 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
                 continue;
             }
         }
+        // "as t goes to infinity", "when t -> inf", "t → ∞": the limit in
+        // time is the final value. Only time's letter: "as s goes to
+        // infinity" or "as K tends to infinity" is another limit.
+        // After "where does y(t) end up" it says the same again.
+        if (const std::size_t n = time_to_infinity(tokens, k)) {
+            const bool said = out.size() >= 2 && out.back().lower == "value" && out[out.size() - 2].lower == "final";
+            if (!said) append_words(out, "final value", t.space_before);
+            k += n - 1;
+            continue;
+        }
         // "end up", "ends up", "ending up": the final value.
         if ((t.lower == "end" || t.lower == "ends" || t.lower == "ending") && k + 1 < tokens.size() &&
             tokens[k + 1].lower == "up") {
@@ -875,6 +910,52 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
             continue;
         }
         out.push_back(t);
+    }
+    return out;
+}
+
+// The norm written in its notation, "||G||_2" or "‖G‖₂" the H2 norm and
+// "||G||_inf" or "||G||_∞" the H-infinity norm, as the words naming them.
+// The bars close around one function letter, with "(s)" after it or not,
+// and the subscript says which norm; bars with no subscript name no norm
+// and stay as written.
+std::vector<Token> read_norm_notation(std::vector<Token> tokens) {
+    const auto bar = [&](std::size_t k) { return k < tokens.size() && tokens[k].text == "|"; };
+    // The width of the double bar at tokens[k], or 0.
+    const auto double_bar = [&](std::size_t k) -> std::size_t {
+        if (k < tokens.size() && tokens[k].text == "‖") return 1;
+        return bar(k) && bar(k + 1) && !tokens[k + 1].space_before ? 2 : 0;
+    };
+    std::vector<Token> out;
+    out.reserve(tokens.size());
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const std::size_t open = double_bar(k);
+        std::size_t m = k + open;
+        if (open == 0 || m >= tokens.size() || !function_letter(tokens[m])) {
+            out.push_back(tokens[k]);
+            continue;
+        }
+        ++m;
+        if (m + 2 < tokens.size() && tokens[m].text == "(" && tokens[m + 1].lower == "s" && tokens[m + 2].text == ")")
+            m += 3;
+        const std::size_t close = double_bar(m);
+        m += close;
+        std::string subscript;
+        if (close > 0 && m < tokens.size() && !tokens[m].space_before) {
+            subscript = tokens[m].lower;
+            if (subscript == "_" && m + 1 < tokens.size() && !tokens[m + 1].space_before) subscript = tokens[++m].lower;
+            if (subscript.starts_with("_")) subscript.erase(0, 1);
+            if (subscript.starts_with("h")) subscript.erase(0, 1);
+        }
+        std::string_view words;
+        if (subscript == "2" || subscript == "₂") words = "H2 norm";
+        if (subscript == "∞" || subscript == "inf" || subscript == "infinity") words = "H-infinity norm";
+        if (words.empty()) {
+            out.push_back(tokens[k]);
+            continue;
+        }
+        append_words(out, words, tokens[k].space_before);
+        k = m;
     }
     return out;
 }
@@ -948,7 +1029,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
     const std::vector<Token> expanded =
-        read_final_value_words(read_function_notation(expand_abbreviations(index, given)));
+        read_final_value_words(read_function_notation(read_norm_notation(expand_abbreviations(index, given))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no
