@@ -13,9 +13,10 @@ using namespace ask_detail;
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kRequestWords = {
-    "how",     "what",    "find",    "give",     "which",    "state",     "obtain",
-    "compute", "express", "predict", "estimate", "evaluate", "calculate", "determine",
+// "whats" is "what's" typed without its apostrophe.
+constexpr std::array<std::string_view, 15> kRequestWords = {
+    "how",     "what",    "find",     "give",     "which",     "state",     "obtain", "compute",
+    "express", "predict", "estimate", "evaluate", "calculate", "determine", "whats",
 };
 
 constexpr std::array<std::string_view, 55> kConnectorWords = {
@@ -187,9 +188,10 @@ namespace ask_detail {
 // Verbs that end the words naming a quantity, as connectors do: "what
 // damping ratio gives 5 % overshoot", "what gain makes the loop stable".
 bool is_phrase_verb(std::string_view w) {
-    static constexpr std::array<std::string_view, 19> kVerbs = {
-        "gives",    "give",   "yields", "yield", "makes",   "make",   "produces", "leads", "causes", "ensures",
-        "achieves", "places", "brings", "keeps", "results", "occurs", "follows",  "go",    "lie"};
+    static constexpr std::array<std::string_view, 21> kVerbs = {
+        "gives",   "give",   "yields",  "yield",    "makes",  "make",   "produces",
+        "leads",   "causes", "ensures", "achieves", "places", "brings", "keeps",
+        "results", "occurs", "follows", "go",       "lie",    "comes",  "come"};
     return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
 }
 
