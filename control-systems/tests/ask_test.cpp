@@ -994,6 +994,44 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
     }
 }
 
+TEST(ControlAsk, VerdictClausesListedAlternativesAndCasualAsking) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;
+    } cases[] = {
+        // "determine whether ... is X" asks the verdict its clause names.
+        {"For A = [0 1; -2 -3] and C = [1 0], determine whether the system is observable.", "SOLVED",
+         "ctrl_observability", "observable"},
+        {"determine whether s^3+2s^2+3s+1 is stable using the Routh test", "SOLVED", "ctrl_routh_hurwitz", "stable"},
+        // Without the clause the asked words stay the named result.
+        {"For A = [0 1; -2 -3] and C = [1 0], determine the observability matrix", "SOLVED", "ctrl_observability",
+         "Wo"},
+        // The alternatives of a worded verdict listed with "or" ask it.
+        {"Characteristic equation s^3 + 6s^2 + 11s + 6 = 0: stable, marginally stable or unstable?", "SOLVED",
+         "ctrl_pole_stability", "stability"},
+        {"poles of s^2 + 2s + 5: stable or unstable?", "SOLVED", "ctrl_pole_stability", "stability"},
+        // A test whose verdict is true or false lists no alternatives; its
+        // verdict is still the one asked.
+        {"Routh test of s^3+s^2+2s+8: is it stable or unstable?", "SOLVED", "ctrl_routh_hurwitz", "stable"},
+        // "whats" typed without its apostrophe asks as "what's" does.
+        {"build the routh table for s^3+3s^2+3s+1, whats the first column", "SOLVED", "ctrl_routh_hurwitz",
+         "first_column"},
+        {"whats the damping ratio of 4/(s^2+2s+4)", "SOLVED", "ctrl_second_order_params", "zeta"},
+        // "comes out" ends the asked words as "gives" does.
+        {"ZN PID from the plant 1/((s+1)(s+2)(s+4)): what ultimate period comes out?", "SOLVED", "ctrl_zn_from_plant",
+         "Pu"},
+        {"what Kp comes out of Cohen-Coon PI for K = 1, tau = 10 s, theta = 2 s?", "SOLVED", "ctrl_cohen_coon", "Kp"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+    }
+}
+
 TEST(ControlAsk, AskedSymbolsDashesAndWrittenForms) {
     struct Case {
         const char* question;

@@ -13,9 +13,10 @@ using namespace ask_detail;
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kRequestWords = {
-    "how",     "what",    "find",    "give",     "which",    "state",     "obtain",
-    "compute", "express", "predict", "estimate", "evaluate", "calculate", "determine",
+// "whats" is "what's" typed without its apostrophe.
+constexpr std::array<std::string_view, 15> kRequestWords = {
+    "how",     "what",    "find",     "give",     "which",     "state",     "obtain", "compute",
+    "express", "predict", "estimate", "evaluate", "calculate", "determine", "whats",
 };
 
 constexpr std::array<std::string_view, 55> kConnectorWords = {
@@ -187,9 +188,10 @@ namespace ask_detail {
 // Verbs that end the words naming a quantity, as connectors do: "what
 // damping ratio gives 5 % overshoot", "what gain makes the loop stable".
 bool is_phrase_verb(std::string_view w) {
-    static constexpr std::array<std::string_view, 19> kVerbs = {
-        "gives",    "give",   "yields", "yield", "makes",   "make",   "produces", "leads", "causes", "ensures",
-        "achieves", "places", "brings", "keeps", "results", "occurs", "follows",  "go",    "lie"};
+    static constexpr std::array<std::string_view, 21> kVerbs = {
+        "gives",   "give",   "yields",  "yield",    "makes",  "make",   "produces",
+        "leads",   "causes", "ensures", "achieves", "places", "brings", "keeps",
+        "results", "occurs", "follows", "go",       "lie",    "comes",  "come"};
     return std::find(kVerbs.begin(), kVerbs.end(), w) != kVerbs.end();
 }
 
@@ -414,7 +416,20 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
 
 std::vector<std::string> asked_words(std::span<const Token> tokens) {
     const auto [start, end] = request_span(tokens);
-    if (request_word_at(tokens, start)) return asked_phrase(tokens, start + 1, end).head;
+    if (request_word_at(tokens, start)) {
+        // "determine whether the system is observable" asks the verdict
+        // its clause names: the clause's words are the asked ones.
+        if (start + 1 < end && (tokens[start + 1].lower == "whether" || tokens[start + 1].lower == "if")) {
+            std::vector<std::string> out;
+            for (std::size_t k = start + 2; k < end; ++k) {
+                if (tokens[k].kind != TokenKind::word) continue;
+                std::string w = normalize_word(compared_form(tokens[k]));
+                if (!is_stop_word(w) && !is_list_noun(w) && char_count(w) >= 3) out.push_back(std::move(w));
+            }
+            return out;
+        }
+        return asked_phrase(tokens, start + 1, end).head;
+    }
     auto [from, to] = asked_range(tokens);
     // A question may open with the numbers that name a variant of the asked
     // quantity: "10-90 % rise time of ...", "10 90 rise time", "2% settling
@@ -563,6 +578,39 @@ std::optional<std::string> qualified_output(const ProcedureSpec& procedure, std:
     return std::nullopt;
 }
 
+// "...: stable, marginally stable or unstable?": a last segment (after
+// ":" or a sentence mark) that lists alternatives with "or" asks the one
+// output whose meaning lists them, each of its words a word of that
+// meaning.
+std::optional<std::string> listed_alternatives(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    std::size_t to = tokens.size();
+    while (to > 0 && is_sentence_end(tokens[to - 1])) --to;
+    std::size_t from = to;
+    while (from > 0 && !is_sentence_end(tokens[from - 1]) && tokens[from - 1].text != ":") --from;
+    bool alternatives = false;
+    WordSet words;
+    for (std::size_t k = from; k < to; ++k) {
+        if (tokens[k].kind != TokenKind::word) continue;
+        if (tokens[k].lower == "or") alternatives = true;
+        std::string w = normalize_word(compared_form(tokens[k]));
+        if (!is_stop_word(w) && char_count(w) >= 3) words.insert(std::move(w));
+    }
+    if (!alternatives || words.size() < 2) return std::nullopt;
+    const std::string* found = nullptr;
+    std::size_t count = 0;
+    for (const OutputSpec& out : procedure.outputs) {
+        const auto meaning = text_tokens(out.meaning);
+        if (std::none_of(meaning->begin(), meaning->end(), [](const Token& t) { return t.lower == "or"; })) continue;
+        const auto meaning_words = text_words(out.meaning);
+        const WordSet listed(meaning_words->begin(), meaning_words->end());
+        if (std::all_of(words.begin(), words.end(), [&](const std::string& w) { return listed.contains(w); }) &&
+            count++ == 0)
+            found = &out.symbol;
+    }
+    if (count == 1) return *found;
+    return std::nullopt;
+}
+
 }  // namespace
 
 namespace {
@@ -612,6 +660,7 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
 namespace {
 
 std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    if (auto listed = listed_alternatives(procedure, tokens)) return listed;
     // "Is it stable?": the output the question's words name, the last first.
     if (!yes_no_words(tokens).empty() && asked_words(tokens).empty())
         if (auto named = yes_no_output(procedure, tokens)) return named;
