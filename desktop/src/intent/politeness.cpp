@@ -14,8 +14,7 @@ constexpr std::array<std::string_view, 42> kLeadingPhrases = {
     "please", "pls", "plz", "would you mind", "do you mind", "can you", "could you", "would you", "will you", "can i",
     "i want to", "i'd like to", "i would like to", "id like to", "let's", "lets", "let me", "now", "then", "ok", "okay",
     "hey", "so", "and", "also", "just", "kindly", "go ahead and", "try to", "i need to", "you should", "next",
-    // Spoken fillers and wishes: "um, set ...", "alright,
-    // ...", "I want 35 degrees of lead".
+    // Spoken fillers and wishes: "um, set ...", "I want 35 degrees of lead".
     "um", "uh", "er", "erm", "hmm", "alright", "all right", "actually", "i want", "i'd like"};
 
 // After a leading "next" these words make it part of a figure command.
