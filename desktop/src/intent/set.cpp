@@ -809,13 +809,8 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
 
     std::optional<NumberRead> number;
     std::size_t number_at = start;
-    for (; number_at < n; ++number_at) {
-        // "the zero" of a compensator is a noun, not the number 0.
-        if (clause[number_at].lower == "zero" && number_at > 0 &&
-            is_one_of(std::array<std::string_view, 4>{"the", "a", "its", "this"}, clause[number_at - 1].lower))
-            continue;
+    for (; number_at < n; ++number_at)
         if ((number = parse_number_words(clause, number_at))) break;
-    }
 
     if (number) {
         // A unit the unit words do not know, as the question reader spells
