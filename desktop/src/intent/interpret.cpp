@@ -23,6 +23,13 @@ struct StepContext {
 
 using ClauseStep = ClauseOutcome (*)(const Clause&, StepContext&);
 
+// Whether a clause holds a question mark or a number.
+bool has_question_mark_or_number(WordSpan clause) {
+    for (std::size_t i = 0; i < clause.size(); ++i)
+        if (clause[i].lower == "?" || parse_number_words(clause, i)) return true;
+    return false;
+}
+
 ClauseOutcome help(const Clause& clause, StepContext& c) { return read_help(clause, c.view); }
 ClauseOutcome foreign_verbs(const Clause& clause, StepContext& c) { return refuse_foreign_verb(clause, c.view); }
 ClauseOutcome quit(const Clause& clause, StepContext&) { return read_quit(clause); }
@@ -56,10 +63,28 @@ ClauseOutcome where_settle(const Clause& clause, StepContext& c) {
     ClauseOutcome settles = read_where_settles(clause, c.view);
     return settles.is_not_mine() ? read_where_crosses(clause, c.view) : settles;
 }
+bool title_holds(std::string_view key, WordSpan words);
+
+// "observer gain by pole placement" off a capability page: a capability's
+// name said without a verb opens it when every word is a word of its title,
+// so a question or a value said alone is never taken for a name.
+ClauseOutcome bare_title(const Clause& clause, const StepContext& c) {
+    if (c.view.view == "capability" || clause.size() < 2 || has_question_mark_or_number(clause))
+        return ClauseOutcome::not_mine();
+    Clause said = {CommandWord{"open", "open"}};
+    said.insert(said.end(), clause.begin(), clause.end());
+    ClauseOutcome whole = read_open(said, c.later_symbols, search_rows, c.more_clauses);
+    const act::Open* opened =
+        whole.is_result() && whole.actions.size() == 1 ? whole.actions[0].get_if<act::Open>() : nullptr;
+    if (!opened || !opened->capability || !title_holds(*opened->capability, clause)) return ClauseOutcome::not_mine();
+    return whole;
+}
+
 ClauseOutcome open(const Clause& clause, StepContext& c) {
     ClauseOutcome opened = read_open(clause, c.later_symbols, search_rows, c.more_clauses);
     // A plain "find" off a capability page, where it asks for no result.
-    if (opened.is_not_mine() && c.view.view != "capability") return read_find_open(clause, c.later_symbols);
+    if (opened.is_not_mine() && c.view.view != "capability") opened = read_find_open(clause, c.later_symbols);
+    if (opened.is_not_mine()) return bare_title(clause, c);
     return opened;
 }
 
