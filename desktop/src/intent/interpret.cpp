@@ -19,6 +19,8 @@ struct StepContext {
     ScreenView& view;
     const std::vector<std::string>& later_symbols;
     bool more_clauses = false;
+    bool question_mark = false;  // the sentence holds a "?", which the clauses lose
+    bool alone = false;          // the clause is the sentence's only clause
 };
 
 using ClauseStep = ClauseOutcome (*)(const Clause&, StepContext&);
@@ -66,10 +68,12 @@ ClauseOutcome where_settle(const Clause& clause, StepContext& c) {
 bool title_holds(std::string_view key, WordSpan words);
 
 // "observer gain by pole placement" off a capability page: a capability's
-// name said without a verb opens it when every word is a word of its title,
-// so a question or a value said alone is never taken for a name.
+// name said alone, without a verb, opens it when every word is a word of its
+// title, so a question, a value or a part of a longer command ("search for
+// gain and phase margins") is never taken for a name.
 ClauseOutcome bare_title(const Clause& clause, const StepContext& c) {
-    if (c.view.view == "capability" || clause.size() < 2 || has_question_mark_or_number(clause))
+    if (c.view.view == "capability" || c.question_mark || !c.alone || clause.size() < 2 ||
+        has_question_mark_or_number(clause))
         return ClauseOutcome::not_mine();
     Clause said = {CommandWord{"open", "open"}};
     said.insert(said.end(), clause.begin(), clause.end());
@@ -359,7 +363,10 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
         }
         if (i + 1 < clauses.size() && !after_and[i + 1] && keeps_values(clauses[i])) continue;
         const std::vector<std::string> later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 1));
-        StepContext context{view, later, i + 1 < clauses.size()};
+        StepContext context{
+            view, later, i + 1 < clauses.size(),
+            std::any_of(words.begin(), words.end(), [](const CommandWord& w) { return w.lower == "?"; }),
+            clauses.size() == 1};
         const Before here{view, plan.actions.size(), plan.say};
         std::optional<std::size_t> taken;
         for (std::size_t s = 0; s < kClauseSteps.size(); ++s) {

@@ -68,7 +68,8 @@ std::optional<std::pair<double, std::size_t>> read_number_words(WordSpan words, 
             (words[i + 2].lower == "half" || words[i + 2].lower == "quarter") && not_of(i + 3))
             return {{total + group + (words[i + 2].lower == "half" ? 0.5 : 0.25), i + 3 - pos}};
         // "one quarter", "three quarters".
-        if ((w == "quarter" || w == "quarters") && seen && group < 10.0 && not_of(i + 1))
+        if (((w == "quarter" && group == 1.0) || (w == "quarters" && group == 3.0)) && seen && total == 0.0 &&
+            not_of(i + 1))
             return {{total + group * 0.25, i - pos + 1}};
         if (w == "half") {
             if (i > 0 && (words[i - 1].lower == "one" || words[i - 1].lower == "a")) return {{0.5, i - pos + 1}};
