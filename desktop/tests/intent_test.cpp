@@ -2868,6 +2868,22 @@ TEST(SpokenCommands, TransferFunctionsSaidAsOneOverAnother) {
         EXPECT_TRUE(read_spoken_polynomial(words_of(clause), page).is_not_mine()) << clause;
 }
 
+// "the input step was only half that size": an input named by its meaning
+// said to be half or twice "that" halves or doubles its value on screen;
+// words after "that" other than a word of size, or no input named, change
+// nothing.
+TEST(SpokenCommands, AnInputSaidToBeHalfOrTwiceThat) {
+    expect_page_plans({
+        {"ctrl_fopdt_smith", "actually the input step was only half that size", {"set du 1"}},
+        {"ctrl_fopdt_smith", "the input step is twice that", {"set du 4"}},
+        {"ctrl_lqr", "the input weight should be twice that", {"set R 2"}},
+    });
+    const ScreenView page = screen_view_from_report(computed_report("ctrl_fopdt_smith"));
+    for (const char* clause : {"the input step was half that of the output", "the input step was a third that size",
+                               "it was half that size", "the weather was half that size", "half that size"})
+        EXPECT_TRUE(read_spoken_setting(words_of(clause), page).is_not_mine()) << clause;
+}
+
 // "where does the pole end up": a pole or zero a design places is said with
 // its value; a signal that ends up nowhere on screen is never answered with
 // its value at one time.

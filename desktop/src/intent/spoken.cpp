@@ -261,11 +261,37 @@ ClauseOutcome kept_input(WordSpan clause, const ScreenView& view) {
     return ClauseOutcome::result({});
 }
 
+// "the input step was only half that size", "the delay is twice that": an
+// input named by its meaning, a verb of being, then half or twice "that", read
+// as "halve <words>" or "double <words>". Other words after "that" than a
+// word of size leave the clause to the other readers.
+ClauseOutcome relative_to_that(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 4> kBeing = {"is", "was", "should", "were"};
+    static constexpr std::array<std::string_view, 4> kHedges = {"only", "actually", "really", "be"};
+    static constexpr std::array<std::string_view, 6> kSize = {"size", "big", "large", "much", "value", "amount"};
+    const auto verb =
+        std::find_if(clause.begin(), clause.end(), [](const CommandWord& w) { return is_one_of(kBeing, w.lower); });
+    if (verb == clause.begin() || verb == clause.end()) return ClauseOutcome::not_mine();
+    std::size_t at = static_cast<std::size_t>(verb - clause.begin()) + 1;
+    while (at < clause.size() && is_one_of(kHedges, clause[at].lower)) ++at;
+    if (at + 1 >= clause.size() || clause[at + 1].lower != "that") return ClauseOutcome::not_mine();
+    const std::string& ratio = clause[at].lower;
+    if (ratio != "half" && ratio != "twice") return ClauseOutcome::not_mine();
+    if (at + 3 < clause.size() || (at + 2 < clause.size() && !is_one_of(kSize, clause[at + 2].lower)))
+        return ClauseOutcome::not_mine();
+    const WordSpan names = clause.first(static_cast<std::size_t>(verb - clause.begin()));
+    if (!match_input(view.inputs, names).input() || looks_like_symbol(names)) return ClauseOutcome::not_mine();
+    Clause change = {word_of(ratio == "half" ? "halve" : "double")};
+    change.insert(change.end(), names.begin(), names.end());
+    return result_or_not_mine(read_change(change, view));
+}
+
 }  // namespace
 
 ClauseOutcome read_spoken_setting(WordSpan clause, const ScreenView& view) {
     if (view.view != "capability" || view.inputs.empty()) return ClauseOutcome::not_mine();
     if (ClauseOutcome kept = kept_input(clause, view); !kept.is_not_mine()) return kept;
+    if (ClauseOutcome relative = relative_to_that(clause, view); !relative.is_not_mine()) return relative;
     // "settle within 2 s with 5% overshoot max": parts joined by "with",
     // each a specification or a value before its name; all or none.
     std::vector<Action> actions;
