@@ -253,7 +253,13 @@ TEST(NumberWords, DigitsAndWordsWithTheirUnits) {
         {"one half", 0, NumberRead{"0.5", std::nullopt, 0.5, 2}},
         {"half a", 0, NumberRead{"0.5", std::nullopt, 0.5, 2}},
         {"a half", 1, NumberRead{"0.5", std::nullopt, 0.5, 1}},
-        {"two and a half", 0, NumberRead{"2", std::nullopt, 2.0, 1}},
+        // A whole number and a half or a quarter said with "and".
+        {"two and a half", 0, NumberRead{"2.5", std::nullopt, 2.5, 4}},
+        {"one and a quarter s", 0, NumberRead{"1.25", "s", 1.25, 5}},
+        {"two and a half of it", 0, NumberRead{"2", std::nullopt, 2.0, 1}},
+        {"a quarter", 0, NumberRead{"0.25", std::nullopt, 0.25, 2}},
+        {"three quarters", 0, NumberRead{"0.75", std::nullopt, 0.75, 2}},
+        {"four quarters", 0, NumberRead{"4", std::nullopt, 4.0, 1}},
         // A spoken sign where a value begins; "R minus five" subtracts.
         {"minus five", 0, NumberRead{"-5", std::nullopt, -5.0, 2}},
         {"to negative 2.5", 1, NumberRead{"-2.5", std::nullopt, -2.5, 2}},
@@ -2807,6 +2813,109 @@ TEST(SetClauses, MassesInKilos) {
         {"ctrl_lqr", "set R to 2 kilos", "R"},
         {"ctrl_first_order_step", "set tau to 3 kilograms", "tau"},
     });
+}
+
+// Speech as people say it: fillers before the command, "fig" for
+// "figure", numbers with a half or a quarter, a file name after
+// "screenshot". A part of a value ("a quarter of that") is no number.
+TEST(SpokenCommands, FillersClippedFigureWordsAndSpokenParts) {
+    expect_page_plans({
+        {"ctrl_lqr", "um, set R to 2", {"set R 2"}},
+        {"ctrl_lqr", "uh set R to 2", {"set R 2"}},
+        {"ctrl_lqr", "hmm, double R", {"set R 2"}},
+        {"ctrl_lqr", "alright, compute", {"compute"}},
+        {"ctrl_lqr", "okay so reset", {"reset"}},
+        {"ctrl_lqr", "actually set R to three", {"set R 3"}},
+        {"ctrl_first_order_freq", "um, set the frequency to a quarter hertz", {"set w 1.5707963267948966"}},
+        {"ctrl_specs_to_poles", "make the settling time one and a half seconds", {"set Ts 1.5"}},
+        {"ctrl_specs_to_poles", "set the settling time to two and a quarter seconds", {"set Ts 2.25"}},
+        {"ctrl_lqr", "set R to one quarter", {"set R 0.25"}},
+        {"ctrl_pade", "fig 2", {"figure 2"}},
+        {"ctrl_pade", "enlarge fig. 1", {"enlarge 1"}},
+        {"ctrl_pade", "show figs", {"tab figures"}},
+        {"ctrl_routh_hurwitz", "screenshot routh.png", {"screenshot routh.png"}},
+        {"ctrl_routh_hurwitz", "screenshot the figures as f.png", {"screenshot f.png figures"}},
+    });
+    // A part of the value on screen is not a number to set.
+    for (const char* clause : {"set R to a quarter of that", "set R to three quarters of it"}) {
+        const CommandPlan got = interpret_command(clause, computed_report("ctrl_lqr"));
+        if (!got.refused()) {
+            for (const std::string& line : plan_texts(got.plan()->actions))
+                EXPECT_FALSE(line.starts_with("set R 0.")) << clause << ": " << line;
+        }
+    }
+    // "and" inside a number said in words keeps the clause whole; between a
+    // number and another setting it still cuts.
+    EXPECT_EQ(split_clauses(command_words("make the settling time one and a half seconds")).size(), 1u);
+    EXPECT_EQ(split_clauses(command_words("set R to one and Q to 2")).size(), 2u);
+}
+
+// A transfer function said in words as "N over D" sets the page's numerator
+// and denominator; both sides must read as polynomials and one must hold
+// the variable, so "three over two" is no transfer function.
+TEST(SpokenCommands, TransferFunctionsSaidAsOneOverAnother) {
+    expect_page_plans({
+        {"ctrl_step_response", "change the plant to three over s plus three", {"set num 3", "set den 1, 3"}},
+        {"ctrl_step_response",
+         "set the plant to ten over s squared plus two s plus ten",
+         {"set num 10", "set den 1, 2, 10"}},
+        {"ctrl_step_response", "the transfer function is one over s plus one", {"set num 1", "set den 1, 1"}},
+        {"ctrl_c2d_zoh", "set the plant to two over s plus one", {"set num 2", "set den 1, 1"}},
+    });
+    const ScreenView page = screen_view_from_report(computed_report("ctrl_step_response"));
+    for (const char* clause : {"set the gain to three over two", "change the plant to three over the gain",
+                               "three over s plus three", "look over s plus three"})
+        EXPECT_TRUE(read_spoken_polynomial(words_of(clause), page).is_not_mine()) << clause;
+}
+
+// "the input step was only half that size": an input named by its meaning
+// said to be half or twice "that" halves or doubles its value on screen;
+// words after "that" other than a word of size, or no input named, change
+// nothing.
+TEST(SpokenCommands, AnInputSaidToBeHalfOrTwiceThat) {
+    expect_page_plans({
+        {"ctrl_fopdt_smith", "actually the input step was only half that size", {"set du 1"}},
+        {"ctrl_fopdt_smith", "the input step is twice that", {"set du 4"}},
+        {"ctrl_lqr", "the input weight should be twice that", {"set R 2"}},
+    });
+    const ScreenView page = screen_view_from_report(computed_report("ctrl_fopdt_smith"));
+    for (const char* clause : {"the input step was half that of the output", "the input step was a third that size",
+                               "it was half that size", "the weather was half that size", "half that size"})
+        EXPECT_TRUE(read_spoken_setting(words_of(clause), page).is_not_mine()) << clause;
+}
+
+// "where does the pole end up": a pole or zero a design places is said with
+// its value; a signal that ends up nowhere on screen is never answered with
+// its value at one time.
+TEST(SpokenCommands, WhereAPoleOrZeroEndsUp) {
+    expect_page_plans({
+        {"ctrl_lag_design", "and where does the pole end up", {}, "The pole is 0.01 rad/s."},
+        {"ctrl_lag_design", "where does the zero end up?", {}, "The zero is 0.1 rad/s."},
+    });
+    const CommandPlan output = interpret_command("where does the output end up", computed_report("ctrl_step_response"));
+    EXPECT_TRUE(output.refused() || !output.plan()->say || output.plan()->say->find("at time t") == std::string::npos);
+}
+
+// Off a capability page, a capability's title said without a verb opens it
+// when every word is a word of that title; other words, numbers or a
+// question mark leave the sentence to the other readers.
+TEST(SpokenCommands, ATitleSaidAloneOpensItsCapability) {
+    expect_page_plans({
+        {"", "observer gain by pole placement", {"open control_systems/ctrl_observer_gain"}},
+        {"", "pade approximation of a time delay", {"open control_systems/ctrl_pade"}},
+    });
+    for (const char* command : {"observer gain for my robot", "gain by pole", "observer gain by pole placement?"}) {
+        const CommandPlan got = interpret_command(command, computed_report(""));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << command << ": " << line;
+    }
+    // On a capability page the words are not a name to open.
+    const CommandPlan on_page = interpret_command("observer gain by pole placement", computed_report("ctrl_lqr"));
+    if (!on_page.refused()) {
+        for (const std::string& line : plan_texts(on_page.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << line;
+    }
 }
 
 }  // namespace

@@ -19,9 +19,18 @@ struct StepContext {
     ScreenView& view;
     const std::vector<std::string>& later_symbols;
     bool more_clauses = false;
+    bool question_mark = false;  // the sentence holds a "?", which the clauses lose
+    bool alone = false;          // the clause is the sentence's only clause
 };
 
 using ClauseStep = ClauseOutcome (*)(const Clause&, StepContext&);
+
+// Whether a clause holds a question mark or a number.
+bool has_question_mark_or_number(WordSpan clause) {
+    for (std::size_t i = 0; i < clause.size(); ++i)
+        if (clause[i].lower == "?" || parse_number_words(clause, i)) return true;
+    return false;
+}
 
 ClauseOutcome help(const Clause& clause, StepContext& c) { return read_help(clause, c.view); }
 ClauseOutcome foreign_verbs(const Clause& clause, StepContext& c) { return refuse_foreign_verb(clause, c.view); }
@@ -56,10 +65,30 @@ ClauseOutcome where_settle(const Clause& clause, StepContext& c) {
     ClauseOutcome settles = read_where_settles(clause, c.view);
     return settles.is_not_mine() ? read_where_crosses(clause, c.view) : settles;
 }
+bool title_holds(std::string_view key, WordSpan words);
+
+// "observer gain by pole placement" off a capability page: a capability's
+// name said alone, without a verb, opens it when every word is a word of its
+// title, so a question, a value or a part of a longer command ("search for
+// gain and phase margins") is never taken for a name.
+ClauseOutcome bare_title(const Clause& clause, const StepContext& c) {
+    if (c.view.view == "capability" || c.question_mark || !c.alone || clause.size() < 2 ||
+        has_question_mark_or_number(clause))
+        return ClauseOutcome::not_mine();
+    Clause said = {CommandWord{"open", "open"}};
+    said.insert(said.end(), clause.begin(), clause.end());
+    ClauseOutcome whole = read_open(said, c.later_symbols, search_rows, c.more_clauses);
+    const act::Open* opened =
+        whole.is_result() && whole.actions.size() == 1 ? whole.actions[0].get_if<act::Open>() : nullptr;
+    if (!opened || !opened->capability || !title_holds(*opened->capability, clause)) return ClauseOutcome::not_mine();
+    return whole;
+}
+
 ClauseOutcome open(const Clause& clause, StepContext& c) {
     ClauseOutcome opened = read_open(clause, c.later_symbols, search_rows, c.more_clauses);
     // A plain "find" off a capability page, where it asks for no result.
-    if (opened.is_not_mine() && c.view.view != "capability") return read_find_open(clause, c.later_symbols);
+    if (opened.is_not_mine() && c.view.view != "capability") opened = read_find_open(clause, c.later_symbols);
+    if (opened.is_not_mine()) return bare_title(clause, c);
     return opened;
 }
 
@@ -334,7 +363,10 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
         }
         if (i + 1 < clauses.size() && !after_and[i + 1] && keeps_values(clauses[i])) continue;
         const std::vector<std::string> later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 1));
-        StepContext context{view, later, i + 1 < clauses.size()};
+        StepContext context{
+            view, later, i + 1 < clauses.size(),
+            std::any_of(words.begin(), words.end(), [](const CommandWord& w) { return w.lower == "?"; }),
+            clauses.size() == 1};
         const Before here{view, plan.actions.size(), plan.say};
         std::optional<std::size_t> taken;
         for (std::size_t s = 0; s < kClauseSteps.size(); ++s) {

@@ -37,6 +37,10 @@ std::optional<std::pair<double, std::size_t>> read_number_words(WordSpan words, 
         group = 1.0;
         i = pos + 1;
     }
+    // "a quarter hertz"; "a quarter of that" is a part of a value, no number.
+    const auto not_of = [&](std::size_t next) { return next >= n || words[next].lower != "of"; };
+    if (words[pos].lower == "a" && pos + 1 < n && words[pos + 1].lower == "quarter" && not_of(pos + 2))
+        return {{0.25, 2}};
     for (; i < n; ++i) {
         const std::string& w = words[i].lower;
         if (const auto value = number_word_value(w)) {
@@ -59,6 +63,14 @@ std::optional<std::pair<double, std::size_t>> read_number_words(WordSpan words, 
             group = 0.0;
             continue;
         }
+        // "one and a half", "two and a quarter": a whole number and a part.
+        if (w == "and" && seen && i + 2 < n && words[i + 1].lower == "a" &&
+            (words[i + 2].lower == "half" || words[i + 2].lower == "quarter") && not_of(i + 3))
+            return {{total + group + (words[i + 2].lower == "half" ? 0.5 : 0.25), i + 3 - pos}};
+        // "one quarter", "three quarters".
+        if (((w == "quarter" && group == 1.0) || (w == "quarters" && group == 3.0)) && seen && total == 0.0 &&
+            not_of(i + 1))
+            return {{total + group * 0.25, i - pos + 1}};
         if (w == "half") {
             if (i > 0 && (words[i - 1].lower == "one" || words[i - 1].lower == "a")) return {{0.5, i - pos + 1}};
             if (i == pos && i + 1 < n && is_a_or_an(words[i + 1].lower)) return {{0.5, 2}};

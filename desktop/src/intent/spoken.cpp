@@ -56,24 +56,11 @@ std::size_t coefficient_words(WordSpan clause, std::size_t pos) {
     return 0;
 }
 
-}  // namespace
-
-ClauseOutcome read_spoken_polynomial(WordSpan clause, const ScreenView& view) {
-    static constexpr std::array<std::string_view, 6> kPolynomialWords = {"plus", "minus", "squared", "cubed", "+", "-"};
-    if (view.inputs.empty()) return ClauseOutcome::not_mine();
-    const auto first_variable = std::find_if(clause.begin(), clause.end(),
-                                             [](const CommandWord& w) { return is_variable(w) || is_typed_power(w); });
-    if (first_variable == clause.end() || !has_any(clause, kPolynomialWords)) return ClauseOutcome::not_mine();
-    // The value begins at the variable or at the number before it; words
-    // before it name the input.
-    std::size_t start = static_cast<std::size_t>(first_variable - clause.begin());
-    for (std::size_t i = 0; i < start; ++i)
-        if (const auto number = parse_number_words(clause, i); number && i + coefficient_words(clause, i) == start) {
-            start = i;
-            break;
-        }
+// The words from `begin` to `end` as a typed polynomial ("6 s plus 8" is
+// "6s + 8"); none when a word is not a polynomial's.
+std::optional<std::string> spoken_polynomial_text(WordSpan clause, std::size_t begin, std::size_t end) {
     std::string value;
-    for (std::size_t i = start; i < clause.size();) {
+    for (std::size_t i = begin; i < end;) {
         const CommandWord& w = clause[i];
         if (w.lower == "plus" || w.lower == "+") {
             value += " + ";
@@ -85,16 +72,67 @@ ClauseOutcome read_spoken_polynomial(WordSpan clause, const ScreenView& view) {
             value += "^3";
         } else if (is_variable(w) || is_typed_power(w)) {
             value += w.raw;
-        } else if (const std::size_t words = coefficient_words(clause, i); words > 0) {
-            value += parse_number_words(clause, i)->text;
+        } else if (const std::size_t words = coefficient_words(clause.first(end), i); words > 0) {
+            value += parse_number_words(clause.first(end), i)->text;
             i += words;
             continue;
         } else {
-            // Words other than a polynomial's: not one said in words.
-            return ClauseOutcome::not_mine();
+            return std::nullopt;
         }
         ++i;
     }
+    if (value.empty()) return std::nullopt;
+    return value;
+}
+
+// "three over s plus three", "ten over s squared plus two s": a transfer
+// function said in words, read as "set <words> to (3)/(s + 3)". Both sides
+// must be polynomials said in words and one of them holds the variable.
+ClauseOutcome spoken_ratio(WordSpan clause, const ScreenView& view) {
+    const auto over =
+        std::find_if(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower == "over"; });
+    if (over == clause.end()) return ClauseOutcome::not_mine();
+    const std::size_t at = static_cast<std::size_t>(over - clause.begin());
+    const std::optional<std::string> below = spoken_polynomial_text(clause, at + 1, clause.size());
+    if (!below) return ClauseOutcome::not_mine();
+    // The numerator is the longest run of a polynomial's words before "over".
+    std::size_t start = 1;
+    std::optional<std::string> above;
+    for (; start < at && !above; ++start) above = spoken_polynomial_text(clause, start, at);
+    if (!above) return ClauseOutcome::not_mine();
+    --start;
+    const bool has_variable = std::any_of(clause.begin() + static_cast<std::ptrdiff_t>(start), clause.end(),
+                                          [](const CommandWord& w) { return is_variable(w) || is_typed_power(w); });
+    if (!has_variable) return ClauseOutcome::not_mine();
+    Clause set(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(start));
+    if (!is_one_of(std::array<std::string_view, 4>{"set", "make", "change", "put"}, set.front().lower))
+        set.insert(set.begin(), word_of("set"));
+    if (set.back().lower == "is" || set.back().lower == "=" || set.back().lower == "be") set.pop_back();
+    if (set.back().lower != "to") set.push_back(word_of("to"));
+    for (CommandWord& w : words_of_text("(" + *above + ")/(" + *below + ")")) set.push_back(std::move(w));
+    return result_or_not_mine(read_set(set, view));
+}
+
+}  // namespace
+
+ClauseOutcome read_spoken_polynomial(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 6> kPolynomialWords = {"plus", "minus", "squared", "cubed", "+", "-"};
+    if (view.inputs.empty()) return ClauseOutcome::not_mine();
+    if (ClauseOutcome ratio = spoken_ratio(clause, view); !ratio.is_not_mine()) return ratio;
+    const auto first_variable = std::find_if(clause.begin(), clause.end(),
+                                             [](const CommandWord& w) { return is_variable(w) || is_typed_power(w); });
+    if (first_variable == clause.end() || !has_any(clause, kPolynomialWords)) return ClauseOutcome::not_mine();
+    // The value begins at the variable or at the number before it; words
+    // before it name the input.
+    std::size_t start = static_cast<std::size_t>(first_variable - clause.begin());
+    for (std::size_t i = 0; i < start; ++i)
+        if (const auto number = parse_number_words(clause, i); number && i + coefficient_words(clause, i) == start) {
+            start = i;
+            break;
+        }
+    const std::optional<std::string> value = spoken_polynomial_text(clause, start, clause.size());
+    // Words other than a polynomial's: not one said in words.
+    if (!value) return ClauseOutcome::not_mine();
     Clause set(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(start));
     if (set.empty()) return ClauseOutcome::not_mine();
     if (!is_one_of(std::array<std::string_view, 4>{"set", "make", "change", "put"}, set.front().lower)) {
@@ -104,7 +142,7 @@ ClauseOutcome read_spoken_polynomial(WordSpan clause, const ScreenView& view) {
     // would after "set".
     if (set.back().lower == "is" || set.back().lower == "=" || set.back().lower == "be") set.pop_back();
     if (set.back().lower != "to") set.push_back(word_of("to"));
-    for (CommandWord& w : words_of_text(value)) set.push_back(std::move(w));
+    for (CommandWord& w : words_of_text(*value)) set.push_back(std::move(w));
     return result_or_not_mine(read_set(set, view));
 }
 
@@ -223,11 +261,37 @@ ClauseOutcome kept_input(WordSpan clause, const ScreenView& view) {
     return ClauseOutcome::result({});
 }
 
+// "the input step was only half that size", "the delay is twice that": an
+// input named by its meaning, a verb of being, then half or twice "that", read
+// as "halve <words>" or "double <words>". Other words after "that" than a
+// word of size leave the clause to the other readers.
+ClauseOutcome relative_to_that(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 4> kBeing = {"is", "was", "should", "were"};
+    static constexpr std::array<std::string_view, 4> kHedges = {"only", "actually", "really", "be"};
+    static constexpr std::array<std::string_view, 6> kSize = {"size", "big", "large", "much", "value", "amount"};
+    const auto verb =
+        std::find_if(clause.begin(), clause.end(), [](const CommandWord& w) { return is_one_of(kBeing, w.lower); });
+    if (verb == clause.begin() || verb == clause.end()) return ClauseOutcome::not_mine();
+    std::size_t at = static_cast<std::size_t>(verb - clause.begin()) + 1;
+    while (at < clause.size() && is_one_of(kHedges, clause[at].lower)) ++at;
+    if (at + 1 >= clause.size() || clause[at + 1].lower != "that") return ClauseOutcome::not_mine();
+    const std::string& ratio = clause[at].lower;
+    if (ratio != "half" && ratio != "twice") return ClauseOutcome::not_mine();
+    if (at + 3 < clause.size() || (at + 2 < clause.size() && !is_one_of(kSize, clause[at + 2].lower)))
+        return ClauseOutcome::not_mine();
+    const WordSpan names = clause.first(static_cast<std::size_t>(verb - clause.begin()));
+    if (!match_input(view.inputs, names).input() || looks_like_symbol(names)) return ClauseOutcome::not_mine();
+    Clause change = {word_of(ratio == "half" ? "halve" : "double")};
+    change.insert(change.end(), names.begin(), names.end());
+    return result_or_not_mine(read_change(change, view));
+}
+
 }  // namespace
 
 ClauseOutcome read_spoken_setting(WordSpan clause, const ScreenView& view) {
     if (view.view != "capability" || view.inputs.empty()) return ClauseOutcome::not_mine();
     if (ClauseOutcome kept = kept_input(clause, view); !kept.is_not_mine()) return kept;
+    if (ClauseOutcome relative = relative_to_that(clause, view); !relative.is_not_mine()) return relative;
     // "settle within 2 s with 5% overshoot max": parts joined by "with",
     // each a specification or a value before its name; all or none.
     std::vector<Action> actions;
@@ -264,7 +328,8 @@ ClauseOutcome read_where_to_find(WordSpan clause, const ScreenView& view) {
 
 ClauseOutcome read_where_settles(WordSpan clause, ScreenView& view) {
     static constexpr std::array<std::string_view, 4> kSettle = {"settle", "end up", "level off", "settle down"};
-    if (clause.size() < 4 || clause[0].lower != "where" || (clause[1].lower != "does" && clause[1].lower != "will"))
+    if (clause.size() < 4 || clause[0].lower != "where" ||
+        (clause[1].lower != "does" && clause[1].lower != "will" && clause[1].lower != "do"))
         return ClauseOutcome::not_mine();
     std::size_t end = clause.size();
     if (clause[end - 1].lower == "?") --end;
@@ -277,7 +342,16 @@ ClauseOutcome read_where_settles(WordSpan clause, ScreenView& view) {
         question.insert(question.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(*at));
         question.push_back(word_of("tend"));
         question.push_back(word_of("to"));
-        return result_or_not_mine(answer_from_screen(question, view));
+        ClauseOutcome tends = answer_from_screen(question, view);
+        const bool located = std::any_of(
+            rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(*at),
+            [](const CommandWord& w) { return w.lower.starts_with("pole") || w.lower.starts_with("zero"); });
+        if (tends.is_result() || verb != "end up" || !located) return result_or_not_mine(std::move(tends));
+        // "where does the pole end up": a pole or zero a design places ends
+        // up at its value; a signal's "end up" stays its final value.
+        Clause value = {word_of("what"), word_of("is")};
+        value.insert(value.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(*at));
+        return result_or_not_mine(answer_from_screen(value, view));
     }
     return ClauseOutcome::not_mine();
 }

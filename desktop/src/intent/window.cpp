@@ -273,8 +273,11 @@ ClauseOutcome read_screenshot(WordSpan clause, ScreenView& view) {
     std::optional<std::string> region;
     if (start && *start < clause.size()) {
         WordSpan phrase = clause.subspan(*start);
-        const auto end = std::find_if(phrase.begin(), phrase.end(),
-                                      [](const CommandWord& w) { return is_one_of(kRegionEnds, w.lower); });
+        // The region's words end at "called", "as", ... or at the file name
+        // ("screenshot routh.png", "screenshot the figures fig.png").
+        const auto end = std::find_if(phrase.begin(), phrase.end(), [](const CommandWord& w) {
+            return is_one_of(kRegionEnds, w.lower) || ends_with_png(w.lower);
+        });
         phrase = phrase.first(static_cast<std::size_t>(end - phrase.begin()));
         if (!phrase.empty() && !has_any(phrase, kWholeWindowWords)) {
             const FigureFound figure = find_figure(phrase, view);

@@ -175,6 +175,12 @@ void split_piece(std::string_view piece, std::vector<CommandWord>& out) {
             return;
         }
     }
+    // "fig 2", "figs.": the clipped figure word stands for the whole one.
+    const std::string lower = kz::lower_text(piece);
+    if (lower == "fig" || lower == "figs") {
+        push_word(out, lower == "fig" ? "figure" : "figures");
+        return;
+    }
     push_word(out, std::string(piece));
 }
 
@@ -408,8 +414,12 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) 
                                        [](const CommandWord& cw) { return cw.lower.starts_with("pole"); });
         const bool after_pole = !current.empty() && (is_list_number(current.back()) || current.back().lower == "j") &&
                                 numbers_follow(words.subspan(i + 1));
-        const bool list_mark =
-            ((w == "," || w == ";") && (depth > 0 || between_numbers)) || (w == "and" && poles && after_pole);
+        // "one and a half seconds": "and" inside a number said in words.
+        const bool inside_number = w == "and" && !current.empty() && number_word_value(current.back().lower) &&
+                                   i + 2 < words.size() && words[i + 1].lower == "a" &&
+                                   (words[i + 2].lower == "half" || words[i + 2].lower == "quarter");
+        const bool list_mark = inside_number || ((w == "," || w == ";") && (depth > 0 || between_numbers)) ||
+                               (w == "and" && poles && after_pole);
         if (list_mark) {
             current.push_back(words[i]);
         } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
