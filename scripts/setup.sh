@@ -29,6 +29,8 @@ PACKAGES=(
   ffmpeg espeak-ng
   # scripts/gen_descriptor.py, which the generated-files check runs (standard library only)
   python3
+  # the English word list the question reader's spelling correction consults
+  wamerican
 )
 
 missing=()

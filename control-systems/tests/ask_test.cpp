@@ -976,6 +976,19 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
         {"bandwidth of 1/(0.2s+1)", "SOLVED", "ctrl_bandwidth", "wb", "ctrl_first_order_specs"},
         {"second order step response zeta 0.4 wn 5rad/s", "AMBIGUOUS", "ctrl_peak_time", "Tp",
          "ctrl_true_settling_time"},
+        // The ends of a range in other words than "lower end" and "upper
+        // end"; "minimum" is a word as written, never a typing error of
+        // "maximum".
+        {"the minimum K for stability of K/(s(s+2)(s+5))", "SOLVED", "ctrl_stable_gain_range", "K_min", ""},
+        {"find the lower bound on K for stability of K/(s(s+2)(s+5))", "SOLVED", "ctrl_stable_gain_range", "K_min", ""},
+        {"what is the upper limit of K for stability of K/(s(s+2)(s+5))", "SOLVED", "ctrl_stable_gain_range", "K_max",
+         ""},
+        {"max stable K for K/(s(s+1)(s+4))", "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        // Words of the language stay as written ("settings" is no
+        // "settling"); typing errors are still corrected.
+        {"PID settings for Ku 8 and Pu 2 s by Ziegler-Nichols", "SOLVED", "ctrl_zn_ultimate", "null", ""},
+        {"dampign ratio for 20% overshoot", "SOLVED", "ctrl_damping_from_overshoot", "zeta", ""},
+        {"settlign time for zeta 0.5 wn 4", "SOLVED", "ctrl_settling_time", "Ts", ""},
         // A closing percent after a time is its band.
         {"first order system K = 1, tau = 2: settling time 2%", "SOLVED", "ctrl_first_order_specs", "settling_time_2",
          ""},

@@ -2,6 +2,7 @@
 // and its complement, the outputs a word names and how outputs overlap the
 // asked words, and the asked output of a procedure.
 #include <algorithm>
+#include <cstdio>
 
 #include "internal.h"
 #include "kz/ask.h"
@@ -27,11 +28,11 @@ constexpr std::array<std::string_view, 55> kConnectorWords = {
     "around", "over", "across", "among",  "within", "per",   "versus", "vs",    "into",   "onto",     "through",
 };
 
-constexpr std::array<std::string_view, 29> kLeadingFillers = {
-    "a",        "is",        "an",        "be",          "are",           "was",    "the",    "its",
-    "new",      "were",      "this",      "that",        "will",          "much",   "many",   "their",
-    "these",    "would",     "value",     "exact",       "total",         "values", "needed", "required",
-    "expected", "resulting", "numerical", "approximate", "corresponding",
+constexpr std::array<std::string_view, 31> kLeadingFillers = {
+    "a",        "is",        "an",        "be",          "are",           "was",     "the",      "its",
+    "new",      "were",      "this",      "that",        "will",          "much",    "many",     "their",
+    "these",    "would",     "value",     "exact",       "total",         "values",  "needed",   "required",
+    "expected", "resulting", "numerical", "approximate", "corresponding", "setting", "settings",
 };
 
 constexpr std::array<std::string_view, 5> kComplementStarters = {"of", "in", "for", "about", "around"};
@@ -507,6 +508,28 @@ std::vector<std::string> expanded_asked_words(std::span<const std::string> words
     return out;
 }
 
+std::optional<std::string_view> range_end_of(std::string_view word) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kEnds = {{
+        {"lower", "lower"},
+        {"minimum", "lower"},
+        {"min", "lower"},
+        {"smallest", "lower"},
+        {"least", "lower"},
+        {"lowest", "lower"},
+        {"upper", "upper"},
+        {"maximum", "upper"},
+        {"max", "upper"},
+        {"largest", "upper"},
+        {"highest", "upper"},
+        {"greatest", "upper"},
+        {"biggest", "upper"},
+        {"critical", "upper"},
+    }};
+    for (const auto& [w, end] : kEnds)
+        if (w == word) return end;
+    return std::nullopt;
+}
+
 std::optional<OutputOverlap> output_overlaps(std::span<const std::size_t> positions, std::size_t& cursor,
                                              std::span<const OutputWords> records, std::string_view word,
                                              const ProcedureSpec& procedure, const WordSet& excluded,
@@ -659,6 +682,30 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
 
 namespace {
 
+// The end of a range asked in other words than the outputs' own "lower
+// end" and "upper end": "lower bound", "minimum", "smallest" K ask the
+// lower end, "upper limit", "max", "largest" the upper one. Only one end may
+// be said, and only one output may hold its word beside "end".
+std::optional<std::string> range_end_output(const ProcedureSpec& procedure, std::span<const std::string> terms) {
+    std::optional<std::string_view> said;
+    for (const std::string& t : terms)
+        if (const auto end = range_end_of(t)) {
+            if (said && *said != *end) return std::nullopt;
+            said = end;
+        }
+    if (!said) return std::nullopt;
+    const OutputSpec* found = nullptr;
+    std::size_t count = 0;
+    for (const OutputSpec& out : procedure.outputs) {
+        const auto words = text_words(out.meaning);
+        const bool holds = std::find(words->begin(), words->end(), *said) != words->end() &&
+                           std::find(words->begin(), words->end(), "end") != words->end();
+        if (holds && count++ == 0) found = &out;
+    }
+    if (count != 1) return std::nullopt;
+    return found->symbol;
+}
+
 std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     if (auto listed = listed_alternatives(procedure, tokens)) return listed;
     // "Is it stable?": the output the question's words name, the last first.
@@ -672,6 +719,7 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         for (const std::string& piece : hyphen_pieces(w))
             if (!piece.empty()) terms.push_back(piece);
     }
+    if (auto end = range_end_output(procedure, terms)) return end;
     // An asked word that is an output's own symbol names it ("find Tp",
     // "what is wn"), the last such word first.
     // A symbol word that another output's meaning holds together with the

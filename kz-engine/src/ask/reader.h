@@ -80,6 +80,13 @@ extern const std::array<std::string_view, 26> LIST_NOUNS;
 
 bool is_stop_word(std::string_view word);
 bool is_list_noun(std::string_view word);
+// A word of the English word list the program carries, compared in lower
+// case as written ("minimum", "settings"): such a word is meant as written,
+// never a typing error of a vocabulary word.
+bool is_english_word(std::string_view lower);
+// The end of a range a word names: "lower" for "lower", "minimum",
+// "smallest", ...; "upper" for "upper", "maximum", "largest", "critical".
+std::optional<std::string_view> range_end_of(std::string_view word);
 
 // A normalised word of at least 3 characters that is neither a stop word nor
 // a list noun.

@@ -161,9 +161,15 @@ void CapabilityReader::asked_output() {
     // "damped natural frequency" asked as "natural frequency"; a word no
     // other capability uses tells nothing apart.
     const float unique = std::log(static_cast<float>(index_.entries.size()) + 1.0f);
+    // The end of a range said in other words ("minimum K" of the lower end).
+    const auto said_range_end = [&](std::string_view piece) {
+        return std::any_of(asked_terms().begin(), asked_terms().end(),
+                           [&](const std::string& w) { return range_end_of(w) == piece; });
+    };
     for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
         for (const std::string& piece : hyphen_pieces(phrase[k]))
             if (is_label_word(piece) && !ordinary_word(piece) && !heard_.contains(std::string_view(piece)) &&
+                !said_range_end(piece) &&
                 !(index_.idf.contains(std::string_view(piece)) && index_.idf.at(piece) >= unique)) {
                 // The asked word is the whole the capability's name opens
                 // with ("range of K for stability" of "Range of gain for
@@ -626,6 +632,16 @@ void CapabilityReader::asked_phrase_fit() {
             break;
         }
         if (known.contains(std::string_view(w)) || has_word_form(known, w)) continue;
+        // The end of a range said in other words: "minimum", "upper limit",
+        // "lower bound" of an output that is the range's lower or upper end.
+        if (known.contains(std::string_view("end"))) {
+            const bool end_word = range_end_of(w) && known.contains(*range_end_of(w));
+            const bool end_noun = (w == "limit" || w == "bound") &&
+                                  std::any_of(phrase.head.begin(), phrase.head.end(), [&](const std::string& q) {
+                                      return range_end_of(normalize_word(q)).has_value();
+                                  });
+            if (end_word || end_noun) continue;
+        }
         // A hyphenated word may be new as a whole and known by most of
         // its pieces ("discrete-time").
         bool foreign = p.find('-') == std::string::npos;
