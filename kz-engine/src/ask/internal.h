@@ -93,7 +93,7 @@ bool close_numbers(double a, double b, double tolerance);
 std::shared_ptr<const std::vector<Token>> text_tokens(std::string_view text);
 
 // One per-thread cache of one function of a model's text (each call site's
-// `make` has its own type, hence its own cache), emptied when it holds 8192
+// `make`, a lambda, has its own type, hence its own cache), emptied when it holds 8192
 // texts; the results handed out stay valid. Only for results that depend on
 // the text alone, never on a question: a cached result is the one `make`
 // gives, so no answer changes.
