@@ -184,31 +184,16 @@ bool close_numbers(double a, double b, double tolerance) {
     return std::fabs(a - b) <= scale * tolerance;
 }
 
-namespace {
-
-// One per-thread cache of the results of one function of a text.
-template <class T, class F>
-std::shared_ptr<const T> cached(std::string_view text, F make) {
-    thread_local std::unordered_map<std::string, std::shared_ptr<const T>, TextHash, std::equal_to<>> cache;
-    if (auto it = cache.find(text); it != cache.end()) return it->second;
-    if (cache.size() >= 8192) cache.clear();
-    auto value = std::make_shared<const T>(make(text));
-    cache.emplace(std::string(text), value);
-    return value;
-}
-
-}  // namespace
-
 std::shared_ptr<const std::vector<Token>> text_tokens(std::string_view text) {
-    return cached<std::vector<Token>>(text, [](std::string_view t) { return tokenize_question(t); });
+    return cached_of_text<std::vector<Token>>(text, [](std::string_view t) { return tokenize_question(t); });
 }
 
 std::shared_ptr<const std::vector<std::string>> text_words(std::string_view text) {
-    return cached<std::vector<std::string>>(text, [](std::string_view t) { return content_words(t); });
+    return cached_of_text<std::vector<std::string>>(text, [](std::string_view t) { return content_words(t); });
 }
 
 std::shared_ptr<const std::vector<LabelCandidate>> text_labels(std::string_view text) {
-    return cached<std::vector<LabelCandidate>>(text, [](std::string_view t) { return label_candidates(t); });
+    return cached_of_text<std::vector<LabelCandidate>>(text, [](std::string_view t) { return label_candidates(t); });
 }
 
 }  // namespace kz::ask_detail

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "kz/json.h"
@@ -90,6 +91,22 @@ bool close_numbers(double a, double b, double tolerance);
 // from a per-thread cache, emptied when it holds 8192 texts (the results
 // handed out stay valid).
 std::shared_ptr<const std::vector<Token>> text_tokens(std::string_view text);
+
+// One per-thread cache of one function of a model's text (each call site's
+// `make`, a lambda, has its own type, hence its own cache), emptied when it holds 8192
+// texts; the results handed out stay valid. Only for results that depend on
+// the text alone, never on a question: a cached result is the one `make`
+// gives, so no answer changes.
+template <class T, class F>
+std::shared_ptr<const T> cached_of_text(std::string_view text, F make) {
+    thread_local std::unordered_map<std::string, std::shared_ptr<const T>, TextHash, std::equal_to<>> cache;
+    if (auto it = cache.find(text); it != cache.end()) return it->second;
+    if (cache.size() >= 8192) cache.clear();
+    auto value = std::make_shared<const T>(make(text));
+    cache.emplace(std::string(text), value);
+    return value;
+}
+
 std::shared_ptr<const std::vector<std::string>> text_words(std::string_view text);
 std::shared_ptr<const std::vector<LabelCandidate>> text_labels(std::string_view text);
 

@@ -85,17 +85,26 @@ bool is_sentence_end(const Token& t) {
 std::string compared_form(const Token& t) { return remove_char(t.lower, '\''); }
 
 // The outputs named by the last head word of their meaning's asked phrase.
+// That head word, normalised, is made once per meaning text.
 bool meaning_names(const OutputSpec& output, std::string_view word) {
-    const auto tokens = text_tokens(output.meaning);
-    const AskedPhrase phrase = asked_phrase(*tokens, 0, tokens->size());
-    return !phrase.head.empty() && normalize_word(phrase.head.back()) == word;
+    const auto head = cached_of_text<std::optional<std::string>>(output.meaning, [](std::string_view meaning) {
+        const auto tokens = text_tokens(meaning);
+        const AskedPhrase phrase = asked_phrase(*tokens, 0, tokens->size());
+        return phrase.head.empty() ? std::nullopt : std::optional<std::string>(normalize_word(phrase.head.back()));
+    });
+    return *head && **head == word;
 }
 
+// The normalised pieces of the lower-case symbol (empty ones included) are
+// made once per symbol.
 bool symbol_piece_names(const OutputSpec& output, std::string_view word) {
-    const std::string symbol = lower_case(output.symbol);
-    for (std::string_view piece : split_text(symbol, '_'))
-        if (normalize_word(piece) == word) return true;
-    return false;
+    const auto pieces = cached_of_text<std::vector<std::string>>(output.symbol, [](std::string_view symbol) {
+        std::vector<std::string> out;
+        const std::string lower = lower_case(symbol);
+        for (std::string_view piece : split_text(lower, '_')) out.push_back(normalize_word(piece));
+        return out;
+    });
+    return std::find(pieces->begin(), pieces->end(), word) != pieces->end();
 }
 
 // The label set of an output: its meaning's content words that are neither
@@ -116,14 +125,20 @@ std::size_t label_count(const OutputSpec& output, const WordSet& excluded) {
 // matched against it: its meaning's content words, the normalised non-empty
 // pieces of its lower-case symbol split at "_", and the whole symbol
 // normalised.
-WordSet output_words(const OutputSpec& output) {
-    const auto meaning = text_words(output.meaning);
-    WordSet words(meaning->begin(), meaning->end());
-    const std::string symbol = lower_case(output.symbol);
-    for (std::string_view piece : split_text(symbol, '_'))
-        if (!piece.empty()) words.insert(normalize_word(piece));
-    words.insert(normalize_word(symbol));
-    return words;
+// Made once per meaning and symbol: the cache's key holds the meaning's
+// length before both texts, so no two outputs share a key unless both
+// texts are the same.
+std::shared_ptr<const WordSet> output_words(const OutputSpec& output) {
+    const std::string key = std::to_string(output.meaning.size()) + ":" + output.meaning + output.symbol;
+    return cached_of_text<WordSet>(key, [&output](std::string_view) {
+        const auto meaning = text_words(output.meaning);
+        WordSet words(meaning->begin(), meaning->end());
+        const std::string symbol = lower_case(output.symbol);
+        for (std::string_view piece : split_text(symbol, '_'))
+            if (!piece.empty()) words.insert(normalize_word(piece));
+        words.insert(normalize_word(symbol));
+        return words;
+    });
 }
 
 // Without an asked phrase: the output sharing the most words of the asking
@@ -564,12 +579,14 @@ std::optional<std::string> qualified_output(const ProcedureSpec& procedure, std:
     for (const Token& t : tokens)
         if (t.kind == TokenKind::word)
             for (const std::string& piece : hyphen_pieces(t.lower)) said.insert(normalize_word(piece));
-    const WordSet mine = output_words(*at);
+    const auto mine_words = output_words(*at);
+    const WordSet& mine = *mine_words;
     const std::string* found = nullptr;
     std::size_t count = 0;
     for (const OutputSpec& other : procedure.outputs) {
         if (&other == &*at) continue;
-        const WordSet theirs = output_words(other);
+        const auto their_words = output_words(other);
+        const WordSet& theirs = *their_words;
         std::size_t shared = 0, extra = 0;
         bool all_said = true;
         for (const std::string& w : theirs) {
@@ -735,8 +752,8 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
             const std::string& next = *std::prev(it);
             return std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& out) {
                 if (&out == named) return false;
-                const WordSet words = output_words(out);
-                return words.contains(std::string_view(*it)) && words.contains(std::string_view(next));
+                const auto words = output_words(out);
+                return words->contains(std::string_view(*it)) && words->contains(std::string_view(next));
             });
         }();
         if (!phrase_of_other) return named->symbol;
@@ -754,7 +771,7 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     const std::string& h = *head;
 
     std::vector<OutputWords> records;
-    for (const OutputSpec& out : procedure.outputs) records.push_back({output_words(out), out.symbol});
+    for (const OutputSpec& out : procedure.outputs) records.push_back({*output_words(out), out.symbol});
 
     std::vector<std::size_t> candidates;
     std::size_t cursor = 0;

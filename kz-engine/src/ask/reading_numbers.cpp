@@ -55,7 +55,8 @@ std::int64_t saturating_int(double x) {
 // An input that is the time a response takes to reach a percent ("time
 // to 63.2 % of the change (s)"): the percent names it, it is never its value.
 bool time_to_a_percent(const InputSpec& in) {
-    const std::vector<Token> meaning = tokenize_question(in.meaning);
+    const auto meaning_tokens = text_tokens(in.meaning);
+    const std::vector<Token>& meaning = *meaning_tokens;
     return meaning.size() >= 4 && meaning[0].lower == "time" && meaning[1].lower == "to";
 }
 
@@ -372,7 +373,8 @@ const InputSpec* CapabilityReader::time_to_percent(std::optional<double> percent
     const InputSpec* found = nullptr;
     for (const InputSpec& in : proc_.inputs) {
         if (placed_.contains(in.symbol) || !is_number_type(in)) continue;
-        const std::vector<Token> meaning = tokenize_question(in.meaning);
+        const auto meaning_tokens = text_tokens(in.meaning);
+        const std::vector<Token>& meaning = *meaning_tokens;
         if (meaning.size() < 4 || meaning[0].lower != "time" || meaning[1].lower != "to") continue;
         for (std::size_t k = 2; k + 1 < meaning.size(); ++k)
             if (meaning[k].kind == TokenKind::number &&
@@ -669,7 +671,8 @@ bool CapabilityReader::settling_band_said(std::size_t p) {
     const auto add_bands = [&](const std::string& meaning) {
         const std::vector<std::string>& words = words_of(meaning);
         if (std::find(words.begin(), words.end(), "settling") == words.end()) return;
-        const std::vector<Token> tokens = tokenize_question(meaning);
+        const auto meaning_tokens = text_tokens(meaning);
+        const std::vector<Token>& tokens = *meaning_tokens;
         for (std::size_t k = 0; k + 1 < tokens.size(); ++k)
             if (tokens[k].kind == TokenKind::number && tokens[k + 1].text == "%" &&
                 std::find(bands.begin(), bands.end(), tokens[k].value) == bands.end())
@@ -721,7 +724,8 @@ bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAf
 // (default theta)"), that input's.
 const InputSpec& CapabilityReader::unit_source(const InputSpec& in) {
     if (kind_dimension(in) || unit_of(in)) return in;
-    const std::vector<Token> tokens = tokenize_question(in.meaning);
+    const auto meaning_tokens = text_tokens(in.meaning);
+    const std::vector<Token>& tokens = *meaning_tokens;
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
         if (tokens[k].lower != "default") continue;
         for (const InputSpec& other : proc_.inputs)

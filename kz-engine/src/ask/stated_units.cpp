@@ -71,7 +71,7 @@ std::optional<WrittenUnit> unit_at(const std::vector<Token>& tokens, std::size_t
 // The unit a meaning names: after "in" ("sampling period in seconds",
 // "mass in kg", "damping coefficient in N*s/m") or alone in parentheses
 // ("zero corner frequency (rad/s)", "real part of the pole (1/s)").
-std::optional<WrittenUnit> meaning_unit(std::string_view meaning) {
+std::optional<WrittenUnit> meaning_unit_of(std::string_view meaning) {
     const std::vector<Token> tokens = tokenize_question(meaning);
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
         if (tokens[k].kind == TokenKind::word && tokens[k].lower == "in")
@@ -87,6 +87,11 @@ std::optional<WrittenUnit> meaning_unit(std::string_view meaning) {
         }
     }
     return std::nullopt;
+}
+
+// The meanings are the model's: each one's unit is read once.
+std::optional<WrittenUnit> meaning_unit(std::string_view meaning) {
+    return *cached_of_text<std::optional<WrittenUnit>>(meaning, [](std::string_view m) { return meaning_unit_of(m); });
 }
 
 bool is_number_input(const InputSpec& in) { return in.type.empty() || in.type == "number" || in.type == "integer"; }
@@ -180,8 +185,12 @@ std::optional<InputUnit> input_unit(const InputSpec& input, const KindMap& kinds
     if (auto kind = kinds.find(input.kind); kind != kinds.end() && !zero_dim(kind->second.dim)) {
         Unit unit;
         unit.dim = kind->second.dim;
-        if (auto parsed = parse_unit(kind->second.unit); parsed.ok() && parsed.value().dim == unit.dim)
-            unit = parsed.value();
+        // A kind's unit is the model's text: it is parsed once.
+        const auto parsed = cached_of_text<std::optional<Unit>>(kind->second.unit, [](std::string_view text) {
+            auto u = parse_unit(text);
+            return u.ok() ? std::optional<Unit>(u.value()) : std::nullopt;
+        });
+        if (*parsed && (*parsed)->dim == unit.dim) unit = **parsed;
         return InputUnit{kind->second.unit, unit, true};
     }
     if (!is_number_input(input)) return std::nullopt;

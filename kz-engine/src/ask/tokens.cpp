@@ -335,8 +335,14 @@ std::string symbol_key(std::string_view symbol) {
 
 bool names_symbol(std::string_view word, std::string_view symbol) {
     if (word.empty()) return false;
-    const std::string key = symbol_key(symbol);
-    return word == key || word == normalize_word(key);
+    // The symbols are the model's: their key and its normalised form are
+    // made once per symbol.
+    const auto keys = ask_detail::cached_of_text<std::pair<std::string, std::string>>(symbol, [](std::string_view s) {
+        std::string key = symbol_key(s);
+        std::string normal = normalize_word(key);
+        return std::pair(std::move(key), std::move(normal));
+    });
+    return word == keys->first || word == keys->second;
 }
 
 bool word_set_insert(WordSet& set, std::string word) { return !set.insert(std::move(word)).second; }
