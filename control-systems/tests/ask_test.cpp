@@ -1170,7 +1170,7 @@ TEST(ControlAsk, AnAcronymOfTheThingAboutIsContext) {
     }
 }
 
-TEST(ControlAsk, ReachingThePeakAndAChoiceOfVerdicts) {
+TEST(ControlAsk, ReachingThePeakAChoiceOfVerdictsAndAValueAtInfinity) {
     struct Case {
         const char* question;
         const char* outcome;
@@ -1201,6 +1201,12 @@ TEST(ControlAsk, ReachingThePeakAndAChoiceOfVerdicts) {
         {"den s^2+2s+5: overdamped, underdamped or critically damped?", "NEEDS_INPUT", "ctrl_second_order_params",
          nullptr},
         {"Ku = 4, Pu = 2 s: PI or PID?", "NEEDS_INPUT", "ctrl_zn_ultimate", nullptr},
+        // A signal written at infinite time is the final value theorem's
+        // limit; at 0+ it is no final value.
+        {"y(inf) if Y(s) = (2s+3)/(s(s^2+3s+2))", "SOLVED", "ctrl_final_value_theorem", "final_value"},
+        {"y(∞) for Y(s) = 5/(s(s+2))", "SOLVED", "ctrl_final_value_theorem", "final_value"},
+        {"what is y(inf) when Y(s) = 4/(s(s^2+2s+4))?", "SOLVED", "ctrl_final_value_theorem", "final_value"},
+        {"y(0+) if Y(s) = (2s+3)/(s(s^2+3s+2))", "NEEDS_INPUT", "ctrl_initial_value_theorem", "y0"},
     };
     for (const Case& c : cases) {
         const Value r = ask(c.question);
