@@ -1262,3 +1262,57 @@ TEST(ControlAsk, AnAcronymOfTheThingAboutIsContext) {
         }
     }
 }
+
+TEST(ControlAsk, ReachingThePeakAChoiceOfVerdictsAndAValueAtInfinity) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;  // nullptr: no result is chosen
+    } cases[] = {
+        // "How long ... to reach its first peak" asks the peak time, with
+        // the second-order values written out or read from a transfer
+        // function.
+        {"How long does 25/(s^2+6s+25) take to reach its first peak after a unit step, in seconds?", "SOLVED",
+         "ctrl_peak_time", "Tp"},
+        {"For a unit step into 36/(s^2+3.6s+36), how long does the output take to reach its first peak?", "SOLVED",
+         "ctrl_peak_time", "Tp"},
+        {"zeta 0.4, wn 6 rad/s: how long to hit the peak?", "SOLVED", "ctrl_peak_time", "Tp"},
+        // Other events reached are no peak.
+        {"how long does it take to settle, zeta 0.5, wn 2", "SOLVED", "ctrl_settling_time", "Ts"},
+        // A closing choice of verdicts asks the verdict, from a polynomial,
+        // a state matrix or a discrete polynomial.
+        {"s^3 + s^2 + 9s + 9: stable, marginal or unstable?", "SOLVED", "ctrl_pole_stability", "stability"},
+        {"characteristic polynomial s^4+2s^3+3s^2+4s+5: stable, marginally stable, or unstable?", "SOLVED",
+         "ctrl_pole_stability", "stability"},
+        {"s^3+2s^2+3s+1 - stable or unstable?", "SOLVED", "ctrl_pole_stability", "stability"},
+        {"A = [0 1; -2 -3]: stable or unstable?", "SOLVED", "ctrl_ss_eigenvalues", "stable"},
+        {"z^2 - 0.5z + 0.06: stable or unstable?", "SOLVED", "ctrl_jury_test", "stable"},
+        // A choice whose words name no verdict or class of the capability
+        // answers no number ("underdamped" is no damped frequency), nor do
+        // options of an input.
+        {"den s^2+2s+5: overdamped, underdamped or critically damped?", "NEEDS_INPUT", "ctrl_second_order_params",
+         nullptr},
+        {"Ku = 4, Pu = 2 s: PI or PID?", "NEEDS_INPUT", "ctrl_zn_ultimate", nullptr},
+        // A signal written at infinite time is the final value theorem's
+        // limit; at 0+ it is no final value.
+        {"y(inf) if Y(s) = (2s+3)/(s(s^2+3s+2))", "SOLVED", "ctrl_final_value_theorem", "final_value"},
+        {"y(∞) for Y(s) = 5/(s(s+2))", "SOLVED", "ctrl_final_value_theorem", "final_value"},
+        {"what is y(inf) when Y(s) = 4/(s(s^2+2s+4))?", "SOLVED", "ctrl_final_value_theorem", "final_value"},
+        {"y(0+) if Y(s) = (2s+3)/(s(s^2+3s+2))", "NEEDS_INPUT", "ctrl_initial_value_theorem", "y0"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target ? c.target : "null") << c.question;
+    }
+    // A level reached is no peak, and a choice after a request that asks
+    // a number is no verdict asked.
+    for (const char* q : {"how long does it take to reach 90 % for zeta 0.5 wn 4",
+                          "find the poles of s^2 + 3s + 2, stable or unstable"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "target"), "Tp") << q;
+        EXPECT_NE(text(r, "target"), "stability") << q;
+    }
+}

@@ -255,6 +255,61 @@ namespace {
 // number: "2 %" of a settling band, "-3 dB" of a bandwidth.
 bool level_word(const Token& t) { return t.text == "%" || t.lower == "percent" || t.lower == "db"; }
 
+// The event a verb of arrival at `verb` names: "reach its first peak",
+// "hit the peak" name the peak, so "how long ... to reach its first peak"
+// asks a peak time. Any other verb or event, or a number after the verb
+// ("reach 90 %"), names none.
+std::optional<std::string> reached_event(std::span<const Token> tokens, std::size_t verb) {
+    const std::string& v = tokens[verb].lower;
+    if (v != "reach" && v != "hit" && v != "attain") return std::nullopt;
+    std::size_t k = verb + 1;
+    while (k < tokens.size() && (tokens[k].lower == "its" || tokens[k].lower == "the" || tokens[k].lower == "a" ||
+                                 tokens[k].lower == "first"))
+        ++k;
+    if (k < tokens.size() && tokens[k].lower == "peak") return std::string("peak");
+    return std::nullopt;
+}
+
+// The closing words of a question that offers a choice of verdicts after a
+// colon or a dash: "s^3 + s^2 + 9s + 9: stable, marginal or unstable?",
+// "... - minimum phase or not?". They are two to four choices of one or two
+// words of at least 4 letters, separated by commas, the last two joined by
+// the one "or"; their first position, or none.
+std::optional<std::size_t> verdict_choices(std::span<const Token> tokens) {
+    std::size_t last = tokens.size();
+    while (last > 0 && is_sentence_end(tokens[last - 1])) --last;
+    std::size_t first = last;
+    while (first > 0 && (tokens[first - 1].kind == TokenKind::word || tokens[first - 1].text == ",")) --first;
+    if (first == 0 || first == last || (tokens[first - 1].text != ":" && tokens[first - 1].text != "-"))
+        return std::nullopt;
+    std::vector<std::size_t> sizes(1, 0);
+    std::size_t or_at = 0, ors = 0;
+    for (std::size_t k = first; k < last; ++k) {
+        const Token& t = tokens[k];
+        if (t.text == "," || t.lower == "or") {
+            // ", or" separates once.
+            if (sizes.back() == 0 && !(t.lower == "or" && k > first && tokens[k - 1].text == ",")) return std::nullopt;
+            if (sizes.back() != 0) sizes.push_back(0);
+            if (t.lower == "or") {
+                ++ors;
+                or_at = sizes.size() - 1;
+            }
+            continue;
+        }
+        if (request_word_at(tokens, k) || is_yes_no_opener(t.lower) || (is_stop_word(t.lower) && t.lower != "not"))
+            return std::nullopt;
+        // Symbols and acronyms ("Ti or Td?", "PI or PID?") choose among
+        // results or options, not verdicts.
+        if (t.lower != "not" && (char_count(t.lower) < 4 || std::any_of(t.text.begin() + 1, t.text.end(),
+                                                                        [](char c) { return c >= 'A' && c <= 'Z'; })))
+            return std::nullopt;
+        if (++sizes.back() > 2) return std::nullopt;
+    }
+    if (ors != 1 || or_at + 1 != sizes.size() || sizes.back() == 0 || sizes.size() < 2 || sizes.size() > 4)
+        return std::nullopt;
+    return first;
+}
+
 }  // namespace
 
 std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
@@ -348,7 +403,10 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
     if (start > 0 && start < stop && tokens[start - 1].lower == "how" && tokens[start].lower == "long") {
         for (std::size_t k = start + 1; k + 1 < stop && !is_sentence_end(tokens[k]); ++k)
             if (tokens[k].lower == "to" && tokens[k + 1].kind == TokenKind::word) {
-                out.head.push_back(compared_form(tokens[k + 1]));
+                if (auto reached = reached_event(tokens.subspan(0, stop), k + 1))
+                    out.head.push_back(std::move(*reached));
+                else
+                    out.head.push_back(compared_form(tokens[k + 1]));
                 break;
             }
         out.head.emplace_back("time");
@@ -446,6 +504,8 @@ std::vector<std::string> asked_words(std::span<const Token> tokens) {
         }
         return asked_phrase(tokens, start + 1, end).head;
     }
+    // A choice of verdicts names no quantity; its words ask yes or no.
+    if (verdict_choices(tokens)) return {};
     auto [from, to] = asked_range(tokens);
     // A question may open with the numbers that name a variant of the asked
     // quantity: "10-90 % rise time of ...", "10 90 rise time", "2% settling
@@ -472,6 +532,16 @@ std::vector<std::string> yes_no_words(std::span<const Token> tokens) {
     if (tokens.empty() || tokens[0].kind != TokenKind::word || !is_yes_no_opener(tokens[0].lower)) {
         const auto [start, end] = request_span(tokens);
         if (request_word_at(tokens, start)) return out;
+        // A closing choice of verdicts asks as "is it stable, marginal or
+        // unstable?" does.
+        if (const std::optional<std::size_t> choices = verdict_choices(tokens)) {
+            for (std::size_t k = *choices; k < tokens.size() && !is_sentence_end(tokens[k]); ++k) {
+                if (tokens[k].kind != TokenKind::word) continue;
+                std::string w = normalize_word(compared_form(tokens[k]));
+                if (!is_stop_word(w) && !is_list_noun(w) && char_count(w) >= 3) out.push_back(std::move(w));
+            }
+            return out;
+        }
         from = asked_range(tokens).first;
         if (from == 0 || from >= tokens.size() || tokens[from].kind != TokenKind::word ||
             !is_yes_no_opener(tokens[from].lower))
@@ -487,14 +557,18 @@ std::vector<std::string> yes_no_words(std::span<const Token> tokens) {
 
 std::optional<std::string> yes_no_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     const std::vector<std::string> words = yes_no_words(tokens);
+    // A choice of verdicts asks a verdict or a class, never a number
+    // ("underdamped" is no damped frequency).
+    const bool choices = verdict_choices(tokens).has_value();
+    const auto verdict = [&](const OutputSpec& out) { return !choices || out.kind == "boolean" || out.kind == "text"; };
     for (auto w = words.rbegin(); w != words.rend(); ++w) {
         const OutputSpec* named = nullptr;
         std::size_t count = 0;
         for (const OutputSpec& out : procedure.outputs)
-            if (names_symbol(*w, out.symbol) && count++ == 0) named = &out;
+            if (verdict(out) && names_symbol(*w, out.symbol) && count++ == 0) named = &out;
         if (count == 0)
             for (const OutputSpec& out : procedure.outputs)
-                if (meaning_names(out, *w) && count++ == 0) named = &out;
+                if (verdict(out) && meaning_names(out, *w) && count++ == 0) named = &out;
         if (count == 1) return named->symbol;
     }
     return std::nullopt;
@@ -687,6 +761,8 @@ std::optional<std::string> unmarked_tail_output(const ProcedureSpec& procedure, 
 }  // namespace
 
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    // A choice of verdicts asks the verdict its words name, or nothing.
+    if (verdict_choices(tokens)) return yes_no_output(procedure, tokens);
     std::optional<std::string> chosen = asked_output_of(procedure, tokens);
     // The closing words ask where the opening ones name no output of their
     // own (the capability's name, "tustin", leads to its primary output).

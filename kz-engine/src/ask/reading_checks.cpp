@@ -71,6 +71,18 @@ bool capital_token(const Token& t, bool needs_letter) {
     return letter || !needs_letter;
 }
 
+// The question writes a signal at infinite time, "y(inf)", "y(∞)" or
+// "e(infinity)": the limit the final value theorem gives, which says its
+// words "final" and "theorem".
+bool writes_value_at_infinity(std::span<const Token> tokens) {
+    for (std::size_t k = 0; k + 3 < tokens.size(); ++k)
+        if (tokens[k].kind == TokenKind::word && char_count(tokens[k].lower) == 1 && tokens[k + 1].text == "(" &&
+            (tokens[k + 2].lower == "inf" || tokens[k + 2].lower == "infinity" || tokens[k + 2].text == "∞") &&
+            tokens[k + 3].text == ")")
+            return true;
+    return false;
+}
+
 }  // namespace
 
 // ---- The asked output, and the words that single it out ----
@@ -453,8 +465,10 @@ void CapabilityReader::same_inputs() {
         const bool discrete = heard_.contains(std::string_view("discrete")) ||
                               std::any_of(values_.expressions.begin(), values_.expressions.end(),
                                           [](const WrittenExpression& e) { return e.value.variable == "z"; });
+        const bool at_infinity = writes_value_at_infinity(T_);
         const auto said_term = [&](const LabelCandidate* c) {
             if (c->word == "continuous" && !discrete) return true;
+            if ((c->word == "theorem" || c->word == "final") && at_infinity) return true;
             if (c->word == "discrete" && discrete) return true;
             if (!c->whole) return heard_.contains(std::string_view(c->word));
             if (plain.contains(std::string_view(c->word)) || hyphenated.contains(std::string_view(*c->whole)))
