@@ -493,12 +493,14 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
             break;
         }
         if (as_noun) continue;
-        // A word of the language is meant as written ("minimum" is no
-        // "maximum", "settings" no "settling").
-        if (is_english_word(remove_char(t.lower, '\'')) || is_english_word(word)) continue;
         const std::vector<WordForm> forms = word_forms(index.vocabulary, word, false);
         if (forms.empty() || forms[0].weight > 0.65f) continue;  // no typing error, or a prefix
         if (forms.size() > 1 && forms[1].weight == forms[0].weight) continue;
+        // A word of the language is meant as written ("minimum" is no
+        // "maximum", "settings" no "settling"), unless the vocabulary's word
+        // is another form of it ("observable" of "observability").
+        if ((is_english_word(remove_char(t.lower, '\'')) || is_english_word(word)) && !same_stem(word, forms[0].word))
+            continue;
         // A short word that loses a letter is more often another word
         // ("raise" is no "rise").
         if (forms[0].word.size() < word.size() && char_count(word) < 8) continue;
