@@ -2809,5 +2809,33 @@ TEST(SetClauses, MassesInKilos) {
     });
 }
 
+// A transfer function written straight after the word for it ("make the
+// plant 4/(s^2+2s+4)") sets the page's numerator and denominator; a lone
+// number or polynomial after the word, or other words between, set nothing,
+// and "the plant" of a page with two functions asks which.
+TEST(SetClauses, AFunctionAfterItsRoleWord) {
+    expect_page_plans({
+        {"ctrl_bandwidth",
+         "make the plant 4/(s^2+2s+4); what's its bandwidth now?",
+         {"set num 4", "set den 1, 2, 4"},
+         "The -3 dB bandwidth is 2.54404 rad/s."},
+        {"ctrl_c2d_zoh",
+         "reset, make the plant 2/(s+4) and go to the figures",
+         {"reset", "set num 2", "set den 1, 4", "tab figures"}},
+        {"ctrl_step_response", "make the transfer function 5/(s^2+2s+5)", {"set num 5", "set den 1, 2, 5"}},
+        {"ctrl_c2d_zoh", "plant 3/(s+3), then compute", {"set num 3", "set den 1, 3", "compute"}},
+        {"ctrl_feedback_connection", "make G(s) 1/(s+2)", {"set num_g 1", "set den_g 1, 2"}},
+        {"ctrl_feedback_connection", "make the feedback path 2/(s+3)", {"set num_h 2", "set den_h 1, 3"}},
+        {"ctrl_feedback_connection",
+         "make the plant 1/(s+2)",
+         {},
+         {},
+         "which transfer function? The page takes G (num_g, den_g), H (num_h, den_h)"},
+    });
+    expect_not_understood({{"ctrl_bandwidth", "make the plant 4"},
+                           {"ctrl_bandwidth", "make the plant s+4"},
+                           {"ctrl_bandwidth", "make the plant faster 2/(s+1)"}});
+}
+
 }  // namespace
 }  // namespace kestro
