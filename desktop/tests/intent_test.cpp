@@ -2837,5 +2837,19 @@ TEST(SetClauses, AFunctionAfterItsRoleWord) {
                            {"ctrl_bandwidth", "make the plant faster 2/(s+1)"}});
 }
 
+// A figure said by its number with the word "number" ("plot number three",
+// "graph no. 2") and enlarged "full size"; a number past the figures is
+// refused, and a font's size is no figure.
+TEST(FigureClauses, NumberedFiguresMadeFullSize) {
+    expect_page_plans({
+        {"ctrl_pade", "make plot number three full size", {"enlarge 3"}},
+        {"ctrl_pade", "graph no. 2 full-size please", {"enlarge 2"}},
+        {"ctrl_second_order_step", "show plot number two", {"figure 2"}},
+        {"ctrl_pade", "make the plot full size", {"enlarge 1"}},
+        {"ctrl_pade", "make figure number nine full size", {}, {}, "there are 3 figures, not 9"},
+    });
+    expect_not_understood({{"ctrl_pade", "set the font size to 12"}});
+}
+
 }  // namespace
 }  // namespace kestro
