@@ -2851,5 +2851,23 @@ TEST(FigureClauses, NumberedFiguresMadeFullSize) {
     expect_not_understood({{"ctrl_pade", "set the font size to 12"}});
 }
 
+// "prior" says "previous" of an input's meaning, in a list of settings with
+// no verb and after a verb; alone it fits both previous inputs and is
+// refused with them.
+TEST(SetClauses, PriorForPrevious) {
+    expect_page_plans({
+        {"ctrl_kalman_scalar_step",
+         "prior variance 4, measurement noise 1, then compute",
+         {"set P 4", "set r 1", "compute"}},
+        {"ctrl_kalman_scalar_step", "set the prior estimate to 2", {"set x 2"}},
+        {"ctrl_kalman_scalar_step",
+         "prior 2",
+         {},
+         {},
+         "\"prior\" fits more than one input: x (previous estimate), P (previous error variance); name it by its "
+         "symbol"},
+    });
+}
+
 }  // namespace
 }  // namespace kestro
