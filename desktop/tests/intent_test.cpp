@@ -2869,5 +2869,23 @@ TEST(SetClauses, PriorForPrevious) {
     });
 }
 
+// A setting, a dash and a question: the setting is planned and the question
+// said from the values it leaves, also after a list; "still stable?" asks
+// yes or no without its verb. A dash between numbers or in a polynomial
+// stays a minus, and "still" before a number asks nothing.
+TEST(ScreenAnswers, ASettingADashAndAQuestion) {
+    expect_page_plans({
+        {"ctrl_pid_closed_loop", "Ki 6 - still stable?", {"set Ki 6"}, "Yes, it is stable."},
+        {"ctrl_pid_closed_loop", "Kp 40 - is it stable?", {"set Kp 40"}, "Yes, it is stable."},
+        {"ctrl_routh_hurwitz",
+         "coefficients 1, 2, 3, 10 - still stable?",
+         {"set coefficients 1, 2, 3, 10"},
+         "No, it is not stable."},
+        {"ctrl_controllability", "still controllable?", {}, "Yes, it is controllable."},
+        {"ctrl_jury_test", "set the polynomial to z^2 - z + 0.25", {"set coefficients 1, -1, 0.25"}},
+    });
+    expect_not_understood({{"ctrl_pid_closed_loop", "set Ki to 6 - 2"}, {"ctrl_pid_closed_loop", "still 6"}});
+}
+
 }  // namespace
 }  // namespace kestro
