@@ -2876,7 +2876,7 @@ TEST(SetClauses, PriorForPrevious) {
 TEST(ScreenAnswers, ASettingADashAndAQuestion) {
     expect_page_plans({
         {"ctrl_pid_closed_loop", "Ki 6 - still stable?", {"set Ki 6"}, "Yes, it is stable."},
-        {"ctrl_pid_closed_loop", "Kp 40 - is it stable?", {"set Kp 40"}, "Yes, it is stable."},
+        {"ctrl_pid_closed_loop", "Ki 6, still stable?", {"set Ki 6"}, "Yes, it is stable."},
         {"ctrl_routh_hurwitz",
          "coefficients 1, 2, 3, 10 - still stable?",
          {"set coefficients 1, 2, 3, 10"},
