@@ -2918,5 +2918,83 @@ TEST(SpokenCommands, ATitleSaidAloneOpensItsCapability) {
     }
 }
 
+// A transfer function written straight after the word for it ("make the
+// plant 4/(s^2+2s+4)") sets the page's numerator and denominator; a lone
+// number or polynomial after the word, or other words between, set nothing,
+// and "the plant" of a page with two functions asks which.
+TEST(SetClauses, AFunctionAfterItsRoleWord) {
+    expect_page_plans({
+        {"ctrl_bandwidth",
+         "make the plant 4/(s^2+2s+4); what's its bandwidth now?",
+         {"set num 4", "set den 1, 2, 4"},
+         "The -3 dB bandwidth is 2.54404 rad/s."},
+        {"ctrl_c2d_zoh",
+         "reset, make the plant 2/(s+4) and go to the figures",
+         {"reset", "set num 2", "set den 1, 4", "tab figures"}},
+        {"ctrl_step_response", "make the transfer function 5/(s^2+2s+5)", {"set num 5", "set den 1, 2, 5"}},
+        {"ctrl_c2d_zoh", "plant 3/(s+3), then compute", {"set num 3", "set den 1, 3", "compute"}},
+        {"ctrl_feedback_connection", "make G(s) 1/(s+2)", {"set num_g 1", "set den_g 1, 2"}},
+        {"ctrl_feedback_connection", "make the feedback path 2/(s+3)", {"set num_h 2", "set den_h 1, 3"}},
+        {"ctrl_feedback_connection",
+         "make the plant 1/(s+2)",
+         {},
+         {},
+         "which transfer function? The page takes G (num_g, den_g), H (num_h, den_h)"},
+    });
+    expect_not_understood({{"ctrl_bandwidth", "make the plant 4"},
+                           {"ctrl_bandwidth", "make the plant s+4"},
+                           {"ctrl_bandwidth", "make the plant faster 2/(s+1)"}});
+}
+
+// A figure said by its number with the word "number" ("plot number three",
+// "graph no. 2") and enlarged "full size"; a number past the figures is
+// refused, and a font's size is no figure.
+TEST(FigureClauses, NumberedFiguresMadeFullSize) {
+    expect_page_plans({
+        {"ctrl_pade", "make plot number three full size", {"enlarge 3"}},
+        {"ctrl_pade", "graph no. 2 full-size please", {"enlarge 2"}},
+        {"ctrl_second_order_step", "show plot number two", {"figure 2"}},
+        {"ctrl_pade", "make the plot full size", {"enlarge 1"}},
+        {"ctrl_pade", "make figure number nine full size", {}, {}, "there are 3 figures, not 9"},
+    });
+    expect_not_understood({{"ctrl_pade", "set the font size to 12"}});
+}
+
+// "prior" says "previous" of an input's meaning, in a list of settings with
+// no verb and after a verb; alone it fits both previous inputs and is
+// refused with them.
+TEST(SetClauses, PriorForPrevious) {
+    expect_page_plans({
+        {"ctrl_kalman_scalar_step",
+         "prior variance 4, measurement noise 1, then compute",
+         {"set P 4", "set r 1", "compute"}},
+        {"ctrl_kalman_scalar_step", "set the prior estimate to 2", {"set x 2"}},
+        {"ctrl_kalman_scalar_step",
+         "prior 2",
+         {},
+         {},
+         "\"prior\" fits more than one input: x (previous estimate), P (previous error variance); name it by its "
+         "symbol"},
+    });
+}
+
+// A setting, a dash and a question: the setting is planned and the question
+// said from the values it leaves, also after a list; "still stable?" asks
+// yes or no without its verb. A dash between numbers or in a polynomial
+// stays a minus, and "still" before a number asks nothing.
+TEST(ScreenAnswers, ASettingADashAndAQuestion) {
+    expect_page_plans({
+        {"ctrl_pid_closed_loop", "Ki 6 - still stable?", {"set Ki 6"}, "Yes, it is stable."},
+        {"ctrl_pid_closed_loop", "Ki 6, still stable?", {"set Ki 6"}, "Yes, it is stable."},
+        {"ctrl_routh_hurwitz",
+         "coefficients 1, 2, 3, 10 - still stable?",
+         {"set coefficients 1, 2, 3, 10"},
+         "No, it is not stable."},
+        {"ctrl_controllability", "still controllable?", {}, "Yes, it is controllable."},
+        {"ctrl_jury_test", "set the polynomial to z^2 - z + 0.25", {"set coefficients 1, -1, 0.25"}},
+    });
+    expect_not_understood({{"ctrl_pid_closed_loop", "set Ki to 6 - 2"}, {"ctrl_pid_closed_loop", "still 6"}});
+}
+
 }  // namespace
 }  // namespace kestro

@@ -553,6 +553,14 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             return say("There is no answer for these inputs: " + view.answer_message);
         if (auto answer = yes_or_no(WordSpan(asked).subspan(1), view)) return say(std::move(*answer));
     }
+    // "still stable?", "still controllable": a yes-or-no question said
+    // without its verb, of the property a truth value on screen says.
+    if (view.view == "capability" && asked.size() >= 2 && asked.size() <= 4 && asked.front().lower == "still") {
+        recompute();
+        if (view.answer_state != "refused")
+            if (auto answer = yes_or_no(WordSpan(asked).subspan(1), view)) return say(std::move(*answer));
+        return ClauseOutcome::not_mine();
+    }
 
     const auto skip = longest_leading_phrase(clause, kQuestionPhrases);
     if (!skip) return ClauseOutcome::not_mine();

@@ -25,7 +25,8 @@ constexpr std::array<std::string_view, 6> kPreviousWords = {"prev",    "back",  
 constexpr std::array<std::string_view, 4> kStepBlockingWords = {"reading", "result", "home", "page"};
 constexpr std::array<std::string_view, 11> kEnlargeWords = {
     "big", "zoom", "large", "bigger", "larger", "expand", "closer", "enlarge", "magnify", "maximize", "fullscreen"};
-constexpr std::array<std::string_view, 3> kEnlargePhrases = {"full screen", "blow up", "close up"};
+constexpr std::array<std::string_view, 5> kEnlargePhrases = {"full screen", "full size", "full-size", "blow up",
+                                                             "close up"};
 constexpr std::array<std::string_view, 7> kViewVerbs = {"go", "see", "show", "open", "view", "look", "display"};
 constexpr std::array<std::string_view, 3> kPluralFigureWords = {"plots", "graphs", "figures"};
 constexpr std::array<std::string_view, 3> kNonFigureWords = {"font", "text", "window"};
@@ -42,13 +43,13 @@ constexpr std::array<std::string_view, 4> kLookingFillers = {"me", "the", "a", "
 // A figure's title names the output and the input that varies along it ("Output
 // at time t as time in seconds varies"): "against", "over" and "as a function
 // of" lead to the varying input's words.
-constexpr std::array<std::string_view, 54> kTitleStopWords = {
-    "figure",     "figures", "graph",      "plot",    "chart",   "diagram", "picture",  "image",  "drawing",
-    "show",       "me",      "bigger",     "larger",  "enlarge", "zoom",    "into",     "full",   "screen",
-    "fullscreen", "make",    "view",       "open",    "see",     "blow",    "up",       "expand", "maximize",
-    "magnify",    "take",    "screenshot", "big",     "large",   "please",  "let",      "look",   "closer",
-    "close",      "at",      "the",        "a",       "of",      "on",      "in",       "larger", "enlarged",
-    "display",    "versus",  "vs",         "against", "over",    "as",      "function", "varies", "vary"};
+constexpr std::array<std::string_view, 56> kTitleStopWords = {
+    "figure", "figures",  "graph",  "plot",    "chart",    "diagram", "picture",  "image",   "drawing",    "show",
+    "me",     "bigger",   "larger", "enlarge", "zoom",     "into",    "full",     "screen",  "fullscreen", "make",
+    "view",   "open",     "see",    "blow",    "up",       "expand",  "maximize", "magnify", "take",       "screenshot",
+    "big",    "large",    "please", "let",     "look",     "closer",  "close",    "at",      "the",        "a",
+    "of",     "on",       "in",     "larger",  "enlarged", "display", "versus",   "vs",      "against",    "over",
+    "as",     "function", "varies", "vary",    "size",     "number"};
 
 FigureFound checked(std::uint64_t n, std::size_t figures) {
     if (n >= 1 && n <= figures) return FigureFound{n};
@@ -118,10 +119,16 @@ FigureFound find_figure(WordSpan words, ScreenView& view) {
         if (const auto n = read_ordinal(words, figures)) return checked(*n, figures);
         const auto numbered = std::find_if(
             words.begin(), words.end(), [](const CommandWord& w) { return is_one_of(kNumberedFigureWords, w.lower); });
-        if (numbered + 1 < words.end()) {
-            if (const auto n = read_whole((numbered + 1)->lower)) return checked(*n, figures);
+        // "plot number three", "figure no. 2", "graph #2": the word for a
+        // number between the figure word and the number.
+        auto after = numbered + 1;
+        if (after < words.end() && (after->lower == "number" || after->lower == "no." || after->lower == "#") &&
+            after + 1 < words.end())
+            ++after;
+        if (after < words.end()) {
+            if (const auto n = read_whole(after->lower)) return checked(*n, figures);
             // "figure two": a whole number in words.
-            const auto at = static_cast<std::size_t>(numbered + 1 - words.begin());
+            const auto at = static_cast<std::size_t>(after - words.begin());
             if (const auto said = parse_number_words(words, at);
                 said && !said->unit && said->value >= 1 && said->value < 1000 && said->value == std::floor(said->value))
                 return checked(static_cast<std::uint64_t>(said->value), figures);

@@ -30,14 +30,15 @@ bool contains(const std::vector<std::string>& list, std::string_view word) {
 
 // Words a name may say for one another when nothing fits them as said.
 bool synonyms(std::string_view a, std::string_view b) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kSynonyms = {{{"time", "period"},
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kSynonyms = {{{"time", "period"},
                                                                                                 {"interval", "period"},
                                                                                                 {"delay", "dead"},
                                                                                                 {"order", "degree"},
                                                                                                 {"angle", "phase"},
                                                                                                 {"gain", "magnit"},
                                                                                                 {"amplit", "size"},
-                                                                                                {"contro", "input"}}};
+                                                                                                {"contro", "input"},
+                                                                                                {"prior", "previo"}}};
     return std::any_of(kSynonyms.begin(), kSynonyms.end(), [&](const auto& pair) {
         return (pair.first == a && pair.second == b) || (pair.first == b && pair.second == a);
     });

@@ -261,6 +261,11 @@ bool names_a_function(WordSpan words, const std::vector<FunctionInputs>& pairs, 
     return found != nullptr;
 }
 
+// Whether a word begins a transfer function written out: a number or a bracket.
+bool begins_ratio(std::string_view word) {
+    return !word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '(' || word[0] == '.');
+}
+
 // A transfer function said for a page that takes one as a numerator and a
 // denominator ("let G(s) = 3/(s^2+2s+3)", "set the plant to 10/(s(s+1))"):
 // both are set, from the question reader's polynomial reader; none for a
@@ -276,12 +281,29 @@ std::optional<ClauseOutcome> function_set(WordSpan clause, std::size_t start, co
     if (equals == words.end() || equals == words.begin()) {
         std::size_t join = 0;
         while (join < words.size() && !is_one_of(kListJoins, words[join].lower)) ++join;
-        if (join == 0 || join >= words.size() || !names_a_function(words.first(join), pairs, view.inputs, &described))
-            return std::nullopt;
+        // "make the plant 4/(s^2+2s+4)": with no joining word, the function
+        // begins at the first number or bracket after its name, and only a
+        // ratio is read as one, so that "the plant 4" sets nothing.
+        std::size_t skip = 1;
+        if (join >= words.size()) {
+            join = 0;
+            // The "(s)" of a name said with its variable ("G(s)") is part of the name.
+            const auto variable_at = [&](std::size_t i) {
+                return i + 2 < words.size() && words[i].raw == "(" &&
+                       (words[i + 1].lower == "s" || words[i + 1].lower == "z") && words[i + 2].raw == ")";
+            };
+            while (join < words.size() && (!begins_ratio(words[join].raw) || variable_at(join)))
+                join += variable_at(join) ? 3 : 1;
+            const bool ratio = std::any_of(words.begin() + static_cast<std::ptrdiff_t>(std::min(join, words.size())),
+                                           words.end(), [](const CommandWord& w) { return w.raw == "/"; });
+            if (join >= words.size() || !ratio) return std::nullopt;
+            skip = 0;
+        }
+        if (join == 0 || !names_a_function(words.first(join), pairs, view.inputs, &described)) return std::nullopt;
         std::string typed;
         for (const CommandWord& w : words.first(join)) typed += w.raw;
         name = function_name(typed).value_or("");
-        words = words.subspan(join + 1);
+        words = words.subspan(join + skip);
     } else {
         const auto before = static_cast<std::size_t>(equals - words.begin());
         if (!names_a_function(words.first(before), pairs, view.inputs, &described)) return std::nullopt;

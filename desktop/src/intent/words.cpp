@@ -199,12 +199,27 @@ bool is_list_number(const CommandWord& word) {
 // An arrow between a command's values and what it asks they give.
 bool is_arrow(std::string_view lower) { return lower == "->" || lower == "=>" || lower == "\u2192"; }
 
+// Whether words[i] is a dash before a question in words ("Ki 6 - still
+// stable?"): a word of letters follows it, never a variable or a number of a
+// polynomial or a complex value ("z^2 - z", "-1 - j2"), and a question mark
+// ends the sentence.
+bool dash_before_question(WordSpan words, std::size_t i) {
+    const std::string& w = words[i].lower;
+    if (!(w == "-" || w == "\u2013" || w == "\u2014") || i + 1 >= words.size() || words.back().lower != "?")
+        return false;
+    const std::string& next = words[i + 1].lower;
+    return next.size() >= 3 &&
+           std::all_of(next.begin(), next.end(), [](char c) { return c == '\'' || (c >= 'a' && c <= 'z'); });
+}
+
 bool numbers_follow(WordSpan words) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const CommandWord& w = words[i];
         if (std::find(kSeparators.begin(), kSeparators.end(), w.lower) != kSeparators.end()) break;
         if (is_arrow(w.lower)) break;
+        // "1, 2, 3, 10 - still stable?": a dash before a question ends the list.
+        if (count > 0 && dash_before_question(words, i)) break;
         // A spoken sign before a number ("and minus five") is part of it.
         const bool sign =
             (w.lower == "minus" || w.lower == "negative") && i + 1 < words.size() && is_list_number(words[i + 1]);
@@ -420,8 +435,14 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) 
                                    (words[i + 2].lower == "half" || words[i + 2].lower == "quarter");
         const bool list_mark = inside_number || ((w == "," || w == ";") && (depth > 0 || between_numbers)) ||
                                (w == "and" && poles && after_pole);
+        // "Ki 6 - still stable?": a dash before a question ends the clause as
+        // a comma does.
+        const bool dash = depth == 0 && !current.empty() && dash_before_question(words, i);
         if (list_mark) {
             current.push_back(words[i]);
+        } else if (dash) {
+            end_clause();
+            separated = true;
         } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
             end_clause();
             separated = true;
