@@ -989,6 +989,12 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
         {"PID settings for Ku 8 and Pu 2 s by Ziegler-Nichols", "SOLVED", "ctrl_zn_ultimate", "null", ""},
         {"dampign ratio for 20% overshoot", "SOLVED", "ctrl_damping_from_overshoot", "zeta", ""},
         {"settlign time for zeta 0.5 wn 4", "SOLVED", "ctrl_settling_time", "Ts", ""},
+        // The maximum a response reaches is its peak; "how long" asks a
+        // time, which a capability's headline without one never answers.
+        {"How long does 25/(s^2+6s+25) take to reach its maximum after a unit step?", "SOLVED", "ctrl_peak_time", "Tp",
+         ""},
+        {"how long does it take zeta 0.5 wn 4 to reach the top?", "SOLVED", "ctrl_peak_time", "Tp", ""},
+        {"how long does 4/(s+2) take to respond?", "NEEDS_INPUT", "ctrl_dc_gain", "null", ""},
         // A closing percent after a time is its band.
         {"first order system K = 1, tau = 2: settling time 2%", "SOLVED", "ctrl_first_order_specs", "settling_time_2",
          ""},

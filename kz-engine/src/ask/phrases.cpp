@@ -249,26 +249,30 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
     return true;
 }
 
-namespace {
-
-// The unit of a level that names a variant of a quantity after its
-// number: "2 %" of a settling band, "-3 dB" of a bandwidth.
-bool level_word(const Token& t) { return t.text == "%" || t.lower == "percent" || t.lower == "db"; }
-
 // The event a verb of arrival at `verb` names: "reach its first peak",
 // "hit the peak" name the peak, so "how long ... to reach its first peak"
 // asks a peak time. Any other verb or event, or a number after the verb
 // ("reach 90 %"), names none.
 std::optional<std::string> reached_event(std::span<const Token> tokens, std::size_t verb) {
+    if (verb >= tokens.size()) return std::nullopt;
     const std::string& v = tokens[verb].lower;
     if (v != "reach" && v != "hit" && v != "attain") return std::nullopt;
     std::size_t k = verb + 1;
     while (k < tokens.size() && (tokens[k].lower == "its" || tokens[k].lower == "the" || tokens[k].lower == "a" ||
                                  tokens[k].lower == "first"))
         ++k;
-    if (k < tokens.size() && tokens[k].lower == "peak") return std::string("peak");
+    // The response's maximum is its peak ("reach its maximum", "its top").
+    static constexpr std::array<std::string_view, 5> kPeak = {"peak", "maximum", "max", "top", "highest"};
+    if (k < tokens.size() && std::find(kPeak.begin(), kPeak.end(), tokens[k].lower) != kPeak.end())
+        return std::string("peak");
     return std::nullopt;
 }
+
+namespace {
+
+// The unit of a level that names a variant of a quantity after its
+// number: "2 %" of a settling band, "-3 dB" of a bandwidth.
+bool level_word(const Token& t) { return t.text == "%" || t.lower == "percent" || t.lower == "db"; }
 
 // The closing words of a question that offers a choice of verdicts after a
 // colon or a dash: "s^3 + s^2 + 9s + 9: stable, marginal or unstable?",

@@ -87,6 +87,9 @@ bool is_english_word(std::string_view lower);
 // The end of a range a word names: "lower" for "lower", "minimum",
 // "smallest", ...; "upper" for "upper", "maximum", "largest", "critical".
 std::optional<std::string_view> range_end_of(std::string_view word);
+// The event a verb of arrival at `verb` names ("reach its first peak",
+// "hit the maximum": the peak), or none.
+std::optional<std::string> reached_event(std::span<const Token> tokens, std::size_t verb);
 
 // A normalised word of at least 3 characters that is neither a stop word nor
 // a list noun.

@@ -35,6 +35,9 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
     reading_.key = procedure.key;
     for (std::string& piece : token_words(tokens)) pieces_.push_back(normalize_word(piece));
     heard_.insert(pieces_.begin(), pieces_.end());
+    // "reach its maximum" says the peak it reaches.
+    for (std::size_t k = 0; k < tokens.size(); ++k)
+        if (auto event = reached_event(tokens, k)) heard_.insert(*std::move(event));
     rare_ = std::log(1.0f + static_cast<float>(index.entries.size()) / 15.0f);
     // The tokens of expressions and complex numbers are values: no later
     // step reads their numbers, operators or letters again.

@@ -132,10 +132,18 @@ void CapabilityReader::asked_output() {
             if (out.symbol == proc_.primary) primary = true;
             named.push_back(out.symbol);
         }
+        // "How long ..." asks a time: a capability whose result it does
+        // not name cannot answer it with its headline ("how long does
+        // 4/(s+2) take to respond?" is no DC gain).
+        const bool how_long = std::adjacent_find(T_.begin(), T_.end(), [](const Token& a, const Token& b) {
+                                  return a.lower == "how" && b.lower == "long";
+                              }) != T_.end();
         if (!named.empty() && !primary) {
             std::string list;
             for (const std::string& n : named) list += (list.empty() ? "" : ", ") + n;
             doubt("the question names " + list + " but asks for none of them");
+        } else if (how_long) {
+            doubt("the question asks how long something takes, and names no time this capability gives");
         } else {
             soft_doubt("the question does not name a result this capability gives");
         }
