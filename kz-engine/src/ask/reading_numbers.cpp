@@ -241,12 +241,19 @@ void CapabilityReader::stated_numbers() {
             s.unit && !zero_dimension(s.unit->unit.dim) &&
             std::none_of(inputs.begin(), inputs.end(), [&](const InputSpec* in) { return unit_fits(*in, s.unit); });
         // "sampled at 50 Hz": the rate's own words say whose period it is.
-        const bool rate_named = rate_free && std::any_of(s.context.begin(), s.context.end(), [](const ContextWord& w) {
-                                    return w.text.starts_with("sampl") || w.text.starts_with("oscillat");
-                                });
+        // "the loop runs at 2 kHz": a rate said as the one a controller
+        // runs at is its sampling rate, even where a frequency input takes it.
+        const bool running = rate_of_running(s) && std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec* in) {
+                                 return !unit_fits(*in, s.unit) && rate_for_period(s, *in);
+                             });
+        const bool rate_named =
+            running || (rate_free && std::any_of(s.context.begin(), s.context.end(), [](const ContextWord& w) {
+                            return w.text.starts_with("sampl") || w.text.starts_with("oscillat");
+                        }));
         for (std::size_t j = 0; j < inputs.size(); ++j) {
             const bool period = !unit_fits(*inputs[j], s.unit);
-            if (period && !(rate_free && rate_for_period(s, *inputs[j]))) continue;
+            if (period && !((rate_free || running) && rate_for_period(s, *inputs[j]))) continue;
+            if (!period && running) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             if (s.percent && time_to_a_percent(*inputs[j])) continue;
             row[j] = context_score(s.context, *words[j], index_.idf) -
@@ -786,8 +793,27 @@ bool CapabilityReader::rate_for_period(const StatedNumber& s, const InputSpec& i
     if (!s.unit || kind_dimension(in)) return false;
     const std::vector<std::string>& meaning = words_of(in.meaning);
     if (std::find(meaning.begin(), meaning.end(), "period") == meaning.end()) return false;
-    return names_sampling_or_oscillation() &&
+    const bool sampling = std::find(meaning.begin(), meaning.end(), "sampling") != meaning.end();
+    return (names_sampling_or_oscillation() || (sampling && rate_of_running(s))) &&
            period_of_rate(T_[s.position].value, s.unit->text, in, model_.kinds).has_value();
+}
+
+// "the loop runs at 2 kHz", "it will execute at 500 Hz", "a 1 kHz loop":
+// the rate a controller is run at, which is its sampling rate.
+bool CapabilityReader::rate_of_running(const StatedNumber& s) const {
+    const std::size_t p = s.position;
+    if (!s.unit || s.unit->text.find("Hz") == std::string::npos) return false;
+    static constexpr std::string_view running[] = {
+        "run",    "runs",    "running",  "ran",     "execute", "executes", "executing", "executed",
+        "update", "updates", "updating", "updated", "clocked", "operates", "operating", "ticks"};
+    // The verb may stand a few words before: "runs on an MCU at 2 kHz".
+    if (p >= 2 && T_[p - 1].lower == "at")
+        for (std::size_t k = p - 1; k-- > 0 && k + 6 > p;) {
+            if (T_[k].kind != TokenKind::word) break;
+            if (std::find(std::begin(running), std::end(running), T_[k].lower) != std::end(running)) return true;
+        }
+    const std::size_t after = p + 1 + s.unit->count;
+    return after < T_.size() && T_[after].lower == "loop";
 }
 
 // "where's y at 25 s", "the output at 3 s": a time after "at" that follows
