@@ -289,6 +289,7 @@ private:
     bool settling_band_said(std::size_t p);
     std::vector<ContextWord> phrase_before(std::size_t p) const;
     bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u);
+    bool gain_units(const InputSpec& in, const UnitAfter& u);
     const std::optional<InputUnit>& unit_of(const InputSpec& in);
     bool lone_number_fits(const StatedNumber& s, const InputSpec& in);
     InputValue stated_value(const StatedNumber& s, const InputSpec& in);

@@ -194,6 +194,13 @@ void CapabilityReader::stated_numbers() {
         StatedNumber s;
         s.position = p;
         s.unit = stated_unit_after(T_, p);
+        // "2.5 degC/%": a unit per percent, which only a gain takes.
+        if (s.unit && p + s.unit->count + 2 < n && T_[p + s.unit->count + 1].text == "/" &&
+            T_[p + s.unit->count + 2].text == "%" && !T_[p + s.unit->count + 1].space_before &&
+            !T_[p + s.unit->count + 2].space_before) {
+            s.unit->text += "/%";
+            s.unit->count += 2;
+        }
         s.percent = percent_after(p);
         const std::size_t skip = s.percent ? 1 : (s.unit ? s.unit->count : 0);
         s.context = value_context_words(T_, p, skip);
@@ -721,9 +728,34 @@ std::vector<ContextWord> CapabilityReader::phrase_before(std::size_t p) const {
 // dimension, or none or dimensionless for a dimensionless input.
 bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u) {
     if (const auto dim = kind_dimension(in)) return u && u->unit.dim == *dim;
-    if (!u || zero_dimension(u->unit.dim)) return true;
+    if (!u || zero_dimension(u->unit.dim) || gain_units(in, *u)) return true;
     const InputSpec& source = unit_source(in);
     return unit_of(source) && convert_stated_unit(1.0, u->text, source, model_.kinds).ok();
+}
+
+// "a gain of 2.5 degC/%", "K = 0.8 mm/V": a plant's gain written in its
+// output's unit per its input's is the pure number the gain is. A unit per
+// time ("2 rad/s") is a rate, and a unit another input takes ("200 N/m" by
+// a stiffness) is that input's: neither is read as a gain.
+bool CapabilityReader::gain_units(const InputSpec& in, const UnitAfter& u) {
+    if (!is_number_type(in) || unit_of(in)) return false;
+    const std::vector<std::string>& meaning = words_of(in.meaning);
+    if (std::find(meaning.begin(), meaning.end(), "gain") == meaning.end()) return false;
+    for (std::string_view controller : {"proportional", "integral", "derivative", "ultimate", "feedback", "loop"})
+        if (std::find(meaning.begin(), meaning.end(), controller) != meaning.end()) return false;
+    const std::size_t slash = u.text.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 >= u.text.size()) return false;
+    const std::optional<WrittenUnit> over = read_written_unit(trim_unicode_space(u.text.substr(0, slash)));
+    const std::optional<WrittenUnit> under = read_written_unit(trim_unicode_space(u.text.substr(slash + 1)));
+    if (!over || !under) return false;
+    Dimension time_only = under->unit.dim;
+    time_only.exps[kDimTime] = Exponent{};
+    if (zero_dimension(time_only) && under->unit.dim.exps[kDimTime] != Exponent{}) return false;
+    const std::optional<UnitAfter> stated = u;
+    return std::none_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& other) {
+        return &other != &in && is_number_type(other) && !kind_dimension(other) && unit_of(other) &&
+               unit_fits(other, stated);
+    });
 }
 
 // The input whose unit an input takes: its own, or for an input without
