@@ -186,4 +186,25 @@ TEST(StatedValues, TheSlopeOfARampIsTheInputsSize) {
                            "ctrl_error_constants");
 }
 
+TEST(StatedValues, AGainInItsOutputsUnitPerItsInputsIsThePureGain) {
+    const Answered cases[] = {
+        {"first-order heater, gain 2.5 degC/%, time constant 100 s; PI for closed-loop zeta 0.8 and wn 0.04 rad/s: "
+         "Kp?",
+         "ctrl_pi_pole_placement", R"({"K":2.5,"tau":100.0,"zeta":0.8,"wn":0.04})", "Kp"},
+        {"fopdt with process gain 1.5 bar/%, time constant 40 s, dead time 6 s: output at t = 30 s", "ctrl_fopdt_step",
+         R"({"K":1.5,"tau":40.0,"theta":6.0,"t":30.0})", "y"},
+        {"Cohen-Coon PI for a process with gain 0.8 mm/V, time constant 12 s and 2 s dead time: Kp?", "ctrl_cohen_coon",
+         R"({"K":0.8,"tau":12.0,"theta":2.0,"controller":"PI"})", "Kp"},
+        {"first-order plant K = 4 rpm/V, tau = 0.5 s: time constant of the step response, and its settling time?",
+         "ctrl_first_order_specs", R"({"K":4.0,"tau":0.5})", "time_constant"},
+        // A unit per newton-metre another input takes stays with that input.
+        {"mass 2 kg, spring 200 N/m, damper 4 Ns/m, wn?", "ctrl_mass_spring_damper", R"({"m":2.0,"c":4.0,"k":200.0})",
+         "wn"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A unit per time is a rate, not a gain's units.
+    expect_not_answered_by("Cohen-Coon PI: gain 2 rad/s, time constant 10 s, delay 2 s. Kp?", "ctrl_cohen_coon");
+    expect_not_answered_by("Cohen-Coon PI: gain 2 m/s, time constant 10 s, delay 2 s. Kp?", "ctrl_cohen_coon");
+}
+
 }  // namespace

@@ -63,6 +63,31 @@ TEST(ControlTimes, ARateWrittenForAPeriodOfTheSamplingOrTheOscillation) {
     });
 }
 
+TEST(ControlTimes, TheRateALoopRunsAtIsItsSamplingRate) {
+    check({
+        {"ctrl_c2d_zoh", "the controller runs at 100 Hz; zoh discretization of 1/(s+2), denominator?",
+         "num=[1.0] den=[1.0,2.0] T=0.01", 0},
+        {"ctrl_c2d_zoh", "discretize 3/(s+1) with ZOH; the PLC executes at 20 Hz. numerator in z?",
+         "num=[3.0] den=[1.0,1.0] T=0.05", 0},
+        {"ctrl_s_to_z_pole", "Our current loop runs on an MCU at 2 kHz; map the pole s = -400 to the z-plane",
+         "s_re=-400.0 s_im=0.0 T=0.0005", 0},
+        {"ctrl_c2d_zoh", "the 2 kHz loop discretizes 10/(s+10) by zoh: pole in z?",
+         "num=[10.0] den=[1.0,10.0] T=0.0005", 0},
+        // The rate the loop runs at is the period's even where a frequency
+        // input would take it; the prewarping frequency keeps its own.
+        {"ctrl_tustin_prewarp", "tustin with prewarping at 10 rad/s of 1/(s+1), the loop runs in a PLC at 200 Hz",
+         "num=[1.0] den=[1.0,1.0] T=0.005 w=10.0", 0},
+        // Without a sampling period a running rate stays a frequency.
+        {"ctrl_first_order_freq", "the drive runs at 50 Hz; magnitude of a lag with K = 2, tau = 0.01 s at 50 Hz",
+         "K=2.0 tau=0.01 w=314.1592653589793", 1},
+        // A rate in no hertz is no sampling rate; nor one no running verb says.
+        {"ctrl_zoh_first_order", "a lag of gain 4 and time constant 0.3 s; the motor runs at 300 rad/s",
+         "K=4.0 tau=0.3", 1},
+        {"ctrl_zoh_first_order", "a lag of gain 4 and time constant 0.3 s, the loop is tuned at 20 Hz", "K=4.0 tau=0.3",
+         1},
+    });
+}
+
 TEST(ControlTimes, TheTimeAfterAfterAndThePeriodAfterEvery) {
     check({
         {"ctrl_fopdt_step",

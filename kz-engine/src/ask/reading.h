@@ -289,12 +289,14 @@ private:
     bool settling_band_said(std::size_t p);
     std::vector<ContextWord> phrase_before(std::size_t p) const;
     bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u);
+    bool gain_units(const InputSpec& in, const UnitAfter& u);
     const std::optional<InputUnit>& unit_of(const InputSpec& in);
     bool lone_number_fits(const StatedNumber& s, const InputSpec& in);
     InputValue stated_value(const StatedNumber& s, const InputSpec& in);
     const InputSpec& unit_source(const InputSpec& in);
     bool names_sampling_or_oscillation() const;
     bool rate_for_period(const StatedNumber& s, const InputSpec& in);
+    bool rate_of_running(const StatedNumber& s) const;
     bool evaluation_time(const InputSpec& in);
     bool response_at_time(const StatedNumber& s) const;
 

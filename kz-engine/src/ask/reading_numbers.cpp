@@ -194,6 +194,13 @@ void CapabilityReader::stated_numbers() {
         StatedNumber s;
         s.position = p;
         s.unit = stated_unit_after(T_, p);
+        // "2.5 degC/%": a unit per percent, which only a gain takes.
+        if (s.unit && p + s.unit->count + 2 < n && T_[p + s.unit->count + 1].text == "/" &&
+            T_[p + s.unit->count + 2].text == "%" && !T_[p + s.unit->count + 1].space_before &&
+            !T_[p + s.unit->count + 2].space_before) {
+            s.unit->text += "/%";
+            s.unit->count += 2;
+        }
         s.percent = percent_after(p);
         const std::size_t skip = s.percent ? 1 : (s.unit ? s.unit->count : 0);
         s.context = value_context_words(T_, p, skip);
@@ -241,12 +248,19 @@ void CapabilityReader::stated_numbers() {
             s.unit && !zero_dimension(s.unit->unit.dim) &&
             std::none_of(inputs.begin(), inputs.end(), [&](const InputSpec* in) { return unit_fits(*in, s.unit); });
         // "sampled at 50 Hz": the rate's own words say whose period it is.
-        const bool rate_named = rate_free && std::any_of(s.context.begin(), s.context.end(), [](const ContextWord& w) {
-                                    return w.text.starts_with("sampl") || w.text.starts_with("oscillat");
-                                });
+        // "the loop runs at 2 kHz": a rate said as the one a controller
+        // runs at is its sampling rate, even where a frequency input takes it.
+        const bool running = rate_of_running(s) && std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec* in) {
+                                 return !unit_fits(*in, s.unit) && rate_for_period(s, *in);
+                             });
+        const bool rate_named =
+            running || (rate_free && std::any_of(s.context.begin(), s.context.end(), [](const ContextWord& w) {
+                            return w.text.starts_with("sampl") || w.text.starts_with("oscillat");
+                        }));
         for (std::size_t j = 0; j < inputs.size(); ++j) {
             const bool period = !unit_fits(*inputs[j], s.unit);
-            if (period && !(rate_free && rate_for_period(s, *inputs[j]))) continue;
+            if (period && !((rate_free || running) && rate_for_period(s, *inputs[j]))) continue;
+            if (!period && running) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             if (s.percent && time_to_a_percent(*inputs[j])) continue;
             row[j] = context_score(s.context, *words[j], index_.idf) -
@@ -714,9 +728,34 @@ std::vector<ContextWord> CapabilityReader::phrase_before(std::size_t p) const {
 // dimension, or none or dimensionless for a dimensionless input.
 bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u) {
     if (const auto dim = kind_dimension(in)) return u && u->unit.dim == *dim;
-    if (!u || zero_dimension(u->unit.dim)) return true;
+    if (!u || zero_dimension(u->unit.dim) || gain_units(in, *u)) return true;
     const InputSpec& source = unit_source(in);
     return unit_of(source) && convert_stated_unit(1.0, u->text, source, model_.kinds).ok();
+}
+
+// "a gain of 2.5 degC/%", "K = 0.8 mm/V": a plant's gain written in its
+// output's unit per its input's is the pure number the gain is. A unit per
+// time ("2 rad/s") is a rate, and a unit another input takes ("200 N/m" by
+// a stiffness) is that input's: neither is read as a gain.
+bool CapabilityReader::gain_units(const InputSpec& in, const UnitAfter& u) {
+    if (!is_number_type(in) || unit_of(in)) return false;
+    const std::vector<std::string>& meaning = words_of(in.meaning);
+    if (std::find(meaning.begin(), meaning.end(), "gain") == meaning.end()) return false;
+    for (std::string_view controller : {"proportional", "integral", "derivative", "ultimate", "feedback", "loop"})
+        if (std::find(meaning.begin(), meaning.end(), controller) != meaning.end()) return false;
+    const std::size_t slash = u.text.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 >= u.text.size()) return false;
+    const std::optional<WrittenUnit> over = read_written_unit(trim_unicode_space(u.text.substr(0, slash)));
+    const std::optional<WrittenUnit> under = read_written_unit(trim_unicode_space(u.text.substr(slash + 1)));
+    if (!over || !under) return false;
+    Dimension time_only = under->unit.dim;
+    time_only.exps[kDimTime] = Exponent{};
+    if (zero_dimension(time_only) && under->unit.dim.exps[kDimTime] != Exponent{}) return false;
+    const std::optional<UnitAfter> stated = u;
+    return std::none_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& other) {
+        return &other != &in && is_number_type(other) && !kind_dimension(other) && unit_of(other) &&
+               unit_fits(other, stated);
+    });
 }
 
 // The input whose unit an input takes: its own, or for an input without
@@ -786,8 +825,27 @@ bool CapabilityReader::rate_for_period(const StatedNumber& s, const InputSpec& i
     if (!s.unit || kind_dimension(in)) return false;
     const std::vector<std::string>& meaning = words_of(in.meaning);
     if (std::find(meaning.begin(), meaning.end(), "period") == meaning.end()) return false;
-    return names_sampling_or_oscillation() &&
+    const bool sampling = std::find(meaning.begin(), meaning.end(), "sampling") != meaning.end();
+    return (names_sampling_or_oscillation() || (sampling && rate_of_running(s))) &&
            period_of_rate(T_[s.position].value, s.unit->text, in, model_.kinds).has_value();
+}
+
+// "the loop runs at 2 kHz", "it will execute at 500 Hz", "a 1 kHz loop":
+// the rate a controller is run at, which is its sampling rate.
+bool CapabilityReader::rate_of_running(const StatedNumber& s) const {
+    const std::size_t p = s.position;
+    if (!s.unit || s.unit->text.find("Hz") == std::string::npos) return false;
+    static constexpr std::string_view running[] = {
+        "run",    "runs",    "running",  "ran",     "execute", "executes", "executing", "executed",
+        "update", "updates", "updating", "updated", "clocked", "operates", "operating", "ticks"};
+    // The verb may stand a few words before: "runs on an MCU at 2 kHz".
+    if (p >= 2 && T_[p - 1].lower == "at")
+        for (std::size_t k = p - 1; k-- > 0 && k + 6 > p;) {
+            if (T_[k].kind != TokenKind::word) break;
+            if (std::find(std::begin(running), std::end(running), T_[k].lower) != std::end(running)) return true;
+        }
+    const std::size_t after = p + 1 + s.unit->count;
+    return after < T_.size() && T_[after].lower == "loop";
 }
 
 // "where's y at 25 s", "the output at 3 s": a time after "at" that follows

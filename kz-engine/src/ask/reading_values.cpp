@@ -182,6 +182,10 @@ std::optional<InputValue> CapabilityReader::named_value(const InputSpec& in, std
             for (std::size_t k = v + 1; k <= v + u->count && k < n; ++k) used_[k] = true;
             return InputValue::text(t.text + " " + u->text);
         }
+        if (u && !zero_dimension(u->unit.dim) && gain_units(in, *u)) {
+            for (std::size_t k = v + 1; k <= v + u->count && k < n; ++k) used_[k] = true;
+            return InputValue::number(t.value);
+        }
         if (u && !zero_dimension(u->unit.dim)) {
             // A unit of the dimension the input's meaning names is
             // converted to the input's unit ("20 ms" to 0.02 s).
