@@ -1322,3 +1322,40 @@ TEST(ControlAsk, ReachingThePeakAChoiceOfVerdictsAndAValueAtInfinity) {
         EXPECT_NE(text(r, "target"), "stability") << q;
     }
 }
+
+TEST(ControlAsk, ACountOfPolesInAHalfPlaneIsAnsweredByACount) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;
+    } cases[] = {
+        // "half" of a half plane is no factor of two: the loop gain is read
+        // and the count of closed-loop poles answers.
+        {"For L(s) = 5/((s-1)(s+3)) with K = 1, how many closed-loop poles are in the RHP?", "SOLVED", "ctrl_nyquist",
+         "Z"},
+        {"Unstable OL pole here: L(s) = (s+2)/((s-1)(s+4)) at a gain of 1. How many closed-loop poles are in the RHP?",
+         "SOLVED", "ctrl_nyquist", "Z"},
+        {"how many roots of s^3+s^2+2s+8 are in the right half-plane?", "SOLVED", "ctrl_routh_hurwitz", "rhp_roots"},
+        // Poles that "end up in" the RHP are no final value.
+        {"With K = 1, how many closed-loop poles of L(s) = 5/((s-1)(s+3)) end up in the RHP?", "SOLVED", "ctrl_nyquist",
+         "Z"},
+        // Counts asked without a half plane, and poles asked as a list,
+        // keep the list.
+        {"how many poles does 1/(s^2+3s+2) have?", "SOLVED", "ctrl_poles_zeros", "poles"},
+        {"find the poles of s^2 + 3s + 2", "SOLVED", "ctrl_pole_stability", "poles"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+    }
+    // The poles themselves are no answer to how many lie in a half plane:
+    // without a reading that counts, the question stays unanswered.
+    const char* q =
+        "The closed-loop characteristic equation is s^4 + 3s^3 + s^2 + 6s + 2 = 0. Determine how many "
+        "closed-loop poles lie in the right half plane.";
+    const Value r = ask(q);
+    EXPECT_NE(text(r, "outcome"), "SOLVED") << q;
+}

@@ -907,9 +907,10 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
             k += n - 1;
             continue;
         }
-        // "end up", "ends up", "ending up": the final value.
+        // "end up", "ends up", "ending up": the final value. Things that
+        // "end up in" a place ("poles that end up in the RHP") are no value.
         if ((t.lower == "end" || t.lower == "ends" || t.lower == "ending") && k + 1 < tokens.size() &&
-            tokens[k + 1].lower == "up") {
+            tokens[k + 1].lower == "up" && (k + 2 >= tokens.size() || tokens[k + 2].lower != "in")) {
             append_words(out, "final value", t.space_before);
             ++k;
             continue;
@@ -1029,6 +1030,52 @@ std::vector<Token> bounds_unsaid(std::span<const Token> tokens) {
     return out;
 }
 
+// The question counts roots in a part of the plane: "how many poles lie in
+// the right half plane", "how many closed-loop poles are in the RHP", "how
+// many roots of ... in the left half-plane". A few words may stand between
+// "how many" and the counted noun; "how many seconds" asks a measure, and
+// "how many poles does G have" counts the list the poles answer.
+bool asks_count_of_roots(std::span<const Token> tokens) {
+    bool region = false;
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k)
+        region = region || (tokens[k].lower == "half" && (tokens[k + 1].lower == "plane" || tokens[k + 1].text == "-"));
+    for (const Token& t : tokens) region = region || t.lower == "half-plane";
+    if (!region) return false;
+    static constexpr std::array<std::string_view, 12> kCounted = {
+        "poles",         "pole",      "roots",      "root",      "zeros",    "eigenvalues",
+        "encirclements", "encircles", "asymptotes", "crossings", "branches", "changes"};
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        if (tokens[k].lower != "how" || tokens[k + 1].lower != "many") continue;
+        for (std::size_t m = k + 2; m < tokens.size() && m < k + 6; ++m) {
+            if (tokens[m].kind != TokenKind::word) break;
+            if (std::find(kCounted.begin(), kCounted.end(), tokens[m].lower) != kCounted.end()) return true;
+        }
+    }
+    return false;
+}
+
+// A complete reading that asks a count ("how many closed-loop poles are in
+// the right half plane") comes before one that answers a list of the
+// counted things, when it scores near it; every complete reading whose
+// asked result is no count is left in doubt, for the poles themselves are
+// no answer to "how many".
+void order_count_readings(const Model& model, std::span<const Token> tokens, std::vector<Reading>& readings) {
+    if (!asks_count_of_roots(tokens)) return;
+    const auto counts = [&](const Reading& r) {
+        const ProcedureSpec* p = r.target ? find_procedure(model.procedures, r.key) : nullptr;
+        return p && std::any_of(p->outputs.begin(), p->outputs.end(),
+                                [&](const OutputSpec& o) { return o.symbol == *r.target && o.kind == "integer"; });
+    };
+    const auto reference = std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.clean(); });
+    if (reference == readings.end() || counts(*reference)) return;
+    const auto count = std::find_if(reference + 1, readings.end(), [&](const Reading& r) {
+        return r.clean() && counts(r) && r.score >= kNamedResultShare * reference->score;
+    });
+    if (count != readings.end()) std::rotate(reference, count, count + 1);
+    for (Reading& r : readings)
+        if (r.clean() && !counts(r)) r.doubts.push_back("the question asks how many, and this result is no count");
+}
+
 Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> given_core,
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
@@ -1127,6 +1174,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             if (verdict != readings.end()) std::rotate(reference, verdict, verdict + 1);
         }
     }
+
+    order_count_readings(model, tokens, readings);
 
     // A reading that took its values from another form of them ("4/(3s+1)"
     // as K and tau) yields to a near complete reading that takes them as

@@ -40,6 +40,17 @@ inline bool is_symbol(const Token& t, std::string_view chars) {
     return t.kind == TokenKind::symbol && t.text.size() == 1 && chars.find(t.text[0]) != std::string_view::npos;
 }
 
+// The "half" of "half plane", "half-plane" or "half of the plane": a part
+// of the s-plane, no factor of two and no operation on a value.
+inline bool half_of_plane(std::span<const Token> tokens, std::size_t k) {
+    if (k >= tokens.size()) return false;
+    const std::string& w = tokens[k].lower;
+    if (w == "half-plane") return true;
+    if (w != "half" || k + 1 >= tokens.size()) return false;
+    const std::string& next = tokens[k + 1].lower;
+    return next == "plane" || (next == "-" && k + 2 < tokens.size() && tokens[k + 2].lower == "plane");
+}
+
 inline bool zero_dimension(const Dimension& d) { return d == Dimension{}; }
 
 inline WordSet word_set(const std::vector<std::string>& words) { return WordSet(words.begin(), words.end()); }

@@ -382,6 +382,7 @@ void CapabilityReader::foreign_words() {
                     written[at].size() >= 2;
                 ++at;
                 if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
+                if (w == "half" && half_of_plane(T_, k)) continue;
                 // "a first-order lag" is a first-order system, not a
                 // lag compensator.
                 if (w == "lag" && k > 0 && T_[k - 1].lower.ends_with("order")) continue;

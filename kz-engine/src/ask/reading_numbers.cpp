@@ -1046,7 +1046,7 @@ std::optional<std::string> CapabilityReader::unread_number_word() const {
     for (std::size_t k = 0; k < T_.size(); ++k) {
         const Token& t = T_[k];
         if (used_[k] || t.kind != TokenKind::word) continue;
-        if (t.lower == "twice" || t.lower == "thrice" || t.lower == "half") return t.text;
+        if (t.lower == "twice" || t.lower == "thrice" || (t.lower == "half" && !half_of_plane(T_, k))) return t.text;
         // "a decade below the crossover" is a factor of ten, "an octave" one
         // of two; "per decade" and "dB/decade" are a slope's unit.
         if ((t.lower == "decade" || t.lower == "octave") && k > 0 &&
