@@ -384,29 +384,27 @@ bool same_result(const std::pair<Value, std::string>& a, const std::pair<Value, 
 // Complete readings the question does not tell apart whose results for
 // what it asks are one quantity with one value in one unit ("bandwidth of 1/(0.2s+1)" is
 // 5 rad/s as the bandwidth of a transfer function and of a first-order
-// lag): the answer is that value whichever is meant, so the first answers
-// and the record names the others. Different values stay a close call.
-std::optional<Value> agreeing_answer(const Model& model, const Reading& first,
-                                     const std::vector<const Reading*>& others) {
-    if (others.empty() || !first.clean() || !first.target) return std::nullopt;
+// lag): the answer is that value whichever is meant, so the first's
+// record (already made, naming the others) answers. Different values stay
+// a close call, which then uses the same record.
+bool results_agree(const Model& model, const Reading& first, const Value& record,
+                   const std::vector<const Reading*>& others) {
+    if (others.empty() || !first.clean() || !first.target) return false;
     // The results are one quantity: one symbol, or one meaning in words
     // (a value that happens to match another quantity's is no agreement).
     const auto words = target_meaning_words(model.procedures, first);
-    std::vector<std::string> keys;
     for (const Reading* r : others) {
-        if (!r || !r->clean() || !r->target) return std::nullopt;
+        if (!r || !r->clean() || !r->target) return false;
         if (*r->target != *first.target && (!words || words != target_meaning_words(model.procedures, *r)))
-            return std::nullopt;
-        keys.push_back(r->key);
+            return false;
     }
-    Value record = answer_record(model, first, "reader", alternatives_json(model, keys));
     const auto mine = asked_result(record);
-    if (!mine) return std::nullopt;
+    if (!mine) return false;
     for (const Reading* r : others) {
         const auto theirs = asked_result(answer_record(model, *r, "reader", Value::array()));
-        if (!theirs || !same_result(*mine, *theirs)) return std::nullopt;
+        if (!theirs || !same_result(*mine, *theirs)) return false;
     }
-    return record;
+    return true;
 }
 
 // The vocabulary words a word not in the vocabulary may stand for: the
@@ -1356,10 +1354,11 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
                 std::find_if(readings.begin(), readings.end(), [&](const Reading& x) { return x.key == key; });
             others.push_back(r == readings.end() ? nullptr : &*r);
         }
-        if (auto agreed = agreeing_answer(model, *reference, others)) return *std::move(agreed);
+        Value record = answer_record(model, *reference, "reader", alternatives_json(model, alternatives));
+        if (results_agree(model, *reference, record, others)) return record;
         std::string keys = reference->key;
         for (const std::string& k : alternatives) keys += ", " + k;
-        return close_call(answer_record(model, *reference, "reader", alternatives_json(model, alternatives)),
+        return close_call(std::move(record),
                           "This question can be read by several capabilities (" + keys + "): choose one.");
     }
 
@@ -1415,10 +1414,10 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         (top_reading.score < kCloseCallFactor * reference->score &&
          !readings_equivalent(model, *reference, index, top_reading)))
         return answer_record(model, *reference, "reader", Value::array());
-    if (auto agreed = agreeing_answer(model, top_reading, {&*reference})) return *std::move(agreed);
-    return close_call(answer_record(model, top_reading, "reader", alternatives_json(model, {reference->key})),
-                      "This could be " + capability_name_kind(model, top_reading.key).name + " or " +
-                          capability_name_kind(model, reference->key).name + ": choose one.");
+    Value record = answer_record(model, top_reading, "reader", alternatives_json(model, {reference->key}));
+    if (results_agree(model, top_reading, record, {&*reference})) return record;
+    return close_call(std::move(record), "This could be " + capability_name_kind(model, top_reading.key).name + " or " +
+                                             capability_name_kind(model, reference->key).name + ": choose one.");
 }
 
 // A yes-or-no test that refuses a special case of its method (a zero in the
