@@ -488,6 +488,9 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"magnitude in dB of 10/(s+10) at w = 10", "SOLVED", "ctrl_bode_point", "w=10.0", "magnitude_db"},
         {"what is the magnitude of 10/(s+10) at w = 10 in dB", "SOLVED", "ctrl_bode_point", "", "magnitude_db"},
         {"magnitude of 10/(s+10) at w = 10", "SOLVED", "ctrl_bode_point", "", "magnitude"},
+        // The level spelled out.
+        {"what is the GM in decibels for 10/(s(s+1)(s+5))", "SOLVED", "ctrl_stability_margins", "", "gm_db"},
+        {"magnitude in decibels of 10/(s+1) at w = 2", "SOLVED", "ctrl_bode_point", "w=2.0", "magnitude_db"},
         {"Mr in dB for zeta = 0.3 and wn = 2", "SOLVED", "ctrl_resonant_peak", "zeta=0.3", "Mr_db"},
         {"damping ratio of s^2 + 3s + 9", "SOLVED", "ctrl_second_order_params", "den=[1.0,3.0,9.0]", "zeta"},
         {"settling time 2% for zeta 0.5 wn 4", "SOLVED", "ctrl_settling_time", "band=0.02", "Ts"},

@@ -656,7 +656,12 @@ std::optional<std::string> qualified_output(const ProcedureSpec& procedure, std:
     WordSet said;
     for (const Token& t : tokens)
         if (t.kind == TokenKind::word)
-            for (const std::string& piece : hyphen_pieces(t.lower)) said.insert(normalize_word(piece));
+            for (const std::string& piece : hyphen_pieces(t.lower)) {
+                said.insert(normalize_word(piece));
+                // A level spelled out is the unit meanings write "dB"
+                // ("gain margin in decibels").
+                if (piece == "decibel" || piece == "decibels") said.insert("db");
+            }
     const auto mine_words = output_words(*at);
     const WordSet& mine = *mine_words;
     const std::string* found = nullptr;
