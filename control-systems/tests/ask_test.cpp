@@ -2,6 +2,7 @@
 // questions, readings of the procedures and the refusals of the reader.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "ctrl/lib.h"
@@ -1358,4 +1359,53 @@ TEST(ControlAsk, ACountOfPolesInAHalfPlaneIsAnsweredByACount) {
         "closed-loop poles lie in the right half plane.";
     const Value r = ask(q);
     EXPECT_NE(text(r, "outcome"), "SOLVED") << q;
+}
+
+namespace {
+
+// The outcome, capability, target and placed inputs a question is answered
+// with; the cases of one kind of writing each.
+struct Answered {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* target;
+    const char* inputs;  // the record's inputs as JSON, "" for any
+};
+
+void expect_answers(std::span<const Answered> cases) {
+    for (const Answered& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        if (*c.inputs) {
+            EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(ControlAsk, AWrittenSystemGivesTheMatricesAPropertyOfItNeeds) {
+    // Eigenvalues take A alone, controllability A and B, observability A
+    // and C: the rest of the equations is no value left unread.
+    const Answered cases[] = {
+        {"x1' = x2, x2' = -2x1 - 3x2 + u, y = x1. eigenvalues?", "SOLVED", "ctrl_ss_eigenvalues", "eigenvalues",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]]})"},
+        {"What are the poles of the system x1dot = -x1 + 2u, x2dot = x1 - 3x2, y = x2? Give the eigenvalues of A.",
+         "SOLVED", "ctrl_ss_eigenvalues", "eigenvalues", R"({"A":[[-1.0,0.0],[1.0,-3.0]]})"},
+        {"x1' = -x1 + u, x2' = x1 - 2x2, y = x2. Is it controllable?", "SOLVED", "ctrl_controllability", "controllable",
+         R"({"A":[[-1.0,0.0],[1.0,-2.0]],"B":[1.0,0.0]})"},
+        {"Is the system x1' = x2, x2' = -6x1 - 5x2 + u, y = x1 + x2 observable?", "SOLVED", "ctrl_observability",
+         "observable", R"({"A":[[0.0,1.0],[-6.0,-5.0]],"C":[1.0,1.0]})"},
+        {"observability gramian of x1' = -x1 + u, x2' = -2x2 + u, y = x1 + x2", "SOLVED", "ctrl_obsv_gramian", "Wo",
+         R"({"A":[[-1.0,0.0],[0.0,-2.0]],"C":[1.0,1.0]})"},
+        // A feedthrough needs its D; a vector written twice disagrees.
+        {"eigenvalues of x1' = x2, x2' = -2x1 - 3x2 + u, y = x1 + 2u", "NEEDS_INPUT", "ctrl_ss_eigenvalues",
+         "eigenvalues", ""},
+        {"controllability of x1' = -x1 + u, x2' = x1 - 2x2, y = x2 with B = [1; 1]", "NEEDS_INPUT", "ctrl_ctrb_gramian",
+         "Wc", ""},
+    };
+    expect_answers(cases);
 }
