@@ -1409,3 +1409,23 @@ TEST(ControlAsk, AWrittenSystemGivesTheMatricesAPropertyOfItNeeds) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, ARunOfLettersEachWithItsNumberIsAListOfValues) {
+    const Answered cases[] = {
+        {"scalar kf a .98 c 1 q .02 r .5, steady prior variance?", "SOLVED", "ctrl_kalman_scalar_steady", "P_prior",
+         R"({"a":0.98,"c":1.0,"q":0.02,"r":0.5})"},
+        {"scalar Kalman filter a 1 c 1 q 0.1 r 1, steady-state posterior variance", "SOLVED",
+         "ctrl_kalman_scalar_steady", "P_post", R"({"a":1.0,"c":1.0,"q":0.1,"r":1.0})"},
+        {"scalar lqr: a 2, b 1, q 3, r 1. closed-loop pole?", "SOLVED", "ctrl_scalar_lqr", "pole",
+         R"({"a":2.0,"b":1.0,"q":3.0,"r":1.0})"},
+        {"Kalman: x 3 P 1 a 1 q 0.2 r 1 z 3.5, updated estimate", "SOLVED", "ctrl_kalman_scalar_step", "x_post",
+         R"({"x":3.0,"P":1.0,"a":1.0,"q":0.2,"r":1.0,"z":3.5})"},
+        // Two pairs, or a letter in prose ("a 3 kg mass"), are no list.
+        {"scalar lqr a 2 b 1: gain", "NEEDS_INPUT", "ctrl_scalar_lqr", "K", ""},
+        {"a 3 kg mass, b 2, c 1: what is the steady Kalman gain", "NEEDS_INPUT", "ctrl_kalman_scalar_steady", "gain",
+         ""},
+        // A letter written twice breaks the run.
+        {"scalar lqr a 2 a 1 q 3: gain", "NEEDS_INPUT", "ctrl_scalar_lqr", "K", ""},
+    };
+    expect_answers(cases);
+}
