@@ -2,6 +2,7 @@
 // questions, readings of the procedures and the refusals of the reader.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "ctrl/lib.h"
@@ -1361,4 +1362,73 @@ TEST(ControlAsk, ACountOfPolesInAHalfPlaneIsAnsweredByACount) {
         "closed-loop poles lie in the right half plane.";
     const Value r = ask(q);
     EXPECT_NE(text(r, "outcome"), "SOLVED") << q;
+}
+
+namespace {
+
+// The outcome, capability, target and placed inputs a question is answered
+// with; the cases of one kind of writing each.
+struct Answered {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* target;
+    const char* inputs;  // the record's inputs as JSON, "" for any
+};
+
+void expect_answers(std::span<const Answered> cases) {
+    for (const Answered& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        if (*c.inputs) {
+            EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(ControlAsk, AWrittenSystemGivesTheMatricesAPropertyOfItNeeds) {
+    // Eigenvalues take A alone, controllability A and B, observability A
+    // and C: the rest of the equations is no value left unread.
+    const Answered cases[] = {
+        {"x1' = x2, x2' = -2x1 - 3x2 + u, y = x1. eigenvalues?", "SOLVED", "ctrl_ss_eigenvalues", "eigenvalues",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]]})"},
+        {"What are the poles of the system x1dot = -x1 + 2u, x2dot = x1 - 3x2, y = x2? Give the eigenvalues of A.",
+         "SOLVED", "ctrl_ss_eigenvalues", "eigenvalues", R"({"A":[[-1.0,0.0],[1.0,-3.0]]})"},
+        {"x1' = -x1 + u, x2' = x1 - 2x2, y = x2. Is it controllable?", "SOLVED", "ctrl_controllability", "controllable",
+         R"({"A":[[-1.0,0.0],[1.0,-2.0]],"B":[1.0,0.0]})"},
+        {"Is the system x1' = x2, x2' = -6x1 - 5x2 + u, y = x1 + x2 observable?", "SOLVED", "ctrl_observability",
+         "observable", R"({"A":[[0.0,1.0],[-6.0,-5.0]],"C":[1.0,1.0]})"},
+        {"observability gramian of x1' = -x1 + u, x2' = -2x2 + u, y = x1 + x2", "SOLVED", "ctrl_obsv_gramian", "Wo",
+         R"({"A":[[-1.0,0.0],[0.0,-2.0]],"C":[1.0,1.0]})"},
+        // A feedthrough needs its D; a vector written twice disagrees.
+        {"eigenvalues of x1' = x2, x2' = -2x1 - 3x2 + u, y = x1 + 2u", "NEEDS_INPUT", "ctrl_ss_eigenvalues",
+         "eigenvalues", ""},
+        {"controllability of x1' = -x1 + u, x2' = x1 - 2x2, y = x2 with B = [1; 1]", "NEEDS_INPUT", "ctrl_ctrb_gramian",
+         "Wc", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, ARunOfLettersEachWithItsNumberIsAListOfValues) {
+    const Answered cases[] = {
+        {"scalar kf a .98 c 1 q .02 r .5, steady prior variance?", "SOLVED", "ctrl_kalman_scalar_steady", "P_prior",
+         R"({"a":0.98,"c":1.0,"q":0.02,"r":0.5})"},
+        {"scalar Kalman filter a 1 c 1 q 0.1 r 1, steady-state posterior variance", "SOLVED",
+         "ctrl_kalman_scalar_steady", "P_post", R"({"a":1.0,"c":1.0,"q":0.1,"r":1.0})"},
+        {"scalar lqr: a 2, b 1, q 3, r 1. closed-loop pole?", "SOLVED", "ctrl_scalar_lqr", "pole",
+         R"({"a":2.0,"b":1.0,"q":3.0,"r":1.0})"},
+        {"Kalman: x 3 P 1 a 1 q 0.2 r 1 z 3.5, updated estimate", "SOLVED", "ctrl_kalman_scalar_step", "x_post",
+         R"({"x":3.0,"P":1.0,"a":1.0,"q":0.2,"r":1.0,"z":3.5})"},
+        // Two pairs, or a letter in prose ("a 3 kg mass"), are no list.
+        {"scalar lqr a 2 b 1: gain", "NEEDS_INPUT", "ctrl_scalar_lqr", "K", ""},
+        {"a 3 kg mass, b 2, c 1: what is the steady Kalman gain", "NEEDS_INPUT", "ctrl_kalman_scalar_steady", "gain",
+         ""},
+        // A letter written twice breaks the run.
+        {"scalar lqr a 2 a 1 q 3: gain", "NEEDS_INPUT", "ctrl_scalar_lqr", "K", ""},
+    };
+    expect_answers(cases);
 }

@@ -196,6 +196,9 @@ private:
 
     const InputSpec* named_input(const Token& t) const;
     bool bare_symbol(const Token& t) const;
+    // Token k starts one letter-number pair of a run of three or more,
+    // each letter a distinct input symbol of this capability.
+    bool letter_value_run(std::size_t k) const;
     bool related_input(const Token& t);
     void values_by_name();
     std::optional<InputValue> named_value(const InputSpec& in, std::size_t v);

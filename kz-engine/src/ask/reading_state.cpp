@@ -509,8 +509,6 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
         equation_values_.insert_or_assign(in.symbol, value);
         place(in.symbol, std::move(value));
     };
-    // Every coefficient the equations give needs its input: a capability
-    // without an output vector does not read "y = 4x".
     // An equation without the input term of a capability that takes one
     // ("xdot = -2x" for a and b) may have left it out: it is not read.
     const auto takes = [&](std::string_view symbol) {
@@ -522,10 +520,25 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
             ++reading_.unread;
             return;
         }
+        // A system written in full says more than a property of the system
+        // alone needs: the eigenvalues of "x1' = x2, x2' = -2x1 - 3x2 + u,
+        // y = x1" ignore its input column, its controllability its output
+        // row. A capability with a gain or a weight besides the matrices
+        // reads every coefficient (a gain may feed back the output), one
+        // that takes the vector but has it already leaves the equations
+        // unread, and a feedthrough always needs its D.
+        const bool system_alone =
+            std::all_of(proc_.inputs.begin(), proc_.inputs.end(),
+                        [](const InputSpec& in) {
+                            return in.symbol == "A" || in.symbol == "B" || in.symbol == "C" || in.symbol == "D";
+                        }) &&
+            std::none_of(proc_.outputs.begin(), proc_.outputs.end(),
+                         [](const OutputSpec& out) { return out.symbol == "K"; });
         const InputSpec* B = system.input ? free_input("B", {"vector"}) : nullptr;
         const InputSpec* C = system.output ? free_input("C", {"vector"}) : nullptr;
         const InputSpec* D = system.feedthrough ? free_number_input("D") : nullptr;
-        if ((system.input && !B) || (system.output && !C) || (system.feedthrough && !D)) {
+        if ((system.input && !B && (takes("B") || !system_alone)) ||
+            (system.output && !C && (takes("C") || !system_alone)) || (system.feedthrough && !D)) {
             ++reading_.unread;
             return;
         }

@@ -31,9 +31,13 @@ const InputSpec* CapabilityReader::named_input(const Token& t) const {
 // symbol of two characters or more, or one written in Greek ("zeta
 // 0.7", "wn 2 rad/s", "ζ 0.5"); single letters ("a 3 kg mass") need "=",
 // unless a capital letter that is an input's own symbol stands in a list
-// of values ("FOPDT K 1.4, tau 15 s").
+// of values ("FOPDT K 1.4, tau 15 s"), or the letter is one of a run of
+// three or more letters of this capability's inputs, each with its number
+// ("a .98 c 1 q .02 r .5"): such a run is a list of values, not prose.
 bool CapabilityReader::bare_symbol(const Token& t) const {
-    if (t.kind != TokenKind::word || is_stop_word(t.lower)) return false;
+    if (t.kind != TokenKind::word) return false;
+    if (letter_value_run(static_cast<std::size_t>(&t - T_.data()))) return true;
+    if (is_stop_word(t.lower)) return false;
     if (char_count(symbol_key(t.text)) >= 2) return true;
     if (t.text.size() == 1 && t.text[0] >= 'A' && t.text[0] <= 'Z') {
         const std::size_t k = static_cast<std::size_t>(&t - T_.data());
@@ -44,6 +48,44 @@ bool CapabilityReader::bare_symbol(const Token& t) const {
             return true;
     }
     return std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+bool CapabilityReader::letter_value_run(std::size_t k) const {
+    const std::size_t n = T_.size();
+    const auto pair_at = [&](std::size_t j) {
+        return j + 1 < n && T_[j].kind == TokenKind::word && T_[j].text.size() == 1 &&
+               T_[j + 1].kind == TokenKind::number &&
+               std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                           [&](const InputSpec& in) { return in.symbol == T_[j].text; });
+    };
+    if (!pair_at(k)) return false;
+    // The pairs follow each other directly or after a comma.
+    const auto next = [&](std::size_t j) -> std::optional<std::size_t> {
+        if (pair_at(j + 2)) return j + 2;
+        if (j + 2 < n && T_[j + 2].text == "," && pair_at(j + 3)) return j + 3;
+        return std::nullopt;
+    };
+    std::size_t first = k;
+    for (std::size_t j = 0; j < first; ++j) {
+        // The earliest pair whose run reaches k.
+        std::size_t at = j;
+        if (!pair_at(at)) continue;
+        while (at < k) {
+            const auto step = next(at);
+            if (!step) break;
+            at = *step;
+        }
+        if (at == k) {
+            first = j;
+            break;
+        }
+    }
+    std::string letters;
+    for (std::optional<std::size_t> at = first; at; at = next(*at)) {
+        if (letters.find(T_[*at].text[0]) != std::string::npos) return false;  // a letter twice
+        letters += T_[*at].text[0];
+    }
+    return letters.size() >= 3;
 }
 
 void CapabilityReader::values_by_name() {
