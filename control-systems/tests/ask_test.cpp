@@ -898,6 +898,30 @@ TEST(ControlAsk, LoneNumberAmongCommonWordsIsOutOfField) {
     }
 }
 
+// "what's" opens the request as "whats" and "what is" do: the asked result
+// is the one named after it, also when a formula or a word in brackets
+// restates it ("the zero (1/T)"), never the primary result in its place.
+// An earlier "what's" yields to a later request word.
+TEST(ControlAsk, WhatsWithApostropheOpensTheRequest) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* target;
+    } cases[] = {
+        {"lead compensator for 55 deg at 20 rad/s. what's the zero (1/T)", "ctrl_lead_design", "zero"},
+        {"lead comp for 55deg at 20rad/s, what's the zero (corner)", "ctrl_lead_design", "zero"},
+        {"what's the integral time for ZN ultimate Ku = 10, Pu = 4 s, PID", "ctrl_zn_ultimate", "Ti"},
+        {"zeta 0.5, wn 4 rad/s: what's the peak time (Tp)", "ctrl_peak_time", "Tp"},
+        {"what's given: zeta = 0.5, wn = 4 rad/s. Find the peak time", "ctrl_peak_time", "Tp"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question;
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+    }
+}
+
 // A capability that places every stated value answers before a stronger
 // one that leaves a value unplaced for the same result (the prewarping
 // frequency is no value of plain Tustin); with no value left over, the
