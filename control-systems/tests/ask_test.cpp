@@ -873,6 +873,59 @@ TEST(ControlAsk, CommonWordsCountAsWritten) {
     for (const Case& c : cases) EXPECT_EQ(text(ask(c.question), "outcome"), c.outcome) << c.question;
 }
 
+// One plain number with a unit of the field ("70 kg", "14 July") gives an
+// input to an incomplete reading, but with at most one word of the field
+// beside it the question is still outside it; with more of the field's
+// words, or an asked result of the field, the reading asks for its values.
+TEST(ControlAsk, LoneNumberAmongCommonWordsIsOutOfField) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+    } cases[] = {
+        {"what tyre pressure should I run on my road bike at 70 kg", "OUT_OF_SCOPE", ""},
+        {"how stiff should the seat post of my 9 kg gravel bike be", "OUT_OF_SCOPE", ""},
+        {"which sunscreen factor should a 30 kg child wear on the beach", "OUT_OF_SCOPE", ""},
+        {"what phase is the moon in on 14 July", "OUT_OF_SCOPE", ""},
+        {"my boss wants under 10 % overshoot on the conveyor belt and a quick settle; where should the "
+         "closed-loop poles sit?",
+         "NEEDS_INPUT", "ctrl_specs_to_poles"},
+        {"a 75 kg mass on a spring: what natural frequency?", "NEEDS_INPUT", "ctrl_mass_spring_damper"},
+        {"lead compensator for 40 degrees: what alpha?", "NEEDS_INPUT", "ctrl_lead_design"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question;
+        if (*c.capability) {
+            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        }
+    }
+}
+
+// "what's" opens the request as "whats" and "what is" do: the asked result
+// is the one named after it, also when a formula or a word in brackets
+// restates it ("the zero (1/T)"), never the primary result in its place.
+// An earlier "what's" yields to a later request word.
+TEST(ControlAsk, WhatsWithApostropheOpensTheRequest) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* target;
+    } cases[] = {
+        {"lead compensator for 55 deg at 20 rad/s. what's the zero (1/T)", "ctrl_lead_design", "zero"},
+        {"lead comp for 55deg at 20rad/s, what's the zero (corner)", "ctrl_lead_design", "zero"},
+        {"what's the integral time for ZN ultimate Ku = 10, Pu = 4 s, PID", "ctrl_zn_ultimate", "Ti"},
+        {"zeta 0.5, wn 4 rad/s: what's the peak time (Tp)", "ctrl_peak_time", "Tp"},
+        {"what's given: zeta = 0.5, wn = 4 rad/s. Find the peak time", "ctrl_peak_time", "Tp"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question;
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+    }
+}
+
 // A capability that places every stated value answers before a stronger
 // one that leaves a value unplaced for the same result (the prewarping
 // frequency is no value of plain Tustin); with no value left over, the

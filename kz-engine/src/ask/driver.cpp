@@ -1237,10 +1237,22 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // another word than the one meant ("water" as "later", "moles" as
     // "poles"): the word counts as written. A verb's "-ing" form ("settles"
     // of "settling") is the known word.
+    // One plain number placed on an incomplete reading is no link either
+    // when at most one of the words is the model's: "a 75 kg rider" gives a
+    // mass to a spring-mass reading that still lacks its spring and damper,
+    // "the phase of the Moon on 1 March" a phase lead to a compensator
+    // lacking its frequency. A question with more words of the field
+    // ("5 % overshoot ... where should the closed-loop poles go") stays
+    // with its reading.
     const Value* placed = record.find("inputs");
     const Value* outcome = record.find("outcome");
-    if (placed && placed->is_object() && placed->members().empty() && outcome && outcome->is_string() &&
-        outcome->as_string() != "SOLVED" && values.complexes.empty() && values.matrices.empty()) {
+    const Value* needs = record.find("needs");
+    const bool lone_number = placed && placed->is_object() && placed->members().size() == 1 &&
+                             placed->members().front().second.is_number() && needs && needs->is_array() &&
+                             !needs->items().empty() && values.expressions.empty();
+    if (placed && placed->is_object() && (placed->members().empty() || lone_number) && outcome &&
+        outcome->is_string() && outcome->as_string() != "SOLVED" && values.complexes.empty() &&
+        values.matrices.empty()) {
         std::size_t words = 0, unknown = 0;
         WordSet seen;
         // The words of the question's expressions are values, not words.
@@ -1257,7 +1269,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             unknown += !index.idf.contains(std::string_view(w)) && !known_verb_form(index, w) &&
                        !index.symbol_keys.contains(std::string_view(symbol_key(w)));
         }
-        if (unknown >= 2 && 2 * unknown >= words) {
+        if (unknown >= 2 && 2 * unknown >= words && (!lone_number || words - unknown <= 1)) {
             Value refusal = refusal_record("OUT_OF_SCOPE",
                                            "No capability of this model reads this question: it shares only common "
                                            "words with them. Search the capabilities, or use a documented example.");

@@ -215,7 +215,8 @@ bool is_phrase_verb(std::string_view w) {
 
 bool is_request_word(std::string_view lower) {
     static const WordTable table(kRequestWords);
-    return table.contains(lower);
+    // "what's" is "whats" with its apostrophe: the same request.
+    return table.contains(lower) || (lower == "what's" && table.contains("whats"));
 }
 
 bool request_word_at(std::span<const Token> tokens, std::size_t k) {
