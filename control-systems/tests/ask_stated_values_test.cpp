@@ -208,3 +208,44 @@ TEST(StatedValues, AGainInItsOutputsUnitPerItsInputsIsThePureGain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A formula written in the letters of the values the question names is the
+// form spoken of: its letters, its 1s and its operators are no values.
+TEST(StatedValues, AFormulaWrittenInTheLettersOfItsValuesIsNoValue) {
+    const Answered cases[] = {
+        {"frequency response of K/(tau s + 1) with K = 10, tau = 0.5 s at w = 2 rad/s", "ctrl_first_order_freq",
+         R"({"K":10.0,"tau":0.5,"w":2.0})", "magnitude"},
+        {"step response of K/(tau s+1) with K=3 and tau=2 s, value at t = 1 s", "ctrl_first_order_step",
+         R"({"K":3.0,"tau":2.0,"t":1.0})", "y"},
+        {"G = K/(tau*s + 1), K = 5, tau = 2 s: magnitude at w = 0.5 rad/s", "ctrl_first_order_freq",
+         R"({"K":5.0,"tau":2.0,"w":0.5})", "magnitude"},
+        {"PID Kp + Ki/s + Kd s with Kp = 4, Ki = 2, Kd = 1: standard form Ti", "ctrl_pid_parallel_to_standard",
+         R"({"Kp":4.0,"Ki":2.0,"Kd":1.0})", "Ti"},
+        {"An ideal-form controller Kp(1 + 1/(Ti s) + Td s) has Kp = 3, Ti = 12 s and Td = 2 s. Compute the integral "
+         "gain Ki of the parallel form.",
+         "ctrl_pid_standard_to_parallel", R"({"Kp":3.0,"Ti":12.0,"Td":2.0})", "Ki"},
+        // Two symbols written together: "2ζωn" is 2 ζ ωn.
+        {"plant 2/(5s+1) under PI control, closed-loop polynomial s^2 + 2ζωn s + ωn^2 with ζ = 0.6, ωn = 0.8: Kp?",
+         "ctrl_pi_pole_placement", R"({"K":2.0,"tau":5.0,"zeta":0.6,"wn":0.8})", "Kp"},
+        {"PI pole placement for plant 2/(5s+1), closed loop s^2 + 2*zeta*wn*s + wn^2 with zeta = 0.7 and wn = 1, Ki",
+         "ctrl_pi_pole_placement", R"({"K":2.0,"tau":5.0,"zeta":0.7,"wn":1.0})", "Ki"},
+        {"settling time 2% of K/(tau s + 1), K = 1, tau = 3 s", "ctrl_first_order_specs", R"({"K":1.0,"tau":3.0})",
+         "settling_time_2"},
+        // Not a form: a transfer function in numbers ("at" is no a times
+        // t), a lone gain letter whose value multiplies the numerator,
+        // numbers other than 1 and 2, and a signal x(t).
+        {"step response of 1/(s+1) at t = 500 ms", "ctrl_step_response", R"({"num":[1.0],"den":[1.0,1.0],"t":0.5})",
+         "y"},
+        {"step response of K/(s+1) with K = 2 at t = 1 s", "ctrl_step_response",
+         R"({"num":[2.0],"den":[1.0,1.0],"t":1.0})", "y"},
+        {"magnitude of 5/(2s+1) at 3 rad/s", "ctrl_bode_point", R"({"num":[5.0],"den":[2.0,1.0],"w":3.0})",
+         "magnitude"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value signal = ask("x(t) for A = [0 1; -2 -3], B = [0; 1], x0 = [1; 1], u = 0");
+    EXPECT_EQ(text(signal, "capability"), "ctrl_ss_response");
+}
+
+}  // namespace

@@ -79,6 +79,7 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
 }
 
 Reading CapabilityReader::read() && {
+    letter_forms();
     state_equation();
     initial_state();
     cost_function();

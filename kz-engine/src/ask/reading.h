@@ -254,6 +254,8 @@ private:
     bool compensator_corners(const WrittenExpression& e);
     bool parameters_of(const WrittenExpression& e);
     void expressions();
+    bool form_letter(const Token& t, std::span<const std::string> named) const;
+    void letter_forms();
     void constant_transfer_functions();
 
     // ---- Lists: list tokens, and runs such as "0.2, 0.5, 0.9 and 1.0" ----

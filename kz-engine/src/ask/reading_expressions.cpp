@@ -283,6 +283,99 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
     return false;
 }
 
+// A word that stands for a value in a formula: the symbol of one of this
+// capability's number inputs, or a symbol the question gives a value by
+// name ("tau" of "tau = 0.5 s"); also two such symbols written together
+// ("ζωn" is ζ times ωn).
+bool CapabilityReader::form_letter(const Token& t, std::span<const std::string> named) const {
+    if (t.kind != TokenKind::word) return false;
+    const auto letter = [&](std::string_view key) {
+        if (key.empty()) return false;
+        for (const InputSpec& in : proc_.inputs)
+            if (is_number_type(in) && symbol_key(in.symbol) == key) return true;
+        return std::find(named.begin(), named.end(), key) != named.end();
+    };
+    const std::string key = symbol_key(t.text);
+    if (letter(key)) return true;
+    // Only a word with a Greek letter is read as two symbols: "at" is no
+    // a times t.
+    if (std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) == 0; })) return false;
+    for (std::size_t cut = 1; cut < key.size(); ++cut)
+        if (letter(symbol_key(key.substr(0, cut))) && letter(symbol_key(key.substr(cut)))) return true;
+    return false;
+}
+
+// A formula written in the letters of its values is the form the question
+// speaks of, not a value: "K/(tau s + 1) with K = 10, tau = 0.5 s",
+// "Kp(1 + 1/(Ti s) + Td s)", "Kp + Ki/s + Kd s", "s^2 + 2ζωn s + ωn^2 with
+// ζ = 0.8". Its tokens and any expression read inside it are set aside; the
+// values come from where the question names them. Such a formula holds an
+// operator, no number but 1, 2 and small powers, and either two different
+// value letters or one written beside the variable ("tau s"): "K/(s+1)"
+// with K = 2 is a transfer function and "x(t)" a signal, not a form.
+void CapabilityReader::letter_forms() {
+    const std::size_t n = T_.size();
+    std::vector<std::string> named;
+    for (std::size_t k = 0; k + 2 < n; ++k)
+        if (T_[k].kind == TokenKind::word && T_[k + 1].text == "=" &&
+            (T_[k + 2].kind == TokenKind::number || T_[k + 2].text == "-"))
+            named.push_back(symbol_key(T_[k].text));
+    const auto variable = [&](const Token& t) {
+        return t.kind == TokenKind::word && t.text.size() == 1 &&
+               index_.expression_variables.find(t.lower) != std::string::npos;
+    };
+    const auto allowed = [&](std::size_t k) {
+        const Token& t = T_[k];
+        if (t.kind == TokenKind::number)
+            return t.value == 1.0 || t.value == 2.0 ||
+                   (k > 0 && T_[k - 1].text == "^" && integral(t.value) && t.value >= 2.0 && t.value <= 4.0);
+        if (t.kind == TokenKind::symbol) return is_symbol(t, "+-*/^()") || t.text == "\u00b7";
+        return variable(t) || form_letter(t, named);
+    };
+    std::size_t k = 0;
+    while (k < n) {
+        if (!allowed(k) || (T_[k].kind == TokenKind::symbol && T_[k].text != "(")) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < n && allowed(end)) ++end;
+        // A formula that goes on in other numbers is a value
+        // ("s^2 + 2s + 5").
+        if (end < n && T_[end].kind == TokenKind::number) {
+            k = end + 1;
+            continue;
+        }
+        // A formula ends on a letter, a number or a closing parenthesis.
+        while (end > k && T_[end - 1].kind == TokenKind::symbol && T_[end - 1].text != ")") --end;
+        int depth = 0;
+        bool balanced = true, op = false, beside = false;
+        std::vector<std::string> letters;
+        for (std::size_t q = k; q < end; ++q) {
+            const Token& t = T_[q];
+            if (t.text == "(") ++depth;
+            if (t.text == ")") balanced = balanced && --depth >= 0;
+            op = op || (t.kind == TokenKind::symbol && t.text != "(" && t.text != ")");
+            if (t.kind != TokenKind::word || variable(t)) continue;
+            const std::string key = symbol_key(t.text);
+            if (std::find(letters.begin(), letters.end(), key) == letters.end()) letters.push_back(key);
+            beside = beside || (q + 1 < end && variable(T_[q + 1]));
+        }
+        if (balanced && depth == 0 && op && (letters.size() >= 2 || (letters.size() == 1 && beside))) {
+            for (std::size_t q = k; q < end; ++q) used_[q] = true;
+            for (std::size_t e = 0; e < values_.expressions.size(); ++e)
+                if (values_.expressions[e].begin < end && k < values_.expressions[e].end) {
+                    expression_placed_[e] = true;
+                    for (std::size_t q = values_.expressions[e].begin; q < values_.expressions[e].end && q < n; ++q)
+                        used_[q] = true;
+                }
+            for (std::size_t c = 0; c < values_.complexes.size(); ++c)
+                if (values_.complexes[c].begin < end && k < values_.complexes[c].end) complex_placed_[c] = true;
+        }
+        k = std::max(end, k + 1);
+    }
+}
+
 void CapabilityReader::expressions() {
     std::vector<std::pair<const InputSpec*, const InputSpec*>> pairs;
     std::vector<const InputSpec*> singles;
