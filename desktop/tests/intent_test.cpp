@@ -2996,5 +2996,86 @@ TEST(ScreenAnswers, ASettingADashAndAQuestion) {
     expect_not_understood({{"ctrl_pid_closed_loop", "set Ki to 6 - 2"}, {"ctrl_pid_closed_loop", "still 6"}});
 }
 
+// A value said before its name, after the words of a wish, with a second
+// value after "at" whose unit alone names another input of the page; a unit
+// that fits several inputs, or none, sets nothing.
+TEST(SpokenCommands, AWishedValueAndASecondValueNamedByItsUnit) {
+    expect_page_plans({
+        {"ctrl_lead_design",
+         "I want thirty-five degrees of lead at twenty radians a second",
+         {"set phi_max_deg 35", "set w_m 20"}},
+        {"ctrl_lead_design", "I'd like forty degrees of phase lead at 5 rad/s", {"set phi_max_deg 40", "set w_m 5"}},
+        {"ctrl_lead_design", "give me 50 deg of lead at ten rad per second", {"set phi_max_deg 50", "set w_m 10"}},
+        {"ctrl_lead_design", "40 degrees of lead at 3 Hz", {"set phi_max_deg 40", "set w_m 18.84955592153876"}},
+        {"ctrl_second_order_step", "I want 0.5 damping ratio at 3 rad/s", {"set zeta 0.5", "set wn 3"}},
+        {"ctrl_first_order_freq", "2 s time constant at 5 rad/s", {"set tau 2", "set w 5"}},
+        {"ctrl_lead_design", "give me 50 degrees of lead", {"set phi_max_deg 50"}},
+    });
+    for (const auto& [key, command] : std::vector<std::pair<const char*, const char*>>{
+             // tau, theta and t are all in seconds: "at 3 s" names none of them.
+             {"ctrl_fopdt_step", "5 s time constant at 3 s"},
+             // Seconds are no frequency: the second value fits no input.
+             {"ctrl_lead_design", "I want 40 degrees of lead at 2 seconds"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        const bool sets = got.plan() && std::any_of(got.plan()->actions.begin(), got.plan()->actions.end(),
+                                                    [](const Action& a) { return a.get_if<act::Set>() != nullptr; });
+        EXPECT_FALSE(sets) << key << ": " << command;
+    }
+}
+
+// Number words joined by a hyphen, and an angle per second, in every reader.
+TEST(NumberWords, HyphenatedTensAndRadiansPerSecond) {
+    expect_page_plans({
+        {"ctrl_lead_design", "w_m = twenty radians a second", {"set w_m 20"}},
+        {"ctrl_lead_design", "w_m = ten rad per second", {"set w_m 10"}},
+        {"ctrl_bode_point", "set w to seventy-five radians per second", {"set w 75"}},
+        {"ctrl_lead_design", "thirty-five degrees of lead", {"set phi_max_deg 35"}},
+        {"ctrl_pade", "set n to twenty-two", {}, {}, "n would be 22, but it must be at most 6"},
+    });
+    for (const char* word : {"ten-five", "thirty-", "-five", "thirty-twelve", "five-thirty", "twenty-one-two"})
+        EXPECT_FALSE(number_word_value(word).has_value()) << word;
+    EXPECT_EQ(number_word_value("ninety-nine"), 99);
+}
+
+// "came at", "occurred at": the moment something was seen names the time
+// input of what was seen, as "reached at" does; a value without a unit that
+// the name leaves open between inputs is refused.
+TEST(SetClauses, AMomentSaidWithCameOrOccurred) {
+    expect_page_plans({
+        {"ctrl_identify_second_order", "the peak came at 800 milliseconds", {"set t_peak 0.8"}},
+        {"ctrl_identify_second_order", "the peak occurred at 0.6 s", {"set t_peak 0.6"}},
+        {"ctrl_identify_second_order", "the peak happened at 1.2 seconds", {"set t_peak 1.2"}},
+        {"ctrl_identify_second_order",
+         "the peak came at 1.3",
+         {},
+         {},
+         "\"peak\" fits more than one input: y_peak (peak value of the response), t_peak (time of the peak in "
+         "seconds); name it by its symbol"},
+        {"ctrl_lead_max_phase", "place the pole at 10", {"set p 10"}},
+    });
+}
+
+// A change said against "that" or with "times higher" after the command set
+// another input may mean the value just said; it is refused, never read off
+// the screen's own value.
+TEST(ChangeClauses, AnAmountAgainstTheValueJustSetIsRefused) {
+    expect_page_plans({
+        {"ctrl_lead_max_phase",
+         "set z to 2 and the pole at 5 times that",
+         {},
+         {},
+         "\"the pole at 5 times that\" may be meant against z as just set or against p on screen; say the value of p"},
+        {"ctrl_lead_max_phase",
+         "z = 2, pole ten times higher",
+         {},
+         {},
+         "\"pole ten times higher\" may be meant against z as just set or against p on screen; say the value of p"},
+        // Its own value, or no setting before it, is no doubt.
+        {"ctrl_lead_max_phase", "set z to 2 and double p", {"set z 2", "set p 18"}},
+        {"ctrl_lead_max_phase", "double p", {"set p 18"}},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

@@ -283,6 +283,12 @@ bool looks_like_symbol(WordSpan phrase);
 Action new_set_action(std::string symbol, std::string value, std::optional<std::string> unit);
 
 ClauseOutcome read_set(WordSpan clause, const ScreenView& view);
+// "at twenty radians a second" after a value that named its input: a number
+// with a unit (not a percentage) that fits one number input of the page
+// alone, but those in `taken`, is that input's value; none when the words are
+// no such number or its unit fits no input or several.
+std::optional<ClauseOutcome> read_value_by_unit(WordSpan words, const ScreenView& view,
+                                                const std::vector<std::string>& taken);
 
 // Whether an input takes a list ("vector") or a matrix.
 bool is_list_input(const ScreenInput& input);

@@ -589,6 +589,20 @@ std::optional<ClauseOutcome> desired_poles(WordSpan clause, const ScreenView& vi
 
 }  // namespace
 
+// Whether a change says its amount against a value it does not name: "that"
+// or "this", or "times" before a comparative ("ten times higher").
+bool refers_to_another_value(WordSpan clause) {
+    static constexpr std::array<std::string_view, 3> kThat = {"that", "this", "those"};
+    static constexpr std::array<std::string_view, 11> kComparatives = {
+        "higher", "lower", "larger", "smaller", "bigger", "above", "below", "faster", "slower", "greater", "more"};
+    for (std::size_t i = 0; i < clause.size(); ++i) {
+        if (is_one_of(kThat, clause[i].lower)) return true;
+        if (clause[i].lower == "times" && i + 1 < clause.size() && is_one_of(kComparatives, clause[i + 1].lower))
+            return true;
+    }
+    return false;
+}
+
 ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     if (auto poles = desired_poles(clause, view)) return std::move(*poles);
     if (auto sampled = sampling_change(clause, view)) return std::move(*sampled);
@@ -599,6 +613,14 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     auto found = changed_input(clause, view, words, parts);
     if (auto* outcome = std::get_if<ClauseOutcome>(&found)) return std::move(*outcome);
     const ScreenInput& input = *std::get<const ScreenInput*>(found);
+    // "put the zero at 2 and the pole at 5 times that", "zero at 2, pole ten
+    // times higher": after this command set another input, "that" or a ratio
+    // with a comparative may mean the value just said, not this input's own
+    // value on screen; either reading would set a value nobody may have meant.
+    if (view.last_set_symbol && *view.last_set_symbol != input.symbol && refers_to_another_value(clause))
+        return ClauseOutcome::fail("\"" + phrase_text(clause) + "\" may be meant against " + *view.last_set_symbol +
+                                   " as just set or against " + input.symbol + " on screen; say the value of " +
+                                   input.symbol);
     // "increase R by 5 plus 2", "by two times three": arithmetic on two
     // amounts (a said ratio counts as one) is no amount the change could
     // take, and taking either one would set a value nobody said.

@@ -324,7 +324,15 @@ bool is_symbol_like(std::string_view raw) {
 std::optional<int> number_word_value(std::string_view lower) {
     for (const auto& [word, value] : kNumberWords)
         if (word == lower) return value;
-    return std::nullopt;
+    // "thirty-five": a word of tens, a hyphen and a word of ones.
+    const std::size_t hyphen = lower.find('-');
+    if (hyphen == std::string_view::npos || hyphen == 0) return std::nullopt;
+    const auto tens = number_word_value(lower.substr(0, hyphen));
+    const std::string_view rest = lower.substr(hyphen + 1);
+    if (!tens || *tens < 20 || *tens % 10 != 0 || rest.find('-') != std::string_view::npos) return std::nullopt;
+    const auto ones = number_word_value(rest);
+    if (!ones || *ones < 1 || *ones > 9) return std::nullopt;
+    return *tens + *ones;
 }
 
 bool is_a_or_an(std::string_view lower) { return lower == "a" || lower == "an"; }
@@ -371,6 +379,14 @@ std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos) {
     if (const auto unit = unit_word(words, pos + out.words)) {
         out.unit = unit->text;
         out.words += unit->words;
+        // "radians per second", "rad a second": an angle per second is an
+        // angular frequency.
+        const std::size_t next = pos + out.words;
+        if (out.unit == "rad" && next + 1 < words.size() && (words[next].lower == "per" || words[next].lower == "a") &&
+            (words[next + 1].lower == "second" || words[next + 1].lower == "sec" || words[next + 1].lower == "s")) {
+            out.unit = "rad/s";
+            out.words += 2;
+        }
     }
     return out;
 }

@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::array<std::string_view, 10> kQuestionHeads = {"a",    "an",    "how",     "why",       "what",
                                                              "find", "which", "compute", "calculate", "determine"};
-constexpr std::array<std::string_view, 17> kLeadingWords = {"a",     "an",     "the",    "set",    "put",   "use",
-                                                            "let",   "try",    "make",   "type",   "give",  "fill",
-                                                            "enter", "change", "assign", "update", "switch"};
+constexpr std::array<std::string_view, 18> kLeadingWords = {"a",    "an",    "the",    "set",    "put",    "place",
+                                                            "use",  "let",   "try",    "make",   "type",   "give",
+                                                            "fill", "enter", "change", "assign", "update", "switch"};
 constexpr std::array<std::string_view, 17> kJoiningWords = {"to",     "=",       "at",   "as",    "be",     "is",
                                                             "was",    "were",    "are",  "equal", "equals", "of",
                                                             "should", "becomes", "into", "with",  "on"};
@@ -576,7 +576,9 @@ std::optional<ClauseOutcome> evaluate_at(WordSpan clause, const ScreenView& view
 // a level said in percent names the input whose meaning holds that level
 // ("time to 63.2 % of the change"). None for a clause of another kind.
 std::optional<ClauseOutcome> reached_at(WordSpan clause, std::size_t start, const ScreenView& view) {
-    static constexpr std::array<std::string_view, 3> kReached = {"reached", "attained", "hit"};
+    // "came at", "occurred at": the moment something was seen, as "reached at".
+    static constexpr std::array<std::string_view, 8> kReached = {"reached",  "attained", "hit",      "came",
+                                                                 "occurred", "happened", "appeared", "arrived"};
     static constexpr std::array<std::string_view, 6> kBeing = {"is", "was", "were", "are", "been", "be"};
     std::size_t verb = start;
     while (verb < clause.size() && !is_one_of(kReached, clause[verb].lower)) ++verb;
@@ -779,6 +781,22 @@ std::variant<SetValue, std::string> check_set_value(const ScreenView& view, cons
         return SetValue{number.text, unit};
     }
     return input.symbol + " is a pure number: it takes no unit (" + unit + ")";
+}
+
+std::optional<ClauseOutcome> read_value_by_unit(WordSpan words, const ScreenView& view,
+                                                const std::vector<std::string>& taken) {
+    if (words.empty()) return std::nullopt;
+    const auto number = final_number(words, 0);
+    if (!number || !number->unit || *number->unit == "%") return std::nullopt;
+    const ScreenInput* found = nullptr;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "number" || std::find(taken.begin(), taken.end(), input.symbol) != taken.end()) continue;
+        if (!unit_fits(view, input, *number)) continue;
+        if (found) return std::nullopt;
+        found = &input;
+    }
+    if (!found) return std::nullopt;
+    return checked_set(view, *found, *number);
 }
 
 ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {

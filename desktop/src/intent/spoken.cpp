@@ -201,8 +201,13 @@ ClauseOutcome value_first(WordSpan clause, const ScreenView& view) {
                            (clause[end - 1].lower == "at" && end < clause.size() && clause[end].lower == "most")))
         --end;
     if (end == start) return ClauseOutcome::not_mine();
+    // "35 degrees of lead at 20 rad/s": a second value after "at" whose unit
+    // alone names another input of the page.
+    std::optional<std::size_t> at;
+    for (std::size_t i = start + 1; i + 1 < end && !at; ++i)
+        if (clause[i].lower == "at" && parse_number_words(clause, i + 1)) at = i;
     Clause names(clause.begin() + static_cast<std::ptrdiff_t>(start),
-                 clause.begin() + static_cast<std::ptrdiff_t>(end));
+                 clause.begin() + static_cast<std::ptrdiff_t>(at.value_or(end)));
     // The words must name an input by its meaning, never a symbol that would
     // read "5 K" as a value for K.
     const InputMatch match = match_input(view.inputs, names);
@@ -211,7 +216,26 @@ ClauseOutcome value_first(WordSpan clause, const ScreenView& view) {
     set.insert(set.end(), names.begin(), names.end());
     set.push_back(word_of("to"));
     set.insert(set.end(), clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(number->words));
-    return result_or_not_mine(read_set(set, view));
+    ClauseOutcome first = result_or_not_mine(read_set(set, view));
+    if (!at || !first.is_result()) return first;
+    const std::string& named = view.inputs[*match.input()].symbol;
+    auto second = read_value_by_unit(clause.subspan(*at + 1, end - *at - 1), view, {named});
+    if (!second || !second->is_result()) return ClauseOutcome::not_mine();
+    for (Action& action : second->actions) first.actions.push_back(std::move(action));
+    return first;
+}
+
+// "I want 35 degrees of lead", "give me forty degrees of lead": the words of
+// a wish before a value said first; none when no number follows them.
+std::size_t wish_words(WordSpan clause) {
+    static constexpr std::array<std::string_view, 9> kWishes = {
+        "i want", "i'd like", "id like", "i would like", "i need", "we need", "we want", "give me", "i'm after"};
+    for (std::string_view wish : kWishes) {
+        const auto at = find_phrase(clause, wish);
+        const std::size_t length = static_cast<std::size_t>(std::count(wish.begin(), wish.end(), ' ')) + 1;
+        if (at && *at == 0 && length < clause.size() && parse_number_words(clause, length)) return length;
+    }
+    return 0;
 }
 
 // "settle within 2 s", "rise in under 0.5 s", "overshoot by at most 5%": a
@@ -295,7 +319,7 @@ ClauseOutcome read_spoken_setting(WordSpan clause, const ScreenView& view) {
     // "settle within 2 s with 5% overshoot max": parts joined by "with",
     // each a specification or a value before its name; all or none.
     std::vector<Action> actions;
-    std::size_t begin = 0;
+    std::size_t begin = wish_words(clause);
     while (begin <= clause.size()) {
         std::size_t end = begin;
         while (end < clause.size() && clause[end].lower != "with") ++end;
