@@ -1707,6 +1707,78 @@ TEST(PageWords, RelativeChangesInWords) {
     }
 }
 
+// Terse follow-ups beside a page: an output named by its words alone with a
+// question mark is said from the screen; a clause that is a question, holds
+// data or names no output is not this reader's.
+TEST(PageWords, OutputsNamedByTheirWordsAlone) {
+    expect_page_plans({
+        {"ctrl_closed_loop_first_order_p", "closed-loop DC gain?", {}, "The closed-loop DC gain is 0.9."},
+        {"ctrl_closed_loop_first_order_p", "closed-loop time constant?", {}, "The closed-loop time constant is 1 s."},
+        {"ctrl_simc_pi", "and the integral time it picks?", {}, "The integral time is 8 s."},
+        {"ctrl_cohen_coon", "and the proportional gain it gives?", {}, "The proportional gain is 3.45833."},
+        {"ctrl_zn_ultimate", "and the derivative time?", {}, "The derivative time is 0.5 s."},
+        {"ctrl_scalar_lqr", "and the closed-loop pole?", {}, "The closed-loop pole a - b K is -2."},
+        {"ctrl_stability_margins", "phase-crossover frequency?", {}, "The phase-crossover frequency is 1.41421 rad/s."},
+        {"ctrl_hinf_norm", "peak gain in dB?", {}, "The peak gain is 14.023 dB."},
+        {"ctrl_discrete_dc_gain",
+         "final value of the step response?",
+         {},
+         "The final value of the step response is 1."},
+        {"ctrl_lag_design", "what about the pole?", {}, "The pole is 0.01 rad/s."},
+    });
+    struct Case {
+        const char* key;
+        const char* clause;
+        bool question_mark;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"ctrl_closed_loop_first_order_p", "closed-loop DC gain", false},  // no question mark: a name to open
+             {"ctrl_peak_time", "the overshoot?", true},                        // no output of this page
+             {"ctrl_first_order_specs", "2% settling time?", true},             // data
+             {"ctrl_peak_time", "wn 6?", true},
+             {"ctrl_simc_pi", "what integral time?", true},          // a question of its own
+             {"ctrl_simc_pi", "the integral time it hates?", true},  // no verb of a result
+             {"ctrl_simc_pi", "set the integral time?", true},
+         }) {
+        ScreenView page = screen_view_from_report(computed_report(c.key));
+        EXPECT_TRUE(read_output_by_name(words_of(c.clause), page, c.question_mark).is_not_mine())
+            << c.key << ": " << c.clause;
+    }
+}
+
+// An input set to a share of the value it has now ("a third of what it
+// is", "twice what it is"); a direction that disagrees with the share, or a
+// share a whole number cannot take, is refused; a clause without an input or
+// the words of the value now is not this reader's.
+TEST(PageWords, InputsSetToAShareOfTheirValue) {
+    expect_page_plans({
+        {"ctrl_scalar_lqr", "q down to a third of what it is", {"set q 1"}},
+        {"ctrl_simc_pi", "tau down to half of what it is", {"set tau 5"}},
+        {"ctrl_first_order_step", "tau down to a quarter of what it is", {"set tau 1.25"}},
+        {"ctrl_scalar_lqr", "r to a third of that", {"set r 0.333333"}},
+        {"ctrl_scalar_lqr", "q to three fifths of what it is now", {"set q 1.8"}},
+        {"ctrl_lag_design", "beta up to twice what it is", {"set beta 20"}},
+        {"ctrl_zn_ultimate", "bring Pu to two thirds of its current value", {"set Pu 2.66667"}},
+        {"ctrl_peak_time", "wn up to three times what it is", {"set wn 15"}},
+        {"ctrl_pade", "n to half of what it is", {"set n 1"}},
+        {"ctrl_peak_time",
+         "wn down to twice what it is",
+         {},
+         {},
+         "\"down\" and that share of wn disagree: say the share alone (\"wn to twice what it is\")"},
+        {"ctrl_pade", "n to a third of what it is", {}, {}, "n is a whole number: 0.666667 is none"},
+        {"ctrl_settling_time",
+         "make the band a fifth of what it is",
+         {},
+         {},
+         "band would be 0.01, but it takes 2% or 5% only"},
+    });
+    const ScreenView page = screen_view_from_report(computed_report("ctrl_scalar_lqr"));
+    for (const char* clause :
+         {"a third of that", "q by a third of what it is", "q to a third", "q to a third of r", "double q"})
+        EXPECT_TRUE(read_share_of_value(words_of(clause), page).is_not_mine()) << clause;
+}
+
 // Wanted poles said as numbers set the page's desired characteristic
 // polynomial with those roots; "both" and "all" repeat one pole; a count
 // other than the order of A, a plant's own poles or a page without such an

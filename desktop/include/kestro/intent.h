@@ -358,6 +358,17 @@ ClauseOutcome read_where_settles(WordSpan clause, ScreenView& view);
 // is that axis's intercept or crossing; else not this step.
 ClauseOutcome read_where_crosses(WordSpan clause, ScreenView& view);
 
+// ---- Terse commands beside an open page --------------------------------------------------
+
+// "closed-loop DC gain?", "and the integral time it picks?": an output named
+// by its words alone in a sentence with a question mark, answered from the
+// screen as "what is the ..." would be; else not this step.
+ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool question_mark);
+// "q down to a third of what it is", "make the band a fifth of that", "beta
+// to twice what it is": an input set to a share of the value it has now;
+// else not this step.
+ClauseOutcome read_share_of_value(WordSpan clause, const ScreenView& view);
+
 // ---- Opening, searching and choosing -------------------------------------------------------
 
 // One capability search result as the window lists it, best first.

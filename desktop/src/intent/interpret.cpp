@@ -49,6 +49,7 @@ ClauseOutcome compute_or_reset(const Clause& clause, StepContext& c) {
 ClauseOutcome tab(const Clause& clause, StepContext& c) { return read_tab(clause, c.view); }
 ClauseOutcome screen_answer(const Clause& clause, StepContext& c) { return answer_from_screen(clause, c.view); }
 ClauseOutcome choose(const Clause& clause, StepContext& c) { return read_choose(clause, c.view); }
+ClauseOutcome share_of_value(const Clause& clause, StepContext& c) { return read_share_of_value(clause, c.view); }
 ClauseOutcome change(const Clause& clause, StepContext& c) { return read_change(clause, c.view); }
 ClauseOutcome set(const Clause& clause, StepContext& c) { return read_set(clause, c.view); }
 ClauseOutcome figure(const Clause& clause, StepContext& c) { return read_figure_command(clause, c.view); }
@@ -60,6 +61,9 @@ ClauseOutcome search(const Clause& clause, StepContext&) { return read_search(cl
 ClauseOutcome said_polynomial(const Clause& clause, StepContext& c) { return read_spoken_polynomial(clause, c.view); }
 ClauseOutcome said_choice(const Clause& clause, StepContext& c) { return read_spoken_choice(clause, c.view); }
 ClauseOutcome said_setting(const Clause& clause, StepContext& c) { return read_spoken_setting(clause, c.view); }
+ClauseOutcome output_by_name(const Clause& clause, StepContext& c) {
+    return read_output_by_name(clause, c.view, c.question_mark);
+}
 ClauseOutcome where_find(const Clause& clause, StepContext& c) { return read_where_to_find(clause, c.view); }
 ClauseOutcome where_settle(const Clause& clause, StepContext& c) {
     ClauseOutcome settles = read_where_settles(clause, c.view);
@@ -93,7 +97,7 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 29> kClauseSteps = {
+constexpr std::array<ClauseStep, 31> kClauseSteps = {
     help,              // 1 help phrases
     foreign_verbs,     // 2 refusal of foreign verbs
     quit,              // 3 quit phrases
@@ -111,18 +115,20 @@ constexpr std::array<ClauseStep, 29> kClauseSteps = {
     where_settle,      // 15 where a signal settles or crosses an axis
     choose,            // 16 choosing a result
     said_polynomial,   // 17 polynomials said in words
-    change,            // 18 changing an input
-    set,               // 19 setting an input
-    said_choice,       // 20 a choice picked by a verb of choosing
-    said_setting,      // 21 values before their names, specifications, kept inputs
-    figure,            // 22 figures
-    scroll,            // 23 scrolling
-    resize,            // 24 resizing the window
-    pause,             // 25 pausing
-    solve_for,         // 26 solving for an input
-    where_find,        // 27 where to find a capability
-    search,            // 28 searching
-    open,              // 29 opening a capability or a model
+    share_of_value,    // 18 an input set to a share of its value
+    change,            // 19 changing an input
+    set,               // 20 setting an input
+    said_choice,       // 21 a choice picked by a verb of choosing
+    said_setting,      // 22 values before their names, specifications, kept inputs
+    figure,            // 23 figures
+    scroll,            // 24 scrolling
+    resize,            // 25 resizing the window
+    pause,             // 26 pausing
+    solve_for,         // 27 solving for an input
+    where_find,        // 28 where to find a capability
+    search,            // 29 searching
+    open,              // 30 opening a capability or a model
+    output_by_name,    // 31 an output named by its words alone, with a question mark
 };
 
 CommandPlan refuse(std::string sentence) { return CommandPlan{std::move(sentence)}; }
