@@ -1779,6 +1779,39 @@ TEST(PageWords, InputsSetToAShareOfTheirValue) {
         EXPECT_TRUE(read_share_of_value(words_of(clause), page).is_not_mine()) << clause;
 }
 
+// Terse settings: an arrow, a colon or ":=" between a name and a value is
+// the "=" of a setting, and a bare "compute" after settings keeps them
+// settings. An arrow after values still asks what they give; a colon after
+// no input's name, or values with a question, is no setting.
+TEST(PageWords, TerseSettingsWithMarksAndABareCompute) {
+    expect_page_plans({
+        {"ctrl_dc_gain", "den -> 1 5 6, then the DC gain?", {"set den 1, 5, 6"}, "The DC gain G(0) is 1.66667."},
+        {"ctrl_zoh_first_order", "T -> 50 ms", {"set T 0.05"}},
+        {"ctrl_routh_hurwitz", "coefficients -> 1 2 3 4", {"set coefficients 1, 2, 3, 4"}},
+        {"ctrl_series_connection", "G2 := 5/(s^2+4s)", {"set num2 5", "set den2 1, 4, 0"}},
+        {"ctrl_feedback_connection", "G := 4/(s^2+s)", {"set num_g 4", "set den_g 1, 1, 0"}},
+        {"ctrl_poles_zeros", "den: 1 7 10", {"set den 1, 7, 10"}},
+        {"ctrl_lag_design", "beta: ten, w_c: 0.5", {"set beta 10", "set w_c 0.5"}},
+        {"ctrl_first_order_step", "K: 3, tau: 2 s, t: 4 s, compute", {"set K 3", "set tau 2", "set t 4", "compute"}},
+        {"ctrl_tustin_prewarp", "T 0.2 s, prewarp 5 rad/s, compute", {"set T 0.2", "set w 5", "compute"}},
+        {"ctrl_tustin_prewarp", "prewarp frequency 2 rad/s and T 0.1 s, compute", {"set w 2", "set T 0.1", "compute"}},
+        {"ctrl_nyquist", "K = 6 -> stable?", {"set K 6"}, "It is stable."},
+        {"ctrl_pid_closed_loop",
+         "Kp = 6, Ki 5 -> closed-loop char poly?",
+         {"set Kp 6", "set Ki 5"},
+         "The closed-loop characteristic polynomial is [1, 7, 5]."},
+        {"ctrl_peak_time",
+         "what is the peak time for zeta 0.5 and wn 4 rad/s, compute",
+         {"ask what is the peak time for zeta 0.5 and wn 4 rad/s, compute"}},
+    });
+    const CommandPlan note = interpret_command("note: K 3", computed_report("ctrl_zn_reaction"));
+    EXPECT_TRUE(note.refused());
+    EXPECT_EQ(lowers(assignment_marks(words_of("x -> y"))), lowers(words_of("x -> y")));
+    EXPECT_EQ(lowers(assignment_marks(words_of("6 -> 7"))), lowers(words_of("6 -> 7")));
+    for (const char* sentence : {"compute", "K 3 and compute", "T 0.2 s, prewarp 5 rad/s, compute it"})
+        EXPECT_EQ(ends_with_bare_compute(words_of(sentence)), std::string_view(sentence) != "compute") << sentence;
+}
+
 // Wanted poles said as numbers set the page's desired characteristic
 // polynomial with those roots; "both" and "all" repeat one pole; a count
 // other than the order of A, a plant's own poles or a page without such an

@@ -368,6 +368,12 @@ ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool questi
 // to twice what it is": an input set to a share of the value it has now;
 // else not this step.
 ClauseOutcome read_share_of_value(WordSpan clause, const ScreenView& view);
+// "den -> 1 5 6", "G2 := 5/(s^2+4s)", "T: 0.2 s": an arrow, a colon or ":="
+// between a name and a value made the "=" of a setting.
+std::vector<CommandWord> assignment_marks(std::vector<CommandWord> words);
+// Whether a command ends with a bare verb of computing in a clause of its own
+// ("T 0.2 s, w 5 rad/s, compute"): its values are settings, not a question's data.
+bool ends_with_bare_compute(WordSpan words);
 
 // ---- Opening, searching and choosing -------------------------------------------------------
 

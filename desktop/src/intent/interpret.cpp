@@ -294,14 +294,15 @@ bool asks_anything(WordSpan words) {
 
 CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& report) {
     const std::string_view trimmed = kz::trim_unicode_space(sentence);
-    const std::vector<CommandWord> words = strip_politeness(command_words(space_marks(trimmed)));
+    const std::vector<CommandWord> words = assignment_marks(strip_politeness(command_words(space_marks(trimmed))));
     ScreenView view = screen_view_from_report(report);
     if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
 
     if (ClauseOutcome foreign = refuse_foreign_verb(words, view); foreign.is_failure())
         return refuse(std::move(foreign.failure));
 
-    if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words))
+    if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words) &&
+        !ends_with_bare_compute(words))
         return ask(trimmed, view);
 
     std::vector<bool> after_and;

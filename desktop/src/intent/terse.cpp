@@ -218,3 +218,68 @@ ClauseOutcome read_share_of_value(WordSpan clause, const ScreenView& view) {
 }
 
 }  // namespace kestro
+
+namespace kestro {
+
+namespace {
+
+// Whether a value begins at words[i]: a number, a list or a bracket, or a
+// polynomial's variable ("s^2 + 4s").
+bool begins_value(WordSpan words, std::size_t i) {
+    if (i >= words.size()) return false;
+    const std::string& w = words[i].lower;
+    if (w.starts_with('[') || w.starts_with('(') || parse_number_words(words, i)) return true;
+    return (w.starts_with('s') || w.starts_with('z')) && (w.size() == 1 || w[1] == '^');
+}
+
+bool is_assignment_arrow(std::string_view lower) { return lower == "->" || lower == "=>" || lower == "\u2192"; }
+
+}  // namespace
+
+std::vector<CommandWord> assignment_marks(std::vector<CommandWord> words) {
+    std::vector<CommandWord> out;
+    out.reserve(words.size() + 2);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        CommandWord w = words[i];
+        const bool after_name = !out.empty() && !parse_number_words(out, out.size() - 1) && out.back().lower != "," &&
+                                out.back().lower != "=";
+        if (w.lower == ":=" || w.lower == "\u2254") {
+            out.push_back(CommandWord{"=", "="});
+            continue;
+        }
+        // ":=" typed as two marks.
+        if (w.lower == ":" && i + 1 < words.size() && words[i + 1].lower == "=") continue;
+        // "den -> 1 5 6", "T: 0.2 s": an arrow or a colon right after a name
+        // and before a value assigns it; an arrow after values ("K = 6 ->
+        // poles?") still asks what they give.
+        if ((is_assignment_arrow(w.lower) || w.lower == ":") && after_name && begins_value(words, i + 1)) {
+            out.push_back(CommandWord{"=", "="});
+            continue;
+        }
+        // "den: 1 7 10": the colon typed against the name.
+        if (w.raw.size() > 1 && w.raw.back() == ':' && w.raw[w.raw.size() - 2] != ':' && begins_value(words, i + 1)) {
+            w.raw.pop_back();
+            w.lower.pop_back();
+            out.push_back(std::move(w));
+            out.push_back(CommandWord{"=", "="});
+            continue;
+        }
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+bool ends_with_bare_compute(WordSpan words) {
+    static constexpr std::array<std::string_view, 5> kCompute = {"compute", "calculate", "run", "go", "solve"};
+    static constexpr std::array<std::string_view, 4> kBefore = {",", "then", "and", ";"};
+    std::size_t end = words.size();
+    while (end > 0 && (words[end - 1].lower == "." || words[end - 1].lower == "!" || words[end - 1].lower == "it"))
+        --end;
+    if (end < 3 || !is_one_of(kCompute, words[end - 1].lower)) return false;
+    // "..., then compute", "... and compute": the verb stands alone in its clause.
+    std::size_t before = end - 1;
+    while (before > 0 && is_one_of(kBefore, words[before - 1].lower)) --before;
+    return before < end - 1 && before > 0;
+}
+
+}  // namespace kestro
