@@ -1812,6 +1812,22 @@ TEST(PageWords, TerseSettingsWithMarksAndABareCompute) {
         EXPECT_EQ(ends_with_bare_compute(words_of(sentence)), std::string_view(sentence) != "compute") << sentence;
 }
 
+// A choice said with the settings that go with it, and a sampling rate
+// named by its clipped word: each setting is the one the words say.
+TEST(PageWords, AChoiceWithItsSettingsAndAClippedRate) {
+    expect_page_plans({
+        {"ctrl_zn_reaction", "PI with K 3 and L 2 s", {"set controller PI", "set K 3", "set L 2"}},
+        {"ctrl_zn_reaction", "PID with K 1.5 and T 8 s", {"set controller PID", "set K 1.5", "set T 8"}},
+        {"ctrl_cohen_coon", "PI with theta three", {"set controller PI", "set theta 3"}},
+        {"ctrl_zn_ultimate", "P with Ku 8", {"set controller P", "set Ku 8"}},
+        {"ctrl_s_to_z_pole", "sampling freq 500 Hz", {"set T 0.002"}},
+        {"ctrl_tustin", "sample freq 2 kHz", {"set T 5e-04"}},
+    });
+    const ScreenView page = screen_view_from_report(computed_report("ctrl_zn_reaction"));
+    for (const char* clause : {"PI with the worked example", "with K 3", "K 3 with L 2", "PI with", "PI"})
+        EXPECT_TRUE(read_choice_with_settings(words_of(clause), page).is_not_mine()) << clause;
+}
+
 // Wanted poles said as numbers set the page's desired characteristic
 // polynomial with those roots; "both" and "all" repeat one pole; a count
 // other than the order of A, a plant's own poles or a page without such an

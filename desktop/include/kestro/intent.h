@@ -374,6 +374,9 @@ std::vector<CommandWord> assignment_marks(std::vector<CommandWord> words);
 // Whether a command ends with a bare verb of computing in a clause of its own
 // ("T 0.2 s, w 5 rad/s, compute"): its values are settings, not a question's data.
 bool ends_with_bare_compute(WordSpan words);
+// "PI with K 3", "PID with tau 12": an option of a choice input, "with", and
+// a setting, both set; else not this step.
+ClauseOutcome read_choice_with_settings(WordSpan clause, const ScreenView& view);
 
 // ---- Opening, searching and choosing -------------------------------------------------------
 

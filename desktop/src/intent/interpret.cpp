@@ -64,6 +64,7 @@ ClauseOutcome said_setting(const Clause& clause, StepContext& c) { return read_s
 ClauseOutcome output_by_name(const Clause& clause, StepContext& c) {
     return read_output_by_name(clause, c.view, c.question_mark);
 }
+ClauseOutcome choice_with(const Clause& clause, StepContext& c) { return read_choice_with_settings(clause, c.view); }
 ClauseOutcome where_find(const Clause& clause, StepContext& c) { return read_where_to_find(clause, c.view); }
 ClauseOutcome where_settle(const Clause& clause, StepContext& c) {
     ClauseOutcome settles = read_where_settles(clause, c.view);
@@ -97,7 +98,7 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 31> kClauseSteps = {
+constexpr std::array<ClauseStep, 32> kClauseSteps = {
     help,              // 1 help phrases
     foreign_verbs,     // 2 refusal of foreign verbs
     quit,              // 3 quit phrases
@@ -129,6 +130,7 @@ constexpr std::array<ClauseStep, 31> kClauseSteps = {
     search,            // 29 searching
     open,              // 30 opening a capability or a model
     output_by_name,    // 31 an output named by its words alone, with a question mark
+    choice_with,       // 32 a choice and the settings said with it
 };
 
 CommandPlan refuse(std::string sentence) { return CommandPlan{std::move(sentence)}; }

@@ -283,3 +283,28 @@ bool ends_with_bare_compute(WordSpan words) {
 }
 
 }  // namespace kestro
+
+namespace kestro {
+
+ClauseOutcome read_choice_with_settings(WordSpan clause, const ScreenView& view) {
+    if (view.view != "capability" || view.inputs.empty() || clause.size() < 3) return ClauseOutcome::not_mine();
+    const auto with =
+        std::find_if(clause.begin() + 1, clause.end(), [](const CommandWord& w) { return w.lower == "with"; });
+    if (with == clause.end() || with + 1 == clause.end()) return ClauseOutcome::not_mine();
+    const auto at = static_cast<std::size_t>(with - clause.begin());
+    // The words before "with" are an option of a choice input and nothing else.
+    ClauseOutcome chosen = read_set(clause.first(at), view);
+    const act::Set* set =
+        chosen.is_result() && chosen.actions.size() == 1 ? chosen.actions[0].get_if<act::Set>() : nullptr;
+    const auto choice = set ? std::find_if(view.inputs.begin(), view.inputs.end(),
+                                           [&](const ScreenInput& in) { return in.symbol == set->input; })
+                            : view.inputs.end();
+    if (choice == view.inputs.end() || choice->type != "choice") return ClauseOutcome::not_mine();
+    ClauseOutcome rest = read_set(clause.subspan(at + 1), view);
+    if (!rest.is_result() || rest.actions.empty()) return ClauseOutcome::not_mine();
+    std::vector<Action> actions = std::move(chosen.actions);
+    for (Action& action : rest.actions) actions.push_back(std::move(action));
+    return ClauseOutcome::result(std::move(actions));
+}
+
+}  // namespace kestro
