@@ -1828,6 +1828,19 @@ TEST(PageWords, AChoiceWithItsSettingsAndAClippedRate) {
         EXPECT_TRUE(read_choice_with_settings(words_of(clause), page).is_not_mine()) << clause;
 }
 
+// Off a page, one name joined by a hyphen opens its capability, with or
+// without a word of courtesy; a hyphenated word that many titles hold, or
+// that names no one capability, opens nothing.
+TEST(PageWords, AHyphenatedNameAloneOpens) {
+    expect_page_plans({
+        {"", "routh-hurwitz pls", {"open control_systems/ctrl_routh_hurwitz"}},
+        {"", "cohen-coon please", {"open control_systems/ctrl_cohen_coon"}},
+        {"", "kalman-bucy", {"open control_systems/ctrl_kalman_bucy"}},
+    });
+    for (const char* sentence : {"closed-loop", "first-order", "ziegler-nichols pls", "-5"})
+        EXPECT_TRUE(interpret_command(sentence, computed_report("")).refused()) << sentence;
+}
+
 // Wanted poles said as numbers set the page's desired characteristic
 // polynomial with those roots; "both" and "all" repeat one pole; a count
 // other than the order of A, a plant's own poles or a page without such an

@@ -77,7 +77,11 @@ bool title_holds(std::string_view key, WordSpan words);
 // title, so a question, a value or a part of a longer command ("search for
 // gain and phase margins") is never taken for a name.
 ClauseOutcome bare_title(const Clause& clause, const StepContext& c) {
-    if (c.view.view == "capability" || c.question_mark || !c.alone || clause.size() < 2 ||
+    // One word is a name only when it joins two names by a hyphen
+    // ("routh-hurwitz"), never a single word that many titles hold.
+    const bool joined_name = clause.size() == 1 && clause[0].lower.find('-') != std::string::npos &&
+                             clause[0].lower.front() != '-' && clause[0].lower.back() != '-';
+    if (c.view.view == "capability" || c.question_mark || !c.alone || (clause.size() < 2 && !joined_name) ||
         has_question_mark_or_number(clause))
         return ClauseOutcome::not_mine();
     Clause said = {CommandWord{"open", "open"}};
