@@ -1707,6 +1707,140 @@ TEST(PageWords, RelativeChangesInWords) {
     }
 }
 
+// Terse follow-ups beside a page: an output named by its words alone with a
+// question mark is said from the screen; a clause that is a question, holds
+// data or names no output is not this reader's.
+TEST(PageWords, OutputsNamedByTheirWordsAlone) {
+    expect_page_plans({
+        {"ctrl_closed_loop_first_order_p", "closed-loop DC gain?", {}, "The closed-loop DC gain is 0.9."},
+        {"ctrl_closed_loop_first_order_p", "closed-loop time constant?", {}, "The closed-loop time constant is 1 s."},
+        {"ctrl_simc_pi", "and the integral time it picks?", {}, "The integral time is 8 s."},
+        {"ctrl_cohen_coon", "and the proportional gain it gives?", {}, "The proportional gain is 3.45833."},
+        {"ctrl_zn_ultimate", "and the derivative time?", {}, "The derivative time is 0.5 s."},
+        {"ctrl_scalar_lqr", "and the closed-loop pole?", {}, "The closed-loop pole a - b K is -2."},
+        {"ctrl_stability_margins", "phase-crossover frequency?", {}, "The phase-crossover frequency is 1.41421 rad/s."},
+        {"ctrl_hinf_norm", "peak gain in dB?", {}, "The peak gain is 14.023 dB."},
+        {"ctrl_discrete_dc_gain",
+         "final value of the step response?",
+         {},
+         "The final value of the step response is 1."},
+        {"ctrl_lag_design", "what about the pole?", {}, "The pole is 0.01 rad/s."},
+    });
+    struct Case {
+        const char* key;
+        const char* clause;
+        bool question_mark;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"ctrl_closed_loop_first_order_p", "closed-loop DC gain", false},  // no question mark: a name to open
+             {"ctrl_peak_time", "the overshoot?", true},                        // no output of this page
+             {"ctrl_first_order_specs", "2% settling time?", true},             // data
+             {"ctrl_peak_time", "wn 6?", true},
+             {"ctrl_simc_pi", "what integral time?", true},          // a question of its own
+             {"ctrl_simc_pi", "the integral time it hates?", true},  // no verb of a result
+             {"ctrl_simc_pi", "set the integral time?", true},
+         }) {
+        ScreenView page = screen_view_from_report(computed_report(c.key));
+        EXPECT_TRUE(read_output_by_name(words_of(c.clause), page, c.question_mark).is_not_mine())
+            << c.key << ": " << c.clause;
+    }
+}
+
+// An input set to a share of the value it has now ("a third of what it
+// is", "twice what it is"); a direction that disagrees with the share, or a
+// share a whole number cannot take, is refused; a clause without an input or
+// the words of the value now is not this reader's.
+TEST(PageWords, InputsSetToAShareOfTheirValue) {
+    expect_page_plans({
+        {"ctrl_scalar_lqr", "q down to a third of what it is", {"set q 1"}},
+        {"ctrl_simc_pi", "tau down to half of what it is", {"set tau 5"}},
+        {"ctrl_first_order_step", "tau down to a quarter of what it is", {"set tau 1.25"}},
+        {"ctrl_scalar_lqr", "r to a third of that", {"set r 0.333333"}},
+        {"ctrl_scalar_lqr", "q to three fifths of what it is now", {"set q 1.8"}},
+        {"ctrl_lag_design", "beta up to twice what it is", {"set beta 20"}},
+        {"ctrl_zn_ultimate", "bring Pu to two thirds of its current value", {"set Pu 2.66667"}},
+        {"ctrl_peak_time", "wn up to three times what it is", {"set wn 15"}},
+        {"ctrl_pade", "n to half of what it is", {"set n 1"}},
+        {"ctrl_peak_time",
+         "wn down to twice what it is",
+         {},
+         {},
+         "\"down\" and that share of wn disagree: say the share alone (\"wn to twice what it is\")"},
+        {"ctrl_pade", "n to a third of what it is", {}, {}, "n is a whole number: 0.666667 is none"},
+        {"ctrl_settling_time",
+         "make the band a fifth of what it is",
+         {},
+         {},
+         "band would be 0.01, but it takes 2% or 5% only"},
+    });
+    const ScreenView page = screen_view_from_report(computed_report("ctrl_scalar_lqr"));
+    for (const char* clause :
+         {"a third of that", "q by a third of what it is", "q to a third", "q to a third of r", "double q"})
+        EXPECT_TRUE(read_share_of_value(words_of(clause), page).is_not_mine()) << clause;
+}
+
+// Terse settings: an arrow, a colon or ":=" between a name and a value is
+// the "=" of a setting, and a bare "compute" after settings keeps them
+// settings. An arrow after values still asks what they give; a colon after
+// no input's name, or values with a question, is no setting.
+TEST(PageWords, TerseSettingsWithMarksAndABareCompute) {
+    expect_page_plans({
+        {"ctrl_dc_gain", "den -> 1 5 6, then the DC gain?", {"set den 1, 5, 6"}, "The DC gain G(0) is 1.66667."},
+        {"ctrl_zoh_first_order", "T -> 50 ms", {"set T 0.05"}},
+        {"ctrl_routh_hurwitz", "coefficients -> 1 2 3 4", {"set coefficients 1, 2, 3, 4"}},
+        {"ctrl_series_connection", "G2 := 5/(s^2+4s)", {"set num2 5", "set den2 1, 4, 0"}},
+        {"ctrl_feedback_connection", "G := 4/(s^2+s)", {"set num_g 4", "set den_g 1, 1, 0"}},
+        {"ctrl_poles_zeros", "den: 1 7 10", {"set den 1, 7, 10"}},
+        {"ctrl_lag_design", "beta: ten, w_c: 0.5", {"set beta 10", "set w_c 0.5"}},
+        {"ctrl_first_order_step", "K: 3, tau: 2 s, t: 4 s, compute", {"set K 3", "set tau 2", "set t 4", "compute"}},
+        {"ctrl_tustin_prewarp", "T 0.2 s, prewarp 5 rad/s, compute", {"set T 0.2", "set w 5", "compute"}},
+        {"ctrl_tustin_prewarp", "prewarp frequency 2 rad/s and T 0.1 s, compute", {"set w 2", "set T 0.1", "compute"}},
+        {"ctrl_nyquist", "K = 6 -> stable?", {"set K 6"}, "It is stable."},
+        {"ctrl_pid_closed_loop",
+         "Kp = 6, Ki 5 -> closed-loop char poly?",
+         {"set Kp 6", "set Ki 5"},
+         "The closed-loop characteristic polynomial is [1, 7, 5]."},
+        {"ctrl_peak_time",
+         "what is the peak time for zeta 0.5 and wn 4 rad/s, compute",
+         {"ask what is the peak time for zeta 0.5 and wn 4 rad/s, compute"}},
+    });
+    const CommandPlan note = interpret_command("note: K 3", computed_report("ctrl_zn_reaction"));
+    EXPECT_TRUE(note.refused());
+    EXPECT_EQ(lowers(assignment_marks(words_of("x -> y"))), lowers(words_of("x -> y")));
+    EXPECT_EQ(lowers(assignment_marks(words_of("6 -> 7"))), lowers(words_of("6 -> 7")));
+    for (const char* sentence : {"compute", "K 3 and compute", "T 0.2 s, prewarp 5 rad/s, compute it"})
+        EXPECT_EQ(ends_with_bare_compute(words_of(sentence)), std::string_view(sentence) != "compute") << sentence;
+}
+
+// A choice said with the settings that go with it, and a sampling rate
+// named by its clipped word: each setting is the one the words say.
+TEST(PageWords, AChoiceWithItsSettingsAndAClippedRate) {
+    expect_page_plans({
+        {"ctrl_zn_reaction", "PI with K 3 and L 2 s", {"set controller PI", "set K 3", "set L 2"}},
+        {"ctrl_zn_reaction", "PID with K 1.5 and T 8 s", {"set controller PID", "set K 1.5", "set T 8"}},
+        {"ctrl_cohen_coon", "PI with theta three", {"set controller PI", "set theta 3"}},
+        {"ctrl_zn_ultimate", "P with Ku 8", {"set controller P", "set Ku 8"}},
+        {"ctrl_s_to_z_pole", "sampling freq 500 Hz", {"set T 0.002"}},
+        {"ctrl_tustin", "sample freq 2 kHz", {"set T 5e-04"}},
+    });
+    const ScreenView page = screen_view_from_report(computed_report("ctrl_zn_reaction"));
+    for (const char* clause : {"PI with the worked example", "with K 3", "K 3 with L 2", "PI with", "PI"})
+        EXPECT_TRUE(read_choice_with_settings(words_of(clause), page).is_not_mine()) << clause;
+}
+
+// Off a page, one name joined by a hyphen opens its capability, with or
+// without a word of courtesy; a hyphenated word that many titles hold, or
+// that names no one capability, opens nothing.
+TEST(PageWords, AHyphenatedNameAloneOpens) {
+    expect_page_plans({
+        {"", "routh-hurwitz pls", {"open control_systems/ctrl_routh_hurwitz"}},
+        {"", "cohen-coon please", {"open control_systems/ctrl_cohen_coon"}},
+        {"", "kalman-bucy", {"open control_systems/ctrl_kalman_bucy"}},
+    });
+    for (const char* sentence : {"closed-loop", "first-order", "ziegler-nichols pls", "-5"})
+        EXPECT_TRUE(interpret_command(sentence, computed_report("")).refused()) << sentence;
+}
+
 // Wanted poles said as numbers set the page's desired characteristic
 // polynomial with those roots; "both" and "all" repeat one pole; a count
 // other than the order of A, a plant's own poles or a page without such an

@@ -364,6 +364,26 @@ ClauseOutcome read_where_settles(WordSpan clause, ScreenView& view);
 // is that axis's intercept or crossing; else not this step.
 ClauseOutcome read_where_crosses(WordSpan clause, ScreenView& view);
 
+// ---- Terse commands beside an open page --------------------------------------------------
+
+// "closed-loop DC gain?", "and the integral time it picks?": an output named
+// by its words alone in a sentence with a question mark, answered from the
+// screen as "what is the ..." would be; else not this step.
+ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool question_mark);
+// "q down to a third of what it is", "make the band a fifth of that", "beta
+// to twice what it is": an input set to a share of the value it has now;
+// else not this step.
+ClauseOutcome read_share_of_value(WordSpan clause, const ScreenView& view);
+// "den -> 1 5 6", "G2 := 5/(s^2+4s)", "T: 0.2 s": an arrow, a colon or ":="
+// between a name and a value made the "=" of a setting.
+std::vector<CommandWord> assignment_marks(std::vector<CommandWord> words);
+// Whether a command ends with a bare verb of computing in a clause of its own
+// ("T 0.2 s, w 5 rad/s, compute"): its values are settings, not a question's data.
+bool ends_with_bare_compute(WordSpan words);
+// "PI with K 3", "PID with tau 12": an option of a choice input, "with", and
+// a setting, both set; else not this step.
+ClauseOutcome read_choice_with_settings(WordSpan clause, const ScreenView& view);
+
 // ---- Opening, searching and choosing -------------------------------------------------------
 
 // One capability search result as the window lists it, best first.

@@ -49,6 +49,7 @@ ClauseOutcome compute_or_reset(const Clause& clause, StepContext& c) {
 ClauseOutcome tab(const Clause& clause, StepContext& c) { return read_tab(clause, c.view); }
 ClauseOutcome screen_answer(const Clause& clause, StepContext& c) { return answer_from_screen(clause, c.view); }
 ClauseOutcome choose(const Clause& clause, StepContext& c) { return read_choose(clause, c.view); }
+ClauseOutcome share_of_value(const Clause& clause, StepContext& c) { return read_share_of_value(clause, c.view); }
 ClauseOutcome change(const Clause& clause, StepContext& c) { return read_change(clause, c.view); }
 ClauseOutcome set(const Clause& clause, StepContext& c) { return read_set(clause, c.view); }
 ClauseOutcome figure(const Clause& clause, StepContext& c) { return read_figure_command(clause, c.view); }
@@ -60,6 +61,10 @@ ClauseOutcome search(const Clause& clause, StepContext&) { return read_search(cl
 ClauseOutcome said_polynomial(const Clause& clause, StepContext& c) { return read_spoken_polynomial(clause, c.view); }
 ClauseOutcome said_choice(const Clause& clause, StepContext& c) { return read_spoken_choice(clause, c.view); }
 ClauseOutcome said_setting(const Clause& clause, StepContext& c) { return read_spoken_setting(clause, c.view); }
+ClauseOutcome output_by_name(const Clause& clause, StepContext& c) {
+    return read_output_by_name(clause, c.view, c.question_mark);
+}
+ClauseOutcome choice_with(const Clause& clause, StepContext& c) { return read_choice_with_settings(clause, c.view); }
 ClauseOutcome where_find(const Clause& clause, StepContext& c) { return read_where_to_find(clause, c.view); }
 ClauseOutcome where_settle(const Clause& clause, StepContext& c) {
     ClauseOutcome settles = read_where_settles(clause, c.view);
@@ -72,7 +77,11 @@ bool title_holds(std::string_view key, WordSpan words);
 // title, so a question, a value or a part of a longer command ("search for
 // gain and phase margins") is never taken for a name.
 ClauseOutcome bare_title(const Clause& clause, const StepContext& c) {
-    if (c.view.view == "capability" || c.question_mark || !c.alone || clause.size() < 2 ||
+    // One word is a name only when it joins two names by a hyphen
+    // ("routh-hurwitz"), never a single word that many titles hold.
+    const bool joined_name = clause.size() == 1 && clause[0].lower.find('-') != std::string::npos &&
+                             clause[0].lower.front() != '-' && clause[0].lower.back() != '-';
+    if (c.view.view == "capability" || c.question_mark || !c.alone || (clause.size() < 2 && !joined_name) ||
         has_question_mark_or_number(clause))
         return ClauseOutcome::not_mine();
     Clause said = {CommandWord{"open", "open"}};
@@ -93,7 +102,7 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 29> kClauseSteps = {
+constexpr std::array<ClauseStep, 32> kClauseSteps = {
     help,              // 1 help phrases
     foreign_verbs,     // 2 refusal of foreign verbs
     quit,              // 3 quit phrases
@@ -111,18 +120,21 @@ constexpr std::array<ClauseStep, 29> kClauseSteps = {
     where_settle,      // 15 where a signal settles or crosses an axis
     choose,            // 16 choosing a result
     said_polynomial,   // 17 polynomials said in words
-    change,            // 18 changing an input
-    set,               // 19 setting an input
-    said_choice,       // 20 a choice picked by a verb of choosing
-    said_setting,      // 21 values before their names, specifications, kept inputs
-    figure,            // 22 figures
-    scroll,            // 23 scrolling
-    resize,            // 24 resizing the window
-    pause,             // 25 pausing
-    solve_for,         // 26 solving for an input
-    where_find,        // 27 where to find a capability
-    search,            // 28 searching
-    open,              // 29 opening a capability or a model
+    share_of_value,    // 18 an input set to a share of its value
+    change,            // 19 changing an input
+    set,               // 20 setting an input
+    said_choice,       // 21 a choice picked by a verb of choosing
+    said_setting,      // 22 values before their names, specifications, kept inputs
+    figure,            // 23 figures
+    scroll,            // 24 scrolling
+    resize,            // 25 resizing the window
+    pause,             // 26 pausing
+    solve_for,         // 27 solving for an input
+    where_find,        // 28 where to find a capability
+    search,            // 29 searching
+    open,              // 30 opening a capability or a model
+    output_by_name,    // 31 an output named by its words alone, with a question mark
+    choice_with,       // 32 a choice and the settings said with it
 };
 
 CommandPlan refuse(std::string sentence) { return CommandPlan{std::move(sentence)}; }
@@ -288,14 +300,15 @@ bool asks_anything(WordSpan words) {
 
 CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& report) {
     const std::string_view trimmed = kz::trim_unicode_space(sentence);
-    const std::vector<CommandWord> words = strip_politeness(command_words(space_marks(trimmed)));
+    const std::vector<CommandWord> words = assignment_marks(strip_politeness(command_words(space_marks(trimmed))));
     ScreenView view = screen_view_from_report(report);
     if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
 
     if (ClauseOutcome foreign = refuse_foreign_verb(words, view); foreign.is_failure())
         return refuse(std::move(foreign.failure));
 
-    if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words))
+    if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words) &&
+        !ends_with_bare_compute(words))
         return ask(trimmed, view);
 
     std::vector<bool> after_and;

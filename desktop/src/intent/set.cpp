@@ -887,7 +887,7 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
             // rate or frequency named for no input is the period it inverts.
             const std::string given_unit = number->unit ? kz::lower_text(*number->unit) : std::string();
             if (match.none() && (given_unit == "hz" || given_unit == "khz") &&
-                (name.back().lower == "rate" || name.back().lower == "frequency")) {
+                (name.back().lower == "rate" || name.back().lower == "frequency" || name.back().lower == "freq")) {
                 Clause period = name;
                 period.back() = CommandWord{"period", "period"};
                 match = match_input(inputs, period);

@@ -1,0 +1,310 @@
+// Terse commands typed beside an open page: an output asked for by its
+// words alone ("closed-loop DC gain?", "and the integral time it picks?"),
+// an input changed to a part of its value ("q down to a third of what it
+// is"), and a choice said with the settings that go with it ("PI with K 3").
+// Each is read again in the form the other readers take ("what is the
+// closed-loop DC gain", "set K to 3"), so the checks of values and inputs
+// are theirs.
+#include <algorithm>
+#include <array>
+
+#include "kestro/intent.h"
+#include "kz/text.h"
+
+namespace kestro {
+
+using namespace intent_detail;
+
+namespace {
+
+CommandWord word_of(std::string_view text) { return CommandWord{kz::lower_text(text), std::string(text)}; }
+
+// The verbs a follow-up says the page's result with: "the integral time it
+// picks", "the gain that gives".
+constexpr std::array<std::string_view, 22> kResultVerbs = {
+    "picks", "pick",  "gives", "give",  "chooses",  "choose", "gets",  "get",   "yields", "yield",    "returns",
+    "sets",  "makes", "says",  "shows", "computes", "finds",  "lands", "comes", "ends",   "produces", "suggests"};
+constexpr std::array<std::string_view, 6> kSubjects = {"it", "that", "this", "they", "you", "we"};
+constexpr std::array<std::string_view, 6> kAfterwords = {"then", "now", "too", "also", "here", "there"};
+
+// Whether a word is a number or holds a digit: a question with data is a
+// computation of its own, never a value on screen.
+bool has_data(WordSpan words) {
+    return std::any_of(words.begin(), words.end(), [](const CommandWord& w) {
+        return std::any_of(w.lower.begin(), w.lower.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+               w.lower == "=" || number_word_value(w.lower).has_value();
+    });
+}
+
+}  // namespace
+
+ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool question_mark) {
+    if (view.view != "capability" || !question_mark || clause.empty()) return ClauseOutcome::not_mine();
+    std::vector<CommandWord> words;
+    for (const CommandWord& w : clause)
+        if (w.lower != "?") words.push_back(w);
+    // "what about the pole?", "how about the gain?".
+    if (words.size() > 2 && words[1].lower == "about" && (words[0].lower == "what" || words[0].lower == "how"))
+        words.erase(words.begin(), words.begin() + 2);
+    while (!words.empty() && is_one_of(kAfterwords, words.back().lower)) words.pop_back();
+    // "... it picks", "... does it give", "... do you get".
+    if (words.size() > 2 && is_one_of(kResultVerbs, words.back().lower)) {
+        std::size_t end = words.size() - 1;
+        if (end > 0 && (words[end - 1].lower == "out" || words[end - 1].lower == "up")) --end;
+        if (end > 0 && is_one_of(kSubjects, words[end - 1].lower)) {
+            --end;
+            if (end > 0 && (words[end - 1].lower == "does" || words[end - 1].lower == "do")) --end;
+            words.resize(end);
+        } else {
+            return ClauseOutcome::not_mine();
+        }
+    }
+    // A name, not a question, a command or data: its first word is an
+    // article or a word of the name, and it says no number.
+    static constexpr std::array<std::string_view, 18> kNotAName = {"what", "what's", "whats", "how",  "why", "which",
+                                                                   "who",  "when",   "where", "is",   "are", "was",
+                                                                   "can",  "does",   "do",    "will", "set", "still"};
+    if (words.empty() || words.size() > 7 || is_one_of(kNotAName, words.front().lower) || has_data(words))
+        return ClauseOutcome::not_mine();
+    Clause question = {word_of("what"), word_of("is")};
+    if (words.front().lower != "the") question.push_back(word_of("the"));
+    question.insert(question.end(), words.begin(), words.end());
+    ClauseOutcome answer = answer_from_screen(question, view);
+    // Only a value said from the screen counts: a question that asks more
+    // (a refusal, a setting) is left to the question reader.
+    if (!answer.is_result() || !answer.actions.empty() || !answer.say) return ClauseOutcome::not_mine();
+    return answer;
+}
+
+namespace {
+
+// The words that say the value an input has now, after "of": "a third of
+// what it is", "half of that", "a quarter of its current value".
+constexpr std::array<std::string_view, 9> kCurrentValue = {
+    "what it is",        "what it was",   "what it is now",   "that", "its value", "its current value",
+    "the current value", "the value now", "its present value"};
+
+// The part of a value a fraction word says ("third" 3, "quarters" 4); 0 for
+// other words.
+double parts_of(std::string_view word) {
+    static constexpr std::array<std::pair<std::string_view, double>, 7> kParts = {{{"third", 3.0},
+                                                                                   {"quarter", 4.0},
+                                                                                   {"fourth", 4.0},
+                                                                                   {"fifth", 5.0},
+                                                                                   {"sixth", 6.0},
+                                                                                   {"eighth", 8.0},
+                                                                                   {"tenth", 10.0}}};
+    if (word.ends_with('s')) word.remove_suffix(1);
+    for (const auto& [name, whole] : kParts)
+        if (name == word) return whole;
+    return 0.0;
+}
+
+// A share of the value said at `pos`: "half", "a half", "a third", "two
+// fifths", "twice", "three times", with the number of its words, and the
+// share as a numerator and a denominator. None for other words.
+struct Share {
+    double times = 1.0;
+    double parts = 1.0;
+    std::size_t words = 0;
+    bool needs_of = true;  // "a third of", but "twice what it is"
+};
+
+std::optional<Share> share_at(WordSpan clause, std::size_t pos) {
+    if (pos >= clause.size()) return std::nullopt;
+    const std::string& first = clause[pos].lower;
+    if (first == "half") return Share{1.0, 2.0, 1, true};
+    if (first == "twice" || first == "double") return Share{2.0, 1.0, 1, false};
+    if (pos + 1 >= clause.size()) return std::nullopt;
+    const std::string& second = clause[pos + 1].lower;
+    double count = 0.0;
+    if (is_a_or_an(first) || first == "one") {
+        count = 1.0;
+    } else if (const auto value = number_word_value(first); value && *value >= 2 && *value <= 10) {
+        count = *value;
+    } else if (is_plain_number(first)) {
+        count = read_decimal(first).value_or(0.0);
+    }
+    if (count <= 0.0) return std::nullopt;
+    if (second == "half" && count == 1.0) return Share{1.0, 2.0, 2, true};
+    if (second == "times" && count >= 2.0) return Share{count, 1.0, 2, false};
+    const double whole = parts_of(second);
+    // "a third", "two thirds": a plural part with more than one of them.
+    if (whole > 0.0 && count < whole && (count > 1.0) == second.ends_with('s') && count == static_cast<int>(count))
+        return Share{count, whole, 2, true};
+    return std::nullopt;
+}
+
+}  // namespace
+
+ClauseOutcome read_share_of_value(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 12> kLeading = {"make", "set",    "bring", "take", "cut",    "drop",
+                                                                  "put",  "change", "turn",  "the",  "reduce", "raise"};
+    if (view.view != "capability" || view.inputs.empty() || clause.size() < 4) return ClauseOutcome::not_mine();
+    std::size_t end = clause.size();
+    while (end > 0 && (clause[end - 1].lower == "." || clause[end - 1].lower == "please")) --end;
+    // The clause ends with the words of the value it has now.
+    std::optional<std::size_t> current;
+    for (std::string_view phrase : kCurrentValue) {
+        const std::size_t length = static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
+        if (length > end) continue;
+        const auto at = find_phrase(clause.subspan(end - length, length), phrase);
+        if (at && *at == 0 && (!current || end - length < *current)) current = end - length;
+    }
+    if (!current || *current < 2) return ClauseOutcome::not_mine();
+    // "set R to a quarter of that": after a verb of setting, "that" may
+    // point at a value said before rather than at R's own, so only the
+    // terse form ("r to a third of that") reads it as the value now.
+    if (clause[*current].lower == "that" && (clause[0].lower == "set" || clause[0].lower == "put"))
+        return ClauseOutcome::not_mine();
+    const bool of = clause[*current - 1].lower == "of";
+    // The share is said right before "of" (or before "what it is").
+    std::optional<Share> share;
+    std::size_t share_at_pos = 0;
+    for (std::size_t i = 0; i < *current; ++i)
+        if (auto read = share_at(clause, i); read && i + read->words + (read->needs_of || of ? 1 : 0) == *current) {
+            if (read->needs_of && !of) continue;
+            share = read;
+            share_at_pos = i;
+            break;
+        }
+    if (!share) return ClauseOutcome::not_mine();
+    // The input's name: the words before the share, without the leading
+    // verb, its article, a direction and "to".
+    std::size_t begin = 0;
+    while (begin < share_at_pos && is_one_of(kLeading, clause[begin].lower)) ++begin;
+    std::size_t name_end = share_at_pos;
+    bool down = false, up = false;
+    while (name_end > begin) {
+        const std::string& w = clause[name_end - 1].lower;
+        if (w == "to" || w == "by") {
+            if (w == "by") return ClauseOutcome::not_mine();
+        } else if (w == "down") {
+            down = true;
+        } else if (w == "up") {
+            up = true;
+        } else {
+            break;
+        }
+        --name_end;
+    }
+    const WordSpan name = clause.subspan(begin, name_end - begin);
+    if (name.empty()) return ClauseOutcome::not_mine();
+    const InputMatch match = match_input(view.inputs, name);
+    if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
+    const std::size_t* index = match.input();
+    if (!index) return ClauseOutcome::not_mine();
+    const ScreenInput& input = view.inputs[*index];
+    const auto value_now = read_decimal(kz::trim_unicode_space(input.value));
+    if (!value_now)
+        return ClauseOutcome::fail(input.symbol + " is \"" + input.value +
+                                   "\" now: only a number can be made a part of what it is");
+    const double ratio = share->times / share->parts;
+    if ((down && ratio >= 1.0) || (up && ratio <= 1.0))
+        return ClauseOutcome::fail("\"" + std::string(down ? "down" : "up") + "\" and that share of " + input.symbol +
+                                   " disagree: say the share alone (\"" + input.symbol + " to " +
+                                   phrase_text(clause.subspan(share_at_pos, end - share_at_pos)) + "\")");
+    double value = *value_now * share->times / share->parts;
+    std::string text = format_number(value);
+    if (input.type == "integer") {
+        if (value != static_cast<double>(static_cast<long long>(value)))
+            return ClauseOutcome::fail(input.symbol + " is a whole number: " + format_number(value) + " is none");
+        text = std::to_string(static_cast<long long>(value));
+    }
+    if (auto refusal = bound_refusal(view, input, value, text)) return ClauseOutcome::fail(std::move(*refusal));
+    std::optional<std::string> unit;
+    if (input.has_unit && !input.unit.empty()) unit = input.unit;
+    return ClauseOutcome::one(new_set_action(input.symbol, text, std::move(unit)));
+}
+
+}  // namespace kestro
+
+namespace kestro {
+
+namespace {
+
+// Whether a value begins at words[i]: a number, a list or a bracket, or a
+// polynomial's variable ("s^2 + 4s").
+bool begins_value(WordSpan words, std::size_t i) {
+    if (i >= words.size()) return false;
+    const std::string& w = words[i].lower;
+    if (w.starts_with('[') || w.starts_with('(') || parse_number_words(words, i)) return true;
+    return (w.starts_with('s') || w.starts_with('z')) && (w.size() == 1 || w[1] == '^');
+}
+
+bool is_assignment_arrow(std::string_view lower) { return lower == "->" || lower == "=>" || lower == "\u2192"; }
+
+}  // namespace
+
+std::vector<CommandWord> assignment_marks(std::vector<CommandWord> words) {
+    std::vector<CommandWord> out;
+    out.reserve(words.size() + 2);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        CommandWord w = words[i];
+        const bool after_name = !out.empty() && !parse_number_words(out, out.size() - 1) && out.back().lower != "," &&
+                                out.back().lower != "=";
+        if (w.lower == ":=" || w.lower == "\u2254") {
+            out.push_back(CommandWord{"=", "="});
+            continue;
+        }
+        // ":=" typed as two marks.
+        if (w.lower == ":" && i + 1 < words.size() && words[i + 1].lower == "=") continue;
+        // "den -> 1 5 6", "T: 0.2 s": an arrow or a colon right after a name
+        // and before a value assigns it; an arrow after values ("K = 6 ->
+        // poles?") still asks what they give.
+        if ((is_assignment_arrow(w.lower) || w.lower == ":") && after_name && begins_value(words, i + 1)) {
+            out.push_back(CommandWord{"=", "="});
+            continue;
+        }
+        // "den: 1 7 10": the colon typed against the name.
+        if (w.raw.size() > 1 && w.raw.back() == ':' && w.raw[w.raw.size() - 2] != ':' && begins_value(words, i + 1)) {
+            w.raw.pop_back();
+            w.lower.pop_back();
+            out.push_back(std::move(w));
+            out.push_back(CommandWord{"=", "="});
+            continue;
+        }
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+bool ends_with_bare_compute(WordSpan words) {
+    static constexpr std::array<std::string_view, 5> kCompute = {"compute", "calculate", "run", "go", "solve"};
+    static constexpr std::array<std::string_view, 4> kBefore = {",", "then", "and", ";"};
+    std::size_t end = words.size();
+    while (end > 0 && (words[end - 1].lower == "." || words[end - 1].lower == "!" || words[end - 1].lower == "it"))
+        --end;
+    if (end < 3 || !is_one_of(kCompute, words[end - 1].lower)) return false;
+    // "..., then compute", "... and compute": the verb stands alone in its clause.
+    std::size_t before = end - 1;
+    while (before > 0 && is_one_of(kBefore, words[before - 1].lower)) --before;
+    return before < end - 1 && before > 0;
+}
+
+}  // namespace kestro
+
+namespace kestro {
+
+ClauseOutcome read_choice_with_settings(WordSpan clause, const ScreenView& view) {
+    if (view.view != "capability" || view.inputs.empty() || clause.size() < 3) return ClauseOutcome::not_mine();
+    const auto with =
+        std::find_if(clause.begin() + 1, clause.end(), [](const CommandWord& w) { return w.lower == "with"; });
+    if (with == clause.end() || with + 1 == clause.end()) return ClauseOutcome::not_mine();
+    const auto at = static_cast<std::size_t>(with - clause.begin());
+    // The words before "with" are an option of a choice input and nothing else.
+    ClauseOutcome chosen = read_set(clause.first(at), view);
+    const act::Set* set =
+        chosen.is_result() && chosen.actions.size() == 1 ? chosen.actions[0].get_if<act::Set>() : nullptr;
+    const auto choice = set ? std::find_if(view.inputs.begin(), view.inputs.end(),
+                                           [&](const ScreenInput& in) { return in.symbol == set->input; })
+                            : view.inputs.end();
+    if (choice == view.inputs.end() || choice->type != "choice") return ClauseOutcome::not_mine();
+    ClauseOutcome rest = read_set(clause.subspan(at + 1), view);
+    if (!rest.is_result() || rest.actions.empty()) return ClauseOutcome::not_mine();
+    std::vector<Action> actions = std::move(chosen.actions);
+    for (Action& action : rest.actions) actions.push_back(std::move(action));
+    return ClauseOutcome::result(std::move(actions));
+}
+
+}  // namespace kestro
