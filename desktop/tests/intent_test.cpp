@@ -3211,5 +3211,21 @@ TEST(ChangeClauses, AnAmountAgainstTheValueJustSetIsRefused) {
     });
 }
 
+TEST(ChangeClauses, ANewValueAfterAMarkIsCheckedAgainstTheDirection) {
+    // zeta is 0.5 and wn 10 on the page: the number after a colon or "=" is
+    // the new value, never an amount added to the old one.
+    expect_page_plans({
+        {"ctrl_second_order_step", "a bit more damping: 0.7", {"set zeta 0.7"}},
+        {"ctrl_second_order_step", "less damping = 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step",
+         "more damping: 0.3",
+         {},
+         {},
+         "zeta is 0.5 now, and 0.3 is not more: to set it, say \"set zeta to 0.3\""},
+        // Without a mark an amount still moves the value.
+        {"ctrl_second_order_step", "increase zeta by 0.2", {"set zeta 0.7"}},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

@@ -297,6 +297,17 @@ std::variant<double, std::string> amount_in_input_unit(const ScreenView& view, c
 
 namespace {
 
+// "more damping: 0.5", "a bit less gain = 2": a number after a colon or an
+// equals sign is the new value the change names, not an amount to add.
+bool value_after_mark(WordSpan clause) {
+    for (std::size_t i = 0; i + 1 < clause.size(); ++i) {
+        const std::string& w = clause[i].lower;
+        const bool mark = w == "=" || w == ":" || (w.size() > 1 && w.back() == ':');
+        if (mark && parse_number_words(clause, i + 1)) return true;
+    }
+    return false;
+}
+
 // The changed value of an input whose value is `current`: multiplied by a
 // factor or a ratio, divided, made larger or smaller by the default steps,
 // or moved by an amount (a percentage, or an amount in the input's unit).
@@ -328,6 +339,22 @@ std::variant<double, ClauseOutcome> changed_value(WordSpan clause, const ScreenV
     const double sign = w.add ? 1.0 : w.subtract ? -1.0 : w.up ? 1.0 : w.down ? -1.0 : 1.0;
     const auto to = find_phrase(clause, "to");
     const bool percent = amount->unit && *amount->unit == "%";
+    // The new value after a mark must lie the way the change says; one that
+    // does not ("more damping: 0.3" with 0.5 on screen) is a value nobody
+    // can be sure of.
+    if (!percent && !w.add && !w.subtract && (w.up || w.down) && value_after_mark(clause)) {
+        auto converted = amount_in_input_unit(view, input, *amount);
+        if (auto* message = std::get_if<std::string>(&converted)) return ClauseOutcome::fail(std::move(*message));
+        const double said = std::get<double>(converted);
+        if ((w.up && said <= current) || (w.down && said >= current))
+            return ClauseOutcome::fail(input.symbol + " is " + input.value + " now, and " + amount->text + " is not " +
+                                       (w.up ? "more" : "less") + ": to set it, say \"set " + input.symbol + " to " +
+                                       amount->text + "\"");
+        auto checked = check_set_value(view, input, *amount);
+        if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
+        auto& set = std::get<SetValue>(checked);
+        return ClauseOutcome::one(new_set_action(input.symbol, std::move(set.value), std::move(set.unit)));
+    }
     if (to && number_follows(clause, *to) && !percent) {
         auto checked = check_set_value(view, input, *amount);
         if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
