@@ -1026,6 +1026,10 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
         {"tustin of 1/(s+3) with T 0.05, numerator", "SOLVED", "ctrl_tustin", "numz", ""},
         {"tustin of 1/(s+3) with T 0.05", "SOLVED", "ctrl_tustin", "denz", ""},
         {"zoh of 1/(s+1) at T 0.1, numerator", "SOLVED", "ctrl_c2d_zoh", "numz", ""},
+        // A word only one output's meaning holds names it ("numerator
+        // coefficients" beside "denominator coefficients").
+        {"first-order Pade of a 0.5 s delay, numerator", "SOLVED", "ctrl_pade", "num", ""},
+        {"first-order Pade of a 0.5 s delay", "SOLVED", "ctrl_pade", "den", ""},
         {"phase margin of 10/(s(s+1)), unity feedback", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
         // Two capabilities the question does not tell apart that give one
         // value of one quantity: either answers (5 rad/s), naming the other;

@@ -741,10 +741,19 @@ namespace {
 
 // Whether one of the words names an output of the procedure, by its
 // meaning or a piece of its symbol.
-bool names_an_output(const ProcedureSpec& procedure, std::span<const std::string> words) {
+bool names_an_output(const ProcedureSpec& procedure, std::span<const std::string> words, bool by_own_word = false) {
     for (const std::string& w : words) {
+        const std::string word = normalize_word(w);
         std::size_t cursor = 0;
-        if (output_for_word(procedure.outputs, normalize_word(w), cursor)) return true;
+        if (output_for_word(procedure.outputs, word, cursor)) return true;
+        if (!by_own_word) continue;
+        // In closing words, a word of one output's meaning alone names it
+        // too ("numerator" of "numerator coefficients", beside "denominator
+        // coefficients").
+        const auto holders =
+            std::count_if(procedure.outputs.begin(), procedure.outputs.end(),
+                          [&](const OutputSpec& o) { return output_words(o)->contains(std::string_view(word)); });
+        if (holders == 1 && !is_stop_word(word)) return true;
     }
     return false;
 }
@@ -764,7 +773,7 @@ std::optional<std::string> unmarked_tail_output(const ProcedureSpec& procedure, 
     const std::span<const Token> tail = tokens.subspan(comma, last - comma);
     std::vector<std::string> words;
     for (const Token& t : tail) words.push_back(compared_form(t));
-    if (!names_an_output(procedure, words)) return std::nullopt;
+    if (!names_an_output(procedure, words, true)) return std::nullopt;
     return asked_output_of(procedure, tail);
 }
 
