@@ -459,8 +459,14 @@ Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core)
 // as "settling time").
 std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<const Token> tokens) {
     std::vector<Token> out(tokens.begin(), tokens.end());
-    for (Token& t : out) {
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        Token& t = out[k];
         if (t.kind != TokenKind::word || char_count(t.lower) < 5 || t.lower.find('-') != std::string::npos) continue;
+        // A word before "pole" or "zero" counts the roots as written ("a
+        // double pole", "a triple zero"): no typing error of another word.
+        if (k + 1 < out.size() && out[k + 1].kind == TokenKind::word &&
+            (normalize_word(out[k + 1].lower) == "pole" || normalize_word(out[k + 1].lower) == "zero"))
+            continue;
         const std::string word = normalize_word(remove_char(t.lower, '\''));
         if (is_stop_word(word) || index.idf.contains(std::string_view(word)) ||
             index.symbol_keys.contains(std::string_view(symbol_key(t.text))) || read_written_unit(t.text))
@@ -1136,6 +1142,34 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         if (k > 0 && (tokens[k - 1].lower == "the" || tokens[k - 1].lower == "a" || tokens[k - 1].lower == "an")) --k;
         if (k > 0 && tokens[k - 1].lower == "not") negated[k - 1].kind = TokenKind::symbol;
     }
+    // "no zeros" ("no finite zeros") beside the poles written says the
+    // numerator is a constant, which the poles alone already give: that
+    // "no" is read. "no zeros in the right half-plane" says where zeros
+    // are not, which is no numerator, and stays a negation.
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        if (tokens[k].lower != "no") continue;
+        std::size_t j = k + 1;
+        if (j < tokens.size() && (tokens[j].lower == "finite" || tokens[j].lower == "open-loop")) ++j;
+        if (j >= tokens.size() || tokens[j].kind != TokenKind::word || normalize_word(tokens[j].lower) != "zero")
+            continue;
+        const bool qualified =
+            j + 1 < tokens.size() &&
+            (tokens[j + 1].kind == TokenKind::number || tokens[j + 1].lower == "in" || tokens[j + 1].lower == "on" ||
+             tokens[j + 1].lower == "at" || tokens[j + 1].lower == "inside" || tokens[j + 1].lower == "outside");
+        if (!qualified) negated[k].kind = TokenKind::symbol;
+    }
+    // "an adjustable gain in front" makes the loop gain the free variable
+    // the question studies: no reading answers it with the fixed gain of
+    // the transfer function.
+    bool adjustable_gain = false;
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k)
+        if ((tokens[k].lower == "adjustable" || tokens[k].lower == "variable") &&
+            normalize_word(tokens[k + 1].lower) == "gain")
+            adjustable_gain = true;
+    if (adjustable_gain)
+        for (Reading& r : readings)
+            if (r.target && *r.target == "gain")
+                r.doubts.push_back("the gain is adjustable, no value of the transfer function");
     const std::vector<std::string> pieces = token_words(bounds_unsaid(negated));
     for (Reading& r : readings) {
         const auto at = index.positions.find(std::string_view(r.key));

@@ -280,6 +280,7 @@ private:
     const InputSpec* root_polynomial(const RootGroup& g);
     bool in_root_group(std::size_t complex_index);
     void root_lists();
+    std::optional<double> stated_root_gain(std::size_t from, std::size_t to);
 
     void lists();
     bool sample_argument(std::size_t t);

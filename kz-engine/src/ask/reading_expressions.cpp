@@ -509,10 +509,17 @@ bool root_word(const Token& t, std::string_view root) {
 }
 
 // The number of roots a word before "poles" or "zeros" gives: "one zero",
-// "a pair of zeros", "two poles".
+// "a pair of zeros", "two poles", "a double pole".
 std::optional<std::size_t> count_word(std::string_view w) {
-    static constexpr std::array<std::pair<std::string_view, std::size_t>, 7> kCounts = {
-        {{"one", 1}, {"single", 1}, {"two", 2}, {"pair", 2}, {"both", 2}, {"three", 3}, {"four", 4}}};
+    static constexpr std::array<std::pair<std::string_view, std::size_t>, 9> kCounts = {{{"one", 1},
+                                                                                         {"single", 1},
+                                                                                         {"two", 2},
+                                                                                         {"pair", 2},
+                                                                                         {"both", 2},
+                                                                                         {"double", 2},
+                                                                                         {"three", 3},
+                                                                                         {"triple", 3},
+                                                                                         {"four", 4}}};
     for (const auto& [word, n] : kCounts)
         if (w == word) return n;
     return std::nullopt;
@@ -708,17 +715,80 @@ void CapabilityReader::root_lists() {
             formed.emplace_back(in, std::move(roots));
         formed_den = formed_den || g.pole;
     }
-    for (const auto& [in, roots] : formed)
-        place(in->symbol, InputValue::json(coefficient_list(monic_from_roots(roots))));
+    // A gain written beside the roots ("poles at -1 and -5 and a gain of
+    // 5") multiplies the numerator; it is read only in the sentence of the
+    // roots, and only when the capability has no gain of its own.
+    std::optional<double> gain;
+    if (formed_den && !root_groups().empty()) {
+        std::size_t from = root_groups().front().begin, to = root_groups().back().end;
+        while (from > 0 && !is_symbol(T_[from - 1], ".;?!")) --from;
+        while (to < T_.size() && !is_symbol(T_[to], ".;?!")) ++to;
+        gain = stated_root_gain(from, to);
+    }
+    for (const auto& [in, roots] : formed) {
+        std::vector<double> c = monic_from_roots(roots);
+        if (gain && lower_case(in->symbol).starts_with("num"))
+            for (double& x : c) x *= *gain;
+        place(in->symbol, InputValue::json(coefficient_list(c)));
+    }
     if (!formed.empty()) soft_doubt("the transfer function is formed from the poles and zeros written");
-    // Poles without zeros: the numerator is the gain, 1.
+    // Poles without zeros: the numerator is the gain, 1 unless written.
     if (formed_den)
         for (const InputSpec& num : proc_.inputs)
             if (const InputSpec* den = partner(num);
                 den && placed_.contains(std::string_view(den->symbol)) &&
                 !placed_.contains(std::string_view(num.symbol)) &&
                 std::any_of(formed.begin(), formed.end(), [&](const auto& f) { return f.first == den; }))
-                place(num.symbol, InputValue::json(coefficient_list({1.0})));
+                place(num.symbol, InputValue::json(coefficient_list({gain.value_or(1.0)})));
+}
+
+// The gain written between tokens from and to, beside roots: "a gain of
+// 10", "gain 6", "with gain K = 4". The number and the word are then read.
+// Nothing when the gain is another one ("a DC gain of 2" fixes the value
+// at s = 0, "a controller gain of 5" is no part of the plant), when a unit
+// follows, when no number is written ("an adjustable gain K"), or when the
+// capability takes a gain of its own.
+std::optional<double> CapabilityReader::stated_root_gain(std::size_t from, std::size_t to) {
+    if (std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [](const InputSpec& in) {
+            const std::string s = lower_case(in.symbol);
+            return s == "k" || s == "kp" || s == "gain";
+        }))
+        return std::nullopt;
+    std::optional<double> found;
+    std::size_t found_at = 0, number_at = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        if (T_[k].kind != TokenKind::word || normalize_word(T_[k].lower) != "gain") continue;
+        bool other = false;
+        for (std::size_t j = k, seen = 0; j-- > from && seen < 3;) {
+            if (T_[j].kind != TokenKind::word) break;
+            ++seen;
+            for (std::string_view piece : split_text(T_[j].lower, '-'))
+                if (piece == "dc" || piece == "static" || piece == "steady" || piece == "state" ||
+                    piece == "frequency" || piece == "closed" || piece == "feedback" || piece == "critical" ||
+                    piece == "ultimate" || piece == "proportional" || piece == "derivative" || piece == "integral" ||
+                    piece == "controller" || piece == "compensator" || piece == "sensor" || piece == "peak" ||
+                    piece == "maximum" || piece == "minimum" || piece == "adjustable" || piece == "variable" ||
+                    piece == "unknown" || piece == "what" || piece == "which")
+                    other = true;
+            if (T_[j].lower == "a" || T_[j].lower == "and" || T_[j].lower == "with") break;
+        }
+        if (other) continue;
+        std::size_t j = k + 1;
+        while (j < to && (T_[j].lower == "of" || T_[j].lower == "k" || T_[j].text == "=" || T_[j].lower == "is")) ++j;
+        if (j >= to || T_[j].kind != TokenKind::number || used_[j] || !std::isfinite(T_[j].value) ||
+            T_[j].value == 0.0 || stated_unit_after(T_, j))
+            continue;
+        // A level in decibels is no factor of the numerator.
+        if (j + 1 < to && (T_[j + 1].lower == "db" || normalize_word(T_[j + 1].lower) == "decibel")) continue;
+        if (found) return std::nullopt;  // two gains: which one is not clear
+        found = T_[j].value;
+        found_at = k;
+        number_at = j;
+    }
+    if (!found) return std::nullopt;
+    for (std::size_t t = found_at + 1; t <= number_at; ++t) used_[t] = true;
+    root_words_.push_back(found_at);
+    return found;
 }
 
 // ---- Lists: list tokens, and runs such as "0.2, 0.5, 0.9 and 1.0" ----
