@@ -689,3 +689,68 @@ TEST(ControlReading, APercentThatNamesAnInputsVariantIsNoValue) {
 }
 
 }  // namespace
+
+namespace {
+
+bool doubts_time(const kz::Reading& r) {
+    for (const std::string& d : r.doubts)
+        if (d.find("discrete time") != std::string::npos || d.find("continuous time") != std::string::npos) return true;
+    return false;
+}
+
+TEST(ControlReading, AQuestionInOneTimeIsNoReadingOfACapabilityInTheOther) {
+    struct Case {
+        const char* key;
+        const char* question;
+        bool doubted;
+    } cases[] = {
+        // Discrete writing against a continuous capability.
+        {"ctrl_kalman_bucy", "x(k+1) = 0.9 x(k) + w, var w = 1; z = x + v, var v = 2. steady-state Kalman gain?", true},
+        {"ctrl_lyapunov", "Lyapunov equation for the sampled system with A = [0.5 0; 0 0.2], Q = I", true},
+        {"ctrl_lqr", "x[k+1] = [1 1; 0 1] x[k] + [0; 1] u[k], Q = I, R = 1: LQR gain", true},
+        {"ctrl_lqr", "discrete LQR gain for A = [1 1; 0 1], B = [0 1], Q = I, R = 1", true},
+        // Continuous writing against a discrete capability.
+        {"ctrl_dlqr", "x' = [0 1; 0 0] x + [0; 1] u, Q = I, R = 1: LQR gain", true},
+        {"ctrl_discrete_lyapunov", "continuous-time Lyapunov equation: A = [-1 0; 0 -2], Q = I", true},
+        {"ctrl_discrete_kalman_gain", "dx/dt = -x + w, y = x + v, Q = 1, R = 1: Kalman gain", true},
+        // The same time, or a question or a name that says both.
+        {"ctrl_dlqr", "x[k+1] = [1 1; 0 1] x[k] + [0; 1] u[k], Q = I, R = 1: LQR gain", false},
+        {"ctrl_kalman_bucy", "xdot = -x + w, y = x + v, W = 2, V = 1: Kalman-Bucy gain", false},
+        {"ctrl_lqr", "continuous LQR gain: A = [0 1; 0 0], B = [0 1], Q = I, R = 1", false},
+        {"ctrl_lqr", "LQR gain for A = [0 1; 0 0], B = [0 1], Q = I, R = 1", false},
+        {"ctrl_z_to_s_pole", "continuous equivalent of the discrete pole z = 0.5 with T = 0.1", false},
+        {"ctrl_lyapunov", "continuous plant, discrete controller: Lyapunov equation A = [-1 0; 0 -2], Q = I", false},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(doubts_time(r), c.doubted) << c.key << ": " << c.question << " | " << joined(r.doubts);
+    }
+}
+
+TEST(ControlReading, TheVarianceOfANoiseLetterGoesToTheInputOfThatNoise) {
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_kalman_scalar_steady", "steady Kalman gain: a = 0.95, c = 1, var w = 0.1, var v = 1",
+         "a=0.95 c=1.0 q=0.1 r=1.0"},
+        {"ctrl_kalman_scalar_steady", "x(k+1) = 0.9 x(k) + w, var w = 1, z = x + v, var v = 2: steady Kalman gain",
+         "a=0.9 c=1.0 q=1.0 r=2.0"},
+        {"ctrl_kalman_scalar_step", "var(w) = 0.5, var(v) = 2, x = 1, P = 1, a = 1, z = 3: Kalman step",
+         "x=1.0 P=1.0 a=1.0 q=0.5 r=2.0 z=3.0"},
+        {"ctrl_kalman_bucy", "xdot = -x + w, y = x + v, the variance of w is 4 and var v = 1: Kalman-Bucy gain",
+         "A=[[-1.0]] C=[1.0] W=[[4.0]] V=1.0"},
+        // A scalar is no covariance of a second-order system, and a
+        // capability without noise inputs takes no noise variance.
+        {"ctrl_kalman_bucy", "x' = [0 1; 0 0] x + w, y = [1 0] x + v, var w = 1, V = 1: Kalman-Bucy gain",
+         "A=[[0.0,1.0],[0.0,0.0]] C=[1.0,0.0] V=1.0"},
+        {"ctrl_scalar_lqr", "xdot = x + u, var w = 2, q = 1, r = 1: LQR gain", "a=1.0 b=1.0 q=1.0 r=1.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.key << ": " << c.question;
+    }
+}
+
+}  // namespace

@@ -81,6 +81,7 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
 Reading CapabilityReader::read() && {
     letter_forms();
     state_equation();
+    noise_variances();
     initial_state();
     cost_function();
     own_equation();
@@ -105,6 +106,7 @@ Reading CapabilityReader::read() && {
     asked_output();
     foreign_words();
     same_inputs();
+    time_domain();
     asked_phrase_fit();
     set_aside_formulas();
     // A value this capability does not take is only harmless when the

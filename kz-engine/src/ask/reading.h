@@ -220,6 +220,7 @@ private:
     // "J = ∫(x'Qx + u^2) dt", "A^T P A - P + Q = 0" (reading_state.cpp) ----
 
     void state_equation();
+    void noise_variances();
     void place_system(const WrittenSystem& system);
     void initial_state();
     void cost_function();
@@ -370,6 +371,10 @@ private:
     bool key_said(const ProcedureSpec& other, const WordSet& other_name, const WordSet& plain) const;
     void same_inputs();
 
+    // ---- Continuous and discrete time ----
+
+    void time_domain();
+
     // ---- The asked phrase, the fit, and asked words this capability lacks ----
 
     bool within_written_value(std::size_t k) const;
@@ -394,6 +399,8 @@ private:
     PlacedMap equation_values_;                   // the values the written equations placed
     std::optional<std::string> equation_target_;  // the output a written equation of this capability solves for
     bool difference_equation_ = false;            // the system placed is written as x[k+1] = ...
+    // The time the state equations are written in: x[k+1] = ... or x' = ...
+    enum class WrittenTime { either, discrete, continuous } written_time_ = WrittenTime::either;
     // The matrix equations of this capability's own form the question writes,
     // as signed products of letters.
     std::vector<std::vector<std::pair<bool, std::string>>> forms_written_;

@@ -754,3 +754,39 @@ void CapabilityReader::set_aside_formulas() {
 }
 
 }  // namespace kz::reading_detail
+
+namespace kz::reading_detail {
+
+// ---- Continuous and discrete time ----
+
+// A question in discrete time ("x(k+1) = ...", "x[k+1]", "sampled",
+// "discrete", a polynomial in z) is no reading of a capability whose name
+// says continuous time ("Continuous Lyapunov equation", the Kalman-Bucy
+// filter), and one in continuous time ("x' = ...", "dx/dt", "continuous")
+// none of a capability whose name says discrete time. A question or a name
+// that says both (a discretization) tells nothing.
+void CapabilityReader::time_domain() {
+    bool said_discrete = written_time_ == WrittenTime::discrete ||
+                         std::any_of(values_.expressions.begin(), values_.expressions.end(),
+                                     [](const WrittenExpression& e) { return e.value.variable == "z"; });
+    bool said_continuous = written_time_ == WrittenTime::continuous;
+    for (const std::string& w : pieces_) {
+        if (w == "discrete" || w == "discrete-time" || w == "sampled") said_discrete = true;
+        if (w == "continuous" || w == "continuous-time") said_continuous = true;
+    }
+    if (said_discrete == said_continuous) return;
+    bool name_discrete = false, name_continuous = false;
+    for (const std::string& w : token_words(tokenize_question(proc_.name))) {
+        const std::string piece = normalize_word(w);
+        if (piece == "discrete" || piece == "discrete-time" || piece == "deadbeat") name_discrete = true;
+        if (piece == "continuous" || piece == "continuous-time" || piece == "kalman-bucy" || piece == "bucy")
+            name_continuous = true;
+    }
+    if (name_discrete == name_continuous) return;
+    if (said_discrete && name_continuous)
+        doubt("the question is in discrete time, and this capability in continuous time");
+    else if (said_continuous && name_discrete)
+        doubt("the question is in continuous time, and this capability in discrete time");
+}
+
+}  // namespace kz::reading_detail

@@ -457,7 +457,7 @@ void CapabilityReader::state_equation() {
     const std::size_t n = T_.size();
     std::vector<Equation> equations;
     std::vector<std::pair<std::size_t, std::size_t>> spans;
-    bool discrete = false;
+    bool discrete = false, continuous = false;
     for (std::size_t k = 0; k + 2 < n; ++k) {
         Equation e;
         std::size_t equals = 0;
@@ -466,6 +466,7 @@ void CapabilityReader::state_equation() {
             e.state = side->state;
             equals = side->equals;
             discrete = discrete || side->discrete;
+            continuous = continuous || !side->discrete;
         } else if (T_[k].kind == TokenKind::word && (T_[k].lower == "y" || T_[k].lower == "z") &&
                    text_is(T_, argument_end(T_, k + 1), "=")) {
             e.output = true;
@@ -484,6 +485,10 @@ void CapabilityReader::state_equation() {
     }
     // An output equation alone ("y = 4x") is no system.
     if (std::none_of(equations.begin(), equations.end(), [](const Equation& e) { return !e.output; })) return;
+    // The time the equations are written in counts even where they make
+    // no system this capability takes.
+    written_time_ =
+        discrete == continuous ? WrittenTime::either : (discrete ? WrittenTime::discrete : WrittenTime::continuous);
     auto system = system_of(equations);
     if (!system) return;
     system->discrete = discrete;
@@ -567,6 +572,48 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
 }  // namespace kz::reading_detail
 
 namespace kz::reading_detail {
+
+// "var w = 0.2", "var(v) = 1", "the variance of w is 0.5": the variance of
+// the process noise w of a state equation or of the measurement noise v of
+// an output equation, on the input that names that noise ("process noise
+// variance", "measurement noise covariance"). A matrix input takes it only
+// as a 1 x 1 matrix, for a first-order system.
+void CapabilityReader::noise_variances() {
+    const std::size_t n = T_.size();
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        std::size_t letter = 0;
+        if (word_is(T_, k, "var") && text_is(T_, k + 1, "(") && text_is(T_, k + 3, ")"))
+            letter = k + 2;
+        else if (word_is(T_, k, "var"))
+            letter = k + 1;
+        else if (word_is(T_, k, "variance") && word_is(T_, k + 1, "of"))
+            letter = k + 2;
+        else
+            continue;
+        if (!word_is(T_, letter, "w") && !word_is(T_, letter, "v")) continue;
+        std::size_t at = letter + (T_[k + 1].text == "(" ? 2 : 1);
+        if (text_is(T_, at, "=") || word_is(T_, at, "is")) ++at;
+        if (at >= n || T_[at].kind != TokenKind::number || !std::isfinite(T_[at].value) || T_[at].value < 0.0 ||
+            used_[at])
+            continue;
+        const std::string_view noise = T_[letter].lower == "w" ? "process noise" : "measurement noise";
+        const InputSpec* target = nullptr;
+        for (const InputSpec& in : proc_.inputs)
+            if (in.meaning.find(noise) != std::string::npos && !placed_.contains(std::string_view(in.symbol)))
+                target = &in;
+        if (!target) continue;
+        if (target->type == "matrix") {
+            if (placed_order() != 1) continue;
+            place(target->symbol, InputValue::json(rows_json({{T_[at].value}})));
+        } else if (target->type == "number") {
+            place(target->symbol, InputValue::number(T_[at].value));
+        } else {
+            continue;
+        }
+        for (std::size_t j = k; j <= at; ++j) used_[j] = true;
+        k = at;
+    }
+}
 
 // "x(0) = [1; 0]" on the initial-state input x0; the "+" of "y'(0+)" and
 // "t = 0-" says the side of 0, no operator.
