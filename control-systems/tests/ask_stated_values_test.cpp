@@ -248,4 +248,32 @@ TEST(StatedValues, AFormulaWrittenInTheLettersOfItsValuesIsNoValue) {
     EXPECT_EQ(text(signal, "capability"), "ctrl_ss_response");
 }
 
+// Words that each belong to two inputs name the one input that holds them
+// together ("plant gain" beside a proportional gain and a plant time
+// constant), unless another input's own word stands beside the value.
+TEST(StatedValues, SharedWordsTogetherNameTheOneInputHoldingThemAll) {
+    const Answered cases[] = {
+        {"Plant gain 3, time constant 5 s, proportional gain 2. What is the steady-state error?",
+         "ctrl_closed_loop_first_order_p", R"({"K":3.0,"tau":5.0,"Kp":2.0})", "ess"},
+        {"With a proportional gain of 4 around a plant of gain 1.5 and time constant 3 s, what is the error that "
+         "remains after a step?",
+         "ctrl_closed_loop_first_order_p", R"({"K":1.5,"tau":3.0,"Kp":4.0})", "ess"},
+        {"The plant gain is 2 and its time constant is 8 s. With a proportional gain of 3 around it, what is the "
+         "closed-loop pole?",
+         "ctrl_closed_loop_first_order_p", R"({"K":2.0,"tau":8.0,"Kp":3.0})", "pole"},
+        {"A first-order plant of gain 2 and time constant 4 s is in a loop with a proportional controller of gain 6. "
+         "What is the closed-loop DC gain?",
+         "ctrl_closed_loop_first_order_p", R"({"K":2.0,"tau":4.0,"Kp":6.0})", "dc_gain_cl"},
+        // Joint words another input also holds, or beside another input's
+        // own word, leave the placement as it was.
+        {"The first peak amplitude is 10 and the peak amplitude 3 cycles later is 2. What is the logarithmic "
+         "decrement?",
+         "ctrl_log_decrement", R"({"x1":10.0,"xn":2.0,"n":3})", "delta"},
+        {"Scalar Kalman step: previous estimate 1, previous error variance 2, state transition coefficient 1, process "
+         "noise variance 0.1, measurement noise variance 0.5, new measurement 3. What is the new estimate?",
+         "ctrl_kalman_scalar_step", R"({"x":1.0,"P":2.0,"a":1.0,"q":0.1,"r":0.5,"z":3.0})", "x_post"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 }  // namespace

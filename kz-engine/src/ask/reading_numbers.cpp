@@ -228,10 +228,33 @@ void CapabilityReader::stated_numbers() {
                 }
 
     // The context holds a word of input j that no other input has.
-    const auto names_own = [&](const std::vector<ContextWord>& context, std::size_t j) {
+    const auto names_own_word = [&](const std::vector<ContextWord>& context, std::size_t j) {
         return std::any_of(context.begin(), context.end(), [&](const ContextWord& w) {
             return words[j]->contains(std::string_view(w.text)) && !shared[j].contains(std::string_view(w.text));
         });
+    };
+    // The value's name (the words right before it, or the one right after)
+    // holds two or more shared words of input j that no other input holds
+    // together, and no other input's own word: "plant gain" names the plant
+    // DC gain beside a proportional gain and a plant time constant, though
+    // each word alone is shared.
+    const auto joint_shared = [&](const std::vector<ContextWord>& context, std::size_t j) {
+        std::vector<std::string_view> said;
+        for (const ContextWord& w : context)
+            if (w.weight >= 0.8f && shared[j].contains(std::string_view(w.text)) &&
+                std::find(said.begin(), said.end(), std::string_view(w.text)) == said.end())
+                said.push_back(w.text);
+        if (said.size() < 2) return false;
+        for (std::size_t k = 0; k < inputs.size(); ++k) {
+            if (k == j) continue;
+            if (names_own_word(context, k)) return false;
+            if (std::all_of(said.begin(), said.end(), [&](std::string_view w) { return words[k]->contains(w); }))
+                return false;
+        }
+        return true;
+    };
+    const auto names_own = [&](const std::vector<ContextWord>& context, std::size_t j) {
+        return names_own_word(context, j) || joint_shared(context, j);
     };
     std::vector<std::vector<float>> rows;
     for (const StatedNumber& s : numbers) {
@@ -263,8 +286,8 @@ void CapabilityReader::stated_numbers() {
             if (!period && running) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             if (s.percent && time_to_a_percent(*inputs[j])) continue;
-            row[j] = context_score(s.context, *words[j], index_.idf) -
-                     0.5f * context_score(s.context, shared[j], index_.idf);
+            row[j] = context_score(s.context, *words[j], index_.idf);
+            if (!joint_shared(s.context, j)) row[j] -= 0.5f * context_score(s.context, shared[j], index_.idf);
             // Words two inputs share name the one whose own words stand
             // with them: "a desired closed-loop time constant" is not a
             // time constant, and an optional input is named by a word of
