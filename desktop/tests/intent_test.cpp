@@ -3227,5 +3227,89 @@ TEST(ChangeClauses, ANewValueAfterAMarkIsCheckedAgainstTheDirection) {
     });
 }
 
+// A polynomial's name said with its variable ("den(s)") names the input; the
+// value after "=" may be factored.
+TEST(SetClauses, AFactoredPolynomialAfterANameWithItsVariable) {
+    expect_page_plans({
+        {"ctrl_pole_stability", "den(s) = (s+1)(s+2)(s+3)", {"set den 1, 6, 11, 6"}},
+        {"ctrl_observer_gain", "alpha(s) = (s+4)(s+6)", {"set alpha 1, 10, 24"}},
+        {"ctrl_ackermann", "alpha(s) = (s+3)(s+5)", {"set alpha 1, 8, 15"}},
+        {"ctrl_feedback_connection", "den_g(s) = s(s+1)(s+3)", {"set den_g 1, 4, 3, 0"}},
+        {"ctrl_dc_gain", "num(s) = (s+1)(s+2)", {"set num 1, 3, 2"}},
+        {"ctrl_ackermann", "alpha = (s+2)(s+4)", {"set alpha 1, 6, 8"}},
+    });
+}
+
+// "zero" names an input only when a number follows its "at" and an input is
+// a zero by its own words; otherwise it stays the number 0.
+TEST(SetClauses, ZeroAsTheNameOfAnInput) {
+    expect_page_plans({
+        {"ctrl_lead_max_phase", "put the zero at 1 and the pole at 10", {"set z 1", "set p 10"}},
+        {"ctrl_lead_max_phase", "put the zero at two and the pole at eighteen", {"set z 2", "set p 18"}},
+        {"ctrl_lead_max_phase", "zero at 3 rad/s, pole at 30 rad/s", {"set z 3", "set p 30"}},
+        {"ctrl_percent_overshoot", "set zeta to zero", {"set zeta 0"}},
+        {"ctrl_second_order_step", "set t to zero and compute", {"set t 0", "compute"}},
+    });
+    // The lag page's ratio only mentions a zero ("w_c / zero"), and "to" is
+    // no "at": neither sets anything.
+    expect_not_understood({{"ctrl_lag_design", "put the zero at 2"}, {"ctrl_lead_max_phase", "set the zero to five"}});
+}
+
+// A rerun said as "run it again" or "rerun", the sampling period said with
+// the verb of sampling, and settings joined by "with".
+TEST(SpokenCommands, ARerunSamplingAndSettingsJoinedByWith) {
+    expect_page_plans({
+        {"ctrl_c2d_zoh",
+         "could you set the sampling period to fifty milliseconds and run it again",
+         {"set T 0.05", "compute"}},
+        {"ctrl_s_to_z_pole", "please make T 0.2 s and run it again", {"set T 0.2", "compute"}},
+        {"ctrl_tustin_prewarp", "set T to 0.1 and rerun", {"set T 0.1", "compute"}},
+        {"ctrl_tustin", "sample every 0.05 s", {"set T 0.05"}},
+        {"ctrl_forward_euler", "sample every 20 ms please", {"set T 0.02"}},
+        {"ctrl_c2d_zoh", "sample at 100 Hz", {"set T 0.01"}},
+        {"ctrl_tustin_prewarp", "prewarp at 50 rad/s with T = 10 ms", {"set w 50", "set T 0.01"}},
+        {"ctrl_second_order_step", "zeta 0.5 with wn = 3", {"set zeta 0.5", "set wn 3"}},
+    });
+    for (const auto& [key, command] : std::vector<std::pair<const char*, const char*>>{
+             // No sampling period on the page.
+             {"ctrl_dc_gain", "sample every 2 s"},
+             // Two values for one input.
+             {"ctrl_tustin", "T = 1 ms with T = 2 ms"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        const bool sets = got.plan() && std::any_of(got.plan()->actions.begin(), got.plan()->actions.end(),
+                                                    [](const Action& a) { return a.get_if<act::Set>() != nullptr; });
+        EXPECT_FALSE(sets) << key << ": " << command;
+    }
+}
+
+// An output asked as what "comes out" of the page, or "in steady state" on a
+// page whose name says steady state, is said from the screen.
+TEST(ScreenAnswers, WhatComesOutAndTheSteadyState) {
+    expect_page_plans({
+        {"ctrl_zn_reaction", "what integral time comes out of the table?", {}, "The integral time is 2 s."},
+        {"ctrl_zn_ultimate", "what derivative time comes out of the table?", {}, "The derivative time is 0.5 s."},
+        {"ctrl_simc_pi", "which integral gain comes out of it?", {}, "The integral gain is 0.3125 per second."},
+        {"ctrl_kalman_scalar_steady",
+         "what's the posterior variance in steady state?",
+         {},
+         "The steady posterior error variance is 0.618034."},
+        {"ctrl_kalman_scalar_steady",
+         "what's the prior variance in steady state?",
+         {},
+         "The steady prior error variance is 1.61803."},
+        {"ctrl_discrete_kalman_gain",
+         "what is the prior covariance at steady state?",
+         {},
+         "The steady prior error covariance is [[1.61803]]."},
+        // Not said from the screen: a source that is no table or pronoun, a
+        // page that is not about the steady state.
+        {"ctrl_zn_reaction",
+         "what integral time comes out of the plant?",
+         {"ask what integral time comes out of the plant?"}},
+        {"ctrl_dc_gain", "what is the output in steady state?", {"ask what is the output in steady state?"}},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

@@ -12,8 +12,15 @@ namespace kestro {
 
 namespace {
 
-constexpr std::array<std::string_view, 27> kComputePhrases = {"go",
+constexpr std::array<std::string_view, 34> kComputePhrases = {"go",
                                                               "run",
+                                                              "rerun",
+                                                              "re-run",
+                                                              "rerun it",
+                                                              "run again",
+                                                              "run it again",
+                                                              "run that again",
+                                                              "solve it again",
                                                               "solve",
                                                               "compute",
                                                               "refresh",

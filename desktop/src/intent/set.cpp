@@ -366,6 +366,12 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
     const std::size_t n = clause.size();
     if (inputs.empty()) return std::nullopt;
     auto named = [&](WordSpan phrase) -> InputMatch {
+        // "den(s)", "alpha(s)": the variable said after a polynomial's name
+        // is no word of the name.
+        const std::size_t n_phrase = phrase.size();
+        if (n_phrase > 3 && phrase[n_phrase - 3].raw == "(" && phrase[n_phrase - 1].raw == ")" &&
+            (phrase[n_phrase - 2].lower == "s" || phrase[n_phrase - 2].lower == "z"))
+            phrase = phrase.first(n_phrase - 3);
         Clause name;
         for (const CommandWord& w : phrase)
             if (is_name_word(w, inputs)) name.push_back(w);
@@ -847,10 +853,23 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
         }
     }
 
+    // "put the zero at 2": "zero" names an input when a number follows its
+    // "at" and an input is a zero by its own words ("zero corner
+    // frequency"), not one that only mentions a zero ("w_c / zero");
+    // elsewhere it is a number.
+    const auto zero_names_input = [&](std::size_t i) {
+        if (clause[i].lower != "zero" || i + 2 >= n || clause[i + 1].lower != "at" ||
+            !parse_number_words(clause, i + 2))
+            return false;
+        return std::any_of(inputs.begin(), inputs.end(), [](const ScreenInput& in) {
+            const std::vector<std::string> stems = intent_detail::text_stems(in.meaning);
+            return !stems.empty() && stems.front() == "zero";
+        });
+    };
     std::optional<NumberRead> number;
     std::size_t number_at = start;
     for (; number_at < n; ++number_at)
-        if ((number = parse_number_words(clause, number_at))) break;
+        if (!zero_names_input(number_at) && (number = parse_number_words(clause, number_at))) break;
 
     if (number) {
         // A unit the unit words do not know, as the question reader spells

@@ -312,6 +312,23 @@ ClauseOutcome relative_to_that(WordSpan clause, const ScreenView& view) {
 
 }  // namespace
 
+namespace {
+
+// "sample every 20 ms", "sample at 100 Hz": the sampling period, or the rate
+// it inverts, said with the verb of sampling; read as "set the sampling
+// period to 20 ms" so that the page's own input and unit checks apply.
+ClauseOutcome sampled_every(WordSpan part, const ScreenView& view) {
+    if (part.size() < 3 || (part[0].lower != "sample" && part[0].lower != "sampled") ||
+        (part[1].lower != "every" && part[1].lower != "at") || !parse_number_words(part, 2))
+        return ClauseOutcome::not_mine();
+    Clause setting =
+        words_of_text(part[1].lower == "every" ? "set the sampling period to" : "set the sampling rate to");
+    setting.insert(setting.end(), part.begin() + 2, part.end());
+    return read_set(setting, view);
+}
+
+}  // namespace
+
 ClauseOutcome read_spoken_setting(WordSpan clause, const ScreenView& view) {
     if (view.view != "capability" || view.inputs.empty()) return ClauseOutcome::not_mine();
     if (ClauseOutcome kept = kept_input(clause, view); !kept.is_not_mine()) return kept;
@@ -326,8 +343,21 @@ ClauseOutcome read_spoken_setting(WordSpan clause, const ScreenView& view) {
         const WordSpan part = clause.subspan(begin, end - begin);
         ClauseOutcome read = specification_verb(part, view);
         if (read.is_not_mine()) read = value_first(part, view);
+        if (read.is_not_mine()) read = sampled_every(part, view);
+        // "prewarp at 100 rad/s with T = 1 ms": a part may be a setting of
+        // its own when the clause has more than one part.
+        if (read.is_not_mine() && part.size() < clause.size()) read = read_set(part, view);
         if (!read.is_result()) return ClauseOutcome::not_mine();
-        for (Action& action : read.actions) actions.push_back(std::move(action));
+        for (Action& action : read.actions) {
+            // Two parts that set one input say two values for it.
+            const act::Set* set = action.get_if<act::Set>();
+            if (set && std::any_of(actions.begin(), actions.end(), [&](const Action& a) {
+                    const act::Set* other = a.get_if<act::Set>();
+                    return other && other->input == set->input;
+                }))
+                return ClauseOutcome::not_mine();
+            actions.push_back(std::move(action));
+        }
         begin = end + 1;
     }
     return ClauseOutcome::result(std::move(actions));

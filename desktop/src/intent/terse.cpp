@@ -47,6 +47,42 @@ ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool questi
     if (words.size() > 2 && words[1].lower == "about" && (words[0].lower == "what" || words[0].lower == "how"))
         words.erase(words.begin(), words.begin() + 2);
     while (!words.empty() && is_one_of(kAfterwords, words.back().lower)) words.pop_back();
+    // "the posterior variance in steady state" on a page whose name says it
+    // is the steady state: the qualifier repeats the page and is dropped.
+    if (const std::vector<std::string> name = text_stems(view.capability_name);
+        std::find(name.begin(), name.end(), "steady") != name.end()) {
+        std::size_t end = words.size();
+        if (end > 3 && words[end - 1].lower == "state" && words[end - 2].lower == "steady") {
+            end -= 2;
+            if (words[end - 1].lower == "the") --end;
+            if (words[end - 1].lower == "in" || words[end - 1].lower == "at") {
+                words.resize(end - 1);
+                // What is left is the name asked after "what is".
+                if (words.size() > 2 && words[0].lower == "what" && words[1].lower == "is")
+                    words.erase(words.begin(), words.begin() + 2);
+                else if (words.size() > 1 && (words[0].lower == "what's" || words[0].lower == "whats"))
+                    words.erase(words.begin());
+            }
+        }
+    }
+    // "what derivative time comes out of the table?", "which gain comes
+    // out?": a name between a question word and a verb of the result with
+    // "out", the source it comes out of left unsaid or a pronoun or table.
+    if (words.size() > 3 && (words[0].lower == "what" || words[0].lower == "which")) {
+        std::size_t end = words.size();
+        static constexpr std::array<std::string_view, 6> kSources = {"it", "this", "that", "the", "formula", "table"};
+        std::size_t of = end;
+        while (of > 0 && words[of - 1].lower != "of") --of;
+        if (of > 0 && of < end &&
+            std::all_of(words.begin() + static_cast<std::ptrdiff_t>(of), words.end(),
+                        [](const CommandWord& w) { return is_one_of(kSources, w.lower); }))
+            end = of - 1;
+        if (end > 3 && words[end - 1].lower == "out" && is_one_of(kResultVerbs, words[end - 2].lower) &&
+            !is_one_of(kSubjects, words[end - 3].lower)) {
+            words.resize(end - 2);
+            words.erase(words.begin());
+        }
+    }
     // "... it picks", "... does it give", "... do you get".
     if (words.size() > 2 && is_one_of(kResultVerbs, words.back().lower)) {
         std::size_t end = words.size() - 1;
