@@ -3253,6 +3253,11 @@ TEST(SetClauses, ZeroAsTheNameOfAnInput) {
     // The lag page's ratio only mentions a zero ("w_c / zero"), and "to" is
     // no "at": neither sets anything.
     expect_not_understood({{"ctrl_lag_design", "put the zero at 2"}, {"ctrl_lead_max_phase", "set the zero to five"}});
+    // A word only in the qualifier of a list's meaning names no input: the
+    // arrival page's numerator is "numerator of G(s) (exactly one complex
+    // zero pair)", and a zero is no numerator of one number.
+    expect_not_understood({{"ctrl_arrival_angle", "put the zero at 2"}, {"ctrl_arrival_angle", "set zero to 2"}});
+    expect_page_plans({{"ctrl_arrival_angle", "set the numerator to 1 2 5", {"set num 1, 2, 5"}}});
 }
 
 // A rerun said as "run it again" or "rerun", the sampling period said with

@@ -263,7 +263,18 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan phrase) 
     }
     const NameFit fit = fit_by_meaning(words, meanings, content, kept_stop_words(phrase));
     if (fit.candidates.empty()) return {};
-    if (fit.chosen) return InputMatch{*fit.chosen};
+    if (fit.chosen) {
+        // A name whose words stand only in the qualifier of a list's meaning
+        // names no input: "the zero" is no "numerator of G(s) (exactly one
+        // complex zero pair)", and a number set there would be a
+        // polynomial nobody said.
+        const ScreenInput& chosen = inputs[*fit.chosen];
+        const auto head = meaning_words(name_part(chosen.meaning));
+        if ((chosen.type == "vector" || chosen.type == "matrix") &&
+            std::none_of(content.begin(), content.end(), [&](const std::string& w) { return contains(head, w); }))
+            return {};
+        return InputMatch{*fit.chosen};
+    }
     std::string list;
     for (std::size_t i : fit.candidates) {
         if (!list.empty()) list += ", ";
