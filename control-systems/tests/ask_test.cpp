@@ -489,6 +489,11 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"magnitude in dB of 10/(s+10) at w = 10", "SOLVED", "ctrl_bode_point", "w=10.0", "magnitude_db"},
         {"what is the magnitude of 10/(s+10) at w = 10 in dB", "SOLVED", "ctrl_bode_point", "", "magnitude_db"},
         {"magnitude of 10/(s+10) at w = 10", "SOLVED", "ctrl_bode_point", "", "magnitude"},
+        // The steady-state gain of an estimator is its own gain; of a
+        // transfer function, the DC gain.
+        {"Kalman filter steady state gain for a = 1, c = 1, q = 0.01, r = 0.1", "SOLVED", "ctrl_kalman_scalar_steady",
+         "q=0.01", "gain"},
+        {"steady state gain of 4/(s+2)", "SOLVED", "ctrl_dc_gain", "", "dc_gain"},
         // The level spelled out.
         {"what is the GM in decibels for 10/(s(s+1)(s+5))", "SOLVED", "ctrl_stability_margins", "", "gm_db"},
         {"magnitude in decibels of 10/(s+1) at w = 2", "SOLVED", "ctrl_bode_point", "w=2.0", "magnitude_db"},

@@ -877,6 +877,13 @@ std::size_t time_to_infinity(std::span<const Token> tokens, std::size_t k) {
 // and a steady-state response to a sinusoid keep their words.
 std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
     static constexpr std::array<std::string_view, 4> kValueNouns = {"value", "output", "level", "reading"};
+    // The steady-state gain of an estimator or a regulator is its constant
+    // gain, not a DC gain ("Kalman filter steady state gain").
+    static constexpr std::array<std::string_view, 6> kConstantGainOf = {"kalman",  "estimator", "observer",
+                                                                        "riccati", "lqr",       "dlqr"};
+    const bool gain_of_estimator = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+        return std::find(kConstantGainOf.begin(), kConstantGainOf.end(), t.lower) != kConstantGainOf.end();
+    });
     std::vector<Token> out;
     out.reserve(tokens.size() + 4);
     for (std::size_t k = 0; k < tokens.size(); ++k) {
@@ -895,7 +902,7 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
                 k = noun;
                 continue;
             }
-            if (w == "gain") {
+            if (w == "gain" && !gain_of_estimator) {
                 append_words(out, "DC gain", t.space_before);
                 k = noun;
                 continue;
