@@ -316,6 +316,11 @@ std::optional<std::string> bound_refusal(const ScreenView& view, const ScreenInp
 
 std::variant<double, std::string> amount_in_input_unit(const ScreenView& view, const ScreenInput& input,
                                                        const NumberRead& number);
+// Why a change of `input` cannot take its amount: another input was set just
+// before it and the clause says the amount against a value it does not name
+// ("set z to 2 and the pole at 5 times that"); none otherwise.
+std::optional<std::string> doubt_against_value_just_set(WordSpan clause, const ScreenView& view,
+                                                        const ScreenInput& input);
 // A number with its unit in the unit the open capability's input takes (its
 // kind's, or the one its meaning names), by the question reader's rule, or
 // that rule's refusal; none when the model has no such input.

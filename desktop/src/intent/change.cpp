@@ -308,6 +308,14 @@ bool value_after_mark(WordSpan clause) {
     return false;
 }
 
+// The setting of an input to an amount the clause says is its new value.
+ClauseOutcome set_to_amount(const ScreenView& view, const ScreenInput& input, const NumberRead& amount) {
+    auto checked = check_set_value(view, input, amount);
+    if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
+    auto& set = std::get<SetValue>(checked);
+    return ClauseOutcome::one(new_set_action(input.symbol, std::move(set.value), std::move(set.unit)));
+}
+
 // The changed value of an input whose value is `current`: multiplied by a
 // factor or a ratio, divided, made larger or smaller by the default steps,
 // or moved by an amount (a percentage, or an amount in the input's unit).
@@ -350,16 +358,10 @@ std::variant<double, ClauseOutcome> changed_value(WordSpan clause, const ScreenV
             return ClauseOutcome::fail(input.symbol + " is " + input.value + " now, and " + amount->text + " is not " +
                                        (w.up ? "more" : "less") + ": to set it, say \"set " + input.symbol + " to " +
                                        amount->text + "\"");
-        auto checked = check_set_value(view, input, *amount);
-        if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
-        auto& set = std::get<SetValue>(checked);
-        return ClauseOutcome::one(new_set_action(input.symbol, std::move(set.value), std::move(set.unit)));
+        return set_to_amount(view, input, *amount);
     }
     if (to && number_follows(clause, *to) && !percent) {
-        auto checked = check_set_value(view, input, *amount);
-        if (auto* message = std::get_if<std::string>(&checked)) return ClauseOutcome::fail(std::move(*message));
-        auto& set = std::get<SetValue>(checked);
-        return ClauseOutcome::one(new_set_action(input.symbol, std::move(set.value), std::move(set.unit)));
+        return set_to_amount(view, input, *amount);
     }
     if (percent) return current * (1.0 + sign * amount->value / 100.0);
     auto converted = amount_in_input_unit(view, input, *amount);
@@ -630,6 +632,14 @@ bool refers_to_another_value(WordSpan clause) {
     return false;
 }
 
+std::optional<std::string> doubt_against_value_just_set(WordSpan clause, const ScreenView& view,
+                                                        const ScreenInput& input) {
+    if (!view.last_set_symbol || *view.last_set_symbol == input.symbol || !refers_to_another_value(clause))
+        return std::nullopt;
+    return "\"" + phrase_text(clause) + "\" may be meant against " + *view.last_set_symbol +
+           " as just set or against " + input.symbol + " on screen; say the value of " + input.symbol;
+}
+
 ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     if (auto poles = desired_poles(clause, view)) return std::move(*poles);
     if (auto sampled = sampling_change(clause, view)) return std::move(*sampled);
@@ -644,10 +654,7 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     // times higher": after this command set another input, "that" or a ratio
     // with a comparative may mean the value just said, not this input's own
     // value on screen; either reading would set a value nobody may have meant.
-    if (view.last_set_symbol && *view.last_set_symbol != input.symbol && refers_to_another_value(clause))
-        return ClauseOutcome::fail("\"" + phrase_text(clause) + "\" may be meant against " + *view.last_set_symbol +
-                                   " as just set or against " + input.symbol + " on screen; say the value of " +
-                                   input.symbol);
+    if (auto doubt = doubt_against_value_just_set(clause, view, input)) return ClauseOutcome::fail(std::move(*doubt));
     // "increase R by 5 plus 2", "by two times three": arithmetic on two
     // amounts (a said ratio counts as one) is no amount the change could
     // take, and taking either one would set a value nobody said.

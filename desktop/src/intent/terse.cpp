@@ -233,10 +233,9 @@ ClauseOutcome read_share_of_value(WordSpan clause, const ScreenView& view) {
     const ScreenInput& input = view.inputs[*index];
     // "set z to 2 and the pole at 5 times that": after another input was
     // just set, "that" may be the value just said as well as this one's.
-    if (clause[*current].lower == "that" && view.last_set_symbol && *view.last_set_symbol != input.symbol)
-        return ClauseOutcome::fail("\"" + phrase_text(clause) + "\" may be meant against " + *view.last_set_symbol +
-                                   " as just set or against " + input.symbol + " on screen; say the value of " +
-                                   input.symbol);
+    if (clause[*current].lower == "that")
+        if (auto doubt = doubt_against_value_just_set(clause, view, input))
+            return ClauseOutcome::fail(std::move(*doubt));
     const auto value_now = read_decimal(kz::trim_unicode_space(input.value));
     if (!value_now)
         return ClauseOutcome::fail(input.symbol + " is \"" + input.value +
