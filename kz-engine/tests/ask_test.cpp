@@ -748,6 +748,12 @@ TEST(QuestionValues, FindsExpressionsAndComplexNumbersOverSeveralTokens) {
         {"10/(s+1) (unity feedback)", "[0,7) 10.000000 /"},  // the longest run that reads
         {"Is z^2 - z + 0.5 stable?", "[1,8) 1.000000 -1.000000 0.500000"},
         {"the time-constant s", ""},
+        // A sum that goes on in letters is not cut to the part before them,
+        // and no piece inside its parentheses stands for it.
+        {"is s^3 + 2s^2 + Ks + 8 stable", ""},
+        {"is s^3 + 2s^2 + 3s + K stable", ""},
+        {"poles of G = 1/(s^2 + a s + 4)", ""},
+        {"L(s) = 25/(s(s+2)) -- gain margin", "L[0,15) 25.000000 /"},  // a dash after it is dropped
     };
     for (const auto& c : cases) EXPECT_EQ(expressions(c.question), c.found) << c.question;
 

@@ -5,6 +5,7 @@
 // number, spelled units and units of several words included ("30 degrees",
 // "5 radians per second", "0.01 kg m^2").
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -107,6 +108,19 @@ bool looks_like_expression(std::span<const Token> T, std::size_t a, std::size_t 
     return variable && shape;
 }
 
+// A term written in letters after the operator `op`: a single letter ("+
+// a s", "+ K"), or a short word that is a gain letter before more letters
+// ("Ks", "Kp", "Kd"). Words of a sentence ("- how", "- is", "- a quick
+// check") are none.
+bool letter_term(const Token& op, const Token& t) {
+    if (t.kind != TokenKind::word) return false;
+    const std::string& w = t.text;
+    if (w.size() == 1) return std::isalpha(static_cast<unsigned char>(w[0])) && !(op.text == "-" && t.lower == "a");
+    return w.size() <= 3 && (w[0] == 'K' || w[0] == 'k') &&
+           std::all_of(w.begin() + 1, w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) &&
+           !(t.lower == "key" || t.lower == "kit");
+}
+
 std::optional<WrittenExpression> expression_at(std::span<const Token> T, std::size_t start, std::string name,
                                                bool prefixed, std::string_view variables, std::size_t* end_out) {
     std::size_t end = start;
@@ -114,9 +128,20 @@ std::optional<WrittenExpression> expression_at(std::span<const Token> T, std::si
     // "= 0" closes an equation.
     if (end + 1 < T.size() && T[end].text == "=" && T[end + 1].kind == TokenKind::number && T[end + 1].value == 0.0)
         end += 2;
+    // An operator before a letter term the run does not take ("s^3 + 2s^2 +
+    // Ks + 8", "s^2 + a s + 4") continues the expression in letters: no
+    // shorter run of it is the written polynomial.
+    if (end > start && end < T.size() && symbol_is(T[end - 1], "+-*/^") && letter_term(T[end - 1], T[end]))
+        return std::nullopt;
     // Shorter runs are tried when the longest one does not read ("10/(s+1)
     // (unity feedback)" reads without its last "(").
+    // The part dropped never holds a ")" of the run or a term after an
+    // operator: "s + 4)" of "1/(s^2 + a s + 4)" and "s^3 + 3s" of "s^3 + 3s +
+    // K" are pieces, not the expression.
     for (std::size_t b = end; b > start && end - b < 8; --b) {
+        if (b < end &&
+            (T[b].text == ")" || (symbol_is(T[b], "+-*/^") && b + 1 < end && !symbol_is(T[b + 1], "+-*/^("))))
+            break;
         if (!prefixed && !looks_like_expression(T, start, b, variables)) continue;
         auto read = read_polynomial_text(joined(T, start, b), variables);
         if (!read.ok()) continue;
