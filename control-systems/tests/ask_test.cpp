@@ -1475,6 +1475,30 @@ TEST(ControlAsk, AWrittenSystemGivesTheMatricesAPropertyOfItNeeds) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, AQuestionThatWritesAFormOfTheFieldIsInsideIt) {
+    // A matrix a reading takes puts the question in the model even when no
+    // capability reads it completely: it is answered with what is missing,
+    // not as a question outside the field.
+    const Answered cases[] = {
+        {"Solve A'P + PA = -I for A = [-1 0; 1 -1].", "NEEDS_INPUT", "ctrl_lyapunov", "",
+         R"({"A":[[-1.0,0.0],[1.0,-1.0]]})"},
+        // A polynomial with a free gain places no coefficients.
+        {"is s^3 + 2s^2 + Ks + 8 stable?", "NEEDS_INPUT", "", "", "{}"},
+        // Common words with a lone number stay outside.
+        {"How many calories are in 200 g of pasta?", "OUT_OF_SCOPE", "", "", ""},
+    };
+    for (const Answered& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        if (*c.capability) {
+            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        }
+        if (*c.inputs) {
+            EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+        }
+    }
+}
+
 TEST(ControlAsk, ARunOfLettersEachWithItsNumberIsAListOfValues) {
     const Answered cases[] = {
         {"scalar kf a .98 c 1 q .02 r .5, steady prior variance?", "SOLVED", "ctrl_kalman_scalar_steady", "P_prior",

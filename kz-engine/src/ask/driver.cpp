@@ -1256,8 +1256,18 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
 
     // Nothing the question asks for is a result of a capability here, and
     // none of its values goes to one: the question is outside the model.
+    // A question that writes a matrix a reading takes is inside the model,
+    // whatever else it lacks ("solve A'P + PA = -I for A = [-1 0; 1 -1]"):
+    // it is answered with what that reading needs. A transfer function alone
+    // is no such link: "the response of G(s) to sin(2t)" asks what no
+    // capability here gives.
+    const bool field_form = !values.matrices.empty() || std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+        return t.kind == TokenKind::list &&
+               (t.text.find(';') != std::string::npos || t.text.starts_with("[[") || t.text.starts_with("{{"));
+    });
     const bool read_any = std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
-        return r.in_scope || (is_relation_key(model, r.key) && (r.target || !r.placed.empty()));
+        return r.in_scope || (is_relation_key(model, r.key) && (r.target || !r.placed.empty())) ||
+               (field_form && !r.placed.empty());
     });
     if (readings.empty() || !read_any) {
         std::string detail;
