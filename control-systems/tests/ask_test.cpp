@@ -1499,6 +1499,21 @@ TEST(ControlAsk, AQuestionThatWritesAFormOfTheFieldIsInsideIt) {
     }
 }
 
+TEST(ControlAsk, AConstantNumeratorIsTheNumeratorConstantOfASecondOrderDenominator) {
+    // The DC gain K/a0 needs the numerator: without it the unit DC gain
+    // would be answered for 5/(0.5s^2 + 2s + 8).
+    const Answered cases[] = {
+        {"dc gain of 5/(0.5s^2+2s+8), second order params", "SOLVED", "ctrl_second_order_params", "dc_gain",
+         R"({"den":[0.5,2.0,8.0],"K":5.0})"},
+        {"What's the natural frequency of 5/(0.5s^2 + 2s + 8)?", "SOLVED", "ctrl_second_order_params", "wn",
+         R"({"den":[0.5,2.0,8.0],"K":5.0})"},
+        // A numerator that is no constant is left as it was.
+        {"damping ratio of (s+2)/(s^2+4s+16)", "SOLVED", "ctrl_second_order_params", "zeta",
+         R"({"den":[1.0,4.0,16.0]})"},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, ARunOfLettersEachWithItsNumberIsAListOfValues) {
     const Answered cases[] = {
         {"scalar kf a .98 c 1 q .02 r .5, steady prior variance?", "SOLVED", "ctrl_kalman_scalar_steady", "P_prior",

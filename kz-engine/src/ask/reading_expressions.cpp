@@ -455,11 +455,24 @@ void CapabilityReader::expressions() {
                 expression_placed_[k] = true;
                 continue;
             }
-            // The poles of a quotient are those of its denominator.
+            // The poles of a quotient are those of its denominator. A
+            // constant numerator goes to the number input whose meaning is
+            // the numerator's constant, where the capability has one
+            // ("5/(0.5s^2 + 2s + 8)": K = 5): the whole function is read.
             for (const InputSpec* in : singles)
                 if (free(in) && lower_case(in->symbol) == "den" && e.value.quotient && variable_fits(*in, e)) {
                     place(in->symbol, InputValue::json(coefficient_list(e.value.denominator)));
                     expression_placed_[k] = true;
+                    const std::optional<std::vector<double>> numerator = gained_numerator(e);
+                    const auto constant =
+                        std::find_if(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& c) {
+                            return c.type == "number" && free(&c) &&
+                                   lower_case(c.meaning).starts_with("numerator constant");
+                        });
+                    if (numerator && numerator->size() == 1 && constant != proc_.inputs.end()) {
+                        place(constant->symbol, InputValue::number((*numerator)[0]));
+                        break;
+                    }
                     soft_doubt("only the denominator of " + (e.name.empty() ? std::string("the quotient") : e.name) +
                                " is read");
                     break;
