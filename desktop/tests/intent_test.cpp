@@ -1746,6 +1746,39 @@ TEST(PageWords, OutputsNamedByTheirWordsAlone) {
     }
 }
 
+// The end of a range asked in other words than the outputs' own ("max",
+// "largest", "smallest" K): the value whose meaning holds that end, only
+// where every other word is one of the range's or of the page's name.
+TEST(PageWords, RangeEndsAskedInOtherWords) {
+    expect_page_plans({
+        {"ctrl_stable_gain_range", "largest stable K?", {}, "The critical gain is 6."},
+        {"ctrl_stable_gain_range", "max stable gain?", {}, "The critical gain is 6."},
+        {"ctrl_stable_gain_range", "maximum gain?", {}, "The critical gain is 6."},
+        {"ctrl_stable_gain_range", "what is the highest stable gain?", {}, "The critical gain is 6."},
+        {"ctrl_stable_gain_range", "smallest stable K?", {}, "The lower end of the stable range is 0."},
+        {"ctrl_stable_gain_range", "min K?", {}, "The lower end of the stable range is 0."},
+        {"ctrl_stable_gain_range",
+         "den = s(s+1)(s+4); max stable K?",
+         {"set den 1, 5, 4, 0"},
+         "The critical gain is 20."},
+        // A word of another value is that value, never an end of the range.
+        {"ctrl_stable_gain_range",
+         "max frequency?",
+         {},
+         "The imaginary-axis crossing frequency at K_max is 1.41421 rad/s."},
+    });
+    for (const auto& [key, clause] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_stable_gain_range", "what is the max phase"},  // a word of no value here
+             {"ctrl_stability_margins", "what is the max gain"},   // no value is the end of a range
+             {"ctrl_stable_gain_range", "what is the largest and smallest K"},
+         }) {
+        ScreenView page = screen_view_from_report(computed_report(key));
+        const ClauseOutcome got = answer_from_screen(words_of(clause), page);
+        EXPECT_TRUE(got.is_not_mine() || (got.say && got.say->starts_with("Which one")))
+            << key << ": " << clause << " -> " << got.say.value_or("");
+    }
+}
+
 // An input set to a share of the value it has now ("a third of what it
 // is", "twice what it is"); a direction that disagrees with the share, or a
 // share a whole number cannot take, is refused; a clause without an input or
