@@ -1725,6 +1725,10 @@ TEST(PageWords, OutputsNamedByTheirWordsAlone) {
          {},
          "The final value of the step response is 1."},
         {"ctrl_lag_design", "what about the pole?", {}, "The pole is 0.01 rad/s."},
+        // A lone word of a property asks yes or no, never the verdict's text as a name.
+        {"ctrl_pole_stability", "stable?", {}, "Yes, it is asymptotically stable."},
+        {"ctrl_controllability", "controllable?", {}, "Yes, it is controllable."},
+        {"ctrl_pole_stability", "poles?", {}, "The poles are [-3, -2, -1]."},
     });
     struct Case {
         const char* key;

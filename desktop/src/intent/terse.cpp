@@ -102,6 +102,14 @@ ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool questi
                                                                    "can",  "does",   "do",    "will", "set", "still"};
     if (words.empty() || words.size() > 7 || is_one_of(kNotAName, words.front().lower) || has_data(words))
         return ClauseOutcome::not_mine();
+    // "stable?", "controllable?": a lone word of a property a truth value on
+    // screen says asks yes or no, as "is it stable?" does, never the value
+    // named after it.
+    if (words.size() == 1) {
+        Clause yes_no = {word_of("is"), word_of("it"), words.front()};
+        ClauseOutcome answer = answer_from_screen(yes_no, view);
+        if (answer.is_result() && answer.actions.empty() && answer.say) return answer;
+    }
     Clause question = {word_of("what"), word_of("is")};
     if (words.front().lower != "the") question.push_back(word_of("the"));
     question.insert(question.end(), words.begin(), words.end());
