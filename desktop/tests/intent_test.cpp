@@ -1783,6 +1783,47 @@ TEST(PageWords, RangeEndsAskedInOtherWords) {
     }
 }
 
+// A percentage said with an output's name sets the one input counting in
+// percent that shares a word with it (the settling band of a settling
+// time), then says the output from the page run again; a level the input
+// does not take is refused with its choices, and words naming no output
+// leave the clause to the other readers.
+TEST(PageWords, APercentageWithAnOutputSetsItsLevel) {
+    expect_page_plans({
+        {"ctrl_settling_time",
+         "5% settling time?",
+         {"set band 0.05"},
+         "The settling time by the rule of thumb is 1.5 s."},
+        {"ctrl_settling_time",
+         "what's the 2% settling time",
+         {"set band 0.02"},
+         "The settling time by the rule of thumb is 2 s."},
+        {"ctrl_settling_time",
+         "settling time for a 5% band?",
+         {"set band 0.05"},
+         "The settling time by the rule of thumb is 1.5 s."},
+        {"ctrl_settling_time",
+         "five percent settling time?",
+         {"set band 0.05"},
+         "The settling time by the rule of thumb is 1.5 s."},
+        {"ctrl_true_settling_time",
+         "and the 5% settling time?",
+         {"set band 0.05"},
+         "The exact settling time is 5.28909 s."},
+        {"ctrl_settling_time", "10% settling time?", {}, {}, "band would be 0.1, but it takes 2% or 5% only"},
+    });
+    for (const auto& [key, clause, mark] : std::initializer_list<std::tuple<const char*, const char*, bool>>{
+             {"ctrl_first_order_specs", "5% settling time?", true},          // no input counts in percent
+             {"ctrl_settling_time", "5% time constant?", true},              // shares no word with the band
+             {"ctrl_settling_time", "2% settling time of zeta 0.7?", true},  // data of its own
+             {"ctrl_settling_time", "2% and 5% settling time?", true},
+             {"ctrl_settling_time", "5% settling time", false},  // neither a question mark nor "what"
+         }) {
+        ScreenView page = screen_view_from_report(computed_report(key));
+        EXPECT_TRUE(read_output_by_name(words_of(clause), page, mark).is_not_mine()) << key << ": " << clause;
+    }
+}
+
 // An input set to a share of the value it has now ("a third of what it
 // is", "twice what it is"); a direction that disagrees with the share, or a
 // share a whole number cannot take, is refused; a clause without an input or
