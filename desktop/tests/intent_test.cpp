@@ -1919,6 +1919,34 @@ TEST(PageWords, AHyphenatedNameAloneOpens) {
         EXPECT_TRUE(interpret_command(sentence, computed_report("")).refused()) << sentence;
 }
 
+// One word that names capabilities and no quantity opens the one it names,
+// on any page: the title that holds it outside its parentheses ("routh" is
+// the Routh-Hurwitz test, not the gain range "(Routh, j-omega crossing)").
+// A word of a value ("bandwidth", "stable"), one that many titles hold, one
+// that names several capabilities or a word of the open page opens nothing.
+TEST(PageWords, ANameWordAloneOpens) {
+    expect_page_plans({
+        {"", "jury", {"open control_systems/ctrl_jury_test"}},
+        {"ctrl_dc_gain", "routh", {"open control_systems/ctrl_routh_hurwitz"}},
+        {"ctrl_dc_gain", "ackermann please", {"open control_systems/ctrl_ackermann"}},
+        {"ctrl_lqr", "nyquist pls", {"open control_systems/ctrl_nyquist"}},
+    });
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_dc_gain", "lyapunov pls"},  // continuous and discrete
+             {"ctrl_dc_gain", "tustin"},
+             {"ctrl_dc_gain", "bandwidth"},
+             {"ctrl_dc_gain", "stable"},
+             {"ctrl_dc_gain", "gain"},
+             {"", "the"},
+             {"ctrl_routh_hurwitz", "routh"},  // a word of the page's own output
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << key << ": " << sentence << ": " << line;
+    }
+}
+
 // Wanted poles said as numbers set the page's desired characteristic
 // polynomial with those roots; "both" and "all" repeat one pole; a count
 // other than the order of A, a plant's own poles or a page without such an
