@@ -1725,6 +1725,10 @@ TEST(PageWords, OutputsNamedByTheirWordsAlone) {
          {},
          "The final value of the step response is 1."},
         {"ctrl_lag_design", "what about the pole?", {}, "The pole is 0.01 rad/s."},
+        // A lone word of a property asks yes or no, never the verdict's text as a name.
+        {"ctrl_pole_stability", "stable?", {}, "Yes, it is asymptotically stable."},
+        {"ctrl_controllability", "controllable?", {}, "Yes, it is controllable."},
+        {"ctrl_pole_stability", "poles?", {}, "The poles are [-3, -2, -1]."},
     });
     struct Case {
         const char* key;
@@ -1743,6 +1747,80 @@ TEST(PageWords, OutputsNamedByTheirWordsAlone) {
         ScreenView page = screen_view_from_report(computed_report(c.key));
         EXPECT_TRUE(read_output_by_name(words_of(c.clause), page, c.question_mark).is_not_mine())
             << c.key << ": " << c.clause;
+    }
+}
+
+// The end of a range asked in other words than the outputs' own ("max",
+// "largest", "smallest" K): the value whose meaning holds that end, only
+// where every other word is one of the range's or of the page's name.
+TEST(PageWords, RangeEndsAskedInOtherWords) {
+    expect_page_plans({
+        {"ctrl_stable_gain_range", "largest stable K?", {}, "The critical gain is 6."},
+        {"ctrl_stable_gain_range", "max stable gain?", {}, "The critical gain is 6."},
+        {"ctrl_stable_gain_range", "maximum gain?", {}, "The critical gain is 6."},
+        {"ctrl_stable_gain_range", "what is the highest stable gain?", {}, "The critical gain is 6."},
+        {"ctrl_stable_gain_range", "smallest stable K?", {}, "The lower end of the stable range is 0."},
+        {"ctrl_stable_gain_range", "min K?", {}, "The lower end of the stable range is 0."},
+        {"ctrl_stable_gain_range",
+         "den = s(s+1)(s+4); max stable K?",
+         {"set den 1, 5, 4, 0"},
+         "The critical gain is 20."},
+        // A word of another value is that value, never an end of the range.
+        {"ctrl_stable_gain_range",
+         "max frequency?",
+         {},
+         "The imaginary-axis crossing frequency at K_max is 1.41421 rad/s."},
+    });
+    for (const auto& [key, clause] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_stable_gain_range", "what is the max phase"},  // a word of no value here
+             {"ctrl_stability_margins", "what is the max gain"},   // no value is the end of a range
+             {"ctrl_stable_gain_range", "what is the largest and smallest K"},
+         }) {
+        ScreenView page = screen_view_from_report(computed_report(key));
+        const ClauseOutcome got = answer_from_screen(words_of(clause), page);
+        EXPECT_TRUE(got.is_not_mine() || (got.say && got.say->starts_with("Which one")))
+            << key << ": " << clause << " -> " << got.say.value_or("");
+    }
+}
+
+// A percentage said with an output's name sets the one input counting in
+// percent that shares a word with it (the settling band of a settling
+// time), then says the output from the page run again; a level the input
+// does not take is refused with its choices, and words naming no output
+// leave the clause to the other readers.
+TEST(PageWords, APercentageWithAnOutputSetsItsLevel) {
+    expect_page_plans({
+        {"ctrl_settling_time",
+         "5% settling time?",
+         {"set band 0.05"},
+         "The settling time by the rule of thumb is 1.5 s."},
+        {"ctrl_settling_time",
+         "what's the 2% settling time",
+         {"set band 0.02"},
+         "The settling time by the rule of thumb is 2 s."},
+        {"ctrl_settling_time",
+         "settling time for a 5% band?",
+         {"set band 0.05"},
+         "The settling time by the rule of thumb is 1.5 s."},
+        {"ctrl_settling_time",
+         "five percent settling time?",
+         {"set band 0.05"},
+         "The settling time by the rule of thumb is 1.5 s."},
+        {"ctrl_true_settling_time",
+         "and the 5% settling time?",
+         {"set band 0.05"},
+         "The exact settling time is 5.28909 s."},
+        {"ctrl_settling_time", "10% settling time?", {}, {}, "band would be 0.1, but it takes 2% or 5% only"},
+    });
+    for (const auto& [key, clause, mark] : std::initializer_list<std::tuple<const char*, const char*, bool>>{
+             {"ctrl_first_order_specs", "5% settling time?", true},          // no input counts in percent
+             {"ctrl_settling_time", "5% time constant?", true},              // shares no word with the band
+             {"ctrl_settling_time", "2% settling time of zeta 0.7?", true},  // data of its own
+             {"ctrl_settling_time", "2% and 5% settling time?", true},
+             {"ctrl_settling_time", "5% settling time", false},  // neither a question mark nor "what"
+         }) {
+        ScreenView page = screen_view_from_report(computed_report(key));
+        EXPECT_TRUE(read_output_by_name(words_of(clause), page, mark).is_not_mine()) << key << ": " << clause;
     }
 }
 
@@ -1839,6 +1917,34 @@ TEST(PageWords, AHyphenatedNameAloneOpens) {
     });
     for (const char* sentence : {"closed-loop", "first-order", "ziegler-nichols pls", "-5"})
         EXPECT_TRUE(interpret_command(sentence, computed_report("")).refused()) << sentence;
+}
+
+// One word that names capabilities and no quantity opens the one it names,
+// on any page: the title that holds it outside its parentheses ("routh" is
+// the Routh-Hurwitz test, not the gain range "(Routh, j-omega crossing)").
+// A word of a value ("bandwidth", "stable"), one that many titles hold, one
+// that names several capabilities or a word of the open page opens nothing.
+TEST(PageWords, ANameWordAloneOpens) {
+    expect_page_plans({
+        {"", "jury", {"open control_systems/ctrl_jury_test"}},
+        {"ctrl_dc_gain", "routh", {"open control_systems/ctrl_routh_hurwitz"}},
+        {"ctrl_dc_gain", "ackermann please", {"open control_systems/ctrl_ackermann"}},
+        {"ctrl_lqr", "nyquist pls", {"open control_systems/ctrl_nyquist"}},
+    });
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_dc_gain", "lyapunov pls"},  // continuous and discrete
+             {"ctrl_dc_gain", "tustin"},
+             {"ctrl_dc_gain", "bandwidth"},
+             {"ctrl_dc_gain", "stable"},
+             {"ctrl_dc_gain", "gain"},
+             {"", "the"},
+             {"ctrl_routh_hurwitz", "routh"},  // a word of the page's own output
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << key << ": " << sentence << ": " << line;
+    }
 }
 
 // Wanted poles said as numbers set the page's desired characteristic

@@ -47,6 +47,18 @@ constexpr std::array<std::string_view, 3> kYesNoHeads = {"is", "are", "was"};
 
 ClauseOutcome say(std::string sentence) { return ClauseOutcome::result({}, std::move(sentence)); }
 
+// The end of a range a word asks for ("max", "largest" K ask the upper
+// end, "min", "smallest" the lower one); empty for other words.
+std::string_view range_end_word(std::string_view word) {
+    static constexpr std::array<std::string_view, 7> kUpper = {"upper",   "max",      "maximum", "largest",
+                                                               "highest", "greatest", "biggest"};
+    static constexpr std::array<std::string_view, 6> kLower = {"lower",    "min",    "minimum",
+                                                               "smallest", "lowest", "least"};
+    if (is_one_of(kUpper, word)) return "upper";
+    if (is_one_of(kLower, word)) return "lower";
+    return {};
+}
+
 ClauseOutcome where(const ScreenView& view) {
     std::string path;
     for (const std::string& name : view.path) path += (path.empty() ? "" : " / ") + name;
@@ -695,6 +707,42 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     if (symbol_match) {
         const auto own = value_words(symbol_match->meaning, symbol_match->symbol);
         if (contains_all(own, query)) chosen = symbol_match;
+    }
+    // "max stable K?", "largest stable gain" on a page whose outputs are
+    // the ends of a range ("critical gain (upper end)"): the word of one end
+    // asks the one value whose meaning holds that end beside "end", when
+    // every other word is a word of the range's two ends or of the page's
+    // name ("max frequency" is not the critical gain). Both ends said, or an
+    // end no value holds, chooses nothing here.
+    if (!chosen) {
+        std::string_view end;
+        bool both = false;
+        for (const CommandWord& w : topic)
+            if (const std::string_view e = range_end_word(w.lower); !e.empty()) {
+                both = both || (!end.empty() && end != e);
+                end = e;
+            }
+        if (!end.empty() && !both) {
+            std::vector<std::size_t> ends;
+            std::vector<std::string> known = text_stems(view.capability_name);
+            for (std::size_t i = 0; i < view.answer_values.size(); ++i) {
+                const auto own = meaning_words(view.answer_values[i].meaning);
+                if (!contains(own, "end")) continue;
+                if (contains(own, std::string(end))) ends.push_back(i);
+                if (contains(own, "upper") || contains(own, "lower"))
+                    known.insert(known.end(), words[i].begin(), words[i].end());
+            }
+            if (ends.size() == 1) {
+                bool fits = true;
+                for (const CommandWord& w : topic) {
+                    if (!range_end_word(w.lower).empty() || is_input_stop_word(w.lower) ||
+                        !has_letter_or_digit(w.lower))
+                        continue;
+                    if (!contains(known, qualifier_stem(word_stem(w.lower)))) fits = false;
+                }
+                if (fits) chosen = &view.answer_values[ends.front()];
+            }
+        }
     }
     if (!chosen && !query.empty()) {
         const NameFit fit = fit_by_meaning(words, meanings, query, {});

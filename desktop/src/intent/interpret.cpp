@@ -72,25 +72,65 @@ ClauseOutcome where_settle(const Clause& clause, StepContext& c) {
 }
 bool title_holds(std::string_view key, WordSpan words);
 
-// "observer gain by pole placement" off a capability page: a capability's
-// name said alone, without a verb, opens it when every word is a word of its
-// title, so a question, a value or a part of a longer command ("search for
-// gain and phase margins") is never taken for a name.
+// The number of capability titles that hold every word.
+std::size_t titles_holding(WordSpan words);
+std::optional<std::string> only_title_holding_outside_parentheses(WordSpan words);
+bool names_only_capabilities(const CommandWord& word);
+
+// Whether a word of the clause is a word of an input or an output of the
+// open page, its meaning or its symbol: such a clause is about the page.
+bool names_page_words(WordSpan clause, const ScreenView& view) {
+    std::vector<std::string> page;
+    const auto keep = [&](const std::string& meaning, const std::string& symbol) {
+        for (std::string& w : intent_detail::text_stems(meaning)) page.push_back(std::move(w));
+        page.push_back(kz::lower_text(symbol));
+    };
+    for (const ScreenInput& in : view.inputs) keep(in.meaning, in.symbol);
+    for (const ScreenValue& out : view.answer_values) keep(out.meaning, out.symbol);
+    for (const CommandWord& w : clause) {
+        if (std::find(page.begin(), page.end(), w.lower) != page.end()) return true;
+        for (const std::string& stem : intent_detail::text_stems(w.lower))
+            if (std::find(page.begin(), page.end(), stem) != page.end()) return true;
+    }
+    return false;
+}
+
+// "observer gain by pole placement" off a capability page, and one name
+// word such as "jury" or "routh pls" on any page: a capability's name said
+// alone, without a verb, opens the one capability it names, when every word
+// is a word of its title, so a question, a value or a part of a longer
+// command ("search for gain and phase margins") is never taken for a name.
+// On a capability page, the word must name nothing of the page.
 ClauseOutcome bare_title(const Clause& clause, const StepContext& c) {
-    // One word is a name only when it joins two names by a hyphen
-    // ("routh-hurwitz"), never a single word that many titles hold.
+    // One word is a name when it joins two names by a hyphen
+    // ("routh-hurwitz") or few titles hold it and it names no quantity
+    // ("routh", "jury"), never a single word that many titles hold ("gain")
+    // or the name of a value ("bandwidth").
+    static constexpr std::size_t kMostTitlesOfOneWord = 4;
     const bool joined_name = clause.size() == 1 && clause[0].lower.find('-') != std::string::npos &&
                              clause[0].lower.front() != '-' && clause[0].lower.back() != '-';
-    if (c.view.view == "capability" || c.question_mark || !c.alone || (clause.size() < 2 && !joined_name) ||
-        has_question_mark_or_number(clause))
+    const bool page = c.view.view == "capability";
+    if (c.question_mark || !c.alone || clause.empty() || has_question_mark_or_number(clause))
         return ClauseOutcome::not_mine();
+    if (clause.size() == 1 && !joined_name &&
+        (intent_detail::is_input_stop_word(clause[0].lower) || titles_holding(clause) > kMostTitlesOfOneWord ||
+         !names_only_capabilities(clause[0])))
+        return ClauseOutcome::not_mine();
+    // On a capability page, only one word that names nothing of the page.
+    if (page && (clause.size() != 1 || names_page_words(clause, c.view))) return ClauseOutcome::not_mine();
     Clause said = {CommandWord{"open", "open"}};
     said.insert(said.end(), clause.begin(), clause.end());
     ClauseOutcome whole = read_open(said, c.later_symbols, search_rows, c.more_clauses);
-    const act::Open* opened =
-        whole.is_result() && whole.actions.size() == 1 ? whole.actions[0].get_if<act::Open>() : nullptr;
-    if (!opened || !opened->capability || !title_holds(*opened->capability, clause)) return ClauseOutcome::not_mine();
-    return whole;
+    if (!whole.is_result() || whole.actions.empty()) return ClauseOutcome::not_mine();
+    if (const act::Open* opened = whole.actions.size() == 1 ? whole.actions[0].get_if<act::Open>() : nullptr)
+        return opened->capability && title_holds(*opened->capability, clause) ? whole : ClauseOutcome::not_mine();
+    // Several capabilities: the one whose title holds every word outside its
+    // parentheses ("routh" is the Routh-Hurwitz test, not the gain range
+    // "(Routh, j-omega crossing)"); where none or several do, nothing.
+    if (clause.size() != 1 || joined_name || !whole.actions[0].get_if<act::Search>()) return ClauseOutcome::not_mine();
+    if (const auto key = only_title_holding_outside_parentheses(clause))
+        return ClauseOutcome::one(act::Open{"control_systems", *key});
+    return ClauseOutcome::not_mine();
 }
 
 ClauseOutcome open(const Clause& clause, StepContext& c) {
@@ -174,6 +214,68 @@ bool title_holds(std::string_view key, WordSpan words) {
             return true;
         }
     return false;
+}
+
+// Whether one word names capabilities rather than a quantity: no
+// capability says a value with it whose title does not hold it ("routh" is
+// in the Routh-Hurwitz test's output and title; "stable" and "bandwidth"
+// name values of pages whose titles lack them).
+bool names_only_capabilities(const CommandWord& word) {
+    const IndexModel* index = index_model("control_systems");
+    if (!index) return false;
+    const std::vector<std::string> stems = intent_detail::text_stems(word.lower);
+    const auto holds = [&](std::string_view text) {
+        const std::vector<std::string> words = intent_detail::text_stems(text);
+        return std::all_of(stems.begin(), stems.end(), [&](const std::string& stem) {
+            return std::find(words.begin(), words.end(), stem) != words.end();
+        });
+    };
+    for (const IndexTopic& topic : index->topics)
+        for (const IndexCap& cap : topic.caps) {
+            if (holds(cap.title)) continue;
+            const CapData* data = cap_data("control_systems", cap.key);
+            if (!data) continue;
+            for (const Output& output : data->outputs)
+                if (holds(output.meaning)) return false;
+        }
+    return true;
+}
+
+std::optional<std::string> only_title_holding_outside_parentheses(WordSpan words) {
+    const IndexModel* index = index_model("control_systems");
+    if (!index) return std::nullopt;
+    std::optional<std::string> found;
+    for (const IndexTopic& topic : index->topics)
+        for (const IndexCap& cap : topic.caps) {
+            std::string plain;
+            int depth = 0;
+            for (char ch : cap.title) {
+                if (ch == '(') ++depth;
+                if (depth == 0) plain += ch;
+                if (ch == ')' && depth > 0) --depth;
+            }
+            const std::vector<std::string> title = intent_detail::text_stems(plain);
+            const bool holds = std::all_of(words.begin(), words.end(), [&](const CommandWord& w) {
+                const std::vector<std::string> stems = intent_detail::text_stems(w.lower);
+                return std::all_of(stems.begin(), stems.end(), [&](const std::string& stem) {
+                    return std::find(title.begin(), title.end(), stem) != title.end();
+                });
+            });
+            if (!holds) continue;
+            if (found) return std::nullopt;
+            found = cap.key;
+        }
+    return found;
+}
+
+std::size_t titles_holding(WordSpan words) {
+    const IndexModel* index = index_model("control_systems");
+    if (!index) return 0;
+    std::size_t count = 0;
+    for (const IndexTopic& topic : index->topics)
+        for (const IndexCap& cap : topic.caps)
+            if (title_holds(cap.key, words)) ++count;
+    return count;
 }
 
 // Whether the words go on a figure title that holds "and" ("damping" after

@@ -36,10 +36,90 @@ bool has_data(WordSpan words) {
     });
 }
 
+// "5% settling time?", "what's the 2% settling time", "settling time for a
+// 5% band?": a percentage said with an output's name is the level of the one
+// input whose meaning counts in percent and shares a word with the name (the
+// settling band beside the settling time). That input is set, through the
+// set reader and its checks, and the output is said from the page run again
+// with it. None where no such input is, or the words name no output.
+std::optional<ClauseOutcome> percent_qualified_output(std::vector<CommandWord> words, ScreenView& view) {
+    static constexpr std::array<std::string_view, 3> kLeads = {"what's", "whats", "and"};
+    while (!words.empty() && is_one_of(kLeads, words.front().lower)) words.erase(words.begin());
+    if (words.size() > 2 && words[0].lower == "what" && words[1].lower == "is")
+        words.erase(words.begin(), words.begin() + 2);
+    std::optional<std::size_t> at;
+    std::size_t length = 0;
+    std::string level;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto number = parse_number_words(words, i);
+        if (!number) continue;
+        if (number->unit != "%" || at) return std::nullopt;
+        at = i;
+        length = number->words;
+        level = number->text;
+        i += number->words - 1;
+    }
+    if (!at) return std::nullopt;
+    std::size_t from = *at;
+    std::size_t to = *at + length;
+    // "for a 5% band": the band's own words go with the number.
+    if (to < words.size() && words[to].lower == "band") {
+        ++to;
+        if (from > 0 && (is_a_or_an(words[from - 1].lower) || words[from - 1].lower == "the")) --from;
+        static constexpr std::array<std::string_view, 5> kBefore = {"for", "with", "at", "in", "within"};
+        if (from > 0 && is_one_of(kBefore, words[from - 1].lower)) --from;
+    }
+    std::vector<CommandWord> name(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(from));
+    name.insert(name.end(), words.begin() + static_cast<std::ptrdiff_t>(to), words.end());
+    while (!name.empty() && name.back().lower == "the") name.pop_back();
+    if (name.empty() || has_data(name)) return std::nullopt;
+    const std::vector<std::string> said = content_words(name);
+    const ScreenInput* band = nullptr;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.meaning.find('%') == std::string::npos && input.meaning.find("percent") == std::string::npos)
+            continue;
+        const std::vector<std::string> own = meaning_words(input.meaning);
+        const bool shares = std::any_of(said.begin(), said.end(), [&](const std::string& w) {
+            return std::find(own.begin(), own.end(), w) != own.end();
+        });
+        if (!shares) continue;
+        if (band) return std::nullopt;
+        band = &input;
+    }
+    if (!band) return std::nullopt;
+    Clause set = {word_of("set"), word_of(band->symbol), word_of("to")};
+    set.insert(set.end(), words.begin() + static_cast<std::ptrdiff_t>(*at),
+               words.begin() + static_cast<std::ptrdiff_t>(*at + length));
+    ClauseOutcome setting = read_set(set, view);
+    if (setting.is_failure()) return setting;
+    if (!setting.is_result() || setting.actions.size() != 1) return std::nullopt;
+    ScreenView after = view;
+    apply_to_screen_view(after, setting.actions.front());
+    refresh_screen_view(after);
+    if (after.answer_state == "refused") return std::nullopt;
+    Clause question = {word_of("what"), word_of("is")};
+    if (name.front().lower != "the") question.push_back(word_of("the"));
+    question.insert(question.end(), name.begin(), name.end());
+    ClauseOutcome answer = answer_from_screen(question, after);
+    // Only an output: the band's own value read back is no answer.
+    if (!answer.is_result() || !answer.actions.empty() || !answer.say || answer.say->starts_with(band->symbol + " ("))
+        return std::nullopt;
+    answer.actions.insert(answer.actions.begin(), std::move(setting.actions.front()));
+    return answer;
+}
+
 }  // namespace
 
 ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool question_mark) {
-    if (view.view != "capability" || !question_mark || clause.empty()) return ClauseOutcome::not_mine();
+    if (view.view != "capability" || clause.empty()) return ClauseOutcome::not_mine();
+    // "what's the 2% settling time" asks without its question mark.
+    if (!question_mark) {
+        const std::string& first = clause.front().lower;
+        if (first != "what" && first != "what's" && first != "whats") return ClauseOutcome::not_mine();
+        if (auto level = percent_qualified_output(std::vector<CommandWord>(clause.begin(), clause.end()), view))
+            return std::move(*level);
+        return ClauseOutcome::not_mine();
+    }
     std::vector<CommandWord> words;
     for (const CommandWord& w : clause)
         if (w.lower != "?") words.push_back(w);
@@ -47,6 +127,7 @@ ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool questi
     if (words.size() > 2 && words[1].lower == "about" && (words[0].lower == "what" || words[0].lower == "how"))
         words.erase(words.begin(), words.begin() + 2);
     while (!words.empty() && is_one_of(kAfterwords, words.back().lower)) words.pop_back();
+    if (auto level = percent_qualified_output(words, view)) return std::move(*level);
     // "the posterior variance in steady state" on a page whose name says it
     // is the steady state: the qualifier repeats the page and is dropped.
     if (const std::vector<std::string> name = text_stems(view.capability_name);
@@ -102,6 +183,14 @@ ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool questi
                                                                    "can",  "does",   "do",    "will", "set", "still"};
     if (words.empty() || words.size() > 7 || is_one_of(kNotAName, words.front().lower) || has_data(words))
         return ClauseOutcome::not_mine();
+    // "stable?", "controllable?": a lone word of a property a truth value on
+    // screen says asks yes or no, as "is it stable?" does, never the value
+    // named after it.
+    if (words.size() == 1) {
+        Clause yes_no = {word_of("is"), word_of("it"), words.front()};
+        ClauseOutcome answer = answer_from_screen(yes_no, view);
+        if (answer.is_result() && answer.actions.empty() && answer.say) return answer;
+    }
     Clause question = {word_of("what"), word_of("is")};
     if (words.front().lower != "the") question.push_back(word_of("the"));
     question.insert(question.end(), words.begin(), words.end());
