@@ -1475,6 +1475,25 @@ TEST(ControlAsk, AWrittenSystemGivesTheMatricesAPropertyOfItNeeds) {
     expect_answers(cases);
 }
 
+// A measured 63 % time gives a first-order lag's time constant; a question
+// that asks for an input by its symbol is not answered by a capability that
+// takes it ("takes 12 s to settle within 2%, what is tau?").
+TEST(ControlAsk, AMeasuredSixtyThreePercentTimeIsTheTimeConstant) {
+    const Answered cases[] = {
+        {"A first-order plant's output reaches 63% of its final value at 4 s and its DC gain is 2. What is its "
+         "bandwidth?",
+         "SOLVED", "ctrl_first_order_specs", "bandwidth", R"({"K":2.0,"tau":4.0})"},
+        {"PI pole placement for a plant whose gain is 2 and which reaches 63% at 5 s, for zeta 0.7 and wn 1 rad/s",
+         "SOLVED", "ctrl_pi_pole_placement", "null", R"({"K":2.0,"tau":5.0,"zeta":0.7,"wn":1.0})"},
+        {"the output got to 63% of its final value in 1.2 s, K 0.5 and Kp 10: closed-loop time constant", "SOLVED",
+         "ctrl_closed_loop_first_order_p", "tau_cl", R"({"K":0.5,"tau":1.2,"Kp":10.0})"},
+    };
+    expect_answers(cases);
+    for (const char* q : {"For a first-order lag with K = 1 that takes 12 s to settle within 2%, what is tau?",
+                          "took 12 s to get within 2 % for a first-order plant; tau?"})
+        EXPECT_NE(text(ask(q), "outcome"), "SOLVED") << q;
+}
+
 TEST(ControlAsk, ARunOfLettersEachWithItsNumberIsAListOfValues) {
     const Answered cases[] = {
         {"scalar kf a .98 c 1 q .02 r .5, steady prior variance?", "SOLVED", "ctrl_kalman_scalar_steady", "P_prior",
