@@ -407,6 +407,45 @@ TEST(ControlReading, APercentOfTheChangeAndItsTimeGoToTheTimeToThatPercent) {
     }
 }
 
+// The time a first-order lag takes to reach 63 % (or 63.2 %) of its change
+// is its time constant, however the pair is written. A capability with a
+// dead time, another percent or a time without a unit takes no time
+// constant from it.
+TEST(ControlReading, TheTimeToSixtyThreePercentIsTheTimeConstantOfALag) {
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_first_order_specs", "the output reaches 63% of its final value at 4 s and its DC gain is 2. bandwidth?",
+         "K=2.0 tau=4.0"},
+        {"ctrl_first_order_specs", "a lag with DC gain 2 took 6 s to reach 63.2 % of its final value. settling time?",
+         "K=2.0 tau=6.0"},
+        {"ctrl_closed_loop_first_order_p",
+         "the time constant is the time to 63%: 0.8 s. With K = 4 and P gain 2, closed-loop steady-state error?",
+         "K=4.0 tau=0.8 Kp=2.0"},
+        {"ctrl_closed_loop_first_order_p",
+         "a first-order process with a 63.2% time of 2 s and gain 3 under Kp = 4: closed-loop time constant?",
+         "K=3.0 tau=2.0 Kp=4.0"},
+        {"ctrl_zoh_first_order",
+         "ZOH of a first-order lag with gain 2 that reaches 63.2% in 400 ms, sampling every 0.1 s",
+         "K=2.0 tau=0.4 T=0.1"},
+        // No time constant: a dead time beside it, 50 %, a bare number.
+        {"ctrl_fopdt_step", "FOPDT step: dead time 2 s, 63% of the change at 7 s, gain 1.8; y at 10 s?",
+         "K=1.8 theta=2.0 t=10.0"},
+        {"ctrl_first_order_specs", "a first-order plant with gain 2 reaches 63% of its final value at 4; bandwidth?",
+         "K=2.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+    // A time constant already given keeps its value.
+    const kz::Reading given = read("ctrl_first_order_specs", "first-order lag, K = 3, tau = 2 s, reaches 63 % at 4 s");
+    EXPECT_EQ(placed_text(given), "K=3.0 tau=2.0");
+    EXPECT_FALSE(given.clean());
+}
+
 // Peaks of a decaying oscillation and the cycles between them, written in
 // words: the count before "cycles later", "apart" or after "over", the first
 // and the later peak by their order, or by "later" and "first".

@@ -294,6 +294,7 @@ private:
     // and stated numbers: "a mass of 3 kg", "a damping ratio of 0.5" ----
 
     const InputSpec* time_to_percent(std::optional<double> percent);
+    const InputSpec* lag_time_constant() const;
     void percent_times();
     const InputSpec* input_meaning_starting(std::string_view words) const;
     void measured_response();

@@ -628,6 +628,20 @@ void CapabilityReader::asked_phrase_fit() {
                 doubt("the asked quantity is the input " + in.symbol);
                 break;
             }
+    } else {
+        // No result named, and the asked words name an input by its very
+        // symbol ("..., what is tau?"): the question asks for a value this
+        // capability takes, not one it gives. A choice ("P controller")
+        // names the kind of result, not a value asked; a symbol of one or
+        // two letters is the stray symbol checked below.
+        for (const InputSpec& in : proc_.inputs)
+            if (in.choices.empty() && std::any_of(phrase.head.begin(), phrase.head.end(), [&](const std::string& w) {
+                    const std::string word = normalize_word(w);
+                    return char_count(word) >= 3 && names_symbol(word, in.symbol);
+                })) {
+                doubt("the asked quantity is the input " + in.symbol);
+                break;
+            }
     }
 
     WordSet known = word_set(words_of(proc_.name));

@@ -425,6 +425,25 @@ const InputSpec* CapabilityReader::time_to_percent(std::optional<double> percent
     return found;
 }
 
+// The free time-constant input of a first-order capability that takes no
+// dead time ("time constant in seconds", "plant time constant in seconds"),
+// when exactly one input is one. With a dead time the time to 63 % is the
+// dead time and the time constant together, so no input is that time.
+const InputSpec* CapabilityReader::lag_time_constant() const {
+    const InputSpec* found = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        const std::string meaning = lower_case(in.meaning);
+        if (meaning.find("dead time") != std::string::npos || meaning.find("delay") != std::string::npos)
+            return nullptr;
+        if (!is_number_type(in) || meaning.find("time constant") == std::string::npos ||
+            meaning.find("closed-loop") != std::string::npos || meaning.find("desired") != std::string::npos)
+            continue;
+        if (found) return nullptr;
+        found = &in;
+    }
+    return found && !placed_.contains(found->symbol) ? found : nullptr;
+}
+
 // A percent of the change and the time it was reached, written together:
 // "28.3% at 2 s", "reached 63.2% of its final change after 8 s", "after
 // 3 s it had reached 28.3%". The time goes to the input that is the time
@@ -432,7 +451,10 @@ const InputSpec* CapabilityReader::time_to_percent(std::optional<double> percent
 // the two, an "and" or a mark, or a time without a unit, pairs nothing:
 // "after 2 s 28.3% and after 5 s 63.2%" pairs each percent with the time
 // before it. A time paired with a percent that no input is the time to
-// stays unread.
+// stays unread, except the time to 63 % (or 63.2 %) of a first-order lag,
+// which is its time constant: "reaches 63% of its final value at 4 s",
+// "took 90 s to reach 63 % of the rise", "the time to 63%: 0.8 s", "a
+// 63.2% time of 2 s".
 void CapabilityReader::percent_times() {
     const std::size_t n = T_.size();
     const auto time_at = [&](std::size_t q) -> std::optional<UnitAfter> {
@@ -444,6 +466,17 @@ void CapabilityReader::percent_times() {
     const auto connector = [](const Token& t) {
         return t.lower == "at" || t.lower == "after" || t.lower == "by" || t.lower == "in" || t.lower == "within";
     };
+    // Verbs of a time taken, before the time: "took 90 s to reach 63 %".
+    const auto took = [](const Token& t) {
+        return t.lower == "took" || t.lower == "takes" || t.lower == "take" || t.lower == "taking";
+    };
+    // A mark or verb that says what the time to a percent is, right after
+    // the percent: "the time to 63%: 0.8 s", "63.2% time is 2 s".
+    const auto says = [](const Token& t) {
+        return t.text == ":" || t.text == "=" || t.lower == "is" || t.lower == "was";
+    };
+    const auto sixty_three = [](double v) { return std::fabs(v - 63.0) < 1e-9 || std::fabs(v - 63.2) < 0.015; };
+    const InputSpec* lag_tau = lag_time_constant();
     // The number after a connector, past a "t =" that names it.
     const auto after_connector = [&](std::size_t k) {
         std::size_t q = k + 1;
@@ -451,13 +484,15 @@ void CapabilityReader::percent_times() {
         return q;
     };
     for (std::size_t p = 0; p + 1 < n; ++p) {
-        if (T_[p].kind != TokenKind::number || used_[p] || !percent_after(p) || !time_to_percent(std::nullopt))
-            continue;
+        if (T_[p].kind != TokenKind::number || used_[p] || !percent_after(p)) continue;
+        const bool to_tau = !time_to_percent(std::nullopt) && lag_tau && sixty_three(T_[p].value);
+        if (!to_tau && !time_to_percent(std::nullopt)) continue;
         std::optional<std::size_t> time;
         // Forward: the percent, a few words, a connector and the time.
         for (std::size_t k = p + 2; k < n && k <= p + 8; ++k) {
             if (T_[k].kind == TokenKind::number || T_[k].lower == "and") break;
-            if (connector(T_[k]) && time_at(after_connector(k))) {
+            const bool time_of = to_tau && T_[k].lower == "of" && T_[k - 1].lower == "time";
+            if ((connector(T_[k]) || (to_tau && says(T_[k])) || time_of) && time_at(after_connector(k))) {
                 time = after_connector(k);
                 break;
             }
@@ -472,7 +507,8 @@ void CapabilityReader::percent_times() {
                     continue;
                 }
                 const std::optional<UnitAfter> u = time_at(q);
-                if (u && q > 0 && connector(T_[q > 2 && T_[q - 1].text == "=" ? q - 3 : q - 1]) &&
+                if (u && q > 0 &&
+                    (connector(T_[q > 2 && T_[q - 1].text == "=" ? q - 3 : q - 1]) || (to_tau && took(T_[q - 1]))) &&
                     std::all_of(T_.begin() + static_cast<std::ptrdiff_t>(q + 1 + u->count),
                                 T_.begin() + static_cast<std::ptrdiff_t>(p),
                                 [](const Token& t) { return t.kind == TokenKind::word || t.text == ","; }))
@@ -485,9 +521,14 @@ void CapabilityReader::percent_times() {
         s.unit = time_at(*time);
         used_[p] = used_[p + 1] = true;
         for (std::size_t k = *time; k <= *time + s.unit->count && k < n; ++k) used_[k] = true;
+        // The words between the percent and its time ("of its final
+        // value", "to reach") say what was measured, not what is asked.
+        if (to_tau)
+            for (std::size_t k = std::min(p, *time); k < std::max(p, *time); ++k)
+                if (T_[k].kind == TokenKind::word) used_[k] = true;
         // The time to a percent no input is the time to goes to no
         // other input either.
-        if (const InputSpec* in = time_to_percent(T_[p].value))
+        if (const InputSpec* in = to_tau ? lag_tau : time_to_percent(T_[p].value))
             place(in->symbol, stated_value(s, *in));
         else
             ++reading_.unread;
