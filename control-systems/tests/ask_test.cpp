@@ -282,6 +282,7 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
              "what is the overshoot when zeta is not 0.5 but 0.7",
              "I don't think the rise time is right for zeta = 0.5 and wn = 3 rad/s",
              "I'm not sure it is stable, it isn't: poles of s^2 + 2s + 5",
+             "I don't know the damping ratio, what is the overshoot for wn = 2 rad/s and zeta = 0.5?",
              // What is left out is an input of the capability, a result of
              // one, or more than one word after "no".
              "neglecting damping, natural frequency of m = 1 kg, k = 100 N/m, c = 2 N s/m",

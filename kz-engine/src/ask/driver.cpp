@@ -1102,6 +1102,10 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
         "sure", "certain", "confident", "know", "understand", "remember", "recall", "idea", "follow", "tell", "clear"};
     static constexpr std::array<std::string_view, 6> kAsked = {"how", "why", "what", "where", "which", "it"};
     static constexpr std::array<std::string_view, 6> kSubjects = {"i", "im", "ive", "we", "were", "really"};
+    static constexpr std::array<std::string_view, 17> kWays = {"how",     "why",  "what", "where", "which", "when",
+                                                               "whether", "if",   "i",    "im",    "about", "in",
+                                                               "of",      "that", "this", "my",    "it"};
+    static constexpr std::array<std::string_view, 5> kMeans = {"formula", "method", "steps", "answer", "way"};
     static constexpr std::array<std::string_view, 5> kMild = {"really", "quite", "totally", "entirely", "even"};
     const auto in = [](const auto& list, std::string_view w) {
         return std::find(list.begin(), list.end(), w) != list.end();
@@ -1126,7 +1130,13 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
         while (in(kMild, word_at(j))) ++j;
         if (word_at(j) == "seem" && word_at(j + 1) == "to") j += 2;
         const std::string verb = word_at(j);
-        const bool knowing = (w == "no" ? verb == "idea" : in(kKnowing, verb) && verb != "idea");
+        // What is not known is the user's way, not a value: "not sure how",
+        // "don't know where to start", "can't remember the formula"; "I
+        // don't know the damping ratio" says an input is missing.
+        const std::string next = word_at(j + 1);
+        const bool about_the_way = j + 1 >= tokens.size() || tokens[j + 1].kind == TokenKind::symbol ||
+                                   in(kWays, next) || (next == "the" && in(kMeans, word_at(j + 2)));
+        const bool knowing = about_the_way && (w == "no" ? verb == "idea" : in(kKnowing, verb) && verb != "idea");
         const bool finding = w != "no" && (((verb == "figure" || verb == "work") && word_at(j + 1) == "out") ||
                                            ((verb == "get" || verb == "see") && in(kAsked, word_at(j + 1))));
         if (knowing || finding) out.push_back(k);
