@@ -227,6 +227,82 @@ TEST(ControlAsk, QuestionsAsPeopleWriteThemAreAnswered) {
     }
 }
 
+// A negation that turns nothing the reader reads: the closing "or not" of a
+// yes-or-no question, a hedge about the user's own knowing, and a part of
+// the ideal model left out that is no word of the capability. A negation of
+// the asked result, of an input, of a method or of a bound keeps its doubt.
+TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;  // the output's value in the answer, as JSON
+    } answered[] = {
+        // A yes-or-no question offering the negative.
+        {"is s^3+2s^2+3s+4 stable or not?", "ctrl_routh_hurwitz", "stable", "true"},
+        {"stable or not: s^4 + 2s^3 + 3s^2 + 4s + 5", "ctrl_routh_hurwitz", "stable", "false"},
+        {"A = [0 1; -2 -3], B = [0; 1]: controllable or not?", "ctrl_controllability", "controllable", "true"},
+        {"check whether or not the pair A = [0 1; -2 -3], C = [1 0] is observable", "ctrl_observability", "observable",
+         "true"},
+        {"tell me whether or not z^2 - 0.5z + 0.06 is stable with the Jury test", "ctrl_jury_test", "stable", "true"},
+        // A hedge about the user.
+        {"I'm not sure how to get the overshoot for zeta = 0.5", "ctrl_percent_overshoot", "PO", "16.3033534822"},
+        {"I can't figure out the peak time for zeta = 0.4 and wn = 5 rad/s", "ctrl_peak_time", "Tp", "0.685551720847"},
+        {"don't know where to start: settling time of a second order system with zeta = 0.6 and wn = 4 rad/s",
+         "ctrl_settling_time", "Ts", "1.66666666667"},
+        {"not sure if I did this right, what is the dc gain of G(s) = 5/(s^2+3s+2)?", "ctrl_dc_gain", "dc_gain", "2.5"},
+        {"I don't understand how to compute the poles of G(s) = 1/(s^2+4s+3)", "ctrl_poles_zeros", "poles",
+         "[-3.0,-1.0]"},
+        {"I've no idea how to get the overshoot with zeta = 0.25", "ctrl_percent_overshoot", "PO", "44.4344225088"},
+        // A part of the ideal model left out that the capability has not.
+        {"ignore the sensor dynamics: G(s) = 10/(s+2) in unity feedback, what is the steady-state error to a unit "
+         "step?",
+         "ctrl_error_constants", "ess", "0.166666666667"},
+        {"Ignoring the actuator dynamics, find the phase margin of L(s) = 20/(s(s+4))", "ctrl_stability_margins",
+         "pm_deg", "47.3877789944"},
+        {"Assuming no saturation, what is the gain margin of G(s) = 50/(s(s+2)(s+5))?", "ctrl_stability_margins", "gm",
+         "1.4"},
+        {"neglecting friction, the cart obeys G(s) = 1/(s^2+3s+2); what are its poles?", "ctrl_poles_zeros", "poles",
+         "[-2.0,-1.0]"},
+    };
+    for (const Case& c : answered) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+    for (const char* q : {
+             // The asked result, its method or a stated condition negated.
+             "not the overshoot, the peak time for zeta = 0.5 and wn = 4 rad/s",
+             "settling time without the 4/(zeta wn) rule for zeta = 0.5, wn = 2 rad/s",
+             "is it not controllable: A = [1 0; 0 1], B = [1; 1]",
+             "controllable but not observable? A = [0 1; -2 -3], B = [0; 1]",
+             "find K such that the response does not overshoot for G(s) = 1/(s(s+2))",
+             "no zeros in the RHP, G(s) = (s+1)/(s^2+2s+5): what are the poles?",
+             "what is the overshoot when zeta is not 0.5 but 0.7",
+             "I don't think the rise time is right for zeta = 0.5 and wn = 3 rad/s",
+             "I'm not sure it is stable, it isn't: poles of s^2 + 2s + 5",
+             "I don't know the damping ratio, what is the overshoot for wn = 2 rad/s and zeta = 0.5?",
+             // What is left out is an input of the capability, a result of
+             // one, or more than one word after "no".
+             "neglecting damping, natural frequency of m = 1 kg, k = 100 N/m, c = 2 N s/m",
+             "neglecting the motor inductance, DC motor J = 0.01, b = 0.1, Kt = 0.01, R = 1, L = 0.5: poles",
+             "omit the damping: overshoot for zeta = 0.5",
+             "settling time for zeta = 0.5, wn = 2 rad/s, neglecting the band",
+             "ignore the 2% band, use 5%: settling time for zeta = 0.5, wn = 2 rad/s",
+             "ignoring the zero, peak time of G(s) = (s+5)/(s^2+2s+10)",
+             "no overshoot allowed: find the damping ratio for wn = 2 rad/s",
+             "PID gains by Ziegler-Nichols, no derivative: Ku = 10, Pu = 2 s",
+             "DC motor with no back emf, J = 0.01, b = 0.1, Kt = 0.01, R = 1, L = 0.5: dc gain",
+             "the dc gain without the feedback of G(s) = 5/(s+1)",
+         }) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q;
+        EXPECT_NE(text(r, "message").find("changes the meaning in a way this reader does not read"), std::string::npos)
+            << q << ": " << text(r, "message");
+    }
+}
+
 TEST(ControlAsk, IncompleteQuestionsSayWhatIsMissing) {
     struct Case {
         const char* question;

@@ -1087,6 +1087,104 @@ void order_count_readings(const Model& model, std::span<const Token> tokens, std
         if (r.clean() && !counts(r)) r.doubts.push_back("the question asks how many, and this result is no count");
 }
 
+// A word as the negation list holds it: lower case, without apostrophes.
+std::string plain_word(const Token& t) {
+    return t.kind == TokenKind::word ? remove_char(t.lower, '\'') : std::string();
+}
+
+// The negations that turn nothing a capability reads: the closing "or not"
+// of a yes-or-no question ("stable or not?", "whether or not it is
+// controllable") and a hedge about the user's own knowing ("I'm not sure
+// how ...", "I can't figure out ...", "don't know where to start", "I've
+// no idea how ..."). Their positions in `tokens`.
+std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
+    static constexpr std::array<std::string_view, 11> kKnowing = {
+        "sure", "certain", "confident", "know", "understand", "remember", "recall", "idea", "follow", "tell", "clear"};
+    static constexpr std::array<std::string_view, 6> kAsked = {"how", "why", "what", "where", "which", "it"};
+    static constexpr std::array<std::string_view, 6> kSubjects = {"i", "im", "ive", "we", "were", "really"};
+    static constexpr std::array<std::string_view, 17> kWays = {"how",     "why",  "what", "where", "which", "when",
+                                                               "whether", "if",   "i",    "im",    "about", "in",
+                                                               "of",      "that", "this", "my",    "it"};
+    static constexpr std::array<std::string_view, 5> kMeans = {"formula", "method", "steps", "answer", "way"};
+    static constexpr std::array<std::string_view, 5> kMild = {"really", "quite", "totally", "entirely", "even"};
+    const auto in = [](const auto& list, std::string_view w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    const auto word_at = [&](std::size_t k) { return k < tokens.size() ? plain_word(tokens[k]) : std::string(); };
+    std::vector<std::size_t> out;
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const std::string w = plain_word(tokens[k]);
+        if (w != "not" && w != "no" && w != "dont" && w != "cant" && w != "cannot") continue;
+        // "or not" that ends the clause, or "whether or not".
+        if (w == "not" && k > 0 && word_at(k - 1) == "or" &&
+            (k + 1 == tokens.size() || tokens[k + 1].kind == TokenKind::symbol ||
+             (k > 1 && word_at(k - 2) == "whether"))) {
+            out.push_back(k);
+            continue;
+        }
+        // A hedge: said by the user (or opening the clause) and governing a
+        // word of knowing, or "figure out", "work out", "get how", "see why".
+        const bool said_by_user = k == 0 || tokens[k - 1].kind == TokenKind::symbol || in(kSubjects, word_at(k - 1));
+        if (!said_by_user) continue;
+        std::size_t j = k + 1;
+        while (in(kMild, word_at(j))) ++j;
+        if (word_at(j) == "seem" && word_at(j + 1) == "to") j += 2;
+        const std::string verb = word_at(j);
+        // What is not known is the user's way, not a value: "not sure how",
+        // "don't know where to start", "can't remember the formula"; "I
+        // don't know the damping ratio" says an input is missing.
+        const std::string next = word_at(j + 1);
+        const bool about_the_way = j + 1 >= tokens.size() || tokens[j + 1].kind == TokenKind::symbol ||
+                                   in(kWays, next) || (next == "the" && in(kMeans, word_at(j + 2)));
+        const bool knowing = about_the_way && (w == "no" ? verb == "idea" : in(kKnowing, verb) && verb != "idea");
+        const bool finding = w != "no" && (((verb == "figure" || verb == "work") && word_at(j + 1) == "out") ||
+                                           ((verb == "get" || verb == "see") && in(kAsked, word_at(j + 1))));
+        if (knowing || finding) out.push_back(k);
+    }
+    return out;
+}
+
+// A negation that leaves out a part of the ideal model ("neglecting
+// friction", "ignore the sensor dynamics", "no load"): the negation's
+// position and the content words it governs, those after it up to the
+// clause's end. A governed number, list or sign ("without the 4/(ζωn)
+// rule", "ignore the 2% band") makes it no such negation.
+struct LeftOut {
+    std::size_t at = 0;
+    std::vector<std::string> words;
+};
+
+std::vector<LeftOut> left_out_parts(std::span<const Token> tokens) {
+    static constexpr std::array<std::string_view, 8> kLeaving = {"neglect", "neglecting", "ignore",    "ignoring",
+                                                                 "omit",    "omitting",   "excluding", "without"};
+    std::vector<LeftOut> out;
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const std::string w = plain_word(tokens[k]);
+        const bool leaving = std::find(kLeaving.begin(), kLeaving.end(), w) != kLeaving.end();
+        if (!leaving && w != "no") continue;
+        LeftOut part{k, {}};
+        bool plain = true;
+        std::size_t m = k + 1;
+        for (; m < tokens.size() && m < k + 6; ++m) {
+            if (tokens[m].kind == TokenKind::symbol &&
+                (tokens[m].text == "," || tokens[m].text == ":" || tokens[m].text == ";" || tokens[m].text == "."))
+                break;
+            if (tokens[m].kind != TokenKind::word) {
+                plain = false;
+                break;
+            }
+            const std::string g = plain_word(tokens[m]);
+            if (!is_stop_word(g)) part.words.push_back(normalize_word(g));
+        }
+        // The governed words end the clause: a run that goes on ("no zeros in
+        // the RHP", "without the feedback of G") is not read here.
+        const bool ends = m == tokens.size() || tokens[m].kind == TokenKind::symbol;
+        // "no" leaves out one thing ("no load"), the other words a few.
+        if (plain && ends && !part.words.empty() && (leaving || part.words.size() == 1)) out.push_back(std::move(part));
+    }
+    return out;
+}
+
 Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> given_core,
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
@@ -1177,10 +1275,33 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         for (Reading& r : readings)
             if (r.target && *r.target == "gain")
                 r.doubts.push_back("the gain is adjustable, no value of the transfer function");
-    const std::vector<std::string> pieces = token_words(bounds_unsaid(negated));
+    // A closing "or not" and a hedge about the user turn nothing read.
+    for (std::size_t k : unturning_negations(tokens)) negated[k].kind = TokenKind::symbol;
+    // A part of the ideal model left out ("neglecting friction") turns
+    // nothing when it is no word of the capability and no result any
+    // capability gives ("no overshoot" asks a design, "ignoring the zero"
+    // another model).
+    const std::vector<LeftOut> left_out = left_out_parts(tokens);
+    WordSet result_words;
+    if (!left_out.empty())
+        for (const auto& [key, words] : index.procedure_words)
+            result_words.insert(words.name_and_output_words.begin(), words.name_and_output_words.end());
+    const std::vector<std::string> shared_pieces = token_words(bounds_unsaid(negated));
     for (Reading& r : readings) {
         const auto at = index.positions.find(std::string_view(r.key));
-        for (const std::string& piece : pieces) {
+        std::vector<std::string> own_pieces;
+        if (!left_out.empty()) {
+            std::vector<Token> own = negated;
+            for (const LeftOut& part : left_out) {
+                const bool read = std::none_of(part.words.begin(), part.words.end(), [&](const std::string& w) {
+                    return result_words.contains(w) ||
+                           (at != index.positions.end() && entry_has_word(index.entries, at->second, w));
+                });
+                if (read) own[part.at].kind = TokenKind::symbol;
+            }
+            own_pieces = token_words(bounds_unsaid(own));
+        }
+        for (const std::string& piece : left_out.empty() ? shared_pieces : own_pieces) {
             if (std::find(kNegationWords.begin(), kNegationWords.end(), piece) == kNegationWords.end()) continue;
             if (at != index.positions.end() && entry_has_word(index.entries, at->second, normalize_word(piece)))
                 continue;
