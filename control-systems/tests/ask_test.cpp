@@ -1277,6 +1277,49 @@ TEST(ControlAsk, FunctionNotationAndWhereAResponseEndsUp) {
     EXPECT_EQ(answer_value(ask("what is G(-1+2j) if G(s) = 5/(s+3)"), "magnitude").substr(0, 7), "1.76776");
 }
 
+TEST(ControlAsk, ATransferFunctionAtAPointOfTheImaginaryAxis) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* target;
+        const char* inputs;
+    } cases[] = {
+        // The phase or the magnitude of G(jN) is asked at w = N, however the
+        // point is written.
+        {"angle of G(j2) for G(s) = 1/(s+1)", "SOLVED", "ctrl_bode_point", "phase_deg",
+         R"({"num":[1.0],"den":[1.0,1.0],"w":2.0})"},
+        {"phase of G(j1) when G = 1/(s(s+1))", "SOLVED", "ctrl_bode_point", "phase_deg",
+         R"({"num":[1.0],"den":[1.0,1.0,0.0],"w":1.0})"},
+        {"what is the phase of the G(j 0.5) of G(s) = 2/(s+1)", "SOLVED", "ctrl_bode_point", "phase_deg",
+         R"({"num":[2.0],"den":[1.0,1.0],"w":0.5})"},
+        {"magnitude of G(3j) for G(s) = 5/(s+1)", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[5.0],"den":[1.0,1.0],"w":3.0})"},
+        {"G(s) = 10/(s+2): magnitude of G(j*4)", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[10.0],"den":[1.0,2.0],"w":4.0})"},
+        // G(jN) alone is the function's value at s = jN.
+        {"evaluate G(j2) where G(s) = 4/(s^2+s+4)", "SOLVED", "ctrl_tf_evaluate", "magnitude",
+         R"({"num":[4.0],"den":[1.0,1.0,4.0],"s_re":0.0,"s_im":2.0})"},
+        // Where it must not fire: G(j0) is no frequency, a function given a
+        // value states it, and bars around G(jN) stay as written.
+        {"magnitude of G(j0) for G(s) = 5/(s+1)", "NEEDS_INPUT", "ctrl_bode_point", "magnitude",
+         R"({"num":[5.0],"den":[1.0,1.0]})"},
+        {"find K so that G(j2) = 1 for G(s) = K/(s+1)", "NEEDS_INPUT", "ctrl_locus_gain_at_point", "K",
+         R"({"num":[1.0],"den":[1.0,1.0]})"},
+        {"|G(j10)| for G(s) = 64/(s^2+3.2s+64)", "NEEDS_INPUT", "ctrl_dc_gain", "dc_gain",
+         R"({"num":[64.0],"den":[1.0,3.2,64.0]})"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+    // The phase is the function's own: the angle of 1/(1 + 2j) is -63.43 degrees.
+    EXPECT_EQ(answer_value(ask("angle of G(j2) for G(s) = 1/(s+1)"), "phase_deg").substr(0, 8), "-63.4349");
+}
+
 TEST(ControlAsk, NoteTakersWithAtAndMagnitudeBars) {
     struct Case {
         const char* question;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -787,6 +788,48 @@ std::size_t magnitude_bars(std::span<const Token> tokens, std::size_t k) {
     return imaginary_frequency(tokens, k + 3, close) ? close + 2 - k : 0;
 }
 
+// The frequency of an argument over tokens[begin, end) that is the imaginary
+// unit times a positive number, as written: "j4", "j0.5", "j 4", "4j",
+// "4 j", "j*4", "4*j". A point on the imaginary axis, s = jN, is the
+// frequency N.
+std::optional<std::string> imaginary_axis_point(std::span<const Token> tokens, std::size_t begin, std::size_t end) {
+    const auto unit = [](const Token& t) { return t.kind == TokenKind::word && t.lower == "j"; };
+    const auto number = [](const Token& t) { return t.kind == TokenKind::number && std::isfinite(t.value); };
+    const std::size_t n = end - begin;
+    std::string text;
+    const Token& first = tokens[begin];
+    if (first.kind == TokenKind::word && first.lower.size() > 1 && first.lower[0] == 'j' &&
+        first.lower.find_first_not_of("0123456789", 1) == std::string::npos) {
+        // "j4" is one word; "j0.5" is the word "j0" and the fraction ".5".
+        text = first.lower.substr(1);
+        if (n == 2 && number(tokens[begin + 1]) && !tokens[begin + 1].space_before &&
+            tokens[begin + 1].text.starts_with("."))
+            text += tokens[begin + 1].text;
+        else if (n != 1)
+            return std::nullopt;
+    } else if (n == 2 && unit(first) && number(tokens[begin + 1])) {
+        text = tokens[begin + 1].text;
+    } else if (n == 2 && number(first) && unit(tokens[begin + 1])) {
+        text = first.text;
+    } else if (n == 3 && tokens[begin + 1].text == "*" && unit(first) && number(tokens[begin + 2])) {
+        text = tokens[begin + 2].text;
+    } else if (n == 3 && tokens[begin + 1].text == "*" && number(first) && unit(tokens[begin + 2])) {
+        text = first.text;
+    } else {
+        return std::nullopt;
+    }
+    const double w = std::strtod(text.c_str(), nullptr);
+    if (!(w > 0.0) || !std::isfinite(w)) return std::nullopt;
+    return text;
+}
+
+// "at w = N", the frequency read from "G(jN)".
+void append_frequency(std::vector<Token>& out, const std::string& w) {
+    append_words(out, "at w", true);
+    out.push_back(made_token("=", TokenKind::symbol, true));
+    out.push_back(made_token(w, TokenKind::number, true));
+}
+
 std::vector<Token> read_function_notation(std::vector<Token> tokens) {
     const auto s_assigned = [&](std::size_t from) {
         for (std::size_t k = from; k + 1 < tokens.size(); ++k)
@@ -833,6 +876,48 @@ std::vector<Token> read_function_notation(std::vector<Token> tokens) {
             continue;
         }
         const std::span<const Token> all(tokens);
+        // "angle of G(j2)", "arg G(j2)": the phase at w = 2; "magnitude of
+        // G(j2)" its magnitude; "G(j2)" alone the value at s = 2j. Between
+        // bars ("|G(j2)|") it stays as written: read as a magnitude at a
+        // frequency, the bars would send a standard second-order system
+        // written as a quotient to the general transfer function's reading.
+        const bool in_bars = !out.empty() && out.back().text == "|";
+        if (const std::optional<std::string> w = imaginary_axis_point(all, k + 2, close); w && !in_bars) {
+            const auto ends_with = [&](std::initializer_list<std::string_view> words) {
+                if (out.size() < words.size()) return false;
+                return std::equal(words.begin(), words.end(), out.end() - static_cast<std::ptrdiff_t>(words.size()),
+                                  [](std::string_view w, const Token& o) { return o.lower == w; });
+            };
+            const auto after_of = [&](std::initializer_list<std::string_view> nouns) {
+                return std::any_of(nouns.begin(), nouns.end(), [&](std::string_view noun) {
+                    return ends_with({noun, "of"}) || ends_with({noun, "of", "the"});
+                });
+            };
+            const char* asked = nullptr;
+            if (after_of({"angle", "phase", "argument"})) {
+                asked = "phase";
+            } else if (ends_with({"arg"}) || ends_with({"∠"})) {
+                asked = "phase";
+            } else if (after_of({"magnitude", "modulus", "amplitude"})) {
+                asked = "magnitude";
+            }
+            if (asked) {
+                const std::size_t drop = ends_with({"the"}) ? 3 : out.back().lower == "of" ? 2 : 1;
+                const bool space = out[out.size() - drop].space_before;
+                out.resize(out.size() - drop);
+                append_words(out, asked, space);
+                append_frequency(out, *w);
+            } else {
+                append_words(out, "the transfer function at s", t.space_before);
+                out.push_back(made_token("=", TokenKind::symbol, true));
+                out.push_back(made_token("0", TokenKind::number, true));
+                out.push_back(made_token("+", TokenKind::symbol, true));
+                out.push_back(made_token(*w, TokenKind::number, true));
+                out.push_back(made_token("j", TokenKind::word, false));
+            }
+            k = close;
+            continue;
+        }
         if (complex_argument(all, k + 2, close)) {
             append_words(out, "the transfer function at s", t.space_before);
             out.push_back(made_token("=", TokenKind::symbol, true));
