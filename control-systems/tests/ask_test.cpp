@@ -1631,103 +1631,103 @@ TEST(ControlAsk, AConstantNumeratorIsTheNumeratorConstantOfASecondOrderDenominat
          R"({"den":[1.0,4.0,16.0]})"},
     };
     expect_answers(cases);
+}
 
-    // A measured 63 % time gives a first-order lag's time constant; a question
-    // that asks for an input by its symbol is not answered by a capability that
-    // takes it ("takes 12 s to settle within 2%, what is tau?").
-    TEST(ControlAsk, AMeasuredSixtyThreePercentTimeIsTheTimeConstant) {
-        const Answered cases[] = {
-            {"A first-order plant's output reaches 63% of its final value at 4 s and its DC gain is 2. What is its "
-             "bandwidth?",
-             "SOLVED", "ctrl_first_order_specs", "bandwidth", R"({"K":2.0,"tau":4.0})"},
-            {"PI pole placement for a plant whose gain is 2 and which reaches 63% at 5 s, for zeta 0.7 and wn 1 rad/s",
-             "SOLVED", "ctrl_pi_pole_placement", "null", R"({"K":2.0,"tau":5.0,"zeta":0.7,"wn":1.0})"},
-            {"the output got to 63% of its final value in 1.2 s, K 0.5 and Kp 10: closed-loop time constant", "SOLVED",
-             "ctrl_closed_loop_first_order_p", "tau_cl", R"({"K":0.5,"tau":1.2,"Kp":10.0})"},
-        };
-        expect_answers(cases);
-        for (const char* q : {"For a first-order lag with K = 1 that takes 12 s to settle within 2%, what is tau?",
-                              "took 12 s to get within 2 % for a first-order plant; tau?"})
-            EXPECT_NE(text(ask(q), "outcome"), "SOLVED") << q;
-    }
+// A measured 63 % time gives a first-order lag's time constant; a question
+// that asks for an input by its symbol is not answered by a capability that
+// takes it ("takes 12 s to settle within 2%, what is tau?").
+TEST(ControlAsk, AMeasuredSixtyThreePercentTimeIsTheTimeConstant) {
+    const Answered cases[] = {
+        {"A first-order plant's output reaches 63% of its final value at 4 s and its DC gain is 2. What is its "
+         "bandwidth?",
+         "SOLVED", "ctrl_first_order_specs", "bandwidth", R"({"K":2.0,"tau":4.0})"},
+        {"PI pole placement for a plant whose gain is 2 and which reaches 63% at 5 s, for zeta 0.7 and wn 1 rad/s",
+         "SOLVED", "ctrl_pi_pole_placement", "null", R"({"K":2.0,"tau":5.0,"zeta":0.7,"wn":1.0})"},
+        {"the output got to 63% of its final value in 1.2 s, K 0.5 and Kp 10: closed-loop time constant", "SOLVED",
+         "ctrl_closed_loop_first_order_p", "tau_cl", R"({"K":0.5,"tau":1.2,"Kp":10.0})"},
+    };
+    expect_answers(cases);
+    for (const char* q : {"For a first-order lag with K = 1 that takes 12 s to settle within 2%, what is tau?",
+                          "took 12 s to get within 2 % for a first-order plant; tau?"})
+        EXPECT_NE(text(ask(q), "outcome"), "SOLVED") << q;
+}
 
-    TEST(ControlAsk, ARunOfLettersEachWithItsNumberIsAListOfValues) {
-        const Answered cases[] = {
-            {"scalar kf a .98 c 1 q .02 r .5, steady prior variance?", "SOLVED", "ctrl_kalman_scalar_steady", "P_prior",
-             R"({"a":0.98,"c":1.0,"q":0.02,"r":0.5})"},
-            {"scalar Kalman filter a 1 c 1 q 0.1 r 1, steady-state posterior variance", "SOLVED",
-             "ctrl_kalman_scalar_steady", "P_post", R"({"a":1.0,"c":1.0,"q":0.1,"r":1.0})"},
-            {"scalar lqr: a 2, b 1, q 3, r 1. closed-loop pole?", "SOLVED", "ctrl_scalar_lqr", "pole",
-             R"({"a":2.0,"b":1.0,"q":3.0,"r":1.0})"},
-            {"Kalman: x 3 P 1 a 1 q 0.2 r 1 z 3.5, updated estimate", "SOLVED", "ctrl_kalman_scalar_step", "x_post",
-             R"({"x":3.0,"P":1.0,"a":1.0,"q":0.2,"r":1.0,"z":3.5})"},
-            // Two pairs, or a letter in prose ("a 3 kg mass"), are no list.
-            {"scalar lqr a 2 b 1: gain", "NEEDS_INPUT", "ctrl_scalar_lqr", "K", ""},
-            {"a 3 kg mass, b 2, c 1: what is the steady Kalman gain", "NEEDS_INPUT", "ctrl_kalman_scalar_steady",
-             "gain", ""},
-            // A letter written twice breaks the run.
-            {"scalar lqr a 2 a 1 q 3: gain", "NEEDS_INPUT", "ctrl_scalar_lqr", "K", ""},
-        };
-        expect_answers(cases);
-    }
+TEST(ControlAsk, ARunOfLettersEachWithItsNumberIsAListOfValues) {
+    const Answered cases[] = {
+        {"scalar kf a .98 c 1 q .02 r .5, steady prior variance?", "SOLVED", "ctrl_kalman_scalar_steady", "P_prior",
+         R"({"a":0.98,"c":1.0,"q":0.02,"r":0.5})"},
+        {"scalar Kalman filter a 1 c 1 q 0.1 r 1, steady-state posterior variance", "SOLVED",
+         "ctrl_kalman_scalar_steady", "P_post", R"({"a":1.0,"c":1.0,"q":0.1,"r":1.0})"},
+        {"scalar lqr: a 2, b 1, q 3, r 1. closed-loop pole?", "SOLVED", "ctrl_scalar_lqr", "pole",
+         R"({"a":2.0,"b":1.0,"q":3.0,"r":1.0})"},
+        {"Kalman: x 3 P 1 a 1 q 0.2 r 1 z 3.5, updated estimate", "SOLVED", "ctrl_kalman_scalar_step", "x_post",
+         R"({"x":3.0,"P":1.0,"a":1.0,"q":0.2,"r":1.0,"z":3.5})"},
+        // Two pairs, or a letter in prose ("a 3 kg mass"), are no list.
+        {"scalar lqr a 2 b 1: gain", "NEEDS_INPUT", "ctrl_scalar_lqr", "K", ""},
+        {"a 3 kg mass, b 2, c 1: what is the steady Kalman gain", "NEEDS_INPUT", "ctrl_kalman_scalar_steady", "gain",
+         ""},
+        // A letter written twice breaks the run.
+        {"scalar lqr a 2 a 1 q 3: gain", "NEEDS_INPUT", "ctrl_scalar_lqr", "K", ""},
+    };
+    expect_answers(cases);
+}
 
-    // A system described by its poles, zeros and gain: a gain written beside
-    // the roots multiplies the numerator, "a double pole" is one root twice, and
-    // "no zeros" leaves the numerator a constant. A gain of another kind (DC,
-    // a controller's, a level in dB, one in another sentence) multiplies
-    // nothing, and an adjustable gain is no value of the transfer function.
-    TEST(ControlAsk, ASystemDescribedByItsPolesZerosAndGain) {
-        struct Case {
-            const char* question;
-            const char* capability;
-            const char* target;
-            const char* inputs;
-        } cases[] = {
-            {"The plant has poles at 0 and -2 and a gain of 4 with unity feedback: what is the velocity error "
-             "constant?",
-             "ctrl_error_constants", "K_static", R"({"num":[4.0],"den":[1.0,2.0,0.0],"input":"ramp"})"},
-            {"G(s) has poles at -2 and -5 and a gain of 10; compute its H-infinity norm.", "ctrl_hinf_norm", "hinf",
-             R"({"num":[10.0],"den":[1.0,7.0,10.0]})"},
-            {"A double pole at -3 and a gain of 9: what is the H2 norm?", "ctrl_h2_norm", "h2",
-             R"({"num":[9.0],"den":[1.0,6.0,9.0]})"},
-            {"The loop has poles at -1, -2 and -3 and a gain of 10 with unity feedback. Find the gain margin and phase "
-             "margin.",
-             "ctrl_stability_margins", "gm", R"({"num":[10.0],"den":[1.0,6.0,11.0,6.0]})"},
-            {"A system with a zero at -1, poles at -2 and -3 and gain 6: what are its poles and zeros?",
-             "ctrl_poles_zeros", "poles", R"({"num":[6.0,6.0],"den":[1.0,5.0,6.0]})"},
-            {"Loop poles at 0, -3 and -5, no zeros, gain K in front. What is the largest K before the closed loop goes "
-             "unstable?",
-             "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,8.0,15.0,0.0]})"},
-            {"open-loop poles 0, -1, -4; no zeros; where is the centroid of the root-locus asymptotes?",
-             "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0],"den":[1.0,5.0,4.0,0.0]})"},
-        };
-        for (const Case& c : cases) {
-            const Value r = ask(c.question);
-            EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << "\n" << text(r, "message");
-            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-            EXPECT_EQ(text(r, "target"), c.target) << c.question;
-            EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
-        }
-        struct Unread {
-            const char* question;
-            const char* num;  // the numerator placed, when one is
-        } unread[] = {
-            {"A plant with poles at -1 and -4 and a DC gain of 2: what is its H2 norm?", "[1.0]"},
-            {"Open-loop poles at -1 and -2 with a proportional controller gain of 5: find the stability margins.",
-             "[1.0]"},
-            {"The plant has poles at -2 and -4 and a gain of 20 dB: what is its H-infinity norm?", "[1.0]"},
-            {"Poles at -1 and -2. A gain of 3 is added later. What is the H2 norm?", "[1.0]"},
-            {"The plant has no zeros in the right half-plane and poles at -1 and -2. What is its H2 norm?", "[1.0]"},
-            {"The open loop has poles at -1, -3 and -6, no zeros, and an adjustable gain in front with unity feedback. "
-             "At what gain does the loop start to oscillate?",
-             "[1.0]"},
-            {"Poles at -1, -2 and -3 and an adjustable gain K: what gain do the poles and zeros give?", "[1.0]"},
-        };
-        for (const Unread& c : unread) {
-            const Value r = ask(c.question);
-            EXPECT_NE(text(r, "outcome"), "SOLVED") << c.question;
-            const Value* inputs = r.find("inputs");
-            ASSERT_NE(inputs, nullptr) << c.question;
-            EXPECT_EQ(text(*inputs, "num"), c.num) << c.question;
-        }
+// A system described by its poles, zeros and gain: a gain written beside
+// the roots multiplies the numerator, "a double pole" is one root twice, and
+// "no zeros" leaves the numerator a constant. A gain of another kind (DC,
+// a controller's, a level in dB, one in another sentence) multiplies
+// nothing, and an adjustable gain is no value of the transfer function.
+TEST(ControlAsk, ASystemDescribedByItsPolesZerosAndGain) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* target;
+        const char* inputs;
+    } cases[] = {
+        {"The plant has poles at 0 and -2 and a gain of 4 with unity feedback: what is the velocity error "
+         "constant?",
+         "ctrl_error_constants", "K_static", R"({"num":[4.0],"den":[1.0,2.0,0.0],"input":"ramp"})"},
+        {"G(s) has poles at -2 and -5 and a gain of 10; compute its H-infinity norm.", "ctrl_hinf_norm", "hinf",
+         R"({"num":[10.0],"den":[1.0,7.0,10.0]})"},
+        {"A double pole at -3 and a gain of 9: what is the H2 norm?", "ctrl_h2_norm", "h2",
+         R"({"num":[9.0],"den":[1.0,6.0,9.0]})"},
+        {"The loop has poles at -1, -2 and -3 and a gain of 10 with unity feedback. Find the gain margin and phase "
+         "margin.",
+         "ctrl_stability_margins", "gm", R"({"num":[10.0],"den":[1.0,6.0,11.0,6.0]})"},
+        {"A system with a zero at -1, poles at -2 and -3 and gain 6: what are its poles and zeros?", "ctrl_poles_zeros",
+         "poles", R"({"num":[6.0,6.0],"den":[1.0,5.0,6.0]})"},
+        {"Loop poles at 0, -3 and -5, no zeros, gain K in front. What is the largest K before the closed loop goes "
+         "unstable?",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,8.0,15.0,0.0]})"},
+        {"open-loop poles 0, -1, -4; no zeros; where is the centroid of the root-locus asymptotes?",
+         "ctrl_locus_asymptotes", "centroid", R"({"num":[1.0],"den":[1.0,5.0,4.0,0.0]})"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << "\n" << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
     }
+    struct Unread {
+        const char* question;
+        const char* num;  // the numerator placed, when one is
+    } unread[] = {
+        {"A plant with poles at -1 and -4 and a DC gain of 2: what is its H2 norm?", "[1.0]"},
+        {"Open-loop poles at -1 and -2 with a proportional controller gain of 5: find the stability margins.", "[1.0]"},
+        {"The plant has poles at -2 and -4 and a gain of 20 dB: what is its H-infinity norm?", "[1.0]"},
+        {"Poles at -1 and -2. A gain of 3 is added later. What is the H2 norm?", "[1.0]"},
+        {"The plant has no zeros in the right half-plane and poles at -1 and -2. What is its H2 norm?", "[1.0]"},
+        {"The open loop has poles at -1, -3 and -6, no zeros, and an adjustable gain in front with unity feedback. "
+         "At what gain does the loop start to oscillate?",
+         "[1.0]"},
+        {"Poles at -1, -2 and -3 and an adjustable gain K: what gain do the poles and zeros give?", "[1.0]"},
+    };
+    for (const Unread& c : unread) {
+        const Value r = ask(c.question);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << c.question;
+        const Value* inputs = r.find("inputs");
+        ASSERT_NE(inputs, nullptr) << c.question;
+        EXPECT_EQ(text(*inputs, "num"), c.num) << c.question;
+    }
+}
