@@ -1519,6 +1519,26 @@ TEST(ControlAsk, ATimeNamedAsAnotherTimeIsNoValueOfThisOne) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, TheStepResponseOfAWrittenSystemIsNoResponseTransform) {
+    // The value theorems take Y(s): the system whose step response is asked
+    // about is G(s), and Y(s) = G(s)/s is not what it writes. Y(s) written
+    // as such, or a theorem asked of a function alone, is read as before.
+    const Answered cases[] = {
+        {"final value theorem for the step response of 3/(s+1)", "NEEDS_INPUT", "ctrl_final_value_theorem",
+         "final_value", ""},
+        {"final value theorem, step input, G(s) = 2/(s+4)", "NEEDS_INPUT", "ctrl_final_value_theorem", "final_value",
+         ""},
+        {"initial slope of the step response of 5/(s+2)", "NEEDS_INPUT", "ctrl_initial_value_theorem", "dy0", ""},
+        {"step response Y(s) = 3/(s(s+1)): final value theorem", "SOLVED", "ctrl_final_value_theorem", "final_value",
+         R"({"num":[3.0],"den":[1.0,1.0,0.0]})"},
+        {"use the final value theorem on 10/(s^2+3s)", "SOLVED", "ctrl_final_value_theorem", "final_value",
+         R"({"num":[10.0],"den":[1.0,3.0,0.0]})"},
+        {"initial value theorem for Y(s) = (2s+3)/(s^2+5s+6)", "SOLVED", "ctrl_initial_value_theorem", "y0",
+         R"({"num":[2.0,3.0],"den":[1.0,5.0,6.0]})"},
+    };
+    expect_answers(cases);
+}
+
 // A system described by its poles, zeros and gain: a gain written beside
 // the roots multiplies the numerator, "a double pole" is one root twice, and
 // "no zeros" leaves the numerator a constant. A gain of another kind (DC,
