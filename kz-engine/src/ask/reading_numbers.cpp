@@ -53,29 +53,34 @@ std::int64_t saturating_int(double x) {
     return static_cast<std::int64_t>(x);
 }
 
-// A time whose own name (the words before it in its clause, the word right
-// after its unit) says which time it is ("a 3 s sample time", "a delay of
-// 2 s", "a rise time of 0.4 s") is no value of a time input whose meaning
+// A time whose own name (the words before it in its clause, or else the word
+// right after its unit) says which time it is ("a 3 s sample time", "a delay
+// of 2 s", "a rise time of 0.4 s") is no value of a time input whose meaning
 // lacks that word: the tau of a first-order response is no sampling period.
 // Only a word that tells one time of the field from another counts, never
-// "time" alone.
+// "time" alone. A time named before it leaves the word after it to the next
+// clause ("a time constant of 0.3 s sampled at 50 Hz").
 bool time_named_apart(std::span<const Token> tokens, const StatedNumber& s, const WordSet& input) {
     if (!s.unit) return false;
     Dimension time;
     time.exps[kDimTime] = Exponent{1, 1};
     if (!(s.unit->unit.dim == time)) return false;
-    std::vector<ContextWord> name = value_context_words(tokens.first(s.position + 1), s.position, 0);
-    const std::size_t after = s.position + s.unit->count + 1;
-    if (after < tokens.size() && tokens[after].kind == TokenKind::word)
-        name.push_back({normalize_word(tokens[after].lower), 1.0f});
     static constexpr std::array<std::string_view, 11> kKinds = {
         "sampl", "dead", "delay", "rise", "settl", "peak", "period", "constant", "integral", "reset", "derivative"};
-    for (const ContextWord& w : name)
-        for (std::string_view kind : kKinds)
-            if (w.text.starts_with(kind) &&
-                std::none_of(input.begin(), input.end(), [&](const std::string& own) { return own.starts_with(kind); }))
-                return true;
-    return false;
+    const auto kinds_of = [&](const std::vector<ContextWord>& name) {
+        std::vector<std::string_view> out;
+        for (const ContextWord& w : name)
+            for (std::string_view kind : kKinds)
+                if (w.text.starts_with(kind)) out.push_back(kind);
+        return out;
+    };
+    std::vector<std::string_view> kinds = kinds_of(value_context_words(tokens.first(s.position + 1), s.position, 0));
+    const std::size_t after = s.position + s.unit->count + 1;
+    if (kinds.empty() && after < tokens.size() && tokens[after].kind == TokenKind::word)
+        kinds = kinds_of({{normalize_word(tokens[after].lower), 1.0f}});
+    return std::any_of(kinds.begin(), kinds.end(), [&](std::string_view kind) {
+        return std::none_of(input.begin(), input.end(), [&](const std::string& own) { return own.starts_with(kind); });
+    });
 }
 
 // An input that is the time a response takes to reach a percent ("time
