@@ -1672,6 +1672,50 @@ TEST(ControlAsk, ARunOfLettersEachWithItsNumberIsAListOfValues) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, ATimeNamedAsAnotherTimeIsNoValueOfThisOne) {
+    // A sampling period, a rise time or a delay is no time constant, though
+    // all are in seconds: the value stays unplaced and the question asks for
+    // it. A time whose name is the input's own is placed as before.
+    const Answered cases[] = {
+        {"first order plant with gain 2 and a 3 s sample time; what's the step response at t = 1 s?", "NEEDS_INPUT",
+         "ctrl_first_order_step", "y", R"({"K":2.0,"t":1.0})"},
+        {"first order plant with gain 2 and a sample time of 3 s; step response at t = 1 s?", "NEEDS_INPUT",
+         "ctrl_first_order_step", "y", R"({"K":2.0,"t":1.0})"},
+        {"first order plant with gain 2 and a 3 s rise time; what's the step response at t = 1 s?", "NEEDS_INPUT",
+         "ctrl_first_order_step", "y", R"({"K":2.0,"t":1.0})"},
+        {"a first-order system with a rise time of 2.2 s and gain 1: what is its bandwidth?", "NEEDS_INPUT",
+         "ctrl_first_order_specs", "bandwidth", R"({"K":1.0})"},
+        {"first order plant with gain 2 and a 3 s delay; what's the step response at t = 1 s?", "NEEDS_INPUT",
+         "ctrl_fopdt_step", "y", R"({"K":2.0,"theta":3.0,"t":1.0})"},
+        {"first order plant with gain 2 and a 3 s time constant; what's the step response at t = 1 s?", "SOLVED",
+         "ctrl_first_order_step", "y", R"({"K":2.0,"tau":3.0,"t":1.0})"},
+        {"SIMC PI tuning for a process gain of 3, a time constant of 30 s, a delay of 5 s and a desired closed-loop "
+         "time constant of 10 s: integral gain?",
+         "SOLVED", "ctrl_simc_pi", "Ki", R"({"K":3.0,"tau":30.0,"theta":5.0,"tau_c":10.0})"},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, TheStepResponseOfAWrittenSystemIsNoResponseTransform) {
+    // The value theorems take Y(s): the system whose step response is asked
+    // about is G(s), and Y(s) = G(s)/s is not what it writes. Y(s) written
+    // as such, or a theorem asked of a function alone, is read as before.
+    const Answered cases[] = {
+        {"final value theorem for the step response of 3/(s+1)", "NEEDS_INPUT", "ctrl_final_value_theorem",
+         "final_value", ""},
+        {"final value theorem, step input, G(s) = 2/(s+4)", "NEEDS_INPUT", "ctrl_final_value_theorem", "final_value",
+         ""},
+        {"initial slope of the step response of 5/(s+2)", "NEEDS_INPUT", "ctrl_initial_value_theorem", "dy0", ""},
+        {"step response Y(s) = 3/(s(s+1)): final value theorem", "SOLVED", "ctrl_final_value_theorem", "final_value",
+         R"({"num":[3.0],"den":[1.0,1.0,0.0]})"},
+        {"use the final value theorem on 10/(s^2+3s)", "SOLVED", "ctrl_final_value_theorem", "final_value",
+         R"({"num":[10.0],"den":[1.0,3.0,0.0]})"},
+        {"initial value theorem for Y(s) = (2s+3)/(s^2+5s+6)", "SOLVED", "ctrl_initial_value_theorem", "y0",
+         R"({"num":[2.0,3.0],"den":[1.0,5.0,6.0]})"},
+    };
+    expect_answers(cases);
+}
+
 // A system described by its poles, zeros and gain: a gain written beside
 // the roots multiplies the numerator, "a double pole" is one root twice, and
 // "no zeros" leaves the numerator a constant. A gain of another kind (DC,

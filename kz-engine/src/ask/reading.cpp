@@ -107,6 +107,7 @@ Reading CapabilityReader::read() && {
     foreign_words();
     same_inputs();
     time_domain();
+    response_transform();
     asked_phrase_fit();
     set_aside_formulas();
     // A value this capability does not take is only harmless when the

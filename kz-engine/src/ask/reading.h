@@ -376,6 +376,10 @@ private:
 
     void time_domain();
 
+    // ---- A response's transform and the system that gives it ----
+
+    void response_transform();
+
     // ---- The asked phrase, the fit, and asked words this capability lacks ----
 
     bool within_written_value(std::size_t k) const;

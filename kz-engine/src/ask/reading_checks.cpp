@@ -767,6 +767,28 @@ void CapabilityReader::set_aside_formulas() {
     }
 }
 
+// A capability that takes Y(s), the transform of the response itself (the
+// initial and final value theorems), read from a question that writes a
+// system and asks about its step or ramp response: the written function is
+// G(s), and Y(s) is G(s)/s or G(s)/s^2, so placing G(s) as Y(s) answers
+// another question ("the final value of the step response of 3/(s+1)" is 3,
+// not the 0 of 3/(s+1) itself). A function written as Y(s) is the response's
+// own transform; numbers given as lists are taken as the inputs say.
+void CapabilityReader::response_transform() {
+    const bool takes_response = std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
+        return placed_.contains(in.symbol) && lower_case(in.meaning).find("of y(s)") != std::string::npos;
+    });
+    if (!takes_response || values_.expressions.empty()) return;
+    if (std::any_of(values_.expressions.begin(), values_.expressions.end(),
+                    [](const WrittenExpression& e) { return lower_case(e.name) == "y"; }))
+        return;
+    const auto said = [&](std::string_view w) { return std::find(pieces_.begin(), pieces_.end(), w) != pieces_.end(); };
+    if (said("step") || said("ramp"))
+        doubt(
+            "this capability takes Y(s), the transform of the response, and the question writes the system whose "
+            "response it asks about (a unit step response is Y(s) = G(s)/s)");
+}
+
 }  // namespace kz::reading_detail
 
 namespace kz::reading_detail {

@@ -5,6 +5,7 @@
 // the reading's lists of what is placed and what is needed, and the optional
 // inputs the question mentions.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -50,6 +51,36 @@ std::int64_t saturating_int(double x) {
     if (x >= top) return std::numeric_limits<std::int64_t>::max();
     if (x < -top) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(x);
+}
+
+// A time whose own name (the words before it in its clause, or else the word
+// right after its unit) says which time it is ("a 3 s sample time", "a delay
+// of 2 s", "a rise time of 0.4 s") is no value of a time input whose meaning
+// lacks that word: the tau of a first-order response is no sampling period.
+// Only a word that tells one time of the field from another counts, never
+// "time" alone. A time named before it leaves the word after it to the next
+// clause ("a time constant of 0.3 s sampled at 50 Hz").
+bool time_named_apart(std::span<const Token> tokens, const StatedNumber& s, const WordSet& input) {
+    if (!s.unit) return false;
+    Dimension time;
+    time.exps[kDimTime] = Exponent{1, 1};
+    if (!(s.unit->unit.dim == time)) return false;
+    static constexpr std::array<std::string_view, 11> kKinds = {
+        "sampl", "dead", "delay", "rise", "settl", "peak", "period", "constant", "integral", "reset", "derivative"};
+    const auto kinds_of = [&](const std::vector<ContextWord>& name) {
+        std::vector<std::string_view> out;
+        for (const ContextWord& w : name)
+            for (std::string_view kind : kKinds)
+                if (w.text.starts_with(kind)) out.push_back(kind);
+        return out;
+    };
+    std::vector<std::string_view> kinds = kinds_of(value_context_words(tokens.first(s.position + 1), s.position, 0));
+    const std::size_t after = s.position + s.unit->count + 1;
+    if (kinds.empty() && after < tokens.size() && tokens[after].kind == TokenKind::word)
+        kinds = kinds_of({{normalize_word(tokens[after].lower), 1.0f}});
+    return std::any_of(kinds.begin(), kinds.end(), [&](std::string_view kind) {
+        return std::none_of(input.begin(), input.end(), [&](const std::string& own) { return own.starts_with(kind); });
+    });
 }
 
 // An input that is the time a response takes to reach a percent ("time
@@ -286,6 +317,7 @@ void CapabilityReader::stated_numbers() {
             if (!period && running) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             if (s.percent && time_to_a_percent(*inputs[j])) continue;
+            if (time_named_apart(T_, s, *words[j])) continue;
             row[j] = context_score(s.context, *words[j], index_.idf);
             if (!joint_shared(s.context, j)) row[j] -= 0.5f * context_score(s.context, shared[j], index_.idf);
             // Words two inputs share name the one whose own words stand
@@ -318,7 +350,8 @@ void CapabilityReader::stated_numbers() {
         for (std::size_t c : placement.columns)
             if (inputs[c]->required && required++ == 0) lone = c;
         const bool silent = std::all_of(rows[r].begin(), rows[r].end(), [](float v) { return v == 0.0f; });
-        if (required == 1 && silent && lone_number_fits(numbers[r], *inputs[*lone])) {
+        if (required == 1 && silent && lone_number_fits(numbers[r], *inputs[*lone]) &&
+            !time_named_apart(T_, numbers[r], *words[*lone])) {
             pairs.emplace_back(r, *lone);
             left = 0;
         }
