@@ -1775,3 +1775,38 @@ TEST(ControlAsk, ASystemDescribedByItsPolesZerosAndGain) {
         EXPECT_EQ(text(*inputs, "num"), c.num) << c.question;
     }
 }
+
+// A transfer function closed with unity negative feedback: a capability
+// whose one polynomial is a characteristic one takes the loop's, the
+// denominator plus the numerator (with the gain's value), and one that takes
+// the transfer function keeps the open loop. A test of the open loop that
+// refuses an integrator leaves the verdict to that polynomial.
+TEST(ControlAsk, AUnityFeedbackLoopGivesItsCharacteristicPolynomial) {
+    const Answered cases[] = {
+        {"is 5/(s(s+1)(s+2)) stable with unity feedback", "SOLVED", "ctrl_pole_stability", "stability",
+         R"({"den":[1.0,3.0,2.0,5.0]})"},
+        {"is the closed loop stable for G(s)=K/(s(s+2)(s+4)) with K = 50 and unity feedback", "SOLVED",
+         "ctrl_routh_hurwitz", "stable", R"({"coefficients":[1.0,6.0,8.0,50.0]})"},
+        {"do all the closed-loop poles lie in the left half plane for unity feedback around 1/(s^2(s+1))", "SOLVED",
+         "ctrl_pole_stability", "poles", R"({"den":[1.0,1.0,0.0,1.0]})"},
+        // The closed loop of 1/(s-1) is 1/s: a pole at the origin.
+        {"is 1/(s-1) stable with unity feedback", "SOLVED", "ctrl_pole_stability", "stability", R"({"den":[1.0,0.0]})"},
+        // Capabilities of the open loop keep it.
+        {"phase margin of 5/(s(s+1)(s+2)) with unity feedback", "SOLVED", "ctrl_stability_margins", "pm_deg",
+         R"({"num":[5.0],"den":[1.0,3.0,2.0,0.0]})"},
+        {"velocity error constant of 10/(s(s+5)) with unity feedback", "SOLVED", "ctrl_error_constants", "K_static",
+         R"({"num":[10.0],"den":[1.0,5.0,0.0],"input":"ramp"})"},
+    };
+    expect_answers(cases);
+    // Positive feedback, a loop gain without a value and two transfer
+    // functions give no polynomial of the loop.
+    for (const char* q :
+         {"is 5/(s(s+1)(s+2)) stable with positive unity feedback",
+          "is 5/(s(s+1)(s+2)) stable with unity positive feedback", "is K/(s(s+1)(s+2)) stable with unity feedback",
+          "controller C = 2/(s+1) and plant G = 5/(s(s+2)) with unity feedback: stable?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q;
+        EXPECT_NE(text(r, "capability"), "ctrl_pole_stability") << q;
+        EXPECT_NE(text(r, "capability"), "ctrl_routh_hurwitz") << q;
+    }
+}

@@ -405,6 +405,9 @@ struct Reading {
     // The question speaks of this capability: it asks for one of its results
     // or gives one of its inputs a value, and asks in words it knows.
     bool in_scope = false;
+    // A polynomial placed is the characteristic polynomial of the unity
+    // feedback loop around the question's one transfer function.
+    bool unity_loop = false;
     // Nothing missing, no doubt about the values and at most one about the
     // wording, nothing left unread: can run as read.
     bool clean() const { return needs.empty() && doubts.empty() && unread == 0 && soft_doubts.size() <= 1; }

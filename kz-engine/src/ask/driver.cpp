@@ -1319,6 +1319,21 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         r.doubts.insert(r.doubts.end(), wording_notes.begin(), wording_notes.end());
         readings.push_back(std::move(r));
     }
+    // A transfer function closed with unity feedback has a characteristic
+    // polynomial: the capabilities that take one read it even when the
+    // question's words ("closed-loop poles", "stable") scored others, and
+    // a complete reading that names its asked result ranks as the best
+    // scored candidate.
+    if (std::any_of(values.expressions.begin(), values.expressions.end(),
+                    [](const WrittenExpression& e) { return e.unity_loop; }))
+        for (const ProcedureSpec& p : model.procedures) {
+            if (std::any_of(readings.begin(), readings.end(), [&](const Reading& r) { return r.key == p.key; }))
+                continue;
+            Reading r = read_capability(index, model, p, tokens, values);
+            if (!r.unity_loop || !r.clean() || !r.target || !wording_notes.empty()) continue;
+            r.score = top + r.fit - kSoftDoubtCost * static_cast<float>(r.soft_doubts.size() + r.unused.size());
+            readings.push_back(std::move(r));
+        }
     sort_readings(readings);
 
     // A negation word turns the meaning, unless the capability's own texts
@@ -1693,7 +1708,9 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
 // first column of the Routh array) leaves the verdict to a complete reading
 // of the same values whose capability names the verdict asked: "is
 // s^3 + 4s^2 + 5s + 20 stable?" is answered from its poles (marginally
-// stable), and the record names the test that could not decide.
+// stable), and the record names the test that could not decide. A test of
+// the open loop that refuses its loop (an integrator on the Nyquist contour)
+// leaves the verdict to the loop's characteristic polynomial.
 Value verdict_of_twin(const Model& model, const CapabilityIndex& index, const std::vector<Reading>& readings,
                       std::span<const Token> question, Value record) {
     const Value* outcome = record.find("outcome");
@@ -1716,7 +1733,9 @@ Value verdict_of_twin(const Model& model, const CapabilityIndex& index, const st
         const OutputSpec* verdict = named_verdict(p, words);
         if (!verdict) continue;
         Reading twin = read_capability(index, model, p, question, values);
-        if (!twin.clean() || !same_placed_values(twin, *used)) continue;
+        // A characteristic polynomial of the unity-feedback loop holds the
+        // loop's transfer function in another form.
+        if (!twin.clean() || !(twin.unity_loop || same_placed_values(twin, *used))) continue;
         twin.target = verdict->symbol;
         Value other = answer_record(model, twin, "reader", alternatives_json(model, {used->key}));
         const Value* solved = other.find("outcome");

@@ -650,6 +650,25 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
         d.function =
             joined(tokens, d.begin, own_begin) + " (1)" + (factor_after ? " * " : " ") + joined(tokens, own_end, d.end);
     }
+    // "with unity feedback", "a unity negative feedback loop", "under
+    // unity-feedback": the one transfer function of the question is the
+    // open loop of that loop. Positive feedback, a second transfer function
+    // (a controller, a feedback path) or a written characteristic equation
+    // leave the loop unsaid.
+    bool unity = false;
+    for (std::size_t k = 0; k < n && !unity; ++k) {
+        if (tokens[k].lower == "unity-feedback") unity = true;
+        if (tokens[k].lower != "unity" || (k > 0 && tokens[k - 1].lower == "positive")) continue;
+        std::size_t next = k + 1;
+        if (next < n && tokens[next].lower == "negative") ++next;
+        unity = next < n && tokens[next].lower == "feedback";
+    }
+    if (unity) {
+        const auto quotient = [](const WrittenExpression& e) { return e.value.quotient || e.loop; };
+        if (std::count_if(out.expressions.begin(), out.expressions.end(), quotient) == 1 && out.delays.empty())
+            for (WrittenExpression& e : out.expressions)
+                if (e.value.quotient && !e.loop) e.unity_loop = true;
+    }
     return out;
 }
 

@@ -182,6 +182,10 @@ struct WrittenExpression {
     // A closed-loop characteristic equation "1 + K/(s(s+2)) = 0": `value`
     // is the loop transfer function after "1 +".
     bool loop = false;
+    // The one transfer function of a question that closes it with unity
+    // negative feedback ("is 5/(s(s+1)) stable with unity feedback"): the
+    // loop's characteristic polynomial is its denominator plus numerator.
+    bool unity_loop = false;
 };
 struct WrittenComplex {
     std::size_t begin = 0;

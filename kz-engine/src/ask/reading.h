@@ -242,6 +242,7 @@ private:
     std::string input_variable(const InputSpec& in) const;
     bool variable_fits(const InputSpec& in, const WrittenExpression& e) const;
     static json::Value coefficient_list(const std::vector<double>& c);
+    static std::vector<double> characteristic(std::vector<double> den, const std::vector<double>& num);
     const WrittenExpression* expression_starting(std::size_t v, std::size_t* index = nullptr) const;
     std::optional<InputValue> expression_value(const InputSpec& in, std::size_t v);
     std::string gain_of(const WrittenExpression& e) const;

@@ -376,6 +376,14 @@ void CapabilityReader::letter_forms() {
     }
 }
 
+// The characteristic polynomial of a negative feedback loop around
+// num/den: den + num, the numerator aligned on the lowest power.
+std::vector<double> CapabilityReader::characteristic(std::vector<double> den, const std::vector<double>& num) {
+    if (num.size() > den.size()) den.insert(den.begin(), num.size() - den.size(), 0.0);
+    for (std::size_t i = 0; i < num.size(); ++i) den[den.size() - num.size() + i] += num[i];
+    return den;
+}
+
 void CapabilityReader::expressions() {
     std::vector<std::pair<const InputSpec*, const InputSpec*>> pairs;
     std::vector<const InputSpec*> singles;
@@ -414,13 +422,37 @@ void CapabilityReader::expressions() {
                 place(pair->second->symbol, InputValue::json(coefficient_list(e.value.denominator)));
                 continue;
             }
-            std::vector<double> poly = e.value.denominator;
-            if (numerator->size() > poly.size()) poly.insert(poly.begin(), numerator->size() - poly.size(), 0.0);
-            for (std::size_t i = 0; i < numerator->size(); ++i)
-                poly[poly.size() - numerator->size() + i] += (*numerator)[i];
-            place((*single)->symbol, InputValue::json(coefficient_list(poly)));
+            place((*single)->symbol,
+                  InputValue::json(coefficient_list(characteristic(e.value.denominator, *numerator))));
             soft_doubt("the characteristic polynomial is read from 1 + L(s) = 0");
             continue;
+        }
+        if (e.unity_loop && pairs.empty()) {
+            // A transfer function closed with unity feedback, on a
+            // capability whose one polynomial is a characteristic one: the
+            // closed loop's polynomial, denominator plus numerator. A
+            // desired polynomial (pole placement) is no such loop's.
+            const auto single = std::find_if(singles.begin(), singles.end(), [&](const InputSpec* in) {
+                const std::vector<std::string>& words = words_of(in->meaning);
+                const auto has = [&](std::string_view w) {
+                    return std::find(words.begin(), words.end(), w) != words.end();
+                };
+                return free(in) && variable_fits(*in, e) && has("characteristic") && !has("desired") &&
+                       !has("observer");
+            });
+            if (single != singles.end()) {
+                expression_placed_[k] = true;
+                const std::optional<std::vector<double>> numerator = gained_numerator(e);
+                if (!numerator) {
+                    ++reading_.unread;
+                    continue;
+                }
+                place((*single)->symbol,
+                      InputValue::json(coefficient_list(characteristic(e.value.denominator, *numerator))));
+                soft_doubt("the characteristic polynomial of the unity-feedback loop is read");
+                reading_.unity_loop = true;
+                continue;
+            }
         }
         if (e.value.quotient || (!e.name.empty() && !pairs.empty())) {
             // A transfer function: the pair its name names ("G1" for
