@@ -1652,6 +1652,24 @@ TEST(ControlAsk, AMeasuredSixtyThreePercentTimeIsTheTimeConstant) {
         EXPECT_NE(text(ask(q), "outcome"), "SOLVED") << q;
 }
 
+TEST(ControlAsk, PolesWrittenForALoneDenominatorAreItsRoots) {
+    // A capability that takes a characteristic polynomial alone takes the
+    // monic polynomial of the poles written; a yes-or-no
+    // question about them is its verdict, not a norm "of a stable" system.
+    const Answered cases[] = {
+        {"poles at -1 and -3, is it stable?", "SOLVED", "ctrl_pole_stability", "stability", R"({"den":[1.0,4.0,3.0]})"},
+        {"It has poles at ±2j and -1. Is it stable?", "SOLVED", "ctrl_pole_stability", "stability",
+         R"({"den":[1.0,1.0,4.0,4.0]})"},
+        {"natural frequency for poles at -2 ± 3j", "SOLVED", "ctrl_second_order_from_poles", "wn",
+         R"({"sigma":2.0,"wd":3.0})"},
+        // A number asked beside the verdict is still answered.
+        {"is G = 1/(s+1) stable, and what is its H2 norm?", "SOLVED", "ctrl_h2_norm", "h2", ""},
+    };
+    expect_answers(cases);
+    // Zeros make no denominator.
+    EXPECT_NE(text(ask("zeros at -1 and -2. Is it stable?"), "capability"), "ctrl_pole_stability");
+}
+
 TEST(ControlAsk, ARunOfLettersEachWithItsNumberIsAListOfValues) {
     const Answered cases[] = {
         {"scalar kf a .98 c 1 q .02 r .5, steady prior variance?", "SOLVED", "ctrl_kalman_scalar_steady", "P_prior",

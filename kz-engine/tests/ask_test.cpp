@@ -764,6 +764,7 @@ TEST(QuestionValues, FindsExpressionsAndComplexNumbersOverSeveralTokens) {
         return out;
     };
     EXPECT_EQ(complexes("value at s = -1 + 2j"), "s=-1.000000,2.000000");
+    EXPECT_EQ(complexes("poles at -1 and ±2j"), "=0.000000,2.000000");
     EXPECT_EQ(complexes("poles at -2 ± 3j"), "=-2.000000,3.000000");
     EXPECT_EQ(complexes("z = 0.5 - 0.5i and 2j"), "z=0.500000,-0.500000; =0.000000,2.000000");
     EXPECT_EQ(complexes("at s = -1 +2j"), "s=-1.000000,2.000000");

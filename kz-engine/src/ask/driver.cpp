@@ -1433,6 +1433,28 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             });
             if (verdict != readings.end()) std::rotate(reference, verdict, verdict + 1);
         }
+        // Beside a complete reading that answers the verdict the question
+        // names ("poles at -1, -3. stable?" is the pole test's stability), a
+        // complete one that answers with a number is no second reading of
+        // the question: the H2 norm "of a stable transfer function" names
+        // the word, not the verdict.
+        std::vector<std::string> words;
+        for (const std::string& w : token_words(tokens)) words.push_back(normalize_word(w));
+        const auto verdict_target = [&](const Reading& r) {
+            const ProcedureSpec* p = r.target ? find_procedure(model.procedures, r.key) : nullptr;
+            const OutputSpec* named = p ? named_verdict(*p, words) : nullptr;
+            return boolean_target(r) || (named && named->symbol == *r.target);
+        };
+        const auto first = std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.clean(); });
+        if (first != readings.end() && verdict_target(*first))
+            for (Reading& r : readings) {
+                if (&r == &*first || !r.clean() || verdict_target(r)) continue;
+                const ProcedureSpec* p = r.target ? find_procedure(model.procedures, r.key) : nullptr;
+                const bool number = p && std::any_of(p->outputs.begin(), p->outputs.end(), [&](const OutputSpec& o) {
+                                        return o.symbol == *r.target && o.kind != "boolean" && o.kind != "text";
+                                    });
+                if (number) r.doubts.push_back("the question asks yes or no, which " + *r.target + " does not answer");
+            }
     }
 
     order_count_readings(model, tokens, readings);

@@ -237,6 +237,15 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
         c.end = after;
         return c;
     }
+    // "±2j", "± j3": a pair on the imaginary axis, when no real part stands
+    // before the sign.
+    if (T[k].text == "\u00b1" && (k == 0 || T[k - 1].kind != TokenKind::number) && k + 1 < n &&
+        imaginary(k + 1, 1.0, im, after)) {
+        c.im = std::fabs(im);
+        c.pair = true;
+        c.end = after;
+        return c;
+    }
     if (imaginary_unit(T[k]) && k > 0 && T[k - 1].text == "=") {
         c.im = 1.0;
         c.end = k + 1;

@@ -747,8 +747,15 @@ void CapabilityReader::root_lists() {
                     return z == std::conj(roots[i]);
                 }))
                 roots.push_back(std::conj(roots[i]));
-        if (!partner(*in) && std::none_of(proc_.inputs.begin(), proc_.inputs.end(),
-                                          [&](const InputSpec& num) { return partner(num) == in; })) {
+        // Poles are the roots of a characteristic polynomial the capability
+        // takes alone ("poles at -1, -3 and ±2j: stable?"); zeros make no
+        // polynomial of their own, and a pole pair beside a second-order
+        // denominator is the pair's own capability's (sigma and wd).
+        const bool lone_denominator = g.pole && lower_case(in->symbol).starts_with("den") &&
+                                      lower_case(in->meaning).find("characteristic") != std::string::npos;
+        if (!lone_denominator && !partner(*in) &&
+            std::none_of(proc_.inputs.begin(), proc_.inputs.end(),
+                         [&](const InputSpec& num) { return partner(num) == in; })) {
             ++reading_.unread;
             doubt(std::string(g.pole ? "the poles" : "the zeros") + " are read only for a numerator and denominator");
             continue;
