@@ -204,6 +204,83 @@ TEST(Politeness, PassesUntilNothingChanges) {
         {"compute for you", "compute for you"},
         {"give me", "give me"},
         {"me me", "me me"},
+        {"bus", "bus"},
+        {"(R1)", "r1"},
+        {"", ""},
+        {"\u00C9TATS", "\u00E9tat"},
+        {"\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC", "\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC"},
+        {"gas", "gas"},
+        {"ohms", "ohm"},
+    };
+    for (const auto& [word, stem] : stems) EXPECT_EQ(word_stem(word), stem) << word;
+
+    const std::pair<const char*, bool> numbers[] = {
+        {"12", true},   {"-3.5", true}, {".5", true},  {"1e3", true},  {"+2", true},  {"1.5E-3", true},
+        {"5.", false},  {"e5", false},  {"+", false},  {"", false},    {"5x", false}, {"--5", false},
+        {"inf", false}, {"nan", false}, {"1e", false}, {"1,5", false},
+    };
+    for (const auto& [text, plain] : numbers) EXPECT_EQ(is_plain_number(text), plain) << text;
+
+    const auto words = words_of("set the gain to the gain");
+    EXPECT_EQ(find_phrase(words, "the gain"), 1u);
+    EXPECT_EQ(find_phrase(words, "set"), 0u);
+    EXPECT_EQ(find_phrase(words, "gain set"), std::nullopt);
+    EXPECT_EQ(find_phrase(words_of("set"), "set it"), std::nullopt);
+    EXPECT_TRUE(any_word_matches(words_of("show the Figures"), "figure"));
+    EXPECT_FALSE(any_word_matches(words_of("show the plots"), "figure"));
+}
+
+TEST(CommandWords, ClausesAtSeparators) {
+    struct Case {
+        const char* sentence;
+        std::vector<std::string> clauses;
+    };
+    const Case cases[] = {
+        {"open the BJT and and then set R1 to 2", {"open the bjt", "set r1 to 2"}},
+        {"set R1 to 2 after that compute", {"set r1 to 2", "compute"}},
+        {"compute after the change", {"compute after the change"}},
+        {", compute ;", {"compute"}},
+        {"what is R1 ?", {"what is r1"}},
+        {"set R1 to 2 and please compute", {"set r1 to 2", "compute"}},
+        {"a, b", {"a", "b"}},
+        {"and then", {}},
+    };
+    for (const Case& c : cases) {
+        const auto clauses = split_clauses(words_of(c.sentence));
+        std::vector<std::string> got;
+        for (const Clause& clause : clauses) got.push_back(joined_lower(clause));
+        EXPECT_EQ(got, c.clauses) << c.sentence;
+    }
+}
+
+// ---- Politeness and refusals ---------------------------------------------------------------
+
+TEST(Politeness, PassesUntilNothingChanges) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"please", ""},
+        {"thanks", "thanks"},
+        {"can you please open the BJT, thanks", "open the bjt"},
+        {"ok, set R1 to 120 ohm", "set r1 to 120 ohm"},
+        {"next figure", "next figure"},
+        {"next one", "next one"},
+        {"next, open the BJT", "open the bjt"},
+        {"next open the BJT", "open the bjt"},
+        {"next", "next"},
+        {"show me", "show me"},
+        {"tell me", "tell me"},
+        {"open it for me", "open it"},
+        {"thank you", "thank"},
+        {"i would like to go ahead and compute it please", "compute it"},
+        {"let's compute, thanks!", "compute"},
+        {"compute for you", "compute for you"},
+        {"give me", "give me"},
+        {"me me", "me me"},
+        // Who a lecturer speaks to, cut off by a comma or a colon only.
+        {"right, everyone, open the BJT", "open the bjt"},
+        {"for the class: open the BJT", "open the bjt"},
+        {"okay folks, now compute", "compute"},
+        {"right half plane poles", "right half plane poles"},
+        {"class", "class"},
     };
     for (const auto& [sentence, cleaned] : cases)
         EXPECT_EQ(lowers(strip_politeness(words_of(sentence))), cleaned) << sentence;
@@ -2759,6 +2836,64 @@ TEST(SetClauses, SpokenDecimalsAndTheControlWeight) {
         {"ctrl_cohen_coon", "set the control type to PI", {"set controller PI"}},
     });
     expect_not_understood({{"ctrl_lqr", "set R to point"}, {"ctrl_lqr", "double the control gain"}});
+}
+
+// The steps of a recording said in words: a recording started to the video
+// file said, at the rate said, and stopped; a caption with its text; a zoom
+// on or a highlight of a part of the window, each for the time said. A
+// recording with no file, a rate or a time out of range, or a part of the
+// window nobody has is refused; a zoom on a figure enlarges it.
+TEST(WindowControl, RecordingStepsInWords) {
+    expect_page_plans({
+        {"ctrl_peak_time",
+         "start recording to intro.mp4 at 30 frames a second and open the Routh-Hurwitz test",
+         {"record start intro.mp4 30", "open control_systems/ctrl_routh_hurwitz"}},
+        {"ctrl_peak_time", "record to demo.mp4", {"record start demo.mp4"}},
+        {"ctrl_peak_time", "begin the recording into take2.mkv at 60 fps", {"record start take2.mkv 60"}},
+        {"ctrl_peak_time", "stop the recording now", {"record stop"}},
+        {"ctrl_peak_time", "caption this 'Step 1' for two seconds", {"caption \"Step 1\" 2s"}},
+        {"ctrl_peak_time", "caption \"Now we compute\"", {"caption \"Now we compute\""}},
+        {"ctrl_peak_time",
+         "zeta 0.3 and wn 2 rad/s, compute, and zoom in on the answer for three seconds",
+         {"set zeta 0.3", "set wn 2", "compute", "zoom answer 3s"}},
+        {"ctrl_peak_time", "zoom into the inputs", {"zoom inputs"}},
+        {"ctrl_peak_time", "zoom back out", {"zoom out"}},
+        {"ctrl_peak_time",
+         "set zeta to 0.5, compute and highlight the answer",
+         {"set zeta 0.5", "compute", "highlight answer"}},
+        {"ctrl_peak_time", "highlight the inputs for 1500 ms", {"highlight inputs 1.5s"}},
+        {"ctrl_peak_time", "highlight the second figure", {"highlight figure:2"}},
+        {"ctrl_c2d_zoh", "zoom in on the first figure", {"enlarge 1"}},
+        {"ctrl_peak_time",
+         "start recording",
+         {},
+         {},
+         "say the video file to record to, for example \"start recording to demo.mp4\""},
+        {"ctrl_peak_time",
+         "start recording to a.mp4 at 240 fps",
+         {},
+         {},
+         "a recording takes 1 to 120 frames a second, in whole frames"},
+        {"ctrl_peak_time",
+         "highlight the answer for 20 minutes",
+         {},
+         {},
+         "a caption, zoom or highlight lasts 0 to 600 seconds"},
+        {"ctrl_peak_time",
+         "zoom in on the answer for 3 beats",
+         {},
+         {},
+         "say how long in seconds, for example \"for 2 seconds\""},
+        {"ctrl_peak_time",
+         "highlight the toaster",
+         {},
+         {},
+         "no part of the window is called \"the toaster\"; a highlight can show the answer, the inputs, a figure or "
+         "the explanation"},
+    });
+    ScreenView page = screen_view_from_report(computed_report("ctrl_peak_time"));
+    for (const char* clause : {"record the peak time", "zoom", "show the recording", "caption"})
+        EXPECT_FALSE(read_recording_step(words_of(clause), page).is_result()) << clause;
 }
 
 // Verbs of going somewhere name a tab as "go to" does; with no tab word
