@@ -204,77 +204,6 @@ TEST(Politeness, PassesUntilNothingChanges) {
         {"compute for you", "compute for you"},
         {"give me", "give me"},
         {"me me", "me me"},
-        {"bus", "bus"},
-        {"(R1)", "r1"},
-        {"", ""},
-        {"\u00C9TATS", "\u00E9tat"},
-        {"\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC", "\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC"},
-        {"gas", "gas"},
-        {"ohms", "ohm"},
-    };
-    for (const auto& [word, stem] : stems) EXPECT_EQ(word_stem(word), stem) << word;
-
-    const std::pair<const char*, bool> numbers[] = {
-        {"12", true},   {"-3.5", true}, {".5", true},  {"1e3", true},  {"+2", true},  {"1.5E-3", true},
-        {"5.", false},  {"e5", false},  {"+", false},  {"", false},    {"5x", false}, {"--5", false},
-        {"inf", false}, {"nan", false}, {"1e", false}, {"1,5", false},
-    };
-    for (const auto& [text, plain] : numbers) EXPECT_EQ(is_plain_number(text), plain) << text;
-
-    const auto words = words_of("set the gain to the gain");
-    EXPECT_EQ(find_phrase(words, "the gain"), 1u);
-    EXPECT_EQ(find_phrase(words, "set"), 0u);
-    EXPECT_EQ(find_phrase(words, "gain set"), std::nullopt);
-    EXPECT_EQ(find_phrase(words_of("set"), "set it"), std::nullopt);
-    EXPECT_TRUE(any_word_matches(words_of("show the Figures"), "figure"));
-    EXPECT_FALSE(any_word_matches(words_of("show the plots"), "figure"));
-}
-
-TEST(CommandWords, ClausesAtSeparators) {
-    struct Case {
-        const char* sentence;
-        std::vector<std::string> clauses;
-    };
-    const Case cases[] = {
-        {"open the BJT and and then set R1 to 2", {"open the bjt", "set r1 to 2"}},
-        {"set R1 to 2 after that compute", {"set r1 to 2", "compute"}},
-        {"compute after the change", {"compute after the change"}},
-        {", compute ;", {"compute"}},
-        {"what is R1 ?", {"what is r1"}},
-        {"set R1 to 2 and please compute", {"set r1 to 2", "compute"}},
-        {"a, b", {"a", "b"}},
-        {"and then", {}},
-    };
-    for (const Case& c : cases) {
-        const auto clauses = split_clauses(words_of(c.sentence));
-        std::vector<std::string> got;
-        for (const Clause& clause : clauses) got.push_back(joined_lower(clause));
-        EXPECT_EQ(got, c.clauses) << c.sentence;
-    }
-}
-
-// ---- Politeness and refusals ---------------------------------------------------------------
-
-TEST(Politeness, PassesUntilNothingChanges) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"please", ""},
-        {"thanks", "thanks"},
-        {"can you please open the BJT, thanks", "open the bjt"},
-        {"ok, set R1 to 120 ohm", "set r1 to 120 ohm"},
-        {"next figure", "next figure"},
-        {"next one", "next one"},
-        {"next, open the BJT", "open the bjt"},
-        {"next open the BJT", "open the bjt"},
-        {"next", "next"},
-        {"show me", "show me"},
-        {"tell me", "tell me"},
-        {"open it for me", "open it"},
-        {"thank you", "thank"},
-        {"i would like to go ahead and compute it please", "compute it"},
-        {"let's compute, thanks!", "compute"},
-        {"compute for you", "compute for you"},
-        {"give me", "give me"},
-        {"me me", "me me"},
         // Who a lecturer speaks to, cut off by a comma or a colon only.
         {"right, everyone, open the BJT", "open the bjt"},
         {"for the class: open the BJT", "open the bjt"},
@@ -2894,6 +2823,28 @@ TEST(WindowControl, RecordingStepsInWords) {
     ScreenView page = screen_view_from_report(computed_report("ctrl_peak_time"));
     for (const char* clause : {"record the peak time", "zoom", "show the recording", "caption"})
         EXPECT_FALSE(read_recording_step(words_of(clause), page).is_result()) << clause;
+}
+
+// Commands as a lecturer says them: an address before the command, a share
+// said last ("make R a tenth"), a time made shorter or longer, and a value
+// read out to the room. "a quarter" said last is a number, set as it is.
+TEST(PageWords, CommandsSaidToAnAudience) {
+    expect_page_plans({
+        {"ctrl_zoh_first_order",
+         "for the class: open the zero-order hold of a first-order lag",
+         {"open control_systems/ctrl_zoh_first_order"}},
+        {"ctrl_lqr", "make R a tenth", {"set R 0.1"}},
+        {"ctrl_first_order_step", "make tau a tenth", {"set tau 0.5"}},
+        {"ctrl_scalar_lqr", "r a hundredth of what it is", {"set r 0.01"}},
+        {"ctrl_first_order_step", "make tau a quarter", {"set tau 0.25"}},
+        {"ctrl_first_order_step", "make the time constant ten times shorter", {"set tau 0.5"}},
+        {"ctrl_first_order_step", "make tau three times longer", {"set tau 15"}},
+        {"ctrl_peak_time", "read out the peak time", {}, "The peak time is 0.785398 s."},
+        {"ctrl_stability_margins", "tell the class the phase margin", {}, "The phase margin is -12.9972 degrees."},
+    });
+    const ScreenView page = screen_view_from_report(computed_report("ctrl_scalar_lqr"));
+    for (const char* clause : {"make q a quarter", "make q two tenths", "make q a tenth of r", "q a tenth"})
+        EXPECT_TRUE(read_share_of_value(words_of(clause), page).is_not_mine()) << clause;
 }
 
 // Verbs of going somewhere name a tab as "go to" does; with no tab word
