@@ -204,6 +204,12 @@ TEST(Politeness, PassesUntilNothingChanges) {
         {"compute for you", "compute for you"},
         {"give me", "give me"},
         {"me me", "me me"},
+        // Who a lecturer speaks to, cut off by a comma or a colon only.
+        {"right, everyone, open the BJT", "open the bjt"},
+        {"for the class: open the BJT", "open the bjt"},
+        {"okay folks, now compute", "compute"},
+        {"right half plane poles", "right half plane poles"},
+        {"class", "class"},
     };
     for (const auto& [sentence, cleaned] : cases)
         EXPECT_EQ(lowers(strip_politeness(words_of(sentence))), cleaned) << sentence;
@@ -2759,6 +2765,86 @@ TEST(SetClauses, SpokenDecimalsAndTheControlWeight) {
         {"ctrl_cohen_coon", "set the control type to PI", {"set controller PI"}},
     });
     expect_not_understood({{"ctrl_lqr", "set R to point"}, {"ctrl_lqr", "double the control gain"}});
+}
+
+// The steps of a recording said in words: a recording started to the video
+// file said, at the rate said, and stopped; a caption with its text; a zoom
+// on or a highlight of a part of the window, each for the time said. A
+// recording with no file, a rate or a time out of range, or a part of the
+// window nobody has is refused; a zoom on a figure enlarges it.
+TEST(WindowControl, RecordingStepsInWords) {
+    expect_page_plans({
+        {"ctrl_peak_time",
+         "start recording to intro.mp4 at 30 frames a second and open the Routh-Hurwitz test",
+         {"record start intro.mp4 30", "open control_systems/ctrl_routh_hurwitz"}},
+        {"ctrl_peak_time", "record to demo.mp4", {"record start demo.mp4"}},
+        {"ctrl_peak_time", "begin the recording into take2.mkv at 60 fps", {"record start take2.mkv 60"}},
+        {"ctrl_peak_time", "stop the recording now", {"record stop"}},
+        {"ctrl_peak_time", "caption this 'Step 1' for two seconds", {"caption \"Step 1\" 2s"}},
+        {"ctrl_peak_time", "caption \"Now we compute\"", {"caption \"Now we compute\""}},
+        {"ctrl_peak_time",
+         "zeta 0.3 and wn 2 rad/s, compute, and zoom in on the answer for three seconds",
+         {"set zeta 0.3", "set wn 2", "compute", "zoom answer 3s"}},
+        {"ctrl_peak_time", "zoom into the inputs", {"zoom inputs"}},
+        {"ctrl_peak_time", "zoom back out", {"zoom out"}},
+        {"ctrl_peak_time",
+         "set zeta to 0.5, compute and highlight the answer",
+         {"set zeta 0.5", "compute", "highlight answer"}},
+        {"ctrl_peak_time", "highlight the inputs for 1500 ms", {"highlight inputs 1.5s"}},
+        {"ctrl_peak_time", "highlight the second figure", {"highlight figure:2"}},
+        {"ctrl_c2d_zoh", "zoom in on the first figure", {"enlarge 1"}},
+        {"ctrl_peak_time",
+         "start recording",
+         {},
+         {},
+         "say the video file to record to, for example \"start recording to demo.mp4\""},
+        {"ctrl_peak_time",
+         "start recording to a.mp4 at 240 fps",
+         {},
+         {},
+         "a recording takes 1 to 120 frames a second, in whole frames"},
+        {"ctrl_peak_time",
+         "highlight the answer for 20 minutes",
+         {},
+         {},
+         "a caption, zoom or highlight lasts 0 to 600 seconds"},
+        {"ctrl_peak_time",
+         "zoom in on the answer for 3 beats",
+         {},
+         {},
+         "say how long in seconds, for example \"for 2 seconds\""},
+        {"ctrl_peak_time",
+         "highlight the toaster",
+         {},
+         {},
+         "no part of the window is called \"the toaster\"; a highlight can show the answer, the inputs, a figure or "
+         "the explanation"},
+    });
+    ScreenView page = screen_view_from_report(computed_report("ctrl_peak_time"));
+    for (const char* clause : {"record the peak time", "zoom", "show the recording", "caption"})
+        EXPECT_FALSE(read_recording_step(words_of(clause), page).is_result()) << clause;
+}
+
+// Commands as a lecturer says them: an address before the command, a share
+// said last ("make R a tenth"), a time made shorter or longer, and a value
+// read out to the room. "a quarter" said last is a number, set as it is.
+TEST(PageWords, CommandsSaidToAnAudience) {
+    expect_page_plans({
+        {"ctrl_zoh_first_order",
+         "for the class: open the zero-order hold of a first-order lag",
+         {"open control_systems/ctrl_zoh_first_order"}},
+        {"ctrl_lqr", "make R a tenth", {"set R 0.1"}},
+        {"ctrl_first_order_step", "make tau a tenth", {"set tau 0.5"}},
+        {"ctrl_scalar_lqr", "r a hundredth of what it is", {"set r 0.01"}},
+        {"ctrl_first_order_step", "make tau a quarter", {"set tau 0.25"}},
+        {"ctrl_first_order_step", "make the time constant ten times shorter", {"set tau 0.5"}},
+        {"ctrl_first_order_step", "make tau three times longer", {"set tau 15"}},
+        {"ctrl_peak_time", "read out the peak time", {}, "The peak time is 0.785398 s."},
+        {"ctrl_stability_margins", "tell the class the phase margin", {}, "The phase margin is -12.9972 degrees."},
+    });
+    const ScreenView page = screen_view_from_report(computed_report("ctrl_scalar_lqr"));
+    for (const char* clause : {"make q a quarter", "make q two tenths", "make q a tenth of r", "q a tenth"})
+        EXPECT_TRUE(read_share_of_value(words_of(clause), page).is_not_mine()) << clause;
 }
 
 // Verbs of going somewhere name a tab as "go to" does; with no tab word

@@ -472,6 +472,11 @@ ClauseOutcome read_tab(WordSpan clause, const ScreenView& view);
 ClauseOutcome read_pause(WordSpan clause);
 ClauseOutcome read_resize(WordSpan clause);
 ClauseOutcome read_scroll(WordSpan clause, std::string_view view_name);
+// The steps of a recording said in words: starting a recording to a named
+// video file (at a rate said in frames a second) and stopping it, a caption
+// with its text, and zooming in on or highlighting a part of the window, each
+// for the time said.
+ClauseOutcome read_recording_step(WordSpan clause, ScreenView& view);
 
 // ---- Answers from the screen -----------------------------------------------------------------
 

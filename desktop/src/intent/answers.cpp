@@ -33,10 +33,13 @@ constexpr std::array<std::string_view, 9> kWhereQuestions = {
     "what page is this", "what am i looking at", "which capability is this"};
 // "where is the closed-loop pole?" asks for a value as "what is" does; the
 // exact questions of the screen ("where am i") are taken before.
-constexpr std::array<std::string_view, 22> kQuestionPhrases = {
-    "what is",  "what's",   "whats",   "what are", "how much is", "how big is", "how large is",  "how high is",
-    "tell me",  "show me",  "give me", "read me",  "say",         "what does",  "what value is", "what was",
-    "how much", "how many", "what",    "value of", "where is",    "where are"};
+// "read out" and "tell the class" are how a value is asked for in front of
+// an audience.
+constexpr std::array<std::string_view, 28> kQuestionPhrases = {
+    "what is",       "what's",   "whats",    "what are", "how much is",    "how big is",    "how large is",
+    "how high is",   "tell me",  "show me",  "give me",  "read me",        "say",           "what does",
+    "what value is", "what was", "how much", "how many", "what",           "value of",      "where is",
+    "where are",     "read out", "read off", "tell us",  "tell the class", "tell everyone", "read us"};
 constexpr std::array<std::string_view, 27> kQuestionFillers = {
     "?",    "to",   "be",    "on",    "at",    "now",   "out",     "set",       "here",
     "come", "used", "equal", "shown", "right", "given", "typed",   "equals",    "screen",

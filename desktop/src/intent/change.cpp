@@ -25,10 +25,11 @@ constexpr std::array<std::string_view, 6> kMultiply = {"multiplied", "multiply",
 constexpr std::array<std::string_view, 2> kDivide = {"divided", "divide"};
 constexpr std::array<std::string_view, 2> kAdd = {"plus", "add"};
 constexpr std::array<std::string_view, 3> kSubtract = {"take", "minus", "subtract"};
-constexpr std::array<std::string_view, 12> kUp = {"up",    "more",   "grow",   "lift",   "bump",    "raise",
-                                                  "boost", "bigger", "larger", "higher", "greater", "increase"};
-constexpr std::array<std::string_view, 11> kDown = {"cut",    "less",   "drop",    "down",     "lower",    "reduce",
-                                                    "shrink", "lessen", "smaller", "decrease", "decrement"};
+// "longer" and "shorter" change a time ("the time constant ten times shorter").
+constexpr std::array<std::string_view, 13> kUp = {"up",     "more",   "grow",   "lift",    "bump",     "raise", "boost",
+                                                  "bigger", "larger", "higher", "greater", "increase", "longer"};
+constexpr std::array<std::string_view, 12> kDown = {"cut",    "less",   "drop",    "down",     "lower",     "reduce",
+                                                    "shrink", "lessen", "smaller", "decrease", "decrement", "shorter"};
 constexpr std::array<std::string_view, 4> kSlight = {"slightly", "somewhat", "bit", "little"};
 constexpr std::array<std::string_view, 3> kLarge = {"much", "lot", "way"};
 constexpr std::array<std::string_view, 57> kFiller = {

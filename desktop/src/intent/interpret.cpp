@@ -54,6 +54,7 @@ ClauseOutcome change(const Clause& clause, StepContext& c) { return read_change(
 ClauseOutcome set(const Clause& clause, StepContext& c) { return read_set(clause, c.view); }
 ClauseOutcome figure(const Clause& clause, StepContext& c) { return read_figure_command(clause, c.view); }
 ClauseOutcome scroll(const Clause& clause, StepContext& c) { return read_scroll(clause, c.view.view); }
+ClauseOutcome recording_step(const Clause& clause, StepContext& c) { return read_recording_step(clause, c.view); }
 ClauseOutcome resize(const Clause& clause, StepContext&) { return read_resize(clause); }
 ClauseOutcome pause(const Clause& clause, StepContext&) { return read_pause(clause); }
 ClauseOutcome solve_for(const Clause& clause, StepContext& c) { return read_solve_for(clause, c.view); }
@@ -142,9 +143,10 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 32> kClauseSteps = {
+constexpr std::array<ClauseStep, 33> kClauseSteps = {
     help,              // 1 help phrases
     foreign_verbs,     // 2 refusal of foreign verbs
+    recording_step,    // 2a recording, captions, zooms and highlights
     quit,              // 3 quit phrases
     home,              // 4 going home
     navigation,        // 5 showing and hiding the navigation
@@ -398,6 +400,28 @@ bool asks_anything(WordSpan words) {
                        [](const CommandWord& w) { return intent_detail::is_one_of(kAsking, w.lower); });
 }
 
+// The words before the steps of a recording that end the command ("...,
+// compute, and zoom in on the answer for three seconds"): those steps say
+// nothing of a question, so whether the command ends with a bare compute is
+// read without them.
+std::vector<CommandWord> before_recording_steps(std::vector<CommandWord> words, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 5> kCuts = {",", ";", "and", "then", "."};
+    for (bool cut = true; cut;) {
+        cut = false;
+        for (std::size_t p = words.size(); p-- > 0;) {
+            if (!intent_detail::is_one_of(kCuts, words[p].lower)) continue;
+            if (p + 1 >= words.size()) break;
+            ScreenView trial = view;
+            if (!read_recording_step(WordSpan(words).subspan(p + 1), trial).is_result()) break;
+            while (p > 0 && intent_detail::is_one_of(kCuts, words[p - 1].lower)) --p;
+            words.resize(p);
+            cut = true;
+            break;
+        }
+    }
+    return words;
+}
+
 }  // namespace
 
 CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& report) {
@@ -410,7 +434,7 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
         return refuse(std::move(foreign.failure));
 
     if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words) &&
-        !ends_with_bare_compute(words))
+        !ends_with_bare_compute(before_recording_steps(words, view)))
         return ask(trimmed, view);
 
     std::vector<bool> after_and;

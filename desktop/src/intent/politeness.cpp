@@ -17,6 +17,13 @@ constexpr std::array<std::string_view, 40> kLeadingPhrases = {
     // Spoken fillers: "um, set ...", "alright, ...".
     "um", "uh", "er", "erm", "hmm", "alright", "all right", "actually"};
 
+// Who a lecturer or a demo speaks to, said before the command and cut from
+// it by a comma or a colon: "right, everyone, open ...", "for the class:
+// open ...".
+constexpr std::array<std::string_view, 12> kAddresses = {
+    "right",         "everyone",     "everybody",         "folks",         "class",           "all",
+    "for the class", "for everyone", "for the recording", "for the video", "for the viewers", "guys"};
+
 // After a leading "next" these words make it part of a figure command.
 constexpr std::array<std::string_view, 6> kNextKeepers = {"one", "plot", "graph", "chart", "figure", "result"};
 
@@ -39,8 +46,28 @@ std::size_t phrase_length(std::string_view phrase) {
     return static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
 }
 
+// A leading address and the comma after it, or an address whose last word
+// ends with a colon; none without the mark, so "right" or "class" that begin
+// a command stay.
+bool strip_address(std::vector<CommandWord>& words) {
+    for (std::string_view phrase : kAddresses) {
+        const std::size_t length = phrase_length(phrase);
+        if (words.size() <= length) continue;
+        std::string said;
+        for (std::size_t i = 0; i < length; ++i) said += (i ? " " : "") + words[i].lower;
+        const bool colon = said.size() == phrase.size() + 1 && said.back() == ':';
+        if (colon) said.pop_back();
+        if (said != phrase) continue;
+        if (!colon && words[length].lower != "," && words[length].lower != ":") continue;
+        words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(length + (colon ? 0 : 1)));
+        return true;
+    }
+    return false;
+}
+
 // The leading step of one pass: removes at most one leading phrase.
 void strip_leading_phrase(std::vector<CommandWord>& words) {
+    if (strip_address(words)) return;
     for (std::string_view phrase : kLeadingPhrases) {
         const auto at = find_phrase(words, phrase);
         if (!at || *at != 0) continue;

@@ -212,13 +212,15 @@ constexpr std::array<std::string_view, 9> kCurrentValue = {
 // The part of a value a fraction word says ("third" 3, "quarters" 4); 0 for
 // other words.
 double parts_of(std::string_view word) {
-    static constexpr std::array<std::pair<std::string_view, double>, 7> kParts = {{{"third", 3.0},
+    static constexpr std::array<std::pair<std::string_view, double>, 9> kParts = {{{"third", 3.0},
                                                                                    {"quarter", 4.0},
                                                                                    {"fourth", 4.0},
                                                                                    {"fifth", 5.0},
                                                                                    {"sixth", 6.0},
                                                                                    {"eighth", 8.0},
-                                                                                   {"tenth", 10.0}}};
+                                                                                   {"tenth", 10.0},
+                                                                                   {"hundredth", 100.0},
+                                                                                   {"thousandth", 1000.0}}};
     if (word.ends_with('s')) word.remove_suffix(1);
     for (const auto& [name, whole] : kParts)
         if (name == word) return whole;
@@ -276,18 +278,29 @@ ClauseOutcome read_share_of_value(WordSpan clause, const ScreenView& view) {
         const auto at = find_phrase(clause.subspan(end - length, length), phrase);
         if (at && *at == 0 && (!current || end - length < *current)) current = end - length;
     }
+    // "make R a tenth", "make the weight a hundredth": a share that is no
+    // number, said last after "make", is that share of the value now.
+    bool share_last = false;
+    if (!current && clause[0].lower == "make" && end >= 4) {
+        const auto last = share_at(clause, end - 2);
+        if (last && last->needs_of && last->words == 2 && last->times == 1.0 && !parse_number_words(clause, end - 2)) {
+            current = end;
+            share_last = true;
+        }
+    }
     if (!current || *current < 2) return ClauseOutcome::not_mine();
     // "set R to a quarter of that": after a verb of setting, "that" may
     // point at a value said before rather than at R's own, so only the
     // terse form ("r to a third of that") reads it as the value now.
-    if (clause[*current].lower == "that" && (clause[0].lower == "set" || clause[0].lower == "put"))
+    if (!share_last && clause[*current].lower == "that" && (clause[0].lower == "set" || clause[0].lower == "put"))
         return ClauseOutcome::not_mine();
-    const bool of = clause[*current - 1].lower == "of";
+    const bool of = share_last || clause[*current - 1].lower == "of";
     // The share is said right before "of" (or before "what it is").
     std::optional<Share> share;
     std::size_t share_at_pos = 0;
     for (std::size_t i = 0; i < *current; ++i)
-        if (auto read = share_at(clause, i); read && i + read->words + (read->needs_of || of ? 1 : 0) == *current) {
+        if (auto read = share_at(clause, i);
+            read && i + read->words + ((read->needs_of || of) && !share_last ? 1 : 0) == *current) {
             if (read->needs_of && !of) continue;
             share = read;
             share_at_pos = i;
@@ -322,7 +335,7 @@ ClauseOutcome read_share_of_value(WordSpan clause, const ScreenView& view) {
     const ScreenInput& input = view.inputs[*index];
     // "set z to 2 and the pole at 5 times that": after another input was
     // just set, "that" may be the value just said as well as this one's.
-    if (clause[*current].lower == "that")
+    if (!share_last && clause[*current].lower == "that")
         if (auto doubt = doubt_against_value_just_set(clause, view, input))
             return ClauseOutcome::fail(std::move(*doubt));
     const auto value_now = read_decimal(kz::trim_unicode_space(input.value));

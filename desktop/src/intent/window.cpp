@@ -500,3 +500,209 @@ ClauseOutcome read_scroll(WordSpan clause, std::string_view view_name) {
 }
 
 }  // namespace kestro
+
+namespace kestro {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kVideoEndings = {".mp4", ".mkv", ".webm", ".mov", ".avi", ".m4v"};
+constexpr std::array<std::string_view, 4> kRecordWords = {"record", "recording", "recorder", "video"};
+constexpr std::array<std::string_view, 4> kStartWords = {"start", "begin", "starting", "beginning"};
+constexpr std::array<std::string_view, 5> kStopWords = {"stop", "end", "finish", "halt", "stopping"};
+constexpr std::array<std::string_view, 4> kZoomWords = {"zoom", "zooming", "magnify", "closeup"};
+constexpr std::array<std::string_view, 5> kHighlightWords = {"highlight", "highlighting", "emphasise", "emphasize",
+                                                             "spotlight"};
+// Words of figures: a zoom on a figure enlarges it, which the figure
+// commands read.
+constexpr std::array<std::string_view, 12> kFigureNouns = {"figure", "figures", "plot",  "plots", "graph",   "graphs",
+                                                           "chart",  "charts",  "curve", "one",   "diagram", "picture"};
+
+bool names_video_file(std::string_view lower) {
+    return std::any_of(kVideoEndings.begin(), kVideoEndings.end(),
+                       [&](std::string_view end) { return lower.size() > end.size() && lower.ends_with(end); });
+}
+
+// "for three seconds", "for 2 s", "for 800 ms" at the end of the clause: its
+// seconds and where it begins; none without it, a failure text for a time
+// out of range.
+struct SaidTime {
+    std::size_t begins = 0;
+    std::optional<float> seconds;
+    std::optional<std::string> failure;
+};
+SaidTime time_at_end(WordSpan clause) {
+    SaidTime said{clause.size(), std::nullopt, std::nullopt};
+    static constexpr std::array<std::string_view, 4> kMinutes = {"min", "mins", "minute", "minutes"};
+    for (std::size_t i = 0; i + 1 < clause.size(); ++i) {
+        if (clause[i].lower != "for") continue;
+        const auto number = parse_number_words(clause, i + 1);
+        if (!number) continue;
+        const std::size_t after = i + 1 + number->words;
+        double seconds = 0.0;
+        if (number->unit && *number->unit == "s" && after == clause.size()) {
+            seconds = number->value;
+        } else if (number->unit && *number->unit == "ms" && after == clause.size()) {
+            seconds = number->value / 1000.0;
+        } else if (!number->unit && after + 1 == clause.size() && is_one_of(kMinutes, clause[after].lower)) {
+            seconds = number->value * 60.0;
+        } else {
+            // "for 3 beats": a time in no unit of time is no time to guess.
+            said.begins = i;
+            said.failure = "say how long in seconds, for example \"for 2 seconds\"";
+            return said;
+        }
+        said.begins = i;
+        if (!(seconds >= 0.0 && seconds <= 600.0)) {
+            said.failure = "a caption, zoom or highlight lasts 0 to 600 seconds";
+            return said;
+        }
+        said.seconds = static_cast<float>(seconds);
+        return said;
+    }
+    return said;
+}
+
+// The region a phrase names, as the screenshot regions read it, or a figure.
+std::optional<std::string> region_named(WordSpan phrase, ScreenView& view, std::string& failure) {
+    for (const RegionRow& row : kScreenshotRegions) {
+        if (row.region == "figures" || row.region == "enlarged") continue;
+        const bool named = std::any_of(row.stems.begin(), row.stems.end(), [&](std::string_view stem) {
+            return !stem.empty() && any_word_matches(phrase, stem);
+        });
+        if (named) return std::string(row.region);
+    }
+    if (!has_any(phrase, kFigureNouns)) return std::nullopt;
+    const FigureFound figure = find_figure(phrase, view);
+    if (const std::string* f = figure.failure()) {
+        failure = *f;
+        return std::nullopt;
+    }
+    if (const std::uint64_t* n = figure.number())
+        return view.enlarged_figure == *n ? std::string("enlarged_figure") : "figure:" + std::to_string(*n);
+    return std::nullopt;
+}
+
+ClauseOutcome region_not_on_screen(const std::string& region, const ScreenView& view) {
+    if (!view.layout_changed && !view.regions.empty() &&
+        std::find(view.regions.begin(), view.regions.end(), region) == view.regions.end())
+        return ClauseOutcome::fail("the " + with_blanks(region) + " is not on screen now");
+    return ClauseOutcome::not_mine();
+}
+
+// "start recording to intro.mp4 at 30 frames a second", "record to demo.mp4",
+// "stop recording".
+ClauseOutcome read_record(WordSpan clause) {
+    if (!has_any(clause, kRecordWords)) return ClauseOutcome::not_mine();
+    if (has_any(clause, kStopWords)) {
+        static constexpr std::array<std::string_view, 9> kSmall = {"the", "now", "recording", "record", "video",
+                                                                   "it",  "ok",  "okay",      "here"};
+        for (const CommandWord& w : clause)
+            if (!is_one_of(kStopWords, w.lower) && !is_one_of(kSmall, w.lower)) return ClauseOutcome::not_mine();
+        return ClauseOutcome::one(act::RecordStop{});
+    }
+    const bool starts = has_any(clause, kStartWords) || clause[0].lower == "record";
+    if (!starts) return ClauseOutcome::not_mine();
+    std::optional<std::string> file;
+    std::optional<std::uint32_t> fps;
+    for (std::size_t i = 0; i < clause.size(); ++i) {
+        if (names_video_file(clause[i].lower)) {
+            if (file) return ClauseOutcome::fail("say one video file to record to");
+            file = clause[i].raw;
+            continue;
+        }
+        const auto number = parse_number_words(clause, i);
+        if (!number) continue;
+        const std::size_t after = i + number->words;
+        const bool rate = after < clause.size() && (clause[after].lower == "fps" || clause[after].lower == "frames" ||
+                                                    clause[after].lower == "frame");
+        if (!rate) return ClauseOutcome::not_mine();
+        const double value = number->value;
+        if (!(value >= 1.0 && value <= 120.0) || value != std::floor(value))
+            return ClauseOutcome::fail("a recording takes 1 to 120 frames a second, in whole frames");
+        fps = static_cast<std::uint32_t>(value);
+        // "30 frames a second", "30 frames per second".
+        static constexpr std::array<std::string_view, 7> kRateWords = {"frames", "frame",  "a",  "per",
+                                                                       "each",   "second", "fps"};
+        i = after;
+        while (i + 1 < clause.size() && is_one_of(kRateWords, clause[i + 1].lower)) ++i;
+    }
+    if (!file)
+        return ClauseOutcome::fail("say the video file to record to, for example \"start recording to demo.mp4\"");
+    return ClauseOutcome::one(act::RecordStart{std::move(*file), fps});
+}
+
+// "caption this 'Step 1' for two seconds", "caption \"Now we compute\"".
+ClauseOutcome read_caption(WordSpan clause) {
+    static constexpr std::array<std::string_view, 3> kCaptionWords = {"caption", "subtitle", "captions"};
+    static constexpr std::array<std::string_view, 8> kLead = {"this", "it", "that", "with", "saying", "as", ":", "the"};
+    std::size_t at = 0;
+    static constexpr std::array<std::string_view, 4> kVerbs = {"add", "show", "put", "display"};
+    while (at < clause.size() && (is_one_of(kVerbs, clause[at].lower) || is_a_or_an(clause[at].lower))) ++at;
+    if (at >= clause.size() || !is_one_of(kCaptionWords, clause[at].lower)) return ClauseOutcome::not_mine();
+    const SaidTime time = time_at_end(clause);
+    if (time.failure) return ClauseOutcome::fail(*time.failure);
+    WordSpan text = clause.subspan(at + 1, time.begins - at - 1);
+    // A text in double quotes is the caption as written.
+    const auto quote = std::find_if(text.begin(), text.end(), [](const CommandWord& w) { return w.lower == "\""; });
+    if (quote != text.end()) {
+        const auto close = std::find_if(quote + 1, text.end(), [](const CommandWord& w) { return w.lower == "\""; });
+        if (close == text.end() || close + 1 != text.end()) return ClauseOutcome::not_mine();
+        text = WordSpan(quote + 1, close);
+    } else {
+        while (!text.empty() && is_one_of(kLead, text.front().lower)) text = text.subspan(1);
+    }
+    if (text.empty()) return ClauseOutcome::fail("say the caption's text, for example \"caption 'Step 1'\"");
+    std::string said;
+    for (const CommandWord& w : text) said += (said.empty() ? "" : " ") + w.raw;
+    return ClauseOutcome::one(act::Caption{std::move(said), time.seconds});
+}
+
+// "zoom in on the answer for three seconds", "zoom into the inputs", "zoom
+// back out"; a zoom on a figure is left to the figure commands.
+ClauseOutcome read_zoom(WordSpan clause, ScreenView& view) {
+    if (clause.empty() || !is_one_of(kZoomWords, clause[0].lower)) return ClauseOutcome::not_mine();
+    const SaidTime time = time_at_end(clause);
+    const WordSpan rest = clause.subspan(1, time.begins - 1);
+    static constexpr std::array<std::string_view, 4> kOutWords = {"out", "back", "all", "the"};
+    if (has_word(rest, "out") &&
+        std::all_of(rest.begin(), rest.end(), [](const CommandWord& w) { return is_one_of(kOutWords, w.lower); })) {
+        if (view.enlarged_figure) return ClauseOutcome::not_mine();
+        if (time.failure) return ClauseOutcome::fail(*time.failure);
+        return ClauseOutcome::one(act::Zoom{std::nullopt, time.seconds});
+    }
+    if (has_any(rest, kFigureNouns)) return ClauseOutcome::not_mine();
+    std::string failure;
+    const auto region = region_named(rest, view, failure);
+    if (!region) return ClauseOutcome::not_mine();
+    if (time.failure) return ClauseOutcome::fail(*time.failure);
+    if (ClauseOutcome missing = region_not_on_screen(*region, view); missing.is_failure()) return missing;
+    return ClauseOutcome::one(act::Zoom{*region, time.seconds});
+}
+
+// "highlight the inputs", "highlight the second figure for 2 seconds".
+ClauseOutcome read_highlight(WordSpan clause, ScreenView& view) {
+    if (clause.empty() || !is_one_of(kHighlightWords, clause[0].lower)) return ClauseOutcome::not_mine();
+    const SaidTime time = time_at_end(clause);
+    const WordSpan rest = clause.subspan(1, time.begins - 1);
+    std::string failure;
+    const auto region = region_named(rest, view, failure);
+    if (!failure.empty()) return ClauseOutcome::fail(failure);
+    if (!region)
+        return ClauseOutcome::fail("no part of the window is called \"" + phrase_text(rest) +
+                                   "\"; a highlight can show the answer, the inputs, a figure or the explanation");
+    if (time.failure) return ClauseOutcome::fail(*time.failure);
+    if (ClauseOutcome missing = region_not_on_screen(*region, view); missing.is_failure()) return missing;
+    return ClauseOutcome::one(act::Highlight{*region, time.seconds});
+}
+
+}  // namespace
+
+ClauseOutcome read_recording_step(WordSpan clause, ScreenView& view) {
+    if (clause.empty()) return ClauseOutcome::not_mine();
+    if (ClauseOutcome record = read_record(clause); !record.is_not_mine()) return record;
+    if (ClauseOutcome caption = read_caption(clause); !caption.is_not_mine()) return caption;
+    if (ClauseOutcome zoom = read_zoom(clause, view); !zoom.is_not_mine()) return zoom;
+    return read_highlight(clause, view);
+}
+
+}  // namespace kestro
