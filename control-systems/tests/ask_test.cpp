@@ -1571,6 +1571,21 @@ void expect_answers(std::span<const Answered> cases) {
 
 }  // namespace
 
+TEST(ControlAsk, ARateBesideADiscretizationIsItsSamplingRate) {
+    // The capability whose inputs the rate completes answers, of the hold
+    // the question names.
+    const Answered cases[] = {
+        {"ZOH of 10/(s+10) at 100 Hz: pole in z", "SOLVED", "ctrl_c2d_zoh", "null",
+         R"({"num":[10.0],"den":[1.0,10.0],"T":0.01})"},
+        {"zero-order hold of a first-order lag with gain 2 and time constant 1 s at 2 Hz", "SOLVED",
+         "ctrl_zoh_first_order", "a", R"({"K":2.0,"tau":1.0,"T":0.5})"},
+        {"FOH of 1/(s+2) at 50 Hz", "SOLVED", "ctrl_c2d_foh", "numz", R"({"num":[1.0],"den":[1.0,2.0],"T":0.02})"},
+        {"first-order hold of 1/(s+2) at 50 Hz", "SOLVED", "ctrl_c2d_foh", "numz", ""},
+        {"Tustin of 1/(s+3) at 100 Hz", "SOLVED", "ctrl_tustin", "denz", R"({"num":[1.0],"den":[1.0,3.0],"T":0.01})"},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, AWrittenSystemGivesTheMatricesAPropertyOfItNeeds) {
     // Eigenvalues take A alone, controllability A and B, observability A
     // and C: the rest of the equations is no value left unread.

@@ -88,6 +88,26 @@ TEST(ControlTimes, TheRateALoopRunsAtIsItsSamplingRate) {
     });
 }
 
+TEST(ControlTimes, TheRateADiscretizationIsWrittenAtIsItsSamplingRate) {
+    check({
+        {"ctrl_c2d_zoh", "ZOH of 10/(s+10) at 100 Hz: pole in z", "num=[10.0] den=[1.0,10.0] T=0.01", 0},
+        {"ctrl_zoh_first_order", "zero-order hold of a first-order lag with gain 2 and time constant 1 s at 2 Hz",
+         "K=2.0 tau=1.0 T=0.5", 0},
+        {"ctrl_tustin", "Tustin of 1/(s+3) at 100 Hz", "num=[1.0] den=[1.0,3.0] T=0.01", 0},
+        {"ctrl_backward_euler", "backward Euler of 2/(s+4) at 20 Hz", "num=[2.0] den=[1.0,4.0] T=0.05", 0},
+        {"ctrl_c2d_foh", "FOH of 1/(s+2) at 50 Hz", "num=[1.0] den=[1.0,2.0] T=0.02", 0},
+        // The hold the question names is the capability's own.
+        {"ctrl_zoh_first_order", "FOH of 1/(s+2) at 50 Hz", "K=0.5 tau=0.5", 1},
+        {"ctrl_c2d_foh", "ZOH of 1/(s+2) at 50 Hz", "num=[1.0] den=[1.0,2.0]", 1},
+        // A rate the words name as another frequency, one in rad/s, and one
+        // in a question that discretizes nothing stay unplaced.
+        {"ctrl_tustin", "Tustin of 1/(s+3) prewarped at 5 Hz", "num=[1.0] den=[1.0,3.0]", 1},
+        {"ctrl_tustin", "Tustin of 1/(s+1), crossover at 2 Hz", "num=[1.0] den=[1.0,1.0]", 1},
+        {"ctrl_c2d_zoh", "ZOH of 1/(s+1) at 10 rad/s", "num=[1.0] den=[1.0,1.0]", 1},
+        {"ctrl_s_to_z_pole", "map the pole s = -2 at 10 Hz", "s_re=-2.0 s_im=0.0", 1},
+    });
+}
+
 TEST(ControlTimes, TheTimeAfterAfterAndThePeriodAfterEvery) {
     check({
         {"ctrl_fopdt_step",

@@ -317,6 +317,7 @@ private:
     bool names_sampling_or_oscillation() const;
     bool rate_for_period(const StatedNumber& s, const InputSpec& in);
     bool rate_of_running(const StatedNumber& s) const;
+    bool rate_of_discretization(const StatedNumber& s) const;
     bool evaluation_time(const InputSpec& in);
     bool response_at_time(const StatedNumber& s) const;
 

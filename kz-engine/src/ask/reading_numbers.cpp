@@ -923,8 +923,56 @@ bool CapabilityReader::rate_for_period(const StatedNumber& s, const InputSpec& i
     const std::vector<std::string>& meaning = words_of(in.meaning);
     if (std::find(meaning.begin(), meaning.end(), "period") == meaning.end()) return false;
     const bool sampling = std::find(meaning.begin(), meaning.end(), "sampling") != meaning.end();
-    return (names_sampling_or_oscillation() || (sampling && rate_of_running(s))) &&
+    return (names_sampling_or_oscillation() || (sampling && (rate_of_running(s) || rate_of_discretization(s)))) &&
            period_of_rate(T_[s.position].value, s.unit->text, in, model_.kinds).has_value();
+}
+
+// "ZOH of 10/(s+10) at 100 Hz", "Tustin of 1/(s+3) at 50 Hz": a rate in
+// hertz after "at" in a question that discretizes is the rate it is sampled
+// at, unless the words before it name another frequency ("prewarped at
+// 5 Hz", "a crossover at 2 Hz").
+bool CapabilityReader::rate_of_discretization(const StatedNumber& s) const {
+    const std::size_t p = s.position;
+    if (!s.unit || s.unit->text.find("Hz") == std::string::npos || p < 1 || T_[p - 1].lower != "at") return false;
+    static constexpr std::string_view discretizes[] = {"zoh",
+                                                       "foh",
+                                                       "hold",
+                                                       "discretize",
+                                                       "discretise",
+                                                       "discretized",
+                                                       "discretised",
+                                                       "discretization",
+                                                       "discretisation",
+                                                       "tustin",
+                                                       "bilinear",
+                                                       "euler",
+                                                       "c2d"};
+    const bool discrete = std::any_of(T_.begin(), T_.end(), [](const Token& t) {
+        return std::find(std::begin(discretizes), std::end(discretizes), t.lower) != std::end(discretizes);
+    });
+    if (!discrete) return false;
+    // A hold the question names is the capability's own: the rate of "FOH
+    // of 1/(s+2) at 50 Hz" is no sampling rate of a zero-order hold.
+    std::string text;
+    for (const Token& t : T_) text += t.lower + " ";
+    const auto says = [&](std::initializer_list<std::string_view> forms) {
+        return std::any_of(forms.begin(), forms.end(),
+                           [&](std::string_view f) { return text.find(f) != std::string::npos; });
+    };
+    const std::string name = lower_case(proc_.name);
+    const bool zero = says({"zoh ", "zero-order hold", "zero order hold", "zero - order hold"});
+    const bool first = says({"foh ", "first-order hold", "first order hold", "first - order hold", "triangle"});
+    if ((zero && name.find("zero-order-hold") == std::string::npos) ||
+        (first && name.find("first-order-hold") == std::string::npos))
+        return false;
+    static constexpr std::string_view other[] = {"prewarp", "warp",    "frequency", "crossover", "bandwidth", "corner",
+                                                 "cutoff",  "cut-off", "match",     "oscillat",  "resonan",   "notch"};
+    for (std::size_t k = p - 1; k-- > 0 && k + 5 > p;) {
+        if (T_[k].kind != TokenKind::word) break;
+        for (std::string_view w : other)
+            if (T_[k].lower.starts_with(w)) return false;
+    }
+    return true;
 }
 
 // "the loop runs at 2 kHz", "it will execute at 500 Hz", "a 1 kHz loop":
