@@ -1609,12 +1609,41 @@ TEST(ControlAsk, AWrittenSystemGivesTheMatricesAPropertyOfItNeeds) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, ALyapunovEquationWithLettersOnTheRightOrTheIdentityIsRead) {
+    // "= -Q" is "+ Q = 0"; "I" where the form has Q is the identity of A's
+    // order. The transposes must stand where the form has them.
+    const char* kI2 = R"("Q":[[1.0,0.0],[0.0,1.0]])";
+    const std::string eye_a = std::string(R"({"A":[[-1,0],[0,-2]],)") + kI2 + "}";
+    const std::string eye_d = std::string(R"({"A":[[0.5,1],[0,0.2]],)") + kI2 + "}";
+    const std::string eye_plus = std::string(R"({"A":[[-2,1],[0,-1]],)") + kI2 + "}";
+    const Answered cases[] = {
+        {"solve A'P + PA = -I for A = [[-1, 0], [0, -2]]", "SOLVED", "ctrl_lyapunov", "P", eye_a.c_str()},
+        {"Solve A'P + PA = -I for A = [-1 0; 1 -1].", "SOLVED", "ctrl_lyapunov", "P",
+         R"({"A":[[-1.0,0.0],[1.0,-1.0]],"Q":[[1.0,0.0],[0.0,1.0]]})"},
+        {"find P in AᵀP + PA = -Q where A = [[-1, 1], [0, -2]] and Q = [[1, 0], [0, 1]]", "SOLVED", "ctrl_lyapunov",
+         "P", R"({"A":[[-1,1],[0,-2]],"Q":[[1,0],[0,1]]})"},
+        {"solve the Lyapunov equation A'P + PA = -Q for A = [[-3]] and Q = [[2]]", "SOLVED", "ctrl_lyapunov", "P",
+         R"({"A":[[-3]],"Q":[[2]]})"},
+        {"solve for P: A'P + PA + I = 0, A = [[-2, 1], [0, -1]]", "SOLVED", "ctrl_lyapunov", "P", eye_plus.c_str()},
+        // The discrete form, which the continuous capability does not write.
+        {"A^T P A - P = -Q with A = [[0.5, 0], [0, 0.3]], Q = I", "SOLVED", "ctrl_discrete_lyapunov", "P",
+         R"({"A":[[0.5,0],[0,0.3]],"Q":[[1.0,0.0],[0.0,1.0]]})"},
+        {"solve A'PA - P = -I for A = [[0.5, 1], [0, 0.2]]", "SOLVED", "ctrl_discrete_lyapunov", "P", eye_d.c_str()},
+        // A P + P A' = -I is the equation of A's transpose: Q is not read.
+        {"solve AP + PA' = -I for A = [[-1, 2], [0, -2]]", "NEEDS_INPUT", "ctrl_lyapunov", "null",
+         R"({"A":[[-1,2],[0,-2]]})"},
+        // No matrix fixes the identity's order.
+        {"A'P + PA = -I", "UNRECOGNIZED_FORMAT", "null", "null", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, AQuestionThatWritesAFormOfTheFieldIsInsideIt) {
     // A matrix a reading takes puts the question in the model even when no
     // capability reads it completely: it is answered with what is missing,
     // not as a question outside the field.
     const Answered cases[] = {
-        {"Solve A'P + PA = -I for A = [-1 0; 1 -1].", "NEEDS_INPUT", "ctrl_lyapunov", "",
+        {"Solve AP + PA' = -I for A = [-1 0; 1 -1].", "NEEDS_INPUT", "ctrl_lyapunov", "",
          R"({"A":[[-1.0,0.0],[1.0,-1.0]]})"},
         // A polynomial with a free gain places no coefficients.
         {"is s^3 + 2s^2 + Ks + 8 stable?", "NEEDS_INPUT", "", "", "{}"},

@@ -1500,7 +1500,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // Nothing the question asks for is a result of a capability here, and
     // none of its values goes to one: the question is outside the model.
     // A question that writes a matrix a reading takes is inside the model,
-    // whatever else it lacks ("solve A'P + PA = -I for A = [-1 0; 1 -1]"):
+    // whatever else it lacks ("solve AP + PA' = -I for A = [-1 0; 1 -1]"):
     // it is answered with what that reading needs. A transfer function alone
     // is no such link: "the response of G(s) to sin(2t)" asks what no
     // capability here gives.

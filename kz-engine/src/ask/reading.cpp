@@ -93,6 +93,7 @@ Reading CapabilityReader::read() && {
     constant_transfer_functions();
     lists();
     written_matrices();
+    equation_identity();
     peaks_cycles_apart();
     percent_times();
     measured_response();

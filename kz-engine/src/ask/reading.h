@@ -225,6 +225,7 @@ private:
     void initial_state();
     void cost_function();
     void own_equation();
+    void equation_identity();
     bool equation_agrees(const std::string& symbol, const InputValue& value) const;
     bool writes_form(const ProcedureSpec& other) const;
 
@@ -403,9 +404,11 @@ private:
     std::vector<std::size_t> root_words_;             // "poles" of roots read: no asked word
     std::vector<std::optional<double>> gain_values_;  // the value of each expression's gain, when given
     PlacedMap placed_;
-    PlacedMap equation_values_;                   // the values the written equations placed
-    std::optional<std::string> equation_target_;  // the output a written equation of this capability solves for
-    bool difference_equation_ = false;            // the system placed is written as x[k+1] = ...
+    PlacedMap equation_values_;                                            // the values the written equations placed
+    std::vector<std::pair<std::size_t, std::size_t>> own_equation_spans_;  // the tokens of own equations read
+    std::optional<std::string> equation_identity_;  // the matrix input an own equation wrote as "I"
+    std::optional<std::string> equation_target_;    // the output a written equation of this capability solves for
+    bool difference_equation_ = false;              // the system placed is written as x[k+1] = ...
     // The time the state equations are written in: x[k+1] = ... or x' = ...
     enum class WrittenTime { either, discrete, continuous } written_time_ = WrittenTime::either;
     // The matrix equations of this capability's own form the question writes,

@@ -365,51 +365,96 @@ bool same_value(const InputValue& a, const InputValue& b) {
     return ra && rb && *ra == *rb;
 }
 
-// A matrix equation of letters ending in "= 0" from k: "A^T P A - P + Q
-// = 0", "A'PA - P + Q = 0", "A P + P A' + Q = 0". Its terms as signed
-// products of letters, transposes left out and sorted, so that one form
-// written two ways compares equal; the position after it in `end`.
+// A matrix equation of letters from k: "A^T P A - P + Q = 0", "A'PA - P +
+// Q = 0", "A P + P A' + Q = 0", or with letters on the right, moved to the
+// left ("A'P + PA = -Q", "A^T P A - P = -I"). Its terms as signed products
+// of letters, transposes left out and sorted, so that one form written two
+// ways compares equal; the position after it in `end`. `primed` gets the
+// same terms with each transposed letter followed by "'", and `moved`
+// whether letters stood on the right.
 using LetterTerms = std::vector<std::pair<bool, std::string>>;
 
-std::optional<LetterTerms> letter_equation(std::span<const Token> T, std::size_t k, std::size_t& end) {
+std::optional<LetterTerms> letter_equation(std::span<const Token> T, std::size_t k, std::size_t& end,
+                                           LetterTerms* primed = nullptr, bool* moved = nullptr) {
     const std::size_t n = T.size();
-    LetterTerms terms;
-    bool negative = false;
-    std::string product;
-    const auto close = [&] {
-        if (product.empty()) return false;
-        terms.emplace_back(negative, product);
-        product.clear();
-        return true;
+    LetterTerms terms, marked;
+    // One side's signed products; `flip` moves them to the other side.
+    const auto side = [&](bool flip) -> std::optional<std::size_t> {
+        std::size_t count = 0;
+        bool negative = false;
+        std::string product, mark;
+        const auto close = [&] {
+            if (product.empty()) return false;
+            terms.emplace_back(negative != flip, product);
+            marked.emplace_back(negative != flip, mark);
+            product.clear();
+            mark.clear();
+            ++count;
+            return true;
+        };
+        for (; k < n; ++k) {
+            const Token& t = T[k];
+            if (t.text == "+" || t.text == "-") {
+                if (!close() && count != 0) return std::nullopt;  // two operators
+                negative = t.text == "-";
+                continue;
+            }
+            if (t.text == "^" && k + 1 < n && T[k + 1].text == "T" && !product.empty()) {
+                ++k;
+                mark += '\'';
+                continue;
+            }
+            if (t.text == "'" && !product.empty()) {
+                mark += '\'';
+                continue;
+            }
+            if (t.kind == TokenKind::word) {
+                // Capitals, each maybe followed by "'" or "ᵀ" (a transpose).
+                static constexpr std::string_view superscript_t = "\xE1\xB5\x80";
+                std::string letters, marks;
+                bool ok = true;
+                for (std::size_t i = 0; i < t.text.size() && ok; ++i) {
+                    const char c = t.text[i];
+                    if (std::isupper(static_cast<unsigned char>(c))) {
+                        letters += c;
+                        marks += c;
+                    } else if (c == '\'' && !marks.empty()) {
+                        marks += '\'';
+                    } else if (std::string_view(t.text).substr(i).starts_with(superscript_t) && !marks.empty()) {
+                        marks += '\'';
+                        i += superscript_t.size() - 1;
+                    } else {
+                        ok = false;
+                    }
+                }
+                if (!ok || letters.empty()) break;
+                product += letters;
+                mark += marks;
+                continue;
+            }
+            break;
+        }
+        close();
+        return count;
     };
-    for (; k < n; ++k) {
-        const Token& t = T[k];
-        if (t.text == "+" || t.text == "-") {
-            if (!close() && !terms.empty()) return std::nullopt;  // two operators
-            negative = t.text == "-";
-            continue;
-        }
-        if (t.text == "^" && k + 1 < n && T[k + 1].text == "T" && !product.empty()) {
-            ++k;
-            continue;
-        }
-        if (t.text == "'" && !product.empty()) continue;
-        if (t.kind == TokenKind::word) {
-            bool letters = true;
-            for (char c : t.text) letters = letters && (std::isupper(static_cast<unsigned char>(c)) || c == '\'');
-            if (!letters) break;
-            for (char c : t.text)
-                if (c != '\'') product += c;
-            continue;
-        }
-        break;
+    const auto left = side(false);
+    if (!left || *left == 0 || !text_is(T, k, "=") || k + 1 >= n) return std::nullopt;
+    bool right = false;
+    if (T[k + 1].kind == TokenKind::number && T[k + 1].value == 0.0) {
+        end = k + 2;
+    } else {
+        // A sum on one side at least: "Q = I" is a value, no equation.
+        ++k;
+        const auto count = side(true);
+        if (!count || *count == 0 || (*left < 2 && *count < 2)) return std::nullopt;
+        end = k;
+        right = true;
     }
-    close();
-    if (terms.size() < 2 || !text_is(T, k, "=") || k + 1 >= n || T[k + 1].kind != TokenKind::number ||
-        T[k + 1].value != 0.0)
-        return std::nullopt;
-    end = k + 2;
+    if (terms.size() < 2) return std::nullopt;
     std::sort(terms.begin(), terms.end());
+    std::sort(marked.begin(), marked.end());
+    if (primed) *primed = std::move(marked);
+    if (moved) *moved = right;
     return terms;
 }
 
@@ -717,33 +762,113 @@ void CapabilityReader::cost_function() {
 
 // A matrix equation of the form this capability's own questions write is a
 // word for it: its tokens are read, and the output it names is the asked
-// one when the question names none.
+// one when the question names none. Written with letters on the right
+// ("A'P + PA = -Q") or with "I" for a matrix input ("A'P + PA = -I", "Q =
+// I" said in the equation), it must have the transposes where the form
+// has them: "AP + PA' = -I" is another equation than "A'P + PA + Q = 0".
 void CapabilityReader::own_equation() {
     const std::size_t n = T_.size();
-    std::vector<std::pair<LetterTerms, std::pair<std::size_t, std::size_t>>> written;
+    struct Written {
+        LetterTerms terms, primed;
+        bool moved = false;
+        std::size_t begin = 0, end = 0;
+    };
+    std::vector<Written> written;
     for (std::size_t k = 0; k < n; ++k) {
-        std::size_t end = 0;
         if (T_[k].kind != TokenKind::word) continue;
-        if (auto terms = letter_equation(T_, k, end)) {
-            written.emplace_back(*std::move(terms), std::pair{k, end});
-            k = end - 1;
+        Written w;
+        if (auto terms = letter_equation(T_, k, w.end, &w.primed, &w.moved)) {
+            w.terms = *std::move(terms);
+            w.begin = k;
+            k = w.end - 1;
+            written.push_back(std::move(w));
         }
     }
     if (written.empty()) return;
-    const std::vector<LetterTerms> own = written_forms(proc_);
-    for (const auto& entry : written) {
-        // Named, not a structured binding: a lambda below uses the terms.
-        const auto& terms = entry.first;
-        const auto& span = entry.second;
-        if (std::none_of(own.begin(), own.end(), [&](const LetterTerms& o) { return same_form(terms, o); })) continue;
-        for (std::size_t j = span.first; j < span.second; ++j) used_[j] = true;
-        forms_written_.push_back(terms);
+    // The own forms with their transposes, from the same texts.
+    std::vector<LetterTerms> own, own_primed;
+    for (const std::vector<std::string>* texts : {&proc_.questions, &proc_.templates})
+        for (const std::string& text : *texts) {
+            const std::vector<Token> tokens = tokenize_question(text);
+            for (std::size_t k = 0; k < tokens.size(); ++k) {
+                std::size_t end = 0;
+                LetterTerms primed;
+                if (auto terms = letter_equation(tokens, k, end, &primed)) {
+                    own.push_back(*std::move(terms));
+                    own_primed.push_back(std::move(primed));
+                    k = end - 1;
+                }
+            }
+        }
+    const auto identity_letter = [](const LetterTerms& terms) {
+        return std::any_of(terms.begin(), terms.end(), [](const auto& t) { return t.second == "I"; });
+    };
+    for (Written& w : written) {
+        std::optional<std::string> identity_for;
+        if (!w.moved && !identity_letter(w.terms)) {
+            if (std::none_of(own.begin(), own.end(), [&](const LetterTerms& o) { return same_form(w.terms, o); }))
+                continue;
+        } else {
+            // "I" stands for the one free matrix input whose letter puts the
+            // written form on an own one.
+            bool matched = false;
+            for (std::size_t f = 0; f < own_primed.size() && !matched; ++f) {
+                const auto fits = [&](const LetterTerms& primed) {
+                    LetterTerms sorted = primed;
+                    std::sort(sorted.begin(), sorted.end());
+                    return same_form(sorted, own_primed[f]);
+                };
+                if (!identity_letter(w.primed)) {
+                    matched = fits(w.primed);
+                    continue;
+                }
+                for (const InputSpec& in : proc_.inputs) {
+                    if (in.type != "matrix" || in.symbol.size() != 1 || placed_.contains(std::string_view(in.symbol)))
+                        continue;
+                    LetterTerms primed = w.primed;
+                    for (auto& t : primed)
+                        if (t.second == "I") t.second = in.symbol;
+                    if (fits(primed)) {
+                        matched = true;
+                        identity_for = in.symbol;
+                        break;
+                    }
+                }
+            }
+            if (!matched) continue;
+            for (auto& t : w.terms)
+                if (identity_for && t.second == "I") t.second = *identity_for;
+            std::sort(w.terms.begin(), w.terms.end());
+        }
+        for (std::size_t j = w.begin; j < w.end; ++j) used_[j] = true;
+        own_equation_spans_.emplace_back(w.begin, w.end);
+        if (identity_for) equation_identity_ = *identity_for;
+        forms_written_.push_back(w.terms);
         for (const OutputSpec& out : proc_.outputs)
-            if (out.symbol.size() == 1 && std::any_of(terms.begin(), terms.end(), [&](const auto& t) {
+            if (out.symbol.size() == 1 && std::any_of(w.terms.begin(), w.terms.end(), [&](const auto& t) {
                     return t.second.find(out.symbol[0]) != std::string::npos;
                 }))
                 equation_target_ = out.symbol;
     }
+}
+
+// The identity an own equation wrote for a matrix input ("= -I"), of the
+// order the placed matrices fix; none when they fix none.
+void CapabilityReader::equation_identity() {
+    if (!equation_identity_ || placed_.contains(std::string_view(*equation_identity_))) return;
+    const InputSpec* in = nullptr;
+    for (const InputSpec& candidate : proc_.inputs)
+        if (candidate.symbol == *equation_identity_) in = &candidate;
+    const std::size_t order = placed_order();
+    if (!in || order == 0) {
+        doubt(*equation_identity_ + " is the identity in the written equation, whose order no matrix fixes");
+        return;
+    }
+    auto rows = read_matrix_text("I", order);
+    if (!rows.ok()) return;
+    json::Value value = rows_json(rows.value());
+    if (!fits_list(*in, value)) return;
+    place(in->symbol, InputValue::json(fitted_list(*in, std::move(value))));
 }
 
 }  // namespace kz::reading_detail

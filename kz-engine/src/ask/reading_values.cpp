@@ -441,6 +441,10 @@ void CapabilityReader::complex_values() {
     for (std::size_t k = 0; k < values_.complexes.size(); ++k) {
         if (complex_placed_[k]) continue;  // a desired pole read with the ones before it
         const WrittenComplex& c = values_.complexes[k];
+        // "-I" closing a matrix equation read already is the identity.
+        if (std::any_of(own_equation_spans_.begin(), own_equation_spans_.end(),
+                        [&](const auto& span) { return span.first <= c.begin && c.end <= span.second; }))
+            continue;
         const std::pair<const InputSpec*, const InputSpec*>* chosen = nullptr;
         for (const auto& pair : pairs) {
             if (placed_.contains(std::string_view(pair.first->symbol))) continue;
