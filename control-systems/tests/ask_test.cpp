@@ -1810,3 +1810,25 @@ TEST(ControlAsk, AUnityFeedbackLoopGivesItsCharacteristicPolynomial) {
         EXPECT_NE(text(r, "capability"), "ctrl_routh_hurwitz") << q;
     }
 }
+
+TEST(ControlAsk, AControllerBesideItsPlantGivesTheLoopGains) {
+    // A controller named as one, in parallel or standard form, is read as
+    // its gains, and the other transfer function is the plant.
+    const Answered cases[] = {
+        {"closed-loop poles with C(s) = 3 + 2/s on plant 1/(s+1)", "SOLVED", "ctrl_pid_closed_loop", "poles",
+         R"({"num":[1.0],"den":[1.0,1.0],"Kp":3.0,"Ki":2.0,"Kd":0.0})"},
+        {"is the loop stable with PID controller 10 + 5/s + s and plant 1/(s^2+3s+2)?", "SOLVED",
+         "ctrl_pid_closed_loop", "stable", R"({"num":[1.0],"den":[1.0,3.0,2.0],"Kp":10.0,"Ki":5.0,"Kd":1.0})"},
+        {"PI controller 2(1 + 1/(4s)) controls 1/(s+1): is the closed loop stable?", "SOLVED", "ctrl_pid_closed_loop",
+         "stable", R"({"num":[1.0],"den":[1.0,1.0],"Kp":2.0,"Ki":0.5,"Kd":0.0})"},
+        {"is the loop stable with C(s) = 2 + 1/s + s and plant 1/(s(s+1))?", "SOLVED", "ctrl_pid_closed_loop", "stable",
+         R"({"num":[1.0],"den":[1.0,1.0,0.0],"Kp":2.0,"Ki":1.0,"Kd":1.0})"},
+        // A plant of the controller's own form leaves the two unsorted, and
+        // an unnamed quotient is no controller.
+        {"closed-loop poles with C(s) = 3 + 2/s on plant (s+1)/s", "NEEDS_INPUT", "ctrl_pid_closed_loop", "poles",
+         R"({"num":[3.0,2.0],"den":[1.0,0.0]})"},
+        {"closed-loop poles of (3s + 2)/s in series with 1/(s+1)", "SOLVED", "ctrl_series_connection", "null",
+         R"({"num1":[3.0,2.0],"den1":[1.0,0.0],"num2":[1.0],"den2":[1.0,1.0]})"},
+    };
+    expect_answers(cases);
+}

@@ -252,6 +252,7 @@ private:
     std::optional<std::vector<double>> gained_numerator(const WrittenExpression& e);
     const InputSpec* free_number_input(std::string_view symbol) const;
     bool controller_gains(const WrittenExpression& e);
+    bool controller_beside_plant(std::size_t k) const;
     const InputSpec* corner_input(std::string_view root) const;
     bool compensator_corners(const WrittenExpression& e);
     bool parameters_of(const WrittenExpression& e);

@@ -184,6 +184,36 @@ bool CapabilityReader::controller_gains(const WrittenExpression& e) {
     return true;
 }
 
+namespace {
+
+// Terms in 1, 1/s and s only: the transfer function of a P, PI, PD or
+// PID controller in parallel form over s.
+bool controller_form(const PolynomialText& v) {
+    return v.quotient && v.denominator.size() == 2 && v.denominator[1] == 0.0 && v.denominator[0] != 0.0 &&
+           v.numerator.size() >= 2 && v.numerator.size() <= 3;
+}
+
+}  // namespace
+
+// Expression k is a controller the question names as one (C(s), Gc(s),
+// D(s), or after "controller", "PID", "PI"), and another transfer
+// function of the question, not of a controller's form, is the plant.
+bool CapabilityReader::controller_beside_plant(std::size_t k) const {
+    const WrittenExpression& e = values_.expressions[k];
+    if (!controller_form(e.value)) return false;
+    const std::string name = lower_case(e.name);
+    bool named = name == "c" || name == "gc" || name == "g_c" || name == "d" || name == "c_pid";
+    for (std::size_t t = e.begin >= 3 ? e.begin - 3 : 0; !named && t < e.begin; ++t) {
+        const std::string& w = T_[t].lower;
+        named = w == "controller" || w == "pid" || w == "pi" || w == "compensator";
+    }
+    if (!named) return false;
+    for (std::size_t j = 0; j < values_.expressions.size(); ++j)
+        if (j != k && values_.expressions[j].value.quotient && !controller_form(values_.expressions[j].value))
+            return true;
+    return false;
+}
+
 // The free number input whose meaning speaks of a corner frequency of a
 // zero or a pole ("zero corner frequency (rad/s)").
 const InputSpec* CapabilityReader::corner_input(std::string_view root) const {
@@ -453,6 +483,13 @@ void CapabilityReader::expressions() {
                 reading_.unity_loop = true;
                 continue;
             }
+        }
+        // A controller beside its plant ("C(s) = 3 + 2/s on plant
+        // 1/(s+1)", "PID controller 10 + 5/s + s"): its gains, so that the
+        // plant's pair stays for the plant.
+        if (e.value.quotient && !pairs.empty() && controller_beside_plant(k) && controller_gains(e)) {
+            expression_placed_[k] = true;
+            continue;
         }
         if (e.value.quotient || (!e.name.empty() && !pairs.empty())) {
             // A transfer function: the pair its name names ("G1" for
