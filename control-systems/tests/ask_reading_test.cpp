@@ -322,6 +322,12 @@ TEST(ControlReading, CompensatorsLoopEquationsAndNamesAfterValuesAreRead) {
         {"ctrl_pid_parallel_to_standard", "Td of the standard form of C(s) = 2 + 0.5/s + 0.1s", "Kp=2.0 Ki=0.5 Kd=0.1",
          "Td"},
         {"ctrl_pid_parallel_to_standard", "integral time of the controller (2s + 1)/s", "Kp=2.0 Ki=1.0 Kd=0.0", "Ti"},
+        // The form it is converted to, in the letters of the results, is no
+        // value; a term "+ 2s" before the colon that asks is the s term.
+        {"ctrl_pid_parallel_to_standard", "C(s) = 2 + 0.5/s + 0.1s written as Kp(1 + 1/(Ti s) + Td s): Td?",
+         "Kp=2.0 Ki=0.5 Kd=0.1", "Td"},
+        {"ctrl_pid_parallel_to_standard", "standard form of the PID C(s) = 10 + 5/s + 2s: Ti", "Kp=10.0 Ki=5.0 Kd=2.0",
+         "Ti"},
         {"ctrl_discrete_pid", "discrete PID of C(s) = (s^2 + 3s + 2)/s with T = 0.1 s", "Kp=3.0 Ki=2.0 Kd=1.0 T=0.1",
          nullptr},
         // A lead network as a ratio of first-order factors gives its corners.
@@ -369,6 +375,9 @@ TEST(ControlReading, CompensatorsAndLoopEquationsThatAreNotRead) {
         {"ctrl_lead_max_phase", "maximum phase lead of (s-1)/(s+9)", "", ""},
         {"ctrl_pid_parallel_to_standard", "standard form of C(s) = (s^2 + 2s + 1)/(s + 1)", "", ""},
         {"ctrl_pid_parallel_to_standard", "standard form of C(s) = (s^2 + 2s + 1)/s with Kp = 3", "Kp=3.0", ""},
+        // A controller named as one is no plant of a tuning rule.
+        {"ctrl_zn_from_plant", "Ziegler-Nichols PID for the controller C(s) = 2 + 0.5/s + 0.1s",
+         "num=[0.1,2.0,0.5] den=[1.0,0.0] controller=\"PID\"", "the controller's transfer function is no plant"},
         // The plant of a PID loop stays the plant.
         {"ctrl_pid_closed_loop", "closed-loop poles of the plant (s+2)/s with Kp = 1",
          "num=[1.0,2.0] den=[1.0,0.0] Kp=1.0", ""},

@@ -1872,3 +1872,51 @@ TEST(ControlAsk, AUnityFeedbackLoopGivesItsCharacteristicPolynomial) {
         EXPECT_NE(text(r, "capability"), "ctrl_routh_hurwitz") << q;
     }
 }
+
+TEST(ControlAsk, AControllerBesideItsPlantGivesTheLoopGains) {
+    // A controller named as one, in parallel or standard form, is read as
+    // its gains, and the other transfer function is the plant.
+    const Answered cases[] = {
+        {"closed-loop poles with C(s) = 3 + 2/s on plant 1/(s+1)", "SOLVED", "ctrl_pid_closed_loop", "poles",
+         R"({"num":[1.0],"den":[1.0,1.0],"Kp":3.0,"Ki":2.0,"Kd":0.0})"},
+        {"is the loop stable with PID controller 10 + 5/s + s and plant 1/(s^2+3s+2)?", "SOLVED",
+         "ctrl_pid_closed_loop", "stable", R"({"num":[1.0],"den":[1.0,3.0,2.0],"Kp":10.0,"Ki":5.0,"Kd":1.0})"},
+        {"PI controller 2(1 + 1/(4s)) controls 1/(s+1): is the closed loop stable?", "SOLVED", "ctrl_pid_closed_loop",
+         "stable", R"({"num":[1.0],"den":[1.0,1.0],"Kp":2.0,"Ki":0.5,"Kd":0.0})"},
+        {"is the loop stable with C(s) = 2 + 1/s + s and plant 1/(s(s+1))?", "SOLVED", "ctrl_pid_closed_loop", "stable",
+         R"({"num":[1.0],"den":[1.0,1.0,0.0],"Kp":2.0,"Ki":1.0,"Kd":1.0})"},
+        // A plant of the controller's own form leaves the two unsorted, and
+        // an unnamed quotient is no controller.
+        {"closed-loop poles with C(s) = 3 + 2/s on plant (s+1)/s", "NEEDS_INPUT", "ctrl_pid_closed_loop", "poles",
+         R"({"num":[3.0,2.0],"den":[1.0,0.0]})"},
+        {"closed-loop poles of (3s + 2)/s in series with 1/(s+1)", "SOLVED", "ctrl_series_connection", "null",
+         R"({"num1":[3.0,2.0],"den1":[1.0,0.0],"num2":[1.0],"den2":[1.0,1.0]})"},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, AControllerTypeNamedInWordsOnATuningRule) {
+    // "P controller" is the choice of a tuning rule, which designs it; a
+    // result asked after the controller's colon, or the values a colon
+    // opens, are no other choice.
+    const Answered cases[] = {
+        {"design a P controller by Ziegler-Nichols: ultimate gain 10, period 4 s", "SOLVED", "ctrl_zn_ultimate", "null",
+         R"({"Ku":10.0,"Pu":4.0,"controller":"P"})"},
+        {"design a P controller by ZN for 1/((s+1)(s+2)(s+3))", "SOLVED", "ctrl_zn_from_plant", "null",
+         R"({"num":[1.0],"den":[1.0,6.0,11.0,6.0],"controller":"P"})"},
+        {"Ziegler-Nichols closed-loop method, Ku=5, Tu=2 s, PID controller: Kd?", "SOLVED", "ctrl_zn_ultimate", "Kd",
+         R"({"Ku":5.0,"Pu":2.0,"controller":"PID"})"},
+        {"Cohen-Coon P controller: process gain 2, time constant 10 s, dead time 2 s", "SOLVED", "ctrl_cohen_coon",
+         "null", R"({"K":2.0,"tau":10.0,"theta":2.0,"controller":"P"})"},
+        {"ZN tuning Ku = 10, Pu = 4, controller: PI", "SOLVED", "ctrl_zn_ultimate", "null",
+         R"({"Ku":10.0,"Pu":4.0,"controller":"PI"})"},
+        // A type none of the choices is still said wrong; "design" of a
+        // capability that tunes nothing still doubts; a missing value is asked.
+        {"ZN from Ku = 10, Pu = 4, controller: PIDD", "INVALID_INPUT", "ctrl_zn_ultimate", "null", ""},
+        {"design the discrete PID with Kp = 2, Ki = 1, Kd = 0.5, T = 0.1", "NEEDS_INPUT", "ctrl_discrete_pid", "q0",
+         ""},
+        {"design a PID controller by Ziegler-Nichols, Ku = 10", "NEEDS_INPUT", "ctrl_zn_ultimate", "null",
+         R"({"Ku":10.0,"controller":"PID"})"},
+    };
+    expect_answers(cases);
+}

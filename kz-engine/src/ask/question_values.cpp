@@ -80,10 +80,13 @@ bool expression_token(std::span<const Token> T, std::size_t k, std::string_view 
     switch (t.kind) {
     case TokenKind::number: return true;
     case TokenKind::word:
-        // "s" after an operator ends the expression before a ":" ("(4s^2 + 8s
-        // + 2)/s: Ti"); a value is given to it only after "=".
-        if (variable_word(t, variables) && k > 0 && symbol_is(T[k - 1], "+-*/^(") && k + 1 < T.size() &&
-            T[k + 1].text == ":")
+        // "s" after an operator, or in a term after one ("+ 2s"), ends the
+        // expression before a ":" ("(4s^2 + 8s + 2)/s: Ti", "10 + 5/s + 2s:
+        // Ti"); a value is given to it only after "=".
+        if (variable_word(t, variables) && k > 0 &&
+            (symbol_is(T[k - 1], "+-*/^(") ||
+             (T[k - 1].kind == TokenKind::number && k > 1 && symbol_is(T[k - 2], "+-"))) &&
+            k + 1 < T.size() && T[k + 1].text == ":")
             return true;
         return (variable_word(t, variables) || gain_word(t)) && !assignment_follows(T, k);
     case TokenKind::symbol: return symbol_is(t, "+-*/^()");

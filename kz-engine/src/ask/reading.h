@@ -253,11 +253,13 @@ private:
     std::optional<std::vector<double>> gained_numerator(const WrittenExpression& e);
     const InputSpec* free_number_input(std::string_view symbol) const;
     bool controller_gains(const WrittenExpression& e);
+    bool controller_beside_plant(std::size_t k) const;
+    bool named_controller(const WrittenExpression& e) const;
     const InputSpec* corner_input(std::string_view root) const;
     bool compensator_corners(const WrittenExpression& e);
     bool parameters_of(const WrittenExpression& e);
     void expressions();
-    bool form_letter(const Token& t, std::span<const std::string> named) const;
+    bool form_letter(const Token& t, std::span<const std::string> named, bool results = true) const;
     void letter_forms();
     void constant_transfer_functions();
 

@@ -331,6 +331,10 @@ void CapabilityReader::foreign_words() {
         if (entry_has_word(index_.entries, *entry, w) || own_option(w)) return false;
         // A PI or PD controller is a PID one with a gain at zero.
         if ((w == "pi" || w == "pd") && entry_has_word(index_.entries, *entry, "pid")) return false;
+        // Tuning a controller designs it ("design a P controller by
+        // Ziegler-Nichols").
+        if (w == normalize_word("design") && entry_has_word(index_.entries, *entry, normalize_word("tuning")))
+            return false;
         // "tf" is the short name of a transfer function.
         if (w == "tf" && entry_has_word(index_.entries, *entry, "transfer") &&
             entry_has_word(index_.entries, *entry, "function"))

@@ -184,6 +184,40 @@ bool CapabilityReader::controller_gains(const WrittenExpression& e) {
     return true;
 }
 
+namespace {
+
+// Terms in 1, 1/s and s only: the transfer function of a P, PI, PD or
+// PID controller in parallel form over s.
+bool controller_form(const PolynomialText& v) {
+    return v.quotient && v.denominator.size() == 2 && v.denominator[1] == 0.0 && v.denominator[0] != 0.0 &&
+           v.numerator.size() >= 2 && v.numerator.size() <= 3;
+}
+
+}  // namespace
+
+// A controller of a controller's form that the question names as one:
+// C(s), Gc(s), D(s), or after "controller", "PID", "PI".
+bool CapabilityReader::named_controller(const WrittenExpression& e) const {
+    if (!controller_form(e.value)) return false;
+    const std::string name = lower_case(e.name);
+    bool named = name == "c" || name == "gc" || name == "g_c" || name == "d" || name == "c_pid";
+    for (std::size_t t = e.begin >= 3 ? e.begin - 3 : 0; !named && t < e.begin; ++t) {
+        const std::string& w = T_[t].lower;
+        named = w == "controller" || w == "pid" || w == "pi" || w == "compensator";
+    }
+    return named;
+}
+
+// Expression k is a named controller and another transfer function of the
+// question, not of a controller's form, is the plant.
+bool CapabilityReader::controller_beside_plant(std::size_t k) const {
+    if (!named_controller(values_.expressions[k])) return false;
+    for (std::size_t j = 0; j < values_.expressions.size(); ++j)
+        if (j != k && values_.expressions[j].value.quotient && !controller_form(values_.expressions[j].value))
+            return true;
+    return false;
+}
+
 // The free number input whose meaning speaks of a corner frequency of a
 // zero or a pole ("zero corner frequency (rad/s)").
 const InputSpec* CapabilityReader::corner_input(std::string_view root) const {
@@ -284,15 +318,19 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
 }
 
 // A word that stands for a value in a formula: the symbol of one of this
-// capability's number inputs, or a symbol the question gives a value by
-// name ("tau" of "tau = 0.5 s"); also two such symbols written together
-// ("ζωn" is ζ times ωn).
-bool CapabilityReader::form_letter(const Token& t, std::span<const std::string> named) const {
+// capability's number inputs or results ("Ti" and "Td" of the form
+// Kp(1 + 1/(Ti s) + Td s) a conversion gives), or a symbol the question
+// gives a value by name ("tau" of "tau = 0.5 s"); also two such symbols
+// written together ("ζωn" is ζ times ωn).
+bool CapabilityReader::form_letter(const Token& t, std::span<const std::string> named, bool results) const {
     if (t.kind != TokenKind::word) return false;
     const auto letter = [&](std::string_view key) {
         if (key.empty()) return false;
         for (const InputSpec& in : proc_.inputs)
             if (is_number_type(in) && symbol_key(in.symbol) == key) return true;
+        if (results)
+            for (const OutputSpec& out : proc_.outputs)
+                if (symbol_key(out.symbol) == key) return true;
         return std::find(named.begin(), named.end(), key) != named.end();
     };
     const std::string key = symbol_key(t.text);
@@ -349,7 +387,7 @@ void CapabilityReader::letter_forms() {
         // A formula ends on a letter, a number or a closing parenthesis.
         while (end > k && T_[end - 1].kind == TokenKind::symbol && T_[end - 1].text != ")") --end;
         int depth = 0;
-        bool balanced = true, op = false, beside = false;
+        bool balanced = true, op = false, beside = false, value_letter = false;
         std::vector<std::string> letters;
         for (std::size_t q = k; q < end; ++q) {
             const Token& t = T_[q];
@@ -359,9 +397,12 @@ void CapabilityReader::letter_forms() {
             if (t.kind != TokenKind::word || variable(t)) continue;
             const std::string key = symbol_key(t.text);
             if (std::find(letters.begin(), letters.end(), key) == letters.end()) letters.push_back(key);
+            value_letter = value_letter || form_letter(t, named, false);
             beside = beside || (q + 1 < end && variable(T_[q + 1]));
         }
-        if (balanced && depth == 0 && op && (letters.size() >= 2 || (letters.size() == 1 && beside))) {
+        // Letters of results alone are no form of the values ("b/(z - a)"
+        // names the outputs a and b).
+        if (balanced && depth == 0 && op && value_letter && (letters.size() >= 2 || (letters.size() == 1 && beside))) {
             for (std::size_t q = k; q < end; ++q) used_[q] = true;
             for (std::size_t e = 0; e < values_.expressions.size(); ++e)
                 if (values_.expressions[e].begin < end && k < values_.expressions[e].end) {
@@ -454,6 +495,13 @@ void CapabilityReader::expressions() {
                 continue;
             }
         }
+        // A controller beside its plant ("C(s) = 3 + 2/s on plant
+        // 1/(s+1)", "PID controller 10 + 5/s + s"): its gains, so that the
+        // plant's pair stays for the plant.
+        if (e.value.quotient && !pairs.empty() && controller_beside_plant(k) && controller_gains(e)) {
+            expression_placed_[k] = true;
+            continue;
+        }
         if (e.value.quotient || (!e.name.empty() && !pairs.empty())) {
             // A transfer function: the pair its name names ("G1" for
             // "numerator of G1", "H" for "the feedback path H"), else
@@ -470,6 +518,11 @@ void CapabilityReader::expressions() {
                 if (!chosen) chosen = &pair;
             }
             if (chosen) {
+                // "C(s) = 2 + 0.5/s + 0.1s" is no plant of a tuning rule.
+                if (named_controller(e) &&
+                    lower_case(chosen->first->meaning + " " + chosen->second->meaning).find("plant") !=
+                        std::string::npos)
+                    doubt("the controller's transfer function is no plant");
                 const std::optional<std::vector<double>> numerator = gained_numerator(e);
                 if (!numerator) {
                     ++reading_.unread;

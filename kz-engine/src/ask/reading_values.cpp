@@ -196,7 +196,21 @@ std::optional<InputValue> CapabilityReader::named_value(const InputSpec& in, std
     switch (t.kind) {
     case TokenKind::word: {
         if (in.type != "choice" && in.type != "text") return std::nullopt;
+        // "PID controller: Kd?" asks a result: a symbol of the capability's
+        // outputs that is none of the choices is no value of the choice.
+        if (in.type == "choice" &&
+            std::none_of(in.choices.begin(), in.choices.end(),
+                         [&](const std::string& c) { return lower_case(c) == t.lower; }) &&
+            std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                        [&](const OutputSpec& out) { return symbol_key(out.symbol) == symbol_key(t.text); }))
+            return std::nullopt;
         const bool ends = v + 1 == n || is_symbol(T_[v + 1], "!,.;?") || T_[v + 1].lower == "and";
+        // "P controller: process gain 2, ...": the colon opens the values
+        // that follow, and a word none of the choices is none of them.
+        if (!ends && in.type == "choice" && v > 0 && T_[v - 1].text == ":" &&
+            std::none_of(in.choices.begin(), in.choices.end(),
+                         [&](const std::string& c) { return lower_case(c) == t.lower; }))
+            return std::nullopt;
         if (!ends) {
             doubt(in.symbol + " is written as an expression this reader does not read");
             return std::nullopt;
