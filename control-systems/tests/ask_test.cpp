@@ -1893,6 +1893,10 @@ TEST(ControlAsk, AControllerBesideItsPlantGivesTheLoopGains) {
          R"({"num1":[3.0,2.0],"den1":[1.0,0.0],"num2":[1.0],"den2":[1.0,1.0]})"},
     };
     expect_answers(cases);
+    // A controller is never the feedback path of a loop: the loop closed
+    // through C(s) was answered before.
+    const Value r = ask("closed-loop transfer function of G(s) = 1/(s+1) with controller C(s) = (2s+1)/s");
+    EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "capability");
 }
 
 TEST(ControlAsk, AControllerTypeNamedInWordsOnATuningRule) {

@@ -518,11 +518,15 @@ void CapabilityReader::expressions() {
                 if (!chosen) chosen = &pair;
             }
             if (chosen) {
-                // "C(s) = 2 + 0.5/s + 0.1s" is no plant of a tuning rule.
-                if (named_controller(e) &&
-                    lower_case(chosen->first->meaning + " " + chosen->second->meaning).find("plant") !=
-                        std::string::npos)
+                // "C(s) = 2 + 0.5/s + 0.1s" is no plant of a tuning rule, and
+                // a controller stands in the forward path, never on the
+                // feedback path ("G(s) = 1/(s+1) with controller C(s) =
+                // (2s+1)/s" is no loop closed through C).
+                const std::string chosen_meaning = lower_case(chosen->first->meaning + " " + chosen->second->meaning);
+                if (named_controller(e) && chosen_meaning.find("plant") != std::string::npos)
                     doubt("the controller's transfer function is no plant");
+                if (named_controller(e) && chosen_meaning.find("feedback") != std::string::npos)
+                    doubt("the controller stands in the forward path, not on the feedback path");
                 const std::optional<std::vector<double>> numerator = gained_numerator(e);
                 if (!numerator) {
                     ++reading_.unread;
