@@ -1638,6 +1638,41 @@ TEST(ControlAsk, ALyapunovEquationWithLettersOnTheRightOrTheIdentityIsRead) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, AGainAskedForWantedPolesIsPlacedAndAGivenGainGivesItsPoles) {
+    // A question that asks for K or a gain and gives the wanted poles wants
+    // the gain that places them; one that gives K wants the poles it puts.
+    // Both K and the wanted poles leave the question unanswered.
+    const Answered cases[] = {
+        {"find K that puts the closed-loop poles at -1 ± j for A = [0 1; 0 0], B = [0; 1]", "SOLVED", "ctrl_ackermann",
+         "K", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,2.0,2.0]})"},
+        {"With A = [0 1; 0 0] and B = [0; 1], what state feedback gain places the closed-loop poles at -2 and -3?",
+         "SOLVED", "ctrl_ackermann", "K", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,5.0,6.0]})"},
+        {"find K for A = [0 1; 20 0], B = [0; 1] so the closed-loop poles are at -2 ± j2", "SOLVED", "ctrl_ackermann",
+         "K", R"({"A":[[0.0,1.0],[20.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,4.0,8.0]})"},
+        {"find the state feedback gain giving closed-loop poles at -1, -2 and -3 for A = [0 1 0; 0 0 1; -6 -11 -6], "
+         "B = [0; 0; 1]",
+         "SOLVED", "ctrl_ackermann", "K", ""},
+        {"place the poles at s = -2 ± 2j for A = [0 1; -2 -3], B = [0; 1]", "SOLVED", "ctrl_ackermann", "K",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0],"alpha":[1.0,4.0,8.0]})"},
+        // The observer's poles are its eigenvalues and those of its error.
+        {"find the estimator gain L so the estimator eigenvalues are -8 ± 6j, A = [0 1; 0 0], C = [1 0]", "SOLVED",
+         "ctrl_observer_gain", "L", R"({"A":[[0.0,1.0],[0.0,0.0]],"C":[1.0,0.0],"alpha":[1.0,16.0,100.0]})"},
+        {"find the observer gain L placing the error dynamics poles at -5 and -6 for A = [0 1; 0 0] and C = [1 0]",
+         "SOLVED", "ctrl_observer_gain", "L", R"({"A":[[0.0,1.0],[0.0,0.0]],"C":[1.0,0.0],"alpha":[1.0,11.0,30.0]})"},
+        // A given gain: its poles.
+        {"For A = [0 1; 0 0], B = [0; 1] and K = [4 4], what are the closed-loop poles under u = -Kx?", "SOLVED",
+         "ctrl_state_feedback_poles", "poles", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"K":[4.0,4.0]})"},
+        {"closed-loop poles of A = [0 1; 0 0], B = [0; 1] with K = [1 2]", "SOLVED", "ctrl_state_feedback_poles",
+         "poles", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"K":[1.0,2.0]})"},
+        // K and the wanted poles both given.
+        {"With K = [4 4] and desired poles at -2, -2, A = [0 1; 0 0], B = [0; 1], find K", "NEEDS_INPUT",
+         "ctrl_state_feedback_poles", "char_poly", ""},
+        {"A = [0 1; 0 0], B = [0; 1], K = [4 4]: does this K put the closed-loop poles at -2, -2?", "NEEDS_INPUT",
+         "ctrl_state_feedback_poles", "poles", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, AQuestionThatWritesAFormOfTheFieldIsInsideIt) {
     // A matrix a reading takes puts the question in the model even when no
     // capability reads it completely: it is answered with what is missing,

@@ -1716,7 +1716,18 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
                             top_reading.target &&
                             (*top_reading.target == *reference->target ||
                              (top_words && top_words == target_meaning_words(model.procedures, *reference)));
-    if (top_reading.key == reference->key || yields || read_less || left_value ||
+    // A stronger reading that lacks the very input the question asks for,
+    // where the reference gives it, reads the question backwards: "find K
+    // that puts the closed-loop poles at -1 ± j" asks the gain that places
+    // them, not the poles a given gain puts.
+    const bool asks_its_input =
+        reference->target &&
+        std::any_of(top_reading.doubts.begin(), top_reading.doubts.end(), [&](const std::string& d) {
+            const std::string symbol = *reference->target;
+            return d == "the asked quantity is the input " + symbol &&
+                   std::find(top_reading.needs.begin(), top_reading.needs.end(), symbol) != top_reading.needs.end();
+        });
+    if (top_reading.key == reference->key || yields || read_less || left_value || asks_its_input ||
         (top_reading.score < kCloseCallFactor * reference->score &&
          !readings_equivalent(model, *reference, index, top_reading)))
         return answer_record(model, *reference, "reader", Value::array());

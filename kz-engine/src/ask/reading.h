@@ -389,6 +389,7 @@ private:
 
     bool within_written_value(std::size_t k) const;
     void asked_phrase_fit();
+    void asked_missing_input(const AskedPhrase& phrase);
 
     // ---- An estimate the question sets aside: "not the 4/(ζωn) estimate" ----
 

@@ -26,6 +26,25 @@ bool is_operation_word(std::string_view w) {
     return table.contains(w);
 }
 
+// The end of the asked noun in the head of the asked phrase: the words
+// from a clause that says what the asked quantity must do ("the gain
+// placing the closed-loop poles", "K such that", "the gain that moves")
+// name no quantity asked.
+std::size_t asked_noun_end(const std::vector<std::string>& head) {
+    static constexpr std::array<std::string_view, 28> kClauseWords = {
+        "such",     "that",      "which",     "so",        "to",       "for",      "with",
+        "when",     "where",     "under",     "moves",     "move",     "puts",     "put",
+        "place",    "assigns",   "placing",   "giving",    "putting",  "moving",   "making",
+        "yielding", "producing", "assigning", "achieving", "ensuring", "bringing", "shifting"};
+    for (std::size_t k = 0; k < head.size(); ++k) {
+        const std::string& p = head[k];
+        if (is_phrase_verb(p) || is_phrase_verb(normalize_word(p)) ||
+            std::find(kClauseWords.begin(), kClauseWords.end(), p) != kClauseWords.end())
+            return k;
+    }
+    return head.size();
+}
+
 void add_words(WordSet& set, const std::vector<std::string>& words) { set.insert(words.begin(), words.end()); }
 
 // Words engineers add to any question about a loop or a response ("the
@@ -335,6 +354,12 @@ void CapabilityReader::foreign_words() {
         // Ziegler-Nichols").
         if (w == normalize_word("design") && entry_has_word(index_.entries, *entry, normalize_word("tuning")))
             return false;
+        // The eigenvalues of a state matrix are its poles, and placing
+        // poles designs a gain whose poles are those of the observer's
+        // error.
+        if (w == "eigenvalue" && entry_has_word(index_.entries, *entry, "pole")) return false;
+        if (w == "design" && entry_has_word(index_.entries, *entry, "placement")) return false;
+        if (w == "error" && entry_has_word(index_.entries, *entry, "observer")) return false;
         // "tf" is the short name of a transfer function.
         if (w == "tf" && entry_has_word(index_.entries, *entry, "transfer") &&
             entry_has_word(index_.entries, *entry, "function"))
@@ -552,6 +577,42 @@ bool CapabilityReader::within_written_value(std::size_t k) const {
     return in(values_.expressions) || in(values_.complexes) || in(values_.delays) || in(values_.matrices);
 }
 
+// The asked noun names an input this reading lacks and gives no result of
+// that name: "find K that puts the closed-loop poles at -1 ± j", "what state
+// feedback gain places the poles at -2 and -3" ask for the gain that the
+// closed-loop poles under u = -K x take, so that capability is no reading of
+// them. The noun is the head's words before the clause that says what it
+// must do ("placing", "such that", "moves"); its last word, past "matrix" or
+// "vector", is the input's symbol or the last word of the input's meaning
+// ("state-feedback gain", "proportional gain").
+void CapabilityReader::asked_missing_input(const AskedPhrase& phrase) {
+    if (std::any_of(reading_.doubts.begin(), reading_.doubts.end(),
+                    [](const std::string& d) { return d.starts_with("the asked quantity is the input "); }))
+        return;
+    std::vector<std::string> noun;
+    for (std::size_t k = 0; k < asked_noun_end(phrase.head); ++k) noun.push_back(normalize_word(phrase.head[k]));
+    while (!noun.empty() && (noun.back() == "matrix" || noun.back() == "vector" || noun.back() == "row"))
+        noun.pop_back();
+    if (noun.empty()) return;
+    const std::string& asked = noun.back();
+    const auto last_word = [](const std::string& text) {
+        const auto words = text_words(text.substr(0, text.find('(')));
+        return words->empty() ? std::string() : words->back();
+    };
+    for (const OutputSpec& out : proc_.outputs) {
+        if (names_symbol(asked, out.symbol)) return;
+        const std::vector<std::string>& words = words_of(out.meaning);
+        if (std::find(words.begin(), words.end(), asked) != words.end()) return;
+    }
+    for (const InputSpec& in : proc_.inputs) {
+        if (!in.required || placed_.contains(std::string_view(in.symbol)) || !in.choices.empty()) continue;
+        if (names_symbol(asked, in.symbol) || (char_count(asked) >= 3 && last_word(in.meaning) == asked)) {
+            doubt("the asked quantity is the input " + in.symbol);
+            return;
+        }
+    }
+}
+
 void CapabilityReader::asked_phrase_fit() {
     const auto [from, end] = asked_range(T_);
     // The values and expressions read are no asked words ("of G(s)" qualifies
@@ -647,6 +708,7 @@ void CapabilityReader::asked_phrase_fit() {
                 break;
             }
     }
+    asked_missing_input(phrase);
 
     WordSet known = word_set(words_of(proc_.name));
     add_words(known, words_of(replace_char(proc_.key, '_', ' ')));
@@ -660,7 +722,11 @@ void CapabilityReader::asked_phrase_fit() {
         for (std::string_view piece : split_text(symbol, '_')) known.insert(normalize_word(piece));
         known.insert(normalize_word(symbol));
     }
-    for (const std::string& p : phrase.head) {
+    // The words of a clause after the asked noun say what it must do, not
+    // which quantity is asked ("the gain placing the closed-loop poles").
+    const std::size_t noun_end = asked_noun_end(phrase.head);
+    for (std::size_t h = 0; h < noun_end; ++h) {
+        const std::string& p = phrase.head[h];
         const std::string w = normalize_word(p);
         if (is_stop_word(w) || is_list_noun(w)) continue;
         if (char_count(w) < 3) {
