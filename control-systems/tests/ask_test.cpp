@@ -1552,17 +1552,21 @@ namespace {
 struct Answered {
     const char* question;
     const char* outcome;
-    const char* capability;
-    const char* target;
-    const char* inputs;  // the record's inputs as JSON, "" for any
+    const char* capability;  // "" for any
+    const char* target;      // "" for any
+    const char* inputs;      // the record's inputs as JSON, "" for any
 };
 
 void expect_answers(std::span<const Answered> cases) {
     for (const Answered& c : cases) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        if (*c.capability) {
+            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        }
+        if (*c.target) {
+            EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        }
         if (*c.inputs) {
             EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
         }
@@ -1685,16 +1689,7 @@ TEST(ControlAsk, AQuestionThatWritesAFormOfTheFieldIsInsideIt) {
         // Common words with a lone number stay outside.
         {"How many calories are in 200 g of pasta?", "OUT_OF_SCOPE", "", "", ""},
     };
-    for (const Answered& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
-        if (*c.capability) {
-            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        }
-        if (*c.inputs) {
-            EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
-        }
-    }
+    expect_answers(cases);
 }
 
 TEST(ControlAsk, AConstantNumeratorIsTheNumeratorConstantOfASecondOrderDenominator) {
