@@ -506,6 +506,32 @@ TEST(ControlAsk, PhaseBoostsColonsDampedFrequenciesAndPiLoops) {
     }
 }
 
+// The outcome, capability, target and placed inputs a question is answered
+// with; the cases of one kind of writing each.
+struct Answered {
+    const char* question;
+    const char* outcome;
+    const char* capability;  // "" for any
+    const char* target;      // "" for any
+    const char* inputs;      // the record's inputs as JSON, "" for any
+};
+
+void expect_answers(std::span<const Answered> cases) {
+    for (const Answered& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        if (*c.capability) {
+            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        }
+        if (*c.target) {
+            EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        }
+        if (*c.inputs) {
+            EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+        }
+    }
+}
+
 }  // namespace
 
 // A question is never answered with another result or a value it did not
@@ -959,28 +985,18 @@ TEST(ControlAsk, CommonWordsCountAsWritten) {
 // beside it the question is still outside it; with more of the field's
 // words, or an asked result of the field, the reading asks for its values.
 TEST(ControlAsk, LoneNumberAmongCommonWordsIsOutOfField) {
-    struct Case {
-        const char* question;
-        const char* outcome;
-        const char* capability;
-    } cases[] = {
-        {"what tyre pressure should I run on my road bike at 70 kg", "OUT_OF_SCOPE", ""},
-        {"how stiff should the seat post of my 9 kg gravel bike be", "OUT_OF_SCOPE", ""},
-        {"which sunscreen factor should a 30 kg child wear on the beach", "OUT_OF_SCOPE", ""},
-        {"what phase is the moon in on 14 July", "OUT_OF_SCOPE", ""},
+    const Answered cases[] = {
+        {"what tyre pressure should I run on my road bike at 70 kg", "OUT_OF_SCOPE", "", "", ""},
+        {"how stiff should the seat post of my 9 kg gravel bike be", "OUT_OF_SCOPE", "", "", ""},
+        {"which sunscreen factor should a 30 kg child wear on the beach", "OUT_OF_SCOPE", "", "", ""},
+        {"what phase is the moon in on 14 July", "OUT_OF_SCOPE", "", "", ""},
         {"my boss wants under 10 % overshoot on the conveyor belt and a quick settle; where should the "
          "closed-loop poles sit?",
-         "NEEDS_INPUT", "ctrl_specs_to_poles"},
-        {"a 75 kg mass on a spring: what natural frequency?", "NEEDS_INPUT", "ctrl_mass_spring_damper"},
-        {"lead compensator for 40 degrees: what alpha?", "NEEDS_INPUT", "ctrl_lead_design"},
+         "NEEDS_INPUT", "ctrl_specs_to_poles", "", ""},
+        {"a 75 kg mass on a spring: what natural frequency?", "NEEDS_INPUT", "ctrl_mass_spring_damper", "", ""},
+        {"lead compensator for 40 degrees: what alpha?", "NEEDS_INPUT", "ctrl_lead_design", "", ""},
     };
-    for (const Case& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question;
-        if (*c.capability) {
-            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        }
-    }
+    expect_answers(cases);
 }
 
 // "what's" opens the request as "whats" and "what is" do: the asked result
@@ -988,23 +1004,14 @@ TEST(ControlAsk, LoneNumberAmongCommonWordsIsOutOfField) {
 // restates it ("the zero (1/T)"), never the primary result in its place.
 // An earlier "what's" yields to a later request word.
 TEST(ControlAsk, WhatsWithApostropheOpensTheRequest) {
-    struct Case {
-        const char* question;
-        const char* capability;
-        const char* target;
-    } cases[] = {
-        {"lead compensator for 55 deg at 20 rad/s. what's the zero (1/T)", "ctrl_lead_design", "zero"},
-        {"lead comp for 55deg at 20rad/s, what's the zero (corner)", "ctrl_lead_design", "zero"},
-        {"what's the integral time for ZN ultimate Ku = 10, Pu = 4 s, PID", "ctrl_zn_ultimate", "Ti"},
-        {"zeta 0.5, wn 4 rad/s: what's the peak time (Tp)", "ctrl_peak_time", "Tp"},
-        {"what's given: zeta = 0.5, wn = 4 rad/s. Find the peak time", "ctrl_peak_time", "Tp"},
+    const Answered cases[] = {
+        {"lead compensator for 55 deg at 20 rad/s. what's the zero (1/T)", "SOLVED", "ctrl_lead_design", "zero", ""},
+        {"lead comp for 55deg at 20rad/s, what's the zero (corner)", "SOLVED", "ctrl_lead_design", "zero", ""},
+        {"what's the integral time for ZN ultimate Ku = 10, Pu = 4 s, PID", "SOLVED", "ctrl_zn_ultimate", "Ti", ""},
+        {"zeta 0.5, wn 4 rad/s: what's the peak time (Tp)", "SOLVED", "ctrl_peak_time", "Tp", ""},
+        {"what's given: zeta = 0.5, wn = 4 rad/s. Find the peak time", "SOLVED", "ctrl_peak_time", "Tp", ""},
     };
-    for (const Case& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question;
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        EXPECT_EQ(text(r, "target"), c.target) << c.question;
-    }
+    expect_answers(cases);
 }
 
 // A capability that places every stated value answers before a stronger
@@ -1278,13 +1285,7 @@ TEST(ControlAsk, FunctionNotationAndWhereAResponseEndsUp) {
 }
 
 TEST(ControlAsk, ATransferFunctionAtAPointOfTheImaginaryAxis) {
-    struct Case {
-        const char* question;
-        const char* outcome;
-        const char* capability;
-        const char* target;
-        const char* inputs;
-    } cases[] = {
+    const Answered cases[] = {
         // The phase or the magnitude of G(jN) is asked at w = N, however the
         // point is written.
         {"angle of G(j2) for G(s) = 1/(s+1)", "SOLVED", "ctrl_bode_point", "phase_deg",
@@ -1309,13 +1310,7 @@ TEST(ControlAsk, ATransferFunctionAtAPointOfTheImaginaryAxis) {
         {"|G(j10)| for G(s) = 64/(s^2+3.2s+64)", "NEEDS_INPUT", "ctrl_dc_gain", "dc_gain",
          R"({"num":[64.0],"den":[1.0,3.2,64.0]})"},
     };
-    for (const Case& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
-        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        EXPECT_EQ(text(r, "target"), c.target) << c.question;
-        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
-    }
+    expect_answers(cases);
     // The phase is the function's own: the angle of 1/(1 + 2j) is -63.43 degrees.
     EXPECT_EQ(answer_value(ask("angle of G(j2) for G(s) = 1/(s+1)"), "phase_deg").substr(0, 8), "-63.4349");
 }
@@ -1544,36 +1539,6 @@ TEST(ControlAsk, ACountOfPolesInAHalfPlaneIsAnsweredByACount) {
     const Value r = ask(q);
     EXPECT_NE(text(r, "outcome"), "SOLVED") << q;
 }
-
-namespace {
-
-// The outcome, capability, target and placed inputs a question is answered
-// with; the cases of one kind of writing each.
-struct Answered {
-    const char* question;
-    const char* outcome;
-    const char* capability;  // "" for any
-    const char* target;      // "" for any
-    const char* inputs;      // the record's inputs as JSON, "" for any
-};
-
-void expect_answers(std::span<const Answered> cases) {
-    for (const Answered& c : cases) {
-        const Value r = ask(c.question);
-        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
-        if (*c.capability) {
-            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-        }
-        if (*c.target) {
-            EXPECT_EQ(text(r, "target"), c.target) << c.question;
-        }
-        if (*c.inputs) {
-            EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
-        }
-    }
-}
-
-}  // namespace
 
 TEST(ControlAsk, ARateBesideADiscretizationIsItsSamplingRate) {
     // The capability whose inputs the rate completes answers, of the hold
