@@ -1014,6 +1014,23 @@ TEST(ControlAsk, WhatsWithApostropheOpensTheRequest) {
     expect_answers(cases);
 }
 
+// An operator inside the unit the result comes in, or inside a form the
+// meaning of one of the capability's values writes, asks no operation; a
+// unit the result does not come in, or an operation on a result, keeps the
+// doubt.
+TEST(ControlAsk, OperatorOfAnAskedUnitOrOwnFormAsksNoOperation) {
+    const Answered cases[] = {
+        {"bandwidth of 10/(s^2+2s+10) in rad/s?", "SOLVED", "ctrl_bandwidth", "wb", ""},
+        {"damping 0.5, wn 10 rad/s: bandwidth in rad/sec?", "SOLVED", "ctrl_bandwidth_second", "wb", ""},
+        {"Unity feedback around L(s) = 1.5/(s(s+1)). What's the modulus margin 1/Ms?", "SOLVED",
+         "ctrl_sensitivity_peak", "sm", ""},
+        {"modulus margin (1/Ms) of L = 2/(s+1)^2 with unity feedback", "SOLVED", "ctrl_sensitivity_peak", "sm", ""},
+        {"damping 0.5, wn 10 rad/s: bandwidth in deg/s?", "NEEDS_INPUT", "ctrl_bandwidth_second", "", ""},
+        {"what is Ms/2 for L(s) = 1.5/(s(s+1))", "NEEDS_INPUT", "ctrl_sensitivity_peak", "", ""},
+    };
+    expect_answers(cases);
+}
+
 // A capability that places every stated value answers before a stronger
 // one that leaves a value unplaced for the same result (the prewarping
 // frequency is no value of plain Tustin); with no value left over, the

@@ -359,6 +359,8 @@ private:
     bool own_option(std::string_view w) const;
     bool own_symbol(std::string_view w) const;
     bool slash_of_words(std::size_t k) const;
+    bool form_of_meaning(std::size_t k) const;
+    bool asked_unit(std::size_t k) const;
     bool context_acronym(std::size_t k) const;
     bool acronym_of_context(std::size_t k, std::string_view w) const;
 

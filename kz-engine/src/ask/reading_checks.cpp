@@ -298,6 +298,63 @@ bool CapabilityReader::slash_of_words(std::size_t k) const {
     return is_label_word(normalize_word(before.lower)) && is_label_word(normalize_word(after.lower));
 }
 
+// A form written without spaces around an operator, as the meaning of one
+// of this capability's values writes it ("the modulus margin 1/Ms" of
+// "modulus margin 1/Ms"), names that value; it asks no operation.
+bool CapabilityReader::form_of_meaning(std::size_t k) const {
+    // Punctuation and brackets around the form are none of it ("1/Ms?",
+    // "(1/Ms)").
+    const auto part = [&](std::size_t j) { return !is_symbol(T_[j], "?,.;:!()"); };
+    std::size_t start = k;
+    while (start > 0 && !T_[start].space_before && part(start - 1)) --start;
+    std::size_t end = k + 1;
+    while (end < T_.size() && !T_[end].space_before && part(end)) ++end;
+    if (start == k || end == k + 1) return false;
+    // The form holds a value's symbol; a unit ("in rad/s") is none.
+    bool symbol = false;
+    for (std::size_t j = start; j < end; ++j)
+        symbol = symbol || (T_[j].kind == TokenKind::word && own_symbol(T_[j].lower));
+    if (!symbol) return false;
+    std::string form;
+    for (std::size_t j = start; j < end; ++j) form += T_[j].lower;
+    const auto holds = [&](const std::string& meaning) {
+        const std::string lower = lower_case(meaning);
+        for (std::size_t at = lower.find(form); at != std::string::npos; at = lower.find(form, at + 1)) {
+            const std::size_t after = at + form.size();
+            const bool starts = at == 0 || lower[at - 1] == ' ' || lower[at - 1] == '(';
+            const bool ends =
+                after == lower.size() || lower[after] == ' ' || lower[after] == ')' || lower[after] == ',';
+            if (starts && ends) return true;
+        }
+        return false;
+    };
+    return std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                       [&](const OutputSpec& o) { return holds(o.meaning); }) ||
+           std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                       [&](const InputSpec& in) { return holds(in.meaning); });
+}
+
+// The operator is inside the unit the result is asked in, which is the
+// unit the result comes in ("the bandwidth in rad/s"); another unit ("in
+// deg/s") keeps its doubt, as no value is converted for it.
+bool CapabilityReader::asked_unit(std::size_t k) const {
+    const OutputSpec* out = target_output();
+    if (!out) return false;
+    for (std::size_t j = k; j-- > 0 && k - j <= 7;) {
+        if (T_[j].lower != "in") continue;
+        const std::optional<UnitAfter> unit = read_unit_after(T_, j);
+        if (!unit || j + unit->count < k) return false;
+        InputSpec as_value;
+        as_value.symbol = out->symbol;
+        as_value.kind = out->kind;
+        as_value.meaning = out->meaning;
+        const std::optional<InputUnit> own = input_unit(as_value, model_.kinds);
+        return own && own->unit.dim == unit->unit.dim && own->unit.factor == unit->unit.factor &&
+               own->unit.offset == unit->unit.offset;
+    }
+    return false;
+}
+
 // An acronym that says what the question is about and no capability of
 // the model: one no capability holds ("an MCU"), or one that qualifies a
 // noun no capability holds ("a DC motor"). It is no telling word unless
@@ -394,7 +451,7 @@ void CapabilityReader::foreign_words() {
             // Values, their units and expressions are read already.
             if (used_[k]) continue;
             if (is_symbol(t, "/+*|")) {
-                if (!slash_of_words(k) && lacks(t.text)) found = t.text;
+                if (!slash_of_words(k) && !form_of_meaning(k) && !asked_unit(k) && lacks(t.text)) found = t.text;
                 continue;
             }
             if (t.kind != TokenKind::word) continue;
