@@ -239,11 +239,23 @@ const kz::json::Value* output_value(const kz::json::Value& answer, std::string_v
     return nullptr;
 }
 
+// The result the window leads with: the asked one the record names, else the
+// first value of the answer ("" when it shows none).
+std::string leading_output(const kz::json::Value& record, const kz::json::Value& answer) {
+    if (const kz::json::Value* asked = record.find("target"); asked && asked->is_string()) return asked->as_string();
+    const kz::json::Value* values = answer.is_object() ? answer.find("values") : nullptr;
+    if (!values || !values->is_array() || values->items().empty()) return {};
+    const kz::json::Value& first = values->items().front();
+    if (!first.is_array() || first.items().empty() || !first.items()[0].is_string()) return {};
+    return first.items()[0].as_string();
+}
+
 struct Verdict {
     bool right = false;       // answered as expected
     bool capability = false;  // read as the expected capability (or as none, for a refusal)
     bool wrong = false;       // answered (SOLVED), but not as expected: another capability, value or question
     bool misplaced = false;   // the expected capability, with an input given a value the question does not say
+    bool other_lead = false;  // right, but the window leads with another result than the asked one
 };
 
 Verdict judge_answer(const CorpusItem& item, const kz::json::Value& record);
@@ -290,6 +302,9 @@ Verdict judge_answer(const CorpusItem& item, const kz::json::Value& record) {
     const kz::json::Value* got = answer ? output_value(*answer, item.target) : nullptr;
     const kz::json::Value* expected = item.row.find("answer");
     v.right = got && expected && agrees(*expected, *got);
+    // The window shows the answer under the result it leads with: another
+    // one than the asked result answers another quantity first.
+    v.other_lead = v.right && leading_output(record, *answer) != item.target;
     return v;
 }
 
@@ -352,13 +367,19 @@ void corpus_figures(const kz::Model& model, const std::string& path, bool failur
     std::map<std::string, std::map<std::string, std::pair<std::size_t, std::size_t>>> by_batch;
     std::map<std::string, std::size_t> batch_wrong;
     std::size_t wrong = 0, misplaced = 0;
+    std::map<std::string, std::size_t> other_lead;  // split -> right answers led by another result
     for (const CorpusItem& item : corpus) {
         const kz::json::Value record = kz::ask(model, item.q);
         const Verdict v = judge(item, record);
         wrong += v.wrong;
         misplaced += v.misplaced;
+        other_lead[item.split] += v.other_lead;
+        other_lead["all"] += v.other_lead;
         if (failures && item.split == "tune" && (v.wrong || v.misplaced))
             std::printf("  %s: %s\n", v.wrong ? "answered wrongly" : "value placed wrongly", item.q.c_str());
+        if (failures && item.split == "tune" && v.other_lead)
+            std::printf("  led by another result: %s\n    expected %s, led by %s\n", item.q.c_str(),
+                        item.target.c_str(), member_text(record, "target").c_str());
         const std::string batch = item.batch.empty() ? std::string("(first rounds)") : item.batch;
         for (const std::string& split : {item.split, std::string("all")}) {
             by_batch[batch][split].first += v.right;
@@ -397,6 +418,9 @@ void corpus_figures(const kz::Model& model, const std::string& path, bool failur
                 corpus.size());
     std::printf("values placed wrongly (an input of the expected capability given another value): %zu of %zu\n",
                 misplaced, corpus.size());
+    std::printf(
+        "answered right but led by another result than the asked one: %zu of %zu (tuned on %zu, held out %zu)\n",
+        other_lead["all"], corpus.size(), other_lead["tune"], other_lead["held"]);
 
     // The documented questions: read on the form path with the documented
     // outcome, key and inputs.

@@ -1014,6 +1014,27 @@ TEST(ControlAsk, WhatsWithApostropheOpensTheRequest) {
     expect_answers(cases);
 }
 
+// A question may ask with a blank ("rise time = ?") or after an arrow, and
+// may open with a label that numbers it ("run 3:", "Q2)"); a value written
+// before a colon keeps its place.
+TEST(ControlAsk, BlanksArrowsAndLabelsOfNotebooksAndExams) {
+    const Answered cases[] = {
+        {"run 3: zeta = 0.45, wn = 6.5 rad/s -> 10-90 % rise time = ?", "SOLVED", "ctrl_rise_time_second", "Tr_10_90",
+         R"({"zeta":0.45,"wn":6.5})"},
+        {"zeta=0.5, wn=4 => peak time", "SOLVED", "ctrl_peak_time", "Tp", ""},
+        {"Problem 4. A system has zeta = 0.5 and wn = 4 rad/s. Find the peak time.", "SOLVED", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.5,"wn":4.0})"},
+        {"Q2) zeta 0.5 wn 4, peak time?", "SOLVED", "ctrl_peak_time", "Tp", ""},
+        {"3) zeta 0.5 wn 4, peak time?", "SOLVED", "ctrl_peak_time", "Tp", ""},
+        {"ZOH: 1st-order K=4, tau=0.8 s, Ts=0.2 s. b = ?", "SOLVED", "ctrl_zoh_first_order", "b", ""},
+        // K names no result of this filter: no other result may lead.
+        {"KF step: x = 2, P = 0.5, a = 1, q = 0.1, r = 0.4, z = 2.6. K = ?", "NEEDS_INPUT", "ctrl_kalman_scalar_step",
+         "", ""},
+        {"gain 3: tau 2 s, time constant of the closed loop?", "AMBIGUOUS", "", "", R"({"K":3.0,"tau":2.0})"},
+    };
+    expect_answers(cases);
+}
+
 // An operator inside the unit the result comes in, or inside a form the
 // meaning of one of the capability's values writes, asks no operation; a
 // unit the result does not come in, or an operation on a result, keeps the

@@ -1270,6 +1270,52 @@ std::vector<LeftOut> left_out_parts(std::span<const Token> tokens) {
     return out;
 }
 
+// A label that numbers the question in a notebook, an exam or a list ("run
+// 3:", "Problem 4.", "Q2)", "test #2 -", "3)") names no value: it is left
+// out. A value written so ("gain 3: ...") has no label word and stays.
+std::vector<Token> without_question_label(std::vector<Token> tokens) {
+    static constexpr std::array<std::string_view, 17> kLabels = {
+        "run",  "test", "trial", "case",       "question", "problem", "exercise", "ex",     "q",
+        "part", "item", "task",  "experiment", "lab",      "hw",      "homework", "example"};
+    const auto label_word = [](std::string_view w) {
+        return std::find(kLabels.begin(), kLabels.end(), w) != kLabels.end();
+    };
+    const auto small_count = [](const Token& t) {
+        return t.kind == TokenKind::number && t.value >= 0 && t.value < 1000 && std::floor(t.value) == t.value &&
+               t.text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    std::size_t k = 0;
+    bool worded = false;
+    if (!tokens.empty() && tokens[0].kind == TokenKind::word) {
+        // "Q2" written as one word.
+        const std::string& w = tokens[0].lower;
+        const std::size_t digits = w.find_first_of("0123456789");
+        if (digits != std::string::npos && digits > 0 && label_word(std::string_view(w).substr(0, digits)) &&
+            w.find_first_not_of("0123456789", digits) == std::string::npos) {
+            k = 1;
+            worded = true;
+        } else if (label_word(w)) {
+            k = 1;
+            if (k < tokens.size() && tokens[k].text == "#") ++k;
+            if (k >= tokens.size() || !small_count(tokens[k])) return tokens;
+            ++k;
+            worded = true;
+        }
+    }
+    if (!worded) {
+        if (tokens.empty() || !small_count(tokens[0])) return tokens;
+        k = 1;
+    }
+    if (k >= tokens.size()) return tokens;
+    const std::string_view mark = tokens[k].text;
+    const bool closes =
+        tokens[k].kind == TokenKind::symbol && (mark == ":" || mark == ")" || (worded && (mark == "." || mark == "-")));
+    if (!closes || k + 1 >= tokens.size() || !tokens[k + 1].space_before) return tokens;
+    tokens.erase(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k + 1));
+    tokens.front().space_before = true;
+    return tokens;
+}
+
 Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> given_core,
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
@@ -1788,7 +1834,7 @@ Value ask(const Model& model, std::string_view question) {
     if (decode_text(question, kQuestionCharLimit + 1).size() > kQuestionCharLimit)
         return refusal_record("INVALID_INPUT",
                               "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
-    const std::vector<Token> tokens = tokenize_question(question);
+    const std::vector<Token> tokens = without_question_label(tokenize_question(question));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())

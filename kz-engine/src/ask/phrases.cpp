@@ -327,6 +327,18 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
     const std::size_t n = tokens.size();
     std::size_t last = n;
     while (last > 0 && is_sentence_end(tokens[last - 1])) --last;
+    // "rise time = ?" asks the words before the blank as "rise time?" does.
+    const bool blank = last > 0 && last < n && tokens[last - 1].text == "=" && tokens[last].text == "?";
+    if (blank) --last;
+    const bool asked_mark = last < n && (tokens[last].text == "?" || blank);
+    // An arrow leads from the values to what is asked: "zeta = 0.45, wn =
+    // 6.5 -> rise time?".
+    const auto arrow = [&](std::size_t k) {
+        const std::string_view t = tokens[k].text;
+        return t == "->" || t == "=>" || t == "→" ||
+               (t == ">" && k > 0 && !tokens[k].space_before &&
+                (tokens[k - 1].text == "-" || tokens[k - 1].text == "="));
+    };
     // A dash set apart by spaces between words marks the segment as ":"
     // does: "..., zero a decade below wc - pole?". A dash beside a number
     // is a sign or a difference ("(s - 1)", "r .5 - ..."), not a mark.
@@ -338,14 +350,14 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
     // A question that ends in a few words after a comma asks those: "a phase
     // lead of 30 degrees at 8 rad/s, alpha?".
     const auto asking_comma = [&](std::size_t k) {
-        if (tokens[k].text != "," || last == n || tokens[last].text != "?" || last - k - 1 > 3 || k + 1 >= last)
-            return false;
+        if (tokens[k].text != "," || !asked_mark || last - k - 1 > 3 || k + 1 >= last) return false;
         for (std::size_t j = k + 1; j < last; ++j)
             if (tokens[j].kind != TokenKind::word) return false;
         return true;
     };
     for (std::size_t k = last; k-- > 0;) {
-        if (!(is_sentence_end(tokens[k]) || tokens[k].text == ":" || spaced_dash(k) || asking_comma(k))) continue;
+        if (!(is_sentence_end(tokens[k]) || tokens[k].text == ":" || spaced_dash(k) || asking_comma(k) || arrow(k)))
+            continue;
         const std::size_t from = k + 1;
         // The segment may open with the numbers of a variant: "...: 2%
         // settling time", "...: 10-90 % rise time?".
@@ -374,11 +386,10 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
         // end in "time" is its band with or without "?" ("...: settling
         // time 2%").
         const bool time_band = after > first_word && tokens[after - 1].lower == "time";
-        const bool qualified =
-            after > first_word && after < last &&
-            ((tokens[after].text == "(" && percent_at(after + 1) && after + 4 == last &&
-              tokens[after + 3].text == ")") ||
-             (percent_at(after) && after + 2 == last && ((last < n && tokens[last].text == "?") || time_band)));
+        const bool qualified = after > first_word && after < last &&
+                               ((tokens[after].text == "(" && percent_at(after + 1) && after + 4 == last &&
+                                 tokens[after + 3].text == ")") ||
+                                (percent_at(after) && after + 2 == last && (asked_mark || time_band)));
         const bool ends_well = after >= last || (tokens[after].kind == TokenKind::word) || qualified;
         if (!ends_well) break;
         return {from, last};
