@@ -1747,6 +1747,29 @@ TEST(ControlAsk, PolesWrittenForALoneDenominatorAreItsRoots) {
     EXPECT_NE(text(ask("zeros at -1 and -2. Is it stable?"), "capability"), "ctrl_pole_stability");
 }
 
+TEST(ControlAsk, ClosedLoopPolesWrittenAreTheRootsOfTheCharacteristicPolynomial) {
+    // The poles of a closed loop are the roots of its characteristic
+    // polynomial: a verdict asked about them is the polynomial's, also with
+    // "are at" between the word and the roots.
+    const Answered cases[] = {
+        {"The closed loop has poles at -1 and -3. Is it stable?", "SOLVED", "ctrl_pole_stability", "stability",
+         R"({"den":[1.0,4.0,3.0]})"},
+        {"My closed loop has poles at -1, -3 and ±2j. Is it asymptotically stable, marginally stable or unstable?",
+         "SOLVED", "ctrl_pole_stability", "stability", R"({"den":[1.0,4.0,7.0,16.0,12.0]})"},
+        {"Closed-loop poles are at -2, -1 + 3j and -1 - 3j. Is the system stable?", "SOLVED", "ctrl_pole_stability",
+         "stability", R"({"den":[1.0,4.0,14.0,20.0]})"},
+        // Closed-loop poles a design places stay wanted poles, and the
+        // poles of a loop still asked are not read as given.
+        {"Place the closed-loop poles at -2 and -3 for A = [0 1; 0 0], B = [0; 1]", "SOLVED", "ctrl_ackermann", "K",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,5.0,6.0]})"},
+        {"What are the closed-loop poles of 1/(s(s+2)) with Kp = 4?", "SOLVED", "ctrl_pid_closed_loop", "poles",
+         R"({"num":[1.0],"den":[1.0,2.0,0.0],"Kp":4.0})"},
+    };
+    expect_answers(cases);
+    // Desired poles are no system's poles to judge.
+    EXPECT_NE(text(ask("The desired closed-loop poles are at -1 and -3. Is it stable?"), "outcome"), "SOLVED");
+}
+
 TEST(ControlAsk, ARunOfLettersEachWithItsNumberIsAListOfValues) {
     const Answered cases[] = {
         {"scalar kf a .98 c 1 q .02 r .5, steady prior variance?", "SOLVED", "ctrl_kalman_scalar_steady", "P_prior",

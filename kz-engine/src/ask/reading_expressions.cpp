@@ -647,15 +647,22 @@ std::vector<double> monic_from_roots(const std::vector<std::complex<double>>& ro
 }  // namespace
 
 // The roots written after a word "poles" or "zeros" at k: "s =", "at",
-// "located at" before each, joined by "," and "and"; a complex number
+// "located at", "are at" before each, joined by "," and "and"; a complex number
 // with "±" is a pair; "the origin" is 0. Nothing when the poles are
 // wanted ones (closed-loop, desired, observer: not those of G(s)), when
 // no root follows, or when a unit follows a root ("a pole at 20 rad/s"
-// is a corner frequency).
+// is a corner frequency). Closed-loop or characteristic poles are the
+// roots of the characteristic polynomial a capability takes alone ("the
+// closed loop has poles at -1 and -3: stable?"), and are read for it.
 std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::size_t k) const {
     RootGroup g;
     g.pole = root_word(T_[k], "pole");
     if (!g.pole && !root_word(T_[k], "zero")) return std::nullopt;
+    const bool characteristic_alone =
+        g.pole && std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [](const InputSpec& in) {
+            return polynomial_input(in) && lower_case(in.symbol).starts_with("den") &&
+                   lower_case(in.meaning).find("characteristic") != std::string::npos;
+        });
     for (std::size_t j = k, seen = 0; j-- > 0 && seen < 6;) {
         if (is_symbol(T_[j], ".;?!:")) break;
         if (T_[j].kind == TokenKind::number && seen < 3 && integral(T_[j].value) && T_[j].value > 0 && !g.count) {
@@ -665,6 +672,7 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
         if (T_[j].kind != TokenKind::word) continue;
         ++seen;
         for (std::string_view piece : split_text(T_[j].lower, '-')) {
+            if ((piece == "closed" || piece == "characteristic") && characteristic_alone) continue;
             if (piece == "closed" || piece == "desired" || piece == "dominant" || piece == "observer" ||
                 piece == "estimator" || piece == "target" || piece == "wanted" || piece == "place" ||
                 piece == "placing" || piece == "characteristic")
@@ -676,7 +684,8 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
     const std::size_t n = T_.size();
     const auto skip_fillers = [&](std::size_t j) {
         while (j < n && (T_[j].lower == "at" || T_[j].lower == "located" || T_[j].lower == "placed" ||
-                         T_[j].lower == "s" || T_[j].text == "=" || T_[j].lower == "the"))
+                         T_[j].lower == "s" || T_[j].text == "=" || T_[j].lower == "the" || T_[j].lower == "are" ||
+                         T_[j].lower == "is" || T_[j].lower == "lie"))
             ++j;
         return j;
     };
