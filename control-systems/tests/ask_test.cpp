@@ -1814,6 +1814,28 @@ TEST(ControlAsk, ATimeNamedAsAnotherTimeIsNoValueOfThisOne) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, AStepInPercentOrAnActuatorMovedByAnAmountIsTheStepSize) {
+    // A step in percent is its number of percent (a process gain is written
+    // per percent of valve or power), never the fraction 0.04; an actuator
+    // bumped, stepped or opened by an amount is stepped by it. A time after
+    // "by" is no step size.
+    const Answered cases[] = {
+        {"Bump the valve by 4 % on a process 1.2e^(-10s)/(50s+1). How much has the output changed after 60 s?",
+         "SOLVED", "ctrl_fopdt_step", "", R"({"K":1.2,"tau":50.0,"theta":10.0,"t":60.0,"A":4.0})"},
+        {"Apply a 10% step to 0.6e^(-8s)/(45s+1). Output at t = 100 s?", "SOLVED", "ctrl_fopdt_step", "y",
+         R"({"K":0.6,"tau":45.0,"theta":8.0,"t":100.0,"A":10.0})"},
+        {"Step the valve by 5% on 1.5e^(-8s)/(40s+1); what is the output after 2 minutes?", "SOLVED", "ctrl_fopdt_step",
+         "y", R"({"K":1.5,"tau":40.0,"theta":8.0,"t":120.0,"A":5.0})"},
+        {"open the valve by 10% on 3/(2s+1): output at t = 1 s", "SOLVED", "ctrl_first_order_step", "y",
+         R"({"K":3.0,"tau":2.0,"t":1.0,"A":10.0})"},
+        {"first-order plant 3/(2s+1), a step of 4 percent: output at t = 1 s", "SOLVED", "ctrl_first_order_step", "y",
+         R"({"K":3.0,"tau":2.0,"t":1.0,"A":4.0})"},
+        {"first order plant with gain 2 and time constant 3 s; step the input by 2 s later: output at t = 5 s?",
+         "NEEDS_INPUT", "ctrl_fopdt_step", "y", R"({"K":2.0,"tau":3.0,"t":5.0})"},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, TheStepResponseOfAWrittenSystemIsNoResponseTransform) {
     // The value theorems take Y(s): the system whose step response is asked
     // about is G(s), and Y(s) = G(s)/s is not what it writes. Y(s) written

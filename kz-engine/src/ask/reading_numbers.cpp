@@ -603,26 +603,49 @@ void CapabilityReader::measured_response() {
         return v + 1 + count;
     };
     // The size of the step, in the signal's own unit: "a step of 2 V",
-    // "a 2V step".
-    if (const InputSpec* size = input_meaning_starting("step size"); size && !kind_dimension(*size))
-        for (std::size_t k = 0; k + 2 < n; ++k) {
-            std::size_t v = n;
-            if (T_[k].lower == "step" && T_[k + 1].lower == "of") v = k + 2;
-            if (!value_at(k) || v != n) {
-                if (v == n || !value_at(v)) continue;
-            } else {
-                const std::optional<UnitAfter> u = stated_unit_after(T_, k);
-                if (!u || k + u->count + 1 >= n || T_[k + u->count + 1].lower != "step") continue;
-                v = k;
-            }
+    // "a 2V step", "a 10% step", and an actuator moved by an amount:
+    // "bump the valve by 4 %", "open the steam valve by 10%". A step in
+    // percent is its number of percent, the unit a process gain is written
+    // per; a time or a rate is no step size.
+    if (const InputSpec* size = input_meaning_starting("step size"); size && !kind_dimension(*size)) {
+        // The tokens of the unit after a step size at `v`, or nothing.
+        const auto size_unit = [&](std::size_t v) -> std::optional<std::size_t> {
+            if (!value_at(v) && !(v < n && T_[v].kind == TokenKind::number && !used_[v] && percent_after(v)))
+                return std::nullopt;
+            if (!std::isfinite(T_[v].value)) return std::nullopt;
+            if (percent_after(v)) return 1;
             const std::optional<UnitAfter> u = stated_unit_after(T_, v);
             if (!u || zero_dimension(u->unit.dim) || u->unit.dim.exps[kDimTime] == Exponent{1, 1} ||
                 u->unit.dim.exps[kDimTime] == Exponent{-1, 1})
-                continue;
+                return std::nullopt;
+            return u->count;
+        };
+        const auto moves_by = [&](std::size_t k) -> std::size_t {
+            static constexpr std::string_view verbs[] = {"bump", "bumped", "bumping", "step",   "stepped",
+                                                         "kick", "kicked", "open",    "opened", "opening"};
+            if (std::find(std::begin(verbs), std::end(verbs), T_[k].lower) == std::end(verbs)) return n;
+            for (std::size_t j = k + 1; j < n && j <= k + 5; ++j) {
+                if (T_[j].lower == "by") return j + 1;
+                if (T_[j].kind != TokenKind::word || T_[j].lower == "gain") return n;
+            }
+            return n;
+        };
+        for (std::size_t k = 0; k + 2 < n; ++k) {
+            std::size_t v = n;
+            if (T_[k].lower == "step" && T_[k + 1].lower == "of") v = k + 2;
+            if (v == n) v = moves_by(k);
+            if (v == n) {
+                const std::optional<std::size_t> count = size_unit(k);
+                if (count && k + *count + 1 < n && T_[k + *count + 1].lower == "step") v = k;
+            }
+            if (v == n) continue;
+            const std::optional<std::size_t> count = size_unit(v);
+            if (!count) continue;
             place(size->symbol, InputValue::number(T_[v].value));
-            for (std::size_t j = v; j <= v + u->count && j < n; ++j) used_[j] = true;
+            for (std::size_t j = v; j <= v + *count && j < n; ++j) used_[j] = true;
             break;
         }
+    }
     for (std::size_t k = 0; k + 1 < n; ++k) {
         const std::string& w = T_[k].lower;
         const bool peak = w == "peaks" || w == "peaked" || w == "peaking";
