@@ -622,6 +622,47 @@ TEST(ControlReading, AnEstimateWrittenAsANounNamesTheValueBesideIt) {
     }
 }
 
+TEST(ControlReading, KalmanValuesNamedByWhatTheyAre) {
+    // A filter's values in an engineer's words: the sensor's variance is the
+    // measurement noise, a new reading the new measurement, a random walk a
+    // transition coefficient of 1, and the variance written right after an
+    // estimate that estimate's own. A variance that names neither noise stays
+    // unplaced, and a random walk says nothing of how the state is measured.
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_kalman_scalar_step",
+         "Last estimate 3 with variance 1, new reading 3.5, process variance 0.1, sensor variance 0.5, random walk. "
+         "Updated estimate?",
+         "x=3.0 P=1.0 a=1.0 q=0.1 r=0.5 z=3.5"},
+        {"ctrl_kalman_scalar_step",
+         "Random-walk temperature estimate, current estimate 20 with variance 4, process variance 0.02, sensor "
+         "variance 0.4, the next reading is 21. Updated estimate?",
+         "x=20.0 P=4.0 a=1.0 q=0.02 r=0.4 z=21.0"},
+        {"ctrl_kalman_scalar_step",
+         "My estimate is 1.5 with variance 0.3. Random walk model, q = 0.05, r = 0.2. What is the Kalman gain?",
+         "x=1.5 P=0.3 a=1.0 q=0.05 r=0.2"},
+        {"ctrl_kalman_scalar_steady",
+         "Steady-state Kalman gain for a random-walk temperature estimate, process variance 0.02, sensor variance 0.4.",
+         "a=1.0 q=0.02 r=0.4"},
+        // Variances that name no noise go nowhere.
+        {"ctrl_kalman_scalar_step",
+         "Last estimate 3 with variance 1, new reading 3.5, variance 0.2 and variance 0.5, random walk. Updated "
+         "estimate?",
+         "x=3.0 P=1.0 a=1.0 z=3.5"},
+        // A noise's variance after an estimate is not the estimate's.
+        {"ctrl_kalman_scalar_step",
+         "Kalman step: estimate 20, process noise variance 1, sensor noise variance 2, a = 1, new reading 23",
+         "x=20.0 a=1.0 q=1.0 r=2.0 z=23.0"},
+        // A walk that is not random sets no coefficient.
+        {"ctrl_kalman_scalar_steady", "steady Kalman gain, c = 1, q = 1, r = 2, a walk in the park",
+         "c=1.0 q=1.0 r=2.0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(placed_text(read(c.key, c.question)), c.placed) << c.question;
+}
+
 TEST(ControlReading, LinearEquationsInTimeAreReadAsTheirTransferFunctions) {
     // A differential equation of the second order up, or a difference
     // equation of y, from one input: its transfer function, and through it

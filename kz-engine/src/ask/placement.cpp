@@ -135,6 +135,10 @@ WordSet input_words(const InputSpec& input) {
     }
     // The imaginary part of a pole is its damped frequency.
     if (has("imaginary") && has("pole")) words.insert("damped");
+    // The measurement noise is the sensor's ("sensor variance 0.4", "sensor
+    // noise variance 2"), and a new measurement is the sensor's new reading.
+    if (has("measurement") && has("noise")) words.insert("sensor");
+    if (has("new") && has("measurement") && !has("noise")) words.insert("reading");
     const std::string symbol = lower_case(input.symbol);
     for (std::string_view piece : split_text(symbol, '_'))
         if (!piece.empty()) words.insert(normalize_word(piece));

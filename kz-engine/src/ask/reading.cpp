@@ -82,12 +82,16 @@ Reading CapabilityReader::read() && {
     letter_forms();
     state_equation();
     noise_variances();
+    estimate_variance();
     initial_state();
     cost_function();
     own_equation();
     delays();
     expression_gains();
     values_by_name();
+    // After the values written by name: "a = 0.9" beside "random walk"
+    // keeps its own value.
+    random_walk();
     complex_values();
     expressions();
     constant_transfer_functions();

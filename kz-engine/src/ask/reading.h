@@ -221,6 +221,10 @@ private:
 
     void state_equation();
     void noise_variances();
+    // "a random-walk temperature": a state carried over unchanged, a = 1.
+    void random_walk();
+    // "estimate 20 with variance 4": the variance of that estimate.
+    void estimate_variance();
     void place_system(const WrittenSystem& system);
     void initial_state();
     void cost_function();

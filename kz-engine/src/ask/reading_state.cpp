@@ -660,6 +660,62 @@ void CapabilityReader::noise_variances() {
     }
 }
 
+// "a random walk", "a random-walk temperature estimate": the state is
+// carried over unchanged from one step to the next, so its transition
+// coefficient is 1. Only a capability with a scalar state transition
+// coefficient takes it; how the state is measured stays unsaid.
+void CapabilityReader::random_walk() {
+    const InputSpec* target = nullptr;
+    for (const InputSpec& in : proc_.inputs)
+        if (in.type == "number" && in.meaning == "state transition coefficient" &&
+            !placed_.contains(std::string_view(in.symbol)))
+            target = &in;
+    if (!target) return;
+    const std::size_t n = T_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const bool joined = word_is(T_, k, "random-walk");
+        if (!joined && !word_is(T_, k, "random")) continue;
+        const std::size_t walk = text_is(T_, k + 1, "-") ? k + 2 : k + 1;
+        if (!joined && !word_is(T_, walk, "walk")) continue;
+        place(target->symbol, InputValue::number(1.0));
+        return;
+    }
+}
+
+// "last estimate 3 with variance 1", "an estimate of 20 degC with variance
+// 4": the variance written right after an estimate's value is that
+// estimate's error variance, never a noise's. The estimate's value itself is
+// left to the steps that read values by their names.
+void CapabilityReader::estimate_variance() {
+    const InputSpec* target = nullptr;
+    for (const InputSpec& in : proc_.inputs)
+        if (in.type == "number" && in.meaning == "previous error variance" &&
+            !placed_.contains(std::string_view(in.symbol)))
+            target = &in;
+    if (!target) return;
+    const std::size_t n = T_.size();
+    for (std::size_t k = 0; k + 4 < n; ++k) {
+        if (!word_is(T_, k, "estimate")) continue;
+        std::size_t at = k + 1;
+        if (word_is(T_, at, "is") || word_is(T_, at, "of") || text_is(T_, at, "=")) ++at;
+        if (at >= n || T_[at].kind != TokenKind::number) continue;
+        ++at;
+        if (const auto u = stated_unit_after(T_, at - 1)) at += u->count;
+        if (word_is(T_, at, "with") || text_is(T_, at, ",")) ++at;
+        if (word_is(T_, at, "error")) ++at;
+        if (!word_is(T_, at, "variance")) continue;
+        const std::size_t first = at;
+        ++at;
+        if (word_is(T_, at, "of") || text_is(T_, at, "=")) ++at;
+        if (at >= n || T_[at].kind != TokenKind::number || !std::isfinite(T_[at].value) || T_[at].value < 0.0 ||
+            used_[at])
+            continue;
+        place(target->symbol, InputValue::number(T_[at].value));
+        for (std::size_t j = first; j <= at; ++j) used_[j] = true;
+        return;
+    }
+}
+
 // "x(0) = [1; 0]" on the initial-state input x0; the "+" of "y'(0+)" and
 // "t = 0-" says the side of 0, no operator.
 void CapabilityReader::initial_state() {
