@@ -533,6 +533,53 @@ TEST(ControlReading, APercentLeftOverIsNoTimeToAPercent) {
     }
 }
 
+// A signal's move written by its two levels is its change: the input's to
+// the step size, the output's to the output change, and their ratio to a
+// process gain. A pair whose clause names no signal, or one signal moving
+// twice, places nothing; levels never land on a change as they are.
+TEST(ControlReading, AMoveFromOneLevelToAnotherIsAChangeOfTheSignalItsClauseNames) {
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_fopdt_smith",
+         "Input stepped from 30 to 40 %, output went from 50 to 80; it reached 28.3% of the change at 3 s and 63.2% "
+         "at 7 s. Smith FOPDT?",
+         "t28=3.0 t63=7.0 dy=30.0 du=10.0"},
+        // A controller's output is the process input.
+        {"ctrl_fopdt_smith",
+         "Smith fit: the controller output went from 40 to 45 % and the output from 10 to 18; 28.3% at 2 s, 63.2% at "
+         "5 s. tau?",
+         "t28=2.0 t63=5.0 dy=8.0 du=5.0"},
+        {"ctrl_simc_pi",
+         "SIMC PI: the controller output was stepped from 40 to 45 % and the output moved from 10 to 18, "
+         "tau 100 s, theta 20 s.",
+         "K=1.6 tau=100.0 theta=20.0"},
+        {"ctrl_zn_reaction",
+         "Ziegler-Nichols reaction curve, PI: output went from 50 to 80 for an input that went from 30 to 40 %, "
+         "L = 1.2 s, T = 6 s.",
+         "K=3.0 L=1.2 T=6.0 controller=\"PI\""},
+        // A gain needs both moves; no signal named, or one signal moving
+        // twice, leaves the levels unplaced.
+        {"ctrl_cohen_coon", "Cohen-Coon PI: the output went from 50 to 80, theta 2 s, tau 10 s.",
+         "tau=10.0 theta=2.0 controller=\"PI\""},
+        {"ctrl_fopdt_smith",
+         "Smith fit: the signal went from 30 to 40 and from 50 to 80, 28.3% at 2 s and 63.2% at 5 s.",
+         "t28=2.0 t63=5.0"},
+        {"ctrl_fopdt_smith",
+         "Smith fit: the output went from 30 to 40, later the output went from 50 to 80, 28.3% at 2 s and 63.2% at 5 "
+         "s.",
+         "t28=2.0 t63=5.0"},
+        // Levels in two units are no move of one signal.
+        {"ctrl_fopdt_smith", "Smith fit: input from 2 V to 3 A, 28.3% at 2 s and 63.2% at 5 s.", "t28=2.0 t63=5.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
 TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSettles) {
     struct Case {
         const char* key;

@@ -101,6 +101,7 @@ Reading CapabilityReader::read() && {
     peaks_cycles_apart();
     percent_times();
     measured_response();
+    step_changes();
     ramp_slope();
     stated_numbers();
     ordinal_order();

@@ -306,6 +306,7 @@ private:
     void percent_times();
     const InputSpec* input_meaning_starting(std::string_view words) const;
     void measured_response();
+    void step_changes();
     void peaks_cycles_apart();
     void ramp_slope();
     void stated_numbers();

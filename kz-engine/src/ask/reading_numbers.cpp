@@ -683,6 +683,88 @@ void CapabilityReader::measured_response() {
     }
 }
 
+// ---- A step test reported by its changes: "input stepped from 30 to 40
+// %, output went from 50 to 80" ----
+
+// A signal's move written by its two levels, "the input stepped from 30 to
+// 40 %", "the output went from 50 to 80 °C", is a change of 10 and of 30:
+// the difference goes to the input step size or the total output change,
+// and a capability that takes a process gain instead gets the output's
+// change over the input's once both are written. The clause must name
+// which signal moved ("input", "output"; a controller's output is the
+// process input): a pair no such word names is left to the other rules,
+// and its levels never land on a change as they are.
+void CapabilityReader::step_changes() {
+    const InputSpec* dy = input_meaning_starting("total output change");
+    const InputSpec* du = input_meaning_starting("input step size");
+    const InputSpec* gain = nullptr;
+    if (!dy && !du) gain = input_meaning_starting("process gain");
+    if (!dy && !du && !gain) return;
+    const std::size_t n = T_.size();
+    const auto level_at = [&](std::size_t v) {
+        return v < n && T_[v].kind == TokenKind::number && !used_[v] && std::isfinite(T_[v].value);
+    };
+    // The tokens after a level's number that are its unit, "%" included.
+    const auto unit_count = [&](std::size_t v) -> std::size_t {
+        if (v + 1 < n && (T_[v + 1].text == "%" || T_[v + 1].lower == "percent")) return 1;
+        const std::optional<UnitAfter> u = stated_unit_after(T_, v);
+        return u ? u->count : 0;
+    };
+    const auto unit_text = [&](std::size_t v) {
+        std::string text;
+        for (std::size_t k = v + 1; k <= v + unit_count(v); ++k) text += T_[k].lower;
+        return text;
+    };
+    std::optional<double> input_change, output_change;
+    std::vector<std::size_t> input_tokens, output_tokens;
+    for (std::size_t k = 0; k + 3 < n; ++k) {
+        if (T_[k].lower != "from" || !level_at(k + 1)) continue;
+        const std::size_t first = k + 1;
+        const std::size_t to = first + 1 + unit_count(first);
+        if (to + 1 >= n || T_[to].lower != "to" || !level_at(to + 1)) continue;
+        const std::size_t second = to + 1;
+        // Both levels in one unit: "from 2 kW to 3 kW", "from 30 to 40 %".
+        const std::string u1 = unit_text(first), u2 = unit_text(second);
+        if (!u1.empty() && u1 != u2) continue;
+        const std::optional<UnitAfter> time = stated_unit_after(T_, second);
+        if (time && time->unit.dim.exps[kDimTime] == Exponent{1, 1}) continue;  // "from 2 s to 5 s" is a span
+        // The signal the clause names before the pair.
+        int role = 0;  // 1 the input, 2 the output
+        for (std::size_t back = 1; back <= 8 && back <= k; ++back) {
+            const Token& t = T_[k - back];
+            if (t.kind != TokenKind::word) break;
+            if (t.lower == "input") role = 1;
+            if (t.lower == "output") role = k - back > 0 && T_[k - back - 1].lower == "controller" ? 1 : 2;
+            if (role) break;
+        }
+        if (!role) continue;
+        const double change = T_[second].value - T_[first].value;
+        std::vector<std::size_t>& tokens = role == 1 ? input_tokens : output_tokens;
+        std::optional<double>& slot = role == 1 ? input_change : output_change;
+        if (slot) return;  // two moves of one signal: which one is the step is unsaid
+        slot = change;
+        for (std::size_t j = first; j <= second + unit_count(second); ++j) tokens.push_back(j);
+    }
+    const auto consume = [&](const std::vector<std::size_t>& tokens) {
+        for (std::size_t j : tokens) used_[j] = true;
+    };
+    if (gain) {
+        if (!input_change || !output_change || *input_change == 0.0 || placed_.contains(gain->symbol)) return;
+        consume(input_tokens);
+        consume(output_tokens);
+        place(gain->symbol, InputValue::number(*output_change / *input_change));
+        return;
+    }
+    if (input_change && du) {
+        consume(input_tokens);
+        place(du->symbol, InputValue::number(*input_change));
+    }
+    if (output_change && dy) {
+        consume(output_tokens);
+        place(dy->symbol, InputValue::number(*output_change));
+    }
+}
+
 // The positions of the numbers written in the asked range before its
 // last asked word.
 std::vector<std::size_t> CapabilityReader::numbers_in_asked_phrase() const {
