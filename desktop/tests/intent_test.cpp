@@ -1912,6 +1912,39 @@ TEST(PageWords, AChoiceWithItsSettingsAndAClippedRate) {
         EXPECT_TRUE(read_choice_with_settings(words_of(clause), page).is_not_mine()) << clause;
 }
 
+// A name that a few titles hold, said alone on any page with or without
+// "the" and a word of courtesy, shows the search with those titles rather
+// than opening one of them; a word of a quantity, a word of the open page,
+// a name that many titles hold, or more clauses after it show nothing.
+TEST(PageWords, ANameOfSeveralCapabilitiesShowsTheSearch) {
+    expect_page_plans({
+        {"", "the lqr please", {"search lqr"}},
+        {"", "lyapunov pls", {"search lyapunov"}},
+        {"", "kalman filter", {"search kalman filter"}},
+        {"", "ziegler nichols", {"search ziegler nichols"}},
+        {"ctrl_dc_gain", "lyapunov pls", {"search lyapunov"}},
+        {"ctrl_dc_gain", "kalman filter please", {"search kalman filter"}},
+        {"ctrl_lqr", "the lqr please", {"search lqr"}},
+        {"", "the jury", {"open control_systems/ctrl_jury_test"}},
+    });
+    const CommandPlan shown = interpret_command("kalman filter", computed_report(""));
+    ASSERT_FALSE(shown.refused());
+    for (const char* title : {"One step of a scalar Kalman filter", "Steady-state discrete Kalman filter gain"})
+        EXPECT_NE(shown.plan()->say.value_or("").find(title), std::string::npos) << title;
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"", "gain"},
+             {"", "step response"},
+             {"ctrl_dc_gain", "dc gain"},
+             {"ctrl_dc_gain", "bandwidth"},
+             {"ctrl_lqr", "lyapunov pls, set Q to eye(2)"},
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ") || line.starts_with("search ")) << key << ": " << sentence;
+    }
+}
+
 // Off a page, one name joined by a hyphen opens its capability, with or
 // without a word of courtesy; a hyphenated word that many titles hold, or
 // that names no one capability, opens nothing.
@@ -2671,6 +2704,18 @@ TEST(ScreenAnswers, QuestionsNameAnOutputInOtherWords) {
         {"ctrl_second_order_from_poles", "when does it settle?", {}, "The 2 % settling time 4/sigma is 1.33333 s."},
         {"ctrl_second_order_from_poles", "when does it happen?", {"ask when does it happen?"}},
         {"ctrl_peak_time", "when does the output reach 2?", {"ask when does the output reach 2?"}},
+        // "when's" and "how long ... to" ask the same; two times the words
+        // fit (2 % and 5 % settling) or data in the question are the reader's.
+        {"ctrl_peak_time", "when's the peak?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_peak_time", "how long till it peaks?", {}, "The peak time is 0.785398 s."},
+        {"ctrl_true_settling_time", "how long does it take to settle?", {}, "The exact settling time is 8.07635 s."},
+        {"ctrl_first_order_specs", "how long does it take to rise?", {}, "The 10-90 % rise time is 4.39445 s."},
+        {"ctrl_first_order_specs", "how long does it take to settle?", {"ask how long does it take to settle?"}},
+        {"ctrl_peak_time", "when's the peak for zeta 0.2?", {"ask when's the peak for zeta 0.2?"}},
+        {"ctrl_peak_time",
+         "how long does it take to peak if wn is 10",
+         {"ask how long does it take to peak if wn is 10"}},
+        {"ctrl_peak_time", "how long is the sampling period?", {"ask how long is the sampling period?"}},
         {"ctrl_log_decrement", "what damping ratio do these peaks give?", {}, "The damping ratio is 0.0733471."},
         {"ctrl_log_decrement",
          "what damping ratio does a decrement of 0.5 give?",
@@ -2765,6 +2810,27 @@ TEST(SetClauses, SpokenDecimalsAndTheControlWeight) {
         {"ctrl_cohen_coon", "set the control type to PI", {"set controller PI"}},
     });
     expect_not_understood({{"ctrl_lqr", "set R to point"}, {"ctrl_lqr", "double the control gain"}});
+}
+
+// A penalty is a weight on a page of weights, and "u" after "on" is the
+// input where no input is u: a change by a factor in words reaches R. A
+// penalty that fits both weights, a page whose own input is u, or "u" not
+// after "on" names no weight.
+TEST(SetClauses, APenaltyOnUIsTheInputWeight) {
+    expect_page_plans({
+        {"ctrl_lqr", "ten times more penalty on u", {"set R 10"}},
+        {"ctrl_lqr", "double the weight on u", {"set R 2"}},
+        {"ctrl_scalar_lqr", "ten times more penalty on u", {"set r 10"}},
+        {"ctrl_dlqr", "halve the input penalty", {"set R 0.5"}},
+        {"ctrl_ss_response", "double u", {"set u 4"}},
+        {"ctrl_lqr",
+         "double the penalty",
+         {},
+         {},
+         "\"penalty\" fits more than one input: Q (state weight (symmetric positive definite)), R (input weight "
+         "(> 0)); name it by its symbol"},
+    });
+    expect_not_understood({{"ctrl_lqr", "set u to 3"}});
 }
 
 // The steps of a recording said in words: a recording started to the video

@@ -552,11 +552,15 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
                 return ClauseOutcome::not_mine();
             }
         }
-        // "when does the first peak occur?": a value in seconds.
-        if (asked[0].lower == "when" && asked.size() > 2) {
+        // "when does the first peak occur?", "when's the peak?", "how long
+        // does it take to settle?": a value in seconds.
+        const bool when_is = asked[0].lower == "when's" || asked[0].lower == "whens";
+        const bool how_long = asked[0].lower == "how" && asked.size() > 2 && asked[1].lower == "long";
+        if ((asked[0].lower == "when" && asked.size() > 2) || (when_is && asked.size() > 1) || how_long) {
             recompute();
             if (view.answer_state == "refused") return ClauseOutcome::not_mine();
-            if (auto answer = when_answer(WordSpan(asked).subspan(1), view)) return say(std::move(*answer));
+            if (auto answer = when_answer(WordSpan(asked).subspan(how_long ? 2 : 1), view))
+                return say(std::move(*answer));
             return ClauseOutcome::not_mine();
         }
     }

@@ -102,7 +102,10 @@ bool names_page_words(WordSpan clause, const ScreenView& view) {
 // is a word of its title, so a question, a value or a part of a longer
 // command ("search for gain and phase margins") is never taken for a name.
 // On a capability page, the word must name nothing of the page.
-ClauseOutcome bare_title(const Clause& clause, const StepContext& c) {
+ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
+    // "the lqr": an article before the name is no word of a title.
+    Clause clause = whole_clause;
+    if (clause.size() > 1 && clause.front().lower == "the") clause.erase(clause.begin());
     // One word is a name when it joins two names by a hyphen
     // ("routh-hurwitz") or few titles hold it and it names no quantity
     // ("routh", "jury"), never a single word that many titles hold ("gain")
@@ -117,21 +120,34 @@ ClauseOutcome bare_title(const Clause& clause, const StepContext& c) {
         (intent_detail::is_input_stop_word(clause[0].lower) || titles_holding(clause) > kMostTitlesOfOneWord ||
          !names_only_capabilities(clause[0])))
         return ClauseOutcome::not_mine();
-    // On a capability page, only one word that names nothing of the page.
-    if (page && (clause.size() != 1 || names_page_words(clause, c.view))) return ClauseOutcome::not_mine();
+    // A name that a few titles hold, every word of it a word of each and no
+    // word naming a quantity ("lyapunov", "kalman filter"): several
+    // capabilities, which the search shows rather than one picked for them.
+    const auto names_few_titles = [&] {
+        const std::size_t holding = titles_holding(clause);
+        return !joined_name && holding >= 2 && holding <= kMostTitlesOfOneWord &&
+               std::all_of(clause.begin(), clause.end(), [](const CommandWord& w) {
+                   return intent_detail::is_input_stop_word(w.lower) || names_only_capabilities(w);
+               });
+    };
+    // On a capability page, only one word that names nothing of the page, or
+    // a name of several capabilities that names nothing of the page.
+    if (page && names_page_words(clause, c.view)) return ClauseOutcome::not_mine();
+    if (page && clause.size() != 1 && !names_few_titles()) return ClauseOutcome::not_mine();
     Clause said = {CommandWord{"open", "open"}};
     said.insert(said.end(), clause.begin(), clause.end());
     ClauseOutcome whole = read_open(said, c.later_symbols, search_rows, c.more_clauses);
     if (!whole.is_result() || whole.actions.empty()) return ClauseOutcome::not_mine();
     if (const act::Open* opened = whole.actions.size() == 1 ? whole.actions[0].get_if<act::Open>() : nullptr)
         return opened->capability && title_holds(*opened->capability, clause) ? whole : ClauseOutcome::not_mine();
+    if (!whole.actions[0].get_if<act::Search>()) return ClauseOutcome::not_mine();
     // Several capabilities: the one whose title holds every word outside its
     // parentheses ("routh" is the Routh-Hurwitz test, not the gain range
-    // "(Routh, j-omega crossing)"); where none or several do, nothing.
-    if (clause.size() != 1 || joined_name || !whole.actions[0].get_if<act::Search>()) return ClauseOutcome::not_mine();
-    if (const auto key = only_title_holding_outside_parentheses(clause))
-        return ClauseOutcome::one(act::Open{"control_systems", *key});
-    return ClauseOutcome::not_mine();
+    // "(Routh, j-omega crossing)"); where none or several do, the search.
+    if (clause.size() == 1 && !joined_name)
+        if (const auto key = only_title_holding_outside_parentheses(clause))
+            return ClauseOutcome::one(act::Open{"control_systems", *key});
+    return names_few_titles() ? whole : ClauseOutcome::not_mine();
 }
 
 ClauseOutcome open(const Clause& clause, StepContext& c) {

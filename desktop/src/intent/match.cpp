@@ -234,8 +234,25 @@ NameFit fit_by_meaning(const std::vector<std::vector<std::string>>& words, const
 
 }  // namespace intent_detail
 
-InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan phrase) {
-    if (inputs.empty() || phrase.empty()) return {};
+InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phrase) {
+    if (inputs.empty() || said_phrase.empty()) return {};
+    // "the penalty on u": on a page of weights that names no penalty, a
+    // penalty is a weight, and "u" after "on", where no input is u, is the
+    // input the weight is on.
+    std::vector<CommandWord> renamed(said_phrase.begin(), said_phrase.end());
+    const auto page_holds = [&](std::string_view stem) {
+        return std::any_of(inputs.begin(), inputs.end(),
+                           [&](const ScreenInput& in) { return contains(meaning_words(in.meaning), stem); });
+    };
+    const bool page_symbol_u =
+        std::any_of(inputs.begin(), inputs.end(), [](const ScreenInput& in) { return in.symbol == "u"; });
+    for (std::size_t i = 0; i < renamed.size(); ++i) {
+        if (word_stem(renamed[i].lower) == "penalt" && page_holds("weight") && !page_holds("penalt"))
+            renamed[i] = CommandWord{"weight", "weight"};
+        if (i > 0 && renamed[i - 1].lower == "on" && renamed[i].raw == "u" && !page_symbol_u)
+            renamed[i] = CommandWord{"input", "input"};
+    }
+    const WordSpan phrase(renamed);
     const std::vector<std::string> content = content_words(phrase);
 
     // Symbol pass: the first word that names a symbol decides.
@@ -280,7 +297,8 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan phrase) 
         if (!list.empty()) list += ", ";
         list += inputs[i].symbol + " (" + inputs[i].meaning + ")";
     }
-    return InputMatch{"\"" + phrase_text(phrase) + "\" fits more than one input: " + list + "; name it by its symbol"};
+    return InputMatch{"\"" + phrase_text(said_phrase) + "\" fits more than one input: " + list +
+                      "; name it by its symbol"};
 }
 
 std::string phrase_text(WordSpan phrase) {
