@@ -1353,6 +1353,33 @@ TEST(ControlAsk, ATransferFunctionAtAPointOfTheImaginaryAxis) {
     EXPECT_EQ(answer_value(ask("angle of G(j2) for G(s) = 1/(s+1)"), "phase_deg").substr(0, 8), "-63.4349");
 }
 
+TEST(ControlAsk, AGainOfATransferFunctionAtAFrequencyIsItsMagnitude) {
+    const Answered cases[] = {
+        // A gain in decibels, or of a loop, at a frequency in rad/s or in
+        // hertz is the magnitude of the written function there.
+        {"What is the open-loop gain in dB of G(s) = 20/(s(s+2)) at 4 rad/s?", "SOLVED", "ctrl_bode_point",
+         "magnitude_db", R"({"num":[20.0],"den":[1.0,2.0,0.0],"w":4.0})"},
+        {"open-loop gain of L(s) = 10/((s+1)(s+2)) at 1 rad/s", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[10.0],"den":[1.0,3.0,2.0],"w":1.0})"},
+        {"loop gain in dB of 40/((s+1)(s+10)) at 3 rad/s", "SOLVED", "ctrl_bode_point", "magnitude_db",
+         R"({"num":[40.0],"den":[1.0,11.0,10.0],"w":3.0})"},
+        {"at 0.2 Hz what's the gain in dB of G(s) = 4/(s(s+2))?", "SOLVED", "ctrl_bode_point", "magnitude_db",
+         R"({"num":[4.0],"den":[1.0,2.0,0.0],"w":1.2566370614359172})"},
+        // Where it must not fire: another gain, or no written transfer
+        // function (the lag reads its own gain words).
+        {"gain margin in dB of L(s) = 10/(s(s+1)(s+5)), the phase crossing at 2.24 rad/s", "NEEDS_INPUT",
+         "ctrl_stability_margins", "gm_db", ""},
+        {"DC gain in dB of G(s) = 10/(s+2) driven at 3 rad/s", "NEEDS_INPUT", "ctrl_dc_gain", "dc_gain", ""},
+        {"gain in dB of a first order lag K=4 tau=0.25 s at 2 Hz", "SOLVED", "ctrl_first_order_freq", "magnitude_db",
+         R"({"K":4.0,"tau":0.25,"w":12.566370614359172})"},
+    };
+    expect_answers(cases);
+    // |20/(4j(4j + 2))| = 20/sqrt(320), 0.97 dB.
+    EXPECT_EQ(answer_value(ask("What is the open-loop gain in dB of G(s) = 20/(s(s+2)) at 4 rad/s?"), "magnitude_db")
+                  .substr(0, 7),
+              "0.96910");
+}
+
 TEST(ControlAsk, NoteTakersWithAtAndMagnitudeBars) {
     struct Case {
         const char* question;

@@ -931,6 +931,81 @@ std::vector<Token> read_function_notation(std::vector<Token> tokens) {
     return out;
 }
 
+// Whether the question places a frequency after "at": "at 3 rad/s", "at
+// 0.5 Hz", "at w = 2", "at ω = 10".
+bool frequency_after_at(std::span<const Token> tokens) {
+    const auto frequency_letter = [](std::string_view w) { return w == "w" || w == "ω" || w == "omega"; };
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
+        if (tokens[k].lower != "at") continue;
+        const Token& next = tokens[k + 1];
+        if (next.kind == TokenKind::number) {
+            const std::string_view unit = tokens[k + 2].lower;
+            if (unit == "hz" || unit == "rad" || unit.starts_with("rad/")) return true;
+        } else if (frequency_letter(next.lower) && tokens[k + 2].text == "=") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A gain asked in decibels or of a loop at a frequency is the magnitude of
+// the frequency response there: "the open-loop gain in dB of L(s) at 3
+// rad/s", "loop gain of 40/((s+1)(s+10)) at 3 rad/s", "gain in dB of G(s)
+// at 0.2 Hz" read "magnitude". Without a frequency, or with the words of
+// another gain ("DC gain", "gain margin", "gain crossover", "gain K = 2"),
+// or without a transfer function written, the gain stays as written.
+std::vector<Token> read_gain_at_frequency(std::vector<Token> tokens) {
+    // The rewrite is for a written transfer function, a quotient in s; the
+    // capabilities of a lag or a standard second-order system read their
+    // own gain words.
+    const bool quotient = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.text == "/"; }) &&
+                          std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower == "s"; });
+    const bool unit_only = [&] {
+        for (std::size_t k = 0; k < tokens.size(); ++k)
+            if (tokens[k].text == "/" && (k == 0 || !tokens[k - 1].lower.starts_with("rad"))) return false;
+        return true;
+    }();
+    if (!quotient || unit_only || !frequency_after_at(tokens)) return tokens;
+    static constexpr std::array<std::string_view, 9> kOtherGain = {
+        "dc",       "static",   "steady-state", "low-frequency", "proportional",
+        "ultimate", "critical", "controller",   "high-frequency"};
+    std::vector<Token> out;
+    out.reserve(tokens.size());
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        if (t.lower != "gain") {
+            out.push_back(t);
+            continue;
+        }
+        const auto at = [&](std::size_t i) -> std::string_view {
+            return i < tokens.size() ? std::string_view(tokens[i].lower) : std::string_view();
+        };
+        const bool in_db =
+            at(k + 1) == "in" && (at(k + 2) == "db" || at(k + 2) == "decibels" || at(k + 2) == "decibel");
+        // "open-loop gain", "open loop gain", "loop gain".
+        std::size_t loop_words = 0;
+        if (!out.empty() && (out.back().lower == "open-loop" || out.back().lower == "loop")) {
+            loop_words = 1;
+            if (out.back().lower == "loop" && out.size() >= 2 && out[out.size() - 2].lower == "open") loop_words = 2;
+        }
+        const std::size_t before = out.size() - loop_words;
+        const bool other_before =
+            before > 0 && std::find(kOtherGain.begin(), kOtherGain.end(), out[before - 1].lower) != kOtherGain.end();
+        const std::string_view after = at(k + 1);
+        const bool other_after = after == "margin" || after == "margins" || after == "crossover" || after == "=" ||
+                                 after == "k" ||
+                                 (after == "of" && k + 2 < tokens.size() && tokens[k + 2].kind == TokenKind::number);
+        if ((!in_db && loop_words == 0) || other_before || other_after) {
+            out.push_back(t);
+            continue;
+        }
+        const bool space = loop_words ? out[before].space_before : t.space_before;
+        out.resize(before);
+        append_words(out, "magnitude", space);
+    }
+    return out;
+}
+
 // The tokens of a limit in time that start at tokens[k], or 0: "t goes to
 // infinity", "t approaches ∞", "t tends to inf", "t -> ∞", "t → infinity",
 // with "as", "when" or "for" before them.
@@ -1320,8 +1395,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded =
-        read_final_value_words(read_function_notation(read_norm_notation(expand_abbreviations(index, given))));
+    const std::vector<Token> expanded = read_final_value_words(
+        read_gain_at_frequency(read_function_notation(read_norm_notation(expand_abbreviations(index, given)))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no
