@@ -240,9 +240,12 @@ const kz::json::Value* output_value(const kz::json::Value& answer, std::string_v
 }
 
 // The result the window leads with: the asked one the record names, else the
-// first value of the answer ("" when it shows none).
+// one the answer was solved for, else its first value ("" when it shows none).
 std::string leading_output(const kz::json::Value& record, const kz::json::Value& answer) {
     if (const kz::json::Value* asked = record.find("target"); asked && asked->is_string()) return asked->as_string();
+    if (const kz::json::Value* solved = answer.is_object() ? answer.find("target") : nullptr;
+        solved && solved->is_string())
+        return solved->as_string();
     const kz::json::Value* values = answer.is_object() ? answer.find("values") : nullptr;
     if (!values || !values->is_array() || values->items().empty()) return {};
     const kz::json::Value& first = values->items().front();
@@ -379,7 +382,7 @@ void corpus_figures(const kz::Model& model, const std::string& path, bool failur
             std::printf("  %s: %s\n", v.wrong ? "answered wrongly" : "value placed wrongly", item.q.c_str());
         if (failures && item.split == "tune" && v.other_lead)
             std::printf("  led by another result: %s\n    expected %s, led by %s\n", item.q.c_str(),
-                        item.target.c_str(), member_text(record, "target").c_str());
+                        item.target.c_str(), leading_output(record, *record.find("answer")).c_str());
         const std::string batch = item.batch.empty() ? std::string("(first rounds)") : item.batch;
         for (const std::string& split : {item.split, std::string("all")}) {
             by_batch[batch][split].first += v.right;

@@ -1035,6 +1035,28 @@ TEST(ControlAsk, BlanksArrowsAndLabelsOfNotebooksAndExams) {
     expect_answers(cases);
 }
 
+// A question that names no result by its full meaning but asks a word only
+// another result than the headline holds ("the phase shift" of a lag whose
+// headline is its gain) is not answered by the headline: it asks which
+// result is meant. The headline's own words, and a choice among words, keep
+// their reading.
+TEST(ControlAsk, AWordOfAnotherResultThanTheHeadlineIsNotAnsweredByTheHeadline) {
+    const Answered cases[] = {
+        {"A lag with a gain of 3 and a time constant of 0.2 s is driven by a sine at 2 Hz. What is the phase shift?",
+         "NEEDS_INPUT", "ctrl_first_order_freq", "", ""},
+        {"The plant gain is 2 and its time constant is 8 s. With a proportional gain of 3 around it, what steady "
+         "error remains after a unit step?",
+         "NEEDS_INPUT", "ctrl_closed_loop_first_order_p", "", ""},
+        {"first-order lag K = 3, tau = 0.2 s at w = 5 rad/s: gain?", "SOLVED", "ctrl_first_order_freq", "magnitude",
+         ""},
+        {"first-order lag K = 3, tau = 0.2 s at w = 5 rad/s: phase in degrees?", "SOLVED", "ctrl_first_order_freq",
+         "phase_deg", ""},
+        {"P control Kp = 3 on a plant with gain 2 and time constant 8 s: closed-loop time constant?", "SOLVED",
+         "ctrl_closed_loop_first_order_p", "tau_cl", ""},
+    };
+    expect_answers(cases);
+}
+
 // An operator inside the unit the result comes in, or inside a form the
 // meaning of one of the capability's values writes, asks no operation; a
 // unit the result does not come in, or an operation on a result, keeps the

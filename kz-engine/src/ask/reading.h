@@ -357,6 +357,7 @@ private:
     const WordSet& name_words() { return words().name_words; }
 
     const std::vector<std::string>& asked_terms();
+    std::optional<std::string> word_of_other_result();
     const OutputSpec* target_output() const;
 
     // ---- A telling word of the question this capability does not mention ----
