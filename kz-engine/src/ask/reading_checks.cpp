@@ -262,8 +262,11 @@ std::optional<std::string> CapabilityReader::word_of_other_result() {
         if (char_count(w) < 3 || is_stop_word(w) || own.contains(std::string_view(w)) ||
             names_symbol(w, primary->symbol))
             continue;
-        for (const OutputSpec& out : proc_.outputs)
-            if (&out != primary && word_set(words_of(out.meaning)).contains(std::string_view(w))) return w;
+        for (const OutputSpec& out : proc_.outputs) {
+            if (&out == primary) continue;
+            const std::vector<std::string>& theirs = words_of(out.meaning);
+            if (std::find(theirs.begin(), theirs.end(), w) != theirs.end()) return w;
+        }
     }
     return std::nullopt;
 }
