@@ -336,9 +336,9 @@ bool CapabilityReader::slash_of_words(std::size_t k) const {
     return is_label_word(normalize_word(before.lower)) && is_label_word(normalize_word(after.lower));
 }
 
-// A form written without spaces around an operator, as the meaning of one
-// of this capability's values writes it ("the modulus margin 1/Ms" of
-// "modulus margin 1/Ms"), names that value; it asks no operation.
+// A form written without spaces around an operator, as the meaning of the
+// asked result writes it ("the modulus margin 1/Ms" of "modulus margin
+// 1/Ms"), names that result; it asks no operation.
 bool CapabilityReader::form_of_meaning(std::size_t k) const {
     // Punctuation and brackets around the form are none of it ("1/Ms?",
     // "(1/Ms)").
@@ -366,10 +366,11 @@ bool CapabilityReader::form_of_meaning(std::size_t k) const {
         }
         return false;
     };
-    return std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
-                       [&](const OutputSpec& o) { return holds(o.meaning); }) ||
-           std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
-                       [&](const InputSpec& in) { return holds(in.meaning); });
+    // Only the asked result's meaning: a form of another value beside an
+    // asked result ("where's the zero (1/T)" read as asking alpha) stays in
+    // doubt.
+    const OutputSpec* out = target_output();
+    return out && holds(out->meaning);
 }
 
 // The operator is inside the unit the result is asked in, which is the
