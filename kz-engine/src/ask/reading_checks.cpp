@@ -239,8 +239,6 @@ void CapabilityReader::asked_output() {
             }
 }
 
-// The asked words of the question, normalised, with their hyphen
-// pieces; for a yes-or-no question its words.
 // The first asked word that the meaning of a result other than the primary
 // one holds, and neither the primary result's meaning nor its symbol does.
 std::optional<std::string> CapabilityReader::word_of_other_result() {
@@ -248,16 +246,16 @@ std::optional<std::string> CapabilityReader::word_of_other_result() {
     for (const OutputSpec& out : proc_.outputs)
         if (out.symbol == proc_.primary) primary = &out;
     if (!primary) return std::nullopt;
-    // The capability's name names it, not one of its results ("Routh table
-    // of ...").
-    WordSet own = word_set(words_of(primary->meaning));
-    for (const std::string& w : words_of(proc_.name)) own.insert(w);
-    for (const std::string& w : *text_words(replace_char(proc_.key, '_', ' '))) own.insert(w);
     // A choice among words ("overdamped, underdamped or critically
     // damped?") is read by the rules of choices.
     const auto [start, end] = request_span(T_);
     for (std::size_t k = start; k < end; ++k)
         if (T_[k].lower == "or") return std::nullopt;
+    // The capability's name names it, not one of its results ("Routh table
+    // of ...").
+    WordSet own = word_set(words_of(primary->meaning));
+    for (const std::string& w : words_of(proc_.name)) own.insert(w);
+    for (const std::string& w : *text_words(replace_char(proc_.key, '_', ' '))) own.insert(w);
     for (const std::string& w : asked_terms()) {
         if (char_count(w) < 3 || is_stop_word(w) || own.contains(std::string_view(w)) ||
             names_symbol(w, primary->symbol))
@@ -271,6 +269,8 @@ std::optional<std::string> CapabilityReader::word_of_other_result() {
     return std::nullopt;
 }
 
+// The asked words of the question, normalised, with their hyphen
+// pieces; for a yes-or-no question its words.
 const std::vector<std::string>& CapabilityReader::asked_terms() {
     if (asked_terms_) return *asked_terms_;
     std::vector<std::string> terms;

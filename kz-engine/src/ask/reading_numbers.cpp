@@ -706,7 +706,7 @@ void CapabilityReader::step_changes() {
     };
     // The tokens after a level's number that are its unit, "%" included.
     const auto unit_count = [&](std::size_t v) -> std::size_t {
-        if (v + 1 < n && (T_[v + 1].text == "%" || T_[v + 1].lower == "percent")) return 1;
+        if (percent_after(v)) return 1;
         const std::optional<UnitAfter> u = stated_unit_after(T_, v);
         return u ? u->count : 0;
     };

@@ -665,11 +665,7 @@ void CapabilityReader::noise_variances() {
 // coefficient is 1. Only a capability with a scalar state transition
 // coefficient takes it; how the state is measured stays unsaid.
 void CapabilityReader::random_walk() {
-    const InputSpec* target = nullptr;
-    for (const InputSpec& in : proc_.inputs)
-        if (in.type == "number" && in.meaning == "state transition coefficient" &&
-            !placed_.contains(std::string_view(in.symbol)))
-            target = &in;
+    const InputSpec* target = input_meaning_starting("state transition coefficient");
     if (!target) return;
     const std::size_t n = T_.size();
     for (std::size_t k = 0; k < n; ++k) {
@@ -687,11 +683,7 @@ void CapabilityReader::random_walk() {
 // estimate's error variance, never a noise's. The estimate's value itself is
 // left to the steps that read values by their names.
 void CapabilityReader::estimate_variance() {
-    const InputSpec* target = nullptr;
-    for (const InputSpec& in : proc_.inputs)
-        if (in.type == "number" && in.meaning == "previous error variance" &&
-            !placed_.contains(std::string_view(in.symbol)))
-            target = &in;
+    const InputSpec* target = input_meaning_starting("previous error variance");
     if (!target) return;
     const std::size_t n = T_.size();
     for (std::size_t k = 0; k + 4 < n; ++k) {
