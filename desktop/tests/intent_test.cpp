@@ -2080,6 +2080,13 @@ TEST(ChangeClauses, FactorsMultiplyOrDivideAsSaid) {
          {},
          {},
          "phi_max_deg would be 120, but it must be at most 90"},
+        // A procedure's assumption that compares inputs with numbers bounds
+        // them too ("T > 0", "K, L, T > 0"); one that compares two inputs
+        // ("0 < z < p") is left to the procedure.
+        {"ctrl_c2d_zoh", "set T to zero", {}, {}, "T would be 0, but it must be greater than 0"},
+        {"ctrl_c2d_zoh", "set the sampling period to -0.1 s", {}, {}, "T would be -0.1, but it must be greater than 0"},
+        {"ctrl_zn_reaction", "set L to -2", {}, {}, "L would be -2, but it must be greater than 0"},
+        {"ctrl_lead_max_phase", "set z to 30", {"set z 30"}},
         {"ctrl_second_order_step", "double zeta", {"set zeta 1"}},
         // A value the meaning does not list is refused, set or changed
         // ("settling band: 2% (default) or 5%"); a value written two ways

@@ -281,6 +281,16 @@ struct Limit {
     bool strict = false;
 };
 
+// The procedure of the open capability page, if it is one of the control model's.
+const kz::ProcedureSpec* view_procedure(const ScreenView& view) {
+    if (!view.capability_ref) return nullptr;
+    const std::size_t slash = view.capability_ref->find('/');
+    if (slash == std::string::npos || view.capability_ref->substr(0, slash) != "control_systems") return nullptr;
+    ctrl::ensure_control_model();
+    return kz::find_procedure(ctrl::control_model().procedures,
+                              std::string_view(*view.capability_ref).substr(slash + 1));
+}
+
 struct Limits {
     std::optional<Limit> low;
     std::optional<Limit> high;
@@ -414,25 +424,61 @@ std::optional<Allowed> allowed_values(const ScreenView& view, const ScreenInput&
     return std::nullopt;
 }
 
-// The bounds of an input: those the model declares, and those its meaning states.
+// The bounds a procedure's assumption states for one input, when it is a
+// plain comparison of inputs with numbers: "T > 0", "K, L, T > 0", "0 < zeta
+// < 1", "1 <= n <= 6". An assumption with a unit, another quantity or a
+// condition ("0 < OS < 100 %", "0 < z < p", "tau_c > 0 when given") bounds
+// nothing here: the procedure itself checks it when it runs.
+void tighten_by_assumption(Limits& limits, std::string_view assumption, std::string_view symbol) {
+    const std::vector<std::string> p = meaning_pieces(assumption);
+    const auto number = [&](std::size_t i) { return i < p.size() ? read_decimal(p[i]) : std::nullopt; };
+    const auto name = [&](std::size_t i) {
+        return i < p.size() && !read_decimal(p[i]) && std::isalpha(static_cast<unsigned char>(p[i][0]));
+    };
+    const auto bound = [&](std::string_view cmp, double value, const std::string& text, bool symbol_left) {
+        const bool below = (cmp[0] == '<') == symbol_left;
+        tighten(below ? limits.high : limits.low, {value, text, cmp.size() == 1}, !below);
+    };
+    // "a < X < b": both comparisons pointing the same way.
+    if (p.size() == 5 && number(0) && is_comparison(p[1]) && name(2) && is_comparison(p[3]) && number(4) &&
+        p[1][0] == p[3][0]) {
+        if (p[2] != symbol) return;
+        bound(p[1], *number(0), p[0], false);
+        bound(p[3], *number(4), p[4], true);
+        return;
+    }
+    // "X > 0", "K, L, T > 0": names joined by commas, one comparison, a number.
+    if (p.size() < 3 || !is_comparison(p[p.size() - 2]) || !number(p.size() - 1)) return;
+    bool named = false;
+    for (std::size_t i = 0; i + 2 < p.size(); ++i) {
+        if (i % 2 == 1) {
+            if (p[i] != ",") return;
+        } else if (!name(i)) {
+            return;
+        } else if (p[i] == symbol) {
+            named = true;
+        }
+    }
+    if (p.size() % 2 == 1 && named) bound(p[p.size() - 2], *number(p.size() - 1), p.back(), true);
+}
+
+// The bounds of an input: those the model declares (with its procedure's
+// assumptions), and those its meaning states.
 Limits input_limits(const ScreenView& view, const ScreenInput& input) {
     Limits limits = meaning_limits(input.meaning);
     if (const kz::InputSpec* in = model_input(view, input.symbol)) {
         if (in->min) tighten(limits.low, {in->min->value, in->min->text, false}, true);
         if (in->max) tighten(limits.high, {in->max->value, in->max->text, false}, false);
     }
+    if (const kz::ProcedureSpec* spec = view_procedure(view))
+        for (const std::string& assumption : spec->assumptions) tighten_by_assumption(limits, assumption, input.symbol);
     return limits;
 }
 
 }  // namespace
 
 const kz::InputSpec* model_input(const ScreenView& view, std::string_view symbol) {
-    if (!view.capability_ref) return nullptr;
-    const std::size_t slash = view.capability_ref->find('/');
-    if (slash == std::string::npos || view.capability_ref->substr(0, slash) != "control_systems") return nullptr;
-    ctrl::ensure_control_model();
-    const kz::ProcedureSpec* spec =
-        kz::find_procedure(ctrl::control_model().procedures, std::string_view(*view.capability_ref).substr(slash + 1));
+    const kz::ProcedureSpec* spec = view_procedure(view);
     if (!spec) return nullptr;
     for (const kz::InputSpec& in : spec->inputs)
         if (in.symbol == symbol) return &in;
