@@ -2255,6 +2255,7 @@ TEST(SetClauses, StatedUnitsAndMeaningHeads) {
         // A said decimal stays that decimal through a conversion.
         {"ctrl_lead_design", "set the phase lead to 60 degrees", {"set phi_max_deg 60"}},
         {"ctrl_tustin", "set T to 700 ms", {"set T 0.7"}},
+        {"ctrl_simc_pi", "desired closed-loop time constant of 800 ms", {"set tau_c 0.8"}},
         {"ctrl_tustin", "set T to 0.3 minutes", {"set T 18"}},
         // Outside the bounds that the model or the meaning states: refused.
         {"ctrl_lead_design",
