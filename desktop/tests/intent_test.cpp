@@ -1945,6 +1945,41 @@ TEST(PageWords, ANameOfSeveralCapabilitiesShowsTheSearch) {
     }
 }
 
+// A page described by what it does, after a page word and "that", "for"
+// or "to": the capability whose name and purpose hold the most of the
+// words opens, on any page; several alike show the search with their
+// names, and are refused before more clauses; a description that holds
+// too little opens nothing.
+TEST(OpenClauses, PagesDescribedByWhatTheyDo) {
+    expect_page_plans({
+        {"", "open the page that counts encirclements", {"open control_systems/ctrl_nyquist"}},
+        {"", "go to the one that tunes PID from a step response", {"open control_systems/ctrl_zn_reaction"}},
+        {"", "open the page that discretizes with the bilinear rule", {"open control_systems/ctrl_tustin"}},
+        {"ctrl_lqr", "take me to the one that finds the H2 norm", {"open control_systems/ctrl_h2_norm"}},
+        {"",
+         "can we jump to the one that finds where the locus leaves the real axis",
+         {"open control_systems/ctrl_breakaway_points"}},
+        // Name words before the page word count, in the title first.
+        {"", "pull up the pole placement page that uses Ackermann's formula", {"open control_systems/ctrl_ackermann"}},
+        // "and" inside the description does not cut it.
+        {"", "open the page for the ultimate gain and period", {"open control_systems/ctrl_zn_ultimate"}},
+        {"",
+         "open the page for placing poles",
+         {"search placing poles"},
+         "Several capabilities do \"placing poles\": PI gains placing the closed-loop poles of a first-order plant; "
+         "Observer (estimator) gain by pole placement; Pole placement by Ackermann's formula. The search shows them; "
+         "say \"choose 1\" (or another number)."},
+        {"",
+         "open the page for placing poles and set A to 1",
+         {},
+         {},
+         "Nothing was done: \"placing poles\" describes more than one capability: PI gains placing the closed-loop "
+         "poles of a first-order plant; Observer (estimator) gain by pole placement; Pole placement by Ackermann's "
+         "formula. Say which one to open, with more of its name."},
+        {"", "open the page that sings a song", {}, {}, "no capability matches \"that sings a song\" (try search)"},
+    });
+}
+
 // Off a page, one name joined by a hyphen opens its capability, with or
 // without a word of courtesy; a hyphenated word that many titles hold, or
 // that names no one capability, opens nothing.
