@@ -1945,6 +1945,41 @@ TEST(PageWords, ANameOfSeveralCapabilitiesShowsTheSearch) {
     }
 }
 
+// A page described by what it does, after a page word and "that", "for"
+// or "to": the capability whose name and purpose hold the most of the
+// words opens, on any page; several alike show the search with their
+// names, and are refused before more clauses; a description that holds
+// too little opens nothing.
+TEST(OpenClauses, PagesDescribedByWhatTheyDo) {
+    expect_page_plans({
+        {"", "open the page that counts encirclements", {"open control_systems/ctrl_nyquist"}},
+        {"", "go to the one that tunes PID from a step response", {"open control_systems/ctrl_zn_reaction"}},
+        {"", "open the page that discretizes with the bilinear rule", {"open control_systems/ctrl_tustin"}},
+        {"ctrl_lqr", "take me to the one that finds the H2 norm", {"open control_systems/ctrl_h2_norm"}},
+        {"",
+         "can we jump to the one that finds where the locus leaves the real axis",
+         {"open control_systems/ctrl_breakaway_points"}},
+        // Name words before the page word count, in the title first.
+        {"", "pull up the pole placement page that uses Ackermann's formula", {"open control_systems/ctrl_ackermann"}},
+        // "and" inside the description does not cut it.
+        {"", "open the page for the ultimate gain and period", {"open control_systems/ctrl_zn_ultimate"}},
+        {"",
+         "open the page for placing poles",
+         {"search placing poles"},
+         "Several capabilities do \"placing poles\": PI gains placing the closed-loop poles of a first-order plant; "
+         "Observer (estimator) gain by pole placement; Pole placement by Ackermann's formula. The search shows them; "
+         "say \"choose 1\" (or another number)."},
+        {"",
+         "open the page for placing poles and set A to 1",
+         {},
+         {},
+         "Nothing was done: \"placing poles\" describes more than one capability: PI gains placing the closed-loop "
+         "poles of a first-order plant; Observer (estimator) gain by pole placement; Pole placement by Ackermann's "
+         "formula. Say which one to open, with more of its name."},
+        {"", "open the page that sings a song", {}, {}, "no capability matches \"that sings a song\" (try search)"},
+    });
+}
+
 // Off a page, one name joined by a hyphen opens its capability, with or
 // without a word of courtesy; a hyphenated word that many titles hold, or
 // that names no one capability, opens nothing.
@@ -2805,6 +2840,55 @@ TEST(ChangeClauses, FractionsOfTheValueOnScreen) {
 // Values and inputs in other words: a decimal said from "point" ("point two
 // five"), and "control" for the "input" of a weight's meaning when no
 // meaning says "control".
+// Factors said with a size after "as", or a share said last: "twice as
+// big" multiplies, "three times as small" and "twice smaller" divide as
+// "ten times smaller" does. A size that compares with another value, "half
+// as small" or a factor above one with a verb of making smaller is refused;
+// "double-check" and "half-power" are no factors.
+TEST(ChangeClauses, FactorsSaidWithASize) {
+    const char* p_loop = "ctrl_closed_loop_first_order_p";  // K is 2
+    const char* pid = "ctrl_pid_standard_to_parallel";      // Kp is 4
+    expect_page_plans({
+        {p_loop, "make the plant gain twice as big", {"set K 4"}},
+        {p_loop, "make K twice as large", {"set K 4"}},
+        {p_loop, "make the plant gain three times as big", {"set K 6"}},
+        {p_loop, "make the plant gain half as big", {"set K 1"}},
+        {pid, "make Kp 3 times as big", {"set Kp 12"}},
+        {pid, "make Kp twice as small", {"set Kp 2"}},
+        {pid, "make Kp twice smaller", {"set Kp 2"}},
+        {pid, "make Kp four times as small", {"set Kp 1"}},
+        {pid, "make Kp half", {"set Kp 2"}},
+        {pid, "bump Kp up by half", {"set Kp 6"}},
+        {pid, "cut Kp by half", {"set Kp 2"}},
+        {pid, "raise Kp by 20 percent", {"set Kp 4.8"}},
+        {pid, "reduce Kp by 20 per cent", {"set Kp 3.2"}},
+        {pid, "increase Kp by a factor of two", {"set Kp 8"}},
+        {"ctrl_tustin", "make T ten times smaller", {"set T 0.01"}},
+        {"ctrl_lqr", "cut R in half", {"set R 0.5"}},
+        {pid,
+         "make Kp twice as big as Ki",
+         {},
+         {},
+         "\"make Kp twice as big as Ki\" compares with another value: say the new value (\"set ... to ...\")"},
+        {pid,
+         "make Kp half as small",
+         {},
+         {},
+         "\"make Kp half as small\" is no clear change of Kp: \"half as small\" says no factor (say \"double Kp\", "
+         "\"halve Kp\" or \"divide Kp by 2\")"},
+        {pid,
+         "reduce Kp twice",
+         {},
+         {},
+         "\"reduce Kp twice\" is no clear change of Kp: it says both a factor above one and a smaller value (say "
+         "\"double Kp\", \"halve Kp\" or \"divide Kp by 2\")"},
+        // Weighed words with "half" or "double" in them change nothing.
+        {"ctrl_bandwidth", "what is the half-power bandwidth?", {"ask what is the half-power bandwidth?"}},
+    });
+    expect_not_understood(
+        {{"ctrl_stability_margins", "double-check the margins"}, {pid, "make Kp as small as possible"}});
+}
+
 TEST(SetClauses, SpokenDecimalsAndTheControlWeight) {
     expect_page_plans({
         {"ctrl_kalman_bucy", "V point two five", {"set V 0.25"}},
@@ -2830,6 +2914,16 @@ TEST(SetClauses, APenaltyOnUIsTheInputWeight) {
         {"ctrl_lqr", "double the weight on u", {"set R 2"}},
         {"ctrl_scalar_lqr", "ten times more penalty on u", {"set r 10"}},
         {"ctrl_dlqr", "halve the input penalty", {"set R 0.5"}},
+        // "on x" where no input is x is the state: its weight, whole.
+        {"ctrl_scalar_lqr", "halve the penalty on x", {"set q 1.5"}},
+        {"ctrl_lqr", "halve the penalty on x", {"set Q 0.5 0; 0 0.5"}},
+        {"ctrl_dlqr", "triple the weight on x", {"set Q 3 0; 0 3"}},
+        {"ctrl_scalar_lqr",
+         "triple the weight",
+         {},
+         {},
+         "\"weight\" fits more than one input: q (state weight (> 0)), r (input weight (> 0)); name it by its "
+         "symbol"},
         {"ctrl_ss_response", "double u", {"set u 4"}},
         {"ctrl_lqr",
          "double the penalty",
@@ -2838,7 +2932,7 @@ TEST(SetClauses, APenaltyOnUIsTheInputWeight) {
          "\"penalty\" fits more than one input: Q (state weight (symmetric positive definite)), R (input weight "
          "(> 0)); name it by its symbol"},
     });
-    expect_not_understood({{"ctrl_lqr", "set u to 3"}});
+    expect_not_understood({{"ctrl_lqr", "set u to 3"}, {"ctrl_lqr", "halve the penalty on x1"}});
 }
 
 // The steps of a recording said in words: a recording started to the video

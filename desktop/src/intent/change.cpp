@@ -171,14 +171,46 @@ struct ChangeWords {
     bool divide = false;
     bool add = false;
     bool subtract = false;
+    bool as_size = false;              // a size after "as" ("twice as big")
+    bool compared = false;             // "as big as ...": a comparison with another value
+    std::optional<std::string> doubt;  // why the words say no one value
     std::vector<bool> used;
 };
+
+// A size said after "as" ("twice as big", "half as long", "three times as
+// small"): the word of the size at the index of "as", and whether the size
+// is a small one. None when no size word follows an "as".
+std::optional<std::pair<std::size_t, bool>> as_size(WordSpan clause) {
+    static constexpr std::array<std::string_view, 7> kBig = {"big", "large", "high", "long", "great", "much", "fast"};
+    static constexpr std::array<std::string_view, 6> kSmall = {"small", "short", "low", "little", "slow", "few"};
+    for (std::size_t i = 0; i + 1 < clause.size(); ++i) {
+        if (clause[i].lower != "as") continue;
+        if (is_one_of(kBig, clause[i + 1].lower)) return std::pair{i, false};
+        if (is_one_of(kSmall, clause[i + 1].lower)) return std::pair{i, true};
+    }
+    return std::nullopt;
+}
 
 ChangeWords read_change_words(WordSpan clause) {
     ChangeWords w;
     w.up = any_in(clause, kUp);
     w.down = any_in(clause, kDown);
+    w.used.assign(clause.size(), false);
+    // "twice as big", "half as long", "three times as small": the size
+    // after "as" is no name, and a small size makes the value smaller.
+    const auto size = as_size(clause);
+    if (size) {
+        w.used[size->first] = w.used[size->first + 1] = true;
+        w.down = w.down || size->second;
+        w.as_size = true;
+        if (clause.size() > size->first + 2 && clause[size->first + 2].lower == "as") w.compared = true;
+        if (size->first > 0 && clause[size->first - 1].lower == "half") {
+            if (size->second) w.doubt = "\"half as " + clause[size->first + 1].lower + "\" says no factor";
+            w.factor = 0.5;
+        }
+    }
     for (const auto& entry : kFactorWords) {
+        if (w.factor) break;
         const std::string_view word = entry.first;
         if (std::any_of(clause.begin(), clause.end(), [&](const CommandWord& cw) { return cw.lower == word; })) {
             w.factor = entry.second;
@@ -188,8 +220,16 @@ ChangeWords read_change_words(WordSpan clause) {
     // "cut it in half" halves; "increase it by half" adds half of it.
     if (!w.factor && find_phrase(clause, "in half")) w.factor = 0.5;
     if (!w.factor && find_phrase(clause, "by half")) w.factor = w.up && !w.down ? 1.5 : 0.5;
-
-    w.used.assign(clause.size(), false);
+    // A factor above one with a smaller size ("twice smaller", "twice as
+    // short") divides, as "ten times smaller" does; with a verb of making
+    // smaller ("reduce R twice") it may mean either, and is refused.
+    if (w.factor && *w.factor > 1.0 && w.down && !w.up) {
+        static constexpr std::array<std::string_view, 3> kSmaller = {"smaller", "shorter", "less"};
+        if (w.as_size || any_in(clause, kSmaller))
+            w.factor = 1.0 / *w.factor;
+        else
+            w.doubt = "it says both a factor above one and a smaller value";
+    }
     // "bump Kp up by a third", "cut R by two thirds": a fraction of the value
     // added or taken off, only when the clause says which.
     if (!w.factor && w.up != w.down)
@@ -208,6 +248,9 @@ ChangeWords read_change_words(WordSpan clause) {
 // Whether the words ask for a change: an arithmetic word with at most one
 // direction, or exactly one direction.
 bool says_a_change(const ChangeWords& w) {
+    // "as small as possible", "as big as Ki": a size after "as" without a
+    // factor is no change from the value.
+    if (w.as_size && !w.factor && !w.ratio) return false;
     if (w.factor || w.ratio || w.multiply || w.divide || w.add || w.subtract) return !(w.up && w.down);
     return w.up != w.down;
 }
@@ -236,8 +279,10 @@ ChangeParts split_change(WordSpan clause, const std::vector<bool>& used) {
             continue;
         }
         const std::string& w = clause[i].lower;
-        if (!(is_one_of(kUp, w) || is_one_of(kDown, w) || is_factor_word(w) || is_one_of(kFiller, w) ||
-              is_one_of(kMultiply, w)))
+        // "x" is a filler ("2 x"), but after "on" it names what is weighed ("the penalty on x").
+        const bool weighed = w == "x" && i > 0 && clause[i - 1].lower == "on";
+        if (weighed || !(is_one_of(kUp, w) || is_one_of(kDown, w) || is_factor_word(w) || is_one_of(kFiller, w) ||
+                         is_one_of(kMultiply, w)))
             parts.input_words.push_back(clause[i]);
         ++i;
     }
@@ -647,10 +692,20 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     if (auto set = change_to_value(clause, view)) return std::move(*set);
     const ChangeWords words = read_change_words(clause);
     if (!says_a_change(words)) return ClauseOutcome::not_mine();
+    // "twice as big as Ki" measures against another value, which may be
+    // an input or a number nobody said is its value.
+    if (words.compared)
+        return ClauseOutcome::fail("\"" + phrase_text(clause) +
+                                   "\" compares with another value: say the new value (\"set ... to ...\")");
     const ChangeParts parts = split_change(clause, words.used);
     auto found = changed_input(clause, view, words, parts);
     if (auto* outcome = std::get_if<ClauseOutcome>(&found)) return std::move(*outcome);
     const ScreenInput& input = *std::get<const ScreenInput*>(found);
+    // "half as small" and "reduce R twice" say no one factor.
+    if (words.doubt)
+        return ClauseOutcome::fail("\"" + phrase_text(clause) + "\" is no clear change of " + input.symbol + ": " +
+                                   *words.doubt + " (say \"double " + input.symbol + "\", \"halve " + input.symbol +
+                                   "\" or \"divide " + input.symbol + " by 2\")");
     // "put the zero at 2 and the pole at 5 times that", "zero at 2, pole ten
     // times higher": after this command set another input, "that" or a ratio
     // with a comparative may mean the value just said, not this input's own

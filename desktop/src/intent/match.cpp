@@ -238,19 +238,25 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phr
     if (inputs.empty() || said_phrase.empty()) return {};
     // "the penalty on u": on a page of weights that names no penalty, a
     // penalty is a weight, and "u" after "on", where no input is u, is the
-    // input the weight is on.
+    // input the weight is on; so "x" after "on", where no input is x, is the
+    // state on a page that weighs the state ("the penalty on x").
     std::vector<CommandWord> renamed(said_phrase.begin(), said_phrase.end());
     const auto page_holds = [&](std::string_view stem) {
         return std::any_of(inputs.begin(), inputs.end(),
                            [&](const ScreenInput& in) { return contains(meaning_words(in.meaning), stem); });
     };
-    const bool page_symbol_u =
-        std::any_of(inputs.begin(), inputs.end(), [](const ScreenInput& in) { return in.symbol == "u"; });
+    const auto page_symbol = [&](std::string_view symbol) {
+        return std::any_of(inputs.begin(), inputs.end(), [&](const ScreenInput& in) { return in.symbol == symbol; });
+    };
+    const bool page_symbol_u = page_symbol("u");
+    const bool state_weight = page_holds("state") && page_holds("weight") && !page_symbol("x");
     for (std::size_t i = 0; i < renamed.size(); ++i) {
         if (word_stem(renamed[i].lower) == "penalt" && page_holds("weight") && !page_holds("penalt"))
             renamed[i] = CommandWord{"weight", "weight"};
         if (i > 0 && renamed[i - 1].lower == "on" && renamed[i].raw == "u" && !page_symbol_u)
             renamed[i] = CommandWord{"input", "input"};
+        if (i > 0 && renamed[i - 1].lower == "on" && renamed[i].raw == "x" && state_weight)
+            renamed[i] = CommandWord{"state", "state"};
     }
     const WordSpan phrase(renamed);
     const std::vector<std::string> content = content_words(phrase);

@@ -220,8 +220,93 @@ ClauseOutcome read_find_open(WordSpan clause, const std::vector<std::string>& la
 
 namespace {
 
+// Words said for words of a capability's purpose: a step response read
+// for tuning is the process reaction curve.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 1> kPurposeParaphrases = {{
+    {"step response", "reaction curve"},
+}};
+// Words of a description that tell nothing of what a capability does.
+constexpr std::array<std::string_view, 12> kDescriptionFillers = {"that", "which", "for", "to",   "lets", "let",
+                                                                  "me",   "you",   "can", "does", "do",   "i"};
+
+// Whether a stem of a description is one of the capability's words: the
+// same stem, or the same first four letters ("placing" and "placement").
+bool describes(const std::vector<std::string>& words, const std::string& stem) {
+    return std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+        return w == stem || (w.size() >= 4 && stem.size() >= 4 && w.compare(0, 4, stem, 0, 4) == 0);
+    });
+}
+
+// "the page for placing poles", "the one that counts encirclements", "the
+// pole placement page that uses Ackermann's formula": a page described by
+// what it does, after a word of a page and "that", "which", "for" or "to",
+// with the words of its name before. The capability whose name and purpose
+// hold the most of these words (two at least), and among those the most in
+// its name, opens; several alike show the search. None when the clause
+// describes no page so.
+std::optional<ClauseOutcome> open_described(WordSpan named, bool more_clauses) {
+    static constexpr std::array<std::string_view, 4> kRelative = {"that", "which", "for", "to"};
+    std::size_t at = 0;
+    while (at + 1 < named.size() &&
+           !(is_one_of(kNameFillers, named[at].lower) && is_one_of(kRelative, named[at + 1].lower)))
+        ++at;
+    if (at + 1 >= named.size()) return std::nullopt;
+    std::string said;
+    for (const CommandWord& w : named.subspan(at + 2))
+        if (w.lower != "?" && w.lower != ".") said += (said.empty() ? "" : " ") + w.lower;
+    std::string before;
+    for (const CommandWord& w : named.first(at)) before += (before.empty() ? "" : " ") + w.lower;
+    std::vector<std::string> words;
+    for (const std::string& stem : text_stems(before + " " + said))
+        if (!is_input_stop_word(stem) && !is_one_of(kDescriptionFillers, stem) && has_letter_or_digit(stem))
+            words.push_back(stem);
+    if (words.size() < 2) return std::nullopt;
+    const IndexModel* index = index_model(kControlModel);
+    if (!index) return std::nullopt;
+    struct Held {
+        std::size_t count = 0;
+        std::size_t in_title = 0;
+        std::string key;
+        std::string title;
+    };
+    std::vector<Held> held;
+    for (const IndexTopic& topic : index->topics)
+        for (const IndexCap& cap : topic.caps) {
+            const CapData* data = cap_data(std::string(kControlModel), cap.key);
+            std::string text = cap.title + " " + (data ? data->purpose : std::string());
+            std::string lower = kz::lower_text(text);
+            for (const auto& [paraphrase, meant] : kPurposeParaphrases)
+                if (lower.find(meant) != std::string::npos) text += " " + std::string(paraphrase);
+            const std::vector<std::string> own = text_stems(text);
+            const std::vector<std::string> title = text_stems(cap.title);
+            Held h{0, 0, cap.key, cap.title};
+            for (const std::string& w : words) {
+                if (describes(own, w)) ++h.count;
+                if (describes(title, w)) ++h.in_title;
+            }
+            held.push_back(std::move(h));
+        }
+    std::stable_sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
+        return a.count != b.count ? a.count > b.count : a.in_title > b.in_title;
+    });
+    if (held.empty() || held.front().count < 2) return std::nullopt;
+    std::vector<const Held*> best;
+    for (const Held& h : held)
+        if (h.count == held.front().count && h.in_title == held.front().in_title) best.push_back(&h);
+    if (best.size() == 1) return ClauseOutcome::one(act::Open{std::string(kControlModel), best.front()->key});
+    std::string names;
+    for (std::size_t i = 0; i < best.size() && i < 4; ++i) names += (i ? "; " : "") + best[i]->title;
+    if (more_clauses)
+        return ClauseOutcome::fail("Nothing was done: \"" + said + "\" describes more than one capability: " + names +
+                                   ". Say which one to open, with more of its name.");
+    return ClauseOutcome::result({act::Search{said}}, "Several capabilities do \"" + said + "\": " + names +
+                                                          ". The search shows them; say \"choose 1\" (or another "
+                                                          "number).");
+}
+
 ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<std::string>& later_symbols,
                          SearchFunction search, bool more_clauses) {
+    if (auto described = open_described(clause.subspan(skip), more_clauses)) return std::move(*described);
     std::vector<CommandWord> name;
     for (const CommandWord& w : clause.subspan(skip))
         if (w.lower != "?") name.push_back(w);

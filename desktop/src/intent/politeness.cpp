@@ -10,10 +10,11 @@ namespace kestro {
 
 namespace {
 
-constexpr std::array<std::string_view, 40> kLeadingPhrases = {
+constexpr std::array<std::string_view, 43> kLeadingPhrases = {
     "please", "pls", "plz", "would you mind", "do you mind", "can you", "could you", "would you", "will you", "can i",
-    "i want to", "i'd like to", "i would like to", "id like to", "let's", "lets", "let me", "now", "then", "ok", "okay",
-    "hey", "so", "and", "also", "just", "kindly", "go ahead and", "try to", "i need to", "you should", "next",
+    "can we", "could we", "shall we", "i want to", "i'd like to", "i would like to", "id like to", "let's", "lets",
+    "let me", "now", "then", "ok", "okay", "hey", "so", "and", "also", "just", "kindly", "go ahead and", "try to",
+    "i need to", "you should", "next",
     // Spoken fillers: "um, set ...", "alright, ...".
     "um", "uh", "er", "erm", "hmm", "alright", "all right", "actually"};
 

@@ -267,7 +267,7 @@ std::optional<Share> share_at(WordSpan clause, std::size_t pos) {
 ClauseOutcome read_share_of_value(WordSpan clause, const ScreenView& view) {
     static constexpr std::array<std::string_view, 12> kLeading = {"make", "set",    "bring", "take", "cut",    "drop",
                                                                   "put",  "change", "turn",  "the",  "reduce", "raise"};
-    if (view.view != "capability" || view.inputs.empty() || clause.size() < 4) return ClauseOutcome::not_mine();
+    if (view.view != "capability" || view.inputs.empty() || clause.size() < 3) return ClauseOutcome::not_mine();
     std::size_t end = clause.size();
     while (end > 0 && (clause[end - 1].lower == "." || clause[end - 1].lower == "please")) --end;
     // The clause ends with the words of the value it has now.
@@ -281,6 +281,12 @@ ClauseOutcome read_share_of_value(WordSpan clause, const ScreenView& view) {
     // "make R a tenth", "make the weight a hundredth": a share that is no
     // number, said last after "make", is that share of the value now.
     bool share_last = false;
+    // "make Kp half" says the half the same way.
+    if (!current && clause[0].lower == "make" && end >= 3 && clause[end - 1].lower == "half" &&
+        clause[end - 2].lower != "a" && clause[end - 2].lower != "by" && clause[end - 2].lower != "in") {
+        current = end;
+        share_last = true;
+    }
     if (!current && clause[0].lower == "make" && end >= 4) {
         const auto last = share_at(clause, end - 2);
         if (last && last->needs_of && last->words == 2 && last->times == 1.0 && !parse_number_words(clause, end - 2)) {
