@@ -604,8 +604,12 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
     const InputSpec* b = system.input ? free_number_input("b") : nullptr;
     const InputSpec* c = system.output ? free_number_input("c") : nullptr;
     const bool measured = system.output && !c && system.order == 1 && system.C[0] == 1.0 && !takes("c");
-    if (!a || (system.input && !b) || (!system.input && takes("b")) || (system.output && !c && !measured) ||
-        system.feedthrough) {
+    // A transition coefficient carries the state from one sample to the
+    // next: the coefficient of a differential equation ("dx/dt = -2x + w")
+    // is a rate, no transition coefficient.
+    const bool rate_for_transition = a && !system.discrete && a->meaning.find("transition") != std::string::npos;
+    if (!a || rate_for_transition || (system.input && !b) || (!system.input && takes("b")) ||
+        (system.output && !c && !measured) || system.feedthrough) {
         ++reading_.unread;
         return;
     }
