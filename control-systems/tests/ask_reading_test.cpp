@@ -863,6 +863,34 @@ TEST(ControlReading, AQuestionInOneTimeIsNoReadingOfACapabilityInTheOther) {
     }
 }
 
+// An update by a measurement alone is the step whose prediction keeps the
+// estimate (a = 1) and adds no process noise (q = 0); a question that
+// gives a or q, or speaks of the prediction or the process noise, is a
+// whole step and gives them itself.
+TEST(ControlReading, AMeasurementUpdateAloneHasNoPrediction) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Kalman update step: x = 2, P = 4, z = 3, r = 1. Updated estimate?", "x=2.0 P=4.0 a=1.0 q=0.0 r=1.0 z=3.0"},
+        {"measurement update of the Kalman filter with x = 2, P = 4, z = 3, r = 1",
+         "x=2.0 P=4.0 a=1.0 q=0.0 r=1.0 z=3.0"},
+        {"prior estimate 2 with variance 4, measurement 3 with noise variance 1: updated estimate?",
+         "x=2.0 P=4.0 a=1.0 q=0.0"},
+        {"a priori estimate x = 2, P = 4, z = 3, r = 1: posterior estimate?", "x=2.0 P=4.0 a=1.0 q=0.0 r=1.0 z=3.0"},
+        // A whole step.
+        {"Kalman step: x = 2, P = 4, z = 3, r = 1. Updated estimate?", "x=2.0 P=4.0 r=1.0 z=3.0"},
+        {"prior estimate x = 2, P = 4, a = 0.9, z = 3, r = 1: updated estimate?", "x=2.0 P=4.0 a=0.9 r=1.0 z=3.0"},
+        {"update step with x = 2, P = 4, q = 0.1, z = 3, r = 1", "x=2.0 P=4.0 q=0.1 r=1.0 z=3.0"},
+        {"predict and update: prior estimate x = 2, P = 4, z = 3, r = 1", "x=2.0 P=4.0 r=1.0 z=3.0"},
+        {"prior estimate x = 2, P = 4, process noise 0.1, z = 3, r = 1: update?", "x=2.0 P=4.0 q=0.1 r=1.0 z=3.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_kalman_scalar_step", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
 TEST(ControlReading, TheVarianceOfANoiseLetterGoesToTheInputOfThatNoise) {
     struct Case {
         const char* key;
