@@ -549,6 +549,8 @@ TEST(ControlAsk, NeverAnotherAnswer) {
     } cases[] = {
         // The reading naming the asked result asks for what it lacks.
         {"peak time when the damping ratio is 0.4", "NEEDS_INPUT", "ctrl_peak_time", "zeta=0.4", "Tp"},
+        // No capability takes an overshoot with wn: the peak time asks its zeta.
+        {"overshoot 10% and wn = 5 rad/s: peak time?", "NEEDS_INPUT", "ctrl_peak_time", "wn=5.0", "Tp"},
         {"step response of 3/(s+3)", "NEEDS_INPUT", "ctrl_step_response", "num=[3.0]", "y"},
         {"prewarped Tustin discretization of 1/(s+1) with T = 0.1", "NEEDS_INPUT", "ctrl_tustin_prewarp", "T=0.1",
          "denz"},
