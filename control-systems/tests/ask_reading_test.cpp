@@ -863,6 +863,34 @@ TEST(ControlReading, AQuestionInOneTimeIsNoReadingOfACapabilityInTheOther) {
     }
 }
 
+// An update by a measurement alone is the step whose prediction keeps the
+// estimate (a = 1) and adds no process noise (q = 0); a question that
+// gives a or q, or speaks of the prediction or the process noise, is a
+// whole step and gives them itself.
+TEST(ControlReading, AMeasurementUpdateAloneHasNoPrediction) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Kalman update step: x = 2, P = 4, z = 3, r = 1. Updated estimate?", "x=2.0 P=4.0 a=1.0 q=0.0 r=1.0 z=3.0"},
+        {"measurement update of the Kalman filter with x = 2, P = 4, z = 3, r = 1",
+         "x=2.0 P=4.0 a=1.0 q=0.0 r=1.0 z=3.0"},
+        {"prior estimate 2 with variance 4, measurement 3 with noise variance 1: updated estimate?",
+         "x=2.0 P=4.0 a=1.0 q=0.0"},
+        {"a priori estimate x = 2, P = 4, z = 3, r = 1: posterior estimate?", "x=2.0 P=4.0 a=1.0 q=0.0 r=1.0 z=3.0"},
+        // A whole step.
+        {"Kalman step: x = 2, P = 4, z = 3, r = 1. Updated estimate?", "x=2.0 P=4.0 r=1.0 z=3.0"},
+        {"prior estimate x = 2, P = 4, a = 0.9, z = 3, r = 1: updated estimate?", "x=2.0 P=4.0 a=0.9 r=1.0 z=3.0"},
+        {"update step with x = 2, P = 4, q = 0.1, z = 3, r = 1", "x=2.0 P=4.0 q=0.1 r=1.0 z=3.0"},
+        {"predict and update: prior estimate x = 2, P = 4, z = 3, r = 1", "x=2.0 P=4.0 r=1.0 z=3.0"},
+        {"prior estimate x = 2, P = 4, process noise 0.1, z = 3, r = 1: update?", "x=2.0 P=4.0 q=0.1 r=1.0 z=3.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_kalman_scalar_step", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
 TEST(ControlReading, TheVarianceOfANoiseLetterGoesToTheInputOfThatNoise) {
     struct Case {
         const char* key;
@@ -882,6 +910,25 @@ TEST(ControlReading, TheVarianceOfANoiseLetterGoesToTheInputOfThatNoise) {
         {"ctrl_kalman_bucy", "x' = [0 1; 0 0] x + w, y = [1 0] x + v, var w = 1, V = 1: Kalman-Bucy gain",
          "A=[[0.0,1.0],[0.0,0.0]] C=[1.0,0.0] V=1.0"},
         {"ctrl_scalar_lqr", "xdot = x + u, var w = 2, q = 1, r = 1: LQR gain", "a=1.0 b=1.0 q=1.0 r=1.0"},
+        // A noise covariance named by its symbol is of order 1 beside a
+        // first-order differential equation as it is beside a difference
+        // equation; a weight there stays a weight of the scalar capability.
+        {"ctrl_kalman_bucy", "continuous Kalman filter: xdot = -x + w, y = x + v, W = 3, V = 1. Find L",
+         "A=[[-1.0]] C=[1.0] W=[[3.0]] V=1.0"},
+        {"ctrl_kalman_bucy", "Kalman-Bucy gain for dx/dt = -2x + w, y = 0.5x + v with W = 0.2 and V = 1",
+         "A=[[-2.0]] C=[0.5] W=[[0.2]] V=1.0"},
+        {"ctrl_kalman_bucy", "Kalman-Bucy gain for A = [0 1; 0 0], C = [1 0], W = 3, V = 1",
+         "A=[[0.0,1.0],[0.0,0.0]] C=[1.0,0.0] V=1.0"},
+        {"ctrl_lqr", "LQR gain for xdot = -x + u, Q = 1, R = 1", "A=[[-1.0]] B=[1.0] R=1.0"},
+        {"ctrl_discrete_kalman_gain", "steady Kalman gain for x[k+1] = 0.8 x[k] + w, y = x + v, Q = 3, R = 1",
+         "A=[[0.8]] C=[1.0] Q=[[3.0]] R=1.0"},
+        // A transition coefficient carries a sample to the next: the rate of
+        // a differential equation is none.
+        {"ctrl_kalman_scalar_steady", "steady Kalman gain for dx/dt = -2x + w, y = x + v, q = 3, r = 1", "q=3.0 r=1.0"},
+        {"ctrl_kalman_scalar_step", "Kalman step for xdot = -x + w: x = 1, P = 1, q = 0.1, r = 1, z = 2",
+         "x=1.0 P=1.0 q=0.1 r=1.0 z=2.0"},
+        {"ctrl_kalman_scalar_steady", "steady Kalman gain for x[k+1] = 0.8 x[k] + w, y = x + v, q = 3, r = 1",
+         "a=0.8 c=1.0 q=3.0 r=1.0"},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read(c.key, c.question);

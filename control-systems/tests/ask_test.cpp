@@ -549,6 +549,8 @@ TEST(ControlAsk, NeverAnotherAnswer) {
     } cases[] = {
         // The reading naming the asked result asks for what it lacks.
         {"peak time when the damping ratio is 0.4", "NEEDS_INPUT", "ctrl_peak_time", "zeta=0.4", "Tp"},
+        // No capability takes an overshoot with wn: the peak time asks its zeta.
+        {"overshoot 10% and wn = 5 rad/s: peak time?", "NEEDS_INPUT", "ctrl_peak_time", "wn=5.0", "Tp"},
         {"step response of 3/(s+3)", "NEEDS_INPUT", "ctrl_step_response", "num=[3.0]", "y"},
         {"prewarped Tustin discretization of 1/(s+1) with T = 0.1", "NEEDS_INPUT", "ctrl_tustin_prewarp", "T=0.1",
          "denz"},
@@ -585,6 +587,26 @@ TEST(ControlAsk, NeverAnotherAnswer) {
          "K"},
         {"controllability matrix of A = 3*diag(1, 2), B = [1; 1]", "SOLVED", "ctrl_controllability",
          "A=[[3.0,0.0],[0.0,6.0]]", "Wc"},
+        // The factor multiplies every entry wherever the matrix stands, before
+        // or after it, joined by "*", a blank or nothing.
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q is 0.01*eye(2), R = 1", "SOLVED", "ctrl_lqr",
+         "Q=[[0.01,0.0],[0.0,0.01]]", "K"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], state weight 0.01 eye(2) and R = 1", "SOLVED", "ctrl_lqr",
+         "Q=[[0.01,0.0],[0.0,0.01]]", "null"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q: 10*diag(1,2), R: 1", "SOLVED", "ctrl_lqr",
+         "Q=[[10.0,0.0],[0.0,20.0]]", "K"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = eye(2)*5, R = 1", "SOLVED", "ctrl_lqr",
+         "Q=[[5.0,0.0],[0.0,5.0]]", "K"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = I*3, R = 1", "SOLVED", "ctrl_lqr", "Q=[[3.0,0.0],[0.0,3.0]]",
+         "K"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = 2I, R = 1", "SOLVED", "ctrl_lqr", "Q=[[2.0,0.0],[0.0,2.0]]",
+         "K"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = 0.01*I, R = 1", "SOLVED", "ctrl_lqr",
+         "Q=[[0.01,0.0],[0.0,0.01]]", "K"},
+        {"Kalman-Bucy gain for A = [0 1; 0 0], C = [1 0], W = 0.5*eye(2), V = 1", "SOLVED", "ctrl_kalman_bucy",
+         "W=[[0.5,0.0],[0.0,0.5]]", "L"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = -I, R = 1", "INVALID_INPUT", "ctrl_lqr",
+         "Q=[[-1.0,0.0],[0.0,-1.0]]", "K"},
         // The asked result with its qualifier.
         {"gain margin in dB of G(s) = 10/(s(s+1)(s+2))", "SOLVED", "ctrl_stability_margins", "", "gm_db"},
         {"gain margin of G(s) = 10/(s(s+1)(s+2))", "SOLVED", "ctrl_stability_margins", "", "gm"},
@@ -656,6 +678,16 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"controllability matrix of A = [0 1; 2 -1x], B = [0; 1]", "A",
          "A was written as [0 1; 2 -1x], which could not be read: '-1x' is not a number)"},
         {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = [1 0; 0 x], R = 1", "Q", "'x' is not a number"},
+        // A matrix is never read without what an operator joins to it.
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = q*eye(2), R = 1", "Q",
+         "the factor 'q' of eye(2) is not a number"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = eye(2)*q, R = 1", "Q",
+         "the factor 'q' of eye(2) is not a number"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], weights q*eye(2), R = 1", "Q", "the factor 'q' of eye(2)"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = [2 0; 0 2] - eye(2), R = 1", "Q",
+         "eye(2) follows '[2 0; 0 2] -', which is no factor of it"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = 3 - I, R = 1", "Q", "I follows '3 -', which is no factor of it"},
+        {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = I/2, R = 1", "Q", "'/2' follows I, which is no factor of it"},
     };
     for (const auto& c : unread) {
         const Value r = ask(c.question);

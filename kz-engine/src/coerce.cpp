@@ -396,29 +396,79 @@ Result<Rows, std::string> nested_rows(std::string_view s) {
     return rectangular(std::move(rows));
 }
 
-// "2*eye(2)", "3 eye(2)", "0.5*I", "10*diag(1, 2)": a number times an
-// identity or a diagonal matrix, the "*" optional; the factor and the
-// matrix's text, or none for any other text.
-std::optional<std::pair<double, std::string_view>> scaled_matrix(std::string_view s) {
-    std::size_t at = std::string_view::npos;
-    for (std::string_view name : {"eye", "diag"})
-        if (const std::size_t found = s.find(name); found != std::string_view::npos && found > 0) at = found;
-    if (at == std::string_view::npos && s.size() > 1 && s.back() == 'I') at = s.size() - 1;
-    if (at == std::string_view::npos) return std::nullopt;
-    std::string_view factor = trim(s.substr(0, at));
-    if (factor.ends_with('*')) factor = trim(factor.substr(0, factor.size() - 1));
-    const auto x = matrix_entry(factor);
-    if (!x) return std::nullopt;
-    return std::pair{*x, s.substr(at)};
+// The length of the identity or diagonal matrix written at the start of s:
+// "I", or "eye(...)" or "diag(...)" up to the parenthesis that closes its
+// argument; 0 for any other text.
+std::size_t written_matrix_length(std::string_view s) {
+    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+    if (s.starts_with('I')) return s.size() == 1 || !letter(s[1]) ? 1 : 0;
+    for (std::string_view name : {"eye", "diag"}) {
+        if (!s.starts_with(name)) continue;
+        std::size_t at = name.size();
+        while (at < s.size() && u_isUWhiteSpace(static_cast<unsigned char>(s[at]))) ++at;
+        if (at >= s.size() || s[at] != '(') return 0;
+        int depth = 0;
+        for (; at < s.size(); ++at) {
+            depth += s[at] == '(' ? 1 : s[at] == ')' ? -1 : 0;
+            if (depth == 0) return at + 1;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+// A number times an identity or a diagonal matrix: the factor before it,
+// the "*" optional ("2*eye(2)", "3 eye(2)", "0.5*I", "2I", "10*diag(1, 2)",
+// a sign alone: "-eye(2)"), or after it with a "*" ("eye(2)*5", "I*3").
+struct ScaledMatrix {
+    double factor = 1.0;
+    std::string_view matrix;
+};
+
+// The factor and the matrix of a scaled identity or diagonal, the reason
+// when the text beside the matrix is no factor (the matrix is never read
+// without it: "x*eye(2)" is no identity), or none for any other text.
+std::optional<Result<ScaledMatrix, std::string>> scaled_matrix(std::string_view s) {
+    if (const std::size_t length = written_matrix_length(s); length != 0 && length < s.size()) {
+        const std::string_view matrix = s.substr(0, length);
+        std::string_view rest = trim(s.substr(length));
+        if (!rest.starts_with('*'))
+            return Result<ScaledMatrix, std::string>("'" + std::string(rest) + "' follows " + std::string(matrix) +
+                                                     ", which is no factor of it");
+        const std::string_view factor = trim(rest.substr(1));
+        const auto x = matrix_entry(factor);
+        if (!x)
+            return Result<ScaledMatrix, std::string>("the factor '" + std::string(factor) + "' of " +
+                                                     std::string(matrix) + " is not a number");
+        return Result<ScaledMatrix, std::string>(ScaledMatrix{*x, matrix});
+    }
+    for (std::size_t at = 1; at < s.size(); ++at) {
+        if (written_matrix_length(s.substr(at)) != s.size() - at) continue;
+        const std::string_view matrix = s.substr(at);
+        std::string_view factor = trim(s.substr(0, at));
+        if (factor.ends_with('*')) factor = trim(factor.substr(0, factor.size() - 1));
+        std::optional<double> x = factor == "-" || factor == kMinusSign ? std::optional<double>(-1.0)
+                                  : factor == "+"                       ? std::optional<double>(1.0)
+                                                                        : matrix_entry(factor);
+        if (!x && (factor.ends_with('-') || factor.ends_with('+')))
+            return Result<ScaledMatrix, std::string>(std::string(matrix) + " follows '" + std::string(factor) +
+                                                     "', which is no factor of it");
+        if (!x)
+            return Result<ScaledMatrix, std::string>("the factor '" + std::string(factor) + "' of " +
+                                                     std::string(matrix) + " is not a number");
+        return Result<ScaledMatrix, std::string>(ScaledMatrix{*x, matrix});
+    }
+    return std::nullopt;
 }
 
 Result<Rows, std::string> matrix_rows(std::string_view s, std::size_t identity_order) {
     if (s.empty()) return std::string("the matrix text is empty");
-    if (const auto scaled = scaled_matrix(s)) {
-        KZ_TRY(Rows rows, matrix_rows(scaled->second, identity_order));
+    if (auto scaled = scaled_matrix(s)) {
+        KZ_TRY(ScaledMatrix m, std::move(*scaled));
+        KZ_TRY(Rows rows, matrix_rows(m.matrix, identity_order));
         for (auto& row : rows)
             for (double& entry : row) {
-                entry = entry == 0.0 ? 0.0 : entry * scaled->first;
+                entry = entry == 0.0 ? 0.0 : entry * m.factor;
                 if (!std::isfinite(entry)) return std::string("an entry of the matrix is too large");
             }
         return rows;

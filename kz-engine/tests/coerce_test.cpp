@@ -147,6 +147,12 @@ TEST(MatrixText, NotationsAndRefusals) {
         {"10*diag(1, 2)", 0, {{10, 0}, {0, 20}}},
         {"1e1 diag([1 2])", 0, {{10, 0}, {0, 20}}},
         {"0*eye(2)", 0, {{0, 0}, {0, 0}}},
+        {"2I", 2, {{2, 0}, {0, 2}}},
+        {"-eye(2)", 0, {{-1, 0}, {0, -1}}},
+        // A factor after the matrix, with its "*".
+        {"eye(2)*5", 0, {{5, 0}, {0, 5}}},
+        {"I * 0.5", 2, {{0.5, 0}, {0, 0.5}}},
+        {"diag(1, 2)*-2", 0, {{-2, 0}, {0, -4}}},
     };
     for (const auto& c : ok) {
         const std::string text = kz::json::parse(std::string("\"") + c.text + "\"").value().as_string();
@@ -175,7 +181,15 @@ TEST(MatrixText, NotationsAndRefusals) {
         {"1 (2)", "the brackets do not match a matrix's rows"},
         {"{[1, 2]}", "the brackets do not match a matrix's rows"},
         {"2*I", "I is the identity, but no other input fixes its size"},
-        {"x*eye(2)", "the brackets do not match a matrix's rows"},
+        // What stands beside an identity or a diagonal is its factor or the
+        // matrix is refused: never the matrix without it.
+        {"x*eye(2)", "the factor 'x' of eye(2) is not a number"},
+        {"*eye(2)", "the factor '' of eye(2) is not a number"},
+        {"eye(2)*x", "the factor 'x' of eye(2) is not a number"},
+        {"eye(2) 5", "'5' follows eye(2), which is no factor of it"},
+        {"eye(2) + 1", "'+ 1' follows eye(2), which is no factor of it"},
+        {"[1 0; 0 1] - eye(2)", "eye(2) follows '[1 0; 0 1] -', which is no factor of it"},
+        {"2*eye(2)*3", "the brackets do not match a matrix's rows"},
         {"2*eye(0)", "eye(n) takes a whole order from 1 to 100"},
         {"1e300*diag(1e10, 1)", "an entry of the matrix is too large"},
     };

@@ -323,46 +323,73 @@ std::optional<WrittenDelay> delay_at(std::span<const Token> T, std::size_t k) {
     return d;
 }
 
+// The end of "diag(2, 1)", "diag([2 1])" or "eye(3)" written from position
+// k, or 0.
+std::size_t matrix_call_end(std::span<const Token> T, std::size_t k) {
+    const std::size_t n = T.size();
+    if (T[k].kind != TokenKind::word || (T[k].lower != "diag" && T[k].lower != "eye") || k + 1 >= n) return 0;
+    if (T[k + 1].kind == TokenKind::list && T[k + 1].text.starts_with("(")) return k + 2;  // a tuple token
+    if (T[k + 1].text != "(") return 0;
+    std::size_t at = k + 2;
+    while (at < n && at < k + 6 && T[at].text != ")") ++at;
+    return at < n && T[at].text == ")" ? at + 1 : 0;
+}
+
+// A value an operator can join to a matrix: a number, a list, a closing
+// parenthesis, a word; with "+" or "-" only a word of one or two letters
+// ("A - eye(2)"), for a dash between words joins no value ("the system - I
+// mean the plant").
+bool operand_token(const Token& t, bool sum) {
+    if (t.kind == TokenKind::number || t.kind == TokenKind::list || t.text == ")") return true;
+    return t.kind == TokenKind::word && (!sum || decode_text(t.text).size() <= 2);
+}
+
 // "diag(2, 1)", "diag([2 1])", "eye(3)" from position k, or "I" right
-// after "="; any of them after a number, "*" between them or not ("Q =
-// 2*eye(2)", "R = 0.5 I").
+// after "="; any of them times a factor: a number before it, "*" between
+// them or not, anywhere ("Q = 2*eye(2)", "R = 0.5 I", "weight 0.01 eye(2)",
+// "2I"), a sign ("-eye(2)"), or "*" and a number after it ("eye(2)*5",
+// "Q = I*3"). Whatever an operator joins to the matrix is part of its text
+// ("x*eye(2)", "[1 0; 0 1] - eye(2)"): the matrix reader reads the factor
+// or refuses the whole, so no matrix is read without what multiplies it.
 std::optional<WrittenMatrix> written_matrix_at(std::span<const Token> T, std::size_t k) {
     const std::size_t n = T.size();
     WrittenMatrix m;
     m.begin = k;
-    const bool after_equals = k >= 1 && T[k - 1].text == "=";
-    if (T[k].kind == TokenKind::number && after_equals && k + 1 < n) {
-        const std::size_t at = k + (T[k + 1].text == "*" ? 2 : 1);
-        const bool identity = at < n && T[at].kind == TokenKind::word && T[at].text == "I";
-        const bool named = at < n && T[at].kind == TokenKind::word && (T[at].lower == "diag" || T[at].lower == "eye");
-        if (identity) {
-            m.end = at + 1;
-        } else if (auto matrix = named ? written_matrix_at(T, at) : std::nullopt) {
-            m.end = matrix->end;
-        }
-        if (m.end != 0) {
-            m.text = joined(T, k, m.end);
-            if (k >= 2 && T[k - 2].kind == TokenKind::word) m.name = T[k - 2].text;
-            return m;
-        }
+    const auto sign = [&](std::size_t at) { return T[at].text == "-" || T[at].text == "+"; };
+    // The matrix itself from position at: its end, or 0. "I" needs a
+    // factor joined to it or "=" before the value, being a word otherwise.
+    const auto matrix_end = [&](std::size_t at, bool joined_factor) -> std::size_t {
+        if (at >= n) return 0;
+        if (const std::size_t end = matrix_call_end(T, at)) return end;
+        const bool after_equals = k >= 1 && T[k - 1].text == "=";
+        if (T[at].kind == TokenKind::word && T[at].text == "I" && (joined_factor || after_equals)) return at + 1;
+        return 0;
+    };
+    std::size_t end = 0;
+    if (k + 2 < n && (T[k + 1].text == "*" || sign(k + 1)) && operand_token(T[k], sign(k + 1))) {
+        // "2*eye(2)", "x*eye(2)", "[1 0; 0 1] - eye(2)"; "I" only joined
+        // by "*" or with no blanks ("A-I").
+        end = matrix_end(k + 2, T[k + 1].text == "*" || (!T[k + 1].space_before && !T[k + 2].space_before));
     }
-    if (T[k].kind == TokenKind::word && (T[k].lower == "diag" || T[k].lower == "eye") && k + 1 < n) {
-        std::size_t end = 0;
-        if (T[k + 1].kind == TokenKind::list && T[k + 1].text.starts_with("(")) {
-            end = k + 2;  // "diag(2, 1)": a tuple token
-        } else if (T[k + 1].text == "(") {
-            std::size_t at = k + 2;
-            while (at < n && at < k + 6 && T[at].text != ")") ++at;
-            if (at >= n || T[at].text != ")") return std::nullopt;
-            end = at + 1;
-        } else {
-            return std::nullopt;
-        }
+    if (end == 0 && T[k].kind == TokenKind::number && k + 1 < n)
+        end = matrix_end(k + 1, !T[k + 1].space_before);  // "0.01 eye(2)", "2I", "R = 0.5 I"
+    // "-eye(2)", "Q = -I": a sign that starts a value, not the right side
+    // of an equation written in symbols ("A'P + PA = -I"), which its own
+    // reading reads.
+    const bool equation_side = k >= 1 && T[k - 1].text == "=" &&
+                               (k < 2 || T[k - 2].kind != TokenKind::word ||
+                                (k >= 3 && (symbol_is(T[k - 3], "+-*/'") || T[k - 3].text == ")")));
+    if (end == 0 && sign(k) && k + 1 < n && !T[k + 1].space_before && (k == 0 || !operand_token(T[k - 1], true)) &&
+        !equation_side)
+        end = matrix_end(k + 1, true);
+    if (end == 0) end = matrix_end(k, false);
+    if (end != 0) {
+        // "eye(2)*5", "I*3", and whatever else an operator joins after it.
+        if (end + 1 < n && (T[end].text == "*" || T[end].text == "/" || T[end].text == "^" || sign(end)) &&
+            operand_token(T[end + 1], sign(end)))
+            end += 2;
         m.end = end;
         m.text = joined(T, k, end);
-    } else if (T[k].kind == TokenKind::word && T[k].text == "I" && k >= 1 && T[k - 1].text == "=") {
-        m.end = k + 1;
-        m.text = "I";
     } else if (T[k].kind == TokenKind::number && k >= 2 && T[k - 1].text == "=" && T[k - 2].kind == TokenKind::word) {
         // "A = 0 1; -4 -5", the input field's own form: numbers and ";"
         // after a name and "=", one ";" at least.

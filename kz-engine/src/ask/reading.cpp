@@ -92,6 +92,7 @@ Reading CapabilityReader::read() && {
     // After the values written by name: "a = 0.9" beside "random walk"
     // keeps its own value.
     random_walk();
+    measurement_update();
     complex_values();
     expressions();
     constant_transfer_functions();

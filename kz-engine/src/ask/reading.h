@@ -223,6 +223,9 @@ private:
     void noise_variances();
     // "a random-walk temperature": a state carried over unchanged, a = 1.
     void random_walk();
+    // "prior estimate 2 ...: updated estimate?": an update with no
+    // prediction before it, a = 1 and q = 0.
+    void measurement_update();
     // "estimate 20 with variance 4": the variance of that estimate.
     void estimate_variance();
     void place_system(const WrittenSystem& system);

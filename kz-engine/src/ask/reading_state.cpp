@@ -604,8 +604,12 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
     const InputSpec* b = system.input ? free_number_input("b") : nullptr;
     const InputSpec* c = system.output ? free_number_input("c") : nullptr;
     const bool measured = system.output && !c && system.order == 1 && system.C[0] == 1.0 && !takes("c");
-    if (!a || (system.input && !b) || (!system.input && takes("b")) || (system.output && !c && !measured) ||
-        system.feedthrough) {
+    // A transition coefficient carries the state from one sample to the
+    // next: the coefficient of a differential equation ("dx/dt = -2x + w")
+    // is a rate, no transition coefficient.
+    const bool rate_for_transition = a && !system.discrete && a->meaning.find("transition") != std::string::npos;
+    if (!a || rate_for_transition || (system.input && !b) || (!system.input && takes("b")) ||
+        (system.output && !c && !measured) || system.feedthrough) {
         ++reading_.unread;
         return;
     }
@@ -676,6 +680,44 @@ void CapabilityReader::random_walk() {
         place(target->symbol, InputValue::number(1.0));
         return;
     }
+}
+
+// "prior estimate 2 with variance 4, measurement 3 with noise variance 1:
+// updated estimate?", "the measurement update of ...": an update of the
+// estimate by a measurement alone, no prediction before it. A capability
+// that predicts and then updates makes exactly that update when its
+// prediction carries the estimate over unchanged and adds no process
+// noise: a transition coefficient of 1 and a process noise variance of 0.
+// Only when the question gives neither and says nothing of a prediction,
+// the process noise or the transition: what it says otherwise is a whole
+// step, whose values it must give.
+void CapabilityReader::measurement_update() {
+    const InputSpec* a = input_meaning_starting("state transition coefficient");
+    const InputSpec* q = input_meaning_starting("process noise variance");
+    if (!a || !q || std::none_of(proc_.inputs.begin(), proc_.inputs.end(), [](const InputSpec& in) {
+            return lower_case(in.meaning).starts_with("previous estimate");
+        }))
+        return;
+    const std::size_t n = T_.size();
+    bool update_alone = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string& w = T_[k].lower;
+        if (w.starts_with("predict") || w == "process" || w == "transition" || w == "propagate" || w == "propagation" ||
+            w == "time-update")
+            return;
+        // "measurement update", "measurement-update step", "update step"
+        if (w == "measurement-update" || (w == "update" && k > 0 && word_is(T_, k - 1, "measurement")) ||
+            (w == "update" && word_is(T_, k + 1, "step")))
+            update_alone = true;
+        // "prior estimate", "a priori estimate", "prior state estimate":
+        // the estimate a prediction has already made.
+        if ((w == "prior" || w == "priori") &&
+            (word_is(T_, k + 1, "estimate") || (word_is(T_, k + 1, "state") && word_is(T_, k + 2, "estimate"))))
+            update_alone = true;
+    }
+    if (!update_alone) return;
+    place(a->symbol, InputValue::number(1.0));
+    place(q->symbol, InputValue::number(0.0));
 }
 
 // "last estimate 3 with variance 1", "an estimate of 20 degC with variance

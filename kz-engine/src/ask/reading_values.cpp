@@ -223,10 +223,12 @@ std::optional<InputValue> CapabilityReader::named_value(const InputSpec& in, std
         if (!std::isfinite(t.value)) return std::nullopt;
         // "Q = 1" beside a first-order difference equation ("x[k+1] = 0.95
         // x[k] + 0.1 u[k]"): a weight matrix of order 1, as the placed
-        // matrices fix. A differential equation is left to the capabilities
-        // that take a first-order system's numbers.
-        if (in.type == "matrix" && difference_equation_ && placed_order() == 1 && !stated_unit_after(T_, v) &&
-            !percent_after(v))
+        // matrices fix. A weight beside a differential equation is left to
+        // the capabilities that take a first-order system's numbers; a
+        // noise's covariance ("W = 3" beside "dx/dt = -x + w") is of order 1
+        // either way, as a noise's variance written "var w = 3" is.
+        if (in.type == "matrix" && (difference_equation_ || in.meaning.find("noise") != std::string::npos) &&
+            placed_order() == 1 && !stated_unit_after(T_, v) && !percent_after(v))
             return InputValue::json(json::Value::array({json::Value::array({double_json(t.value)})}));
         if (!is_number_type(in)) return std::nullopt;
         const std::optional<UnitAfter> u = stated_unit_after(T_, v);
