@@ -1375,6 +1375,32 @@ TEST(ControlAsk, ATransferFunctionAtAPointOfTheImaginaryAxis) {
     EXPECT_EQ(answer_value(ask("angle of G(j2) for G(s) = 1/(s+1)"), "phase_deg").substr(0, 8), "-63.4349");
 }
 
+TEST(ControlAsk, ConjugatePairsAsEngineersTypeThem) {
+    const Answered cases[] = {
+        // "+/-" and "+-" are "±": one point and its conjugate.
+        {"find the gain K on the root locus at s = -2 +/- 3j for G(s) = 1/(s(s+1)(s+5))", "SOLVED",
+         "ctrl_locus_gain_at_point", "K", R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0],"s_re":-2.0,"s_im":3.0})"},
+        {"find the gain K on the root locus at s = -1 +- j2 for G(s) = 1/(s(s+1)(s+5))", "SOLVED",
+         "ctrl_locus_gain_at_point", "K", R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0],"s_re":-1.0,"s_im":2.0})"},
+        {"damping ratio of the poles s = -2 +/- 3j", "SOLVED", "ctrl_second_order_from_poles", "zeta",
+         R"({"sigma":2.0,"wd":3.0})"},
+        // Both parts written out, "j" alone for 1j: one pair, not two points.
+        {"damping ratio of the poles -1+j, -1-j", "SOLVED", "ctrl_second_order_from_poles", "zeta",
+         R"({"sigma":1.0,"wd":1.0})"},
+        {"natural frequency for poles at -1+j and -1-j", "SOLVED", "ctrl_second_order_from_poles", "wn",
+         R"({"sigma":1.0,"wd":1.0})"},
+        {"overshoot for poles at s = -2-3j, s = -2+3j", "SOLVED", "ctrl_second_order_from_poles", "PO",
+         R"({"sigma":2.0,"wd":3.0})"},
+        // A pair written out among real poles makes the polynomial with them.
+        {"poles at -1+j, -1-j and -4: is it stable?", "SOLVED", "ctrl_pole_stability", "stability",
+         R"({"den":[1.0,6.0,10.0,8.0]})"},
+        // Where it must not fire: two points that are no conjugates stay two
+        // values, and the second is not read as the first's pair.
+        {"damping ratio of the poles -1+j, -2-j", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, AGainOfATransferFunctionAtAFrequencyIsItsMagnitude) {
     const Answered cases[] = {
         // A gain in decibels, or of a loop, at a frequency in rad/s or in
