@@ -1401,6 +1401,24 @@ TEST(ControlAsk, ConjugatePairsAsEngineersTypeThem) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, PunctuationAfterAPolynomialEndsIt) {
+    const Answered cases[] = {
+        // A spaced dash, a semicolon or a colon after a polynomial ends it;
+        // the words after it ask.
+        {"s^3+2s^2+3s+4 - is it stable?", "SOLVED", "ctrl_routh_hurwitz", "stable",
+         R"({"coefficients":[1.0,2.0,3.0,4.0]})"},
+        {"(s+1)(s+2)(s+3) - is it stable?", "SOLVED", "ctrl_routh_hurwitz", "stable",
+         R"({"coefficients":[1.0,6.0,11.0,6.0]})"},
+        {"s^2+2s+5; stable?", "SOLVED", "ctrl_routh_hurwitz", "stable", R"({"coefficients":[1.0,2.0,5.0]})"},
+        // Where it must not fire: a dash before a number or a letter term is
+        // a minus of the polynomial.
+        {"is s^3 + 2s^2 + 3s + 10 - 6 stable?", "SOLVED", "ctrl_routh_hurwitz", "stable",
+         R"({"coefficients":[1.0,2.0,3.0,4.0]})"},
+        {"s^3 + 2s^2 - K s + 4 - is it stable?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, AGainOfATransferFunctionAtAFrequencyIsItsMagnitude) {
     const Answered cases[] = {
         // A gain in decibels, or of a loop, at a frequency in rad/s or in
