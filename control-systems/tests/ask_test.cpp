@@ -1361,8 +1361,18 @@ TEST(ControlAsk, ATransferFunctionAtAPointOfTheImaginaryAxis) {
         // G(jN) alone is the function's value at s = jN.
         {"evaluate G(j2) where G(s) = 4/(s^2+s+4)", "SOLVED", "ctrl_tf_evaluate", "magnitude",
          R"({"num":[4.0],"den":[1.0,1.0,4.0],"s_re":0.0,"s_im":2.0})"},
+        // Bars around G(jN) and the angle sign ask the same as the words.
+        {"|G(j4)| for G(s) = 10/(s+2)", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[10.0],"den":[1.0,2.0],"w":4.0})"},
+        {"what is |G(j 0.5)| of G(s) = 5/(s(s+1))?", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[5.0],"den":[1.0,1.0,0.0],"w":0.5})"},
+        {"∠G(j2) for G(s) = 10/(s+2)", "SOLVED", "ctrl_bode_point", "phase_deg",
+         R"({"num":[10.0],"den":[1.0,2.0],"w":2.0})"},
+        {"arg G(j2) for G(s) = 10/(s+2)", "SOLVED", "ctrl_bode_point", "phase_deg",
+         R"({"num":[10.0],"den":[1.0,2.0],"w":2.0})"},
         // Where it must not fire: G(j0) is no frequency, a function given a
-        // value states it, and bars around G(jN) stay as written.
+        // value states it (between bars too), and bars around a standard
+        // second-order quotient stay as written.
         {"magnitude of G(j0) for G(s) = 5/(s+1)", "NEEDS_INPUT", "ctrl_bode_point", "magnitude",
          R"({"num":[5.0],"den":[1.0,1.0]})"},
         {"find K so that G(j2) = 1 for G(s) = K/(s+1)", "NEEDS_INPUT", "ctrl_locus_gain_at_point", "K",
@@ -1373,6 +1383,10 @@ TEST(ControlAsk, ATransferFunctionAtAPointOfTheImaginaryAxis) {
     expect_answers(cases);
     // The phase is the function's own: the angle of 1/(1 + 2j) is -63.43 degrees.
     EXPECT_EQ(answer_value(ask("angle of G(j2) for G(s) = 1/(s+1)"), "phase_deg").substr(0, 8), "-63.4349");
+    // |10/(4j + 2)| = 10/sqrt(20).
+    EXPECT_EQ(answer_value(ask("|G(j4)| for G(s) = 10/(s+2)"), "magnitude").substr(0, 7), "2.23606");
+    // Bars set equal to a value ask for what makes them so, not the magnitude.
+    EXPECT_NE(text(ask("|G(j2)| = 1 for G(s) = K/(s+1)"), "outcome"), "SOLVED");
 }
 
 TEST(ControlAsk, ConjugatePairsAsEngineersTypeThem) {
