@@ -1393,8 +1393,18 @@ TEST(ControlAsk, ATransferFunctionAtAPointOfTheImaginaryAxis) {
         // G(jN) alone is the function's value at s = jN.
         {"evaluate G(j2) where G(s) = 4/(s^2+s+4)", "SOLVED", "ctrl_tf_evaluate", "magnitude",
          R"({"num":[4.0],"den":[1.0,1.0,4.0],"s_re":0.0,"s_im":2.0})"},
+        // Bars around G(jN) and the angle sign ask the same as the words.
+        {"|G(j4)| for G(s) = 10/(s+2)", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[10.0],"den":[1.0,2.0],"w":4.0})"},
+        {"what is |G(j 0.5)| of G(s) = 5/(s(s+1))?", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[5.0],"den":[1.0,1.0,0.0],"w":0.5})"},
+        {"∠G(j2) for G(s) = 10/(s+2)", "SOLVED", "ctrl_bode_point", "phase_deg",
+         R"({"num":[10.0],"den":[1.0,2.0],"w":2.0})"},
+        {"arg G(j2) for G(s) = 10/(s+2)", "SOLVED", "ctrl_bode_point", "phase_deg",
+         R"({"num":[10.0],"den":[1.0,2.0],"w":2.0})"},
         // Where it must not fire: G(j0) is no frequency, a function given a
-        // value states it, and bars around G(jN) stay as written.
+        // value states it (between bars too), and bars around a standard
+        // second-order quotient stay as written.
         {"magnitude of G(j0) for G(s) = 5/(s+1)", "NEEDS_INPUT", "ctrl_bode_point", "magnitude",
          R"({"num":[5.0],"den":[1.0,1.0]})"},
         {"find K so that G(j2) = 1 for G(s) = K/(s+1)", "NEEDS_INPUT", "ctrl_locus_gain_at_point", "K",
@@ -1405,6 +1415,54 @@ TEST(ControlAsk, ATransferFunctionAtAPointOfTheImaginaryAxis) {
     expect_answers(cases);
     // The phase is the function's own: the angle of 1/(1 + 2j) is -63.43 degrees.
     EXPECT_EQ(answer_value(ask("angle of G(j2) for G(s) = 1/(s+1)"), "phase_deg").substr(0, 8), "-63.4349");
+    // |10/(4j + 2)| = 10/sqrt(20).
+    EXPECT_EQ(answer_value(ask("|G(j4)| for G(s) = 10/(s+2)"), "magnitude").substr(0, 7), "2.23606");
+    // Bars set equal to a value ask for what makes them so, not the magnitude.
+    EXPECT_NE(text(ask("|G(j2)| = 1 for G(s) = K/(s+1)"), "outcome"), "SOLVED");
+}
+
+TEST(ControlAsk, ConjugatePairsAsEngineersTypeThem) {
+    const Answered cases[] = {
+        // "+/-" and "+-" are "±": one point and its conjugate.
+        {"find the gain K on the root locus at s = -2 +/- 3j for G(s) = 1/(s(s+1)(s+5))", "SOLVED",
+         "ctrl_locus_gain_at_point", "K", R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0],"s_re":-2.0,"s_im":3.0})"},
+        {"find the gain K on the root locus at s = -1 +- j2 for G(s) = 1/(s(s+1)(s+5))", "SOLVED",
+         "ctrl_locus_gain_at_point", "K", R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0],"s_re":-1.0,"s_im":2.0})"},
+        {"damping ratio of the poles s = -2 +/- 3j", "SOLVED", "ctrl_second_order_from_poles", "zeta",
+         R"({"sigma":2.0,"wd":3.0})"},
+        // Both parts written out, "j" alone for 1j: one pair, not two points.
+        {"damping ratio of the poles -1+j, -1-j", "SOLVED", "ctrl_second_order_from_poles", "zeta",
+         R"({"sigma":1.0,"wd":1.0})"},
+        {"natural frequency for poles at -1+j and -1-j", "SOLVED", "ctrl_second_order_from_poles", "wn",
+         R"({"sigma":1.0,"wd":1.0})"},
+        {"overshoot for poles at s = -2-3j, s = -2+3j", "SOLVED", "ctrl_second_order_from_poles", "PO",
+         R"({"sigma":2.0,"wd":3.0})"},
+        // A pair written out among real poles makes the polynomial with them.
+        {"poles at -1+j, -1-j and -4: is it stable?", "SOLVED", "ctrl_pole_stability", "stability",
+         R"({"den":[1.0,6.0,10.0,8.0]})"},
+        // Where it must not fire: two points that are no conjugates stay two
+        // values, and the second is not read as the first's pair.
+        {"damping ratio of the poles -1+j, -2-j", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, PunctuationAfterAPolynomialEndsIt) {
+    const Answered cases[] = {
+        // A spaced dash, a semicolon or a colon after a polynomial ends it;
+        // the words after it ask.
+        {"s^3+2s^2+3s+4 - is it stable?", "SOLVED", "ctrl_routh_hurwitz", "stable",
+         R"({"coefficients":[1.0,2.0,3.0,4.0]})"},
+        {"(s+1)(s+2)(s+3) - is it stable?", "SOLVED", "ctrl_routh_hurwitz", "stable",
+         R"({"coefficients":[1.0,6.0,11.0,6.0]})"},
+        {"s^2+2s+5; stable?", "SOLVED", "ctrl_routh_hurwitz", "stable", R"({"coefficients":[1.0,2.0,5.0]})"},
+        // Where it must not fire: a dash before a number or a letter term is
+        // a minus of the polynomial.
+        {"is s^3 + 2s^2 + 3s + 10 - 6 stable?", "SOLVED", "ctrl_routh_hurwitz", "stable",
+         R"({"coefficients":[1.0,2.0,3.0,4.0]})"},
+        {"s^3 + 2s^2 - K s + 4 - is it stable?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
 }
 
 TEST(ControlAsk, AGainOfATransferFunctionAtAFrequencyIsItsMagnitude) {

@@ -823,6 +823,18 @@ std::optional<std::string> imaginary_axis_point(std::span<const Token> tokens, s
     return text;
 }
 
+// The question writes a transfer function of the standard second-order
+// form wn^2/(s^2 + 2 zeta wn s + wn^2).
+bool writes_standard_second_order(std::span<const Token> tokens) {
+    for (const WrittenExpression& e : question_values(tokens, "s").expressions) {
+        const std::vector<double>& num = e.value.numerator;
+        const std::vector<double>& den = e.value.denominator;
+        if (e.value.quotient && num.size() == 1 && den.size() == 3 && den[0] == 1.0 && den[2] > 0.0 && num[0] == den[2])
+            return true;
+    }
+    return false;
+}
+
 // "at w = N", the frequency read from "G(jN)".
 void append_frequency(std::vector<Token>& out, const std::string& w) {
     append_words(out, "at w", true);
@@ -876,13 +888,26 @@ std::vector<Token> read_function_notation(std::vector<Token> tokens) {
             continue;
         }
         const std::span<const Token> all(tokens);
-        // "angle of G(j2)", "arg G(j2)": the phase at w = 2; "magnitude of
-        // G(j2)" its magnitude; "G(j2)" alone the value at s = 2j. Between
-        // bars ("|G(j2)|") it stays as written: read as a magnitude at a
-        // frequency, the bars would send a standard second-order system
-        // written as a quotient to the general transfer function's reading.
-        const bool in_bars = !out.empty() && out.back().text == "|";
-        if (const std::optional<std::string> w = imaginary_axis_point(all, k + 2, close); w && !in_bars) {
+        // "angle of G(j2)", "arg G(j2)", "∠G(j2)": the phase at w = 2;
+        // "magnitude of G(j2)" and "|G(j2)|" its magnitude; "G(j2)" alone
+        // the value at s = 2j. Bars set equal to a value ("|G(j2)| = 1")
+        // state it. Bars around a standard second-order system
+        // written as a quotient stay as written: the general transfer
+        // function's reading would answer them before the second-order
+        // one, which reads wn and zeta from it.
+        const bool in_bars = !out.empty() && out.back().text == "|" && close + 1 < tokens.size() &&
+                             tokens[close + 1].text == "|" &&
+                             !(close + 2 < tokens.size() && tokens[close + 2].text == "=");
+        const std::optional<std::string> w = imaginary_axis_point(all, k + 2, close);
+        if (w && in_bars && !writes_standard_second_order(all)) {
+            const bool space = out.back().space_before;
+            out.pop_back();
+            append_words(out, "magnitude", space);
+            append_frequency(out, *w);
+            k = close + 1;
+            continue;
+        }
+        if (w && !in_bars) {
             const auto ends_with = [&](std::initializer_list<std::string_view> words) {
                 if (out.size() < words.size()) return false;
                 return std::equal(words.begin(), words.end(), out.end() - static_cast<std::ptrdiff_t>(words.size()),

@@ -2,6 +2,7 @@
 // and its complement, the outputs a word names and how outputs overlap the
 // asked words, and the asked output of a procedure.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "internal.h"
@@ -317,6 +318,58 @@ std::optional<std::size_t> verdict_choices(std::span<const Token> tokens) {
 
 }  // namespace
 
+namespace {
+
+bool is_superscript_char(char32_t c) {
+    return c == 0x00B2 || c == 0x00B3 || c == 0x00B9 || (c >= 0x2070 && c <= 0x2079);
+}
+
+// "s", "z", "s²": the variable of a written polynomial.
+bool polynomial_variable(const Token& t) {
+    if (t.kind != TokenKind::word) return false;
+    const std::u32string chars = decode_text(t.text);
+    return !chars.empty() && (chars[0] == U's' || chars[0] == U'z') &&
+           std::all_of(chars.begin() + 1, chars.end(), is_superscript_char);
+}
+
+// A word that may be a term of a polynomial written in letters: one letter
+// ("a s", "K") or a gain letter before a few letters ("Ks", "Kp").
+bool letter_term_word(const Token& t) {
+    if (t.kind != TokenKind::word) return false;
+    if (char_count(t.text) == 1) return true;
+    return t.text.size() <= 3 && (t.text[0] == 'K' || t.text[0] == 'k') &&
+           std::all_of(t.text.begin() + 1, t.text.end(),
+                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
+// The tokens before position k end a polynomial written in s or z ("s^3 +
+// 2s^2 + 3s + 4", "(s+1)(s+2)", "s^3 + Ks + 8"): its last token is a number,
+// the variable or ")", and the run of terms before it holds the variable and
+// an operator.
+bool polynomial_before(std::span<const Token> tokens, std::size_t k) {
+    const Token& last = tokens[k - 1];
+    if (last.kind != TokenKind::number && !polynomial_variable(last) && last.text != ")") return false;
+    bool variable = false, operation = false;
+    for (std::size_t j = k; j-- > 0;) {
+        const Token& t = tokens[j];
+        if (t.kind == TokenKind::number) continue;
+        if (t.kind == TokenKind::symbol && t.text.size() == 1 &&
+            std::string_view("+-*/^()").find(t.text) != std::string_view::npos) {
+            operation = operation || (t.text != "(" && t.text != ")");
+            continue;
+        }
+        if (polynomial_variable(t)) {
+            variable = true;
+            continue;
+        }
+        if (letter_term_word(t) && j + 1 < k) continue;
+        break;
+    }
+    return variable && operation;
+}
+
+}  // namespace
+
 std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
     const auto [start, end] = request_span(tokens);
     if (request_word_at(tokens, start)) return {start + 1, end};
@@ -343,9 +396,11 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
     // does: "..., zero a decade below wc - pole?". A dash beside a number
     // is a sign or a difference ("(s - 1)", "r .5 - ..."), not a mark.
     const auto spaced_dash = [&](std::size_t k) {
-        return tokens[k].text == "-" && tokens[k].space_before && k > 0 && k + 1 < n &&
-               tokens[k - 1].kind == TokenKind::word && tokens[k + 1].space_before &&
-               tokens[k + 1].kind == TokenKind::word;
+        if (tokens[k].text != "-" || !tokens[k].space_before || k == 0 || k + 1 >= n || !tokens[k + 1].space_before ||
+            tokens[k + 1].kind != TokenKind::word)
+            return false;
+        return tokens[k - 1].kind == TokenKind::word ||
+               (polynomial_before(tokens, k) && !letter_term_word(tokens[k + 1]));
     };
     // A question that ends in a few words after a comma asks those: "a phase
     // lead of 30 degrees at 8 rad/s, alpha?".

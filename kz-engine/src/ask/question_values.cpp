@@ -257,6 +257,27 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
     return std::nullopt;
 }
 
+// A complex number and its conjugate written one after the other ("-1+j,
+// -1-j", "-1+j and -1-j", "s = -2+3j, s = -2-3j") are one pair, as if
+// written with "±": both parts of one point, not two points.
+void join_conjugates(std::span<const Token> T, std::vector<WrittenComplex>& complexes) {
+    for (std::size_t i = 0; i + 1 < complexes.size(); ++i) {
+        WrittenComplex& a = complexes[i];
+        const WrittenComplex& b = complexes[i + 1];
+        if (a.pair || b.pair || a.im == 0.0 || b.re != a.re || b.im != -a.im) continue;
+        std::size_t k = a.end;
+        if (k < b.begin && T[k].text == ",") ++k;
+        if (k < b.begin && (T[k].lower == "and" || T[k].text == "&")) ++k;
+        if (k == a.end) continue;
+        if (k + 2 == b.begin && T[k].lower == b.name && T[k + 1].text == "=") k += 2;
+        if (k != b.begin) continue;
+        a.im = std::fabs(a.im);
+        a.pair = true;
+        a.end = b.end;
+        complexes.erase(complexes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+}
+
 // "e^{-2s}", "e^(-0.5 s)", "e^-2s", "exp(-L s)", "exp(-Ls)" from position k.
 std::optional<WrittenDelay> delay_at(std::span<const Token> T, std::size_t k) {
     const std::size_t n = T.size();
@@ -667,6 +688,7 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
             out.complexes.push_back(*std::move(c));
         }
     }
+    join_conjugates(tokens, out.complexes);
     // A dead time beside a transfer function takes the function and its
     // gain into its range: the two are one value, read or refused together.
     for (WrittenDelay& d : out.delays) {

@@ -118,6 +118,7 @@ public:
                 word();
                 continue;
             }
+            if (plus_minus()) continue;
             push(i_, i_ + 1, TokenKind::symbol);
         }
         return std::move(tokens_);
@@ -169,6 +170,27 @@ private:
         t.kind = TokenKind::list;
         tokens_.push_back(std::move(t));
         i_ = k + 1;
+        return true;
+    }
+
+    // "+/-" and "+-" typed for "±" ("-2 +/- 3j", "s = -1 +- j2"): one "±"
+    // symbol, as the sign is written in print.
+    bool plus_minus() {
+        if (s_[i_] != U'+') return false;
+        std::size_t end = 0;
+        if (at(i_ + 1) == U'-')
+            end = i_ + 2;
+        else if (at(i_ + 1) == U'/' && at(i_ + 2) == U'-')
+            end = i_ + 3;
+        if (end == 0) return false;
+        Token t;
+        t.text = "\u00b1";
+        t.lower = t.text;
+        t.value = std::numeric_limits<double>::quiet_NaN();
+        t.space_before = space_;
+        t.kind = TokenKind::symbol;
+        tokens_.push_back(std::move(t));
+        i_ = end;
         return true;
     }
 
