@@ -2141,3 +2141,31 @@ TEST(ControlAsk, AControllerTypeNamedInWordsOnATuningRule) {
     };
     expect_answers(cases);
 }
+
+// The answer leads with what the question asks: a test asked by its name
+// leads with its verdict, a count with the things it counts when the
+// question asks where they are, and a result in dB only where dB is said.
+// A result the question names keeps the lead in each family.
+TEST(ControlAsk, TheAnswerLeadsWithTheAskedResult) {
+    const Answered cases[] = {
+        // A test asks its verdict, not a value of its table.
+        {"Jury test for z^2 - z + 0.5", "SOLVED", "ctrl_jury_test", "stable", ""},
+        {"Routh-Hurwitz test for s^4 + 10s^3 + 35s^2 + 50s + 24", "SOLVED", "ctrl_routh_hurwitz", "stable", ""},
+        {"Jury test for z^2 - z + 0.5: what is P(1)?", "SOLVED", "ctrl_jury_test", "P1", ""},
+        {"Routh test of s^3 + 2s^2 + 3s + 1: how many roots in the right half plane?", "SOLVED", "ctrl_routh_hurwitz",
+         "rhp_roots", ""},
+        {"first column of the Routh array of s^3 + 2s^2 + 3s + 1", "SOLVED", "ctrl_routh_hurwitz", "first_column", ""},
+        // Where the locus leaves the axis are points, not their number.
+        {"where does the root locus of 1/(s(s+4)) break away from the real axis?", "SOLVED", "ctrl_breakaway_points",
+         "points", ""},
+        {"number of breakaway points of 1/(s(s+4))", "SOLVED", "ctrl_breakaway_points", "count", ""},
+        {"gains at the breakaway points of 1/(s(s+4))", "SOLVED", "ctrl_breakaway_points", "gains", ""},
+        // The plain value unless its unit or symbol is said.
+        {"How big is the peak gain of G(s) = 50/(s^2 + 0.5s + 50)?", "SOLVED", "ctrl_hinf_norm", "hinf", ""},
+        {"peak gain in dB of G(s) = 50/(s^2 + 0.5s + 50)", "SOLVED", "ctrl_hinf_norm", "hinf_db", ""},
+        {"H-infinity norm in decibels of 50/(s^2 + 0.5s + 50)", "SOLVED", "ctrl_hinf_norm", "hinf_db", ""},
+        {"resonant peak for zeta = 0.3, wn = 2", "SOLVED", "ctrl_resonant_peak", "Mr", ""},
+        {"what is Mr_db for zeta = 0.3, wn = 2?", "SOLVED", "ctrl_resonant_peak", "Mr_db", ""},
+    };
+    expect_answers(cases);
+}

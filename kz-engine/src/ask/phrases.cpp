@@ -768,6 +768,31 @@ std::optional<std::string> qualified_output(const ProcedureSpec& procedure, std:
     return std::nullopt;
 }
 
+// A result in another unit or form of a plain one, written as the plain
+// symbol with that word after "_" ("hinf_db" of "hinf"), is asked only
+// where the question says that word ("in dB", "in decibels") or the symbol
+// itself: "how big is the peak gain" asks the plain H-infinity norm, not
+// the one in dB.
+std::string plain_unless_said(const ProcedureSpec& procedure, std::span<const Token> tokens,
+                              const std::string& chosen) {
+    const std::size_t cut = chosen.rfind('_');
+    if (cut == std::string::npos || cut == 0) return chosen;
+    const std::string plain = chosen.substr(0, cut);
+    if (std::none_of(procedure.outputs.begin(), procedure.outputs.end(),
+                     [&](const OutputSpec& o) { return o.symbol == plain; }))
+        return chosen;
+    const std::string form = normalize_word(lower_case(chosen.substr(cut + 1)));
+    for (const Token& t : tokens) {
+        if (t.kind != TokenKind::word) continue;
+        if (names_symbol(normalize_word(t.lower), chosen)) return chosen;
+        for (const std::string& piece : hyphen_pieces(t.lower))
+            for (std::string_view part : split_text(piece, '_'))
+                if (normalize_word(part) == form || ((part == "decibel" || part == "decibels") && form == "db"))
+                    return chosen;
+    }
+    return plain;
+}
+
 // "...: stable, marginally stable or unstable?": a last segment (after
 // ":" or a sentence mark) that lists alternatives with "or" asks the one
 // output whose meaning lists them, each of its words a word of that
@@ -855,7 +880,54 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
         chosen = tail;
     if (!chosen) return chosen;
     if (auto qualified = qualified_output(procedure, tokens, *chosen)) return qualified;
-    return chosen;
+    return plain_unless_said(procedure, tokens, *chosen);
+}
+
+// A count ("number of points") is no headline when the capability gives
+// the things it counts too: "where does the locus break away" asks the
+// points, not how many there are.
+std::string headline_output(const ProcedureSpec& procedure) {
+    const auto at = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
+                                 [&](const OutputSpec& o) { return o.symbol == procedure.primary; });
+    if (at == procedure.outputs.end()) return procedure.primary;
+    const auto tokens = text_tokens(at->meaning);
+    if (tokens->size() >= 3 && (*tokens)[0].lower == "number" && (*tokens)[1].lower == "of" &&
+        (*tokens)[2].kind == TokenKind::word) {
+        const std::string counted = normalize_word((*tokens)[2].lower);
+        const OutputSpec* found = nullptr;
+        std::size_t count = 0;
+        // The output that is those things: its meaning names them before
+        // any connector or comma ("breakaway/break-in points, ascending",
+        // not "gain K at each point").
+        for (const OutputSpec& out : procedure.outputs) {
+            if (&out == &*at) continue;
+            const auto theirs = text_tokens(out.meaning);
+            std::string last;
+            for (const Token& t : *theirs) {
+                if (t.text == "," || is_connector_word(t.lower)) break;
+                if (t.kind == TokenKind::word) last = normalize_word(t.lower);
+            }
+            if (last == counted && count++ == 0) found = &out;
+        }
+        if (count == 1) return found->symbol;
+    }
+    return procedure.primary;
+}
+
+// "Jury test for ...", "check the Routh criterion of ...": a question that
+// asks a test or a check of a capability by its name asks its verdict, the
+// one true-or-false result the capability gives.
+std::optional<std::string> asked_test_verdict(const ProcedureSpec& procedure, std::span<const std::string> terms) {
+    const bool test = std::any_of(terms.begin(), terms.end(), [](const std::string& t) {
+        return t == "test" || t == "tests" || t == "check" || t == "checks";
+    });
+    if (!test) return std::nullopt;
+    const OutputSpec* verdict = nullptr;
+    std::size_t count = 0;
+    for (const OutputSpec& out : procedure.outputs)
+        if (out.kind == "boolean" && count++ == 0) verdict = &out;
+    if (count != 1) return std::nullopt;
+    return verdict->symbol;
 }
 
 namespace {

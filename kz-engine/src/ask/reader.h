@@ -384,6 +384,15 @@ std::optional<OutputOverlap> output_overlaps(std::span<const std::size_t> positi
 // an asked phrase, the output sharing the most words of the asking sentence.
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens);
 
+// The output a question that asks for a capability's whole result leads
+// with: its primary result, unless that counts another result the
+// capability gives.
+std::string headline_output(const ProcedureSpec& procedure);
+
+// The verdict a question asking a test or a check of a capability asks,
+// when the capability gives one true-or-false result.
+std::optional<std::string> asked_test_verdict(const ProcedureSpec& procedure, std::span<const std::string> terms);
+
 // ---- Value placement ------------------------------------------------------------
 
 // A normalised word near a stated value and its weight.

@@ -186,9 +186,6 @@ void CapabilityReader::asked_output() {
     const std::vector<Token>& meaning = *meaning_tokens;
     const std::vector<std::string> phrase = asked_phrase(meaning, 0, meaning.size()).head;
     target_unsure_ = false;
-    if (phrase.size() < 2) return;
-    // The result that the capability's name stands for (no asked word
-    // names it) has no qualifier the question should say.
     WordSet target_words = word_set(words_of(out->meaning));
     // The pieces view the lowered symbol, which must outlive the loop.
     const std::string symbol = lower_case(out->symbol);
@@ -196,6 +193,17 @@ void CapabilityReader::asked_output() {
     const bool named = std::any_of(asked_terms().begin(), asked_terms().end(), [&](const std::string& w) {
         return target_words.contains(std::string_view(w)) || names_symbol(w, out->symbol);
     });
+    // The primary result no asked word names answers for the capability's
+    // whole result ("discretize ...", "Jury test for ..."): the card leads
+    // with the verdict a test asks, else with the headline of the whole.
+    if (!named && *reading_.target == proc_.primary) {
+        const std::optional<std::string> verdict = asked_test_verdict(proc_, asked_terms());
+        reading_.target = verdict ? *verdict : headline_output(proc_);
+        return;
+    }
+    if (phrase.size() < 2) return;
+    // The result that the capability's name stands for (no asked word
+    // names it) has no qualifier the question should say.
     if (!named) return;
     // The output asked by its own symbol ("what is a?" of b/(z - a)) is
     // named whole: its meaning's qualifiers need not be said. A symbol that
@@ -230,7 +238,7 @@ void CapabilityReader::asked_output() {
                                 [&](const OutputSpec& o) { return o.symbol == proc_.primary; }) &&
                     std::find(asked_terms().begin(), asked_terms().end(), name.front()) != asked_terms().end();
                 if (whole) {
-                    reading_.target = proc_.primary;
+                    reading_.target = headline_output(proc_);
                     return;
                 }
                 soft_doubt("the result is the '" + piece + "' one, which the question does not say");
