@@ -1036,14 +1036,18 @@ TEST(ControlAsk, BlanksArrowsAndLabelsOfNotebooksAndExams) {
 }
 
 // A question that names no result by its full meaning but asks a word only
-// another result than the headline holds ("the phase shift" of a lag whose
-// headline is its gain) is not answered by the headline: it asks which
-// result is meant. The headline's own words, and a choice among words, keep
-// their reading.
+// another result than the headline holds ("what steady error remains" of a
+// loop whose headline is its time constant) is not answered by the
+// headline: it asks which result is meant. "Phase shift" and "phase lag"
+// name the phase itself. The headline's own words, and a choice among
+// words, keep their reading.
 TEST(ControlAsk, AWordOfAnotherResultThanTheHeadlineIsNotAnsweredByTheHeadline) {
     const Answered cases[] = {
+        // "Phase shift" and "phase lag" ask the phase, never the headline gain.
         {"A lag with a gain of 3 and a time constant of 0.2 s is driven by a sine at 2 Hz. What is the phase shift?",
-         "NEEDS_INPUT", "ctrl_first_order_freq", "", ""},
+         "SOLVED", "ctrl_first_order_freq", "phase_deg", R"({"K":3.0,"tau":0.2,"w":12.566370614359172})"},
+        {"A lag with a gain of 3 and a time constant of 0.2 s is driven by a sine at 2 Hz. What about the phase lag?",
+         "SOLVED", "ctrl_first_order_freq", "phase_deg", ""},
         {"The plant gain is 2 and its time constant is 8 s. With a proportional gain of 3 around it, what steady "
          "error remains after a unit step?",
          "NEEDS_INPUT", "ctrl_closed_loop_first_order_p", "", ""},
@@ -2050,4 +2054,48 @@ TEST(ControlAsk, AControllerTypeNamedInWordsOnATuningRule) {
          R"({"Ku":10.0,"controller":"PID"})"},
     };
     expect_answers(cases);
+}
+
+// A unit the result is asked in that is not the unit it comes in stops the
+// reading (no number in rad/s shown for "in Hz"); the unit it comes in, a
+// spelling of it, or a level in dB that another result gives, answers.
+TEST(ControlAsk, AResultAskedInAnotherUnitThanItsOwnIsNotAnswered) {
+    const Answered cases[] = {
+        {"bandwidth in Hz of G(s) = 10/(s+10)", "NEEDS_INPUT", "ctrl_bandwidth", "", ""},
+        {"zeta 0.5 wn 10: bandwidth in kHz?", "NEEDS_INPUT", "", "", ""},
+        {"time constant in ms of 5/(0.2s+1)", "NEEDS_INPUT", "", "", ""},
+        // Where it must not fire.
+        {"bandwidth of G(s) = 10/(s+10) in rad/s", "SOLVED", "ctrl_bandwidth", "wb", ""},
+        {"damping 0.5, wn 10 rad/s: bandwidth in rad/sec?", "SOLVED", "ctrl_bandwidth_second", "wb", ""},
+        {"phase margin in degrees of 10/(s(s+1))", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        {"PM of OL 20/(s(s+2)(s+6)) in deg?", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        {"Oven temperature model T(s) = 1.2/(300s + 1). What's the 10-90% rise time in seconds?", "SOLVED",
+         "ctrl_first_order_specs", "rise_time", ""},
+        {"Bode magnitude in dB of G(s)=10/(s+1) at 5 rad/s", "SOLVED", "ctrl_bode_point", "magnitude_db", ""},
+        {"gain margin in dB for 5/(s(s+1)(s+5))", "SOLVED", "ctrl_stability_margins", "gm_db", ""},
+    };
+    expect_answers(cases);
+    EXPECT_NE(text(ask("bandwidth in Hz of G(s) = 10/(s+10)"), "message").find("in Hz, but it comes in rad/s"),
+              std::string::npos);
+}
+
+// The phase of a function at no given frequency asks for the frequency,
+// never the phase margin; "phase shift" is the phase, and a frequency in
+// hertz is 2π times as many rad/s.
+TEST(ControlAsk, APhaseWithoutItsFrequencyAsksForItAndAPhaseShiftIsThePhase) {
+    const Answered cases[] = {
+        {"phase of G(s)=10/(s+1) in degrees", "NEEDS_INPUT", "ctrl_bode_point", "phase_deg", ""},
+        {"phase shift of G(s) = 10/(s+1) at 1.5 Hz", "SOLVED", "ctrl_bode_point", "phase_deg",
+         R"({"num":[10.0],"den":[1.0,1.0],"w":9.42477796076938})"},
+        {"what is the phase shift of G(s) = 10/(s+1) at 2 rad/s?", "SOLVED", "ctrl_bode_point", "phase_deg", ""},
+        // Where it must not fire: the margin named whole, a phase with its
+        // frequency, a shift that is no phase.
+        {"phase margin of G(s)=10/(s(s+1)) in degrees", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        {"phase of G(s)=10/(s+1) at 2 rad/s in degrees", "SOLVED", "ctrl_bode_point", "phase_deg", ""},
+        {"gain margin of 10/(s(s+1)(s+5))", "SOLVED", "ctrl_stability_margins", "gm", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(text(ask("phase of G(s)=10/(s+1) in degrees"), "needs"), R"(["w"])");
+    // -atan(3π) in degrees.
+    EXPECT_EQ(answer_value(ask("phase shift of G(s) = 10/(s+1) at 1.5 Hz"), "phase_deg").substr(0, 6), "-83.94");
 }
