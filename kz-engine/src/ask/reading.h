@@ -239,6 +239,7 @@ private:
     bool real_of_pair(const Token& name, std::size_t v);
     bool pole_parameters(const WrittenComplex& c);
     void complex_values();
+    std::optional<char> point_plane() const;
 
     // ---- Polynomials and transfer functions written as expressions ----
 
