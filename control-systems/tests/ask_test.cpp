@@ -2099,3 +2099,31 @@ TEST(ControlAsk, APhaseWithoutItsFrequencyAsksForItAndAPhaseShiftIsThePhase) {
     // -atan(3π) in degrees.
     EXPECT_EQ(answer_value(ask("phase shift of G(s) = 10/(s+1) at 1.5 Hz"), "phase_deg").substr(0, 6), "-83.94");
 }
+
+// A point written without a name goes to the capability that maps from the
+// plane the words put it in: the plane it comes from, or the other one of
+// the plane it goes to. A point of no plane said is read by neither map.
+TEST(ControlAsk, APointMapsFromThePlaneTheWordsPutItIn) {
+    const Answered cases[] = {
+        {"where does the s-plane pole -10 + 10j go in the z-plane with T = 0.01 s?", "SOLVED", "ctrl_s_to_z_pole", "",
+         R"({"s_re":-10.0,"s_im":10.0,"T":0.01})"},
+        {"continuous equivalent of the z-plane pole 0.8 + 0.2j, T = 0.1 s", "SOLVED", "ctrl_z_to_s_pole", "",
+         R"({"z_re":0.8,"z_im":0.2,"T":0.1})"},
+        {"z pole 0.6+0.3j, T=0.2s -> equiv zeta", "SOLVED", "ctrl_z_to_s_pole", "zeta", ""},
+        // The discrete equivalent of a pole is its z: never the s of a z.
+        {"discrete equivalent of the pole at -10 ± 10j with T = 10 ms", "NEEDS_INPUT", "", "", ""},
+        // No plane said: neither map answers.
+        {"map the pole at -2 + 3j with T = 0.1 s", "NEEDS_INPUT", "", "", ""},
+        {"the pole at 0.8+0.2j with T = 0.1: natural frequency?", "NEEDS_INPUT", "", "", ""},
+        // Where it must not fire: a point named by its plane's letter, or a
+        // capability that maps no plane.
+        {"map s = -2 + 3j to z with T = 0.1", "SOLVED", "ctrl_s_to_z_pole", "", ""},
+        {"which s gives z = 0.8 + 0.2j with T = 0.1?", "SOLVED", "ctrl_z_to_s_pole", "", ""},
+        {"test point -1 + 2j on the root locus of 1/(s(s+2)): gain K?", "SOLVED", "ctrl_locus_gain_at_point", "K", ""},
+    };
+    expect_answers(cases);
+    // The map from z stops, saying where the words put the point.
+    const Value discrete = ask("discrete equivalent of the pole at -10 ± 10j with T = 10 ms");
+    EXPECT_NE(text(discrete, "message").find("writes the point in the s-plane"), std::string::npos)
+        << text(discrete, "message");
+}
