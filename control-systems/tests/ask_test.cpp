@@ -1068,14 +1068,18 @@ TEST(ControlAsk, BlanksArrowsAndLabelsOfNotebooksAndExams) {
 }
 
 // A question that names no result by its full meaning but asks a word only
-// another result than the headline holds ("the phase shift" of a lag whose
-// headline is its gain) is not answered by the headline: it asks which
-// result is meant. The headline's own words, and a choice among words, keep
-// their reading.
+// another result than the headline holds ("what steady error remains" of a
+// loop whose headline is its time constant) is not answered by the
+// headline: it asks which result is meant. "Phase shift" and "phase lag"
+// name the phase itself. The headline's own words, and a choice among
+// words, keep their reading.
 TEST(ControlAsk, AWordOfAnotherResultThanTheHeadlineIsNotAnsweredByTheHeadline) {
     const Answered cases[] = {
+        // "Phase shift" and "phase lag" ask the phase, never the headline gain.
         {"A lag with a gain of 3 and a time constant of 0.2 s is driven by a sine at 2 Hz. What is the phase shift?",
-         "NEEDS_INPUT", "ctrl_first_order_freq", "", ""},
+         "SOLVED", "ctrl_first_order_freq", "phase_deg", R"({"K":3.0,"tau":0.2,"w":12.566370614359172})"},
+        {"A lag with a gain of 3 and a time constant of 0.2 s is driven by a sine at 2 Hz. What about the phase lag?",
+         "SOLVED", "ctrl_first_order_freq", "phase_deg", ""},
         {"The plant gain is 2 and its time constant is 8 s. With a proportional gain of 3 around it, what steady "
          "error remains after a unit step?",
          "NEEDS_INPUT", "ctrl_closed_loop_first_order_p", "", ""},
@@ -2168,4 +2172,76 @@ TEST(ControlAsk, TheAnswerLeadsWithTheAskedResult) {
         {"what is Mr_db for zeta = 0.3, wn = 2?", "SOLVED", "ctrl_resonant_peak", "Mr_db", ""},
     };
     expect_answers(cases);
+}
+
+// A unit the result is asked in that is not the unit it comes in stops the
+// reading (no number in rad/s shown for "in Hz"); the unit it comes in, a
+// spelling of it, or a level in dB that another result gives, answers.
+TEST(ControlAsk, AResultAskedInAnotherUnitThanItsOwnIsNotAnswered) {
+    const Answered cases[] = {
+        {"bandwidth in Hz of G(s) = 10/(s+10)", "NEEDS_INPUT", "ctrl_bandwidth", "", ""},
+        {"zeta 0.5 wn 10: bandwidth in kHz?", "NEEDS_INPUT", "", "", ""},
+        {"time constant in ms of 5/(0.2s+1)", "NEEDS_INPUT", "", "", ""},
+        // Where it must not fire.
+        {"bandwidth of G(s) = 10/(s+10) in rad/s", "SOLVED", "ctrl_bandwidth", "wb", ""},
+        {"damping 0.5, wn 10 rad/s: bandwidth in rad/sec?", "SOLVED", "ctrl_bandwidth_second", "wb", ""},
+        {"phase margin in degrees of 10/(s(s+1))", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        {"PM of OL 20/(s(s+2)(s+6)) in deg?", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        {"Oven temperature model T(s) = 1.2/(300s + 1). What's the 10-90% rise time in seconds?", "SOLVED",
+         "ctrl_first_order_specs", "rise_time", ""},
+        {"Bode magnitude in dB of G(s)=10/(s+1) at 5 rad/s", "SOLVED", "ctrl_bode_point", "magnitude_db", ""},
+        {"gain margin in dB for 5/(s(s+1)(s+5))", "SOLVED", "ctrl_stability_margins", "gm_db", ""},
+    };
+    expect_answers(cases);
+    EXPECT_NE(text(ask("bandwidth in Hz of G(s) = 10/(s+10)"), "message").find("in Hz, but it comes in rad/s"),
+              std::string::npos);
+}
+
+// The phase of a function at no given frequency asks for the frequency,
+// never the phase margin; "phase shift" is the phase, and a frequency in
+// hertz is 2π times as many rad/s.
+TEST(ControlAsk, APhaseWithoutItsFrequencyAsksForItAndAPhaseShiftIsThePhase) {
+    const Answered cases[] = {
+        {"phase of G(s)=10/(s+1) in degrees", "NEEDS_INPUT", "ctrl_bode_point", "phase_deg", ""},
+        {"phase shift of G(s) = 10/(s+1) at 1.5 Hz", "SOLVED", "ctrl_bode_point", "phase_deg",
+         R"({"num":[10.0],"den":[1.0,1.0],"w":9.42477796076938})"},
+        {"what is the phase shift of G(s) = 10/(s+1) at 2 rad/s?", "SOLVED", "ctrl_bode_point", "phase_deg", ""},
+        // Where it must not fire: the margin named whole, a phase with its
+        // frequency, a shift that is no phase.
+        {"phase margin of G(s)=10/(s(s+1)) in degrees", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        {"phase of G(s)=10/(s+1) at 2 rad/s in degrees", "SOLVED", "ctrl_bode_point", "phase_deg", ""},
+        {"gain margin of 10/(s(s+1)(s+5))", "SOLVED", "ctrl_stability_margins", "gm", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(text(ask("phase of G(s)=10/(s+1) in degrees"), "needs"), R"(["w"])");
+    // -atan(3π) in degrees.
+    EXPECT_EQ(answer_value(ask("phase shift of G(s) = 10/(s+1) at 1.5 Hz"), "phase_deg").substr(0, 6), "-83.94");
+}
+
+// A point written without a name goes to the capability that maps from the
+// plane the words put it in: the plane it comes from, or the other one of
+// the plane it goes to. A point of no plane said is read by neither map.
+TEST(ControlAsk, APointMapsFromThePlaneTheWordsPutItIn) {
+    const Answered cases[] = {
+        {"where does the s-plane pole -10 + 10j go in the z-plane with T = 0.01 s?", "SOLVED", "ctrl_s_to_z_pole", "",
+         R"({"s_re":-10.0,"s_im":10.0,"T":0.01})"},
+        {"continuous equivalent of the z-plane pole 0.8 + 0.2j, T = 0.1 s", "SOLVED", "ctrl_z_to_s_pole", "",
+         R"({"z_re":0.8,"z_im":0.2,"T":0.1})"},
+        {"z pole 0.6+0.3j, T=0.2s -> equiv zeta", "SOLVED", "ctrl_z_to_s_pole", "zeta", ""},
+        // The discrete equivalent of a pole is its z: never the s of a z.
+        {"discrete equivalent of the pole at -10 ± 10j with T = 10 ms", "NEEDS_INPUT", "", "", ""},
+        // No plane said: neither map answers.
+        {"map the pole at -2 + 3j with T = 0.1 s", "NEEDS_INPUT", "", "", ""},
+        {"the pole at 0.8+0.2j with T = 0.1: natural frequency?", "NEEDS_INPUT", "", "", ""},
+        // Where it must not fire: a point named by its plane's letter, or a
+        // capability that maps no plane.
+        {"map s = -2 + 3j to z with T = 0.1", "SOLVED", "ctrl_s_to_z_pole", "", ""},
+        {"which s gives z = 0.8 + 0.2j with T = 0.1?", "SOLVED", "ctrl_z_to_s_pole", "", ""},
+        {"test point -1 + 2j on the root locus of 1/(s(s+2)): gain K?", "SOLVED", "ctrl_locus_gain_at_point", "K", ""},
+    };
+    expect_answers(cases);
+    // The map from z stops, saying where the words put the point.
+    const Value discrete = ask("discrete equivalent of the pole at -10 ± 10j with T = 10 ms");
+    EXPECT_NE(text(discrete, "message").find("writes the point in the s-plane"), std::string::npos)
+        << text(discrete, "message");
 }

@@ -340,6 +340,34 @@ bool names_asked_result(const Reading& r) {
     return r.target && r.doubts.empty() && r.soft_doubts.empty() && r.unread == 0 && !r.needs.empty();
 }
 
+// The words of the reading's result the question says short of the
+// result's noun: "phase" of "phase margin in degrees" (the head of its
+// meaning's asked phrase, "margin" last). Empty when the question says the
+// noun, or none of the head.
+std::vector<std::string> words_short_of_noun(const Model& model, const Reading& r,
+                                             const std::vector<std::string>& words) {
+    const auto head = target_meaning_words(model.procedures, r);
+    const auto said = [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+    if (!head || said(head->back())) return {};
+    std::vector<std::string> out;
+    for (const std::string& w : *head)
+        if (said(w)) out.push_back(w);
+    return out;
+}
+
+// The question says the whole head of the reading's result's meaning, and
+// in it the given words ("phase" of "phase in degrees").
+bool says_result_with(const Model& model, const Reading& r, const std::vector<std::string>& words,
+                      const std::vector<std::string>& within) {
+    const auto head = target_meaning_words(model.procedures, r);
+    if (!head) return false;
+    const auto in = [](const std::vector<std::string>& list, const std::string& w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    return std::all_of(head->begin(), head->end(), [&](const std::string& w) { return in(words, w); }) &&
+           std::all_of(within.begin(), within.end(), [&](const std::string& w) { return in(*head, w); });
+}
+
 bool is_relation_key(const Model& model, std::string_view key) {
     return std::any_of(model.relations.begin(), model.relations.end(),
                        [&](const RelationSpec& r) { return r.key == key; });
@@ -1825,6 +1853,19 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         for (const Reading& r : readings)
             if (&r != &*reference && names_asked_result(r) && r.score >= kNamedResultShare * reference->score &&
                 (!named || r.score > named->score))
+                named = &r;
+        if (named) return answer_record(model, *named, "reader", alternatives_json(model, {reference->key}));
+    }
+    // A complete reading whose result the question names only by a word
+    // before its noun ("phase" of "phase margin") never answers while
+    // another reading names its result's noun and only lacks values: "phase
+    // of G(s) = 10/(s+1) in degrees" asks the phase at a frequency not
+    // given, not the phase margin.
+    if (const auto short_of_noun = words_short_of_noun(model, *reference, words); !short_of_noun.empty()) {
+        const Reading* named = nullptr;
+        for (const Reading& r : readings)
+            if (&r != &*reference && names_asked_result(r) && says_result_with(model, r, words, short_of_noun) &&
+                r.score >= kNamedResultShare * reference->score && (!named || r.score > named->score))
                 named = &r;
         if (named) return answer_record(model, *named, "reader", alternatives_json(model, {reference->key}));
     }

@@ -999,6 +999,13 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         // else the last word.
         for (auto it = terms.rbegin(); it != terms.rend() && !head; ++it)
             if (char_count(*it) >= 2) head = *it;
+        // "Phase shift" and "phase lag" are the phase: the word after
+        // "phase", when no result's meaning holds it, adds nothing a result
+        // writes, so the head is the phase.
+        std::size_t cursor = 0;
+        if (head && (*head == "shift" || *head == "lag") && terms.size() >= 2 && terms.end()[-2] == "phase" &&
+            !output_for_word(procedure.outputs, *head, cursor))
+            head = "phase";
     }
     if (!head) return output_of_sentence(procedure, tokens);
     const std::string& h = *head;

@@ -242,6 +242,7 @@ private:
     bool real_of_pair(const Token& name, std::size_t v);
     bool pole_parameters(const WrittenComplex& c);
     void complex_values();
+    std::optional<char> point_plane() const;
 
     // ---- Polynomials and transfer functions written as expressions ----
 
@@ -370,6 +371,7 @@ private:
     bool slash_of_words(std::size_t k) const;
     bool form_of_meaning(std::size_t k) const;
     bool asked_unit(std::size_t k) const;
+    std::optional<std::pair<std::string, std::string>> unit_asked_otherwise(const OutputSpec& out) const;
     bool context_acronym(std::size_t k) const;
     bool acronym_of_context(std::size_t k, std::string_view w) const;
 

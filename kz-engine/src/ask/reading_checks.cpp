@@ -182,6 +182,10 @@ void CapabilityReader::asked_output() {
     }
     const OutputSpec* out = target_output();
     if (!out) return;
+    if (const auto other = unit_asked_otherwise(*out)) {
+        doubt("the question asks " + out->symbol + " in " + other->first + ", but it comes in " + other->second);
+        return;
+    }
     const auto meaning_tokens = text_tokens(out->meaning);
     const std::vector<Token>& meaning = *meaning_tokens;
     const std::vector<std::string> phrase = asked_phrase(meaning, 0, meaning.size()).head;
@@ -400,6 +404,35 @@ bool CapabilityReader::asked_unit(std::size_t k) const {
                own->unit.offset == unit->unit.offset;
     }
     return false;
+}
+
+// The unit the asked part of the question wants the result in ("the
+// bandwidth in Hz", "in ms"), as written, with the unit the result comes
+// in, when the two differ: no value is converted for the asked one, and the
+// number in the result's own unit is no answer in the other. Nothing when
+// the result has no unit of its own (a ratio, a level in dB is named by its
+// own result) or the units agree ("in rad/sec", "in degrees" of a phase in
+// degrees). A unit that goes on ("in rad/s per V") is a compound this
+// check does not weigh.
+std::optional<std::pair<std::string, std::string>> CapabilityReader::unit_asked_otherwise(const OutputSpec& out) const {
+    InputSpec as_value;
+    as_value.symbol = out.symbol;
+    as_value.kind = out.kind;
+    as_value.meaning = out.meaning;
+    const std::optional<InputUnit> own = input_unit(as_value, model_.kinds);
+    if (!own) return std::nullopt;
+    const auto [from, to] = asked_range(T_);
+    for (std::size_t j = from; j < to && j < T_.size(); ++j) {
+        if (T_[j].lower != "in") continue;
+        const std::optional<UnitAfter> unit = read_unit_after(T_, j);
+        if (!unit) continue;
+        const std::size_t after = j + 1 + unit->count;
+        if (after < T_.size() && (T_[after].lower == "per" || is_symbol(T_[after], "/"))) continue;
+        const bool same = own->unit.dim == unit->unit.dim && own->unit.factor == unit->unit.factor &&
+                          own->unit.offset == unit->unit.offset;
+        if (!same) return std::pair(unit->text, own->text);
+    }
+    return std::nullopt;
 }
 
 // An acronym that says what the question is about and no capability of

@@ -452,8 +452,84 @@ bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
     return true;
 }
 
+// The plane a point written without a name ("the pole at -10 ± 10j") lies
+// in, by the words of the question: the plane it comes from ("the s-plane
+// pole", "the discrete pole", "from the z-plane") or the other one of the
+// plane it goes to ("discrete equivalent of", "equivalent continuous pole",
+// "to the z-plane", "the corresponding z-plane pole", "where does it go in
+// the z-plane"). 's' or 'z'; nothing when the words say neither, or both.
+std::optional<char> CapabilityReader::point_plane() const {
+    std::vector<std::string> w;
+    for (const Token& t : T_) {
+        if (t.kind != TokenKind::word) {
+            w.emplace_back("#");
+            continue;
+        }
+        for (const std::string& piece : hyphen_pieces(t.lower))
+            if (!piece.empty()) w.push_back(piece);
+    }
+    const auto plane_of = [](const std::string& x) -> char {
+        if (x == "s" || x == "continuous" || x == "analog" || x == "analogue") return 's';
+        if (x == "z" || x == "discrete" || x == "digital" || x == "sampled") return 'z';
+        return 0;
+    };
+    const auto other = [](char p) { return p == 's' ? 'z' : 's'; };
+    const auto at = [&](std::size_t i) -> const std::string& {
+        static const std::string none;
+        return i < w.size() ? w[i] : none;
+    };
+    const auto is_point = [](const std::string& x) {
+        return x == "pole" || x == "poles" || x == "point" || x == "root" || x == "roots";
+    };
+    bool s_said = false, z_said = false;
+    const auto says = [&](char p) { (p == 's' ? s_said : z_said) = true; };
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const char p = plane_of(w[i]);
+        const std::string& before = i > 0 ? w[i - 1] : at(w.size());
+        const bool goes_to = before == "equivalent" || before == "corresponding" || before == "resulting" ||
+                             before == "mapped" ||
+                             (i > 1 && before == "the" && (w[i - 2] == "corresponding" || w[i - 2] == "equivalent"));
+        if (p && at(i + 1) == "equivalent") {
+            says(other(p));  // "discrete equivalent of"
+        } else if (p && goes_to) {
+            says(other(p));  // "equivalent continuous pole", "corresponding z-plane pole"
+        } else if ((p == 's' || p == 'z') && w[i].size() == 1) {
+            // A plane by its letter: "to the z-plane", "from the s-plane",
+            // "the s-plane pole", "go in the z-plane".
+            std::size_t b = i;
+            if (b > 0 && w[b - 1] == "the") --b;
+            const std::string& prep = b > 0 ? w[b - 1] : at(w.size());
+            const std::string& verb = b > 1 ? w[b - 2] : at(w.size());
+            const bool plane = at(i + 1) == "plane" || at(i + 1) == "domain";
+            if (prep == "to" || prep == "into" || prep == "onto" ||
+                ((prep == "in" || prep == "on") && plane &&
+                 (verb == "go" || verb == "goes" || verb == "land" || verb == "lands" || verb == "end" ||
+                  verb == "up" || verb == "lie" || verb == "lies")))
+                says(other(p));
+            else if (prep == "from" || (plane && is_point(at(i + 2))) || is_point(at(i + 1)))
+                says(p);
+        } else if (p && is_point(at(i + 1))) {
+            says(p);  // "the discrete pole", "a continuous root"
+        }
+    }
+    if (s_said == z_said) return std::nullopt;
+    return s_said ? 's' : 'z';
+}
+
 void CapabilityReader::complex_values() {
     const auto pairs = complex_pairs();
+    // A capability that maps a point of one plane to the other (s_re, s_im
+    // in, z_re, z_im out) takes a point written without a name only where
+    // the words put it in its own plane: "discrete equivalent of the pole
+    // at -10 ± 10j" maps s to z, and a point of no plane said is not read
+    // as either.
+    const auto maps_planes = [&](const InputSpec& re) {
+        const std::string prefix = re.symbol.substr(0, re.symbol.size() - 3);
+        if (prefix != "s" && prefix != "z") return false;
+        const std::string other = prefix == "s" ? "z" : "s";
+        return std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                           [&](const OutputSpec& o) { return o.symbol == other + "_re"; });
+    };
     for (std::size_t k = 0; k < values_.complexes.size(); ++k) {
         if (complex_placed_[k]) continue;  // a desired pole read with the ones before it
         const WrittenComplex& c = values_.complexes[k];
@@ -478,6 +554,15 @@ void CapabilityReader::complex_values() {
         if (!chosen) {
             ++reading_.unread;
             continue;
+        }
+        if (c.name.empty() && maps_planes(*chosen->first)) {
+            const char own = chosen->first->symbol[0];
+            const std::optional<char> plane = point_plane();
+            if (!plane)
+                doubt("the question does not say whether the point is in the s-plane or the z-plane");
+            else if (*plane != own)
+                doubt(std::string("the question writes the point in the ") + *plane +
+                      "-plane, and this capability maps one of the " + own + "-plane");
         }
         place(chosen->first->symbol, InputValue::number(c.re));
         place(chosen->second->symbol, InputValue::number(c.im));
