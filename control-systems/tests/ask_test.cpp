@@ -2051,3 +2051,24 @@ TEST(ControlAsk, AControllerTypeNamedInWordsOnATuningRule) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, APlantsTimesAndModelNameAreNoControllerResults) {
+    // The dead time and time constant of the plant, and the words of the
+    // model name FOPDT, name no integral or derivative time of the tuning
+    // rule.
+    const Answered cases[] = {
+        {"FOPDT K=1.5 tau=8 theta=2, SIMC PI", "SOLVED", "ctrl_simc_pi", "null", R"({"K":1.5,"tau":8.0,"theta":2.0})"},
+        {"FOPDT model K = 2, tau = 10, theta = 3: Cohen-Coon PI", "SOLVED", "ctrl_cohen_coon", "null",
+         R"({"K":2.0,"tau":10.0,"theta":3.0,"controller":"PI"})"},
+        // The controller's times are still asked by their own words.
+        {"Cohen-Coon PID for K = 2, tau = 10 s, theta = 2 s: derivative time", "SOLVED", "ctrl_cohen_coon", "Td",
+         R"({"K":2.0,"tau":10.0,"theta":2.0,"controller":"PID"})"},
+        {"FOPDT K=1.5 tau=8 theta=2: step response at t = 5 s", "SOLVED", "ctrl_fopdt_step", "y",
+         R"({"K":1.5,"tau":8.0,"theta":2.0,"t":5.0})"},
+    };
+    expect_answers(cases);
+    // The model name FOPDT, which the Cohen-Coon rule's name spells, does
+    // not make that rule answer a question that names SIMC.
+    const Value simc = ask("FOPDT K=1.5 tau=8 theta=2, SIMC PI: integral time?");
+    EXPECT_NE(text(simc, "capability"), "ctrl_cohen_coon") << text(simc, "message");
+}
