@@ -530,6 +530,9 @@ void CapabilityReader::foreign_words() {
                 ++at;
                 if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
                 if (w == "half" && half_of_plane(T_, k)) continue;
+                // A step or bump test is the experiment that records a
+                // step response, no stability test.
+                if (w == "test" && k > 0 && (T_[k - 1].lower == "step" || T_[k - 1].lower == "bump")) continue;
                 // "a first-order lag" is a first-order system, not a
                 // lag compensator.
                 if (w == "lag" && k > 0 && T_[k - 1].lower.ends_with("order")) continue;
@@ -916,12 +919,16 @@ void CapabilityReader::asked_phrase_fit() {
     for (const std::string& q : phrase.complement)
         for (const std::string& piece : hyphen_pieces(q))
             if (is_label_word(piece) && results.contains(std::string_view(piece))) return;
+    // A controller type the asked words name ("Ziegler-Nichols PID for a
+    // plant with ...") is what is asked, as a named result is.
+    const bool kind_named = std::any_of(phrase.head.begin(), phrase.head.end(),
+                                        [&](const std::string& w) { return own_option(normalize_word(w)); });
     for (const std::string& q : phrase.complement)
         for (const std::string& piece : hyphen_pieces(q)) {
             // An ordinary word ("of a system") qualifies a result the
             // question names; without one it may ask for another.
-            if (is_stop_word(piece) || is_list_noun(piece) || (reading_.target && ordinary_word(piece)) ||
-                results.contains(std::string_view(piece)))
+            if (is_stop_word(piece) || is_list_noun(piece) ||
+                ((reading_.target || kind_named) && ordinary_word(piece)) || results.contains(std::string_view(piece)))
                 continue;
             soft_doubt("the question asks about a result of '" + piece + "', which this capability does not name");
             return;
