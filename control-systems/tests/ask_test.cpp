@@ -2245,3 +2245,38 @@ TEST(ControlAsk, APointMapsFromThePlaneTheWordsPutItIn) {
     EXPECT_NE(text(discrete, "message").find("writes the point in the s-plane"), std::string::npos)
         << text(discrete, "message");
 }
+
+TEST(ControlAsk, APlantsTimesAndModelNameAreNoControllerResults) {
+    // The dead time and time constant of the plant, and the words of the
+    // model name FOPDT, name no integral or derivative time of the tuning
+    // rule; a controller type asked "for a plant with ..." is asked as a
+    // result is; a step test is the experiment, no stability test.
+    const Answered cases[] = {
+        {"FOPDT K=1.5 tau=8 theta=2, SIMC PI", "SOLVED", "ctrl_simc_pi", "null", R"({"K":1.5,"tau":8.0,"theta":2.0})"},
+        {"FOPDT model K = 2, tau = 10, theta = 3: Cohen-Coon PI", "SOLVED", "ctrl_cohen_coon", "null",
+         R"({"K":2.0,"tau":10.0,"theta":3.0,"controller":"PI"})"},
+        {"Cohen-Coon PI for a plant with gain 1.2, time constant 5 s and dead time 1 s", "SOLVED", "ctrl_cohen_coon",
+         "null", R"({"K":1.2,"tau":5.0,"theta":1.0,"controller":"PI"})"},
+        {"step test gave 28.3% at 4 s and 63.2% at 10 s, output change 5 for an input step of 2: FOPDT fit", "SOLVED",
+         "ctrl_fopdt_smith", "", R"({"t28":4.0,"t63":10.0,"dy":5.0,"du":2.0})"},
+        {"a bump test: 28.3% of the change at 2 s, 63.2% at 5 s, the output moved 3 for a step of 1; fit K, tau and "
+         "theta",
+         "SOLVED", "ctrl_fopdt_smith", "", R"({"t28":2.0,"t63":5.0,"dy":3.0,"du":1.0})"},
+        // The controller's times are still asked by their own words.
+        {"Cohen-Coon PID for K = 2, tau = 10 s, theta = 2 s: derivative time", "SOLVED", "ctrl_cohen_coon", "Td",
+         R"({"K":2.0,"tau":10.0,"theta":2.0,"controller":"PID"})"},
+        {"Cohen-Coon PID for a plant with gain 2, time constant 10 s and dead time 2 s: derivative time", "SOLVED",
+         "ctrl_cohen_coon", "Td", R"({"K":2.0,"tau":10.0,"theta":2.0,"controller":"PID"})"},
+        {"FOPDT K=1.5 tau=8 theta=2: step response at t = 5 s", "SOLVED", "ctrl_fopdt_step", "y",
+         R"({"K":1.5,"tau":8.0,"theta":2.0,"t":5.0})"},
+        // A plant's gain asked without a controller type is no tuned gain.
+        {"what is the gain of the plant with Ku = 10 and Pu = 4 s?", "NEEDS_INPUT", "", "", ""},
+        // Another test than a step test still names its capability.
+        {"Routh test of s^3 + 2s^2 + 3s + 1", "SOLVED", "ctrl_routh_hurwitz", "", ""},
+    };
+    expect_answers(cases);
+    // The model name FOPDT, which the Cohen-Coon rule's name spells, does
+    // not make that rule answer a question that names SIMC.
+    const Value simc = ask("FOPDT K=1.5 tau=8 theta=2, SIMC PI: integral time?");
+    EXPECT_NE(text(simc, "capability"), "ctrl_cohen_coon") << text(simc, "message");
+}

@@ -559,6 +559,8 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
     return out;
 }
 
+bool process_model_word(std::string_view word) { return word == "first-order-plus-dead-time"; }
+
 std::vector<std::string> asked_words(std::span<const Token> tokens) {
     const auto [start, end] = request_span(tokens);
     if (request_word_at(tokens, start)) {
@@ -965,7 +967,7 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     std::vector<std::string> terms;
     for (const std::string& w : asked_words(tokens)) {
         terms.push_back(normalize_word(w));
-        if (w.find('-') == std::string::npos) continue;
+        if (w.find('-') == std::string::npos || process_model_word(w)) continue;
         for (const std::string& piece : hyphen_pieces(w))
             if (!piece.empty()) terms.push_back(piece);
     }

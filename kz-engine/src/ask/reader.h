@@ -331,6 +331,11 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
 // with a token that is not a word, when there are none.
 std::vector<std::string> asked_words(std::span<const Token> tokens);
 
+// The name of a process model the question writes ("FOPDT" read as
+// "first-order-plus-dead-time"): it describes the plant, and its pieces
+// ("time" of its dead time) ask no result.
+bool process_model_word(std::string_view word);
+
 // The content words (normalised, no stop words, list nouns or words under 3
 // characters) of the first sentence of a question answered by yes or no,
 // one that opens with "is", "are", "does", "do" or "can"; none for another

@@ -355,6 +355,8 @@ private:
     // ---- The asked output, and the words that single it out ----
 
     std::optional<std::string> other_asked_choice() const;
+    bool takes_delayed_lag();
+    bool said_with_qualifier(const std::vector<std::string>& head, const std::string& last) const;
     void asked_output();
 
     // The content words of the procedure's name, hyphen pieces included.

@@ -106,6 +106,23 @@ bool writes_value_at_infinity(std::span<const Token> tokens) {
 
 // ---- The asked output, and the words that single it out ----
 
+// The head word of a result's meaning said in the question ("gain" of
+// "proportional gain"). A time said without the result's qualifier is the
+// plant's ("dead time", "time constant"), not the controller's integral or
+// derivative time: that one is said as "integral time", "reset time",
+// "derivative time" or "rate time".
+bool CapabilityReader::said_with_qualifier(const std::vector<std::string>& head, const std::string& last) const {
+    if (last != "time" || head.size() < 2) return std::find(pieces_.begin(), pieces_.end(), last) != pieces_.end();
+    WordSet qualifiers;
+    for (const std::string& w : head) qualifiers.insert(normalize_word(w));
+    if (qualifiers.contains(std::string_view("integral"))) qualifiers.insert("reset");
+    if (qualifiers.contains(std::string_view("derivative"))) qualifiers.insert("rate");
+    qualifiers.erase(last);
+    for (std::size_t k = 1; k < pieces_.size(); ++k)
+        if (pieces_[k] == last && qualifiers.contains(std::string_view(pieces_[k - 1]))) return true;
+    return false;
+}
+
 // "the zero or the pole?", "Ti or Td?": another output named after an
 // "or" of the asked words, beside the target.
 std::optional<std::string> CapabilityReader::other_asked_choice() const {
@@ -143,10 +160,11 @@ void CapabilityReader::asked_output() {
             const std::vector<Token>& meaning = *meaning_tokens;
             const std::vector<std::string> head = asked_phrase(meaning, 0, meaning.size()).head;
             const std::string last = head.empty() ? std::string() : normalize_word(head.back());
-            const bool said = std::any_of(pieces_.begin(), pieces_.end(), [&](const std::string& w) {
-                return (!last.empty() && is_label_word(last) && w == last) ||
-                       (char_count(out.symbol) >= 2 && names_symbol(w, out.symbol));
-            });
+            const bool said = std::any_of(pieces_.begin(), pieces_.end(),
+                                          [&](const std::string& w) {
+                                              return char_count(out.symbol) >= 2 && names_symbol(w, out.symbol);
+                                          }) ||
+                              (!last.empty() && is_label_word(last) && said_with_qualifier(head, last));
             if (!said) continue;
             if (out.symbol == proc_.primary) primary = true;
             named.push_back(out.symbol);
@@ -290,7 +308,7 @@ const std::vector<std::string>& CapabilityReader::asked_terms() {
     if (words.empty()) words = yes_no_words(T_);
     for (const std::string& w : words) {
         terms.push_back(normalize_word(w));
-        if (w.find('-') != std::string::npos)
+        if (w.find('-') != std::string::npos && !process_model_word(w))
             for (const std::string& piece : hyphen_pieces(w)) terms.push_back(piece);
     }
     asked_terms_ = std::move(terms);
@@ -535,6 +553,10 @@ void CapabilityReader::foreign_words() {
                 continue;
             }
             if (t.kind != TokenKind::word) continue;
+            // "FOPDT" names the model a capability that takes a dead time
+            // and a time constant tunes or steps: its words are the
+            // capability's own.
+            if (process_model_word(t.lower) && takes_delayed_lag()) continue;
             const bool capitals = capital_token(t, false) && !context_acronym(k);
             const std::vector<std::string_view> written = split_text(t.text, '-');
             std::size_t at = 0;
@@ -549,6 +571,9 @@ void CapabilityReader::foreign_words() {
                 ++at;
                 if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
                 if (w == "half" && half_of_plane(T_, k)) continue;
+                // A step or bump test is the experiment that records a
+                // step response, no stability test.
+                if (w == "test" && k > 0 && (T_[k - 1].lower == "step" || T_[k - 1].lower == "bump")) continue;
                 // "a first-order lag" is a first-order system, not a
                 // lag compensator.
                 if (w == "lag" && k > 0 && T_[k - 1].lower.ends_with("order")) continue;
@@ -565,6 +590,18 @@ void CapabilityReader::foreign_words() {
         }
     }
     if (found) doubt("the question asks about '" + *found + "', which this capability does not mention");
+}
+
+// The capability takes a first-order lag with a dead time: an input that
+// is a dead time or delay and one that is a time constant.
+bool CapabilityReader::takes_delayed_lag() {
+    bool delay = false, lag = false;
+    for (const InputSpec& in : proc_.inputs) {
+        const WordSet& w = words_of_input(in);
+        delay = delay || w.contains(std::string_view("delay")) || w.contains(std::string_view("dead"));
+        lag = lag || (w.contains(std::string_view("time")) && w.contains(std::string_view("constant")));
+    }
+    return delay && lag;
 }
 
 // ---- Words that tell this capability from those of the same inputs ----
@@ -923,12 +960,16 @@ void CapabilityReader::asked_phrase_fit() {
     for (const std::string& q : phrase.complement)
         for (const std::string& piece : hyphen_pieces(q))
             if (is_label_word(piece) && results.contains(std::string_view(piece))) return;
+    // A controller type the asked words name ("Ziegler-Nichols PID for a
+    // plant with ...") is what is asked, as a named result is.
+    const bool kind_named = std::any_of(phrase.head.begin(), phrase.head.end(),
+                                        [&](const std::string& w) { return own_option(normalize_word(w)); });
     for (const std::string& q : phrase.complement)
         for (const std::string& piece : hyphen_pieces(q)) {
             // An ordinary word ("of a system") qualifies a result the
             // question names; without one it may ask for another.
-            if (is_stop_word(piece) || is_list_noun(piece) || (reading_.target && ordinary_word(piece)) ||
-                results.contains(std::string_view(piece)))
+            if (is_stop_word(piece) || is_list_noun(piece) ||
+                ((reading_.target || kind_named) && ordinary_word(piece)) || results.contains(std::string_view(piece)))
                 continue;
             soft_doubt("the question asks about a result of '" + piece + "', which this capability does not name");
             return;
