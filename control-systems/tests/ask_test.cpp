@@ -1975,6 +1975,12 @@ TEST(ControlAsk, AStepInPercentOrAnActuatorMovedByAnAmountIsTheStepSize) {
          R"({"K":3.0,"tau":2.0,"t":1.0,"A":4.0})"},
         {"first order plant with gain 2 and time constant 3 s; step the input by 2 s later: output at t = 5 s?",
          "NEEDS_INPUT", "ctrl_fopdt_step", "y", R"({"K":2.0,"tau":3.0,"t":5.0})"},
+        // Both changes of a step test in percent keep their numbers of
+        // percent, wherever they are read: the gain is 8 % over 5 %.
+        {"Smith fit: input step size 5 %, total output change 8 %, t28 = 4 s, t63 = 10 s; time constant?", "SOLVED",
+         "ctrl_fopdt_smith", "tau", R"({"t28":4.0,"t63":10.0,"dy":8.0,"du":5.0})"},
+        {"step response of 3/(2s+1) at t = 1 s with a step size of 20 %", "SOLVED", "ctrl_first_order_step", "y",
+         R"({"K":3.0,"tau":2.0,"t":1.0,"A":20.0})"},
     };
     expect_answers(cases);
 }

@@ -1006,7 +1006,14 @@ InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec
             return InputValue::number(converted.value().value);
         if (auto period = period_of_rate(t.value, s.unit->text, in, model_.kinds)) return InputValue::number(*period);
     }
-    if (s.percent && lower_case(in.meaning).find("percent") == std::string::npos)
+    // A percent is a fraction, except where the meaning counts in percent
+    // and for a signal's change: a step size or an output change in
+    // percent is its number of percent, the unit a process gain is written
+    // per ("a 5 % valve step moved the level 8 %" is 5 and 8, a gain of 1.6).
+    const std::string meaning = lower_case(in.meaning);
+    const bool signal_change =
+        meaning.find("step size") != std::string::npos || meaning.find("output change") != std::string::npos;
+    if (s.percent && meaning.find("percent") == std::string::npos && !signal_change)
         return InputValue::number(t.value / 100.0);
     if (in.type == "integer") return InputValue::integer(saturating_int(t.value));
     return InputValue::number(t.value);
