@@ -2093,6 +2093,8 @@ TEST(ChangeClauses, FactorsMultiplyOrDivideAsSaid) {
         {lqr, "increase R tenfold", {"set R 10"}},
         {lqr, "increase R 10-fold", {"set R 10"}},
         {lqr, "increase R by 50%", {"set R 1.5"}},
+        {"ctrl_zn_ultimate", "shorten the ultimate period by 25%", {"set Pu 3"}},
+        {"ctrl_zn_ultimate", "lengthen Pu by half", {"set Pu 6"}},
         {lqr, "double R", {"set R 2"}},
         {lqr, "halve R", {"set R 0.5"}},
         {lqr, "cut R in half", {"set R 0.5"}},

@@ -25,11 +25,14 @@ constexpr std::array<std::string_view, 6> kMultiply = {"multiplied", "multiply",
 constexpr std::array<std::string_view, 2> kDivide = {"divided", "divide"};
 constexpr std::array<std::string_view, 2> kAdd = {"plus", "add"};
 constexpr std::array<std::string_view, 3> kSubtract = {"take", "minus", "subtract"};
-// "longer" and "shorter" change a time ("the time constant ten times shorter").
-constexpr std::array<std::string_view, 13> kUp = {"up",     "more",   "grow",   "lift",    "bump",     "raise", "boost",
-                                                  "bigger", "larger", "higher", "greater", "increase", "longer"};
-constexpr std::array<std::string_view, 12> kDown = {"cut",    "less",   "drop",    "down",     "lower",     "reduce",
-                                                    "shrink", "lessen", "smaller", "decrease", "decrement", "shorter"};
+// "longer", "shorter", "lengthen" and "shorten" change a time ("the time
+// constant ten times shorter", "shorten the period by 25%").
+constexpr std::array<std::string_view, 14> kUp = {"up",      "more",     "grow",   "lift",    "bump",
+                                                  "raise",   "boost",    "bigger", "larger",  "higher",
+                                                  "greater", "increase", "longer", "lengthen"};
+constexpr std::array<std::string_view, 13> kDown = {"cut",       "less",    "drop",   "down",    "lower",
+                                                    "reduce",    "shrink",  "lessen", "smaller", "decrease",
+                                                    "decrement", "shorter", "shorten"};
 constexpr std::array<std::string_view, 4> kSlight = {"slightly", "somewhat", "bit", "little"};
 constexpr std::array<std::string_view, 3> kLarge = {"much", "lot", "way"};
 constexpr std::array<std::string_view, 57> kFiller = {
