@@ -2051,3 +2051,59 @@ TEST(ControlAsk, AControllerTypeNamedInWordsOnATuningRule) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, CapitalsOfTheCapabilitysOwnMatricesInAFormulaAreNoWord) {
+    // "A - BK" and "A - LC" multiply the capability's own matrices; a
+    // letter that is none of its symbols ("BF") keeps the word foreign.
+    const Answered cases[] = {
+        {"Compute the state-feedback gain K that gives A - BK the characteristic polynomial s^2 + 9s + 40, where "
+         "A = [0 1; 2 -1] and B = [0; 1].",
+         "SOLVED", "ctrl_ackermann", "K", R"({"A":[[0.0,1.0],[2.0,-1.0]],"B":[0.0,1.0],"alpha":[1.0,9.0,40.0]})"},
+        {"Choose K such that (A - BK) has the characteristic polynomial s^2 + 4s + 4 for A = [0 1; 1 0], B = [0; 1].",
+         "SOLVED", "ctrl_ackermann", "K", ""},
+        {"Desired characteristic polynomial of A-BK: s^2 + 6s + 25. A = [0 1; -3 -2], B = [0; 1]. Find K.", "SOLVED",
+         "ctrl_ackermann", "K", ""},
+        {"Find the observer gain L so that A - LC has the characteristic polynomial s^2 + 20s + 100, with A = [0 1; "
+         "-2 -3] and C = [1 0].",
+         "SOLVED", "ctrl_observer_gain", "L", ""},
+        {"Find the gain K that gives A - BF the characteristic polynomial s^2 + 5s + 6 with A = [0 1; 0 0], B = [0; "
+         "1].",
+         "NEEDS_INPUT", "ctrl_ackermann", "", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[1].question), "K"), "[5.0,4.0]");
+    EXPECT_EQ(answer_value(ask(cases[2].question), "K"), "[22.0,4.0]");
+}
+
+TEST(ControlAsk, AnAcronymOfTheCapabilitysNameSaysItsHeadlineResult) {
+    // "LQR" names the optimal gain: its qualifier need not be said. Without
+    // the acronym a state-feedback gain is not yet the optimal one.
+    const Answered cases[] = {
+        {"Hello, for the cart model we have A = [0 1; 0 -0.4] and B = [0; 1.5]. I am weighting the states with Q = "
+         "diag(10, 1) and the input with R = 0.2. Could you compute the continuous-time LQR state-feedback gain?",
+         "SOLVED", "ctrl_lqr", "K", R"({"A":[[0.0,1.0],[0.0,-0.4]],"B":[0.0,1.5],"Q":[[10.0,0.0],[0.0,1.0]],"R":0.2})"},
+        {"LQR gain K for A = [0 1; -1 -1], B = [0; 1], Q = diag(1, 1), R = 0.5?", "SOLVED", "ctrl_lqr", "K", ""},
+        {"Find the LQR state-feedback gain for A = [0 1; 0 0], B = [0; 1], Q = eye(2), R = 2.", "SOLVED", "ctrl_lqr",
+         "K", ""},
+        {"What is the state-feedback gain for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1?", "NEEDS_INPUT", "ctrl_lqr",
+         "K", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, ALevelASignalIsBroughtToIsNoZeroOfATransferFunction) {
+    const Answered cases[] = {
+        {"For discrete system A = [1 0.2; 0 1], B = [0.02; 0.2], how I can calculate the deadbeat gain K for bring "
+         "the state to zero?",
+         "SOLVED", "ctrl_deadbeat_gain", "K", ""},
+        {"deadbeat gain that drives the state to zero in two steps for A = [1 1; 0 1], B = [0; 1]", "SOLVED",
+         "ctrl_deadbeat_gain", "K", ""},
+        {"Find K so that x[k] goes to zero in the fewest steps, A = [0 1; -0.5 1], B = [0; 1], deadbeat", "SOLVED",
+         "ctrl_deadbeat_gain", "K", ""},
+        // A zero asked of the gain is still no word of it.
+        {"what is the zero of the deadbeat gain for A = [1 1; 0 1], B = [0; 1]?", "NEEDS_INPUT", "ctrl_deadbeat_gain",
+         "", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "K"), "[25.0,7.5]");
+}

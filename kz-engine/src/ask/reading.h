@@ -369,6 +369,7 @@ private:
     bool asked_unit(std::size_t k) const;
     bool context_acronym(std::size_t k) const;
     bool acronym_of_context(std::size_t k, std::string_view w) const;
+    bool product_of_own_symbols(std::size_t k) const;
 
     // The words of the procedure's name and outputs, made once per reading.
     const WordSet& name_and_output_words() { return words().name_and_output_words; }
