@@ -2107,3 +2107,16 @@ TEST(ControlAsk, ALevelASignalIsBroughtToIsNoZeroOfATransferFunction) {
     expect_answers(cases);
     EXPECT_EQ(answer_value(ask(cases[0].question), "K"), "[25.0,7.5]");
 }
+
+TEST(ControlAsk, ASubjectAfterTheAskedWordsEndsThem) {
+    // "how much maximum phase it is giving" asks the maximum phase, not "it".
+    const Answered cases[] = {
+        {"The lead compensator (s+3)/(s+24), how much maximum phase it is giving, in degree?", "SOLVED",
+         "ctrl_lead_max_phase", "phi_max_deg", R"({"z":3.0,"p":24.0})"},
+        {"For the lead network (s+2)/(s+20), how much phase lead it gives at most?", "SOLVED", "ctrl_lead_max_phase",
+         "phi_max_deg", ""},
+        {"zeta 0.5 wn 4: what peak time it has?", "SOLVED", "ctrl_peak_time", "Tp", ""},
+        {"what percent overshoot they get with zeta = 0.3?", "SOLVED", "ctrl_percent_overshoot", "PO", ""},
+    };
+    expect_answers(cases);
+}

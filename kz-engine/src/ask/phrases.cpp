@@ -410,6 +410,17 @@ std::pair<std::size_t, std::size_t> request_span(std::span<const Token> tokens) 
     return {start, end};
 }
 
+namespace {
+
+// A pronoun that opens a clause as its subject. A lone lower-case "i" may
+// be a symbol (an index, the imaginary unit): only "I" is the writer.
+bool subject_pronoun(const Token& t) {
+    static constexpr std::array<std::string_view, 6> kPronouns = {"it", "they", "we", "you", "he", "she"};
+    return t.text == "I" || std::find(kPronouns.begin(), kPronouns.end(), t.lower) != kPronouns.end();
+}
+
+}  // namespace
+
 AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end) {
     AskedPhrase out;
     const std::size_t stop = std::min(end, tokens.size());
@@ -481,7 +492,9 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             const bool closes = pos + 1 >= stop || is_sentence_end(tokens[pos + 1]) || in_form;
             if (!is_leading_filler(w) || (closes && char_count(w) == 1 && tokens[pos].text == w))
                 out.head.push_back(std::move(w));
-        } else if (is_connector(w) || is_phrase_verb(w)) {
+        } else if (is_connector(w) || is_phrase_verb(w) || subject_pronoun(t)) {
+            // A subject opens the clause after the quantity: "how much
+            // maximum phase it is giving" asks the maximum phase.
             break;
         } else {
             out.head.push_back(std::move(w));
