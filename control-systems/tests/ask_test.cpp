@@ -2120,3 +2120,20 @@ TEST(ControlAsk, ASubjectAfterTheAskedWordsEndsThem) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, AControllerOnlyOfTheTestIsNoChoiceBesideTheOneAsked) {
+    // "the P-only gain" is the test the ultimate values come from; the
+    // controller asked is the other one written. Two choices both asked
+    // still doubt.
+    const Answered cases[] = {
+        {"During commissioning the flow loop went into a steady oscillation when the P-only gain was at 3.6, and the "
+         "period on the trend was 14 s. Could you work out the Ziegler-Nichols PI settings?",
+         "SOLVED", "ctrl_zn_ultimate", "", R"({"Ku":3.6,"Pu":14.0,"controller":"PI"})"},
+        {"Under P-only control the loop cycles at Ku = 4 with Pu = 10 s. Ziegler-Nichols PI tuning: what is Ti?",
+         "SOLVED", "ctrl_zn_ultimate", "Ti", R"({"Ku":4.0,"Pu":10.0,"controller":"PI"})"},
+        {"With P only control the loop oscillated at Ku = 5, Pu = 2 s; Ziegler-Nichols PID Kp?", "SOLVED",
+         "ctrl_zn_ultimate", "Kp", R"({"Ku":5.0,"Pu":2.0,"controller":"PID"})"},
+        {"Ziegler-Nichols P or PI settings for Ku = 4, Pu = 10 s?", "NEEDS_INPUT", "ctrl_zn_ultimate", "", ""},
+    };
+    expect_answers(cases);
+}
