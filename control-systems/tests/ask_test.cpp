@@ -2137,3 +2137,21 @@ TEST(ControlAsk, AControllerOnlyOfTheTestIsNoChoiceBesideTheOneAsked) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, AYesOrNoQuestionInTheClauseAfterTheValues) {
+    // The values first, then ", is ... ?": the clause asks the verdict. A
+    // closing clause without "?" asks nothing yet.
+    const Answered cases[] = {
+        {"With A = [0 1; 4 0], B = [0; 1] and u = -Kx, K = [3 2], is the closed loop stable?", "SOLVED",
+         "ctrl_state_feedback_poles", "stable", R"({"A":[[0.0,1.0],[4.0,0.0]],"B":[0.0,1.0],"K":[3.0,2.0]})"},
+        {"Given K = [2 3], A = [0 1; -1 0] and B = [0; 1], is the closed-loop system stable?", "SOLVED",
+         "ctrl_state_feedback_poles", "stable", ""},
+        {"With plant 1/(s+1), Kp = 3 and Ki = 2, is the closed loop stable?", "SOLVED", "ctrl_pid_closed_loop",
+         "stable", ""},
+        {"With A = [0 1; 4 0], B = [0; 1] and K = [3 2], is the closed loop stable.", "NEEDS_INPUT",
+         "ctrl_state_feedback_poles", "", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "stable"), "false");
+    EXPECT_EQ(answer_value(ask(cases[1].question), "stable"), "true");
+}

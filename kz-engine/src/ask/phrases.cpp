@@ -573,8 +573,18 @@ std::vector<std::string> yes_no_words(std::span<const Token> tokens) {
         }
         from = asked_range(tokens).first;
         if (from == 0 || from >= tokens.size() || tokens[from].kind != TokenKind::word ||
-            !is_yes_no_opener(tokens[from].lower))
-            return out;
+            !is_yes_no_opener(tokens[from].lower)) {
+            // The values first and the question in the closing clause after
+            // a comma: "With A = ..., B = ... and K = [3 2], is the closed
+            // loop stable?". Only a question that ends with "?".
+            if (tokens.back().text != "?") return out;
+            std::size_t comma = tokens.size() - 1;
+            while (comma > 0 && tokens[comma - 1].text != "," && !is_sentence_end(tokens[comma - 1])) --comma;
+            if (comma == 0 || tokens[comma - 1].text != "," || comma >= tokens.size() ||
+                tokens[comma].kind != TokenKind::word || !is_yes_no_opener(tokens[comma].lower))
+                return out;
+            from = comma;
+        }
     }
     for (std::size_t k = from + 1; k < tokens.size() && !is_sentence_end(tokens[k]); ++k) {
         if (tokens[k].kind != TokenKind::word) continue;
