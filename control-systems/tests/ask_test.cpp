@@ -2286,3 +2286,107 @@ TEST(ControlAsk, APlantsTimesAndModelNameAreNoControllerResults) {
     const Value simc = ask("FOPDT K=1.5 tau=8 theta=2, SIMC PI: integral time?");
     EXPECT_NE(text(simc, "capability"), "ctrl_cohen_coon") << text(simc, "message");
 }
+
+TEST(ControlAsk, CapitalsOfTheCapabilitysOwnMatricesInAFormulaAreNoWord) {
+    // "A - BK" and "A - LC" multiply the capability's own matrices; a
+    // letter that is none of its symbols ("BF") keeps the word foreign.
+    const Answered cases[] = {
+        {"Compute the state-feedback gain K that gives A - BK the characteristic polynomial s^2 + 9s + 40, where "
+         "A = [0 1; 2 -1] and B = [0; 1].",
+         "SOLVED", "ctrl_ackermann", "K", R"({"A":[[0.0,1.0],[2.0,-1.0]],"B":[0.0,1.0],"alpha":[1.0,9.0,40.0]})"},
+        {"Choose K such that (A - BK) has the characteristic polynomial s^2 + 4s + 4 for A = [0 1; 1 0], B = [0; 1].",
+         "SOLVED", "ctrl_ackermann", "K", ""},
+        {"Desired characteristic polynomial of A-BK: s^2 + 6s + 25. A = [0 1; -3 -2], B = [0; 1]. Find K.", "SOLVED",
+         "ctrl_ackermann", "K", ""},
+        {"Find the observer gain L so that A - LC has the characteristic polynomial s^2 + 20s + 100, with A = [0 1; "
+         "-2 -3] and C = [1 0].",
+         "SOLVED", "ctrl_observer_gain", "L", ""},
+        {"Find the gain K that gives A - BF the characteristic polynomial s^2 + 5s + 6 with A = [0 1; 0 0], B = [0; "
+         "1].",
+         "NEEDS_INPUT", "ctrl_ackermann", "", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[1].question), "K"), "[5.0,4.0]");
+    EXPECT_EQ(answer_value(ask(cases[2].question), "K"), "[22.0,4.0]");
+}
+
+TEST(ControlAsk, AnAcronymOfTheCapabilitysNameSaysItsHeadlineResult) {
+    // "LQR" names the optimal gain: its qualifier need not be said. Without
+    // the acronym a state-feedback gain is not yet the optimal one.
+    const Answered cases[] = {
+        {"Hello, for the cart model we have A = [0 1; 0 -0.4] and B = [0; 1.5]. I am weighting the states with Q = "
+         "diag(10, 1) and the input with R = 0.2. Could you compute the continuous-time LQR state-feedback gain?",
+         "SOLVED", "ctrl_lqr", "K", R"({"A":[[0.0,1.0],[0.0,-0.4]],"B":[0.0,1.5],"Q":[[10.0,0.0],[0.0,1.0]],"R":0.2})"},
+        {"LQR gain K for A = [0 1; -1 -1], B = [0; 1], Q = diag(1, 1), R = 0.5?", "SOLVED", "ctrl_lqr", "K", ""},
+        {"Find the LQR state-feedback gain for A = [0 1; 0 0], B = [0; 1], Q = eye(2), R = 2.", "SOLVED", "ctrl_lqr",
+         "K", ""},
+        {"What is the state-feedback gain for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1?", "NEEDS_INPUT", "ctrl_lqr",
+         "K", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, ALevelASignalIsBroughtToIsNoZeroOfATransferFunction) {
+    const Answered cases[] = {
+        {"For discrete system A = [1 0.2; 0 1], B = [0.02; 0.2], how I can calculate the deadbeat gain K for bring "
+         "the state to zero?",
+         "SOLVED", "ctrl_deadbeat_gain", "K", ""},
+        {"deadbeat gain that drives the state to zero in two steps for A = [1 1; 0 1], B = [0; 1]", "SOLVED",
+         "ctrl_deadbeat_gain", "K", ""},
+        {"Find K so that x[k] goes to zero in the fewest steps, A = [0 1; -0.5 1], B = [0; 1], deadbeat", "SOLVED",
+         "ctrl_deadbeat_gain", "K", ""},
+        // A zero asked of the gain is still no word of it.
+        {"what is the zero of the deadbeat gain for A = [1 1; 0 1], B = [0; 1]?", "NEEDS_INPUT", "ctrl_deadbeat_gain",
+         "", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "K"), "[25.0,7.5]");
+}
+
+TEST(ControlAsk, ASubjectAfterTheAskedWordsEndsThem) {
+    // "how much maximum phase it is giving" asks the maximum phase, not "it".
+    const Answered cases[] = {
+        {"The lead compensator (s+3)/(s+24), how much maximum phase it is giving, in degree?", "SOLVED",
+         "ctrl_lead_max_phase", "phi_max_deg", R"({"z":3.0,"p":24.0})"},
+        {"For the lead network (s+2)/(s+20), how much phase lead it gives at most?", "SOLVED", "ctrl_lead_max_phase",
+         "phi_max_deg", ""},
+        {"zeta 0.5 wn 4: what peak time it has?", "SOLVED", "ctrl_peak_time", "Tp", ""},
+        {"what percent overshoot they get with zeta = 0.3?", "SOLVED", "ctrl_percent_overshoot", "PO", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, AControllerOnlyOfTheTestIsNoChoiceBesideTheOneAsked) {
+    // "the P-only gain" is the test the ultimate values come from; the
+    // controller asked is the other one written. Two choices both asked
+    // still doubt.
+    const Answered cases[] = {
+        {"During commissioning the flow loop went into a steady oscillation when the P-only gain was at 3.6, and the "
+         "period on the trend was 14 s. Could you work out the Ziegler-Nichols PI settings?",
+         "SOLVED", "ctrl_zn_ultimate", "", R"({"Ku":3.6,"Pu":14.0,"controller":"PI"})"},
+        {"Under P-only control the loop cycles at Ku = 4 with Pu = 10 s. Ziegler-Nichols PI tuning: what is Ti?",
+         "SOLVED", "ctrl_zn_ultimate", "Ti", R"({"Ku":4.0,"Pu":10.0,"controller":"PI"})"},
+        {"With P only control the loop oscillated at Ku = 5, Pu = 2 s; Ziegler-Nichols PID Kp?", "SOLVED",
+         "ctrl_zn_ultimate", "Kp", R"({"Ku":5.0,"Pu":2.0,"controller":"PID"})"},
+        {"Ziegler-Nichols P or PI settings for Ku = 4, Pu = 10 s?", "NEEDS_INPUT", "ctrl_zn_ultimate", "", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, AYesOrNoQuestionInTheClauseAfterTheValues) {
+    // The values first, then ", is ... ?": the clause asks the verdict. A
+    // closing clause without "?" asks nothing yet.
+    const Answered cases[] = {
+        {"With A = [0 1; 4 0], B = [0; 1] and u = -Kx, K = [3 2], is the closed loop stable?", "SOLVED",
+         "ctrl_state_feedback_poles", "stable", R"({"A":[[0.0,1.0],[4.0,0.0]],"B":[0.0,1.0],"K":[3.0,2.0]})"},
+        {"Given K = [2 3], A = [0 1; -1 0] and B = [0; 1], is the closed-loop system stable?", "SOLVED",
+         "ctrl_state_feedback_poles", "stable", ""},
+        {"With plant 1/(s+1), Kp = 3 and Ki = 2, is the closed loop stable?", "SOLVED", "ctrl_pid_closed_loop",
+         "stable", ""},
+        {"With A = [0 1; 4 0], B = [0; 1] and K = [3 2], is the closed loop stable.", "NEEDS_INPUT",
+         "ctrl_state_feedback_poles", "", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[0].question), "stable"), "false");
+    EXPECT_EQ(answer_value(ask(cases[1].question), "stable"), "true");
+}

@@ -465,6 +465,17 @@ std::pair<std::size_t, std::size_t> request_span(std::span<const Token> tokens) 
     return {start, end};
 }
 
+namespace {
+
+// A pronoun that opens a clause as its subject. A lone lower-case "i" may
+// be a symbol (an index, the imaginary unit): only "I" is the writer.
+bool subject_pronoun(const Token& t) {
+    static constexpr std::array<std::string_view, 6> kPronouns = {"it", "they", "we", "you", "he", "she"};
+    return t.text == "I" || std::find(kPronouns.begin(), kPronouns.end(), t.lower) != kPronouns.end();
+}
+
+}  // namespace
+
 AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end) {
     AskedPhrase out;
     const std::size_t stop = std::min(end, tokens.size());
@@ -536,7 +547,9 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             const bool closes = pos + 1 >= stop || is_sentence_end(tokens[pos + 1]) || in_form;
             if (!is_leading_filler(w) || (closes && char_count(w) == 1 && tokens[pos].text == w))
                 out.head.push_back(std::move(w));
-        } else if (is_connector(w) || is_phrase_verb(w)) {
+        } else if (is_connector(w) || is_phrase_verb(w) || subject_pronoun(t)) {
+            // A subject opens the clause after the quantity: "how much
+            // maximum phase it is giving" asks the maximum phase.
             break;
         } else {
             out.head.push_back(std::move(w));
@@ -617,8 +630,18 @@ std::vector<std::string> yes_no_words(std::span<const Token> tokens) {
         }
         from = asked_range(tokens).first;
         if (from == 0 || from >= tokens.size() || tokens[from].kind != TokenKind::word ||
-            !is_yes_no_opener(tokens[from].lower))
-            return out;
+            !is_yes_no_opener(tokens[from].lower)) {
+            // The values first and the question in the closing clause after
+            // a comma: "With A = ..., B = ... and K = [3 2], is the closed
+            // loop stable?". Only a question that ends with "?".
+            if (tokens.back().text != "?") return out;
+            std::size_t comma = tokens.size() - 1;
+            while (comma > 0 && tokens[comma - 1].text != "," && !is_sentence_end(tokens[comma - 1])) --comma;
+            if (comma == 0 || tokens[comma - 1].text != "," || comma >= tokens.size() ||
+                tokens[comma].kind != TokenKind::word || !is_yes_no_opener(tokens[comma].lower))
+                return out;
+            from = comma;
+        }
     }
     for (std::size_t k = from + 1; k < tokens.size() && !is_sentence_end(tokens[k]); ++k) {
         if (tokens[k].kind != TokenKind::word) continue;

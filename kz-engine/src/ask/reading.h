@@ -376,6 +376,7 @@ private:
     std::optional<std::pair<std::string, std::string>> unit_asked_otherwise(const OutputSpec& out) const;
     bool context_acronym(std::size_t k) const;
     bool acronym_of_context(std::size_t k, std::string_view w) const;
+    bool product_of_own_symbols(std::size_t k) const;
 
     // The words of the procedure's name and outputs, made once per reading.
     const WordSet& name_and_output_words() { return words().name_and_output_words; }

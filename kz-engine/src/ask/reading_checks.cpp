@@ -243,6 +243,16 @@ void CapabilityReader::asked_output() {
         return std::any_of(asked_terms().begin(), asked_terms().end(),
                            [&](const std::string& w) { return range_end_of(w) == piece; });
     };
+    // The capability named by an acronym of its name ("LQR state-feedback
+    // gain" of "Continuous-time LQR gain") names its headline result whole:
+    // the abbreviation says the qualifier ("optimal") of that result.
+    if (*reading_.target == proc_.primary) {
+        const std::vector<std::string>& name = words_of(proc_.name);
+        for (const Token& t : T_)
+            if (capital_token(t, true) && char_count(t.text) >= 3 &&
+                std::find(name.begin(), name.end(), normalize_word(t.lower)) != name.end())
+                return;
+    }
     for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
         for (const std::string& piece : hyphen_pieces(phrase[k]))
             if (is_label_word(piece) && !ordinary_word(piece) && !heard_.contains(std::string_view(piece)) &&
@@ -495,6 +505,25 @@ bool CapabilityReader::acronym_of_context(std::size_t k, std::string_view w) con
     return true;
 }
 
+// Capital letters written together in a formula, each a symbol of this
+// capability ("A - BK", "A-LC", "(A - BK)"): a product of its own matrices,
+// no word. A letter that is no symbol of the capability ("A - BF") keeps
+// the word foreign.
+bool CapabilityReader::product_of_own_symbols(std::size_t k) const {
+    const Token& t = T_[k];
+    if (t.kind != TokenKind::word) return false;
+    const std::u32string chars = decode_text(t.text);
+    if (chars.size() < 2) return false;
+    for (char32_t c : chars)
+        if (c >= 0x80 || !is_uppercase(c) || !own_symbol(std::string(1, static_cast<char>(c - U'A' + U'a'))))
+            return false;
+    const auto operator_token = [&](std::size_t j) {
+        return T_[j].kind == TokenKind::symbol &&
+               std::string_view("-+=*()").find(T_[j].text) != std::string_view::npos && T_[j].text.size() == 1;
+    };
+    return (k > 0 && operator_token(k - 1)) || (k + 1 < T_.size() && operator_token(k + 1));
+}
+
 void CapabilityReader::foreign_words() {
     const auto at = index_.positions.find(std::string_view(proc_.key));
     if (at == index_.positions.end()) return;
@@ -535,7 +564,7 @@ void CapabilityReader::foreign_words() {
     std::optional<std::string> found;
     for (std::size_t k = 0; k < T_.size(); ++k) {
         const Token& t = T_[k];
-        if (used_[k] || !capital_token(t, true) || context_acronym(k)) continue;
+        if (used_[k] || !capital_token(t, true) || context_acronym(k) || product_of_own_symbols(k)) continue;
         std::string w = normalize_word(t.lower);
         if (index_.idf.contains(std::string_view(w)) && lacks(w) && !acronym_of_context(k, w)) {
             found = std::move(w);
@@ -552,7 +581,7 @@ void CapabilityReader::foreign_words() {
                 if (!slash_of_words(k) && !form_of_meaning(k) && !asked_unit(k) && lacks(t.text)) found = t.text;
                 continue;
             }
-            if (t.kind != TokenKind::word) continue;
+            if (t.kind != TokenKind::word || product_of_own_symbols(k)) continue;
             // "FOPDT" names the model a capability that takes a dead time
             // and a time constant tunes or steps: its words are the
             // capability's own.
@@ -574,6 +603,9 @@ void CapabilityReader::foreign_words() {
                 // A step or bump test is the experiment that records a
                 // step response, no stability test.
                 if (w == "test" && k > 0 && (T_[k - 1].lower == "step" || T_[k - 1].lower == "bump")) continue;
+                // "bring the state to zero", "the error decays to zero": a
+                // level the signal reaches, no zero of a transfer function.
+                if (w == "zero" && k > 0 && (T_[k - 1].lower == "to" || T_[k - 1].lower == "towards")) continue;
                 // "a first-order lag" is a first-order system, not a
                 // lag compensator.
                 if (w == "lag" && k > 0 && T_[k - 1].lower.ends_with("order")) continue;

@@ -1274,12 +1274,25 @@ void CapabilityReader::choices() {
     std::size_t cursor = 0;
     while (const InputSpec* in = next_free_choice_input(proc_.inputs, placed_, cursor)) {
         std::vector<std::size_t> options;
+        // Options written only as "P-only" or "P only" ("the P-only gain
+        // was 3.6") name the controller of a test the values come from.
+        std::vector<std::size_t> only_options;
         for (std::size_t k = 0; k < in->choices.size(); ++k) {
             const std::vector<std::string> words = phrase_words(in->choices[k]);
-            if (!words.empty() && words.size() <= written.size() &&
-                std::search(written.begin(), written.end(), words.begin(), words.end()) != written.end())
+            if (words.empty() || words.size() > written.size()) continue;
+            bool chosen = false, found = false;
+            for (auto at = written.begin();
+                 (at = std::search(at, written.end(), words.begin(), words.end())) != written.end(); ++at) {
+                found = true;
+                const auto after = at + static_cast<std::ptrdiff_t>(words.size());
+                chosen = chosen || after == written.end() || *after != "only";
+            }
+            if (chosen)
                 options.push_back(k);
+            else if (found)
+                only_options.push_back(k);
         }
+        if (options.empty()) options = only_options;
         if (options.empty()) {
             std::size_t at = 0;
             while (auto k = next_phrase_in(in->choices, at, pieces_)) options.push_back(*k);
