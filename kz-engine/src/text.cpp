@@ -385,6 +385,12 @@ std::optional<NumberWords> read_number_words(std::span<const std::string_view> w
             group = 0.0;
             continue;
         }
+        // "one hundred and twenty", "two thousand and five": "and" after a
+        // multiplier joins the smaller number that follows.
+        if (w == "and" && i > pos && is_multiplier(words[i - 1]) && i + 1 < n) {
+            const auto next = number_word_value(words[i + 1]);
+            if (next && *next < 100) continue;
+        }
         // "one and a half", "two and a quarter": a whole number and a part.
         if (w == "and" && seen && i + 2 < n && words[i + 1] == "a" &&
             (words[i + 2] == "half" || words[i + 2] == "quarter") && not_of(i + 3))
