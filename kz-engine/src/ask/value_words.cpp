@@ -114,6 +114,11 @@ std::vector<Token> read_value_words(std::vector<Token> tokens) {
         const std::optional<UnitAfter> unit = unit_after_words(tokens, end, number);
         // "two degrees of freedom" counts freedoms.
         const bool freedom = unit && end + 2 < n && lower[end + 1] == "of" && lower[end + 2] == "freedom";
+        // "bring the state to zero", "the error decays to zero": a level
+        // the signal reaches, no stated value ("equal to zero" is one).
+        const bool level_reached = !sign && read->count == 1 && lower[from] == "zero" && first > 0 &&
+                                   (lower[first - 1] == "to" || lower[first - 1] == "towards") &&
+                                   !(first > 1 && lower[first - 2] == "equal");
         bool value = false;
         if (unit && !freedom) {
             // A unit alone makes a value only when it is a word of its own
@@ -123,7 +128,7 @@ std::vector<Token> read_value_words(std::vector<Token> tokens) {
             value = after_value_word || typed == "%" || typed == "\u00b0" ||
                     (tokens[end].kind == TokenKind::word && typed.size() >= 2 && typed != "in" && typed != "at" &&
                      typed != "am");
-        } else if (after_value_word && !freedom) {
+        } else if (after_value_word && !freedom && !level_reached) {
             const bool last = end == n;
             const bool mark = !last && tokens[end].kind == TokenKind::symbol &&
                               std::string_view(",.;:?!)").find(tokens[end].text) != std::string_view::npos;
