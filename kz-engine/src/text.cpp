@@ -4,11 +4,13 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
+#include <utility>
 
 namespace kz {
 
@@ -315,6 +317,109 @@ std::string typeset_marks(std::string_view text) {
         i = end;
     }
     return out;
+}
+
+// ---- Numbers written in words ----
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, int>, 28> kNumberWords = {{
+    {"zero", 0},      {"one", 1},       {"two", 2},       {"three", 3},    {"four", 4},     {"five", 5},
+    {"six", 6},       {"seven", 7},     {"eight", 8},     {"nine", 9},     {"ten", 10},     {"eleven", 11},
+    {"twelve", 12},   {"thirteen", 13}, {"fourteen", 14}, {"fifteen", 15}, {"sixteen", 16}, {"seventeen", 17},
+    {"eighteen", 18}, {"nineteen", 19}, {"twenty", 20},   {"thirty", 30},  {"forty", 40},   {"fifty", 50},
+    {"sixty", 60},    {"seventy", 70},  {"eighty", 80},   {"ninety", 90},
+}};
+
+bool is_multiplier(std::string_view w) { return w == "hundred" || w == "thousand" || w == "million"; }
+
+}  // namespace
+
+std::optional<int> number_word_value(std::string_view lower) {
+    for (const auto& [word, value] : kNumberWords)
+        if (word == lower) return value;
+    // "thirty-five": a word of tens, a hyphen and a word of ones.
+    const std::size_t hyphen = lower.find('-');
+    if (hyphen == std::string_view::npos || hyphen == 0) return std::nullopt;
+    const auto tens = number_word_value(lower.substr(0, hyphen));
+    const std::string_view rest = lower.substr(hyphen + 1);
+    if (!tens || *tens < 20 || *tens % 10 != 0 || rest.find('-') != std::string_view::npos) return std::nullopt;
+    const auto ones = number_word_value(rest);
+    if (!ones || *ones < 1 || *ones > 9) return std::nullopt;
+    return *tens + *ones;
+}
+
+std::optional<NumberWords> read_number_words(std::span<const std::string_view> words, std::size_t pos) {
+    const std::size_t n = words.size();
+    if (pos >= n) return std::nullopt;
+    double total = 0.0;
+    double group = 0.0;
+    bool seen = false;
+    std::size_t i = pos;
+    if (words[pos] == "a" && pos + 1 < n && is_multiplier(words[pos + 1])) {
+        group = 1.0;
+        i = pos + 1;
+    }
+    // "a quarter hertz"; "a quarter of that" is a part of a value, no number.
+    const auto not_of = [&](std::size_t next) { return next >= n || words[next] != "of"; };
+    if (words[pos] == "a" && pos + 1 < n && words[pos + 1] == "quarter" && not_of(pos + 2)) return NumberWords{0.25, 2};
+    for (; i < n; ++i) {
+        const std::string_view w = words[i];
+        if (const auto value = number_word_value(w)) {
+            group += *value;
+            seen = true;
+            continue;
+        }
+        const bool counted = seen || group > 0.0;
+        if (w == "hundred" && counted) {
+            group *= 100.0;
+            continue;
+        }
+        if (w == "thousand" && counted) {
+            total += group * 1000.0;
+            group = 0.0;
+            continue;
+        }
+        if (w == "million" && counted) {
+            total += group * 1000000.0;
+            group = 0.0;
+            continue;
+        }
+        // "one hundred and twenty", "two thousand and five": "and" after a
+        // multiplier joins the smaller number that follows.
+        if (w == "and" && i > pos && is_multiplier(words[i - 1]) && i + 1 < n) {
+            const auto next = number_word_value(words[i + 1]);
+            if (next && *next < 100) continue;
+        }
+        // "one and a half", "two and a quarter": a whole number and a part.
+        if (w == "and" && seen && i + 2 < n && words[i + 1] == "a" &&
+            (words[i + 2] == "half" || words[i + 2] == "quarter") && not_of(i + 3))
+            return NumberWords{total + group + (words[i + 2] == "half" ? 0.5 : 0.25), i + 3 - pos};
+        // "one quarter", "three quarters".
+        if (((w == "quarter" && group == 1.0) || (w == "quarters" && group == 3.0)) && seen && total == 0.0 &&
+            not_of(i + 1))
+            return NumberWords{total + group * 0.25, i - pos + 1};
+        if (w == "half") {
+            if (i > 0 && (words[i - 1] == "one" || words[i - 1] == "a")) return NumberWords{0.5, i - pos + 1};
+            if (i == pos && i + 1 < n && (words[i + 1] == "a" || words[i + 1] == "an")) return NumberWords{0.5, 2};
+            break;
+        }
+        // "one point five", and "point two five" with no whole part.
+        if (w == "point" && (seen || i == pos)) {
+            std::string fraction = "0.";
+            std::size_t j = i + 1;
+            for (; j < n; ++j) {
+                const auto digit = number_word_value(words[j]);
+                if (!digit || *digit >= 10) break;
+                fraction += static_cast<char>('0' + *digit);
+            }
+            if (j == i + 1) break;
+            return NumberWords{total + group + parse_float_text(fraction).value_or(0.0), j - pos};
+        }
+        break;
+    }
+    if (!(seen || group > 0.0 || total > 0.0)) return std::nullopt;
+    return NumberWords{total + group, i - pos};
 }
 
 }  // namespace kz

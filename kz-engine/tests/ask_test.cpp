@@ -154,6 +154,72 @@ TEST(TokenizeQuestion, ReadsOrdinalsInDigitsAsWords) {
     }
 }
 
+// Number words where a value stands become the number token its digits
+// would be; number words that count, name or are no English number stay.
+TEST(ReadValueWords, ReadsValuesInWordsAsNumbersAndLeavesCountsAsWords) {
+    const struct {
+        const char* text;
+        const char* numbers;  // the number tokens after reading, by text
+    } cases[] = {
+        // After a word that states a value, at the end of a clause.
+        {"a damping ratio of one half", "0.5"},
+        {"a gain of three, a time constant of twelve seconds", "3 12"},
+        {"zeta is zero point six four?", "0.64"},
+        {"at t equal to ten seconds", "10"},
+        {"wn = forty five rad/s", "45"},
+        {"wn = forty-five and zeta = point two five", "45 0.25"},
+        {"a gain of one and a half", "1.5"},
+        {"zeta was a quarter", "0.25"},
+        {"an integral gain of a half and", "0.5"},
+        {"the first peak is nine millimetres", "9"},
+        {"with a gain of one hundred twenty: margin?", "120"},
+        {"poles at minus two and minus five", "-2 -5"},
+        // Before a unit, with no value word before it.
+        {"the output ten seconds after the step", "10"},
+        {"mass half a kg", "0.5"},
+        {"need forty five degrees of lead", "45"},
+        {"a five percent band", "5"},
+        {"a five % band", "5"},
+        {"sampled every fifty ms", "50"},
+        // Counts: a noun after the number words, no value word or unit.
+        {"a system with two poles", ""},
+        {"the peak five cycles later", ""},
+        {"one of the poles", ""},
+        {"the three states", ""},
+        {"is the one that", ""},
+        {"with one zero at -1", "-1"},
+        {"rounded to two decimals", ""},
+        {"with two degrees of freedom", ""},
+        {"two degrees of freedom", ""},
+        {"with one cycle every 2.5 seconds", "2.5"},
+        // Names and ordinals are no number words.
+        {"a second-order system", ""},
+        {"a two-degree-of-freedom loop", ""},
+        {"the first peak", ""},
+        // No English number, or a unit letter that may be a variable.
+        {"gain of one zero", ""},
+        {"two s plus one", ""},
+        {"of two parameters", ""},
+        {"what's the zero (1/T)", "1"},
+        {"a five ° margin", "5"},
+        {"R minus two", ""},
+        {"a quarter of that", ""},
+    };
+    for (const auto& c : cases) {
+        std::string numbers;
+        for (const Token& t : kz::read_value_words(kz::tokenize_question(c.text)))
+            if (t.kind == TokenKind::number) numbers += (numbers.empty() ? "" : " ") + t.text;
+        EXPECT_EQ(numbers, c.numbers) << c.text;
+    }
+    // The number keeps the place of its first word; the tokens after it stay.
+    EXPECT_EQ(shapes(kz::read_value_words(kz::tokenize_question("zeta of zero point five, wn"))),
+              "Wzeta Wof N0.5 S, Wwn");
+    const std::vector<Token> t = kz::read_value_words(kz::tokenize_question("zeta of one half"));
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[2].value, 0.5);
+    EXPECT_TRUE(t[2].space_before);
+}
+
 TEST(TokenizeQuestion, ReadsInvalidUtf8AsReplacementCharacters) {
     // Each bad byte reads as U+FFFD, which is a symbol; the texts stay valid.
     auto t = kz::tokenize_question(

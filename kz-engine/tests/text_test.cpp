@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -149,4 +151,76 @@ TEST(TextHelpers, TypesetMarksWriteNamesAsText) {
         {"x^{open", "x^{open"},
     };
     for (const Case& c : cases) EXPECT_EQ(kz::typeset_marks(c.in), c.out) << c.in;
+}
+
+namespace {
+
+// The words of a text split at blanks, read from `pos`, as "value/count" or
+// "none".
+std::string number_words(std::string_view text, std::size_t pos) {
+    std::vector<std::string> owned;
+    std::istringstream in{std::string(text)};
+    for (std::string w; in >> w;) owned.push_back(w);
+    const std::vector<std::string_view> words(owned.begin(), owned.end());
+    const auto read = kz::read_number_words(words, pos);
+    if (!read) return "none";
+    std::ostringstream out;
+    out << read->value << "/" << read->count;
+    return out.str();
+}
+
+}  // namespace
+
+TEST(NumberWords, ReadsWholeNumbersDecimalsAndParts) {
+    struct Case {
+        const char* text;
+        std::size_t pos;
+        const char* read;
+    } cases[] = {
+        {"twelve seconds", 0, "12/1"},
+        {"forty five degrees", 0, "45/2"},
+        {"forty-five degrees", 0, "45/1"},
+        {"one hundred twenty", 0, "120/3"},
+        {"a hundred", 0, "100/2"},
+        {"two thousand five hundred", 0, "2500/4"},
+        {"one hundred and twenty seconds", 0, "120/4"},
+        {"two thousand and five", 0, "2005/4"},
+        {"a hundred and one", 0, "101/4"},
+        {"one hundred and a half", 0, "100.5/5"},
+        {"three million", 0, "3e+06/2"},
+        {"zero point six four", 0, "0.64/4"},
+        {"point two five", 0, "0.25/3"},
+        {"one point five and", 0, "1.5/3"},
+        {"one half", 0, "0.5/2"},
+        {"half a second", 0, "0.5/2"},
+        {"a quarter hertz", 0, "0.25/2"},
+        {"one quarter", 0, "0.25/2"},
+        {"three quarters", 0, "0.75/2"},
+        {"one and a half", 0, "1.5/4"},
+        {"two and a quarter seconds", 0, "2.25/4"},
+        // A lone "half" after "one" or "a" reads from where it stands.
+        {"one half", 1, "0.5/1"},
+        // Without digits after it "point" ends the number before it.
+        {"one point of view", 0, "1/1"},
+        // A part followed by "of" is a part of something else.
+        {"one and a half of it", 0, "1/1"},
+        {"two quarters", 0, "2/1"},
+        {"a quarter of that", 0, "none"},
+        {"half of the gain", 0, "none"},
+        {"a second", 0, "none"},
+        {"hundred", 0, "none"},
+        {"point", 0, "none"},
+        {"half", 0, "none"},
+        {"thirty-five-two", 0, "none"},
+        {"ten-fold", 0, "none"},
+        {"one", 1, "none"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(number_words(c.text, c.pos), c.read) << c.text << " @" << c.pos;
+}
+
+TEST(NumberWords, HyphenatedWordsAreTensAndOnes) {
+    EXPECT_EQ(kz::number_word_value("ninety"), 90);
+    EXPECT_EQ(kz::number_word_value("thirty-five"), 35);
+    for (const char* w : {"five-thirty", "twenty-zero", "twelve-one", "-five", "twenty-", "forty-five-six"})
+        EXPECT_EQ(kz::number_word_value(w), std::nullopt) << w;
 }

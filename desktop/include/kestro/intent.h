@@ -25,6 +25,7 @@
 #include "kestro/action.h"
 #include "kz/json.h"
 #include "kz/pack.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -144,8 +145,8 @@ bool is_spoken_sign(WordSpan words, std::size_t pos);
 // Six significant digits, trailing zeros dropped: plain for 1e-4 <= |x| < 1e9,
 // else scientific ("1.5e9", "2e-5"); zero, infinities and NaN give "0".
 std::string format_number(double x);
-// The value of a lower-case number word "zero" ... "ninety".
-std::optional<int> number_word_value(std::string_view lower);
+// The value of a lower-case number word "zero" ... "ninety" ("thirty-five").
+using kz::number_word_value;
 bool is_a_or_an(std::string_view lower);
 
 // A unit read from a clause: its canonical text and the words it took (1 or 2).

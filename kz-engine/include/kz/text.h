@@ -1,5 +1,6 @@
 // UTF-8 texts: encoding code points, counting and splitting characters,
-// Unicode white space, lower case, and the reading of float texts. The lowest
+// Unicode white space, lower case, the reading of float texts and of numbers
+// written in English words. The lowest
 // layer of the engine: it knows no value, request or model, so the runtime
 // and the capability engine can both build on it.
 #pragma once
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,5 +69,27 @@ std::string upper_text(std::string_view text);
 // digits with an optional point and exponent, where an underscore may stand
 // only between two digits. Anything else gives nothing.
 std::optional<double> parse_float_text(std::string_view text);
+
+// ---- Numbers written in words -------------------------------------------------
+
+// The value of a lower-case number word "zero" ... "ninety", or of a tens
+// word, a hyphen and a ones word ("thirty-five").
+std::optional<int> number_word_value(std::string_view lower);
+
+// A number written in English words: its value and the words it takes.
+struct NumberWords {
+    double value = 0.0;
+    std::size_t count = 0;
+};
+
+// The number written in the lower-case words from `pos`, or nothing: number
+// words added up ("forty five"), with "hundred", "thousand" and "million"
+// ("a hundred", "one hundred twenty"); a decimal part after "point" ("zero
+// point six four", "point two five"); "half" and "quarter" ("one half",
+// "half a", "a quarter", "one quarter", "three quarters", "one and a half",
+// "two and a quarter"). A half or a quarter followed by "of" is a part of
+// something else ("a quarter of that"), no number. The word before `pos`
+// counts for a lone "half" ("one" or "a" before it).
+std::optional<NumberWords> read_number_words(std::span<const std::string_view> words, std::size_t pos);
 
 }  // namespace kz

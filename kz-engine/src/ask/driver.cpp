@@ -1975,7 +1975,7 @@ Value ask(const Model& model, std::string_view question) {
     if (decode_text(question, kQuestionCharLimit + 1).size() > kQuestionCharLimit)
         return refusal_record("INVALID_INPUT",
                               "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
-    const std::vector<Token> tokens = without_question_label(tokenize_question(question));
+    const std::vector<Token> tokens = read_value_words(without_question_label(tokenize_question(question)));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())

@@ -66,6 +66,18 @@ std::string normalize_word(std::string_view word);
 // "constant").
 std::vector<std::string> content_words(std::string_view text);
 
+// The tokens with each value written in number words ("a gain of three",
+// "twelve seconds", "a damping ratio of zero point six four", "at minus
+// two") made the number token its digits would be: number words right
+// after a word that states a value ("of", "is", "=", "to", "be", "was",
+// "at", "with", "were", "equal(s)") and ending the clause or the sentence,
+// or followed by a unit; after a value word a leading "minus" or
+// "negative" is its sign. Number words that count ("two poles", "five
+// cycles later", "one of the poles", "two degrees of freedom"), that are
+// no English number ("one zero") or that are part of a word ("second-order",
+// "two-degree-of-freedom") stay words.
+std::vector<Token> read_value_words(std::vector<Token> tokens);
+
 // ---- Word sets and word lists ------------------------------------------------
 
 // Inserts a word; true when it was already there.

@@ -1,0 +1,151 @@
+// Values written in words ("a damping ratio of one half", "twelve seconds",
+// "zero point six four") become the number tokens the same values written in
+// digits would be, so every later step places them alike. Only a value is
+// read so: number words that count things ("two poles", "five cycles
+// later", "one of the poles") or that are part of a name ("two-degree-of-
+// freedom") stay words.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "kz/num.h"
+#include "kz/text.h"
+#include "reader.h"
+
+namespace kz {
+
+namespace {
+
+// The words after which a stated value stands ("a gain of three", "zeta is
+// one half", "at t equal to ten seconds").
+constexpr std::array<std::string_view, 11> kValueBefore = {"of", "is",   "=",    "to",     "be",   "was",
+                                                           "at", "with", "were", "equals", "equal"};
+
+// The words that may follow a value in its sentence: a clause or a request
+// goes on ("a gain of three and a time constant ...", "... of one half: what
+// is ..."). Any other word after the number words is what they count.
+constexpr std::array<std::string_view, 20> kValueAfter = {
+    "and",  "or",    "then", "but", "so",      "for",       "when",      "while",    "if",   "with",
+    "what", "whats", "find", "how", "compute", "calculate", "determine", "estimate", "give", "where"};
+
+bool one_of(std::span<const std::string_view> list, std::string_view w) {
+    return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+// Number words in the order English writes them: a ones word only after a
+// tens word ("forty five"), never after another ones or teens word ("one
+// zero", "two three" are two counts or a name, no number). The digits after
+// "point" are said one by one.
+bool well_formed(std::span<const std::string_view> words) {
+    std::optional<int> last;
+    for (std::string_view w : words) {
+        if (w == "point") return true;
+        const std::optional<int> value = number_word_value(w);
+        if (value && last && !(*last >= 20 && *last % 10 == 0 && *value >= 1 && *value <= 9)) return false;
+        last = value;
+    }
+    return true;
+}
+
+// A length or a mass spelled out that the unit reader does not read
+// ("nine millimetres", "two kilograms"): a value is written before it as a
+// number in digits would be.
+bool spelled_unit(std::string_view w) {
+    static constexpr std::array<std::string_view, 6> kPrefixes = {"", "milli", "centi", "kilo", "micro", "nano"};
+    static constexpr std::array<std::string_view, 6> kUnits = {"metre", "metres", "meter", "meters", "gram", "grams"};
+    for (std::string_view prefix : kPrefixes)
+        for (std::string_view unit : kUnits)
+            if (w.size() == prefix.size() + unit.size() && w.starts_with(prefix) && w.ends_with(unit)) return true;
+    return false;
+}
+
+Token number_token(double value, const Token& first) {
+    Token t;
+    t.text = plain_decimal(value);
+    t.lower = t.text;
+    t.value = value;
+    t.space_before = first.space_before;
+    t.kind = TokenKind::number;
+    return t;
+}
+
+// The unit written after the number words ending before `end`, as it would
+// be read after the same number in digits.
+std::optional<UnitAfter> unit_after_words(std::span<const Token> tokens, std::size_t end, const Token& number) {
+    std::vector<Token> probe{number};
+    for (std::size_t k = end; k < tokens.size() && k < end + 9; ++k) probe.push_back(tokens[k]);
+    return stated_unit_after(probe, 0);
+}
+
+}  // namespace
+
+std::vector<Token> read_value_words(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    std::vector<std::string_view> lower(n);
+    for (std::size_t k = 0; k < n; ++k)
+        if (tokens[k].kind == TokenKind::word) lower[k] = tokens[k].lower;
+    std::vector<Token> out;
+    out.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Token& t = tokens[k];
+        // "minus two" after a value word is the number -2, as "-2" is.
+        const bool sign = (lower[k] == "minus" || lower[k] == "negative") && k + 1 < n;
+        const std::size_t from = sign ? k + 1 : k;
+        const std::optional<NumberWords> read =
+            t.kind == TokenKind::word ? read_number_words(lower, from) : std::nullopt;
+        if (!read || !well_formed(std::span(lower).subspan(from, read->count))) {
+            out.push_back(t);
+            continue;
+        }
+        const std::size_t end = from + read->count;
+        // "a half" reads from its "half"; the "a" is the number's first word.
+        const bool a_half = !sign && lower[k] == "half" && read->count == 1 && k > 0 && lower[k - 1] == "a" &&
+                            !out.empty() && out.back().lower == "a";
+        const std::size_t first = a_half ? k - 1 : k;
+        const Token number = number_token(sign ? -read->value : read->value, tokens[first]);
+        // A value word, or a list of values going on ("poles at minus two
+        // and minus five", "zeros at -1, two and three").
+        const std::size_t before = out.size() - (a_half ? 1 : 0);
+        const bool after_value_word =
+            first > 0 &&
+            (one_of(kValueBefore, tokens[first - 1].lower) ||
+             ((tokens[first - 1].lower == "and" || tokens[first - 1].text == "," || tokens[first - 1].lower == "or") &&
+              before >= 2 && out[before - 2].kind == TokenKind::number));
+        const std::optional<UnitAfter> unit = unit_after_words(tokens, end, number);
+        // "two degrees of freedom" counts freedoms.
+        const bool freedom = unit && end + 2 < n && lower[end + 1] == "of" && lower[end + 2] == "freedom";
+        // "bring the state to zero", "the error decays to zero": a level
+        // the signal reaches, no stated value ("equal to zero" is one).
+        const bool level_reached = !sign && read->count == 1 && lower[from] == "zero" && first > 0 &&
+                                   (lower[first - 1] == "to" || lower[first - 1] == "towards") &&
+                                   !(first > 1 && lower[first - 2] == "equal");
+        bool value = false;
+        if (unit && !freedom) {
+            // A unit alone makes a value only when it is a word of its own
+            // or a percent or degree sign: "two s" or "one in" may be a
+            // variable or a preposition, and "zero (1/T)" names a zero.
+            const std::string& typed = tokens[end].lower;
+            value = after_value_word || typed == "%" || typed == "\u00b0" ||
+                    (tokens[end].kind == TokenKind::word && typed.size() >= 2 && typed != "in" && typed != "at" &&
+                     typed != "am");
+        } else if (after_value_word && !freedom && !level_reached) {
+            const bool last = end == n;
+            const bool mark = !last && tokens[end].kind == TokenKind::symbol &&
+                              std::string_view(",.;:?!)").find(tokens[end].text) != std::string_view::npos;
+            value =
+                last || mark ||
+                (tokens[end].kind == TokenKind::word && (one_of(kValueAfter, lower[end]) || spelled_unit(lower[end])));
+        }
+        if (sign && !after_value_word) value = false;
+        if (!value) {
+            out.push_back(t);
+            continue;
+        }
+        if (a_half) out.pop_back();
+        out.push_back(number);
+        k = end - 1;
+    }
+    return out;
+}
+
+}  // namespace kz
