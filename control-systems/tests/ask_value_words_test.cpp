@@ -121,4 +121,46 @@ TEST(ValueWords, NumberWordsThatCountOrNameAreNoValue) {
     }
 }
 
+// A duration in two units or with a half reads as its twin in one unit; a
+// list or a range of times does not join.
+TEST(ValueWords, ADurationInTwoUnitsReadsAsOneNumber) {
+    const struct {
+        const char* parts;
+        const char* whole;
+    } cases[] = {
+        {"Smith's method: the 28.3 % point at 95 s and the 63.2 % point at 2 min 40 s after a 5 % step; the output "
+         "changed by 7.5 %. Dead time?",
+         "Smith's method: the 28.3 % point at 95 s and the 63.2 % point at 160 s after a 5 % step; the output "
+         "changed by 7.5 %. Dead time?"},
+        {"FOPDT K = 2, tau = 30 s, dead time 10 s: unit step response after a minute and a half?",
+         "FOPDT K = 2, tau = 30 s, dead time 10 s: unit step response after 1.5 minutes?"},
+        {"first-order lag K = 2, tau = 30 min: unit step output after 2 and a half hours?",
+         "first-order lag K = 2, tau = 30 min: unit step output after 2.5 hours?"},
+        {"FOPDT K = 2, tau = 20 min, dead time 5 min: unit step response after 1 h and 30 min?",
+         "FOPDT K = 2, tau = 20 min, dead time 5 min: unit step response after 90 min?"},
+    };
+    for (const auto& c : cases) {
+        const Value p = ask(c.parts);
+        const Value w = ask(c.whole);
+        for (const char* key : {"outcome", "capability", "inputs", "target"})
+            EXPECT_EQ(text(p, key), text(w, key)) << key << " of: " << c.parts;
+        EXPECT_EQ(text(p, "outcome"), "SOLVED") << c.parts << ": " << text(p, "message");
+    }
+    // Two times in the same unit, a smaller part as long as the larger unit,
+    // or two parts joined by "and" with a word after them stay two values.
+    {
+        const Value r =
+            ask("FOPDT with gain 0.8, time constant 2 min and 30 s dead time. If I step the input by "
+                "10 units, where is the output after 3 minutes?");
+        EXPECT_NE(text(r, "inputs").find("\"tau\":120.0,\"theta\":30.0"), std::string::npos) << text(r, "inputs");
+    }
+    for (const char* q :
+         {"step response of 1/(s+1) at t = 2 s and 5 s", "step response of 1/(s+1) at t = 1 min 90 s"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "inputs").find("\"t\":"), std::string::npos) << q;
+        EXPECT_EQ(text(r, "inputs").find("\"t\":7"), std::string::npos) << q;
+        EXPECT_EQ(text(r, "inputs").find("\"t\":150"), std::string::npos) << q;
+    }
+}
+
 }  // namespace

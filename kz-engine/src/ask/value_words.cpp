@@ -3,7 +3,8 @@
 // digits would be, so every later step places them alike. Only a value is
 // read so: number words that count things ("two poles", "five cycles
 // later", "one of the poles") or that are part of a name ("two-degree-of-
-// freedom") stay words.
+// freedom") stay words. A duration written in two units ("2 min 40 s")
+// becomes one number in the smaller unit the same way.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -77,6 +78,107 @@ std::optional<UnitAfter> unit_after_words(std::span<const Token> tokens, std::si
     return stated_unit_after(probe, 0);
 }
 
+// A time unit written right after the number token at `index`: its unit and
+// the tokens it takes, or nothing.
+std::optional<UnitAfter> time_unit_after(std::span<const Token> tokens, std::size_t index) {
+    std::optional<UnitAfter> unit = stated_unit_after(tokens, index);
+    if (!unit) return std::nullopt;
+    Dimension time;
+    time.exps[kDimTime] = Exponent{1, 1};
+    if (!(unit->unit.dim == time) || unit->unit.offset != 0.0) return std::nullopt;
+    return unit;
+}
+
+bool is_word(const Token& t, std::string_view w) { return t.kind == TokenKind::word && t.lower == w; }
+
+// "and a half" from `k` on: the tokens it takes (3), or 0.
+std::size_t and_a_half(std::span<const Token> tokens, std::size_t k) {
+    return k + 2 < tokens.size() && is_word(tokens[k], "and") && is_word(tokens[k + 1], "a") &&
+                   is_word(tokens[k + 2], "half")
+               ? 3
+               : 0;
+}
+
+// Durations written in two units or with a half ("2 min 40 s", "1 h and 30
+// min", "a minute and a half", "2 and a half hours") become one number in
+// the smaller unit ("160 s", "90 min", "1.5 minute", "2.5 hours"): read
+// apart, the second part was lost and the first read as the whole time.
+// The larger part is a whole number and the smaller one less than one of
+// the larger unit, so lists ("at 2 s and 5 s", "1 min, 30 s") and ranges
+// stay as they are; "and" between the parts joins them only before a mark
+// or the end.
+std::vector<Token> join_durations(std::vector<Token> tokens) {
+    std::vector<Token> out;
+    out.reserve(tokens.size());
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        // "a minute and a half", "an hour and a half".
+        if ((is_word(t, "a") || is_word(t, "an")) && k + 1 < tokens.size()) {
+            Token one = t;
+            one.kind = TokenKind::number;
+            one.text = one.lower = "1";
+            one.value = 1.0;
+            std::vector<Token> probe{one};
+            for (std::size_t j = k + 1; j < tokens.size() && j < k + 4; ++j) probe.push_back(tokens[j]);
+            const std::optional<UnitAfter> unit = time_unit_after(probe, 0);
+            if (unit && tokens[k + 1].kind == TokenKind::word) {
+                const std::size_t half = and_a_half(tokens, k + 1 + unit->count);
+                if (half) {
+                    out.push_back(number_token(1.5, t));
+                    for (std::size_t j = k + 1; j < k + 1 + unit->count; ++j) out.push_back(tokens[j]);
+                    k += unit->count + half;
+                    continue;
+                }
+            }
+        }
+        if (t.kind != TokenKind::number || !std::isfinite(t.value) || t.value < 0) {
+            out.push_back(t);
+            continue;
+        }
+        // "2 and a half hours"; the words "a half" may have been read as the
+        // number 0.5 already ("2 and 0.5 hours").
+        std::size_t half = and_a_half(tokens, k + 1);
+        if (!half && k + 2 < tokens.size() && is_word(tokens[k + 1], "and") &&
+            tokens[k + 2].kind == TokenKind::number && tokens[k + 2].value == 0.5)
+            half = 2;
+        if (half && std::floor(t.value) == t.value && k + 1 + half < tokens.size()) {
+            std::vector<Token> probe{t};
+            for (std::size_t j = k + 1 + half; j < tokens.size() && j < k + 1 + half + 3; ++j)
+                probe.push_back(tokens[j]);
+            if (time_unit_after(probe, 0)) {
+                out.push_back(number_token(t.value + 0.5, t));
+                k += half;
+                continue;
+            }
+        }
+        const std::optional<UnitAfter> large = time_unit_after(tokens, k);
+        std::size_t next = large ? k + 1 + large->count : tokens.size();
+        const bool joined_by_and = next < tokens.size() && is_word(tokens[next], "and");
+        next += joined_by_and;
+        std::optional<UnitAfter> small = next < tokens.size() && tokens[next].kind == TokenKind::number
+                                             ? time_unit_after(tokens, next)
+                                             : std::nullopt;
+        // "and" joins two parts of one time only where the sentence ends or
+        // a mark follows them: "a time constant of 2 min and 30 s dead time"
+        // are two times.
+        if (small && joined_by_and) {
+            const std::size_t after = next + 1 + small->count;
+            if (after < tokens.size() && tokens[after].kind != TokenKind::symbol) small.reset();
+        }
+        if (!large || !small || std::floor(t.value) != t.value || !(small->unit.factor < large->unit.factor) ||
+            !(tokens[next].value >= 0) || !(tokens[next].value * small->unit.factor < large->unit.factor)) {
+            out.push_back(t);
+            continue;
+        }
+        const double total =
+            (t.value * large->unit.factor + tokens[next].value * small->unit.factor) / small->unit.factor;
+        out.push_back(number_token(total, t));
+        for (std::size_t j = next + 1; j < next + 1 + small->count; ++j) out.push_back(tokens[j]);
+        k = next + small->count;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<Token> read_value_words(std::vector<Token> tokens) {
@@ -145,7 +247,7 @@ std::vector<Token> read_value_words(std::vector<Token> tokens) {
         out.push_back(number);
         k = end - 1;
     }
-    return out;
+    return join_durations(std::move(out));
 }
 
 }  // namespace kz
