@@ -160,6 +160,9 @@ TEST(ValueWords, ADurationInTwoUnitsReadsAsOneNumber) {
         EXPECT_NE(text(r, "inputs").find("\"t\":"), std::string::npos) << q;
         EXPECT_EQ(text(r, "inputs").find("\"t\":7"), std::string::npos) << q;
         EXPECT_EQ(text(r, "inputs").find("\"t\":150"), std::string::npos) << q;
+        // The second time is a second value of t, no dead time of a
+        // first-order plant.
+        EXPECT_EQ(text(r, "inputs").find("theta"), std::string::npos) << q << ": " << text(r, "inputs");
     }
 }
 

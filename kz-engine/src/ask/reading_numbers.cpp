@@ -339,6 +339,35 @@ void CapabilityReader::stated_numbers() {
             if (after_time && evaluation_time(*inputs[j])) row[j] += 2.0f * kUnitScore;
             if (period && rate_named) row[j] += kUnitScore;
         }
+        // "at t = 2 s and 5 s": a value no word of its own names, going on
+        // a list after a value in the same unit, is another value of that
+        // value's name: it may only go where that one may, after it, and
+        // never to an input left over ("5 s" is no dead time).
+        const std::size_t p = s.position;
+        if (s.unit && !zero_dimension(s.unit->unit.dim) && p >= 3 &&
+            (T_[p - 1].lower == "and" || T_[p - 1].lower == "or" || T_[p - 1].text == ",")) {
+            std::optional<std::size_t> before;
+            for (std::size_t q = p - 1; q-- > 0 && q + 6 >= p;)
+                if (T_[q].kind == TokenKind::number) {
+                    const std::optional<UnitAfter> unit = stated_unit_after(T_, q);
+                    if (unit && q + 1 + unit->count == p - 1 && unit->unit.dim == s.unit->unit.dim) before = q;
+                    break;
+                }
+            const bool own_name = std::any_of(s.context.begin(), s.context.end(), [&](const ContextWord& w) {
+                return w.weight >= 1.5f && std::any_of(words.begin(), words.end(), [&](const auto& set) {
+                           return set->contains(std::string_view(w.text));
+                       });
+            });
+            if (before && !own_name) {
+                const auto same = std::find_if(numbers.begin(), numbers.end(),
+                                               [&](const StatedNumber& n) { return n.position == *before; });
+                const std::size_t at = static_cast<std::size_t>(same - numbers.begin());
+                // The earlier value is read by its name elsewhere ("t = 2 s"):
+                // this one has no input of its own.
+                for (std::size_t j = 0; j < inputs.size(); ++j)
+                    row[j] = at < rows.size() - 1 ? 0.5f * rows[at][j] : 0.0f;
+            }
+        }
     }
     Placement placement = place_values(rows, 1.5f);
     std::vector<std::pair<std::size_t, std::size_t>> pairs = placement.pairs;
