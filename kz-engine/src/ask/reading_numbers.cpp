@@ -288,6 +288,8 @@ void CapabilityReader::stated_numbers() {
         return names_own_word(context, j) || joint_shared(context, j);
     };
     std::vector<std::vector<float>> rows;
+    // Values that go on a list after another value of the same name.
+    std::vector<bool> goes_on(numbers.size(), false);
     for (const StatedNumber& s : numbers) {
         std::vector<float>& row = rows.emplace_back(inputs.size(), 0.0f);
         const double x = T_[s.position].value;
@@ -339,18 +341,20 @@ void CapabilityReader::stated_numbers() {
             if (after_time && evaluation_time(*inputs[j])) row[j] += 2.0f * kUnitScore;
             if (period && rate_named) row[j] += kUnitScore;
         }
-        // "at t = 2 s and 5 s": a value no word of its own names, going on
-        // a list after a value in the same unit, is another value of that
+        // "at t = 2 s and 5 s", "1 min 90 s": a value no word of its own
+        // names, going on a list after a value in the same unit (or right
+        // after it), is another value of that
         // value's name: it may only go where that one may, after it, and
         // never to an input left over ("5 s" is no dead time).
         const std::size_t p = s.position;
-        if (s.unit && !zero_dimension(s.unit->unit.dim) && p >= 3 &&
-            (T_[p - 1].lower == "and" || T_[p - 1].lower == "or" || T_[p - 1].text == ",")) {
+        const bool joined = p >= 1 && (T_[p - 1].lower == "and" || T_[p - 1].lower == "or" || T_[p - 1].text == ",");
+        const std::size_t gap = joined ? p - 1 : p;
+        if (s.unit && !zero_dimension(s.unit->unit.dim) && gap >= 2) {
             std::optional<std::size_t> before;
-            for (std::size_t q = p - 1; q-- > 0 && q + 6 >= p;)
+            for (std::size_t q = gap; q-- > 0 && q + 6 >= gap;)
                 if (T_[q].kind == TokenKind::number) {
                     const std::optional<UnitAfter> unit = stated_unit_after(T_, q);
-                    if (unit && q + 1 + unit->count == p - 1 && unit->unit.dim == s.unit->unit.dim) before = q;
+                    if (unit && q + 1 + unit->count == gap && unit->unit.dim == s.unit->unit.dim) before = q;
                     break;
                 }
             const bool own_name = std::any_of(s.context.begin(), s.context.end(), [&](const ContextWord& w) {
@@ -359,6 +363,7 @@ void CapabilityReader::stated_numbers() {
                        });
             });
             if (before && !own_name) {
+                goes_on[rows.size() - 1] = true;
                 const auto same = std::find_if(numbers.begin(), numbers.end(),
                                                [&](const StatedNumber& n) { return n.position == *before; });
                 const std::size_t at = static_cast<std::size_t>(same - numbers.begin());
@@ -379,7 +384,7 @@ void CapabilityReader::stated_numbers() {
         for (std::size_t c : placement.columns)
             if (inputs[c]->required && required++ == 0) lone = c;
         const bool silent = std::all_of(rows[r].begin(), rows[r].end(), [](float v) { return v == 0.0f; });
-        if (required == 1 && silent && lone_number_fits(numbers[r], *inputs[*lone]) &&
+        if (required == 1 && silent && !goes_on[r] && lone_number_fits(numbers[r], *inputs[*lone]) &&
             !time_named_apart(T_, numbers[r], *words[*lone])) {
             pairs.emplace_back(r, *lone);
             left = 0;
