@@ -50,6 +50,9 @@ bool is_phrase_verb(std::string_view w);
 std::u32string decode_text(std::string_view text, std::size_t limit = SIZE_MAX);
 // The UTF-8 bytes of characters.
 std::string encode_text(std::u32string_view chars);
+// Typeset notation ("\frac{3}{s+1}", a bmatrix, "\zeta", "Q = I_2" beside a
+// matrix) rewritten as the plain text the reader reads.
+std::u32string plain_notation(std::u32string text);
 // The text with every ill-formed byte replaced by U+FFFD.
 std::string valid_text(std::string_view text);
 

@@ -336,6 +336,7 @@ private:
     // ---- An order written as an ordinal: "second-order", "a third order" ----
 
     void ordinal_order();
+    bool order_pair(std::size_t at);
 
     // ---- A gain of 1 written in words: "unity DC gain", "a unity-gain lag" ----
 

@@ -927,7 +927,7 @@ void CapabilityReader::lists() {
                 used_[t] = true;
                 continue;
             }
-            if (sample_argument(t)) continue;
+            if (sample_argument(t) || order_pair(t)) continue;
             if (T_[t].text.starts_with("(") && pairs >= 2)
                 doubt("points written as pairs are read only by a documented form");
             if (auto list = list_token_value(T_[t].text); list.ok())

@@ -1203,6 +1203,39 @@ void CapabilityReader::ordinal_order() {
     if (found) place(order->symbol, InputValue::integer(static_cast<std::int64_t>(*found)));
 }
 
+// "the (2,2) Pade approximant": the orders of numerator and denominator
+// written as a pair before a word of the capability's name. Two equal
+// orders are the one free integer input whose meaning says "order"; the
+// pair is read (true) once placed. Two different orders are no one order:
+// the pair stays a value that was not placed.
+bool CapabilityReader::order_pair(std::size_t at) {
+    if (T_[at].kind != TokenKind::list || !T_[at].text.starts_with("(") || at + 1 >= T_.size() ||
+        T_[at + 1].kind != TokenKind::word)
+        return false;
+    const std::vector<std::string>& name = words_of(proc_.name);
+    // The name's words are written without accents ("Padé" is "Pade").
+    std::string word;
+    for (const char32_t c : decode_text(normalize_word(T_[at + 1].lower)))
+        word += encode_text(std::u32string(1, c == U'\u00e9' ? U'e' : c));
+    if (std::find(name.begin(), name.end(), word) == name.end()) return false;
+    const InputSpec* order = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        if (in.type != "integer" || placed_.contains(std::string_view(in.symbol))) continue;
+        const std::vector<std::string>& words = words_of(in.meaning);
+        if (std::find(words.begin(), words.end(), "order") == words.end()) continue;
+        if (order) return false;
+        order = &in;
+    }
+    if (!order) return false;
+    const auto values = read_value_list(T_[at].text);
+    if (!values || !values->is_array() || values->items().size() != 2) return false;
+    const auto a = json_number_value(values->items()[0]), b = json_number_value(values->items()[1]);
+    if (!a || !b || *a != *b || *a < 1 || *a > 1000 || *a != std::floor(*a)) return false;
+    place(order->symbol, InputValue::integer(static_cast<std::int64_t>(*a)));
+    used_[at] = true;
+    return true;
+}
+
 // ---- A gain of 1 written in words: "unity DC gain", "a unity-gain lag" ----
 
 // The one free number input whose meaning names a gain takes 1; "unity

@@ -308,7 +308,7 @@ std::vector<Token> tokenize_question(std::string_view text) {
     std::u32string s;
     s.reserve(raw.size() + 8);
     for (char32_t c : raw) append_normalised(s, c);
-    return Scanner(std::move(s)).run();
+    return Scanner(plain_notation(std::move(s))).run();
 }
 
 std::string normalize_word(std::string_view word) {

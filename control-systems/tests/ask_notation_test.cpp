@@ -1,0 +1,95 @@
+// Typeset notation in typed questions: matrix environments, fractions,
+// norms in escaped bars, letters written as commands, braced subscripts and
+// powers, the identity written I_n beside a matrix, and the orders of a
+// Pade approximant written as a pair.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ctrl/lib.h"
+#include "ctrl/model.h"
+#include "kz/ask.h"
+
+namespace {
+
+using kz::json::Value;
+
+Value ask(const std::string& q) { return kz::ask(ctrl::control_model(), q); }
+
+std::string text(const Value& record, std::string_view key) {
+    const Value* v = record.find(key);
+    if (!v) return "<absent>";
+    return v->is_string() ? v->as_string() : kz::json::write(*v);
+}
+
+struct Answered {
+    const char* question;
+    const char* capability;
+    const char* inputs;  // the record's "inputs" as JSON text
+    const char* target;
+};
+
+void expect_answered(const Answered& c) {
+    const Value r = ask(c.question);
+    EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+    EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+    EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    EXPECT_EQ(text(r, "target"), c.target) << c.question;
+}
+
+TEST(Notation, TypesetMatricesFractionsAndLettersReadAsTheirPlainForms) {
+    const Answered cases[] = {
+        {R"(Solve A^T P + P A = -Q with A = \begin{bmatrix} -2 & 1 \\ 0 & -3 \end{bmatrix} and Q = I_2.)",
+         "ctrl_lyapunov", R"({"A":[[-2.0,1.0],[0.0,-3.0]],"Q":[[1.0,0.0],[0.0,1.0]]})", "P"},
+        {R"(eigenvalues of A = \begin{pmatrix} 0 & 1 \\ -6 & -5 \end{pmatrix})", "ctrl_ss_eigenvalues",
+         R"({"A":[[0.0,1.0],[-6.0,-5.0]]})", "eigenvalues"},
+        // A closing "\\" ends no row; a column is a vector.
+        {R"(is \begin{bmatrix} 0 & 1 \\ -2 & -3 \\ \end{bmatrix} with B = \begin{bmatrix} 0 \\ 1 \end{bmatrix} controllable)",
+         "ctrl_controllability", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0]})", "controllable"},
+        {R"(Find \|G\|_2 for G(s) = \frac{3}{s^2 + 2s + 5}.)", "ctrl_h2_norm", R"({"num":[3.0],"den":[1.0,2.0,5.0]})",
+         "h2"},
+        // A braced power that is a number is the plain power, with or
+        // without other typeset notation around it.
+        {R"(poles of G(s) = \dfrac{2s+5}{s^{2}+3s+7})", "ctrl_poles_zeros", R"({"num":[2.0,5.0],"den":[1.0,3.0,7.0]})",
+         "poles"},
+        {"poles of G(s) = (2s+5)/(s^{2}+3s+7)", "ctrl_poles_zeros", R"({"num":[2.0,5.0],"den":[1.0,3.0,7.0]})",
+         "poles"},
+        {R"(poles of \frac{1}{s+2} \cdot \frac{3}{s+4})", "ctrl_poles_zeros", R"({"num":[3.0],"den":[1.0,6.0,8.0]})",
+         "poles"},
+        {R"(\zeta = 0.5, \omega_{n} = 4 rad/s: peak time?)", "ctrl_peak_time", R"({"zeta":0.5,"wn":4.0})", "Tp"},
+        // The plain identity subscript beside a plain matrix.
+        {"Solve A^T P + P A = -Q with A = [-2 1; 0 -3] and Q = I_2.", "ctrl_lyapunov",
+         R"({"A":[[-2.0,1.0],[0.0,-3.0]],"Q":[[1.0,0.0],[0.0,1.0]]})", "P"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
+TEST(Notation, NotationWithoutAPlainMatrixFormStaysAsWritten) {
+    // A vmatrix is a determinant, no matrix of values: nothing is placed.
+    const Value det = ask(R"(determinant \begin{vmatrix} 1 & 2 \\ 3 & 4 \end{vmatrix})");
+    EXPECT_NE(text(det, "outcome"), "SOLVED") << text(det, "message");
+    // I_2 in a question that writes no matrix is a name (a current), no
+    // identity.
+    const Value current = ask("the current I_2 = 3 A, what is the power");
+    EXPECT_NE(text(current, "outcome"), "SOLVED") << text(current, "message");
+    EXPECT_EQ(text(current, "inputs").find("[[1.0"), std::string::npos) << text(current, "inputs");
+}
+
+TEST(Notation, EqualOrdersWrittenAsAPairAreTheApproximantsOrder) {
+    const Answered cases[] = {
+        {"Give the denominator of the (2,2) Pade approximant of e^{-0.3 s}.", "ctrl_pade", R"({"theta":0.3,"n":2})",
+         "den"},
+        {"(3, 3) Padé approximation of a 0.5 s delay: numerator", "ctrl_pade", R"({"theta":0.5,"n":3})", "num"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // Two different orders are no one order, and a pair that stands before
+    // no word of the approximant is no order at all: the order is asked.
+    for (const char* q : {"(1,2) Pade approximant of e^{-0.3 s}: denominator",
+                          "the point (2, 2) on a Pade approximant of e^{-0.3s}, denominator"}) {
+        const Value r = ask(q);
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << q << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "needs"), R"(["n"])") << q;
+    }
+}
+
+}  // namespace
