@@ -1685,6 +1685,27 @@ TEST(PageWords, MisspeltCapabilityNames) {
     EXPECT_EQ(close_name_spellings("x1"), std::vector<std::string>{});
 }
 
+// A polynomial written as the page writes it, under a letter that names
+// polynomials and with the page's variable, sets the page's one polynomial
+// input, expanded; a transfer function's letter, another variable or a
+// quotient does not.
+TEST(PageWords, PolynomialInThePagesOwnNotation) {
+    expect_page_plans({
+        {"ctrl_jury_test", "P(z) = (z-0.5)(z+0.2)", {"set coefficients 1, -0.3, -0.1"}},
+        {"ctrl_jury_test", "set P(z) to z^2 - 0.25", {"set coefficients 1, 0, -0.25"}},
+        {"ctrl_routh_hurwitz", "P(s) = (s+1)(s+2)(s+3)", {"set coefficients 1, 6, 11, 6"}},
+        {"ctrl_routh_hurwitz", "d(s) = s^2+2s+1", {"set coefficients 1, 2, 1"}},
+        {"ctrl_jury_test", "P(s) = (s+1)(s+2)", {"ask P(s) = (s+1)(s+2)"}},
+        {"ctrl_jury_test", "G(z) = (z-0.5)(z+0.2)", {"ask G(z) = (z-0.5)(z+0.2)"}},
+        {"ctrl_jury_test",
+         "P(z) = 1/(z+1)",
+         {},
+         {},
+         "coefficients takes the coefficients of one polynomial, not a quotient"},
+        {"ctrl_nyquist", "G(s) = 10/(s(s+2))", {"set num 10", "set den 1, 2, 0"}},
+    });
+}
+
 // Window actions said in groups of words: a verb of bringing back with a
 // word of the first values resets, words of working out show the
 // explanation, on any page; words that name something else are not these.
