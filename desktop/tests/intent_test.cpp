@@ -1552,7 +1552,11 @@ TEST(Interpreter, OpensSearchesAndChoosesOnTheRealModel) {
                  {
                      {"open the lag compensator and set beta to 20", {open_lag, set("beta", "20")}, kNoSay},
                      {"take me to the Lag Compensator placement", {open_lag}, kNoSay},
-                     {"open the Rooth Table", {}, kNoSay, "no capability matches \"Rooth Table\" (try search)"},
+                     // "rooth" is one letter from both "root" and "routh".
+                     {"open the Rooth Table",
+                      {act::Search{"Rooth Table"}},
+                      "\"Rooth Table\" is close to more than one name: root table; routh table. The search shows "
+                      "what it finds; say \"choose 1\" (or another number)."},
                      {"open the BJT", {}, kNoSay, "no capability matches \"BJT\" (try search)"},
                      {"open the BJT and set R1 to 120 ohm, then show the figures",
                       {},
@@ -1651,6 +1655,55 @@ void expect_page_plans(std::initializer_list<PageCase> cases) {
             EXPECT_EQ(got.plan()->say.value_or("(nothing)"), c.say) << where;
         }
     }
+}
+
+// A name with a slip of the keyboard opens the capability its respelling
+// names when one does; a respelling that fits several shows their search
+// (or refuses before more clauses); words close to no name stay refused.
+TEST(PageWords, MisspeltCapabilityNames) {
+    expect_page_plans({
+        {"", "bring up the routh tabel", {"open control_systems/ctrl_routh_hurwitz"}},
+        {"", "open the bod plot", {"open control_systems/ctrl_bode_point"}},
+        {"", "open the bode plot", {"open control_systems/ctrl_bode_point"}},
+        {"", "niquist", {"open control_systems/ctrl_nyquist"}},
+        {"", "open the jurry test", {"open control_systems/ctrl_jury_test"}},
+        {"", "open the lag compensatr", {"open control_systems/ctrl_lag_design"}},
+        {"ctrl_lag_design", "niquist", {"open control_systems/ctrl_nyquist"}},
+        {"", "open the kalmn filter", {"search kalman filter"}},
+        {"",
+         "open the kalmn filter and set q to 2",
+         {},
+         {},
+         "Nothing was done: in \"open kalman filter\", \"kalman filter\" fits more than one capability: One step of a "
+         "scalar Kalman filter; Steady-state discrete Kalman filter gain; Steady-state gain of a scalar Kalman filter; "
+         "Steady-state Kalman-Bucy filter gain. Say which one to open, with more of its name."},
+        {"", "open the foo bar", {}, {}, "no capability matches \"foo bar\" (try search)"},
+    });
+    EXPECT_EQ(close_name_spellings("tabel"), std::vector<std::string>{"table"});
+    EXPECT_EQ(close_name_spellings("table"), std::vector<std::string>{});
+    EXPECT_EQ(close_name_spellings("of"), std::vector<std::string>{});
+    EXPECT_EQ(close_name_spellings("x1"), std::vector<std::string>{});
+}
+
+// A polynomial written as the page writes it, under a letter that names
+// polynomials and with the page's variable, sets the page's one polynomial
+// input, expanded; a transfer function's letter, another variable or a
+// quotient does not.
+TEST(PageWords, PolynomialInThePagesOwnNotation) {
+    expect_page_plans({
+        {"ctrl_jury_test", "P(z) = (z-0.5)(z+0.2)", {"set coefficients 1, -0.3, -0.1"}},
+        {"ctrl_jury_test", "set P(z) to z^2 - 0.25", {"set coefficients 1, 0, -0.25"}},
+        {"ctrl_routh_hurwitz", "P(s) = (s+1)(s+2)(s+3)", {"set coefficients 1, 6, 11, 6"}},
+        {"ctrl_routh_hurwitz", "d(s) = s^2+2s+1", {"set coefficients 1, 2, 1"}},
+        {"ctrl_jury_test", "P(s) = (s+1)(s+2)", {"ask P(s) = (s+1)(s+2)"}},
+        {"ctrl_jury_test", "G(z) = (z-0.5)(z+0.2)", {"ask G(z) = (z-0.5)(z+0.2)"}},
+        {"ctrl_jury_test",
+         "P(z) = 1/(z+1)",
+         {},
+         {},
+         "coefficients takes the coefficients of one polynomial, not a quotient"},
+        {"ctrl_nyquist", "G(s) = 10/(s(s+2))", {"set num 10", "set den 1, 2, 0"}},
+    });
 }
 
 // Window actions said in groups of words: a verb of bringing back with a

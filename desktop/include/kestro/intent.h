@@ -421,6 +421,12 @@ ClauseOutcome read_find_open(WordSpan clause, const std::vector<std::string>& la
                              SearchFunction search = search_rows);
 // "search for Bode plots", "find me the Routh table".
 ClauseOutcome read_search(WordSpan clause);
+// The words of the capabilities' names (and the form words "table",
+// "array", ...) that a word not among them is a slip of the keyboard for:
+// one letter added, dropped, changed or two swapped ("tabel", "niquist",
+// "bod"), two for a word of eight letters or more. Empty for a word of the
+// names, a small word, a word under three letters or one with no letter.
+std::vector<std::string> close_name_spellings(std::string_view word);
 // "open the second result", "take the next reading".
 ClauseOutcome read_choose(WordSpan clause, const ScreenView& view);
 // The number a clause names ("first", "3rd", "#2", "number 4", "last"), given

@@ -215,6 +215,14 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
     const FigureFound found = find_figure(clause, view);
     if (const std::string* failure = found.failure()) return ClauseOutcome::fail(*failure);
     if (view.view != "capability") {
+        // "open the Bode plot" off a capability page names the capability
+        // whose name begins with the words before the plot word.
+        if (!enlarge) {
+            const ClauseOutcome opened = read_open(clause, {});
+            if (opened.is_result() && opened.actions.size() == 1)
+                if (const act::Open* open = opened.actions[0].get_if<act::Open>(); open && open->capability)
+                    return ClauseOutcome::not_mine();
+        }
         if (figure_word || found.number())
             return ClauseOutcome::fail("there is no figure on screen (open a capability first)");
         return ClauseOutcome::not_mine();

@@ -138,8 +138,19 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     said.insert(said.end(), clause.begin(), clause.end());
     ClauseOutcome whole = read_open(said, c.later_symbols, search_rows, c.more_clauses);
     if (!whole.is_result() || whole.actions.empty()) return ClauseOutcome::not_mine();
+    // Each word is a word of the title opened, as typed or respelt ("niquist").
+    const auto title_holds_said = [&](std::string_view key) {
+        return std::all_of(clause.begin(), clause.end(), [&](const CommandWord& w) {
+            if (title_holds(key, WordSpan(&w, 1))) return true;
+            const std::vector<std::string> close = close_name_spellings(w.lower);
+            return std::any_of(close.begin(), close.end(), [&](const std::string& spelt) {
+                const CommandWord respelt{spelt, spelt};
+                return title_holds(key, WordSpan(&respelt, 1));
+            });
+        });
+    };
     if (const act::Open* opened = whole.actions.size() == 1 ? whole.actions[0].get_if<act::Open>() : nullptr)
-        return opened->capability && title_holds(*opened->capability, clause) ? whole : ClauseOutcome::not_mine();
+        return opened->capability && title_holds_said(*opened->capability) ? whole : ClauseOutcome::not_mine();
     if (!whole.actions[0].get_if<act::Search>()) return ClauseOutcome::not_mine();
     // Several capabilities: the one whose title holds every word outside its
     // parentheses ("routh" is the Routh-Hurwitz test, not the gain range

@@ -3,6 +3,7 @@
 // and the screen view share.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 
 #include "ctrl/lib.h"
@@ -70,8 +71,10 @@ constexpr std::array<Ordinal, 23> kOrdinals = {
      {"fourth", 4}, {"5th", 5},   {"fifth", 5}, {"6th", 6},   {"sixth", 6},  {"7th", 7},  {"seventh", 7}, {"8th", 8},
      {"eighth", 8}, {"9th", 9},   {"ninth", 9}, {"10th", 10}, {"tenth", 10}, {"last", 0}, {"bottom", 0}}};
 // Words for the form a method's work takes ("the Routh table", "the Routh
-// array") name the method when the capability's name does not hold them.
-constexpr std::array<std::string_view, 5> kFormWords = {"table", "array", "method", "criterion", "rule"};
+// array", "the Bode plot") name the method when the capability's name does
+// not hold them.
+constexpr std::array<std::string_view, 8> kFormWords = {"table", "array", "method",  "criterion",
+                                                        "rule",  "plot",  "diagram", "chart"};
 // Words users say for words of a capability's name: "the settling time by
 // the rule of thumb" is the one "(rule and envelope)", "a transport delay"
 // the "time delay" of the Pade approximation.
@@ -129,9 +132,150 @@ ClauseOutcome choose_reading(WordSpan clause, const std::vector<std::string>& li
 }
 
 ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<std::string>& later_symbols,
-                         SearchFunction search, bool more_clauses);
+                         SearchFunction search, bool more_clauses, bool respell = true);
+
+// The lower-case words of a text cut at every ASCII character that is
+// neither letter nor digit (bytes past ASCII stay in their word).
+std::vector<std::string> plain_words(std::string_view text) {
+    std::vector<std::string> out;
+    std::string word;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || std::isalnum(u)) {
+            word += static_cast<char>(std::tolower(u));
+        } else if (!word.empty()) {
+            out.push_back(std::move(word));
+            word.clear();
+        }
+    }
+    if (!word.empty()) out.push_back(std::move(word));
+    return out;
+}
+
+// The words of every capability's name and the form words, sorted, once.
+const std::vector<std::string>& name_vocabulary() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> out(kFormWords.begin(), kFormWords.end());
+        if (const IndexModel* index = index_model(kControlModel))
+            for (const IndexTopic& topic : index->topics)
+                for (const IndexCap& cap : topic.caps)
+                    for (std::string& w : plain_words(cap.title)) out.push_back(std::move(w));
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }();
+    return words;
+}
+
+// The edits between two words: letters added, dropped or changed, and two
+// neighbours swapped ("tabel" is one from "table").
+std::size_t spelling_distance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1, 0));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// A name that matched no capability, read again with its slips respelt
+// ("the routh tabel", "the bod plot"): every way of respelling its words to
+// close words of the names is tried; the capability they open when all the
+// ways that open one open the same, the search when they reach several,
+// none when no word has a close spelling or nothing opens.
+std::optional<ClauseOutcome> open_respelt(WordSpan name, const std::string& query,
+                                          const std::vector<std::string>& later_symbols, SearchFunction search,
+                                          bool more_clauses) {
+    std::vector<std::vector<std::string>> choices;
+    bool respelt = false;
+    for (const CommandWord& w : name) {
+        std::vector<std::string> close = close_name_spellings(w.lower);
+        respelt = respelt || !close.empty();
+        if (close.empty()) close.push_back(w.lower);
+        choices.push_back(std::move(close));
+    }
+    if (!respelt) return std::nullopt;
+    static constexpr std::size_t kMostRespellings = 16;
+    std::size_t ways = 1;
+    for (const auto& c : choices) ways = std::min(ways * c.size(), kMostRespellings + 1);
+    if (ways > kMostRespellings) return std::nullopt;
+    std::vector<std::string> keys;
+    std::vector<std::string> names;
+    std::vector<ClauseOutcome> fruitful;  // the respellings that search or refuse as several
+    bool several = false;
+    for (std::size_t way = 0; way < ways; ++way) {
+        Clause said = {CommandWord{"open", "open"}};
+        std::size_t rest = way;
+        for (const auto& c : choices) {
+            said.push_back(CommandWord{c[rest % c.size()], c[rest % c.size()]});
+            rest /= c.size();
+        }
+        ClauseOutcome outcome = open_named(said, 1, later_symbols, search, more_clauses, false);
+        if (outcome.is_failure() && outcome.failure.starts_with("Nothing was done")) {
+            fruitful.push_back(std::move(outcome));
+            std::vector<CommandWord> shown(said.begin() + 1, said.end());
+            names.push_back(phrase_text(shown));
+            several = true;
+            continue;
+        }
+        if (!outcome.is_result() || outcome.actions.size() != 1) continue;
+        if (const act::Open* opened = outcome.actions[0].get_if<act::Open>(); opened && opened->capability) {
+            if (std::find(keys.begin(), keys.end(), *opened->capability) == keys.end()) {
+                keys.push_back(*opened->capability);
+                std::vector<CommandWord> shown(said.begin() + 1, said.end());
+                names.push_back(phrase_text(shown));
+            }
+        } else if (outcome.actions[0].get_if<act::Search>()) {
+            several = true;
+            std::vector<CommandWord> shown(said.begin() + 1, said.end());
+            names.push_back(phrase_text(shown));
+            fruitful.push_back(std::move(outcome));
+        }
+    }
+    if (keys.size() == 1 && !several) return ClauseOutcome::one(act::Open{std::string(kControlModel), keys.front()});
+    if (names.empty()) return std::nullopt;
+    // One respelling that names several capabilities ("kalmn filter"): its
+    // own search, or its refusal when more clauses follow.
+    if (keys.empty() && fruitful.size() == 1) return std::move(fruitful.front());
+    std::string list;
+    for (std::size_t i = 0; i < names.size() && i < 4; ++i) list += (i ? "; " : "") + names[i];
+    if (more_clauses)
+        return ClauseOutcome::fail("Nothing was done: \"" + query + "\" is close to more than one name: " + list +
+                                   ". Say which one to open, spelt out.");
+    return ClauseOutcome::result({act::Search{query}}, "\"" + query + "\" is close to more than one name: " + list +
+                                                           ". The search shows what it finds; say \"choose 1\" (or "
+                                                           "another number).");
+}
 
 }  // namespace
+
+std::vector<std::string> close_name_spellings(std::string_view word) {
+    const std::vector<std::string>& vocabulary = name_vocabulary();
+    const std::string lower = kz::lower_text(word);
+    if (lower.size() < 3 || is_input_stop_word(lower) ||
+        std::binary_search(vocabulary.begin(), vocabulary.end(), lower))
+        return {};
+    if (!std::all_of(lower.begin(), lower.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return {};
+    const std::size_t reach = lower.size() >= 8 ? 2 : 1;
+    std::vector<std::string> out;
+    std::size_t best = reach + 1;
+    for (const std::string& known : vocabulary) {
+        if (known.size() < 3 || is_input_stop_word(known)) continue;
+        const std::size_t gap = known.size() > lower.size() ? known.size() - lower.size() : lower.size() - known.size();
+        if (gap > reach) continue;
+        const std::size_t d = spelling_distance(lower, known);
+        if (d > reach || d > best) continue;
+        if (d < best) out.clear();
+        best = d;
+        out.push_back(known);
+    }
+    return out;
+}
 
 std::vector<SearchRow> search_rows(std::string_view query, std::size_t limit) {
     const std::string_view trimmed = kz::trim_unicode_space(query);
@@ -305,7 +449,7 @@ std::optional<ClauseOutcome> open_described(WordSpan named, bool more_clauses) {
 }
 
 ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<std::string>& later_symbols,
-                         SearchFunction search, bool more_clauses) {
+                         SearchFunction search, bool more_clauses, bool respell) {
     if (auto described = open_described(clause.subspan(skip), more_clauses)) return std::move(*described);
     std::vector<CommandWord> name;
     for (const CommandWord& w : clause.subspan(skip))
@@ -359,6 +503,8 @@ ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<st
         const std::size_t counted = stems.size() - forms;
         if (counted > 0 && matched * 3 >= counted * 2) kept.push_back(std::move(row));
     }
+    if (kept.empty() && respell)
+        if (auto respelt = open_respelt(name, query, later_symbols, search, more_clauses)) return std::move(*respelt);
     if (kept.empty()) return ClauseOutcome::fail("no capability matches \"" + query + "\" (try search)");
 
     std::vector<const SearchRow*> candidates;

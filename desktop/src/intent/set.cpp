@@ -358,6 +358,28 @@ ClauseOutcome list_set(const ScreenInput& input, WordSpan words, const std::vect
     return ClauseOutcome::one(new_set_action(input.symbol, std::get<SetValue>(*value).value, std::nullopt));
 }
 
+// "P(z) = (z-0.5)(z+0.2)" on a page of one polynomial: a letter that
+// usually names a polynomial, with the variable of the polynomial the page
+// takes (z where its meaning says z, else s), names that polynomial input
+// when it is the page's only one. None for a transfer function's letter
+// (G, H, L) and where the variables differ.
+std::optional<std::size_t> polynomial_named_by_letter(const std::vector<ScreenInput>& inputs, const CommandWord& name,
+                                                      std::string_view variable) {
+    static constexpr std::array<std::string_view, 6> kPolynomialNames = {"p", "q", "d", "a", "delta", "chi"};
+    if (!is_one_of(kPolynomialNames, name.lower)) return std::nullopt;
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!is_list_input(inputs[i])) continue;
+        const std::vector<std::string> words = intent_detail::text_stems(inputs[i].meaning);
+        if (std::find(words.begin(), words.end(), word_stem("polynomial")) == words.end()) continue;
+        if (found) return std::nullopt;
+        const bool in_z = std::find(words.begin(), words.end(), "z") != words.end();
+        if (in_z != (variable == "z")) return std::nullopt;
+        found = i;
+    }
+    return found;
+}
+
 // A setting of a list or matrix input ("set den to [1, 3, 2]", "set A to 0 1;
 // -2 -3", "use 1, 2 for B"), or of a number input said as a list (refused);
 // none for every other clause.
@@ -369,16 +391,22 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
         // "den(s)", "alpha(s)": the variable said after a polynomial's name
         // is no word of the name.
         const std::size_t n_phrase = phrase.size();
+        std::string variable;
         if (n_phrase > 3 && phrase[n_phrase - 3].raw == "(" && phrase[n_phrase - 1].raw == ")" &&
-            (phrase[n_phrase - 2].lower == "s" || phrase[n_phrase - 2].lower == "z"))
+            (phrase[n_phrase - 2].lower == "s" || phrase[n_phrase - 2].lower == "z")) {
+            variable = phrase[n_phrase - 2].lower;
             phrase = phrase.first(n_phrase - 3);
+        }
         Clause name;
         for (const CommandWord& w : phrase)
             if (is_name_word(w, inputs)) name.push_back(w);
         if (is_pronoun(name) && view.last_set_symbol)
             for (std::size_t i = 0; i < inputs.size(); ++i)
                 if (inputs[i].symbol == *view.last_set_symbol) return InputMatch{i};
-        return match_input(inputs, name);
+        InputMatch match = match_input(inputs, name);
+        if (match.none() && !variable.empty() && phrase.size() == 1)
+            if (const auto only = polynomial_named_by_letter(inputs, phrase[0], variable)) return InputMatch{*only};
+        return match;
     };
     auto value_for = [&](const ScreenInput& input, WordSpan words) -> std::optional<ClauseOutcome> {
         words = value_words(words);
