@@ -639,6 +639,40 @@ TEST(ControlReading, ADampingCoefficientIsReadByTheNameOfItsElement) {
     }
 }
 
+TEST(ControlReading, AValueNoWordsNameGoesToTheOneInputItsUnitFits) {
+    // "natural frequency 2 Hz ... at 1.5 Hz": the first frequency is named,
+    // the second only has its unit, which the one frequency left takes. A
+    // unit two free inputs take, or one no free input takes, places nothing.
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+        std::size_t unread;
+    } cases[] = {
+        {"ctrl_second_order_freq",
+         "standard 2nd order, zeta = 0.15, natural frequency 2 rad/s. What is the phase at 1.5 rad/s?",
+         "zeta=0.15 wn=2.0 w=1.5", 0},
+        {"ctrl_second_order_freq",
+         "A standard second-order system with damping 0.2 and a natural frequency of 5 rad/s is driven by a sine at 3 "
+         "rad/s. By how many decibels is the output amplified?",
+         "zeta=0.2 wn=5.0 w=3.0", 0},
+        // Two frequencies free for one value: neither is guessed.
+        {"ctrl_second_order_freq", "standard 2nd order, zeta = 0.15. What is the phase at 1.5 rad/s?", "zeta=0.15", 1},
+        // A time is no frequency.
+        {"ctrl_second_order_freq",
+         "standard 2nd order, zeta = 0.15, natural frequency 2 rad/s. What is the phase after 3 s?", "zeta=0.15 wn=2.0",
+         1},
+        // Two values left over: neither is placed by its unit alone.
+        {"ctrl_second_order_freq", "zeta = 0.15, natural frequency 2 rad/s: the phase at 1.5 rad/s and at 3 rad/s",
+         "zeta=0.15 wn=2.0", 2},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+    }
+}
+
 TEST(ControlReading, AnEstimateWrittenAsANounNamesTheValueBesideIt) {
     // "estimate" is a request as a verb and a name as a noun: after a
     // determiner or before its value it names the value; as a verb it opens

@@ -154,6 +154,22 @@ TEST(AskedPhrase, WithoutARequestWordTheLastSegmentThatStatesNoValueAsks) {
         EXPECT_EQ(joined(kz::asked_words(kz::tokenize_question(c.question))), c.asked) << c.question;
 }
 
+TEST(AskedPhrase, NeedOpeningTheLastSentenceRequests) {
+    // "need X" is "I need X" with its subject left out; "need" inside a
+    // question, or in a sentence a later one asks about, requests nothing.
+    struct Case {
+        const char* question;
+        const char* asked;
+    } cases[] = {
+        {"need the peak time for zeta = 0.5, wn = 4 rad/s", "peak time"},
+        {"zeta = 0.5, wn = 4 rad/s. need the peak time", "peak time"},
+        {"what gain do I need for 5 % overshoot", "gain"},
+        {"Need 45 deg of extra phase at 8 rad/s. Where does the lead compensator's pole go?", "lead compensators pole"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(joined(kz::asked_words(kz::tokenize_question(c.question))), c.asked) << c.question;
+}
+
 TEST(AskedPhrase, OutputsNamedByAWord) {
     const Model m = pack(R"({"key": "p", "name": "P", "inputs": [],
         "outputs": [{"symbol": "omega_n", "meaning": "natural frequencies"},

@@ -221,6 +221,16 @@ bool is_request_word(std::string_view lower) {
 }
 
 bool request_word_at(std::span<const Token> tokens, std::size_t k) {
+    // "need ||G||_2 for ...": "need" opening the question's last sentence
+    // is the writer's request with its "I" left out. Elsewhere it is the
+    // verb of a question already asked ("what gain do I need") or states a
+    // requirement that a later sentence asks about ("Need 45 deg of phase
+    // at 8 rad/s. Where does the pole go?").
+    if (k < tokens.size() && tokens[k].lower == "need" && (k == 0 || is_sentence_end(tokens[k - 1]))) {
+        for (std::size_t j = k + 1; j + 1 < tokens.size(); ++j)
+            if (is_sentence_end(tokens[j]) && tokens[j + 1].kind == TokenKind::word) return false;
+        return true;
+    }
     if (k >= tokens.size() || tokens[k].kind != TokenKind::word || !is_request_word(tokens[k].lower)) return false;
     // "state" and "estimate" are nouns as often as requests: not after a
     // determiner ("the previous estimate x = 1") nor before a connector or

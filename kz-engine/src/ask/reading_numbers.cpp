@@ -389,6 +389,24 @@ void CapabilityReader::stated_numbers() {
             pairs.emplace_back(r, *lone);
             left = 0;
         }
+        // A number with a unit that no input's words name ("the phase at
+        // 1.5 Hz" beside "natural frequency 2 Hz") goes to the one required
+        // input left that takes its unit: the unit tells it from the input
+        // already named, which only the greedy rivalry held it back from.
+        const StatedNumber& s = numbers[r];
+        const bool unnamed = std::all_of(words.begin(), words.end(), [&](const WordSet* w) {
+            return context_score(s.context, *w, index_.idf) == 0.0f;
+        });
+        if (left == 1 && s.unit && !zero_dimension(s.unit->unit.dim) && unnamed && !s.percent) {
+            std::optional<std::size_t> only;
+            std::size_t count = 0;
+            for (std::size_t c : placement.columns)
+                if (inputs[c]->required && unit_fits(*inputs[c], s.unit) && count++ == 0) only = c;
+            if (count == 1 && !time_named_apart(T_, s, *words[*only])) {
+                pairs.emplace_back(r, *only);
+                left = 0;
+            }
+        }
     }
     // A percent that no words place goes to the one input left whose
     // meaning writes a percent ("settling band: 2% (default) or 5%").
