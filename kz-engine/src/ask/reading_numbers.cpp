@@ -397,7 +397,7 @@ void CapabilityReader::stated_numbers() {
         const bool unnamed = std::all_of(words.begin(), words.end(), [&](const WordSet* w) {
             return context_score(s.context, *w, index_.idf) == 0.0f;
         });
-        if (left == 1 && s.unit && !zero_dimension(s.unit->unit.dim) && unnamed && !s.percent) {
+        if (left == 1 && s.unit && !zero_dimension(s.unit->unit.dim) && unnamed && !s.percent && !goes_on[r]) {
             std::optional<std::size_t> only;
             std::size_t count = 0;
             for (std::size_t c : placement.columns)
