@@ -381,6 +381,35 @@ bool describes(const std::vector<std::string>& words, const std::string& stem) {
     });
 }
 
+// The stems of each capability's title and purpose, with the paraphrases
+// its purpose holds, read once: the embedded index does not change while
+// the program runs.
+struct DescribedCapability {
+    std::string key;
+    std::string title;
+    std::vector<std::string> own;
+    std::vector<std::string> title_stems;
+};
+
+const std::vector<DescribedCapability>& described_capabilities() {
+    static const std::vector<DescribedCapability> all = [] {
+        std::vector<DescribedCapability> out;
+        const IndexModel* index = index_model(kControlModel);
+        if (!index) return out;
+        for (const IndexTopic& topic : index->topics)
+            for (const IndexCap& cap : topic.caps) {
+                const CapData* data = cap_data(std::string(kControlModel), cap.key);
+                std::string text = cap.title + " " + (data ? data->purpose : std::string());
+                const std::string lower = kz::lower_text(text);
+                for (const auto& [paraphrase, meant] : kPurposeParaphrases)
+                    if (lower.find(meant) != std::string::npos) text += " " + std::string(paraphrase);
+                out.push_back({cap.key, cap.title, text_stems(text), text_stems(cap.title)});
+            }
+        return out;
+    }();
+    return all;
+}
+
 // "the page for placing poles", "the one that counts encirclements", "the
 // pole placement page that uses Ackermann's formula": a page described by
 // what it does, after a word of a page and "that", "which", "for" or "to",
@@ -405,8 +434,8 @@ std::optional<ClauseOutcome> open_described(WordSpan named, bool more_clauses) {
         if (!is_input_stop_word(stem) && !is_one_of(kDescriptionFillers, stem) && has_letter_or_digit(stem))
             words.push_back(stem);
     if (words.size() < 2) return std::nullopt;
-    const IndexModel* index = index_model(kControlModel);
-    if (!index) return std::nullopt;
+    const std::vector<DescribedCapability>& capabilities = described_capabilities();
+    if (capabilities.empty()) return std::nullopt;
     struct Held {
         std::size_t count = 0;
         std::size_t in_title = 0;
@@ -414,22 +443,14 @@ std::optional<ClauseOutcome> open_described(WordSpan named, bool more_clauses) {
         std::string title;
     };
     std::vector<Held> held;
-    for (const IndexTopic& topic : index->topics)
-        for (const IndexCap& cap : topic.caps) {
-            const CapData* data = cap_data(std::string(kControlModel), cap.key);
-            std::string text = cap.title + " " + (data ? data->purpose : std::string());
-            std::string lower = kz::lower_text(text);
-            for (const auto& [paraphrase, meant] : kPurposeParaphrases)
-                if (lower.find(meant) != std::string::npos) text += " " + std::string(paraphrase);
-            const std::vector<std::string> own = text_stems(text);
-            const std::vector<std::string> title = text_stems(cap.title);
-            Held h{0, 0, cap.key, cap.title};
-            for (const std::string& w : words) {
-                if (describes(own, w)) ++h.count;
-                if (describes(title, w)) ++h.in_title;
-            }
-            held.push_back(std::move(h));
+    for (const DescribedCapability& cap : capabilities) {
+        Held h{0, 0, cap.key, cap.title};
+        for (const std::string& w : words) {
+            if (describes(cap.own, w)) ++h.count;
+            if (describes(cap.title_stems, w)) ++h.in_title;
         }
+        held.push_back(std::move(h));
+    }
     std::stable_sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
         return a.count != b.count ? a.count > b.count : a.in_title > b.in_title;
     });

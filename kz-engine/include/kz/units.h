@@ -57,6 +57,8 @@ struct Unit {
     Dimension dim;
     double factor = 1.0;
     double offset = 0.0;
+    // The same unit: equal dimension, factor and offset.
+    bool operator==(const Unit&) const = default;
 };
 
 // One quantity kind of a model pack: its name, the text of its SI unit ("1"

@@ -375,6 +375,7 @@ private:
     bool form_of_meaning(std::size_t k) const;
     bool asked_unit(std::size_t k) const;
     std::optional<std::pair<std::string, std::string>> unit_asked_otherwise(const OutputSpec& out) const;
+    std::optional<InputUnit> output_unit(const OutputSpec& out) const;
     bool context_acronym(std::size_t k) const;
     bool acronym_of_context(std::size_t k, std::string_view w) const;
     bool product_of_own_symbols(std::size_t k) const;

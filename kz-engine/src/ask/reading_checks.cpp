@@ -423,15 +423,20 @@ bool CapabilityReader::asked_unit(std::size_t k) const {
         if (T_[j].lower != "in") continue;
         const std::optional<UnitAfter> unit = read_unit_after(T_, j);
         if (!unit || j + unit->count < k) return false;
-        InputSpec as_value;
-        as_value.symbol = out->symbol;
-        as_value.kind = out->kind;
-        as_value.meaning = out->meaning;
-        const std::optional<InputUnit> own = input_unit(as_value, model_.kinds);
-        return own && own->unit.dim == unit->unit.dim && own->unit.factor == unit->unit.factor &&
-               own->unit.offset == unit->unit.offset;
+        const std::optional<InputUnit> own = output_unit(*out);
+        return own && own->unit == unit->unit;
     }
     return false;
+}
+
+// The unit a result comes in, read from its kind and meaning as an input's
+// would be.
+std::optional<InputUnit> CapabilityReader::output_unit(const OutputSpec& out) const {
+    InputSpec as_value;
+    as_value.symbol = out.symbol;
+    as_value.kind = out.kind;
+    as_value.meaning = out.meaning;
+    return input_unit(as_value, model_.kinds);
 }
 
 // The unit the asked part of the question wants the result in ("the
@@ -443,11 +448,7 @@ bool CapabilityReader::asked_unit(std::size_t k) const {
 // degrees). A unit that goes on ("in rad/s per V") is a compound this
 // check does not weigh.
 std::optional<std::pair<std::string, std::string>> CapabilityReader::unit_asked_otherwise(const OutputSpec& out) const {
-    InputSpec as_value;
-    as_value.symbol = out.symbol;
-    as_value.kind = out.kind;
-    as_value.meaning = out.meaning;
-    const std::optional<InputUnit> own = input_unit(as_value, model_.kinds);
+    const std::optional<InputUnit> own = output_unit(out);
     if (!own) return std::nullopt;
     const auto [from, to] = asked_range(T_);
     for (std::size_t j = from; j < to && j < T_.size(); ++j) {
@@ -456,9 +457,7 @@ std::optional<std::pair<std::string, std::string>> CapabilityReader::unit_asked_
         if (!unit) continue;
         const std::size_t after = j + 1 + unit->count;
         if (after < T_.size() && (T_[after].lower == "per" || is_symbol(T_[after], "/"))) continue;
-        const bool same = own->unit.dim == unit->unit.dim && own->unit.factor == unit->unit.factor &&
-                          own->unit.offset == unit->unit.offset;
-        if (!same) return std::pair(unit->text, own->text);
+        if (own->unit != unit->unit) return std::pair(unit->text, own->text);
     }
     return std::nullopt;
 }
