@@ -1557,6 +1557,9 @@ TEST(ControlAsk, NormNotationAndLimitsInTime) {
          "final_value"},
         {"Y(s) = 3(s+1)/(s(s+2)(s+3)): where does y(t) end up as t goes to infinity?", "SOLVED",
          "ctrl_final_value_theorem", "final_value"},
+        {"I have Y(s) = 12(s+1)/(s(s+2)(s+3)) and need to know to which value y(t) is going when the time goes to "
+         "infinity",
+         "SOLVED", "ctrl_final_value_theorem", "final_value"},
         // Where it must not fire: a gain going to infinity is no limit in
         // time.
         {"root locus asymptotes as K goes to infinity for G(s) = 1/(s(s+2)(s+4))", "SOLVED", "ctrl_locus_asymptotes",

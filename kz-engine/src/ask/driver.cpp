@@ -1061,19 +1061,23 @@ std::vector<Token> read_gain_at_frequency(std::vector<Token> tokens) {
 
 // The tokens of a limit in time that start at tokens[k], or 0: "t goes to
 // infinity", "t approaches ∞", "t tends to inf", "t -> ∞", "t → infinity",
-// with "as", "when" or "for" before them.
+// "the time goes to infinity", with "as", "when" or "for" before them.
 std::size_t time_to_infinity(std::span<const Token> tokens, std::size_t k) {
     std::size_t m = k;
     const auto at = [&](std::size_t i) -> std::string_view {
         return i < tokens.size() ? std::string_view(tokens[i].lower) : std::string_view();
     };
     if (at(m) == "as" || at(m) == "when" || at(m) == "for") ++m;
-    if (at(m) != "t") return 0;
+    // "the time goes to infinity", "time -> inf": the word for t.
+    if (at(m) == "the" && at(m + 1) == "time") ++m;
+    if (at(m) != "t" && at(m) != "time") return 0;
     ++m;
-    if (at(m) == "goes" || at(m) == "tends" || at(m) == "go" || at(m) == "tend") {
-        if (at(m + 1) != "to") return 0;
+    static constexpr std::array<std::string_view, 8> kGoes = {"goes", "go",      "going", "tends",
+                                                              "tend", "tending", "grows", "runs"};
+    if (std::find(kGoes.begin(), kGoes.end(), at(m)) != kGoes.end()) {
+        if (at(m + 1) != "to" && at(m + 1) != "towards") return 0;
         m += 2;
-    } else if (at(m) == "approaches" || at(m) == "→") {
+    } else if (at(m) == "approaches" || at(m) == "approach" || at(m) == "→") {
         ++m;
     } else if (at(m) == "-" && at(m + 1) == ">") {
         m += 2;
