@@ -532,6 +532,27 @@ void expect_answers(std::span<const Answered> cases) {
     }
 }
 
+TEST(ControlAsk, AYesOrNoQuestionIsNotAnsweredByAnotherQuantity) {
+    // A yes-or-no question whose words name no result of the capability
+    // stops with the reason rather than show its headline number: no
+    // capability here tells the damping class from zeta and wn.
+    const Answered refused[] = {
+        {"zeta = 0.4 and wn = 5: is the response underdamped?", "NEEDS_INPUT", "", "", ""},
+        {"is the step response of zeta 0.3 wn 4 oscillatory?", "NEEDS_INPUT", "", "", ""},
+        {"A lag with K = 2 and tau = 3 s: does it respond quickly?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(refused);
+    EXPECT_NE(text(ask(refused[0].question), "message").find("asks yes or no"), std::string::npos);
+    // A verdict named, a result named after "can you", and a request made
+    // with "can you" that asks the whole result are still answered.
+    const Answered answered[] = {
+        {"Is s^3 + 3s^2 + 5s + 2 stable?", "SOLVED", "", "", ""},
+        {"Can you find the rise time for zeta = 0.4, wn = 5?", "SOLVED", "ctrl_rise_time_second", "", ""},
+        {"Can you discretize 1/(s+1) with a ZOH at T = 0.1 s?", "SOLVED", "ctrl_c2d_zoh", "", ""},
+    };
+    expect_answers(answered);
+}
+
 }  // namespace
 
 // A question is never answered with another result or a value it did not

@@ -365,6 +365,7 @@ private:
 
     const std::vector<std::string>& asked_terms();
     std::optional<std::string> word_of_other_result();
+    std::optional<std::string> number_for_yes_or_no() const;
     const OutputSpec* target_output() const;
 
     // ---- A telling word of the question this capability does not mention ----

@@ -144,6 +144,24 @@ std::optional<std::string> CapabilityReader::other_asked_choice() const {
     return std::nullopt;
 }
 
+// A yes-or-no question that names none of this capability's results
+// ("zeta = 0.4 and wn = 5: is the response underdamped?") is not answered
+// by a headline that is a number: the headline's symbol, unless it is a
+// verdict. "Can you ..." and "could we ..." are requests, not questions
+// answered by yes or no.
+std::optional<std::string> CapabilityReader::number_for_yes_or_no() const {
+    if (yes_no_words(T_).empty()) return std::nullopt;
+    static constexpr std::array<std::string_view, 4> kAsked = {"you", "we", "i", "someone"};
+    for (std::size_t k = 0; k + 1 < T_.size(); ++k)
+        if ((T_[k].lower == "can" || T_[k].lower == "could") &&
+            std::find(kAsked.begin(), kAsked.end(), T_[k + 1].lower) != kAsked.end())
+            return std::nullopt;
+    const std::string headline = headline_output(proc_);
+    for (const OutputSpec& out : proc_.outputs)
+        if (out.symbol == headline && (out.kind == "boolean" || out.kind == "text")) return std::nullopt;
+    return headline;
+}
+
 void CapabilityReader::asked_output() {
     reading_.target = find_asked_output(proc_, T_);
     // "solve A^T P A - P + Q = 0" asks for the P of its own equation.
@@ -189,6 +207,8 @@ void CapabilityReader::asked_output() {
             doubt("the question names " + list + " but asks for none of them");
         } else if (how_long) {
             doubt("the question asks how long something takes, and names no time this capability gives");
+        } else if (const auto headline = number_for_yes_or_no()) {
+            doubt("the question asks yes or no, which " + *headline + " does not answer");
         } else {
             soft_doubt("the question does not name a result this capability gives");
         }
