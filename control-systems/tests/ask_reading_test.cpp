@@ -524,7 +524,7 @@ TEST(ControlReading, APercentLeftOverIsNoTimeToAPercent) {
     } cases[] = {
         {"Smith two-point: t28 = 4 s, the 63.2% time is 10 s, dy = 6, du = 2. Dead time?",
          "t28=4.0 t63=10.0 dy=6.0 du=2.0"},
-        {"Smith's method with 28.3% at 3 s, and at 63.2%, 8 s; change 5 for a unit step. tau?", "t28=3.0"},
+        {"Smith's method with 28.3% at 3 s, and at 63.2%, 8 s; change 5 for a unit step. tau?", "t28=3.0 du=1.0"},
         {"Smith fit with dy = 6 and du = 2: the 28.3% and 63.2% points are unknown. tau?", "dy=6.0 du=2.0"},
     };
     for (const Case& c : cases) {
@@ -767,7 +767,7 @@ TEST(ControlReading, LinearEquationsInTimeAreReadAsTheirTransferFunctions) {
         // "from k = 0" is where the step starts; y[5] is the sample asked.
         {"ctrl_discrete_step",
          "The difference equation y[k] = 0.75y[k-1] + 0.25u[k-1] is driven by a unit step from k = 0. Compute y[5].",
-         "numz=[0.25] denz=[1.0,-0.75] k=5.0"},
+         "numz=[0.25] denz=[1.0,-0.75] k=5.0 A=1.0"},
     };
     for (const auto& c : cases) {
         const kz::Reading r = read(c.key, c.question);
@@ -791,7 +791,7 @@ TEST(ControlReading, LinearEquationsInTimeAreReadAsTheirTransferFunctions) {
         {"ctrl_ss_dc_gain", "A plant obeys x1' = x2, x2' = -4x1 - 2x2 + 3u, with the output y = x1 + x2: DC gain",
          "A=[[0.0,1.0],[-4.0,-2.0]] B=[0.0,3.0] C=[1.0,1.0]", ""},
         {"ctrl_discrete_step", "y[k] = 0.75y[k-1] + 0.25u[k-1] is driven by a unit step from k = 2. Compute y[5].",
-         "numz=[0.25] denz=[1.0,-0.75] k=5.0", "the input starts at k = 2, which this capability does not take"},
+         "numz=[0.25] denz=[1.0,-0.75] k=5.0 A=1.0", "the input starts at k = 2, which this capability does not take"},
     };
     for (const auto& c : refused) {
         const kz::Reading r = read(c.key, c.question);

@@ -111,7 +111,7 @@ TEST(StatedValues, ACapitalSymbolInAListTakesTheNumberAfterIt) {
          R"({"K":2.0,"L":1.5,"T":10.0,"controller":"PID"})", "Kp"},
         {"first order lag K 3, tau 2 s: rise time", "ctrl_first_order_specs", R"({"K":3.0,"tau":2.0})", "rise_time"},
         {"FOPDT K 1.4, tau 15s, theta 4s, unit step at t=0 - where's y at 25s", "ctrl_fopdt_step",
-         R"({"K":1.4,"tau":15.0,"theta":4.0,"t":25.0})", "y"},
+         R"({"K":1.4,"tau":15.0,"theta":4.0,"t":25.0,"A":1.0})", "y"},
     };
     for (const Answered& c : cases) expect_answered(c);
 }
@@ -121,7 +121,7 @@ TEST(StatedValues, ATimeAfterTheResponsesNameIsTheTimeItIsAskedAt) {
         {"second-order system zeta = 0.5, wn = 2: step response y at 1.5 s", "ctrl_second_order_step",
          R"({"zeta":0.5,"wn":2.0,"t":1.5})", "y"},
         {"first-order lag with K = 2 and tau = 3 s: what is the output at 4 s after a unit step?",
-         "ctrl_first_order_step", R"({"K":2.0,"tau":3.0,"t":4.0})", "y"},
+         "ctrl_first_order_step", R"({"K":2.0,"tau":3.0,"t":4.0,"A":1.0})", "y"},
     };
     for (const Answered& c : cases) expect_answered(c);
     // A step applied at a time starts the input; it is not the time asked.

@@ -803,7 +803,7 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
         {"y'' + 4y' + 8y = 8u: peak time?", "ctrl_peak_time", "Tp",
          R"({"zeta":0.7071067811865475,"wn":2.8284271247461903})"},
         {"y[k] = 0.5y[k-1] + 0.5u[k-1] with a unit step from k = 0: y[3]?", "ctrl_discrete_step", "y",
-         R"({"numz":[0.5],"denz":[1.0,-0.5],"k":3.0})"},
+         R"({"numz":[0.5],"denz":[1.0,-0.5],"k":3.0,"A":1.0})"},
     };
     for (const auto& c : cases) {
         const Value r = ask(c.question);
@@ -1376,7 +1376,7 @@ TEST(ControlAsk, FunctionNotationAndWhereAResponseEndsUp) {
         {"what is the steady-state level of the step response of G(s) = 9/(s^2+4s+3)", "SOLVED", "ctrl_dc_gain",
          "final_value", R"({"num":[9.0],"den":[1.0,4.0,3.0]})"},
         {"G(s) = 5/(s^2+2s+5), unit step input: steady state output?", "SOLVED", "ctrl_dc_gain", "final_value",
-         R"({"num":[5.0],"den":[1.0,2.0,5.0]})"},
+         R"({"num":[5.0],"den":[1.0,2.0,5.0],"A":1.0})"},
         {"steady-state gain of G(s) = 6/(s+3)", "SOLVED", "ctrl_dc_gain", "dc_gain",
          R"({"num":[6.0],"den":[1.0,3.0]})"},
         {"Y(s) = 3(s+1)/(s(s+2)(s+3)). What is the steady-state value of y(t)?", "SOLVED", "ctrl_final_value_theorem",

@@ -137,4 +137,30 @@ TEST(ControlTimes, AnInputTakesTheUnitOfTheInputItDefaultsTo) {
     });
 }
 
+TEST(ControlTimes, ATimeBeforeAfterAStepIsTheTimeSinceTheStep) {
+    check({
+        {"ctrl_fopdt_step", "fopdt K=2.2 tau=18s with a delay of 5 s, output 20s after a unit step",
+         "K=2.2 tau=18.0 theta=5.0 t=20.0 A=1.0", 0},
+        {"ctrl_fopdt_step",
+         "A process with a gain of 3, a time constant of 12 s and a dead time of 4 s receives a unit step. What is the "
+         "output 10 s after the step?",
+         "K=3.0 tau=12.0 theta=4.0 t=10.0 A=1.0", 0},
+        {"ctrl_first_order_step", "first order lag with K = 2 and tau = 4 s, output 3 s after a unit step",
+         "K=2.0 tau=4.0 t=3.0 A=1.0", 0},
+        // Without a time constant the time stays the time, not tau.
+        {"ctrl_first_order_step", "1st order lag, gain 3, whats the output 5s after a unit step?", "K=3.0 t=5.0 A=1.0",
+         0},
+        // A size said for the step is its size; "unit" alone says 1.
+        {"ctrl_fopdt_step", "gain 2, time constant 10 s, dead time 3 s: output 20 s after a step of 4",
+         "K=2.0 tau=10.0 theta=3.0 t=20.0 A=4.0", 0},
+        // A time after the step that the output starts to move at is no
+        // time the response is asked at, nor is one in another clause.
+        {"ctrl_fopdt_step",
+         "FOPDT process, gain 2, time constant 10 s; the output starts to move 3 s after the step. Output at t = 20 s?",
+         "K=2.0 tau=10.0 t=20.0", 1},
+        {"ctrl_fopdt_step", "gain 2, time constant 10 s, dead time 3 s, a unit step at t = 0: output 20 s after it",
+         "K=2.0 tau=10.0 theta=3.0 A=1.0", 1},
+    });
+}
+
 }  // namespace

@@ -107,6 +107,7 @@ Reading CapabilityReader::read() && {
     stated_numbers();
     ordinal_order();
     unity_gain();
+    unit_step();
     ratio_words();
     choices();
     placed_and_needs();

@@ -332,6 +332,8 @@ private:
     bool rate_of_discretization(const StatedNumber& s) const;
     bool evaluation_time(const InputSpec& in);
     bool response_at_time(const StatedNumber& s) const;
+    bool time_after_step(const StatedNumber& s) const;
+    bool time_since_step(const InputSpec& in);
 
     // ---- An order written as an ordinal: "second-order", "a third order" ----
 
@@ -341,6 +343,7 @@ private:
     // ---- A gain of 1 written in words: "unity DC gain", "a unity-gain lag" ----
 
     void unity_gain();
+    void unit_step();
     std::optional<std::pair<std::size_t, double>> factor_before(std::size_t at) const;
     void ratio_words();
 

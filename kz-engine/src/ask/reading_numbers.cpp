@@ -299,6 +299,7 @@ void CapabilityReader::stated_numbers() {
         const bool after_time = (s.position > 0 && T_[s.position - 1].lower == "after" && s.unit &&
                                  s.unit->unit.dim.exps[kDimTime] == Exponent{1, 1}) ||
                                 response_at_time(s);
+        const bool since_step = time_after_step(s);
         // A rate that no input takes as written may be a period's.
         const bool rate_free =
             s.unit && !zero_dimension(s.unit->unit.dim) &&
@@ -339,6 +340,7 @@ void CapabilityReader::stated_numbers() {
             // A unit of the input's dimension tells as much as a word.
             if (s.unit && !zero_dimension(s.unit->unit.dim)) row[j] += kUnitScore;
             if (after_time && evaluation_time(*inputs[j])) row[j] += 2.0f * kUnitScore;
+            if (since_step && time_since_step(*inputs[j])) row[j] += 2.0f * kUnitScore;
             if (period && rate_named) row[j] += kUnitScore;
         }
         // "at t = 2 s and 5 s", "1 min 90 s": a value no word of its own
@@ -442,6 +444,9 @@ void CapabilityReader::stated_numbers() {
         // A number of the asked phrase ("the exact 2 % settling time")
         // qualifies the result it goes with.
         if (std::find(asked_numbers.begin(), asked_numbers.end(), s.position) != asked_numbers.end()) continue;
+        // "the output 20 s after a unit step": the result named before the
+        // time is the one asked at that time.
+        if (time_after_step(s) && time_since_step(*inputs[c])) continue;
         std::vector<ContextWord> near = phrase_before(s.position);
         // A value its own words name ("natural frequency of 5 rad/s",
         // "sampled every 50 ms") ends its clause at a colon: the words after
@@ -1172,6 +1177,33 @@ bool CapabilityReader::response_at_time(const StatedNumber& s) const {
     return true;
 }
 
+// "20 s after a unit step", "ten seconds after the step", "60 s after a 5 %
+// step in valve opening": a time said before "after" and a step (a bump, a
+// change) within the same clause is the time since the step, at which the
+// response is asked.
+bool CapabilityReader::time_after_step(const StatedNumber& s) const {
+    if (!s.unit || s.unit->unit.dim.exps[kDimTime] != Exponent{1, 1}) return false;
+    const std::size_t after = s.position + 1 + s.unit->count;
+    if (after >= T_.size() || T_[after].lower != "after") return false;
+    static constexpr std::array<std::string_view, 6> kSteps = {"step",     "bump",     "change",
+                                                               "increase", "decrease", "jump"};
+    for (std::size_t k = after + 1; k < T_.size() && k <= after + 6; ++k) {
+        if (T_[k].text == "." || T_[k].text == "?" || T_[k].text == ";" || T_[k].text == ",") return false;
+        if (std::find(kSteps.begin(), kSteps.end(), T_[k].lower) != kSteps.end()) return true;
+    }
+    return false;
+}
+
+// The input a time since the step goes on: the time a response is taken at,
+// or one whose meaning says it is the time after the step ("time after the
+// step in seconds").
+bool CapabilityReader::time_since_step(const InputSpec& in) {
+    if (evaluation_time(in)) return true;
+    const std::optional<InputUnit>& unit = unit_of(in);
+    if (kind_dimension(in) || !unit || unit->unit.dim.exps[kDimTime] != Exponent{1, 1}) return false;
+    return in.meaning.find("time after the step") != std::string::npos;
+}
+
 // An input that is the time a response is taken at: a time whose meaning
 // says only that ("time in seconds").
 bool CapabilityReader::evaluation_time(const InputSpec& in) {
@@ -1285,6 +1317,30 @@ void CapabilityReader::unity_gain() {
         gain = &in;
     }
     if (gain) place(gain->symbol, InputValue::number(1.0));
+}
+
+// ---- A step of 1 written in words: "a unit step", "unit-step input" ----
+
+// The free input whose meaning is a step size ("step size (default 1)",
+// "input step size") takes 1 when the question says a unit step and states
+// no size of its own for it.
+void CapabilityReader::unit_step() {
+    bool said = false;
+    for (std::size_t k = 0; k < T_.size() && !said; ++k) {
+        if (T_[k].kind != TokenKind::word) continue;
+        if (T_[k].lower == "unit-step")
+            said = true;
+        else if (T_[k].lower == "unit" && k + 1 < T_.size())
+            said = T_[k + 1].lower == "step";
+    }
+    if (!said) return;
+    for (const InputSpec& in : proc_.inputs) {
+        if (!is_number_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
+        if (in.meaning.starts_with("step size") || in.meaning.starts_with("input step size")) {
+            place(in.symbol, InputValue::number(1.0));
+            return;
+        }
+    }
 }
 
 // ---- A ratio in words: "the zero a decade below the crossover" ----
