@@ -154,12 +154,14 @@ TEST(ControlTimes, ATimeBeforeAfterAStepIsTheTimeSinceTheStep) {
         {"ctrl_fopdt_step", "gain 2, time constant 10 s, dead time 3 s: output 20 s after a step of 4",
          "K=2.0 tau=10.0 theta=3.0 t=20.0 A=4.0", 0},
         // A time after the step that the output starts to move at is no
-        // time the response is asked at, nor is one in another clause.
+        // time the response is asked at. One in another clause ("20 s
+        // after it") is placed by its unit alone, as the one time input
+        // left.
         {"ctrl_fopdt_step",
          "FOPDT process, gain 2, time constant 10 s; the output starts to move 3 s after the step. Output at t = 20 s?",
          "K=2.0 tau=10.0 t=20.0", 1},
         {"ctrl_fopdt_step", "gain 2, time constant 10 s, dead time 3 s, a unit step at t = 0: output 20 s after it",
-         "K=2.0 tau=10.0 theta=3.0 A=1.0", 1},
+         "K=2.0 tau=10.0 theta=3.0 t=20.0 A=1.0", 0},
     });
 }
 
