@@ -45,6 +45,8 @@ private:
 // A verb that ends an asked phrase ("what damping ratio gives 10%
 // overshoot"): gives, yields, makes, results, ...
 bool is_phrase_verb(std::string_view w);
+// A mark that ends a sentence or a clause of its own: . ? ! ;
+bool is_sentence_end(const Token& t);
 
 // The characters of a text, at most `limit` of them.
 std::u32string decode_text(std::string_view text, std::size_t limit = SIZE_MAX);
@@ -68,6 +70,7 @@ bool is_numeric(char32_t c);
 // A character of Unicode's Uppercase property.
 bool is_uppercase(char32_t c);
 inline bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+inline bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 
 // Full Unicode lower case, in no particular language (lower_text with a
 // quick path for ASCII texts and each ill-formed byte read as U+FFFD).

@@ -15,8 +15,7 @@ namespace {
 
 constexpr std::size_t npos = std::u32string::npos;
 
-bool ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-bool ascii_alnum(char32_t c) { return ascii_letter(c) || is_ascii_digit(c); }
+bool ascii_alnum(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c); }
 
 // The letters a command may name whose names the reader knows as symbols.
 constexpr std::array<std::u32string_view, 24> kGreekNames = {
@@ -149,7 +148,7 @@ std::u32string plain(std::u32string_view s) {
             continue;
         }
         std::size_t end = i + 1;
-        while (end < s.size() && ascii_letter(s[end])) ++end;
+        while (end < s.size() && is_ascii_letter(s[end])) ++end;
         const std::u32string_view name = s.substr(i + 1, end - i - 1);
         if (name.empty()) {
             // "\|" is a bar of a norm; "\," "\;" "\:" "\!" are spacing.

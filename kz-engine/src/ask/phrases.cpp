@@ -77,11 +77,6 @@ bool is_yes_no_opener(std::string_view w) {
     return std::find(kOpeners.begin(), kOpeners.end(), w) != kOpeners.end();
 }
 
-bool is_sentence_end(const Token& t) {
-    return t.kind == TokenKind::symbol && t.text.size() == 1 &&
-           std::string_view(".?!;").find(t.text[0]) != std::string_view::npos;
-}
-
 // A word token's compared form: its lower-case text without apostrophes.
 std::string compared_form(const Token& t) { return remove_char(t.lower, '\''); }
 
@@ -201,6 +196,11 @@ std::vector<std::string> leading_numbers(std::span<const Token> tokens) {
 bool is_connector_word(std::string_view lower) { return is_connector(lower); }
 
 namespace ask_detail {
+
+bool is_sentence_end(const Token& t) {
+    return t.kind == TokenKind::symbol && t.text.size() == 1 &&
+           std::string_view(".?!;").find(t.text[0]) != std::string_view::npos;
+}
 
 // Verbs that end the words naming a quantity, as connectors do: "what
 // damping ratio gives 5 % overshoot", "what gain makes the loop stable".

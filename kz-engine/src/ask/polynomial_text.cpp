@@ -36,8 +36,6 @@ struct PolyToken {
     char op = 0;       // + - * / ^ ( ) =
 };
 
-bool ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-
 // The digit of a superscript character, or -1.
 int superscript_digit(char32_t c) {
     switch (c) {
@@ -81,9 +79,9 @@ std::optional<std::vector<PolyToken>> poly_tokens(std::u32string_view s) {
             i = k;
             continue;
         }
-        if (ascii_letter(c) || c == U'_') {
+        if (is_ascii_letter(c) || c == U'_') {
             std::size_t k = i + 1;
-            while (k < s.size() && (ascii_letter(s[k]) || is_ascii_digit(s[k]) || s[k] == U'_')) ++k;
+            while (k < s.size() && (is_ascii_letter(s[k]) || is_ascii_digit(s[k]) || s[k] == U'_')) ++k;
             out.push_back({PolyToken::Name, encode_text(s.substr(i, k - i)), 0});
             i = k;
             continue;
