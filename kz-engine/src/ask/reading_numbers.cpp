@@ -379,35 +379,32 @@ void CapabilityReader::stated_numbers() {
     Placement placement = place_values(rows, 1.5f);
     std::vector<std::pair<std::size_t, std::size_t>> pairs = placement.pairs;
     std::size_t left = placement.rows.size();
-    if (placement.rows.size() == 1) {
+    // One value that no words place may still go to the one required input
+    // left that it can only be: a plain number to a plain value ("the value
+    // 5") when no words at all stand for it; a number with a unit that no
+    // input's words name ("the phase at 1.5 Hz" beside "natural frequency
+    // 2 Hz") to the one required input left that takes its unit, which only
+    // the greedy rivalry held it back from. A value that goes on a list after
+    // another of its name is never such a value.
+    if (placement.rows.size() == 1 && !goes_on[placement.rows[0]]) {
         const std::size_t r = placement.rows[0];
-        std::optional<std::size_t> lone;
-        std::size_t required = 0;
-        for (std::size_t c : placement.columns)
-            if (inputs[c]->required && required++ == 0) lone = c;
-        const bool silent = std::all_of(rows[r].begin(), rows[r].end(), [](float v) { return v == 0.0f; });
-        if (required == 1 && silent && !goes_on[r] && lone_number_fits(numbers[r], *inputs[*lone]) &&
-            !time_named_apart(T_, numbers[r], *words[*lone])) {
-            pairs.emplace_back(r, *lone);
-            left = 0;
-        }
-        // A number with a unit that no input's words name ("the phase at
-        // 1.5 Hz" beside "natural frequency 2 Hz") goes to the one required
-        // input left that takes its unit: the unit tells it from the input
-        // already named, which only the greedy rivalry held it back from.
         const StatedNumber& s = numbers[r];
-        const bool unnamed = std::all_of(words.begin(), words.end(), [&](const WordSet* w) {
-            return context_score(s.context, *w, index_.idf) == 0.0f;
-        });
-        if (left == 1 && s.unit && !zero_dimension(s.unit->unit.dim) && unnamed && !s.percent && !goes_on[r]) {
-            std::optional<std::size_t> only;
-            std::size_t count = 0;
+        std::optional<std::size_t> only;
+        std::size_t count = 0;
+        if (!s.unit || zero_dimension(s.unit->unit.dim)) {
+            for (std::size_t c : placement.columns)
+                if (inputs[c]->required && count++ == 0) only = c;
+            const bool silent = std::all_of(rows[r].begin(), rows[r].end(), [](float v) { return v == 0.0f; });
+            if (!silent || (count == 1 && !lone_number_fits(s, *inputs[*only]))) count = 0;
+        } else if (!s.percent && std::all_of(words.begin(), words.end(), [&](const WordSet* w) {
+                       return context_score(s.context, *w, index_.idf) == 0.0f;
+                   })) {
             for (std::size_t c : placement.columns)
                 if (inputs[c]->required && unit_fits(*inputs[c], s.unit) && count++ == 0) only = c;
-            if (count == 1 && !time_named_apart(T_, s, *words[*only])) {
-                pairs.emplace_back(r, *only);
-                left = 0;
-            }
+        }
+        if (count == 1 && !time_named_apart(T_, s, *words[*only])) {
+            pairs.emplace_back(r, *only);
+            left = 0;
         }
     }
     // A percent that no words place goes to the one input left whose
@@ -1188,7 +1185,7 @@ bool CapabilityReader::time_after_step(const StatedNumber& s) const {
     static constexpr std::array<std::string_view, 6> kSteps = {"step",     "bump",     "change",
                                                                "increase", "decrease", "jump"};
     for (std::size_t k = after + 1; k < T_.size() && k <= after + 6; ++k) {
-        if (T_[k].text == "." || T_[k].text == "?" || T_[k].text == ";" || T_[k].text == ",") return false;
+        if (is_sentence_end(T_[k]) || T_[k].text == ",") return false;
         if (std::find(kSteps.begin(), kSteps.end(), T_[k].lower) != kSteps.end()) return true;
     }
     return false;

@@ -113,7 +113,7 @@ std::vector<Token> join_durations(std::vector<Token> tokens) {
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const Token& t = tokens[k];
         // "a minute and a half", "an hour and a half".
-        if ((is_word(t, "a") || is_word(t, "an")) && k + 1 < tokens.size()) {
+        if ((is_word(t, "a") || is_word(t, "an")) && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::word) {
             Token one = t;
             one.kind = TokenKind::number;
             one.text = one.lower = "1";
@@ -121,7 +121,7 @@ std::vector<Token> join_durations(std::vector<Token> tokens) {
             std::vector<Token> probe{one};
             for (std::size_t j = k + 1; j < tokens.size() && j < k + 4; ++j) probe.push_back(tokens[j]);
             const std::optional<UnitAfter> unit = time_unit_after(probe, 0);
-            if (unit && tokens[k + 1].kind == TokenKind::word) {
+            if (unit) {
                 const std::size_t half = and_a_half(tokens, k + 1 + unit->count);
                 if (half) {
                     out.push_back(number_token(1.5, t));
