@@ -587,6 +587,15 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"magnitude of G(s) = 10/(s^2+2s+10) at s = -1 ± j2", "SOLVED", "ctrl_tf_evaluate", "s_im=2.0", "magnitude"},
         {"root locus gain at s = -1 + j0.5 for G(s) = 1/(s(s+2))", "SOLVED", "ctrl_locus_gain_at_point", "s_im=0.5",
          "K"},
+        // A pole written by its symbols holds no number: "j" multiplies the
+        // symbol after it; a lone "j" before a word or the end is 1.
+        {"What's the percent overshoot? The poles are at -sigma ± j wd with sigma = 2.5 and wd = 6 rad/s", "SOLVED",
+         "ctrl_second_order_from_poles", "wd=6.0", "PO"},
+        {"percent overshoot for poles at s = -σ ± j ωd, σ = 2.5, ωd = 6", "SOLVED", "ctrl_second_order_from_poles",
+         "sigma=2.5", "PO"},
+        {"poles at -2 ± j, damping ratio?", "SOLVED", "ctrl_second_order_from_poles", "wd=1.0", "zeta"},
+        {"what is the damping ratio of the poles -1 + j and -1 - j", "SOLVED", "ctrl_second_order_from_poles",
+         "sigma=1.0", "zeta"},
         // Dead times, never a negative number.
         {"first-order Pade approximation of e^{-2s}", "SOLVED", "ctrl_pade", "theta=2.0", "den"},
         {"first-order Pade approximation of e^(-0.5s)", "SOLVED", "ctrl_pade", "theta=0.5", "den"},

@@ -164,6 +164,24 @@ std::optional<WrittenExpression> expression_at(std::span<const Token> T, std::si
 
 bool imaginary_unit(const Token& t) { return t.kind == TokenKind::word && (t.lower == "j" || t.lower == "i"); }
 
+// What a lone "j" multiplies when a symbol follows it: "-sigma ± j wd",
+// "σ ± jω_d", "j*w" write a pole by its symbols, with no number in it. A
+// symbol is a Greek letter or its name, a word with "_", or a word of one
+// or two characters that is no English word.
+bool multiplies_j(const Token& t) {
+    if (t.text == "*") return true;
+    if (t.kind != TokenKind::word) return false;
+    static constexpr std::array<std::string_view, 12> kGreek = {"alpha",  "beta", "gamma", "delta", "zeta",  "theta",
+                                                                "lambda", "mu",   "sigma", "tau",   "omega", "phi"};
+    for (std::string_view g : kGreek)
+        if (t.lower.starts_with(g)) return true;
+    if (t.lower.find('_') != std::string::npos || static_cast<unsigned char>(t.lower[0]) >= 0x80) return true;
+    static constexpr std::array<std::string_view, 20> kShort = {"a",  "an", "as", "at", "be", "by", "do",
+                                                                "go", "if", "in", "is", "it", "no", "of",
+                                                                "on", "or", "so", "to", "up", "we"};
+    return t.lower.size() <= 2 && std::find(kShort.begin(), kShort.end(), t.lower) == kShort.end();
+}
+
 // "-1 + 2j", "-2 ± 3j", "2j", "-1 + j" from position k: the value, whether
 // a "±" stood in it, and the position after it.
 std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k) {
@@ -195,7 +213,7 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
             im = sign * std::strtod(digits.c_str(), nullptr);
             return true;
         }
-        if (at < n && imaginary_unit(T[at])) {
+        if (at < n && imaginary_unit(T[at]) && !(at + 1 < n && multiplies_j(T[at + 1]))) {
             im = sign;
             after = at + 1;
             return true;
