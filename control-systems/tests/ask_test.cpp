@@ -2423,3 +2423,21 @@ TEST(ControlAsk, AYesOrNoQuestionInTheClauseAfterTheValues) {
     EXPECT_EQ(answer_value(ask(cases[0].question), "stable"), "false");
     EXPECT_EQ(answer_value(ask(cases[1].question), "stable"), "true");
 }
+
+TEST(ControlAsk, ATuningMethodSaidByNameIsTheMethodAsked) {
+    // A gain, a dead time and a time constant fit several tables; the one
+    // the question names answers, wherever its name stands. Naming none
+    // leaves the choice to the user.
+    const Answered cases[] = {
+        {"From the bump test I read off a process gain of 1.8, an apparent dead time of 12 s and an apparent time "
+         "constant of 95 s. The boss wants classic Ziegler-Nichols PID numbers. What proportional gain should I "
+         "enter?",
+         "SOLVED", "ctrl_zn_reaction", "Kp", R"({"K":1.8,"L":12.0,"T":95.0,"controller":"PID"})"},
+        {"gain 1.8, dead time 12 s, time constant 95 s, ziegler nichols PI: Kp?", "SOLVED", "ctrl_zn_reaction", "Kp",
+         R"({"K":1.8,"L":12.0,"T":95.0,"controller":"PI"})"},
+        {"gain 1.8, dead time 12 s, time constant 95 s, Cohen-Coon PI: Kp?", "SOLVED", "ctrl_cohen_coon", "Kp",
+         R"({"K":1.8,"tau":95.0,"theta":12.0,"controller":"PI"})"},
+        {"gain 1.8, dead time 12 s, time constant 95 s, PI: Kp?", "AMBIGUOUS", "ctrl_cohen_coon", "", ""},
+    };
+    expect_answers(cases);
+}

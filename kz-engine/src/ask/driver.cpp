@@ -327,6 +327,59 @@ const Reading* same_verdict(const Model& model, const Reading& reference, const 
     return first->first;
 }
 
+// The proper names in a capability's name, normalised: its words that begin
+// with a capital and hold a piece that is no English word ("Ziegler-Nichols",
+// "Cohen-Coon", "SIMC", "Kalman", "Tustin"), each as its pieces.
+std::vector<std::vector<std::string>> proper_names(std::string_view name) {
+    std::vector<std::vector<std::string>> out;
+    for (std::string_view word : split_text(name, ' ')) {
+        while (!word.empty() && std::string_view("(),:").find(word.front()) != std::string_view::npos)
+            word.remove_prefix(1);
+        while (!word.empty() && std::string_view("(),:").find(word.back()) != std::string_view::npos)
+            word.remove_suffix(1);
+        if (word.ends_with("'s")) word.remove_suffix(2);
+        if (word.empty() || !std::isupper(static_cast<unsigned char>(word.front()))) continue;
+        std::vector<std::string> pieces;
+        bool proper = false;
+        for (std::string_view piece : split_text(word, '-')) {
+            const std::string lower = lower_case(piece);
+            if (lower.empty()) continue;
+            proper = proper || !is_english_word(lower);
+            pieces.push_back(normalize_word(lower));
+        }
+        if (proper) out.push_back(std::move(pieces));
+    }
+    return out;
+}
+
+// The question says one of the capability's proper names, whole or as its
+// pieces ("Ziegler-Nichols", "Ziegler Nichols", "ZN").
+bool says_proper_name(const Model& model, const std::string& key, const std::vector<std::string>& words) {
+    const auto said = [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+    for (const std::vector<std::string>& pieces : proper_names(capability_name_kind(model, key).name)) {
+        std::string whole;
+        for (const std::string& p : pieces) whole += (whole.empty() ? "" : "-") + p;
+        if (said(normalize_word(whole)) || said(whole) || std::all_of(pieces.begin(), pieces.end(), said)) return true;
+    }
+    return false;
+}
+
+// Of readings that come close, the one clean reading whose capability the
+// question calls by its proper name while it names none of the others
+// ("classic Ziegler-Nichols PID numbers" from a gain, a dead time and a
+// time constant is not Cohen-Coon's table): a method said by name is the
+// method asked.
+const Reading* called_by_name(const Model& model, const std::vector<const Reading*>& close,
+                              const std::vector<std::string>& words) {
+    const Reading* called = nullptr;
+    for (const Reading* r : close) {
+        if (!r || !says_proper_name(model, r->key, words)) continue;
+        if (called) return nullptr;
+        called = r;
+    }
+    return called && called->clean() ? called : nullptr;
+}
+
 // The question asks with a word the capability's texts do not hold.
 bool asks_foreign_word(const Reading& r) {
     return std::any_of(r.soft_doubts.begin(), r.soft_doubts.end(), [](const std::string& d) {
@@ -1840,6 +1893,14 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         }
         Value record = answer_record(model, *reference, "reader", alternatives_json(model, alternatives));
         if (results_agree(model, *reference, record, others)) return record;
+        std::vector<const Reading*> close = others;
+        close.insert(close.begin(), &*reference);
+        if (const Reading* called = called_by_name(model, close, words)) {
+            std::vector<std::string> rest;
+            for (const Reading* r : close)
+                if (r && r != called) rest.push_back(r->key);
+            return answer_record(model, *called, "reader", alternatives_json(model, rest));
+        }
         std::string keys = reference->key;
         for (const std::string& k : alternatives) keys += ", " + k;
         return close_call(std::move(record),
@@ -1924,6 +1985,9 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         return answer_record(model, *reference, "reader", Value::array());
     Value record = answer_record(model, top_reading, "reader", alternatives_json(model, {reference->key}));
     if (results_agree(model, top_reading, record, {&*reference})) return record;
+    if (const Reading* called = called_by_name(model, {&top_reading, &*reference}, words))
+        return answer_record(model, *called, "reader",
+                             alternatives_json(model, {called == &top_reading ? reference->key : top_reading.key}));
     return close_call(std::move(record), "This could be " + capability_name_kind(model, top_reading.key).name + " or " +
                                              capability_name_kind(model, reference->key).name + ": choose one.");
 }
