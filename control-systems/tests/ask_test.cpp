@@ -2488,3 +2488,17 @@ TEST(ControlAsk, TheResponseAtInfinityIsItsFinalValue) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, ADampedFrequencyIsNoNaturalFrequency) {
+    // A frequency named damped is the poles' imaginary part: it goes on the
+    // input of that name, never on a natural frequency.
+    const Answered cases[] = {
+        {"zeta 0.2 and a damped frequency of 3 Hz: peak time", "NEEDS_INPUT", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.2})"},
+        {"zeta 0.2 and a natural frequency of 3 rad/s: peak time", "SOLVED", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.2,"wn":3.0})"},
+        {"decay rate 1 and a damped frequency of 3 rad/s: damping ratio?", "SOLVED", "ctrl_second_order_from_poles",
+         "zeta", R"({"sigma":1.0,"wd":3.0})"},
+    };
+    expect_answers(cases);
+}

@@ -59,18 +59,24 @@ std::int64_t saturating_int(double x) {
 // lacks that word: the tau of a first-order response is no sampling period.
 // Only a word that tells one time of the field from another counts, never
 // "time" alone. A time named before it leaves the word after it to the next
-// clause ("a time constant of 0.3 s sampled at 50 Hz").
+// clause ("a time constant of 0.3 s sampled at 50 Hz"). A frequency named
+// damped ("a damped frequency of 3 Hz") is likewise no natural frequency.
 bool time_named_apart(std::span<const Token> tokens, const StatedNumber& s, const WordSet& input) {
     if (!s.unit) return false;
-    Dimension time;
+    Dimension time, rate;
     time.exps[kDimTime] = Exponent{1, 1};
-    if (!(s.unit->unit.dim == time)) return false;
-    static constexpr std::array<std::string_view, 11> kKinds = {
+    rate.exps[kDimTime] = Exponent{-1, 1};
+    if (!(s.unit->unit.dim == time) && !(s.unit->unit.dim == rate)) return false;
+    static constexpr std::array<std::string_view, 11> kTimes = {
         "sampl", "dead", "delay", "rise", "settl", "peak", "period", "constant", "integral", "reset", "derivative"};
+    static constexpr std::array<std::string_view, 1> kRates = {"damped"};
+    const std::span<const std::string_view> kinds_said = s.unit->unit.dim == time
+                                                             ? std::span<const std::string_view>(kTimes)
+                                                             : std::span<const std::string_view>(kRates);
     const auto kinds_of = [&](const std::vector<ContextWord>& name) {
         std::vector<std::string_view> out;
         for (const ContextWord& w : name)
-            for (std::string_view kind : kKinds)
+            for (std::string_view kind : kinds_said)
                 if (w.text.starts_with(kind)) out.push_back(kind);
         return out;
     };
