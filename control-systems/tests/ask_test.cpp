@@ -2441,3 +2441,91 @@ TEST(ControlAsk, ATuningMethodSaidByNameIsTheMethodAsked) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, AMomentTheTimeIsCountedFromIsNoInput) {
+    // The responses count their time from the step: a step that comes at
+    // another moment than 0, or a time counted back from another moment,
+    // stops the reading and is never a dead time or the time asked.
+    const Answered stopped[] = {
+        {"a unit step is applied at t = 2 s to 3/(4s+1); output at t = 6 s?", "NEEDS_INPUT", "", "", ""},
+        {"K = 2, tau = 10 s, the step occurs at t = 5 s; y(15)?", "NEEDS_INPUT", "", "", ""},
+        {"lag K = 2, tau = 10 s, step applied at 5 s: output at 15 s", "NEEDS_INPUT", "", "", ""},
+        {"K = 3, tau = 6 s: output 1 s before t = 7 s", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(stopped);
+    EXPECT_NE(text(ask(stopped[0].question), "message").find("the step comes at 2 s"), std::string::npos);
+    // A step at t = 0 is the usual start, a time asked since the step needs
+    // no step time, and a response named before "at" is asked at that time.
+    const Answered answered[] = {
+        {"what is the output 4 s after the step, applied at t = 1 s, for 2/(3s+1)?", "SOLVED", "", "y", ""},
+        {"2/(3s+1) with a step at t = 1 s, output 4 s after the step", "SOLVED", "", "y", ""},
+        {"a unit step is applied at t = 0 to 1/(s+1); output at t = 2 s", "SOLVED", "ctrl_step_response", "y",
+         R"({"num":[1.0],"den":[1.0,1.0],"t":2.0,"A":1.0})"},
+        {"FOPDT K = 1.5, tau = 6 s, theta = 2 s, unit step at t = 0: output at t = 8 s", "SOLVED", "ctrl_fopdt_step",
+         "y", R"({"K":1.5,"tau":6.0,"theta":2.0,"t":8.0,"A":1.0})"},
+        {"unit step response of 1/(s+1) at t = 2 s", "SOLVED", "ctrl_step_response", "y", ""},
+    };
+    expect_answers(answered);
+    for (const char* q : {answered[0].question, answered[1].question})
+        EXPECT_EQ(answer_value(ask(q), "y"), answer_value(ask("2/(3s+1): output at t = 4 s"), "y")) << q;
+}
+
+TEST(ControlAsk, ALevelReachedIsNoBandStepSizeOrTime) {
+    // "to reach 90 %" asks the time a level is reached, which no capability
+    // here gives: the percent is no settling band, step size or time, and
+    // the question stops rather than answer another quantity.
+    const Answered stopped[] = {
+        {"how long does 1/(5s+1) take to reach 90 % of its final value?", "NEEDS_INPUT", "", "", ""},
+        {"how long does the exact step response of 4/(s^2+2s+4) take to reach 90 %?", "NEEDS_INPUT", "", "", ""},
+        {"for 2/(4s+1), at what time does the step response reach 50 % of the final value?", "NEEDS_INPUT", "", "", ""},
+        {"zeta = 0.5, wn = 2 rad/s: how long until the output reaches 98 %?", "NEEDS_INPUT", "", "", ""},
+        {"zeta 0.5 wn 2 rad/s: time for the response to rise to 95 %", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(stopped);
+    EXPECT_NE(text(ask(stopped[1].question), "message").find("reaches 90 %"), std::string::npos);
+    // A band said with "within", an overshoot that reaches a size, and a
+    // percent of a settling time's name keep their inputs.
+    const Answered answered[] = {
+        {"settling time within a 5 % band for zeta = 0.5, wn = 4 rad/s", "SOLVED", "ctrl_settling_time", "Ts",
+         R"({"zeta":0.5,"wn":4.0,"band":0.05})"},
+        {"20 % overshoot and a 2 % settling time of 4 s: desired poles", "SOLVED", "ctrl_specs_to_poles", "",
+         R"({"OS":0.2,"Ts":4.0})"},
+        {"the overshoot reaches 20 %: damping ratio?", "SOLVED", "ctrl_damping_from_overshoot", "zeta",
+         R"({"OS":0.2})"},
+    };
+    expect_answers(answered);
+    // A percent is never a time: the 5 % of "the 5 % settling time" is no
+    // settling time of 0.05 s.
+    const Value r = ask("with 16 % overshoot and wn = 3 rad/s, what is the 5 % settling time?");
+    EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT");
+    EXPECT_EQ(text(r, "inputs").find("\"Ts\""), std::string::npos) << text(r, "inputs");
+}
+
+TEST(ControlAsk, TheResponseAtInfinityIsItsFinalValue) {
+    // y(t) as t goes to infinity and y(∞) ask where the response ends up:
+    // no step size is a time, and a written transform keeps the theorem.
+    const Answered cases[] = {
+        {"y(t) for a unit step into 4/(s+4) when t goes to infinity", "SOLVED", "ctrl_dc_gain", "final_value",
+         R"({"num":[4.0],"den":[1.0,4.0],"A":1.0})"},
+        {"y(t) as t goes to infinity for a unit step into 4/(s+4)", "SOLVED", "ctrl_dc_gain", "final_value", ""},
+        {"y(infinity) for a step of 2 into 3/(s+1)", "SOLVED", "ctrl_dc_gain", "final_value",
+         R"({"num":[3.0],"den":[1.0,1.0],"A":2.0})"},
+        {"Y(s) = 3(s+4)/(s(s+2)(s+6)). What's y(∞)?", "SOLVED", "ctrl_final_value_theorem", "", ""},
+        {"y(t) at t = 2 s for a unit step into 4/(s+4)", "SOLVED", "ctrl_step_response", "y", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, ADampedFrequencyIsNoNaturalFrequency) {
+    // A frequency named damped is the poles' imaginary part: it goes on the
+    // input of that name, never on a natural frequency.
+    const Answered cases[] = {
+        {"zeta 0.2 and a damped frequency of 3 Hz: peak time", "NEEDS_INPUT", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.2})"},
+        {"zeta 0.2 and a natural frequency of 3 rad/s: peak time", "SOLVED", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.2,"wn":3.0})"},
+        {"decay rate 1 and a damped frequency of 3 rad/s: damping ratio?", "SOLVED", "ctrl_second_order_from_poles",
+         "zeta", R"({"sigma":1.0,"wd":3.0})"},
+    };
+    expect_answers(cases);
+}

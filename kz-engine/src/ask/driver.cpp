@@ -1154,12 +1154,38 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
     const bool gain_of_estimator = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
         return std::find(kConstantGainOf.begin(), kConstantGainOf.end(), t.lower) != kConstantGainOf.end();
     });
+    // The response's letter at infinity, or at t written while the limit
+    // in time is said later: "y(infinity)", "c(∞)", "y(t) ... when t goes
+    // to infinity". The error's letter keeps its own limit ("e(∞)"), and so
+    // does a response whose transform is written ("Y(s) = ...: y(∞)?"),
+    // which the final value theorem reads.
+    bool transform = false;
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k)
+        transform = transform || ((tokens[k].lower == "y" || tokens[k].lower == "c") && tokens[k + 1].text == "(" &&
+                                  tokens[k + 2].lower == "s");
+    const auto response_letter = [&](std::size_t k) -> std::size_t {
+        if (transform || k >= tokens.size() || (tokens[k].lower != "y" && tokens[k].lower != "c")) return 0;
+        if (k + 3 >= tokens.size() || tokens[k + 1].text != "(" || tokens[k + 3].text != ")") return 0;
+        const std::string& arg = tokens[k + 2].lower;
+        if (arg == "infinity" || arg == "inf" || arg == "∞") return 4;
+        if (arg != "t") return 0;
+        for (std::size_t m = k + 4; m < tokens.size(); ++m)
+            if (time_to_infinity(tokens, m)) return 4;
+        return 0;
+    };
+    bool limit_said = false;
     std::vector<Token> out;
     out.reserve(tokens.size() + 4);
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const Token& t = tokens[k];
         if (t.kind != TokenKind::word) {
             out.push_back(t);
+            continue;
+        }
+        if (const std::size_t n = response_letter(k)) {
+            append_words(out, "final value", t.space_before);
+            limit_said = true;
+            k += n - 1;
             continue;
         }
         std::size_t noun = 0;
@@ -1183,7 +1209,8 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
         // infinity" or "as K tends to infinity" is another limit.
         // After "where does y(t) end up" it says the same again.
         if (const std::size_t n = time_to_infinity(tokens, k)) {
-            const bool said = out.size() >= 2 && out.back().lower == "value" && out[out.size() - 2].lower == "final";
+            const bool said =
+                limit_said || (out.size() >= 2 && out.back().lower == "value" && out[out.size() - 2].lower == "final");
             if (!said) append_words(out, "final value", t.space_before);
             k += n - 1;
             continue;

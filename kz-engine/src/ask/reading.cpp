@@ -88,6 +88,7 @@ Reading CapabilityReader::read() && {
     own_equation();
     delays();
     expression_gains();
+    moments_in_time();
     values_by_name();
     // After the values written by name: "a = 0.9" beside "random walk"
     // keeps its own value.
@@ -101,6 +102,7 @@ Reading CapabilityReader::read() && {
     equation_identity();
     peaks_cycles_apart();
     percent_times();
+    levels_reached();
     measured_response();
     step_changes();
     ramp_slope();

@@ -136,6 +136,8 @@ public:
     Reading read() &&;
 
 private:
+    // A level the response reaches is asked ("how long to reach 90 %").
+    bool level_reached_ = false;
     void doubt(std::string text) { reading_.doubts.push_back(std::move(text)); }
     // A doubt about the wording only: it lowers the reading's score.
     void soft_doubt(std::string text) { reading_.soft_doubts.push_back(std::move(text)); }
@@ -334,6 +336,9 @@ private:
     bool response_at_time(const StatedNumber& s) const;
     bool time_after_step(const StatedNumber& s) const;
     bool time_since_step(const InputSpec& in);
+    bool time_input(const InputSpec& in);
+    void moments_in_time();
+    void levels_reached();
 
     // ---- An order written as an ordinal: "second-order", "a third order" ----
 

@@ -164,6 +164,7 @@ std::optional<std::string> CapabilityReader::number_for_yes_or_no() const {
 
 void CapabilityReader::asked_output() {
     reading_.target = find_asked_output(proc_, T_);
+    if (level_reached_) reading_.target.reset();
     // "solve A^T P A - P + Q = 0" asks for the P of its own equation.
     if (!reading_.target) reading_.target = equation_target_;
     target_unsure_ = true;

@@ -59,18 +59,24 @@ std::int64_t saturating_int(double x) {
 // lacks that word: the tau of a first-order response is no sampling period.
 // Only a word that tells one time of the field from another counts, never
 // "time" alone. A time named before it leaves the word after it to the next
-// clause ("a time constant of 0.3 s sampled at 50 Hz").
+// clause ("a time constant of 0.3 s sampled at 50 Hz"). A frequency named
+// damped ("a damped frequency of 3 Hz") is likewise no natural frequency.
 bool time_named_apart(std::span<const Token> tokens, const StatedNumber& s, const WordSet& input) {
     if (!s.unit) return false;
-    Dimension time;
+    Dimension time, rate;
     time.exps[kDimTime] = Exponent{1, 1};
-    if (!(s.unit->unit.dim == time)) return false;
-    static constexpr std::array<std::string_view, 11> kKinds = {
+    rate.exps[kDimTime] = Exponent{-1, 1};
+    if (!(s.unit->unit.dim == time) && !(s.unit->unit.dim == rate)) return false;
+    static constexpr std::array<std::string_view, 11> kTimes = {
         "sampl", "dead", "delay", "rise", "settl", "peak", "period", "constant", "integral", "reset", "derivative"};
+    static constexpr std::array<std::string_view, 1> kRates = {"damped"};
+    const std::span<const std::string_view> kinds_said = s.unit->unit.dim == time
+                                                             ? std::span<const std::string_view>(kTimes)
+                                                             : std::span<const std::string_view>(kRates);
     const auto kinds_of = [&](const std::vector<ContextWord>& name) {
         std::vector<std::string_view> out;
         for (const ContextWord& w : name)
-            for (std::string_view kind : kKinds)
+            for (std::string_view kind : kinds_said)
                 if (w.text.starts_with(kind)) out.push_back(kind);
         return out;
     };
@@ -319,7 +325,7 @@ void CapabilityReader::stated_numbers() {
             if (period && !((rate_free || running) && rate_for_period(s, *inputs[j]))) continue;
             if (!period && running) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
-            if (s.percent && time_to_a_percent(*inputs[j])) continue;
+            if (s.percent && (time_to_a_percent(*inputs[j]) || time_input(*inputs[j]))) continue;
             if (time_named_apart(T_, s, *words[j])) continue;
             row[j] = context_score(s.context, *words[j], index_.idf);
             if (!joint_shared(s.context, j)) row[j] -= 0.5f * context_score(s.context, shared[j], index_.idf);
@@ -417,7 +423,7 @@ void CapabilityReader::stated_numbers() {
         for (std::size_t c : placement.columns) {
             const bool taken = std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.second == c; });
             const std::string meaning = lower_case(inputs[c]->meaning);
-            if (!taken && !kind_dimension(*inputs[c]) && !time_to_a_percent(*inputs[c]) &&
+            if (!taken && !kind_dimension(*inputs[c]) && !time_to_a_percent(*inputs[c]) && !time_input(*inputs[c]) &&
                 (meaning.find('%') != std::string::npos || meaning.find("percent") != std::string::npos) &&
                 count++ == 0)
                 only = c;
@@ -1045,6 +1051,7 @@ bool CapabilityReader::lone_number_fits(const StatedNumber& s, const InputSpec& 
     if (!std::isfinite(x) || kind_dimension(in)) return false;
     if (in.type == "integer" && !integral(x)) return false;
     if (s.unit && !zero_dimension(s.unit->unit.dim)) return false;
+    if (s.percent && time_input(in)) return false;
     for (const std::string& w : words_of(in.meaning))
         if (!is_list_noun(w) && char_count(w) != 1) return false;
     for (const OutputSpec& out : proc_.outputs)
@@ -1199,6 +1206,117 @@ bool CapabilityReader::time_since_step(const InputSpec& in) {
     const std::optional<InputUnit>& unit = unit_of(in);
     if (kind_dimension(in) || !unit || unit->unit.dim.exps[kDimTime] != Exponent{1, 1}) return false;
     return in.meaning.find("time after the step") != std::string::npos;
+}
+
+// An input in a unit of time ("time in seconds", "2 % settling time in
+// seconds"): a percent is never its value.
+bool CapabilityReader::time_input(const InputSpec& in) {
+    const std::optional<InputUnit>& unit = unit_of(in);
+    return !kind_dimension(in) && unit && unit->unit.dim.exps[kDimTime] == Exponent{1, 1};
+}
+
+// ---- Moments a time is counted from: "a step applied at t = 2 s", "1 s
+// before t = 7 s" ----
+
+// A time that says when the step comes ("a unit step is applied at t = 2 s",
+// "the step occurs at 5 s", "with a step at t = 1 s") is no input: the
+// responses here count their time from the step. At t = 0 it is the usual
+// start and reads as nothing; at another moment it stops the reading, since
+// a time asked on the clock ("output at t = 6 s") is not the time since the
+// step, unless the asked time is itself counted from the step ("4 s after
+// the step"). A time said back from another moment ("1 s before t = 7 s",
+// "2 s earlier") is an offset no input takes either, never a dead time.
+void CapabilityReader::moments_in_time() {
+    const std::size_t n = T_.size();
+    bool counted_from_step = false;
+    for (std::size_t p = 0; p < n && !counted_from_step; ++p) {
+        if (T_[p].kind != TokenKind::number) continue;
+        StatedNumber s;
+        s.position = p;
+        s.unit = stated_unit_after(T_, p);
+        counted_from_step = time_after_step(s);
+    }
+    static constexpr std::array<std::string_view, 7> kStepComes = {"step",      "steps",   "applied",   "occurs",
+                                                                   "occurring", "happens", "introduced"};
+    static constexpr std::array<std::string_view, 6> kResponse = {"output", "y", "y(t)", "response", "value", "is"};
+    const auto take = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k <= to && k < n; ++k) used_[k] = true;
+    };
+    for (std::size_t p = 0; p < n; ++p) {
+        if (T_[p].kind != TokenKind::number || used_[p] || !std::isfinite(T_[p].value)) continue;
+        const std::optional<UnitAfter> unit = stated_unit_after(T_, p);
+        const bool time = unit && unit->unit.dim.exps[kDimTime] == Exponent{1, 1};
+        const std::size_t end = p + (unit ? unit->count : 0);
+        // "at t = 2 s", "at t = 2", "at 2 s"
+        const bool named_t = p >= 2 && T_[p - 1].text == "=" && T_[p - 2].lower == "t";
+        const std::size_t at = named_t ? p - 2 : p;
+        bool step_time = false;
+        if ((time || named_t) && at >= 2 && T_[at - 1].lower == "at") {
+            // The words right before "at", within the clause: a response
+            // named there asks it at that time ("the step response at 2 s").
+            for (std::size_t k = at - 1; k-- > 0 && k + 5 >= at;) {
+                if (T_[k].kind != TokenKind::word) break;
+                if (std::find(kResponse.begin(), kResponse.end(), T_[k].lower) != kResponse.end() &&
+                    T_[k].lower != "is")
+                    break;
+                if (std::find(kStepComes.begin(), kStepComes.end(), T_[k].lower) != kStepComes.end()) {
+                    step_time = true;
+                    break;
+                }
+            }
+        }
+        if (step_time) {
+            take(at, end);
+            if (T_[p].value != 0.0 && !counted_from_step)
+                doubt("the step comes at " + T_[p].text + (unit ? " " + unit->text : std::string()) +
+                      ", and the time this capability takes counts from the step");
+            continue;
+        }
+        if (!time || end + 1 >= n) continue;
+        const Token& next = T_[end + 1];
+        const bool back =
+            next.lower == "earlier" || (next.lower == "before" && end + 2 < n &&
+                                        (T_[end + 2].lower == "t" || T_[end + 2].kind == TokenKind::number));
+        if (!back) continue;
+        take(p, end + 1);
+        doubt(T_[p].text + " " + unit->text + " " + next.lower +
+              " counts back from another moment, which no input of this capability takes");
+    }
+}
+
+// ---- A level reached: "how long to reach 90 % of the final value" ----
+
+// A percent the response reaches ("to reach 90 %", "rises to 95 %", "gets
+// to 50 % of its final value") is the level whose time is asked: no
+// settling band, step size or time is it. The times to a percent that an
+// input takes are read before; any other level stops the reading, since no
+// input here answers the time it is reached at, and no result of the
+// capability is the time asked (a peak time is no time to 90 %).
+void CapabilityReader::levels_reached() {
+    const std::size_t n = T_.size();
+    static constexpr std::array<std::string_view, 7> kReach = {"reach", "reaches", "reached", "reaching",
+                                                               "hit",   "hits",    "attain"};
+    for (std::size_t p = 1; p + 1 < n; ++p) {
+        if (T_[p].kind != TokenKind::number || used_[p] || !percent_after(p)) continue;
+        const std::string& before = T_[p - 1].lower;
+        bool level = std::find(kReach.begin(), kReach.end(), before) != kReach.end();
+        if (!level && before == "to" && p >= 2) {
+            const std::string& verb = T_[p - 2].lower;
+            level = verb == "rise" || verb == "rises" || verb == "rising" || verb == "get" || verb == "gets" ||
+                    verb == "climb" || verb == "climbs";
+        }
+        if (!level) continue;
+        // "an overshoot reaching 20 %", "reaches 20 % overshoot": a peak's
+        // size, not a level of the final value.
+        bool overshoot = false;
+        for (std::size_t k = p >= 4 ? p - 4 : 0; k < std::min(n, p + 4); ++k)
+            overshoot = overshoot || T_[k].lower.starts_with("overshoot");
+        if (overshoot) continue;
+        used_[p] = used_[p + 1] = true;
+        level_reached_ = true;
+        doubt("the question asks when the response reaches " + T_[p].text +
+              " %, a level no input of this capability is the time to");
+    }
 }
 
 // An input that is the time a response is taken at: a time whose meaning
