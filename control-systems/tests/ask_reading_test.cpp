@@ -768,6 +768,14 @@ TEST(ControlReading, LinearEquationsInTimeAreReadAsTheirTransferFunctions) {
         {"ctrl_discrete_step",
          "The difference equation y[k] = 0.75y[k-1] + 0.25u[k-1] is driven by a unit step from k = 0. Compute y[5].",
          "numz=[0.25] denz=[1.0,-0.75] k=5.0 A=1.0"},
+        // So is "at k = 0" in the clause of the step; in a clause of its
+        // own it is the sample asked.
+        {"ctrl_discrete_step",
+         "A sampled temperature model is G(z) = 0.09/(z - 0.91). A unit step goes in at k = 0; what does the "
+         "output read at sample 10?",
+         "numz=[0.09] denz=[1.0,-0.91] k=10 A=1.0"},
+        {"ctrl_discrete_step", "G(z) = 0.09/(z - 0.91), unit step: output at k = 0?",
+         "numz=[0.09] denz=[1.0,-0.91] k=0.0 A=1.0"},
     };
     for (const auto& c : cases) {
         const kz::Reading r = read(c.key, c.question);
@@ -936,6 +944,13 @@ TEST(ControlReading, TheVarianceOfANoiseLetterGoesToTheInputOfThatNoise) {
         {"ctrl_kalman_scalar_steady", "x(k+1) = 0.9 x(k) + w, var w = 1, z = x + v, var v = 2: steady Kalman gain",
          "a=0.9 c=1.0 q=1.0 r=2.0"},
         {"ctrl_kalman_scalar_step", "var(w) = 0.5, var(v) = 2, x = 1, P = 1, a = 1, z = 3: Kalman step",
+         "x=1.0 P=1.0 a=1.0 q=0.5 r=2.0 z=3.0"},
+        // A ";" that ends a clause after the value makes no matrix of it.
+        {"ctrl_kalman_scalar_step",
+         "x(k+1) = x(k) + w, var w = 0.2; z = x + v, var v = 1. Last estimate 3 with variance 1, new reading 3.5. "
+         "Updated estimate?",
+         "x=3.0 P=1.0 a=1.0 q=0.2 r=1.0 z=3.5"},
+        {"ctrl_kalman_scalar_step", "Kalman step: x = 1; P = 1; a = 1; q = 0.5; r = 2; z = 3",
          "x=1.0 P=1.0 a=1.0 q=0.5 r=2.0 z=3.0"},
         {"ctrl_kalman_bucy", "xdot = -x + w, y = x + v, the variance of w is 4 and var v = 1: Kalman-Bucy gain",
          "A=[[-1.0]] C=[1.0] W=[[4.0]] V=1.0"},

@@ -610,6 +610,8 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1", "SOLVED", "ctrl_lqr", "Q=[[1.0,0.0],[0.0,1.0]]", "K"},
         {"LQR gain for A = 0 1; 0 0 and B = [0; 1] with Q = eye(2), R = 1", "SOLVED", "ctrl_lqr",
          "A=[[0.0,1.0],[0.0,0.0]]", "K"},
+        {"LQR gain for A = 0 1; 0 0; B = [0; 1]; Q = eye(2); R = 1", "SOLVED", "ctrl_lqr", "A=[[0.0,1.0],[0.0,0.0]]",
+         "K"},
         // A number times the identity or a diagonal matrix.
         {"LQR gain for A = [0 1; 0 0], B = [0; 1], Q = 2*eye(2), R = 1", "SOLVED", "ctrl_lqr",
          "Q=[[2.0,0.0],[0.0,2.0]]", "K"},

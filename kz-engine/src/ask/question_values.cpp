@@ -431,10 +431,11 @@ std::optional<WrittenMatrix> written_matrix_at(std::span<const Token> T, std::si
         m.text = joined(T, k, end);
     } else if (T[k].kind == TokenKind::number && k >= 2 && T[k - 1].text == "=" && T[k - 2].kind == TokenKind::word) {
         // "A = 0 1; -4 -5", the input field's own form: numbers and ";"
-        // after a name and "=", one ";" at least.
+        // after a name and "=", one ";" between numbers at least. A ";"
+        // that ends a clause ("var w = 0.2; z = x + v") separates no rows.
         std::size_t at = k, rows = 0;
         while (at < n && (T[at].kind == TokenKind::number || T[at].text == ";")) {
-            rows += T[at].text == ";";
+            rows += T[at].text == ";" && at + 1 < n && T[at + 1].kind == TokenKind::number;
             ++at;
         }
         if (rows == 0) return std::nullopt;

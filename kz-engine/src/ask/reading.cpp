@@ -53,15 +53,22 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
     // estimate").
     for (const auto& [begin, end] : named_formulas(tokens))
         for (std::size_t k = begin; k < end && k < used_.size(); ++k) used_[k] = true;
-    // "a unit step at t = 0" says when the input starts, the convention
-    // of every response here, not the time a response is asked at.
-    for (std::size_t k = 0; k + 3 < tokens.size(); ++k)
-        if (tokens[k].lower == "at" && tokens[k + 1].lower == "t" && tokens[k + 2].text == "=" &&
-            tokens[k + 3].kind == TokenKind::number && tokens[k + 3].value == 0.0 &&
-            std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(k >= 3 ? k - 3 : 0),
-                        tokens.begin() + static_cast<std::ptrdiff_t>(k),
-                        [](const Token& w) { return w.lower == "step" || w.lower == "applied"; }))
-            used_[k + 1] = used_[k + 2] = used_[k + 3] = true;
+    // "a unit step at t = 0" and "a unit step goes in at k = 0" say when
+    // the input starts, the convention of every response here, not the
+    // time or the sample a response is asked at. The step is said in the
+    // same clause: "unit step: output at k = 0?" asks the first sample.
+    for (std::size_t k = 0; k + 3 < tokens.size(); ++k) {
+        if (tokens[k].lower != "at" || (tokens[k + 1].lower != "t" && tokens[k + 1].lower != "k") ||
+            tokens[k + 2].text != "=" || tokens[k + 3].kind != TokenKind::number || tokens[k + 3].value != 0.0)
+            continue;
+        bool step = false;
+        for (std::size_t j = k; j > 0 && j + 3 > k; --j) {
+            const Token& w = tokens[j - 1];
+            if (w.kind == TokenKind::symbol) break;
+            step = step || w.lower == "step" || w.lower == "applied";
+        }
+        if (step) used_[k + 1] = used_[k + 2] = used_[k + 3] = true;
+    }
     // A system's type is its class, no value: "a Type 1 system", "type-0".
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
         if (tokens[k].lower != "type") continue;
