@@ -273,7 +273,7 @@ TEST(NumberWords, DigitsAndWordsWithTheirUnits) {
         {"minus five", 1, NumberRead{"5", std::nullopt, 5.0, 1}},
         {"+5", 0, NumberRead{"5", std::nullopt, 5.0, 1}},
         {"-3 V", 0, NumberRead{"-3", "V", -3.0, 2}},
-        {".5", 0, NumberRead{".5", std::nullopt, 0.5, 1}},
+        {".5", 0, NumberRead{"0.5", std::nullopt, 0.5, 1}},  // written with its leading zero
         {"1.5E3", 0, NumberRead{"1.5E3", std::nullopt, 1500.0, 1}},
         {"1e999", 0, std::nullopt},
         {"10 per cent", 0, NumberRead{"10", "%", 10.0, 3}},
@@ -3728,6 +3728,89 @@ TEST(ScreenAnswers, WhatComesOutAndTheSteadyState) {
          "what integral time comes out of the plant?",
          {"ask what integral time comes out of the plant?"}},
         {"ctrl_dc_gain", "what is the output in steady state?", {"ask what is the output in steady state?"}},
+    });
+}
+
+// A page described as going one way between two things opens the page that
+// goes that way, never its reverse; where only the reverse is named, the
+// command is refused with it. Names that say no way are not touched.
+TEST(OpenClauses, TheReverseOfAWayNeverOpens) {
+    expect_page_plans({
+        {"", "open the page that turns a z-plane pole into an s-plane one", {"open control_systems/ctrl_z_to_s_pole"}},
+        {"",
+         "take me to the page that converts a z-plane pole back to the s-plane",
+         {"open control_systems/ctrl_z_to_s_pole"}},
+        {"",
+         "take me to the page that maps an s-plane pole onto the z-plane",
+         {"open control_systems/ctrl_s_to_z_pole"}},
+        {"",
+         "i need the one that converts standard PID gains to parallel ones",
+         {"open control_systems/ctrl_pid_standard_to_parallel"}},
+        {"",
+         "open the page that gives standard-form PID from parallel gains",
+         {"open control_systems/ctrl_pid_parallel_to_standard"}},
+        {"", "open parallel to standard pid conversion", {"open control_systems/ctrl_pid_parallel_to_standard"}},
+        {"", "open standard to parallel", {"open control_systems/ctrl_pid_standard_to_parallel"}},
+        {"",
+         "open the page that gets the damping ratio from the overshoot",
+         {"open control_systems/ctrl_damping_from_overshoot"}},
+        {"",
+         "open the page that gives the overshoot from the damping ratio",
+         {"open control_systems/ctrl_percent_overshoot"}},
+        {"",
+         "open the page that turns a transfer function into state space",
+         {},
+         {},
+         "no capability does \"turns a transfer function into state space\": Transfer function of a state-space "
+         "model goes the other way"},
+    });
+}
+
+// "how many" asks for a count: a value that is a number of the things
+// named answers it; the list of the things is never said for it. A count of
+// something the page shows but does not count is refused, one of something
+// it does not show goes to the question reader.
+TEST(ScreenAnswers, HowManyIsAnsweredByACountOnly) {
+    expect_page_plans({
+        {"ctrl_breakaway_points", "how many breakaway points does this locus have?", {}, "The number of points is 1."},
+        {"ctrl_locus_asymptotes", "how many asymptotes?", {}, "The number of asymptotes is 3."},
+        {"ctrl_routh_hurwitz",
+         "how many roots are in the right half-plane?",
+         {},
+         "The number of roots in the right half plane is 0."},
+        {"ctrl_pole_stability",
+         "how many poles are there?",
+         {},
+         {},
+         "the page shows no count of the poles (poles); ask for the value itself"},
+        {"ctrl_breakaway_points", "how many zeros does it have?", {"ask how many zeros does it have?"}},
+    });
+}
+
+// A decimal typed without the zero before its point is planned with it, as
+// one value and inside a list; a bound is named with it.
+TEST(SetClauses, DecimalsWithoutTheirLeadingZero) {
+    expect_page_plans({
+        {"ctrl_resonant_peak", "zeta .3", {"set zeta 0.3"}},
+        {"ctrl_resonant_peak", "set zeta to .3", {"set zeta 0.3"}},
+        {"ctrl_lqr", "R = .5", {"set R 0.5"}},
+        {"ctrl_lqr", "set R to 0.25", {"set R 0.25"}},
+        {"ctrl_routh_hurwitz", "coefficients 1 .5 .25", {"set coefficients 1, 0.5, 0.25"}},
+        {"ctrl_resonant_peak", "zeta -.3", {}, {}, "zeta would be -0.3, but it must be greater than 0"},
+    });
+    for (const auto& [typed, full] : std::initializer_list<std::pair<const char*, const char*>>{
+             {".3", "0.3"}, {"-.3", "-0.3"}, {"5.", "5"}, {"0.5", "0.5"}, {"12", "12"}, {"1e-3", "1e-3"}, {".", "."}})
+        EXPECT_EQ(full_decimal(typed), full) << typed;
+}
+
+// "z-domain" and "discrete-time" name the value in z as "in z" and
+// "discrete" do; "s-domain" names no value of a page of values in z.
+TEST(ScreenAnswers, DomainWordsNameTheVariable) {
+    expect_page_plans({
+        {"ctrl_c2d_zoh", "read out the z-domain denominator", {}, "The denominator in z is [1, -0.606531]."},
+        {"ctrl_c2d_zoh", "what's the z domain numerator?", {}, "The numerator in z is [0, 0.393469]."},
+        {"ctrl_tustin", "give me the discrete-time denominator", {}, "The denominator in z is [1, -0.904762]."},
+        {"ctrl_c2d_zoh", "what is the s-domain denominator?", {"ask what is the s-domain denominator?"}},
     });
 }
 

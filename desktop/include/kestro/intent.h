@@ -137,6 +137,9 @@ struct NumberRead {
 // The number, in digits or in words, that begins at `pos`, with its unit. A
 // spoken sign ("minus three", "negative 2.5") counts where a value begins.
 std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos);
+// A decimal as typed with the zero it leaves out before its point (".3",
+// "-.3") and without a point it ends in ("5."); other texts as they are.
+std::string full_decimal(std::string_view typed);
 // Whether words[pos] is "minus" or "negative" said as the sign of the number
 // after it, where a value begins ("set s_re to minus three", "poles at minus
 // two and minus five", "= negative 1"), rather than as a subtraction ("R

@@ -113,7 +113,16 @@ std::vector<std::string> value_words(std::string_view meaning, std::string_view 
 
 std::vector<std::string> query_stems(WordSpan topic) {
     std::vector<std::string> out;
-    for (std::string& w : content_words(topic)) out.push_back(qualifier_stem(std::move(w)));
+    for (std::string& w : content_words(topic)) {
+        // "the z-domain denominator" is the denominator in z: "domain" after
+        // a variable's letter names that variable, which is said already.
+        if ((w == "domain" || w == "domai") && !out.empty() && out.back().size() == 1 &&
+            std::isalpha(static_cast<unsigned char>(out.back().front())))
+            continue;
+        // So does "time" after "discrete": a discrete-time value is the discrete one.
+        if (w == "time" && !out.empty() && out.back() == "discre") continue;
+        out.push_back(qualifier_stem(std::move(w)));
+    }
     return out;
 }
 
@@ -426,6 +435,52 @@ std::optional<std::string> limit_answer(WordSpan subject, const ScreenView& view
     return value_sentence(*found);
 }
 
+// "how many breakaway points does this locus have?": a count is answered only
+// by a value whose meaning is a number of things ("number of points"), whose
+// words, with those of the page's name, hold every word asked and one of the
+// things counted. The list of the things themselves is never said for a
+// count: a question naming a value of the page that no count answers is
+// refused; one naming nothing of the page is left to the question reader.
+ClauseOutcome count_answer(WordSpan topic, const ScreenView& view) {
+    const std::vector<std::string> query = query_stems(topic);
+    if (query.empty()) return ClauseOutcome::not_mine();
+    const std::vector<std::string> page = query_stems(command_words(view.capability_name));
+    std::vector<const ScreenValue*> counts;
+    for (const ScreenValue& value : view.answer_values) {
+        const std::vector<std::string> head = text_stems(meaning_head(value.meaning));
+        const bool count = head.size() > 2 && head[0] == "number" && head[1] == "of";
+        if (!count) continue;
+        const std::vector<std::string> own = value_words(value.meaning, value.symbol);
+        const bool all_said = std::all_of(query.begin(), query.end(),
+                                          [&](const std::string& w) { return contains(own, w) || contains(page, w); });
+        std::vector<std::string> things;
+        for (auto it = head.begin() + 2; it != head.end(); ++it) things.push_back(qualifier_stem(*it));
+        const bool counted = std::any_of(query.begin(), query.end(), [&](const std::string& w) {
+            return !is_input_stop_word(w) && contains(things, w);
+        });
+        if (all_said && counted) counts.push_back(&value);
+    }
+    if (counts.size() == 1) return say(value_sentence(*counts.front()));
+    if (counts.size() > 1) {
+        std::string list;
+        for (const ScreenValue* value : counts) list += (list.empty() ? "" : ", ") + value->meaning;
+        return say("Which one: " + list + "?");
+    }
+    std::vector<std::vector<std::string>> words;
+    std::vector<std::string> meanings;
+    for (const ScreenValue& value : view.answer_values) {
+        words.push_back(value_words(value.meaning, value.symbol));
+        meanings.push_back(value.meaning);
+    }
+    const NameFit fit = fit_by_meaning(words, meanings, query, {});
+    if (fit.candidates.empty()) return ClauseOutcome::not_mine();
+    const ScreenValue& named = view.answer_values[fit.chosen ? *fit.chosen : fit.candidates.front()];
+    const std::string meaning =
+        kz::lower_text(named.meaning).starts_with("the ") ? named.meaning.substr(4) : named.meaning;
+    return ClauseOutcome::fail("the page shows no count of the " + meaning + " (" + named.symbol +
+                               "); ask for the value itself");
+}
+
 }  // namespace
 
 std::string spoken_name(std::string_view meaning, std::string_view symbol) {
@@ -658,6 +713,10 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         }
     }
     const bool refused = view.answer_state == "refused";
+    if (asked.size() > 2 && asked[0].lower == "how" && asked[1].lower == "many") {
+        if (refused) return say("There is no number: " + view.answer_message);
+        return count_answer(topic, view);
+    }
     if (text == "it" || text == "answer" || text == "result" || text == "output" || text == "answers" ||
         text == "results") {
         if (refused) return say("There is no number: " + view.answer_message);

@@ -4,6 +4,7 @@
 // compare, and the words that look like input symbols.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -267,6 +268,17 @@ bool is_spoken_sign(WordSpan words, std::size_t pos) {
     return std::find(kValueStarts.begin(), kValueStarts.end(), before) != kValueStarts.end() || before.ends_with(',');
 }
 
+std::string full_decimal(std::string_view typed) {
+    std::string text(typed);
+    // ".3" and "-.3" are written with the zero they leave out; "5." without its point.
+    const std::size_t sign = text.starts_with('-') ? 1 : 0;
+    if (text.size() > sign + 1 && text[sign] == '.' && std::isdigit(static_cast<unsigned char>(text[sign + 1])))
+        text.insert(sign, "0");
+    if (text.size() > sign + 1 && text.back() == '.' && std::isdigit(static_cast<unsigned char>(text[text.size() - 2])))
+        text.pop_back();
+    return text;
+}
+
 std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos) {
     if (pos >= words.size()) return std::nullopt;
     if (is_spoken_sign(words, pos)) {
@@ -284,7 +296,7 @@ std::optional<NumberRead> parse_number_words(WordSpan words, std::size_t pos) {
         if (!value) return std::nullopt;
         std::string_view typed = start.raw;
         while (!typed.empty() && typed.front() == '+') typed.remove_prefix(1);
-        out.text = std::string(typed);
+        out.text = full_decimal(typed);
         out.value = *value;
         out.words = 1;
     } else {

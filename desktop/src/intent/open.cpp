@@ -410,6 +410,70 @@ const std::vector<DescribedCapability>& described_capabilities() {
     return all;
 }
 
+// The two sides of a way from one thing to another a text says: the stems
+// before "to" ("into", "onto") and those after it, or after "from" and
+// before it ("damping ratio from percent overshoot"), or between "from" and
+// "to" and after "to"; for a capability's name, after "of" and before it
+// when it says neither; none when the text says no way.
+struct Way {
+    std::vector<std::string> from;
+    std::vector<std::string> to;
+};
+
+std::optional<Way> way_of(std::string_view text, bool name) {
+    const std::vector<std::string> stems = text_stems(text);
+    std::optional<std::size_t> to;
+    std::optional<std::size_t> from;
+    std::optional<std::size_t> of;
+    for (std::size_t i = 0; i < stems.size(); ++i) {
+        const std::string& s = stems[i];
+        if (!to && (s == "to" || s == "into" || s == "onto")) to = i;
+        if (!from && s == "from") from = i;
+        if (!of && s == "of") of = i;
+    }
+    // A name "the transfer function of a state-space model" goes from what
+    // follows "of" to what comes before it.
+    if (name && !to && !from && of) from = of;
+    const auto range = [&](std::size_t begin, std::size_t end) {
+        return std::vector<std::string>(stems.begin() + static_cast<std::ptrdiff_t>(begin),
+                                        stems.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+    if (from && to && *from < *to) return Way{range(*from + 1, *to), range(*to + 1, stems.size())};
+    if (to) return Way{range(0, *to), range(*to + 1, stems.size())};
+    if (from) return Way{range(*from + 1, stems.size()), range(0, *from)};
+    return std::nullopt;
+}
+
+// The things a capability's name goes between the other way from what was
+// said: a thing said where the way starts that is where the name's way ends,
+// and one said where it ends that is where the name's starts ("a z-plane
+// pole back to the s-plane" against "an s-plane pole to the z-plane" gives z
+// and s). Such a name is the reverse of the page asked for and never opens
+// for it. Empty when the name does not go the other way.
+std::vector<std::string> crossed_ends(std::string_view said, std::string_view name) {
+    const auto asked = way_of(said, false);
+    const auto named = way_of(name.substr(0, std::min(name.find(" ("), name.size())), true);
+    if (!asked || !named) return {};
+    const auto holds = [](const std::vector<std::string>& side, const std::string& stem) {
+        return std::find(side.begin(), side.end(), stem) != side.end();
+    };
+    const auto crossed = [&](const std::vector<std::string>& said_side, const std::vector<std::string>& said_other,
+                             const std::vector<std::string>& name_side,
+                             const std::vector<std::string>& name_other) -> std::optional<std::string> {
+        for (const std::string& stem : said_side)
+            if (!is_input_stop_word(stem) && !holds(said_other, stem) && holds(name_other, stem) &&
+                !holds(name_side, stem))
+                return stem;
+        return std::nullopt;
+    };
+    const auto start = crossed(asked->from, asked->to, named->from, named->to);
+    const auto end = crossed(asked->to, asked->from, named->to, named->from);
+    if (!start || !end) return {};
+    return {*start, *end};
+}
+
+bool goes_the_other_way(std::string_view said, std::string_view name) { return !crossed_ends(said, name).empty(); }
+
 // "the page for placing poles", "the one that counts encirclements", "the
 // pole placement page that uses Ackermann's formula": a page described by
 // what it does, after a word of a page and "that", "which", "for" or "to",
@@ -442,8 +506,24 @@ std::optional<ClauseOutcome> open_described(WordSpan named, bool more_clauses) {
         std::string key;
         std::string title;
     };
+    // A description whose way a capability's name goes the other way asks
+    // for a page between the same two things: only a capability whose name
+    // holds both, and does not go the other way, may open for it.
+    const std::string described = before + " " + said;
+    std::vector<std::string> ends;
+    std::string reverse;
+    for (const DescribedCapability& cap : capabilities)
+        if (auto crossed = crossed_ends(described, cap.title); !crossed.empty()) {
+            ends.insert(ends.end(), crossed.begin(), crossed.end());
+            reverse = cap.title;
+        }
     std::vector<Held> held;
     for (const DescribedCapability& cap : capabilities) {
+        if (goes_the_other_way(described, cap.title)) continue;
+        if (!std::all_of(ends.begin(), ends.end(), [&](const std::string& end) {
+                return std::find(cap.title_stems.begin(), cap.title_stems.end(), end) != cap.title_stems.end();
+            }))
+            continue;
         Held h{0, 0, cap.key, cap.title};
         for (const std::string& w : words) {
             if (describes(cap.own, w)) ++h.count;
@@ -454,6 +534,8 @@ std::optional<ClauseOutcome> open_described(WordSpan named, bool more_clauses) {
     std::stable_sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
         return a.count != b.count ? a.count > b.count : a.in_title > b.in_title;
     });
+    if (!ends.empty() && (held.empty() || held.front().count < 2))
+        return ClauseOutcome::fail("no capability does \"" + said + "\": " + reverse + " goes the other way");
     if (held.empty() || held.front().count < 2) return std::nullopt;
     std::vector<const Held*> best;
     for (const Held& h : held)
@@ -534,6 +616,10 @@ ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<st
             if (row.model_id == kControlModel && page_has_symbols(row.key, later_symbols)) candidates.push_back(&row);
     if (candidates.empty())
         for (const SearchRow& row : kept) candidates.push_back(&row);
+    // The reverse of the page named ("parallel to standard" for "standard to
+    // parallel") is never a candidate.
+    std::erase_if(candidates, [&](const SearchRow* row) { return goes_the_other_way(query, row->name); });
+    if (candidates.empty()) return ClauseOutcome::fail("no capability matches \"" + query + "\" (try search)");
 
     // A name said as the capability is named wins over its reverse or its
     // siblings ("the damping ratio from percent overshoot", not "percent

@@ -179,7 +179,7 @@ std::size_t identity_order_of(const std::vector<ScreenInput>& inputs, const Scre
 std::string entry_text(double x, const std::vector<std::string>& said, std::size_t& next) {
     if (next < said.size()) {
         const auto typed = read_decimal(said[next]);
-        if (typed && *typed == x) return said[next++];
+        if (typed && *typed == x) return full_decimal(said[next++]);
     }
     return exact_number_text(x == 0.0 ? 0.0 : x);
 }
