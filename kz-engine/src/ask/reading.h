@@ -367,6 +367,7 @@ private:
     const WordSet& name_words() { return words().name_words; }
 
     const std::vector<std::string>& asked_terms();
+    std::optional<std::string> part_of_named();
     std::optional<std::string> word_of_other_result();
     std::optional<std::string> number_for_yes_or_no() const;
     const OutputSpec* target_output() const;

@@ -167,6 +167,7 @@ void CapabilityReader::asked_output() {
     // "solve A^T P A - P + Q = 0" asks for the P of its own equation.
     if (!reading_.target) reading_.target = equation_target_;
     target_unsure_ = true;
+    if (!reading_.target) reading_.target = part_of_named();
     if (!reading_.target) {
         // The primary result answers a question that names no result;
         // one that names other results of this capability and asks none
@@ -297,6 +298,39 @@ void CapabilityReader::asked_output() {
                 target_unsure_ = true;
                 return;
             }
+}
+
+// Results named by the same last word of their meanings ("real part of z"
+// and "imaginary part of z" by "part", the prior and posterior variances by
+// "variance"), and one of them by a word of the question that the others'
+// meanings lack ("real part", "prior variance"): that one is asked. Two
+// results each with a word of their own said, or none, stay unchosen.
+std::optional<std::string> CapabilityReader::part_of_named() {
+    std::vector<const OutputSpec*> named;
+    for (const OutputSpec& out : proc_.outputs) {
+        const auto meaning_tokens = text_tokens(out.meaning);
+        const std::vector<Token>& meaning = *meaning_tokens;
+        const std::vector<std::string> head = asked_phrase(meaning, 0, meaning.size()).head;
+        const std::string last = head.empty() ? std::string() : normalize_word(head.back());
+        if (!last.empty() && is_label_word(last) && said_with_qualifier(head, last)) named.push_back(&out);
+    }
+    if (named.size() < 2) return std::nullopt;
+    const OutputSpec* chosen = nullptr;
+    std::size_t count = 0;
+    for (const OutputSpec* out : named) {
+        const std::vector<std::string>& mine = words_of(out->meaning);
+        const bool own_word = std::any_of(pieces_.begin(), pieces_.end(), [&](const std::string& w) {
+            if (!is_label_word(w) || is_stop_word(w) || std::find(mine.begin(), mine.end(), w) == mine.end())
+                return false;
+            return std::none_of(named.begin(), named.end(), [&](const OutputSpec* other) {
+                const std::vector<std::string>& theirs = words_of(other->meaning);
+                return other != out && std::find(theirs.begin(), theirs.end(), w) != theirs.end();
+            });
+        });
+        if (own_word && count++ == 0) chosen = out;
+    }
+    if (count != 1) return std::nullopt;
+    return chosen->symbol;
 }
 
 // The first asked word that the meaning of a result other than the primary
@@ -572,11 +606,15 @@ void CapabilityReader::foreign_words() {
             if (char_count(w) >= 3 && entry_has_word(index_.entries, *entry, std::string(w) + std::string(ending)))
                 return false;
         if (char_count(w) < 5) return true;
+        // The word without its ending opens a word of the entry: "discrete"
+        // of "discretization", "sampled" of "sampling".
+        const std::string_view stem = word_stem(w);
         for (const IndexField& f : index_.entries[*entry].fields)
             for (const std::string& u : f.words) {
                 const std::string_view shorter = u.size() < w.size() ? std::string_view(u) : w;
                 const std::string_view longer = u.size() < w.size() ? w : std::string_view(u);
                 if (char_count(shorter) >= 5 && longer.starts_with(shorter)) return false;
+                if (char_count(stem) >= 5 && std::string_view(u).starts_with(stem)) return false;
             }
         return true;
     };
@@ -628,6 +666,11 @@ void CapabilityReader::foreign_words() {
                 // "a first-order lag" is a first-order system, not a
                 // lag compensator.
                 if (w == "lag" && k > 0 && T_[k - 1].lower.ends_with("order")) continue;
+                // "how much phase does it add?": an arithmetic verb after its
+                // subject says what the system does, not an operation asked.
+                if ((w == "add" || w == "subtract" || w == "multiply" || w == "divide" || w == "double") && k > 0 &&
+                    (T_[k - 1].lower == "it" || T_[k - 1].lower == "they"))
+                    continue;
                 // A rare word tells only when it is a word of another
                 // capability's key ("system", "unit", "criterion" are
                 // none).
