@@ -2450,9 +2450,19 @@ TEST(ControlAsk, TheAskedResultOnceItsCapabilityAndInputsAreRead) {
          "numz", ""},
         {"numerator of the discrete transfer function of 2/(s+3) by Tustin with T = 0.05 s", "SOLVED", "ctrl_tustin",
          "numz", ""},
+        // An operator of a stated equation, a unit or a name of two words
+        // asks no arithmetic.
+        {"dx/dt = -x + 2u with q = 1 and r = 0.5: LQR closed-loop pole?", "SOLVED", "ctrl_scalar_lqr", "pole", ""},
+        {"Plant: dx/dt = a x + b u, a = 0.5, b = 1. Weights q = 1, r = 0.2. Required: LQR closed-loop pole.", "SOLVED",
+         "ctrl_scalar_lqr", "pole", ""},
+        {"One Kalman predict+update with a = 1, q = 0.5, r = 2: estimate 10 with variance 1, new reading 12. Updated "
+         "estimate?",
+         "SOLVED", "ctrl_kalman_scalar_step", "", ""},
     };
     expect_answers(answered);
     const Answered stopped[] = {
+        {"Ziegler-Nichols PI with Ku = 4 and Pu = 2 s: what is Kp/Ki?", "NEEDS_INPUT", "ctrl_zn_ultimate", "", ""},
+        {"Ziegler-Nichols PI with Ku = 4 and Pu = 2 s: what is Kp+Ki?", "NEEDS_INPUT", "ctrl_zn_ultimate", "", ""},
         // "part" and "variance" alone name two results each.
         {"s = -2 + 3j mapped to the z-plane with T = 0.1 s: which part?", "NEEDS_INPUT", "ctrl_s_to_z_pole", "", ""},
         {"scalar Kalman filter in steady state, a = 0.9, c = 1, q = 0.05, r = 0.4: error variance?", "NEEDS_INPUT",

@@ -427,7 +427,46 @@ bool CapabilityReader::slash_of_words(std::size_t k) const {
     }
     if (before.kind != TokenKind::word || after.kind != TokenKind::word) return false;
     if (k >= 2 && T_[k - 2].kind == TokenKind::number) return true;
+    // "dx/dt", "dy/dt": a derivative in the equation the question states.
+    if (after.lower == "dt" && before.lower.size() >= 2 && before.lower[0] == 'd') return true;
+    // The unit of a value a few tokens before: "-4 + 6j rad/s", "0.05 N·m/A".
+    for (std::size_t j = k - 1; j-- > 0 && k - j <= 5;) {
+        if (T_[j].kind != TokenKind::number) continue;
+        // The imaginary unit may stand apart from its number ("6 j rad/s").
+        const std::size_t at = j + 1 < k && (T_[j + 1].lower == "j" || T_[j + 1].lower == "i") ? j + 1 : j;
+        const std::optional<UnitAfter> unit = read_unit_after(T_, at);
+        if (unit && at + unit->count > k) return true;
+        break;
+    }
     return is_label_word(normalize_word(before.lower)) && is_label_word(normalize_word(after.lower));
+}
+
+// An operator on the right of an equation the question states ("dx/dt = a x
+// + b u", "y = 2x1 + x2"): the model given, no arithmetic asked. Only
+// symbols of one or two letters, numbers and operators stand between it and
+// the "=" of its clause.
+bool CapabilityReader::stated_equation(std::size_t k) const {
+    for (std::size_t j = k; j-- > 0;) {
+        const Token& t = T_[j];
+        if (t.text == "=") return true;
+        const bool formula = t.kind == TokenKind::number || (t.kind == TokenKind::word && char_count(t.text) <= 2) ||
+                             is_symbol(t, "+-*/^()[]'");
+        if (!formula) return false;
+    }
+    return false;
+}
+
+// An operator joining two words without spaces ("predict+update",
+// "breakaway/break-in"): one name of a step or a thing, no arithmetic. Two
+// symbols ("Kp/Ki", "Kp+Ki") stay arithmetic.
+bool CapabilityReader::words_joined(std::size_t k) const {
+    if (k == 0 || k + 1 >= T_.size() || T_[k].space_before || T_[k + 1].space_before) return false;
+    const auto word = [&](const Token& t) {
+        if (t.kind != TokenKind::word || char_count(t.text) < 4 || own_symbol(t.lower)) return false;
+        const std::string w = normalize_word(t.lower);
+        return is_label_word(w) && !is_stop_word(w);
+    };
+    return word(T_[k - 1]) && word(T_[k + 1]);
 }
 
 // A form written without spaces around an operator, as the meaning of the
@@ -635,7 +674,9 @@ void CapabilityReader::foreign_words() {
             // Values, their units and expressions are read already.
             if (used_[k]) continue;
             if (is_symbol(t, "/+*|")) {
-                if (!slash_of_words(k) && !form_of_meaning(k) && !asked_unit(k) && lacks(t.text)) found = t.text;
+                if (!slash_of_words(k) && !form_of_meaning(k) && !asked_unit(k) && !stated_equation(k) &&
+                    !words_joined(k) && lacks(t.text))
+                    found = t.text;
                 continue;
             }
             if (t.kind != TokenKind::word || product_of_own_symbols(k)) continue;
