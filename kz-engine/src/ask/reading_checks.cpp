@@ -441,14 +441,18 @@ bool CapabilityReader::slash_of_words(std::size_t k) const {
     return is_label_word(normalize_word(before.lower)) && is_label_word(normalize_word(after.lower));
 }
 
-// An operator on the right of an equation the question states ("dx/dt = a x
-// + b u", "y = 2x1 + x2"): the model given, no arithmetic asked. Only
-// symbols of one or two letters, numbers and operators stand between it and
-// the "=" of its clause.
+// An operator on the right of an equation the question states in this
+// capability's symbols ("dx/dt = a x + b u" of a capability that takes a
+// and b): the model given, no arithmetic asked. Only symbols of one or two
+// letters, numbers and operators stand between it and the "=" of its
+// clause. An equation in symbols the capability lacks ("x1' = x1 + u" of a
+// capability that takes matrices) is not read, and its operators stay.
 bool CapabilityReader::stated_equation(std::size_t k) const {
+    bool own = false;
     for (std::size_t j = k; j-- > 0;) {
         const Token& t = T_[j];
-        if (t.text == "=") return true;
+        if (t.text == "=") return own;
+        own = own || (t.kind == TokenKind::word && own_symbol(t.lower));
         const bool formula = t.kind == TokenKind::number || (t.kind == TokenKind::word && char_count(t.text) <= 2) ||
                              is_symbol(t, "+-*/^()[]'");
         if (!formula) return false;
