@@ -390,8 +390,9 @@ TEST(ControlAsk, WordsThatNameNoOtherCapability) {
         {"breakaway pts of 1/(s(s+2)(s+4))", "SOLVED", "ctrl_breakaway_points", "points", ""},
         {"eig of A = [0 1; -6 -5]", "SOLVED", "ctrl_ss_eigenvalues", "eigenvalues", ""},
         {"lyap solution for A = [-2 0; 0 -3], Q = eye(2)", "SOLVED", "ctrl_lyapunov", "P", ""},
+        // "phase" tells the phase margin from the gain margin "margin" names.
         {"Drone pitch: L(s) = 50/(s(s+2)(s+10)). How much phase margin am I left with?", "SOLVED",
-         "ctrl_stability_margins", "null", ""},
+         "ctrl_stability_margins", "pm_deg", ""},
         // A verb of the asked result's meaning ("phase added").
         {"what phase does the lag compensator add at crossover with beta 10 and w_c 2 rad/s?", "SOLVED",
          "ctrl_lag_design", "phase_deg", ""},
@@ -2530,4 +2531,64 @@ TEST(ControlAsk, ADampedFrequencyIsNoNaturalFrequency) {
          "zeta", R"({"sigma":1.0,"wd":3.0})"},
     };
     expect_answers(cases);
+}
+
+TEST(ControlAsk, TheAskedResultOnceItsCapabilityAndInputsAreRead) {
+    // Each group: questions the rule lets through, then ones beside them that
+    // must still stop because their words name two results or none.
+    const Answered answered[] = {
+        // "where's" is "where is": the zero or pole asked, never alpha.
+        {"lead compensator for 35 degrees at 8 rad/s, where's its pole?", "SOLVED", "ctrl_lead_design", "pole", ""},
+        {"lead comp for 50deg at 10rad/s, where's the zero (1/T)", "SOLVED", "ctrl_lead_design", "zero", ""},
+        {"Where's the zero of a lead compensator giving 30 degrees at 4 rad/s?", "SOLVED", "ctrl_lead_design", "zero",
+         ""},
+        // After a request of its sentence, the first request leads.
+        {"For L(s) = 8/(s(s+1)(s+4)), what's the phase margin, and where's the gain crossover?", "SOLVED",
+         "ctrl_stability_margins", "pm_deg", ""},
+        // A Greek letter with its subscript names the symbol its name spells.
+        {"Compute ωd of the denominator s^2 + 4s + 20.", "SOLVED", "ctrl_second_order_params", "wd", ""},
+        {"Compute ωn of the denominator s^2 + 4s + 20.", "SOLVED", "ctrl_second_order_params", "wn", ""},
+        {"Compute the damped frequency ωd of 2s^2 + 8s + 40 = 0.", "SOLVED", "ctrl_second_order_params", "wd", ""},
+        // Results named by one word ("part", "variance"), one of them by a
+        // word the others lack.
+        {"map s=-2+3j to z plane T=100ms imaginary part", "SOLVED", "ctrl_s_to_z_pole", "z_im", ""},
+        {"map s=-2+3j to z plane T=100ms real part", "SOLVED", "ctrl_s_to_z_pole", "z_re", ""},
+        {"scalar Kalman filter in steady state, a = 0.9, c = 1, q = 0.05, r = 0.4: prior variance?", "SOLVED",
+         "ctrl_kalman_scalar_steady", "P_prior", ""},
+        // An arithmetic verb after its subject is what the system does.
+        {"A lag with K = 3 and tau = 0.5 s: how much phase does it add at 2 rad/s?", "SOLVED", "ctrl_first_order_freq",
+         "phase_deg", ""},
+        // After "does" the last word is the verb of the asked noun.
+        {"G(z) = 0.2/(z - 0.8) after a unit step: what does the output read at k = 5?", "SOLVED", "ctrl_discrete_step",
+         "y", ""},
+        {"what does the DC gain read for G(s) = 2/(s+1)?", "SOLVED", "ctrl_dc_gain", "dc_gain", ""},
+        // "discrete" is a form of the capability's "discretization".
+        {"zoh discretization of 3/(s+2) with T = 0.1 s: numerator of the discrete tf?", "SOLVED", "ctrl_c2d_zoh",
+         "numz", ""},
+        {"numerator of the discrete transfer function of 2/(s+3) by Tustin with T = 0.05 s", "SOLVED", "ctrl_tustin",
+         "numz", ""},
+        // An operator of a stated equation, a unit or a name of two words
+        // asks no arithmetic.
+        {"dx/dt = -x + 2u with q = 1 and r = 0.5: LQR closed-loop pole?", "SOLVED", "ctrl_scalar_lqr", "pole", ""},
+        {"Plant: dx/dt = a x + b u, a = 0.5, b = 1. Weights q = 1, r = 0.2. Required: LQR closed-loop pole.", "SOLVED",
+         "ctrl_scalar_lqr", "pole", ""},
+        {"One Kalman predict+update with a = 1, q = 0.5, r = 2: estimate 10 with variance 1, new reading 12. Updated "
+         "estimate?",
+         "SOLVED", "ctrl_kalman_scalar_step", "", ""},
+    };
+    expect_answers(answered);
+    const Answered stopped[] = {
+        {"Ziegler-Nichols PI with Ku = 4 and Pu = 2 s: what is Kp/Ki?", "NEEDS_INPUT", "ctrl_zn_ultimate", "", ""},
+        {"Ziegler-Nichols PI with Ku = 4 and Pu = 2 s: what is Kp+Ki?", "NEEDS_INPUT", "ctrl_zn_ultimate", "", ""},
+        // "part" and "variance" alone name two results each.
+        {"s = -2 + 3j mapped to the z-plane with T = 0.1 s: which part?", "NEEDS_INPUT", "ctrl_s_to_z_pole", "", ""},
+        {"scalar Kalman filter in steady state, a = 0.9, c = 1, q = 0.05, r = 0.4: error variance?", "NEEDS_INPUT",
+         "ctrl_kalman_scalar_steady", "", ""},
+        {"steady scalar Kalman filter with a = 1, c = 1, q = 0.1, r = 1: variance?", "NEEDS_INPUT",
+         "ctrl_kalman_scalar_steady", "", ""},
+        // Arithmetic asked on the results stays in doubt.
+        {"Ziegler-Nichols PI with Ku = 4 and Pu = 2 s: add Kp and Ki", "NEEDS_INPUT", "ctrl_zn_ultimate", "", ""},
+        {"Ziegler-Nichols PI with Ku = 4 and Pu = 2 s: what is Kp plus Ki?", "NEEDS_INPUT", "ctrl_zn_ultimate", "", ""},
+    };
+    expect_answers(stopped);
 }

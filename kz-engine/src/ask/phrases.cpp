@@ -216,8 +216,11 @@ bool is_phrase_verb(std::string_view w) {
 
 bool is_request_word(std::string_view lower) {
     static const WordTable table(kRequestWords);
-    // "what's" is "whats" with its apostrophe: the same request.
-    return table.contains(lower) || (lower == "what's" && table.contains("whats"));
+    // "what's" is "whats" with its apostrophe: the same request. "where's"
+    // and "wheres" are always "where is", a question, never the connector
+    // "where" that brings in a symbol's meaning.
+    return table.contains(lower) || (lower == "what's" && table.contains("whats")) || lower == "where's" ||
+           lower == "wheres";
 }
 
 bool request_word_at(std::span<const Token> tokens, std::size_t k) {
@@ -232,6 +235,12 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
         return true;
     }
     if (k >= tokens.size() || tokens[k].kind != TokenKind::word || !is_request_word(tokens[k].lower)) return false;
+    // "where's" asks as "where is" does: after a request of its sentence
+    // ("What's the PM, and where's the gain crossover?") the first request
+    // leads.
+    if (tokens[k].lower == "where's" || tokens[k].lower == "wheres")
+        for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);)
+            if (tokens[j].kind == TokenKind::word && is_request_word(tokens[j].lower)) return false;
     // "state" and "estimate" are nouns as often as requests: not after a
     // determiner ("the previous estimate x = 1") nor before a connector or
     // a value ("state at t = 2 s", "state x0 = [1, 0]").
@@ -1041,6 +1050,22 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         if (head && (*head == "shift" || *head == "lag") && terms.size() >= 2 && terms.end()[-2] == "phase" &&
             !output_for_word(procedure.outputs, *head, cursor))
             head = "phase";
+        // "what does the output read at sample 10?", "what does the meter
+        // show?": after "does" the asked noun is the subject, and the last
+        // word its verb. A verb that names no result leaves the noun before
+        // it as the head.
+        cursor = 0;
+        const bool auxiliary = !terms.empty() && (terms.front() == normalize_word("does") || terms.front() == "do" ||
+                                                  terms.front() == "did");
+        if (head && auxiliary && terms.size() >= 3 && *head == terms.back() &&
+            !output_for_word(procedure.outputs, *head, cursor) &&
+            std::none_of(procedure.outputs.begin(), procedure.outputs.end(),
+                         [&](const OutputSpec& o) { return names_symbol(*head, o.symbol); }))
+            for (auto it = std::next(terms.rbegin()); it != std::prev(terms.rend()); ++it)
+                if (!is_stop_word(*it) && char_count(*it) >= 2) {
+                    head = *it;
+                    break;
+                }
     }
     if (!head) return output_of_sentence(procedure, tokens);
     const std::string& h = *head;

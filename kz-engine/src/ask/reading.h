@@ -372,6 +372,7 @@ private:
     const WordSet& name_words() { return words().name_words; }
 
     const std::vector<std::string>& asked_terms();
+    std::optional<std::string> part_of_named();
     std::optional<std::string> word_of_other_result();
     std::optional<std::string> number_for_yes_or_no() const;
     const OutputSpec* target_output() const;
@@ -381,6 +382,8 @@ private:
     bool own_option(std::string_view w) const;
     bool own_symbol(std::string_view w) const;
     bool slash_of_words(std::size_t k) const;
+    bool stated_equation(std::size_t k) const;
+    bool words_joined(std::size_t k) const;
     bool form_of_meaning(std::size_t k) const;
     bool asked_unit(std::size_t k) const;
     std::optional<std::pair<std::string, std::string>> unit_asked_otherwise(const OutputSpec& out) const;

@@ -168,6 +168,7 @@ void CapabilityReader::asked_output() {
     // "solve A^T P A - P + Q = 0" asks for the P of its own equation.
     if (!reading_.target) reading_.target = equation_target_;
     target_unsure_ = true;
+    if (!reading_.target) reading_.target = part_of_named();
     if (!reading_.target) {
         // The primary result answers a question that names no result;
         // one that names other results of this capability and asks none
@@ -300,6 +301,39 @@ void CapabilityReader::asked_output() {
             }
 }
 
+// Results named by the same last word of their meanings ("real part of z"
+// and "imaginary part of z" by "part", the prior and posterior variances by
+// "variance"), and one of them by a word of the question that the others'
+// meanings lack ("real part", "prior variance"): that one is asked. Two
+// results each with a word of their own said, or none, stay unchosen.
+std::optional<std::string> CapabilityReader::part_of_named() {
+    std::vector<const OutputSpec*> named;
+    for (const OutputSpec& out : proc_.outputs) {
+        const auto meaning_tokens = text_tokens(out.meaning);
+        const std::vector<Token>& meaning = *meaning_tokens;
+        const std::vector<std::string> head = asked_phrase(meaning, 0, meaning.size()).head;
+        const std::string last = head.empty() ? std::string() : normalize_word(head.back());
+        if (!last.empty() && is_label_word(last) && said_with_qualifier(head, last)) named.push_back(&out);
+    }
+    if (named.size() < 2) return std::nullopt;
+    const OutputSpec* chosen = nullptr;
+    std::size_t count = 0;
+    for (const OutputSpec* out : named) {
+        const std::vector<std::string>& mine = words_of(out->meaning);
+        const bool own_word = std::any_of(pieces_.begin(), pieces_.end(), [&](const std::string& w) {
+            if (!is_label_word(w) || is_stop_word(w) || std::find(mine.begin(), mine.end(), w) == mine.end())
+                return false;
+            return std::none_of(named.begin(), named.end(), [&](const OutputSpec* other) {
+                const std::vector<std::string>& theirs = words_of(other->meaning);
+                return other != out && std::find(theirs.begin(), theirs.end(), w) != theirs.end();
+            });
+        });
+        if (own_word && count++ == 0) chosen = out;
+    }
+    if (count != 1) return std::nullopt;
+    return chosen->symbol;
+}
+
 // The first asked word that the meaning of a result other than the primary
 // one holds, and neither the primary result's meaning nor its symbol does.
 std::optional<std::string> CapabilityReader::word_of_other_result() {
@@ -394,7 +428,50 @@ bool CapabilityReader::slash_of_words(std::size_t k) const {
     }
     if (before.kind != TokenKind::word || after.kind != TokenKind::word) return false;
     if (k >= 2 && T_[k - 2].kind == TokenKind::number) return true;
+    // "dx/dt", "dy/dt": a derivative in the equation the question states.
+    if (after.lower == "dt" && before.lower.size() >= 2 && before.lower[0] == 'd') return true;
+    // The unit of a value a few tokens before: "-4 + 6j rad/s", "0.05 N·m/A".
+    for (std::size_t j = k - 1; j-- > 0 && k - j <= 5;) {
+        if (T_[j].kind != TokenKind::number) continue;
+        // The imaginary unit may stand apart from its number ("6 j rad/s").
+        const std::size_t at = j + 1 < k && (T_[j + 1].lower == "j" || T_[j + 1].lower == "i") ? j + 1 : j;
+        const std::optional<UnitAfter> unit = read_unit_after(T_, at);
+        if (unit && at + unit->count > k) return true;
+        break;
+    }
     return is_label_word(normalize_word(before.lower)) && is_label_word(normalize_word(after.lower));
+}
+
+// An operator on the right of an equation the question states in this
+// capability's symbols ("dx/dt = a x + b u" of a capability that takes a
+// and b): the model given, no arithmetic asked. Only symbols of one or two
+// letters, numbers and operators stand between it and the "=" of its
+// clause. An equation in symbols the capability lacks ("x1' = x1 + u" of a
+// capability that takes matrices) is not read, and its operators stay.
+bool CapabilityReader::stated_equation(std::size_t k) const {
+    bool own = false;
+    for (std::size_t j = k; j-- > 0;) {
+        const Token& t = T_[j];
+        if (t.text == "=") return own;
+        own = own || (t.kind == TokenKind::word && own_symbol(t.lower));
+        const bool formula = t.kind == TokenKind::number || (t.kind == TokenKind::word && char_count(t.text) <= 2) ||
+                             is_symbol(t, "+-*/^()[]'");
+        if (!formula) return false;
+    }
+    return false;
+}
+
+// An operator joining two words without spaces ("predict+update",
+// "breakaway/break-in"): one name of a step or a thing, no arithmetic. Two
+// symbols ("Kp/Ki", "Kp+Ki") stay arithmetic.
+bool CapabilityReader::words_joined(std::size_t k) const {
+    if (k == 0 || k + 1 >= T_.size() || T_[k].space_before || T_[k + 1].space_before) return false;
+    const auto word = [&](const Token& t) {
+        if (t.kind != TokenKind::word || char_count(t.text) < 4 || own_symbol(t.lower)) return false;
+        const std::string w = normalize_word(t.lower);
+        return is_label_word(w) && !is_stop_word(w);
+    };
+    return word(T_[k - 1]) && word(T_[k + 1]);
 }
 
 // A form written without spaces around an operator, as the meaning of the
@@ -573,11 +650,15 @@ void CapabilityReader::foreign_words() {
             if (char_count(w) >= 3 && entry_has_word(index_.entries, *entry, std::string(w) + std::string(ending)))
                 return false;
         if (char_count(w) < 5) return true;
+        // The word without its ending opens a word of the entry: "discrete"
+        // of "discretization", "sampled" of "sampling".
+        const std::string_view stem = word_stem(w);
         for (const IndexField& f : index_.entries[*entry].fields)
             for (const std::string& u : f.words) {
                 const std::string_view shorter = u.size() < w.size() ? std::string_view(u) : w;
                 const std::string_view longer = u.size() < w.size() ? w : std::string_view(u);
                 if (char_count(shorter) >= 5 && longer.starts_with(shorter)) return false;
+                if (char_count(stem) >= 5 && std::string_view(u).starts_with(stem)) return false;
             }
         return true;
     };
@@ -598,7 +679,9 @@ void CapabilityReader::foreign_words() {
             // Values, their units and expressions are read already.
             if (used_[k]) continue;
             if (is_symbol(t, "/+*|")) {
-                if (!slash_of_words(k) && !form_of_meaning(k) && !asked_unit(k) && lacks(t.text)) found = t.text;
+                if (!slash_of_words(k) && !form_of_meaning(k) && !asked_unit(k) && !stated_equation(k) &&
+                    !words_joined(k) && lacks(t.text))
+                    found = t.text;
                 continue;
             }
             if (t.kind != TokenKind::word || product_of_own_symbols(k)) continue;
@@ -629,6 +712,11 @@ void CapabilityReader::foreign_words() {
                 // "a first-order lag" is a first-order system, not a
                 // lag compensator.
                 if (w == "lag" && k > 0 && T_[k - 1].lower.ends_with("order")) continue;
+                // "how much phase does it add?": an arithmetic verb after its
+                // subject says what the system does, not an operation asked.
+                if ((w == "add" || w == "subtract" || w == "multiply" || w == "divide" || w == "double") && k > 0 &&
+                    (T_[k - 1].lower == "it" || T_[k - 1].lower == "they"))
+                    continue;
                 // A rare word tells only when it is a word of another
                 // capability's key ("system", "unit", "criterion" are
                 // none).

@@ -364,7 +364,11 @@ bool names_symbol(std::string_view word, std::string_view symbol) {
         std::string normal = normalize_word(key);
         return std::pair(std::move(key), std::move(normal));
     });
-    return word == keys->first || word == keys->second;
+    if (word == keys->first || word == keys->second) return true;
+    // A Greek letter written together with its subscript ("ωd", "ζ") names
+    // the symbol its name spells ("wd", "zeta").
+    if (std::none_of(word.begin(), word.end(), [](char c) { return (c & 0x80) != 0; })) return false;
+    return symbol_key(word) == keys->first;
 }
 
 bool word_set_insert(WordSet& set, std::string word) { return !set.insert(std::move(word)).second; }
