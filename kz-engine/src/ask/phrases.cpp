@@ -13,6 +13,13 @@ namespace kz {
 
 using namespace ask_detail;
 
+// The asking sentence worked out from the tokens; the functions of the same
+// names hand these out once per question (QuestionScope).
+static std::pair<std::size_t, std::size_t> worked_out_request_span(std::span<const Token> tokens);
+static std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token> tokens);
+static std::vector<std::string> worked_out_asked_words(std::span<const Token> tokens);
+static std::vector<std::string> worked_out_yes_no_words(std::span<const Token> tokens);
+
 namespace {
 
 // "whats" is "what's" typed without its apostrophe.
@@ -381,6 +388,13 @@ bool polynomial_before(std::span<const Token> tokens, std::size_t k) {
 }  // namespace
 
 std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
+    QuestionFacts* facts = question_facts(tokens);
+    if (!facts) return worked_out_asked_range(tokens);
+    if (!facts->asked_range) facts->asked_range = worked_out_asked_range(tokens);
+    return *facts->asked_range;
+}
+
+std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token> tokens) {
     const auto [start, end] = request_span(tokens);
     if (request_word_at(tokens, start)) return {start + 1, end};
     // Without a request word the question may state its values first and
@@ -463,6 +477,13 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
 }
 
 std::pair<std::size_t, std::size_t> request_span(std::span<const Token> tokens) {
+    QuestionFacts* facts = question_facts(tokens);
+    if (!facts) return worked_out_request_span(tokens);
+    if (!facts->request_span) facts->request_span = worked_out_request_span(tokens);
+    return *facts->request_span;
+}
+
+std::pair<std::size_t, std::size_t> worked_out_request_span(std::span<const Token> tokens) {
     std::size_t start = 0;
     for (std::size_t k = 0; k < tokens.size(); ++k)
         if (request_word_at(tokens, k)) start = k;
@@ -585,6 +606,13 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
 bool process_model_word(std::string_view word) { return word == "first-order-plus-dead-time"; }
 
 std::vector<std::string> asked_words(std::span<const Token> tokens) {
+    QuestionFacts* facts = question_facts(tokens);
+    if (!facts) return worked_out_asked_words(tokens);
+    if (!facts->asked_words) facts->asked_words = worked_out_asked_words(tokens);
+    return *facts->asked_words;
+}
+
+std::vector<std::string> worked_out_asked_words(std::span<const Token> tokens) {
     const auto [start, end] = request_span(tokens);
     if (request_word_at(tokens, start)) {
         // "determine whether the system is observable" asks the verdict
@@ -621,6 +649,13 @@ std::vector<std::string> asked_words(std::span<const Token> tokens) {
 }
 
 std::vector<std::string> yes_no_words(std::span<const Token> tokens) {
+    QuestionFacts* facts = question_facts(tokens);
+    if (!facts) return worked_out_yes_no_words(tokens);
+    if (!facts->yes_no_words) facts->yes_no_words = worked_out_yes_no_words(tokens);
+    return *facts->yes_no_words;
+}
+
+std::vector<std::string> worked_out_yes_no_words(std::span<const Token> tokens) {
     std::vector<std::string> out;
     // The question, or its last segment ("s^3 + 6s^2 + 11s + 6 = 0: is it
     // stable?"), opens with "is", "are", "does", "do" or "can".
