@@ -126,6 +126,10 @@ struct QuestionFacts {
     std::size_t size = 0;
     std::optional<std::pair<std::size_t, std::size_t>> request_span, asked_range;
     std::optional<std::vector<std::string>> asked_words, yes_no_words;
+    // The question's word pieces, normalised, in order, and as a set with
+    // the events the question says are reached, as each reading starts.
+    std::optional<std::vector<std::string>> pieces;
+    std::optional<WordSet> heard;
 };
 
 class QuestionScope {
