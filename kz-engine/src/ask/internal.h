@@ -126,6 +126,12 @@ struct QuestionFacts {
     std::size_t size = 0;
     std::optional<std::pair<std::size_t, std::size_t>> request_span, asked_range;
     std::optional<std::vector<std::string>> asked_words, yes_no_words;
+    // The asked words normalised, with their hyphen pieces, as the asked
+    // output is looked for by them.
+    std::optional<std::vector<std::string>> asked_output_terms;
+    // The same with a yes-or-no question's words where none is asked, as
+    // each reading compares them.
+    std::optional<std::vector<std::string>> asked_terms;
     // The question's word pieces, normalised, in order, and as a set with
     // the events the question says are reached, as each reading starts.
     std::optional<std::vector<std::string>> pieces;

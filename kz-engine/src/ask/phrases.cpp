@@ -1032,13 +1032,21 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     if (!yes_no_words(tokens).empty() && asked_words(tokens).empty())
         if (auto named = yes_no_output(procedure, tokens)) return named;
     // The asked terms keep stop words ("value"), which some symbols spell.
-    std::vector<std::string> terms;
-    for (const std::string& w : asked_words(tokens)) {
-        terms.push_back(normalize_word(w));
-        if (w.find('-') == std::string::npos || process_model_word(w)) continue;
-        for (const std::string& piece : hyphen_pieces(w))
-            if (!piece.empty()) terms.push_back(piece);
-    }
+    const auto work_out_terms = [&] {
+        std::vector<std::string> terms;
+        for (const std::string& w : asked_words(tokens)) {
+            terms.push_back(normalize_word(w));
+            if (w.find('-') == std::string::npos || process_model_word(w)) continue;
+            for (const std::string& piece : hyphen_pieces(w))
+                if (!piece.empty()) terms.push_back(piece);
+        }
+        return terms;
+    };
+    std::vector<std::string> own_terms;
+    QuestionFacts* facts = question_facts(tokens);
+    if (facts && !facts->asked_output_terms) facts->asked_output_terms = work_out_terms();
+    if (!facts) own_terms = work_out_terms();
+    const std::vector<std::string>& terms = facts ? *facts->asked_output_terms : own_terms;
     if (auto end = range_end_output(procedure, terms)) return end;
     // An asked word that is an output's own symbol names it ("find Tp",
     // "what is wn"), the last such word first.
