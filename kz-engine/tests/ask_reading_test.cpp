@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "internal.h"
 #include "kz/ask.h"
 #include "reader.h"
 
@@ -188,6 +189,50 @@ TEST(AskedPhrase, OutputsNamedByAWord) {
     EXPECT_EQ(named("peak"), "2");  // "peak_time": its meaning's head is "time"
     EXPECT_EQ(named("time"), "2");
     EXPECT_EQ(named("loop"), "");  // in a complement, not the head
+}
+
+// While a question is read, its asking sentence is worked out once and
+// handed out again: only for exactly its tokens. A shorter span from the
+// same first token, another question's tokens inside a nested scope, and the
+// tokens after the scope ends are each worked out for themselves.
+TEST(AskedPhrase, OneQuestionsAskingSentenceServesOnlyItsOwnTokens) {
+    const auto sentence = [](std::span<const Token> t) {
+        const auto [start, end] = kz::request_span(t);
+        const auto [from, to] = kz::asked_range(t);
+        return std::to_string(start) + "-" + std::to_string(end) + " " + std::to_string(from) + "-" +
+               std::to_string(to) + " [" + joined(kz::asked_words(t)) + "] [" + joined(kz::yes_no_words(t)) + "]";
+    };
+    const char* questions[] = {
+        "zeta = 0.5, wn = 4: peak time?",
+        "Given K = 2. What is the phase margin of the loop?",
+        "s^3 + 6s^2 + 11s + 6 = 0: is it stable?",
+        "find the rise time",
+    };
+    for (const char* q : questions) {
+        const std::vector<Token> t = kz::tokenize_question(q);
+        const std::string whole = sentence(t);
+        std::vector<std::string> prefixes;
+        // From one token on: the reader never reads an empty question.
+        for (std::size_t n = 1; n < t.size(); ++n) prefixes.push_back(sentence(std::span(t).first(n)));
+        const std::vector<Token> other = kz::tokenize_question("what is the damping ratio for 20% overshoot?");
+        const std::string other_sentence = sentence(other);
+        {
+            const kz::ask_detail::QuestionScope scope(t);
+            EXPECT_EQ(sentence(t), whole) << q;
+            EXPECT_EQ(sentence(t), whole) << q;  // handed out again
+            for (std::size_t n = 1; n < t.size(); ++n)
+                EXPECT_EQ(sentence(std::span(t).first(n)), prefixes[n - 1]) << q << " (first " << n << " tokens)";
+            {
+                const kz::ask_detail::QuestionScope inner(other);
+                EXPECT_EQ(sentence(other), other_sentence) << q;
+                EXPECT_EQ(sentence(t), whole) << q;
+            }
+            EXPECT_EQ(sentence(t), whole) << q;
+            EXPECT_EQ(kz::ask_detail::question_facts(other), nullptr) << q;  // the inner scope ended
+        }
+        EXPECT_EQ(kz::ask_detail::question_facts(t), nullptr) << q;
+        EXPECT_EQ(sentence(t), whole) << q;
+    }
 }
 
 TEST(AskedPhrase, ExpandedAskedWordsAndOutputOverlaps) {

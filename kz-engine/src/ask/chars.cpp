@@ -196,4 +196,23 @@ std::shared_ptr<const std::vector<LabelCandidate>> text_labels(std::string_view 
     return cached_of_text<std::vector<LabelCandidate>>(text, [](std::string_view t) { return label_candidates(t); });
 }
 
+namespace {
+
+thread_local QuestionFacts* current_facts = nullptr;
+
+}  // namespace
+
+QuestionScope::QuestionScope(std::span<const Token> tokens) : outer_(current_facts) {
+    facts_.data = tokens.data();
+    facts_.size = tokens.size();
+    current_facts = &facts_;
+}
+
+QuestionScope::~QuestionScope() { current_facts = outer_; }
+
+QuestionFacts* question_facts(std::span<const Token> tokens) {
+    QuestionFacts* facts = current_facts;
+    return facts && facts->data == tokens.data() && facts->size == tokens.size() && facts->data ? facts : nullptr;
+}
+
 }  // namespace kz::ask_detail

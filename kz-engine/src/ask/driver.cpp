@@ -1545,6 +1545,7 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     const auto candidates = with_output_symbols(index, score_capabilities(index, query), query);
     const std::vector<Token> corrected = corrected_tokens(index, original);
     const std::span<const Token> tokens(corrected);
+    const QuestionScope question_scope(tokens);
     if (candidates.empty())
         return refusal_record("UNRECOGNIZED_FORMAT",
                               "No capability of this model matches these words. Search the capabilities or use one "

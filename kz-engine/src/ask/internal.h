@@ -116,4 +116,45 @@ std::shared_ptr<const T> cached_of_text(std::string_view text, F make) {
 std::shared_ptr<const std::vector<std::string>> text_words(std::string_view text);
 std::shared_ptr<const std::vector<LabelCandidate>> text_labels(std::string_view text);
 
+// What the asking sentence is depends on the question's tokens alone, yet
+// every candidate's reading asks for it many times. While one question's
+// tokens are read (a QuestionScope on the stack), request_span, asked_range,
+// asked_words and yes_no_words work each out once for exactly those tokens
+// (the same memory and length) and hand the same result out again; any
+// other token span is worked out as before. The scope ends with the
+// question, so nothing is kept from one question to the next. The tokens
+// must stay alive and unchanged while the scope lives.
+struct QuestionFacts {
+    const Token* data = nullptr;
+    std::size_t size = 0;
+    std::optional<std::pair<std::size_t, std::size_t>> request_span, asked_range;
+    std::optional<std::vector<std::string>> asked_words, yes_no_words;
+    // The asked words normalised, with their hyphen pieces, as the asked
+    // output is looked for by them.
+    std::optional<std::vector<std::string>> asked_output_terms;
+    // The same with a yes-or-no question's words where none is asked, as
+    // each reading compares them.
+    std::optional<std::vector<std::string>> asked_terms;
+    // The question's word pieces, normalised, in order, and as a set with
+    // the events the question says are reached, as each reading starts.
+    std::optional<std::vector<std::string>> pieces;
+    std::optional<WordSet> heard;
+};
+
+class QuestionScope {
+public:
+    explicit QuestionScope(std::span<const Token> tokens);
+    ~QuestionScope();
+    QuestionScope(const QuestionScope&) = delete;
+    QuestionScope& operator=(const QuestionScope&) = delete;
+
+private:
+    QuestionFacts facts_;
+    QuestionFacts* outer_;
+};
+
+// The facts of the question being read when `tokens` are its tokens, else
+// null.
+QuestionFacts* question_facts(std::span<const Token> tokens);
+
 }  // namespace kz::ask_detail

@@ -13,6 +13,13 @@ namespace kz {
 
 using namespace ask_detail;
 
+// The asking sentence worked out from the tokens; the functions of the same
+// names hand these out once per question (QuestionScope).
+static std::pair<std::size_t, std::size_t> worked_out_request_span(std::span<const Token> tokens);
+static std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token> tokens);
+static std::vector<std::string> worked_out_asked_words(std::span<const Token> tokens);
+static std::vector<std::string> worked_out_yes_no_words(std::span<const Token> tokens);
+
 namespace {
 
 // "whats" is "what's" typed without its apostrophe.
@@ -390,6 +397,13 @@ bool polynomial_before(std::span<const Token> tokens, std::size_t k) {
 }  // namespace
 
 std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
+    QuestionFacts* facts = question_facts(tokens);
+    if (!facts) return worked_out_asked_range(tokens);
+    if (!facts->asked_range) facts->asked_range = worked_out_asked_range(tokens);
+    return *facts->asked_range;
+}
+
+std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token> tokens) {
     const auto [start, end] = request_span(tokens);
     if (request_word_at(tokens, start)) return {start + 1, end};
     // Without a request word the question may state its values first and
@@ -472,6 +486,13 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens) {
 }
 
 std::pair<std::size_t, std::size_t> request_span(std::span<const Token> tokens) {
+    QuestionFacts* facts = question_facts(tokens);
+    if (!facts) return worked_out_request_span(tokens);
+    if (!facts->request_span) facts->request_span = worked_out_request_span(tokens);
+    return *facts->request_span;
+}
+
+std::pair<std::size_t, std::size_t> worked_out_request_span(std::span<const Token> tokens) {
     std::size_t start = 0;
     for (std::size_t k = 0; k < tokens.size(); ++k)
         if (request_word_at(tokens, k)) start = k;
@@ -594,6 +615,13 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
 bool process_model_word(std::string_view word) { return word == "first-order-plus-dead-time"; }
 
 std::vector<std::string> asked_words(std::span<const Token> tokens) {
+    QuestionFacts* facts = question_facts(tokens);
+    if (!facts) return worked_out_asked_words(tokens);
+    if (!facts->asked_words) facts->asked_words = worked_out_asked_words(tokens);
+    return *facts->asked_words;
+}
+
+std::vector<std::string> worked_out_asked_words(std::span<const Token> tokens) {
     const auto [start, end] = request_span(tokens);
     if (request_word_at(tokens, start)) {
         // "determine whether the system is observable" asks the verdict
@@ -630,6 +658,13 @@ std::vector<std::string> asked_words(std::span<const Token> tokens) {
 }
 
 std::vector<std::string> yes_no_words(std::span<const Token> tokens) {
+    QuestionFacts* facts = question_facts(tokens);
+    if (!facts) return worked_out_yes_no_words(tokens);
+    if (!facts->yes_no_words) facts->yes_no_words = worked_out_yes_no_words(tokens);
+    return *facts->yes_no_words;
+}
+
+std::vector<std::string> worked_out_yes_no_words(std::span<const Token> tokens) {
     std::vector<std::string> out;
     // The question, or its last segment ("s^3 + 6s^2 + 11s + 6 = 0: is it
     // stable?"), opens with "is", "are", "does", "do" or "can".
@@ -1006,13 +1041,21 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     if (!yes_no_words(tokens).empty() && asked_words(tokens).empty())
         if (auto named = yes_no_output(procedure, tokens)) return named;
     // The asked terms keep stop words ("value"), which some symbols spell.
-    std::vector<std::string> terms;
-    for (const std::string& w : asked_words(tokens)) {
-        terms.push_back(normalize_word(w));
-        if (w.find('-') == std::string::npos || process_model_word(w)) continue;
-        for (const std::string& piece : hyphen_pieces(w))
-            if (!piece.empty()) terms.push_back(piece);
-    }
+    const auto work_out_terms = [&] {
+        std::vector<std::string> terms;
+        for (const std::string& w : asked_words(tokens)) {
+            terms.push_back(normalize_word(w));
+            if (w.find('-') == std::string::npos || process_model_word(w)) continue;
+            for (const std::string& piece : hyphen_pieces(w))
+                if (!piece.empty()) terms.push_back(piece);
+        }
+        return terms;
+    };
+    std::vector<std::string> own_terms;
+    QuestionFacts* facts = question_facts(tokens);
+    if (facts && !facts->asked_output_terms) facts->asked_output_terms = work_out_terms();
+    if (!facts) own_terms = work_out_terms();
+    const std::vector<std::string>& terms = facts ? *facts->asked_output_terms : own_terms;
     if (auto end = range_end_output(procedure, terms)) return end;
     // An asked word that is an output's own symbol names it ("find Tp",
     // "what is wn"), the last such word first.

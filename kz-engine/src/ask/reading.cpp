@@ -22,6 +22,18 @@ namespace kz {
 
 namespace reading_detail {
 
+namespace {
+
+void question_pieces(std::span<const Token> tokens, std::vector<std::string>& pieces, WordSet& heard) {
+    for (std::string& piece : token_words(tokens)) pieces.push_back(normalize_word(piece));
+    heard.insert(pieces.begin(), pieces.end());
+    // "reach its maximum" says the peak it reaches.
+    for (std::size_t k = 0; k < tokens.size(); ++k)
+        if (auto event = reached_event(tokens, k)) heard.insert(*std::move(event));
+}
+
+}  // namespace
+
 CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& model, const ProcedureSpec& procedure,
                                    std::span<const Token> tokens, const QuestionValues& values)
     : index_(index),
@@ -33,11 +45,19 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
       expression_placed_(values.expressions.size(), false),
       complex_placed_(values.complexes.size(), false) {
     reading_.key = procedure.key;
-    for (std::string& piece : token_words(tokens)) pieces_.push_back(normalize_word(piece));
-    heard_.insert(pieces_.begin(), pieces_.end());
-    // "reach its maximum" says the peak it reaches.
-    for (std::size_t k = 0; k < tokens.size(); ++k)
-        if (auto event = reached_event(tokens, k)) heard_.insert(*std::move(event));
+    // The word pieces are the question's alone: worked out once per
+    // question when these are its tokens.
+    if (ask_detail::QuestionFacts* facts = ask_detail::question_facts(tokens)) {
+        if (!facts->pieces) {
+            facts->pieces.emplace();
+            facts->heard.emplace();
+            question_pieces(tokens, *facts->pieces, *facts->heard);
+        }
+        pieces_ = *facts->pieces;
+        heard_ = *facts->heard;
+    } else {
+        question_pieces(tokens, pieces_, heard_);
+    }
     rare_ = std::log(1.0f + static_cast<float>(index.entries.size()) / 15.0f);
     // The tokens of expressions and complex numbers are values: no later
     // step reads their numbers, operators or letters again.

@@ -368,6 +368,10 @@ std::optional<std::string> CapabilityReader::word_of_other_result() {
 // pieces; for a yes-or-no question its words.
 const std::vector<std::string>& CapabilityReader::asked_terms() {
     if (asked_terms_) return *asked_terms_;
+    // The question's alone: worked out once per question when these are its
+    // tokens.
+    ask_detail::QuestionFacts* facts = ask_detail::question_facts(T_);
+    if (facts && facts->asked_terms) return *facts->asked_terms;
     std::vector<std::string> terms;
     std::vector<std::string> words = asked_words(T_);
     if (words.empty()) words = yes_no_words(T_);
@@ -376,6 +380,7 @@ const std::vector<std::string>& CapabilityReader::asked_terms() {
         if (w.find('-') != std::string::npos && !process_model_word(w))
             for (const std::string& piece : hyphen_pieces(w)) terms.push_back(piece);
     }
+    if (facts) return *(facts->asked_terms = std::move(terms));
     asked_terms_ = std::move(terms);
     return *asked_terms_;
 }
