@@ -212,16 +212,16 @@ TEST(AskedPhrase, OneQuestionsAskingSentenceServesOnlyItsOwnTokens) {
         const std::vector<Token> t = kz::tokenize_question(q);
         const std::string whole = sentence(t);
         std::vector<std::string> prefixes;
-        // From one token on: the reader never reads an empty question.
-        for (std::size_t n = 1; n < t.size(); ++n) prefixes.push_back(sentence(std::span(t).first(n)));
+        // Every shorter span, the empty one too.
+        for (std::size_t n = 0; n < t.size(); ++n) prefixes.push_back(sentence(std::span(t).first(n)));
         const std::vector<Token> other = kz::tokenize_question("what is the damping ratio for 20% overshoot?");
         const std::string other_sentence = sentence(other);
         {
             const kz::ask_detail::QuestionScope scope(t);
             EXPECT_EQ(sentence(t), whole) << q;
             EXPECT_EQ(sentence(t), whole) << q;  // handed out again
-            for (std::size_t n = 1; n < t.size(); ++n)
-                EXPECT_EQ(sentence(std::span(t).first(n)), prefixes[n - 1]) << q << " (first " << n << " tokens)";
+            for (std::size_t n = 0; n < t.size(); ++n)
+                EXPECT_EQ(sentence(std::span(t).first(n)), prefixes[n]) << q << " (first " << n << " tokens)";
             {
                 const kz::ask_detail::QuestionScope inner(other);
                 EXPECT_EQ(sentence(other), other_sentence) << q;

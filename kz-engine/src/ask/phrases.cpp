@@ -688,7 +688,7 @@ std::vector<std::string> worked_out_yes_no_words(std::span<const Token> tokens) 
             // The values first and the question in the closing clause after
             // a comma: "With A = ..., B = ... and K = [3 2], is the closed
             // loop stable?". Only a question that ends with "?".
-            if (tokens.back().text != "?") return out;
+            if (tokens.empty() || tokens.back().text != "?") return out;
             std::size_t comma = tokens.size() - 1;
             while (comma > 0 && tokens[comma - 1].text != "," && !is_sentence_end(tokens[comma - 1])) --comma;
             if (comma == 0 || tokens[comma - 1].text != "," || comma >= tokens.size() ||
