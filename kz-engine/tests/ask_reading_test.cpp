@@ -195,6 +195,38 @@ TEST(AskedPhrase, OutputsNamedByAWord) {
 // handed out again: only for exactly its tokens. A shorter span from the
 // same first token, another question's tokens inside a nested scope, and the
 // tokens after the scope ends are each worked out for themselves.
+// While a question is read, the unit after each number is worked out once
+// per position: asked again it is the same, and a shorter span of the same
+// tokens, where a unit can be cut short ("3 m/s" read up to "m"), is worked
+// out for itself.
+TEST(StatedUnit, UnitsAfterNumbersServeOnlyTheQuestionsOwnTokens) {
+    const auto units = [](std::span<const Token> t) {
+        std::string out;
+        for (std::size_t k = 0; k < t.size(); ++k) {
+            const auto u = kz::stated_unit_after(t, k);
+            out += u ? u->text + "/" + std::to_string(u->count) + " " : std::string("- ");
+        }
+        return out;
+    };
+    const char* questions[] = {
+        "a mass of 3 kg moves at 3 m/s for 2 seconds",
+        "K=0.9 L=3s T=10 s: tune the PI controller",
+        "a 5 rad per second crossover and 45 degrees of margin",
+    };
+    for (const char* q : questions) {
+        const std::vector<Token> t = kz::tokenize_question(q);
+        const std::string whole = units(t);
+        std::vector<std::string> prefixes;
+        for (std::size_t n = 1; n < t.size(); ++n) prefixes.push_back(units(std::span(t).first(n)));
+        const kz::ask_detail::QuestionScope scope(t);
+        EXPECT_EQ(units(t), whole) << q;
+        EXPECT_EQ(units(t), whole) << q;  // handed out again
+        for (std::size_t n = 1; n < t.size(); ++n)
+            EXPECT_EQ(units(std::span(t).first(n)), prefixes[n - 1]) << q << " (first " << n << " tokens)";
+        EXPECT_EQ(units(t), whole) << q;
+    }
+}
+
 TEST(AskedPhrase, OneQuestionsAskingSentenceServesOnlyItsOwnTokens) {
     const auto sentence = [](std::span<const Token> t) {
         const auto [start, end] = kz::request_span(t);

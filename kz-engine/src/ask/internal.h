@@ -139,6 +139,8 @@ struct QuestionFacts {
     // the events the question says are reached, as each reading starts.
     std::optional<std::vector<std::string>> pieces;
     std::optional<WordSet> heard;
+    // The unit written after each token position, once asked for.
+    std::vector<std::optional<std::optional<UnitAfter>>> units_after;
 };
 
 class QuestionScope {

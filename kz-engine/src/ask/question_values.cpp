@@ -752,7 +752,9 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
     return out;
 }
 
-std::optional<UnitAfter> stated_unit_after(std::span<const Token> tokens, std::size_t index) {
+namespace {
+
+std::optional<UnitAfter> work_out_unit_after(std::span<const Token> tokens, std::size_t index) {
     std::optional<UnitAfter> best = read_unit_after(tokens, index);
     // "K=0.9 L=3s": a letter a value is given to is the next value's name,
     // not the unit of this one (L is no litre here).
@@ -785,6 +787,20 @@ std::optional<UnitAfter> stated_unit_after(std::span<const Token> tokens, std::s
         }
     }
     return best;
+}
+
+}  // namespace
+
+// The unit after a number depends on the tokens alone, yet every
+// candidate's reading asks for it at the same positions again: while a
+// question is read, each position's result is worked out once.
+std::optional<UnitAfter> stated_unit_after(std::span<const Token> tokens, std::size_t index) {
+    ask_detail::QuestionFacts* facts = ask_detail::question_facts(tokens);
+    if (!facts || index >= tokens.size()) return work_out_unit_after(tokens, index);
+    if (facts->units_after.size() != tokens.size()) facts->units_after.resize(tokens.size());
+    auto& slot = facts->units_after[index];
+    if (!slot) slot = work_out_unit_after(tokens, index);
+    return *slot;
 }
 
 }  // namespace kz
