@@ -132,14 +132,15 @@ TEST(StatedValues, AClauseThatSaysItsValuesAreNotNeededIsLeftOut) {
          R"({"zeta":0.4})", "PO"},
     };
     for (const Answered& c : fire) expect_answered(c);
-    // A clause that asks, one that is the whole question, and one that holds
-    // no number stay; a value the question needs that is said to be
+    // A clause that asks, one that is the whole question, an aside inside a
+    // sentence and one that holds no number stay; a value the question needs that is said to be
     // background is gone, so the question stops instead of guessing.
     for (const char* q : {
              "The overshoot of 23 % is not needed here. What damping ratio does it correspond to?",
              "T(s) = 40/(s^2 + 7s + 40), just for background. What is the -3 dB bandwidth?",
              "wn = 10 rad/s is not needed, find the percent overshoot for zeta = 0.4",
              "percent overshoot, zeta 0.4, wn 10 not needed",
+             "zeta 0.6 (wn 3 rad/s, not needed) - percent overshoot?",
          })
         EXPECT_NE(text(ask(q), "outcome"), "SOLVED") << q;
     // "for reference" without "only" and a clause without a number are

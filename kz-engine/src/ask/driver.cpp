@@ -1555,6 +1555,10 @@ std::vector<Token> without_background_clauses(std::vector<Token> tokens) {
             ++end;
         }
         if (!closed) continue;
+        // An aside inside a sentence is left out only at a sentence's end
+        // or start: elsewhere the words either side of it would meet ("zeta
+        // 0.6 (wn 3, not needed) - overshoot" is no "0.6 - overshoot").
+        if (aside && !(begin == 0 || ends_sentence(begin - 1) || end == n || ends_sentence(end))) continue;
         bool asks = false, number = false;
         for (std::size_t k = begin; k < end; ++k) {
             asks = asks || tokens[k].text == "?" ||
