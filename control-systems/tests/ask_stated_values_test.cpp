@@ -93,6 +93,10 @@ TEST(StatedValues, AFormulaNamedAsAnEstimateHoldsNoValues) {
          "ctrl_true_settling_time", R"({"zeta":0.3,"wn":5.0})", "Ts"},
         {"zeta = 0.3, wn = 5: settling time by the 4/(zeta*wn) rule", "ctrl_settling_time", R"({"zeta":0.3,"wn":5.0})",
          "Ts"},
+        {"exact 2% setlling time (not the 4/zeta wn thing) zeta 0.45 wn 5", "ctrl_true_settling_time",
+         R"({"zeta":0.45,"wn":5.0,"band":0.02})", "Ts"},
+        {"zeta 0.3, wn 5: settling time by the 4/zeta wn shortcut", "ctrl_settling_time", R"({"zeta":0.3,"wn":5.0})",
+         "Ts"},
     };
     for (const Answered& c : cases) expect_answered(c);
     // The estimate the question turns away from is not the answer.
@@ -103,6 +107,47 @@ TEST(StatedValues, AFormulaNamedAsAnEstimateHoldsNoValues) {
         "ctrl_settling_time");
     expect_not_answered_by("instead of the 4/(zeta wn) estimate, the settling time for zeta = 0.2, wn = 3",
                            "ctrl_settling_time");
+    expect_not_answered_by("settling time for zeta = 0.3 and wn = 5, not the 4/zeta wn thing", "ctrl_settling_time");
+    // Two symbols after the slash with no noun after them are no named formula.
+    expect_not_answered_by("settling time with 4/zeta wn for zeta 0.3 wn 5, not exact", "ctrl_true_settling_time");
+}
+
+TEST(StatedValues, AClauseThatSaysItsValuesAreNotNeededIsLeftOut) {
+    const Answered fire[] = {
+        {"The overshoot is 23 %. The rise time of 40 ms is not needed. What damping ratio gives that overshoot?",
+         "ctrl_damping_from_overshoot", R"({"OS":0.23})", "zeta"},
+        {"The scope shows 23 % overshoot. Someone measured the rise time as 40 ms, but that's not needed here. "
+         "What damping ratio does that overshoot correspond to?",
+         "ctrl_damping_from_overshoot", R"({"OS":0.23})", "zeta"},
+        {"zeta = 0.4 (the 10 ms delay is irrelevant). What is the percent overshoot?", "ctrl_percent_overshoot",
+         R"({"zeta":0.4})", "PO"},
+        {"The plant gain was 5 at the last test, for reference only. Percent overshoot for zeta = 0.6?",
+         "ctrl_percent_overshoot", R"({"zeta":0.6})", "PO"},
+        {"The rise time (40 ms) is not required. Damping ratio for 10 % overshoot?", "ctrl_damping_from_overshoot",
+         R"({"OS":0.1})", "zeta"},
+        {"T(s) = 40/(s^2 + 7s + 40). (The open loop was 40/(s(s+7)), just for background.) What is the -3 dB "
+         "bandwidth of T(s)?",
+         "ctrl_bandwidth", R"({"num":[40.0],"den":[1.0,7.0,40.0]})", "wb"},
+        {"What is the percent overshoot for zeta = 0.4? wn = 10 rad/s is irrelevant.", "ctrl_percent_overshoot",
+         R"({"zeta":0.4})", "PO"},
+    };
+    for (const Answered& c : fire) expect_answered(c);
+    // A clause that asks, one that is the whole question, an aside inside a
+    // sentence and one that holds no number stay; a value the question needs that is said to be
+    // background is gone, so the question stops instead of guessing.
+    for (const char* q : {
+             "The overshoot of 23 % is not needed here. What damping ratio does it correspond to?",
+             "T(s) = 40/(s^2 + 7s + 40), just for background. What is the -3 dB bandwidth?",
+             "wn = 10 rad/s is not needed, find the percent overshoot for zeta = 0.4",
+             "percent overshoot, zeta 0.4, wn 10 not needed",
+             "zeta 0.6 (wn 3 rad/s, not needed) - percent overshoot?",
+         })
+        EXPECT_NE(text(ask(q), "outcome"), "SOLVED") << q;
+    // "for reference" without "only" and a clause without a number are
+    // read as before.
+    expect_answered({"For reference, the overshoot is 10 %. Damping ratio?", "ctrl_damping_from_overshoot",
+                     R"({"OS":0.1})", "zeta"});
+    EXPECT_NE(text(ask("Rise time 40 ms (not required). Damping ratio for 10 % overshoot?"), "outcome"), "SOLVED");
 }
 
 TEST(StatedValues, ACapitalSymbolInAListTakesTheNumberAfterIt) {

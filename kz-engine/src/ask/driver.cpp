@@ -1482,6 +1482,102 @@ std::vector<LeftOut> left_out_parts(std::span<const Token> tokens) {
     return out;
 }
 
+// A sentence or an aside in parentheses that says its own values are not
+// needed ("..., but that's not needed here.", "(Its open loop was 40/(s(s+7)),
+// just for background.)", "irrelevant", "for reference only") states no
+// value of the question: it is left out. One that asks ("?", "what",
+// "find") or holds no number stays, and so does everything else, since a
+// clause left out wrongly could only lose a value the reading then asks for.
+std::vector<Token> without_background_clauses(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto word = [&](std::size_t k, std::string_view w) { return k < n && tokens[k].lower == w; };
+    const auto marker_at = [&](std::size_t k) {
+        const std::string& w = tokens[k].lower;
+        if (w == "irrelevant" || w == "unneeded") return true;
+        if ((w == "needed" || w == "required" || w == "relevant") && k > 0 &&
+            (word(k - 1, "not") || word(k - 1, "isn't") || word(k - 1, "aren't") || word(k - 1, "wasn't")))
+            return true;
+        if (w == "for" && word(k + 1, "background")) return true;
+        if (w == "as" && word(k + 1, "background")) return true;
+        if (w == "for" && word(k + 1, "reference"))
+            return word(k + 2, "only") || (k > 0 && (word(k - 1, "just") || word(k - 1, "only") ||
+                                                     word(k - 1, "purely") || word(k - 1, "merely")));
+        return false;
+    };
+    const auto ends_sentence = [&](std::size_t k) {
+        const std::string& t = tokens[k].text;
+        return tokens[k].kind == TokenKind::symbol && (t == "." || t == ";" || t == "?" || t == "!");
+    };
+    static constexpr std::array<std::string_view, 9> kAsking = {"what", "what's",    "which",     "find", "compute",
+                                                                "how",  "calculate", "determine", "where"};
+    std::vector<bool> drop(n, false);
+    for (std::size_t m = 0; m < n; ++m) {
+        if (tokens[m].kind != TokenKind::word || !marker_at(m)) continue;
+        // The clause around the marker: back to a sentence end or the "("
+        // that opens the aside, forward to a sentence end or its ")".
+        std::size_t begin = m, depth = 0;
+        bool aside = false;
+        while (begin > 0) {
+            const Token& t = tokens[begin - 1];
+            if (t.text == ")")
+                ++depth;
+            else if (t.text == "(") {
+                if (depth == 0) {
+                    aside = true;
+                    --begin;
+                    break;
+                }
+                --depth;
+            } else if (depth == 0 && ends_sentence(begin - 1))
+                break;
+            --begin;
+        }
+        std::size_t end = m + 1;
+        depth = 0;
+        bool closed = !aside;
+        while (end < n) {
+            const Token& t = tokens[end];
+            if (t.text == "(")
+                ++depth;
+            else if (t.text == ")") {
+                if (depth == 0) {
+                    if (aside) {
+                        ++end;
+                        closed = true;
+                    }
+                    break;
+                }
+                --depth;
+            } else if (!aside && depth == 0 && ends_sentence(end)) {
+                ++end;
+                break;
+            }
+            ++end;
+        }
+        if (!closed) continue;
+        // An aside inside a sentence is left out only at a sentence's end
+        // or start: elsewhere the words either side of it would meet ("zeta
+        // 0.6 (wn 3, not needed) - overshoot" is no "0.6 - overshoot").
+        if (aside && !(begin == 0 || ends_sentence(begin - 1) || end == n || ends_sentence(end))) continue;
+        bool asks = false, number = false;
+        for (std::size_t k = begin; k < end; ++k) {
+            asks = asks || tokens[k].text == "?" ||
+                   std::find(kAsking.begin(), kAsking.end(), tokens[k].lower) != kAsking.end();
+            number = number || tokens[k].kind == TokenKind::number || tokens[k].kind == TokenKind::list;
+        }
+        // A question that is all one clause keeps it.
+        if (asks || !number || (begin == 0 && end == n)) continue;
+        for (std::size_t k = begin; k < end; ++k) drop[k] = true;
+    }
+    if (std::none_of(drop.begin(), drop.end(), [](bool d) { return d; })) return tokens;
+    std::vector<Token> out;
+    out.reserve(n);
+    for (std::size_t k = 0; k < n; ++k)
+        if (!drop[k]) out.push_back(std::move(tokens[k]));
+    if (!out.empty()) out.front().space_before = true;
+    return out;
+}
+
 // A label that numbers the question in a notebook, an exam or a list ("run
 // 3:", "Problem 4.", "Q2)", "test #2 -", "3)") names no value: it is left
 // out. A value written so ("gain 3: ...") has no label word and stays.
@@ -2071,7 +2167,8 @@ Value ask(const Model& model, std::string_view question) {
     if (decode_text(question, kQuestionCharLimit + 1).size() > kQuestionCharLimit)
         return refusal_record("INVALID_INPUT",
                               "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
-    const std::vector<Token> tokens = read_value_words(without_question_label(tokenize_question(question)));
+    const std::vector<Token> tokens =
+        read_value_words(without_background_clauses(without_question_label(tokenize_question(question))));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())

@@ -599,8 +599,8 @@ std::string expression_variables(const Model& model) {
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> named_formulas(std::span<const Token> tokens) {
-    static constexpr std::array<std::string_view, 7> kNouns = {"estimate",      "estimates", "rule", "formula",
-                                                               "approximation", "approx",    "bound"};
+    static constexpr std::array<std::string_view, 9> kNouns = {
+        "estimate", "estimates", "rule", "formula", "approximation", "approx", "bound", "thing", "shortcut"};
     std::vector<std::pair<std::size_t, std::size_t>> out;
     const std::size_t n = tokens.size();
     for (std::size_t k = 0; k + 2 < n; ++k) {
@@ -608,6 +608,11 @@ std::vector<std::pair<std::size_t, std::size_t>> named_formulas(std::span<const 
         std::size_t end = k + 2;
         if (tokens[end].kind == TokenKind::word) {
             ++end;
+            // "4/zeta wn" writes the product as two symbols.
+            if (end + 1 < n && tokens[end].kind == TokenKind::word &&
+                std::find(kNouns.begin(), kNouns.end(), tokens[end].lower) == kNouns.end() &&
+                std::find(kNouns.begin(), kNouns.end(), tokens[end + 1].lower) != kNouns.end())
+                ++end;
         } else if (tokens[end].text == "(") {
             // Only symbols inside: "(ζωn)", "(zeta wn)", "(zeta*wn)".
             std::size_t q = end + 1;
