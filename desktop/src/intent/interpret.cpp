@@ -404,6 +404,31 @@ std::optional<std::string> foreign_assignment(const Clause& clause, const Screen
     return "this page has no input " + symbol + "; its inputs are " + input_symbols_text(view.inputs);
 }
 
+// "set the derivative time to 2 s" on a page without one: a setting of a
+// number under a name that no input of the page has is refused with the
+// page's inputs, never handed on as a question, which another capability
+// would answer. None for any other clause.
+std::optional<std::string> setting_of_no_input(const Clause& clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 4> kVerbs = {"set", "change", "make", "put"};
+    static constexpr std::array<std::string_view, 6> kEnds = {"to", "=", "at", "as", "equal", "equals"};
+    static constexpr std::array<std::string_view, 5> kSmall = {"the", "a", "an", "its", "this"};
+    if (view.view != "capability" || view.inputs.empty() || clause.size() < 3 ||
+        !intent_detail::is_one_of(kVerbs, clause[0].lower) || clause[1].lower == "up" || clause[1].lower == "it")
+        return std::nullopt;
+    Clause name;
+    std::size_t i = 1;
+    for (; i < clause.size(); ++i) {
+        if (intent_detail::is_one_of(kEnds, clause[i].lower) || parse_number_words(clause, i)) break;
+        if (!intent_detail::is_one_of(kSmall, clause[i].lower)) name.push_back(clause[i]);
+    }
+    if (name.empty() || i == clause.size()) return std::nullopt;
+    if (intent_detail::is_one_of(kEnds, clause[i].lower)) ++i;
+    const auto number = i < clause.size() ? parse_number_words(clause, i) : std::nullopt;
+    if (!number) return std::nullopt;
+    if (!match_input(view.inputs, name).none()) return std::nullopt;
+    return "this page has no input \"" + phrase_text(name) + "\"; its inputs are " + input_symbols_text(view.inputs);
+}
+
 // Whether a clause only says the values stay as they are ("with the
 // reaction-curve numbers as they are", "keeping the inputs unchanged"): it
 // qualifies the clause after it and asks nothing itself.
@@ -568,6 +593,8 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
         if (!taken) {
             if (auto foreign = foreign_assignment(clauses[i], view); foreign && !asks_anything(words))
                 return refuse(std::move(*foreign));
+            if (auto missing = setting_of_no_input(clauses[i], view); missing && !asks_anything(words))
+                return refuse(std::move(*missing));
             return not_understood(words, trimmed, view, &clauses[i], clauses.size() > 1);
         }
         before_search.reset();
