@@ -582,6 +582,35 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         static constexpr std::array<std::string_view, 3> kDo = {"do", "does", "did"};
         static constexpr std::array<std::string_view, 9> kGiving = {"give",    "yield", "produce", "imply", "mean",
                                                                     "predict", "get",   "have",    "result"};
+        // "how much lead does this give at most?", "how much phase lead do we
+        // get?": the amount named after "how much", which the page gives; "at
+        // most" or "at best" asks for its largest value.
+        if (asked.size() > 4 && asked[0].lower == "how" && asked[1].lower == "much") {
+            static constexpr std::array<std::string_view, 4> kDoOrIs = {"do", "does", "did", "is"};
+            static constexpr std::array<std::string_view, 4> kMost = {"most", "best", "maximum", "max"};
+            const auto verb = std::find_if(asked.begin() + 2, asked.end(),
+                                           [](const CommandWord& w) { return is_one_of(kDoOrIs, w.lower); });
+            auto last = asked.end();
+            bool most = false;
+            if (last - asked.begin() > 4 && (last - 2)->lower == "at" && is_one_of(kMost, (last - 1)->lower)) {
+                last -= 2;
+                most = true;
+            } else if (last - asked.begin() > 5 && (last - 3)->lower == "at" && (last - 2)->lower == "the" &&
+                       is_one_of(kMost, (last - 1)->lower)) {
+                last -= 3;
+                most = true;
+            }
+            const bool there =
+                verb != asked.end() && verb->lower == "is" && last - verb == 2 && (verb + 1)->lower == "there";
+            const bool gives = verb != asked.end() && verb < last && verb->lower != "is" &&
+                               (last - verb == 3 || last - verb == 4) && is_one_of(kGiving, (last - 1)->lower);
+            if (verb > asked.begin() + 2 && (there || gives)) {
+                std::vector<CommandWord> question = {{"what", "what"}, {"is", "is"}, {"the", "the"}};
+                if (most) question.push_back({"maximum", "maximum"});
+                question.insert(question.end(), asked.begin() + 2, verb);
+                return answer_from_screen(question, view);
+            }
+        }
         const auto does =
             std::find_if(asked.begin() + 1, asked.end(), [](const CommandWord& w) { return is_one_of(kDo, w.lower); });
         if ((asked[0].lower == "what" || asked[0].lower == "which") && does != asked.end() &&

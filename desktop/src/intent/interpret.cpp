@@ -404,6 +404,54 @@ std::optional<std::string> foreign_assignment(const Clause& clause, const Screen
     return "this page has no input " + symbol + "; its inputs are " + input_symbols_text(view.inputs);
 }
 
+// Whether every word of a name is a word of the meaning of some input or
+// output of the model: a quantity the model knows ("derivative time"), not
+// a word of something else ("font size").
+bool names_model_quantity(WordSpan name) {
+    const IndexModel* index = index_model("control_systems");
+    if (!index) return false;
+    const auto holds = [&](std::string_view meaning) {
+        const std::vector<std::string> words = intent_detail::text_stems(meaning);
+        for (const CommandWord& w : name)
+            for (const std::string& stem : intent_detail::text_stems(w.lower))
+                if (std::find(words.begin(), words.end(), stem) == words.end()) return false;
+        return true;
+    };
+    for (const IndexTopic& topic : index->topics)
+        for (const IndexCap& cap : topic.caps) {
+            if (const CapData* data = cap_data("control_systems", cap.key))
+                for (const Output& output : data->outputs)
+                    if (holds(output.meaning)) return true;
+            if (const auto page = load_capability_page(cap.key))
+                for (const PageInput& input : page->inputs)
+                    if (holds(input.meaning)) return true;
+        }
+    return false;
+}
+
+// "set the derivative time to 2 s" on a page without one: a setting of a
+// number to a quantity of the model, named in two words or more, that no
+// input of the page is is refused
+// with the page's inputs, never handed on as a question, which another
+// capability would answer. None for any other clause.
+std::optional<std::string> setting_of_no_input(const Clause& clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 2> kVerbs = {"set", "change"};
+    static constexpr std::array<std::string_view, 2> kEnds = {"to", "="};
+    static constexpr std::array<std::string_view, 4> kSmall = {"the", "a", "an", "its"};
+    if (view.view != "capability" || view.inputs.empty() || clause.size() < 4 ||
+        !intent_detail::is_one_of(kVerbs, clause[0].lower))
+        return std::nullopt;
+    Clause name;
+    std::size_t i = 1;
+    for (; i < clause.size() && !intent_detail::is_one_of(kEnds, clause[i].lower); ++i)
+        if (!intent_detail::is_one_of(kSmall, clause[i].lower)) name.push_back(clause[i]);
+    // A one-word name ("zero", "u") is too loose to call a quantity; the
+    // setting reader judges those by their symbols.
+    if (name.size() < 2 || i + 1 >= clause.size() || !parse_number_words(clause, i + 1)) return std::nullopt;
+    if (!match_input(view.inputs, name).none() || !names_model_quantity(name)) return std::nullopt;
+    return "this page has no input \"" + phrase_text(name) + "\"; its inputs are " + input_symbols_text(view.inputs);
+}
+
 // Whether a clause only says the values stay as they are ("with the
 // reaction-curve numbers as they are", "keeping the inputs unchanged"): it
 // qualifies the clause after it and asks nothing itself.
@@ -568,6 +616,8 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
         if (!taken) {
             if (auto foreign = foreign_assignment(clauses[i], view); foreign && !asks_anything(words))
                 return refuse(std::move(*foreign));
+            if (auto missing = setting_of_no_input(clauses[i], view); missing && !asks_anything(words))
+                return refuse(std::move(*missing));
             return not_understood(words, trimmed, view, &clauses[i], clauses.size() > 1);
         }
         before_search.reset();

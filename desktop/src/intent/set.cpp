@@ -581,6 +581,19 @@ std::optional<ClauseOutcome> evaluate_at(WordSpan clause, const ScreenView& view
     std::size_t at = 1;
     if (at < clause.size() && (clause[at].lower == "it" || clause[at].lower == "this" || clause[at].lower == "again"))
         ++at;
+    // "evaluate the response at 3 Hz": a few words for what is evaluated,
+    // none of them naming an input, stand before the "at" of a quantity.
+    static constexpr std::size_t kMostWhatWords = 4;
+    std::size_t what_end = at;
+    while (what_end < clause.size() && what_end - at < kMostWhatWords && clause[what_end].lower != "at") ++what_end;
+    const bool what_said = what_end > at && what_end < clause.size() && clause[what_end].lower == "at";
+    if (what_said) {
+        Clause what;
+        for (std::size_t i = at; i < what_end; ++i)
+            if (is_name_word(clause[i], view.inputs)) what.push_back(clause[i]);
+        if (!match_input(view.inputs, what).none()) return std::nullopt;
+        at = what_end;
+    }
     if (at >= clause.size() || clause[at].lower != "at") return std::nullopt;
     ++at;
     if (at >= clause.size()) return std::nullopt;
@@ -598,6 +611,7 @@ std::optional<ClauseOutcome> evaluate_at(WordSpan clause, const ScreenView& view
                                        input_symbols_text(view.inputs));
         return checked_set(view, *found, *number);
     }
+    if (what_said) return std::nullopt;
     ClauseOutcome setting = read_set(clause.subspan(at), view);
     if (setting.is_result() && !setting.actions.empty()) return setting;
     if (setting.is_failure()) return setting;
