@@ -1504,12 +1504,7 @@ std::vector<Token> without_background_clauses(std::vector<Token> tokens) {
                                                      word(k - 1, "purely") || word(k - 1, "merely")));
         return false;
     };
-    const auto ends_sentence = [&](std::size_t k) {
-        const std::string& t = tokens[k].text;
-        return tokens[k].kind == TokenKind::symbol && (t == "." || t == ";" || t == "?" || t == "!");
-    };
-    static constexpr std::array<std::string_view, 9> kAsking = {"what", "what's",    "which",     "find", "compute",
-                                                                "how",  "calculate", "determine", "where"};
+    const auto ends_sentence = [&](std::size_t k) { return is_sentence_end(tokens[k]); };
     std::vector<bool> drop(n, false);
     for (std::size_t m = 0; m < n; ++m) {
         if (tokens[m].kind != TokenKind::word || !marker_at(m)) continue;
@@ -1561,8 +1556,11 @@ std::vector<Token> without_background_clauses(std::vector<Token> tokens) {
         if (aside && !(begin == 0 || ends_sentence(begin - 1) || end == n || ends_sentence(end))) continue;
         bool asks = false, number = false;
         for (std::size_t k = begin; k < end; ++k) {
-            asks = asks || tokens[k].text == "?" ||
-                   std::find(kAsking.begin(), kAsking.end(), tokens[k].lower) != kAsking.end();
+            // A clause with a request word, or "where" (a connector elsewhere),
+            // asks something.
+            asks =
+                asks || tokens[k].text == "?" ||
+                (tokens[k].kind == TokenKind::word && (is_request_word(tokens[k].lower) || tokens[k].lower == "where"));
             number = number || tokens[k].kind == TokenKind::number || tokens[k].kind == TokenKind::list;
         }
         // A question that is all one clause keeps it.
