@@ -9,33 +9,16 @@
 #include "ctrl/lib.h"
 #include "ctrl/model.h"
 #include "kz/ask.h"
+#include "reading_helpers.h"
 
 namespace {
 
 using kz::json::Value;
 
-Value ask(const std::string& q) { return kz::ask(ctrl::control_model(), q); }
-
-std::string text(const Value& record, std::string_view key) {
-    const Value* v = record.find(key);
-    if (!v) return "<absent>";
-    return v->is_string() ? v->as_string() : kz::json::write(*v);
-}
-
-struct Answered {
-    const char* question;
-    const char* capability;
-    const char* inputs;  // the record's "inputs" as JSON text
-    const char* target;
-};
-
-void expect_answered(const Answered& c) {
-    const Value r = ask(c.question);
-    EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
-    EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
-    EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
-    EXPECT_EQ(text(r, "target"), c.target) << c.question;
-}
+using ctrl_test::Answered;
+using ctrl_test::ask;
+using ctrl_test::expect_answered;
+using ctrl_test::text;
 
 // The question is not answered by `capability` (left unanswered or read as
 // incomplete).

@@ -8,6 +8,7 @@
 #include "ctrl/lib.h"
 #include "ctrl/model.h"
 #include "kz/ask.h"
+#include "reading_helpers.h"
 
 namespace {
 
@@ -17,13 +18,8 @@ const std::string D = "DC gain of a transfer function: ";
 constexpr const char* kFormMessage =
     "This documented question is not answered by the package: see the capability's guide for what it computes.";
 
-Value ask(const std::string& q) { return kz::ask(ctrl::control_model(), q); }
-
-std::string text(const Value& record, std::string_view key) {
-    const Value* v = record.find(key);
-    if (!v) return "<absent>";
-    return v->is_string() ? v->as_string() : kz::json::write(*v);
-}
+using ctrl_test::ask;
+using ctrl_test::text;
 
 // The keys of a record, in order.
 std::string keys(const Value& record) {

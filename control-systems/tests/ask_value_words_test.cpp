@@ -9,18 +9,14 @@
 #include "ctrl/lib.h"
 #include "ctrl/model.h"
 #include "kz/ask.h"
+#include "reading_helpers.h"
 
 namespace {
 
 using kz::json::Value;
 
-Value ask(const std::string& q) { return kz::ask(ctrl::control_model(), q); }
-
-std::string text(const Value& record, std::string_view key) {
-    const Value* v = record.find(key);
-    if (!v) return "<absent>";
-    return v->is_string() ? v->as_string() : kz::json::write(*v);
-}
+using ctrl_test::ask;
+using ctrl_test::text;
 
 TEST(ValueWords, AQuestionWithItsValuesInWordsReadsAsItsTwinInDigits) {
     const struct {
