@@ -597,10 +597,36 @@ TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSe
          "y_peak=1.4 y_final=1.0 t_peak=2.0"},
         {"ctrl_identify_second_order", "3V step in, output settling at 6 and peaking at 7.5 at 40 ms: zeta?",
          "y_peak=7.5 y_final=6.0 t_peak=0.04 A=3.0"},
-        // A peak in a unit the peak value does not take is not placed; a
-        // time after "peaks at" is the time of the peak.
+        // The peak and the settled value in the signal's own unit are its
+        // levels; a time after "peaks at" is the time of the peak.
         {"ctrl_identify_second_order", "a 5 mA step: the response peaks at 7 mA after 3 ms and settles at 5 mA",
-         "t_peak=0.003 A=5.0"},
+         "y_peak=7.0 y_final=5.0 t_peak=0.003 A=5.0"},
+        {"ctrl_identify_second_order",
+         "A 3 % step in pump speed: pressure peaked at 5.5 bar at 2 s and settled at 4.6 bar. Damping ratio?",
+         "y_peak=5.5 y_final=4.6 t_peak=2.0 A=3.0"},
+        // The nouns read as the verbs: "a peak of", "peak 120 rad/s 0.2 s
+        // after the step", "a final value of", "stayed at", "came to rest at".
+        {"ctrl_identify_second_order",
+         "a step of 2 gave a peak of 3.4 at 0.9 s and a final value of 2.8. natural frequency of the model?",
+         "y_peak=3.4 y_final=2.8 t_peak=0.9 A=2.0"},
+        {"ctrl_identify_second_order",
+         "The step of 3 A made the speed peak 120 rad/s 0.2 s after the step, then it stayed at 100 rad/s. zeta?",
+         "y_peak=120.0 y_final=100.0 t_peak=0.2 A=3.0"},
+        {"ctrl_identify_second_order",
+         "After a 4 V step the shaft peaked at 9.2 mm after 0.3 s and came to rest at 8 mm. Natural frequency?",
+         "y_peak=9.2 y_final=8.0 t_peak=0.3 A=4.0"},
+        {"ctrl_identify_second_order",
+         "a 0.5 V step moved the piston to a final 19 mm, with a peak of 23.4 mm at 85 ms",
+         "y_peak=23.4 y_final=19.0 t_peak=0.085 A=0.5"},
+        // A peak and a settled level in two units are no one signal's, and
+        // a peak written as a time is no level.
+        {"ctrl_identify_second_order", "A 2 V step: the output peaked at 5 V at 0.4 s and settled at 4 mm. wn?",
+         "t_peak=0.4 A=2.0"},
+        {"ctrl_identify_second_order", "A 2 V step: the output peaked at 0.4 s and settled at 4 V. wn?",
+         "y_final=4.0 t_peak=0.4 A=2.0"},
+        // "peak" before a word, and "final" before no number, place nothing.
+        {"ctrl_identify_second_order", "the peak time is 0.4 s and the final value is 2, step of 1: zeta?",
+         "y_final=2.0 t_peak=0.4 A=1.0"},
         {"ctrl_identify_second_order", "the response peaks at 2 s and settles at 1.0", "y_final=1.0 t_peak=2.0"},
         // A settled value is no settling band.
         {"ctrl_true_settling_time", "settling band if the step response settles at 1.0", ""},

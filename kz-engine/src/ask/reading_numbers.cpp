@@ -650,16 +650,36 @@ void CapabilityReader::measured_response() {
     const auto value_at = [&](std::size_t v) {
         return v < n && T_[v].kind == TokenKind::number && !used_[v] && !percent_after(v);
     };
+    // The peak and the settled value are levels of the measured signal,
+    // written in its own unit ("peaked at 11.8 mm", "settled at 6.0 L/s"):
+    // an input of no unit takes them as they are when both levels are in
+    // that one unit. Levels in two units, or in a unit of time, are left
+    // unread.
+    std::optional<std::string> level_unit;
+    bool levels_agree = true;
+    const auto signal_level = [&](const InputSpec& in, const std::optional<UnitAfter>& u) {
+        if (!u || zero_dimension(u->unit.dim) || kind_dimension(in) || unit_of(in)) return false;
+        Dimension time_only{};
+        time_only.exps[kDimTime] = Exponent{1, 1};
+        if (u->unit.dim == time_only) return false;
+        if (level_unit && *level_unit != u->text) levels_agree = false;
+        level_unit = u->text;
+        return true;
+    };
+    std::vector<const InputSpec*> levels_placed;
     const auto take = [&](const InputSpec* in, std::size_t v) {
         StatedNumber s;
         s.position = v;
         s.unit = stated_unit_after(T_, v);
         const std::size_t count = s.unit ? s.unit->count : 0;
         for (std::size_t k = v; k <= v + count && k < n; ++k) used_[k] = true;
-        if (in && unit_fits(*in, s.unit))
+        const bool level = in && !time_input(*in) && signal_level(*in, s.unit);
+        if (in && (unit_fits(*in, s.unit) || level)) {
             place(in->symbol, stated_value(s, *in));
-        else
+            if (level) levels_placed.push_back(in);
+        } else {
             ++reading_.unread;
+        }
         return v + 1 + count;
     };
     // The size of the step, in the signal's own unit: "a step of 2 V",
@@ -708,10 +728,17 @@ void CapabilityReader::measured_response() {
     }
     for (std::size_t k = 0; k + 1 < n; ++k) {
         const std::string& w = T_[k].lower;
-        const bool peak = w == "peaks" || w == "peaked" || w == "peaking";
+        // The noun reads as the verb when the level follows it: "a peak of
+        // 3.4", "peak 3.4 at 0.9 s", "moved to a final 19 mm".
+        const bool noun_level = k + 2 < n && (T_[k + 1].kind == TokenKind::number ||
+                                              (T_[k + 1].lower == "of" && T_[k + 2].kind == TokenKind::number));
+        const bool peak = w == "peaks" || w == "peaked" || w == "peaking" || (w == "peak" && noun_level);
         std::size_t settle = 0;  // the tokens of the verb
         if (w == "settles" || w == "settled" || w == "settling") settle = 1;
         if ((w == "levels" || w == "levelled" || w == "leveled") && T_[k + 1].lower == "off") settle = 2;
+        if ((w == "stays" || w == "stayed" || w == "stay" || w == "rest" || w == "rests") && T_[k + 1].lower == "at")
+            settle = 1;
+        if (w == "final" && T_[k + 1].kind == TokenKind::number) settle = 1;
         if (!peak && !settle) continue;
         std::size_t v = k + (peak ? 1 : settle);
         if (v < n && (T_[v].lower == "at" || T_[v].lower == "to" || (peak && T_[v].lower == "of"))) ++v;
@@ -733,14 +760,28 @@ void CapabilityReader::measured_response() {
         const InputSpec* peak_value = input_meaning_starting("peak value");
         std::size_t after = take(peak_value, v);
         verb_read(peak_value);
+        // The time of the peak right after it: "at 0.9 s", "after 3 ms",
+        // or a time counted from the step, "11.8 mm 0.15 s after the step".
+        std::size_t t = n;
         if (after < n && (T_[after].lower == "at" || T_[after].lower == "after" || T_[after].lower == "in")) {
-            std::size_t t = after + 1;
+            t = after + 1;
             if (t + 1 < n && T_[t].lower == "t" && T_[t + 1].text == "=") t += 2;
-            const std::optional<UnitAfter> time = value_at(t) ? stated_unit_after(T_, t) : std::nullopt;
-            if (time && time->unit.dim.exps[kDimTime] == Exponent{1, 1})
-                take(input_meaning_starting("time of the peak"), t);
+        } else if (after < n && value_at(after)) {
+            const std::optional<UnitAfter> time = stated_unit_after(T_, after);
+            const std::size_t next = after + 1 + (time ? time->count : 0);
+            if (next < n && T_[next].lower == "after") t = after;
         }
+        const std::optional<UnitAfter> time = value_at(t) ? stated_unit_after(T_, t) : std::nullopt;
+        if (time && time->unit.dim.exps[kDimTime] == Exponent{1, 1})
+            take(input_meaning_starting("time of the peak"), t);
     }
+    // A peak and a settled level in two units are not one signal's: both
+    // are taken back, and the reading stays incomplete.
+    if (!levels_agree)
+        for (const InputSpec* in : levels_placed) {
+            placed_.erase(in->symbol);
+            ++reading_.unread;
+        }
 }
 
 // ---- A step test reported by its changes: "input stepped from 30 to 40
