@@ -3757,12 +3757,15 @@ TEST(OpenClauses, TheReverseOfAWayNeverOpens) {
         {"",
          "open the page that gives the overshoot from the damping ratio",
          {"open control_systems/ctrl_percent_overshoot"}},
+        // A controllable canonical form is a state-space model: that page
+        // turns a transfer function into state space.
+        {"", "open the page that turns a transfer function into state space", {"open control_systems/ctrl_tf_to_ss"}},
         {"",
-         "open the page that turns a transfer function into state space",
+         "open the page that turns a damping ratio into the logarithmic decrement",
          {},
          {},
-         "no capability does \"turns a transfer function into state space\": Transfer function of a state-space "
-         "model goes the other way"},
+         "no capability does \"turns a damping ratio into the logarithmic decrement\": Damping ratio from the "
+         "logarithmic decrement goes the other way"},
     });
 }
 
@@ -3811,6 +3814,114 @@ TEST(ScreenAnswers, DomainWordsNameTheVariable) {
         {"ctrl_c2d_zoh", "what's the z domain numerator?", {}, "The numerator in z is [0, 0.393469]."},
         {"ctrl_tustin", "give me the discrete-time denominator", {}, "The denominator in z is [1, -0.904762]."},
         {"ctrl_c2d_zoh", "what is the s-domain denominator?", {"ask what is the s-domain denominator?"}},
+    });
+}
+
+// Commands that must plan as given or be refused with a refusal that begins
+// with the given words (the help quoted after "Not understood" is long).
+struct FireCase {
+    const char* key;
+    const char* command;
+    std::vector<std::string> plan;  // expected when `refusal` is empty
+    std::string refusal = {};       // the beginning of the refusal
+};
+
+void expect_fire_cases(std::initializer_list<FireCase> cases) {
+    for (const FireCase& c : cases) {
+        const CommandPlan got = interpret_command(c.command, computed_report(c.key));
+        const std::string where = std::string(c.key) + ": " + c.command;
+        if (!c.refusal.empty()) {
+            ASSERT_TRUE(got.refused()) << where << " planned "
+                                       << testing::PrintToString(plan_texts(got.plan()->actions));
+            EXPECT_TRUE(got.refusal()->starts_with(c.refusal)) << where << ": " << *got.refusal();
+            continue;
+        }
+        ASSERT_FALSE(got.refused()) << where << ": " << *got.refusal();
+        EXPECT_EQ(plan_texts(got.plan()->actions), c.plan) << where;
+    }
+}
+
+// A choice input is set by its option said with nothing else but small
+// words, words of its meaning and a lead ("switch to", "make it"); an
+// option the input lacks, other words, or a question never choose.
+TEST(ChoiceClauses, TheOptionSaidAlone) {
+    expect_fire_cases({
+        {"ctrl_zn_ultimate", "PI controller please", {"set controller PI"}},
+        {"ctrl_zn_ultimate", "I'd like the PID one", {"set controller PID"}},
+        {"ctrl_cohen_coon", "switch to the PID one", {"set controller PID"}},
+        {"ctrl_zn_from_plant", "a P controller instead", {"set controller P"}},
+        {"ctrl_zn_reaction", "PID controller, then compute", {"set controller PID", "compute"}},
+        {"ctrl_zn_reaction", "make it PID", {"set controller PID"}},
+        {"ctrl_error_constants", "use a ramp input", {"set input ramp"}},
+        {"ctrl_error_constants", "try it with a parabola", {"set input parabola"}},
+        {"ctrl_feedback_connection", "make it positive feedback", {"set sign positive"}},
+        {"ctrl_feedback_connection", "positive feedback please", {"set sign positive"}},
+        // Must not fire.
+        {"ctrl_cohen_coon", "PD controller please", {}, "Not understood"},
+        {"ctrl_zn_reaction", "try PD", {}, "Not understood"},
+        {"ctrl_zn_ultimate", "PI tuning rules please", {}, "Not understood"},
+        {"ctrl_error_constants", "switch to the cubic one", {}, "no capability matches"},
+        {"ctrl_feedback_connection", "is the feedback positive?", {"ask is the feedback positive?"}},
+    });
+}
+
+// An ordinal before the words of a whole-number input sets it, within the
+// input's bounds; before any other words (a figure) it is not a setting.
+// "go to sample N" and "start from ..." set the input named and the
+// initial state.
+TEST(SetClauses, OrdinalsMovesAndStartingStates) {
+    expect_fire_cases({
+        {"ctrl_discrete_step", "the third sample", {"set k 3"}},
+        {"ctrl_discrete_step", "jump to the 20th sample", {"set k 20"}},
+        {"ctrl_discrete_step", "the first sample", {"set k 1"}},
+        {"ctrl_pade", "second order please", {"set n 2"}},
+        {"ctrl_pade", "use a third-order approximation", {"set n 3"}},
+        {"ctrl_pade", "make it fourth order", {"set n 4"}},
+        {"ctrl_pade", "seventh order please", {}, "n would be 7, but it must be at most 6"},
+        {"ctrl_pade", "show the third figure", {"figure 3"}},
+        {"ctrl_discrete_step", "enlarge the second figure", {"enlarge 2"}},
+        {"ctrl_discrete_step", "go to sample 10", {"set k 10"}},
+        {"ctrl_discrete_step", "jump to sample 800", {}, "k would be 800, but it must be at most 500"},
+        {"ctrl_discrete_step", "go to the figures tab", {"tab figures"}},
+        {"ctrl_discrete_step", "go to figure 2", {"figure 2"}},
+        {"", "go to sample 10", {}, "no capability matches"},
+        {"ctrl_ss_response", "start from x0 = [1, 0]", {"set x0 1, 0"}},
+        {"ctrl_ss_response", "start from [0, 1]", {"set x0 0, 1"}},
+        {"ctrl_ss_response", "start the state at (2, -1)", {"set x0 2, -1"}},
+        {"ctrl_ss_response", "start from the origin", {}, "x0 takes numbers"},
+        {"ctrl_ss_response", "start recording to a.mp4", {"record start a.mp4"}},
+    });
+}
+
+// A job said with its verb opens the page that does it, never its reverse;
+// a method named after "with" is the page; a job of too few words, or one
+// about the open page, opens nothing.
+TEST(OpenClauses, AJobSaidWithItsVerb) {
+    expect_fire_cases({
+        {"", "turn a TF into state space", {"open control_systems/ctrl_tf_to_ss"}},
+        {"", "convert a transfer function to state space", {"open control_systems/ctrl_tf_to_ss"}},
+        {"", "turn my state-space model into a transfer function", {"open control_systems/ctrl_ss_to_tf"}},
+        {"", "check if my loop is stable with Routh", {"open control_systems/ctrl_routh_hurwitz"}},
+        {"", "I want to tune a PI controller with SIMC", {"open control_systems/ctrl_simc_pi"}},
+        {"", "map an s-plane pole to the z-plane", {"open control_systems/ctrl_s_to_z_pole"}},
+        {"", "map a z-plane pole to the s-plane", {"open control_systems/ctrl_z_to_s_pole"}},
+        {"", "I want to place the poles with Ackermann", {"open control_systems/ctrl_ackermann"}},
+        {"",
+         "turn a transfer function into state space and set den to 1, 3, 2",
+         {"open control_systems/ctrl_tf_to_ss", "set den 1, 3, 2"}},
+        // Must not fire.
+        {"", "turn off dark mode", {"theme light"}},
+        {"", "I want to discretise my plant", {}, "Not understood"},
+        {"ctrl_lqr", "check if it is stable", {}, "Not understood"},
+    });
+}
+
+// A word of the most asks for the value the page calls the maximum.
+TEST(ScreenAnswers, WordsOfTheMostNameTheMaximum) {
+    expect_page_plans({
+        {"ctrl_lead_max_phase", "what is the most phase lead?", {}, "The maximum phase lead is 53.1301 degrees."},
+        {"ctrl_lead_max_phase", "what's the largest lead?", {}, "The maximum phase lead is 53.1301 degrees."},
+        {"ctrl_stable_gain_range", "what's the largest stable gain?", {}, "The critical gain is 6."},
     });
 }
 

@@ -357,6 +357,15 @@ ClauseOutcome read_spoken_polynomial(WordSpan clause, const ScreenView& view);
 // "go with plain P control", "switch to PID": a verb of choosing and one
 // option of one choice input, with no words but small ones and the words of
 // the input's meaning; else not this step.
+// "PI controller please", "switch to the PID one", "a ramp input": the
+// option of the page's one choice input that the words name, with nothing
+// else said but small words, words of the input's meaning and a lead such
+// as "switch to" or "make it".
+ClauseOutcome read_choice_by_option(WordSpan clause, const ScreenView& view);
+// "the third sample", "second order please" (an ordinal before the words of
+// a whole-number input), "go to sample 10" and "start from [1, 0]" (the
+// initial-state input): settings said as a place to look or to start.
+ClauseOutcome read_said_position(WordSpan clause, const ScreenView& view);
 ClauseOutcome read_spoken_choice(WordSpan clause, const ScreenView& view);
 // "forty five degrees of lead", "settle within 2 s with 5% overshoot max",
 // "same frequency": values said before the input their words name, a
@@ -422,6 +431,11 @@ ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_s
 // search row fits clearly, as "open" does; else not this step.
 ClauseOutcome read_find_open(WordSpan clause, const std::vector<std::string>& later_symbols,
                              SearchFunction search = search_rows);
+// "turn a TF into state space", "I want to tune a PI controller with
+// SIMC": a job said with its verb is read as the description of the page
+// that does it ("the page that turns ..."); not this step when it
+// describes none.
+ClauseOutcome read_job_open(WordSpan clause, bool more_clauses);
 // "search for Bode plots", "find me the Routh table".
 ClauseOutcome read_search(WordSpan clause);
 // The words of the capabilities' names (and the form words "table",

@@ -526,6 +526,26 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     if (std::find(kWhereQuestions.begin(), kWhereQuestions.end(), joined_lower(asked)) != kWhereQuestions.end())
         return where(view);
 
+    // "what is the most phase lead?", "what's the largest lead?": a word of
+    // the most asks for a value the page calls the maximum, when no value
+    // on screen holds the word itself.
+    static constexpr std::array<std::string_view, 5> kMostWords = {"most", "largest", "biggest", "greatest", "highest"};
+    const auto values_hold = [&](std::string_view word) {
+        return std::any_of(view.answer_values.begin(), view.answer_values.end(), [&](const ScreenValue& v) {
+            const std::vector<std::string> meaning = intent_detail::text_stems(v.meaning);
+            const std::vector<std::string> stems = intent_detail::text_stems(word);
+            return !stems.empty() && contains(meaning, stems.front());
+        });
+    };
+    for (std::size_t i = 1; i + 1 < asked.size(); ++i) {
+        if (!is_one_of(kMostWords, asked[i].lower) || values_hold(asked[i].lower) || !values_hold("maximum")) continue;
+        std::vector<CommandWord> maximum = asked;
+        maximum[i] = CommandWord{"maximum", "maximum"};
+        ClauseOutcome answer = answer_from_screen(maximum, view);
+        if (answer.is_result() && answer.say) return answer;
+        break;
+    }
+
     // "what is the output at t = 4?": an input of the open page given a value
     // in the question is set first, and the rest is answered from the page
     // run again with it, not handed to the question reader.

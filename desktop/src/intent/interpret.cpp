@@ -61,6 +61,16 @@ ClauseOutcome solve_for(const Clause& clause, StepContext& c) { return read_solv
 ClauseOutcome search(const Clause& clause, StepContext&) { return read_search(clause); }
 ClauseOutcome said_polynomial(const Clause& clause, StepContext& c) { return read_spoken_polynomial(clause, c.view); }
 ClauseOutcome said_choice(const Clause& clause, StepContext& c) { return read_spoken_choice(clause, c.view); }
+// A question ("is the feedback positive?", "which controller is it")
+// never chooses.
+ClauseOutcome choice_by_option(const Clause& clause, StepContext& c) {
+    static constexpr std::array<std::string_view, 12> kAsking = {"is",  "are",  "was", "what", "which", "how",
+                                                                 "why", "does", "do",  "can",  "could", "when"};
+    if (c.question_mark || clause.empty() || intent_detail::is_one_of(kAsking, clause[0].lower))
+        return ClauseOutcome::not_mine();
+    return read_choice_by_option(clause, c.view);
+}
+ClauseOutcome said_position(const Clause& clause, StepContext& c) { return read_said_position(clause, c.view); }
 ClauseOutcome said_setting(const Clause& clause, StepContext& c) { return read_spoken_setting(clause, c.view); }
 ClauseOutcome output_by_name(const Clause& clause, StepContext& c) {
     return read_output_by_name(clause, c.view, c.question_mark);
@@ -165,12 +175,35 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
     ClauseOutcome opened = read_open(clause, c.later_symbols, search_rows, c.more_clauses);
     // A plain "find" off a capability page, where it asks for no result.
     if (opened.is_not_mine() && c.view.view != "capability") opened = read_find_open(clause, c.later_symbols);
-    if (opened.is_not_mine()) return bare_title(clause, c);
+    if (opened.is_not_mine()) opened = bare_title(clause, c);
+    // A job said with its verb; on a capability page only when it names
+    // nothing of the page, whose own values it may be about.
+    // "check if it is stable" on a capability page asks about the page.
+    const bool about_page =
+        c.view.view == "capability" &&
+        (names_page_words(clause, c.view) || std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) {
+             return w.lower == "it" || w.lower == "this" || w.lower == "here";
+         }));
+    if (opened.is_not_mine() && !about_page) {
+        opened = read_job_open(clause, c.more_clauses);
+        // "check if my loop is stable with Routh": the method said after
+        // "with", "using" or "by", one word that names a capability by its
+        // own name, is the page, over others that only mention it.
+        if (!opened.is_not_mine())
+            for (std::size_t i = 0; i + 1 < clause.size(); ++i) {
+                if (clause[i].lower != "with" && clause[i].lower != "using" && clause[i].lower != "by") continue;
+                std::size_t at = i + 1;
+                while (at + 1 < clause.size() && intent_detail::is_input_stop_word(clause[at].lower)) ++at;
+                if (at + 1 != clause.size() || !names_only_capabilities(clause[at])) continue;
+                if (const auto key = only_title_holding_outside_parentheses(WordSpan(clause).subspan(at, 1)))
+                    return ClauseOutcome::one(act::Open{"control_systems", *key});
+            }
+    }
     return opened;
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 33> kClauseSteps = {
+constexpr std::array<ClauseStep, 35> kClauseSteps = {
     help,              // 1 help phrases
     foreign_verbs,     // 2 refusal of foreign verbs
     recording_step,    // 2a recording, captions, zooms and highlights
@@ -189,6 +222,8 @@ constexpr std::array<ClauseStep, 33> kClauseSteps = {
     where_settle,      // 15 where a signal settles or crosses an axis
     choose,            // 16 choosing a result
     said_polynomial,   // 17 polynomials said in words
+    choice_by_option,  // 17a a choice named by its option alone
+    said_position,     // 17b ordinals, moves to a number, where a response starts
     share_of_value,    // 18 an input set to a share of its value
     change,            // 19 changing an input
     set,               // 20 setting an input

@@ -358,15 +358,43 @@ std::optional<std::string> choice_value_of_input(const ScreenInput& input, WordS
     return std::nullopt;
 }
 
+namespace {
+
+// Whether every word of a clause besides its option is a small word or a
+// word of the choice input's meaning or symbol: "PI controller", "a ramp
+// input", "the PID one", "positive feedback" say the option and nothing
+// else.
+bool says_only_the_choice(const ScreenInput& input, const std::string& value, WordSpan words) {
+    const std::vector<std::string> meaning = meaning_words(input.meaning);
+    const std::vector<std::string> option = text_stems(value);
+    const std::vector<std::string> symbol = text_stems(input.symbol);
+    const std::string key = choice_key(value);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        // The option's own words, "counter clockwise" as "counter-clockwise".
+        std::string run;
+        std::size_t j = i;
+        while (j < words.size() && run.size() < key.size()) run += choice_key(words[j++].lower);
+        if (run == key) {
+            i = j - 1;
+            continue;
+        }
+        const CommandWord& w = words[i];
+        if (is_input_stop_word(w.lower) || w.lower == "instead") continue;
+        for (const std::string& stem : text_stems(w.lower))
+            if (!(contains(meaning, stem) || contains(option, stem) || contains(symbol, stem))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 ClauseOutcome match_lone_choice(const ScreenView& view, WordSpan clause) {
-    std::string said;
-    for (const CommandWord& w : clause) said += choice_key(w.lower);
     const ScreenInput* found = nullptr;
     std::string value;
     for (const ScreenInput& input : view.inputs) {
         if (input.type != "choice") continue;
         auto chosen = choice_value_of_input(input, clause);
-        if (!chosen || choice_key(*chosen) != said) continue;
+        if (!chosen || !says_only_the_choice(input, *chosen, clause)) continue;
         if (found) return ClauseOutcome::not_mine();
         found = &input;
         value = std::move(*chosen);

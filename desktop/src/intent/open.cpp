@@ -364,10 +364,12 @@ ClauseOutcome read_find_open(WordSpan clause, const std::vector<std::string>& la
 
 namespace {
 
-// Words said for words of a capability's purpose: a step response read
-// for tuning is the process reaction curve.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 1> kPurposeParaphrases = {{
+// Words said for words of a capability's name or purpose: a step response
+// read for tuning is the process reaction curve, and a canonical form is a
+// state-space model.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kPurposeParaphrases = {{
     {"step response", "reaction curve"},
+    {"state space", "canonical form"},
 }};
 // Words of a description that tell nothing of what a capability does.
 constexpr std::array<std::string_view, 12> kDescriptionFillers = {"that", "which", "for", "to",   "lets", "let",
@@ -401,9 +403,13 @@ const std::vector<DescribedCapability>& described_capabilities() {
                 const CapData* data = cap_data(std::string(kControlModel), cap.key);
                 std::string text = cap.title + " " + (data ? data->purpose : std::string());
                 const std::string lower = kz::lower_text(text);
-                for (const auto& [paraphrase, meant] : kPurposeParaphrases)
+                std::string title = cap.title;
+                for (const auto& [paraphrase, meant] : kPurposeParaphrases) {
                     if (lower.find(meant) != std::string::npos) text += " " + std::string(paraphrase);
-                out.push_back({cap.key, cap.title, text_stems(text), text_stems(cap.title)});
+                    if (kz::lower_text(cap.title).find(meant) != std::string::npos)
+                        title += " " + std::string(paraphrase);
+                }
+                out.push_back({cap.key, cap.title, text_stems(text), text_stems(title)});
             }
         return out;
     }();
@@ -669,6 +675,46 @@ ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<st
 }
 
 }  // namespace
+
+ClauseOutcome read_job_open(WordSpan clause, bool more_clauses) {
+    // Verbs of the work a page does, and the words of a wish before them.
+    static constexpr std::array<std::string_view, 13> kJobVerbs = {
+        "turn",  "convert",    "transform",  "map",    "check",   "test",   "tune",
+        "place", "discretise", "discretize", "design", "realise", "realize"};
+    static constexpr std::array<std::string_view, 9> kWishes = {"i want to",       "i need to", "i'd like to",
+                                                                "i would like to", "help me",   "let me",
+                                                                "i wanna",         "want to",   "need to"};
+    // Short names said for the words the pages use.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kShortNames = {{
+        {"tf", "transfer function"},
+        {"ss", "state space"},
+        {"tfs", "transfer functions"},
+    }};
+    const std::size_t wish = longest_leading_phrase(clause, kWishes).value_or(0);
+    if (wish >= clause.size() || !is_one_of(kJobVerbs, clause[wish].lower)) return ClauseOutcome::not_mine();
+    // The job read as a description of a page: "the page that turns a
+    // transfer function into state space".
+    Clause described = {CommandWord{"page", "page"}, CommandWord{"that", "that"}};
+    for (const CommandWord& w : clause.subspan(wish)) {
+        const auto short_name = std::find_if(kShortNames.begin(), kShortNames.end(),
+                                             [&](const auto& pair) { return pair.first == w.lower; });
+        if (short_name == kShortNames.end()) {
+            described.push_back(w);
+            continue;
+        }
+        for (CommandWord& long_word : command_words(short_name->second)) described.push_back(std::move(long_word));
+    }
+    // A job of two words ("check stability", "discretise my plant") says
+    // too little to pick a page by: the verb and two words more at least.
+    std::size_t said = 0;
+    for (const CommandWord& w : WordSpan(described).subspan(2))
+        for (const std::string& stem : text_stems(w.lower))
+            if (!is_input_stop_word(stem) && !is_one_of(kDescriptionFillers, stem)) ++said;
+    if (said < 3) return ClauseOutcome::not_mine();
+    auto opened = open_described(described, more_clauses);
+    if (!opened) return ClauseOutcome::not_mine();
+    return std::move(*opened);
+}
 
 ClauseOutcome read_search(WordSpan clause) {
     const auto skip = longest_leading_phrase(clause, kSearchPhrases);

@@ -146,6 +146,129 @@ ClauseOutcome read_spoken_polynomial(WordSpan clause, const ScreenView& view) {
     return result_or_not_mine(read_set(set, view));
 }
 
+ClauseOutcome read_choice_by_option(WordSpan clause, const ScreenView& view) {
+    // Words that only say a choice is wanted, before its option.
+    static constexpr std::array<std::string_view, 14> kLeads = {
+        "switch to", "switch over to", "change to", "change it to", "make it",     "try it with", "try",
+        "i'd like",  "i would like",   "give me",   "let's have",   "let us have", "go for",      "i want"};
+    if (clause.empty() || view.inputs.empty()) return ClauseOutcome::not_mine();
+    const std::size_t skip = longest_leading_phrase(clause, kLeads).value_or(0);
+    if (skip >= clause.size()) return ClauseOutcome::not_mine();
+    return match_lone_choice(view, clause.subspan(skip));
+}
+
+namespace {
+
+// The count an ordinal word says: "third", "10th" (typed as "10" "th"),
+// "third-order" (the ordinal before a hyphen); its count and the words it
+// takes.
+struct OrdinalRead {
+    std::uint64_t n = 0;
+    std::size_t words = 0;
+    std::string rest;  // the word after the hyphen of "third-order"
+};
+
+std::optional<OrdinalRead> ordinal_at(WordSpan clause, std::size_t i) {
+    static constexpr std::array<std::string_view, 20> kWords = {
+        "first",     "second",    "third",       "fourth",     "fifth",      "sixth",      "seventh",
+        "eighth",    "ninth",     "tenth",       "eleventh",   "twelfth",    "thirteenth", "fourteenth",
+        "fifteenth", "sixteenth", "seventeenth", "eighteenth", "nineteenth", "twentieth"};
+    static constexpr std::array<std::string_view, 4> kSuffixes = {"st", "nd", "rd", "th"};
+    if (i >= clause.size()) return std::nullopt;
+    if (i + 1 < clause.size() && is_one_of(kSuffixes, clause[i + 1].lower) && !clause[i].lower.starts_with('+'))
+        if (const auto n = read_whole(clause[i].lower)) return OrdinalRead{*n, 2, {}};
+    std::string_view word = clause[i].lower;
+    std::string rest;
+    if (const std::size_t hyphen = word.find('-'); hyphen != std::string_view::npos && hyphen + 1 < word.size()) {
+        rest = std::string(word.substr(hyphen + 1));
+        word = word.substr(0, hyphen);
+    }
+    for (std::size_t k = 0; k < kWords.size(); ++k)
+        if (word == kWords[k]) return OrdinalRead{k + 1, 1, rest};
+    return std::nullopt;
+}
+
+// The clause read again as "set <words> to <value words>".
+Clause setting_of(WordSpan name, WordSpan value) {
+    Clause set = {word_of("set")};
+    set.insert(set.end(), name.begin(), name.end());
+    set.push_back(word_of("to"));
+    set.insert(set.end(), value.begin(), value.end());
+    return set;
+}
+
+// "the third sample", "second order please", "use a third-order
+// approximation": an ordinal before words that name a whole-number input
+// (a count, an order, a sample number) sets it to the ordinal's count.
+// Words naming anything else ("the third figure") are not this step's.
+ClauseOutcome ordinal_setting(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 22> kLeads = {
+        "the",  "a",   "an",   "at",  "show", "jump", "go",   "to",  "use",  "make", "it",
+        "look", "for", "take", "try", "me",   "set",  "move", "see", "with", "pick", "want"};
+    static constexpr std::array<std::string_view, 5> kTrailing = {"please", "instead", "now", "then", "one"};
+    std::size_t i = 0;
+    while (i < clause.size() && is_one_of(kLeads, clause[i].lower)) ++i;
+    const auto ordinal = ordinal_at(clause, i);
+    if (!ordinal) return ClauseOutcome::not_mine();
+    Clause name;
+    if (!ordinal->rest.empty()) name.push_back(word_of(ordinal->rest));
+    std::size_t end = clause.size();
+    while (end > i + ordinal->words && is_one_of(kTrailing, clause[end - 1].lower)) --end;
+    for (std::size_t k = i + ordinal->words; k < end; ++k) name.push_back(clause[k]);
+    if (name.empty()) return ClauseOutcome::not_mine();
+    const InputMatch match = match_input(view.inputs, name);
+    if (!match.input() || view.inputs[*match.input()].type != "integer") return ClauseOutcome::not_mine();
+    const Clause value = words_of_text(std::to_string(ordinal->n));
+    const CommandWord symbol = word_of(view.inputs[*match.input()].symbol);
+    return read_set(setting_of(WordSpan(&symbol, 1), value), view);
+}
+
+// "go to sample 10", "jump to sample 800": a move to a number of an input
+// named by its words sets it; the bounds of the input still hold.
+ClauseOutcome go_to_setting(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 5> kMoves = {"go to", "jump to", "move to", "skip to", "step to"};
+    const auto skip = longest_leading_phrase(clause, kMoves);
+    if (!skip) return ClauseOutcome::not_mine();
+    std::size_t at = *skip;
+    while (at < clause.size() && !parse_number_words(clause, at)) ++at;
+    if (at == *skip || at == clause.size()) return ClauseOutcome::not_mine();
+    const WordSpan name = clause.subspan(*skip, at - *skip);
+    const InputMatch match = match_input(view.inputs, name);
+    if (!match.input()) return ClauseOutcome::not_mine();
+    return read_set(setting_of(name, clause.subspan(at)), view);
+}
+
+// "start from x0 = [1, 0]", "start from [0, 1]", "start the state at (2,
+// -1)": where a response starts is the page's one initial-state input.
+ClauseOutcome start_from_setting(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 8> kStarts = {
+        "start from",    "start at",    "start the state at", "start the state from",
+        "start it from", "start it at", "begin from",         "begin at"};
+    const auto skip = longest_leading_phrase(clause, kStarts);
+    if (!skip || *skip >= clause.size()) return ClauseOutcome::not_mine();
+    const ScreenInput* initial = nullptr;
+    for (const ScreenInput& input : view.inputs) {
+        if (!kz::lower_text(input.meaning).starts_with("initial")) continue;
+        if (initial) return ClauseOutcome::not_mine();
+        initial = &input;
+    }
+    if (!initial) return ClauseOutcome::not_mine();
+    const WordSpan rest = clause.subspan(*skip);
+    // "x0 = [1, 0]": the input named again by its symbol.
+    if (rest.size() > 2 && rest[0].raw == initial->symbol && rest[1].lower == "=") return read_set(rest, view);
+    const CommandWord symbol = word_of(initial->symbol);
+    return read_set(setting_of(WordSpan(&symbol, 1), rest), view);
+}
+
+}  // namespace
+
+ClauseOutcome read_said_position(WordSpan clause, const ScreenView& view) {
+    if (clause.empty() || view.inputs.empty()) return ClauseOutcome::not_mine();
+    if (ClauseOutcome ordinal = ordinal_setting(clause, view); !ordinal.is_not_mine()) return ordinal;
+    if (ClauseOutcome moved = go_to_setting(clause, view); !moved.is_not_mine()) return moved;
+    return start_from_setting(clause, view);
+}
+
 ClauseOutcome read_spoken_choice(WordSpan clause, const ScreenView& view) {
     static constexpr std::array<std::string_view, 9> kChoose = {"use",    "pick", "choose", "select", "take",
                                                                 "switch", "opt",  "go",     "let's"};
