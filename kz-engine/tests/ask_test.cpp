@@ -1446,6 +1446,28 @@ TEST(CapabilityIndex, ALaterModelAtTheSameAddressGetsItsOwnIndex) {
 
 // ---- The capability search ----
 
+// Lengths and typing errors count characters, not bytes: a letter with an
+// accent is one character, whether in the question or in the vocabulary.
+TEST(WordForms, CountsCharactersOfWordsWithAccents) {
+    const std::vector<std::string> vocabulary = {"pade", "padé", "réponse"};
+    auto text = [&](std::string_view word) {
+        std::string out;
+        for (const WordForm& f : kz::word_forms(vocabulary, word, false))
+            out += (out.empty() ? "" : " ") + f.word + ":" + std::to_string(f.weight).substr(0, 4);
+        return out;
+    };
+    struct Case {
+        const char* word;
+        const char* forms;
+    } cases[] = {
+        {"pade", "pade:1.00 padé:0.65"}, {"padé", "padé:1.00 pade:0.65"},
+        {"padè", "pade:0.65 padé:0.65"}, {"ppadé", "padé:0.65"},         // two errors from "pade" under 7 characters
+        {"reponse", "réponse:0.65"},     {"réponsexx", "réponse:0.50"},  // 9 characters: two errors allowed
+        {"rponse", "réponse:0.65"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text(c.word), c.forms) << c.word;
+}
+
 TEST(WordForms, ExpandsAQueryWordIntoVocabularyWords) {
     const std::vector<std::string> vocabulary = {"gain",   "gains",   "gap",      "gate", "hold",  "holder", "pole",
                                                  "sample", "sampler", "settling", "the",  "theta", "theory", "zero"};

@@ -21,11 +21,16 @@ constexpr std::size_t kEditChars = 40;
 
 // The Levenshtein distance of two words when it is at most `limit`, else
 // limit + 1. Only the band of cells within `limit` of the diagonal can stay
-// within the limit, and a row whose cells all exceed it ends the walk.
-std::size_t bounded_distance(std::u32string_view a, std::u32string_view b, std::size_t limit) {
+// within the limit, and a row whose cells all exceed it ends the walk. The
+// two rows are the caller's, so a walk over a vocabulary allocates once;
+// the words are characters, or bytes when both are ASCII.
+template <class Char>
+std::size_t bounded_distance(std::basic_string_view<Char> a, std::basic_string_view<Char> b, std::size_t limit,
+                             std::vector<std::size_t>& prev, std::vector<std::size_t>& cur) {
     const std::size_t over = limit + 1;
     const std::size_t m = b.size();
-    std::vector<std::size_t> prev(m + 1), cur(m + 1);
+    prev.resize(m + 1);
+    cur.resize(m + 1);
     for (std::size_t j = 0; j <= m; ++j) prev[j] = std::min(j, over);
     for (std::size_t i = 1; i <= a.size(); ++i) {
         const std::size_t lo = i > limit ? i - limit : 0;
@@ -44,6 +49,10 @@ std::size_t bounded_distance(std::u32string_view a, std::u32string_view b, std::
         std::swap(prev, cur);
     }
     return std::min(prev[m], over);
+}
+
+bool is_ascii_text(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
 // The text cut to its first 160 characters, with an ellipsis when cut.
@@ -68,7 +77,12 @@ std::vector<WordForm> word_forms(std::span<const std::string> vocabulary, std::s
     const float prefix = open ? 0.85f : 0.7f;
     const std::size_t limit = c < 7 ? 1 : 2;
     const std::u32string_view cut = std::u32string_view(chars).substr(0, kEditChars);
+    // An ASCII word and vocabulary word have a character per byte: their
+    // length and distance are taken on the bytes, without decoding.
+    const bool ascii_word = is_ascii_text(word);
+    const std::string_view ascii_cut = word.substr(0, std::min(word.size(), kEditChars));
     std::u32string other;
+    std::vector<std::size_t> prev, cur;
     for (const std::string& v : vocabulary) {
         if (v == word) {
             forms.push_back({v, 1.0f});
@@ -85,11 +99,17 @@ std::vector<WordForm> word_forms(std::span<const std::string> vocabulary, std::s
             continue;
         }
         // Cheap length test on the characters before any distance is taken.
-        const std::size_t vc = std::min(char_count(v), kEditChars);
+        const bool ascii = ascii_word && is_ascii_text(v);
+        const std::size_t vc = std::min(ascii ? v.size() : char_count(v), kEditChars);
         const std::size_t wc = cut.size();
         if ((vc > wc ? vc - wc : wc - vc) > limit) continue;
-        other = decode_text(v, kEditChars);
-        const std::size_t d = bounded_distance(cut, other, limit);
+        std::size_t d = 0;
+        if (ascii) {
+            d = bounded_distance(ascii_cut, std::string_view(v).substr(0, vc), limit, prev, cur);
+        } else {
+            other = decode_text(v, kEditChars);
+            d = bounded_distance(cut, std::u32string_view(other), limit, prev, cur);
+        }
         if (d == 1) forms.push_back({v, 0.65f});
         if (d == 2 && limit == 2) forms.push_back({v, 0.5f});
     }

@@ -284,8 +284,10 @@ constexpr std::pair<std::string_view, std::string_view> kGreekLetterNames[] = {
     {"ζ", "zeta"},  {"τ", "tau"},   {"φ", "phi"},   {"ϕ", "phi"},
 };
 
-// The name of a word that is exactly one of the mapped Greek letters.
+// The name of a word that is exactly one of the mapped Greek letters. Each
+// letter takes two bytes, so any other length is none of them.
 std::optional<std::string_view> greek_letter_name(std::string_view word) {
+    if (word.size() != 2) return std::nullopt;
     for (const auto& [letter, name] : kGreekLetterNames)
         if (word == letter) return name;
     return std::nullopt;
@@ -314,6 +316,8 @@ std::vector<Token> tokenize_question(std::string_view text) {
 std::string normalize_word(std::string_view word) {
     if (auto name = greek_letter_name(word)) return std::string(*name);
     if (word == "times") return std::string(word);
+    // A word has no more characters than bytes.
+    if (word.size() < 4) return std::string(word);
     const std::size_t n = char_count(word);
     if (n < 4) return std::string(word);
     if (n > 4 && ends_with(word, "ies")) return std::string(word.substr(0, word.size() - 3)) + "y";
