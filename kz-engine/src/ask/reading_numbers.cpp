@@ -361,7 +361,7 @@ void CapabilityReader::stated_numbers() {
         std::size_t gap = p;
         for (std::size_t k = p; k >= 1 && k + 4 > p; --k) {
             const Token& w = T_[k - 1];
-            if (w.lower == "and" || w.lower == "or" || w.text == "," || w.lower == "another") {
+            if (w.lower == "and" || w.lower == "or" || w.lower == "plus" || w.text == "," || w.lower == "another") {
                 gap = k - 1;
             } else if (w.lower != "of" && w.lower != "one") {
                 break;
