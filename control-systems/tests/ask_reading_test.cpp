@@ -291,8 +291,8 @@ TEST(ControlReading, StateEquationsAreNotPlacedWhereTheyDoNotFit) {
         // An output equation alone is no system.
         {"ctrl_ss_dc_gain", "DC gain for y = 4x with A = [[-3]], B = [2]", "A=[[-3]] B=[2]", "", 1},
         // A value written again that disagrees with the equation's.
-        {"ctrl_dlqr", "dlqr for x[k+1] = 1.2 x[k] + 0.5 u[k] with A = [[2]], Q = [[1]], R = 1",
-         "A=[[2]] B=[0.5] Q=[[1]] R=1.0", "A is given twice", 0},
+        {"ctrl_dlqr", "dlqr for x[k+1] = 1.2 x[k] + 0.5 u[k] with A = [[2]], Q = [[1]], R = 1", "B=[0.5] Q=[[1]] R=1.0",
+         "A is given twice", 0},  // neither A shown
         // A first-order system without an input coefficient to take its u.
         {"ctrl_kalman_scalar_steady", "steady Kalman gain for x[k+1] = 0.8 x[k] + u, c = 1, q = 1, r = 2",
          "c=1.0 q=1.0 r=2.0", "", 1},
