@@ -291,8 +291,8 @@ TEST(ControlReading, StateEquationsAreNotPlacedWhereTheyDoNotFit) {
         // An output equation alone is no system.
         {"ctrl_ss_dc_gain", "DC gain for y = 4x with A = [[-3]], B = [2]", "A=[[-3]] B=[2]", "", 1},
         // A value written again that disagrees with the equation's.
-        {"ctrl_dlqr", "dlqr for x[k+1] = 1.2 x[k] + 0.5 u[k] with A = [[2]], Q = [[1]], R = 1",
-         "A=[[2]] B=[0.5] Q=[[1]] R=1.0", "A is given twice", 0},
+        {"ctrl_dlqr", "dlqr for x[k+1] = 1.2 x[k] + 0.5 u[k] with A = [[2]], Q = [[1]], R = 1", "B=[0.5] Q=[[1]] R=1.0",
+         "A is given twice", 0},  // neither A shown
         // A first-order system without an input coefficient to take its u.
         {"ctrl_kalman_scalar_steady", "steady Kalman gain for x[k+1] = 0.8 x[k] + u, c = 1, q = 1, r = 2",
          "c=1.0 q=1.0 r=2.0", "", 1},
@@ -1008,6 +1008,45 @@ TEST(ControlReading, TheVarianceOfANoiseLetterGoesToTheInputOfThatNoise) {
     for (const Case& c : cases) {
         const kz::Reading r = read(c.key, c.question);
         EXPECT_EQ(placed_text(r), c.placed) << c.key << ": " << c.question;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+bool asks_another_quantity(const kz::Reading& r) {
+    for (const std::string& d : r.doubts)
+        if (d.starts_with("the question asks for the ") &&
+            d.find(", and this capability gives the ") != std::string::npos)
+            return true;
+    return false;
+}
+
+// A word right before the asked noun that names it apart from the result's
+// own qualifier ("delay margin" of the modulus margin) asks a quantity the
+// capability does not give, and stops its reading; a qualifier of the
+// result's own, a form of it, or an everyday word of a loop does not.
+TEST(ControlReading, AnAskedNounQualifiedApartFromTheResultIsAnotherQuantity) {
+    struct Case {
+        const char* key;
+        const char* question;
+        bool fires;
+    } cases[] = {
+        {"ctrl_sensitivity_peak", "What is the delay margin of L(s) = 10/(s(s+1))?", true},
+        {"ctrl_stability_margins", "What is the delay margin of L(s) = 10/(s(s+1))?", true},
+        {"ctrl_sensitivity_peak", "What is the disk margin of L(s) = 4/(s(s+2))?", true},
+        {"ctrl_sensitivity_peak", "What is the modulus margin of L(s) = 10/(s(s+1))?", false},
+        {"ctrl_stability_margins", "What is the phase margin of L(s) = 10/(s(s+1))?", false},
+        {"ctrl_percent_overshoot", "percentage overshoot for zeta = 0.3", false},
+        {"ctrl_bandwidth", "Compute the closed-loop bandwidth of T(s) = 16/(s^2 + 5s + 16).", false},
+        {"ctrl_nyquist", "Nyquist plot encirclements of -1 for L(s) = K/((s+1)(s+2)) with K = 4", false},
+        {"ctrl_lqr",
+         "A = [0 1; 0 -0.4], B = [0; 1.5], Q = diag(10, 1), R = 0.2: continuous-time LQR state-feedback gain", false},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(asks_another_quantity(r), c.fires) << c.key << ": " << c.question << ": " << joined(r.doubts);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "ctrl/lib.h"
 #include "ctrl/model.h"
@@ -302,6 +303,68 @@ TEST(StatedValues, SharedWordsTogetherNameTheOneInputHoldingThemAll) {
          "ctrl_kalman_scalar_step", R"({"x":1.0,"P":2.0,"a":1.0,"q":0.1,"r":0.5,"z":3.0})", "x_post"},
     };
     for (const Answered& c : cases) expect_answered(c);
+}
+
+// A stopped reading shows no value the question does not give: the record
+// holds no value of the input named here.
+void expect_stopped_without(const char* question, const char* input) {
+    const Value r = ask(question);
+    EXPECT_NE(text(r, "outcome"), "SOLVED") << question << ": " << text(r, "message");
+    const Value* placed = r.find("inputs");
+    EXPECT_FALSE(placed && placed->find(input)) << question << ": " << input;
+}
+
+// A percent is a share, never a quantity with a dimension, and a number in
+// dB is a level only an input counted in dB takes: neither is placed as the
+// plain number it is written with.
+TEST(StatedValues, ALevelTheInputCannotHoldIsNotPlaced) {
+    const std::pair<const char*, const char*> fire[] = {
+        {"First-order system with a DC gain of 20 dB and tau = 2 s: output at t = 2 s after a unit step?", "K"},
+        {"K = 20 dB, tau = 2 s: first-order step response at t = 1 s?", "K"},
+        {"Settling time (2 %) of a first-order lag with a gain of 12 dB and tau = 3 s?", "K"},
+        {"Mass-spring-damper with m = 1 kg, k = 100 N/m and c at 20 % of critical damping: damping ratio?", "c"},
+        {"m = 2 kg, k = 50 N/m and c = 10 %: damping ratio?", "c"},
+    };
+    for (const auto& [q, input] : fire) expect_stopped_without(q, input);
+    // A percent on a plain share, and dB as the unit the result is asked in.
+    const Answered kept[] = {
+        {"Overshoot is 15 %: what damping ratio?", "ctrl_damping_from_overshoot", R"({"OS":0.15})", "zeta"},
+        {"Percent overshoot for a damping ratio of 70 %?", "ctrl_percent_overshoot", R"({"zeta":0.7})", "PO"},
+        {"Settling time (5 % band) for zeta = 0.5 and wn = 4 rad/s", "ctrl_settling_time",
+         R"({"zeta":0.5,"wn":4.0,"band":0.05})", "Ts"},
+        {"Resonant peak in dB for zeta = 0.3 and wn = 10 rad/s?", "ctrl_resonant_peak", R"({"zeta":0.3,"wn":10.0})",
+         "Mr_db"},
+    };
+    for (const Answered& c : kept) expect_answered(c);
+}
+
+// Two values given to one input by name leave the question open as to which
+// holds: the reading stops and shows neither, whichever comes first.
+TEST(StatedValues, TwoValuesOfOneInputShowNeither) {
+    expect_stopped_without(
+        "The old loop had zeta = 0.3; the new one has zeta = 0.7 and wn = 4 rad/s. Percent overshoot of the new one?",
+        "zeta");
+    expect_stopped_without(
+        "Second-order system with zeta = 0.7 and wn = 10 rad/s; the first prototype had wn = 8 "
+        "rad/s. What is its bandwidth?",
+        "wn");
+    expect_stopped_without("For zeta = 0.6, what is the percent overshoot? And how does it change with zeta = 0.8?",
+                           "zeta");
+}
+
+// "another of 0.5 s" after "a time constant of 4 s" is a second time
+// constant, never the dead time or another input left over.
+TEST(StatedValues, AnotherValueOfTheNameBeforeItIsNoInputLeftOver) {
+    expect_stopped_without(
+        "A plant has a time constant of 4 s and another of 0.5 s, and a gain of 2. What is its step "
+        "response at t = 3 s?",
+        "theta");
+    expect_stopped_without(
+        "A first-order plant with K = 3 and a time constant of 2 s, plus another of 6 s: output at "
+        "t = 4 s after a unit step?",
+        "theta");
+    expect_answered({"FOPDT with K = 2, tau = 5 min and theta = 1 min: output 4 min after a unit step?",
+                     "ctrl_fopdt_step", R"({"K":2.0,"tau":300.0,"theta":60.0,"t":240.0,"A":1.0})", "y"});
 }
 
 }  // namespace

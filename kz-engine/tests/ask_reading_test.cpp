@@ -516,7 +516,7 @@ TEST(ReadCapability, ValuesWrittenByName) {
         const char* given;  // after "find the loop gain with "
         const char* outcome;
     } cases[] = {
-        {"loop_gain", "K = 2 and K = 3", "K=3.0 |  | unread 0 | K is given twice"},
+        {"loop_gain", "K = 2 and K = 3", " | K | unread 0 | K is given twice"},  // neither value shown
         {"loop_gain", "K = 2, T = 5 kg", "K=2.0 |  | unread 1 | T needs a unit of its kind"},
         {"loop_gain", "K = 2, T = 0.1 s", R"(K=2.0 T="0.1 s" |  | unread 0 | )"},
         {"loop_gain", "K: 2, T: 100 ms", R"(K=2.0 T="100 ms" |  | unread 0 | )"},

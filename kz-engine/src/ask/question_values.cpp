@@ -808,4 +808,10 @@ std::optional<UnitAfter> stated_unit_after(std::span<const Token> tokens, std::s
     return *slot;
 }
 
+bool decibels_after(std::span<const Token> tokens, std::size_t index) {
+    if (index + 1 >= tokens.size()) return false;
+    const std::string& next = tokens[index + 1].lower;
+    return next == "db" || next == "decibel" || next == "decibels";
+}
+
 }  // namespace kz

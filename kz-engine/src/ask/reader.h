@@ -258,6 +258,8 @@ std::string expression_variables(const Model& model);
 // degrees", "5 radians per second", "0.01 kg m^2", "2 N s/m"); a word that a
 // value is given to ("s K = 1") is never part of it.
 std::optional<UnitAfter> stated_unit_after(std::span<const Token> tokens, std::size_t index);
+// The number at index is followed by "dB" or "decibel(s)": a level.
+bool decibels_after(std::span<const Token> tokens, std::size_t index);
 
 // The period of a stated rate, in the unit of an input that takes a time
 // ("sampled at 20 Hz" is a period of 0.05 s, an oscillation at 2 rad/s one

@@ -123,6 +123,7 @@ struct StatedNumber {
     std::size_t position = 0;
     std::optional<UnitAfter> unit;
     bool percent = false;
+    bool decibels = false;  // "dB" or "decibels" follows
     std::vector<ContextWord> context;
 };
 
@@ -337,6 +338,7 @@ private:
     bool time_after_step(const StatedNumber& s) const;
     bool time_since_step(const InputSpec& in);
     bool time_input(const InputSpec& in);
+    bool level_misfits(bool percent, bool decibels, const InputSpec& in);
     void moments_in_time();
     void levels_reached();
 
@@ -437,6 +439,8 @@ private:
     std::vector<std::size_t> root_words_;             // "poles" of roots read: no asked word
     std::vector<std::optional<double>> gain_values_;  // the value of each expression's gain, when given
     PlacedMap placed_;
+    // Inputs given two different values by name: neither value is shown.
+    std::vector<std::string> given_twice_;
     PlacedMap equation_values_;                                            // the values the written equations placed
     std::vector<std::pair<std::size_t, std::size_t>> own_equation_spans_;  // the tokens of own equations read
     std::optional<std::string> equation_identity_;  // the matrix input an own equation wrote as "I"

@@ -239,6 +239,7 @@ void CapabilityReader::stated_numbers() {
             s.unit->count += 2;
         }
         s.percent = percent_after(p);
+        s.decibels = decibels_after(T_, p);
         const std::size_t skip = s.percent ? 1 : (s.unit ? s.unit->count : 0);
         s.context = value_context_words(T_, p, skip);
         // "every 10 ms" states a period.
@@ -326,6 +327,7 @@ void CapabilityReader::stated_numbers() {
             if (!period && running) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             if (s.percent && (time_to_a_percent(*inputs[j]) || time_input(*inputs[j]))) continue;
+            if (level_misfits(s.percent, s.decibels, *inputs[j])) continue;
             if (time_named_apart(T_, s, *words[j])) continue;
             row[j] = context_score(s.context, *words[j], index_.idf);
             if (!joint_shared(s.context, j)) row[j] -= 0.5f * context_score(s.context, shared[j], index_.idf);
@@ -349,14 +351,22 @@ void CapabilityReader::stated_numbers() {
             if (since_step && time_since_step(*inputs[j])) row[j] += 2.0f * kUnitScore;
             if (period && rate_named) row[j] += kUnitScore;
         }
-        // "at t = 2 s and 5 s", "1 min 90 s": a value no word of its own
-        // names, going on a list after a value in the same unit (or right
-        // after it), is another value of that
-        // value's name: it may only go where that one may, after it, and
-        // never to an input left over ("5 s" is no dead time).
+        // "at t = 2 s and 5 s", "1 min 90 s", "a time constant of 4 s and
+        // another of 0.5 s": a value no word of its own names, going on a
+        // list after a value in the same unit (or right after it, or called
+        // "another" of it), is another value of that value's name: it may
+        // only go where that one may, after it, and never to an input left
+        // over ("5 s" is no dead time).
         const std::size_t p = s.position;
-        const bool joined = p >= 1 && (T_[p - 1].lower == "and" || T_[p - 1].lower == "or" || T_[p - 1].text == ",");
-        const std::size_t gap = joined ? p - 1 : p;
+        std::size_t gap = p;
+        for (std::size_t k = p; k >= 1 && k + 4 > p; --k) {
+            const Token& w = T_[k - 1];
+            if (w.lower == "and" || w.lower == "or" || w.lower == "plus" || w.text == "," || w.lower == "another") {
+                gap = k - 1;
+            } else if (w.lower != "of" && w.lower != "one") {
+                break;
+            }
+        }
         if (s.unit && !zero_dimension(s.unit->unit.dim) && gap >= 2) {
             std::optional<std::size_t> before;
             for (std::size_t q = gap; q-- > 0 && q + 6 >= gap;)
@@ -424,6 +434,7 @@ void CapabilityReader::stated_numbers() {
             const bool taken = std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.second == c; });
             const std::string meaning = lower_case(inputs[c]->meaning);
             if (!taken && !kind_dimension(*inputs[c]) && !time_to_a_percent(*inputs[c]) && !time_input(*inputs[c]) &&
+                !level_misfits(true, false, *inputs[c]) &&
                 (meaning.find('%') != std::string::npos || meaning.find("percent") != std::string::npos) &&
                 count++ == 0)
                 only = c;
@@ -1093,6 +1104,7 @@ bool CapabilityReader::lone_number_fits(const StatedNumber& s, const InputSpec& 
     if (in.type == "integer" && !integral(x)) return false;
     if (s.unit && !zero_dimension(s.unit->unit.dim)) return false;
     if (s.percent && time_input(in)) return false;
+    if (level_misfits(s.percent, s.decibels, in)) return false;
     for (const std::string& w : words_of(in.meaning))
         if (!is_list_noun(w) && char_count(w) != 1) return false;
     for (const OutputSpec& out : proc_.outputs)
@@ -1254,6 +1266,22 @@ bool CapabilityReader::time_since_step(const InputSpec& in) {
 bool CapabilityReader::time_input(const InputSpec& in) {
     const std::optional<InputUnit>& unit = unit_of(in);
     return !kind_dimension(in) && unit && unit->unit.dim.exps[kDimTime] == Exponent{1, 1};
+}
+
+// A level written as a percent or in decibels that the input cannot hold: a
+// percent is a share of something, never a quantity with a dimension ("c at
+// 20 % of critical damping" is no damping coefficient of 0.2 N*s/m), and a
+// number in dB is a logarithmic level that only an input counted in dB
+// takes ("a DC gain of 20 dB" is a gain of 10, not of 20).
+bool CapabilityReader::level_misfits(bool percent, bool decibels, const InputSpec& in) {
+    if (decibels) {
+        const std::string meaning = lower_case(in.meaning);
+        if (meaning.find("db") == std::string::npos && meaning.find("decibel") == std::string::npos) return true;
+    }
+    if (!percent) return false;
+    if (kind_dimension(in)) return true;
+    const std::optional<InputUnit>& unit = unit_of(unit_source(in));
+    return unit && !zero_dimension(unit->unit.dim);
 }
 
 // ---- Moments a time is counted from: "a step applied at t = 2 s", "1 s
@@ -1639,7 +1667,11 @@ void CapabilityReader::placed_and_needs() {
                 break;
             }
     for (const InputSpec& in : proc_.inputs) {
-        if (auto it = placed_.find(std::string_view(in.symbol)); it != placed_.end()) {
+        // Of two values given to one input the question does not say which
+        // holds ("the old loop had zeta = 0.3; the new one zeta = 0.7"):
+        // the input shows neither and is still needed.
+        const bool twice = std::find(given_twice_.begin(), given_twice_.end(), in.symbol) != given_twice_.end();
+        if (auto it = placed_.find(std::string_view(in.symbol)); it != placed_.end() && !twice) {
             reading_.placed.emplace_back(in.symbol, it->second);
         } else if (in.required) {
             reading_.needs.push_back(in.symbol);

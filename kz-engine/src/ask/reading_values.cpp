@@ -146,8 +146,10 @@ void CapabilityReader::values_by_name() {
         std::optional<InputValue> value = expression_value(*in, v);
         if (!value && !used_[v]) value = named_value(*in, v);
         if (!value) continue;
-        if (placed_.contains(std::string_view(in->symbol)) && !equation_agrees(in->symbol, *value))
+        if (placed_.contains(std::string_view(in->symbol)) && !equation_agrees(in->symbol, *value)) {
             doubt(in->symbol + " is given twice");
+            given_twice_.push_back(in->symbol);
+        }
         place(in->symbol, *std::move(value));
         used_[i] = used_[v] = true;
         if (!bare) used_[i + 1] = true;
@@ -254,6 +256,10 @@ std::optional<InputValue> CapabilityReader::named_value(const InputSpec& in, std
             }
             for (std::size_t k = v + 1; k <= v + u->count && k < n; ++k) used_[k] = true;
             return InputValue::number(converted.value().value);
+        }
+        if (level_misfits(percent_after(v), decibels_after(T_, v), in)) {
+            doubt(in.symbol + " cannot take " + t.text + " " + T_[v + 1].text);
+            return std::nullopt;
         }
         if (percent_after(v)) {
             used_[v + 1] = true;
