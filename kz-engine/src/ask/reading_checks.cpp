@@ -102,40 +102,6 @@ bool writes_value_at_infinity(std::span<const Token> tokens) {
     return false;
 }
 
-// The result's own qualified noun ("modulus margin") when the asked word
-// at h stands right before the asked noun and names that noun apart from
-// the result: the model calls the noun by several qualifiers (a gain, a
-// phase and a modulus margin), the result's meaning by another one than
-// the asked word, and the asked word is no everyday word of a loop
-// ("closed-loop", "state-feedback") nor a form of the result's qualifier
-// ("percentage" of "percent"). "Delay margin" asks a quantity no result is.
-std::optional<std::string> other_qualifier(const Model& model, const std::vector<std::string>* meaning,
-                                           const std::vector<std::string>& head, std::size_t h, std::size_t noun_end) {
-    if (!meaning || h + 2 != noun_end) return std::nullopt;
-    const std::string noun = normalize_word(head[h + 1]);
-    const std::string asked = normalize_word(head[h]);
-    if (asked.find('-') != std::string::npos || ordinary_word(asked)) return std::nullopt;
-    const auto same = [](const std::string& a, const std::string& b) {
-        const std::size_t n = std::min(a.size(), b.size());
-        return a == b || (n >= 5 && a.compare(0, n, b, 0, n) == 0);
-    };
-    std::optional<std::string> own;
-    for (std::size_t k = 1; k < meaning->size() && !own; ++k)
-        if ((*meaning)[k] == noun && !is_stop_word((*meaning)[k - 1])) own = (*meaning)[k - 1];
-    if (!own || same(*own, asked)) return std::nullopt;
-    std::vector<std::string> qualifiers;
-    for (const ProcedureSpec& proc : model.procedures)
-        for (const OutputSpec& out : proc.outputs) {
-            const std::vector<std::string> words = *text_words(out.meaning);
-            for (std::size_t k = 1; k < words.size(); ++k)
-                if (normalize_word(words[k]) == noun && !is_stop_word(words[k - 1]) &&
-                    std::find(qualifiers.begin(), qualifiers.end(), words[k - 1]) == qualifiers.end())
-                    qualifiers.push_back(words[k - 1]);
-        }
-    if (qualifiers.size() < 2) return std::nullopt;
-    return *own + " " + noun;
-}
-
 }  // namespace
 
 // ---- The asked output, and the words that single it out ----
@@ -1115,17 +1081,7 @@ void CapabilityReader::asked_phrase_fit() {
             foreign = unknown > 0 && 2 * unknown >= pieces;
         }
         if (foreign) {
-            if (!reading_.target) break;
-            // The foreign word names the asked noun apart from the one the
-            // result's meaning qualifies ("delay margin" of a result that is
-            // the modulus margin): the question asks another quantity.
-            if (const auto other =
-                    other_qualifier(model_, out ? &words_of(out->meaning) : nullptr, phrase.head, h, noun_end)) {
-                doubt("the question asks for the " + w + " " + normalize_word(phrase.head[h + 1]) +
-                      ", and this capability gives the " + *other);
-            } else {
-                soft_doubt("the asked '" + w + "' is not a word of this capability");
-            }
+            if (reading_.target) soft_doubt("the asked '" + w + "' is not a word of this capability");
             break;
         }
     }
