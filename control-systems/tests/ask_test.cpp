@@ -1477,9 +1477,24 @@ TEST(ControlAsk, ConjugatePairsAsEngineersTypeThem) {
         // A pair written out among real poles makes the polynomial with them.
         {"poles at -1+j, -1-j and -4: is it stable?", "SOLVED", "ctrl_pole_stability", "stability",
          R"({"den":[1.0,6.0,10.0,8.0]})"},
+        // The sign in words between a real part and an imaginary one.
+        {"Closed loop poles are at -2.5 plus minus j6. How much overshoot in percent it will give?", "SOLVED",
+         "ctrl_second_order_from_poles", "PO", R"({"sigma":2.5,"wd":6.0})"},
+        {"poles at -1 plus or minus 2j: damping ratio?", "SOLVED", "ctrl_second_order_from_poles", "zeta",
+         R"({"sigma":1.0,"wd":2.0})"},
+        {"poles at -2 plus/minus j5. peak time?", "SOLVED", "ctrl_second_order_from_poles", "Tp",
+         R"({"sigma":2.0,"wd":5.0})"},
+        {"closed-loop poles at -3 plus-minus j4, what is the natural frequency?", "SOLVED",
+         "ctrl_second_order_from_poles", "wn", R"({"sigma":3.0,"wd":4.0})"},
         // Where it must not fire: two points that are no conjugates stay two
         // values, and the second is not read as the first's pair.
         {"damping ratio of the poles -1+j, -2-j", "NEEDS_INPUT", "", "", ""},
+        // A tolerance in words is no pair: the words stay words, which the
+        // settling time does not hold.
+        {"The step response stays within plus or minus 2% of its final value; zeta 0.5, wn 4. settling time?",
+         "NEEDS_INPUT", "ctrl_true_settling_time", "", ""},
+        // A sign in words with no imaginary part after it makes no pair.
+        {"poles at -2 plus or minus 3: damping ratio?", "NEEDS_INPUT", "", "", ""},
     };
     expect_answers(cases);
 }
