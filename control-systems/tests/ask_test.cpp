@@ -2607,3 +2607,39 @@ TEST(ControlAsk, TheAskedResultOnceItsCapabilityAndInputsAreRead) {
     };
     expect_answers(stopped);
 }
+
+TEST(ControlAsk, ClosingWordsAfterACommaWithTheirBandAsk) {
+    // Typed without "?", the few words after the last comma ask, and a
+    // percent band in parentheses after them qualifies them.
+    const Answered answered[] = {
+        {"dominant pole pair -3 ± j3, settling time (2%)", "SOLVED", "ctrl_second_order_from_poles", "Ts", ""},
+        {"poles at -3 ± j3, settling time (2 % band)", "SOLVED", "ctrl_second_order_from_poles", "Ts", ""},
+        {"closed-loop poles -1 ± j2, settling time (2 percent)", "SOLVED", "ctrl_second_order_from_poles", "Ts", ""},
+    };
+    expect_answers(answered);
+    // A band that the result is not computed for, or one after words that
+    // ask nothing, is no answer.
+    const Answered stopped[] = {
+        {"poles at -2 ± j4, settling time (5%)", "NEEDS_INPUT", "", "", ""},
+        {"poles at -1.5 ± j5, peak time (5%)", "NEEDS_INPUT", "", "", ""},
+        {"G(s) = 4/(s^2+2s+4), unity feedback (2%)", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(stopped);
+}
+
+TEST(ControlAsk, AWordOfATwinOnlyTheSharedTopicHoldsTellsTheTwinsApart) {
+    // The departure and arrival angles share their topic, which names both:
+    // the question's "departure" or "arrival" still says which is meant.
+    const Answered answered[] = {
+        {"departure angle 1/(s(s^2+4s+8))", "SOLVED", "ctrl_departure_angle", "departure_deg", ""},
+        {"angle of departure for 1/(s(s^2+4s+8))", "SOLVED", "ctrl_departure_angle", "departure_deg", ""},
+        {"arrival angle (s^2+2s+2)/(s(s+3))", "SOLVED", "ctrl_arrival_angle", "arrival_deg", ""},
+        {"angle of arrival at the zero of (s^2+2s+5)/(s(s+4))", "SOLVED", "ctrl_arrival_angle", "arrival_deg", ""},
+    };
+    expect_answers(answered);
+    // Saying neither leaves the choice to the user.
+    const Answered stopped[] = {
+        {"root locus angle for 1/(s(s^2+4s+8))", "AMBIGUOUS", "", "", ""},
+    };
+    expect_answers(stopped);
+}
