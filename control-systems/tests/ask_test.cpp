@@ -2643,3 +2643,24 @@ TEST(ControlAsk, AWordOfATwinOnlyTheSharedTopicHoldsTellsTheTwinsApart) {
     };
     expect_answers(stopped);
 }
+
+TEST(ControlAsk, AGainInTheFeedbackPathIsItsConstantTransferFunction) {
+    const Answered answered[] = {
+        {"Forward path G(s) = 3/(s(s+1)), a plain gain of 2 in the feedback path, negative feedback. What's the "
+         "closed-loop denominator?",
+         "SOLVED", "ctrl_feedback_connection", "den",
+         R"({"num_g":[3.0],"den_g":[1.0,1.0,0.0],"num_h":[2.0],"den_h":[1.0],"sign":"negative"})"},
+        {"G(s) = 5/(s+2) with a gain of 0.5 in the feedback loop: closed-loop numerator?", "SOLVED",
+         "ctrl_feedback_connection", "num", R"({"num_g":[5.0],"den_g":[1.0,2.0],"num_h":[0.5],"den_h":[1.0]})"},
+        {"closed-loop denominator of G(s) = 1/(s(s+3)) with feedback gain of 4", "SOLVED", "ctrl_feedback_connection",
+         "den", R"({"num_g":[1.0],"den_g":[1.0,3.0,0.0],"num_h":[4.0],"den_h":[1.0]})"},
+    };
+    expect_answers(answered);
+    // A gain said of the forward path is no feedback gain, and is left
+    // unread rather than dropped.
+    const Answered stopped[] = {
+        {"G(s) = 3/(s(s+1)) with a gain of 2 in the forward path and unity feedback: closed-loop denominator?",
+         "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(stopped);
+}
