@@ -1473,9 +1473,24 @@ TEST(ControlAsk, ConjugatePairsAsEngineersTypeThem) {
         // A pair written out among real poles makes the polynomial with them.
         {"poles at -1+j, -1-j and -4: is it stable?", "SOLVED", "ctrl_pole_stability", "stability",
          R"({"den":[1.0,6.0,10.0,8.0]})"},
+        // The sign in words between a real part and an imaginary one.
+        {"Closed loop poles are at -2.5 plus minus j6. How much overshoot in percent it will give?", "SOLVED",
+         "ctrl_second_order_from_poles", "PO", R"({"sigma":2.5,"wd":6.0})"},
+        {"poles at -1 plus or minus 2j: damping ratio?", "SOLVED", "ctrl_second_order_from_poles", "zeta",
+         R"({"sigma":1.0,"wd":2.0})"},
+        {"poles at -2 plus/minus j5. peak time?", "SOLVED", "ctrl_second_order_from_poles", "Tp",
+         R"({"sigma":2.0,"wd":5.0})"},
+        {"closed-loop poles at -3 plus-minus j4, what is the natural frequency?", "SOLVED",
+         "ctrl_second_order_from_poles", "wn", R"({"sigma":3.0,"wd":4.0})"},
         // Where it must not fire: two points that are no conjugates stay two
         // values, and the second is not read as the first's pair.
         {"damping ratio of the poles -1+j, -2-j", "NEEDS_INPUT", "", "", ""},
+        // A tolerance in words is no pair: the words stay words, which the
+        // settling time does not hold.
+        {"The step response stays within plus or minus 2% of its final value; zeta 0.5, wn 4. settling time?",
+         "NEEDS_INPUT", "ctrl_true_settling_time", "", ""},
+        // A sign in words with no imaginary part after it makes no pair.
+        {"poles at -2 plus or minus 3: damping ratio?", "NEEDS_INPUT", "", "", ""},
     };
     expect_answers(cases);
 }
@@ -2585,6 +2600,63 @@ TEST(ControlAsk, TheAskedResultOnceItsCapabilityAndInputsAreRead) {
         // Arithmetic asked on the results stays in doubt.
         {"Ziegler-Nichols PI with Ku = 4 and Pu = 2 s: add Kp and Ki", "NEEDS_INPUT", "ctrl_zn_ultimate", "", ""},
         {"Ziegler-Nichols PI with Ku = 4 and Pu = 2 s: what is Kp plus Ki?", "NEEDS_INPUT", "ctrl_zn_ultimate", "", ""},
+    };
+    expect_answers(stopped);
+}
+
+TEST(ControlAsk, ClosingWordsAfterACommaWithTheirBandAsk) {
+    // Typed without "?", the few words after the last comma ask, and a
+    // percent band in parentheses after them qualifies them.
+    const Answered answered[] = {
+        {"dominant pole pair -3 ± j3, settling time (2%)", "SOLVED", "ctrl_second_order_from_poles", "Ts", ""},
+        {"poles at -3 ± j3, settling time (2 % band)", "SOLVED", "ctrl_second_order_from_poles", "Ts", ""},
+        {"closed-loop poles -1 ± j2, settling time (2 percent)", "SOLVED", "ctrl_second_order_from_poles", "Ts", ""},
+    };
+    expect_answers(answered);
+    // A band that the result is not computed for, or one after words that
+    // ask nothing, is no answer.
+    const Answered stopped[] = {
+        {"poles at -2 ± j4, settling time (5%)", "NEEDS_INPUT", "", "", ""},
+        {"poles at -1.5 ± j5, peak time (5%)", "NEEDS_INPUT", "", "", ""},
+        {"G(s) = 4/(s^2+2s+4), unity feedback (2%)", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(stopped);
+}
+
+TEST(ControlAsk, AWordOfATwinOnlyTheSharedTopicHoldsTellsTheTwinsApart) {
+    // The departure and arrival angles share their topic, which names both:
+    // the question's "departure" or "arrival" still says which is meant.
+    const Answered answered[] = {
+        {"departure angle 1/(s(s^2+4s+8))", "SOLVED", "ctrl_departure_angle", "departure_deg", ""},
+        {"angle of departure for 1/(s(s^2+4s+8))", "SOLVED", "ctrl_departure_angle", "departure_deg", ""},
+        {"arrival angle (s^2+2s+2)/(s(s+3))", "SOLVED", "ctrl_arrival_angle", "arrival_deg", ""},
+        {"angle of arrival at the zero of (s^2+2s+5)/(s(s+4))", "SOLVED", "ctrl_arrival_angle", "arrival_deg", ""},
+    };
+    expect_answers(answered);
+    // Saying neither leaves the choice to the user.
+    const Answered stopped[] = {
+        {"root locus angle for 1/(s(s^2+4s+8))", "AMBIGUOUS", "", "", ""},
+    };
+    expect_answers(stopped);
+}
+
+TEST(ControlAsk, AGainInTheFeedbackPathIsItsConstantTransferFunction) {
+    const Answered answered[] = {
+        {"Forward path G(s) = 3/(s(s+1)), a plain gain of 2 in the feedback path, negative feedback. What's the "
+         "closed-loop denominator?",
+         "SOLVED", "ctrl_feedback_connection", "den",
+         R"({"num_g":[3.0],"den_g":[1.0,1.0,0.0],"num_h":[2.0],"den_h":[1.0],"sign":"negative"})"},
+        {"G(s) = 5/(s+2) with a gain of 0.5 in the feedback loop: closed-loop numerator?", "SOLVED",
+         "ctrl_feedback_connection", "num", R"({"num_g":[5.0],"den_g":[1.0,2.0],"num_h":[0.5],"den_h":[1.0]})"},
+        {"closed-loop denominator of G(s) = 1/(s(s+3)) with feedback gain of 4", "SOLVED", "ctrl_feedback_connection",
+         "den", R"({"num_g":[1.0],"den_g":[1.0,3.0,0.0],"num_h":[4.0],"den_h":[1.0]})"},
+    };
+    expect_answers(answered);
+    // A gain said of the forward path is no feedback gain, and is left
+    // unread rather than dropped.
+    const Answered stopped[] = {
+        {"G(s) = 3/(s(s+1)) with a gain of 2 in the forward path and unity feedback: closed-loop denominator?",
+         "NEEDS_INPUT", "", "", ""},
     };
     expect_answers(stopped);
 }

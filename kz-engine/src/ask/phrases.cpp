@@ -437,11 +437,22 @@ std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token
     };
     // A question that ends in a few words after a comma asks those: "a phase
     // lead of 30 degrees at 8 rad/s, alpha?".
+    // Typed without any "?", the few closing words ask too when a percent
+    // band in parentheses closes them: "poles at -3 ± j3, settling time
+    // (2%)" asks the settling time as "..., settling time?" does.
+    const bool no_mark = std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.text == "?"; });
+    const auto closing_band = [&](std::size_t k) {
+        return k + 4 <= last && tokens[k].text == "(" && tokens[k + 1].kind == TokenKind::number &&
+               (tokens[k + 2].text == "%" || tokens[k + 2].lower == "percent") &&
+               (tokens[last - 1].text == ")" && (k + 4 == last || (k + 5 == last && tokens[k + 3].lower == "band")));
+    };
     const auto asking_comma = [&](std::size_t k) {
-        if (tokens[k].text != "," || !asked_mark || last - k - 1 > 3 || k + 1 >= last) return false;
-        for (std::size_t j = k + 1; j < last; ++j)
-            if (tokens[j].kind != TokenKind::word) return false;
-        return true;
+        if (tokens[k].text != "," || k + 1 >= last) return false;
+        std::size_t words_end = k + 1;
+        while (words_end < last && tokens[words_end].kind == TokenKind::word) ++words_end;
+        if (words_end == k + 1 || words_end - k - 1 > 3) return false;
+        if (words_end == last) return asked_mark;
+        return no_mark && closing_band(words_end);
     };
     for (std::size_t k = last; k-- > 0;) {
         if (!(is_sentence_end(tokens[k]) || tokens[k].text == ":" || spaced_dash(k) || asking_comma(k) || arrow(k)))
@@ -474,10 +485,12 @@ std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token
         // end in "time" is its band with or without "?" ("...: settling
         // time 2%").
         const bool time_band = after > first_word && tokens[after - 1].lower == "time";
-        const bool qualified = after > first_word && after < last &&
-                               ((tokens[after].text == "(" && percent_at(after + 1) && after + 4 == last &&
-                                 tokens[after + 3].text == ")") ||
-                                (percent_at(after) && after + 2 == last && (asked_mark || time_band)));
+        const bool qualified =
+            after > first_word && after < last &&
+            ((tokens[after].text == "(" && percent_at(after + 1) &&
+              ((after + 4 == last && tokens[after + 3].text == ")") ||
+               (after + 5 == last && tokens[after + 3].lower == "band" && tokens[after + 4].text == ")"))) ||
+             (percent_at(after) && after + 2 == last && (asked_mark || time_band)));
         const bool ends_well = after >= last || (tokens[after].kind == TokenKind::word) || qualified;
         if (!ends_well) break;
         return {from, last};

@@ -273,6 +273,7 @@ private:
     bool form_letter(const Token& t, std::span<const std::string> named, bool results = true) const;
     void letter_forms();
     void constant_transfer_functions();
+    void feedback_path_gain();
 
     // ---- Lists: list tokens, and runs such as "0.2, 0.5, 0.9 and 1.0" ----
 

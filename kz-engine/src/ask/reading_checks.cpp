@@ -856,10 +856,17 @@ void CapabilityReader::same_inputs() {
             WordSet own_words;
             for (const LabelCandidate& c : own) own_words.insert(c.word);
             // A word of this capability's results says nothing of the
-            // other ("damped frequency" is a result of both).
+            // other ("damped frequency" is a result of both). A topic both
+            // share names both ("departure and arrival angles"): a word
+            // only it holds is still the other's.
+            const auto topic_words = text_words(proc_.topic);
+            const auto only_shared_topic = [&](const std::string& w) {
+                return other->topic == proc_.topic && !name_and_output_words().contains(std::string_view(w)) &&
+                       std::find(topic_words->begin(), topic_words->end(), w) != topic_words->end();
+            };
             for (const LabelCandidate& c : other_terms)
                 if (!own_words.contains(std::string_view(c.word)) && said_term(&c) &&
-                    !result_words().contains(std::string_view(c.word)))
+                    (!result_words().contains(std::string_view(c.word)) || only_shared_topic(c.word)))
                     theirs_said = true;
         }
         // A name that opens with a word the other lacks, where the

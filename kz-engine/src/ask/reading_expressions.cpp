@@ -1202,6 +1202,52 @@ void CapabilityReader::constant_transfer_functions() {
         place(partner(*chosen)->symbol, InputValue::json(std::move(denominator)));
         used_[k] = used_[k + 1] = used_[k + 2] = true;
     }
+    feedback_path_gain();
+}
+
+// A gain written in words in the feedback path: "a plain gain of 2 in the
+// feedback path", "a gain of 0.5 in the feedback loop", "feedback gain of
+// 4": the constant transfer function of the one numerator and denominator
+// pair whose meaning names the feedback path. A gain said of another place
+// ("a gain of 2 in the forward path") or with a unit after it is not one.
+void CapabilityReader::feedback_path_gain() {
+    const InputSpec* chosen = nullptr;
+    std::size_t count = 0;
+    for (const InputSpec& num : proc_.inputs) {
+        const InputSpec* den = partner(num);
+        if (!den) continue;
+        const auto words = phrase_words(num.meaning);
+        if (std::find(words.begin(), words.end(), "feedback") == words.end()) continue;
+        if (count++ == 0) chosen = &num;
+    }
+    if (count != 1 || placed_.contains(std::string_view(chosen->symbol)) ||
+        placed_.contains(std::string_view(partner(*chosen)->symbol)))
+        return;
+    const std::size_t n = T_.size();
+    for (std::size_t k = 1; k < n; ++k) {
+        if (T_[k].kind != TokenKind::number || used_[k] || !std::isfinite(T_[k].value) || stated_unit_after(T_, k))
+            continue;
+        std::size_t g = k;
+        if (g > 0 && (T_[g - 1].lower == "of" || T_[g - 1].text == "=")) --g;
+        if (g == 0 || T_[g - 1].lower != "gain") continue;
+        // "feedback gain of 4", or "... gain of 2 in the feedback path".
+        bool feedback = g >= 2 && T_[g - 2].lower == "feedback";
+        if (!feedback && k + 3 < n && (T_[k + 1].lower == "in" || T_[k + 1].lower == "on")) {
+            std::size_t w = k + 2;
+            if (T_[w].lower == "the") ++w;
+            feedback = w + 1 < n && T_[w].lower == "feedback" &&
+                       (T_[w + 1].lower == "path" || T_[w + 1].lower == "loop" || T_[w + 1].lower == "branch");
+        }
+        if (!feedback) continue;
+        json::Value numerator = json::Value::array();
+        numerator.push_back(double_json(T_[k].value));
+        json::Value denominator = json::Value::array();
+        denominator.push_back(double_json(1.0));
+        place(chosen->symbol, InputValue::json(std::move(numerator)));
+        place(partner(*chosen)->symbol, InputValue::json(std::move(denominator)));
+        used_[k] = true;
+        return;
+    }
 }
 
 }  // namespace kz::reading_detail

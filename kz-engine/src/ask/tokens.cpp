@@ -121,7 +121,45 @@ public:
             if (plus_minus()) continue;
             push(i_, i_ + 1, TokenKind::symbol);
         }
+        plus_minus_words();
         return std::move(tokens_);
+    }
+
+    // "-2.5 plus minus j6", "-1 plus or minus 2j", "-3 plus/minus j 4":
+    // the sign written in words between a real part and an imaginary one
+    // is the one "±" symbol. Elsewhere ("within plus or minus 2 %") the
+    // words stay words.
+    void plus_minus_words() {
+        const auto imaginary_start = [&](std::size_t k) {
+            if (k >= tokens_.size()) return false;
+            const Token& t = tokens_[k];
+            if (t.kind == TokenKind::number) return true;
+            if (t.kind != TokenKind::word || (t.lower[0] != 'j' && t.lower[0] != 'i')) return false;
+            if (t.lower.size() == 1) return k + 1 < tokens_.size() && tokens_[k + 1].kind == TokenKind::number;
+            return std::all_of(t.lower.begin() + 1, t.lower.end(),
+                               [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+        };
+        for (std::size_t k = 1; k < tokens_.size(); ++k) {
+            if (tokens_[k - 1].kind != TokenKind::number) continue;
+            std::size_t end = 0;
+            if (tokens_[k].lower == "plus-minus" || tokens_[k].lower == "plus-or-minus") {
+                end = k + 1;
+            } else if (tokens_[k].lower == "plus") {
+                std::size_t m = k + 1;
+                if (m < tokens_.size() && (tokens_[m].lower == "or" || tokens_[m].text == "/")) ++m;
+                if (m < tokens_.size() && tokens_[m].lower == "minus") end = m + 1;
+            }
+            if (end == 0 || !imaginary_start(end)) continue;
+            Token t;
+            t.text = "\u00b1";
+            t.lower = t.text;
+            t.value = std::numeric_limits<double>::quiet_NaN();
+            t.space_before = true;
+            t.kind = TokenKind::symbol;
+            tokens_.erase(tokens_.begin() + static_cast<std::ptrdiff_t>(k),
+                          tokens_.begin() + static_cast<std::ptrdiff_t>(end));
+            tokens_.insert(tokens_.begin() + static_cast<std::ptrdiff_t>(k), std::move(t));
+        }
     }
 
 private:
