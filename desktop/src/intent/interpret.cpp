@@ -130,10 +130,10 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
                    return intent_detail::is_input_stop_word(w.lower) || names_only_capabilities(w);
                });
     };
-    // On a capability page, only one word that names nothing of the page, or
-    // a name of several capabilities that names nothing of the page.
+    // On a capability page, only a name that names nothing of the page
+    // ("cohen coon tunning" beside the peak time); every word must still be a
+    // word of the one title it opens.
     if (page && names_page_words(clause, c.view)) return ClauseOutcome::not_mine();
-    if (page && clause.size() != 1 && !names_few_titles()) return ClauseOutcome::not_mine();
     Clause said = {CommandWord{"open", "open"}};
     said.insert(said.end(), clause.begin(), clause.end());
     ClauseOutcome whole = read_open(said, c.later_symbols, search_rows, c.more_clauses);
