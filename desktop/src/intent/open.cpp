@@ -489,8 +489,9 @@ bool goes_the_other_way(std::string_view said, std::string_view name) { return !
 // several alike show the search, or fail with `more_clauses`. The stems of
 // `before` and `said` count alike; `said` (or `quoted`) is what the messages
 // quote. A page whose name goes the other way never opens; where one does,
-// only a page whose name holds both its ends may, unless `loose_ends` (a
-// loose description, whose common words would shut out the page it means).
+// only a page whose name holds both its ends may; with `loose_ends` (a
+// loose description, whose common words would shut out the page it means),
+// only where that page fits the description as well as any other.
 // None when it describes no capability.
 std::optional<ClauseOutcome> open_by_description(const std::string& before, const std::string& said, bool more_clauses,
                                                  std::string_view quoted = {}, bool loose_ends = false);
@@ -530,17 +531,33 @@ std::optional<ClauseOutcome> open_by_description(const std::string& before, cons
     // for a page between the same two things: only a capability whose name
     // holds both, and does not go the other way, may open for it.
     const std::string described = before + " " + said;
+    const auto count_of = [&](const DescribedCapability& cap) {
+        return static_cast<std::size_t>(std::count_if(
+            words.begin(), words.end(), [&](const std::string& w) { return describes(cap.title_stems, w); }));
+    };
     std::vector<std::string> ends;
     std::string reverse;
+    std::size_t reverse_count = 0;
     for (const DescribedCapability& cap : capabilities)
         if (auto crossed = crossed_ends(described, cap.title); !crossed.empty()) {
             ends.insert(ends.end(), crossed.begin(), crossed.end());
             reverse = cap.title;
+            reverse_count = std::max(reverse_count, count_of(cap));
         }
+    // A loose description keeps its ends only when the name of a page going
+    // the other way holds as many of its words as any other name: a reverse
+    // that shares a common word or two with it ("gain", "PID") is no rival
+    // of the page it means.
+    if (loose_ends && !ends.empty()) {
+        std::size_t best_other = 0;
+        for (const DescribedCapability& cap : capabilities)
+            if (!goes_the_other_way(described, cap.title)) best_other = std::max(best_other, count_of(cap));
+        if (reverse_count < best_other) ends.clear();
+    }
     std::vector<Held> held;
     for (const DescribedCapability& cap : capabilities) {
         if (goes_the_other_way(described, cap.title)) continue;
-        if (!loose_ends && !std::all_of(ends.begin(), ends.end(), [&](const std::string& end) {
+        if (!std::all_of(ends.begin(), ends.end(), [&](const std::string& end) {
                 return std::find(cap.title_stems.begin(), cap.title_stems.end(), end) != cap.title_stems.end();
             }))
             continue;
