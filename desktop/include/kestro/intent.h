@@ -436,6 +436,11 @@ ClauseOutcome read_find_open(WordSpan clause, const std::vector<std::string>& la
 // that does it ("the page that turns ..."); not this step when it
 // describes none.
 ClauseOutcome read_job_open(WordSpan clause, bool more_clauses);
+// "I have a state matrix and want its eigenvalues", "need the discrete
+// version of my plant": a sentence that says the job in mind opens the one
+// capability that does it; several alike refuse the command, naming them.
+// None for a sentence that says no job, or holds a number or a question mark.
+std::optional<ClauseOutcome> read_job(WordSpan words);
 // "search for Bode plots", "find me the Routh table".
 ClauseOutcome read_search(WordSpan clause);
 // The words of the capabilities' names (and the form words "table",

@@ -35,13 +35,15 @@ constexpr std::array<std::string_view, 13> kDown = {"cut",       "less",    "dro
                                                     "decrement", "shorter", "shorten"};
 constexpr std::array<std::string_view, 4> kSlight = {"slightly", "somewhat", "bit", "little"};
 constexpr std::array<std::string_view, 3> kLarge = {"much", "lot", "way"};
-constexpr std::array<std::string_view, 57> kFiller = {
-    "make",    "set",      "change", "the",  "a",     "bit",      "little",     "slightly", "much",     "lot",
-    "way",     "by",       "to",     "it",   "times", "multiply", "multiplied", "divide",   "divided",  "add",
-    "plus",    "subtract", "minus",  "take", "from",  "in",       "half",       "of",       "and",      "please",
-    "value",   "some",     "more",   "less", "than",  "is",       "be",         "should",   "turn",     "go",
-    "push",    "pull",     "can",    "you",  "would", "could",    "get",        "rather",   "somewhat", "even",
-    "percent", "%",        "factor", "fold", "away",  "off",      "x"};
+// "give me 10 % more Kp", "I want a bit more damping": the words of a wish
+// before a change are filler too.
+constexpr std::array<std::string_view, 62> kFiller = {
+    "make",  "set",   "change", "the",    "a",        "bit",        "little",  "slightly", "much",   "lot",  "way",
+    "by",    "to",    "it",     "times",  "multiply", "multiplied", "divide",  "divided",  "add",    "plus", "subtract",
+    "minus", "take",  "from",   "in",     "half",     "of",         "and",     "please",   "value",  "some", "more",
+    "less",  "than",  "is",     "be",     "should",   "turn",       "go",      "push",     "pull",   "can",  "you",
+    "would", "could", "get",    "rather", "somewhat", "even",       "percent", "%",        "factor", "fold", "away",
+    "off",   "x",     "give",   "me",     "i",        "want",       "need"};
 
 template <std::size_t N>
 bool is_one_of(const std::array<std::string_view, N>& list, std::string_view word) {

@@ -140,10 +140,10 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
                    return intent_detail::is_input_stop_word(w.lower) || names_only_capabilities(w);
                });
     };
-    // On a capability page, only one word that names nothing of the page, or
-    // a name of several capabilities that names nothing of the page.
+    // On a capability page, only a name that names nothing of the page
+    // ("cohen coon tunning" beside the peak time); every word must still be a
+    // word of the one title it opens.
     if (page && names_page_words(clause, c.view)) return ClauseOutcome::not_mine();
-    if (page && clause.size() != 1 && !names_few_titles()) return ClauseOutcome::not_mine();
     Clause said = {CommandWord{"open", "open"}};
     said.insert(said.end(), clause.begin(), clause.end());
     ClauseOutcome whole = read_open(said, c.later_symbols, search_rows, c.more_clauses);
@@ -532,21 +532,8 @@ std::vector<CommandWord> before_recording_steps(std::vector<CommandWord> words, 
     return words;
 }
 
-}  // namespace
-
-CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& report) {
-    const std::string_view trimmed = kz::trim_unicode_space(sentence);
-    const std::vector<CommandWord> words = assignment_marks(strip_politeness(command_words(space_marks(trimmed))));
-    ScreenView view = screen_view_from_report(report);
-    if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
-
-    if (ClauseOutcome foreign = refuse_foreign_verb(words, view); foreign.is_failure())
-        return refuse(std::move(foreign.failure));
-
-    if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words) &&
-        !ends_with_bare_compute(before_recording_steps(words, view)))
-        return ask(trimmed, view);
-
+// The clauses of a command, planned one after another against the view.
+CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view trimmed, ScreenView view) {
     std::vector<bool> after_and;
     std::vector<Clause> clauses = split_clauses(words, &after_and);
     Plan plan;
@@ -660,6 +647,42 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     }
     if (!plan.actions.empty() || plan.say) return CommandPlan{std::move(plan)};
     return not_understood(words, trimmed, view);
+}
+
+// The plan of a job reading: its capability opened, or its refusal.
+CommandPlan job_plan(ClauseOutcome job) {
+    if (job.is_failure()) return refuse(std::move(job.failure));
+    return CommandPlan{Plan{std::move(job.actions), std::move(job.say)}};
+}
+
+}  // namespace
+
+CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& report) {
+    const std::string_view trimmed = kz::trim_unicode_space(sentence);
+    const std::vector<CommandWord> words = assignment_marks(strip_politeness(command_words(space_marks(trimmed))));
+    ScreenView view = screen_view_from_report(report);
+    if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
+
+    if (ClauseOutcome foreign = refuse_foreign_verb(words, view); foreign.is_failure())
+        return refuse(std::move(foreign.failure));
+
+    if (!words.empty() && has_question_word(words) && count_quantities(words) >= 2 && reads_as_question(words) &&
+        !ends_with_bare_compute(before_recording_steps(words, view)))
+        return ask(trimmed, view);
+
+    // A job in mind ("I have a state matrix and want its eigenvalues") is
+    // read whole, its "and" no cut between commands, from the words as typed:
+    // "I want to" is its head, which the politeness step drops. Off a
+    // capability page it comes first; on one, where the same words may
+    // change the page, only when the clauses are refused, and when it names
+    // nothing of the page.
+    std::optional<ClauseOutcome> job;
+    if (view.view != "capability" || !names_page_words(words, view))
+        job = read_job(command_words(space_marks(trimmed)));
+    if (job && !job->is_not_mine() && view.view != "capability") return job_plan(std::move(*job));
+    CommandPlan planned = plan_clauses(words, trimmed, view);
+    if (job && !job->is_not_mine() && planned.refused()) return job_plan(std::move(*job));
+    return planned;
 }
 
 }  // namespace kestro

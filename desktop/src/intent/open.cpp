@@ -365,11 +365,14 @@ ClauseOutcome read_find_open(WordSpan clause, const std::vector<std::string>& la
 namespace {
 
 // Words said for words of a capability's name or purpose: a step response
-// read for tuning is the process reaction curve, and a canonical form is a
-// state-space model.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kPurposeParaphrases = {{
+// read for tuning is the process reaction curve, a canonical form is a
+// state-space model, and a plant is what a purpose calls the transfer
+// function or G(s) it works on.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kPurposeParaphrases = {{
     {"step response", "reaction curve"},
     {"state space", "canonical form"},
+    {"plant", "transfer function"},
+    {"plant", "g(s)"},
 }};
 // Words of a description that tell nothing of what a capability does.
 constexpr std::array<std::string_view, 12> kDescriptionFillers = {"that", "which", "for", "to",   "lets", "let",
@@ -487,6 +490,18 @@ bool goes_the_other_way(std::string_view said, std::string_view name) { return !
 // hold the most of these words (two at least), and among those the most in
 // its name, opens; several alike show the search. None when the clause
 // describes no page so.
+// The capability a description opens: the one whose name and purpose hold
+// the most of its stems (two at least), and among those the most in its name;
+// several alike show the search, or fail with `more_clauses`. The stems of
+// `before` and `said` count alike; `said` (or `quoted`) is what the messages
+// quote. A page whose name goes the other way never opens; where one does,
+// only a page whose name holds both its ends may; with `loose_ends` (a
+// loose description, whose common words would shut out the page it means),
+// only where that page fits the description as well as any other.
+// None when it describes no capability.
+std::optional<ClauseOutcome> open_by_description(const std::string& before, const std::string& said, bool more_clauses,
+                                                 std::string_view quoted = {}, bool loose_ends = false);
+
 std::optional<ClauseOutcome> open_described(WordSpan named, bool more_clauses) {
     static constexpr std::array<std::string_view, 4> kRelative = {"that", "which", "for", "to"};
     std::size_t at = 0;
@@ -499,6 +514,12 @@ std::optional<ClauseOutcome> open_described(WordSpan named, bool more_clauses) {
         if (w.lower != "?" && w.lower != ".") said += (said.empty() ? "" : " ") + w.lower;
     std::string before;
     for (const CommandWord& w : named.first(at)) before += (before.empty() ? "" : " ") + w.lower;
+    return open_by_description(before, said, more_clauses);
+}
+
+std::optional<ClauseOutcome> open_by_description(const std::string& before, const std::string& said, bool more_clauses,
+                                                 std::string_view quoted, bool loose_ends) {
+    if (quoted.empty()) quoted = said;
     std::vector<std::string> words;
     for (const std::string& stem : text_stems(before + " " + said))
         if (!is_input_stop_word(stem) && !is_one_of(kDescriptionFillers, stem) && has_letter_or_digit(stem))
@@ -516,13 +537,29 @@ std::optional<ClauseOutcome> open_described(WordSpan named, bool more_clauses) {
     // for a page between the same two things: only a capability whose name
     // holds both, and does not go the other way, may open for it.
     const std::string described = before + " " + said;
+    const auto count_of = [&](const DescribedCapability& cap) {
+        return static_cast<std::size_t>(std::count_if(
+            words.begin(), words.end(), [&](const std::string& w) { return describes(cap.title_stems, w); }));
+    };
     std::vector<std::string> ends;
     std::string reverse;
+    std::size_t reverse_count = 0;
     for (const DescribedCapability& cap : capabilities)
         if (auto crossed = crossed_ends(described, cap.title); !crossed.empty()) {
             ends.insert(ends.end(), crossed.begin(), crossed.end());
             reverse = cap.title;
+            reverse_count = std::max(reverse_count, count_of(cap));
         }
+    // A loose description keeps its ends only when the name of a page going
+    // the other way holds as many of its words as any other name: a reverse
+    // that shares a common word or two with it ("gain", "PID") is no rival
+    // of the page it means.
+    if (loose_ends && !ends.empty()) {
+        std::size_t best_other = 0;
+        for (const DescribedCapability& cap : capabilities)
+            if (!goes_the_other_way(described, cap.title)) best_other = std::max(best_other, count_of(cap));
+        if (reverse_count < best_other) ends.clear();
+    }
     std::vector<Held> held;
     for (const DescribedCapability& cap : capabilities) {
         if (goes_the_other_way(described, cap.title)) continue;
@@ -541,7 +578,8 @@ std::optional<ClauseOutcome> open_described(WordSpan named, bool more_clauses) {
         return a.count != b.count ? a.count > b.count : a.in_title > b.in_title;
     });
     if (!ends.empty() && (held.empty() || held.front().count < 2))
-        return ClauseOutcome::fail("no capability does \"" + said + "\": " + reverse + " goes the other way");
+        return ClauseOutcome::fail("no capability does \"" + std::string(quoted) + "\": " + reverse +
+                                   " goes the other way");
     if (held.empty() || held.front().count < 2) return std::nullopt;
     std::vector<const Held*> best;
     for (const Held& h : held)
@@ -550,7 +588,8 @@ std::optional<ClauseOutcome> open_described(WordSpan named, bool more_clauses) {
     std::string names;
     for (std::size_t i = 0; i < best.size() && i < 4; ++i) names += (i ? "; " : "") + best[i]->title;
     if (more_clauses)
-        return ClauseOutcome::fail("Nothing was done: \"" + said + "\" describes more than one capability: " + names +
+        return ClauseOutcome::fail("Nothing was done: \"" + std::string(quoted) +
+                                   "\" describes more than one capability: " + names +
                                    ". Say which one to open, with more of its name.");
     return ClauseOutcome::result({act::Search{said}}, "Several capabilities do \"" + said + "\": " + names +
                                                           ". The search shows them; say \"choose 1\" (or another "
@@ -727,6 +766,75 @@ ClauseOutcome read_search(WordSpan clause) {
     std::size_t lead = 0;
     while (lead < rest.size() && is_one_of(kSearchLeadingWords, rest[lead].lower)) ++lead;
     return ClauseOutcome::one(act::Search{phrase_text(WordSpan(rest).subspan(lead))});
+}
+
+// "I want to build the speed transfer function of a DC motor from its
+// inertia and resistance", "I measured a step response with some overshoot
+// and need a second order model fitted to it", "need the discrete version of
+// my plant": a sentence that says the job in mind, as what the user has or
+// wants, describes the capability to open by its words. What one has and
+// then wants ("I have A and want B") goes from A to B, so that a page going
+// the other way never opens for it. Two pages that fit alike are refused,
+// naming them. None for a sentence that says no job so, or holds a number
+// or a question mark, whose values or question the other readers take.
+std::optional<ClauseOutcome> read_job(WordSpan words) {
+    static constexpr std::array<std::string_view, 5> kPersons = {"i", "we", "i've", "we've", "i'd"};
+    static constexpr std::array<std::string_view, 11> kWanting = {
+        "want", "wanted", "need", "needed", "like", "would", "have", "got", "measured", "recorded", "know"};
+    static constexpr std::array<std::string_view, 5> kHaving = {"have", "got", "measured", "recorded", "know"};
+    static constexpr std::array<std::string_view, 4> kWishing = {"want", "need", "like", "would"};
+    static constexpr std::array<std::string_view, 19> kJobFillers = {
+        "i",   "we",   "i've", "we've", "i'd",    "want", "need",   "like", "would", "my",
+        "our", "some", "it",   "its",   "please", "pls",  "thanks", "so",   "now"};
+    if (words.size() < 3) return std::nullopt;
+    for (const CommandWord& w : words)
+        if (w.lower == "?" || w.lower == "=" || w.lower == "then" ||
+            std::any_of(w.lower.begin(), w.lower.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+    std::size_t at = is_one_of(kPersons, words[0].lower) ? 1 : 0;
+    if (at == 0 && words[0].lower != "need" && words[0].lower != "want") return std::nullopt;
+    if (at == 1 && !is_one_of(kWanting, words[1].lower)) return std::nullopt;
+    const bool having = at == 1 && is_one_of(kHaving, words[1].lower);
+    // The wish after what one has: "... and need ...", "..., and I want ...".
+    std::size_t wish = words.size();
+    if (having)
+        for (std::size_t i = 2; i + 1 < words.size(); ++i) {
+            if (words[i].lower != "and") continue;
+            std::size_t j = i + 1;
+            if (j < words.size() && is_one_of(kPersons, words[j].lower)) ++j;
+            if (j < words.size() && is_one_of(kWishing, words[j].lower)) {
+                wish = i;
+                break;
+            }
+        }
+    const auto text = [&](std::size_t begin, std::size_t end) {
+        std::string out;
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::string& w = words[i].lower;
+            if (w == "," || w == "." || w == ";" || w == "!" || is_one_of(kJobFillers, w)) continue;
+            out += (out.empty() ? "" : " ") + w;
+        }
+        return out;
+    };
+    std::string said;
+    // "... fitted to it": a word that only led to a dropped pronoun says nothing.
+    const auto without_dangling = [](std::string text) {
+        static constexpr std::array<std::string_view, 5> kDangling = {"to", "for", "with", "of", "on"};
+        for (std::size_t cut = text.rfind(' '); cut != std::string::npos && is_one_of(kDangling, text.substr(cut + 1));
+             cut = text.rfind(' '))
+            text.resize(cut);
+        return text;
+    };
+    if (wish < words.size()) {
+        const std::string had = without_dangling(text(at + 1, wish));
+        const std::string wanted = without_dangling(text(wish + 1, words.size()));
+        if (had.empty() || wanted.empty()) return std::nullopt;
+        said = wanted + " from " + had;
+    } else {
+        said = without_dangling(text(at + 1, words.size()));
+    }
+    if (said.empty()) return std::nullopt;
+    return open_by_description("", said, true, phrase_text(words), true);
 }
 
 ClauseOutcome read_choose(WordSpan clause, const ScreenView& view) {

@@ -75,6 +75,18 @@ std::string one_of_message(const ScreenInput& input) {
 constexpr std::array<std::string_view, 11> kListJoins = {"to",  "=",       "as",     "be",   "is",  "was",
                                                          "are", "becomes", "equals", "into", "were"};
 
+// The words of a wish or a duty said before a joining "be" ("G1 should be
+// ...", "the plant ought to be ...", "H needs to be ..."): they belong to the
+// joining phrase, not to the name before it. Their count before words[join].
+std::size_t modal_words_before(WordSpan words, std::size_t join) {
+    static constexpr std::array<std::string_view, 6> kModals = {"should", "must", "shall", "will", "would", "can"};
+    static constexpr std::array<std::string_view, 4> kBefore = {"ought", "needs", "has", "have"};
+    if (join >= words.size() || words[join].lower != "be" || join == 0) return 0;
+    if (is_one_of(kModals, words[join - 1].lower)) return 1;
+    if (join >= 2 && words[join - 1].lower == "to" && is_one_of(kBefore, words[join - 2].lower)) return 2;
+    return 0;
+}
+
 // The words of a value, without the trailing words after it.
 WordSpan value_words(WordSpan words) {
     while (!words.empty() && is_one_of(kTrailingWords, words.back().lower)) words = words.first(words.size() - 1);
@@ -281,6 +293,7 @@ std::optional<ClauseOutcome> function_set(WordSpan clause, std::size_t start, co
     if (equals == words.end() || equals == words.begin()) {
         std::size_t join = 0;
         while (join < words.size() && !is_one_of(kListJoins, words[join].lower)) ++join;
+        if (join + 1 < words.size() && modal_words_before(words, join + 1) == 2) ++join;
         // "make the plant 4/(s^2+2s+4)": with no joining word, the function
         // begins at the first number or bracket after its name, and only a
         // ratio is read as one, so that "the plant 4" sets nothing.
@@ -299,9 +312,11 @@ std::optional<ClauseOutcome> function_set(WordSpan clause, std::size_t start, co
             if (join >= words.size() || !ratio) return std::nullopt;
             skip = 0;
         }
-        if (join == 0 || !names_a_function(words.first(join), pairs, view.inputs, &described)) return std::nullopt;
+        const std::size_t name_end = join - modal_words_before(words, join);
+        if (name_end == 0 || !names_a_function(words.first(name_end), pairs, view.inputs, &described))
+            return std::nullopt;
         std::string typed;
-        for (const CommandWord& w : words.first(join)) typed += w.raw;
+        for (const CommandWord& w : words.first(name_end)) typed += w.raw;
         name = function_name(typed).value_or("");
         words = words.subspan(join + skip);
     } else {
@@ -428,8 +443,10 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
     // name of an input ends the name.
     std::optional<std::string> ambiguity;
     for (std::size_t j = start; j < n; ++j) {
-        if (!is_one_of(kListJoins, clause[j].lower)) continue;
-        const InputMatch match = named(clause.subspan(start, j - start));
+        if (!is_one_of(kListJoins, clause[j].lower) || modal_words_before(clause, j + 1) == 2) continue;
+        const std::size_t modal = modal_words_before(clause, j);
+        if (j - modal <= start) continue;
+        const InputMatch match = named(clause.subspan(start, j - modal - start));
         if (const auto* error = match.error()) {
             if (!ambiguity) ambiguity = *error;
             continue;
@@ -447,8 +464,16 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
     // the value).
     for (std::size_t k = start + 1; k < n; ++k) {
         const std::string& w = clause[k].lower;
-        const bool variable = (w[0] == 's' || w[0] == 'z') &&
-                              (w.size() == 1 || std::string_view("(*+-^").find(w[1]) != std::string_view::npos);
+        // A power may be typed as a superscript ("z³", "s²").
+        const std::string_view after_variable = std::string_view(w).substr(1);
+        const bool superscript = after_variable.starts_with("\u00B2") || after_variable.starts_with("\u00B3") ||
+                                 after_variable.starts_with("\u00B9") || after_variable.starts_with("\u2070") ||
+                                 (after_variable.size() >= 3 && after_variable.starts_with("\xE2\x81") &&
+                                  static_cast<unsigned char>(after_variable[2]) >= 0xB4 &&
+                                  static_cast<unsigned char>(after_variable[2]) <= 0xB9);
+        const bool variable =
+            (w[0] == 's' || w[0] == 'z') &&
+            (w.size() == 1 || superscript || std::string_view("(*+-^").find(w[1]) != std::string_view::npos);
         const bool begins_value = w.starts_with('(') || w.starts_with('[') ||
                                   std::isdigit(static_cast<unsigned char>(w[0])) || variable ||
                                   parse_number_words(clause, k).has_value();
@@ -574,10 +599,19 @@ bool is_evaluation_variable(const ScreenInput& input) {
 // page is evaluated. A number with a unit is set on the page's one time or
 // frequency variable whose quantity the unit is; the words of a setting
 // after "at" are read as that setting. None for a clause of another kind.
-std::optional<ClauseOutcome> evaluate_at(WordSpan clause, const ScreenView& view) {
+std::optional<ClauseOutcome> evaluate_at(WordSpan whole_clause, const ScreenView& view) {
     static constexpr std::array<std::string_view, 5> kVerbs = {"evaluate", "compute", "calculate", "recompute",
                                                                "solve"};
-    if (clause.empty() || !is_one_of(kVerbs, clause[0].lower) || view.view != "capability") return std::nullopt;
+    // "look at 0.5 Hz instead": a look at a quantity with its unit moves the
+    // page's time or frequency to it; a trailing "instead" or "now" adds nothing.
+    const WordSpan clause = value_words(whole_clause);
+    const bool look = clause.size() > 2 && clause[0].lower == "look" && clause[1].lower == "at";
+    if (look && view.view == "capability") {
+        const auto number = final_number(clause, 2);
+        if (!number || !number->unit) return std::nullopt;
+    } else if (clause.empty() || !is_one_of(kVerbs, clause[0].lower) || view.view != "capability") {
+        return std::nullopt;
+    }
     std::size_t at = 1;
     if (at < clause.size() && (clause[at].lower == "it" || clause[at].lower == "this" || clause[at].lower == "again"))
         ++at;
