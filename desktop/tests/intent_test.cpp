@@ -2899,7 +2899,8 @@ TEST(ChangeClauses, FractionsOfTheValueOnScreen) {
 // big" multiplies, "three times as small" and "twice smaller" divide as
 // "ten times smaller" does. A size that compares with another value, "half
 // as small" or a factor above one with a verb of making smaller is refused;
-// "double-check" and "half-power" are no factors.
+// "double-check" and "half-power" are no factors, and a bound said with
+// "than" and a number ("less than 10") is no amount.
 TEST(ChangeClauses, FactorsSaidWithASize) {
     const char* p_loop = "ctrl_closed_loop_first_order_p";  // K is 2
     const char* pid = "ctrl_pid_standard_to_parallel";      // Kp is 4
@@ -2937,6 +2938,18 @@ TEST(ChangeClauses, FactorsSaidWithASize) {
          {},
          "\"reduce Kp twice\" is no clear change of Kp: it says both a factor above one and a smaller value (say "
          "\"double Kp\", \"halve Kp\" or \"divide Kp by 2\")"},
+        // A bound is no amount: "less than 10" would have set Kp to 4 - 10.
+        {pid,
+         "Kp should be less than 10",
+         {},
+         {},
+         "\"Kp should be less than 10\" says a bound, not a new value: say the value (\"set ... to ...\")"},
+        {pid,
+         "make Kp greater than 2",
+         {},
+         {},
+         "\"make Kp greater than 2\" says a bound, not a new value: say the value (\"set ... to ...\")"},
+        {pid, "make Kp 2 more than now", {"set Kp 6"}},
         // Weighed words with "half" or "double" in them change nothing.
         {"ctrl_bandwidth", "what is the half-power bandwidth?", {"ask what is the half-power bandwidth?"}},
     });
@@ -3911,7 +3924,10 @@ TEST(OpenClauses, AJobSaidWithItsVerb) {
          {"open control_systems/ctrl_tf_to_ss", "set den 1, 3, 2"}},
         // Must not fire.
         {"", "turn off dark mode", {"theme light"}},
-        {"", "I want to discretise my plant", {}, "Not understood"},
+        {"",
+         "I want to discretise my plant",
+         {},
+         "Nothing was done: \"I want to discretise my plant\" describes more than one capability"},
         {"ctrl_lqr", "check if it is stable", {}, "Not understood"},
     });
 }
@@ -3923,148 +3939,146 @@ TEST(ScreenAnswers, WordsOfTheMostNameTheMaximum) {
         {"ctrl_lead_max_phase", "what's the largest lead?", {}, "The maximum phase lead is 53.1301 degrees."},
         {"ctrl_stable_gain_range", "what's the largest stable gain?", {}, "The critical gain is 6."},
     });
-    // "G1 should be ...", "the polynomial ought to be ...": a wish or a duty
-    // before "be" joins the name to its value, for a whole transfer function as
-    // for one polynomial; a polynomial typed with superscript powers follows its
-    // input's name straight away. A quotient for one polynomial, a function
-    // named for no pair, or "it" with two functions on the page set nothing.
-    TEST(SetClauses, ValuesSaidAsWhatAnInputShouldBe) {
-        expect_page_plans({
-            {"ctrl_parallel_connection", "G1 should be (s+2)/(s^2+2s+5)", {"set num1 1, 2", "set den1 1, 2, 5"}},
-            {"ctrl_series_connection", "G2 ought to be 5/(s+5)", {"set num2 5", "set den2 1, 5"}},
-            {"ctrl_feedback_connection", "H needs to be 1/(s+10)", {"set num_h 1", "set den_h 1, 10"}},
-            {"ctrl_feedback_connection", "the forward path should be 5/(s(s+1))", {"set num_g 5", "set den_g 1, 1, 0"}},
-            {"ctrl_discrete_dc_gain", "the plant should be 0.2/(z-0.8)", {"set num 0.2", "set den 1, -0.8"}},
-            {"ctrl_routh_hurwitz", "the polynomial must be s^2 + 2s + 1", {"set coefficients 1, 2, 1"}},
-            {"ctrl_routh_hurwitz",
-             "char poly should be s^4 + 3s^3 + 3s^2 + 2s + 1",
-             {"set coefficients 1, 3, 3, 2, 1"}},
-            {"ctrl_peak_time", "zeta should be 0.7", {"set zeta 0.7"}},
-            {"ctrl_jury_test", "polynomial z\u00B3 - 0.5z\u00B2 + 0.1", {"set coefficients 1, -0.5, 0, 0.1"}},
-            {"ctrl_routh_hurwitz", "polynomial s\u00B3 + 4s\u00B2 + 5s + 2", {"set coefficients 1, 4, 5, 2"}},
-            {"ctrl_parallel_connection",
-             "the plant should be 1/(s+2)",
-             {},
-             {},
-             "which transfer function? The page takes G1 (num1, den1), G2 (num2, den2)"},
-            {"ctrl_routh_hurwitz",
-             "the polynomial should be (s+1)/(s+2)",
-             {},
-             {},
-             "coefficients takes the coefficients of one polynomial, not a quotient"},
-            {"ctrl_peak_time", "zeta should be 1.5", {}, {}, "zeta would be 1.5, but it must be less than 1"},
-        });
-        expect_not_understood(
-            {{"ctrl_parallel_connection", "it should be 1/(s+2)"}, {"ctrl_dc_gain", "the weather should be 2/(s+1)"}});
-        // A superscript on another letter begins no polynomial.
-        const CommandPlan other = interpret_command("polynomial x\u00B2 + 1", computed_report("ctrl_routh_hurwitz"));
-        if (!other.refused()) {
-            for (const std::string& line : plan_texts(other.plan()->actions))
-                EXPECT_FALSE(line.starts_with("set ")) << line;
-        }
-    }
+}
 
-    // "look at 0.5 Hz instead": a look at a quantity with its unit sets the
-    // page's time or frequency variable, in that input's unit; a unit no such
-    // input takes is refused, and a look at anything else sets nothing. A wish
-    // before a change ("give me 10 % more Kp", "I want a bit more damping") is
-    // the change.
-    TEST(ChangeClauses, LooksAtAQuantityAndWishedChanges) {
-        expect_page_plans({
-            {"ctrl_first_order_freq", "look at 0.5 Hz instead", {"set w 3.141592653589793"}},
-            {"ctrl_second_order_freq", "look at 2 rad/s instead", {"set w 2"}},
-            {"ctrl_step_response", "look at 3 s instead", {"set t 3"}},
-            {"ctrl_step_response", "look at 750 ms now", {"set t 0.75"}},
-            {"ctrl_bode_point",
-             "look at 3 s instead",
-             {},
-             {},
-             "no time or frequency input of this page takes 3 s: its inputs are num, den, w"},
-            {"ctrl_pid_closed_loop", "give me 10 % more Kp", {"set Kp 3.3"}},
-            {"ctrl_pid_closed_loop", "give me 10% less Kp", {"set Kp 2.7"}},
-            {"ctrl_pid_closed_loop", "give me 20 % more Ki", {"set Ki 2.4"}},
-            {"ctrl_peak_time", "I want a bit more damping", {"set zeta 0.66"}},
-            {"ctrl_zoh_first_order", "take 20 ms off the sampling time", {"set T 0.48"}},
-        });
-        expect_not_understood({{"ctrl_bode_point", "look at the phase"}});
-        // "give me" before an output still asks for it, never changes an input.
-        const CommandPlan asked = interpret_command("give me the peak time", computed_report("ctrl_peak_time"));
-        ASSERT_FALSE(asked.refused());
-        EXPECT_TRUE(asked.plan()->actions.empty());
+// "G1 should be ...", "the polynomial ought to be ...": a wish or a duty
+// before "be" joins the name to its value, for a whole transfer function as
+// for one polynomial; a polynomial typed with superscript powers follows its
+// input's name straight away. A quotient for one polynomial, a function
+// named for no pair, or "it" with two functions on the page set nothing.
+TEST(SetClauses, ValuesSaidAsWhatAnInputShouldBe) {
+    expect_page_plans({
+        {"ctrl_parallel_connection", "G1 should be (s+2)/(s^2+2s+5)", {"set num1 1, 2", "set den1 1, 2, 5"}},
+        {"ctrl_series_connection", "G2 ought to be 5/(s+5)", {"set num2 5", "set den2 1, 5"}},
+        {"ctrl_feedback_connection", "H needs to be 1/(s+10)", {"set num_h 1", "set den_h 1, 10"}},
+        {"ctrl_feedback_connection", "the forward path should be 5/(s(s+1))", {"set num_g 5", "set den_g 1, 1, 0"}},
+        {"ctrl_discrete_dc_gain", "the plant should be 0.2/(z-0.8)", {"set num 0.2", "set den 1, -0.8"}},
+        {"ctrl_routh_hurwitz", "the polynomial must be s^2 + 2s + 1", {"set coefficients 1, 2, 1"}},
+        {"ctrl_routh_hurwitz", "char poly should be s^4 + 3s^3 + 3s^2 + 2s + 1", {"set coefficients 1, 3, 3, 2, 1"}},
+        {"ctrl_peak_time", "zeta should be 0.7", {"set zeta 0.7"}},
+        {"ctrl_jury_test", "polynomial z\u00B3 - 0.5z\u00B2 + 0.1", {"set coefficients 1, -0.5, 0, 0.1"}},
+        {"ctrl_routh_hurwitz", "polynomial s\u00B3 + 4s\u00B2 + 5s + 2", {"set coefficients 1, 4, 5, 2"}},
+        {"ctrl_parallel_connection",
+         "the plant should be 1/(s+2)",
+         {},
+         {},
+         "which transfer function? The page takes G1 (num1, den1), G2 (num2, den2)"},
+        {"ctrl_routh_hurwitz",
+         "the polynomial should be (s+1)/(s+2)",
+         {},
+         {},
+         "coefficients takes the coefficients of one polynomial, not a quotient"},
+        {"ctrl_peak_time", "zeta should be 1.5", {}, {}, "zeta would be 1.5, but it must be less than 1"},
+    });
+    expect_not_understood(
+        {{"ctrl_parallel_connection", "it should be 1/(s+2)"}, {"ctrl_dc_gain", "the weather should be 2/(s+1)"}});
+    // A superscript on another letter begins no polynomial.
+    const CommandPlan other = interpret_command("polynomial x\u00B2 + 1", computed_report("ctrl_routh_hurwitz"));
+    if (!other.refused()) {
+        for (const std::string& line : plan_texts(other.plan()->actions))
+            EXPECT_FALSE(line.starts_with("set ")) << line;
     }
+}
 
-    // "I have a state matrix and want its eigenvalues": a sentence that says
-    // the job in mind opens the one capability whose name and purpose hold its
-    // words; what one has and then wants goes that way, never to the page that
-    // goes back. Pages that fit alike refuse the sentence, naming them; a job
-    // with a value, a question, or of words that name the open page is left to
-    // the other readers.
-    TEST(OpenClauses, AJobInMindOpensTheCapabilityThatDoesIt) {
-        expect_page_plans({
-            {"",
-             "I want to build the speed transfer function of a DC motor from its inertia and resistance",
-             {"open control_systems/ctrl_dc_motor"}},
-            {"",
-             "I measured a step response with some overshoot and need a second order model fitted to it",
-             {"open control_systems/ctrl_identify_second_order"}},
-            {"", "I have a state matrix and want its eigenvalues", {"open control_systems/ctrl_ss_eigenvalues"}},
-            {"",
-             "I have a mass, a spring and a damper and want the natural frequency",
-             {"open control_systems/ctrl_mass_spring_damper"}},
-            {"", "I need the gain and phase margins of my loop", {"open control_systems/ctrl_stability_margins"}},
-            {"",
-             "I have ultimate gain and period from a test and need PID settings",
-             {"open control_systems/ctrl_zn_ultimate"}},
-            {"", "I have a state space model and need its transfer function", {"open control_systems/ctrl_ss_to_tf"}},
-            {"",
-             "I have the overshoot and want the damping ratio",
-             {"open control_systems/ctrl_damping_from_overshoot"}},
-            {"", "I have the damping ratio and want the overshoot", {"open control_systems/ctrl_percent_overshoot"}},
-            {"", "I have a z-plane pole and need the s-plane pole", {"open control_systems/ctrl_z_to_s_pole"}},
-            {"ctrl_peak_time",
-             "I have a state matrix and want its eigenvalues",
-             {"open control_systems/ctrl_ss_eigenvalues"}},
-        });
-        for (const char* command :
-             {"need the discrete version of my plant", "I have a continuous pole and need the discrete pole"}) {
-            const CommandPlan got = interpret_command(command, computed_report(""));
-            ASSERT_TRUE(got.refused()) << command;
-            EXPECT_TRUE(got.refusal()->find("discret") != std::string::npos) << *got.refusal();
-        }
-        // Not jobs: a value, a question, a change of the open page, no words of a capability.
-        for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"", "I have a state matrix of 2 by 2 and want its eigenvalues"},
-                 {"", "I have a state matrix and want its eigenvalues?"},
-                 {"", "I have a question"},
-                 {"", "I want to go home"},
-                 {"ctrl_peak_time", "I want to see the figures"},
-                 {"ctrl_peak_time", "I need more damping"}}) {
-            const CommandPlan got = interpret_command(command, computed_report(key));
-            if (got.refused()) continue;
-            for (const std::string& line : plan_texts(got.plan()->actions))
-                EXPECT_FALSE(line.starts_with("open ")) << key << ": " << command << ": " << line;
-        }
-    }
+// "look at 0.5 Hz instead": a look at a quantity with its unit sets the
+// page's time or frequency variable, in that input's unit; a unit no such
+// input takes is refused, and a look at anything else sets nothing. A wish
+// before a change ("give me 10 % more Kp", "I want a bit more damping") is
+// the change.
+TEST(ChangeClauses, LooksAtAQuantityAndWishedChanges) {
+    expect_page_plans({
+        {"ctrl_first_order_freq", "look at 0.5 Hz instead", {"set w 3.141592653589793"}},
+        {"ctrl_second_order_freq", "look at 2 rad/s instead", {"set w 2"}},
+        {"ctrl_step_response", "look at 3 s instead", {"set t 3"}},
+        {"ctrl_step_response", "look at 750 ms now", {"set t 0.75"}},
+        {"ctrl_bode_point",
+         "look at 3 s instead",
+         {},
+         {},
+         "no time or frequency input of this page takes 3 s: its inputs are num, den, w"},
+        {"ctrl_pid_closed_loop", "give me 10 % more Kp", {"set Kp 3.3"}},
+        {"ctrl_pid_closed_loop", "give me 10% less Kp", {"set Kp 2.7"}},
+        {"ctrl_pid_closed_loop", "give me 20 % more Ki", {"set Ki 2.4"}},
+        {"ctrl_peak_time", "I want a bit more damping", {"set zeta 0.66"}},
+        {"ctrl_zoh_first_order", "take 20 ms off the sampling time", {"set T 0.48"}},
+    });
+    expect_not_understood({{"ctrl_bode_point", "look at the phase"}});
+    // "give me" before an output still asks for it, never changes an input.
+    const CommandPlan asked = interpret_command("give me the peak time", computed_report("ctrl_peak_time"));
+    ASSERT_FALSE(asked.refused());
+    EXPECT_TRUE(asked.plan()->actions.empty());
+}
 
-    // A capability's name said alone on a capability page, slips and all,
-    // opens it when it names nothing of the page; a name of the page's own
-    // quantities, or one that fits several, opens none.
-    TEST(OpenClauses, ANameSaidAloneOnAPage) {
-        expect_page_plans({
-            {"ctrl_peak_time", "cohen coon tunning", {"open control_systems/ctrl_cohen_coon"}},
-            {"ctrl_observability", "obsever gain pls", {"open control_systems/ctrl_observer_gain"}},
-            {"", "obsever gain pls", {"open control_systems/ctrl_observer_gain"}},
-        });
-        for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"ctrl_peak_time", "step response"},
-                 {"ctrl_peak_time", "settling time"},
-                 {"ctrl_lqr", "observer gain by pole placement"}}) {
-            const CommandPlan got = interpret_command(command, computed_report(key));
-            if (got.refused()) continue;
-            for (const std::string& line : plan_texts(got.plan()->actions))
-                EXPECT_FALSE(line.starts_with("open ")) << key << ": " << command << ": " << line;
-        }
+// "I have a state matrix and want its eigenvalues": a sentence that says
+// the job in mind opens the one capability whose name and purpose hold its
+// words; what one has and then wants goes that way, never to the page that
+// goes back. Pages that fit alike refuse the sentence, naming them; a job
+// with a value, a question, or of words that name the open page is left to
+// the other readers.
+TEST(OpenClauses, AJobInMindOpensTheCapabilityThatDoesIt) {
+    expect_page_plans({
+        {"",
+         "I want to build the speed transfer function of a DC motor from its inertia and resistance",
+         {"open control_systems/ctrl_dc_motor"}},
+        {"",
+         "I measured a step response with some overshoot and need a second order model fitted to it",
+         {"open control_systems/ctrl_identify_second_order"}},
+        {"", "I have a state matrix and want its eigenvalues", {"open control_systems/ctrl_ss_eigenvalues"}},
+        {"",
+         "I have a mass, a spring and a damper and want the natural frequency",
+         {"open control_systems/ctrl_mass_spring_damper"}},
+        {"", "I need the gain and phase margins of my loop", {"open control_systems/ctrl_stability_margins"}},
+        {"",
+         "I have ultimate gain and period from a test and need PID settings",
+         {"open control_systems/ctrl_zn_ultimate"}},
+        {"", "I have a state space model and need its transfer function", {"open control_systems/ctrl_ss_to_tf"}},
+        {"", "I have the overshoot and want the damping ratio", {"open control_systems/ctrl_damping_from_overshoot"}},
+        {"", "I have the damping ratio and want the overshoot", {"open control_systems/ctrl_percent_overshoot"}},
+        {"", "I have a z-plane pole and need the s-plane pole", {"open control_systems/ctrl_z_to_s_pole"}},
+        {"ctrl_peak_time",
+         "I have a state matrix and want its eigenvalues",
+         {"open control_systems/ctrl_ss_eigenvalues"}},
+    });
+    for (const char* command :
+         {"need the discrete version of my plant", "I have a continuous pole and need the discrete pole"}) {
+        const CommandPlan got = interpret_command(command, computed_report(""));
+        ASSERT_TRUE(got.refused()) << command;
+        EXPECT_TRUE(got.refusal()->find("discret") != std::string::npos) << *got.refusal();
     }
+    // Not jobs: a value, a question, a change of the open page, no words of a capability.
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"", "I have a state matrix of 2 by 2 and want its eigenvalues"},
+             {"", "I have a state matrix and want its eigenvalues?"},
+             {"", "I have a question"},
+             {"", "I want to go home"},
+             {"ctrl_peak_time", "I want to see the figures"},
+             {"ctrl_peak_time", "I need more damping"}}) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << key << ": " << command << ": " << line;
+    }
+}
+
+// A capability's name said alone on a capability page, slips and all,
+// opens it when it names nothing of the page; a name of the page's own
+// quantities, or one that fits several, opens none.
+TEST(OpenClauses, ANameSaidAloneOnAPage) {
+    expect_page_plans({
+        {"ctrl_peak_time", "cohen coon tunning", {"open control_systems/ctrl_cohen_coon"}},
+        {"ctrl_observability", "obsever gain pls", {"open control_systems/ctrl_observer_gain"}},
+        {"", "obsever gain pls", {"open control_systems/ctrl_observer_gain"}},
+    });
+    for (const auto& [key, command] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"ctrl_peak_time", "step response"},
+                                                                    {"ctrl_peak_time", "settling time"},
+                                                                    {"ctrl_lqr", "observer gain by pole placement"}}) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << key << ": " << command << ": " << line;
+    }
+}
 
 }  // namespace
 }  // namespace kestro

@@ -697,6 +697,15 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     if (auto set = change_to_value(clause, view)) return std::move(*set);
     const ChangeWords words = read_change_words(clause);
     if (!says_a_change(words)) return ClauseOutcome::not_mine();
+    // "Kp should be less than 10", "Kp greater than 2": a word of size,
+    // "than" and a number state a bound the value should keep, no amount to
+    // change it by; read as "10 less" it would set a value nobody said.
+    for (std::size_t i = 1; i + 1 < clause.size(); ++i)
+        if (clause[i].lower == "than" &&
+            (is_one_of(kUp, clause[i - 1].lower) || is_one_of(kDown, clause[i - 1].lower)) &&
+            parse_number_words(clause, i + 1))
+            return ClauseOutcome::fail("\"" + phrase_text(clause) +
+                                       "\" says a bound, not a new value: say the value (\"set ... to ...\")");
     // "twice as big as Ki" measures against another value, which may be
     // an input or a number nobody said is its value.
     if (words.compared)
