@@ -1795,6 +1795,28 @@ TEST(ControlAsk, AWrittenSystemGivesTheMatricesAPropertyOfItNeeds) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, WrittenStateEquationsAskedForANumeratorOrDenominatorGiveTheirTransferFunction) {
+    // The words "denominator" and "Y/U" score capabilities of transfer
+    // functions; the equations still fill A, B and C of the state-space
+    // model's transfer function, and "Y/U" is its name, no division asked.
+    const Answered cases[] = {
+        {"x1' = -x1 + u, x2' = x1 - 4x2, y = x2: denominator of Y/U", "SOLVED", "ctrl_ss_to_tf", "den",
+         R"({"A":[[-1.0,0.0],[1.0,-4.0]],"B":[1.0,0.0],"C":[0.0,1.0]})"},
+        {"x1' = -2x1 + x2, x2' = -3x2 + u, y = x1: what is the numerator of Y(s)/U(s)?", "SOLVED", "ctrl_ss_to_tf",
+         "num", R"({"A":[[-2.0,1.0],[0.0,-3.0]],"B":[0.0,1.0],"C":[1.0,0.0]})"},
+        {"dx1/dt = x2, dx2/dt = -5x1 - 6x2 + 2u, y = x1 + x2. Find the transfer function denominator.", "SOLVED",
+         "ctrl_ss_to_tf", "den", R"({"A":[[0.0,1.0],[-5.0,-6.0]],"B":[0.0,2.0],"C":[1.0,1.0]})"},
+        {"x1' = -x1 + u, x2' = x1 - 4x2, y = x2 + u: denominator of Y/U", "SOLVED", "ctrl_ss_to_tf", "den",
+         R"({"A":[[-1.0,0.0],[1.0,-4.0]],"B":[1.0,0.0],"C":[0.0,1.0],"D":1.0})"},
+        // A ratio of other signals, or one at a time, is no transfer function
+        // of the equations; without an output equation C is missing.
+        {"x1' = -x1 + u, x2' = x1 - 4x2, y = x2: what is y/u at t = 2?", "NEEDS_INPUT", "", "", ""},
+        {"x1' = -x1 + u, x2' = x1 - 4x2, y = x2: denominator of X/U", "OUT_OF_SCOPE", "", "", ""},
+        {"x1' = -x1 + u, x2' = x1 - 4x2: numerator of Y/U", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, ALyapunovEquationWithLettersOnTheRightOrTheIdentityIsRead) {
     // "= -Q" is "+ Q = 0"; "I" where the form has Q is the identity of A's
     // order. The transposes must stand where the form has them.

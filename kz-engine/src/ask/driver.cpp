@@ -1689,6 +1689,24 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             r.score = top + r.fit - kSoftDoubtCost * static_cast<float>(r.soft_doubts.size() + r.unused.size());
             readings.push_back(std::move(r));
         }
+    // State equations of several states are a system for the capabilities
+    // that take a state matrix, even when the question's other words
+    // ("denominator", "poles") scored capabilities of transfer functions:
+    // a complete reading that fills the matrix from the equations and names
+    // its asked result ranks as the best scored candidate.
+    if (writes_state_system(tokens))
+        for (const ProcedureSpec& p : model.procedures) {
+            const bool takes_matrix = std::any_of(p.inputs.begin(), p.inputs.end(), [](const InputSpec& in) {
+                return in.symbol == "A" && in.type == "matrix";
+            });
+            if (!takes_matrix ||
+                std::any_of(readings.begin(), readings.end(), [&](const Reading& r) { return r.key == p.key; }))
+                continue;
+            Reading r = read_capability(index, model, p, tokens, values);
+            if (!r.written_system || !r.clean() || !r.target || !wording_notes.empty()) continue;
+            r.score = top + r.fit - kSoftDoubtCost * static_cast<float>(r.soft_doubts.size() + r.unused.size());
+            readings.push_back(std::move(r));
+        }
     sort_readings(readings);
 
     // A negation word turns the meaning, unless the capability's own texts

@@ -11,6 +11,16 @@
 
 namespace kz {
 
+// The word a piece of a symbol shortens: "num" and "den" name the
+// numerator and denominator also where the meaning says otherwise ("den",
+// the "characteristic polynomial" of a state-space model's transfer
+// function).
+std::string_view symbol_full_word(std::string_view piece) {
+    if (piece == "num") return "numerator";
+    if (piece == "den") return "denominator";
+    return {};
+}
+
 using namespace ask_detail;
 
 // The asking sentence worked out from the tokens; the functions of the same
@@ -107,7 +117,8 @@ bool symbol_piece_names(const OutputSpec& output, std::string_view word) {
         for (std::string_view piece : split_text(lower, '_')) out.push_back(normalize_word(piece));
         return out;
     });
-    return std::find(pieces->begin(), pieces->end(), word) != pieces->end();
+    return std::any_of(pieces->begin(), pieces->end(),
+                       [&](const std::string& piece) { return piece == word || symbol_full_word(piece) == word; });
 }
 
 // The label set of an output: its meaning's content words that are neither
@@ -137,8 +148,11 @@ std::shared_ptr<const WordSet> output_words(const OutputSpec& output) {
         const auto meaning = text_words(output.meaning);
         WordSet words(meaning->begin(), meaning->end());
         const std::string symbol = lower_case(output.symbol);
-        for (std::string_view piece : split_text(symbol, '_'))
-            if (!piece.empty()) words.insert(normalize_word(piece));
+        for (std::string_view piece : split_text(symbol, '_')) {
+            if (piece.empty()) continue;
+            words.insert(normalize_word(piece));
+            if (const std::string_view full = symbol_full_word(piece); !full.empty()) words.insert(std::string(full));
+        }
         words.insert(normalize_word(symbol));
         return words;
     });
