@@ -1502,6 +1502,26 @@ TEST(ControlAsk, PunctuationAfterAPolynomialEndsIt) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, ASpacedDashAfterAValueBeforeOnlyWordsToTheMarkAsks) {
+    // Notes typed as values then " - " and the asked words: the words ask,
+    // and "kf" in lower case is the Kalman filter.
+    const Answered cases[] = {
+        {"scalar kf, a .98 c 1 q .02 r .5 - steady prior variance?", "SOLVED", "ctrl_kalman_scalar_steady", "P_prior",
+         R"({"a":0.98,"c":1.0,"q":0.02,"r":0.5})"},
+        {"scalar kf, a 0.9 c 1 q 0.1 r 2 - steady posterior variance?", "SOLVED", "ctrl_kalman_scalar_steady", "P_post",
+         R"({"a":0.9,"c":1.0,"q":0.1,"r":2.0})"},
+        {"zeta .5 wn 4 - peak time?", "SOLVED", "ctrl_peak_time", "Tp", R"({"zeta":0.5,"wn":4.0})"},
+        {"one kf step: x = 1, P = 2, a = 1, q = 0.5, r = 1, z = 1.4. Posterior estimate?", "SOLVED",
+         "ctrl_kalman_scalar_step", "x_post", ""},
+        // Where it must not fire: a dash before a number stays a minus, and
+        // "kf" given a value is a symbol, no filter.
+        {"s^2 + 2s + 10 - 4 - poles?", "SOLVED", "ctrl_pole_stability", "poles", R"({"den":[1.0,2.0,6.0]})"},
+        {"kf = 0.5, a = 1: steady gain?", "NEEDS_INPUT", "", "", ""},
+        {"DC motor with kf 0.02 and J = 0.01: what is the time constant?", "NEEDS_INPUT", "ctrl_dc_motor", "", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, AGainOfATransferFunctionAtAFrequencyIsItsMagnitude) {
     const Answered cases[] = {
         // A gain in decibels, or of a loop, at a frequency in rad/s or in

@@ -734,6 +734,13 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
                 continue;
             }
         }
+        // "scalar kf": the Kalman filter typed in lower case; "kf = 0.2" or
+        // "kf 0.2" gives a value to a symbol (a friction coefficient).
+        if (t.text == "kf" && (k + 1 >= tokens.size() || (tokens[k + 1].text != "=" && tokens[k + 1].text != ":" &&
+                                                          tokens[k + 1].kind != TokenKind::number))) {
+            add_words("Kalman filter", t.space_before);
+            continue;
+        }
         const auto a = std::find_if(kAbbreviations.begin(), kAbbreviations.end(), [&](const Abbreviation& x) {
             return x.any_case ? t.lower == lower_case(std::string(x.text)) : t.text == x.text;
         });

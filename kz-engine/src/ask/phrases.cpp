@@ -441,13 +441,22 @@ std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token
     };
     // A dash set apart by spaces between words marks the segment as ":"
     // does: "..., zero a decade below wc - pole?". A dash beside a number
-    // is a sign or a difference ("(s - 1)", "r .5 - ..."), not a mark.
+    // is a sign or a difference ("(s - 1)", "r .5 - q"), not a mark, unless
+    // only words of four letters or more follow it up to the "?" ("r .5 -
+    // steady prior variance?"), which no arithmetic writes.
+    const auto words_to_mark = [&](std::size_t k) {
+        if (!asked_mark || char_count(tokens[k + 1].text) < 4) return false;
+        for (std::size_t j = k + 1; j < last; ++j)
+            if (tokens[j].kind != TokenKind::word) return false;
+        return true;
+    };
     const auto spaced_dash = [&](std::size_t k) {
         if (tokens[k].text != "-" || !tokens[k].space_before || k == 0 || k + 1 >= n || !tokens[k + 1].space_before ||
             tokens[k + 1].kind != TokenKind::word)
             return false;
         return tokens[k - 1].kind == TokenKind::word ||
-               (polynomial_before(tokens, k) && !letter_term_word(tokens[k + 1]));
+               (polynomial_before(tokens, k) && !letter_term_word(tokens[k + 1])) ||
+               (tokens[k - 1].kind == TokenKind::number && words_to_mark(k));
     };
     // A question that ends in a few words after a comma asks those: "a phase
     // lead of 30 degrees at 8 rad/s, alpha?".
