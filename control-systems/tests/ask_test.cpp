@@ -1513,6 +1513,26 @@ TEST(ControlAsk, PunctuationAfterAPolynomialEndsIt) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, ASpacedDashAfterAValueBeforeOnlyWordsToTheMarkAsks) {
+    // Notes typed as values then " - " and the asked words: the words ask,
+    // and "kf" in lower case is the Kalman filter.
+    const Answered cases[] = {
+        {"scalar kf, a .98 c 1 q .02 r .5 - steady prior variance?", "SOLVED", "ctrl_kalman_scalar_steady", "P_prior",
+         R"({"a":0.98,"c":1.0,"q":0.02,"r":0.5})"},
+        {"scalar kf, a 0.9 c 1 q 0.1 r 2 - steady posterior variance?", "SOLVED", "ctrl_kalman_scalar_steady", "P_post",
+         R"({"a":0.9,"c":1.0,"q":0.1,"r":2.0})"},
+        {"zeta .5 wn 4 - peak time?", "SOLVED", "ctrl_peak_time", "Tp", R"({"zeta":0.5,"wn":4.0})"},
+        {"one kf step: x = 1, P = 2, a = 1, q = 0.5, r = 1, z = 1.4. Posterior estimate?", "SOLVED",
+         "ctrl_kalman_scalar_step", "x_post", ""},
+        // Where it must not fire: a dash before a number stays a minus, and
+        // "kf" given a value is a symbol, no filter.
+        {"s^2 + 2s + 10 - 4 - poles?", "SOLVED", "ctrl_pole_stability", "poles", R"({"den":[1.0,2.0,6.0]})"},
+        {"kf = 0.5, a = 1: steady gain?", "NEEDS_INPUT", "", "", ""},
+        {"DC motor with kf 0.02 and J = 0.01: what is the time constant?", "NEEDS_INPUT", "ctrl_dc_motor", "", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, AGainOfATransferFunctionAtAFrequencyIsItsMagnitude) {
     const Answered cases[] = {
         // A gain in decibels, or of a loop, at a frequency in rad/s or in
@@ -1802,6 +1822,28 @@ TEST(ControlAsk, AWrittenSystemGivesTheMatricesAPropertyOfItNeeds) {
          "eigenvalues", ""},
         {"controllability of x1' = -x1 + u, x2' = x1 - 2x2, y = x2 with B = [1; 1]", "NEEDS_INPUT", "ctrl_ctrb_gramian",
          "Wc", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, WrittenStateEquationsAskedForANumeratorOrDenominatorGiveTheirTransferFunction) {
+    // The words "denominator" and "Y/U" score capabilities of transfer
+    // functions; the equations still fill A, B and C of the state-space
+    // model's transfer function, and "Y/U" is its name, no division asked.
+    const Answered cases[] = {
+        {"x1' = -x1 + u, x2' = x1 - 4x2, y = x2: denominator of Y/U", "SOLVED", "ctrl_ss_to_tf", "den",
+         R"({"A":[[-1.0,0.0],[1.0,-4.0]],"B":[1.0,0.0],"C":[0.0,1.0]})"},
+        {"x1' = -2x1 + x2, x2' = -3x2 + u, y = x1: what is the numerator of Y(s)/U(s)?", "SOLVED", "ctrl_ss_to_tf",
+         "num", R"({"A":[[-2.0,1.0],[0.0,-3.0]],"B":[0.0,1.0],"C":[1.0,0.0]})"},
+        {"dx1/dt = x2, dx2/dt = -5x1 - 6x2 + 2u, y = x1 + x2. Find the transfer function denominator.", "SOLVED",
+         "ctrl_ss_to_tf", "den", R"({"A":[[0.0,1.0],[-5.0,-6.0]],"B":[0.0,2.0],"C":[1.0,1.0]})"},
+        {"x1' = -x1 + u, x2' = x1 - 4x2, y = x2 + u: denominator of Y/U", "SOLVED", "ctrl_ss_to_tf", "den",
+         R"({"A":[[-1.0,0.0],[1.0,-4.0]],"B":[1.0,0.0],"C":[0.0,1.0],"D":1.0})"},
+        // A ratio of other signals, or one at a time, is no transfer function
+        // of the equations; without an output equation C is missing.
+        {"x1' = -x1 + u, x2' = x1 - 4x2, y = x2: what is y/u at t = 2?", "NEEDS_INPUT", "", "", ""},
+        {"x1' = -x1 + u, x2' = x1 - 4x2, y = x2: denominator of X/U", "OUT_OF_SCOPE", "", "", ""},
+        {"x1' = -x1 + u, x2' = x1 - 4x2: numerator of Y/U", "NEEDS_INPUT", "", "", ""},
     };
     expect_answers(cases);
 }

@@ -408,6 +408,9 @@ struct Reading {
     // A polynomial placed is the characteristic polynomial of the unity
     // feedback loop around the question's one transfer function.
     bool unity_loop = false;
+    // The state matrix placed is that of the state equations the question
+    // writes ("x1' = -x1 + u, x2' = x1 - 4x2, y = x2").
+    bool written_system = false;
     // Nothing missing, no doubt about the values and at most one about the
     // wording, nothing left unread: can run as read.
     bool clean() const { return needs.empty() && doubts.empty() && unread == 0 && soft_doubts.size() <= 1; }

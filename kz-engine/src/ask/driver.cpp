@@ -734,6 +734,13 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
                 continue;
             }
         }
+        // "scalar kf": the Kalman filter typed in lower case; "kf = 0.2" or
+        // "kf 0.2" gives a value to a symbol (a friction coefficient).
+        if (t.text == "kf" && (k + 1 >= tokens.size() || (tokens[k + 1].text != "=" && tokens[k + 1].text != ":" &&
+                                                          tokens[k + 1].kind != TokenKind::number))) {
+            add_words("Kalman filter", t.space_before);
+            continue;
+        }
         const auto a = std::find_if(kAbbreviations.begin(), kAbbreviations.end(), [&](const Abbreviation& x) {
             return x.any_case ? t.lower == lower_case(std::string(x.text)) : t.text == x.text;
         });
@@ -1684,6 +1691,24 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                 continue;
             Reading r = read_capability(index, model, p, tokens, values);
             if (!r.unity_loop || !r.clean() || !r.target || !wording_notes.empty()) continue;
+            r.score = top + r.fit - kSoftDoubtCost * static_cast<float>(r.soft_doubts.size() + r.unused.size());
+            readings.push_back(std::move(r));
+        }
+    // State equations of several states are a system for the capabilities
+    // that take a state matrix, even when the question's other words
+    // ("denominator", "poles") scored capabilities of transfer functions:
+    // a complete reading that fills the matrix from the equations and names
+    // its asked result ranks as the best scored candidate.
+    if (writes_state_system(tokens))
+        for (const ProcedureSpec& p : model.procedures) {
+            const bool takes_matrix = std::any_of(p.inputs.begin(), p.inputs.end(), [](const InputSpec& in) {
+                return in.symbol == "A" && in.type == "matrix";
+            });
+            if (!takes_matrix ||
+                std::any_of(readings.begin(), readings.end(), [&](const Reading& r) { return r.key == p.key; }))
+                continue;
+            Reading r = read_capability(index, model, p, tokens, values);
+            if (!r.written_system || !r.clean() || !r.target || !wording_notes.empty()) continue;
             r.score = top + r.fit - kSoftDoubtCost * static_cast<float>(r.soft_doubts.size() + r.unused.size());
             readings.push_back(std::move(r));
         }

@@ -11,6 +11,16 @@
 
 namespace kz {
 
+// The word a piece of a symbol shortens: "num" and "den" name the
+// numerator and denominator also where the meaning says otherwise ("den",
+// the "characteristic polynomial" of a state-space model's transfer
+// function).
+std::string_view symbol_full_word(std::string_view piece) {
+    if (piece == "num") return "numerator";
+    if (piece == "den") return "denominator";
+    return {};
+}
+
 using namespace ask_detail;
 
 // The asking sentence worked out from the tokens; the functions of the same
@@ -107,7 +117,8 @@ bool symbol_piece_names(const OutputSpec& output, std::string_view word) {
         for (std::string_view piece : split_text(lower, '_')) out.push_back(normalize_word(piece));
         return out;
     });
-    return std::find(pieces->begin(), pieces->end(), word) != pieces->end();
+    return std::any_of(pieces->begin(), pieces->end(),
+                       [&](const std::string& piece) { return piece == word || symbol_full_word(piece) == word; });
 }
 
 // The label set of an output: its meaning's content words that are neither
@@ -137,8 +148,11 @@ std::shared_ptr<const WordSet> output_words(const OutputSpec& output) {
         const auto meaning = text_words(output.meaning);
         WordSet words(meaning->begin(), meaning->end());
         const std::string symbol = lower_case(output.symbol);
-        for (std::string_view piece : split_text(symbol, '_'))
-            if (!piece.empty()) words.insert(normalize_word(piece));
+        for (std::string_view piece : split_text(symbol, '_')) {
+            if (piece.empty()) continue;
+            words.insert(normalize_word(piece));
+            if (const std::string_view full = symbol_full_word(piece); !full.empty()) words.insert(std::string(full));
+        }
         words.insert(normalize_word(symbol));
         return words;
     });
@@ -427,13 +441,22 @@ std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token
     };
     // A dash set apart by spaces between words marks the segment as ":"
     // does: "..., zero a decade below wc - pole?". A dash beside a number
-    // is a sign or a difference ("(s - 1)", "r .5 - ..."), not a mark.
+    // is a sign or a difference ("(s - 1)", "r .5 - q"), not a mark, unless
+    // only words of four letters or more follow it up to the "?" ("r .5 -
+    // steady prior variance?"), which no arithmetic writes.
+    const auto words_to_mark = [&](std::size_t k) {
+        if (!asked_mark || char_count(tokens[k + 1].text) < 4) return false;
+        for (std::size_t j = k + 1; j < last; ++j)
+            if (tokens[j].kind != TokenKind::word) return false;
+        return true;
+    };
     const auto spaced_dash = [&](std::size_t k) {
         if (tokens[k].text != "-" || !tokens[k].space_before || k == 0 || k + 1 >= n || !tokens[k + 1].space_before ||
             tokens[k + 1].kind != TokenKind::word)
             return false;
         return tokens[k - 1].kind == TokenKind::word ||
-               (polynomial_before(tokens, k) && !letter_term_word(tokens[k + 1]));
+               (polynomial_before(tokens, k) && !letter_term_word(tokens[k + 1])) ||
+               (tokens[k - 1].kind == TokenKind::number && words_to_mark(k));
     };
     // A question that ends in a few words after a comma asks those: "a phase
     // lead of 30 degrees at 8 rad/s, alpha?".

@@ -253,6 +253,15 @@ std::vector<std::pair<std::size_t, std::size_t>> named_formulas(std::span<const 
 // letter a list input's meaning writes its coefficients in ("in p").
 std::string expression_variables(const Model& model);
 
+// The question writes state equations of two states or more ("x1' = -x1 +
+// u, x2' = x1 - 4x2", "x1[k+1] = ..., x2[k+1] = ..."): a system for the
+// capabilities that take a state matrix, whatever its words score.
+bool writes_state_system(std::span<const Token> tokens);
+
+// The word a piece of an output's symbol shortens ("den" the denominator),
+// or nothing.
+std::string_view symbol_full_word(std::string_view piece);
+
 // The unit written after the number at `index`: what read_unit_after reads,
 // or a longer run of spelled units and units of several words ("30
 // degrees", "5 radians per second", "0.01 kg m^2", "2 N s/m"); a word that a

@@ -385,6 +385,7 @@ private:
     bool own_option(std::string_view w) const;
     bool own_symbol(std::string_view w) const;
     bool slash_of_words(std::size_t k) const;
+    bool output_over_input(std::size_t k) const;
     bool stated_equation(std::size_t k) const;
     bool words_joined(std::size_t k) const;
     bool form_of_meaning(std::size_t k) const;

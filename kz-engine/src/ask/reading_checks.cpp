@@ -431,6 +431,7 @@ bool CapabilityReader::slash_of_words(std::size_t k) const {
             names_symbol(normalize_word(T_[j - 1].lower), *reading_.target))
             return true;
     }
+    if (reading_.written_system && output_over_input(k)) return true;
     if (before.kind != TokenKind::word || after.kind != TokenKind::word) return false;
     if (k >= 2 && T_[k - 2].kind == TokenKind::number) return true;
     // "dx/dt", "dy/dt": a derivative in the equation the question states.
@@ -1045,7 +1046,10 @@ void CapabilityReader::asked_phrase_fit() {
     if (out) {
         add_words(known, words_of(out->meaning));
         const std::string symbol = lower_case(out->symbol);
-        for (std::string_view piece : split_text(symbol, '_')) known.insert(normalize_word(piece));
+        for (std::string_view piece : split_text(symbol, '_')) {
+            known.insert(normalize_word(piece));
+            if (const std::string_view full = symbol_full_word(piece); !full.empty()) known.insert(std::string(full));
+        }
         known.insert(normalize_word(symbol));
     }
     // The words of a clause after the asked noun say what it must do, not

@@ -540,6 +540,22 @@ void CapabilityReader::state_equation() {
     system->spans = std::move(spans);
     place_system(*system);
     difference_equation_ = discrete;
+    // "Y/U" of the equations read names their transfer function.
+    if (reading_.written_system)
+        for (std::size_t k = 0; k < n; ++k)
+            if (output_over_input(k)) {
+                heard_.insert("transfer");
+                heard_.insert("function");
+                break;
+            }
+}
+
+// "Y/U", "Y(s)/U(s)" with its slash at k: the output of the state
+// equations over their input.
+bool CapabilityReader::output_over_input(std::size_t k) const {
+    if (T_[k].text != "/" || k == 0 || k + 1 >= T_.size() || T_[k + 1].lower != "u") return false;
+    if (T_[k - 1].lower == "y") return true;
+    return k >= 4 && T_[k - 1].text == ")" && T_[k - 2].lower == "s" && T_[k - 3].text == "(" && T_[k - 4].lower == "y";
 }
 
 void CapabilityReader::place_system(const WrittenSystem& system) {
@@ -593,6 +609,7 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
             return;
         }
         put(*A, InputValue::json(rows_json(system.A)));
+        reading_.written_system = true;
         if (B) put(*B, InputValue::json(list_json(system.B)));
         if (C) put(*C, InputValue::json(list_json(system.C)));
         if (D) put(*D, InputValue::number(system.D));
@@ -619,6 +636,18 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
 }
 
 }  // namespace kz::reading_detail
+
+namespace kz {
+
+bool writes_state_system(std::span<const Token> tokens) {
+    std::vector<std::size_t> states;
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k)
+        if (const auto side = reading_detail::left_side(tokens, k))
+            if (std::find(states.begin(), states.end(), side->state) == states.end()) states.push_back(side->state);
+    return states.size() >= 2;
+}
+
+}  // namespace kz
 
 namespace kz::reading_detail {
 
