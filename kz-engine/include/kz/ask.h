@@ -408,6 +408,10 @@ struct Reading {
     // A polynomial placed is the characteristic polynomial of the unity
     // feedback loop around the question's one transfer function.
     bool unity_loop = false;
+    // A first-order lag with a dead time written with its numbers
+    // ("0.6e^(-8s)/(45s+1)") was placed on the gain, the time constant and
+    // the dead time.
+    bool delayed_lag = false;
     // Nothing missing, no doubt about the values and at most one about the
     // wording, nothing left unread: can run as read.
     bool clean() const { return needs.empty() && doubts.empty() && unread == 0 && soft_doubts.size() <= 1; }

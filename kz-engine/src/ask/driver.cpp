@@ -1689,6 +1689,23 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             r.score = top + r.fit - kSoftDoubtCost * static_cast<float>(r.soft_doubts.size() + r.unused.size());
             readings.push_back(std::move(r));
         }
+    // A first-order lag with a dead time written with its numbers
+    // ("1.5 e^{-12s}/(60s+1)") is read by the capabilities that take the
+    // gain, time constant and dead time of one, even when the question's
+    // words ("the temperature after 90 s") scored others.
+    if (std::any_of(values.delays.begin(), values.delays.end(),
+                    [](const WrittenDelay& d) { return d.attached && d.seconds; }))
+        for (const ProcedureSpec& p : model.procedures) {
+            if (std::any_of(readings.begin(), readings.end(), [&](const Reading& r) { return r.key == p.key; }))
+                continue;
+            Reading r = read_capability(index, model, p, tokens, values);
+            // A capability of one result answers it unnamed ("how far has
+            // it risen"); one of several answers only the result asked.
+            const bool one_result = p.outputs.size() == 1;
+            if (!r.delayed_lag || !r.clean() || !(r.target || one_result) || !wording_notes.empty()) continue;
+            r.score = top + r.fit - kSoftDoubtCost * static_cast<float>(r.soft_doubts.size() + r.unused.size());
+            readings.push_back(std::move(r));
+        }
     sort_readings(readings);
 
     // A negation word turns the meaning, unless the capability's own texts
