@@ -2074,6 +2074,37 @@ TEST(ControlAsk, AStepInPercentOrAnActuatorMovedByAnAmountIsTheStepSize) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, ADeadTimeModelWrittenAsATransferFunctionIsReadWhateverTheWordsAsk) {
+    // A first-order lag with its dead time written with numbers gives the
+    // gain, time constant and dead time to the capability that takes them,
+    // even when the question asks in words of the plant ("how far has the
+    // temperature risen") that score other capabilities first. A change by
+    // an amount at t = 0 is the step, said by its size.
+    const Answered read[] = {
+        {"Tank temperature model is 1.5 e^{-12s}/(60s+1) in degC per % valve. I bump the valve by 4 %. How far has "
+         "the temperature risen after a minute and a half?",
+         "SOLVED", "ctrl_fopdt_step", "", R"({"K":1.5,"tau":60.0,"theta":12.0,"t":90.0,"A":4.0})"},
+        {"Heat exchanger modelled as 0.6e^(-8s)/(45s+1). If I open the steam valve by 10% at t = 0, how much has "
+         "the outlet temperature changed after 60 s?",
+         "SOLVED", "ctrl_fopdt_step", "", R"({"K":0.6,"tau":45.0,"theta":8.0,"t":60.0,"A":10.0})"},
+        {"Process G(s) = 0.9 exp(-4s)/(30s+1): how large is its output 50 s after a unit step?", "SOLVED",
+         "ctrl_fopdt_step", "", R"({"K":0.9,"tau":30.0,"theta":4.0,"t":50.0,"A":1.0})"},
+        {"The line is 2e^{-5s}/(10s+1). Output 25 s after a step of 3 units at the input?", "SOLVED", "ctrl_fopdt_step",
+         "", R"({"K":2.0,"tau":10.0,"theta":5.0,"t":25.0,"A":3.0})"},
+        // A tuning rule asked of the same model keeps its capability.
+        {"Cohen-Coon PI for 1.2e^(-6s)/(40s+1): what proportional gain?", "SOLVED", "ctrl_cohen_coon", "Kp",
+         R"({"K":1.2,"tau":40.0,"theta":6.0,"controller":"PI"})"},
+        {"SIMC PI for the process 0.5e^(-3s)/(20s+1) with tau_c = 3 s: controller gain?", "SOLVED", "ctrl_simc_pi",
+         "Kp", R"({"K":0.5,"tau":20.0,"theta":3.0,"tau_c":3.0})"},
+        // A delay on a second-order lag is no first-order model; "at t = 0"
+        // after no amount is the time asked.
+        {"Output of 2e^{-3s}/(s^2+3s+2) at 5 s after a unit step?", "NEEDS_INPUT", "", "", ""},
+        {"3/(2s+1), a 10 % step: output at t = 0", "SOLVED", "ctrl_first_order_step", "y",
+         R"({"K":3.0,"tau":2.0,"t":0.0,"A":10.0})"},
+    };
+    expect_answers(read);
+}
+
 TEST(ControlAsk, TheStepResponseOfAWrittenSystemIsNoResponseTransform) {
     // The value theorems take Y(s): the system whose step response is asked
     // about is G(s), and Y(s) = G(s)/s is not what it writes. Y(s) written

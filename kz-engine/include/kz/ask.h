@@ -411,6 +411,10 @@ struct Reading {
     // The state matrix placed is that of the state equations the question
     // writes ("x1' = -x1 + u, x2' = x1 - 4x2, y = x2").
     bool written_system = false;
+    // A first-order lag with a dead time written with its numbers
+    // ("0.6e^(-8s)/(45s+1)") was placed on the gain, the time constant and
+    // the dead time.
+    bool delayed_lag = false;
     // Nothing missing, no doubt about the values and at most one about the
     // wording, nothing left unread: can run as read.
     bool clean() const { return needs.empty() && doubts.empty() && unread == 0 && soft_doubts.size() <= 1; }

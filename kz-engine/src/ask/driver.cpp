@@ -1679,39 +1679,50 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
         r.doubts.insert(r.doubts.end(), wording_notes.begin(), wording_notes.end());
         readings.push_back(std::move(r));
     }
-    // A transfer function closed with unity feedback has a characteristic
-    // polynomial: the capabilities that take one read it even when the
-    // question's words ("closed-loop poles", "stable") scored others, and
-    // a complete reading that names its asked result ranks as the best
-    // scored candidate.
-    if (std::any_of(values.expressions.begin(), values.expressions.end(),
-                    [](const WrittenExpression& e) { return e.unity_loop; }))
+    // A form written in the question that only some capabilities read
+    // brings their readings in even when the question's words scored
+    // others: each capability not read yet is read, and a complete reading
+    // that placed the form and names its asked result (or, where `unnamed`
+    // allows, has one result only) ranks as the best scored candidate.
+    const auto read_for_form = [&](bool (*placed_form)(const Reading&), bool (*takes)(const ProcedureSpec&),
+                                   bool unnamed) {
         for (const ProcedureSpec& p : model.procedures) {
-            if (std::any_of(readings.begin(), readings.end(), [&](const Reading& r) { return r.key == p.key; }))
-                continue;
-            Reading r = read_capability(index, model, p, tokens, values);
-            if (!r.unity_loop || !r.clean() || !r.target || !wording_notes.empty()) continue;
-            r.score = top + r.fit - kSoftDoubtCost * static_cast<float>(r.soft_doubts.size() + r.unused.size());
-            readings.push_back(std::move(r));
-        }
-    // State equations of several states are a system for the capabilities
-    // that take a state matrix, even when the question's other words
-    // ("denominator", "poles") scored capabilities of transfer functions:
-    // a complete reading that fills the matrix from the equations and names
-    // its asked result ranks as the best scored candidate.
-    if (writes_state_system(tokens))
-        for (const ProcedureSpec& p : model.procedures) {
-            const bool takes_matrix = std::any_of(p.inputs.begin(), p.inputs.end(), [](const InputSpec& in) {
-                return in.symbol == "A" && in.type == "matrix";
-            });
-            if (!takes_matrix ||
+            if (!takes(p) ||
                 std::any_of(readings.begin(), readings.end(), [&](const Reading& r) { return r.key == p.key; }))
                 continue;
             Reading r = read_capability(index, model, p, tokens, values);
-            if (!r.written_system || !r.clean() || !r.target || !wording_notes.empty()) continue;
+            const bool answers = r.target || (unnamed && p.outputs.size() == 1);
+            if (!placed_form(r) || !r.clean() || !answers || !wording_notes.empty()) continue;
             r.score = top + r.fit - kSoftDoubtCost * static_cast<float>(r.soft_doubts.size() + r.unused.size());
             readings.push_back(std::move(r));
         }
+    };
+    const auto any_capability = [](const ProcedureSpec&) { return true; };
+    // A transfer function closed with unity feedback has a characteristic
+    // polynomial, read by the capabilities that take one ("closed-loop
+    // poles", "stable" may score others).
+    if (std::any_of(values.expressions.begin(), values.expressions.end(),
+                    [](const WrittenExpression& e) { return e.unity_loop; }))
+        read_for_form([](const Reading& r) { return r.unity_loop; }, any_capability, false);
+    // State equations of several states are a system for the capabilities
+    // that take a state matrix ("denominator", "poles" may score those of
+    // transfer functions).
+    if (writes_state_system(tokens))
+        read_for_form([](const Reading& r) { return r.written_system; },
+                      [](const ProcedureSpec& p) {
+                          return std::any_of(p.inputs.begin(), p.inputs.end(), [](const InputSpec& in) {
+                              return in.symbol == "A" && in.type == "matrix";
+                          });
+                      },
+                      false);
+    // A first-order lag with a dead time written with its numbers
+    // ("1.5 e^{-12s}/(60s+1)") is read by the capabilities that take its
+    // gain, time constant and dead time ("the temperature after 90 s" may
+    // score others); one of a single result answers it unnamed ("how far
+    // has it risen").
+    if (std::any_of(values.delays.begin(), values.delays.end(),
+                    [](const WrittenDelay& d) { return d.attached && d.seconds; }))
+        read_for_form([](const Reading& r) { return r.delayed_lag; }, any_capability, true);
     sort_readings(readings);
 
     // A negation word turns the meaning, unless the capability's own texts

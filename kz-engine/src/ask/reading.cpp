@@ -87,6 +87,16 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
             if (w.kind == TokenKind::symbol) break;
             step = step || w.lower == "step" || w.lower == "applied";
         }
+        // A change by an amount at t = 0 ("open the valve by 10 % at t = 0",
+        // "raise it by 2 V at t = 0") is the step said by its size: the
+        // amount, at most two unit tokens after it, then "at".
+        for (std::size_t j = k; !step && j > 1 && j + 3 > k; --j) {
+            if (tokens[j - 1].kind == TokenKind::number) {
+                step = tokens[j - 2].lower == "by";
+                break;
+            }
+            if (tokens[j - 1].kind != TokenKind::word && tokens[j - 1].text != "%") break;
+        }
         if (step) used_[k + 1] = used_[k + 2] = used_[k + 3] = true;
     }
     // A system's type is its class, no value: "a Type 1 system", "type-0".

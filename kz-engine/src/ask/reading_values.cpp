@@ -371,6 +371,7 @@ bool CapabilityReader::delayed_first_order(const WrittenDelay& d) {
     place(K->symbol, InputValue::number(n[0] / den[1]));
     place(tau->symbol, InputValue::number(den[0] / den[1]));
     place(delay->symbol, InputValue::number(*d.seconds));
+    reading_.delayed_lag = true;
     return true;
 }
 
