@@ -2598,8 +2598,8 @@ TEST(ControlAsk, ARemarkAfterTheQuestionAsksNothing) {
     // question has been asked leaves the asked result and the meaning as
     // the question says them ("not sure" negates nothing asked).
     const Answered remarks[] = {
-        {"Find the poles of G(s) = 5/(s^2 + 2s + 5). I think they are complex.", "SOLVED", "ctrl_poles_zeros", "poles",
-         ""},
+        {"Find the poles of G(s) = 5/(s^2 + 2s + 5). I am not sure they are complex.", "SOLVED", "ctrl_poles_zeros",
+         "poles", ""},
         {"How many encirclements does the Nyquist plot of 2/((s+1)(s+2)) make? I am not sure about the direction.",
          "SOLVED", "ctrl_nyquist", "N", ""},
         {"What is the overshoot? I am not sure. The damping ratio is 0.3.", "SOLVED", "ctrl_percent_overshoot", "PO",
@@ -2621,6 +2621,8 @@ TEST(ControlAsk, ARemarkAfterTheQuestionAsksNothing) {
         {"What is the open-loop DC gain of G(s) = 6/(s^2 + 5s + 6)? I suspect the closed loop is meant.", "NEEDS_INPUT",
          "", "", ""},
         {"What's the DC gain of 3/(s+2)? Thanks, and the bandwidth too.", "SOLVED", "ctrl_bandwidth", "", ""},
+        {"What margin does L(s) = 8/(s(s+1)(s+4)) have? I think the phase one.", "SOLVED", "ctrl_stability_margins",
+         "pm_deg", ""},
     };
     expect_answers(kept);
 }

@@ -1627,10 +1627,10 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
     };
     const auto remark_marker = [&](std::size_t k, std::size_t begin, std::size_t end) {
         const std::string& w = tokens[k].lower;
-        // A doubt or an opinion of the writer.
-        if (any_of_words(w,
-                         {"unsure", "reckon", "think", "believe", "guess", "suspect", "doubt", "confused", "wonder"}))
-            return !asks_after(k, end);
+        // A doubt of the writer. An opinion ("I think the phase one", "I
+        // guess they want the damped frequency") may say which result is
+        // meant, and stays.
+        if (w == "unsure") return !asks_after(k, end);
         if (w == "sure") {
             for (std::size_t j = begin; j < k; ++j)
                 if (is(j, "not") || tokens[j].lower.ends_with("n't")) return !asks_after(k, end);
