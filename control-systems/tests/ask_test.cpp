@@ -2733,3 +2733,57 @@ TEST(ControlAsk, AGainInTheFeedbackPathIsItsConstantTransferFunction) {
     };
     expect_answers(stopped);
 }
+
+TEST(ControlAsk, ARemarkAfterTheQuestionAsksNothing) {
+    // A doubt, a claim of a source, a purpose or a signature after the
+    // question has been asked leaves the asked result and the meaning as
+    // the question says them ("not sure" negates nothing asked).
+    const Answered remarks[] = {
+        {"Find the poles of G(s) = 5/(s^2 + 2s + 5). I am not sure they are complex.", "SOLVED", "ctrl_poles_zeros",
+         "poles", ""},
+        {"How many encirclements does the Nyquist plot of 2/((s+1)(s+2)) make? I am not sure about the direction.",
+         "SOLVED", "ctrl_nyquist", "N", ""},
+        {"What is the overshoot? I am not sure. The damping ratio is 0.3.", "SOLVED", "ctrl_percent_overshoot", "PO",
+         ""},
+        {"What's the settling time for zeta = 0.5 and wn = 4? Cheers, Tom", "SOLVED", "ctrl_settling_time", "Ts", ""},
+    };
+    expect_answers(remarks);
+    // A sentence that says a choice, a method by its name or the loop meant,
+    // or that adds to what is asked, is no remark: its words still count.
+    const Answered kept[] = {
+        {"What is the closed-loop transfer function of G(s) = 2/(s+1) with H(s) = 1/(s+3)? The book says positive "
+         "feedback.",
+         "SOLVED", "ctrl_feedback_connection", "num",
+         R"({"num_g":[2.0],"den_g":[1.0,1.0],"num_h":[1.0],"den_h":[1.0,3.0],"sign":"positive"})"},
+        {"What is the steady-state error of G(s) = 5/(s(s+1))? My teacher says a ramp input.", "SOLVED",
+         "ctrl_error_constants", "ess", R"({"num":[5.0],"den":[1.0,1.0,0.0],"input":"ramp"})"},
+        {"Find the discrete equivalent of 1/(s+2) with T = 0.1 s. The lecturer said use Tustin.", "SOLVED",
+         "ctrl_tustin", "", ""},
+        {"What is the open-loop DC gain of G(s) = 6/(s^2 + 5s + 6)? I suspect the closed loop is meant.", "NEEDS_INPUT",
+         "", "", ""},
+        {"What's the DC gain of 3/(s+2)? Thanks, and the bandwidth too.", "SOLVED", "ctrl_bandwidth", "", ""},
+        {"What margin does L(s) = 8/(s(s+1)(s+4)) have? I think the phase one.", "SOLVED", "ctrl_stability_margins",
+         "pm_deg", ""},
+    };
+    expect_answers(kept);
+}
+
+TEST(ControlAsk, AVerdictAskedByItsVerbOrItsOpposite) {
+    // "stabilise" asks whether the loop is stable; "unstable" and
+    // "unobservable" said of the system ask the same verdict. "state
+    // feedback" is a noun, no request to state something.
+    const Answered verdicts[] = {
+        {"Does a PI with Kp = 1 and Ki = 0.5 stabilise 1/(s+1)?", "SOLVED", "ctrl_pid_closed_loop", "stable", ""},
+        {"Does state feedback K = [4 3] stabilise A = [0 1; 2 0], B = [0; 1]?", "SOLVED", "ctrl_state_feedback_poles",
+         "stable", ""},
+        {"Is z^2 - 1.5z + 0.7 unstable?", "SOLVED", "ctrl_jury_test", "stable", ""},
+        {"Is the pair A = [0 1; 0 0], C = [1 0] unobservable?", "SOLVED", "ctrl_observability", "observable", ""},
+    };
+    expect_answers(verdicts);
+    // An opposite after a determiner describes a thing and asks nothing.
+    const Answered described[] = {
+        {"Is the uncontrollable mode of A = [1 0; 0 2], B = [1; 0] stable?", "NEEDS_INPUT", "", "stable", ""},
+        {"Does the unstable plant 1/(s-1) have any zeros?", "SOLVED", "ctrl_poles_zeros", "zeros", ""},
+    };
+    expect_answers(described);
+}

@@ -1583,6 +1583,149 @@ std::vector<Token> without_background_clauses(std::vector<Token> tokens) {
     return out;
 }
 
+// A sentence after the question has been asked that only remarks on it
+// asks nothing and states no value: a doubt ("I am not sure about the
+// complex ones."), a claim of a source ("The lab sheet claims marginal."), a
+// purpose ("I want to compare it with what my filter converges to."), a
+// courtesy or a signature ("Please verify.", "Thanks in advance, Lena",
+// "Regards, Omar") or the form of the answer ("Yes or no."). It is left out,
+// so that its words neither become the asked ones nor turn the question's
+// meaning ("not"). Only a sentence after one that asks (a "?", or a request
+// word opening it) is a remark; one that holds a number, a list, a symbol
+// other than ",", "'" and "!", a capitalised short name ("PI", "ZOH") or a
+// unit word stays, as does one that opens with a request word or holds a
+// choice of an input ("The book says positive feedback.", "My teacher says a
+// ramp input."), since it may say a value or a qualifier of the asked result.
+std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Model& model) {
+    const std::size_t n = tokens.size();
+    const auto is = [&](std::size_t k, std::string_view w) { return k < n && tokens[k].lower == w; };
+    const auto any_of_words = [](std::string_view w, std::initializer_list<std::string_view> list) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    // Sentences as [begin, end) spans, each with its closing mark.
+    std::vector<std::pair<std::size_t, std::size_t>> sentences;
+    for (std::size_t k = 0, begin = 0; k < n; ++k)
+        if (is_sentence_end(tokens[k]) || k + 1 == n) {
+            // A run of marks ("?!", "...") closes one sentence.
+            while (k + 1 < n && is_sentence_end(tokens[k + 1])) ++k;
+            sentences.emplace_back(begin, k + 1);
+            begin = k + 1;
+        }
+    if (sentences.size() < 2) return tokens;
+    const auto opening_word = [&](std::size_t begin, std::size_t end) {
+        std::size_t k = begin;
+        while (k < end &&
+               (is(k, "please") || is(k, "also") || is(k, "now") || is(k, "and") || is(k, "so") || is(k, "then")))
+            ++k;
+        return k;
+    };
+    const auto asks = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k)
+            if (tokens[k].text == "?") return true;
+        const std::size_t first = opening_word(begin, end);
+        return first < end && (request_word_at(tokens, first) || is(first, "where"));
+    };
+    // A doubt or a check of something the sentence goes on to name ("not
+    // sure which band to use", "check whether the loop is stable") asks it.
+    const auto asks_after = [&](std::size_t k, std::size_t end) {
+        for (std::size_t j = k + 1; j < end; ++j)
+            if (any_of_words(tokens[j].lower, {"whether", "if", "which", "what", "how", "when", "that"})) return true;
+        return false;
+    };
+    const auto remark_marker = [&](std::size_t k, std::size_t begin, std::size_t end) {
+        const std::string& w = tokens[k].lower;
+        // A doubt of the writer. An opinion ("I think the phase one", "I
+        // guess they want the damped frequency") may say which result is
+        // meant, and stays.
+        if (w == "unsure") return !asks_after(k, end);
+        if (w == "sure") {
+            for (std::size_t j = begin; j < k; ++j)
+                if (is(j, "not") || tokens[j].lower.ends_with("n't")) return !asks_after(k, end);
+        }
+        // A claim that a source makes.
+        if (any_of_words(w, {"claims", "claimed", "says", "said", "insists", "suggests"})) return true;
+        // The purpose of asking: "to compare it with ...", "to double-check".
+        if (k > begin && is(k - 1, "to") &&
+            any_of_words(w, {"compare", "check", "double-check", "cross-check", "verify", "confirm"}))
+            return !is(k + 1, "whether") && !is(k + 1, "if") && !is(k + 1, "that");
+        // A courtesy or a signature.
+        if (any_of_words(w, {"thanks", "thank", "regards", "cheers"})) return true;
+        if (w == "please" && k + 1 < n &&
+            any_of_words(tokens[k + 1].lower, {"verify", "check", "confirm", "help", "advise"}))
+            return k + 2 >= end || is_sentence_end(tokens[k + 2]) || is(k + 2, "it") || is(k + 2, "this") ||
+                   is(k + 2, "my");
+        // The form of the answer.
+        return w == "yes" && is(k + 1, "or") && is(k + 2, "no");
+    };
+    // "Thanks, and the bandwidth too": a sentence that adds to what is asked
+    // is no remark.
+    const auto adds = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k)
+            if (is(k, "also") || is(k, "too") || (is(k, "as") && is(k + 1, "well")) ||
+                (is(k, "and") && (is(k + 1, "the") || is(k + 1, "its") || is(k + 1, "what"))))
+                return true;
+        return false;
+    };
+    // The choices of the model's inputs, written in lower case.
+    const auto choice_word = [&](std::string_view w) {
+        for (const ProcedureSpec& p : model.procedures)
+            for (const InputSpec& in : p.inputs)
+                for (const std::string& c : in.choices)
+                    if (lower_case(c) == w) return true;
+        return false;
+    };
+    const auto states_something = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const Token& t = tokens[k];
+            if (t.kind == TokenKind::number || t.kind == TokenKind::list) return true;
+            if (t.kind == TokenKind::symbol && !is_sentence_end(t) && t.text != "," && t.text != "'" && t.text != "!")
+                return true;
+            if (t.kind != TokenKind::word) continue;
+            // "PI", "ZOH", "dB": a short capitalised name may be a choice
+            // or a unit; a name that opens a signature is one capital only.
+            const bool short_name = char_count(t.text) <= 4 && std::count_if(t.text.begin(), t.text.end(), [](char c) {
+                                                                   return c >= 'A' && c <= 'Z';
+                                                               }) >= 2;
+            // A name written with a capital inside the sentence may be the
+            // method asked ("I want to verify it with Routh."), unless it
+            // signs the sentence after its last comma ("Regards, Omar").
+            const bool signature =
+                k > begin && tokens[k - 1].text == "," && (k + 1 == end || is_sentence_end(tokens[k + 1]));
+            const bool capital_name = k > begin && t.text[0] >= 'A' && t.text[0] <= 'Z' && t.text != "I" &&
+                                      !t.text.starts_with("I'") && !signature;
+            // A remark on which loop is meant ("I suspect the closed loop is
+            // meant.") or on its feedback says what is asked.
+            const bool loop_word =
+                any_of_words(t.lower, {"closed", "open", "closed-loop", "open-loop", "loop", "feedback", "unity"});
+            if (short_name || capital_name || loop_word || choice_word(t.lower) || t.lower == "db" ||
+                any_of_words(t.lower, {"decibel", "decibels", "degree", "degrees", "radian", "radians", "hz", "hertz",
+                                       "percent", "seconds", "second"}))
+                return true;
+        }
+        return false;
+    };
+    std::vector<bool> drop(n, false);
+    bool asked = false;
+    for (const auto& [begin, end] : sentences) {
+        if (!asked) {
+            asked = asks(begin, end);
+            continue;
+        }
+        if (asks(begin, end) || states_something(begin, end) || adds(begin, end)) continue;
+        bool remark = false;
+        for (std::size_t k = begin; k < end && !remark; ++k)
+            remark = tokens[k].kind == TokenKind::word && remark_marker(k, begin, end);
+        if (remark)
+            for (std::size_t k = begin; k < end; ++k) drop[k] = true;
+    }
+    if (std::none_of(drop.begin(), drop.end(), [](bool d) { return d; })) return tokens;
+    std::vector<Token> out;
+    out.reserve(n);
+    for (std::size_t k = 0; k < n; ++k)
+        if (!drop[k]) out.push_back(std::move(tokens[k]));
+    return out;
+}
+
 // A label that numbers the question in a notebook, an exam or a list ("run
 // 3:", "Problem 4.", "Q2)", "test #2 -", "3)") names no value: it is left
 // out. A value written so ("gain 3: ...") has no label word and stays.
@@ -2201,8 +2344,8 @@ Value ask(const Model& model, std::string_view question) {
     if (decode_text(question, kQuestionCharLimit + 1).size() > kQuestionCharLimit)
         return refusal_record("INVALID_INPUT",
                               "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
-    const std::vector<Token> tokens =
-        read_value_words(without_background_clauses(without_question_label(tokenize_question(question))));
+    const std::vector<Token> tokens = read_value_words(without_closing_remarks(
+        without_background_clauses(without_question_label(tokenize_question(question))), model));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())

@@ -285,6 +285,15 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
     if (k + 1 < tokens.size()) {
         const Token& next = tokens[k + 1];
         if (next.kind != TokenKind::word) return false;
+        // "state feedback", "state matrix": the noun of a compound names
+        // the system's state ("does state feedback K = [4 3] stabilise
+        // ...?" asks by its "does").
+        static constexpr std::array<std::string_view, 14> kStateNouns = {
+            "feedback",  "space",      "matrix",   "vector", "variable",  "variables", "equation",
+            "equations", "transition", "observer", "model",  "estimator", "weighting", "weights"};
+        if (tokens[k].lower == "state" &&
+            std::find(kStateNouns.begin(), kStateNouns.end(), next.lower) != kStateNouns.end())
+            return false;
         if (is_connector(next.lower) && next.lower != "which" && next.lower != "whether") return false;
         if (k + 2 < tokens.size() && (tokens[k + 2].text == "=" || tokens[k + 2].text == ":")) return false;
     }
@@ -747,11 +756,33 @@ std::optional<std::string> yes_no_output(const ProcedureSpec& procedure, std::sp
     // ("underdamped" is no damped frequency).
     const bool choices = verdict_choices(tokens).has_value();
     const auto verdict = [&](const OutputSpec& out) { return !choices || out.kind == "boolean" || out.kind == "text"; };
+    // A verdict is asked by its verb too ("does the PID stabilise the
+    // plant?" asks whether the loop is stable), and by its opposite said of
+    // the system ("is 1/(s^2 - 4) unstable?", "is the pair uncontrollable?"),
+    // whose answer is the same verdict. An opposite after a determiner
+    // describes a thing ("the unstable plant", "the uncontrollable mode")
+    // and asks nothing.
+    const auto said_of_system = [&](std::string_view word) {
+        static constexpr std::array<std::string_view, 10> kDeterminers = {"the", "a",     "an",  "this", "that",
+                                                                          "its", "their", "our", "my",   "any"};
+        for (std::size_t k = 0; k < tokens.size(); ++k)
+            if (tokens[k].kind == TokenKind::word && normalize_word(compared_form(tokens[k])) == word &&
+                (k == 0 ||
+                 std::find(kDeterminers.begin(), kDeterminers.end(), tokens[k - 1].lower) == kDeterminers.end()))
+                return true;
+        return false;
+    };
+    const auto verdict_named = [&](std::string_view word, const OutputSpec& out) {
+        if (out.kind != "boolean") return false;
+        if (word.starts_with("stabilis") || word.starts_with("stabiliz")) return names_symbol("stable", out.symbol);
+        return word.size() > 4 && word.starts_with("un") && names_symbol(word.substr(2), out.symbol) &&
+               said_of_system(word);
+    };
     for (auto w = words.rbegin(); w != words.rend(); ++w) {
         const OutputSpec* named = nullptr;
         std::size_t count = 0;
         for (const OutputSpec& out : procedure.outputs)
-            if (verdict(out) && names_symbol(*w, out.symbol) && count++ == 0) named = &out;
+            if (verdict(out) && (names_symbol(*w, out.symbol) || verdict_named(*w, out)) && count++ == 0) named = &out;
         if (count == 0)
             for (const OutputSpec& out : procedure.outputs)
                 if (verdict(out) && meaning_names(out, *w) && count++ == 0) named = &out;
