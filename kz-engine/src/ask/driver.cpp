@@ -1489,6 +1489,16 @@ std::vector<LeftOut> left_out_parts(std::span<const Token> tokens) {
     return out;
 }
 
+// The tokens not marked to drop, in their order.
+std::vector<Token> kept_tokens(std::vector<Token> tokens, const std::vector<bool>& drop) {
+    if (std::none_of(drop.begin(), drop.end(), [](bool d) { return d; })) return tokens;
+    std::vector<Token> out;
+    out.reserve(tokens.size());
+    for (std::size_t k = 0; k < tokens.size(); ++k)
+        if (!drop[k]) out.push_back(std::move(tokens[k]));
+    return out;
+}
+
 // A sentence or an aside in parentheses that says its own values are not
 // needed ("..., but that's not needed here.", "(Its open loop was 40/(s(s+7)),
 // just for background.)", "irrelevant", "for reference only") states no
@@ -1574,11 +1584,7 @@ std::vector<Token> without_background_clauses(std::vector<Token> tokens) {
         if (asks || !number || (begin == 0 && end == n)) continue;
         for (std::size_t k = begin; k < end; ++k) drop[k] = true;
     }
-    if (std::none_of(drop.begin(), drop.end(), [](bool d) { return d; })) return tokens;
-    std::vector<Token> out;
-    out.reserve(n);
-    for (std::size_t k = 0; k < n; ++k)
-        if (!drop[k]) out.push_back(std::move(tokens[k]));
+    std::vector<Token> out = kept_tokens(std::move(tokens), drop);
     if (!out.empty()) out.front().space_before = true;
     return out;
 }
@@ -1718,12 +1724,7 @@ std::vector<Token> without_closing_remarks(std::vector<Token> tokens, const Mode
         if (remark)
             for (std::size_t k = begin; k < end; ++k) drop[k] = true;
     }
-    if (std::none_of(drop.begin(), drop.end(), [](bool d) { return d; })) return tokens;
-    std::vector<Token> out;
-    out.reserve(n);
-    for (std::size_t k = 0; k < n; ++k)
-        if (!drop[k]) out.push_back(std::move(tokens[k]));
-    return out;
+    return kept_tokens(std::move(tokens), drop);
 }
 
 // A label that numbers the question in a notebook, an exam or a list ("run

@@ -94,6 +94,17 @@ bool sign_context(char32_t c) {
 bool word_start(char32_t c) { return c == U'_' || is_alphabetic(c); }
 bool word_char(char32_t c) { return c == U'_' || is_ascii_digit(c) || is_alphabetic(c) || is_numeric(c); }
 
+// The "±" sign, however it was typed.
+Token plus_minus_token(bool space_before) {
+    Token t;
+    t.text = "\u00b1";
+    t.lower = t.text;
+    t.value = std::numeric_limits<double>::quiet_NaN();
+    t.space_before = space_before;
+    t.kind = TokenKind::symbol;
+    return t;
+}
+
 class Scanner {
 public:
     explicit Scanner(std::u32string s) : s_(std::move(s)) {
@@ -150,12 +161,7 @@ public:
                 if (m < tokens_.size() && tokens_[m].lower == "minus") end = m + 1;
             }
             if (end == 0 || !imaginary_start(end)) continue;
-            Token t;
-            t.text = "\u00b1";
-            t.lower = t.text;
-            t.value = std::numeric_limits<double>::quiet_NaN();
-            t.space_before = true;
-            t.kind = TokenKind::symbol;
+            Token t = plus_minus_token(true);
             tokens_.erase(tokens_.begin() + static_cast<std::ptrdiff_t>(k),
                           tokens_.begin() + static_cast<std::ptrdiff_t>(end));
             tokens_.insert(tokens_.begin() + static_cast<std::ptrdiff_t>(k), std::move(t));
@@ -221,13 +227,7 @@ private:
         else if (at(i_ + 1) == U'/' && at(i_ + 2) == U'-')
             end = i_ + 3;
         if (end == 0) return false;
-        Token t;
-        t.text = "\u00b1";
-        t.lower = t.text;
-        t.value = std::numeric_limits<double>::quiet_NaN();
-        t.space_before = space_;
-        t.kind = TokenKind::symbol;
-        tokens_.push_back(std::move(t));
+        tokens_.push_back(plus_minus_token(space_));
         i_ = end;
         return true;
     }
