@@ -367,4 +367,36 @@ TEST(StatedValues, AnotherValueOfTheNameBeforeItIsNoInputLeftOver) {
                      "ctrl_fopdt_step", R"({"K":2.0,"tau":300.0,"theta":60.0,"t":240.0,"A":1.0})", "y"});
 }
 
+// A value named by its input's own words and the same input named by its
+// symbol with another value: the input is given twice and shows neither,
+// whichever way of naming comes first; a plural name with two values is two
+// values of that name, never a second input.
+TEST(StatedValues, AnInputNamedByWordsAndBySymbolOrInThePluralIsGivenTwice) {
+    const std::pair<const char*, const char*> fire[] = {
+        {"plant time constant 10 s, DC gain 2 (a second plant with tau = 3 s). Step response at t = 5 s?", "tau"},
+        {"A first-order plant has DC gain 2 and time constant 10 s (a second plant with tau = 3 s). What is the "
+         "step output?",
+         "tau"},
+        {"first-order system, gain K = 2, time constant 10 s, the old one had tau = 3 s: what is the settling time?",
+         "tau"},
+        {"tau = 3 s and K = 2; the plant time constant is 10 s. Output of the first-order system at t = 5 s?", "tau"},
+        {"A process has time constants of 8 s and 2 s and a gain of 3. What is its output after 4 s for a unit "
+         "step?",
+         "tau"},
+        {"A process with gain 3 has time constants of 8 s and 2 s. What is the step response at 4 s?", "tau"},
+    };
+    for (const auto& [q, input] : fire) expect_stopped_without(q, input);
+    // The same value named both ways, and words that name another input
+    // beside a symbol.
+    const Answered kept[] = {
+        {"First-order plant with a time constant tau = 10 s and K = 2: output at t = 5 s after a unit step?",
+         "ctrl_first_order_step", R"({"K":2.0,"tau":10.0,"t":5.0,"A":1.0})", "y"},
+        {"SIMC PI for K = 2, tau = 10 s, theta = 1 s and a desired closed-loop time constant of 2 s", "ctrl_simc_pi",
+         R"({"K":2.0,"tau":10.0,"theta":1.0,"tau_c":2.0})", "Kp"},
+        {"Plant with K = 2 and tau = 5 s under a proportional gain of 4: closed-loop time constant?",
+         "ctrl_closed_loop_first_order_p", R"({"K":2.0,"tau":5.0,"Kp":4.0})", "tau_cl"},
+    };
+    for (const Answered& c : kept) expect_answered(c);
+}
+
 }  // namespace

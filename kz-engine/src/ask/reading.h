@@ -32,6 +32,9 @@ using namespace ask_detail;
 inline bool is_list_type(const InputSpec& in) {
     return in.type == "edges" || in.type == "vector" || in.type == "matrix";
 }
+// Two values the same: numbers equal, lists equal entry by entry.
+bool same_value(const InputValue& a, const InputValue& b);
+
 inline bool is_number_type(const InputSpec& in) {
     return in.type.empty() || in.type == "number" || in.type == "integer";
 }
@@ -340,6 +343,14 @@ private:
     bool time_since_step(const InputSpec& in);
     bool time_input(const InputSpec& in);
     bool level_misfits(bool percent, bool decibels, const InputSpec& in);
+    std::size_t named_again(const std::vector<StatedNumber>& numbers,
+                            std::vector<std::pair<std::size_t, std::size_t>>& pairs);
+    // The question gives the input two values: a doubt, and neither is shown.
+    void given_twice(const std::string& symbol) {
+        if (std::find(given_twice_.begin(), given_twice_.end(), symbol) != given_twice_.end()) return;
+        doubt(symbol + " is given twice");
+        given_twice_.push_back(symbol);
+    }
     void moments_in_time();
     void levels_reached();
 

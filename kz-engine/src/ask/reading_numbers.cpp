@@ -297,6 +297,8 @@ void CapabilityReader::stated_numbers() {
     std::vector<std::vector<float>> rows;
     // Values that go on a list after another value of the same name.
     std::vector<bool> goes_on(numbers.size(), false);
+    // The row of the value each one goes on after, when that one is a row.
+    std::vector<std::optional<std::size_t>> goes_after(numbers.size());
     for (const StatedNumber& s : numbers) {
         std::vector<float>& row = rows.emplace_back(inputs.size(), 0.0f);
         const double x = T_[s.position].value;
@@ -385,6 +387,7 @@ void CapabilityReader::stated_numbers() {
                 const auto same = std::find_if(numbers.begin(), numbers.end(),
                                                [&](const StatedNumber& n) { return n.position == *before; });
                 const std::size_t at = static_cast<std::size_t>(same - numbers.begin());
+                if (at < rows.size() - 1) goes_after[rows.size() - 1] = at;
                 // The earlier value is read by its name elsewhere ("t = 2 s"):
                 // this one has no input of its own.
                 for (std::size_t j = 0; j < inputs.size(); ++j)
@@ -483,6 +486,18 @@ void CapabilityReader::stated_numbers() {
                 break;
             }
     }
+    // "time constants of 8 s and 2 s": a value going on a list after a
+    // value placed on an input, with no input of its own, is a second value
+    // of that input; the question does not say which one holds.
+    for (std::size_t r : placement.rows) {
+        if (!goes_after[r] || std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r; }))
+            continue;
+        for (const auto& [earlier, c] : pairs)
+            if (earlier == *goes_after[r] &&
+                !same_value(stated_value(numbers[r], *inputs[c]), stated_value(numbers[earlier], *inputs[c])))
+                given_twice(inputs[c]->symbol);
+    }
+    left -= named_again(numbers, pairs);
     for (const auto& [r, c] : pairs) place(inputs[c]->symbol, stated_value(numbers[r], *inputs[c]));
     reading_.unread += left;
     // A number left over whose words name an input that takes another
@@ -503,6 +518,50 @@ void CapabilityReader::stated_numbers() {
             std::find(reading_.doubts.begin(), reading_.doubts.end(), converted.error()) == reading_.doubts.end())
             doubt(converted.error());
     }
+}
+
+// A value whose own name, in the words before it, is that of an input the
+// question already gave another value by its symbol or in an expression
+// ("a plant time constant of 10 s ... (a second plant with tau = 3 s)"): the
+// input is given twice, and the value goes on no other input. Returns how
+// many values left unplaced were such values, which no longer count unread.
+std::size_t CapabilityReader::named_again(const std::vector<StatedNumber>& numbers,
+                                          std::vector<std::pair<std::size_t, std::size_t>>& pairs) {
+    std::vector<const InputSpec*> all;
+    for (const InputSpec& in : proc_.inputs)
+        if (is_number_type(in)) all.push_back(&in);
+    std::size_t unplaced = 0;
+    for (std::size_t r = 0; r < numbers.size(); ++r) {
+        const StatedNumber& s = numbers[r];
+        std::vector<ContextWord> name;
+        for (const ContextWord& w : s.context)
+            if (w.weight >= 0.8f && w.weight <= 1.0f) name.push_back(w);
+        // The input named by a word of its own that no other input has.
+        const InputSpec* named = nullptr;
+        std::size_t count = 0;
+        for (const InputSpec* in : all) {
+            const WordSet& words = words_of_input(*in);
+            const bool own = std::any_of(name.begin(), name.end(), [&](const ContextWord& w) {
+                if (!words.contains(std::string_view(w.text))) return false;
+                return std::none_of(all.begin(), all.end(), [&](const InputSpec* other) {
+                    return other != in && words_of_input(*other).contains(std::string_view(w.text));
+                });
+            });
+            if (own && count++ == 0) named = in;
+        }
+        if (count != 1 || !placed_.contains(std::string_view(named->symbol))) continue;
+        if (kind_dimension(*named) || (s.unit && !zero_dimension(s.unit->unit.dim) && !unit_fits(*named, s.unit)))
+            continue;
+        if (level_misfits(s.percent, s.decibels, *named)) continue;
+        if (same_value(placed_.at(named->symbol), stated_value(s, *named))) continue;
+        given_twice(named->symbol);
+        const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r; });
+        if (pair != pairs.end())
+            pairs.erase(pair);
+        else
+            ++unplaced;
+    }
+    return unplaced;
 }
 
 // ---- Times a response reached a percent of its change: "28.3% at 2 s" ----

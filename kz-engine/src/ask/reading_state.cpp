@@ -345,6 +345,8 @@ json::Value list_json(const std::vector<double>& xs) {
     return out;
 }
 
+}  // namespace
+
 // Two values the same: numbers equal, lists equal entry by entry (a
 // vector written as a row or column is its entries).
 bool same_value(const InputValue& a, const InputValue& b) {
@@ -364,6 +366,8 @@ bool same_value(const InputValue& a, const InputValue& b) {
     const auto ra = rows_of(*ja), rb = rows_of(*jb);
     return ra && rb && *ra == *rb;
 }
+
+namespace {
 
 // A matrix equation of letters from k: "A^T P A - P + Q = 0", "A'PA - P +
 // Q = 0", "A P + P A' + Q = 0", or with letters on the right, moved to the

@@ -147,8 +147,7 @@ void CapabilityReader::values_by_name() {
         if (!value && !used_[v]) value = named_value(*in, v);
         if (!value) continue;
         if (placed_.contains(std::string_view(in->symbol)) && !equation_agrees(in->symbol, *value)) {
-            doubt(in->symbol + " is given twice");
-            given_twice_.push_back(in->symbol);
+            given_twice(in->symbol);
         }
         place(in->symbol, *std::move(value));
         used_[i] = used_[v] = true;
