@@ -399,4 +399,17 @@ TEST(StatedValues, AnInputNamedByWordsAndBySymbolOrInThePluralIsGivenTwice) {
     for (const Answered& c : kept) expect_answered(c);
 }
 
+// A value set against the one before it by a word of contrast ("but we
+// measured 5 s") is no value of the one input left that takes its unit;
+// one its own words name after the contrast still is.
+TEST(StatedValues, AValueSetAgainstTheOneBeforeItFillsNoInputLeftOver) {
+    const std::pair<const char*, const char*> fire[] = {
+        {"The model says tau = 4 s but we measured 5 s. With K = 2, output 3 s after a unit step?", "theta"},
+        {"tau = 4 s in the datasheet, whereas the test showed 5 s. K = 2: output 3 s after a unit step?", "theta"},
+    };
+    for (const auto& [q, input] : fire) expect_stopped_without(q, input);
+    expect_answered({"K = 2, tau = 4 s, but the dead time is 1 s: output 3 s after a unit step?", "ctrl_fopdt_step",
+                     R"({"K":2.0,"tau":4.0,"theta":1.0,"t":3.0,"A":1.0})", "null"});
+}
+
 }  // namespace

@@ -53,6 +53,22 @@ std::int64_t saturating_int(double x) {
     return static_cast<std::int64_t>(x);
 }
 
+// Whether a word of contrast ("but", "whereas", "however") stands between a
+// value and the value or the sentence start before it: "tau = 4 s but we
+// measured 5 s" sets the value against the one before it, and says of no
+// other input that it is its value.
+bool set_against_earlier(std::span<const Token> tokens, std::size_t position) {
+    static constexpr std::array<std::string_view, 7> kContrast = {"but",      "whereas", "however", "though",
+                                                                  "although", "yet",     "while"};
+    for (std::size_t k = std::min(position, tokens.size()); k-- > 0;) {
+        const Token& t = tokens[k];
+        if (t.kind == TokenKind::number || t.kind == TokenKind::list || is_sentence_end(t)) return false;
+        if (t.kind == TokenKind::word && std::find(kContrast.begin(), kContrast.end(), t.lower) != kContrast.end())
+            return k > 0;
+    }
+    return false;
+}
+
 // A time whose own name (the words before it in its clause, or else the word
 // right after its unit) says which time it is ("a 3 s sample time", "a delay
 // of 2 s", "a rise time of 0.4 s") is no value of a time input whose meaning
@@ -404,7 +420,8 @@ void CapabilityReader::stated_numbers() {
     // input's words name ("the phase at 1.5 Hz" beside "natural frequency
     // 2 Hz") to the one required input left that takes its unit, which only
     // the greedy rivalry held it back from. A value that goes on a list after
-    // another of its name is never such a value.
+    // another of its name, or one set against the value before it ("but we
+    // measured 5 s"), is never such a value.
     if (placement.rows.size() == 1 && !goes_on[placement.rows[0]]) {
         const std::size_t r = placement.rows[0];
         const StatedNumber& s = numbers[r];
@@ -421,7 +438,7 @@ void CapabilityReader::stated_numbers() {
             for (std::size_t c : placement.columns)
                 if (inputs[c]->required && unit_fits(*inputs[c], s.unit) && count++ == 0) only = c;
         }
-        if (count == 1 && !time_named_apart(T_, s, *words[*only])) {
+        if (count == 1 && !time_named_apart(T_, s, *words[*only]) && !set_against_earlier(T_, s.position)) {
             pairs.emplace_back(r, *only);
             left = 0;
         }
