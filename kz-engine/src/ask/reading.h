@@ -447,9 +447,17 @@ private:
     // The matrix equations of this capability's own form the question writes,
     // as signed products of letters.
     std::vector<std::vector<std::pair<bool, std::string>>> forms_written_;
-    std::vector<std::string> pieces_;  // the question's word pieces, normalised, in order
-    WordSet heard_;                    // the same as a set
-    float rare_ = 0.0f;                // the weight of a word found in 15 entries
+    // The question's word pieces, normalised, in order, and the same as a
+    // set with the events it says are reached: the question's store's when
+    // it has one (shared by every candidate), else this reading's own.
+    const std::vector<std::string>& pieces() const { return *pieces_; }
+    bool heard(std::string_view w) const { return heard_->contains(w) || (heard_discrete_ && w == "discrete"); }
+    const std::vector<std::string>* pieces_ = nullptr;
+    const WordSet* heard_ = nullptr;
+    std::vector<std::string> own_pieces_;
+    WordSet own_heard_;
+    bool heard_discrete_ = false;  // a written difference equation says discrete time
+    float rare_ = 0.0f;            // the weight of a word found in 15 entries
     std::unordered_map<const std::string*, std::vector<std::string>> text_words_;
     std::unordered_map<const InputSpec*, WordSet> input_words_;
     std::unordered_map<const InputSpec*, std::optional<InputUnit>> input_units_;

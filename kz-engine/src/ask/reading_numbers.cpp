@@ -974,7 +974,7 @@ bool CapabilityReader::settling_band_said(std::size_t p) {
     };
     const bool named = p + 2 < n && band_word(T_[p + 2].lower);
     if (!bracketed && !named) return false;
-    if (std::none_of(pieces_.begin(), pieces_.end(),
+    if (std::none_of(pieces().begin(), pieces().end(),
                      [](const std::string& w) { return w.starts_with("settl") || w == "ts"; }))
         return false;
     for (const InputSpec& in : proc_.inputs) {
@@ -1124,7 +1124,7 @@ InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec
 // The question speaks of a sampling or an oscillation: "sampled at",
 // "sampling", "oscillation frequency", "sustained cycling".
 bool CapabilityReader::names_sampling_or_oscillation() const {
-    return std::any_of(pieces_.begin(), pieces_.end(), [](const std::string& w) {
+    return std::any_of(pieces().begin(), pieces().end(), [](const std::string& w) {
         return w.starts_with("sampl") || w.starts_with("oscillat") || w == "cycling";
     });
 }
@@ -1592,7 +1592,7 @@ void CapabilityReader::choices() {
         if (options.empty()) options = only_options;
         if (options.empty()) {
             std::size_t at = 0;
-            while (auto k = next_phrase_in(in->choices, at, pieces_)) options.push_back(*k);
+            while (auto k = next_phrase_in(in->choices, at, pieces())) options.push_back(*k);
         }
         if (options.size() == 1)
             place(in->symbol, InputValue::text(in->choices[options[0]]));
@@ -1645,7 +1645,7 @@ void CapabilityReader::placed_and_needs() {
             reading_.needs.push_back(in.symbol);
         } else if (in.type != "choice") {
             for (const std::string& w : words_of(in.meaning)) {
-                if (is_list_noun(w) || !heard_.contains(std::string_view(w)) || !rare(w)) continue;
+                if (is_list_noun(w) || !heard(w) || !rare(w)) continue;
                 // A word the capability's name or results hold says
                 // nothing of the optional input ("settling" of "settling
                 // band" in a question about the settling time).
