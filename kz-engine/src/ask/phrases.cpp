@@ -1130,14 +1130,19 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     if (!head) return output_of_sentence(procedure, tokens);
     const std::string& h = *head;
 
-    std::vector<OutputWords> records;
-    for (const OutputSpec& out : procedure.outputs) records.push_back({*output_words(out), out.symbol});
-
     std::vector<std::size_t> candidates;
     std::size_t cursor = 0;
     while (auto at = output_for_word(procedure.outputs, h, cursor)) candidates.push_back(*at);
     if (candidates.empty())
         for (std::size_t k = 0; k < procedure.outputs.size(); ++k) candidates.push_back(k);
+
+    // Only the candidates' records are read: the others stay empty rather
+    // than copy word sets nobody looks at.
+    std::vector<OutputWords> records(procedure.outputs.size());
+    for (std::size_t k : candidates) {
+        records[k].words = *output_words(procedure.outputs[k]);
+        records[k].symbol = procedure.outputs[k].symbol;
+    }
 
     const WordSet excluded(terms.begin(), terms.end());
     std::vector<OutputOverlap> ratings;
