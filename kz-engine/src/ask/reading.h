@@ -146,8 +146,8 @@ private:
     // input, each made once per reading.
     const std::vector<std::string>& words_of(const std::string& text) {
         auto [it, fresh] = text_words_.try_emplace(&text);
-        if (fresh) it->second = *text_words(text);
-        return it->second;
+        if (fresh) it->second = text_words(text);
+        return *it->second;
     }
     const WordSet& words_of_input(const InputSpec& in) {
         // An input of this procedure has its set in the procedure's words
@@ -458,13 +458,13 @@ private:
     WordSet own_heard_;
     bool heard_discrete_ = false;  // a written difference equation says discrete time
     float rare_ = 0.0f;            // the weight of a word found in 15 entries
-    std::unordered_map<const std::string*, std::vector<std::string>> text_words_;
+    std::unordered_map<const std::string*, std::shared_ptr<const std::vector<std::string>>> text_words_;
     std::unordered_map<const InputSpec*, WordSet> input_words_;
     std::unordered_map<const InputSpec*, std::optional<InputUnit>> input_units_;
     const ProcedureWords* words_ = nullptr;
     std::optional<ProcedureWords> own_words_;
     std::optional<std::vector<std::string>> asked_terms_;
-    std::optional<std::vector<std::vector<Token>>> wording_tokens_;
+    std::optional<std::vector<std::shared_ptr<const std::vector<Token>>>> wording_tokens_;
     bool target_unsure_ = false;       // no target, or its meaning's qualifier unsaid
     bool foreign_asked_ = false;       // an asked word is no word of this capability
     bool read_value_ = false;          // a value of the question is placed

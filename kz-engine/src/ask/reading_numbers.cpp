@@ -916,22 +916,24 @@ bool CapabilityReader::function_notation(std::size_t p) const {
 // wording, not a value.
 bool CapabilityReader::wording_number(std::size_t p) {
     if (!wording_tokens_) {
-        std::vector<std::vector<Token>> texts = {*text_tokens(proc_.name)};
-        for (const OutputSpec& o : proc_.outputs) texts.push_back(*text_tokens(o.meaning));
+        std::vector<std::shared_ptr<const std::vector<Token>>> texts = {text_tokens(proc_.name)};
+        for (const OutputSpec& o : proc_.outputs) texts.push_back(text_tokens(o.meaning));
         wording_tokens_ = std::move(texts);
     }
     // An input's meaning names its variant the same way ("2 % settling
     // time in seconds"): "a 2 % settling time of 2.5 s" gives the time, and
     // the 2 % with the word after it is its name.
     for (const InputSpec& in : proc_.inputs) {
-        const std::vector<Token> text = *text_tokens(in.meaning);
+        const auto text_of_meaning = text_tokens(in.meaning);
+        const std::vector<Token>& text = *text_of_meaning;
         for (std::size_t k = 0; k + 2 < text.size(); ++k)
             if (text[k].kind == TokenKind::number && text[k].text == T_[p].text && text[k + 1].text == "%" &&
                 p + 2 < T_.size() && T_[p + 1].text == "%" && text[k + 2].kind == TokenKind::word &&
                 normalize_word(text[k + 2].lower) == normalize_word(T_[p + 2].lower))
                 return true;
     }
-    for (const std::vector<Token>& text : *wording_tokens_)
+    for (const auto& wording : *wording_tokens_) {
+        const std::vector<Token>& text = *wording;
         for (std::size_t k = 0; k < text.size(); ++k) {
             if (text[k].kind != TokenKind::number || text[k].text != T_[p].text) continue;
             const bool before = k > 0 && p > 0 && text[k - 1].lower == T_[p - 1].lower;
@@ -956,6 +958,7 @@ bool CapabilityReader::wording_number(std::size_t p) {
             theirs = number_before(T_, p);
             if (mine && theirs && remove_char(mine->text, '-') == remove_char(theirs->text, '-')) return true;
         }
+    }
     return false;
 }
 
