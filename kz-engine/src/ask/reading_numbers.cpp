@@ -434,14 +434,22 @@ void CapabilityReader::stated_numbers() {
         }
     }
 
-    std::vector<WordSet> output_sets;
-    for (const OutputSpec& out : proc_.outputs) {
-        WordSet set = word_set(words_of(out.meaning));
-        const std::string symbol = lower_case(out.symbol);
-        for (std::string_view piece : split_text(symbol, '_')) set.insert(normalize_word(piece));
-        output_sets.push_back(std::move(set));
-    }
-    const std::vector<std::size_t> asked_numbers = numbers_in_asked_phrase();
+    // The outputs' words, made only once a placed number needs them (most
+    // readings place none by its words).
+    std::optional<std::vector<WordSet>> output_sets;
+    const auto outputs_words = [&]() -> const std::vector<WordSet>& {
+        if (output_sets) return *output_sets;
+        output_sets.emplace();
+        for (const OutputSpec& out : proc_.outputs) {
+            WordSet set = word_set(words_of(out.meaning));
+            const std::string symbol = lower_case(out.symbol);
+            for (std::string_view piece : split_text(symbol, '_')) set.insert(normalize_word(piece));
+            output_sets->push_back(std::move(set));
+        }
+        return *output_sets;
+    };
+    const std::vector<std::size_t> asked_numbers =
+        pairs.empty() ? std::vector<std::size_t>{} : numbers_in_asked_phrase();
     for (const auto& [r, c] : pairs) {
         const StatedNumber& s = numbers[r];
         // A number of the asked phrase ("the exact 2 % settling time")
@@ -466,7 +474,7 @@ void CapabilityReader::stated_numbers() {
         for (const ContextWord& w : s.context)
             if (w.weight == 1.5f && !colon) near.push_back(w);
         const float own = context_score(near, *words[c], index_.idf);
-        for (const WordSet& set : output_sets)
+        for (const WordSet& set : outputs_words())
             if (context_score(near, set, index_.idf) > own) {
                 doubt("the words before " + T_[s.position].text + " describe a result, not " + inputs[c]->symbol);
                 break;
