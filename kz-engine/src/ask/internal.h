@@ -139,6 +139,10 @@ struct QuestionFacts {
     // the events the question says are reached, as each reading starts.
     std::optional<std::vector<std::string>> pieces;
     std::optional<WordSet> heard;
+    // The normalised hyphen pieces of the question's words, with "db" for
+    // a decibel spelled out, as outputs differing by a qualifier are told
+    // apart by them.
+    std::optional<WordSet> said_words;
     // The unit written after each token position, once asked for.
     std::vector<std::optional<std::optional<UnitAfter>>> units_after;
 };

@@ -143,7 +143,14 @@ std::size_t label_count(const OutputSpec& output, const WordSet& excluded) {
 // length before both texts, so no two outputs share a key unless both
 // texts are the same.
 std::shared_ptr<const WordSet> output_words(const OutputSpec& output) {
-    const std::string key = std::to_string(output.meaning.size()) + ":" + output.meaning + output.symbol;
+    // The key is built in one buffer per thread: no allocation once it has
+    // grown to the longest key.
+    thread_local std::string key;
+    key.clear();
+    key += std::to_string(output.meaning.size());
+    key += ':';
+    key += output.meaning;
+    key += output.symbol;
     return cached_of_text<WordSet>(key, [&output](std::string_view) {
         const auto meaning = text_words(output.meaning);
         WordSet words(meaning->begin(), meaning->end());
@@ -866,15 +873,25 @@ std::optional<std::string> qualified_output(const ProcedureSpec& procedure, std:
     const auto at = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
                                  [&](const OutputSpec& o) { return o.symbol == chosen; });
     if (at == procedure.outputs.end()) return std::nullopt;
-    WordSet said;
-    for (const Token& t : tokens)
-        if (t.kind == TokenKind::word)
-            for (const std::string& piece : hyphen_pieces(t.lower)) {
-                said.insert(normalize_word(piece));
-                // A level spelled out is the unit meanings write "dB"
-                // ("gain margin in decibels").
-                if (piece == "decibel" || piece == "decibels") said.insert("db");
-            }
+    // The question's words depend on it alone: worked out once per
+    // question when these are its tokens.
+    const auto work_out_said = [&] {
+        WordSet said;
+        for (const Token& t : tokens)
+            if (t.kind == TokenKind::word)
+                for (const std::string& piece : hyphen_pieces(t.lower)) {
+                    said.insert(normalize_word(piece));
+                    // A level spelled out is the unit meanings write "dB"
+                    // ("gain margin in decibels").
+                    if (piece == "decibel" || piece == "decibels") said.insert("db");
+                }
+        return said;
+    };
+    WordSet own_said;
+    QuestionFacts* facts = question_facts(tokens);
+    if (facts && !facts->said_words) facts->said_words = work_out_said();
+    if (!facts) own_said = work_out_said();
+    const WordSet& said = facts ? *facts->said_words : own_said;
     const auto mine_words = output_words(*at);
     const WordSet& mine = *mine_words;
     const std::string* found = nullptr;
@@ -1180,14 +1197,19 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     if (!head) return output_of_sentence(procedure, tokens);
     const std::string& h = *head;
 
-    std::vector<OutputWords> records;
-    for (const OutputSpec& out : procedure.outputs) records.push_back({*output_words(out), out.symbol});
-
     std::vector<std::size_t> candidates;
     std::size_t cursor = 0;
     while (auto at = output_for_word(procedure.outputs, h, cursor)) candidates.push_back(*at);
     if (candidates.empty())
         for (std::size_t k = 0; k < procedure.outputs.size(); ++k) candidates.push_back(k);
+
+    // Only the candidates' records are read: the others stay empty rather
+    // than copy word sets nobody looks at.
+    std::vector<OutputWords> records(procedure.outputs.size());
+    for (std::size_t k : candidates) {
+        records[k].words = *output_words(procedure.outputs[k]);
+        records[k].symbol = procedure.outputs[k].symbol;
+    }
 
     const WordSet excluded(terms.begin(), terms.end());
     std::vector<OutputOverlap> ratings;

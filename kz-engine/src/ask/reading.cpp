@@ -53,10 +53,12 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
             facts->heard.emplace();
             question_pieces(tokens, *facts->pieces, *facts->heard);
         }
-        pieces_ = *facts->pieces;
-        heard_ = *facts->heard;
+        pieces_ = &*facts->pieces;
+        heard_ = &*facts->heard;
     } else {
-        question_pieces(tokens, pieces_, heard_);
+        question_pieces(tokens, own_pieces_, own_heard_);
+        pieces_ = &own_pieces_;
+        heard_ = &own_heard_;
     }
     rare_ = std::log(1.0f + static_cast<float>(index.entries.size()) / 15.0f);
     // The tokens of expressions and complex numbers are values: no later

@@ -150,8 +150,8 @@ private:
     // input, each made once per reading.
     const std::vector<std::string>& words_of(const std::string& text) {
         auto [it, fresh] = text_words_.try_emplace(&text);
-        if (fresh) it->second = *text_words(text);
-        return it->second;
+        if (fresh) it->second = text_words(text);
+        return *it->second;
     }
     const WordSet& words_of_input(const InputSpec& in) {
         // An input of this procedure has its set in the procedure's words
@@ -464,16 +464,29 @@ private:
     // The matrix equations of this capability's own form the question writes,
     // as signed products of letters.
     std::vector<std::vector<std::pair<bool, std::string>>> forms_written_;
-    std::vector<std::string> pieces_;  // the question's word pieces, normalised, in order
-    WordSet heard_;                    // the same as a set
-    float rare_ = 0.0f;                // the weight of a word found in 15 entries
-    std::unordered_map<const std::string*, std::vector<std::string>> text_words_;
+    // The question's word pieces, normalised, in order, and the same as a
+    // set with the events it says are reached: the question's store's when
+    // it has one (shared by every candidate), else this reading's own.
+    const std::vector<std::string>& pieces() const { return *pieces_; }
+    bool heard(std::string_view w) const {
+        return heard_->contains(w) || (heard_discrete_ && w == "discrete") ||
+               (heard_transfer_function_ && (w == "transfer" || w == "function"));
+    }
+    const std::vector<std::string>* pieces_ = nullptr;
+    const WordSet* heard_ = nullptr;
+    std::vector<std::string> own_pieces_;
+    WordSet own_heard_;
+    bool heard_discrete_ = false;  // a written difference equation says discrete time
+    // "Y/U" beside the state equations read says "transfer function".
+    bool heard_transfer_function_ = false;
+    float rare_ = 0.0f;  // the weight of a word found in 15 entries
+    std::unordered_map<const std::string*, std::shared_ptr<const std::vector<std::string>>> text_words_;
     std::unordered_map<const InputSpec*, WordSet> input_words_;
     std::unordered_map<const InputSpec*, std::optional<InputUnit>> input_units_;
     const ProcedureWords* words_ = nullptr;
     std::optional<ProcedureWords> own_words_;
     std::optional<std::vector<std::string>> asked_terms_;
-    std::optional<std::vector<std::vector<Token>>> wording_tokens_;
+    std::optional<std::vector<std::shared_ptr<const std::vector<Token>>>> wording_tokens_;
     bool target_unsure_ = false;       // no target, or its meaning's qualifier unsaid
     bool foreign_asked_ = false;       // an asked word is no word of this capability
     bool read_value_ = false;          // a value of the question is placed

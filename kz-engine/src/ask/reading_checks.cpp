@@ -112,14 +112,14 @@ bool writes_value_at_infinity(std::span<const Token> tokens) {
 // derivative time: that one is said as "integral time", "reset time",
 // "derivative time" or "rate time".
 bool CapabilityReader::said_with_qualifier(const std::vector<std::string>& head, const std::string& last) const {
-    if (last != "time" || head.size() < 2) return std::find(pieces_.begin(), pieces_.end(), last) != pieces_.end();
+    if (last != "time" || head.size() < 2) return std::find(pieces().begin(), pieces().end(), last) != pieces().end();
     WordSet qualifiers;
     for (const std::string& w : head) qualifiers.insert(normalize_word(w));
     if (qualifiers.contains(std::string_view("integral"))) qualifiers.insert("reset");
     if (qualifiers.contains(std::string_view("derivative"))) qualifiers.insert("rate");
     qualifiers.erase(last);
-    for (std::size_t k = 1; k < pieces_.size(); ++k)
-        if (pieces_[k] == last && qualifiers.contains(std::string_view(pieces_[k - 1]))) return true;
+    for (std::size_t k = 1; k < pieces().size(); ++k)
+        if (pieces()[k] == last && qualifiers.contains(std::string_view(pieces()[k - 1]))) return true;
     return false;
 }
 
@@ -180,7 +180,7 @@ void CapabilityReader::asked_output() {
             const std::vector<Token>& meaning = *meaning_tokens;
             const std::vector<std::string> head = asked_phrase(meaning, 0, meaning.size()).head;
             const std::string last = head.empty() ? std::string() : normalize_word(head.back());
-            const bool said = std::any_of(pieces_.begin(), pieces_.end(),
+            const bool said = std::any_of(pieces().begin(), pieces().end(),
                                           [&](const std::string& w) {
                                               return char_count(out.symbol) >= 2 && names_symbol(w, out.symbol);
                                           }) ||
@@ -277,8 +277,7 @@ void CapabilityReader::asked_output() {
     }
     for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
         for (const std::string& piece : hyphen_pieces(phrase[k]))
-            if (is_label_word(piece) && !ordinary_word(piece) && !heard_.contains(std::string_view(piece)) &&
-                !said_range_end(piece) &&
+            if (is_label_word(piece) && !ordinary_word(piece) && !heard(piece) && !said_range_end(piece) &&
                 !(index_.idf.contains(std::string_view(piece)) && index_.idf.at(piece) >= unique)) {
                 // The asked word is the whole the capability's name opens
                 // with ("range of K for stability" of "Range of gain for
@@ -320,7 +319,7 @@ std::optional<std::string> CapabilityReader::part_of_named() {
     std::size_t count = 0;
     for (const OutputSpec* out : named) {
         const std::vector<std::string>& mine = words_of(out->meaning);
-        const bool own_word = std::any_of(pieces_.begin(), pieces_.end(), [&](const std::string& w) {
+        const bool own_word = std::any_of(pieces().begin(), pieces().end(), [&](const std::string& w) {
             if (!is_label_word(w) || is_stop_word(w) || std::find(mine.begin(), mine.end(), w) == mine.end())
                 return false;
             return std::none_of(named.begin(), named.end(), [&](const OutputSpec* other) {
@@ -820,15 +819,15 @@ void CapabilityReader::same_inputs() {
         // Continuous time is what a question means unless it says
         // discrete ("LQR gain for A = ..." is the continuous one) or
         // writes a polynomial in z.
-        const bool discrete = heard_.contains(std::string_view("discrete")) ||
-                              std::any_of(values_.expressions.begin(), values_.expressions.end(),
-                                          [](const WrittenExpression& e) { return e.value.variable == "z"; });
+        const bool discrete =
+            heard("discrete") || std::any_of(values_.expressions.begin(), values_.expressions.end(),
+                                             [](const WrittenExpression& e) { return e.value.variable == "z"; });
         const bool at_infinity = writes_value_at_infinity(T_);
         const auto said_term = [&](const LabelCandidate* c) {
             if (c->word == "continuous" && !discrete) return true;
             if ((c->word == "theorem" || c->word == "final") && at_infinity) return true;
             if (c->word == "discrete" && discrete) return true;
-            if (!c->whole) return heard_.contains(std::string_view(c->word));
+            if (!c->whole) return heard(c->word);
             if (plain.contains(std::string_view(c->word)) || hyphenated.contains(std::string_view(*c->whole)))
                 return true;
             // "zero-order" says the "zero" of "zero-order-hold": a
@@ -1186,7 +1185,9 @@ void CapabilityReader::response_transform() {
     if (std::any_of(values_.expressions.begin(), values_.expressions.end(),
                     [](const WrittenExpression& e) { return lower_case(e.name) == "y"; }))
         return;
-    const auto said = [&](std::string_view w) { return std::find(pieces_.begin(), pieces_.end(), w) != pieces_.end(); };
+    const auto said = [&](std::string_view w) {
+        return std::find(pieces().begin(), pieces().end(), w) != pieces().end();
+    };
     if (said("step") || said("ramp"))
         doubt(
             "this capability takes Y(s), the transform of the response, and the question writes the system whose "
@@ -1210,7 +1211,7 @@ void CapabilityReader::time_domain() {
                          std::any_of(values_.expressions.begin(), values_.expressions.end(),
                                      [](const WrittenExpression& e) { return e.value.variable == "z"; });
     bool said_continuous = written_time_ == WrittenTime::continuous;
-    for (const std::string& w : pieces_) {
+    for (const std::string& w : pieces()) {
         if (w == "discrete" || w == "discrete-time" || w == "sampled") said_discrete = true;
         if (w == "continuous" || w == "continuous-time") said_continuous = true;
     }

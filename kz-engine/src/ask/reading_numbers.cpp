@@ -465,14 +465,22 @@ void CapabilityReader::stated_numbers() {
         }
     }
 
-    std::vector<WordSet> output_sets;
-    for (const OutputSpec& out : proc_.outputs) {
-        WordSet set = word_set(words_of(out.meaning));
-        const std::string symbol = lower_case(out.symbol);
-        for (std::string_view piece : split_text(symbol, '_')) set.insert(normalize_word(piece));
-        output_sets.push_back(std::move(set));
-    }
-    const std::vector<std::size_t> asked_numbers = numbers_in_asked_phrase();
+    // The outputs' words, made only once a placed number needs them (most
+    // readings place none by its words).
+    std::optional<std::vector<WordSet>> output_sets;
+    const auto outputs_words = [&]() -> const std::vector<WordSet>& {
+        if (output_sets) return *output_sets;
+        output_sets.emplace();
+        for (const OutputSpec& out : proc_.outputs) {
+            WordSet set = word_set(words_of(out.meaning));
+            const std::string symbol = lower_case(out.symbol);
+            for (std::string_view piece : split_text(symbol, '_')) set.insert(normalize_word(piece));
+            output_sets->push_back(std::move(set));
+        }
+        return *output_sets;
+    };
+    const std::vector<std::size_t> asked_numbers =
+        pairs.empty() ? std::vector<std::size_t>{} : numbers_in_asked_phrase();
     for (const auto& [r, c] : pairs) {
         const StatedNumber& s = numbers[r];
         // A number of the asked phrase ("the exact 2 % settling time")
@@ -497,7 +505,7 @@ void CapabilityReader::stated_numbers() {
         for (const ContextWord& w : s.context)
             if (w.weight == 1.5f && !colon) near.push_back(w);
         const float own = context_score(near, *words[c], index_.idf);
-        for (const WordSet& set : output_sets)
+        for (const WordSet& set : outputs_words())
             if (context_score(near, set, index_.idf) > own) {
                 doubt("the words before " + T_[s.position].text + " describe a result, not " + inputs[c]->symbol);
                 break;
@@ -1003,22 +1011,24 @@ bool CapabilityReader::function_notation(std::size_t p) const {
 // wording, not a value.
 bool CapabilityReader::wording_number(std::size_t p) {
     if (!wording_tokens_) {
-        std::vector<std::vector<Token>> texts = {*text_tokens(proc_.name)};
-        for (const OutputSpec& o : proc_.outputs) texts.push_back(*text_tokens(o.meaning));
+        std::vector<std::shared_ptr<const std::vector<Token>>> texts = {text_tokens(proc_.name)};
+        for (const OutputSpec& o : proc_.outputs) texts.push_back(text_tokens(o.meaning));
         wording_tokens_ = std::move(texts);
     }
     // An input's meaning names its variant the same way ("2 % settling
     // time in seconds"): "a 2 % settling time of 2.5 s" gives the time, and
     // the 2 % with the word after it is its name.
     for (const InputSpec& in : proc_.inputs) {
-        const std::vector<Token> text = *text_tokens(in.meaning);
+        const auto text_of_meaning = text_tokens(in.meaning);
+        const std::vector<Token>& text = *text_of_meaning;
         for (std::size_t k = 0; k + 2 < text.size(); ++k)
             if (text[k].kind == TokenKind::number && text[k].text == T_[p].text && text[k + 1].text == "%" &&
                 p + 2 < T_.size() && T_[p + 1].text == "%" && text[k + 2].kind == TokenKind::word &&
                 normalize_word(text[k + 2].lower) == normalize_word(T_[p + 2].lower))
                 return true;
     }
-    for (const std::vector<Token>& text : *wording_tokens_)
+    for (const auto& wording : *wording_tokens_) {
+        const std::vector<Token>& text = *wording;
         for (std::size_t k = 0; k < text.size(); ++k) {
             if (text[k].kind != TokenKind::number || text[k].text != T_[p].text) continue;
             const bool before = k > 0 && p > 0 && text[k - 1].lower == T_[p - 1].lower;
@@ -1043,6 +1053,7 @@ bool CapabilityReader::wording_number(std::size_t p) {
             theirs = number_before(T_, p);
             if (mine && theirs && remove_char(mine->text, '-') == remove_char(theirs->text, '-')) return true;
         }
+    }
     return false;
 }
 
@@ -1061,7 +1072,7 @@ bool CapabilityReader::settling_band_said(std::size_t p) {
     };
     const bool named = p + 2 < n && band_word(T_[p + 2].lower);
     if (!bracketed && !named) return false;
-    if (std::none_of(pieces_.begin(), pieces_.end(),
+    if (std::none_of(pieces().begin(), pieces().end(),
                      [](const std::string& w) { return w.starts_with("settl") || w == "ts"; }))
         return false;
     for (const InputSpec& in : proc_.inputs) {
@@ -1212,7 +1223,7 @@ InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec
 // The question speaks of a sampling or an oscillation: "sampled at",
 // "sampling", "oscillation frequency", "sustained cycling".
 bool CapabilityReader::names_sampling_or_oscillation() const {
-    return std::any_of(pieces_.begin(), pieces_.end(), [](const std::string& w) {
+    return std::any_of(pieces().begin(), pieces().end(), [](const std::string& w) {
         return w.starts_with("sampl") || w.starts_with("oscillat") || w == "cycling";
     });
 }
@@ -1696,7 +1707,7 @@ void CapabilityReader::choices() {
         if (options.empty()) options = only_options;
         if (options.empty()) {
             std::size_t at = 0;
-            while (auto k = next_phrase_in(in->choices, at, pieces_)) options.push_back(*k);
+            while (auto k = next_phrase_in(in->choices, at, pieces())) options.push_back(*k);
         }
         if (options.size() == 1)
             place(in->symbol, InputValue::text(in->choices[options[0]]));
@@ -1753,7 +1764,7 @@ void CapabilityReader::placed_and_needs() {
             reading_.needs.push_back(in.symbol);
         } else if (in.type != "choice") {
             for (const std::string& w : words_of(in.meaning)) {
-                if (is_list_noun(w) || !heard_.contains(std::string_view(w)) || !rare(w)) continue;
+                if (is_list_noun(w) || !heard(w) || !rare(w)) continue;
                 // A word the capability's name or results hold says
                 // nothing of the optional input ("settling" of "settling
                 // band" in a question about the settling time).

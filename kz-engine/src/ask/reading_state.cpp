@@ -548,8 +548,7 @@ void CapabilityReader::state_equation() {
     if (reading_.written_system)
         for (std::size_t k = 0; k < n; ++k)
             if (output_over_input(k)) {
-                heard_.insert("transfer");
-                heard_.insert("function");
+                heard_transfer_function_ = true;
                 break;
             }
 }
@@ -566,7 +565,7 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
     for (const auto& [begin, end] : system.spans)
         for (std::size_t j = begin; j < end && j < used_.size(); ++j) used_[j] = true;
     // "x(k+1) = ..." says discrete time.
-    if (system.discrete) heard_.insert("discrete");
+    if (system.discrete) heard_discrete_ = true;
     if (system.letters) return;
     const auto free_input = [&](std::string_view symbol, std::initializer_list<std::string_view> types) {
         for (const InputSpec& in : proc_.inputs)
