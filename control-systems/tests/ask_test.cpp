@@ -2787,3 +2787,65 @@ TEST(ControlAsk, AVerdictAskedByItsVerbOrItsOpposite) {
     };
     expect_answers(described);
 }
+
+TEST(ControlAsk, AVerdictByItsOppositeIsNoNumberOfAnotherCapability) {
+    // A closed-loop verdict asked by its opposite, which the stable gain
+    // range does not give: no result of the range (K_min, K_max, w_cross)
+    // answers it, whatever words the sentence shares with their meanings;
+    // the reader answers a verdict or stops.
+    for (const char* q : {
+             "Is the closed loop with L(s) = 10/(s(s+1)(s+5)) unstable?",
+             "Is the closed-loop system with G(s) = 4/(s(s+2)(s+3)) unstable?",
+             "Is the closed loop with L(s) = 3/((s+1)(s+2)(s+3)) unstable?",
+             "Is the closed loop with open loop 50/(s(s+2)(s+5)) unstable?",
+             "With L(s) = 8/(s(s+2)(s+4)), does the closed loop go unstable?",
+             "Is the closed loop unstable for L = 10/(s^3+6s^2+5s)?",
+         }) {
+        const Value r = ask(q);
+        if (text(r, "outcome") == "SOLVED") {
+            EXPECT_EQ(text(r, "target"), "stable") << q;
+        } else {
+            EXPECT_NE(text(r, "capability"), "") << q;
+            EXPECT_NE(text(r, "message"), "") << q;
+        }
+        EXPECT_NE(text(r, "target"), "w_cross") << q;
+        EXPECT_NE(text(r, "target"), "K_max") << q;
+    }
+    // The opposite still asks the result whose words hold it (a class
+    // "stable, marginally stable or unstable") or the verdict it negates,
+    // and a gain asked with "unstable" after it is the gain.
+    const Answered kept[] = {
+        {"Is s^3 + 2s^2 + 3s + 10 unstable?", "SOLVED", "ctrl_pole_stability", "stability", ""},
+        {"Is z^2 - 1.5z + 0.7 unstable?", "SOLVED", "ctrl_jury_test", "stable", ""},
+        {"Is the pair A = [0 1; 0 0], C = [1 0] unobservable?", "SOLVED", "ctrl_observability", "observable", ""},
+        {"For L(s) = 10/(s(s+1)(s+5)), what gain makes the closed loop unstable?", "SOLVED", "ctrl_stable_gain_range",
+         "K_max", ""},
+        {"range of K for which the closed loop with 10/(s(s+1)(s+5)) is unstable", "SOLVED", "ctrl_stable_gain_range",
+         "K_max", ""},
+    };
+    expect_answers(kept);
+}
+
+TEST(ControlAsk, AResultAskedAfterAColonOfATuningOrConversion) {
+    // A result named after the values' colon, by a noun phrase or by its
+    // symbol, is the asked one, not the capability's headline (Kp, Ki).
+    const Answered asked[] = {
+        {"Ziegler-Nichols PID for Ku = 6 and Pu = 2 s: derivative time?", "SOLVED", "ctrl_zn_ultimate", "Td", ""},
+        {"Ziegler-Nichols PI for Ku = 5, Pu = 3 s: Ki?", "SOLVED", "ctrl_zn_ultimate", "Ki", ""},
+        {"Cohen-Coon PID for K = 2, tau = 5 s, theta = 1 s: integral time?", "SOLVED", "ctrl_cohen_coon", "Ti", ""},
+        {"SIMC PI for K = 0.5, tau = 20 s, theta = 4 s: integral time?", "SOLVED", "ctrl_simc_pi", "Ti", ""},
+        {"Convert Kp = 1.5, Ti = 2 min, Td = 30 s to parallel gains: Kd?", "SOLVED", "ctrl_pid_standard_to_parallel",
+         "Kd", ""},
+        {"Convert Kp = 2, Ti = 4 s, Td = 1 s to parallel form: derivative gain?", "SOLVED",
+         "ctrl_pid_standard_to_parallel", "Kd", ""},
+        {"parallel gains Kp = 6, Ki = 3, Kd = 3 to standard form: derivative time?", "SOLVED",
+         "ctrl_pid_parallel_to_standard", "Td", ""},
+        {"L(s) = 5/(s(s+1)(s+2)): gain crossover frequency?", "SOLVED", "ctrl_stability_margins", "w_gc", ""},
+    };
+    expect_answers(asked);
+    // The minutes of Ti are converted to the seconds the conversion takes.
+    const Value r = ask("Convert Kp = 1.5, Ti = 2 min, Td = 30 s to parallel gains: Kd?");
+    EXPECT_EQ(text(r, "inputs"), R"({"Kp":1.5,"Ti":120.0,"Td":30.0})");
+    // Without values the tuning rule cannot be told: the reader stops.
+    EXPECT_NE(text(ask("ZN PID derivative time?"), "outcome"), "SOLVED");
+}

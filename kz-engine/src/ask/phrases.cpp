@@ -757,6 +757,27 @@ std::vector<std::string> worked_out_yes_no_words(std::span<const Token> tokens) 
     return out;
 }
 
+namespace {
+
+// An opposite of a verdict said of the system ("is 1/(s^2 - 4) unstable?",
+// "is the pair uncontrollable?") asks the verdict; one after a determiner
+// describes a thing ("the unstable plant", "the uncontrollable mode") and
+// asks nothing.
+bool opposite_said_of_system(std::span<const Token> tokens, std::string_view word) {
+    if (word.size() <= 4 || !word.starts_with("un")) return false;
+    static constexpr std::array<std::string_view, 10> kDeterminers = {"the", "a",     "an",  "this", "that",
+                                                                      "its", "their", "our", "my",   "any"};
+    for (std::size_t k = 0; k < tokens.size(); ++k)
+        if (tokens[k].kind == TokenKind::word && normalize_word(compared_form(tokens[k])) == word &&
+            (k == 0 || std::find(kDeterminers.begin(), kDeterminers.end(), tokens[k - 1].lower) == kDeterminers.end()))
+            return true;
+    return false;
+}
+
+bool is_stabilise_verb(std::string_view word) { return word.starts_with("stabilis") || word.starts_with("stabiliz"); }
+
+}  // namespace
+
 std::optional<std::string> yes_no_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     const std::vector<std::string> words = yes_no_words(tokens);
     // A choice of verdicts asks a verdict or a class, never a number
@@ -765,25 +786,11 @@ std::optional<std::string> yes_no_output(const ProcedureSpec& procedure, std::sp
     const auto verdict = [&](const OutputSpec& out) { return !choices || out.kind == "boolean" || out.kind == "text"; };
     // A verdict is asked by its verb too ("does the PID stabilise the
     // plant?" asks whether the loop is stable), and by its opposite said of
-    // the system ("is 1/(s^2 - 4) unstable?", "is the pair uncontrollable?"),
-    // whose answer is the same verdict. An opposite after a determiner
-    // describes a thing ("the unstable plant", "the uncontrollable mode")
-    // and asks nothing.
-    const auto said_of_system = [&](std::string_view word) {
-        static constexpr std::array<std::string_view, 10> kDeterminers = {"the", "a",     "an",  "this", "that",
-                                                                          "its", "their", "our", "my",   "any"};
-        for (std::size_t k = 0; k < tokens.size(); ++k)
-            if (tokens[k].kind == TokenKind::word && normalize_word(compared_form(tokens[k])) == word &&
-                (k == 0 ||
-                 std::find(kDeterminers.begin(), kDeterminers.end(), tokens[k - 1].lower) == kDeterminers.end()))
-                return true;
-        return false;
-    };
+    // the system, whose answer is the same verdict.
     const auto verdict_named = [&](std::string_view word, const OutputSpec& out) {
         if (out.kind != "boolean") return false;
-        if (word.starts_with("stabilis") || word.starts_with("stabiliz")) return names_symbol("stable", out.symbol);
-        return word.size() > 4 && word.starts_with("un") && names_symbol(word.substr(2), out.symbol) &&
-               said_of_system(word);
+        if (is_stabilise_verb(word)) return names_symbol("stable", out.symbol);
+        return opposite_said_of_system(tokens, word) && names_symbol(word.substr(2), out.symbol);
     };
     for (auto w = words.rbegin(); w != words.rend(); ++w) {
         const OutputSpec* named = nullptr;
@@ -1122,8 +1129,24 @@ std::optional<std::string> range_end_output(const ProcedureSpec& procedure, std:
 std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     if (auto listed = listed_alternatives(procedure, tokens)) return listed;
     // "Is it stable?": the output the question's words name, the last first.
-    if (!yes_no_words(tokens).empty() && asked_words(tokens).empty())
+    if (const std::vector<std::string> yes_no = yes_no_words(tokens); !yes_no.empty() && asked_words(tokens).empty()) {
         if (auto named = yes_no_output(procedure, tokens)) return named;
+        // A verdict asked by its verb or by its opposite is answered only
+        // by the one result whose words hold that word (a class "stable,
+        // marginally stable or unstable"), never by a number the
+        // sentence's other words share with a result ("is the closed loop
+        // with L(s) = ... unstable?" asks no crossing frequency of a gain
+        // range).
+        for (auto w = yes_no.rbegin(); w != yes_no.rend(); ++w) {
+            if (!is_stabilise_verb(*w) && !opposite_said_of_system(tokens, *w)) continue;
+            const OutputSpec* holder = nullptr;
+            std::size_t count = 0;
+            for (const OutputSpec& out : procedure.outputs)
+                if (output_words(out)->contains(std::string_view(*w)) && count++ == 0) holder = &out;
+            if (count == 1) return holder->symbol;
+            return std::nullopt;
+        }
+    }
     // The asked terms keep stop words ("value"), which some symbols spell.
     const auto work_out_terms = [&] {
         std::vector<std::string> terms;
