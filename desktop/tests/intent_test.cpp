@@ -4035,12 +4035,18 @@ TEST(OpenClauses, AJobInMindOpensTheCapabilityThatDoesIt) {
         {"", "I have the overshoot and want the damping ratio", {"open control_systems/ctrl_damping_from_overshoot"}},
         {"", "I have the damping ratio and want the overshoot", {"open control_systems/ctrl_percent_overshoot"}},
         {"", "I have a z-plane pole and need the s-plane pole", {"open control_systems/ctrl_z_to_s_pole"}},
+        // The s of G(s) in every purpose is no s-plane; an end said in the
+        // purpose ("maps a continuous pole s to the discrete pole") counts.
+        {"", "I have an s-plane pole and need the z-plane pole", {"open control_systems/ctrl_s_to_z_pole"}},
+        {"", "I have a continuous pole and need the discrete pole", {"open control_systems/ctrl_s_to_z_pole"}},
+        {"", "I have a discrete pole and want the continuous pole", {"open control_systems/ctrl_z_to_s_pole"}},
+        {"", "I have a transfer function and need a state-space model", {"open control_systems/ctrl_tf_to_ss"}},
         {"ctrl_peak_time",
          "I have a state matrix and want its eigenvalues",
          {"open control_systems/ctrl_ss_eigenvalues"}},
     });
     for (const char* command :
-         {"need the discrete version of my plant", "I have a continuous pole and need the discrete pole"}) {
+         {"need the discrete version of my plant", "I have a discrete transfer function and need the continuous one"}) {
         const CommandPlan got = interpret_command(command, computed_report(""));
         ASSERT_TRUE(got.refused()) << command;
         EXPECT_TRUE(got.refusal()->find("discret") != std::string::npos) << *got.refusal();
@@ -4051,6 +4057,7 @@ TEST(OpenClauses, AJobInMindOpensTheCapabilityThatDoesIt) {
              {"", "I have a state matrix and want its eigenvalues?"},
              {"", "I have a question"},
              {"", "I want to go home"},
+             {"", "I have a plant in s and want it in z"},
              {"ctrl_peak_time", "I want to see the figures"},
              {"ctrl_peak_time", "I need more damping"}}) {
         const CommandPlan got = interpret_command(command, computed_report(key));

@@ -375,14 +375,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kPurposeP
     {"plant", "g(s)"},
 }};
 // Words of a description that tell nothing of what a capability does.
-constexpr std::array<std::string_view, 12> kDescriptionFillers = {"that", "which", "for", "to",   "lets", "let",
+constexpr std::array<std::string_view, 13> kDescriptionFillers = {"that", "which", "for", "to",   "from", "lets", "let",
                                                                   "me",   "you",   "can", "does", "do",   "i"};
 
 // Whether a stem of a description is one of the capability's words: the
-// same stem, or the same first four letters ("placing" and "placement").
+// same stem, or the same first four letters of two longer words ("placing"
+// and "placement"; "plant" is no "plane").
 bool describes(const std::vector<std::string>& words, const std::string& stem) {
     return std::any_of(words.begin(), words.end(), [&](const std::string& w) {
-        return w == stem || (w.size() >= 4 && stem.size() >= 4 && w.compare(0, 4, stem, 0, 4) == 0);
+        return w == stem || (w.size() >= 6 && stem.size() >= 6 && w.compare(0, 4, stem, 0, 4) == 0);
     });
 }
 
@@ -530,6 +531,7 @@ std::optional<ClauseOutcome> open_by_description(const std::string& before, cons
     struct Held {
         std::size_t count = 0;
         std::size_t in_title = 0;
+        std::size_t words = 0;
         std::string key;
         std::string title;
     };
@@ -558,29 +560,38 @@ std::optional<ClauseOutcome> open_by_description(const std::string& before, cons
         std::size_t best_other = 0;
         for (const DescribedCapability& cap : capabilities)
             if (!goes_the_other_way(described, cap.title)) best_other = std::max(best_other, count_of(cap));
-        if (reverse_count < best_other) ends.clear();
+        if (reverse_count <= best_other) ends.clear();
     }
     std::vector<Held> held;
     for (const DescribedCapability& cap : capabilities) {
         if (goes_the_other_way(described, cap.title)) continue;
         if (!std::all_of(ends.begin(), ends.end(), [&](const std::string& end) {
-                return std::find(cap.title_stems.begin(), cap.title_stems.end(), end) != cap.title_stems.end();
+                return std::find(cap.own.begin(), cap.own.end(), end) != cap.own.end();
             }))
             continue;
-        Held h{0, 0, cap.key, cap.title};
+        Held h{0, 0, 0, cap.key, cap.title};
         for (const std::string& w : words) {
-            if (describes(cap.own, w)) ++h.count;
+            // A single letter ("s" of "s-plane") counts only in a name: the
+            // G(s) of many a purpose says nothing of the page.
+            const bool letter = kz::char_count(w) == 1;
+            if (describes(letter ? cap.title_stems : cap.own, w)) {
+                ++h.count;
+                if (!letter) ++h.words;
+            }
             if (describes(cap.title_stems, w)) ++h.in_title;
         }
         held.push_back(std::move(h));
     }
     std::stable_sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
-        return a.count != b.count ? a.count > b.count : a.in_title > b.in_title;
+        const std::size_t a_weight = a.count + a.in_title;
+        const std::size_t b_weight = b.count + b.in_title;
+        return a_weight != b_weight ? a_weight > b_weight : a.count > b.count;
     });
     if (!ends.empty() && (held.empty() || held.front().count < 2))
         return ClauseOutcome::fail("no capability does \"" + std::string(quoted) + "\": " + reverse +
                                    " goes the other way");
-    if (held.empty() || held.front().count < 2) return std::nullopt;
+    // Letters alone ("a plant in s ... in z") say no job.
+    if (held.empty() || held.front().count < 2 || held.front().words == 0) return std::nullopt;
     std::vector<const Held*> best;
     for (const Held& h : held)
         if (h.count == held.front().count && h.in_title == held.front().in_title) best.push_back(&h);
