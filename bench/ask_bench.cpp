@@ -152,6 +152,15 @@ std::vector<CorpusItem> read_corpus(const std::string& path) {
         item.outcome = member_text(item.row, "outcome");
         item.split = member_text(item.row, "split");
         item.batch = member_text(item.row, "batch");
+        // A row with an asked result needs the inputs and the answer to
+        // judge a reading by; one without them is a fault of the corpus,
+        // told and left out.
+        const kz::json::Value* inputs = item.row.find("inputs");
+        if (!item.target.empty() && (!inputs || !inputs->is_object() || !item.row.find("answer"))) {
+            std::fprintf(stderr, "corpus row left out (an asked result without inputs or answer): %s\n",
+                         item.q.c_str());
+            continue;
+        }
         out.push_back(std::move(item));
     }
     return out;
