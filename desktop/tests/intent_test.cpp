@@ -3172,6 +3172,40 @@ TEST(SetClauses, ValuesBeforeTheirNamesAndSpecifications) {
         read_spoken_setting(words_of("45 degrees of lead"), screen_view_from_report(home_report())).is_not_mine());
 }
 
+// An input said with the value it changes from ("Kp from 3 to 5", "wn 5 ->
+// 8", "5 instead of 3") is set to the new value, whatever the old one said;
+// an input said to stay ("Ki unchanged", "don't change Kd") is left as it
+// is. A question about an input, or an old value with no new one, sets
+// nothing.
+TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
+    expect_page_plans({
+        {"ctrl_pid_closed_loop", "change Kp from 3 to 5", {"set Kp 5"}},
+        {"ctrl_pid_closed_loop", "Kp from 4 to 5", {"set Kp 5"}},
+        {"ctrl_first_order_step", "tau from 5 s to 300 ms", {"set tau 0.3"}},
+        {"ctrl_pid_closed_loop", "Kp should be 5 instead of 3", {"set Kp 5"}},
+        {"ctrl_first_order_step", "use tau = 8 s instead of 5 s", {"set tau 8"}},
+        {"ctrl_pid_closed_loop", "make Kp 5 rather than 3", {"set Kp 5"}},
+        {"ctrl_peak_time", "wn 5 -> 8 please", {"set wn 8"}},
+        {"ctrl_pid_closed_loop", "Kp 3 \u2192 5 and compute", {"set Kp 5", "compute"}},
+        {"ctrl_pid_closed_loop", "Kp to 5, Ki unchanged", {"set Kp 5"}},
+        {"ctrl_pid_closed_loop", "Kp to 5, Ki stays the same", {"set Kp 5"}},
+        {"ctrl_pid_closed_loop", "Kp to 5, the integral gain as before", {"set Kp 5"}},
+        {"ctrl_pid_closed_loop", "set Kp to 5; don't change Ki", {"set Kp 5"}},
+        // An arrow after a value set by name still asks what it gives.
+        {"ctrl_dc_gain", "den -> 1 5 6, then the DC gain?", {"set den 1, 5, 6"}, "The DC gain G(0) is 1.66667."},
+    });
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_first_order_step", "tau instead of 5"},
+             {"ctrl_first_order_step", "from 5 to 8"},
+             {"ctrl_pid_closed_loop", "Kp to 5, Ki is"},
+             {"ctrl_pid_closed_loop", "Kp to 5, foo unchanged"}}) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        EXPECT_TRUE(got.refused()) << key << ": " << command;
+    }
+    const ScreenView pid = screen_view_from_report(computed_report("ctrl_pid_closed_loop"));
+    EXPECT_TRUE(read_spoken_setting(words_of("is Ki the same"), pid).is_not_mine());
+}
+
 // A transfer function named without its variable ("Y = ...", "G2 = ...")
 // sets the numerator and denominator its name's meanings say; a symbol of
 // an input before "=" stays that input.

@@ -4,6 +4,7 @@
 // order; the first step that takes a clause decides what it means.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "kestro/data.h"
 #include "kestro/intent.h"
@@ -51,7 +52,50 @@ ClauseOutcome screen_answer(const Clause& clause, StepContext& c) { return answe
 ClauseOutcome choose(const Clause& clause, StepContext& c) { return read_choose(clause, c.view); }
 ClauseOutcome share_of_value(const Clause& clause, StepContext& c) { return read_share_of_value(clause, c.view); }
 ClauseOutcome change(const Clause& clause, StepContext& c) { return read_change(clause, c.view); }
-ClauseOutcome set(const Clause& clause, StepContext& c) { return read_set(clause, c.view); }
+// The clause without the value an input is said to change from: "Kp from 3
+// to 5" is "Kp to 5", "Kp should be 5 instead of 3" is "Kp should be 5", "make
+// tau 4 s rather than 5 s" is "make tau 4 s". None when it says no such value.
+std::optional<Clause> without_old_value(WordSpan clause) {
+    for (std::size_t i = 0; i + 2 < clause.size(); ++i) {
+        const std::string& w = clause[i].lower;
+        const bool from = w == "from";
+        const bool instead = w == "instead" && clause[i + 1].lower == "of";
+        const bool rather = w == "rather" && clause[i + 1].lower == "than";
+        if (!from && !instead && !rather) continue;
+        const std::size_t at = from ? i + 1 : i + 2;
+        const auto number = parse_number_words(clause, at);
+        if (!number || i == 0) continue;
+        std::size_t end = at + number->words;
+        if (from) {
+            // "from 3 to 5": the new value follows "to".
+            if (end >= clause.size() || clause[end].lower != "to" || !parse_number_words(clause, end + 1)) continue;
+        } else {
+            // "instead of 3 s" ends the clause, a unit word at most after
+            // its number; a value said before it is the new one.
+            if (end + 1 < clause.size()) continue;
+            end = clause.size();
+            bool said_before = false;
+            for (std::size_t k = 0; k < i && !said_before; ++k) said_before = parse_number_words(clause, k).has_value();
+            if (!said_before) continue;
+        }
+        Clause out(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(i));
+        out.insert(out.end(), clause.begin() + static_cast<std::ptrdiff_t>(end), clause.end());
+        return out;
+    }
+    return std::nullopt;
+}
+
+// A setting, or one said with the value it changes from.
+ClauseOutcome set(const Clause& clause, StepContext& c) {
+    ClauseOutcome read = read_set(clause, c.view);
+    if (read.is_result()) return read;
+    if (const auto restated = without_old_value(clause)) {
+        ClauseOutcome again = read_change(*restated, c.view);
+        if (again.is_not_mine()) again = read_set(*restated, c.view);
+        if (again.is_result()) return again;
+    }
+    return read;
+}
 ClauseOutcome figure(const Clause& clause, StepContext& c) { return read_figure_command(clause, c.view); }
 ClauseOutcome scroll(const Clause& clause, StepContext& c) { return read_scroll(clause, c.view.view); }
 ClauseOutcome recording_step(const Clause& clause, StepContext& c) { return read_recording_step(clause, c.view); }

@@ -393,17 +393,47 @@ ClauseOutcome specification_verb(WordSpan clause, const ScreenView& view) {
     return result_or_not_mine(read_set(set, view));
 }
 
-// "same frequency", "keep the frequency", "leave tau as it is": an input
-// named by its meaning stays; nothing is done for it.
+// "same frequency", "keep the frequency", "leave tau as it is", "don't
+// change Kd", "Ki unchanged", "Ki stays the same", "tau as before": an input
+// named by its meaning or symbol stays; nothing is done for it.
 ClauseOutcome kept_input(WordSpan clause, const ScreenView& view) {
     static constexpr std::array<std::string_view, 5> kEnds = {"as", "it", "is", "unchanged", "alone"};
+    // Words after the name that say it stays.
+    static constexpr std::array<std::string_view, 10> kStays = {"unchanged", "untouched", "stays", "remains", "same",
+                                                                "the",       "as",        "it",    "is",      "before"};
     if (clause.size() < 2) return ClauseOutcome::not_mine();
     const std::string& head = clause[0].lower;
-    if (head != "same" && head != "keep" && head != "leave") return ClauseOutcome::not_mine();
+    std::size_t begin = 1;
     std::size_t end = clause.size();
-    if (head != "same")
-        while (end > 1 && is_one_of(kEnds, clause[end - 1].lower)) --end;
-    const WordSpan names = clause.subspan(1, end - 1);
+    if (head == "same" || head == "keep" || head == "leave") {
+        if (head != "same")
+            while (end > 1 && is_one_of(kEnds, clause[end - 1].lower)) --end;
+    } else if ((head == "don't" || head == "dont") && (clause[1].lower == "change" || clause[1].lower == "touch")) {
+        begin = 2;
+    } else if (head == "do" && clause.size() > 2 && clause[1].lower == "not" &&
+               (clause[2].lower == "change" || clause[2].lower == "touch")) {
+        begin = 3;
+    } else {
+        // The name first: its last words say it stays, and end in one of
+        // "unchanged", "untouched", "same", "before", "stays", "remains", "is".
+        static constexpr std::array<std::string_view, 7> kLast = {"unchanged", "untouched", "same", "before",
+                                                                  "stays",     "remains",   "is"};
+        // A question ("is Ki the same?", "does tau stay unchanged") is no
+        // wish to keep it.
+        static constexpr std::array<std::string_view, 13> kAsking = {
+            "is", "are", "was", "were", "does", "did", "will", "would", "can", "could", "should", "what", "which"};
+        if (!is_one_of(kLast, clause.back().lower) || is_one_of(kAsking, head)) return ClauseOutcome::not_mine();
+        while (end > 1 && is_one_of(kStays, clause[end - 1].lower)) --end;
+        // "as is", "as it is" and "as before" need their "as"; "the same"
+        // after "stays" or alone.
+        const WordSpan tail = clause.subspan(end);
+        if ((tail.back().lower == "is" || tail.back().lower == "before") && tail.front().lower != "as" &&
+            tail.front().lower != "stays" && tail.front().lower != "remains")
+            return ClauseOutcome::not_mine();
+        begin = 0;
+    }
+    if (end <= begin) return ClauseOutcome::not_mine();
+    const WordSpan names = clause.subspan(begin, end - begin);
     if (names.empty() || !match_input(view.inputs, names).input()) return ClauseOutcome::not_mine();
     return ClauseOutcome::result({});
 }

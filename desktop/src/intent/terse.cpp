@@ -405,6 +405,18 @@ std::vector<CommandWord> assignment_marks(std::vector<CommandWord> words) {
             out.push_back(CommandWord{"=", "="});
             continue;
         }
+        // "wn 5 -> 8", "Kp 3 → 5": a name, the value it has and an arrow to
+        // a number set the name to that number; the old value goes.
+        if (is_assignment_arrow(w.lower) && out.size() >= 2 && i + 1 < words.size() &&
+            parse_number_words(words, i + 1)) {
+            const auto old = parse_number_words(out, out.size() - 1);
+            const CommandWord& name = out[out.size() - 2];
+            if (old && old->words == 1 && !parse_number_words(out, out.size() - 2) && name.lower != "," &&
+                name.lower != "=" && name.lower != "from") {
+                out.back() = CommandWord{"=", "="};
+                continue;
+            }
+        }
         // "den: 1 7 10": the colon typed against the name.
         if (w.raw.size() > 1 && w.raw.back() == ':' && w.raw[w.raw.size() - 2] != ':' && begins_value(words, i + 1)) {
             w.raw.pop_back();
