@@ -4035,6 +4035,10 @@ TEST(ChangeClauses, LooksAtAQuantityAndWishedChanges) {
         {"ctrl_pid_closed_loop", "give me 20 % more Ki", {"set Ki 2.4"}},
         {"ctrl_peak_time", "I want a bit more damping", {"set zeta 0.66"}},
         {"ctrl_zoh_first_order", "take 20 ms off the sampling time", {"set T 0.48"}},
+        // What happened to a value, said in the past, is the change.
+        {"ctrl_zn_ultimate", "Ku went up 20%", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "Ku rose by 20%", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "Pu dropped by one second", {"set Pu 3"}},
     });
     expect_not_understood({{"ctrl_bode_point", "look at the phase"}});
     // "give me" before an output still asks for it, never changes an input.

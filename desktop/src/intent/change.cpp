@@ -27,23 +27,26 @@ constexpr std::array<std::string_view, 2> kAdd = {"plus", "add"};
 constexpr std::array<std::string_view, 3> kSubtract = {"take", "minus", "subtract"};
 // "longer", "shorter", "lengthen" and "shorten" change a time ("the time
 // constant ten times shorter", "shorten the period by 25%").
-constexpr std::array<std::string_view, 14> kUp = {"up",      "more",     "grow",   "lift",    "bump",
-                                                  "raise",   "boost",    "bigger", "larger",  "higher",
-                                                  "greater", "increase", "longer", "lengthen"};
-constexpr std::array<std::string_view, 13> kDown = {"cut",       "less",    "drop",   "down",    "lower",
-                                                    "reduce",    "shrink",  "lessen", "smaller", "decrease",
-                                                    "decrement", "shorter", "shorten"};
+// What happened to a value, said in the past ("Ku rose by 20%", "Pu dropped
+// by one second"), changes it as the command would.
+constexpr std::array<std::string_view, 21> kUp = {
+    "up",       "more",   "grow",     "lift", "bump",  "raise", "boost", "bigger",    "larger", "higher",    "greater",
+    "increase", "longer", "lengthen", "rose", "risen", "grew",  "grown", "increased", "raised", "lengthened"};
+constexpr std::array<std::string_view, 21> kDown = {
+    "cut",    "less",    "drop",     "down",      "lower",   "reduce",  "shrink",
+    "lessen", "smaller", "decrease", "decrement", "shorter", "shorten", "dropped",
+    "fell",   "fallen",  "shrank",   "decreased", "reduced", "lowered", "shortened"};
 constexpr std::array<std::string_view, 4> kSlight = {"slightly", "somewhat", "bit", "little"};
 constexpr std::array<std::string_view, 3> kLarge = {"much", "lot", "way"};
 // "give me 10 % more Kp", "I want a bit more damping": the words of a wish
 // before a change are filler too.
-constexpr std::array<std::string_view, 62> kFiller = {
+constexpr std::array<std::string_view, 65> kFiller = {
     "make",  "set",   "change", "the",    "a",        "bit",        "little",  "slightly", "much",   "lot",  "way",
     "by",    "to",    "it",     "times",  "multiply", "multiplied", "divide",  "divided",  "add",    "plus", "subtract",
     "minus", "take",  "from",   "in",     "half",     "of",         "and",     "please",   "value",  "some", "more",
     "less",  "than",  "is",     "be",     "should",   "turn",       "go",      "push",     "pull",   "can",  "you",
     "would", "could", "get",    "rather", "somewhat", "even",       "percent", "%",        "factor", "fold", "away",
-    "off",   "x",     "give",   "me",     "i",        "want",       "need"};
+    "off",   "x",     "give",   "me",     "i",        "want",       "need",    "went",     "was",    "has"};
 
 template <std::size_t N>
 bool is_one_of(const std::array<std::string_view, N>& list, std::string_view word) {
