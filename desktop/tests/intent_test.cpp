@@ -3175,8 +3175,9 @@ TEST(SetClauses, ValuesBeforeTheirNamesAndSpecifications) {
 // An input said with the value it changes from ("Kp from 3 to 5", "wn 5 ->
 // 8", "5 instead of 3") is set to the new value, whatever the old one said;
 // an input said to stay ("Ki unchanged", "don't change Kd") is left as it
-// is. A question about an input, or an old value with no new one, sets
-// nothing.
+// is; a fraction in words before a unit ("a tenth of a second") is a
+// number. A question about an input, an old value with no new one, or a
+// fraction with no unit sets nothing.
 TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
     expect_page_plans({
         {"ctrl_pid_closed_loop", "change Kp from 3 to 5", {"set Kp 5"}},
@@ -3191,12 +3192,19 @@ TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
         {"ctrl_pid_closed_loop", "Kp to 5, Ki stays the same", {"set Kp 5"}},
         {"ctrl_pid_closed_loop", "Kp to 5, the integral gain as before", {"set Kp 5"}},
         {"ctrl_pid_closed_loop", "set Kp to 5; don't change Ki", {"set Kp 5"}},
+        // A fraction in words before a unit is a number; before other words
+        // it is a part of the value on screen.
+        {"ctrl_c2d_zoh", "sampling time one tenth of a second", {"set T 0.1"}},
+        {"ctrl_c2d_zoh", "set T to three quarters of a second", {"set T 0.75"}},
+        {"ctrl_c2d_zoh", "set T to a fifth of a second", {"set T 0.2"}},
+        {"ctrl_first_order_step", "make tau a third of what it is", {"set tau 1.66667"}},
         // An arrow after a value set by name still asks what it gives.
         {"ctrl_dc_gain", "den -> 1 5 6, then the DC gain?", {"set den 1, 5, 6"}, "The DC gain G(0) is 1.66667."},
     });
     for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
              {"ctrl_first_order_step", "tau instead of 5"},
              {"ctrl_first_order_step", "from 5 to 8"},
+             {"ctrl_c2d_zoh", "set T to two tenths"},
              {"ctrl_pid_closed_loop", "Kp to 5, Ki is"},
              {"ctrl_pid_closed_loop", "Kp to 5, foo unchanged"}}) {
         const CommandPlan got = interpret_command(command, computed_report(key));

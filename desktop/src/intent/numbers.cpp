@@ -18,11 +18,45 @@ using namespace intent_detail;
 namespace {
 
 // Number words from `pos`: the value and the words taken, or nothing.
+// A fraction said in words before a unit: "a tenth of a second", "one
+// fifth second", "three tenths of a millisecond", "a quarter of an hour".
+// Only before a unit word (directly or after "of a"/"of an"), so that "a
+// third of what it is" stays a part of a value and "a third order plant" no
+// number; the words taken reach up to the unit.
+std::optional<std::pair<double, std::size_t>> fraction_before_unit(WordSpan words, std::size_t pos) {
+    static constexpr std::array<std::pair<std::string_view, double>, 6> kParts = {
+        {{"half", 2.0}, {"third", 3.0}, {"quarter", 4.0}, {"fifth", 5.0}, {"tenth", 10.0}, {"hundredth", 100.0}}};
+    if (pos + 1 >= words.size()) return std::nullopt;
+    const std::string& count_word = words[pos].lower;
+    double count = 0.0;
+    if (count_word == "a" || count_word == "an" || count_word == "one") {
+        count = 1.0;
+    } else if (const auto n = kz::number_word_value(count_word); n && *n >= 2 && *n <= 9) {
+        count = static_cast<double>(*n);
+    } else {
+        return std::nullopt;
+    }
+    std::string part = words[pos + 1].lower;
+    if (count > 1.0) {
+        if (!part.ends_with('s')) return std::nullopt;
+        part.pop_back();
+        if (part == "halve") return std::nullopt;
+    }
+    const auto entry = std::find_if(kParts.begin(), kParts.end(), [&](const auto& e) { return e.first == part; });
+    if (entry == kParts.end()) return std::nullopt;
+    std::size_t taken = 2;
+    if (pos + 3 < words.size() && words[pos + 2].lower == "of" && is_a_or_an(words[pos + 3].lower)) taken = 4;
+    if (!unit_word(words, pos + taken)) return std::nullopt;
+    return {{count / entry->second, taken}};
+}
+
 std::optional<std::pair<double, std::size_t>> read_number_words(WordSpan words, std::size_t pos) {
     std::vector<std::string_view> lower;
     lower.reserve(words.size());
     for (const CommandWord& w : words) lower.push_back(w.lower);
     const auto read = kz::read_number_words(lower, pos);
+    if (const auto fraction = fraction_before_unit(words, pos); fraction && (!read || fraction->second > read->count))
+        return fraction;
     if (!read) return std::nullopt;
     return {{read->value, read->count}};
 }
