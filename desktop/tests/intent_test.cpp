@@ -3198,6 +3198,8 @@ TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
         {"ctrl_c2d_zoh", "set T to three quarters of a second", {"set T 0.75"}},
         {"ctrl_c2d_zoh", "set T to a fifth of a second", {"set T 0.2"}},
         {"ctrl_first_order_step", "make tau a third of what it is", {"set tau 1.66667"}},
+        {"ctrl_cohen_coon", "PID instead of PI", {"set controller PID"}},
+        {"ctrl_zn_ultimate", "PI rather than PID please", {"set controller PI"}},
         // An arrow after a value set by name still asks what it gives.
         {"ctrl_dc_gain", "den -> 1 5 6, then the DC gain?", {"set den 1, 5, 6"}, "The DC gain G(0) is 1.66667."},
     });
@@ -3205,6 +3207,8 @@ TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
              {"ctrl_first_order_step", "tau instead of 5"},
              {"ctrl_first_order_step", "from 5 to 8"},
              {"ctrl_c2d_zoh", "set T to two tenths"},
+             // The option said to be replaced is never chosen.
+             {"ctrl_cohen_coon", "instead of PI"},
              {"ctrl_pid_closed_loop", "Kp to 5, Ki is"},
              {"ctrl_pid_closed_loop", "Kp to 5, foo unchanged"}}) {
         const CommandPlan got = interpret_command(command, computed_report(key));

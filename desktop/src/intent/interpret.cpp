@@ -54,7 +54,8 @@ ClauseOutcome share_of_value(const Clause& clause, StepContext& c) { return read
 ClauseOutcome change(const Clause& clause, StepContext& c) { return read_change(clause, c.view); }
 // The clause without the value an input is said to change from: "Kp from 3
 // to 5" is "Kp to 5", "Kp should be 5 instead of 3" is "Kp should be 5", "make
-// tau 4 s rather than 5 s" is "make tau 4 s". None when it says no such value.
+// tau 4 s rather than 5 s" is "make tau 4 s", "PID instead of PI" is "PID".
+// None when it says no such value.
 std::optional<Clause> without_old_value(WordSpan clause) {
     for (std::size_t i = 0; i + 2 < clause.size(); ++i) {
         const std::string& w = clause[i].lower;
@@ -64,6 +65,9 @@ std::optional<Clause> without_old_value(WordSpan clause) {
         if (!from && !instead && !rather) continue;
         const std::size_t at = from ? i + 1 : i + 2;
         const auto number = parse_number_words(clause, at);
+        // "PID instead of PI": one word said instead, at the clause's end.
+        if (!number && !from && i > 0 && at + 1 == clause.size())
+            return Clause(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(i));
         if (!number || i == 0) continue;
         std::size_t end = at + number->words;
         if (from) {
@@ -106,10 +110,10 @@ ClauseOutcome search(const Clause& clause, StepContext&) { return read_search(cl
 ClauseOutcome said_polynomial(const Clause& clause, StepContext& c) { return read_spoken_polynomial(clause, c.view); }
 ClauseOutcome said_choice(const Clause& clause, StepContext& c) { return read_spoken_choice(clause, c.view); }
 // A question ("is the feedback positive?", "which controller is it")
-// never chooses.
+// never chooses, nor does the option said to be replaced ("instead of PI").
 ClauseOutcome choice_by_option(const Clause& clause, StepContext& c) {
-    static constexpr std::array<std::string_view, 12> kAsking = {"is",  "are",  "was", "what", "which", "how",
-                                                                 "why", "does", "do",  "can",  "could", "when"};
+    static constexpr std::array<std::string_view, 14> kAsking = {
+        "is", "are", "was", "what", "which", "how", "why", "does", "do", "can", "could", "when", "instead", "rather"};
     if (c.question_mark || clause.empty() || intent_detail::is_one_of(kAsking, clause[0].lower))
         return ClauseOutcome::not_mine();
     return read_choice_by_option(clause, c.view);
@@ -649,17 +653,24 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
             clauses.size() == 1};
         const Before here{view, plan.actions.size(), plan.say};
         std::optional<std::size_t> taken;
-        for (std::size_t s = 0; s < kClauseSteps.size(); ++s) {
-            ClauseOutcome outcome = kClauseSteps[s](clauses[i], context);
-            if (outcome.is_not_mine()) continue;
-            if (outcome.is_failure()) return refuse(std::move(outcome.failure));
-            for (Action& action : outcome.actions) {
-                apply_to_screen_view(view, action);
-                plan.actions.push_back(std::move(action));
+        // A clause no step takes is read again without the value it says
+        // is replaced ("PID instead of PI").
+        std::optional<Clause> restated;
+        for (int attempt = 0; attempt < 2 && !taken; ++attempt) {
+            if (attempt == 1 && !(restated = without_old_value(clauses[i]))) break;
+            const Clause& clause = attempt == 0 ? clauses[i] : *restated;
+            for (std::size_t s = 0; s < kClauseSteps.size(); ++s) {
+                ClauseOutcome outcome = kClauseSteps[s](clause, context);
+                if (outcome.is_not_mine()) continue;
+                if (outcome.is_failure()) return refuse(std::move(outcome.failure));
+                for (Action& action : outcome.actions) {
+                    apply_to_screen_view(view, action);
+                    plan.actions.push_back(std::move(action));
+                }
+                if (outcome.say) plan.say = plan.say ? *plan.say + " " + *outcome.say : std::move(*outcome.say);
+                taken = s;
+                break;
             }
-            if (outcome.say) plan.say = plan.say ? *plan.say + " " + *outcome.say : std::move(*outcome.say);
-            taken = s;
-            break;
         }
         if (!taken && before_search && after_and[i]) {
             // The search reads the words after its "and" too.
