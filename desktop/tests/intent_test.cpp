@@ -4101,6 +4101,11 @@ TEST(OpenClauses, AJobInMindOpensTheCapabilityThatDoesIt) {
         ASSERT_TRUE(got.refused()) << command;
         EXPECT_TRUE(got.refusal()->find("discret") != std::string::npos) << *got.refusal();
     }
+    // "place" is a word of "Pole placement by Ackermann's formula" as much
+    // as "places" is one of the deadbeat page's purpose.
+    const CommandPlan placing = interpret_command("I want to place poles with state feedback", computed_report(""));
+    ASSERT_TRUE(placing.refused());
+    EXPECT_NE(placing.refusal()->find("Ackermann"), std::string::npos) << *placing.refusal();
     // Not jobs: a value, a question, a change of the open page, no words of a capability.
     for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
              {"", "I have a state matrix of 2 by 2 and want its eigenvalues"},

@@ -379,11 +379,13 @@ constexpr std::array<std::string_view, 13> kDescriptionFillers = {"that", "which
                                                                   "me",   "you",   "can", "does", "do",   "i"};
 
 // Whether a stem of a description is one of the capability's words: the
-// same stem, or the same first four letters of two longer words ("placing"
-// and "placement"; "plant" is no "plane").
+// same stem, or the same first four letters where one of them is longer
+// ("placing" and "placement", "place" and "placement"; "plant" is no
+// "plane").
 bool describes(const std::vector<std::string>& words, const std::string& stem) {
     return std::any_of(words.begin(), words.end(), [&](const std::string& w) {
-        return w == stem || (w.size() >= 6 && stem.size() >= 6 && w.compare(0, 4, stem, 0, 4) == 0);
+        return w == stem || (w.size() >= 4 && stem.size() >= 4 && std::max(w.size(), stem.size()) >= 6 &&
+                             w.compare(0, 4, stem, 0, 4) == 0);
     });
 }
 
