@@ -1,7 +1,9 @@
 // Typeset notation in typed questions: matrix environments, fractions,
 // norms in escaped bars, letters written as commands, braced subscripts and
 // powers, the identity written I_n beside a matrix, and the orders of a
-// Pade approximant written as a pair.
+// Pade approximant written as a pair, square brackets and braces that
+// group a transfer function, superscript powers of a group, and matrices
+// written as rows on the lines after "A =".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +74,58 @@ TEST(Notation, EqualOrdersWrittenAsAPairAreTheApproximantsOrder) {
         const Value r = ask(q);
         EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << q << ": " << text(r, "message");
         EXPECT_EQ(text(r, "needs"), R"(["n"])") << q;
+    }
+}
+
+TEST(Notation, BracketsAndBracesThatGroupAPolynomialAreParentheses) {
+    const Answered cases[] = {
+        {"1 + K/[s(s + 1)(s + 5)] = 0: largest K for closed-loop stability?", "ctrl_stable_gain_range",
+         R"({"num":[1.0],"den":[1.0,6.0,5.0,0.0]})", "K_max"},
+        {"1 + K/{s(s + 3)(s + 6)} = 0: K_max for stability = ?", "ctrl_stable_gain_range",
+         R"({"num":[1.0],"den":[1.0,9.0,18.0,0.0]})", "K_max"},
+        // Unicode minus, a superscript power and a bracket nested in one.
+        {"poles of G(s) = 5/[(s − 1)(s² + 2s + 5)]", "ctrl_poles_zeros", R"({"num":[5.0],"den":[1.0,1.0,3.0,-5.0]})",
+         "poles"},
+        {"poles of G(s) = 2/[s[s + 4]]", "ctrl_poles_zeros", R"({"num":[2.0],"den":[1.0,4.0,0.0]})", "poles"},
+        // A bracket of numbers is a list, also beside a grouping one.
+        {"Routh-Hurwitz: coefficients = [1 6 11 6], stable?", "ctrl_routh_hurwitz",
+         R"({"coefficients":[1.0,6.0,11.0,6.0]})", "stable"},
+        {"eigenvalues of A = [0 1; -2 -3]", "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0],[-2.0,-3.0]]})", "eigenvalues"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // Operands side by side across a space are a list, no product: "[s 1]"
+    // is not read as the polynomial s.
+    const Value list = ask("poles of G(s) = 1/[s 1]");
+    EXPECT_NE(text(list, "outcome"), "SOLVED") << text(list, "inputs");
+}
+
+TEST(Notation, SuperscriptPowerOfAGroupIsItsPower) {
+    const Answered cases[] = {
+        {"Ackermann gain for A = [0 1; 0 0], B = [0; 1], desired polynomial (s + 5)²", "ctrl_ackermann",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,10.0,25.0]})", "K"},
+        {"zeros of G(s) = (s - 1)(s + 3)/[s(s + 2)²]", "ctrl_poles_zeros",
+         R"({"num":[1.0,2.0,-3.0],"den":[1.0,4.0,4.0,0.0]})", "zeros"},
+        {"Ackermann gain for A = [0 1 0; 0 0 1; -1 -3 -3], B = [0; 0; 1], desired polynomial (s + 1)²·(s + 4)",
+         "ctrl_ackermann",
+         R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[-1.0,-3.0,-3.0]],"B":[0.0,0.0,1.0],"alpha":[1.0,6.0,9.0,4.0]})", "K"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
+TEST(Notation, RowsOnTheLinesAfterAnEqualSignAreAMatrix) {
+    const Answered cases[] = {
+        {"eigenvalues of\nA =\n0 1\n-6 -5", "ctrl_ss_eigenvalues", R"({"A":[[0.0,1.0],[-6.0,-5.0]]})", "eigenvalues"},
+        {"Is this controllable?\nA =\n0 1\n−2 −3\nB = [0; 1]", "ctrl_controllability",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0]})", "controllable"},
+        // The identity beside a matrix written in rows is the identity.
+        {"Solve A^T P + P A = -Q for\nA =\n-1 0\n1 -2\nwith Q = I_2.", "ctrl_lyapunov",
+         R"({"A":[[-1.0,0.0],[1.0,-2.0]],"Q":[[1.0,0.0],[0.0,1.0]]})", "P"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // Rows of different lengths, and a single row, make no matrix.
+    for (const char* q : {"eigenvalues of\nA =\n0 1\n-6 -5 4", "eigenvalues of\nA =\n0 1\nplease"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "inputs");
     }
 }
 

@@ -255,12 +255,167 @@ std::u32string identity_subscripts(std::u32string s) {
     return s;
 }
 
+// The digit a superscript character writes, or -1.
+int superscript_value(char32_t c) {
+    switch (c) {
+    case 0x2070: return 0;
+    case 0x00B9: return 1;
+    case 0x00B2: return 2;
+    case 0x00B3: return 3;
+    default: return c >= 0x2074 && c <= 0x2079 ? static_cast<int>(c - 0x2070) : -1;
+    }
+}
+
+// The position of the bracket closing the one at s[open] (of the same
+// kind, with any other brackets between), or npos.
+std::size_t closing_of(std::u32string_view s, std::size_t open) {
+    const char32_t o = s[open];
+    const char32_t c = o == U'[' ? U']' : o == U'{' ? U'}' : U')';
+    int depth = 0;
+    for (std::size_t k = open; k < s.size(); ++k) {
+        if (s[k] == o) ++depth;
+        if (s[k] == c && --depth == 0) return k;
+    }
+    return npos;
+}
+
+// Whether the text inside a bracket groups a polynomial in s or z: only
+// numbers, the one variable, operators, parentheses and powers, the
+// variable written at least once, and no two operands side by side across
+// a space (that is a list: "[1 2 3]", "[s 1]"). "s(s + 1)(s + 5)" and
+// "(s + 1)(s² + 2s + 5)" group; "1 2 3", "0 1; -2 -3" and "a, b" do not.
+bool groups_polynomial(std::u32string_view inside) {
+    char32_t variable = 0;
+    bool operation = false;
+    char32_t before_space = 0;  // the last character before a run of spaces
+    bool spaced = false;
+    const auto operand_end = [](char32_t c) {
+        return is_ascii_digit(c) || c == U's' || c == U'z' || c == U')' || c == U'.' || superscript_value(c) >= 0;
+    };
+    const auto operand_start = [](char32_t c) {
+        return is_ascii_digit(c) || c == U's' || c == U'z' || c == U'(' || c == U'.';
+    };
+    for (std::size_t k = 0; k < inside.size(); ++k) {
+        const char32_t c = inside[k];
+        if (c == U' ') {
+            spaced = true;
+            continue;
+        }
+        if (spaced && before_space != 0 && operand_end(before_space) && operand_start(c)) return false;
+        spaced = false;
+        before_space = c;
+        if (c == U's' || c == U'z') {
+            if (variable != 0 && variable != c) return false;
+            variable = c;
+            continue;
+        }
+        if (c == U'+' || c == U'-' || c == U'*' || c == U'/' || c == U'^' || c == U'(' || c == U')') {
+            operation = true;
+            continue;
+        }
+        if (is_ascii_digit(c) || c == U'.' || superscript_value(c) >= 0) continue;
+        return false;
+    }
+    return variable != 0 && operation;
+}
+
+// Square brackets and braces written as grouping in a transfer function
+// ("K/[s(s + 1)(s + 5)]", "1/{s(s + 3)}") are parentheses; a bracket that
+// holds a list or a matrix, and a brace of a power or subscript
+// ("e^{-0.3 s}"), stays.
+std::u32string grouping_brackets(std::u32string s) {
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (s[k] != U'[' && s[k] != U'{') continue;
+        if (s[k] == U'{' && k > 0 && (s[k - 1] == U'^' || s[k - 1] == U'_' || s[k - 1] == U'\\')) continue;
+        const std::size_t close = closing_of(s, k);
+        if (close == npos) continue;
+        std::u32string inside = s.substr(k + 1, close - k - 1);
+        for (char32_t& c : inside)
+            if (c == U'[' || c == U'{')
+                c = U'(';
+            else if (c == U']' || c == U'}')
+                c = U')';
+        if (!groups_polynomial(inside)) continue;
+        s[k] = U'(';
+        s[close] = U')';
+    }
+    return s;
+}
+
+// A power written in superscript digits after a closing parenthesis
+// ("(s + 3)³") is the plain power "^3", which the polynomial reader takes
+// after a group as after a variable.
+std::u32string group_powers(std::u32string s) {
+    for (std::size_t k = 1; k < s.size(); ++k) {
+        if (s[k - 1] != U')' || superscript_value(s[k]) < 0) continue;
+        std::u32string power = U"^";
+        std::size_t end = k;
+        while (end < s.size() && superscript_value(s[end]) >= 0)
+            power += static_cast<char32_t>(U'0' + superscript_value(s[end++]));
+        s.replace(k, end - k, power);
+        k += power.size() - 1;
+    }
+    return s;
+}
+
+// Whether a line holds only numbers (at least one), separated by spaces.
+bool number_row(std::u32string_view line, std::size_t& count) {
+    count = 0;
+    std::size_t k = 0;
+    while (k < line.size()) {
+        while (k < line.size() && (line[k] == U' ' || line[k] == U'\t')) ++k;
+        if (k >= line.size()) break;
+        if (line[k] == U'-' || line[k] == U'+') ++k;
+        bool digit = false;
+        for (; k < line.size() && (is_ascii_digit(line[k]) || line[k] == U'.'); ++k)
+            if (is_ascii_digit(line[k])) digit = true;
+        if (!digit || (k < line.size() && line[k] != U' ' && line[k] != U'\t')) return false;
+        ++count;
+    }
+    return count > 0;
+}
+
+// A matrix written after "A =" as rows on the lines that follow ("A =\n1
+// 0.1\n0 1") is the bracketed matrix "A = [1 0.1; 0 1]": two or more lines
+// of numbers, each with as many as the first, right after a line that ends
+// in "=".
+std::u32string matrix_lines(std::u32string s) {
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (s[k] != U'=') continue;
+        std::size_t at = k + 1;
+        while (at < s.size() && (s[at] == U' ' || s[at] == U'\t')) ++at;
+        if (at >= s.size() || s[at] != U'\n') continue;
+        std::vector<std::u32string> rows;
+        std::size_t width = 0, end = at;
+        while (end < s.size() && s[end] == U'\n') {
+            const std::size_t next = s.find(U'\n', end + 1);
+            const std::size_t stop = next == npos ? s.size() : next;
+            std::size_t count = 0;
+            const std::u32string line = trimmed(std::u32string_view(s).substr(end + 1, stop - end - 1));
+            if (!number_row(line, count) || (width != 0 && count != width)) break;
+            width = count;
+            rows.push_back(line);
+            end = stop;
+        }
+        if (rows.size() < 2) continue;
+        std::u32string matrix = U" [";
+        for (std::size_t r = 0; r < rows.size(); ++r) matrix += (r > 0 ? U"; " : U"") + rows[r];
+        matrix += U"]\n";
+        s.replace(k + 1, end - k - 1 + (end < s.size() ? 1 : 0), matrix);
+        k += matrix.size();
+    }
+    return s;
+}
+
 }  // namespace
 
 std::u32string plain_notation(std::u32string text) {
     if (text.find(U'{') != npos) text = plain_scripts(text);
     if (text.find(U'\\') != npos) text = plain(text);
+    if (text.find(U'\n') != npos) text = matrix_lines(std::move(text));
     if (text.find(U"I_") != npos) text = identity_subscripts(std::move(text));
+    if (text.find(U'[') != npos || text.find(U'{') != npos) text = grouping_brackets(std::move(text));
+    if (text.find(U')') != npos) text = group_powers(std::move(text));
     return text;
 }
 
