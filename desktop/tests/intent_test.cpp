@@ -3990,6 +3990,26 @@ TEST(ScreenAnswers, WordsOfTheMostNameTheMaximum) {
     });
 }
 
+// A polynomial named by its role or its owner ("characteristic", "my")
+// that its input's meaning lacks sets the one polynomial input whose other
+// words are named; a word of time before the value is none of it. A role
+// word never picks among inputs that are not polynomials.
+TEST(SetClauses, APolynomialNamedByItsRole) {
+    expect_page_plans({
+        {"ctrl_jury_test", "characteristic polynomial is z^2 - z + 0.5", {"set coefficients 1, -1, 0.5"}},
+        {"ctrl_jury_test", "my characteristic polynomial is z^3 - 0.2", {"set coefficients 1, 0, 0, -0.2"}},
+        {"ctrl_jury_test", "the char polynomial is (z-0.5)(z+0.2)", {"set coefficients 1, -0.3, -0.1"}},
+        {"ctrl_jury_test", "the polynomial is now z^2 + 0.1z - 0.2", {"set coefficients 1, 0.1, -0.2"}},
+        {"ctrl_routh_hurwitz", "characteristic polynomial is s^3 + 2s^2 + 3s + 1", {"set coefficients 1, 2, 3, 1"}},
+        {"ctrl_pole_stability", "my characteristic polynomial is s^2 + 4s + 3", {"set den 1, 4, 3"}},
+        {"ctrl_jury_test",
+         "characteristic polynomial is (z+1)/(z-2)",
+         {},
+         {},
+         "coefficients takes the coefficients of one polynomial, not a quotient"},
+    });
+}
+
 // "G1 should be ...", "the polynomial ought to be ...": a wish or a duty
 // before "be" joins the name to its value, for a whole transfer function as
 // for one polynomial; a polynomial typed with superscript powers follows its
