@@ -1678,6 +1678,11 @@ TEST(PageWords, MisspeltCapabilityNames) {
          "scalar Kalman filter; Steady-state discrete Kalman filter gain; Steady-state gain of a scalar Kalman filter; "
          "Steady-state Kalman-Bucy filter gain. Say which one to open, with more of its name."},
         {"", "open the foo bar", {}, {}, "no capability matches \"foo bar\" (try search)"},
+        // Shortened words: a beginning up to one slip, or the first and last
+        // letters kept; never a word under three letters.
+        {"", "pade aprox", {"open control_systems/ctrl_pade"}},
+        {"", "open the pade aproximation", {"open control_systems/ctrl_pade"}},
+        {"", "open pd", {}, {}, "no capability matches \"pd\" (try search)"},
     });
     EXPECT_EQ(close_name_spellings("tabel"), std::vector<std::string>{"table"});
     EXPECT_EQ(close_name_spellings("table"), std::vector<std::string>{});

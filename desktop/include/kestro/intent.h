@@ -450,8 +450,10 @@ ClauseOutcome read_search(WordSpan clause);
 // The words of the capabilities' names (and the form words "table",
 // "array", ...) that a word not among them is a slip of the keyboard for:
 // one letter added, dropped, changed or two swapped ("tabel", "niquist",
-// "bod"), two for a word of eight letters or more. Empty for a word of the
-// names, a small word, a word under three letters or one with no letter.
+// "bod"), two for a word of eight letters or more; when none is, the words
+// it shortens ("eqn" of equation, "aprox" of approximation). Empty for a
+// word of the names, a small word, a word under three letters or one with no
+// letter.
 std::vector<std::string> close_name_spellings(std::string_view word);
 // "open the second result", "take the next reading".
 ClauseOutcome read_choose(WordSpan clause, const ScreenView& view);
