@@ -1678,6 +1678,11 @@ TEST(PageWords, MisspeltCapabilityNames) {
          "scalar Kalman filter; Steady-state discrete Kalman filter gain; Steady-state gain of a scalar Kalman filter; "
          "Steady-state Kalman-Bucy filter gain. Say which one to open, with more of its name."},
         {"", "open the foo bar", {}, {}, "no capability matches \"foo bar\" (try search)"},
+        // Shortened words: a beginning up to one slip, or the first and last
+        // letters kept; never a word under three letters.
+        {"", "pade aprox", {"open control_systems/ctrl_pade"}},
+        {"", "open the pade aproximation", {"open control_systems/ctrl_pade"}},
+        {"", "open pd", {}, {}, "no capability matches \"pd\" (try search)"},
     });
     EXPECT_EQ(close_name_spellings("tabel"), std::vector<std::string>{"table"});
     EXPECT_EQ(close_name_spellings("table"), std::vector<std::string>{});
@@ -3952,6 +3957,55 @@ TEST(SetClauses, OrdinalsMovesAndStartingStates) {
     });
 }
 
+// A move back to a value sets the input named before "back" (or after
+// "return"); "back" alone goes to the worked example's value. Words that
+// name no input (a tab, the home screen, the defaults) are not a setting.
+TEST(SetClauses, MovesBackToAValue) {
+    expect_fire_cases({
+        {"ctrl_kalman_bucy", "V to 4, compute, then V back to 1", {"set V 4", "compute", "set V 1"}},
+        {"ctrl_kalman_bucy", "put V back to 2", {"set V 2"}},
+        {"ctrl_kalman_bucy", "V back at 0.5", {"set V 0.5"}},
+        {"ctrl_kalman_bucy", "return V to 1", {"set V 1"}},
+        {"ctrl_kalman_bucy", "move the measurement noise variance back to 0.3", {"set V 0.3"}},
+        {"ctrl_s_to_z_pole", "bring T back to 200 ms", {"set T 0.2"}},
+        {"ctrl_discrete_step", "k back to 2 please", {"set k 2"}},
+        // Without a value: the worked example's, after any change.
+        {"ctrl_first_order_step", "double tau, compute, then put tau back", {"set tau 10", "compute", "set tau 5"}},
+        {"ctrl_kalman_bucy", "set V to 5, then bring it back", {"set V 5", "set V 1"}},
+        {"ctrl_kalman_bucy", "put V back to its original value", {"set V 1"}},
+        {"ctrl_kalman_bucy", "put back the measurement noise variance", {"set V 1"}},
+        // Bounds and names still hold.
+        {"ctrl_discrete_step", "k back to 900", {}, "k would be 900, but it must be at most 500"},
+        {"ctrl_kalman_bucy", "V back to the old value", {}, "Not understood"},
+        // Must not fire.
+        {"ctrl_lqr", "go back to the inputs", {"tab inputs"}},
+        {"ctrl_lqr", "back to the defaults", {"reset"}},
+        {"ctrl_lqr", "back to the home screen please", {"home"}},
+        {"ctrl_kalman_bucy", "put it back", {"close"}},
+        {"ctrl_kalman_bucy", "bring it back", {}, "Not understood"},
+        {"ctrl_kalman_bucy", "return to the figures", {"tab figures"}},
+    });
+}
+
+// A value asked at a place of a counted input ("at the third sample", "at
+// sample 4") sets that input and says the value from the run there; a place
+// out of the input's bounds refuses, and a place of no counted input (a
+// frequency) or words that name no value are not this question.
+TEST(SetClauses, AValueAskedAtASample) {
+    expect_page_plans({
+        {"ctrl_discrete_step", "output at the third sample?", {"set k 3"}, "The output at sample k is 0.875."},
+        {"ctrl_discrete_step", "what is the output at sample 4?", {"set k 4"}, "The output at sample k is 0.9375."},
+        {"ctrl_discrete_step", "value at the 5th step", {"set k 5"}, "The output at sample k is 0.96875."},
+        {"ctrl_discrete_step", "and the response at the first sample?", {"set k 1"}, "The output at sample k is 0.5."},
+        {"ctrl_discrete_step", "the 5th step", {"set k 5"}},
+        {"ctrl_discrete_step", "output at the 600th sample?", {}, {}, "k would be 600, but it must be at most 500"},
+        // Must not fire: the value on screen, a frequency, a step size.
+        {"ctrl_discrete_step", "what is the output?", {}, "The output at sample k is 0.75."},
+        {"ctrl_bode_point", "set w to 2 rad/s, then what's the phase", {"set w 2"}, "The phase is -153.435 degrees."},
+        {"ctrl_discrete_step", "set the step size to 3", {"set A 3"}},
+    });
+}
+
 // A job said with its verb opens the page that does it, never its reverse;
 // a method named after "with" is the page; a job of too few words, or one
 // about the open page, opens nothing.
@@ -3984,6 +4038,26 @@ TEST(ScreenAnswers, WordsOfTheMostNameTheMaximum) {
         {"ctrl_lead_max_phase", "what is the most phase lead?", {}, "The maximum phase lead is 53.1301 degrees."},
         {"ctrl_lead_max_phase", "what's the largest lead?", {}, "The maximum phase lead is 53.1301 degrees."},
         {"ctrl_stable_gain_range", "what's the largest stable gain?", {}, "The critical gain is 6."},
+    });
+}
+
+// A polynomial named by its role or its owner ("characteristic", "my")
+// that its input's meaning lacks sets the one polynomial input whose other
+// words are named; a word of time before the value is none of it. A role
+// word never picks among inputs that are not polynomials.
+TEST(SetClauses, APolynomialNamedByItsRole) {
+    expect_page_plans({
+        {"ctrl_jury_test", "characteristic polynomial is z^2 - z + 0.5", {"set coefficients 1, -1, 0.5"}},
+        {"ctrl_jury_test", "my characteristic polynomial is z^3 - 0.2", {"set coefficients 1, 0, 0, -0.2"}},
+        {"ctrl_jury_test", "the char polynomial is (z-0.5)(z+0.2)", {"set coefficients 1, -0.3, -0.1"}},
+        {"ctrl_jury_test", "the polynomial is now z^2 + 0.1z - 0.2", {"set coefficients 1, 0.1, -0.2"}},
+        {"ctrl_routh_hurwitz", "characteristic polynomial is s^3 + 2s^2 + 3s + 1", {"set coefficients 1, 2, 3, 1"}},
+        {"ctrl_pole_stability", "my characteristic polynomial is s^2 + 4s + 3", {"set den 1, 4, 3"}},
+        {"ctrl_jury_test",
+         "characteristic polynomial is (z+1)/(z-2)",
+         {},
+         {},
+         "coefficients takes the coefficients of one polynomial, not a quotient"},
     });
 }
 

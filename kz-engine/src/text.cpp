@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <clocale>
@@ -164,6 +165,57 @@ std::string upper_text(std::string_view s) {
     std::string out;
     u.toUTF8String(out);
     return out;
+}
+
+namespace {
+
+template <class Char>
+std::size_t banded_distance(std::basic_string_view<Char> a, std::basic_string_view<Char> b, std::size_t limit,
+                            bool swaps, EditRows& rows) {
+    const std::size_t over = limit + 1;
+    const std::size_t m = b.size();
+    std::vector<std::size_t>& before = rows.before;
+    std::vector<std::size_t>& prev = rows.prev;
+    std::vector<std::size_t>& cur = rows.cur;
+    before.assign(m + 1, over);
+    prev.resize(m + 1);
+    cur.resize(m + 1);
+    for (std::size_t j = 0; j <= m; ++j) prev[j] = std::min(j, over);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        const std::size_t lo = i > limit ? i - limit : 0;
+        const std::size_t hi = std::min(m, i + limit);
+        std::fill(cur.begin(), cur.end(), over);
+        if (lo == 0) cur[0] = std::min(i, over);
+        std::size_t row_best = lo == 0 ? cur[0] : over;
+        for (std::size_t j = std::max<std::size_t>(lo, 1); j <= hi; ++j) {
+            const std::size_t sub = prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            const std::size_t del = prev[j] + 1;
+            const std::size_t ins = cur[j - 1] + 1;
+            std::size_t best = std::min({sub, del, ins, over});
+            if (swaps && i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                best = std::min(best, before[j - 2] + 1);
+            cur[j] = best;
+            row_best = std::min(row_best, cur[j]);
+        }
+        // A swap reaches back one row further, but never below the change
+        // of the row between, so a row past the limit still ends the walk.
+        if (row_best > limit) return over;
+        std::swap(before, prev);
+        std::swap(prev, cur);
+    }
+    return std::min(prev[m], over);
+}
+
+}  // namespace
+
+std::size_t bounded_edit_distance(std::string_view a, std::string_view b, std::size_t limit, bool swaps,
+                                  EditRows& rows) {
+    return banded_distance(a, b, limit, swaps, rows);
+}
+
+std::size_t bounded_edit_distance(std::u32string_view a, std::u32string_view b, std::size_t limit, bool swaps,
+                                  EditRows& rows) {
+    return banded_distance(a, b, limit, swaps, rows);
 }
 
 std::optional<double> parse_float_text(std::string_view text) {

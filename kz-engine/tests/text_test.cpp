@@ -171,6 +171,38 @@ std::string number_words(std::string_view text, std::size_t pos) {
 
 }  // namespace
 
+// The bounded distance is the full distance up to the limit and limit + 1
+// past it, on bytes and on characters alike; a swap of neighbours is one
+// edit only when swaps count, and two swaps far apart are two.
+TEST(TextHelpers, BoundedEditDistance) {
+    struct Case {
+        const char* a;
+        const char* b;
+        std::size_t limit;
+        std::size_t plain;    // without swaps
+        std::size_t swapped;  // with swaps
+    } cases[] = {
+        {"table", "table", 2, 0, 0},     {"", "", 1, 0, 0},
+        {"", "abc", 2, 2 + 1, 2 + 1},    {"", "ab", 2, 2, 2},
+        {"tabel", "table", 2, 2, 1},     {"nicols", "nichols", 1, 1, 1},
+        {"bod", "bode", 1, 1, 1},        {"abcdef", "badcfe", 3, 3 + 1, 3},
+        {"routh", "ruoht", 2, 2 + 1, 2}, {"kitten", "sitting", 2, 2 + 1, 2 + 1},
+        {"kitten", "sitting", 3, 3, 3},  {"ab", "ba", 0, 1, 1},
+    };
+    kz::EditRows rows;
+    for (const Case& c : cases) {
+        EXPECT_EQ(kz::bounded_edit_distance(c.a, c.b, c.limit, false, rows), c.plain) << c.a << " " << c.b;
+        EXPECT_EQ(kz::bounded_edit_distance(c.b, c.a, c.limit, false, rows), c.plain) << c.b << " " << c.a;
+        EXPECT_EQ(kz::bounded_edit_distance(c.a, c.b, c.limit, true, rows), c.swapped) << c.a << " " << c.b;
+        EXPECT_EQ(kz::bounded_edit_distance(c.b, c.a, c.limit, true, rows), c.swapped) << c.b << " " << c.a;
+    }
+    // Characters, not bytes: "Padé" is one change from "Pade", "ωn" one swap
+    // from "nω".
+    EXPECT_EQ(kz::bounded_edit_distance(U"pad\u00e9", U"pade", 1, false, rows), 1u);
+    EXPECT_EQ(kz::bounded_edit_distance(U"\u03c9n", U"n\u03c9", 2, true, rows), 1u);
+    EXPECT_EQ(kz::bounded_edit_distance(U"\u03c9n", U"n\u03c9", 2, false, rows), 2u);
+}
+
 TEST(NumberWords, ReadsWholeNumbersDecimalsAndParts) {
     struct Case {
         const char* text;

@@ -366,6 +366,10 @@ ClauseOutcome read_choice_by_option(WordSpan clause, const ScreenView& view);
 // a whole-number input), "go to sample 10" and "start from [1, 0]" (the
 // initial-state input): settings said as a place to look or to start.
 ClauseOutcome read_said_position(WordSpan clause, const ScreenView& view);
+// "output at the third sample?", "value at the 5th step", "what is the
+// output at sample 4?": a value on screen asked at a place of a counted
+// input sets that input and says the value the page gives there.
+ClauseOutcome read_output_at_position(WordSpan clause, ScreenView& view);
 ClauseOutcome read_spoken_choice(WordSpan clause, const ScreenView& view);
 // "forty five degrees of lead", "settle within 2 s with 5% overshoot max",
 // "same frequency": values said before the input their words name, a
@@ -446,8 +450,10 @@ ClauseOutcome read_search(WordSpan clause);
 // The words of the capabilities' names (and the form words "table",
 // "array", ...) that a word not among them is a slip of the keyboard for:
 // one letter added, dropped, changed or two swapped ("tabel", "niquist",
-// "bod"), two for a word of eight letters or more. Empty for a word of the
-// names, a small word, a word under three letters or one with no letter.
+// "bod"), two for a word of eight letters or more; when none is, the words
+// it shortens ("eqn" of equation, "aprox" of approximation). Empty for a
+// word of the names, a small word, a word under three letters or one with no
+// letter.
 std::vector<std::string> close_name_spellings(std::string_view word);
 // "open the second result", "take the next reading".
 ClauseOutcome read_choose(WordSpan clause, const ScreenView& view);

@@ -49,6 +49,9 @@ ClauseOutcome compute_or_reset(const Clause& clause, StepContext& c) {
 }
 ClauseOutcome tab(const Clause& clause, StepContext& c) { return read_tab(clause, c.view); }
 ClauseOutcome screen_answer(const Clause& clause, StepContext& c) { return answer_from_screen(clause, c.view); }
+ClauseOutcome output_at_position(const Clause& clause, StepContext& c) {
+    return read_output_at_position(clause, c.view);
+}
 ClauseOutcome choose(const Clause& clause, StepContext& c) { return read_choose(clause, c.view); }
 ClauseOutcome share_of_value(const Clause& clause, StepContext& c) { return read_share_of_value(clause, c.view); }
 ClauseOutcome change(const Clause& clause, StepContext& c) { return read_change(clause, c.view); }
@@ -251,42 +254,43 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 35> kClauseSteps = {
-    help,              // 1 help phrases
-    foreign_verbs,     // 2 refusal of foreign verbs
-    recording_step,    // 2a recording, captions, zooms and highlights
-    quit,              // 3 quit phrases
-    home,              // 4 going home
-    navigation,        // 5 showing and hiding the navigation
-    theme,             // 6 light and dark theme
-    about,             // 7 About phrases
-    version,           // 8 the version
-    screenshot,        // 9 screenshots
-    copy,              // 10 copying the answer
-    close,             // 11 closing things, going back
-    compute_or_reset,  // 12 compute and reset
-    tab,               // 13 tabs
-    screen_answer,     // 14 answers from the screen
-    where_settle,      // 15 where a signal settles or crosses an axis
-    choose,            // 16 choosing a result
-    said_polynomial,   // 17 polynomials said in words
-    choice_by_option,  // 17a a choice named by its option alone
-    said_position,     // 17b ordinals, moves to a number, where a response starts
-    share_of_value,    // 18 an input set to a share of its value
-    change,            // 19 changing an input
-    set,               // 20 setting an input
-    said_choice,       // 21 a choice picked by a verb of choosing
-    said_setting,      // 22 values before their names, specifications, kept inputs
-    figure,            // 23 figures
-    scroll,            // 24 scrolling
-    resize,            // 25 resizing the window
-    pause,             // 26 pausing
-    solve_for,         // 27 solving for an input
-    where_find,        // 28 where to find a capability
-    search,            // 29 searching
-    open,              // 30 opening a capability or a model
-    output_by_name,    // 31 an output named by its words alone, with a question mark
-    choice_with,       // 32 a choice and the settings said with it
+constexpr std::array<ClauseStep, 36> kClauseSteps = {
+    help,                // 1 help phrases
+    foreign_verbs,       // 2 refusal of foreign verbs
+    recording_step,      // 2a recording, captions, zooms and highlights
+    quit,                // 3 quit phrases
+    home,                // 4 going home
+    navigation,          // 5 showing and hiding the navigation
+    theme,               // 6 light and dark theme
+    about,               // 7 About phrases
+    version,             // 8 the version
+    screenshot,          // 9 screenshots
+    copy,                // 10 copying the answer
+    close,               // 11 closing things, going back
+    compute_or_reset,    // 12 compute and reset
+    tab,                 // 13 tabs
+    output_at_position,  // 13a a value asked at a sample or another counted place
+    screen_answer,       // 14 answers from the screen
+    where_settle,        // 15 where a signal settles or crosses an axis
+    choose,              // 16 choosing a result
+    said_polynomial,     // 17 polynomials said in words
+    choice_by_option,    // 17a a choice named by its option alone
+    said_position,       // 17b ordinals, moves to a number, where a response starts
+    share_of_value,      // 18 an input set to a share of its value
+    change,              // 19 changing an input
+    set,                 // 20 setting an input
+    said_choice,         // 21 a choice picked by a verb of choosing
+    said_setting,        // 22 values before their names, specifications, kept inputs
+    figure,              // 23 figures
+    scroll,              // 24 scrolling
+    resize,              // 25 resizing the window
+    pause,               // 26 pausing
+    solve_for,           // 27 solving for an input
+    where_find,          // 28 where to find a capability
+    search,              // 29 searching
+    open,                // 30 opening a capability or a model
+    output_by_name,      // 31 an output named by its words alone, with a question mark
+    choice_with,         // 32 a choice and the settings said with it
 };
 
 CommandPlan refuse(std::string sentence) { return CommandPlan{std::move(sentence)}; }

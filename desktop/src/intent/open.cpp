@@ -167,22 +167,6 @@ const std::vector<std::string>& name_vocabulary() {
     return words;
 }
 
-// The edits between two words: letters added, dropped or changed, and two
-// neighbours swapped ("tabel" is one from "table").
-std::size_t spelling_distance(std::string_view a, std::string_view b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1, 0));
-    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i)
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[a.size()][b.size()];
-}
-
 // A name that matched no capability, read again with its slips respelt
 // ("the routh tabel", "the bod plot"): every way of respelling its words to
 // close words of the names is tried; the capability they open when all the
@@ -254,6 +238,30 @@ std::optional<ClauseOutcome> open_respelt(WordSpan name, const std::string& quer
 
 }  // namespace
 
+namespace {
+
+// Whether `word` is a shortening of `known`: its first and last letters kept
+// with letters of it between ("eqn" of equation, "std" of standard), or its
+// beginning up to one slip ("aprox" of approximation), and at least two
+// letters shorter.
+bool shortens(const std::string& word, const std::string& known, kz::EditRows& rows) {
+    if (known.size() < word.size() + 2 || known.size() < 4 || word.front() != known.front()) return false;
+    if (word.back() == known.back()) {
+        std::size_t at = 0;
+        for (char c : known)
+            if (at < word.size() && c == word[at]) ++at;
+        if (at == word.size()) return true;
+    }
+    if (word.size() < 4) return false;
+    for (std::size_t cut = word.size() - 1; cut <= word.size() + 1; ++cut)
+        if (kz::bounded_edit_distance(std::string_view(word), std::string_view(known).substr(0, cut), 1, true, rows) <=
+            1)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 std::vector<std::string> close_name_spellings(std::string_view word) {
     const std::vector<std::string>& vocabulary = name_vocabulary();
     const std::string lower = kz::lower_text(word);
@@ -264,16 +272,20 @@ std::vector<std::string> close_name_spellings(std::string_view word) {
     const std::size_t reach = lower.size() >= 8 ? 2 : 1;
     std::vector<std::string> out;
     std::size_t best = reach + 1;
+    kz::EditRows rows;
     for (const std::string& known : vocabulary) {
         if (known.size() < 3 || is_input_stop_word(known)) continue;
         const std::size_t gap = known.size() > lower.size() ? known.size() - lower.size() : lower.size() - known.size();
         if (gap > reach) continue;
-        const std::size_t d = spelling_distance(lower, known);
+        const std::size_t d = kz::bounded_edit_distance(lower, known, reach, true, rows);
         if (d > reach || d > best) continue;
         if (d < best) out.clear();
         best = d;
         out.push_back(known);
     }
+    if (!out.empty()) return out;
+    for (const std::string& known : vocabulary)
+        if (!is_input_stop_word(known) && shortens(lower, known, rows)) out.push_back(known);
     return out;
 }
 

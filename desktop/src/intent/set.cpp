@@ -419,11 +419,28 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
             for (std::size_t i = 0; i < inputs.size(); ++i)
                 if (inputs[i].symbol == *view.last_set_symbol) return InputMatch{i};
         InputMatch match = match_input(inputs, name);
+        // "my characteristic polynomial is z^2 - z + 0.5": words of the
+        // polynomial's role or owner that the input's meaning lacks leave
+        // the name the input has ("polynomial coefficients in z").
+        if (match.none()) {
+            static constexpr std::array<std::string_view, 5> kRoleWords = {"characteristic", "char", "my", "our",
+                                                                           "this"};
+            Clause plain;
+            for (const CommandWord& w : name)
+                if (!is_one_of(kRoleWords, w.lower)) plain.push_back(w);
+            if (!plain.empty() && plain.size() < name.size()) {
+                const InputMatch retried = match_input(inputs, plain);
+                if (const auto* index = retried.input(); index && is_list_input(inputs[*index])) match = retried;
+            }
+        }
         if (match.none() && !variable.empty() && phrase.size() == 1)
             if (const auto only = polynomial_named_by_letter(inputs, phrase[0], variable)) return InputMatch{*only};
         return match;
     };
     auto value_for = [&](const ScreenInput& input, WordSpan words) -> std::optional<ClauseOutcome> {
+        // "the polynomial is now z^2 + 0.1z - 0.2": a word of time before
+        // the value is none of it.
+        while (!words.empty() && (words[0].lower == "now" || words[0].lower == "instead")) words = words.subspan(1);
         words = value_words(words);
         if (words.empty()) return std::nullopt;
         if (is_list_input(input)) return list_set(input, words, inputs);

@@ -9,6 +9,9 @@
 // checks of values and inputs are theirs.
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "kestro/intent.h"
 #include "kz/text.h"
@@ -197,6 +200,25 @@ Clause setting_of(WordSpan name, WordSpan value) {
     return set;
 }
 
+// The whole-number input the words name ("sample", "order", "number of
+// stages"). A word of a moment in a sequence ("step", "instant", "tick")
+// names the page's one sample index as "sample" does: on a page of a
+// sampled response "the 5th step" counts samples, not the step input.
+const ScreenInput* counted_input(const ScreenView& view, WordSpan name) {
+    const InputMatch match = match_input(view.inputs, name);
+    if (match.input() && view.inputs[*match.input()].type == "integer") return &view.inputs[*match.input()];
+    static constexpr std::array<std::string_view, 6> kMoments = {"step",     "steps", "instant",
+                                                                 "instants", "tick",  "ticks"};
+    if (name.size() != 1 || !is_one_of(kMoments, name[0].lower)) return nullptr;
+    const ScreenInput* sample = nullptr;
+    for (const ScreenInput& in : view.inputs) {
+        if (in.type != "integer" || !in_meaning(in, "sample")) continue;
+        if (sample) return nullptr;
+        sample = &in;
+    }
+    return sample;
+}
+
 // "the third sample", "second order please", "use a third-order
 // approximation": an ordinal before words that name a whole-number input
 // (a count, an order, a sample number) sets it to the ordinal's count.
@@ -216,10 +238,10 @@ ClauseOutcome ordinal_setting(WordSpan clause, const ScreenView& view) {
     while (end > i + ordinal->words && is_one_of(kTrailing, clause[end - 1].lower)) --end;
     for (std::size_t k = i + ordinal->words; k < end; ++k) name.push_back(clause[k]);
     if (name.empty()) return ClauseOutcome::not_mine();
-    const InputMatch match = match_input(view.inputs, name);
-    if (!match.input() || view.inputs[*match.input()].type != "integer") return ClauseOutcome::not_mine();
+    const ScreenInput* input = counted_input(view, name);
+    if (!input) return ClauseOutcome::not_mine();
     const Clause value = words_of_text(std::to_string(ordinal->n));
-    const CommandWord symbol = word_of(view.inputs[*match.input()].symbol);
+    const CommandWord symbol = word_of(input->symbol);
     return read_set(setting_of(WordSpan(&symbol, 1), value), view);
 }
 
@@ -260,13 +282,170 @@ ClauseOutcome start_from_setting(WordSpan clause, const ScreenView& view) {
     return read_set(setting_of(WordSpan(&symbol, 1), rest), view);
 }
 
+// The value the page's worked example gives an input: the page opened
+// afresh shows it. None when no capability page is open or the example
+// leaves the input empty.
+std::optional<std::string> worked_example_value(const ScreenView& view, const ScreenInput& input) {
+    if (!view.capability_ref) return std::nullopt;
+    const std::size_t slash = view.capability_ref->find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    ScreenView fresh;
+    open_in_screen_view(fresh, std::string_view(*view.capability_ref).substr(0, slash),
+                        std::string_view(*view.capability_ref).substr(slash + 1));
+    for (const ScreenInput& in : fresh.inputs) {
+        if (in.symbol != input.symbol || kz::trim_unicode_space(in.value).empty()) continue;
+        if (in.has_unit && !in.unit.empty() && in.unit != input.unit) return in.value + " " + in.unit;
+        return in.value;
+    }
+    return std::nullopt;
+}
+
+// "V back to 1", "put X back to 2", "bring T back at 0.5", "return V to 1":
+// a move back to a value sets the input named before it to that value. Said
+// without a value ("put tau back", "V back to its original value") the input
+// goes back to the worked example's value, and only where that value is
+// known. The name must be an input of the page, so "go back to the inputs"
+// and "back to the home screen" are not this reader's.
+ClauseOutcome back_setting(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 9> kVerbs = {"put", "bring", "move",   "set",   "turn",
+                                                               "get", "take",  "change", "switch"};
+    static constexpr std::array<std::string_view, 5> kTrailing = {"please", "again", "now", "then", "instead"};
+    static constexpr std::array<std::string_view, 8> kExampleWords = {"its",     "the",   "default", "original",
+                                                                      "initial", "value", "worked",  "example"};
+    static constexpr std::array<std::string_view, 4> kExampleNames = {"default", "original", "initial", "worked"};
+    std::size_t end = clause.size();
+    while (end > 0 && is_one_of(kTrailing, clause[end - 1].lower)) --end;
+    const WordSpan said = clause.first(end);
+    std::size_t begin = 0;
+    std::size_t back = said.size();
+    for (std::size_t i = 0; i < said.size(); ++i)
+        if (said[i].lower == "back") {
+            back = i;
+            break;
+        }
+    WordSpan name;
+    WordSpan value;
+    if (back < said.size()) {
+        while (begin < back && is_one_of(kVerbs, said[begin].lower)) ++begin;
+        // "put back V": the name after "back", with no value.
+        if (begin == back) {
+            if (back == 0) return ClauseOutcome::not_mine();
+            name = said.subspan(back + 1);
+        } else {
+            name = said.subspan(begin, back - begin);
+            const WordSpan rest = said.subspan(back + 1);
+            if (!rest.empty()) {
+                if (rest[0].lower != "to" && rest[0].lower != "at") return ClauseOutcome::not_mine();
+                value = rest.subspan(1);
+                if (value.empty()) return ClauseOutcome::not_mine();
+            }
+        }
+    } else if (said.size() >= 4 && said[0].lower == "return") {
+        // "return V to 1": the verb alone says the move back.
+        std::size_t to = 1;
+        while (to < said.size() && said[to].lower != "to") ++to;
+        if (to == 1 || to + 1 >= said.size()) return ClauseOutcome::not_mine();
+        name = said.subspan(1, to - 1);
+        value = said.subspan(to + 1);
+    } else {
+        return ClauseOutcome::not_mine();
+    }
+    if (name.empty()) return ClauseOutcome::not_mine();
+    // "back to its original value": the worked example's value by its name.
+    const bool names_example = !value.empty() && std::all_of(value.begin(), value.end(), [](const CommandWord& w) {
+        return is_one_of(kExampleWords, w.lower);
+    }) && std::any_of(value.begin(), value.end(), [](const CommandWord& w) {
+        return is_one_of(kExampleNames, w.lower);
+    });
+    const ScreenInput* input = nullptr;
+    if (name.size() == 1 && (name[0].lower == "it" || name[0].lower == "that")) {
+        if (!view.last_set_symbol) return ClauseOutcome::not_mine();
+        for (const ScreenInput& in : view.inputs)
+            if (in.symbol == *view.last_set_symbol) input = &in;
+    } else {
+        const InputMatch match = match_input(view.inputs, name);
+        if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
+        if (const auto* index = match.input()) input = &view.inputs[*index];
+    }
+    if (!input) return ClauseOutcome::not_mine();
+    const CommandWord symbol = word_of(input->symbol);
+    if (!value.empty() && !names_example) return read_set(setting_of(WordSpan(&symbol, 1), value), view);
+    const auto example = worked_example_value(view, *input);
+    if (!example)
+        return ClauseOutcome::fail("the worked example gives no value of " + input->symbol +
+                                   " to go back to; say the value (\"set " + input->symbol + " to ...\")");
+    return ClauseOutcome::one(act::Set{input->symbol, *example, std::nullopt});
+}
+
 }  // namespace
 
 ClauseOutcome read_said_position(WordSpan clause, const ScreenView& view) {
     if (clause.empty() || view.inputs.empty()) return ClauseOutcome::not_mine();
     if (ClauseOutcome ordinal = ordinal_setting(clause, view); !ordinal.is_not_mine()) return ordinal;
     if (ClauseOutcome moved = go_to_setting(clause, view); !moved.is_not_mine()) return moved;
+    if (ClauseOutcome back = back_setting(clause, view); !back.is_not_mine()) return back;
     return start_from_setting(clause, view);
+}
+
+ClauseOutcome read_output_at_position(WordSpan clause, ScreenView& view) {
+    static constexpr std::array<std::string_view, 4> kPlaces = {"at", "for", "on", "after"};
+    std::vector<CommandWord> words;
+    for (const CommandWord& w : clause)
+        if (w.lower != "?") words.push_back(w);
+    if (view.view != "capability" || words.size() < 3) return ClauseOutcome::not_mine();
+    std::size_t place = 1;
+    while (place < words.size() && !is_one_of(kPlaces, words[place].lower)) ++place;
+    if (place + 1 >= words.size()) return ClauseOutcome::not_mine();
+    const WordSpan where = WordSpan(words).subspan(place + 1);
+    // The place: an ordinal of a counted input ("the third sample") or its
+    // name and number ("sample 4").
+    std::optional<ClauseOutcome> setting;
+    if (ordinal_at(where, where[0].lower == "the" ? 1 : 0)) {
+        ClauseOutcome ordinal = ordinal_setting(where, view);
+        if (ordinal.is_not_mine()) return ordinal;
+        setting = std::move(ordinal);
+    } else {
+        const std::size_t last = where.size() - 1;
+        const auto number = parse_number_words(where, last);
+        std::size_t name_begin = where[0].lower == "the" ? 1 : 0;
+        if (!number || number->unit || last <= name_begin) return ClauseOutcome::not_mine();
+        const ScreenInput* input = counted_input(view, where.subspan(name_begin, last - name_begin));
+        if (!input) return ClauseOutcome::not_mine();
+        const CommandWord symbol = word_of(input->symbol);
+        setting = read_set(setting_of(WordSpan(&symbol, 1), where.subspan(last)), view);
+    }
+    // The question: the words before the place, asked as "what is ...".
+    std::size_t ask_begin = 0;
+    while (ask_begin < place && (words[ask_begin].lower == "and" || words[ask_begin].lower == "so")) ++ask_begin;
+    Clause question(words.begin() + static_cast<std::ptrdiff_t>(ask_begin),
+                    words.begin() + static_cast<std::ptrdiff_t>(place));
+    static constexpr std::array<std::string_view, 4> kAsking = {"what", "what's", "whats", "how"};
+    if (question.empty()) return ClauseOutcome::not_mine();
+    if (!is_one_of(kAsking, question[0].lower)) {
+        if (question[0].lower != "the") question.insert(question.begin(), word_of("the"));
+        question.insert(question.begin(), {word_of("what"), word_of("is")});
+    }
+    question.push_back(word_of("?"));
+    // Only words that name a value on screen ask for it; the setting is
+    // checked after, so a place out of bounds refuses the question.
+    // A word of any value ("value at the 5th step", "the response at the
+    // first sample") asks what "the answer" names: the page's result.
+    ScreenView now = view;
+    if (!answer_from_screen(question, now).is_result()) {
+        static constexpr std::array<std::string_view, 4> kAnyValue = {"value", "result", "response", "answer"};
+        if (question.size() != 5 || question[2].lower != "the" || !is_one_of(kAnyValue, question[3].lower))
+            return ClauseOutcome::not_mine();
+        question[3] = word_of("answer");
+        now = view;
+        if (!answer_from_screen(question, now).is_result()) return ClauseOutcome::not_mine();
+    }
+    if (!setting->is_result()) return std::move(*setting);
+    ScreenView then = view;
+    for (const Action& action : setting->actions) apply_to_screen_view(then, action);
+    refresh_screen_view(then);
+    ClauseOutcome answer = answer_from_screen(question, then);
+    if (!answer.is_result() || !answer.say) return ClauseOutcome::not_mine();
+    return ClauseOutcome::result(std::move(setting->actions), std::move(answer.say));
 }
 
 ClauseOutcome read_spoken_choice(WordSpan clause, const ScreenView& view) {

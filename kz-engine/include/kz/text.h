@@ -64,6 +64,25 @@ std::string lower_text(std::string_view text);
 // becomes "SS"); ill-formed bytes become U+FFFD.
 std::string upper_text(std::string_view text);
 
+// ---- Edit distance ---------------------------------------------------------------
+
+// The rows an edit distance walks over, kept by a caller that measures one
+// word against many so that the walk allocates once.
+struct EditRows {
+    std::vector<std::size_t> before, prev, cur;
+};
+
+// The edit distance of two words (characters added, dropped or changed, and
+// with `swaps` two neighbours swapped as one edit: "tabel" is one from
+// "table") when it is at most `limit`, else limit + 1. Only the band of
+// cells within `limit` of the diagonal can stay within the limit, and a row
+// whose cells all exceed it ends the walk. The words are bytes (ASCII words)
+// or characters.
+std::size_t bounded_edit_distance(std::string_view a, std::string_view b, std::size_t limit, bool swaps,
+                                  EditRows& rows);
+std::size_t bounded_edit_distance(std::u32string_view a, std::u32string_view b, std::size_t limit, bool swaps,
+                                  EditRows& rows);
+
 // Reads a float text: surrounding white space removed, an optional sign, then
 // inf, infinity or nan in any letter case, or a decimal number of ASCII
 // digits with an optional point and exponent, where an underscore may stand

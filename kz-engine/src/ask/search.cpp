@@ -5,6 +5,7 @@
 
 #include "internal.h"
 #include "kz/ask.h"
+#include "kz/text.h"
 #include "reader.h"
 
 namespace kz {
@@ -18,38 +19,6 @@ constexpr std::size_t kSearchWordLimit = 12;
 constexpr std::size_t kFormLimit = 40;
 constexpr std::size_t kSnippetChars = 160;
 constexpr std::size_t kEditChars = 40;
-
-// The Levenshtein distance of two words when it is at most `limit`, else
-// limit + 1. Only the band of cells within `limit` of the diagonal can stay
-// within the limit, and a row whose cells all exceed it ends the walk. The
-// two rows are the caller's, so a walk over a vocabulary allocates once;
-// the words are characters, or bytes when both are ASCII.
-template <class Char>
-std::size_t bounded_distance(std::basic_string_view<Char> a, std::basic_string_view<Char> b, std::size_t limit,
-                             std::vector<std::size_t>& prev, std::vector<std::size_t>& cur) {
-    const std::size_t over = limit + 1;
-    const std::size_t m = b.size();
-    prev.resize(m + 1);
-    cur.resize(m + 1);
-    for (std::size_t j = 0; j <= m; ++j) prev[j] = std::min(j, over);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        const std::size_t lo = i > limit ? i - limit : 0;
-        const std::size_t hi = std::min(m, i + limit);
-        std::fill(cur.begin(), cur.end(), over);
-        if (lo == 0) cur[0] = std::min(i, over);
-        std::size_t row_best = lo == 0 ? cur[0] : over;
-        for (std::size_t j = std::max<std::size_t>(lo, 1); j <= hi; ++j) {
-            const std::size_t sub = prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            const std::size_t del = prev[j] + 1;
-            const std::size_t ins = cur[j - 1] + 1;
-            cur[j] = std::min({sub, del, ins, over});
-            row_best = std::min(row_best, cur[j]);
-        }
-        if (row_best > limit) return over;
-        std::swap(prev, cur);
-    }
-    return std::min(prev[m], over);
-}
 
 bool is_ascii_text(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
@@ -82,7 +51,7 @@ std::vector<WordForm> word_forms(std::span<const std::string> vocabulary, std::s
     const bool ascii_word = is_ascii_text(word);
     const std::string_view ascii_cut = word.substr(0, std::min(word.size(), kEditChars));
     std::u32string other;
-    std::vector<std::size_t> prev, cur;
+    EditRows rows;
     for (const std::string& v : vocabulary) {
         if (v == word) {
             forms.push_back({v, 1.0f});
@@ -105,10 +74,10 @@ std::vector<WordForm> word_forms(std::span<const std::string> vocabulary, std::s
         if ((vc > wc ? vc - wc : wc - vc) > limit) continue;
         std::size_t d = 0;
         if (ascii) {
-            d = bounded_distance(ascii_cut, std::string_view(v).substr(0, vc), limit, prev, cur);
+            d = bounded_edit_distance(ascii_cut, std::string_view(v).substr(0, vc), limit, false, rows);
         } else {
             other = decode_text(v, kEditChars);
-            d = bounded_distance(cut, std::u32string_view(other), limit, prev, cur);
+            d = bounded_edit_distance(cut, std::u32string_view(other), limit, false, rows);
         }
         if (d == 1) forms.push_back({v, 0.65f});
         if (d == 2 && limit == 2) forms.push_back({v, 0.5f});
