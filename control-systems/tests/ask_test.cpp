@@ -2849,3 +2849,85 @@ TEST(ControlAsk, AResultAskedAfterAColonOfATuningOrConversion) {
     // Without values the tuning rule cannot be told: the reader stops.
     EXPECT_NE(text(ask("ZN PID derivative time?"), "outcome"), "SOLVED");
 }
+
+TEST(ControlAsk, WordsOfTheSettingSayHowTheDataWereGot) {
+    // The experiment, the instrument and the thing tested ("hammer test",
+    // "scope", "chart recorder", "rig") are no word another capability is
+    // asked by; a capability whose own word it is keeps it.
+    const Answered cases[] = {
+        {"Hammer test on the antenna mast, peaks read off the scope: 14 mm on one cycle and 5.5 mm five cycles "
+         "later. Logarithmic decrement per cycle?",
+         "SOLVED", "ctrl_log_decrement", "delta", R"({"x1":14.0,"xn":5.5,"n":5})"},
+        {"Ring-down test on the test rig: the first peak is 8 mm and the peak three cycles later is 2 mm. What is "
+         "the logarithmic decrement?",
+         "SOLVED", "ctrl_log_decrement", "delta", R"({"x1":8.0,"xn":2.0,"n":3})"},
+        {"Chart recorder trace of the furnace loop: the step overshot by 20 %. What damping ratio does that give?",
+         "SOLVED", "ctrl_damping_from_overshoot", "zeta", ""},
+        {"Our lab rig has A = [0 1; -2 -3] and B = [0; 1]. Is it controllable?", "SOLVED", "ctrl_controllability",
+         "controllable", ""},
+        // The setting word is the capability's own, or the experiment that
+        // records the asked response.
+        {"Routh test for s^3 + 2s^2 + 3s + 10: stable?", "SOLVED", "ctrl_routh_hurwitz", "stable", ""},
+        {"Jury test on z^2 - 0.5z + 0.3: is it stable?", "SOLVED", "ctrl_jury_test", "stable", ""},
+        {"step test on G(s) = 4/(2s+1): output at t = 2 s?", "SOLVED", "ctrl_first_order_step", "y", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, PiWrittenAsANumberIsNoController) {
+    // "pi" or "π" where a number stands is the number: a question whose
+    // only link to the field was that word is outside it.
+    for (const char* q : {"Integrate x·sin(x) from 0 to π.", "Integrate sin(x) from 0 to pi.", "What is 2 pi times 50?",
+                          "Evaluate cos(π/3) + 2."}) {
+        const Value r = ask(q);
+        EXPECT_EQ(text(r, "outcome"), "OUT_OF_SCOPE") << q << ": " << text(r, "message");
+    }
+    // The controller: "PI controller", "a PI", "PI settings".
+    const Answered controller[] = {
+        {"PI controller for the plant 2/(5s+1): place the closed-loop poles at zeta = 0.7 and wn = 1 rad/s. What "
+         "Kp?",
+         "SOLVED", "ctrl_pi_pole_placement", "Kp", ""},
+        {"a PI for the first-order plant K = 1, tau = 4 s with closed-loop poles at zeta 0.8 and wn 2 rad/s: Ki?",
+         "SOLVED", "ctrl_pi_pole_placement", "Ki", ""},
+        {"Ziegler-Nichols ultimate gain Ku = 8 and Pu = 2 s, PI settings: Kp?", "SOLVED", "ctrl_zn_ultimate", "Kp",
+         R"({"Ku":8.0,"Pu":2.0,"controller":"PI"})"},
+    };
+    expect_answers(controller);
+}
+
+TEST(ControlAsk, AClaimBesideACompleteReadingIsNoInput) {
+    // A value the writer hoped for, expected, got or read in a source is a
+    // claim to check: it is placed on no input and leaves nothing unread.
+    const Answered claims[] = {
+        {"I picked K = [6 5] for A = [0 1; 2 -1], B = [0; 1], hoping for s^2 + 6s + 8. Did I get it? What "
+         "characteristic polynomial does u = -Kx actually give?",
+         "SOLVED", "ctrl_state_feedback_poles", "char_poly",
+         R"({"A":[[0.0,1.0],[2.0,-1.0]],"B":[0.0,1.0],"K":[6.0,5.0]})"},
+        {"My textbook says the overshoot for zeta = 0.5 is 20 %. What percent overshoot do you get?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"For zeta = 0.6 and wn = 5 rad/s I get a peak time of 0.7 s. What should the peak time be?", "SOLVED",
+         "ctrl_peak_time", "Tp", R"({"zeta":0.6,"wn":5.0})"},
+        {"For A = [0 1; -6 -5] my notes say the eigenvalues are -1 and -6. What are the eigenvalues?", "SOLVED",
+         "ctrl_ss_eigenvalues", "eigenvalues", R"({"A":[[0.0,1.0],[-6.0,-5.0]]})"},
+        {"I get 0.45 for the damping ratio when the overshoot is 20 %. What should it be?", "SOLVED",
+         "ctrl_damping_from_overshoot", "", R"({"OS":0.2})"},
+        // A claimed verdict checked by "Correct?", "Right?", "Is that so?"
+        // asks that verdict.
+        {"For L(s) = 6(s + 1)/((s - 1)(s + 4)) I count one counter-clockwise encirclement of -1 and one open-loop "
+         "pole in the right half plane, so I conclude the closed loop is stable. Correct?",
+         "SOLVED", "ctrl_nyquist", "stable", ""},
+        {"A = [0 1; 0 0], B = [1; 0]: I say the pair is controllable. Right?", "SOLVED", "ctrl_controllability",
+         "controllable", ""},
+        {"Jury test of z^2 - 1.2z + 0.5: my answer is that it is unstable. Is that so?", "SOLVED", "ctrl_jury_test",
+         "stable", ""},
+        // A value said only inside the claim is an input the question gives.
+        {"I expect a damping ratio of 0.5 and wn = 4 rad/s; what peak time should I see?", "SOLVED", "ctrl_peak_time",
+         "Tp", R"({"zeta":0.5,"wn":4.0})"},
+        {"My textbook says the plant is 5/(s+2). What is its DC gain?", "SOLVED", "ctrl_dc_gain", "dc_gain",
+         R"({"num":[5.0],"den":[1.0,2.0]})"},
+    };
+    expect_answers(claims);
+    // The verdict is the loop's, not the writer's count of encirclements.
+    EXPECT_EQ(answer_value(ask("A = [0 1; 0 0], B = [1; 0]: I say the pair is controllable. Right?"), "controllable"),
+              "false");
+}

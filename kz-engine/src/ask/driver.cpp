@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <utility>
@@ -1773,6 +1774,195 @@ std::vector<Token> without_question_label(std::vector<Token> tokens) {
     return tokens;
 }
 
+// A symbol token of one character among `chars`.
+bool one_of_symbols(const Token& t, std::string_view chars) {
+    return t.kind == TokenKind::symbol && t.text.size() == 1 && chars.find(t.text[0]) != std::string_view::npos;
+}
+// "pi" or "π" written where a number stands ("from 0 to π", "2 pi times
+// 50", "pi/2", "= pi") is the number π, no PI controller: it is read as a
+// number, so that a question whose only link to the field was that word
+// is outside it. "PI" in capitals, "a PI", "PI controller" and "PI
+// settings" stay the controller.
+std::vector<Token> read_pi_numbers(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto operator_at = [&](std::size_t k) { return k < n && one_of_symbols(tokens[k], "*/^+-=()"); };
+    const auto number_at = [&](std::size_t k) { return k < n && tokens[k].kind == TokenKind::number; };
+    for (std::size_t k = 0; k < n; ++k) {
+        Token& t = tokens[k];
+        if (t.kind != TokenKind::word || (t.lower != "pi" && t.lower != "π") || t.text == "PI") continue;
+        const bool after = k > 0 && (number_at(k - 1) || operator_at(k - 1));
+        const bool before = k + 1 < n && one_of_symbols(tokens[k + 1], "*/^)");
+        // A bound of a range of numbers: "from 0 to pi", "between -pi and pi".
+        const bool bound = k >= 3 && (tokens[k - 1].lower == "to" || tokens[k - 1].lower == "and") &&
+                           number_at(k - 2) && (tokens[k - 3].lower == "from" || tokens[k - 3].lower == "between");
+        if (!after && !before && !bound) continue;
+        // Written in digits, so that no word list sees the controller's
+        // name in it.
+        t.kind = TokenKind::number;
+        t.value = std::numbers::pi;
+        t.text = t.lower = "3.141592653589793";
+    }
+    return tokens;
+}
+
+// ---- Claims of the writer beside the question ----
+
+// A claim of the writer beside the question ("hoping for s^2 + 6s + 8", "my
+// textbook says the overshoot is 20 %", "I get 0.45", "should be at -1 and
+// -3") states a value of a result to be checked, not an input. The values
+// of a claim are those right after its marker or after a copula ("is",
+// "are", "be", "of", "at") up to a condition that starts another clause
+// ("when the overshoot is 20 %"), with their units and the values joined
+// to them by "and", "or" or ",".
+bool claim_marker_at(std::span<const Token> tokens, std::size_t k, std::size_t& after) {
+    const auto is = [&](std::size_t j, std::string_view w) { return j < tokens.size() && tokens[j].lower == w; };
+    const std::string& w = tokens[k].lower;
+    after = k + 1;
+    if ((w == "hoping" || w == "hoped" || w == "hope") && is(k + 1, "for")) return after = k + 2, true;
+    if (w == "expecting") return true;
+    if (w == "expected" && k > 0 && is(k - 1, "i")) return true;
+    if ((w == "get" || w == "got" || w == "find" || w == "found" || w == "obtain" || w == "obtained") && k > 0 &&
+        is(k - 1, "i"))
+        return true;
+    if (w == "should" && is(k + 1, "be")) return after = k + 2, true;
+    if (w == "supposed" && is(k + 1, "to") && (is(k + 2, "be") || is(k + 2, "give") || is(k + 2, "have")))
+        return after = k + 3, true;
+    // A source's claim: "my textbook says", "my notes say", "the book claims".
+    if ((w == "says" || w == "say" || w == "claims" || w == "gives" || w == "give") && k > 0 &&
+        (is(k - 1, "textbook") || is(k - 1, "book") || is(k - 1, "notes") || is(k - 1, "solution") ||
+         is(k - 1, "teacher") || is(k - 1, "professor") || is(k - 1, "tutor") || is(k - 1, "sheet")))
+        return true;
+    return false;
+}
+
+// The tokens of the question without the values of its claims; the same
+// tokens when it makes none.
+std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    static constexpr std::array<std::string_view, 8> kCopulas = {"is", "are", "was", "were", "be", "of", "at", "about"};
+    static constexpr std::array<std::string_view, 10> kConditions = {"when",  "if",      "with", "given", "where",
+                                                                     "since", "because", "but",  "while", "whereas"};
+    const auto listed = [](auto& list, std::string_view w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    // A token of a written value: a number, a list, an operator or a short
+    // symbol of an expression or a unit ("s^2 + 6s + 8", "0.7 s", "20 %").
+    const auto value_part = [&](std::size_t k) {
+        const Token& t = tokens[k];
+        if (t.kind == TokenKind::number || t.kind == TokenKind::list) return true;
+        if (t.kind == TokenKind::symbol) return !is_sentence_end(t) && t.text != "," && t.text != ":";
+        return char_count(t.text) <= 2 && t.lower != "at" && t.lower != "to" && t.lower != "is" && t.lower != "of" &&
+               t.lower != "or" && t.lower != "in" && t.lower != "i";
+    };
+    const auto starts_value = [&](std::size_t k) {
+        if (k >= n) return false;
+        const Token& t = tokens[k];
+        if (t.kind == TokenKind::number || t.kind == TokenKind::list) return true;
+        return (t.lower == "s" || t.lower == "z" || t.text == "(" || t.text == "-") && k + 1 < n && value_part(k + 1);
+    };
+    std::vector<bool> drop(n, false);
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t after = 0;
+        if (tokens[k].kind != TokenKind::word || !claim_marker_at(tokens, k, after)) continue;
+        for (std::size_t j = after; j < n && !is_sentence_end(tokens[j]) && !listed(kConditions, tokens[j].lower);) {
+            const bool opens = j == after || listed(kCopulas, tokens[j - 1].lower) || tokens[j - 1].lower == "be";
+            if (!opens || !starts_value(j)) {
+                ++j;
+                continue;
+            }
+            // The value and the values joined to it.
+            for (;;) {
+                while (j < n && value_part(j)) drop[j++] = true;
+                const bool joined = j + 1 < n &&
+                                    (tokens[j].lower == "and" || tokens[j].lower == "or" || tokens[j].text == ",") &&
+                                    starts_value(j + 1);
+                if (!joined) break;
+                drop[j++] = true;
+            }
+        }
+    }
+    return kept_tokens(std::move(tokens), drop);
+}
+
+// A closing check of a verdict the writer claims ("... so I conclude the
+// closed loop is stable. Correct?", "I say the pair is controllable.
+// Right?", "Is that so?") asks that verdict. The check is read as the
+// question "is it stable?" of the verdict word the sentence before it
+// says, and that sentence's reasoning from the writer's marker on ("I
+// count one encirclement ...", "so I say it is stable") is left out: it
+// is the claim to be checked, and its counts and negations ("no
+// encirclements") are no values. The tokens stay as they are without
+// such a check.
+std::vector<Token> with_checked_verdict(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    if (n < 3 || tokens[n - 1].text != "?") return tokens;
+    // The closing sentence, without its "?".
+    std::size_t begin = n - 1;
+    while (begin > 0 && !is_sentence_end(tokens[begin - 1])) --begin;
+    if (begin == 0) return tokens;
+    std::string check;
+    for (std::size_t k = begin; k + 1 < n; ++k) check += (check.empty() ? "" : " ") + tokens[k].lower;
+    static constexpr std::array<std::string_view, 12> kChecks = {
+        "correct",       "right",      "is that so",   "is that right", "is that correct", "is this correct",
+        "is this right", "am i right", "is that true", "true",          "am i correct",    "is it correct"};
+    if (std::find(kChecks.begin(), kChecks.end(), check) == kChecks.end()) return tokens;
+    std::size_t claim = begin - 1;
+    while (claim > 0 && !is_sentence_end(tokens[claim - 1])) --claim;
+    static constexpr std::array<std::string_view, 8> kVerdicts = {"stable",         "unstable",   "controllable",
+                                                                  "uncontrollable", "observable", "unobservable",
+                                                                  "stabilizable",   "detectable"};
+    std::optional<std::size_t> verdict;
+    for (std::size_t k = claim; k + 1 < begin; ++k)
+        if (std::find(kVerdicts.begin(), kVerdicts.end(), tokens[k].lower) != kVerdicts.end()) verdict = k;
+    if (!verdict) return tokens;
+    // The writer's reasoning: "I count", "so I conclude", "I say", "my
+    // answer is", "must be".
+    const auto is = [&](std::size_t k, std::string_view w) { return k < n && tokens[k].lower == w; };
+    std::optional<std::size_t> reasoning;
+    for (std::size_t k = claim; k < *verdict && !reasoning; ++k) {
+        if (is(k, "i") && (is(k + 1, "count") || is(k + 1, "counted") || is(k + 1, "conclude") || is(k + 1, "say") ||
+                           is(k + 1, "claim") || is(k + 1, "think") || is(k + 1, "believe") || is(k + 1, "get") ||
+                           is(k + 1, "got") || is(k + 1, "find") || is(k + 1, "found")))
+            reasoning = k > claim && is(k - 1, "so") ? k - 1 : k;
+        else if (is(k, "my") && (is(k + 1, "answer") || is(k + 1, "conclusion") || is(k + 1, "result")))
+            reasoning = k;
+        else if (is(k, "so") && k > claim)
+            reasoning = k;
+    }
+    if (!reasoning) return tokens;
+    const std::string word = tokens[*verdict].lower;
+    std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(*reasoning));
+    // The reasoning ends the sentence: its mark closes what is kept.
+    if (!out.empty() && out.back().text == ",") out.pop_back();
+    out.push_back(made_token(".", TokenKind::symbol, false));
+    append_words(out, "is it " + word, true);
+    out.push_back(made_token("?", TokenKind::symbol, false));
+    return out;
+}
+
+// The question read without its claims: the claimed verdict's check asked
+// as that verdict, and the values of its claims left out. The same tokens
+// when it makes none.
+std::vector<Token> without_claims(const std::vector<Token>& tokens) {
+    return without_claimed_values(with_checked_verdict(tokens));
+}
+
+Value answer_tokens(const Model& model, const CapabilityIndex& index, std::span<const Token> tokens);
+
+bool solved(const Value& record) {
+    const Value* outcome = record.find("outcome");
+    return outcome && outcome->is_string() && outcome->as_string() == "SOLVED";
+}
+
+// The same capability with the same inputs placed.
+bool same_request(const Value& a, const Value& b) {
+    const Value* ka = a.find("capability");
+    const Value* kb = b.find("capability");
+    const Value* ia = a.find("inputs");
+    const Value* ib = b.find("inputs");
+    return ka && kb && ia && ib && json::write(*ka) == json::write(*kb) && json::write(*ia) == json::write(*ib);
+}
+
 Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> given_core,
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
@@ -2345,25 +2535,53 @@ Value ask(const Model& model, std::string_view question) {
     if (decode_text(question, kQuestionCharLimit + 1).size() > kQuestionCharLimit)
         return refusal_record("INVALID_INPUT",
                               "The question is longer than " + std::to_string(kQuestionCharLimit) + " characters.");
-    const std::vector<Token> tokens = read_value_words(without_closing_remarks(
-        without_background_clauses(without_question_label(tokenize_question(question))), model));
+    const std::vector<Token> tokens = read_pi_numbers(read_value_words(without_closing_remarks(
+        without_background_clauses(without_question_label(tokenize_question(question))), model)));
     if (tokens.size() >= kQuestionTokenLimit)
         return refusal_record("INVALID_INPUT", "The question is too long to read.");
     if (tokens.empty())
         return refusal_record("UNRECOGNIZED_FORMAT", "Type a question, e.g. one of the documented examples.");
 
     const std::shared_ptr<const CapabilityIndex> index = capability_index(model);
+    // A question that makes claims is read first without them. That reading
+    // answers when it solves and the question as written does not, or when
+    // both solve the same capability from the same values (the claim's check
+    // then says which result is asked). A claim is never an input, but a
+    // value the question gives only inside a claim ("I expect a damping
+    // ratio of 0.5") leaves the claim-free reading short, and the question
+    // is read as written.
+    const std::vector<Token> claim_free = without_claims(tokens);
+    if (claim_free.size() != tokens.size() ||
+        !std::equal(claim_free.begin(), claim_free.end(), tokens.begin(),
+                    [](const Token& a, const Token& b) { return a.text == b.text; })) {
+        Value freed = answer_tokens(model, *index, claim_free);
+        if (solved(freed)) {
+            Value written = answer_tokens(model, *index, tokens);
+            if (!solved(written) || same_request(freed, written)) return freed;
+            return written;
+        }
+    }
+    return answer_tokens(model, *index, tokens);
+}
+
+namespace {
+
+// The answer record of a question's tokens: the documented questions first,
+// then the readings.
+Value answer_tokens(const Model& model, const CapabilityIndex& index, std::span<const Token> tokens) {
     const auto [start, end] = strip_question_fillers(tokens);
     const std::span<const Token> all(tokens);
     const std::span<const Token> core = all.subspan(start, end - start);
 
     std::vector<FormMatch> matches;
-    for (const DocumentedQuestion& doc : index->documented) {
+    for (const DocumentedQuestion& doc : index.documented) {
         if (auto values = read_documented_form(doc, core)) matches.push_back({&doc, *std::move(values)});
         if (matches.size() >= kDocumentedMatches) break;
     }
     if (!matches.empty()) return form_path(model, matches, core, all);
-    return reader_path(model, *index, core, all);
+    return reader_path(model, index, core, all);
 }
+
+}  // namespace
 
 }  // namespace kz

@@ -58,6 +58,19 @@ bool ordinary_word(std::string_view w) {
     return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
 }
 
+// A word of the setting in which the data were got: the experiment, the
+// instrument, the thing tested or the place ("a hammer test on the mast,
+// read off the scope", "the chart recorder", "the trend on the test
+// rig"). It says how the values were measured, not what is asked, and
+// tells no capability apart; a capability that holds the word ("the Jury
+// test") still counts it as its own.
+bool setting_word(std::string_view w) {
+    static constexpr std::array<std::string_view, 16> kWords = {
+        "test",     "tests",  "scope", "oscilloscope", "trend", "trends", "mast",  "rig",
+        "recorder", "logger", "chart", "bench",        "lab",   "stand",  "trace", "testbed"};
+    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+}
+
 // A word without the ending of its verb or noun form ("prewarped",
 // "prewarping" and "prewarp" are "prewarp"), at least four letters kept.
 std::string_view word_stem(std::string_view w) {
@@ -709,8 +722,9 @@ void CapabilityReader::foreign_words() {
                 if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
                 if (w == "half" && half_of_plane(T_, k)) continue;
                 // A step or bump test is the experiment that records a
-                // step response, no stability test.
-                if (w == "test" && k > 0 && (T_[k - 1].lower == "step" || T_[k - 1].lower == "bump")) continue;
+                // step response, no stability test; the other words of the
+                // setting say how the data were got.
+                if (setting_word(w)) continue;
                 // "bring the state to zero", "the error decays to zero": a
                 // level the signal reaches, no zero of a transfer function.
                 if (w == "zero" && k > 0 && (T_[k - 1].lower == "to" || T_[k - 1].lower == "towards")) continue;
