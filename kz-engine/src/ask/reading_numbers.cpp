@@ -1168,10 +1168,11 @@ bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAf
 // "the outlet temperature rose 8 degC", "pressure went up 25 kPa": a
 // signal's change (a step size, an output change) without a unit of its own
 // is written in the signal's unit, which a level takes; a unit with time in
-// it is a time or a rate ("sampled at 4 Hz"), no level.
+// it is a time or a rate ("sampled at 4 Hz"), no level, and a unit of one
+// letter is too often a symbol of the question ("sin(2t)" is no 2 tonnes).
 bool CapabilityReader::level_change_units(const InputSpec& in, const UnitAfter& u) {
     if (!is_number_type(in) || !signal_change(in)) return false;
-    return u.unit.dim.exps[kDimTime] == Exponent{};
+    return u.unit.dim.exps[kDimTime] == Exponent{} && char_count(trim_unicode_space(u.text)) > 1;
 }
 
 // An input that is the change of a signal: a step size or an output change.
