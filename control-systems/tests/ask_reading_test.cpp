@@ -610,6 +610,10 @@ TEST(ControlReading, ASignedLevelIsTheStepPutInAndAChangeKeepsItsSignalsUnit) {
         const kz::Reading r = read("ctrl_fopdt_smith", c.question);
         EXPECT_EQ(placed_text(r), c.placed) << c.question;
     }
+    // A step size that defaults to a unit step is no measured move: a level
+    // in a signal's unit stays off it.
+    EXPECT_EQ(placed_text(read("ctrl_step_response", "the oven dial moves in steps of 25 degC: how long to bake?")),
+              "");
 }
 
 TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSettles) {

@@ -1170,8 +1170,11 @@ bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAf
 // is written in the signal's unit, which a level takes; a unit with time in
 // it is a time or a rate ("sampled at 4 Hz"), no level, and a unit of one
 // letter is too often a symbol of the question ("sin(2t)" is no 2 tonnes).
+// Only a change a fit is made from, a required one, takes it: a step size
+// that defaults to a unit step is no measured move ("a dial that moves in
+// steps of 25 °C" gives a step response nothing).
 bool CapabilityReader::level_change_units(const InputSpec& in, const UnitAfter& u) {
-    if (!is_number_type(in) || !signal_change(in)) return false;
+    if (!is_number_type(in) || !in.required || !signal_change(in)) return false;
     return u.unit.dim.exps[kDimTime] == Exponent{} && char_count(trim_unicode_space(u.text)) > 1;
 }
 
