@@ -580,6 +580,42 @@ TEST(ControlReading, AMoveFromOneLevelToAnotherIsAChangeOfTheSignalItsClauseName
     }
 }
 
+// A level written with its sign ("+4 %") is the change made to a signal,
+// the step put in; a signal's change takes the signal's own unit as written,
+// but a time is no change of a level. Two signed changes leave the step
+// unsaid, and a signed value after "=" is a named value, not a change.
+TEST(ControlReading, ASignedLevelIsTheStepPutInAndAChangeKeepsItsSignalsUnit) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Bump test: speed +4 %, the level rose 10 % in total; 28.3 % of the change at 1.5 min and 63.2 % at 3.2 "
+         "min. Smith: dead time?",
+         "t28=90.0 t63=192.0 dy=10.0 du=4.0"},
+        {"Controller output -2 %: 28.3 % of the response at 40 s, 63.2 % at 70 s, total output change 6. Smith: "
+         "tau?",
+         "t28=40.0 t63=70.0 dy=6.0 du=-2.0"},
+        {"Valve stepped +10 %, the temperature rose a total of 25 degC; t28 = 12 s and t63 = 30 s. Smith: theta?",
+         "t28=12.0 t63=30.0 dy=25.0 du=10.0"},
+        {"Heater power +20 %; the temperature rose 12 degC in total, 28.3 % of that at 3 min and 63.2 % at 7 min. "
+         "Smith?",
+         "t28=180.0 t63=420.0 dy=12.0 du=20.0"},
+        // Two signed moves: which one is the step is unsaid.
+        {"Smith fit: valve +5 %, then pump speed -3 %; 28.3 % at 2 s and 63.2 % at 5 s.", "t28=2.0 t63=5.0"},
+        // A signed value named by "=" and a time are no level's change.
+        {"Smith fit: t28 = 2 s, t63 = 5 s, du = -3, dy = 6.", "t28=2.0 t63=5.0 dy=6.0 du=-3.0"},
+        {"Smith fit: the output moved +30 s later; 28.3 % at 2 s and 63.2 % at 5 s, dy = 6.", "t28=2.0 t63=5.0 dy=6.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_fopdt_smith", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+    // A step size that defaults to a unit step is no measured move: a level
+    // in a signal's unit stays off it.
+    EXPECT_EQ(placed_text(read("ctrl_step_response", "the oven dial moves in steps of 25 degC: how long to bake?")),
+              "");
+}
+
 TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSettles) {
     struct Case {
         const char* key;

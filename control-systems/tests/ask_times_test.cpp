@@ -108,6 +108,31 @@ TEST(ControlTimes, TheRateADiscretizationIsWrittenAtIsItsSamplingRate) {
     });
 }
 
+// A frequency the words say a discrete equivalent is made to agree at
+// ("match ... exactly at 8 Hz") is the prewarping frequency, and a rate
+// after "at" in a question that discretizes is then the sampling rate, even
+// where a frequency input could take it. A rate named by no such words stays
+// where it was read before.
+TEST(ControlTimes, AFrequencyToMatchAtIsThePrewarpingOneBesideTheSamplingRate) {
+    check({
+        {"ctrl_tustin_prewarp",
+         "the lag 20/(s + 20) implemented digitally at 100 Hz should match the analogue response exactly at 8 Hz; "
+         "Tustin with prewarping",
+         "num=[20.0] den=[1.0,20.0] T=0.01 w=50.26548245743669", 0},
+        {"ctrl_tustin_prewarp", "Tustin with prewarping of 5/(s + 5), sampled at 50 Hz, matched at 3 Hz",
+         "num=[5.0] den=[1.0,5.0] T=0.02 w=18.84955592153876", 0},
+        {"ctrl_tustin_prewarp",
+         "bilinear with prewarp of 10/(s + 10) clocked at 200 Hz; it has to agree with the analogue one at 40 rad/s",
+         "num=[10.0] den=[1.0,10.0] T=0.005 w=40.0", 0},
+        // The clause of the rate is read back over its words only: "exact"
+        // in the clause before says nothing of "running at 20 Hz".
+        {"ctrl_tustin_prewarp", "Bilinear transform with prewarping, exact at 2 Hz, of 1/(s + 2) running at 20 Hz",
+         "num=[1.0] den=[1.0,2.0] T=0.05 w=12.566370614359172", 0},
+        // A frequency to match is no sampling rate of a plain Tustin map.
+        {"ctrl_tustin", "Tustin of 1/(s + 3) matched at 5 Hz", "num=[1.0] den=[1.0,3.0]", 1},
+    });
+}
+
 TEST(ControlTimes, TheTimeAfterAfterAndThePeriodAfterEvery) {
     check({
         {"ctrl_fopdt_step",

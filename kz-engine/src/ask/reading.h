@@ -328,6 +328,8 @@ private:
     bool settling_band_said(std::size_t p);
     std::vector<ContextWord> phrase_before(std::size_t p) const;
     bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u);
+    bool level_change_units(const InputSpec& in, const UnitAfter& u);
+    bool signal_change(const InputSpec& in) const;
     bool gain_units(const InputSpec& in, const UnitAfter& u);
     const std::optional<InputUnit>& unit_of(const InputSpec& in);
     bool lone_number_fits(const StatedNumber& s, const InputSpec& in);
@@ -337,6 +339,7 @@ private:
     bool rate_for_period(const StatedNumber& s, const InputSpec& in);
     bool rate_of_running(const StatedNumber& s) const;
     bool rate_of_discretization(const StatedNumber& s) const;
+    bool frequency_to_match(std::size_t p) const;
     bool evaluation_time(const InputSpec& in);
     bool response_at_time(const StatedNumber& s) const;
     bool time_after_step(const StatedNumber& s) const;

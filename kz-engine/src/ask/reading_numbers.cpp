@@ -260,6 +260,9 @@ void CapabilityReader::stated_numbers() {
         s.context = value_context_words(T_, p, skip);
         // "every 10 ms" states a period.
         if (p > 0 && T_[p - 1].lower == "every") s.context.push_back({"period", 1.0f});
+        // "to match the analogue response exactly at 8 Hz": the frequency a
+        // discrete equivalent is made to agree at is its prewarping frequency.
+        if (s.unit && frequency_to_match(p)) s.context.push_back({"prewarping", 1.5f});
         // A number's unit is no word of the question's request.
         for (std::size_t k = p + 1; k <= p + skip && k < n; ++k) used_[k] = true;
         numbers.push_back(std::move(s));
@@ -332,7 +335,8 @@ void CapabilityReader::stated_numbers() {
         // "sampled at 50 Hz": the rate's own words say whose period it is.
         // "the loop runs at 2 kHz": a rate said as the one a controller
         // runs at is its sampling rate, even where a frequency input takes it.
-        const bool running = rate_of_running(s) && std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec* in) {
+        const bool running = (rate_of_running(s) || rate_of_discretization(s)) &&
+                             std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec* in) {
                                  return !unit_fits(*in, s.unit) && rate_for_period(s, *in);
                              });
         const bool rate_named =
@@ -941,6 +945,32 @@ void CapabilityReader::step_changes() {
         slot = change;
         for (std::size_t j = first; j <= second + unit_count(second); ++j) tokens.push_back(j);
     }
+    // "speed +4 %", "controller output -2 %", "valve stepped +10 %": a level
+    // written with its sign and a unit, named by no "=", is a change made to
+    // a signal; the one such change of a question is the step put in.
+    if (du && !input_change && !placed_.contains(du->symbol)) {
+        std::optional<std::size_t> signed_change;
+        for (std::size_t v = 1; v < n; ++v) {
+            if (!level_at(v) || !(T_[v].text.starts_with('+') || T_[v].text.starts_with('-')) || !unit_count(v))
+                continue;
+            // "+30 s later" moves a moment, not a level.
+            if (const std::optional<UnitAfter> u = stated_unit_after(T_, v);
+                u && !percent_after(v) && u->unit.dim.exps[kDimTime] != Exponent{})
+                continue;
+            const std::string& before = T_[v - 1].text;
+            if (before == "=" || before == ":" || T_[v - 1].kind != TokenKind::word) continue;
+            if (signed_change) {
+                signed_change.reset();
+                break;
+            }
+            signed_change = v;
+        }
+        if (signed_change && T_[*signed_change].value != 0.0) {
+            input_change = T_[*signed_change].value;
+            for (std::size_t j = *signed_change; j <= *signed_change + unit_count(*signed_change); ++j)
+                input_tokens.push_back(j);
+        }
+    }
     const auto consume = [&](const std::vector<std::size_t>& tokens) {
         for (std::size_t j : tokens) used_[j] = true;
     };
@@ -1131,7 +1161,27 @@ bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAf
     if (const auto dim = kind_dimension(in)) return u && u->unit.dim == *dim;
     if (!u || zero_dimension(u->unit.dim) || gain_units(in, *u)) return true;
     const InputSpec& source = unit_source(in);
+    if (!unit_of(source) && level_change_units(in, *u)) return true;
     return unit_of(source) && convert_stated_unit(1.0, u->text, source, model_.kinds).ok();
+}
+
+// "the outlet temperature rose 8 degC", "pressure went up 25 kPa": a
+// signal's change (a step size, an output change) without a unit of its own
+// is written in the signal's unit, which a level takes; a unit with time in
+// it is a time or a rate ("sampled at 4 Hz"), no level, and a unit of one
+// letter is too often a symbol of the question ("sin(2t)" is no 2 tonnes).
+// Only a change a fit is made from, a required one, takes it: a step size
+// that defaults to a unit step is no measured move ("a dial that moves in
+// steps of 25 °C" gives a step response nothing).
+bool CapabilityReader::level_change_units(const InputSpec& in, const UnitAfter& u) {
+    if (!is_number_type(in) || !in.required || !signal_change(in)) return false;
+    return u.unit.dim.exps[kDimTime] == Exponent{} && char_count(trim_unicode_space(u.text)) > 1;
+}
+
+// An input that is the change of a signal: a step size or an output change.
+bool CapabilityReader::signal_change(const InputSpec& in) const {
+    const std::string meaning = lower_case(in.meaning);
+    return meaning.find("step size") != std::string::npos || meaning.find("output change") != std::string::npos;
 }
 
 // "a gain of 2.5 degC/%", "K = 0.8 mm/V": a plant's gain written in its
@@ -1212,9 +1262,7 @@ InputValue CapabilityReader::stated_value(const StatedNumber& s, const InputSpec
     // percent is its number of percent, the unit a process gain is written
     // per ("a 5 % valve step moved the level 8 %" is 5 and 8, a gain of 1.6).
     const std::string meaning = lower_case(in.meaning);
-    const bool signal_change =
-        meaning.find("step size") != std::string::npos || meaning.find("output change") != std::string::npos;
-    if (s.percent && meaning.find("percent") == std::string::npos && !signal_change)
+    if (s.percent && meaning.find("percent") == std::string::npos && !signal_change(in))
         return InputValue::number(t.value / 100.0);
     if (in.type == "integer") return InputValue::integer(saturating_int(t.value));
     return InputValue::number(t.value);
@@ -1285,7 +1333,23 @@ bool CapabilityReader::rate_of_discretization(const StatedNumber& s) const {
         for (std::string_view w : other)
             if (T_[k].lower.starts_with(w)) return false;
     }
-    return true;
+    return !frequency_to_match(p);
+}
+
+// "to match the analogue response exactly at 8 Hz", "matched at 3 Hz",
+// "agree with the analogue one at 40 rad/s": a frequency after "at" that
+// the words of its clause say a response is made to agree at. The clause
+// is read back over its words only, so a rate in another clause ("running
+// at 20 Hz, exact at 2 Hz") keeps its own reading.
+bool CapabilityReader::frequency_to_match(std::size_t p) const {
+    if (p < 2 || T_[p - 1].lower != "at") return false;
+    static constexpr std::string_view agree[] = {"match",  "matches", "matched", "matching", "agree",
+                                                 "agrees", "exact",   "exactly", "coincide"};
+    for (std::size_t k = p - 1; k-- > 0 && k + 8 > p;) {
+        if (T_[k].kind != TokenKind::word) return false;
+        if (std::find(std::begin(agree), std::end(agree), T_[k].lower) != std::end(agree)) return true;
+    }
+    return false;
 }
 
 // "the loop runs at 2 kHz", "it will execute at 500 Hz", "a 1 kHz loop":
