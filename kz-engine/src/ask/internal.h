@@ -55,6 +55,8 @@ std::string encode_text(std::u32string_view chars);
 // Typeset notation ("\frac{3}{s+1}", a bmatrix, "\zeta", "Q = I_2" beside a
 // matrix) rewritten as the plain text the reader reads.
 std::u32string plain_notation(std::u32string text);
+// The digit a superscript character writes ("²" 2), or -1.
+int superscript_digit(char32_t c);
 // The text with every ill-formed byte replaced by U+FFFD.
 std::string valid_text(std::string_view text);
 

@@ -255,17 +255,6 @@ std::u32string identity_subscripts(std::u32string s) {
     return s;
 }
 
-// The digit a superscript character writes, or -1.
-int superscript_value(char32_t c) {
-    switch (c) {
-    case 0x2070: return 0;
-    case 0x00B9: return 1;
-    case 0x00B2: return 2;
-    case 0x00B3: return 3;
-    default: return c >= 0x2074 && c <= 0x2079 ? static_cast<int>(c - 0x2070) : -1;
-    }
-}
-
 // The position of the bracket closing the one at s[open] (of the same
 // kind, with any other brackets between), or npos.
 std::size_t closing_of(std::u32string_view s, std::size_t open) {
@@ -290,7 +279,7 @@ bool groups_polynomial(std::u32string_view inside) {
     char32_t before_space = 0;  // the last character before a run of spaces
     bool spaced = false;
     const auto operand_end = [](char32_t c) {
-        return is_ascii_digit(c) || c == U's' || c == U'z' || c == U')' || c == U'.' || superscript_value(c) >= 0;
+        return is_ascii_digit(c) || c == U's' || c == U'z' || c == U')' || c == U'.' || superscript_digit(c) >= 0;
     };
     const auto operand_start = [](char32_t c) {
         return is_ascii_digit(c) || c == U's' || c == U'z' || c == U'(' || c == U'.';
@@ -313,7 +302,7 @@ bool groups_polynomial(std::u32string_view inside) {
             operation = true;
             continue;
         }
-        if (is_ascii_digit(c) || c == U'.' || superscript_value(c) >= 0) continue;
+        if (is_ascii_digit(c) || c == U'.' || superscript_digit(c) >= 0) continue;
         return false;
     }
     return variable != 0 && operation;
@@ -347,11 +336,11 @@ std::u32string grouping_brackets(std::u32string s) {
 // after a group as after a variable.
 std::u32string group_powers(std::u32string s) {
     for (std::size_t k = 1; k < s.size(); ++k) {
-        if (s[k - 1] != U')' || superscript_value(s[k]) < 0) continue;
+        if (s[k - 1] != U')' || superscript_digit(s[k]) < 0) continue;
         std::u32string power = U"^";
         std::size_t end = k;
-        while (end < s.size() && superscript_value(s[end]) >= 0)
-            power += static_cast<char32_t>(U'0' + superscript_value(s[end++]));
+        while (end < s.size() && superscript_digit(s[end]) >= 0)
+            power += static_cast<char32_t>(U'0' + superscript_digit(s[end++]));
         s.replace(k, end - k, power);
         k += power.size() - 1;
     }
@@ -408,6 +397,16 @@ std::u32string matrix_lines(std::u32string s) {
 }
 
 }  // namespace
+
+int superscript_digit(char32_t c) {
+    switch (c) {
+    case 0x2070: return 0;
+    case 0x00B9: return 1;
+    case 0x00B2: return 2;
+    case 0x00B3: return 3;
+    default: return c >= 0x2074 && c <= 0x2079 ? static_cast<int>(c - 0x2070) : -1;
+    }
+}
 
 std::u32string plain_notation(std::u32string text) {
     if (text.find(U'{') != npos) text = plain_scripts(text);

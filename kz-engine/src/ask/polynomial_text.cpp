@@ -36,17 +36,6 @@ struct PolyToken {
     char op = 0;       // + - * / ^ ( ) =
 };
 
-// The digit of a superscript character, or -1.
-int superscript_digit(char32_t c) {
-    switch (c) {
-    case 0x2070: return 0;
-    case 0x00B9: return 1;
-    case 0x00B2: return 2;
-    case 0x00B3: return 3;
-    default: return c >= 0x2074 && c <= 0x2079 ? static_cast<int>(c - 0x2070) : -1;
-    }
-}
-
 // The tokens of the text, or nothing for a character no polynomial holds.
 std::optional<std::vector<PolyToken>> poly_tokens(std::u32string_view s) {
     std::vector<PolyToken> out;
