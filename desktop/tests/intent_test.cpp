@@ -4180,6 +4180,14 @@ TEST(OpenClauses, AJobInMindOpensTheCapabilityThatDoesIt) {
     const CommandPlan placing = interpret_command("I want to place poles with state feedback", computed_report(""));
     ASSERT_TRUE(placing.refused());
     EXPECT_NE(placing.refusal()->find("Ackermann"), std::string::npos) << *placing.refusal();
+    // "controllable" is no word of "continuous", nor "know whether" one of
+    // the page that tells whether P is positive definite.
+    const CommandPlan pair =
+        interpret_command("I have A and B and want to know whether the pair is controllable", computed_report(""));
+    if (!pair.refused()) {
+        for (const std::string& line : plan_texts(pair.plan()->actions))
+            EXPECT_TRUE(line == "open control_systems/ctrl_controllability" || !line.starts_with("open ")) << line;
+    }
     // Not jobs: a value, a question, a change of the open page, no words of a capability.
     for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
              {"", "I have a state matrix of 2 by 2 and want its eigenvalues"},

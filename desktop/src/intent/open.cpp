@@ -393,11 +393,20 @@ constexpr std::array<std::string_view, 13> kDescriptionFillers = {"that", "which
 // Whether a stem of a description is one of the capability's words: the
 // same stem, or the same first four letters where one of them is longer
 // ("placing" and "placement", "place" and "placement"; "plant" is no
-// "plane").
+// "plane"). Words that begin as many English words do ("con", "com",
+// "dis", "int" ...) need five letters alike: "controllable" is no
+// "continuous", "compute" no "compensator".
 bool describes(const std::vector<std::string>& words, const std::string& stem) {
+    static constexpr std::array<std::string_view, 12> kCommonStarts = {"con", "com", "pro", "pre", "dis", "int",
+                                                                       "tra", "res", "per", "dec", "des", "det"};
     return std::any_of(words.begin(), words.end(), [&](const std::string& w) {
-        return w == stem || (w.size() >= 4 && stem.size() >= 4 && std::max(w.size(), stem.size()) >= 6 &&
-                             w.compare(0, 4, stem, 0, 4) == 0);
+        if (w == stem) return true;
+        if (w.size() < 4 || stem.size() < 4 || std::max(w.size(), stem.size()) < 6) return false;
+        std::size_t alike = 0;
+        while (alike < w.size() && alike < stem.size() && w[alike] == stem[alike]) ++alike;
+        if (alike < 4) return false;
+        return alike >= 5 || std::none_of(kCommonStarts.begin(), kCommonStarts.end(),
+                                          [&](std::string_view start) { return w.starts_with(start); });
     });
 }
 
@@ -808,9 +817,10 @@ std::optional<ClauseOutcome> read_job(WordSpan words) {
         "want", "wanted", "need", "needed", "like", "would", "have", "got", "measured", "recorded", "know"};
     static constexpr std::array<std::string_view, 5> kHaving = {"have", "got", "measured", "recorded", "know"};
     static constexpr std::array<std::string_view, 4> kWishing = {"want", "need", "like", "would"};
-    static constexpr std::array<std::string_view, 19> kJobFillers = {
-        "i",   "we",   "i've", "we've", "i'd",    "want", "need",   "like", "would", "my",
-        "our", "some", "it",   "its",   "please", "pls",  "thanks", "so",   "now"};
+    // "want to know whether": the words of asking say nothing of the page.
+    static constexpr std::array<std::string_view, 21> kJobFillers = {
+        "i",    "we", "i've", "we've",  "i'd", "want",   "need", "like", "would", "my",     "our",
+        "some", "it", "its",  "please", "pls", "thanks", "so",   "now",  "know",  "whether"};
     if (words.size() < 3) return std::nullopt;
     for (const CommandWord& w : words)
         if (w.lower == "?" || w.lower == "=" || w.lower == "then" ||
