@@ -248,6 +248,9 @@ void open_in_screen_view(ScreenView& view, std::string_view model, std::string_v
 // When the picture is dirty, reruns its capability with its inputs and takes
 // the answer and the figure titles of the new run.
 void refresh_screen_view(ScreenView& view);
+// The input this command set last ("make it 5"), when the page still has it;
+// null when nothing was set or the page has no input of that symbol.
+const ScreenInput* last_set_input(const ScreenView& view);
 
 // ---- Input matching ------------------------------------------------------------------------
 

@@ -311,10 +311,8 @@ std::variant<const ScreenInput*, ClauseOutcome> changed_input(WordSpan clause, c
     const bool it_words = std::any_of(clause.begin(), clause.end(),
                                       [](const CommandWord& cw) { return cw.lower == "it" || cw.lower == "that"; });
     if (view.last_set_symbol && (input_words.empty() || it_words)) {
-        const auto last = std::find_if(inputs.begin(), inputs.end(),
-                                       [&](const ScreenInput& in) { return in.symbol == *view.last_set_symbol; });
-        if (last == inputs.end()) return ClauseOutcome::not_mine();
-        return &*last;
+        if (const ScreenInput* last = last_set_input(view)) return last;
+        return ClauseOutcome::not_mine();
     }
     // "make it smaller" with a figure enlarged and no input named closes the figure.
     if (it_words && input_words.empty() && !parts.amount && view.enlarged_figure && w.down)

@@ -276,4 +276,11 @@ void apply_to_screen_view(ScreenView& view, const Action& action) {
     }
 }
 
+const ScreenInput* last_set_input(const ScreenView& view) {
+    if (!view.last_set_symbol) return nullptr;
+    for (const ScreenInput& in : view.inputs)
+        if (in.symbol == *view.last_set_symbol) return &in;
+    return nullptr;
+}
+
 }  // namespace kestro

@@ -415,9 +415,9 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
         Clause name;
         for (const CommandWord& w : phrase)
             if (is_name_word(w, inputs)) name.push_back(w);
-        if (is_pronoun(name) && view.last_set_symbol)
-            for (std::size_t i = 0; i < inputs.size(); ++i)
-                if (inputs[i].symbol == *view.last_set_symbol) return InputMatch{i};
+        if (is_pronoun(name))
+            if (const ScreenInput* last = last_set_input(view))
+                return InputMatch{static_cast<std::size_t>(last - inputs.data())};
         InputMatch match = match_input(inputs, name);
         // "my characteristic polynomial is z^2 - z + 0.5": words of the
         // polynomial's role or owner that the input's meaning lacks leave
@@ -1019,11 +1019,7 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
         }
 
         // The input that the last setting of this command named.
-        const auto last = view.last_set_symbol
-                              ? std::find_if(inputs.begin(), inputs.end(),
-                                             [&](const ScreenInput& in) { return in.symbol == *view.last_set_symbol; })
-                              : inputs.end();
-        if (last != inputs.end()) {
+        if (const ScreenInput* last = last_set_input(view)) {
             if (name.empty() && !verb) return ClauseOutcome::not_mine();
             return checked_set(view, *last, *number);
         }

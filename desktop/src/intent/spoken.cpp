@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kestro/data.h"
 #include "kestro/intent.h"
 #include "kz/text.h"
 
@@ -286,16 +287,15 @@ ClauseOutcome start_from_setting(WordSpan clause, const ScreenView& view) {
 // afresh shows it. None when no capability page is open or the example
 // leaves the input empty.
 std::optional<std::string> worked_example_value(const ScreenView& view, const ScreenInput& input) {
-    if (!view.capability_ref) return std::nullopt;
-    const std::size_t slash = view.capability_ref->find('/');
-    if (slash == std::string::npos) return std::nullopt;
-    ScreenView fresh;
-    open_in_screen_view(fresh, std::string_view(*view.capability_ref).substr(0, slash),
-                        std::string_view(*view.capability_ref).substr(slash + 1));
-    for (const ScreenInput& in : fresh.inputs) {
-        if (in.symbol != input.symbol || kz::trim_unicode_space(in.value).empty()) continue;
-        if (in.has_unit && !in.unit.empty() && in.unit != input.unit) return in.value + " " + in.unit;
-        return in.value;
+    constexpr std::string_view kControlPrefix = "control_systems/";
+    if (!view.capability_ref || !view.capability_ref->starts_with(kControlPrefix)) return std::nullopt;
+    const auto page = load_capability_page(std::string_view(*view.capability_ref).substr(kControlPrefix.size()));
+    if (!page) return std::nullopt;
+    for (const PageInput& in : page->inputs) {
+        if (in.symbol != input.symbol || kz::trim_unicode_space(in.example_value).empty()) continue;
+        if (input.has_unit && !in.example_unit.empty() && in.example_unit != input.unit)
+            return in.example_value + " " + in.example_unit;
+        return in.example_value;
     }
     return std::nullopt;
 }
@@ -359,9 +359,7 @@ ClauseOutcome back_setting(WordSpan clause, const ScreenView& view) {
     });
     const ScreenInput* input = nullptr;
     if (name.size() == 1 && (name[0].lower == "it" || name[0].lower == "that")) {
-        if (!view.last_set_symbol) return ClauseOutcome::not_mine();
-        for (const ScreenInput& in : view.inputs)
-            if (in.symbol == *view.last_set_symbol) input = &in;
+        input = last_set_input(view);
     } else {
         const InputMatch match = match_input(view.inputs, name);
         if (const auto* error = match.error()) return ClauseOutcome::fail(*error);
