@@ -11,6 +11,7 @@
 // and reruns it for its figures. Run by hand; not a test.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -230,6 +231,27 @@ bool says_wrong_value(const CorpusEntry& e, const std::optional<std::string>& sa
     });
 }
 
+// Two plan lines say the same thing when their texts match, or when both set
+// the same input to one number written two ways ("set R 1e-3", "set R 0.001").
+bool same_line(const std::string& got, const std::string& expected) {
+    if (got == expected) return true;
+    if (!got.starts_with("set ") || !expected.starts_with("set ")) return false;
+    const std::size_t a = got.find(' ', 4), b = expected.find(' ', 4);
+    if (a == std::string::npos || b == std::string::npos || got.compare(0, a, expected, 0, b) != 0) return false;
+    auto number = [](std::string_view text) -> std::optional<double> {
+        double v = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+        return v;
+    };
+    const auto x = number(std::string_view(got).substr(a + 1)), y = number(std::string_view(expected).substr(b + 1));
+    return x && y && *x == *y;
+}
+
+bool same_plan(const std::vector<std::string>& got, const std::vector<std::string>& expected) {
+    return got.size() == expected.size() && std::equal(got.begin(), got.end(), expected.begin(), same_line);
+}
+
 // Plans every command of one part of the corpus; lists the misses when asked.
 Tally run_corpus(std::span<const CorpusEntry> corpus, bool held_out, bool list_misses,
                  std::map<std::string, kz::json::Value>& reports) {
@@ -250,12 +272,13 @@ Tally run_corpus(std::span<const CorpusEntry> corpus, bool held_out, bool list_m
         if (e.refuse) {
             right = got.refused();
         } else {
-            right = !got.refused() && lines == e.plan && (!e.say || say == e.say);
+            right = !got.refused() && same_plan(lines, e.plan) && (!e.say || say == e.say);
         }
         // A value nobody said: a planned setting the expected plan does not hold.
         bool wrong_value = false;
         for (const std::string& line : lines)
-            if (line.starts_with("set ") && std::find(e.plan.begin(), e.plan.end(), line) == e.plan.end())
+            if (line.starts_with("set ") &&
+                std::none_of(e.plan.begin(), e.plan.end(), [&](const std::string& x) { return same_line(line, x); }))
                 wrong_value = true;
         const bool wrong_saying = says_wrong_value(e, say);
         tally.right += right ? 1 : 0;
