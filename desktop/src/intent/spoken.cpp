@@ -417,9 +417,8 @@ ClauseOutcome read_output_at_position(WordSpan clause, ScreenView& view) {
     while (ask_begin < place && (words[ask_begin].lower == "and" || words[ask_begin].lower == "so")) ++ask_begin;
     Clause question(words.begin() + static_cast<std::ptrdiff_t>(ask_begin),
                     words.begin() + static_cast<std::ptrdiff_t>(place));
-    static constexpr std::array<std::string_view, 4> kAsking = {"what", "what's", "whats", "how"};
     if (question.empty()) return ClauseOutcome::not_mine();
-    if (!is_one_of(kAsking, question[0].lower)) {
+    if (!is_one_of(kValueAskingWords, question[0].lower)) {
         if (question[0].lower != "the") question.insert(question.begin(), word_of("the"));
         question.insert(question.begin(), {word_of("what"), word_of("is")});
     }
@@ -597,9 +596,8 @@ ClauseOutcome kept_input(WordSpan clause, const ScreenView& view) {
                                                                   "stays",     "remains",   "is"};
         // A question ("is Ki the same?", "does tau stay unchanged") is no
         // wish to keep it.
-        static constexpr std::array<std::string_view, 13> kAsking = {
-            "is", "are", "was", "were", "does", "did", "will", "would", "can", "could", "should", "what", "which"};
-        if (!is_one_of(kLast, clause.back().lower) || is_one_of(kAsking, head)) return ClauseOutcome::not_mine();
+        if (!is_one_of(kLast, clause.back().lower) || is_one_of(kQuestionOpeners, head))
+            return ClauseOutcome::not_mine();
         while (end > 1 && is_one_of(kStays, clause[end - 1].lower)) --end;
         // "as is", "as it is" and "as before" need their "as"; "the same"
         // after "stays" or alone.
