@@ -3223,6 +3223,36 @@ TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
     EXPECT_TRUE(read_spoken_setting(words_of("is Ki the same"), pid).is_not_mine());
 }
 
+// A value said beside the one it replaces is read without the old one,
+// whichever reader then takes the clause: a change verb, a setting, a
+// setting said with "use" or "should be", or a choice of the page. An old
+// value with no new one, a replaced value alone, or a new value that is no
+// number where a number is replaced plans nothing.
+TEST(SetClauses, ReplacedValuesAreDroppedBeforeTheClauseIsRead) {
+    expect_page_plans({
+        {"ctrl_pid_closed_loop", "raise Kp from 3 to 5", {"set Kp 5"}},
+        {"ctrl_pid_closed_loop", "set Kp from 3 to 5", {"set Kp 5"}},
+        {"ctrl_pid_closed_loop", "set Ki from 0 to 2 and compute", {"set Ki 2", "compute"}},
+        {"ctrl_first_order_step", "tau should be 4 s rather than 5 s", {"set tau 4"}},
+        {"ctrl_first_order_step", "make tau 4 s instead of 5 s", {"set tau 4"}},
+        {"ctrl_second_order_freq", "the damping ratio from 0.5 to 0.7", {"set zeta 0.7"}},
+        {"ctrl_second_order_freq", "use 0.7 for zeta instead of 0.5", {"set zeta 0.7"}},
+        {"ctrl_zn_ultimate", "use PID instead of PI", {"set controller PID"}},
+        {"ctrl_cohen_coon", "P rather than PID", {"set controller P"}},
+    });
+    for (const auto& [key, command] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"ctrl_pid_closed_loop", "Kp from 3"},
+                                                                    {"ctrl_pid_closed_loop", "Kp from 3 to"},
+                                                                    {"ctrl_pid_closed_loop", "Kp instead of 3"},
+                                                                    {"ctrl_pid_closed_loop", "rather than 3"},
+                                                                    {"ctrl_first_order_step", "tau from 5 to fast"},
+                                                                    {"ctrl_zn_ultimate", "rather than PID"},
+                                                                    {"ctrl_zn_ultimate", "PIDF instead of PID"}}) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        EXPECT_TRUE(got.refused()) << key << ": " << command;
+    }
+}
+
 // A transfer function named without its variable ("Y = ...", "G2 = ...")
 // sets the numerator and denominator its name's meanings say; a symbol of
 // an input before "=" stays that input.
