@@ -93,7 +93,7 @@ std::optional<Clause> without_old_value(WordSpan clause) {
 }
 
 // A setting, or one said with the value it changes from. The retry of
-// plan_clauses alone is not enough: read_set refuses "set Kp from 3 to 5"
+// plan_clauses alone is not enough: read_set refuses some such clauses
 // outright, and a refusal ends the plan before any clause is read again.
 ClauseOutcome set(const Clause& clause, StepContext& c) {
     ClauseOutcome read = read_set(clause, c.view);
