@@ -3253,6 +3253,62 @@ TEST(SetClauses, ReplacedValuesAreDroppedBeforeTheClauseIsRead) {
     }
 }
 
+// A term of a PID controller taken out: its gain set to 0 where the gain is
+// an input, the type without the term's letter where the page chooses among
+// P, PI and PID, a refusal where that type is no choice or the type has no
+// such term; on a page with neither, and for other words, nothing.
+TEST(SetClauses, ControllerTermsTurnedOff) {
+    expect_page_plans({
+        {"ctrl_pid_closed_loop", "turn off the integral action", {"set Ki 0"}},
+        {"ctrl_pid_closed_loop", "no derivative", {"set Kd 0"}},
+        {"ctrl_discrete_pid", "switch the derivative term off", {"set Kd 0"}},
+        {"ctrl_zn_ultimate", "no derivative", {"set controller PI"}},
+        {"ctrl_cohen_coon", "drop the derivative action and compute", {"set controller PI", "compute"}},
+    });
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             // PID without its integral is PD, which the page does not offer.
+             {"ctrl_zn_ultimate", "turn off the integral action"},
+             {"ctrl_zn_ultimate", "no derivative, no derivative"},
+             {"ctrl_c2d_zoh", "no derivative"},
+             {"ctrl_pid_closed_loop", "no derivative kick"},
+             {"ctrl_pid_closed_loop", "turn off the proportional action"}}) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        EXPECT_TRUE(got.refused()) << key << ": " << command;
+    }
+}
+
+// A value asked "at this" or "at the current" input of the page is the one
+// on screen; words after "this" that name no input, or a place given by a
+// number, are not read so.
+TEST(ScreenAnswers, AValueAtTheInputAsItStands) {
+    expect_page_plans({
+        {"ctrl_second_order_freq", "so what's the phase at this frequency?", {}, "The phase is -90 degrees."},
+        {"ctrl_second_order_freq", "what is the phase at the current frequency", {}, "The phase is -90 degrees."},
+        {"ctrl_second_order_freq", "what's the phase for this w?", {}, "The phase is -90 degrees."},
+    });
+    ScreenView view = screen_view_from_report(computed_report("ctrl_second_order_freq"));
+    for (const char* clause : {"what's the phase at this point", "what is the phase at the frequency"})
+        EXPECT_FALSE(answer_from_screen(words_of(clause), view).is_result()) << clause;
+}
+
+// Figures put full screen and choices swapped to: "put" names no figure,
+// "swap" chooses with "to" or "for" as "switch" does.
+TEST(FigureCommands, PutFullScreenAndSwapTo) {
+    expect_page_plans({
+        {"ctrl_bode_point", "put the figure full screen", {"enlarge 1"}},
+        {"ctrl_zn_ultimate", "swap to PID", {"set controller PID"}},
+        {"ctrl_cohen_coon", "swap for PI", {"set controller PI"}},
+    });
+    for (const auto& [key, command] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"ctrl_bode_point", "put the nyquist full screen"},
+                                                                    {"ctrl_cohen_coon", "swap PID"},
+                                                                    {"ctrl_cohen_coon", "swap to PIDF"},
+                                                                    {"ctrl_c2d_zoh", "swap to PID"}}) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        EXPECT_TRUE(got.refused()) << key << ": " << command;
+    }
+}
+
 // A transfer function named without its variable ("Y = ...", "G2 = ...")
 // sets the numerator and denominator its name's meanings say; a symbol of
 // an input before "=" stays that input.
