@@ -3223,6 +3223,92 @@ TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
     EXPECT_TRUE(read_spoken_setting(words_of("is Ki the same"), pid).is_not_mine());
 }
 
+// A value said beside the one it replaces is read without the old one,
+// whichever reader then takes the clause: a change verb, a setting, a
+// setting said with "use" or "should be", or a choice of the page. An old
+// value with no new one, a replaced value alone, or a new value that is no
+// number where a number is replaced plans nothing.
+TEST(SetClauses, ReplacedValuesAreDroppedBeforeTheClauseIsRead) {
+    expect_page_plans({
+        {"ctrl_pid_closed_loop", "raise Kp from 3 to 5", {"set Kp 5"}},
+        {"ctrl_pid_closed_loop", "set Kp from 3 to 5", {"set Kp 5"}},
+        {"ctrl_pid_closed_loop", "set Ki from 0 to 2 and compute", {"set Ki 2", "compute"}},
+        {"ctrl_first_order_step", "tau should be 4 s rather than 5 s", {"set tau 4"}},
+        {"ctrl_first_order_step", "make tau 4 s instead of 5 s", {"set tau 4"}},
+        {"ctrl_second_order_freq", "the damping ratio from 0.5 to 0.7", {"set zeta 0.7"}},
+        {"ctrl_second_order_freq", "use 0.7 for zeta instead of 0.5", {"set zeta 0.7"}},
+        {"ctrl_zn_ultimate", "use PID instead of PI", {"set controller PID"}},
+        {"ctrl_cohen_coon", "P rather than PID", {"set controller P"}},
+    });
+    for (const auto& [key, command] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"ctrl_pid_closed_loop", "Kp from 3"},
+                                                                    {"ctrl_pid_closed_loop", "Kp from 3 to"},
+                                                                    {"ctrl_pid_closed_loop", "Kp instead of 3"},
+                                                                    {"ctrl_pid_closed_loop", "rather than 3"},
+                                                                    {"ctrl_first_order_step", "tau from 5 to fast"},
+                                                                    {"ctrl_zn_ultimate", "rather than PID"},
+                                                                    {"ctrl_zn_ultimate", "PIDF instead of PID"}}) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        EXPECT_TRUE(got.refused()) << key << ": " << command;
+    }
+}
+
+// A term of a PID controller taken out: its gain set to 0 where the gain is
+// an input, the type without the term's letter where the page chooses among
+// P, PI and PID, a refusal where that type is no choice or the type has no
+// such term; on a page with neither, and for other words, nothing.
+TEST(SetClauses, ControllerTermsTurnedOff) {
+    expect_page_plans({
+        {"ctrl_pid_closed_loop", "turn off the integral action", {"set Ki 0"}},
+        {"ctrl_pid_closed_loop", "no derivative", {"set Kd 0"}},
+        {"ctrl_discrete_pid", "switch the derivative term off", {"set Kd 0"}},
+        {"ctrl_zn_ultimate", "no derivative", {"set controller PI"}},
+        {"ctrl_cohen_coon", "drop the derivative action and compute", {"set controller PI", "compute"}},
+    });
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             // PID without its integral is PD, which the page does not offer.
+             {"ctrl_zn_ultimate", "turn off the integral action"},
+             {"ctrl_zn_ultimate", "no derivative, no derivative"},
+             {"ctrl_c2d_zoh", "no derivative"},
+             {"ctrl_pid_closed_loop", "no derivative kick"},
+             {"ctrl_pid_closed_loop", "turn off the proportional action"}}) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        EXPECT_TRUE(got.refused()) << key << ": " << command;
+    }
+}
+
+// A value asked "at this" or "at the current" input of the page is the one
+// on screen; words after "this" that name no input, or a place given by a
+// number, are not read so.
+TEST(ScreenAnswers, AValueAtTheInputAsItStands) {
+    expect_page_plans({
+        {"ctrl_second_order_freq", "so what's the phase at this frequency?", {}, "The phase is -90 degrees."},
+        {"ctrl_second_order_freq", "what is the phase at the current frequency", {}, "The phase is -90 degrees."},
+        {"ctrl_second_order_freq", "what's the phase for this w?", {}, "The phase is -90 degrees."},
+    });
+    ScreenView view = screen_view_from_report(computed_report("ctrl_second_order_freq"));
+    for (const char* clause : {"what's the phase at this point", "what is the phase at the frequency"})
+        EXPECT_FALSE(answer_from_screen(words_of(clause), view).is_result()) << clause;
+}
+
+// Figures put full screen and choices swapped to: "put" names no figure,
+// "swap" chooses with "to" or "for" as "switch" does.
+TEST(FigureCommands, PutFullScreenAndSwapTo) {
+    expect_page_plans({
+        {"ctrl_bode_point", "put the figure full screen", {"enlarge 1"}},
+        {"ctrl_zn_ultimate", "swap to PID", {"set controller PID"}},
+        {"ctrl_cohen_coon", "swap for PI", {"set controller PI"}},
+    });
+    for (const auto& [key, command] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"ctrl_bode_point", "put the nyquist full screen"},
+                                                                    {"ctrl_cohen_coon", "swap PID"},
+                                                                    {"ctrl_cohen_coon", "swap to PIDF"},
+                                                                    {"ctrl_c2d_zoh", "swap to PID"}}) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        EXPECT_TRUE(got.refused()) << key << ": " << command;
+    }
+}
+
 // A transfer function named without its variable ("Y = ...", "G2 = ...")
 // sets the numerator and denominator its name's meanings say; a symbol of
 // an input before "=" stays that input.

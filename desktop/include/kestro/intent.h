@@ -12,6 +12,7 @@
 // the plan goes out as values.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -574,6 +575,21 @@ struct NameFit {
 };
 NameFit fit_by_meaning(const std::vector<std::vector<std::string>>& words, const std::vector<std::string>& meanings,
                        const std::vector<std::string>& content, const std::vector<std::string>& kept_stop);
+
+// Words that ask something wherever they stand in a command ("what", "how",
+// "which"): a command holding one, or a "?", asks rather than orders.
+inline constexpr std::array<std::string_view, 5> kAskingWords = {"what", "what's", "whats", "how", "which"};
+// The asking words that ask for a value, so that a clause they begin reads as
+// "what is ..." already. "which" is no such word: it asks to pick one thing
+// among several, and "what is the" put before it would make no question.
+inline constexpr std::array<std::string_view, 4> kValueAskingWords = {"what", "what's", "whats", "how"};
+// First words that make a clause a question: the asking words, the other
+// question words and the verbs that open a yes-or-no question ("is Ki the
+// same?", "does tau stay unchanged", "can it be PID"). A question never
+// chooses, sets or keeps anything.
+inline constexpr std::array<std::string_view, 19> kQuestionOpeners = {
+    "what", "what's", "whats", "how", "which", "why",   "when", "is",    "are",   "was",
+    "were", "do",     "does",  "did", "can",   "could", "will", "would", "should"};
 
 // Whether a lower-case word is in a list; whether any word of a clause is.
 bool is_one_of(std::span<const std::string_view> list, std::string_view lower);

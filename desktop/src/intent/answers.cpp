@@ -526,6 +526,30 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     if (std::find(kWhereQuestions.begin(), kWhereQuestions.end(), joined_lower(asked)) != kWhereQuestions.end())
         return where(view);
 
+    // "what's the phase at this frequency?", "the gain at the current w": a
+    // place said by "this" or "the current" and words of an input of the
+    // page is that input as it stands, so the value asked is the one on
+    // screen. Two inputs the words fit alike ("frequency") are both on
+    // screen as they stand, so either will do.
+    if (view.view == "capability" && asked.size() > 3) {
+        static constexpr std::array<std::string_view, 2> kPlaces = {"at", "for"};
+        static constexpr std::array<std::string_view, 3> kNow = {"current", "present", "given"};
+        for (std::size_t p = asked.size() - 2; p > 0; --p) {
+            if (!is_one_of(kPlaces, asked[p].lower)) continue;
+            std::size_t name = p + 1;
+            if (asked[name].lower == "this") {
+                ++name;
+            } else {
+                if (asked[name].lower == "the") ++name;
+                if (name >= asked.size() || !is_one_of(kNow, asked[name].lower)) break;
+                ++name;
+            }
+            if (name >= asked.size() || match_input(view.inputs, WordSpan(asked).subspan(name)).none()) break;
+            asked.resize(p);
+            return answer_from_screen(asked, view);
+        }
+    }
+
     // "what is the most phase lead?", "what's the largest lead?": a word of
     // the most asks for a value the page calls the maximum, when no value
     // on screen holds the word itself.

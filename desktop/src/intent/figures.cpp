@@ -42,14 +42,15 @@ constexpr std::array<std::string_view, 4> kLookingFillers = {"me", "the", "a", "
 
 // A figure's title names the output and the input that varies along it ("Output
 // at time t as time in seconds varies"): "against", "over" and "as a function
-// of" lead to the varying input's words.
-constexpr std::array<std::string_view, 56> kTitleStopWords = {
+// of" lead to the varying input's words. "put" and "bring" place the figure
+// ("put the figure full screen") and name none.
+constexpr std::array<std::string_view, 58> kTitleStopWords = {
     "figure", "figures",  "graph",  "plot",    "chart",    "diagram", "picture",  "image",   "drawing",    "show",
     "me",     "bigger",   "larger", "enlarge", "zoom",     "into",    "full",     "screen",  "fullscreen", "make",
     "view",   "open",     "see",    "blow",    "up",       "expand",  "maximize", "magnify", "take",       "screenshot",
     "big",    "large",    "please", "let",     "look",     "closer",  "close",    "at",      "the",        "a",
     "of",     "on",       "in",     "larger",  "enlarged", "display", "versus",   "vs",      "against",    "over",
-    "as",     "function", "varies", "vary",    "size",     "number"};
+    "as",     "function", "varies", "vary",    "size",     "number",  "put",      "bring"};
 
 FigureFound checked(std::uint64_t n, std::size_t figures) {
     if (n >= 1 && n <= figures) return FigureFound{n};

@@ -92,7 +92,9 @@ std::optional<Clause> without_old_value(WordSpan clause) {
     return std::nullopt;
 }
 
-// A setting, or one said with the value it changes from.
+// A setting, or one said with the value it changes from. The retry of
+// plan_clauses alone is not enough: read_set refuses some such clauses
+// outright, and a refusal ends the plan before any clause is read again.
 ClauseOutcome set(const Clause& clause, StepContext& c) {
     ClauseOutcome read = read_set(clause, c.view);
     if (read.is_result()) return read;
@@ -115,9 +117,10 @@ ClauseOutcome said_choice(const Clause& clause, StepContext& c) { return read_sp
 // A question ("is the feedback positive?", "which controller is it")
 // never chooses, nor does the option said to be replaced ("instead of PI").
 ClauseOutcome choice_by_option(const Clause& clause, StepContext& c) {
-    static constexpr std::array<std::string_view, 14> kAsking = {
-        "is", "are", "was", "what", "which", "how", "why", "does", "do", "can", "could", "when", "instead", "rather"};
-    if (c.question_mark || clause.empty() || intent_detail::is_one_of(kAsking, clause[0].lower))
+    static constexpr std::array<std::string_view, 2> kReplaced = {"instead", "rather"};
+    if (c.question_mark || clause.empty() ||
+        intent_detail::is_one_of(intent_detail::kQuestionOpeners, clause[0].lower) ||
+        intent_detail::is_one_of(kReplaced, clause[0].lower))
         return ClauseOutcome::not_mine();
     return read_choice_by_option(clause, c.view);
 }
@@ -446,6 +449,10 @@ std::size_t count_quantities(WordSpan words) {
     return count;
 }
 
+// Whether a command holds a "?", "what", "how", "which" or a verb that asks
+// for a result ("find", "compute"): with two quantities said, such a command
+// may be a question for the question reader. The short forms "what's" and
+// "whats" are not among them, unlike the asking words.
 bool has_question_word(WordSpan words) {
     static constexpr std::array<std::string_view, 9> kWords = {"?",       "how",      "what",      "find",     "which",
                                                                "compute", "estimate", "calculate", "determine"};
@@ -555,11 +562,11 @@ bool keeps_values(WordSpan clause) {
     return false;
 }
 
-// Whether a command asks something: a question mark or a question word.
+// Whether a command asks something: a question mark or an asking word.
 bool asks_anything(WordSpan words) {
-    static constexpr std::array<std::string_view, 6> kAsking = {"?", "what", "what's", "whats", "how", "which"};
-    return std::any_of(words.begin(), words.end(),
-                       [](const CommandWord& w) { return intent_detail::is_one_of(kAsking, w.lower); });
+    return std::any_of(words.begin(), words.end(), [](const CommandWord& w) {
+        return w.lower == "?" || intent_detail::is_one_of(intent_detail::kAskingWords, w.lower);
+    });
 }
 
 // The words before the steps of a recording that end the command ("...,

@@ -417,9 +417,8 @@ ClauseOutcome read_output_at_position(WordSpan clause, ScreenView& view) {
     while (ask_begin < place && (words[ask_begin].lower == "and" || words[ask_begin].lower == "so")) ++ask_begin;
     Clause question(words.begin() + static_cast<std::ptrdiff_t>(ask_begin),
                     words.begin() + static_cast<std::ptrdiff_t>(place));
-    static constexpr std::array<std::string_view, 4> kAsking = {"what", "what's", "whats", "how"};
     if (question.empty()) return ClauseOutcome::not_mine();
-    if (!is_one_of(kAsking, question[0].lower)) {
+    if (!is_one_of(kValueAskingWords, question[0].lower)) {
         if (question[0].lower != "the") question.insert(question.begin(), word_of("the"));
         question.insert(question.begin(), {word_of("what"), word_of("is")});
     }
@@ -446,15 +445,85 @@ ClauseOutcome read_output_at_position(WordSpan clause, ScreenView& view) {
     return ClauseOutcome::result(std::move(setting->actions), std::move(answer.say));
 }
 
+namespace {
+
+// "turn off the integral action", "no derivative", "drop the derivative
+// term": a term of a PID controller taken out. Where the page has the gain
+// of that term as an input ("integral gain"), the gain is set to 0; where it
+// has a choice of controller types named by their terms' letters (P, PI,
+// PID), the type without the term's letter is chosen when it is one of the
+// choices, and refused with the choices when it is not. Elsewhere the words
+// are not this reader's.
+ClauseOutcome term_off(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 6> kOffVerbs = {"drop",    "remove",    "disable",
+                                                                  "without", "eliminate", "no"};
+    static constexpr std::array<std::string_view, 4> kTermWords = {"action", "term", "part", "gain"};
+    std::size_t at = 0;
+    bool off_after = false;  // "turn the integral action off"
+    if (clause.size() >= 2 && (clause[0].lower == "turn" || clause[0].lower == "switch")) {
+        if (clause[1].lower == "off") {
+            at = 2;
+        } else if (clause.back().lower == "off") {
+            at = 1;
+            off_after = true;
+        } else {
+            return ClauseOutcome::not_mine();
+        }
+    } else if (!clause.empty() && is_one_of(kOffVerbs, clause[0].lower)) {
+        at = 1;
+    } else {
+        return ClauseOutcome::not_mine();
+    }
+    const std::size_t end = clause.size() - (off_after ? 1 : 0);
+    if (at < end && clause[at].lower == "the") ++at;
+    if (at >= end) return ClauseOutcome::not_mine();
+    const std::string& term = clause[at].lower;
+    if (term != "integral" && term != "derivative") return ClauseOutcome::not_mine();
+    ++at;
+    if (at < end && is_one_of(kTermWords, clause[at].lower)) ++at;
+    if (at != end) return ClauseOutcome::not_mine();
+    const std::string gain = term + " gain";
+    for (const ScreenInput& input : view.inputs)
+        if (input.type != "choice" && kz::lower_text(meaning_head(input.meaning)).starts_with(gain))
+            return ClauseOutcome::one(new_set_action(input.symbol, "0", std::nullopt));
+    const char letter = term == "integral" ? 'I' : 'D';
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "choice" || input.choices.empty() ||
+            std::find(input.choices.begin(), input.choices.end(), input.value) == input.choices.end())
+            continue;
+        const auto terms_letters = [](const std::string& c) {
+            return !c.empty() && c[0] == 'P' && c.find_first_not_of("PID") == std::string::npos;
+        };
+        if (!std::all_of(input.choices.begin(), input.choices.end(), terms_letters)) continue;
+        std::string without = input.value;
+        std::erase(without, letter);
+        std::string listed;
+        for (const std::string& c : input.choices) listed += (listed.empty() ? "" : ", ") + c;
+        if (without == input.value)
+            return ClauseOutcome::fail("the " + std::string(meaning_head(input.meaning)) + " is " + input.value +
+                                       ", which has no " + term + " action");
+        if (std::find(input.choices.begin(), input.choices.end(), without) == input.choices.end())
+            return ClauseOutcome::fail(input.value + " without its " + term + " action is " + without +
+                                       ", which is not one of the choices: " + listed);
+        return ClauseOutcome::one(new_set_action(input.symbol, without, std::nullopt));
+    }
+    return ClauseOutcome::not_mine();
+}
+
+}  // namespace
+
 ClauseOutcome read_spoken_choice(WordSpan clause, const ScreenView& view) {
-    static constexpr std::array<std::string_view, 9> kChoose = {"use",    "pick", "choose", "select", "take",
-                                                                "switch", "opt",  "go",     "let's"};
+    if (ClauseOutcome off = term_off(clause, view); !off.is_not_mine()) return off;
+    static constexpr std::array<std::string_view, 10> kChoose = {"use",    "pick", "choose", "select", "take",
+                                                                 "switch", "swap", "opt",    "go",     "let's"};
     static constexpr std::array<std::string_view, 16> kFillers = {
         "with", "to",   "for",    "do",   "the", "a",       "an",   "plain",
         "just", "only", "simple", "pure", "one", "instead", "then", "straight"};
     if (clause.size() < 2 || !is_one_of(kChoose, clause[0].lower)) return ClauseOutcome::not_mine();
-    // "go" and "switch" choose only with "with" or "to" ("go with PI", "switch to PID").
-    if ((clause[0].lower == "go" || clause[0].lower == "switch" || clause[0].lower == "opt") &&
+    // "go", "switch" and "swap" choose only with "with", "to" or "for" ("go
+    // with PI", "switch to PID", "swap to PID").
+    static constexpr std::array<std::string_view, 4> kNeedParticle = {"go", "switch", "swap", "opt"};
+    if (is_one_of(kNeedParticle, clause[0].lower) &&
         !(clause[1].lower == "with" || clause[1].lower == "to" || clause[1].lower == "for"))
         return ClauseOutcome::not_mine();
     const ScreenInput* found = nullptr;
@@ -597,9 +666,8 @@ ClauseOutcome kept_input(WordSpan clause, const ScreenView& view) {
                                                                   "stays",     "remains",   "is"};
         // A question ("is Ki the same?", "does tau stay unchanged") is no
         // wish to keep it.
-        static constexpr std::array<std::string_view, 13> kAsking = {
-            "is", "are", "was", "were", "does", "did", "will", "would", "can", "could", "should", "what", "which"};
-        if (!is_one_of(kLast, clause.back().lower) || is_one_of(kAsking, head)) return ClauseOutcome::not_mine();
+        if (!is_one_of(kLast, clause.back().lower) || is_one_of(kQuestionOpeners, head))
+            return ClauseOutcome::not_mine();
         while (end > 1 && is_one_of(kStays, clause[end - 1].lower)) --end;
         // "as is", "as it is" and "as before" need their "as"; "the same"
         // after "stays" or alone.
