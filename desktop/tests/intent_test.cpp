@@ -4310,5 +4310,52 @@ TEST(OpenClauses, ANameSaidAloneOnAPage) {
     }
 }
 
+// A change or a setting supposed in a question ("what if ...") is planned as
+// that change or setting; a supposition no reader plans is not.
+TEST(ChangeClauses, SuppositionsAreChanges) {
+    expect_page_plans({
+        {"ctrl_zn_ultimate", "what if Ku were three times bigger", {"set Ku 30"}},
+        {"ctrl_zn_ultimate", "what if Ku was 12?", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "what if the ultimate period were twice as long", {"set Pu 8"}},
+        {"ctrl_zn_ultimate", "what if we doubled Ku", {"set Ku 20"}},
+        {"ctrl_zn_ultimate", "what if we switched to PI", {"set controller PI"}},
+    });
+    for (const char* command : {"what if Ku were bigger than Pu", "what if I want the overshoot"}) {
+        const CommandPlan got = interpret_command(command, computed_report("ctrl_zn_ultimate"));
+        const Plan* plan = got.plan();
+        const bool sets = plan && std::any_of(plan->actions.begin(), plan->actions.end(),
+                                              [](const Action& a) { return a.is<act::Set>(); });
+        EXPECT_FALSE(sets) << command;
+    }
+}
+
+// A sampling rate scaled by a verb scales the sampling period by the inverse;
+// a period scaled stays a period.
+TEST(ChangeClauses, SamplingRateScaledByAVerb) {
+    expect_page_plans({
+        {"ctrl_tustin", "halve the sampling rate", {"set T 0.2"}},
+        {"ctrl_tustin", "double our sample frequency", {"set T 0.05"}},
+        {"ctrl_tustin", "triple the sampling rate", {"set T 0.0333333"}},
+        {"ctrl_tustin", "halve the sampling period", {"set T 0.05"}},
+    });
+}
+
+// A start said by inputs' names and numbers on a page with no initial-state
+// input sets those inputs; a name several inputs share is the previous
+// value's; a start with no name or no number is not read so.
+TEST(SetClauses, StartSaidByNames) {
+    expect_page_plans({
+        {"ctrl_kalman_scalar_step", "start from estimate 1 with variance 0.5", {"set x 1", "set P 0.5"}},
+        {"ctrl_kalman_scalar_step", "start with an estimate of 3", {"set x 3"}},
+    });
+    for (const char* command : {"start from scratch", "begin with 3", "start from estimate"}) {
+        const CommandPlan got = interpret_command(command, computed_report("ctrl_kalman_scalar_step"));
+        const Plan* plan = got.plan();
+        const bool sets = plan && std::any_of(plan->actions.begin(), plan->actions.end(),
+                                              [](const Action& a) { return a.is<act::Set>(); });
+        EXPECT_FALSE(sets) << command;
+    }
+}
+
 }  // namespace
 }  // namespace kestro

@@ -490,6 +490,27 @@ std::optional<std::variant<std::pair<const ScreenInput*, bool>, std::string>> sa
 // ratio) or a sampling rate (multiplied by it). None without a word of
 // sampling, a speed and a ratio, with a number besides the ratio, or on a
 // page with no such input.
+// "halve the sampling rate", "double the sample frequency": the factor a
+// verb of scaling gives a sampling rate named by its words; none for any
+// other clause. The rate is the inverse of the period, so the caller scales
+// a period by the inverse factor.
+std::optional<double> sampling_rate_factor(WordSpan clause) {
+    static constexpr std::array<std::pair<std::string_view, double>, 4> kVerbs = {
+        {{"double", 2.0}, {"triple", 3.0}, {"quadruple", 4.0}, {"halve", 0.5}}};
+    static constexpr std::array<std::string_view, 4> kOwners = {"the", "our", "my", "its"};
+    static constexpr std::array<std::string_view, 3> kRate = {"rate", "frequency", "freq"};
+    if (clause.size() < 3) return std::nullopt;
+    const auto verb =
+        std::find_if(kVerbs.begin(), kVerbs.end(), [&](const auto& v) { return v.first == clause[0].lower; });
+    if (verb == kVerbs.end()) return std::nullopt;
+    std::size_t at = 1;
+    if (is_one_of(kOwners, clause[at].lower)) ++at;
+    if (at + 2 != clause.size() || !(clause[at].lower == "sampling" || clause[at].lower == "sample") ||
+        !is_one_of(kRate, clause[at + 1].lower))
+        return std::nullopt;
+    return verb->second;
+}
+
 std::optional<ClauseOutcome> sampling_change(WordSpan clause, const ScreenView& view) {
     static constexpr std::array<std::string_view, 5> kFaster = {"faster", "quicker", "fast", "quick", "often"};
     static constexpr std::array<std::string_view, 2> kSlower = {"slower", "slow"};
@@ -497,18 +518,21 @@ std::optional<ClauseOutcome> sampling_change(WordSpan clause, const ScreenView& 
     const bool sampling =
         std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower.starts_with("sampl"); });
     if (!sampling) return std::nullopt;
+    const std::optional<double> rate_factor = sampling_rate_factor(clause);
     const bool fast_word = any_in(clause, kFaster);
     const bool slow_word = any_in(clause, kSlower);
     const bool half_speed = std::any_of(kHalfSpeed.begin(), kHalfSpeed.end(), [&](std::string_view phrase) {
         return find_phrase(clause, phrase).has_value();
     });
-    if (fast_word == slow_word && !half_speed) return std::nullopt;
-    const bool slows = slow_word || half_speed;
+    if (fast_word == slow_word && !half_speed && !rate_factor) return std::nullopt;
+    const bool slows = !rate_factor && (slow_word || half_speed);
     std::vector<bool> used(clause.size(), false);
-    std::optional<double> ratio = half_speed ? std::optional<double>(2.0) : said_ratio(clause, used);
+    std::optional<double> ratio = rate_factor  ? rate_factor
+                                  : half_speed ? std::optional<double>(2.0)
+                                               : said_ratio(clause, used);
     if (!ratio && find_phrase(clause, "twice")) ratio = 2.0;
     if (!ratio) return std::nullopt;
-    for (std::size_t i = 0; i < clause.size(); ++i)
+    for (std::size_t i = 0; i < clause.size() && !rate_factor; ++i)
         if (!used[i] && parse_number_words(clause, i)) return std::nullopt;
     const auto found = sampling_input(view);
     if (!found) return std::nullopt;

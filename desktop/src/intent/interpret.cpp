@@ -256,8 +256,65 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
     return opened;
 }
 
+// "what if Ku were three times bigger", "what if Ku was 12?", "what if we
+// doubled Ku": a change or a setting supposed in a question is that change
+// or setting, and the page then shows what comes of it. Only a supposition
+// the change or setting readers plan is this step's; any other goes on to
+// the later steps and to the question reader.
+ClauseOutcome what_if(const Clause& clause, StepContext& c) {
+    static constexpr std::array<std::string_view, 5> kBe = {"were", "was", "is", "became", "got"};
+    static constexpr std::array<std::string_view, 4> kWho = {"we", "i", "you", "they"};
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kPast = {{{"doubled", "double"},
+                                                                                             {"halved", "halve"},
+                                                                                             {"tripled", "triple"},
+                                                                                             {"set", "set"},
+                                                                                             {"made", "make"},
+                                                                                             {"increased", "increase"},
+                                                                                             {"decreased", "decrease"},
+                                                                                             {"reduced", "reduce"},
+                                                                                             {"raised", "raise"},
+                                                                                             {"lowered", "lower"},
+                                                                                             {"cut", "cut"},
+                                                                                             {"changed", "change"},
+                                                                                             {"used", "use"},
+                                                                                             {"switched", "switch"}}};
+    if (clause.size() < 4 || clause[0].lower != "what" || clause[1].lower != "if") return ClauseOutcome::not_mine();
+    Clause rest(clause.begin() + 2, clause.end());
+    while (!rest.empty() && rest.back().lower == "?") rest.pop_back();
+    if (rest.size() < 2) return ClauseOutcome::not_mine();
+    auto planned = [](ClauseOutcome outcome) { return outcome.is_result() ? outcome : ClauseOutcome::not_mine(); };
+    if (intent_detail::is_one_of(kWho, rest[0].lower)) {
+        const auto past =
+            std::find_if(kPast.begin(), kPast.end(), [&](const auto& p) { return p.first == rest[1].lower; });
+        if (past == kPast.end()) return ClauseOutcome::not_mine();
+        Clause command(rest.begin() + 1, rest.end());
+        command[0] = CommandWord{std::string(past->second), std::string(past->second)};
+        ClauseOutcome changed = change(command, c);
+        if (changed.is_result()) return changed;
+        if (ClauseOutcome chosen = said_choice(command, c); chosen.is_result()) return chosen;
+        return planned(set(command, c));
+    }
+    std::size_t be = 1;
+    while (be < rest.size() && !intent_detail::is_one_of(kBe, rest[be].lower)) ++be;
+    if (be + 1 >= rest.size()) return ClauseOutcome::not_mine();
+    const auto name_end = rest.begin() + static_cast<std::ptrdiff_t>(be);
+    const auto value_begin = rest.begin() + static_cast<std::ptrdiff_t>(be + 1);
+    // "Ku was 12": a setting; "Ku were three times bigger": a change.
+    if (parse_number_words(rest, be + 1)) {
+        Clause setting{CommandWord{"set", "set"}};
+        setting.insert(setting.end(), rest.begin(), name_end);
+        setting.push_back(CommandWord{"to", "to"});
+        setting.insert(setting.end(), value_begin, rest.end());
+        if (ClauseOutcome done = set(setting, c); done.is_result()) return done;
+    }
+    Clause changing{CommandWord{"make", "make"}};
+    changing.insert(changing.end(), rest.begin(), name_end);
+    changing.insert(changing.end(), value_begin, rest.end());
+    return planned(change(changing, c));
+}
+
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 36> kClauseSteps = {
+constexpr std::array<ClauseStep, 37> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     recording_step,      // 2a recording, captions, zooms and highlights
@@ -272,6 +329,7 @@ constexpr std::array<ClauseStep, 36> kClauseSteps = {
     close,               // 11 closing things, going back
     compute_or_reset,    // 12 compute and reset
     tab,                 // 13 tabs
+    what_if,             // 13b a change or a setting supposed in a question
     output_at_position,  // 13a a value asked at a sample or another counted place
     screen_answer,       // 14 answers from the screen
     where_settle,        // 15 where a signal settles or crosses an axis

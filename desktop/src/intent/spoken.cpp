@@ -263,10 +263,54 @@ ClauseOutcome go_to_setting(WordSpan clause, const ScreenView& view) {
 
 // "start from x0 = [1, 0]", "start from [0, 1]", "start the state at (2,
 // -1)": where a response starts is the page's one initial-state input.
+// "start from estimate 1 with variance 0.5", "begin with an estimate of 2":
+// on a page with no initial-state input, a start said by inputs' names and
+// numbers sets each named input. Every part must be a name of one input
+// followed by its number, so "start from scratch" and a start said by a
+// number alone are not this reader's.
+ClauseOutcome start_by_names(WordSpan rest, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 4> kJoins = {"with", "and", "plus", ","};
+    static constexpr std::array<std::string_view, 4> kArticles = {"a", "an", "the", "its"};
+    std::vector<Action> actions;
+    std::size_t at = 0;
+    while (at < rest.size()) {
+        while (at < rest.size() && is_one_of(kArticles, rest[at].lower)) ++at;
+        const std::size_t name_begin = at;
+        while (at < rest.size() && !parse_number_words(rest, at)) ++at;
+        std::size_t name_end = at;
+        if (name_end > name_begin && (rest[name_end - 1].lower == "of" || rest[name_end - 1].lower == "=")) --name_end;
+        if (name_end == name_begin || at == rest.size()) return ClauseOutcome::not_mine();
+        WordSpan name = rest.subspan(name_begin, name_end - name_begin);
+        // Where the filter or the response starts is the previous value, so
+        // a name several inputs share ("variance") is the previous one's
+        // when exactly one input is that.
+        Clause previous;
+        const InputMatch match = match_input(view.inputs, name);
+        if (match.error()) {
+            previous.push_back(word_of("previous"));
+            previous.insert(previous.end(), name.begin(), name.end());
+            if (!match_input(view.inputs, previous).input()) return ClauseOutcome::fail(*match.error());
+            name = previous;
+        } else if (!match.input()) {
+            return ClauseOutcome::not_mine();
+        }
+        std::size_t value_end = at + 1;
+        while (value_end < rest.size() && !is_one_of(kJoins, rest[value_end].lower)) ++value_end;
+        ClauseOutcome one = read_set(setting_of(name, rest.subspan(at, value_end - at)), view);
+        if (!one.is_result()) return one.is_failure() ? one : ClauseOutcome::not_mine();
+        actions.insert(actions.end(), one.actions.begin(), one.actions.end());
+        at = value_end;
+        if (at < rest.size()) ++at;  // the joining word
+        if (at == rest.size() && value_end < rest.size()) return ClauseOutcome::not_mine();
+    }
+    if (actions.empty()) return ClauseOutcome::not_mine();
+    return ClauseOutcome::result(std::move(actions));
+}
+
 ClauseOutcome start_from_setting(WordSpan clause, const ScreenView& view) {
-    static constexpr std::array<std::string_view, 8> kStarts = {
-        "start from",    "start at",    "start the state at", "start the state from",
-        "start it from", "start it at", "begin from",         "begin at"};
+    static constexpr std::array<std::string_view, 10> kStarts = {
+        "start from",  "start at",   "start the state at", "start the state from", "start it from",
+        "start it at", "begin from", "begin at",           "start with",           "begin with"};
     const auto skip = longest_leading_phrase(clause, kStarts);
     if (!skip || *skip >= clause.size()) return ClauseOutcome::not_mine();
     const ScreenInput* initial = nullptr;
@@ -275,7 +319,7 @@ ClauseOutcome start_from_setting(WordSpan clause, const ScreenView& view) {
         if (initial) return ClauseOutcome::not_mine();
         initial = &input;
     }
-    if (!initial) return ClauseOutcome::not_mine();
+    if (!initial) return start_by_names(clause.subspan(*skip), view);
     const WordSpan rest = clause.subspan(*skip);
     // "x0 = [1, 0]": the input named again by its symbol.
     if (rest.size() > 2 && rest[0].raw == initial->symbol && rest[1].lower == "=") return read_set(rest, view);
