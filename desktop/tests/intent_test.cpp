@@ -1669,6 +1669,11 @@ TEST(PageWords, MisspeltCapabilityNames) {
         {"", "open the jurry test", {"open control_systems/ctrl_jury_test"}},
         {"", "open the lag compensatr", {"open control_systems/ctrl_lag_design"}},
         {"ctrl_lag_design", "niquist", {"open control_systems/ctrl_nyquist"}},
+        // A name said alone may leave out or change a small word of the title
+        // ("a" for its "an"), as typed or with a slip.
+        {"", "rise tme of a second order system", {"open control_systems/ctrl_rise_time_second"}},
+        {"", "rise time of a second-order system", {"open control_systems/ctrl_rise_time_second"}},
+        {"", "the rise time of the second order system", {"open control_systems/ctrl_rise_time_second"}},
         {"", "open the kalmn filter", {"search kalman filter"}},
         {"",
          "open the kalmn filter and set q to 2",

@@ -202,10 +202,11 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     said.insert(said.end(), clause.begin(), clause.end());
     ClauseOutcome whole = read_open(said, c.later_symbols, search_rows, c.more_clauses);
     if (!whole.is_result() || whole.actions.empty()) return ClauseOutcome::not_mine();
-    // Each word is a word of the title opened, as typed or respelt ("niquist").
+    // Each word is a word of the title opened, as typed or respelt
+    // ("niquist"); a small word ("a" for the title's "an") need not be.
     const auto title_holds_said = [&](std::string_view key) {
         return std::all_of(clause.begin(), clause.end(), [&](const CommandWord& w) {
-            if (title_holds(key, WordSpan(&w, 1))) return true;
+            if (title_holds(key, WordSpan(&w, 1)) || intent_detail::is_input_stop_word(w.lower)) return true;
             const std::vector<std::string> close = close_name_spellings(w.lower);
             return std::any_of(close.begin(), close.end(), [&](const std::string& spelt) {
                 const CommandWord respelt{spelt, spelt};
