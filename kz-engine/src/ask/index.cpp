@@ -223,6 +223,19 @@ ProcedureWords procedure_words(const ProcedureSpec& procedure) {
         w.input_words.push_back(input_words(in));
     }
     for (const std::string& k : procedure.keywords) add(w.result_words, k);
+    const auto add_symbol = [&](std::string_view symbol) {
+        std::string key = symbol_key(symbol);
+        w.symbol_names.insert(normalize_word(key));
+        w.symbol_names.insert(key);
+        w.symbol_keys.insert(std::move(key));
+    };
+    for (const OutputSpec& o : procedure.outputs) add_symbol(o.symbol);
+    for (const InputSpec& in : procedure.inputs) {
+        add_symbol(in.symbol);
+        w.input_meaning_tokens.push_back(text_tokens(in.meaning));
+    }
+    w.wording_tokens.push_back(text_tokens(procedure.name));
+    for (const OutputSpec& o : procedure.outputs) w.wording_tokens.push_back(text_tokens(o.meaning));
     return w;
 }
 
