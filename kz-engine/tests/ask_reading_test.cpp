@@ -846,6 +846,35 @@ TEST(ReadCapability, WordsTheCapabilityDoesNotMention) {
     }
 }
 
+TEST(ReadCapability, CapitalsWrittenTogetherAreAProductOnlyOfTheCapabilitysOwnSymbols) {
+    // A and B are inputs, K the output: letters of both count as the
+    // capability's own; F and L are no symbol of it.
+    const Model m = pack(R"(
+      {"key": "feedback", "name": "State feedback gain", "primary": "K",
+       "inputs": [{"symbol": "A", "type": "number", "meaning": "state matrix"},
+                  {"symbol": "B", "type": "number", "meaning": "input matrix"}],
+       "outputs": [{"symbol": "K", "meaning": "feedback gain"}]})");
+    struct Case {
+        const char* question;
+        const char* word;  // of the doubt, "" for none
+    } cases[] = {
+        {"what is the state feedback gain that places the poles of A - BK", ""},
+        {"what is the state feedback gain that places the poles of (A-BK)", ""},
+        {"what is the state feedback gain that places the poles of A - BF", "bf"},
+        {"what is the state feedback gain that places the poles of A - LK", "lk"},
+    };
+    for (const auto& c : cases) {
+        const Reading r = read(m, "feedback", c.question);
+        std::string found;
+        for (const std::string& d : r.doubts)
+            if (d.starts_with("the question asks about '")) found = d;
+        const std::string expected =
+            *c.word ? "the question asks about '" + std::string(c.word) + "', which this capability does not mention"
+                    : std::string();
+        EXPECT_EQ(found, expected) << c.question;
+    }
+}
+
 TEST(ReadCapability, ARareWordTellsOnlyWhenItIsAWordOfAnotherCapabilitysKey) {
     const Model m = pack(R"(
       {"key": "lead", "name": "Lead compensator gain", "primary": "k",

@@ -317,6 +317,13 @@ struct ProcedureWords {
     WordSet name_and_output_words;     // those of the name and of the outputs' meanings
     WordSet result_words;              // name, topic, outputs, inputs and keywords
     std::vector<WordSet> input_words;  // input_words of each input, in the procedure's order
+    // The keys of the output and input symbols with their normalised forms,
+    // and the keys alone, as a word is tested for one of the symbols.
+    WordSet symbol_names, symbol_keys;
+    // The tokens of each input's meaning, in the procedure's order, and of
+    // the name and each output's meaning: the texts whose numbers name a
+    // variant ("2 % settling time").
+    std::vector<std::shared_ptr<const std::vector<Token>>> input_meaning_tokens, wording_tokens;
 };
 
 // One entry that holds a word, with the largest weight of its fields that do.

@@ -29,8 +29,19 @@ public:
           v2_(0x6c7967656e657261ULL ^ k0),
           v3_(0x7465646279746573ULL ^ k1) {}
 
+    // The same as byte() for each byte in turn, with the whole 8-byte
+    // blocks in the middle read as one little-endian word each.
     void bytes(std::string_view s) {
-        for (char c : s) byte(static_cast<std::uint8_t>(c));
+        std::size_t i = 0;
+        while (i < s.size() && length_ % 8 != 0) byte(static_cast<std::uint8_t>(s[i++]));
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t m = 0;
+            for (std::size_t k = 0; k < 8; ++k)
+                m |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(s[i + k])) << (8 * k);
+            block(m);
+            length_ += 8;
+        }
+        while (i < s.size()) byte(static_cast<std::uint8_t>(s[i++]));
     }
     void byte(std::uint8_t b) {
         tail_ |= static_cast<std::uint64_t>(b) << (8 * (length_ % 8));
@@ -223,6 +234,19 @@ ProcedureWords procedure_words(const ProcedureSpec& procedure) {
         w.input_words.push_back(input_words(in));
     }
     for (const std::string& k : procedure.keywords) add(w.result_words, k);
+    const auto add_symbol = [&](std::string_view symbol) {
+        std::string key = symbol_key(symbol);
+        w.symbol_names.insert(normalize_word(key));
+        w.symbol_names.insert(key);
+        w.symbol_keys.insert(std::move(key));
+    };
+    for (const OutputSpec& o : procedure.outputs) add_symbol(o.symbol);
+    for (const InputSpec& in : procedure.inputs) {
+        add_symbol(in.symbol);
+        w.input_meaning_tokens.push_back(text_tokens(in.meaning));
+    }
+    w.wording_tokens.push_back(text_tokens(procedure.name));
+    for (const OutputSpec& o : procedure.outputs) w.wording_tokens.push_back(text_tokens(o.meaning));
     return w;
 }
 

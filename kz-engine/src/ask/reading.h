@@ -166,7 +166,7 @@ private:
     }
     // The procedure's word sets: the index's when it holds this procedure,
     // else made once for this reading.
-    const ProcedureWords& words() {
+    const ProcedureWords& words() const {
         if (words_) return *words_;
         const auto it = index_.procedure_words.find(std::string_view(proc_.key));
         if (it != index_.procedure_words.end() && it->second.name == proc_.name &&
@@ -486,10 +486,9 @@ private:
     std::unordered_map<const std::string*, std::shared_ptr<const std::vector<std::string>>> text_words_;
     std::unordered_map<const InputSpec*, WordSet> input_words_;
     std::unordered_map<const InputSpec*, std::optional<InputUnit>> input_units_;
-    const ProcedureWords* words_ = nullptr;
-    std::optional<ProcedureWords> own_words_;
+    mutable const ProcedureWords* words_ = nullptr;
+    mutable std::optional<ProcedureWords> own_words_;
     std::optional<std::vector<std::string>> asked_terms_;
-    std::optional<std::vector<std::shared_ptr<const std::vector<Token>>>> wording_tokens_;
     bool target_unsure_ = false;       // no target, or its meaning's qualifier unsaid
     bool foreign_asked_ = false;       // an asked word is no word of this capability
     bool read_value_ = false;          // a value of the question is placed

@@ -416,10 +416,14 @@ bool CapabilityReader::own_option(std::string_view w) const {
 
 // A word that names one of this procedure's own inputs or outputs.
 bool CapabilityReader::own_symbol(std::string_view w) const {
-    return std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
-                       [&](const OutputSpec& o) { return names_symbol(w, o.symbol); }) ||
-           std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
-                       [&](const InputSpec& in) { return names_symbol(w, in.symbol); });
+    // The word names one of the symbols as names_symbol tells, looked up in
+    // the procedure's table of their keys: a word that is a key or its
+    // normalised form, or one holding a Greek letter whose key is a key.
+    if (w.empty()) return false;
+    const ProcedureWords& table = words();
+    if (table.symbol_names.contains(w)) return true;
+    if (std::none_of(w.begin(), w.end(), [](char c) { return (c & 0x80) != 0; })) return false;
+    return table.symbol_keys.contains(std::string_view(symbol_key(w)));
 }
 
 // A slash that writes no arithmetic: one between two words ("breakaway /

@@ -1040,24 +1040,18 @@ bool CapabilityReader::function_notation(std::size_t p) const {
 // neighbour ("encirclements of -1", "10-90 % rise time"): part of the
 // wording, not a value.
 bool CapabilityReader::wording_number(std::size_t p) {
-    if (!wording_tokens_) {
-        std::vector<std::shared_ptr<const std::vector<Token>>> texts = {text_tokens(proc_.name)};
-        for (const OutputSpec& o : proc_.outputs) texts.push_back(text_tokens(o.meaning));
-        wording_tokens_ = std::move(texts);
-    }
     // An input's meaning names its variant the same way ("2 % settling
     // time in seconds"): "a 2 % settling time of 2.5 s" gives the time, and
     // the 2 % with the word after it is its name.
-    for (const InputSpec& in : proc_.inputs) {
-        const auto text_of_meaning = text_tokens(in.meaning);
-        const std::vector<Token>& text = *text_of_meaning;
+    for (const auto& meaning : words().input_meaning_tokens) {
+        const std::vector<Token>& text = *meaning;
         for (std::size_t k = 0; k + 2 < text.size(); ++k)
             if (text[k].kind == TokenKind::number && text[k].text == T_[p].text && text[k + 1].text == "%" &&
                 p + 2 < T_.size() && T_[p + 1].text == "%" && text[k + 2].kind == TokenKind::word &&
                 normalize_word(text[k + 2].lower) == normalize_word(T_[p + 2].lower))
                 return true;
     }
-    for (const auto& wording : *wording_tokens_) {
+    for (const auto& wording : words().wording_tokens) {
         const std::vector<Token>& text = *wording;
         for (std::size_t k = 0; k < text.size(); ++k) {
             if (text[k].kind != TokenKind::number || text[k].text != T_[p].text) continue;
