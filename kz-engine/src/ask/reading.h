@@ -247,6 +247,7 @@ private:
     std::vector<std::pair<const InputSpec*, const InputSpec*>> complex_pairs() const;
     bool real_of_pair(const Token& name, std::size_t v);
     bool pole_parameters(const WrittenComplex& c);
+    bool names_result_root(const WrittenComplex& c);
     void complex_values();
     std::optional<char> point_plane() const;
 
@@ -453,6 +454,7 @@ private:
     std::vector<bool> complex_placed_;
     std::optional<std::vector<RootGroup>> root_groups_;
     std::vector<std::size_t> root_words_;             // "poles" of roots read: no asked word
+    std::vector<std::size_t> named_root_words_;       // "pole" of "the pole at -2+3j" a result is of
     std::vector<std::optional<double>> gain_values_;  // the value of each expression's gain, when given
     PlacedMap placed_;
     // Inputs given two different values by name: neither value is shown.

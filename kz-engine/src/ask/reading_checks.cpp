@@ -177,6 +177,13 @@ std::optional<std::string> CapabilityReader::number_for_yes_or_no() const {
 
 void CapabilityReader::asked_output() {
     reading_.target = find_asked_output(proc_, T_);
+    // "the angle at which the locus leaves the pole at -2+3j" gives the
+    // pole and asks the angle: the words of the given root are left out.
+    if (reading_.target && !named_root_words_.empty() && (*reading_.target == "pole" || *reading_.target == "zero")) {
+        std::vector<Token> masked(T_.begin(), T_.end());
+        for (std::size_t k : named_root_words_) masked[k].kind = TokenKind::symbol;
+        reading_.target = find_asked_output(proc_, masked);
+    }
     if (level_reached_) reading_.target.reset();
     // "solve A^T P A - P + Q = 0" asks for the P of its own equation.
     if (!reading_.target) reading_.target = equation_target_;
