@@ -391,6 +391,7 @@ private:
 
     const std::vector<std::string>& asked_terms();
     std::optional<std::string> part_of_named();
+    std::optional<std::string> right_half_plane_count() const;
     std::optional<std::string> word_of_other_result();
     std::optional<std::string> number_for_yes_or_no() const;
     const OutputSpec* target_output() const;
