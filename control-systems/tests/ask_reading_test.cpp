@@ -206,6 +206,48 @@ TEST(ControlReading, LoopGainsRootsAndDelaysThatAreNotRead) {
     }
 }
 
+TEST(ControlReading, APointThatIsARootOfTheFunctionSaysWhichRootTheAngleIsOf) {
+    // The pole a departure leaves (the zero an arrival reaches), written as
+    // a point beside the function that has it, is no value left over, and
+    // the words that introduce it ask no result: the angle is asked. A point
+    // below the real axis, one that is no root, or a pole for an arrival
+    // angle stays unread: the angle answered would be another root's.
+    const char* dep_loop = "G(s) = 1/((s+3)(s^2+2s+5))";
+    const std::string dep_placed = "num=[1.0] den=[1.0,5.0,11.0,15.0]";
+    struct Case {
+        const char* key;
+        std::string question;
+        std::string placed;
+        std::size_t unread;
+        const char* target;
+    } cases[] = {
+        {"ctrl_departure_angle", std::string("departure angle from -1+2j, ") + dep_loop, dep_placed, 0,
+         "departure_deg"},
+        {"ctrl_departure_angle",
+         std::string("Determine the angle at which the root locus leaves the open-loop pole at -1+2j for ") + dep_loop,
+         dep_placed, 0, ""},  // no result named: the headline angle answers
+        {"ctrl_departure_angle", std::string("angle of departure from the poles -1 ± 2j of ") + dep_loop, dep_placed, 0,
+         "departure_deg"},
+        {"ctrl_arrival_angle", "arrival angle at -1+2j for (s^2+2s+5)/(s(s+4))", "num=[1.0,2.0,5.0] den=[1.0,4.0,0.0]",
+         0, "arrival_deg"},
+        // Must not fire.
+        {"ctrl_departure_angle", std::string("departure angle from -1-2j, ") + dep_loop, dep_placed, 1,
+         "departure_deg"},
+        {"ctrl_departure_angle", std::string("departure angle from -3+j, ") + dep_loop, dep_placed, 1, "departure_deg"},
+        {"ctrl_arrival_angle", "arrival angle at -1+2j for (s+1)/((s+3)(s^2+2s+5))",
+         "num=[1.0,1.0] den=[1.0,5.0,11.0,15.0]", 1, "arrival_deg"},
+    };
+    for (const auto& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+        EXPECT_EQ(r.target.value_or(""), c.target) << c.question;
+        if (c.unread == 0) {
+            EXPECT_TRUE(r.clean()) << c.question << ": " << joined(r.doubts) << " | " << joined(r.soft_doubts);
+        }
+    }
+}
+
 TEST(ControlReading, WrittenStateEquationsFillTheSystemInputs) {
     struct Case {
         const char* key;

@@ -1780,12 +1780,23 @@ TEST(ControlAsk, ACountOfPolesInAHalfPlaneIsAnsweredByACount) {
         EXPECT_EQ(text(r, "target"), c.target) << c.question;
     }
     // The poles themselves are no answer to how many lie in a half plane:
-    // without a reading that counts, the question stays unanswered.
-    const char* q =
-        "The closed-loop characteristic equation is s^4 + 3s^3 + s^2 + 6s + 2 = 0. Determine how many "
-        "closed-loop poles lie in the right half plane.";
-    const Value r = ask(q);
-    EXPECT_NE(text(r, "outcome"), "SOLVED") << q;
+    // the count of the Routh test answers, whichever noun counts the roots
+    // ("poles", "roots ... with a positive real part"), and a count in the
+    // left half plane, which no result gives, stays unanswered.
+    const Answered counted[] = {
+        {"The closed-loop characteristic equation is s^4 + 3s^3 + s^2 + 6s + 2 = 0. Determine how many "
+         "closed-loop poles lie in the right half plane.",
+         "SOLVED", "ctrl_routh_hurwitz", "rhp_roots", R"({"coefficients":[1.0,3.0,1.0,6.0,2.0]})"},
+        {"The characteristic polynomial is s^3 + 2s^2 + s + 8. How many of its roots have a positive real part?",
+         "SOLVED", "ctrl_routh_hurwitz", "rhp_roots", R"({"coefficients":[1.0,2.0,1.0,8.0]})"},
+    };
+    expect_answers(counted);
+    for (const char* q : {"The characteristic equation is s^3 + 2s^2 + s + 8 = 0. How many closed-loop poles lie in "
+                          "the left half plane?",
+                          "How many roots of s^3 + 2s^2 + s + 8 have a negative real part?"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "target");
+    }
 }
 
 TEST(ControlAsk, ARateBesideADiscretizationIsItsSamplingRate) {

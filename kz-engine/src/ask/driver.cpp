@@ -1356,6 +1356,10 @@ bool asks_count_of_roots(std::span<const Token> tokens) {
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k)
         region = region || (tokens[k].lower == "half" && (tokens[k + 1].lower == "plane" || tokens[k + 1].text == "-"));
     for (const Token& t : tokens) region = region || t.lower == "half-plane";
+    // "have a positive real part" is the right half plane said by the roots.
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k)
+        region = region || (tokens[k].lower == "positive" && tokens[k + 1].lower == "real" &&
+                            normalize_word(tokens[k + 2].lower) == "part");
     if (!region) return false;
     static constexpr std::array<std::string_view, 12> kCounted = {
         "poles",         "pole",      "roots",      "root",      "zeros",    "eigenvalues",

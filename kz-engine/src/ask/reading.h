@@ -247,6 +247,7 @@ private:
     std::vector<std::pair<const InputSpec*, const InputSpec*>> complex_pairs() const;
     bool real_of_pair(const Token& name, std::size_t v);
     bool pole_parameters(const WrittenComplex& c);
+    bool names_result_root(const WrittenComplex& c);
     void complex_values();
     std::optional<char> point_plane() const;
 
@@ -390,6 +391,7 @@ private:
 
     const std::vector<std::string>& asked_terms();
     std::optional<std::string> part_of_named();
+    std::optional<std::string> right_half_plane_count() const;
     std::optional<std::string> word_of_other_result();
     std::optional<std::string> number_for_yes_or_no() const;
     const OutputSpec* target_output() const;
@@ -453,6 +455,7 @@ private:
     std::vector<bool> complex_placed_;
     std::optional<std::vector<RootGroup>> root_groups_;
     std::vector<std::size_t> root_words_;             // "poles" of roots read: no asked word
+    std::vector<std::size_t> named_root_words_;       // "pole" of "the pole at -2+3j" a result is of
     std::vector<std::optional<double>> gain_values_;  // the value of each expression's gain, when given
     PlacedMap placed_;
     // Inputs given two different values by name: neither value is shown.

@@ -175,11 +175,74 @@ std::optional<std::string> CapabilityReader::number_for_yes_or_no() const {
     return headline;
 }
 
+namespace {
+
+// The half planes a question names: "right half plane", "RHP", "positive
+// real part" the right one; "left half plane", "LHP", "negative real part"
+// the left one.
+struct HalfPlanes {
+    bool right = false;
+    bool left = false;
+};
+
+HalfPlanes half_planes_said(std::span<const Token> tokens) {
+    HalfPlanes said;
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const std::string& w = tokens[k].lower;
+        const bool plane =
+            (k + 1 < tokens.size() && half_of_plane(tokens, k + 1)) ||
+            (k + 2 < tokens.size() && tokens[k + 1].lower == "real" && normalize_word(tokens[k + 2].lower) == "part");
+        if (w == "rhp" || w == "right-half-plane" || ((w == "right" || w == "positive") && plane)) said.right = true;
+        if (w == "lhp" || w == "left-half-plane" || ((w == "left" || w == "negative") && plane)) said.left = true;
+    }
+    return said;
+}
+
+bool counts_in_right_half_plane(const OutputSpec& out) {
+    return out.kind == "integer" && (out.meaning.find("right half plane") != std::string::npos ||
+                                     out.meaning.find("right half-plane") != std::string::npos);
+}
+
+}  // namespace
+
+// "How many closed-loop poles lie in the right half plane" ("... have a
+// positive real part") asks the count of roots there whichever noun it
+// counts them by: the one whole-number result of this capability whose
+// meaning counts roots in the right half plane. A capability with two such
+// counts is not told apart by these words.
+std::optional<std::string> CapabilityReader::right_half_plane_count() const {
+    bool counted = false;
+    for (std::size_t k = 0; k + 1 < T_.size(); ++k) {
+        if (T_[k].lower != "how" || T_[k + 1].lower != "many") continue;
+        for (std::size_t m = k + 2; m < T_.size() && m < k + 6 && T_[m].kind == TokenKind::word; ++m) {
+            const std::string n = normalize_word(T_[m].lower);
+            if (n == "pole" || n == "root" || n == "eigenvalue") counted = true;
+        }
+    }
+    const HalfPlanes said = half_planes_said(T_);
+    if (!counted || !said.right || said.left) return std::nullopt;
+    std::optional<std::string> found;
+    for (const OutputSpec& out : proc_.outputs) {
+        if (!counts_in_right_half_plane(out)) continue;
+        if (found) return std::nullopt;
+        found = out.symbol;
+    }
+    return found;
+}
+
 void CapabilityReader::asked_output() {
     reading_.target = find_asked_output(proc_, T_);
+    // "the angle at which the locus leaves the pole at -2+3j" gives the
+    // pole and asks the angle: the words of the given root are left out.
+    if (reading_.target && !named_root_words_.empty() && (*reading_.target == "pole" || *reading_.target == "zero")) {
+        std::vector<Token> masked(T_.begin(), T_.end());
+        for (std::size_t k : named_root_words_) masked[k].kind = TokenKind::symbol;
+        reading_.target = find_asked_output(proc_, masked);
+    }
     if (level_reached_) reading_.target.reset();
     // "solve A^T P A - P + Q = 0" asks for the P of its own equation.
     if (!reading_.target) reading_.target = equation_target_;
+    if (!reading_.target) reading_.target = right_half_plane_count();
     target_unsure_ = true;
     if (!reading_.target) reading_.target = part_of_named();
     if (!reading_.target) {
@@ -235,6 +298,16 @@ void CapabilityReader::asked_output() {
     }
     const OutputSpec* out = target_output();
     if (!out) return;
+    // A count of the roots in the left half plane is no count of those in
+    // the right one ("how many roots have a negative real part").
+    if (counts_in_right_half_plane(*out)) {
+        const HalfPlanes said = half_planes_said(T_);
+        if (said.left && !said.right) {
+            doubt("the question counts roots in the left half plane, and " + out->symbol +
+                  " counts those in the right half plane");
+            return;
+        }
+    }
     if (const auto other = unit_asked_otherwise(*out)) {
         doubt("the question asks " + out->symbol + " in " + other->first + ", but it comes in " + other->second);
         return;

@@ -458,6 +458,54 @@ bool CapabilityReader::pole_parameters(const WrittenComplex& c) {
     return true;
 }
 
+// A point that is a root of a transfer function written in the question,
+// for a capability whose result is one of its poles or zeros ("the angle
+// at which the locus leaves the pole at -2+3j for G(s) = ..."): the point
+// says which pole the result is about, a thing the transfer function
+// already holds, and is no value left over. A point that is no root of the
+// written denominator (numerator for a zero) stays unread.
+bool CapabilityReader::names_result_root(const WrittenComplex& c) {
+    const auto gives = [&](std::string_view symbol) {
+        return std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                           [&](const OutputSpec& o) { return o.symbol == symbol; });
+    };
+    const bool pole = gives("pole"), zero = gives("zero");
+    // The result is of the root of positive imaginary part: the one below
+    // the axis alone would be answered with the other's angle.
+    if ((!pole && !zero) || !c.name.empty() || c.im == 0.0 || (c.im < 0.0 && !c.pair)) return false;
+    // Horner's rule on a polynomial, highest power first.
+    const auto value_at = [](const std::vector<double>& poly, std::complex<double> s) {
+        std::complex<double> v = 0.0;
+        for (double a : poly) v = v * s + a;
+        return v;
+    };
+    const auto has_root = [&](const std::vector<double>& poly) {
+        if (poly.size() < 2) return false;
+        const std::complex<double> s(c.re, c.im);
+        double scale = 0.0;
+        for (std::size_t i = 0; i < poly.size(); ++i)
+            scale += std::fabs(poly[i]) * std::pow(std::abs(s), static_cast<double>(poly.size() - 1 - i));
+        return std::abs(value_at(poly, s)) <= 1e-9 * std::max(scale, 1.0);
+    };
+    if (!std::any_of(values_.expressions.begin(), values_.expressions.end(), [&](const WrittenExpression& e) {
+            return e.value.variable == "s" && e.value.quotient &&
+                   ((pole && has_root(e.value.denominator)) || (zero && has_root(e.value.numerator)));
+        }))
+        return false;
+    // The word that introduces the point ("leaves the open-loop pole at")
+    // names the given root, not the asked result.
+    for (std::size_t k = c.begin, seen = 0; k-- > 0 && seen < 3;) {
+        if (T_[k].kind != TokenKind::word) break;
+        ++seen;
+        const std::string w = normalize_word(T_[k].lower);
+        if (w == "pole" || w == "zero") {
+            named_root_words_.push_back(k);
+            break;
+        }
+    }
+    return true;
+}
+
 // The plane a point written without a name ("the pole at -10 ± 10j") lies
 // in, by the words of the question: the plane it comes from ("the s-plane
 // pole", "the discrete pole", "from the z-plane") or the other one of the
@@ -555,7 +603,8 @@ void CapabilityReader::complex_values() {
             complex_placed_[k] = true;
             continue;
         }
-        if (!chosen && in_root_group(k)) continue;  // read with its polynomial
+        if (!chosen && names_result_root(c)) continue;  // which pole or zero the result is of
+        if (!chosen && in_root_group(k)) continue;      // read with its polynomial
         if (!chosen && desired_poles(c.begin)) continue;
         if (!chosen) {
             ++reading_.unread;
