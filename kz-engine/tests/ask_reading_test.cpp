@@ -612,6 +612,31 @@ TEST(ReadCapability, ListsOfValues) {
     for (const auto& c : cases) EXPECT_EQ(outcome(read(m, c.key, c.question)), c.outcome) << c.question;
 }
 
+// "num is [1, 3]" names the list by the input's symbol as "num = [1, 3]"
+// does, in whatever order the lists come; "is" after a word that is no
+// list input's symbol, or before a number, names nothing.
+TEST(ReadCapability, ListsNamedByTheirSymbolAndIs) {
+    const Model m = pack(kListProcedures);
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* outcome;
+    } cases[] = {
+        {"fraction", "find the gain where num is [1, 3] and den is [1, 4, 3]",
+         "den=[1,4,3] num=[1,3] |  | unread 0 | "},
+        {"fraction", "find the gain: den is [1, 4, 3], num is [1, 3]", "den=[1,4,3] num=[1,3] |  | unread 0 | "},
+        {"shapes", "find the trace, M is [[1, 2], [3, 4]]", "M=[[1,2],[3,4]] |  | unread 0 | "},
+        // Must not name: in order, as lists without names are placed.
+        {"fraction", "find the gain where the gain is [1, 3] and [1, 4, 3]", "den=[1,3] num=[1,4,3] |  | unread 0 | "},
+        // Another case than the symbol's is a word: the words before the
+        // lists do not tell them apart.
+        {"fraction", "find the gain where Num is [1, 3] and [1, 4, 3]",
+         "den=[1,3] num=[1,4,3] |  | unread 0 | which list is which is not clear from the words before them"},
+        {"shapes", "find the trace, M is 2", " | M | unread 1 | "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(outcome(read(m, c.key, c.question)), c.outcome) << c.question;
+}
+
 TEST(ReadCapability, ARunOfNumbersStopsAt2000) {
     const Model m = pack(kListProcedures);
     std::vector<Token> tokens = kz::tokenize_question("find the mean of");

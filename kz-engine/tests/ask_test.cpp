@@ -112,6 +112,40 @@ TEST(TokenizeQuestion, SplitsTextsIntoWordsNumbersListsAndSymbols) {
     for (const auto& c : cases) EXPECT_EQ(shapes(kz::tokenize_question(c.text)), c.shapes) << c.text;
 }
 
+// Words that write a value the notation has a sign for read as that sign:
+// an identity named by its letter is "= I", a fraction said "over" is "/".
+// Each text reads as the plain text beside it, and the must-not cases as
+// written.
+TEST(TokenizeQuestion, ReadsTheIdentityAndFractionsWrittenInWords) {
+    struct Case {
+        const char* text;
+        const char* same_as;
+    } cases[] = {
+        {"A = [1 0; 0 1], Q identity and R = 1", "A = [1 0; 0 1], Q = I and R = 1"},
+        {"A = [1 0; 0 1], Q = identity, R = 1", "A = [1 0; 0 1], Q = I, R = 1"},
+        {"A = [1 0; 0 1], Q is the identity matrix.", "A = [1 0; 0 1], Q = I."},
+        {"A = [1 0; 0 1] with Q the identity", "A = [1 0; 0 1] with Q = I"},
+        {"A = [1 0; 0 1], Q is an identity", "A = [1 0; 0 1], Q = I"},
+        // No matrix written, no letter, a longer name, a question about A.
+        {"Q identity and R = 1", "Q identity and R = 1"},
+        {"A = [1 0; 0 1], is the identity needed?", "A = [1 0; 0 1], is the identity needed?"},
+        {"A = [1 0; 0 1], QR identity", "A = [1 0; 0 1], QR identity"},
+        {"A = [1 0; 0 1]. Is A the identity?", "A = [1 0; 0 1]. Is A the identity?"},
+        {"A = [1 0; 0 1], identity", "A = [1 0; 0 1], identity"},
+        {"(s + 1) over (s + 10)", "(s + 1)/(s + 10)"},
+        {"5 over (s^2 + 2s)", "5/(s^2 + 2s)"},
+        {"(10) over (s^2 + 3s + 10)", "(10)/(s^2 + 3s + 10)"},
+        // Groups that hold no polynomial, and a word before "over".
+        {"(1, 2) over (3, 4)", "(1, 2) over (3, 4)"},
+        {"gain over (s + 1)", "gain over (s + 1)"},
+        {"x2 over (s + 1)", "x2 over (s + 1)"},
+        {"(s + 1) over (the range)", "(s + 1) over (the range)"},
+        {"5 over (2 s)", "5 over (2 s)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shapes(kz::tokenize_question(c.text)), shapes(kz::tokenize_question(c.same_as))) << c.text;
+}
+
 TEST(TokenizeQuestion, FillsValueLowerCaseAndSpaceBefore) {
     auto t = kz::tokenize_question("x=-5 Gain (1,2) [1E3]");
     ASSERT_EQ(t.size(), 6u);
@@ -871,6 +905,18 @@ TEST(SymbolKey, WrittenSymbolsMeetInputSymbols) {
     EXPECT_TRUE(kz::names_symbol("tp", "Tp"));
     EXPECT_TRUE(kz::names_symbol("pole", "poles"));
     EXPECT_FALSE(kz::names_symbol("gain", "dc_gain"));
+    // A subscript after "_" is the symbol's own; it names no longer symbol.
+    struct Case {
+        const char* word;
+        const char* symbol;
+        bool names;
+    } subscripts[] = {
+        {"t_p", "Tp", true},     {"m_r", "Mr", true},      {"k_p", "Kp", true},
+        {"omega_n", "wn", true}, {"m_r", "Mr_db", false},  {"t_r", "Tr_10_90", false},
+        {"t_p", "t", false},     {"z_mag", "z_mag", true}, {"p_prior", "P", false},
+    };
+    for (const auto& c : subscripts)
+        EXPECT_EQ(kz::names_symbol(c.word, c.symbol), c.names) << c.word << " " << c.symbol;
     // Greek letters the pack's symbols use are named.
     EXPECT_EQ(kz::normalize_word("ζ"), "zeta");
     EXPECT_EQ(kz::normalize_word("τ"), "tau");

@@ -255,6 +255,51 @@ std::u32string identity_subscripts(std::u32string s) {
     return s;
 }
 
+// "Q identity", "Q = identity", "Q is the identity matrix" in a question
+// that writes a matrix is "Q = I", the identity whose order the written
+// matrices fix: a lone capital letter, then "=", "is" or nothing, an
+// optional "the" or "an", and the word "identity" ("identity matrix" too).
+// Without "=" or "is" the letter must not follow "is" ("Is A the identity?").
+std::u32string identity_words(std::u32string s) {
+    const bool matrix = s.find(U'[') != npos || s.find(U"eye(") != npos || s.find(U"diag(") != npos;
+    if (!matrix) return s;
+    const auto word_before = [&](std::size_t end, std::u32string_view w) {
+        return end >= w.size() && std::u32string_view(s).substr(end - w.size(), w.size()) == w &&
+               (end == w.size() || !ascii_alnum(s[end - w.size() - 1]));
+    };
+    const auto skip_spaces = [&](std::size_t end) {
+        while (end > 0 && s[end - 1] == U' ') --end;
+        return end;
+    };
+    for (std::size_t k = s.find(U"identity"); k != npos; k = s.find(U"identity", k + 1)) {
+        std::size_t end = k + 8;
+        if (k > 0 && ascii_alnum(s[k - 1])) continue;
+        if (end < s.size() && (ascii_alnum(s[end]) || s[end] == U'_' || s[end] == U'(')) continue;
+        if (s.compare(end, 7, U" matrix") == 0 && (end + 7 == s.size() || !ascii_alnum(s[end + 7]))) end += 7;
+        std::size_t at = skip_spaces(k);
+        if (word_before(at, U"the"))
+            at = skip_spaces(at - 3);
+        else if (word_before(at, U"an"))
+            at = skip_spaces(at - 2);
+        bool linked = true;
+        if (at > 0 && s[at - 1] == U'=')
+            at = skip_spaces(at - 1);
+        else if (word_before(at, U"is"))
+            at = skip_spaces(at - 2);
+        else
+            linked = false;
+        if (at == 0 || at == k || s[at - 1] < U'A' || s[at - 1] > U'Z') continue;
+        if (at >= 2 && (ascii_alnum(s[at - 2]) || s[at - 2] == U'_')) continue;
+        // "Is A the identity?" asks about A rather than setting it.
+        const std::size_t letter = skip_spaces(at - 1);
+        if (!linked && (word_before(letter, U"is") || word_before(letter, U"Is"))) continue;
+        const std::u32string replacement = U" = I";
+        s.replace(at, end - at, replacement);
+        k = at + replacement.size() - 1;
+    }
+    return s;
+}
+
 // The position of the bracket closing the one at s[open] (of the same
 // kind, with any other brackets between), or npos.
 std::size_t closing_of(std::u32string_view s, std::size_t open) {
@@ -306,6 +351,42 @@ bool groups_polynomial(std::u32string_view inside) {
         return false;
     }
     return variable != 0 && operation;
+}
+
+// A fraction written in words ("(s + 1) over (s + 10)", "5 over (s^2 +
+// 2s)") is the quotient "(s + 1)/(s + 10)": the denominator a group that
+// holds a polynomial, the numerator such a group or a number ("(10)" too).
+std::u32string groups_over(std::u32string s) {
+    for (std::size_t k = s.find(U" over "); k != npos; k = s.find(U" over ", k + 1)) {
+        std::size_t a = k, b = k + 6;
+        while (a > 0 && s[a - 1] == U' ') --a;
+        while (b < s.size() && s[b] == U' ') ++b;
+        if (a == 0 || b == s.size() || s[b] != U'(') continue;
+        const std::size_t close = closing_of(s, b);
+        if (close == npos || !groups_polynomial(std::u32string_view(s).substr(b + 1, close - b - 1))) continue;
+        bool numerator = false;
+        if (s[a - 1] == U')') {
+            int depth = 0;
+            for (std::size_t j = a; j-- > 0;) {
+                depth += s[j] == U')' ? 1 : s[j] == U'(' ? -1 : 0;
+                if (depth != 0) continue;
+                const std::u32string_view inside = std::u32string_view(s).substr(j + 1, a - j - 2);
+                numerator = groups_polynomial(inside) ||
+                            (!inside.empty() && std::all_of(inside.begin(), inside.end(), [](char32_t c) {
+                                return is_ascii_digit(c) || c == U'.' || c == U' ';
+                            }));
+                break;
+            }
+        } else if (is_ascii_digit(s[a - 1])) {
+            std::size_t start = a;
+            while (start > 0 && (is_ascii_digit(s[start - 1]) || s[start - 1] == U'.')) --start;
+            numerator = start == 0 || !(ascii_alnum(s[start - 1]) || s[start - 1] == U'_');
+        }
+        if (!numerator) continue;
+        s.replace(a, b - a, U"/");
+        k = a;
+    }
+    return s;
 }
 
 // Square brackets and braces written as grouping in a transfer function
@@ -413,8 +494,10 @@ std::u32string plain_notation(std::u32string text) {
     if (text.find(U'\\') != npos) text = plain(text);
     if (text.find(U'\n') != npos) text = matrix_lines(std::move(text));
     if (text.find(U"I_") != npos) text = identity_subscripts(std::move(text));
+    if (text.find(U"identity") != npos) text = identity_words(std::move(text));
     if (text.find(U'[') != npos || text.find(U'{') != npos) text = grouping_brackets(std::move(text));
     if (text.find(U')') != npos) text = group_powers(std::move(text));
+    if (text.find(U" over ") != npos) text = groups_over(std::move(text));
     return text;
 }
 

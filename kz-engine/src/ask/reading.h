@@ -202,6 +202,7 @@ private:
 
     const InputSpec* named_input(const Token& t) const;
     bool bare_symbol(const Token& t) const;
+    bool list_named_by_is(std::size_t i) const;
     // Token k starts one letter-number pair of a run of three or more,
     // each letter a distinct input symbol of this capability.
     bool letter_value_run(std::size_t k) const;

@@ -88,11 +88,20 @@ bool CapabilityReader::letter_value_run(std::size_t k) const {
     return letters.size() >= 3;
 }
 
+// "A is [1 0.2; 0 1]": a list or matrix input's very symbol, then "is" and
+// a list, names that list as "A = [...]" does. A number after "is" stays
+// with the words around it ("the gain is 2" names no input by its symbol).
+bool CapabilityReader::list_named_by_is(std::size_t i) const {
+    if (i + 2 >= T_.size() || T_[i + 1].lower != "is" || T_[i + 2].kind != TokenKind::list) return false;
+    return std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                       [&](const InputSpec& in) { return in.symbol == T_[i].text && is_list_type(in); });
+}
+
 void CapabilityReader::values_by_name() {
     const std::size_t n = T_.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
         if (T_[i].kind != TokenKind::word) continue;
-        const bool assigned = i + 2 < n && (T_[i + 1].text == "=" || T_[i + 1].text == ":");
+        const bool assigned = i + 2 < n && (T_[i + 1].text == "=" || T_[i + 1].text == ":" || list_named_by_is(i));
         const bool bare = !assigned && T_[i + 1].kind == TokenKind::number && !used_[i + 1] && bare_symbol(T_[i]);
         if (!assigned && !bare) continue;
         const InputSpec* in = named_input(T_[i]);

@@ -407,6 +407,9 @@ bool names_symbol(std::string_view word, std::string_view symbol) {
         return std::pair(std::move(key), std::move(normal));
     });
     if (word == keys->first || word == keys->second) return true;
+    // A subscript written after "_" is the symbol's own ("T_p" is Tp, "M_r"
+    // is Mr), as the symbol's key leaves out the "_".
+    if (word.find('_') != std::string_view::npos) return symbol_key(word) == keys->first;
     // A Greek letter written together with its subscript ("ωd", "ζ") names
     // the symbol its name spells ("wd", "zeta").
     if (std::none_of(word.begin(), word.end(), [](char c) { return (c & 0x80) != 0; })) return false;
