@@ -686,6 +686,41 @@ TEST(ControlReading, ATestLogsRisesNumberedPartsAndTheTimeAfterARise) {
     EXPECT_EQ(placed_text(r), "K=3.0 tau=10.0 theta=2.0") << joined(r.doubts);
 }
 
+// The controller gain written by its name where the loop was seen to cycle
+// ("until it cycled steadily ... at Kc = 2.8") is the ultimate gain. No
+// cycling said, the ultimate gain named itself, or two controller gains
+// leave it to the other rules. The day of a date ("14 March") is no value.
+TEST(ControlReading, TheControllerGainAtWhichTheLoopCycledIsTheUltimateGain) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Raised the P-only gain on the steam header pressure loop until it cycled steadily. That happened at Kc = "
+         "2.8, and the period read off the trend was 0.75 min. What derivative time does the Ziegler-Nichols PID "
+         "rule give?",
+         "Ku=2.8 Pu=45.0 controller=\"PID\""},
+        {"Ultimate-cycle test: steady oscillation at Kp = 1.6 with a period of 40 s. Ziegler-Nichols PI Ti?",
+         "Ku=1.6 Pu=40.0 controller=\"PI\""},
+        {"Bench test on 14 March, I and D switched off: the loop oscillated steadily at Kc = 8, one cycle took 2.5 "
+         "min. Ziegler-Nichols PI integral time?",
+         "Ku=8.0 Pu=150.0 controller=\"PI\""},
+        {"Test of March 3: the loop cycled at Kc = 5 with a period of 20 s. Ziegler-Nichols PID Kp?",
+         "Ku=5.0 Pu=20.0 controller=\"PID\""},
+        // No cycling said: Kc is only a controller's gain.
+        {"Kc = 2.8 and a period of 45 s. Ziegler-Nichols PID Td?", "Pu=45.0 controller=\"PID\""},
+        // The ultimate gain named itself keeps its value.
+        {"The loop oscillated with a period of 40 s; Ku = 3 and Kp = 1.8 now. Ziegler-Nichols PID Td?",
+         "Ku=3.0 Pu=40.0 controller=\"PID\""},
+        // Two controller gains: which one cycled is unsaid.
+        {"It cycled at Kc = 2 on Monday and at Kp = 3 today, period 30 s. Ziegler-Nichols PID Td?",
+         "Pu=30.0 controller=\"PID\""},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_zn_ultimate", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
 TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSettles) {
     struct Case {
         const char* key;

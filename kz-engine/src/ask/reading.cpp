@@ -128,6 +128,22 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
             continue;
         used_[k + 1] = true;
     }
+    // The day of a date ("bench test on 14 March", "March 3rd" read as
+    // "March 3") says when the data were got, no value. "May" is left out:
+    // it is also a verb before a number.
+    static constexpr std::array<std::string_view, 11> kMonths = {"january", "february", "march",   "april",
+                                                                 "june",    "july",     "august",  "september",
+                                                                 "october", "november", "december"};
+    const auto month = [&](std::size_t k) {
+        return k < tokens.size() && std::find(kMonths.begin(), kMonths.end(), tokens[k].lower) != kMonths.end();
+    };
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const Token& v = tokens[k];
+        if (v.kind != TokenKind::number || !integral(v.value) || v.value < 1.0 || v.value > 31.0 ||
+            v.text.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (month(k + 1) || (k > 0 && month(k - 1))) used_[k] = true;
+    }
     // The step of a sample index is no value: "x(k+1)", "y(k-1)".
     for (std::size_t k = 0; k + 5 < tokens.size(); ++k)
         if (tokens[k].kind == TokenKind::word && tokens[k + 1].text == "(" && tokens[k + 2].kind == TokenKind::word &&
@@ -148,6 +164,7 @@ Reading CapabilityReader::read() && {
     expression_gains();
     moments_in_time();
     gains_per_input_unit();
+    gain_at_cycling();
     values_by_name();
     // After the values written by name: "a = 0.9" beside "random walk"
     // keeps its own value.

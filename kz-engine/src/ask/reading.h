@@ -319,6 +319,7 @@ private:
     void measured_response();
     void step_changes();
     void gains_per_input_unit();
+    void gain_at_cycling();
     void peaks_cycles_apart();
     void ramp_slope();
     void stated_numbers();

@@ -1053,6 +1053,40 @@ void CapabilityReader::gains_per_input_unit() {
     for (std::size_t k = found; k <= last && k < n; ++k) used_[k] = true;
 }
 
+// ---- The controller gain at which a loop cycled: "raised the gain until it
+// cycled steadily; that happened at Kc = 2.8" ----
+
+// An ultimate-cycle test is written by what the tuner saw: the loop under
+// proportional control cycled or oscillated steadily, and the controller
+// gain then, written by its own name ("Kc = 2.8", "Kp = 4"), is the
+// ultimate gain. Only a question that says the loop cycled reads it so,
+// and one that names the ultimate gain itself ("Ku") keeps that value.
+void CapabilityReader::gain_at_cycling() {
+    const InputSpec* ultimate = input_meaning_starting("ultimate gain");
+    if (!ultimate || placed_.contains(std::string_view(ultimate->symbol))) return;
+    const auto cycled = [](const Token& t) { return t.lower.starts_with("cycl") || t.lower.starts_with("oscillat"); };
+    if (std::none_of(T_.begin(), T_.end(), cycled)) return;
+    const auto name_of = [](const Token& t) {
+        const std::string key = symbol_key(t.text);
+        return key == "kc" || key == "kp";
+    };
+    if (std::any_of(T_.begin(), T_.end(), [](const Token& t) { return symbol_key(t.text) == "ku"; })) return;
+    const std::size_t n = T_.size();
+    std::size_t found = n;
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        if (T_[k].kind != TokenKind::word || !name_of(T_[k]) || T_[k + 1].text != "=") continue;
+        const std::size_t v = k + 2;
+        if (T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || T_[v].value <= 0.0 ||
+            stated_unit_after(T_, v) || percent_after(v))
+            continue;
+        if (found != n) return;  // two controller gains: which one cycled is unsaid
+        found = k;
+    }
+    if (found == n) return;
+    place(ultimate->symbol, InputValue::number(T_[found + 2].value));
+    used_[found] = used_[found + 1] = used_[found + 2] = true;
+}
+
 // The positions of the numbers written in the asked range before its
 // last asked word.
 std::vector<std::size_t> CapabilityReader::numbers_in_asked_phrase() const {
