@@ -658,6 +658,111 @@ TEST(ControlReading, ASignedLevelIsTheStepPutInAndAChangeKeepsItsSignalsUnit) {
               "");
 }
 
+// A gain written in the output's unit per a unit of the input ("2.5 degC
+// per % of fuel", "K = 2.4 °C/%", "12 rad/s per volt") is the process or
+// DC gain as written. A change per time is a slope, two such gains leave
+// the gain unsaid, and a gain input of a capability that has none stays
+// empty.
+TEST(ControlReading, AGainPerUnitOfTheInputIsTheProcessGain) {
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_fopdt_step",
+         "Furnace model: 2.5 degC per % of fuel, time constant 6 min, dead time 1.5 min. After an 8 % increase in "
+         "fuel, how much has the temperature risen 5 minutes after the step?",
+         "K=2.5 tau=360.0 theta=90.0 t=300.0 A=8.0"},
+        {"ctrl_fopdt_step",
+         "Level loop: the tank rises 0.5 % per % of inlet valve, with a time constant of 3 min and a dead time of "
+         "30 s. A 4 % step on the valve: level change 4 min later?",
+         "K=0.5 tau=180.0 theta=30.0 t=240.0 A=4.0"},
+        {"ctrl_zoh_first_order",
+         "The current loop sees the coil as 2 A per volt with a time constant of 5 ms, sampled every 0.5 ms through "
+         "a zero-order hold.",
+         "K=2.0 tau=0.005 T=0.0005"},
+        // A rise per minute is a ramp's slope, no gain.
+        {"ctrl_fopdt_step", "The oven warms 2 degC per minute; time constant 6 min, dead time 1 min.",
+         "tau=360.0 theta=60.0"},
+        // Two gains per percent: which one the model is goes unsaid.
+        {"ctrl_fopdt_step",
+         "The zone rises 2 degC per % of gas and 0.5 degC per % of air; time constant 6 min, dead time 1 min.",
+         "tau=360.0 theta=60.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read(c.key, c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
+// A rise of the input said by its verb or noun ("raised the gas by 5 %",
+// "an 8 % increase in fuel") is the step put in; a fall ("lowered by 5 %")
+// is left unread, its sign being the writer's. A whole number after a
+// numbered part of the plant ("zone 2", "tank 3") names the part and is no
+// value, and a signal's "rise" is no rise time: the time after it is the
+// one the response is asked at.
+TEST(ControlReading, ATestLogsRisesNumberedPartsAndTheTimeAfterARise) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Kiln zone 1 fit: gain 3 °C per % of gas, time constant 10 min, dead time 2 min. We raised the gas by 5 %. "
+         "Temperature 6 min after the change?",
+         "K=3.0 tau=600.0 theta=120.0 t=360.0 A=5.0"},
+        {"Commissioning log, furnace zone 2: FOPDT fit K = 2.4 °C/%, τ = 6.5 min, θ = 1.5 min. We stepped the "
+         "firing rate up by 3 %. Expected temperature rise 10 min after the step?",
+         "K=2.4 tau=390.0 theta=90.0 t=600.0 A=3.0"},
+        {"Kiln fit: gain 3, time constant 10 min, dead time 2 min. We lowered the gas by 5 %. Temperature 6 min "
+         "after the change?",
+         "K=3.0 tau=600.0 theta=120.0 t=360.0"},
+        // A number with a unit after the part's name is a value.
+        {"Tank 2 m deep: gain 3, time constant 10 min, dead time 2 min, step of 1. Level 6 min after the step?",
+         "K=3.0 tau=600.0 theta=120.0 t=360.0 A=1.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_fopdt_step", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+    // "rise time" still names a time apart from the time of the response.
+    const kz::Reading r = read("ctrl_fopdt_step", "gain 3, time constant 10 s, dead time 2 s, rise time 4 s: output?");
+    EXPECT_EQ(placed_text(r), "K=3.0 tau=10.0 theta=2.0") << joined(r.doubts);
+}
+
+// The controller gain written by its name where the loop was seen to cycle
+// ("until it cycled steadily ... at Kc = 2.8") is the ultimate gain. No
+// cycling said, the ultimate gain named itself, or two controller gains
+// leave it to the other rules. The day of a date ("14 March") is no value.
+TEST(ControlReading, TheControllerGainAtWhichTheLoopCycledIsTheUltimateGain) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Raised the P-only gain on the steam header pressure loop until it cycled steadily. That happened at Kc = "
+         "2.8, and the period read off the trend was 0.75 min. What derivative time does the Ziegler-Nichols PID "
+         "rule give?",
+         "Ku=2.8 Pu=45.0 controller=\"PID\""},
+        {"Ultimate-cycle test: steady oscillation at Kp = 1.6 with a period of 40 s. Ziegler-Nichols PI Ti?",
+         "Ku=1.6 Pu=40.0 controller=\"PI\""},
+        {"Bench test on 14 March, I and D switched off: the loop oscillated steadily at Kc = 8, one cycle took 2.5 "
+         "min. Ziegler-Nichols PI integral time?",
+         "Ku=8.0 Pu=150.0 controller=\"PI\""},
+        {"Test of March 3: the loop cycled at Kc = 5 with a period of 20 s. Ziegler-Nichols PID Kp?",
+         "Ku=5.0 Pu=20.0 controller=\"PID\""},
+        // No cycling said: Kc is only a controller's gain.
+        {"Kc = 2.8 and a period of 45 s. Ziegler-Nichols PID Td?", "Pu=45.0 controller=\"PID\""},
+        // The ultimate gain named itself keeps its value.
+        {"The loop oscillated with a period of 40 s; Ku = 3 and Kp = 1.8 now. Ziegler-Nichols PID Td?",
+         "Ku=3.0 Pu=40.0 controller=\"PID\""},
+        // Two controller gains: which one cycled is unsaid.
+        {"It cycled at Kc = 2 on Monday and at Kp = 3 today, period 30 s. Ziegler-Nichols PID Td?",
+         "Pu=30.0 controller=\"PID\""},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_zn_ultimate", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
 TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSettles) {
     struct Case {
         const char* key;

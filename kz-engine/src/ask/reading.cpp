@@ -12,7 +12,9 @@
 // reading_state.cpp, reading_expressions.cpp, reading_numbers.cpp and
 // reading_checks.cpp.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 
 #include "kz/ask.h"
 #include "reader.h"
@@ -109,6 +111,39 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
             tokens[v].value >= 0.0 && tokens[v].value <= 3.0)
             used_[v] = true;
     }
+    // A plant's part numbered in a log ("furnace zone 2", "Extruder zone 3
+    // heater", "tank 2:") is named, not measured: a whole number right
+    // after such a noun, with no unit and no "=", is no value. "zone 2 m"
+    // or "tank = 2" stay values.
+    static constexpr std::array<std::string_view, 8> kNumberedParts = {"zone",    "tank",  "pump", "line",
+                                                                       "reactor", "train", "bay",  "cell"};
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        if (std::find(kNumberedParts.begin(), kNumberedParts.end(), tokens[k].lower) == kNumberedParts.end()) continue;
+        const Token& v = tokens[k + 1];
+        if (v.kind != TokenKind::number || !integral(v.value) || v.value < 0.0 || v.value >= 100.0 ||
+            v.text.find_first_not_of("0123456789") != std::string::npos || !v.space_before)
+            continue;
+        if (stated_unit_after(tokens, k + 1) ||
+            (k + 2 < tokens.size() && (tokens[k + 2].text == "%" || tokens[k + 2].lower == "percent")))
+            continue;
+        used_[k + 1] = true;
+    }
+    // The day of a date ("bench test on 14 March", "March 3rd" read as
+    // "March 3") says when the data were got, no value. "May" is left out:
+    // it is also a verb before a number.
+    static constexpr std::array<std::string_view, 11> kMonths = {"january", "february", "march",   "april",
+                                                                 "june",    "july",     "august",  "september",
+                                                                 "october", "november", "december"};
+    const auto month = [&](std::size_t k) {
+        return k < tokens.size() && std::find(kMonths.begin(), kMonths.end(), tokens[k].lower) != kMonths.end();
+    };
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const Token& v = tokens[k];
+        if (v.kind != TokenKind::number || !integral(v.value) || v.value < 1.0 || v.value > 31.0 ||
+            v.text.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (month(k + 1) || (k > 0 && month(k - 1))) used_[k] = true;
+    }
     // The step of a sample index is no value: "x(k+1)", "y(k-1)".
     for (std::size_t k = 0; k + 5 < tokens.size(); ++k)
         if (tokens[k].kind == TokenKind::word && tokens[k + 1].text == "(" && tokens[k + 2].kind == TokenKind::word &&
@@ -128,6 +163,8 @@ Reading CapabilityReader::read() && {
     delays();
     expression_gains();
     moments_in_time();
+    gains_per_input_unit();
+    gain_at_cycling();
     values_by_name();
     // After the values written by name: "a = 0.9" beside "random walk"
     // keeps its own value.

@@ -61,13 +61,13 @@ bool ordinary_word(std::string_view w) {
 // A word of the setting in which the data were got: the experiment, the
 // instrument, the thing tested or the place ("a hammer test on the mast,
 // read off the scope", "the chart recorder", "the trend on the test
-// rig"). It says how the values were measured, not what is asked, and
-// tells no capability apart; a capability that holds the word ("the Jury
-// test") still counts it as its own.
+// rig", "the commissioning log"). It says how the values were measured,
+// not what is asked, and tells no capability apart; a capability that
+// holds the word ("the Jury test") still counts it as its own.
 bool setting_word(std::string_view w) {
-    static constexpr std::array<std::string_view, 16> kWords = {
-        "test",     "tests",  "scope", "oscilloscope", "trend", "trends", "mast",  "rig",
-        "recorder", "logger", "chart", "bench",        "lab",   "stand",  "trace", "testbed"};
+    static constexpr std::array<std::string_view, 19> kWords = {
+        "test",  "tests", "scope", "oscilloscope", "trend", "trends",  "mast", "rig",           "recorder", "logger",
+        "chart", "bench", "lab",   "stand",        "trace", "testbed", "log",  "commissioning", "notes"};
     return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
 }
 

@@ -89,11 +89,20 @@ bool time_named_apart(std::span<const Token> tokens, const StatedNumber& s, cons
     const std::span<const std::string_view> kinds_said = s.unit->unit.dim == time
                                                              ? std::span<const std::string_view>(kTimes)
                                                              : std::span<const std::string_view>(kRates);
+    // "rise" names a time only as "rise time": "the temperature rise 10 min
+    // after the step" and "how much has it risen 5 min after" speak of the
+    // signal's change, and the time after it is the one it is asked at.
+    const bool rise_time = std::adjacent_find(tokens.begin(), tokens.end(),
+                                              [](const Token& a, const Token& b) {
+                                                  return a.lower.starts_with("rise") && b.lower == "time";
+                                              }) != tokens.end() ||
+                           std::any_of(tokens.begin(), tokens.end(),
+                                       [](const Token& t) { return t.lower == "rise-time" || t.lower == "risetime"; });
     const auto kinds_of = [&](const std::vector<ContextWord>& name) {
         std::vector<std::string_view> out;
         for (const ContextWord& w : name)
             for (std::string_view kind : kinds_said)
-                if (w.text.starts_with(kind)) out.push_back(kind);
+                if (w.text.starts_with(kind) && (kind != "rise" || rise_time)) out.push_back(kind);
         return out;
     };
     std::vector<std::string_view> kinds = kinds_of(value_context_words(tokens.first(s.position + 1), s.position, 0));
@@ -783,9 +792,11 @@ void CapabilityReader::measured_response() {
     };
     // The size of the step, in the signal's own unit: "a step of 2 V",
     // "a 2V step", "a 10% step", and an actuator moved by an amount:
-    // "bump the valve by 4 %", "open the steam valve by 10%". A step in
-    // percent is its number of percent, the unit a process gain is written
-    // per; a time or a rate is no step size.
+    // "bump the valve by 4 %", "open the steam valve by 10%", "raised the
+    // gas by 5 %", "an 8 % increase in fuel". A step in percent is its
+    // number of percent, the unit a process gain is written per; a time or
+    // a rate is no step size. Only the words of a rise are read: the sign
+    // of "lowered by 5 %" is the writer's, and is left unread.
     if (const InputSpec* size = input_meaning_starting("step size"); size && !kind_dimension(*size)) {
         // The tokens of the unit after a step size at `v`, or nothing.
         const auto size_unit = [&](std::size_t v) -> std::optional<std::size_t> {
@@ -800,8 +811,9 @@ void CapabilityReader::measured_response() {
             return u->count;
         };
         const auto moves_by = [&](std::size_t k) -> std::size_t {
-            static constexpr std::string_view verbs[] = {"bump", "bumped", "bumping", "step",   "stepped",
-                                                         "kick", "kicked", "open",    "opened", "opening"};
+            static constexpr std::string_view verbs[] = {"bump",  "bumped", "bumping", "step",     "stepped",
+                                                         "kick",  "kicked", "open",    "opened",   "opening",
+                                                         "raise", "raised", "raising", "increase", "increased"};
             if (std::find(std::begin(verbs), std::end(verbs), T_[k].lower) == std::end(verbs)) return n;
             for (std::size_t j = k + 1; j < n && j <= k + 5; ++j) {
                 if (T_[j].lower == "by") return j + 1;
@@ -815,7 +827,9 @@ void CapabilityReader::measured_response() {
             if (v == n) v = moves_by(k);
             if (v == n) {
                 const std::optional<std::size_t> count = size_unit(k);
-                if (count && k + *count + 1 < n && T_[k + *count + 1].lower == "step") v = k;
+                if (count && k + *count + 1 < n &&
+                    (T_[k + *count + 1].lower == "step" || T_[k + *count + 1].lower == "increase"))
+                    v = k;
             }
             if (v == n) continue;
             const std::optional<std::size_t> count = size_unit(v);
@@ -989,6 +1003,88 @@ void CapabilityReader::step_changes() {
         consume(output_tokens);
         place(dy->symbol, InputValue::number(*output_change));
     }
+}
+
+// ---- A process gain in the units a test is read in: "2.5 degC per % of
+// fuel", "K = 2.4 °C/%", "12 rad/s per volt" ----
+
+// A number in a signal's unit per a unit of the input moved is the gain of
+// the process from that input: the output's change for one unit of input,
+// as a bump test reads it off the recorder. It goes as written to the
+// capability's process or DC gain, an input of no unit. A rate per time
+// ("2 degC per minute", "5 % per s") is a slope, and a time per unit is no
+// signal's level: both are left to the other rules, and so are two such
+// gains, of which the words do not say which one the model is.
+void CapabilityReader::gains_per_input_unit() {
+    const InputSpec* gain = input_meaning_starting("process gain");
+    if (!gain) gain = input_meaning_starting("steady-state (dc) gain");
+    if (!gain) gain = input_meaning_starting("dc gain");
+    if (!gain || kind_dimension(*gain) || unit_of(*gain)) return;
+    const std::size_t n = T_.size();
+    Dimension time_only{};
+    time_only.exps[kDimTime] = Exponent{1, 1};
+    // The tokens of the input's unit after the "per" or "/" at `k`: "%",
+    // "percent", or after "per" a unit that holds no time.
+    const auto input_unit = [&](std::size_t k) -> std::size_t {
+        if (k + 1 >= n || (T_[k].lower != "per" && T_[k].text != "/")) return 0;
+        if (T_[k + 1].text == "%" || T_[k + 1].lower == "percent") return 1;
+        if (T_[k].lower != "per") return 0;
+        const std::optional<UnitAfter> u = stated_unit_after(T_, k);
+        if (!u || zero_dimension(u->unit.dim) || u->unit.dim.exps[kDimTime] != Exponent{}) return 0;
+        return u->count;
+    };
+    std::size_t found = n, last = n;
+    for (std::size_t v = 0; v + 2 < n; ++v) {
+        if (T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value)) continue;
+        std::size_t per = v + 2;
+        if (!percent_after(v)) {
+            const std::optional<UnitAfter> u = stated_unit_after(T_, v);
+            if (!u || zero_dimension(u->unit.dim) || u->unit.dim == time_only) continue;
+            per = v + 1 + u->count;
+        }
+        const std::size_t count = input_unit(per);
+        if (!count) continue;
+        if (found != n) return;
+        found = v;
+        last = per + count;
+    }
+    if (found == n || placed_.contains(std::string_view(gain->symbol))) return;
+    place(gain->symbol, InputValue::number(T_[found].value));
+    for (std::size_t k = found; k <= last && k < n; ++k) used_[k] = true;
+}
+
+// ---- The controller gain at which a loop cycled: "raised the gain until it
+// cycled steadily; that happened at Kc = 2.8" ----
+
+// An ultimate-cycle test is written by what the tuner saw: the loop under
+// proportional control cycled or oscillated steadily, and the controller
+// gain then, written by its own name ("Kc = 2.8", "Kp = 4"), is the
+// ultimate gain. Only a question that says the loop cycled reads it so,
+// and one that names the ultimate gain itself ("Ku") keeps that value.
+void CapabilityReader::gain_at_cycling() {
+    const InputSpec* ultimate = input_meaning_starting("ultimate gain");
+    if (!ultimate || placed_.contains(std::string_view(ultimate->symbol))) return;
+    const auto cycled = [](const Token& t) { return t.lower.starts_with("cycl") || t.lower.starts_with("oscillat"); };
+    if (std::none_of(T_.begin(), T_.end(), cycled)) return;
+    const auto name_of = [](const Token& t) {
+        const std::string key = symbol_key(t.text);
+        return key == "kc" || key == "kp";
+    };
+    if (std::any_of(T_.begin(), T_.end(), [](const Token& t) { return symbol_key(t.text) == "ku"; })) return;
+    const std::size_t n = T_.size();
+    std::size_t found = n;
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        if (T_[k].kind != TokenKind::word || !name_of(T_[k]) || T_[k + 1].text != "=") continue;
+        const std::size_t v = k + 2;
+        if (T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || T_[v].value <= 0.0 ||
+            stated_unit_after(T_, v) || percent_after(v))
+            continue;
+        if (found != n) return;  // two controller gains: which one cycled is unsaid
+        found = k;
+    }
+    if (found == n) return;
+    place(ultimate->symbol, InputValue::number(T_[found + 2].value));
+    used_[found] = used_[found + 1] = used_[found + 2] = true;
 }
 
 // The positions of the numbers written in the asked range before its
