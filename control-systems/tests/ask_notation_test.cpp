@@ -45,6 +45,12 @@ TEST(Notation, TypesetMatricesFractionsAndLettersReadAsTheirPlainForms) {
         // The plain identity subscript beside a plain matrix.
         {"Solve A^T P + P A = -Q with A = [-2 1; 0 -3] and Q = I_2.", "ctrl_lyapunov",
          R"({"A":[[-2.0,1.0],[0.0,-3.0]],"Q":[[1.0,0.0],[0.0,1.0]]})", "P"},
+        // The order written as a subscript digit.
+        {"Solve AᵀPA − P + Q = 0 for P, A = [0.6 0.2; 0 0.4], Q = I₂", "ctrl_discrete_lyapunov",
+         R"({"A":[[0.6,0.2],[0.0,0.4]],"Q":[[1.0,0.0],[0.0,1.0]]})", "P"},
+        {"Solve A'P + PA + Q = 0 for P with A = [-1 0 0; 0 -2 0; 0 0 -3], Q = I₃.", "ctrl_lyapunov",
+         R"({"A":[[-1.0,0.0,0.0],[0.0,-2.0,0.0],[0.0,0.0,-3.0]],"Q":[[1.0,0.0,0.0],[0.0,1.0,0.0],[0.0,0.0,1.0]]})",
+         "P"},
     };
     for (const Answered& c : cases) expect_answered(c);
 }
@@ -58,6 +64,12 @@ TEST(Notation, NotationWithoutAPlainMatrixFormStaysAsWritten) {
     const Value current = ask("the current I_2 = 3 A, what is the power");
     EXPECT_NE(text(current, "outcome"), "SOLVED") << text(current, "message");
     EXPECT_EQ(text(current, "inputs").find("[[1.0"), std::string::npos) << text(current, "inputs");
+    // Nor is I₂ written without a matrix, or one that goes on as a product.
+    for (const char* q :
+         {"the current I₂ = 3 A, what is the power", "Solve A'P + PA + Q = 0 for P with A = [-1 0; 0 -2], Q = I₂x"}) {
+        const Value v = ask(q);
+        EXPECT_EQ(text(v, "inputs").find("[[1.0,0.0],[0.0,1.0]]"), std::string::npos) << q << ": " << text(v, "inputs");
+    }
 }
 
 TEST(Notation, EqualOrdersWrittenAsAPairAreTheApproximantsOrder) {

@@ -236,6 +236,22 @@ TEST(StatedValues, AGainInItsOutputsUnitPerItsInputsIsThePureGain) {
     expect_not_answered_by("Cohen-Coon PI: gain 2 m/s, time constant 10 s, delay 2 s. Kp?", "ctrl_cohen_coon");
 }
 
+// A derivative gain written in seconds (or minutes) is that gain in
+// seconds; one written in another unit is not placed.
+TEST(StatedValues, ADerivativeGainInSecondsIsTheGain) {
+    const Answered cases[] = {
+        {"Velocity-form discrete PID with Kp = 2, Ki = 1, Kd = 0.1 s and T = 20 ms: q1?", "ctrl_discrete_pid",
+         R"({"Kp":2.0,"Ki":1.0,"Kd":0.1,"T":0.02})", "q1"},
+        {"Parallel PID gains Kp = 5, Ki = 2.5, Kd = 0.8 s. Derivative time Td of the standard form?",
+         "ctrl_pid_parallel_to_standard", R"({"Kp":5.0,"Ki":2.5,"Kd":0.8})", "Td"},
+        {"Parallel PID gains Kp = 3, Ki = 0.5, Kd = 0.1 min: standard form Td?", "ctrl_pid_parallel_to_standard",
+         R"({"Kp":3.0,"Ki":0.5,"Kd":6.0})", "Td"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_not_answered_by("Velocity-form discrete PID with Kp = 2, Ki = 1, Kd = 0.1 m and T = 20 ms: q1?",
+                           "ctrl_discrete_pid");
+}
+
 }  // namespace
 
 namespace {

@@ -1057,6 +1057,42 @@ TEST(ConvertStatedUnit, RefusesAUnitOfAnotherDimensionNamingTheInput) {
     ASSERT_TRUE(kz::input_unit(number_input("T", "sampling period in s"), kinds).has_value());
 }
 
+// A PID's derivative gain comes in seconds and its integral gain per
+// second: written with such a unit they are the gain in seconds; any other
+// power of time, another dimension or another pure number stays refused.
+TEST(ConvertStatedUnit, PidGainsTakeTheirTimeInSeconds) {
+    const kz::KindMap kinds;
+    const kz::InputSpec kd = number_input("Kd", "derivative gain");
+    const kz::InputSpec ki = number_input("Ki", "integral gain (> 0)");
+    struct Fits {
+        const kz::InputSpec* input;
+        double value;
+        const char* unit;
+        double expected;
+    } fits[] = {
+        {&kd, 0.8, "s", 0.8},    {&kd, 50, "ms", 0.05},  {&kd, 0.5, "min", 30.0},
+        {&ki, 2.5, "s^-1", 2.5}, {&ki, 0.8, "1/s", 0.8}, {&ki, 6, "1/min", 0.1},
+    };
+    for (const Fits& c : fits) {
+        const auto r = kz::convert_stated_unit(c.value, c.unit, *c.input, kinds);
+        ASSERT_TRUE(r.ok()) << c.input->symbol << " " << c.unit << ": " << r.error();
+        EXPECT_NEAR(r.value().value, c.expected, 1e-12) << c.input->symbol << " " << c.unit;
+    }
+    struct Refused {
+        const kz::InputSpec* input;
+        const char* unit;
+    } refused[] = {
+        {&kd, "1/s"},
+        {&ki, "s"},
+        {&kd, "m"},
+        {&ki, "rad/s"},
+    };
+    for (const Refused& c : refused)
+        EXPECT_FALSE(kz::convert_stated_unit(1.0, c.unit, *c.input, kinds).ok()) << c.input->symbol << " " << c.unit;
+    // A proportional gain stays a pure number.
+    EXPECT_FALSE(kz::convert_stated_unit(1.0, "s", number_input("Kp", "proportional gain"), kinds).ok());
+}
+
 // A rate stated for a period: 1/f for cycles, 2 pi/w for radians, in the
 // unit the input takes; nothing for a plain "1/s", for an input that takes
 // no time, or for a unit that is no rate.

@@ -233,22 +233,35 @@ std::u32string plain(std::u32string_view s) {
     return out;
 }
 
-// "Q = I_2" in a question that writes a matrix is the identity of order 2:
-// the letter I with a numeric subscript, set as a value ("=" before it),
-// and nothing that goes on with it after.
+// A subscript digit (U+2080 to U+2089) as its value, or -1.
+int subscript_digit(char32_t c) { return c >= 0x2080 && c <= 0x2089 ? static_cast<int>(c - 0x2080) : -1; }
+
+// "Q = I_2" or "Q = I₂" in a question that writes a matrix is the identity
+// of order 2: the letter I with a numeric subscript, set as a value ("="
+// before it), and nothing that goes on with it after.
 std::u32string identity_subscripts(std::u32string s) {
     const bool matrix = s.find(U'[') != npos || s.find(U"eye(") != npos || s.find(U"diag(") != npos;
     if (!matrix) return s;
-    for (std::size_t k = 0; k + 2 < s.size(); ++k) {
-        if (s[k] != U'I' || s[k + 1] != U'_' || !is_ascii_digit(s[k + 2])) continue;
+    for (std::size_t k = 0; k + 1 < s.size(); ++k) {
+        if (s[k] != U'I') continue;
         if (k > 0 && ascii_alnum(s[k - 1])) continue;
-        std::size_t end = k + 2;
-        while (end < s.size() && is_ascii_digit(s[end])) ++end;
-        if (end < s.size() && (ascii_alnum(s[end]) || s[end] == U'_' || s[end] == U'(' || s[end] == U'^')) continue;
+        std::u32string order;
+        std::size_t end = k + 1;
+        if (s[end] == U'_') {
+            while (end + 1 < s.size() && is_ascii_digit(s[end + 1])) order += s[++end];
+            ++end;
+        } else {
+            while (end < s.size() && subscript_digit(s[end]) >= 0)
+                order += static_cast<char32_t>(U'0' + subscript_digit(s[end++]));
+        }
+        if (order.empty()) continue;
+        if (end < s.size() &&
+            (ascii_alnum(s[end]) || s[end] == U'_' || s[end] == U'(' || s[end] == U'^' || subscript_digit(s[end]) >= 0))
+            continue;
         std::size_t before = k;
         while (before > 0 && s[before - 1] == U' ') --before;
         if (before == 0 || s[before - 1] != U'=') continue;
-        const std::u32string replacement = U"eye(" + s.substr(k + 2, end - k - 2) + U")";
+        const std::u32string replacement = U"eye(" + order + U")";
         s.replace(k, end - k, replacement);
         k += replacement.size() - 1;
     }
@@ -493,7 +506,12 @@ std::u32string plain_notation(std::u32string text) {
     if (text.find(U'{') != npos) text = plain_scripts(text);
     if (text.find(U'\\') != npos) text = plain(text);
     if (text.find(U'\n') != npos) text = matrix_lines(std::move(text));
-    if (text.find(U"I_") != npos) text = identity_subscripts(std::move(text));
+    const auto subscripted_i = [&] {
+        for (std::size_t k = 0; k + 1 < text.size(); ++k)
+            if (text[k] == U'I' && (text[k + 1] == U'_' || subscript_digit(text[k + 1]) >= 0)) return true;
+        return false;
+    };
+    if (subscripted_i()) text = identity_subscripts(std::move(text));
     if (text.find(U"identity") != npos) text = identity_words(std::move(text));
     if (text.find(U'[') != npos || text.find(U'{') != npos) text = grouping_brackets(std::move(text));
     if (text.find(U')') != npos) text = group_powers(std::move(text));

@@ -199,6 +199,20 @@ std::optional<InputUnit> input_unit(const InputSpec& input, const KindMap& kinds
     return std::nullopt;
 }
 
+namespace {
+
+// The power of time a PID gain carries when written with its unit: 1 for a
+// derivative gain (seconds), -1 for an integral gain (per second), 0 for
+// any other pure number.
+int gain_time_power(const InputSpec& input) {
+    const std::string meaning = lower_case(input.meaning);
+    if (meaning.starts_with("derivative gain")) return 1;
+    if (meaning.starts_with("integral gain")) return -1;
+    return 0;
+}
+
+}  // namespace
+
 Result<ConvertedValue, std::string> convert_stated_unit(double value, std::string_view unit_text,
                                                         const InputSpec& input, const KindMap& kinds) {
     const std::optional<InputUnit> target = input_unit(input, kinds);
@@ -209,6 +223,14 @@ Result<ConvertedValue, std::string> convert_stated_unit(double value, std::strin
     const Unit& u = stated->unit;
 
     if (!target) {
+        // A controller's derivative gain is written in seconds ("Kd = 0.8
+        // s") and its integral gain per second ("Ki = 2.5 s^-1", "1/min"):
+        // the number the model takes is the gain with its time in seconds.
+        if (const int power = gain_time_power(input); power != 0 && u.offset == 0.0) {
+            Dimension time;
+            time.exps[kDimTime] = Exponent{power, 1};
+            if (u.dim == time) return ConvertedValue{kept_decimal(value * u.factor), ""};
+        }
         // A pure number: only a unit without dimension ("%") goes with it,
         // and a percent stays as written for an input counted in percent.
         if (!zero_dim(u.dim)) return input.symbol + " is a pure number, but a unit is written after it";
