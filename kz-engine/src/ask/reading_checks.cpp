@@ -495,7 +495,11 @@ bool CapabilityReader::own_symbol(std::string_view w) const {
     if (w.empty()) return false;
     const ProcedureWords& table = words();
     if (table.symbol_names.contains(w)) return true;
-    if (std::none_of(w.begin(), w.end(), [](char c) { return (c & 0x80) != 0; })) return false;
+    // A subscript after "_" ("T_p") and a Greek letter name the symbol
+    // whose key the word's key is.
+    if (w.find('_') == std::string_view::npos &&
+        std::none_of(w.begin(), w.end(), [](char c) { return (c & 0x80) != 0; }))
+        return false;
     return table.symbol_keys.contains(std::string_view(symbol_key(w)));
 }
 
