@@ -840,10 +840,23 @@ std::string foreign_pack_procedures(int fillers) {
     return out;
 }
 
+// The doubt a reading raises about a word its capability does not mention,
+// or "" when it raises none; the doubt expected for `word` ("" for none).
+std::string foreign_word_doubt(const Reading& r) {
+    std::string found;
+    for (const std::string& d : r.doubts)
+        if (d.starts_with("the question asks about '")) found = d;
+    return found;
+}
+
+std::string foreign_word_doubt_of(const char* word) {
+    return *word ? "the question asks about '" + std::string(word) + "', which this capability does not mention"
+                 : std::string();
+}
+
 TEST(ReadCapability, WordsTheCapabilityDoesNotMention) {
     const Model m = pack(foreign_pack_procedures(0));
     const Model common = pack(foreign_pack_procedures(16));  // "design" in 16 entries
-    const std::string doubt = "the question asks about '";
     struct Case {
         const Model* model;
         const char* question;
@@ -862,12 +875,7 @@ TEST(ReadCapability, WordsTheCapabilityDoesNotMention) {
     };
     for (const auto& c : cases) {
         const Reading r = read(*c.model, "lead", c.question);
-        std::string found;
-        for (const std::string& d : r.doubts)
-            if (d.starts_with(doubt)) found = d;
-        const std::string expected =
-            *c.word ? doubt + c.word + "', which this capability does not mention" : std::string();
-        EXPECT_EQ(found, expected) << c.question;
+        EXPECT_EQ(foreign_word_doubt(r), foreign_word_doubt_of(c.word)) << c.question;
     }
 }
 
@@ -890,13 +898,7 @@ TEST(ReadCapability, CapitalsWrittenTogetherAreAProductOnlyOfTheCapabilitysOwnSy
     };
     for (const auto& c : cases) {
         const Reading r = read(m, "feedback", c.question);
-        std::string found;
-        for (const std::string& d : r.doubts)
-            if (d.starts_with("the question asks about '")) found = d;
-        const std::string expected =
-            *c.word ? "the question asks about '" + std::string(c.word) + "', which this capability does not mention"
-                    : std::string();
-        EXPECT_EQ(found, expected) << c.question;
+        EXPECT_EQ(foreign_word_doubt(r), foreign_word_doubt_of(c.word)) << c.question;
     }
 }
 
@@ -918,13 +920,7 @@ TEST(ReadCapability, ARareWordTellsOnlyWhenItIsAWordOfAnotherCapabilitysKey) {
     };
     for (const auto& c : cases) {
         const Reading r = read(m, "lead", c.question);
-        std::string found;
-        for (const std::string& d : r.doubts)
-            if (d.starts_with("the question asks about '")) found = d;
-        const std::string expected =
-            *c.word ? "the question asks about '" + std::string(c.word) + "', which this capability does not mention"
-                    : std::string();
-        EXPECT_EQ(found, expected) << c.question;
+        EXPECT_EQ(foreign_word_doubt(r), foreign_word_doubt_of(c.word)) << c.question;
     }
 }
 
