@@ -13,6 +13,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -232,7 +233,9 @@ bool says_wrong_value(const CorpusEntry& e, const std::optional<std::string>& sa
 }
 
 // Two plan lines say the same thing when their texts match, or when both set
-// the same input to one number written two ways ("set R 1e-3", "set R 0.001").
+// the same input to one number written two ways ("set R 1e-3", "set R 0.001",
+// or 1/30 written with 15 or with 17 digits). Rounding to fewer digits than
+// that is a different value: 0.0333333 is not 1/30.
 bool same_line(const std::string& got, const std::string& expected) {
     if (got == expected) return true;
     if (!got.starts_with("set ") || !expected.starts_with("set ")) return false;
@@ -245,7 +248,7 @@ bool same_line(const std::string& got, const std::string& expected) {
         return v;
     };
     const auto x = number(std::string_view(got).substr(a + 1)), y = number(std::string_view(expected).substr(b + 1));
-    return x && y && *x == *y;
+    return x && y && std::fabs(*x - *y) <= 1e-13 * std::max(std::fabs(*x), std::fabs(*y));
 }
 
 bool same_plan(const std::vector<std::string>& got, const std::vector<std::string>& expected) {

@@ -1752,7 +1752,7 @@ TEST(PageWords, RelativeChangesInWords) {
         {"ctrl_backward_euler", "sample twice as fast", {"set T 0.05"}},
         {"ctrl_tustin", "sample 10 times slower", {"set T 1"}},
         {"ctrl_forward_euler", "sample at half the speed", {"set T 0.2"}},
-        {"ctrl_s_to_z_pole", "sample three times faster", {"set T 0.0333333"}},
+        {"ctrl_s_to_z_pole", "sample three times faster", {"set T 0.0333333333333333"}},
         {"ctrl_specs_to_poles", "tighten the settling time to half a second", {"set Ts 0.5"}},
         {"ctrl_specs_to_poles", "relax the overshoot to 20%", {"set OS 0.2"}},
         {"ctrl_lqr", "adjust R to 3", {"set R 3"}},
@@ -1902,10 +1902,10 @@ TEST(PageWords, InputsSetToAShareOfTheirValue) {
         {"ctrl_scalar_lqr", "q down to a third of what it is", {"set q 1"}},
         {"ctrl_simc_pi", "tau down to half of what it is", {"set tau 5"}},
         {"ctrl_first_order_step", "tau down to a quarter of what it is", {"set tau 1.25"}},
-        {"ctrl_scalar_lqr", "r to a third of that", {"set r 0.333333"}},
+        {"ctrl_scalar_lqr", "r to a third of that", {"set r 0.333333333333333"}},
         {"ctrl_scalar_lqr", "q to three fifths of what it is now", {"set q 1.8"}},
         {"ctrl_lag_design", "beta up to twice what it is", {"set beta 20"}},
-        {"ctrl_zn_ultimate", "bring Pu to two thirds of its current value", {"set Pu 2.66667"}},
+        {"ctrl_zn_ultimate", "bring Pu to two thirds of its current value", {"set Pu 2.66666666666667"}},
         {"ctrl_peak_time", "wn up to three times what it is", {"set wn 15"}},
         {"ctrl_pade", "n to half of what it is", {"set n 1"}},
         {"ctrl_peak_time",
@@ -2887,7 +2887,7 @@ TEST(ChangeClauses, FractionsOfTheValueOnScreen) {
     expect_page_plans({
         {"ctrl_closed_loop_first_order_p", "bump Kp up by a third", {"set Kp 6"}},
         {"ctrl_lqr", "increase R by a quarter", {"set R 1.25"}},
-        {"ctrl_lqr", "cut R by two thirds", {"set R 0.333333"}},
+        {"ctrl_lqr", "cut R by two thirds", {"set R 0.333333333333333"}},
         {"ctrl_pid_closed_loop", "lower Ki by a fifth", {"set Ki 1.6"}},
         {"ctrl_tustin", "raise T by three quarters", {"set T 0.175"}},
         {"ctrl_lqr", "reduce R by one tenth", {"set R 0.9"}},
@@ -3207,7 +3207,7 @@ TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
         {"ctrl_c2d_zoh", "sampling time one tenth of a second", {"set T 0.1"}},
         {"ctrl_c2d_zoh", "set T to three quarters of a second", {"set T 0.75"}},
         {"ctrl_c2d_zoh", "set T to a fifth of a second", {"set T 0.2"}},
-        {"ctrl_first_order_step", "make tau a third of what it is", {"set tau 1.66667"}},
+        {"ctrl_first_order_step", "make tau a third of what it is", {"set tau 1.66666666666667"}},
         {"ctrl_cohen_coon", "PID instead of PI", {"set controller PID"}},
         {"ctrl_zn_ultimate", "PI rather than PID please", {"set controller PI"}},
         // An arrow after a value set by name still asks what it gives.
@@ -4340,7 +4340,7 @@ TEST(ChangeClauses, SamplingRateScaledByAVerb) {
     expect_page_plans({
         {"ctrl_tustin", "halve the sampling rate", {"set T 0.2"}},
         {"ctrl_tustin", "double our sample frequency", {"set T 0.05"}},
-        {"ctrl_tustin", "triple the sampling rate", {"set T 0.0333333"}},
+        {"ctrl_tustin", "triple the sampling rate", {"set T 0.0333333333333333"}},
         {"ctrl_tustin", "halve the sampling period", {"set T 0.05"}},
     });
 }

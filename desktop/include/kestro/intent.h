@@ -338,6 +338,10 @@ std::optional<std::variant<double, std::string>> stated_value(const ScreenView& 
 // the short decimal within 15 significant digits of it (0.7000000000000001
 // gives "0.7", 119.99999999999999 "120").
 std::string exact_number_text(double x);
+// The text of a value computed from the one on screen ("a third of it"):
+// rounded to 15 significant digits, past which the digits are the
+// arithmetic's rounding, so a third of 1 is "0.333333333333333".
+std::string computed_number_text(double x);
 bool number_follows(WordSpan words, std::size_t pos);
 extern const std::string_view kDivisionByZeroMessage;
 // Changes of an input from its value on screen ("double R", "increase VCC by

@@ -164,7 +164,9 @@ bool multiply_word_said(WordSpan clause) {
 
 std::string value_text(const ScreenInput& input, double value) {
     if (input.type == "integer") return std::to_string(rounded_integer(value));
-    return format_number(value);
+    // The changed value keeps its digits: "halve the rate" of T = 1/15 s sets
+    // 0.133333333333333, not 0.133333.
+    return computed_number_text(value);
 }
 
 // The words of a change clause: its direction, a fixed factor ("double",
@@ -456,7 +458,7 @@ std::optional<ClauseOutcome> scaled_entries(WordSpan clause, const ScreenView& v
         const char* first = text.data() + i + (c == '+' ? 1 : 0);
         const auto read = std::from_chars(first, text.data() + text.size(), x);
         if (read.ec != std::errc()) return std::nullopt;
-        out += exact_number_text(x * by == 0.0 ? 0.0 : x * by);
+        out += computed_number_text(x * by);
         ++entries;
         i = static_cast<std::size_t>(read.ptr - text.data());
     }

@@ -354,7 +354,7 @@ ClauseOutcome read_share_of_value(WordSpan clause, const ScreenView& view) {
                                    " disagree: say the share alone (\"" + input.symbol + " to " +
                                    phrase_text(clause.subspan(share_at_pos, end - share_at_pos)) + "\")");
     double value = *value_now * share->times / share->parts;
-    std::string text = format_number(value);
+    std::string text = computed_number_text(value);
     if (input.type == "integer") {
         if (value != static_cast<double>(static_cast<long long>(value)))
             return ClauseOutcome::fail(input.symbol + " is a whole number: " + format_number(value) + " is none");

@@ -502,6 +502,13 @@ std::string exact_number_text(double x) {
     return std::string(buffer, end);
 }
 
+std::string computed_number_text(double x) {
+    if (x == 0.0 || !std::isfinite(x)) return exact_number_text(x == 0.0 ? 0.0 : x);
+    char rounded[32];
+    std::snprintf(rounded, sizeof rounded, "%.15g", x);
+    return exact_number_text(std::strtod(rounded, nullptr));
+}
+
 std::optional<std::string> bound_refusal(const ScreenView& view, const ScreenInput& input, double value,
                                          std::string_view value_text) {
     const Limits limits = input_limits(view, input);
