@@ -867,6 +867,11 @@ TEST(ReadCapability, WordsTheCapabilityDoesNotMention) {
         {&m, "what is the lqr lead compensator gain", "lqr"},   // a rare word of the request
         {&m, "what is the lead compensator gain of x + y", "+"},
         {&m, "what is the lead compensator gain of x / y", "/"},
+        // A unit in brackets divides units, not values.
+        {&m, "what is the lead compensator gain (rad/s)", ""},
+        {&m, "what is the lead compensator gain (rad/s per V)", ""},
+        {&m, "what is the lead compensator gain (x/y)", "/"},
+        {&m, "what is the lead compensator gain (rad/s) of x / y", "/"},
         {&m, "what is the lead compensator gain of G1 + G2", "g1"},  // capitals come first
         {&common, "what is the design lead compensator gain", ""},   // a common word
         {&common, "what is the DESIGN lead compensator gain", "design"},

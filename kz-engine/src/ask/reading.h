@@ -409,6 +409,7 @@ private:
     bool words_joined(std::size_t k) const;
     bool form_of_meaning(std::size_t k) const;
     bool asked_unit(std::size_t k) const;
+    bool bracketed_unit(std::size_t k) const;
     std::optional<std::pair<std::string, std::string>> unit_asked_otherwise(const OutputSpec& out) const;
     std::optional<InputUnit> output_unit(const OutputSpec& out) const;
     bool context_acronym(std::size_t k) const;

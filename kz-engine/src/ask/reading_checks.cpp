@@ -626,6 +626,34 @@ bool CapabilityReader::asked_unit(std::size_t k) const {
     return false;
 }
 
+// The "/" of a unit written in brackets, as a table heading or a form's
+// label writes it ("at what frequency (rad/s)", "speed per volt (rad/s per
+// V)"): the brackets hold units alone, with "per" between them, so the
+// slash divides units and asks no division.
+bool CapabilityReader::bracketed_unit(std::size_t k) const {
+    std::size_t open = k;
+    for (std::size_t j = k; j-- > 0 && k - j <= 4;) {
+        if (is_symbol(T_[j], ")")) return false;
+        if (is_symbol(T_[j], "(")) {
+            open = j;
+            break;
+        }
+    }
+    if (open == k) return false;
+    std::size_t last = open;  // the last token read as a unit
+    for (bool first = true;; first = false) {
+        std::size_t from = last;
+        if (!first) {
+            if (last + 1 >= T_.size() || T_[last + 1].lower != "per") break;
+            from = last + 1;
+        }
+        const std::optional<UnitAfter> unit = read_unit_after(T_, from);
+        if (!unit) return false;
+        last = from + unit->count;
+    }
+    return last > open && k <= last && last + 1 < T_.size() && is_symbol(T_[last + 1], ")");
+}
+
 // The unit a result comes in, read from its kind and meaning as an input's
 // would be.
 std::optional<InputUnit> CapabilityReader::output_unit(const OutputSpec& out) const {
@@ -778,8 +806,8 @@ void CapabilityReader::foreign_words() {
             // Values, their units and expressions are read already.
             if (used_[k]) continue;
             if (is_symbol(t, "/+*|")) {
-                if (!slash_of_words(k) && !form_of_meaning(k) && !asked_unit(k) && !stated_equation(k) &&
-                    !words_joined(k) && lacks(t.text))
+                if (!slash_of_words(k) && !form_of_meaning(k) && !asked_unit(k) && !bracketed_unit(k) &&
+                    !stated_equation(k) && !words_joined(k) && lacks(t.text))
                     found = t.text;
                 continue;
             }
