@@ -2196,6 +2196,52 @@ TEST(ControlAsk, ASystemDescribedByItsPolesZerosAndGain) {
     }
 }
 
+// Where the root-locus asymptotes cross, intersect or meet the real axis
+// asks their real-axis intercept, also as "the point where ..." or "at what
+// point do ..."; poles that "sit at" a list are the open loop's. The point
+// of another crossing stays with the capability that gives it, and a pole
+// that sits at a frequency is none of a list.
+TEST(ControlAsk, WhereTheAsymptotesCrossTheRealAxis) {
+    struct Case {
+        const char* question;
+        const char* inputs;
+    } cases[] = {
+        {"The open loop has poles at 0, -2, -4 and -6 and a single zero at -1. Where do the root-locus asymptotes "
+         "cross the real axis?",
+         R"({"num":[1.0,1.0],"den":[1.0,12.0,44.0,48.0,0.0]})"},
+        {"Open-loop poles sit at 0, -3 and -9 with no zeros. Where do the root-locus asymptotes meet the real axis?",
+         R"({"num":[1.0],"den":[1.0,12.0,27.0,0.0]})"},
+        {"The open-loop transfer function G(s)H(s) = K(s + 2)/(s^2 (s + 5)(s + 9)). Determine the point where the "
+         "root-locus asymptotes intersect the real axis.",
+         R"({"num":[1.0,2.0],"den":[1.0,14.0,45.0,0.0,0.0]})"},
+        {"G(s)H(s) = K/(s(s+1)(s+3)(s+4)): at which point do the root-locus asymptotes intersect the real axis?",
+         R"({"num":[1.0],"den":[1.0,8.0,19.0,12.0,0.0]})"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << "\n" << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), "ctrl_locus_asymptotes") << c.question;
+        EXPECT_EQ(text(r, "target"), "centroid") << c.question;
+        EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
+    }
+    struct Other {
+        const char* question;
+        const char* capability;  // the capability the question stays with
+    } others[] = {
+        {"Find the breakaway point where the locus of K/(s(s+4)) leaves the real axis.", "ctrl_breakaway_points"},
+        {"What is the point where the step response of 1/(s+1) crosses 0.5?", ""},
+        {"The lag network's pole sits at 20 rad/s. Where is its zero?", ""},
+    };
+    for (const Other& c : others) {
+        const Value r = ask(c.question);
+        EXPECT_NE(text(r, "capability"), "ctrl_locus_asymptotes") << c.question;
+        if (*c.capability)
+            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        else
+            EXPECT_NE(text(r, "outcome"), "SOLVED") << c.question;
+    }
+}
+
 // A transfer function closed with unity negative feedback: a capability
 // whose one polynomial is a characteristic one takes the loop's, the
 // denominator plus the numerator (with the gain's value), and one that takes

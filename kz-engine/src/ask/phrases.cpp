@@ -568,6 +568,15 @@ bool subject_pronoun(const Token& t) {
 
 }  // namespace
 
+// A noun that names where something is and no quantity of its own, before
+// the clause that says where: "the point where ...", "what point do ...".
+bool place_before_clause(std::span<const Token> tokens, std::size_t k) {
+    if (k + 1 >= tokens.size()) return false;
+    const std::string& w = tokens[k].lower;
+    const std::string& next = tokens[k + 1].lower;
+    return (w == "point" || w == "location" || w == "place") && (next == "where" || next == "do" || next == "does");
+}
+
 AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end) {
     AskedPhrase out;
     const std::size_t stop = std::min(end, tokens.size());
@@ -648,6 +657,13 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
         }
         ++pos;
         if (out.head.size() == 8) break;
+    }
+    // "the point where the asymptotes cross the real axis" and "at what
+    // point do the asymptotes intersect it" ask what the clause says, as
+    // "where do the asymptotes cross" does.
+    if (out.head.size() == 1 && pos > start && pos + 1 < stop && place_before_clause(tokens, pos - 1)) {
+        AskedPhrase clause = asked_phrase(tokens, pos + 1, end);
+        if (!clause.head.empty()) return clause;
     }
     if (pos >= stop || tokens[pos].kind != TokenKind::word || !is_complement_starter(tokens[pos].lower)) return out;
     for (std::size_t k = pos + 1; k < stop; ++k) {

@@ -347,6 +347,9 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens);
 // complement follows, its fillers ("a", "the", ...) passed over, up to a
 // connector or a token that is not a word.
 AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end);
+// "point" before the clause that says where ("the point where the
+// asymptotes cross ..."): a place, no quantity asked.
+bool place_before_clause(std::span<const Token> tokens, std::size_t k);
 
 // The head words of the question's asked phrase: after its last request word
 // within that sentence; without a request word from the start, unless the

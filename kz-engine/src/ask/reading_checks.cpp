@@ -79,6 +79,15 @@ std::string_view word_stem(std::string_view w) {
     return w;
 }
 
+// A result that is an intercept ("real-axis intercept") is asked by where
+// something crosses, intersects or meets that axis ("where do the
+// asymptotes cross the real axis?"): those verbs are words of its meaning.
+void add_intercept_verbs(WordSet& known, std::string_view meaning) {
+    if (lower_case(meaning).find("intercept") == std::string::npos) return;
+    for (std::string_view verb : {"cross", "crossing", "intersect", "intersection", "meet", "meeting"})
+        known.insert(std::string(verb));
+}
+
 // A word of the set is another form of the word.
 bool has_word_form(const WordSet& words, std::string_view w) {
     const std::string_view stem = word_stem(w);
@@ -830,6 +839,8 @@ void CapabilityReader::foreign_words() {
                 ++at;
                 if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
                 if (w == "half" && half_of_plane(T_, k)) continue;
+                // "the point where the asymptotes cross" says a place.
+                if (place_before_clause(T_, k)) continue;
                 // A step or bump test is the experiment that records a
                 // step response, no stability test; the other words of the
                 // setting say how the data were got.
@@ -1167,6 +1178,7 @@ void CapabilityReader::asked_phrase_fit() {
     for (const std::string& k : proc_.keywords) add_words(known, words_of(k));
     if (out) {
         add_words(known, words_of(out->meaning));
+        add_intercept_verbs(known, out->meaning);
         const std::string symbol = lower_case(out->symbol);
         for (std::string_view piece : split_text(symbol, '_')) {
             known.insert(normalize_word(piece));

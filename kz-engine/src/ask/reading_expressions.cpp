@@ -647,7 +647,7 @@ std::vector<double> monic_from_roots(const std::vector<std::complex<double>>& ro
 }  // namespace
 
 // The roots written after a word "poles" or "zeros" at k: "s =", "at",
-// "located at", "are at" before each, joined by "," and "and"; a complex number
+// "located at", "are at", "sit at" before each, joined by "," and "and"; a complex number
 // with "±" is a pair; "the origin" is 0. Nothing when the poles are
 // wanted ones (closed-loop, desired, observer: not those of G(s)), when
 // no root follows, or when a unit follows a root ("a pole at 20 rad/s"
@@ -685,7 +685,8 @@ std::optional<CapabilityReader::RootGroup> CapabilityReader::root_group_at(std::
     const auto skip_fillers = [&](std::size_t j) {
         while (j < n && (T_[j].lower == "at" || T_[j].lower == "located" || T_[j].lower == "placed" ||
                          T_[j].lower == "s" || T_[j].text == "=" || T_[j].lower == "the" || T_[j].lower == "are" ||
-                         T_[j].lower == "is" || T_[j].lower == "lie"))
+                         T_[j].lower == "is" || T_[j].lower == "lie" || T_[j].lower == "lies" || T_[j].lower == "sit" ||
+                         T_[j].lower == "sits" || T_[j].lower == "situated"))
             ++j;
         return j;
     };
