@@ -320,8 +320,10 @@ private:
     const InputSpec* input_meaning_starting(std::string_view words) const;
     void measured_response();
     void step_changes();
+    void bump_test_changes();
     void gains_per_input_unit();
     void gain_at_cycling();
+    void tangent_times();
     void peaks_cycles_apart();
     void ramp_slope();
     void stated_numbers();

@@ -1005,6 +1005,94 @@ void CapabilityReader::step_changes() {
     }
 }
 
+// ---- The two changes of a bump test in words: "a 5 % valve step gave an
+// 8 % level change", "the temperature rose 7.5 K in total" ----
+
+// A capability fitted to a step test takes the size of the step put in
+// and the whole change of the output. The step is "a 5 % valve step", "a
+// 4 unit change of the input" or "stepped by 10 %"; the output's change is
+// "an 8 % level change", "moved 12 units", "rose by 15 degC in total".
+// Each is read only when the question writes exactly one of its kind; a
+// change whose words name the input ("valve", "input") is never the
+// output's, a time or a rate is neither, and a fall keeps its sign unread.
+void CapabilityReader::bump_test_changes() {
+    const InputSpec* dy = input_meaning_starting("total output change");
+    const InputSpec* du = input_meaning_starting("input step size");
+    if (!dy && !du) return;
+    const std::size_t n = T_.size();
+    // The tokens of a change's unit after the number at `v`: "%", a unit
+    // that is no time or rate, or the word "unit(s)"; nothing when the
+    // number is no change of a signal.
+    const auto change_unit = [&](std::size_t v) -> std::optional<std::size_t> {
+        if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || T_[v].value <= 0.0)
+            return std::nullopt;
+        if (percent_after(v)) return 1;
+        if (v + 1 < n && (T_[v + 1].lower == "unit" || T_[v + 1].lower == "units")) return 1;
+        const std::optional<UnitAfter> u = stated_unit_after(T_, v);
+        if (!u || zero_dimension(u->unit.dim) || u->unit.dim.exps[kDimTime] == Exponent{1, 1} ||
+            u->unit.dim.exps[kDimTime] == Exponent{-1, 1})
+            return std::nullopt;
+        return u->count;
+    };
+    const auto names_input = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to && k < n; ++k)
+            if (T_[k].lower == "input" || T_[k].lower == "valve" || T_[k].lower == "command") return true;
+        return false;
+    };
+    // The words of the clause before `v`, back to a mark or a number.
+    const auto clause_start = [&](std::size_t v) {
+        std::size_t k = v;
+        while (k > 0 && T_[k - 1].kind == TokenKind::word && v - k < 6) --k;
+        return k;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> steps, outputs;  // number, last token
+    for (std::size_t v = 0; v < n; ++v) {
+        const std::optional<std::size_t> count = change_unit(v);
+        if (!count) continue;
+        std::size_t after = v + 1 + *count;
+        // "a 5 % valve step", "a 6 % flow change", "a 4 unit change of the input".
+        std::size_t noun = after;
+        if (noun + 1 < n && T_[noun].kind == TokenKind::word && T_[noun].lower != "step" &&
+            T_[noun].lower != "change" && (T_[noun + 1].lower == "step" || T_[noun + 1].lower == "change"))
+            ++noun;
+        if (noun < n && T_[noun].lower == "step") {
+            steps.emplace_back(v, noun);
+            continue;
+        }
+        if (noun < n && T_[noun].lower == "change") {
+            const bool of_input = noun + 3 < n && T_[noun + 1].lower == "of" &&
+                                  (T_[noun + 2].lower == "input" || T_[noun + 3].lower == "input");
+            if (of_input || names_input(after, noun)) {
+                steps.emplace_back(v, noun + (of_input ? (T_[noun + 2].lower == "input" ? 2 : 3) : 0));
+            } else {
+                outputs.emplace_back(v, noun);
+            }
+            continue;
+        }
+        // "rose 7.5 K", "moved by 12 units", "went up by 3 %".
+        std::size_t verb = v;
+        if (verb > 0 && T_[verb - 1].lower == "by") --verb;
+        if (verb > 1 && T_[verb - 1].lower == "up" && T_[verb - 2].lower == "went") --verb;
+        if (verb == 0) continue;
+        const std::string& w = T_[verb - 1].lower;
+        if (w == "rose" || w == "risen" || w == "moved" || w == "increased" || w == "climbed" || w == "went" ||
+            w == "up") {
+            if (names_input(clause_start(verb - 1), verb - 1)) continue;
+            std::size_t last = v + *count;
+            if (last + 2 < n && T_[last + 1].lower == "in" && T_[last + 2].lower == "total") last += 2;
+            outputs.emplace_back(v, last);
+        }
+    }
+    const auto take = [&](const InputSpec* in, const std::vector<std::pair<std::size_t, std::size_t>>& found) {
+        if (!in || found.size() != 1 || placed_.contains(std::string_view(in->symbol))) return;
+        const auto [v, last] = found.front();
+        place(in->symbol, InputValue::number(T_[v].value));
+        for (std::size_t k = v; k <= last && k < n; ++k) used_[k] = true;
+    };
+    take(du, steps);
+    take(dy, outputs);
+}
+
 // ---- A process gain in the units a test is read in: "2.5 degC per % of
 // fuel", "K = 2.4 °C/%", "12 rad/s per volt" ----
 
@@ -1024,13 +1112,14 @@ void CapabilityReader::gains_per_input_unit() {
     Dimension time_only{};
     time_only.exps[kDimTime] = Exponent{1, 1};
     // The tokens of the input's unit after the "per" or "/" at `k`: "%",
-    // "percent", or after "per" a unit that holds no time.
+    // "percent", or after "per" a unit that is no time ("per volt" holds
+    // seconds among its base units, "per minute" is a rate).
     const auto input_unit = [&](std::size_t k) -> std::size_t {
         if (k + 1 >= n || (T_[k].lower != "per" && T_[k].text != "/")) return 0;
         if (T_[k + 1].text == "%" || T_[k + 1].lower == "percent") return 1;
         if (T_[k].lower != "per") return 0;
         const std::optional<UnitAfter> u = stated_unit_after(T_, k);
-        if (!u || zero_dimension(u->unit.dim) || u->unit.dim.exps[kDimTime] != Exponent{}) return 0;
+        if (!u || zero_dimension(u->unit.dim) || u->unit.dim == time_only) return 0;
         return u->count;
     };
     std::size_t found = n, last = n;
@@ -1038,7 +1127,14 @@ void CapabilityReader::gains_per_input_unit() {
         if (T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value)) continue;
         std::size_t per = v + 2;
         if (!percent_after(v)) {
-            const std::optional<UnitAfter> u = stated_unit_after(T_, v);
+            std::optional<UnitAfter> u = stated_unit_after(T_, v);
+            // "2 degC per volt", "12 rad/s per volt" read on as one unit:
+            // the signal's unit ends at its last "per".
+            for (std::size_t k = u ? v + u->count : v; u && k > v + 1; --k)
+                if (T_[k].lower == "per") {
+                    u = stated_unit_after(T_.first(k), v);
+                    break;
+                }
             if (!u || zero_dimension(u->unit.dim) || u->unit.dim == time_only) continue;
             per = v + 1 + u->count;
         }
@@ -1085,6 +1181,66 @@ void CapabilityReader::gain_at_cycling() {
     if (found == n) return;
     place(ultimate->symbol, InputValue::number(T_[found + 2].value));
     used_[found] = used_[found + 1] = used_[found + 2] = true;
+}
+
+// ---- A reaction curve read by its tangent: "the tangent cuts the time
+// axis at 1.2 s and the final-value line at 7.2 s" ----
+
+// The steepest tangent of a reaction curve meets the time axis at the
+// apparent dead time and the final-value line one apparent time constant
+// later: the first time is L, the second less the first is T. Both times
+// must be written after their lines and the second must come later; a
+// question that writes only one of them leaves both to the other rules.
+void CapabilityReader::tangent_times() {
+    const InputSpec* dead = input_meaning_starting("apparent dead time");
+    const InputSpec* lag = input_meaning_starting("apparent time constant");
+    if (!dead || !lag) return;
+    if (std::none_of(T_.begin(), T_.end(), [](const Token& t) { return t.lower.starts_with("tangent"); })) return;
+    const std::size_t n = T_.size();
+    // The time written after the line named at `k`: "axis at 1.2 s",
+    // "final-value line at t = 7.2 s".
+    const auto time_after = [&](std::size_t k) -> std::optional<std::size_t> {
+        for (std::size_t j = k + 1; j < n && j <= k + 4; ++j) {
+            if (T_[j].kind == TokenKind::number) return std::nullopt;
+            if (T_[j].lower != "at") continue;
+            std::size_t v = j + 1;
+            if (v + 1 < n && T_[v].lower == "t" && T_[v + 1].text == "=") v += 2;
+            if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value))
+                return std::nullopt;
+            const std::optional<UnitAfter> u = stated_unit_after(T_, v);
+            if (!u || u->unit.dim.exps[kDimTime] != Exponent{1, 1}) return std::nullopt;
+            return v;
+        }
+        return std::nullopt;
+    };
+    std::optional<std::size_t> axis, final_line;
+    std::size_t axis_words = 0, final_words = 0;  // where each line's words start
+    for (std::size_t k = 1; k < n; ++k) {
+        if (T_[k].lower == "axis" && T_[k - 1].lower == "time" && !axis) {
+            axis = time_after(k);
+            axis_words = k - 1;
+        }
+        if ((T_[k].lower == "final" || T_[k].lower == "final-value") && !final_line) {
+            final_line = time_after(k);
+            final_words = k;
+        }
+    }
+    if (!axis || !final_line || *axis == *final_line) return;
+    const auto seconds = [&](std::size_t v) {
+        StatedNumber s;
+        s.position = v;
+        s.unit = stated_unit_after(T_, v);
+        const InputValue value = stated_value(s, *dead);
+        const double* x = value.as_float();
+        return x ? *x : std::nan("");
+    };
+    const double l = seconds(*axis), reached = seconds(*final_line);
+    if (!std::isfinite(l) || !std::isfinite(reached) || !(l > 0.0) || !(reached > l)) return;
+    place(dead->symbol, InputValue::number(l));
+    place(lag->symbol, InputValue::number(reached - l));
+    // The lines' words say where the times were read, not what is asked.
+    for (const auto& [from, v] : {std::pair{axis_words, *axis}, std::pair{final_words, *final_line}})
+        for (std::size_t k = from; k <= v + stated_unit_after(T_, v)->count && k < n; ++k) used_[k] = true;
 }
 
 // The positions of the numbers written in the asked range before its
@@ -1720,9 +1876,12 @@ void CapabilityReader::unity_gain() {
     for (std::size_t k = 0; k < T_.size() && !said; ++k) {
         if (T_[k].kind != TokenKind::word || used_[k]) continue;
         std::size_t next = k + 1;
-        if (T_[k].lower == "unity-gain") {
+        // "unit gain" says the same as "unity gain"; "per unit gain" is a
+        // rate, no gain of 1.
+        const bool unit = T_[k].lower == "unit" && !(k > 0 && T_[k - 1].lower == "per");
+        if (T_[k].lower == "unity-gain" || T_[k].lower == "unit-gain") {
             said = true;
-        } else if (T_[k].lower == "unity" && next < T_.size()) {
+        } else if ((T_[k].lower == "unity" || unit) && next < T_.size()) {
             if (T_[next].lower == "dc" || T_[next].lower == "steady-state" || T_[next].lower == "static") ++next;
             said = next < T_.size() && T_[next].lower == "gain";
             ++next;
