@@ -321,6 +321,7 @@ private:
     void measured_response();
     void step_changes();
     void bump_test_changes();
+    void overshoot_of_step();
     void gains_per_input_unit();
     void gain_at_cycling();
     void tangent_times();

@@ -1021,16 +1021,18 @@ void CapabilityReader::bump_test_changes() {
     if (!dy && !du) return;
     const std::size_t n = T_.size();
     // The tokens of a change's unit after the number at `v`: "%", a unit
-    // that is no time or rate, or the word "unit(s)"; nothing when the
-    // number is no change of a signal.
+    // that is no time or frequency ("6 L/min" is a flow), or the word
+    // "unit(s)"; nothing when the number is no change of a signal.
+    Dimension time_only{}, per_time{};
+    time_only.exps[kDimTime] = Exponent{1, 1};
+    per_time.exps[kDimTime] = Exponent{-1, 1};
     const auto change_unit = [&](std::size_t v) -> std::optional<std::size_t> {
         if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || T_[v].value <= 0.0)
             return std::nullopt;
         if (percent_after(v)) return 1;
         if (v + 1 < n && (T_[v + 1].lower == "unit" || T_[v + 1].lower == "units")) return 1;
         const std::optional<UnitAfter> u = stated_unit_after(T_, v);
-        if (!u || zero_dimension(u->unit.dim) || u->unit.dim.exps[kDimTime] == Exponent{1, 1} ||
-            u->unit.dim.exps[kDimTime] == Exponent{-1, 1})
+        if (!u || zero_dimension(u->unit.dim) || u->unit.dim == time_only || u->unit.dim == per_time)
             return std::nullopt;
         return u->count;
     };
@@ -1084,13 +1086,79 @@ void CapabilityReader::bump_test_changes() {
         }
     }
     const auto take = [&](const InputSpec* in, const std::vector<std::pair<std::size_t, std::size_t>>& found) {
-        if (!in || found.size() != 1 || placed_.contains(std::string_view(in->symbol))) return;
+        if (!in || found.empty() || placed_.contains(std::string_view(in->symbol))) return;
+        // Two changes of one kind: which one is meant is unsaid, and
+        // neither goes to an input by its words alone.
+        if (found.size() > 1) {
+            for (const auto& [v, last] : found) {
+                used_[v] = true;
+                ++reading_.unread;
+            }
+            return;
+        }
         const auto [v, last] = found.front();
         place(in->symbol, InputValue::number(T_[v].value));
         for (std::size_t k = v; k <= last && k < n; ++k) used_[k] = true;
     };
     take(du, steps);
     take(dy, outputs);
+}
+
+// ---- An overshoot in the signal's own unit: "a setpoint step of 4 degC
+// ... overshooting by 1.2 degC" ----
+
+// An overshoot read off a recorder is an amount of the signal; over the
+// size of the step, in the same unit, it is the fraction the overshoot
+// input takes (1.2 degC of a 4 degC step is 0.3). Both must be written
+// once each and in one unit; an overshoot in percent is left to the other
+// rules, and so is one without a step of its unit beside it.
+void CapabilityReader::overshoot_of_step() {
+    const InputSpec* os = input_meaning_starting("overshoot");
+    if (!os || kind_dimension(*os)) return;
+    const std::size_t n = T_.size();
+    const auto amount = [&](std::size_t v) -> std::optional<UnitAfter> {
+        if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) ||
+            T_[v].value <= 0.0 || percent_after(v))
+            return std::nullopt;
+        std::optional<UnitAfter> u = stated_unit_after(T_, v);
+        if (!u || zero_dimension(u->unit.dim) || u->unit.dim.exps[kDimTime] == Exponent{1, 1}) return std::nullopt;
+        return u;
+    };
+    std::optional<std::size_t> over, step;
+    bool twice = false;
+    const auto found = [&](std::optional<std::size_t>& slot, std::size_t v) {
+        if (slot && *slot != v) twice = true;
+        slot = v;
+    };
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const std::string& w = T_[k].lower;
+        if (w.starts_with("overshoot") || w == "overshot") {
+            std::size_t v = k + 1;
+            if (v < n && T_[v].lower == "by") ++v;
+            if (amount(v)) found(over, v);
+        }
+        // "a step of 4 degC", "a 200 rpm step", "stepped the setpoint by 200 rpm".
+        if (w == "step" && T_[k + 1].lower == "of" && amount(k + 2)) found(step, k + 2);
+        if (const std::optional<UnitAfter> u = amount(k);
+            u && k + u->count + 1 < n && T_[k + u->count + 1].lower == "step")
+            found(step, k);
+        if (w == "stepped" || w == "step" || w == "raised")
+            for (std::size_t j = k + 1; j < n && j <= k + 5; ++j) {
+                if (T_[j].kind != TokenKind::word) break;
+                if (T_[j].lower == "by") {
+                    if (amount(j + 1)) found(step, j + 1);
+                    break;
+                }
+            }
+    }
+    if (!over || !step || twice || placed_.contains(std::string_view(os->symbol))) return;
+    const std::optional<UnitAfter> over_unit = amount(*over), step_unit = amount(*step);
+    if (over_unit->text != step_unit->text) return;
+    const double fraction = T_[*over].value / T_[*step].value;
+    if (!(fraction > 0.0 && fraction < 1.0)) return;
+    place(os->symbol, InputValue::number(fraction));
+    for (std::size_t k = *over; k <= *over + over_unit->count; ++k) used_[k] = true;
+    for (std::size_t k = *step; k <= *step + step_unit->count; ++k) used_[k] = true;
 }
 
 // ---- A process gain in the units a test is read in: "2.5 degC per % of
@@ -1876,9 +1944,8 @@ void CapabilityReader::unity_gain() {
     for (std::size_t k = 0; k < T_.size() && !said; ++k) {
         if (T_[k].kind != TokenKind::word || used_[k]) continue;
         std::size_t next = k + 1;
-        // "unit gain" says the same as "unity gain"; "per unit gain" is a
-        // rate, no gain of 1.
-        const bool unit = T_[k].lower == "unit" && !(k > 0 && T_[k - 1].lower == "per");
+        // "unit gain" says the same as "unity gain".
+        const bool unit = T_[k].lower == "unit";
         if (T_[k].lower == "unity-gain" || T_[k].lower == "unit-gain") {
             said = true;
         } else if ((T_[k].lower == "unity" || unit) && next < T_.size()) {
