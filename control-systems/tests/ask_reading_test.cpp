@@ -877,6 +877,35 @@ TEST(ControlReading, AUnitGainIsAGainOfOne) {
     }
 }
 
+// A filter step on one measured signal writes the estimate and the reading
+// in the signal's unit: the pure-number inputs take them as written. Values
+// in two units, or a time among them, leave the levels unread.
+TEST(ControlReading, AFilterStepsLevelsInTheSignalsUnitAreItsValues) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Kalman step, random walk so a = 1: previous estimate 20.0 °C with variance 0.5, process noise variance "
+         "0.02, measurement noise variance 0.3, and the new reading is 20.9 °C. Updated estimate?",
+         "x=20.0 P=0.5 a=1.0 q=0.02 r=0.3 z=20.9"},
+        {"Kalman step, a = 1: previous estimate 1.2 m with variance 0.04, process noise variance 0.01, measurement "
+         "noise variance 0.05, and the new reading is 1.35 m. Updated estimate?",
+         "x=1.2 P=0.04 a=1.0 q=0.01 r=0.05 z=1.35"},
+        // Two units: the estimate and the reading are of no one signal.
+        {"Kalman step, a = 1: previous estimate 1.2 m with variance 0.04, process noise variance 0.01, measurement "
+         "noise variance 0.05, and the new reading is 1.35 bar. Updated estimate?",
+         "P=0.04 a=1.0 q=0.01 r=0.05"},
+        // A time among the values: no signal's unit is said.
+        {"Kalman step, a = 1, every 2 s: previous estimate 1.2 m with variance 0.04, process noise variance 0.01, "
+         "measurement noise variance 0.05, and the new reading is 1.35 m. Updated estimate?",
+         "P=0.04 a=1.0 q=0.01 r=0.05"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_kalman_scalar_step", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
 TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSettles) {
     struct Case {
         const char* key;

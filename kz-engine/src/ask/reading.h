@@ -335,6 +335,7 @@ private:
     bool settling_band_said(std::size_t p);
     std::vector<ContextWord> phrase_before(std::size_t p) const;
     bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u);
+    bool estimate_units(const InputSpec& in, const UnitAfter& u);
     bool level_change_units(const InputSpec& in, const UnitAfter& u);
     bool signal_change(const InputSpec& in) const;
     bool gain_units(const InputSpec& in, const UnitAfter& u);

@@ -1476,6 +1476,7 @@ bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAf
     if (!u || zero_dimension(u->unit.dim) || gain_units(in, *u)) return true;
     const InputSpec& source = unit_source(in);
     if (!unit_of(source) && level_change_units(in, *u)) return true;
+    if (!unit_of(source) && estimate_units(in, *u)) return true;
     return unit_of(source) && convert_stated_unit(1.0, u->text, source, model_.kinds).ok();
 }
 
@@ -1490,6 +1491,44 @@ bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAf
 bool CapabilityReader::level_change_units(const InputSpec& in, const UnitAfter& u) {
     if (!is_number_type(in) || !in.required || !signal_change(in)) return false;
     return u.unit.dim.exps[kDimTime] == Exponent{} && char_count(trim_unicode_space(u.text)) > 1;
+}
+
+// "estimate 20 °C with variance 0.5 °C², new reading 20.9 °C": a filter
+// step on one measured signal writes its levels in the signal's unit and
+// its variances in that unit squared. Where every input of the capability
+// is a pure number, an estimate or a measurement takes a level in the one
+// unit the question writes its values in, and a variance that unit
+// squared. Values in two units, or a time among them, are no such signal.
+bool CapabilityReader::estimate_units(const InputSpec& in, const UnitAfter& u) {
+    if (!is_number_type(in)) return false;
+    for (const InputSpec& other : proc_.inputs)
+        if (is_number_type(other) && (kind_dimension(other) || unit_of(other))) return false;
+    const std::string meaning = lower_case(in.meaning);
+    const bool variance = meaning.find("variance") != std::string::npos;
+    if (!variance && meaning.find("estimate") == std::string::npos && meaning.find("measurement") == std::string::npos)
+        return false;
+    // The signal's unit: the least of the units written after numbers, when
+    // each of them is it or its square.
+    std::optional<Dimension> level;
+    std::vector<Dimension> written;
+    for (std::size_t v = 0; v < T_.size(); ++v) {
+        if (T_[v].kind != TokenKind::number) continue;
+        const std::optional<UnitAfter> w = stated_unit_after(T_, v);
+        if (!w || zero_dimension(w->unit.dim)) continue;
+        if (w->unit.dim.exps[kDimTime] != Exponent{}) return false;
+        written.push_back(w->unit.dim);
+    }
+    const auto squared = [](Dimension d) {
+        for (Exponent& e : d.exps) e = e.den % 2 == 0 ? Exponent{e.num, e.den / 2} : Exponent{e.num * 2, e.den};
+        return d;
+    };
+    for (const Dimension& d : written)
+        if (std::none_of(written.begin(), written.end(), [&](const Dimension& other) { return squared(other) == d; }))
+            level = d;
+    if (!level) return false;
+    for (const Dimension& d : written)
+        if (d != *level && d != squared(*level)) return false;
+    return u.unit.dim == (variance ? squared(*level) : *level);
 }
 
 // An input that is the change of a signal: a step size or an output change.
