@@ -681,6 +681,14 @@ TEST(ControlReading, AGainPerUnitOfTheInputIsTheProcessGain) {
          "The current loop sees the coil as 2 A per volt with a time constant of 5 ms, sampled every 0.5 ms through "
          "a zero-order hold.",
          "K=2.0 tau=0.005 T=0.0005"},
+        // The signal's unit read on into "per volt" ends at the "per"; a
+        // volt holds seconds among its base units and is still no time.
+        {"ctrl_zoh_first_order",
+         "A heater is 2 degC per volt with a time constant of 30 s, sampled every 1 s through a zero-order hold.",
+         "K=2.0 tau=30.0 T=1.0"},
+        {"ctrl_zoh_first_order",
+         "The fan is 40 rad/s per volt with a time constant of 0.3 s, sampled every 10 ms through a zero-order hold.",
+         "K=40.0 tau=0.3 T=0.01"},
         // A rise per minute is a ramp's slope, no gain.
         {"ctrl_fopdt_step", "The oven warms 2 degC per minute; time constant 6 min, dead time 1 min.",
          "tau=360.0 theta=60.0"},
@@ -759,6 +767,141 @@ TEST(ControlReading, TheControllerGainAtWhichTheLoopCycledIsTheUltimateGain) {
     };
     for (const Case& c : cases) {
         const kz::Reading r = read("ctrl_zn_ultimate", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
+// A bump test written in words gives the step put in ("a 5 % valve step",
+// "a 4 unit change of the input") and the output's whole change ("an 8 %
+// level change", "rose 7.5 K in total"). A change whose words name the
+// valve or the input is never the output's, two changes of one kind leave
+// that kind unread, and a time is no change.
+TEST(ControlReading, TheChangesOfABumpTestInWordsAreTheStepAndTheOutputsChange) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Smith's method on the level loop: 28.3% of the change at 12 s, 63.2% at 30 s; a 5 % valve step gave an 8 % "
+         "level change. Time constant?",
+         "t28=12.0 t63=30.0 dy=8.0 du=5.0"},
+        {"From a bump test: the output moved 12 units for a 4 unit change of the input, and it reached 28.3 percent "
+         "of its change at 6 s and 63.2 percent at 14 s.",
+         "t28=6.0 t63=14.0 dy=12.0 du=4.0"},
+        {"A 4 % speed step; the flow rose by 6 L/min in total, 28.3 % of that at 20 s and 63.2 % at 45 s.",
+         "t28=20.0 t63=45.0 dy=6.0 du=4.0"},
+        {"Heater output +3 %, the zone temperature rose 9 K in total. 28.3 % at 0.5 min and 63.2 % at 1.5 min.",
+         "t28=30.0 t63=90.0 dy=9.0 du=3.0"},
+        // The valve's own rise is the input's, no output change.
+        {"The valve rose by 5 %; 28.3 % of the change at 2 s and 63.2 % at 5 s.", "t28=2.0 t63=5.0"},
+        // Two output changes: which one is the whole change is unsaid.
+        {"A 5 % step: the level rose 3 cm at first and rose 8 cm in total; 28.3 % at 2 s and 63.2 % at 5 s.",
+         "t28=2.0 t63=5.0 du=5.0"},
+        // A time written before "step" is no step size.
+        {"A 2 s step test: 28.3 % at 2 s and 63.2 % at 5 s, dy = 6, du = 2.", "t28=2.0 t63=5.0 dy=6.0 du=2.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_fopdt_smith", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
+// The tangent of a reaction curve meets the time axis at the apparent dead
+// time L and the final-value line L + T later, in either order and in any
+// unit of time. One line's time alone, a second time before the first, or
+// times of no tangent leave L and T to the other rules.
+TEST(ControlReading, AReactionCurveTangentsTimesGiveTheDeadTimeAndTheTimeConstant) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"reaction curve: the tangent cuts the time axis at 1.2 s and the final-value line at 7.2 s, gain 2. ZN PID "
+         "Kp",
+         "K=2.0 L=1.2 T=6.0 controller=\"PID\""},
+        {"Furnace step test, gain 0.8: the steepest tangent meets the time axis at 0.5 min and the final value at "
+         "4.5 min. Ziegler-Nichols PI Kp?",
+         "K=0.8 L=30.0 T=240.0 controller=\"PI\""},
+        {"Gain 1.5; the tangent reaches the final value at 14 s and the time axis at 2 s. ZN PI Kp?",
+         "K=1.5 L=2.0 T=12.0 controller=\"PI\""},
+        // Only one line's time: the other is unsaid.
+        {"Gain 1.5; the tangent cuts the time axis at 2 s. ZN PI Kp?", "K=1.5 controller=\"PI\""},
+        // The final-value line before the time axis is no tangent of a rise.
+        {"Gain 1.5; the tangent cuts the time axis at 9 s and the final-value line at 3 s. ZN PI Kp?",
+         "K=1.5 controller=\"PI\""},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_zn_reaction", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
+// An overshoot read in the signal's unit is a fraction of the step of that
+// unit: 1.2 degC over a 4 degC step is 0.3. An overshoot in another unit
+// than the step's, one as large as the step, or one without a step beside
+// it is no fraction; an overshoot in percent keeps its own reading.
+TEST(ControlReading, AnOvershootInTheSignalsUnitIsItsFractionOfTheStep) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Setpoint step of 4 degC on the oven; the chart recorder shows the temperature overshooting by 1.2 degC "
+         "before it settles at the new setpoint. What damping ratio?",
+         "OS=0.3"},
+        {"We stepped the speed setpoint by 200 rpm and the speed overshot by 30 rpm. Damping ratio?", "OS=0.15"},
+        {"A 50 mm step on the position command: the carriage overshoots by 5 mm. Damping ratio?", "OS=0.1"},
+        {"Setpoint step of 4 degC; the temperature overshoots by 1.2 K. Damping ratio?", ""},
+        {"Setpoint step of 4 degC; the temperature overshoots by 4 degC. Damping ratio?", ""},
+        {"The temperature overshoots by 1.2 degC. Damping ratio?", ""},
+        {"Setpoint step of 4 degC; the overshoot is 20 %. Damping ratio?", "OS=0.2"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_damping_from_overshoot", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
+// "unit gain" says what "unity gain" says; a unit step gives no gain of 1.
+TEST(ControlReading, AUnitGainIsAGainOfOne) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"A thermocouple behaves like a first-order lag with a time constant of 4 seconds and unit gain. Rise "
+         "time?",
+         "K=1.0 tau=4.0"},
+        {"A probe is a first-order lag with unit DC gain and a 6 s time constant. Rise time?", "K=1.0 tau=6.0"},
+        {"A first-order lag with a 6 s time constant and a unit step. Rise time?", "tau=6.0"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_first_order_specs", c.question);
+        EXPECT_EQ(placed_text(r), c.placed) << c.question;
+    }
+}
+
+// A filter step on one measured signal writes the estimate and the reading
+// in the signal's unit: the pure-number inputs take them as written. Values
+// in two units, or a time among them, leave the levels unread.
+TEST(ControlReading, AFilterStepsLevelsInTheSignalsUnitAreItsValues) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Kalman step, random walk so a = 1: previous estimate 20.0 °C with variance 0.5, process noise variance "
+         "0.02, measurement noise variance 0.3, and the new reading is 20.9 °C. Updated estimate?",
+         "x=20.0 P=0.5 a=1.0 q=0.02 r=0.3 z=20.9"},
+        {"Kalman step, a = 1: previous estimate 1.2 m with variance 0.04, process noise variance 0.01, measurement "
+         "noise variance 0.05, and the new reading is 1.35 m. Updated estimate?",
+         "x=1.2 P=0.04 a=1.0 q=0.01 r=0.05 z=1.35"},
+        // Two units: the estimate and the reading are of no one signal.
+        {"Kalman step, a = 1: previous estimate 1.2 m with variance 0.04, process noise variance 0.01, measurement "
+         "noise variance 0.05, and the new reading is 1.35 bar. Updated estimate?",
+         "P=0.04 a=1.0 q=0.01 r=0.05"},
+        // A time among the values: no signal's unit is said.
+        {"Kalman step, a = 1, every 2 s: previous estimate 1.2 m with variance 0.04, process noise variance 0.01, "
+         "measurement noise variance 0.05, and the new reading is 1.35 m. Updated estimate?",
+         "P=0.04 a=1.0 q=0.01 r=0.05"},
+    };
+    for (const Case& c : cases) {
+        const kz::Reading r = read("ctrl_kalman_scalar_step", c.question);
         EXPECT_EQ(placed_text(r), c.placed) << c.question;
     }
 }

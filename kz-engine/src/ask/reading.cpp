@@ -165,6 +165,7 @@ Reading CapabilityReader::read() && {
     moments_in_time();
     gains_per_input_unit();
     gain_at_cycling();
+    tangent_times();
     values_by_name();
     // After the values written by name: "a = 0.9" beside "random walk"
     // keeps its own value.
@@ -181,6 +182,8 @@ Reading CapabilityReader::read() && {
     levels_reached();
     measured_response();
     step_changes();
+    bump_test_changes();
+    overshoot_of_step();
     ramp_slope();
     stated_numbers();
     ordinal_order();

@@ -320,8 +320,11 @@ private:
     const InputSpec* input_meaning_starting(std::string_view words) const;
     void measured_response();
     void step_changes();
+    void bump_test_changes();
+    void overshoot_of_step();
     void gains_per_input_unit();
     void gain_at_cycling();
+    void tangent_times();
     void peaks_cycles_apart();
     void ramp_slope();
     void stated_numbers();
@@ -332,6 +335,7 @@ private:
     bool settling_band_said(std::size_t p);
     std::vector<ContextWord> phrase_before(std::size_t p) const;
     bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u);
+    bool estimate_units(const InputSpec& in, const UnitAfter& u);
     bool level_change_units(const InputSpec& in, const UnitAfter& u);
     bool signal_change(const InputSpec& in) const;
     bool gain_units(const InputSpec& in, const UnitAfter& u);

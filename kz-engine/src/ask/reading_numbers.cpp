@@ -1005,6 +1005,162 @@ void CapabilityReader::step_changes() {
     }
 }
 
+// ---- The two changes of a bump test in words: "a 5 % valve step gave an
+// 8 % level change", "the temperature rose 7.5 K in total" ----
+
+// A capability fitted to a step test takes the size of the step put in
+// and the whole change of the output. The step is "a 5 % valve step", "a
+// 4 unit change of the input" or "stepped by 10 %"; the output's change is
+// "an 8 % level change", "moved 12 units", "rose by 15 degC in total".
+// Each is read only when the question writes exactly one of its kind; a
+// change whose words name the input ("valve", "input") is never the
+// output's, a time or a rate is neither, and a fall keeps its sign unread.
+void CapabilityReader::bump_test_changes() {
+    const InputSpec* dy = input_meaning_starting("total output change");
+    const InputSpec* du = input_meaning_starting("input step size");
+    if (!dy && !du) return;
+    const std::size_t n = T_.size();
+    // The tokens of a change's unit after the number at `v`: "%", a unit
+    // that is no time or frequency ("6 L/min" is a flow), or the word
+    // "unit(s)"; nothing when the number is no change of a signal.
+    Dimension time_only{}, per_time{};
+    time_only.exps[kDimTime] = Exponent{1, 1};
+    per_time.exps[kDimTime] = Exponent{-1, 1};
+    const auto change_unit = [&](std::size_t v) -> std::optional<std::size_t> {
+        if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || T_[v].value <= 0.0)
+            return std::nullopt;
+        if (percent_after(v)) return 1;
+        if (v + 1 < n && (T_[v + 1].lower == "unit" || T_[v + 1].lower == "units")) return 1;
+        const std::optional<UnitAfter> u = stated_unit_after(T_, v);
+        if (!u || zero_dimension(u->unit.dim) || u->unit.dim == time_only || u->unit.dim == per_time)
+            return std::nullopt;
+        return u->count;
+    };
+    const auto names_input = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to && k < n; ++k)
+            if (T_[k].lower == "input" || T_[k].lower == "valve" || T_[k].lower == "command") return true;
+        return false;
+    };
+    // The words of the clause before `v`, back to a mark or a number.
+    const auto clause_start = [&](std::size_t v) {
+        std::size_t k = v;
+        while (k > 0 && T_[k - 1].kind == TokenKind::word && v - k < 6) --k;
+        return k;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> steps, outputs;  // number, last token
+    for (std::size_t v = 0; v < n; ++v) {
+        const std::optional<std::size_t> count = change_unit(v);
+        if (!count) continue;
+        std::size_t after = v + 1 + *count;
+        // "a 5 % valve step", "a 6 % flow change", "a 4 unit change of the input".
+        std::size_t noun = after;
+        if (noun + 1 < n && T_[noun].kind == TokenKind::word && T_[noun].lower != "step" &&
+            T_[noun].lower != "change" && (T_[noun + 1].lower == "step" || T_[noun + 1].lower == "change"))
+            ++noun;
+        if (noun < n && T_[noun].lower == "step") {
+            steps.emplace_back(v, noun);
+            continue;
+        }
+        if (noun < n && T_[noun].lower == "change") {
+            const bool of_input = noun + 3 < n && T_[noun + 1].lower == "of" &&
+                                  (T_[noun + 2].lower == "input" || T_[noun + 3].lower == "input");
+            if (of_input || names_input(after, noun)) {
+                steps.emplace_back(v, noun + (of_input ? (T_[noun + 2].lower == "input" ? 2 : 3) : 0));
+            } else {
+                outputs.emplace_back(v, noun);
+            }
+            continue;
+        }
+        // "rose 7.5 K", "moved by 12 units", "went up by 3 %".
+        std::size_t verb = v;
+        if (verb > 0 && T_[verb - 1].lower == "by") --verb;
+        if (verb > 1 && T_[verb - 1].lower == "up" && T_[verb - 2].lower == "went") --verb;
+        if (verb == 0) continue;
+        const std::string& w = T_[verb - 1].lower;
+        if (w == "rose" || w == "risen" || w == "moved" || w == "increased" || w == "climbed" || w == "went" ||
+            w == "up") {
+            if (names_input(clause_start(verb - 1), verb - 1)) continue;
+            std::size_t last = v + *count;
+            if (last + 2 < n && T_[last + 1].lower == "in" && T_[last + 2].lower == "total") last += 2;
+            outputs.emplace_back(v, last);
+        }
+    }
+    const auto take = [&](const InputSpec* in, const std::vector<std::pair<std::size_t, std::size_t>>& found) {
+        if (!in || found.empty() || placed_.contains(std::string_view(in->symbol))) return;
+        // Two changes of one kind: which one is meant is unsaid, and
+        // neither goes to an input by its words alone.
+        if (found.size() > 1) {
+            for (const auto& [v, last] : found) {
+                used_[v] = true;
+                ++reading_.unread;
+            }
+            return;
+        }
+        const auto [v, last] = found.front();
+        place(in->symbol, InputValue::number(T_[v].value));
+        for (std::size_t k = v; k <= last && k < n; ++k) used_[k] = true;
+    };
+    take(du, steps);
+    take(dy, outputs);
+}
+
+// ---- An overshoot in the signal's own unit: "a setpoint step of 4 degC
+// ... overshooting by 1.2 degC" ----
+
+// An overshoot read off a recorder is an amount of the signal; over the
+// size of the step, in the same unit, it is the fraction the overshoot
+// input takes (1.2 degC of a 4 degC step is 0.3). Both must be written
+// once each and in one unit; an overshoot in percent is left to the other
+// rules, and so is one without a step of its unit beside it.
+void CapabilityReader::overshoot_of_step() {
+    const InputSpec* os = input_meaning_starting("overshoot");
+    if (!os || kind_dimension(*os)) return;
+    const std::size_t n = T_.size();
+    const auto amount = [&](std::size_t v) -> std::optional<UnitAfter> {
+        if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) ||
+            T_[v].value <= 0.0 || percent_after(v))
+            return std::nullopt;
+        std::optional<UnitAfter> u = stated_unit_after(T_, v);
+        if (!u || zero_dimension(u->unit.dim) || u->unit.dim.exps[kDimTime] == Exponent{1, 1}) return std::nullopt;
+        return u;
+    };
+    std::optional<std::size_t> over, step;
+    bool twice = false;
+    const auto found = [&](std::optional<std::size_t>& slot, std::size_t v) {
+        if (slot && *slot != v) twice = true;
+        slot = v;
+    };
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const std::string& w = T_[k].lower;
+        if (w.starts_with("overshoot") || w == "overshot") {
+            std::size_t v = k + 1;
+            if (v < n && T_[v].lower == "by") ++v;
+            if (amount(v)) found(over, v);
+        }
+        // "a step of 4 degC", "a 200 rpm step", "stepped the setpoint by 200 rpm".
+        if (w == "step" && T_[k + 1].lower == "of" && amount(k + 2)) found(step, k + 2);
+        if (const std::optional<UnitAfter> u = amount(k);
+            u && k + u->count + 1 < n && T_[k + u->count + 1].lower == "step")
+            found(step, k);
+        if (w == "stepped" || w == "step" || w == "raised")
+            for (std::size_t j = k + 1; j < n && j <= k + 5; ++j) {
+                if (T_[j].kind != TokenKind::word) break;
+                if (T_[j].lower == "by") {
+                    if (amount(j + 1)) found(step, j + 1);
+                    break;
+                }
+            }
+    }
+    if (!over || !step || twice || placed_.contains(std::string_view(os->symbol))) return;
+    const std::optional<UnitAfter> over_unit = amount(*over), step_unit = amount(*step);
+    if (over_unit->text != step_unit->text) return;
+    const double fraction = T_[*over].value / T_[*step].value;
+    if (!(fraction > 0.0 && fraction < 1.0)) return;
+    place(os->symbol, InputValue::number(fraction));
+    for (std::size_t k = *over; k <= *over + over_unit->count; ++k) used_[k] = true;
+    for (std::size_t k = *step; k <= *step + step_unit->count; ++k) used_[k] = true;
+}
+
 // ---- A process gain in the units a test is read in: "2.5 degC per % of
 // fuel", "K = 2.4 °C/%", "12 rad/s per volt" ----
 
@@ -1024,13 +1180,14 @@ void CapabilityReader::gains_per_input_unit() {
     Dimension time_only{};
     time_only.exps[kDimTime] = Exponent{1, 1};
     // The tokens of the input's unit after the "per" or "/" at `k`: "%",
-    // "percent", or after "per" a unit that holds no time.
+    // "percent", or after "per" a unit that is no time ("per volt" holds
+    // seconds among its base units, "per minute" is a rate).
     const auto input_unit = [&](std::size_t k) -> std::size_t {
         if (k + 1 >= n || (T_[k].lower != "per" && T_[k].text != "/")) return 0;
         if (T_[k + 1].text == "%" || T_[k + 1].lower == "percent") return 1;
         if (T_[k].lower != "per") return 0;
         const std::optional<UnitAfter> u = stated_unit_after(T_, k);
-        if (!u || zero_dimension(u->unit.dim) || u->unit.dim.exps[kDimTime] != Exponent{}) return 0;
+        if (!u || zero_dimension(u->unit.dim) || u->unit.dim == time_only) return 0;
         return u->count;
     };
     std::size_t found = n, last = n;
@@ -1038,7 +1195,14 @@ void CapabilityReader::gains_per_input_unit() {
         if (T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value)) continue;
         std::size_t per = v + 2;
         if (!percent_after(v)) {
-            const std::optional<UnitAfter> u = stated_unit_after(T_, v);
+            std::optional<UnitAfter> u = stated_unit_after(T_, v);
+            // "2 degC per volt", "12 rad/s per volt" read on as one unit:
+            // the signal's unit ends at its last "per".
+            for (std::size_t k = u ? v + u->count : v; u && k > v + 1; --k)
+                if (T_[k].lower == "per") {
+                    u = stated_unit_after(T_.first(k), v);
+                    break;
+                }
             if (!u || zero_dimension(u->unit.dim) || u->unit.dim == time_only) continue;
             per = v + 1 + u->count;
         }
@@ -1085,6 +1249,66 @@ void CapabilityReader::gain_at_cycling() {
     if (found == n) return;
     place(ultimate->symbol, InputValue::number(T_[found + 2].value));
     used_[found] = used_[found + 1] = used_[found + 2] = true;
+}
+
+// ---- A reaction curve read by its tangent: "the tangent cuts the time
+// axis at 1.2 s and the final-value line at 7.2 s" ----
+
+// The steepest tangent of a reaction curve meets the time axis at the
+// apparent dead time and the final-value line one apparent time constant
+// later: the first time is L, the second less the first is T. Both times
+// must be written after their lines and the second must come later; a
+// question that writes only one of them leaves both to the other rules.
+void CapabilityReader::tangent_times() {
+    const InputSpec* dead = input_meaning_starting("apparent dead time");
+    const InputSpec* lag = input_meaning_starting("apparent time constant");
+    if (!dead || !lag) return;
+    if (std::none_of(T_.begin(), T_.end(), [](const Token& t) { return t.lower.starts_with("tangent"); })) return;
+    const std::size_t n = T_.size();
+    // The time written after the line named at `k`: "axis at 1.2 s",
+    // "final-value line at t = 7.2 s".
+    const auto time_after = [&](std::size_t k) -> std::optional<std::size_t> {
+        for (std::size_t j = k + 1; j < n && j <= k + 4; ++j) {
+            if (T_[j].kind == TokenKind::number) return std::nullopt;
+            if (T_[j].lower != "at") continue;
+            std::size_t v = j + 1;
+            if (v + 1 < n && T_[v].lower == "t" && T_[v + 1].text == "=") v += 2;
+            if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value))
+                return std::nullopt;
+            const std::optional<UnitAfter> u = stated_unit_after(T_, v);
+            if (!u || u->unit.dim.exps[kDimTime] != Exponent{1, 1}) return std::nullopt;
+            return v;
+        }
+        return std::nullopt;
+    };
+    std::optional<std::size_t> axis, final_line;
+    std::size_t axis_words = 0, final_words = 0;  // where each line's words start
+    for (std::size_t k = 1; k < n; ++k) {
+        if (T_[k].lower == "axis" && T_[k - 1].lower == "time" && !axis) {
+            axis = time_after(k);
+            axis_words = k - 1;
+        }
+        if ((T_[k].lower == "final" || T_[k].lower == "final-value") && !final_line) {
+            final_line = time_after(k);
+            final_words = k;
+        }
+    }
+    if (!axis || !final_line || *axis == *final_line) return;
+    const auto seconds = [&](std::size_t v) {
+        StatedNumber s;
+        s.position = v;
+        s.unit = stated_unit_after(T_, v);
+        const InputValue value = stated_value(s, *dead);
+        const double* x = value.as_float();
+        return x ? *x : std::nan("");
+    };
+    const double l = seconds(*axis), reached = seconds(*final_line);
+    if (!std::isfinite(l) || !std::isfinite(reached) || !(l > 0.0) || !(reached > l)) return;
+    place(dead->symbol, InputValue::number(l));
+    place(lag->symbol, InputValue::number(reached - l));
+    // The lines' words say where the times were read, not what is asked.
+    for (const auto& [from, v] : {std::pair{axis_words, *axis}, std::pair{final_words, *final_line}})
+        for (std::size_t k = from; k <= v + stated_unit_after(T_, v)->count && k < n; ++k) used_[k] = true;
 }
 
 // The positions of the numbers written in the asked range before its
@@ -1252,6 +1476,7 @@ bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAf
     if (!u || zero_dimension(u->unit.dim) || gain_units(in, *u)) return true;
     const InputSpec& source = unit_source(in);
     if (!unit_of(source) && level_change_units(in, *u)) return true;
+    if (!unit_of(source) && estimate_units(in, *u)) return true;
     return unit_of(source) && convert_stated_unit(1.0, u->text, source, model_.kinds).ok();
 }
 
@@ -1266,6 +1491,44 @@ bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAf
 bool CapabilityReader::level_change_units(const InputSpec& in, const UnitAfter& u) {
     if (!is_number_type(in) || !in.required || !signal_change(in)) return false;
     return u.unit.dim.exps[kDimTime] == Exponent{} && char_count(trim_unicode_space(u.text)) > 1;
+}
+
+// "estimate 20 °C with variance 0.5 °C², new reading 20.9 °C": a filter
+// step on one measured signal writes its levels in the signal's unit and
+// its variances in that unit squared. Where every input of the capability
+// is a pure number, an estimate or a measurement takes a level in the one
+// unit the question writes its values in, and a variance that unit
+// squared. Values in two units, or a time among them, are no such signal.
+bool CapabilityReader::estimate_units(const InputSpec& in, const UnitAfter& u) {
+    if (!is_number_type(in)) return false;
+    for (const InputSpec& other : proc_.inputs)
+        if (is_number_type(other) && (kind_dimension(other) || unit_of(other))) return false;
+    const std::string meaning = lower_case(in.meaning);
+    const bool variance = meaning.find("variance") != std::string::npos;
+    if (!variance && meaning.find("estimate") == std::string::npos && meaning.find("measurement") == std::string::npos)
+        return false;
+    // The signal's unit: the least of the units written after numbers, when
+    // each of them is it or its square.
+    std::optional<Dimension> level;
+    std::vector<Dimension> written;
+    for (std::size_t v = 0; v < T_.size(); ++v) {
+        if (T_[v].kind != TokenKind::number) continue;
+        const std::optional<UnitAfter> w = stated_unit_after(T_, v);
+        if (!w || zero_dimension(w->unit.dim)) continue;
+        if (w->unit.dim.exps[kDimTime] != Exponent{}) return false;
+        written.push_back(w->unit.dim);
+    }
+    const auto squared = [](Dimension d) {
+        for (Exponent& e : d.exps) e = e.den % 2 == 0 ? Exponent{e.num, e.den / 2} : Exponent{e.num * 2, e.den};
+        return d;
+    };
+    for (const Dimension& d : written)
+        if (std::none_of(written.begin(), written.end(), [&](const Dimension& other) { return squared(other) == d; }))
+            level = d;
+    if (!level) return false;
+    for (const Dimension& d : written)
+        if (d != *level && d != squared(*level)) return false;
+    return u.unit.dim == (variance ? squared(*level) : *level);
 }
 
 // An input that is the change of a signal: a step size or an output change.
@@ -1720,9 +1983,11 @@ void CapabilityReader::unity_gain() {
     for (std::size_t k = 0; k < T_.size() && !said; ++k) {
         if (T_[k].kind != TokenKind::word || used_[k]) continue;
         std::size_t next = k + 1;
-        if (T_[k].lower == "unity-gain") {
+        // "unit gain" says the same as "unity gain".
+        const bool unit = T_[k].lower == "unit";
+        if (T_[k].lower == "unity-gain" || T_[k].lower == "unit-gain") {
             said = true;
-        } else if (T_[k].lower == "unity" && next < T_.size()) {
+        } else if ((T_[k].lower == "unity" || unit) && next < T_.size()) {
             if (T_[next].lower == "dc" || T_[next].lower == "steady-state" || T_[next].lower == "static") ++next;
             said = next < T_.size() && T_[next].lower == "gain";
             ++next;
