@@ -141,4 +141,20 @@ TEST(Notation, RowsOnTheLinesAfterAnEqualSignAreAMatrix) {
     }
 }
 
+// The modulus of a mapped pole written between bars, and integral gains
+// written as rates ("s^-1", "1/s") after their value.
+TEST(Notation, BarsAskTheModulusAndRatesAreTheGainsUnits) {
+    const Answered cases[] = {
+        {"The s-plane pole -2 + 3j sampled at T = 0.1 s: |z| of the mapped pole?", "ctrl_s_to_z_pole",
+         R"({"s_re":-2.0,"s_im":3.0,"T":0.1})", "z_mag"},
+        {"Map the pole s = -5 to z with T = 20 ms. What is |z|?", "ctrl_s_to_z_pole",
+         R"({"s_re":-5.0,"s_im":0.0,"T":0.02})", "z_mag"},
+        {"Parallel PID Kp = 4, Ki = 1 1/s, Kd = 0.5 s: what is the integral time in the standard form?",
+         "ctrl_pid_parallel_to_standard", R"({"Kp":4.0,"Ki":1.0,"Kd":0.5})", "Ti"},
+        {"Kp = 1.5, Ki = 0.3 s^-1, Kd = 0.9 s in parallel form. Standard-form Td?", "ctrl_pid_parallel_to_standard",
+         R"({"Kp":1.5,"Ki":0.3,"Kd":0.9})", "Td"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 }  // namespace

@@ -342,6 +342,36 @@ TEST(FindAskedOutput, ChoosesTheOutputTheQuestionNames) {
     }
 }
 
+// A symbol between bars in the asked part asks the one output whose meaning
+// writes its modulus; bars elsewhere, of another symbol, or written by two
+// outputs ask nothing.
+TEST(FindAskedOutput, ASymbolBetweenBarsAsksItsModulus) {
+    const Model m = pack(R"j(
+      {"key": "map", "name": "Pole map", "inputs": [],
+       "outputs": [{"symbol": "zr", "meaning": "real part of z"},
+                   {"symbol": "zm", "meaning": "abs(z) = e^(a T)"},
+                   {"symbol": "za", "meaning": "angle of z"}]},
+      {"key": "both", "name": "Two moduli", "inputs": [],
+       "outputs": [{"symbol": "m1", "meaning": "|z| before"}, {"symbol": "m2", "meaning": "abs(z) after"}]})j");
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* target;  // "" for none
+    } cases[] = {
+        {"map", "The pole -2 + 3j at T = 0.1: |z| of the mapped pole?", "zm"},
+        {"map", "What is |z|?", "zm"},
+        {"map", "what is the angle, given |z| = 0.8?", "za"},  // the asked words name another output
+        {"map", "What is |w|?", ""},                           // no output writes the modulus of w
+        {"map", "What is | z |?", ""},                         // bars apart from the letter are no modulus
+        {"both", "What is |z|?", ""},                          // two outputs write it
+    };
+    for (const auto& c : cases) {
+        const auto got =
+            kz::find_asked_output(*kz::find_procedure(m.procedures, c.key), kz::tokenize_question(c.question));
+        EXPECT_EQ(got.value_or(""), c.target) << c.key << ": " << c.question;
+    }
+}
+
 TEST(FindAskedOutput, VariantsOfOneQuantityAndYesOrNoQuestions) {
     const Model m = pack(R"pack(
       {"key": "peak", "name": "Resonant peak", "primary": "wr", "inputs": [],

@@ -896,6 +896,32 @@ TEST(StatedUnitAfter, ReadsSpelledUnitsAndUnitsOfSeveralWords) {
     }
 }
 
+// A rate after a named value ("Ki = 2.5 s^-1", "Ki = 1 1/s") is that
+// value's unit and no polynomial in s; the same letters in a sum or before
+// a group stay an expression.
+TEST(StatedUnitAfter, ReadsARatePerTimeAfterANamedValue) {
+    struct Case {
+        const char* text;
+        std::size_t index;
+        const char* unit;  // "" for none
+    } cases[] = {
+        {"Ki = 2.5 s^-1, Kd = 0.8 s", 2, "s^-1"},
+        {"Ki = 1 1/s", 2, "1/s"},
+        {"Ki = 0.5 1/min and Kp = 2", 2, "1/min"},
+        {"K = 2 1/(s+1)", 2, ""},    // a group after "/": a transfer function
+        {"the 2 1/s terms", 1, ""},  // no value given by name
+    };
+    for (const auto& c : cases) {
+        const auto u = kz::stated_unit_after(kz::tokenize_question(c.text), c.index);
+        EXPECT_EQ(u ? u->text : std::string(), c.unit) << c.text;
+    }
+    // The rate is no written expression either.
+    for (const char* text : {"Ki = 2.5 s^-1, Kd = 0.8 s", "Ki = 1 1/s, Kp = 4"})
+        EXPECT_TRUE(kz::question_values(kz::tokenize_question(text), "s").expressions.empty()) << text;
+    // A sum that goes on after the letters is one.
+    EXPECT_EQ(kz::question_values(kz::tokenize_question("G = 2 s^-1 + 3"), "s").expressions.size(), 1u);
+}
+
 TEST(SymbolKey, WrittenSymbolsMeetInputSymbols) {
     for (const char* written : {"wn", "ω_n", "ωn", "omega_n", "w_n", "Wn"}) EXPECT_EQ(kz::symbol_key(written), "wn");
     EXPECT_EQ(kz::symbol_key("ζ"), "zeta");

@@ -1054,6 +1054,30 @@ std::optional<std::string> unmarked_tail_output(const ProcedureSpec& procedure, 
     return asked_output_of(procedure, tail);
 }
 
+// "|z| of the mapped pole?", "What is |z|?": a symbol between bars in the
+// asked part is its modulus, the one output whose meaning writes it
+// "abs(z)" or "|z|". Nothing when no output or several write it.
+std::optional<std::string> modulus_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    const auto [from, to] = asked_range(tokens);
+    for (std::size_t k = from; k + 2 < to && k + 2 < tokens.size(); ++k) {
+        if (tokens[k].text != "|" || tokens[k + 2].text != "|" || tokens[k + 1].kind != TokenKind::word ||
+            tokens[k + 1].space_before || tokens[k + 2].space_before)
+            continue;
+        const std::string& x = tokens[k + 1].lower;
+        const std::string* found = nullptr;
+        std::size_t count = 0;
+        for (const OutputSpec& out : procedure.outputs) {
+            const std::string meaning = lower_case(out.meaning);
+            if ((meaning.find("abs(" + x + ")") != std::string::npos ||
+                 meaning.find("|" + x + "|") != std::string::npos) &&
+                count++ == 0)
+                found = &out.symbol;
+        }
+        if (count == 1) return *found;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
@@ -1064,6 +1088,7 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
     // own (the capability's name, "tustin", leads to its primary output).
     if (auto tail = unmarked_tail_output(procedure, tokens); tail && !names_an_output(procedure, asked_words(tokens)))
         chosen = tail;
+    if (!chosen) chosen = modulus_output(procedure, tokens);
     if (!chosen) return chosen;
     if (auto qualified = qualified_output(procedure, tokens, *chosen)) return qualified;
     return plain_unless_said(procedure, tokens, *chosen);

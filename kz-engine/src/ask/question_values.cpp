@@ -160,6 +160,42 @@ std::optional<WrittenExpression> expression_at(std::span<const Token> T, std::si
     return std::nullopt;
 }
 
+// A rate written after a value given by name, as a time to the power -1
+// ("Ki = 2.5 s^-1", "Ki = 1 1/s", "Ki = 0.5 /min"): the unit of that value,
+// not a polynomial in s nor a second number. Only a unit that stands alone
+// up to a blank or a mark that closes the value is one, so "K = 2 s^-1 + 3"
+// and "K = 2 1/(s+1)" stay expressions.
+std::optional<UnitAfter> rate_after_named_value(std::span<const Token> T, std::size_t index) {
+    if (index < 2 || index + 1 >= T.size() || T[index].kind != TokenKind::number || T[index - 1].text != "=" ||
+        T[index - 2].kind != TokenKind::word)
+        return std::nullopt;
+    std::string text;
+    std::size_t k = index + 1;
+    bool shaped = false;
+    for (; k < T.size() && k <= index + 6; ++k) {
+        const Token& t = T[k];
+        if (k > index + 1 && t.space_before) break;
+        if (t.kind == TokenKind::list) return std::nullopt;
+        if (t.kind == TokenKind::symbol) {
+            if (!symbol_is(t, "/^-")) break;
+            shaped = true;
+        }
+        text += t.text;
+    }
+    if (!shaped || text.empty() || text.back() == '/' || text.back() == '^' || text.back() == '-') return std::nullopt;
+    if (k < T.size()) {
+        const Token& next = T[k];
+        const bool closes = next.kind == TokenKind::symbol && symbol_is(next, ",;:.?!");
+        if (!closes && (!next.space_before || symbol_is(next, "+-*/^("))) return std::nullopt;
+    }
+    const auto unit = parse_unit(text);
+    if (!unit.ok() || unit.value().offset != 0.0) return std::nullopt;
+    Dimension per_time;
+    per_time.exps[kDimTime] = Exponent{-1, 1};
+    if (unit.value().dim != per_time) return std::nullopt;
+    return UnitAfter{text, unit.value(), k - index - 1};
+}
+
 // ---- Complex numbers ----
 
 bool imaginary_unit(const Token& t) { return t.kind == TokenKind::word && (t.lower == "j" || t.lower == "i"); }
@@ -658,6 +694,11 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
             ++k;
             continue;
         }
+        // "Ki = 2.5 s^-1": the unit of a value, no polynomial in s.
+        if (auto rate = rate_after_named_value(tokens, k)) {
+            k += rate->count + 1;
+            continue;
+        }
         if (auto e = linear_equation_at(tokens, k)) {
             k = e->end;
             out.expressions.push_back(*std::move(e));
@@ -760,6 +801,7 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
 namespace {
 
 std::optional<UnitAfter> work_out_unit_after(std::span<const Token> tokens, std::size_t index) {
+    if (auto rate = rate_after_named_value(tokens, index)) return rate;
     std::optional<UnitAfter> best = read_unit_after(tokens, index);
     // "K=0.9 L=3s": a letter a value is given to is the next value's name,
     // not the unit of this one (L is no litre here).

@@ -412,6 +412,7 @@ private:
     bool stated_equation(std::size_t k) const;
     bool words_joined(std::size_t k) const;
     bool form_of_meaning(std::size_t k) const;
+    bool modulus_of_target(std::size_t k) const;
     bool asked_unit(std::size_t k) const;
     bool bracketed_unit(std::size_t k) const;
     std::optional<std::pair<std::string, std::string>> unit_asked_otherwise(const OutputSpec& out) const;

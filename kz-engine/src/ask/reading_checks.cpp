@@ -619,6 +619,27 @@ bool CapabilityReader::form_of_meaning(std::size_t k) const {
     return out && holds(out->meaning);
 }
 
+// A bar of a symbol written between bars ("|z|"), the modulus of it that
+// the asked result's meaning writes as "abs(z)" or "|z|": it names that
+// result and asks no operation.
+bool CapabilityReader::modulus_of_target(std::size_t k) const {
+    if (T_[k].text != "|") return false;
+    const auto modulus_at = [&](std::size_t open) {
+        return open + 2 < T_.size() && T_[open].text == "|" && T_[open + 1].kind == TokenKind::word &&
+               T_[open + 2].text == "|" && !T_[open + 1].space_before && !T_[open + 2].space_before;
+    };
+    std::size_t open = k;
+    if (!modulus_at(open)) {
+        if (k < 2 || !modulus_at(k - 2)) return false;
+        open = k - 2;
+    }
+    const OutputSpec* out = target_output();
+    if (!out) return false;
+    const std::string meaning = lower_case(out->meaning);
+    const std::string& x = T_[open + 1].lower;
+    return meaning.find("abs(" + x + ")") != std::string::npos || meaning.find("|" + x + "|") != std::string::npos;
+}
+
 // The operator is inside the unit the result is asked in, which is the
 // unit the result comes in ("the bandwidth in rad/s"); another unit ("in
 // deg/s") keeps its doubt, as no value is converted for it.
@@ -815,8 +836,8 @@ void CapabilityReader::foreign_words() {
             // Values, their units and expressions are read already.
             if (used_[k]) continue;
             if (is_symbol(t, "/+*|")) {
-                if (!slash_of_words(k) && !form_of_meaning(k) && !asked_unit(k) && !bracketed_unit(k) &&
-                    !stated_equation(k) && !words_joined(k) && lacks(t.text))
+                if (!slash_of_words(k) && !form_of_meaning(k) && !modulus_of_target(k) && !asked_unit(k) &&
+                    !bracketed_unit(k) && !stated_equation(k) && !words_joined(k) && lacks(t.text))
                     found = t.text;
                 continue;
             }
