@@ -227,6 +227,41 @@ TEST(StatedUnit, UnitsAfterNumbersServeOnlyTheQuestionsOwnTokens) {
     }
 }
 
+// The words around a value are kept per position and per count of unit
+// tokens after it: the same number read with its unit and without it names
+// other words ("3 kg moves", "kg moves at"), and a shorter span of the same
+// tokens, where the walk after the value stops sooner, is worked out anew.
+TEST(StatedUnit, ValueContextsServeOnlyTheQuestionsOwnTokensAndUnitCounts) {
+    const auto contexts = [](std::span<const Token> t) {
+        std::string out;
+        for (std::size_t k = 0; k < t.size(); ++k) {
+            if (t[k].kind != kz::TokenKind::number) continue;
+            for (std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+                for (const kz::ContextWord& w : kz::value_context_words(t, k, extra))
+                    out += w.text + ":" + std::to_string(w.weight) + " ";
+                out += "| ";
+            }
+        }
+        return out;
+    };
+    const char* questions[] = {
+        "a mass of 3 kg moves at 3 m/s for 2 seconds",
+        "the plant gain is 2 and the time constant 4 s, sampled every 10 ms",
+    };
+    for (const char* q : questions) {
+        const std::vector<Token> t = kz::tokenize_question(q);
+        const std::string whole = contexts(t);
+        std::vector<std::string> prefixes;
+        for (std::size_t n = 1; n < t.size(); ++n) prefixes.push_back(contexts(std::span(t).first(n)));
+        const kz::ask_detail::QuestionScope scope(t);
+        EXPECT_EQ(contexts(t), whole) << q;
+        EXPECT_EQ(contexts(t), whole) << q;  // handed out again
+        for (std::size_t n = 1; n < t.size(); ++n)
+            EXPECT_EQ(contexts(std::span(t).first(n)), prefixes[n - 1]) << q << " (first " << n << " tokens)";
+        EXPECT_EQ(contexts(t), whole) << q;
+    }
+}
+
 TEST(AskedPhrase, OneQuestionsAskingSentenceServesOnlyItsOwnTokens) {
     const auto sentence = [](std::span<const Token> t) {
         const auto [start, end] = kz::request_span(t);

@@ -147,6 +147,9 @@ struct QuestionFacts {
     std::optional<WordSet> said_words;
     // The unit written after each token position, once asked for.
     std::vector<std::optional<std::optional<UnitAfter>>> units_after;
+    // The words around the value at each token position, by the count of
+    // tokens after it that are its unit, once asked for.
+    std::vector<std::vector<std::pair<std::size_t, std::vector<ContextWord>>>> value_contexts;
 };
 
 class QuestionScope {

@@ -78,7 +78,10 @@ bool opens_clause(const Token& t) {
            (is_request_word(t.lower) || std::find(kOpeners.begin(), kOpeners.end(), t.lower) != kOpeners.end());
 }
 
-std::vector<ContextWord> value_context_words(std::span<const Token> tokens, std::size_t position, std::size_t extra) {
+namespace {
+
+std::vector<ContextWord> work_out_value_context(std::span<const Token> tokens, std::size_t position,
+                                                std::size_t extra) {
     std::vector<ContextWord> out;
     std::size_t counted = 0;
     for (std::size_t k = std::min(position, tokens.size()); k-- > 0 && counted < 6;) {
@@ -100,6 +103,22 @@ std::vector<ContextWord> value_context_words(std::span<const Token> tokens, std:
         add_context_pieces(out, tokens[k], counted == 1 ? 1.5f : 0.5f);
     }
     return out;
+}
+
+}  // namespace
+
+// The words around a value depend on the tokens alone, yet every
+// candidate's reading asks for them at the same numbers again: while a
+// question is read, each position's words are worked out once.
+std::vector<ContextWord> value_context_words(std::span<const Token> tokens, std::size_t position, std::size_t extra) {
+    QuestionFacts* facts = question_facts(tokens);
+    if (!facts || position >= tokens.size()) return work_out_value_context(tokens, position, extra);
+    if (facts->value_contexts.size() != tokens.size()) facts->value_contexts.resize(tokens.size());
+    auto& slot = facts->value_contexts[position];
+    for (const auto& [count, words] : slot)
+        if (count == extra) return words;
+    slot.emplace_back(extra, work_out_value_context(tokens, position, extra));
+    return slot.back().second;
 }
 
 float context_score(std::span<const ContextWord> context, const WordSet& words, const WordWeights& weights) {
