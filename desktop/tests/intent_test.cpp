@@ -4341,6 +4341,8 @@ TEST(ChangeClauses, SamplingRateScaledByAVerb) {
         {"ctrl_tustin", "halve the sampling rate", {"set T 0.2"}},
         {"ctrl_tustin", "double our sample frequency", {"set T 0.05"}},
         {"ctrl_tustin", "triple the sampling rate", {"set T 0.0333333"}},
+        {"ctrl_tustin", "treble the sampling rate", {"set T 0.0333333"}},
+        {"ctrl_tustin", "quadruple the sampling rate", {"set T 0.025"}},
         {"ctrl_tustin", "halve the sampling period", {"set T 0.05"}},
     });
 }
