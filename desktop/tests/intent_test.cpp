@@ -4320,6 +4320,8 @@ TEST(ChangeClauses, SuppositionsAreChanges) {
         {"ctrl_zn_ultimate", "what if the ultimate period were twice as long", {"set Pu 8"}},
         {"ctrl_zn_ultimate", "what if we doubled Ku", {"set Ku 20"}},
         {"ctrl_zn_ultimate", "what if we switched to PI", {"set controller PI"}},
+        // A share of the value, read by the step that reads it in a command.
+        {"ctrl_first_order_step", "what if tau were a third of what it is?", {"set tau 1.66667"}},
     });
     for (const char* command : {"what if Ku were bigger than Pu", "what if I want the overshoot"}) {
         EXPECT_FALSE(plans_a_setting(interpret_command(command, computed_report("ctrl_zn_ultimate")).plan()))
