@@ -2853,6 +2853,18 @@ void expect_not_understood(std::initializer_list<std::pair<const char*, const ch
     }
 }
 
+// Commands refused, for any reason, on computed pages: nothing is planned.
+void expect_refused(std::initializer_list<std::pair<const char*, const char*>> cases) {
+    for (const auto& [key, command] : cases)
+        EXPECT_TRUE(interpret_command(command, computed_report(key)).refused()) << key << ": " << command;
+}
+
+// Whether a plan sets any input.
+bool plans_a_setting(const Plan* plan) {
+    return plan &&
+           std::any_of(plan->actions.begin(), plan->actions.end(), [](const Action& a) { return a.is<act::Set>(); });
+}
+
 // Clipped settings: an input's name, clipped or whole, then its value with
 // no verb; symbol and value pairs; a lone option of a choice; "look at" or
 // "check" before an assignment. A clipped name of an input the page lacks,
@@ -3213,17 +3225,13 @@ TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
         // An arrow after a value set by name still asks what it gives.
         {"ctrl_dc_gain", "den -> 1 5 6, then the DC gain?", {"set den 1, 5, 6"}, "The DC gain G(0) is 1.66667."},
     });
-    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"ctrl_first_order_step", "tau instead of 5"},
-             {"ctrl_first_order_step", "from 5 to 8"},
-             {"ctrl_c2d_zoh", "set T to two tenths"},
-             // The option said to be replaced is never chosen.
-             {"ctrl_cohen_coon", "instead of PI"},
-             {"ctrl_pid_closed_loop", "Kp to 5, Ki is"},
-             {"ctrl_pid_closed_loop", "Kp to 5, foo unchanged"}}) {
-        const CommandPlan got = interpret_command(command, computed_report(key));
-        EXPECT_TRUE(got.refused()) << key << ": " << command;
-    }
+    expect_refused({{"ctrl_first_order_step", "tau instead of 5"},
+                    {"ctrl_first_order_step", "from 5 to 8"},
+                    {"ctrl_c2d_zoh", "set T to two tenths"},
+                    // The option said to be replaced is never chosen.
+                    {"ctrl_cohen_coon", "instead of PI"},
+                    {"ctrl_pid_closed_loop", "Kp to 5, Ki is"},
+                    {"ctrl_pid_closed_loop", "Kp to 5, foo unchanged"}});
     const ScreenView pid = screen_view_from_report(computed_report("ctrl_pid_closed_loop"));
     EXPECT_TRUE(read_spoken_setting(words_of("is Ki the same"), pid).is_not_mine());
 }
@@ -3245,17 +3253,13 @@ TEST(SetClauses, ReplacedValuesAreDroppedBeforeTheClauseIsRead) {
         {"ctrl_zn_ultimate", "use PID instead of PI", {"set controller PID"}},
         {"ctrl_cohen_coon", "P rather than PID", {"set controller P"}},
     });
-    for (const auto& [key, command] :
-         std::initializer_list<std::pair<const char*, const char*>>{{"ctrl_pid_closed_loop", "Kp from 3"},
-                                                                    {"ctrl_pid_closed_loop", "Kp from 3 to"},
-                                                                    {"ctrl_pid_closed_loop", "Kp instead of 3"},
-                                                                    {"ctrl_pid_closed_loop", "rather than 3"},
-                                                                    {"ctrl_first_order_step", "tau from 5 to fast"},
-                                                                    {"ctrl_zn_ultimate", "rather than PID"},
-                                                                    {"ctrl_zn_ultimate", "PIDF instead of PID"}}) {
-        const CommandPlan got = interpret_command(command, computed_report(key));
-        EXPECT_TRUE(got.refused()) << key << ": " << command;
-    }
+    expect_refused({{"ctrl_pid_closed_loop", "Kp from 3"},
+                    {"ctrl_pid_closed_loop", "Kp from 3 to"},
+                    {"ctrl_pid_closed_loop", "Kp instead of 3"},
+                    {"ctrl_pid_closed_loop", "rather than 3"},
+                    {"ctrl_first_order_step", "tau from 5 to fast"},
+                    {"ctrl_zn_ultimate", "rather than PID"},
+                    {"ctrl_zn_ultimate", "PIDF instead of PID"}});
 }
 
 // A term of a PID controller taken out: its gain set to 0 where the gain is
@@ -3270,16 +3274,12 @@ TEST(SetClauses, ControllerTermsTurnedOff) {
         {"ctrl_zn_ultimate", "no derivative", {"set controller PI"}},
         {"ctrl_cohen_coon", "drop the derivative action and compute", {"set controller PI", "compute"}},
     });
-    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
-             // PID without its integral is PD, which the page does not offer.
-             {"ctrl_zn_ultimate", "turn off the integral action"},
-             {"ctrl_zn_ultimate", "no derivative, no derivative"},
-             {"ctrl_c2d_zoh", "no derivative"},
-             {"ctrl_pid_closed_loop", "no derivative kick"},
-             {"ctrl_pid_closed_loop", "turn off the proportional action"}}) {
-        const CommandPlan got = interpret_command(command, computed_report(key));
-        EXPECT_TRUE(got.refused()) << key << ": " << command;
-    }
+    expect_refused({// PID without its integral is PD, which the page does not offer.
+                    {"ctrl_zn_ultimate", "turn off the integral action"},
+                    {"ctrl_zn_ultimate", "no derivative, no derivative"},
+                    {"ctrl_c2d_zoh", "no derivative"},
+                    {"ctrl_pid_closed_loop", "no derivative kick"},
+                    {"ctrl_pid_closed_loop", "turn off the proportional action"}});
 }
 
 // A value asked "at this" or "at the current" input of the page is the one
@@ -3304,14 +3304,10 @@ TEST(FigureCommands, PutFullScreenAndSwapTo) {
         {"ctrl_zn_ultimate", "swap to PID", {"set controller PID"}},
         {"ctrl_cohen_coon", "swap for PI", {"set controller PI"}},
     });
-    for (const auto& [key, command] :
-         std::initializer_list<std::pair<const char*, const char*>>{{"ctrl_bode_point", "put the nyquist full screen"},
-                                                                    {"ctrl_cohen_coon", "swap PID"},
-                                                                    {"ctrl_cohen_coon", "swap to PIDF"},
-                                                                    {"ctrl_c2d_zoh", "swap to PID"}}) {
-        const CommandPlan got = interpret_command(command, computed_report(key));
-        EXPECT_TRUE(got.refused()) << key << ": " << command;
-    }
+    expect_refused({{"ctrl_bode_point", "put the nyquist full screen"},
+                    {"ctrl_cohen_coon", "swap PID"},
+                    {"ctrl_cohen_coon", "swap to PIDF"},
+                    {"ctrl_c2d_zoh", "swap to PID"}});
 }
 
 // A transfer function named without its variable ("Y = ...", "G2 = ...")
@@ -4324,13 +4320,12 @@ TEST(ChangeClauses, SuppositionsAreChanges) {
         {"ctrl_zn_ultimate", "what if the ultimate period were twice as long", {"set Pu 8"}},
         {"ctrl_zn_ultimate", "what if we doubled Ku", {"set Ku 20"}},
         {"ctrl_zn_ultimate", "what if we switched to PI", {"set controller PI"}},
+        // A share of the value, read by the step that reads it in a command.
+        {"ctrl_first_order_step", "what if tau were a third of what it is?", {"set tau 1.66666666666667"}},
     });
     for (const char* command : {"what if Ku were bigger than Pu", "what if I want the overshoot"}) {
-        const CommandPlan got = interpret_command(command, computed_report("ctrl_zn_ultimate"));
-        const Plan* plan = got.plan();
-        const bool sets = plan && std::any_of(plan->actions.begin(), plan->actions.end(),
-                                              [](const Action& a) { return a.is<act::Set>(); });
-        EXPECT_FALSE(sets) << command;
+        EXPECT_FALSE(plans_a_setting(interpret_command(command, computed_report("ctrl_zn_ultimate")).plan()))
+            << command;
     }
 }
 
@@ -4341,6 +4336,8 @@ TEST(ChangeClauses, SamplingRateScaledByAVerb) {
         {"ctrl_tustin", "halve the sampling rate", {"set T 0.2"}},
         {"ctrl_tustin", "double our sample frequency", {"set T 0.05"}},
         {"ctrl_tustin", "triple the sampling rate", {"set T 0.0333333333333333"}},
+        {"ctrl_tustin", "treble the sampling rate", {"set T 0.0333333333333333"}},
+        {"ctrl_tustin", "quadruple the sampling rate", {"set T 0.025"}},
         {"ctrl_tustin", "halve the sampling period", {"set T 0.05"}},
     });
 }
@@ -4354,11 +4351,8 @@ TEST(SetClauses, StartSaidByNames) {
         {"ctrl_kalman_scalar_step", "start with an estimate of 3", {"set x 3"}},
     });
     for (const char* command : {"start from scratch", "begin with 3", "start from estimate"}) {
-        const CommandPlan got = interpret_command(command, computed_report("ctrl_kalman_scalar_step"));
-        const Plan* plan = got.plan();
-        const bool sets = plan && std::any_of(plan->actions.begin(), plan->actions.end(),
-                                              [](const Action& a) { return a.is<act::Set>(); });
-        EXPECT_FALSE(sets) << command;
+        EXPECT_FALSE(plans_a_setting(interpret_command(command, computed_report("ctrl_kalman_scalar_step")).plan()))
+            << command;
     }
 }
 

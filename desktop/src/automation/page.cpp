@@ -15,15 +15,6 @@ namespace {
 
 bool has_declared_unit(const PageInput& input) { return !(input.si_unit.empty() || input.si_unit == "1"); }
 
-std::string joined(const std::vector<std::string>& texts) {
-    std::string out;
-    for (const std::string& t : texts) {
-        if (!out.empty()) out += ", ";
-        out += t;
-    }
-    return out;
-}
-
 }  // namespace
 
 kz::Result<std::size_t, std::string> set_page_input(CapabilityPage& page, const act::Set& set) {
@@ -48,7 +39,7 @@ kz::Result<std::size_t, std::string> set_page_input(CapabilityPage& page, const 
         } else if (action_text::ascii_equal(value, "default") && !input.required) {
             input.value.clear();
         } else {
-            return set.input + " is one of: " + joined(choices);
+            return set.input + " is one of: " + kz::join_text(choices, ", ");
         }
         return *index;
     }

@@ -63,8 +63,7 @@ std::string_view range_end_word(std::string_view word) {
 }
 
 ClauseOutcome where(const ScreenView& view) {
-    std::string path;
-    for (const std::string& name : view.path) path += (path.empty() ? "" : " / ") + name;
+    const std::string path = kz::join_text(view.path, " / ");
     return say("On screen: " + (path.empty() ? std::string("the home page") : path) + ".");
 }
 
@@ -779,10 +778,8 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             if (word_stem(topic[i].lower) != head.front()) continue;
             const CommandWord& before = topic[i - 1];
             if (is_input_stop_word(before.lower) || !has_letter_or_digit(before.lower)) continue;
-            std::string list;
-            for (const std::string& choice : input.choices) list += (list.empty() ? "" : ", ") + choice;
             return ClauseOutcome::fail("\"" + before.raw + "\" is not a choice of " + input.symbol + ": it is one of " +
-                                       list + " (the screen shows " + input.value + ")");
+                                       kz::join_text(input.choices, ", ") + " (the screen shows " + input.value + ")");
         }
     }
     const bool refused = view.answer_state == "refused";

@@ -493,18 +493,17 @@ std::optional<std::variant<std::pair<const ScreenInput*, bool>, std::string>> sa
 // sampling, a speed and a ratio, with a number besides the ratio, or on a
 // page with no such input.
 // "halve the sampling rate", "double the sample frequency": the factor a
-// verb of scaling gives a sampling rate named by its words; none for any
-// other clause. The rate is the inverse of the period, so the caller scales
-// a period by the inverse factor.
+// verb of scaling (a factor word other than the adverb "twice") gives a
+// sampling rate named by its words; none for any other clause. The rate is
+// the inverse of the period, so the caller scales a period by the inverse
+// factor.
 std::optional<double> sampling_rate_factor(WordSpan clause) {
-    static constexpr std::array<std::pair<std::string_view, double>, 4> kVerbs = {
-        {{"double", 2.0}, {"triple", 3.0}, {"quadruple", 4.0}, {"halve", 0.5}}};
     static constexpr std::array<std::string_view, 4> kOwners = {"the", "our", "my", "its"};
     static constexpr std::array<std::string_view, 3> kRate = {"rate", "frequency", "freq"};
-    if (clause.size() < 3) return std::nullopt;
-    const auto verb =
-        std::find_if(kVerbs.begin(), kVerbs.end(), [&](const auto& v) { return v.first == clause[0].lower; });
-    if (verb == kVerbs.end()) return std::nullopt;
+    if (clause.size() < 3 || clause[0].lower == "twice") return std::nullopt;
+    const auto verb = std::find_if(kFactorWords.begin(), kFactorWords.end(),
+                                   [&](const auto& v) { return v.first == clause[0].lower; });
+    if (verb == kFactorWords.end()) return std::nullopt;
     std::size_t at = 1;
     if (is_one_of(kOwners, clause[at].lower)) ++at;
     if (at + 2 != clause.size() || !(clause[at].lower == "sampling" || clause[at].lower == "sample") ||

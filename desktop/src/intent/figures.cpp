@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "kestro/intent.h"
+#include "kz/text.h"
 
 namespace kestro {
 
@@ -179,9 +180,7 @@ FigureFound find_figure(WordSpan words, ScreenView& view) {
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.weight < b.weight; });
     if (candidates.size() == 1 || candidates[0].weight < candidates[1].weight) return FigureFound{candidates[0].number};
-    std::string titles;
-    for (const std::string& title : view.figures) titles += (titles.empty() ? "" : "; ") + title;
-    return FigureFound{"more than one figure fits: " + titles};
+    return FigureFound{"more than one figure fits: " + kz::join_text(view.figures, "; ")};
 }
 
 // Whether the clause has a figure word of the reader. "one" names a figure
@@ -241,11 +240,11 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
     } else if (titled && !(plural && !enlarge)) {
         // Words that no title holds name no figure on screen: refused with
         // the titles, never taken for the figure shown.
-        std::string said, titles;
+        std::string said;
         for (const CommandWord& w : clause)
             if (!title_query(WordSpan(&w, 1)).empty()) said += (said.empty() ? "" : " ") + w.raw;
-        for (const std::string& title : view.figures) titles += (titles.empty() ? "" : "; ") + title;
-        return ClauseOutcome::fail("no figure is titled \"" + said + "\"; the figures are: " + titles);
+        return ClauseOutcome::fail("no figure is titled \"" + said +
+                                   "\"; the figures are: " + kz::join_text(view.figures, "; "));
     } else if (figure_word) {
         number = current_figure(view);
     } else if (enlarge && (clause.size() < 4 || has_any(clause, kPronouns))) {

@@ -257,11 +257,16 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
     return opened;
 }
 
+// The first plan any clause step but the suppositions' own makes of a
+// clause, or not_mine; a step that refuses it leaves it to the later steps.
+ClauseOutcome planned_by_a_step(const Clause& clause, StepContext& c);
+
 // "what if Ku were three times bigger", "what if Ku was 12?", "what if we
 // doubled Ku": a change or a setting supposed in a question is that change
-// or setting, and the page then shows what comes of it. Only a supposition
-// the change or setting readers plan is this step's; any other goes on to
-// the later steps and to the question reader.
+// or setting, and the page then shows what comes of it. The supposed clause
+// is read by the clause steps, as a command would be; only a supposition
+// they plan is this step's, and any other goes on to the later steps and to
+// the question reader.
 ClauseOutcome what_if(const Clause& clause, StepContext& c) {
     static constexpr std::array<std::string_view, 5> kBe = {"were", "was", "is", "became", "got"};
     static constexpr std::array<std::string_view, 4> kWho = {"we", "i", "you", "they"};
@@ -283,17 +288,13 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
     Clause rest(clause.begin() + 2, clause.end());
     while (!rest.empty() && rest.back().lower == "?") rest.pop_back();
     if (rest.size() < 2) return ClauseOutcome::not_mine();
-    auto planned = [](ClauseOutcome outcome) { return outcome.is_result() ? outcome : ClauseOutcome::not_mine(); };
     if (intent_detail::is_one_of(kWho, rest[0].lower)) {
         const auto past =
             std::find_if(kPast.begin(), kPast.end(), [&](const auto& p) { return p.first == rest[1].lower; });
         if (past == kPast.end()) return ClauseOutcome::not_mine();
         Clause command(rest.begin() + 1, rest.end());
         command[0] = CommandWord{std::string(past->second), std::string(past->second)};
-        ClauseOutcome changed = change(command, c);
-        if (changed.is_result()) return changed;
-        if (ClauseOutcome chosen = said_choice(command, c); chosen.is_result()) return chosen;
-        return planned(set(command, c));
+        return planned_by_a_step(command, c);
     }
     std::size_t be = 1;
     while (be < rest.size() && !intent_detail::is_one_of(kBe, rest[be].lower)) ++be;
@@ -306,12 +307,12 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
         setting.insert(setting.end(), rest.begin(), name_end);
         setting.push_back(CommandWord{"to", "to"});
         setting.insert(setting.end(), value_begin, rest.end());
-        if (ClauseOutcome done = set(setting, c); done.is_result()) return done;
+        if (ClauseOutcome done = planned_by_a_step(setting, c); done.is_result()) return done;
     }
     Clause changing{CommandWord{"make", "make"}};
     changing.insert(changing.end(), rest.begin(), name_end);
     changing.insert(changing.end(), value_begin, rest.end());
-    return planned(change(changing, c));
+    return planned_by_a_step(changing, c);
 }
 
 // The clause steps in their order.
@@ -354,6 +355,14 @@ constexpr std::array<ClauseStep, 37> kClauseSteps = {
     output_by_name,      // 31 an output named by its words alone, with a question mark
     choice_with,         // 32 a choice and the settings said with it
 };
+
+ClauseOutcome planned_by_a_step(const Clause& clause, StepContext& c) {
+    for (const ClauseStep step : kClauseSteps) {
+        if (step == what_if) continue;
+        if (ClauseOutcome outcome = step(clause, c); outcome.is_result()) return outcome;
+    }
+    return ClauseOutcome::not_mine();
+}
 
 CommandPlan refuse(std::string sentence) { return CommandPlan{std::move(sentence)}; }
 

@@ -122,9 +122,7 @@ ClauseOutcome choose_reading(WordSpan clause, const std::vector<std::string>& li
     const auto n = read_ordinal(clause, count);
     if (!n) {
         if (has_any(clause, kNextWords)) return ClauseOutcome::one(act::Reading{ItemRef::number(1)});
-        std::string names;
-        for (const std::string& name : list) names += (names.empty() ? "" : "; ") + name;
-        return ClauseOutcome::fail("which reading: " + names);
+        return ClauseOutcome::fail("which reading: " + kz::join_text(list, "; "));
     }
     if (*n == 0 || *n > count)
         return ClauseOutcome::fail("there are " + std::to_string(count) + " other readings, not " + std::to_string(*n));

@@ -56,18 +56,10 @@ std::string which_input(const std::vector<ScreenInput>& inputs) {
     return "which input? The inputs are " + input_symbols_text(inputs);
 }
 
-std::string joined(const std::vector<std::string>& list) {
-    std::string out;
-    for (const std::string& item : list) {
-        if (!out.empty()) out += ", ";
-        out += item;
-    }
-    return out;
-}
-
 // "{} is one of: {}" for a choice or boolean input.
 std::string one_of_message(const ScreenInput& input) {
-    const std::string values = input.type == "boolean" && input.choices.empty() ? "true, false" : joined(input.choices);
+    const std::string values =
+        input.type == "boolean" && input.choices.empty() ? "true, false" : kz::join_text(input.choices, ", ");
     return input.symbol + " is one of: " + values;
 }
 
@@ -1043,7 +1035,7 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
     if (input.type == "choice" || input.type == "boolean") {
         auto value = choice_value_of_input(input, after);
         if (!value) {
-            const std::string values = input.type == "boolean" ? "true, false" : joined(input.choices);
+            const std::string values = input.type == "boolean" ? "true, false" : kz::join_text(input.choices, ", ");
             return ClauseOutcome::fail(input.symbol + " is one of: " + values);
         }
         return ClauseOutcome::one(new_set_action(input.symbol, std::move(*value), std::nullopt));

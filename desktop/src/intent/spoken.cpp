@@ -541,8 +541,7 @@ ClauseOutcome term_off(WordSpan clause, const ScreenView& view) {
         if (!std::all_of(input.choices.begin(), input.choices.end(), terms_letters)) continue;
         std::string without = input.value;
         std::erase(without, letter);
-        std::string listed;
-        for (const std::string& c : input.choices) listed += (listed.empty() ? "" : ", ") + c;
+        const std::string listed = kz::join_text(input.choices, ", ");
         if (without == input.value)
             return ClauseOutcome::fail("the " + std::string(meaning_head(input.meaning)) + " is " + input.value +
                                        ", which has no " + term + " action");

@@ -184,15 +184,6 @@ std::string entry_text(double x, const std::vector<std::string>& said, std::size
     return exact_number_text(x == 0.0 ? 0.0 : x);
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (const std::string& part : parts) {
-        if (!out.empty()) out += separator;
-        out += part;
-    }
-    return out;
-}
-
 // "[[0, 1], [0, 0]]" for the field text "0 1; 0 0".
 std::string bracket_form(std::string_view field) {
     std::string out = "[";
@@ -254,15 +245,15 @@ std::optional<std::variant<SetValue, std::string>> list_set_value(const ScreenIn
         if (!one_row && !column)
             return input.symbol + " is a list of numbers (as in " + input.value + "), not a matrix";
         for (const auto& row : *rows) list.insert(list.end(), row.begin(), row.end());
-        return SetValue{joined(list, ", "), std::nullopt};
+        return SetValue{kz::join_text(list, ", "), std::nullopt};
     }
     // A matrix: rows of equal length; one number is a 1 x 1 matrix.
     if (rows->size() == 1 && rows->front().size() > 1)
         return input.symbol + " is a matrix: give it row by row, as in " + input.value + " or " +
                bracket_form(input.value);
     std::vector<std::string> lines;
-    for (const auto& row : *rows) lines.push_back(joined(row, " "));
-    return SetValue{joined(lines, "; "), std::nullopt};
+    for (const auto& row : *rows) lines.push_back(kz::join_text(row, " "));
+    return SetValue{kz::join_text(lines, "; "), std::nullopt};
 }
 
 }  // namespace kestro
