@@ -2242,6 +2242,28 @@ TEST(ControlAsk, WhereTheAsymptotesCrossTheRealAxis) {
     }
 }
 
+// Where a locus crosses the imaginary axis is the boundary of stability:
+// no capability that finds points on the real axis answers it (they may
+// still be offered, asking for more), while the
+// imaginary axis named without a crossing keeps its readings.
+TEST(ControlAsk, ACrossingOfTheImaginaryAxisIsNoPointOnTheRealAxis) {
+    for (const char* question : {
+             "At what point does the root locus of K/(s(s+2)(s+4)) cross the imaginary axis?",
+             "Where does the root locus of 1/(s(s+1)(s+3)) cross the imaginary-axis?",
+             "G(s) = K/(s(s+1)(s+5)): find the points where the locus intersects the imaginary axis.",
+         }) {
+        const Value r = ask(question);
+        if (text(r, "capability") != "ctrl_stable_gain_range") {
+            EXPECT_NE(text(r, "outcome"), "SOLVED") << question << "\n" << text(r, "capability");
+        }
+    }
+    const Value breakaway = ask("Find the breakaway point of the root locus of K/(s(s+2)(s+4)).");
+    EXPECT_EQ(text(breakaway, "outcome"), "SOLVED");
+    EXPECT_EQ(text(breakaway, "capability"), "ctrl_breakaway_points");
+    const Value marginal = ask("Is s^3 + 2s^2 + 4s + 8 stable, or are there poles on the imaginary axis?");
+    EXPECT_EQ(text(marginal, "message").find("asks about 'imaginary'"), std::string::npos);
+}
+
 // A transfer function closed with unity negative feedback: a capability
 // whose one polynomial is a characteristic one takes the loop's, the
 // denominator plus the numerator (with the gain's value), and one that takes

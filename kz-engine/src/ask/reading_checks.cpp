@@ -778,6 +778,29 @@ bool CapabilityReader::product_of_own_symbols(std::size_t k) const {
     return (k > 0 && operator_token(k - 1)) || (k + 1 < T_.size() && operator_token(k + 1));
 }
 
+// "imaginary" at k names the axis a locus or a plot crosses ("where does
+// the locus cross the imaginary axis", "the imaginary-axis crossing"): the
+// boundary of stability, which a capability that finds points on the real
+// axis does not answer.
+namespace {
+bool crossed_axis(std::span<const Token> tokens, std::size_t k) {
+    const auto crossing = [](std::string_view w) {
+        return w.starts_with("cross") || w.starts_with("intersect") || w == "meet" || w == "meets" || w == "hit" ||
+               w == "hits";
+    };
+    std::size_t axis = k;
+    if (!tokens[k].lower.ends_with("-axis")) {
+        axis = k + 1;
+        if (axis < tokens.size() && is_symbol(tokens[axis], "-")) ++axis;
+        if (axis >= tokens.size() || tokens[axis].lower != "axis") return false;
+    }
+    if (axis + 1 < tokens.size() && crossing(tokens[axis + 1].lower)) return true;
+    for (std::size_t j = k; j-- > 0 && k - j <= 3;)
+        if (crossing(tokens[j].lower)) return true;
+    return false;
+}
+}  // namespace
+
 void CapabilityReader::foreign_words() {
     const auto at = index_.positions.find(std::string_view(proc_.key));
     if (at == index_.positions.end()) return;
@@ -880,8 +903,9 @@ void CapabilityReader::foreign_words() {
                 // A rare word tells only when it is a word of another
                 // capability's key ("system", "unit", "criterion" are
                 // none).
-                const bool telling =
-                    capitals || is_operation_word(w) || (rare(w) && index_.key_words.contains(std::string_view(w)));
+                const bool telling = capitals || is_operation_word(w) ||
+                                     (rare(w) && index_.key_words.contains(std::string_view(w))) ||
+                                     (w == "imaginary" && crossed_axis(T_, k));
                 if (telling && lacks(w) && !(acronym_piece && acronym_of_context(k, w))) {
                     found = std::move(w);
                     break;
