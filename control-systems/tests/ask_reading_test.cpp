@@ -793,6 +793,10 @@ TEST(ControlReading, TheChangesOfABumpTestInWordsAreTheStepAndTheOutputsChange) 
          "t28=30.0 t63=90.0 dy=9.0 du=3.0"},
         // The valve's own rise is the input's, no output change.
         {"The valve rose by 5 %; 28.3 % of the change at 2 s and 63.2 % at 5 s.", "t28=2.0 t63=5.0"},
+        // The step pushed up by its verb is no output's rise; "went up" is.
+        {"We stepped the firing rate up by 3 %; 28.3 % of the change at 2 s and 63.2 % at 5 s.", "t28=2.0 t63=5.0"},
+        {"A 2 % step; the level went up by 6 cm in total, 28.3 % of it at 2 s and 63.2 % at 5 s.",
+         "t28=2.0 t63=5.0 dy=6.0 du=2.0"},
         // Two output changes: which one is the whole change is unsaid.
         {"A 5 % step: the level rose 3 cm at first and rose 8 cm in total; 28.3 % at 2 s and 63.2 % at 5 s.",
          "t28=2.0 t63=5.0 du=5.0"},

@@ -1080,6 +1080,15 @@ void CapabilityReader::bump_test_changes() {
         if (w == "rose" || w == "risen" || w == "moved" || w == "increased" || w == "climbed" || w == "went" ||
             w == "up") {
             if (names_input(clause_start(verb - 1), verb - 1)) continue;
+            // "stepped the firing rate up by 3 %": "up" after the verb of
+            // the step is the step's size, no rise of the output.
+            if (w == "up") {
+                bool stepped = false;
+                for (std::size_t j = clause_start(verb - 1); j + 1 < verb; ++j)
+                    stepped = stepped || T_[j].lower == "stepped" || T_[j].lower == "bumped" ||
+                              T_[j].lower == "raised" || T_[j].lower == "pushed" || T_[j].lower == "turned";
+                if (stepped) continue;
+            }
             std::size_t last = v + *count;
             if (last + 2 < n && T_[last + 1].lower == "in" && T_[last + 2].lower == "total") last += 2;
             outputs.emplace_back(v, last);
