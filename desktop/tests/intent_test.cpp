@@ -4322,8 +4322,13 @@ TEST(ChangeClauses, SuppositionsAreChanges) {
         {"ctrl_zn_ultimate", "what if we switched to PI", {"set controller PI"}},
         // A share of the value, read by the step that reads it in a command.
         {"ctrl_first_order_step", "what if tau were a third of what it is?", {"set tau 1.66666666666667"}},
+        // A change said in the passive is the command its verb says.
+        {"ctrl_zn_ultimate", "what if the ultimate period were doubled?", {"set Pu 8"}},
+        {"ctrl_zn_ultimate", "what if Ku was increased by 20 %", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "what if we quadrupled Ku", {"set Ku 40"}},
     });
-    for (const char* command : {"what if Ku were bigger than Pu", "what if I want the overshoot"}) {
+    for (const char* command :
+         {"what if Ku were bigger than Pu", "what if I want the overshoot", "what if it were doubled?"}) {
         EXPECT_FALSE(plans_a_setting(interpret_command(command, computed_report("ctrl_zn_ultimate")).plan()))
             << command;
     }

@@ -270,20 +270,22 @@ ClauseOutcome planned_by_a_step(const Clause& clause, StepContext& c);
 ClauseOutcome what_if(const Clause& clause, StepContext& c) {
     static constexpr std::array<std::string_view, 5> kBe = {"were", "was", "is", "became", "got"};
     static constexpr std::array<std::string_view, 4> kWho = {"we", "i", "you", "they"};
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kPast = {{{"doubled", "double"},
-                                                                                             {"halved", "halve"},
-                                                                                             {"tripled", "triple"},
-                                                                                             {"set", "set"},
-                                                                                             {"made", "make"},
-                                                                                             {"increased", "increase"},
-                                                                                             {"decreased", "decrease"},
-                                                                                             {"reduced", "reduce"},
-                                                                                             {"raised", "raise"},
-                                                                                             {"lowered", "lower"},
-                                                                                             {"cut", "cut"},
-                                                                                             {"changed", "change"},
-                                                                                             {"used", "use"},
-                                                                                             {"switched", "switch"}}};
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kPast = {
+        {{"doubled", "double"},
+         {"halved", "halve"},
+         {"tripled", "triple"},
+         {"quadrupled", "quadruple"},
+         {"set", "set"},
+         {"made", "make"},
+         {"increased", "increase"},
+         {"decreased", "decrease"},
+         {"reduced", "reduce"},
+         {"raised", "raise"},
+         {"lowered", "lower"},
+         {"cut", "cut"},
+         {"changed", "change"},
+         {"used", "use"},
+         {"switched", "switch"}}};
     if (clause.size() < 4 || clause[0].lower != "what" || clause[1].lower != "if") return ClauseOutcome::not_mine();
     Clause rest(clause.begin() + 2, clause.end());
     while (!rest.empty() && rest.back().lower == "?") rest.pop_back();
@@ -301,6 +303,17 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
     if (be + 1 >= rest.size()) return ClauseOutcome::not_mine();
     const auto name_end = rest.begin() + static_cast<std::ptrdiff_t>(be);
     const auto value_begin = rest.begin() + static_cast<std::ptrdiff_t>(be + 1);
+    // "the delay were doubled", "Kp was increased by 20 %", "PI were used":
+    // the change said in the passive is the command its verb says ("double
+    // the delay").
+    if (const auto past =
+            std::find_if(kPast.begin(), kPast.end(), [&](const auto& p) { return p.first == value_begin->lower; });
+        past != kPast.end()) {
+        Clause command{CommandWord{std::string(past->second), std::string(past->second)}};
+        command.insert(command.end(), rest.begin(), name_end);
+        command.insert(command.end(), value_begin + 1, rest.end());
+        if (ClauseOutcome done = planned_by_a_step(command, c); done.is_result()) return done;
+    }
     // "Ku was 12": a setting; "Ku were three times bigger": a change.
     if (parse_number_words(rest, be + 1)) {
         Clause setting{CommandWord{"set", "set"}};
