@@ -577,6 +577,18 @@ bool place_before_clause(std::span<const Token> tokens, std::size_t k) {
     return (w == "point" || w == "location" || w == "place") && (next == "where" || next == "do" || next == "does");
 }
 
+bool bars_around_word(std::span<const Token> tokens, std::size_t open) {
+    return open + 2 < tokens.size() && tokens[open].text == "|" && tokens[open + 1].kind == TokenKind::word &&
+           tokens[open + 2].text == "|" && !tokens[open + 1].space_before && !tokens[open + 2].space_before;
+}
+
+bool meaning_writes_modulus(std::string_view meaning, std::string_view x) {
+    const std::string lower = lower_case(meaning);
+    const std::string symbol(x);
+    return lower.find("abs(" + symbol + ")") != std::string::npos ||
+           lower.find("|" + symbol + "|") != std::string::npos;
+}
+
 AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end) {
     AskedPhrase out;
     const std::size_t stop = std::min(end, tokens.size());
@@ -1059,20 +1071,12 @@ std::optional<std::string> unmarked_tail_output(const ProcedureSpec& procedure, 
 // "abs(z)" or "|z|". Nothing when no output or several write it.
 std::optional<std::string> modulus_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     const auto [from, to] = asked_range(tokens);
-    for (std::size_t k = from; k + 2 < to && k + 2 < tokens.size(); ++k) {
-        if (tokens[k].text != "|" || tokens[k + 2].text != "|" || tokens[k + 1].kind != TokenKind::word ||
-            tokens[k + 1].space_before || tokens[k + 2].space_before)
-            continue;
-        const std::string& x = tokens[k + 1].lower;
+    for (std::size_t k = from; k + 2 < to; ++k) {
+        if (!bars_around_word(tokens, k)) continue;
         const std::string* found = nullptr;
         std::size_t count = 0;
-        for (const OutputSpec& out : procedure.outputs) {
-            const std::string meaning = lower_case(out.meaning);
-            if ((meaning.find("abs(" + x + ")") != std::string::npos ||
-                 meaning.find("|" + x + "|") != std::string::npos) &&
-                count++ == 0)
-                found = &out.symbol;
-        }
+        for (const OutputSpec& out : procedure.outputs)
+            if (meaning_writes_modulus(out.meaning, tokens[k + 1].lower) && count++ == 0) found = &out.symbol;
         if (count == 1) return *found;
     }
     return std::nullopt;

@@ -350,6 +350,10 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
 // "point" before the clause that says where ("the point where the
 // asymptotes cross ..."): a place, no quantity asked.
 bool place_before_clause(std::span<const Token> tokens, std::size_t k);
+// A word between bars from `open` on, written without blanks ("|z|").
+bool bars_around_word(std::span<const Token> tokens, std::size_t open);
+// The meaning writes the modulus of x, "abs(x)" or "|x|".
+bool meaning_writes_modulus(std::string_view meaning, std::string_view x);
 
 // The head words of the question's asked phrase: after its last request word
 // within that sentence; without a request word from the start, unless the

@@ -624,20 +624,13 @@ bool CapabilityReader::form_of_meaning(std::size_t k) const {
 // result and asks no operation.
 bool CapabilityReader::modulus_of_target(std::size_t k) const {
     if (T_[k].text != "|") return false;
-    const auto modulus_at = [&](std::size_t open) {
-        return open + 2 < T_.size() && T_[open].text == "|" && T_[open + 1].kind == TokenKind::word &&
-               T_[open + 2].text == "|" && !T_[open + 1].space_before && !T_[open + 2].space_before;
-    };
     std::size_t open = k;
-    if (!modulus_at(open)) {
-        if (k < 2 || !modulus_at(k - 2)) return false;
+    if (!bars_around_word(T_, open)) {
+        if (k < 2 || !bars_around_word(T_, k - 2)) return false;
         open = k - 2;
     }
     const OutputSpec* out = target_output();
-    if (!out) return false;
-    const std::string meaning = lower_case(out->meaning);
-    const std::string& x = T_[open + 1].lower;
-    return meaning.find("abs(" + x + ")") != std::string::npos || meaning.find("|" + x + "|") != std::string::npos;
+    return out && meaning_writes_modulus(out->meaning, T_[open + 1].lower);
 }
 
 // The operator is inside the unit the result is asked in, which is the
