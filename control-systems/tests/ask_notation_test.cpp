@@ -3,7 +3,8 @@
 // powers, the identity written I_n beside a matrix, and the orders of a
 // Pade approximant written as a pair, square brackets and braces that
 // group a transfer function, superscript powers of a group, and matrices
-// written as rows on the lines after "A =".
+// written as rows on the lines after "A =", and result symbols written
+// with a subscript.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -155,6 +156,27 @@ TEST(Notation, BarsAskTheModulusAndRatesAreTheGainsUnits) {
          R"({"Kp":1.5,"Ki":0.3,"Kd":0.9})", "Td"},
     };
     for (const Answered& c : cases) expect_answered(c);
+}
+
+// A result's symbol written with a subscript underscore or a Greek letter
+// ("M_r", "ω_r", "t_p") asks that result even when a description of the
+// system ("standard 2nd-order system") scores capabilities that do not
+// give it higher; a subscripted symbol no capability gives is answered by
+// none of them.
+TEST(Notation, ASubscriptedResultSymbolAsksItsResult) {
+    const Answered cases[] = {
+        {"M_r in dB for ζ = 0.28, ω_n = 15 rad/s (standard 2nd-order system)", "ctrl_resonant_peak",
+         R"({"zeta":0.28,"wn":15.0})", "Mr_db"},
+        {"ω_r for ζ = 0.28, ω_n = 15 rad/s (standard 2nd-order system)", "ctrl_resonant_peak",
+         R"({"zeta":0.28,"wn":15.0})", "wr"},
+        {"t_p for ζ = 0.28, ω_n = 15 rad/s (standard 2nd-order system)", "ctrl_peak_time", R"({"zeta":0.28,"wn":15.0})",
+         "Tp"},
+        {"ω_b of the standard second-order system with ζ = 0.4, ω_n = 6 rad/s", "ctrl_bandwidth_second",
+         R"({"zeta":0.4,"wn":6.0})", "wb"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const Value r = ask("x_q for ζ = 0.28, ω_n = 15 rad/s (standard 2nd-order system)");
+    EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "capability");
 }
 
 }  // namespace

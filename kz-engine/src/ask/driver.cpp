@@ -1307,8 +1307,13 @@ std::vector<std::pair<std::size_t, float>> with_output_symbols(const CapabilityI
     const float n = static_cast<float>(std::max<std::size_t>(index.entries.size(), 1));
     bool added = false;
     for (const QueryToken& token : query) {
-        const auto at = index.output_symbols.find(std::string_view(token.front().word));
-        if (at == index.output_symbols.end() || char_count(token.front().word) < 3) continue;
+        // The index keys a symbol as `symbol_key` writes it ("M_r" is "Mr",
+        // "ω_r" is "wr"); a short word is a symbol only when written with
+        // an underscore.
+        const std::string& word = token.front().word;
+        const std::string key = symbol_key(word);
+        const auto at = index.output_symbols.find(std::string_view(key));
+        if (at == index.output_symbols.end() || char_count(word) < 3) continue;
         const float weight = kOutputSymbolWeight * std::log(n / static_cast<float>(at->second.size()) + 1.0f);
         for (std::uint32_t entry : at->second) {
             auto c =
@@ -1326,6 +1331,20 @@ std::vector<std::pair<std::size_t, float>> with_output_symbols(const CapabilityI
             return index.entries[a.first].key < index.entries[b.first].key;
         });
     return candidates;
+}
+
+// The procedures an output symbol written with an underscore names
+// ("M_r", "t_s"): such a symbol asks that output, so its procedures are
+// read even when the question's other words score a dozen others higher.
+std::vector<std::uint32_t> written_output_symbols(const CapabilityIndex& index, const Query& query) {
+    std::vector<std::uint32_t> out;
+    for (const QueryToken& token : query) {
+        const std::string& word = token.front().word;
+        if (word.find('_') == std::string::npos) continue;
+        const auto at = index.output_symbols.find(std::string_view(symbol_key(word)));
+        if (at != index.output_symbols.end()) out.insert(out.end(), at->second.begin(), at->second.end());
+    }
+    return out;
 }
 
 // The question's tokens without the negation of a stated bound: "an
@@ -2004,9 +2023,12 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
 
     const QuestionValues values = question_values(tokens, index.expression_variables);
     const float threshold = top * kCandidateThreshold;
-    for (std::size_t i = 0; i < candidates.size() && i < kCandidatesRead; ++i) {
+    const std::vector<std::uint32_t> written_symbols = written_output_symbols(index, query);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
         const auto& [entry, score] = candidates[i];
-        if (score < threshold) break;
+        if (i >= kCandidatesRead || score < threshold) {
+            if (std::find(written_symbols.begin(), written_symbols.end(), entry) == written_symbols.end()) continue;
+        }
         if (entry >= index.entries.size()) continue;
         const ProcedureSpec* p = find_procedure(model.procedures, index.entries[entry].key);
         if (!p) continue;
@@ -2475,7 +2497,20 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
             return d == "the asked quantity is the input " + symbol &&
                    std::find(top_reading.needs.begin(), top_reading.needs.end(), symbol) != top_reading.needs.end();
         });
-    if (top_reading.key == reference->key || yields || read_less || left_value || asks_its_input ||
+    // A stronger reading that doubts the symbol the question asks with
+    // ("M_r in dB ...") yields to the reference whose result that symbol
+    // names.
+    const std::string symbol_doubt = "the asked quantity is written as the symbol '";
+    const ProcedureSpec* reference_procedure = find_procedure(model.procedures, reference->key);
+    const bool asks_its_symbol =
+        reference->target && reference_procedure &&
+        std::any_of(top_reading.doubts.begin(), top_reading.doubts.end(), [&](const std::string& d) {
+            if (!d.starts_with(symbol_doubt) || !d.ends_with("'")) return false;
+            const std::string w = d.substr(symbol_doubt.size(), d.size() - symbol_doubt.size() - 1);
+            return std::any_of(reference_procedure->outputs.begin(), reference_procedure->outputs.end(),
+                               [&](const OutputSpec& o) { return names_symbol(w, o.symbol); });
+        });
+    if (top_reading.key == reference->key || yields || read_less || left_value || asks_its_input || asks_its_symbol ||
         (top_reading.score < kCloseCallFactor * reference->score &&
          !readings_equivalent(model, *reference, index, top_reading)))
         return answer_record(model, *reference, "reader", Value::array());

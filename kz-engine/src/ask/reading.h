@@ -434,6 +434,7 @@ private:
 
     const ProcedureSpec* procedure_of(std::string_view key) const;
     bool key_said(const ProcedureSpec& other, const WordSet& other_name, const WordSet& plain) const;
+    bool asks_own_symbol(const ProcedureSpec& other) const;
     void same_inputs();
 
     // ---- Continuous and discrete time ----

@@ -21,6 +21,14 @@ constexpr std::array<std::string_view, 30> kOperationWords = {
 // What asking for the target by its own symbol adds to the fit.
 constexpr float kSymbolFit = 1.0f;
 
+// "second-order", "2nd", "first": the order of a system, written in words
+// or digits.
+bool order_word(std::string_view w) {
+    for (std::string_view order : {"first", "second", "third", "1st", "2nd", "3rd"})
+        if (w.starts_with(order)) return true;
+    return false;
+}
+
 bool is_operation_word(std::string_view w) {
     static const WordTable table(kOperationWords);
     return table.contains(w);
@@ -876,6 +884,9 @@ void CapabilityReader::foreign_words() {
                 ++at;
                 if (is_stop_word(w) || char_count(w) < 2 || own_symbol(w) || ordinary_word(w)) continue;
                 if (w == "half" && half_of_plane(T_, k)) continue;
+                // "the standard second-order system" describes the system
+                // every second-order capability takes, no standard form.
+                if (w == "standard" && k + 1 < T_.size() && order_word(T_[k + 1].lower)) continue;
                 // "the point where the asymptotes cross" says a place.
                 if (place_before_clause(T_, k)) continue;
                 // A step or bump test is the experiment that records a
@@ -949,6 +960,24 @@ bool CapabilityReader::key_said(const ProcedureSpec& other, const WordSet& other
     return false;
 }
 
+// The question asks this reading's result by its own symbol ("M_r in
+// dB"), a symbol none of the other's results has: that tells the two apart
+// as a word of the name does.
+bool CapabilityReader::asks_own_symbol(const ProcedureSpec& other) const {
+    if (!reading_.target) return false;
+    for (const std::string& word : asked_words(T_)) {
+        const std::string w = normalize_word(word);
+        const bool own = std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [&](const OutputSpec& o) {
+            return char_count(o.symbol) >= 2 && names_symbol(w, o.symbol);
+        });
+        if (!own) continue;
+        if (std::none_of(other.outputs.begin(), other.outputs.end(),
+                         [&](const OutputSpec& o) { return names_symbol(w, o.symbol); }))
+            return true;
+    }
+    return false;
+}
+
 void CapabilityReader::same_inputs() {
     const std::vector<std::string> keys = same_signature_capabilities(index_, proc_.inputs);
     if (keys.size() < 2) return;
@@ -1012,7 +1041,8 @@ void CapabilityReader::same_inputs() {
             }
             return false;
         };
-        const bool said = std::any_of(telling.begin(), telling.end(), said_term) || key_said(*other, *theirs, plain);
+        const bool said = std::any_of(telling.begin(), telling.end(), said_term) || key_said(*other, *theirs, plain) ||
+                          asks_own_symbol(*other);
         // When the question says the words of neither, the reading
         // whose result it names in full is the one meant ("settling
         // time" is the rule's, not the "exact settling time").
@@ -1231,12 +1261,16 @@ void CapabilityReader::asked_phrase_fit() {
         const std::string& p = phrase.head[h];
         const std::string w = normalize_word(p);
         if (is_stop_word(w) || is_list_noun(w)) continue;
-        if (char_count(w) < 3) {
-            // An output's symbol or a word of the capability ("DC gain")
-            // is no stray symbol.
-            const bool output = std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
-                                            [&](const OutputSpec& o) { return names_symbol(w, o.symbol); });
-            if (output || known.contains(std::string_view(w))) continue;
+        // An output's symbol ("Tp", "M_r") or a word of the capability
+        // ("DC gain") is no stray symbol.
+        const bool output = std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                                        [&](const OutputSpec& o) { return names_symbol(w, o.symbol); });
+        if (output) continue;
+        // A word written with an underscore ("M_p", "t_s") is a symbol, of
+        // whatever length: one that names no result of this capability asks
+        // another's.
+        if (char_count(w) < 3 || (w.find('_') != std::string::npos && !known.contains(std::string_view(w)))) {
+            if (known.contains(std::string_view(w))) continue;
             doubt("the asked quantity is written as the symbol '" + w + "'");
             break;
         }
