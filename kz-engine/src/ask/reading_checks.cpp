@@ -194,7 +194,7 @@ struct HalfPlanes {
     bool left = false;
 };
 
-HalfPlanes half_planes_said(std::span<const Token> tokens) {
+HalfPlanes worked_out_half_planes(std::span<const Token> tokens) {
     HalfPlanes said;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const std::string& w = tokens[k].lower;
@@ -205,6 +205,18 @@ HalfPlanes half_planes_said(std::span<const Token> tokens) {
         if (w == "lhp" || w == "left-half-plane" || ((w == "left" || w == "negative") && plane)) said.left = true;
     }
     return said;
+}
+
+// The question's alone: worked out once per question when these are its
+// tokens.
+HalfPlanes half_planes_said(std::span<const Token> tokens) {
+    ask_detail::QuestionFacts* facts = ask_detail::question_facts(tokens);
+    if (!facts) return worked_out_half_planes(tokens);
+    if (!facts->half_planes) {
+        const HalfPlanes said = worked_out_half_planes(tokens);
+        facts->half_planes = std::pair(said.right, said.left);
+    }
+    return HalfPlanes{facts->half_planes->first, facts->half_planes->second};
 }
 
 bool counts_in_right_half_plane(const OutputSpec& out) {
@@ -265,10 +277,12 @@ void CapabilityReader::asked_output() {
             const std::vector<Token>& meaning = *meaning_tokens;
             const std::vector<std::string> head = asked_phrase(meaning, 0, meaning.size()).head;
             const std::string last = head.empty() ? std::string() : normalize_word(head.back());
-            const bool said = std::any_of(pieces().begin(), pieces().end(),
-                                          [&](const std::string& w) {
-                                              return char_count(out.symbol) >= 2 && names_symbol(w, out.symbol);
-                                          }) ||
+            const bool said = (char_count(out.symbol) >= 2 &&
+                               [&] {
+                                   const SymbolNames symbol(out.symbol);
+                                   return std::any_of(pieces().begin(), pieces().end(),
+                                                      [&](const std::string& w) { return symbol.named_by(w); });
+                               }()) ||
                               (!last.empty() && is_label_word(last) && said_with_qualifier(head, last));
             if (!said) continue;
             if (out.symbol == proc_.primary) primary = true;
