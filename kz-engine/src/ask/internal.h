@@ -153,6 +153,10 @@ struct QuestionFacts {
     // Whether the question says the right half plane and the left one, as
     // the counts of roots in either are told apart by them.
     std::optional<std::pair<bool, bool>> half_planes;
+    // The question's words without apostrophes: those without a hyphen
+    // normalised, and those with one as written, as capabilities of the
+    // same inputs are told apart by them.
+    std::optional<std::pair<WordSet, WordSet>> plain_and_hyphenated;
 };
 
 class QuestionScope {

@@ -966,15 +966,27 @@ bool CapabilityReader::key_said(const ProcedureSpec& other, const WordSet& other
 void CapabilityReader::same_inputs() {
     const std::vector<std::string> keys = same_signature_capabilities(index_, proc_.inputs);
     if (keys.size() < 2) return;
-    WordSet plain, hyphenated;
-    for (const Token& t : T_) {
-        if (t.kind != TokenKind::word) continue;
-        std::string w = remove_char(t.lower, '\'');
-        if (w.find('-') == std::string::npos)
-            plain.insert(normalize_word(w));
-        else
-            hyphenated.insert(std::move(w));
-    }
+    // The question's alone: worked out once per question when these are its
+    // tokens.
+    const auto work_out_words = [&] {
+        std::pair<WordSet, WordSet> words;
+        for (const Token& t : T_) {
+            if (t.kind != TokenKind::word) continue;
+            std::string w = remove_char(t.lower, '\'');
+            if (w.find('-') == std::string::npos)
+                words.first.insert(normalize_word(w));
+            else
+                words.second.insert(std::move(w));
+        }
+        return words;
+    };
+    std::pair<WordSet, WordSet> own_words_said;
+    ask_detail::QuestionFacts* facts = ask_detail::question_facts(T_);
+    if (facts && !facts->plain_and_hyphenated) facts->plain_and_hyphenated = work_out_words();
+    if (!facts) own_words_said = work_out_words();
+    const std::pair<WordSet, WordSet>& words_said = facts ? *facts->plain_and_hyphenated : own_words_said;
+    const WordSet& plain = words_said.first;
+    const WordSet& hyphenated = words_said.second;
     const auto own_labels = text_labels(proc_.name);
     const std::vector<LabelCandidate>& own = *own_labels;
     std::size_t looked = 0;
