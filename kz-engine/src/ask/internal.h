@@ -150,6 +150,13 @@ struct QuestionFacts {
     // The words around the value at each token position, by the count of
     // tokens after it that are its unit, once asked for.
     std::vector<std::vector<std::pair<std::size_t, std::vector<ContextWord>>>> value_contexts;
+    // Whether the question says the right half plane and the left one, as
+    // the counts of roots in either are told apart by them.
+    std::optional<std::pair<bool, bool>> half_planes;
+    // The question's words without apostrophes: those without a hyphen
+    // normalised, and those with one as written, as capabilities of the
+    // same inputs are told apart by them.
+    std::optional<std::pair<WordSet, WordSet>> plain_and_hyphenated;
 };
 
 class QuestionScope {

@@ -1214,11 +1214,14 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     // A symbol word that another output's meaning holds together with the
     // asked word after it is that meaning's first word ("damping ratio"
     // asks zeta, not the damping class).
+    std::vector<SymbolNames> output_symbols;
+    if (!terms.empty())
+        for (const OutputSpec& out : procedure.outputs) output_symbols.emplace_back(out.symbol);
     for (auto it = terms.rbegin(); it != terms.rend(); ++it) {
         const OutputSpec* named = nullptr;
         std::size_t count = 0;
-        for (const OutputSpec& out : procedure.outputs)
-            if (names_symbol(*it, out.symbol) && count++ == 0) named = &out;
+        for (std::size_t k = 0; k < procedure.outputs.size(); ++k)
+            if (output_symbols[k].named_by(*it) && count++ == 0) named = &procedure.outputs[k];
         if (count != 1) continue;
         const bool phrase_of_other = it != terms.rbegin() && [&] {
             const std::string& next = *std::prev(it);

@@ -33,6 +33,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -286,6 +287,17 @@ std::string symbol_key(std::string_view symbol);
 // A normalised word names a symbol: it is the symbol's key, normalised or
 // not ("tp" names Tp, "pole" names poles, "wn" names wn).
 bool names_symbol(std::string_view word, std::string_view symbol);
+
+// names_symbol for one symbol and many words: the symbol's keys are looked
+// up once.
+class SymbolNames {
+public:
+    explicit SymbolNames(std::string_view symbol);
+    bool named_by(std::string_view word) const;
+
+private:
+    std::shared_ptr<const std::pair<std::string, std::string>> keys_;
+};
 
 // ---- The capability word index ------------------------------------------------
 

@@ -202,7 +202,7 @@ struct HalfPlanes {
     bool left = false;
 };
 
-HalfPlanes half_planes_said(std::span<const Token> tokens) {
+HalfPlanes worked_out_half_planes(std::span<const Token> tokens) {
     HalfPlanes said;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const std::string& w = tokens[k].lower;
@@ -213,6 +213,18 @@ HalfPlanes half_planes_said(std::span<const Token> tokens) {
         if (w == "lhp" || w == "left-half-plane" || ((w == "left" || w == "negative") && plane)) said.left = true;
     }
     return said;
+}
+
+// The question's alone: worked out once per question when these are its
+// tokens.
+HalfPlanes half_planes_said(std::span<const Token> tokens) {
+    ask_detail::QuestionFacts* facts = ask_detail::question_facts(tokens);
+    if (!facts) return worked_out_half_planes(tokens);
+    if (!facts->half_planes) {
+        const HalfPlanes said = worked_out_half_planes(tokens);
+        facts->half_planes = std::pair(said.right, said.left);
+    }
+    return HalfPlanes{facts->half_planes->first, facts->half_planes->second};
 }
 
 bool counts_in_right_half_plane(const OutputSpec& out) {
@@ -273,10 +285,12 @@ void CapabilityReader::asked_output() {
             const std::vector<Token>& meaning = *meaning_tokens;
             const std::vector<std::string> head = asked_phrase(meaning, 0, meaning.size()).head;
             const std::string last = head.empty() ? std::string() : normalize_word(head.back());
-            const bool said = std::any_of(pieces().begin(), pieces().end(),
-                                          [&](const std::string& w) {
-                                              return char_count(out.symbol) >= 2 && names_symbol(w, out.symbol);
-                                          }) ||
+            const bool said = (char_count(out.symbol) >= 2 &&
+                               [&] {
+                                   const SymbolNames symbol(out.symbol);
+                                   return std::any_of(pieces().begin(), pieces().end(),
+                                                      [&](const std::string& w) { return symbol.named_by(w); });
+                               }()) ||
                               (!last.empty() && is_label_word(last) && said_with_qualifier(head, last));
             if (!said) continue;
             if (out.symbol == proc_.primary) primary = true;
@@ -981,15 +995,27 @@ bool CapabilityReader::asks_own_symbol(const ProcedureSpec& other) const {
 void CapabilityReader::same_inputs() {
     const std::vector<std::string> keys = same_signature_capabilities(index_, proc_.inputs);
     if (keys.size() < 2) return;
-    WordSet plain, hyphenated;
-    for (const Token& t : T_) {
-        if (t.kind != TokenKind::word) continue;
-        std::string w = remove_char(t.lower, '\'');
-        if (w.find('-') == std::string::npos)
-            plain.insert(normalize_word(w));
-        else
-            hyphenated.insert(std::move(w));
-    }
+    // The question's alone: worked out once per question when these are its
+    // tokens.
+    const auto work_out_words = [&] {
+        std::pair<WordSet, WordSet> words;
+        for (const Token& t : T_) {
+            if (t.kind != TokenKind::word) continue;
+            std::string w = remove_char(t.lower, '\'');
+            if (w.find('-') == std::string::npos)
+                words.first.insert(normalize_word(w));
+            else
+                words.second.insert(std::move(w));
+        }
+        return words;
+    };
+    std::pair<WordSet, WordSet> own_words_said;
+    ask_detail::QuestionFacts* facts = ask_detail::question_facts(T_);
+    if (facts && !facts->plain_and_hyphenated) facts->plain_and_hyphenated = work_out_words();
+    if (!facts) own_words_said = work_out_words();
+    const std::pair<WordSet, WordSet>& words_said = facts ? *facts->plain_and_hyphenated : own_words_said;
+    const WordSet& plain = words_said.first;
+    const WordSet& hyphenated = words_said.second;
     const auto own_labels = text_labels(proc_.name);
     const std::vector<LabelCandidate>& own = *own_labels;
     std::size_t looked = 0;

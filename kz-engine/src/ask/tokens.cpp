@@ -397,15 +397,23 @@ std::string symbol_key(std::string_view symbol) {
     return out;
 }
 
-bool names_symbol(std::string_view word, std::string_view symbol) {
-    if (word.empty()) return false;
+SymbolNames::SymbolNames(std::string_view symbol)
     // The symbols are the model's: their key and its normalised form are
     // made once per symbol.
-    const auto keys = ask_detail::cached_of_text<std::pair<std::string, std::string>>(symbol, [](std::string_view s) {
-        std::string key = symbol_key(s);
-        std::string normal = normalize_word(key);
-        return std::pair(std::move(key), std::move(normal));
-    });
+    : keys_(ask_detail::cached_of_text<std::pair<std::string, std::string>>(symbol, [](std::string_view s) {
+          std::string key = symbol_key(s);
+          std::string normal = normalize_word(key);
+          return std::pair(std::move(key), std::move(normal));
+      })) {}
+
+bool names_symbol(std::string_view word, std::string_view symbol) {
+    if (word.empty()) return false;
+    return SymbolNames(symbol).named_by(word);
+}
+
+bool SymbolNames::named_by(std::string_view word) const {
+    if (word.empty()) return false;
+    const auto& keys = keys_;
     if (word == keys->first || word == keys->second) return true;
     // A subscript written after "_" is the symbol's own ("T_p" is Tp, "M_r"
     // is Mr), as the symbol's key leaves out the "_".
