@@ -3010,3 +3010,58 @@ TEST(ControlAsk, AClaimBesideACompleteReadingIsNoInput) {
     EXPECT_EQ(answer_value(ask("A = [0 1; 0 0], B = [1; 0]: I say the pair is controllable. Right?"), "controllable"),
               "false");
 }
+
+TEST(ControlAsk, ARequiredBoundBesideTheGivenSystemIsNoInput) {
+    // A bound that a sentence of its own requires of the result is left
+    // out: the result of the written system is answered, never the bound.
+    const Answered bounds[] = {
+        {"The closed loop needs a bandwidth of at least 5 rad/s. Ours is T(s) = 40/(s^2 + 7s + 40). What is its -3 "
+         "dB bandwidth?",
+         "SOLVED", "ctrl_bandwidth", "wb", R"({"num":[40.0],"den":[1.0,7.0,40.0]})"},
+        {"Our guideline is a peak sensitivity of at most 2. The loop is L(s) = 1.2/(s(s + 1)(0.4s + 1)). What is "
+         "M_s?",
+         "SOLVED", "ctrl_sensitivity_peak", "Ms", R"({"num":[1.2],"den":[0.4,1.4,1.0,0.0]})"},
+        {"Requirement: the steady-state error to a unit ramp must stay below 0.05. Unity-feedback loop with G(s) = "
+         "30(s + 2)/(s(s + 3)(s + 8)). What is the ramp error we actually get?",
+         "SOLVED", "ctrl_error_constants", "ess", R"({"num":[30.0,60.0],"den":[1.0,11.0,24.0,0.0],"input":"ramp"})"},
+    };
+    expect_answers(bounds);
+    // A bound that is the input of a design, or one said in the asking
+    // sentence, is read as written.
+    const Answered inputs[] = {
+        {"The overshoot must stay below 10 %. What damping ratio is needed?", "SOLVED", "ctrl_damping_from_overshoot",
+         "zeta", R"({"OS":0.1})"},
+        {"The loop must settle within 2 s with an overshoot of no more than 5 %. Where should the dominant poles go?",
+         "NEEDS_INPUT", "ctrl_specs_to_poles", "", R"({"OS":0.05,"Ts":2.0})"},
+    };
+    expect_answers(inputs);
+}
+
+TEST(ControlAsk, TheValueAResponseSettlesToIsItsFinalValue) {
+    // Where the output settles, and the value it settles to, is its final
+    // value; a written output transform asks it of the theorem.
+    const Answered settled[] = {
+        {"Put a 3 V step into 12/(s^2+7s+12). Where does the output settle?", "SOLVED", "ctrl_dc_gain", "final_value",
+         R"({"num":[12.0],"den":[1.0,7.0,12.0],"A":3.0})"},
+        {"Find the value y(t) settles to as t goes to infinity for Y(s) = (2s+10)/(s^3+4s^2+5s).", "SOLVED",
+         "ctrl_final_value_theorem", "final_value", R"({"num":[2.0,10.0],"den":[1.0,4.0,5.0,0.0]})"},
+        {"The output of my loop has Laplace transform Y(s) = 8(s + 1)/(s(s^2 + 5s + 4)). Where does y(t) end up as t "
+         "goes to infinity?",
+         "SOLVED", "ctrl_final_value_theorem", "final_value", ""},
+        {"Y(s) = 12/(s(s^2+5s+4)). What value does y(t) approach as t goes to infinity?", "SOLVED",
+         "ctrl_final_value_theorem", "", R"({"num":[12.0],"den":[1.0,5.0,4.0,0.0]})"},
+    };
+    expect_answers(settled);
+    // Settling to a band asks a time; a level it settled at is a value given.
+    const Answered times[] = {
+        {"How long does it take to settle to within 2 % for zeta = 0.5 and wn = 4 rad/s?", "SOLVED",
+         "ctrl_settling_time", "Ts", ""},
+        {"With zeta = 0.5 and wn = 4 rad/s, when does the response settle to 2 %?", "SOLVED", "ctrl_true_settling_time",
+         "Ts", ""},
+        // A transfer function written as a ratio of transforms is no
+        // transform of the output: its step's final value is the DC gain's.
+        {"Y(s)/U(s) = 4/(s+4): final value of the response to a unit step?", "SOLVED", "ctrl_dc_gain", "final_value",
+         ""},
+    };
+    expect_answers(times);
+}

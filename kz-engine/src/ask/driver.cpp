@@ -1149,6 +1149,36 @@ std::size_t time_to_infinity(std::span<const Token> tokens, std::size_t k) {
     return m + 1 - k;
 }
 
+// The words at tokens[k] that ask the value a response settles to, or 0:
+// "the value y(t) settles to", "what does the output settle to", "settles
+// at" and "where does the output settle?". A settling to a band ("settles to
+// within 2 %", "settle to 2 % in 3 s") or at a stated value ("settles at
+// 10 mm") is how long it takes or a value given, no final value asked.
+std::size_t settled_value_words(std::span<const Token> tokens, std::size_t k) {
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < tokens.size() ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    if (at(k) != "settle" && at(k) != "settles") return 0;
+    if (at(k + 1) == "to" || at(k + 1) == "at") {
+        const std::size_t next = k + 2;
+        const bool band_or_value =
+            next < tokens.size() && (tokens[next].kind == TokenKind::number || at(next) == "within" ||
+                                     at(next) == "-" || at(next) == "+" || at(next) == "±");
+        if (band_or_value) return 0;
+        // "settles to" after a noun of a value or in a sentence that asks
+        // by "what" or "where".
+        for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);)
+            if (at(j) == "value" || at(j) == "what" || at(j) == "where" || at(j) == "level") return 2;
+        return 0;
+    }
+    // "where does the output settle?": the place asked is a value.
+    const bool closes = k + 1 >= tokens.size() || is_sentence_end(tokens[k + 1]) || at(k + 1) == "down";
+    if (!closes) return 0;
+    for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);)
+        if (at(j) == "where") return at(k + 1) == "down" ? 2 : 1;
+    return 0;
+}
+
 // Where a response ends up, said in everyday words, is its final value: "the
 // steady-state output", "the steady state value of y(t)", "where does y(t)
 // end up"; "the steady-state gain" is the DC gain. The steady-state error
@@ -1220,6 +1250,11 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
             const bool said =
                 limit_said || (out.size() >= 2 && out.back().lower == "value" && out[out.size() - 2].lower == "final");
             if (!said) append_words(out, "final value", t.space_before);
+            k += n - 1;
+            continue;
+        }
+        if (const std::size_t n = settled_value_words(tokens, k)) {
+            append_words(out, "final value", t.space_before);
             k += n - 1;
             continue;
         }
@@ -1944,11 +1979,72 @@ std::vector<Token> with_checked_verdict(std::vector<Token> tokens) {
     return out;
 }
 
+// A requirement stated beside the given system ("The closed loop needs a
+// bandwidth of at least 5 rad/s.", "Our guideline is a peak sensitivity of
+// at most 2.", "the error to a unit ramp must stay below 0.05") bounds the
+// result the question asks of that system; its bound is no input. A bound is
+// the number after "at least", "at most", "no more than", "below", "above",
+// ... in a sentence that says it is required ("need", "must", "guideline",
+// "requirement", "spec") and asks nothing, with the unit written after it.
+// Like a claim, the question is read without the bound first, and that
+// reading answers only when it solves (a design that takes the bound as its
+// input reads it from the question as written).
+std::vector<Token> without_required_bounds(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto is = [&](std::size_t j, std::string_view w) { return j < n && tokens[j].lower == w; };
+    const auto any_of_words = [](std::string_view w, std::initializer_list<std::string_view> list) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    const auto requires_word = [&](std::string_view w) {
+        return any_of_words(w, {"need", "needs", "needed", "must", "required", "requires", "requirement",
+                                "requirements", "guideline", "guidelines", "spec", "specs", "specification"});
+    };
+    // The count of tokens of a bound's words starting at k, or 0.
+    const auto bound_at = [&](std::size_t k) -> std::size_t {
+        if ((is(k, "at") && (is(k + 1, "least") || is(k + 1, "most"))) ||
+            ((is(k, "no") || is(k, "not")) && (is(k + 1, "more") || is(k + 1, "less")) && is(k + 2, "than")))
+            return is(k, "at") ? 2 : 3;
+        if ((is(k, "less") || is(k, "more") || is(k, "greater") || is(k, "lower") || is(k, "higher")) &&
+            is(k + 1, "than"))
+            return 2;
+        if (is(k, "below") || is(k, "above") || is(k, "under") || is(k, "exceed") || is(k, "exceeds")) return 1;
+        return 0;
+    };
+    const auto unit_part = [&](std::size_t j) {
+        const Token& t = tokens[j];
+        if (t.kind == TokenKind::symbol) return !is_sentence_end(t) && t.text != "," && t.text != ":";
+        return t.kind == TokenKind::word && char_count(t.text) <= 3 &&
+               !any_of_words(t.lower, {"and", "or", "at", "to", "in", "of", "for", "the", "a", "an", "but", "so"});
+    };
+    std::vector<bool> drop(n, false);
+    for (std::size_t begin = 0; begin < n;) {
+        std::size_t end = begin;
+        while (end < n && !is_sentence_end(tokens[end])) ++end;
+        const bool asks = end < n && tokens[end].text == "?";
+        bool required = false;
+        for (std::size_t k = begin; k < end && !asks; ++k) {
+            if (tokens[k].kind == TokenKind::word && requires_word(tokens[k].lower)) required = true;
+            if (tokens[k].kind == TokenKind::word && !requires_word(tokens[k].lower) && request_word_at(tokens, k))
+                required = false, k = end;
+        }
+        for (std::size_t k = begin; required && k < end; ++k) {
+            const std::size_t words = bound_at(k);
+            if (words == 0 || k + words >= end || tokens[k + words].kind != TokenKind::number) continue;
+            std::size_t j = k + words;
+            drop[j++] = true;
+            while (j < end && unit_part(j)) drop[j++] = true;
+            k = j - 1;
+        }
+        begin = end + 1;
+    }
+    return kept_tokens(std::move(tokens), drop);
+}
+
 // The question read without its claims: the claimed verdict's check asked
-// as that verdict, and the values of its claims left out. The same tokens
-// when it makes none.
+// as that verdict, and the values of its claims and of its requirements
+// left out. The same tokens when it makes none.
 std::vector<Token> without_claims(const std::vector<Token>& tokens) {
-    return without_claimed_values(with_checked_verdict(tokens));
+    return without_required_bounds(without_claimed_values(with_checked_verdict(tokens)));
 }
 
 Value answer_tokens(const Model& model, const CapabilityIndex& index, std::span<const Token> tokens);
