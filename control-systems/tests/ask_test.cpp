@@ -2275,8 +2275,9 @@ TEST(ControlAsk, AUnityFeedbackLoopGivesItsCharacteristicPolynomial) {
          R"({"den":[1.0,3.0,2.0,5.0]})"},
         {"is the closed loop stable for G(s)=K/(s(s+2)(s+4)) with K = 50 and unity feedback", "SOLVED",
          "ctrl_routh_hurwitz", "stable", R"({"coefficients":[1.0,6.0,8.0,50.0]})"},
+        // All poles on the left asks the verdict.
         {"do all the closed-loop poles lie in the left half plane for unity feedback around 1/(s^2(s+1))", "SOLVED",
-         "ctrl_pole_stability", "poles", R"({"den":[1.0,1.0,0.0,1.0]})"},
+         "ctrl_pole_stability", "stability", R"({"den":[1.0,1.0,0.0,1.0]})"},
         // The closed loop of 1/(s-1) is 1/s: a pole at the origin.
         {"is 1/(s-1) stable with unity feedback", "SOLVED", "ctrl_pole_stability", "stability", R"({"den":[1.0,0.0]})"},
         // Capabilities of the open loop keep it.
@@ -3064,4 +3065,24 @@ TEST(ControlAsk, TheValueAResponseSettlesToIsItsFinalValue) {
          ""},
     };
     expect_answers(times);
+}
+
+TEST(ControlAsk, AllRootsInTheLeftHalfPlaneAsksTheVerdictOfStability) {
+    // All poles on the left, with or without a verb, is the verdict of the
+    // polynomial's stability, never a PID loop still lacking its plant.
+    const Answered verdicts[] = {
+        {"all poles in the LHP? den = s^3+2s^2+3s+10", "SOLVED", "ctrl_pole_stability", "stability",
+         R"({"den":[1.0,2.0,3.0,10.0]})"},
+        {"Are all poles in the left half plane? den = s^3 + s^2 + 2s + 8", "SOLVED", "ctrl_pole_stability", "stability",
+         ""},
+        {"The characteristic polynomial is s^3 + 3s^2 + 3s + 1. Are all its poles in the LHP?", "SOLVED",
+         "ctrl_pole_stability", "stability", ""},
+        {"Do all the roots of s^3 + 2s^2 + 4s + 1 have negative real parts?", "SOLVED", "", "stable", ""},
+    };
+    expect_answers(verdicts);
+    // A count of the roots in the right half plane says no "all".
+    const Answered counts[] = {
+        {"How many roots of s^3 + s^2 + 2s + 8 are in the right half plane?", "SOLVED", "", "rhp_roots", ""},
+    };
+    expect_answers(counts);
 }

@@ -1149,6 +1149,59 @@ std::size_t time_to_infinity(std::span<const Token> tokens, std::size_t k) {
     return m + 1 - k;
 }
 
+// "all poles in the LHP?", "are all the roots in the left half-plane", "do
+// all its eigenvalues have negative real parts": all roots on the left is
+// the verdict of stability, said as "stable". A count of the roots there
+// ("how many poles are in the LHP") says no "all" and keeps its words.
+std::vector<Token> read_left_half_plane_verdict(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    const auto root_noun = [&](std::size_t i) {
+        return at(i) == "poles" || at(i) == "roots" || at(i) == "eigenvalues";
+    };
+    // The count of tokens of the left region said at i, or 0.
+    const auto left_region = [&](std::size_t i) -> std::size_t {
+        std::size_t m = i;
+        if (at(m) == "lie" || at(m) == "are" || at(m) == "located" || at(m) == "lying") ++m;
+        if (at(m) == "strictly") ++m;
+        if (at(m) == "have" || at(m) == "with") {
+            if (at(m + 1) == "negative" && at(m + 2) == "real" && (at(m + 3) == "parts" || at(m + 3) == "part"))
+                return m + 4 - i;
+            return 0;
+        }
+        if (at(m) != "in" && at(m) != "inside" && at(m) != "within") return 0;
+        ++m;
+        if (at(m) == "the") ++m;
+        if (at(m) == "open") ++m;
+        if (at(m) == "left-half-plane") return m + 1 - i;
+        if (at(m) != "left") return 0;
+        if (at(m + 1) == "half-plane") return m + 2 - i;
+        if (at(m + 1) != "half") return 0;
+        if (at(m + 2) == "plane") return m + 3 - i;
+        if (at(m + 2) == "-" && at(m + 3) == "plane") return m + 4 - i;
+        return 0;
+    };
+    std::vector<Token> out;
+    out.reserve(n);
+    bool all = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (is_sentence_end(tokens[k])) all = false;
+        if (at(k) == "all") all = true;
+        if (all && k > 0 && root_noun(k - 1)) {
+            if (const std::size_t m = left_region(k)) {
+                append_words(out, "stability", tokens[k].space_before);
+                k += m - 1;
+                all = false;
+                continue;
+            }
+        }
+        out.push_back(tokens[k]);
+    }
+    return out;
+}
+
 // The words at tokens[k] that ask the value a response settles to, or 0:
 // "the value y(t) settles to", "what does the output settle to", "settles
 // at" and "where does the output settle?". A settling to a band ("settles to
@@ -2067,8 +2120,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = read_final_value_words(
-        read_gain_at_frequency(read_function_notation(read_norm_notation(expand_abbreviations(index, given)))));
+    const std::vector<Token> expanded = read_left_half_plane_verdict(read_final_value_words(
+        read_gain_at_frequency(read_function_notation(read_norm_notation(expand_abbreviations(index, given))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no
