@@ -3086,3 +3086,15 @@ TEST(ControlAsk, AllRootsInTheLeftHalfPlaneAsksTheVerdictOfStability) {
     };
     expect_answers(counts);
 }
+
+TEST(ControlAsk, HowLongUntilItSettlesAsksTheSettlingTime) {
+    // The verb after "until" or "before" says which time "how long" asks.
+    const Answered times[] = {
+        {"The closed-loop poles are at -1 ± j4. Roughly how long until the response settles?", "SOLVED",
+         "ctrl_second_order_from_poles", "Ts", R"({"sigma":1.0,"wd":4.0})"},
+        {"For zeta = 0.5 and wn = 4 rad/s, how long until it settles?", "SOLVED", "ctrl_settling_time", "Ts", ""},
+        {"For zeta = 0.5 and wn = 4 rad/s, how long before the response reaches its peak?", "SOLVED", "ctrl_peak_time",
+         "Tp", ""},
+    };
+    expect_answers(times);
+}
