@@ -3098,3 +3098,24 @@ TEST(ControlAsk, HowLongUntilItSettlesAsksTheSettlingTime) {
     };
     expect_answers(times);
 }
+
+TEST(ControlAsk, HowManyTimesThePlotGoesAroundMinusOneCountsItsEncirclements) {
+    // The times the plot goes around -1 are its encirclements of -1, also
+    // with an aside asking their direction; a count of times of no point is
+    // left as written.
+    const Answered counts[] = {
+        {"G(s) = 1/((s+1)(s+2)(s+4)) has a gain of 100 in front of it. How many times does the Nyquist plot go "
+         "around -1?",
+         "SOLVED", "ctrl_nyquist", "N", R"({"num":[1.0],"den":[1.0,7.0,14.0,8.0],"K":100.0})"},
+        {"The open loop (s+2)/((s-1)(s+5)) has a gain of 3 in front of it. How many times, and in which direction, "
+         "does the Nyquist plot go around -1? Count clockwise as positive.",
+         "SOLVED", "ctrl_nyquist", "N", R"({"num":[1.0,2.0],"den":[1.0,4.0,-5.0],"K":3.0})"},
+        {"G(s) = 1/((s+1)(s+2)(s+4)) with K = 100. How many times does the Nyquist plot encircle the point -1?",
+         "SOLVED", "ctrl_nyquist", "N", ""},
+    };
+    expect_answers(counts);
+    EXPECT_EQ(answer_value(ask("The open loop (s+2)/((s-1)(s+5)) has a gain of 3 in front of it. How many times does "
+                               "the Nyquist plot go around -1?"),
+                           "N"),
+              "-1");
+}

@@ -1149,6 +1149,60 @@ std::size_t time_to_infinity(std::span<const Token> tokens, std::size_t k) {
     return m + 1 - k;
 }
 
+// "How many times does the Nyquist plot go around -1?", "... encircle the
+// point -1", "circle -1": the count of encirclements of -1, said as "how many
+// encirclements of -1 does the Nyquist plot make". The point written after
+// the verb keeps its place in the wording the capability's result has.
+std::vector<Token> read_times_around_point(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    // The count of tokens of the verb at i and the point after it, or 0.
+    const auto around_point = [&](std::size_t i) -> std::size_t {
+        std::size_t m = i;
+        if (at(m) == "encircle" || at(m) == "circle")
+            ++m;
+        else if ((at(m) == "go" || at(m) == "wrap" || at(m) == "loop") && at(m + 1) == "around")
+            m += 2;
+        else
+            return 0;
+        if (at(m) == "the" && at(m + 1) == "point") m += 2;
+        if (at(m) == "-" && at(m + 1) == "1") return m + 2 - i;
+        if (m < n && tokens[m].kind == TokenKind::number && tokens[m].text == "-1") return m + 1 - i;
+        return 0;
+    };
+    for (std::size_t k = 0; k + 4 < n; ++k) {
+        if (at(k) != "how" || at(k + 1) != "many" || at(k + 2) != "times") continue;
+        // An aside between commas ("how many times, and in which direction,
+        // does ...") asks the sign the net count has.
+        std::size_t verb = k + 3;
+        if (at(verb) == ",")
+            for (std::size_t j = verb + 1; j < n && j <= k + 10 && !is_sentence_end(tokens[j]); ++j)
+                if (at(j) == ",") {
+                    verb = j + 1;
+                    break;
+                }
+        if (at(verb) != "does" && at(verb) != "do" && at(verb) != "will") continue;
+        for (std::size_t v = verb + 1; v < n && v <= verb + 6 && tokens[v].kind == TokenKind::word; ++v) {
+            const std::size_t m = around_point(v);
+            if (m == 0) continue;
+            std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k + 2));
+            append_words(out, "encirclements of", true);
+            // The point as written: one number "-1", or a minus and its 1.
+            const std::size_t point = tokens[v + m - 1].text == "-1" ? v + m - 1 : v + m - 2;
+            out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(point),
+                       tokens.begin() + static_cast<std::ptrdiff_t>(v + m));
+            out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(verb),
+                       tokens.begin() + static_cast<std::ptrdiff_t>(v));
+            append_words(out, "make", true);
+            out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(v + m), tokens.end());
+            return out;
+        }
+    }
+    return tokens;
+}
+
 // "all poles in the LHP?", "are all the roots in the left half-plane", "do
 // all its eigenvalues have negative real parts": all roots on the left is
 // the verdict of stability, said as "stable". A count of the roots there
@@ -2120,8 +2174,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = read_left_half_plane_verdict(read_final_value_words(
-        read_gain_at_frequency(read_function_notation(read_norm_notation(expand_abbreviations(index, given))))));
+    const std::vector<Token> expanded = read_times_around_point(read_left_half_plane_verdict(read_final_value_words(
+        read_gain_at_frequency(read_function_notation(read_norm_notation(expand_abbreviations(index, given)))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no
