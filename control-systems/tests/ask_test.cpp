@@ -2275,8 +2275,9 @@ TEST(ControlAsk, AUnityFeedbackLoopGivesItsCharacteristicPolynomial) {
          R"({"den":[1.0,3.0,2.0,5.0]})"},
         {"is the closed loop stable for G(s)=K/(s(s+2)(s+4)) with K = 50 and unity feedback", "SOLVED",
          "ctrl_routh_hurwitz", "stable", R"({"coefficients":[1.0,6.0,8.0,50.0]})"},
+        // All poles on the left asks the verdict.
         {"do all the closed-loop poles lie in the left half plane for unity feedback around 1/(s^2(s+1))", "SOLVED",
-         "ctrl_pole_stability", "poles", R"({"den":[1.0,1.0,0.0,1.0]})"},
+         "ctrl_pole_stability", "stability", R"({"den":[1.0,1.0,0.0,1.0]})"},
         // The closed loop of 1/(s-1) is 1/s: a pole at the origin.
         {"is 1/(s-1) stable with unity feedback", "SOLVED", "ctrl_pole_stability", "stability", R"({"den":[1.0,0.0]})"},
         // Capabilities of the open loop keep it.
@@ -3009,4 +3010,112 @@ TEST(ControlAsk, AClaimBesideACompleteReadingIsNoInput) {
     // The verdict is the loop's, not the writer's count of encirclements.
     EXPECT_EQ(answer_value(ask("A = [0 1; 0 0], B = [1; 0]: I say the pair is controllable. Right?"), "controllable"),
               "false");
+}
+
+TEST(ControlAsk, ARequiredBoundBesideTheGivenSystemIsNoInput) {
+    // A bound that a sentence of its own requires of the result is left
+    // out: the result of the written system is answered, never the bound.
+    const Answered bounds[] = {
+        {"The closed loop needs a bandwidth of at least 5 rad/s. Ours is T(s) = 40/(s^2 + 7s + 40). What is its -3 "
+         "dB bandwidth?",
+         "SOLVED", "ctrl_bandwidth", "wb", R"({"num":[40.0],"den":[1.0,7.0,40.0]})"},
+        {"Our guideline is a peak sensitivity of at most 2. The loop is L(s) = 1.2/(s(s + 1)(0.4s + 1)). What is "
+         "M_s?",
+         "SOLVED", "ctrl_sensitivity_peak", "Ms", R"({"num":[1.2],"den":[0.4,1.4,1.0,0.0]})"},
+        {"Requirement: the steady-state error to a unit ramp must stay below 0.05. Unity-feedback loop with G(s) = "
+         "30(s + 2)/(s(s + 3)(s + 8)). What is the ramp error we actually get?",
+         "SOLVED", "ctrl_error_constants", "ess", R"({"num":[30.0,60.0],"den":[1.0,11.0,24.0,0.0],"input":"ramp"})"},
+    };
+    expect_answers(bounds);
+    // A bound that is the input of a design, or one said in the asking
+    // sentence, is read as written.
+    const Answered inputs[] = {
+        {"The overshoot must stay below 10 %. What damping ratio is needed?", "SOLVED", "ctrl_damping_from_overshoot",
+         "zeta", R"({"OS":0.1})"},
+        {"The loop must settle within 2 s with an overshoot of no more than 5 %. Where should the dominant poles go?",
+         "NEEDS_INPUT", "ctrl_specs_to_poles", "", R"({"OS":0.05,"Ts":2.0})"},
+    };
+    expect_answers(inputs);
+}
+
+TEST(ControlAsk, TheValueAResponseSettlesToIsItsFinalValue) {
+    // Where the output settles, and the value it settles to, is its final
+    // value; a written output transform asks it of the theorem.
+    const Answered settled[] = {
+        {"Put a 3 V step into 12/(s^2+7s+12). Where does the output settle?", "SOLVED", "ctrl_dc_gain", "final_value",
+         R"({"num":[12.0],"den":[1.0,7.0,12.0],"A":3.0})"},
+        {"Find the value y(t) settles to as t goes to infinity for Y(s) = (2s+10)/(s^3+4s^2+5s).", "SOLVED",
+         "ctrl_final_value_theorem", "final_value", R"({"num":[2.0,10.0],"den":[1.0,4.0,5.0,0.0]})"},
+        {"The output of my loop has Laplace transform Y(s) = 8(s + 1)/(s(s^2 + 5s + 4)). Where does y(t) end up as t "
+         "goes to infinity?",
+         "SOLVED", "ctrl_final_value_theorem", "final_value", ""},
+        {"Y(s) = 12/(s(s^2+5s+4)). What value does y(t) approach as t goes to infinity?", "SOLVED",
+         "ctrl_final_value_theorem", "", R"({"num":[12.0],"den":[1.0,5.0,4.0,0.0]})"},
+    };
+    expect_answers(settled);
+    // Settling to a band asks a time; a level it settled at is a value given.
+    const Answered times[] = {
+        {"How long does it take to settle to within 2 % for zeta = 0.5 and wn = 4 rad/s?", "SOLVED",
+         "ctrl_settling_time", "Ts", ""},
+        {"With zeta = 0.5 and wn = 4 rad/s, when does the response settle to 2 %?", "SOLVED", "ctrl_true_settling_time",
+         "Ts", ""},
+        // A transfer function written as a ratio of transforms is no
+        // transform of the output: its step's final value is the DC gain's.
+        {"Y(s)/U(s) = 4/(s+4): final value of the response to a unit step?", "SOLVED", "ctrl_dc_gain", "final_value",
+         ""},
+    };
+    expect_answers(times);
+}
+
+TEST(ControlAsk, AllRootsInTheLeftHalfPlaneAsksTheVerdictOfStability) {
+    // All poles on the left, with or without a verb, is the verdict of the
+    // polynomial's stability, never a PID loop still lacking its plant.
+    const Answered verdicts[] = {
+        {"all poles in the LHP? den = s^3+2s^2+3s+10", "SOLVED", "ctrl_pole_stability", "stability",
+         R"({"den":[1.0,2.0,3.0,10.0]})"},
+        {"Are all poles in the left half plane? den = s^3 + s^2 + 2s + 8", "SOLVED", "ctrl_pole_stability", "stability",
+         ""},
+        {"The characteristic polynomial is s^3 + 3s^2 + 3s + 1. Are all its poles in the LHP?", "SOLVED",
+         "ctrl_pole_stability", "stability", ""},
+        {"Do all the roots of s^3 + 2s^2 + 4s + 1 have negative real parts?", "SOLVED", "", "stable", ""},
+    };
+    expect_answers(verdicts);
+    // A count of the roots in the right half plane says no "all".
+    const Answered counts[] = {
+        {"How many roots of s^3 + s^2 + 2s + 8 are in the right half plane?", "SOLVED", "", "rhp_roots", ""},
+    };
+    expect_answers(counts);
+}
+
+TEST(ControlAsk, HowLongUntilItSettlesAsksTheSettlingTime) {
+    // The verb after "until" or "before" says which time "how long" asks.
+    const Answered times[] = {
+        {"The closed-loop poles are at -1 ± j4. Roughly how long until the response settles?", "SOLVED",
+         "ctrl_second_order_from_poles", "Ts", R"({"sigma":1.0,"wd":4.0})"},
+        {"For zeta = 0.5 and wn = 4 rad/s, how long until it settles?", "SOLVED", "ctrl_settling_time", "Ts", ""},
+        {"For zeta = 0.5 and wn = 4 rad/s, how long before the response reaches its peak?", "SOLVED", "ctrl_peak_time",
+         "Tp", ""},
+    };
+    expect_answers(times);
+}
+
+TEST(ControlAsk, HowManyTimesThePlotGoesAroundMinusOneCountsItsEncirclements) {
+    // The times the plot goes around -1 are its encirclements of -1, also
+    // with an aside asking their direction; a count of times of no point is
+    // left as written.
+    const Answered counts[] = {
+        {"G(s) = 1/((s+1)(s+2)(s+4)) has a gain of 100 in front of it. How many times does the Nyquist plot go "
+         "around -1?",
+         "SOLVED", "ctrl_nyquist", "N", R"({"num":[1.0],"den":[1.0,7.0,14.0,8.0],"K":100.0})"},
+        {"The open loop (s+2)/((s-1)(s+5)) has a gain of 3 in front of it. How many times, and in which direction, "
+         "does the Nyquist plot go around -1? Count clockwise as positive.",
+         "SOLVED", "ctrl_nyquist", "N", R"({"num":[1.0,2.0],"den":[1.0,4.0,-5.0],"K":3.0})"},
+        {"G(s) = 1/((s+1)(s+2)(s+4)) with K = 100. How many times does the Nyquist plot encircle the point -1?",
+         "SOLVED", "ctrl_nyquist", "N", ""},
+    };
+    expect_answers(counts);
+    EXPECT_EQ(answer_value(ask("The open loop (s+2)/((s-1)(s+5)) has a gain of 3 in front of it. How many times does "
+                               "the Nyquist plot go around -1?"),
+                           "N"),
+              "-1");
 }

@@ -105,6 +105,11 @@ TEST(AskedPhrase, FindsTheRequestAndTheWordsOfTheAskedQuantity) {
         {"what damping ratio gives 5 % overshoot?", "damping ratio", ""},
         {"how long does it take to settle?", "settle time", ""},
         {"how long is the delay?", "time", ""},
+        // The verb after "until" or "before" and its subject.
+        {"how long until it settles?", "settles time", ""},
+        {"roughly how long before the step response settles (2% band)?", "settles time", ""},
+        {"how long until the output reaches its peak?", "peak time", ""},
+        {"how long until 5 s have passed?", "time", ""},
     };
     for (const auto& c : cases) {
         const std::vector<Token> t = kz::tokenize_question(c.question);

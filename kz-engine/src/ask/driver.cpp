@@ -1149,6 +1149,143 @@ std::size_t time_to_infinity(std::span<const Token> tokens, std::size_t k) {
     return m + 1 - k;
 }
 
+// "How many times does the Nyquist plot go around -1?", "... encircle the
+// point -1", "circle -1": the count of encirclements of -1, said as "how many
+// encirclements of -1 does the Nyquist plot make". The point written after
+// the verb keeps its place in the wording the capability's result has.
+std::vector<Token> read_times_around_point(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    // The count of tokens of the verb at i and the point after it, or 0.
+    const auto around_point = [&](std::size_t i) -> std::size_t {
+        std::size_t m = i;
+        if (at(m) == "encircle" || at(m) == "circle")
+            ++m;
+        else if ((at(m) == "go" || at(m) == "wrap" || at(m) == "loop") && at(m + 1) == "around")
+            m += 2;
+        else
+            return 0;
+        if (at(m) == "the" && at(m + 1) == "point") m += 2;
+        if (at(m) == "-" && at(m + 1) == "1") return m + 2 - i;
+        if (m < n && tokens[m].kind == TokenKind::number && tokens[m].text == "-1") return m + 1 - i;
+        return 0;
+    };
+    for (std::size_t k = 0; k + 4 < n; ++k) {
+        if (at(k) != "how" || at(k + 1) != "many" || at(k + 2) != "times") continue;
+        // An aside between commas ("how many times, and in which direction,
+        // does ...") asks the sign the net count has.
+        std::size_t verb = k + 3;
+        if (at(verb) == ",")
+            for (std::size_t j = verb + 1; j < n && j <= k + 10 && !is_sentence_end(tokens[j]); ++j)
+                if (at(j) == ",") {
+                    verb = j + 1;
+                    break;
+                }
+        if (at(verb) != "does" && at(verb) != "do" && at(verb) != "will") continue;
+        for (std::size_t v = verb + 1; v < n && v <= verb + 6 && tokens[v].kind == TokenKind::word; ++v) {
+            const std::size_t m = around_point(v);
+            if (m == 0) continue;
+            std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k + 2));
+            append_words(out, "encirclements of", true);
+            // The point as written: one number "-1", or a minus and its 1.
+            const std::size_t point = tokens[v + m - 1].text == "-1" ? v + m - 1 : v + m - 2;
+            out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(point),
+                       tokens.begin() + static_cast<std::ptrdiff_t>(v + m));
+            out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(verb),
+                       tokens.begin() + static_cast<std::ptrdiff_t>(v));
+            append_words(out, "make", true);
+            out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(v + m), tokens.end());
+            return out;
+        }
+    }
+    return tokens;
+}
+
+// "all poles in the LHP?", "are all the roots in the left half-plane", "do
+// all its eigenvalues have negative real parts": all roots on the left is
+// the verdict of stability, said as "stable". A count of the roots there
+// ("how many poles are in the LHP") says no "all" and keeps its words.
+std::vector<Token> read_left_half_plane_verdict(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    const auto root_noun = [&](std::size_t i) {
+        return at(i) == "poles" || at(i) == "roots" || at(i) == "eigenvalues";
+    };
+    // The count of tokens of the left region said at i, or 0.
+    const auto left_region = [&](std::size_t i) -> std::size_t {
+        std::size_t m = i;
+        if (at(m) == "lie" || at(m) == "are" || at(m) == "located" || at(m) == "lying") ++m;
+        if (at(m) == "strictly") ++m;
+        if (at(m) == "have" || at(m) == "with") {
+            if (at(m + 1) == "negative" && at(m + 2) == "real" && (at(m + 3) == "parts" || at(m + 3) == "part"))
+                return m + 4 - i;
+            return 0;
+        }
+        if (at(m) != "in" && at(m) != "inside" && at(m) != "within") return 0;
+        ++m;
+        if (at(m) == "the") ++m;
+        if (at(m) == "open") ++m;
+        if (at(m) == "left-half-plane") return m + 1 - i;
+        if (at(m) != "left") return 0;
+        if (at(m + 1) == "half-plane") return m + 2 - i;
+        if (at(m + 1) != "half") return 0;
+        if (at(m + 2) == "plane") return m + 3 - i;
+        if (at(m + 2) == "-" && at(m + 3) == "plane") return m + 4 - i;
+        return 0;
+    };
+    std::vector<Token> out;
+    out.reserve(n);
+    bool all = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (is_sentence_end(tokens[k])) all = false;
+        if (at(k) == "all") all = true;
+        if (all && k > 0 && root_noun(k - 1)) {
+            if (const std::size_t m = left_region(k)) {
+                append_words(out, "stability", tokens[k].space_before);
+                k += m - 1;
+                all = false;
+                continue;
+            }
+        }
+        out.push_back(tokens[k]);
+    }
+    return out;
+}
+
+// The words at tokens[k] that ask the value a response settles to, or 0:
+// "the value y(t) settles to", "what does the output settle to", "settles
+// at" and "where does the output settle?". A settling to a band ("settles to
+// within 2 %", "settle to 2 % in 3 s") or at a stated value ("settles at
+// 10 mm") is how long it takes or a value given, no final value asked.
+std::size_t settled_value_words(std::span<const Token> tokens, std::size_t k) {
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < tokens.size() ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    if (at(k) != "settle" && at(k) != "settles") return 0;
+    if (at(k + 1) == "to" || at(k + 1) == "at") {
+        const std::size_t next = k + 2;
+        const bool band_or_value =
+            next < tokens.size() && (tokens[next].kind == TokenKind::number || at(next) == "within" ||
+                                     at(next) == "-" || at(next) == "+" || at(next) == "±");
+        if (band_or_value) return 0;
+        // "settles to" after a noun of a value or in a sentence that asks
+        // by "what" or "where".
+        for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);)
+            if (at(j) == "value" || at(j) == "what" || at(j) == "where" || at(j) == "level") return 2;
+        return 0;
+    }
+    // "where does the output settle?": the place asked is a value.
+    const bool closes = k + 1 >= tokens.size() || is_sentence_end(tokens[k + 1]) || at(k + 1) == "down";
+    if (!closes) return 0;
+    for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);)
+        if (at(j) == "where") return at(k + 1) == "down" ? 2 : 1;
+    return 0;
+}
+
 // Where a response ends up, said in everyday words, is its final value: "the
 // steady-state output", "the steady state value of y(t)", "where does y(t)
 // end up"; "the steady-state gain" is the DC gain. The steady-state error
@@ -1220,6 +1357,11 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
             const bool said =
                 limit_said || (out.size() >= 2 && out.back().lower == "value" && out[out.size() - 2].lower == "final");
             if (!said) append_words(out, "final value", t.space_before);
+            k += n - 1;
+            continue;
+        }
+        if (const std::size_t n = settled_value_words(tokens, k)) {
+            append_words(out, "final value", t.space_before);
             k += n - 1;
             continue;
         }
@@ -1963,11 +2105,72 @@ std::vector<Token> with_checked_verdict(std::vector<Token> tokens) {
     return out;
 }
 
+// A requirement stated beside the given system ("The closed loop needs a
+// bandwidth of at least 5 rad/s.", "Our guideline is a peak sensitivity of
+// at most 2.", "the error to a unit ramp must stay below 0.05") bounds the
+// result the question asks of that system; its bound is no input. A bound is
+// the number after "at least", "at most", "no more than", "below", "above",
+// ... in a sentence that says it is required ("need", "must", "guideline",
+// "requirement", "spec") and asks nothing, with the unit written after it.
+// Like a claim, the question is read without the bound first, and that
+// reading answers only when it solves (a design that takes the bound as its
+// input reads it from the question as written).
+std::vector<Token> without_required_bounds(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto is = [&](std::size_t j, std::string_view w) { return j < n && tokens[j].lower == w; };
+    const auto any_of_words = [](std::string_view w, std::initializer_list<std::string_view> list) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    const auto requires_word = [&](std::string_view w) {
+        return any_of_words(w, {"need", "needs", "needed", "must", "required", "requires", "requirement",
+                                "requirements", "guideline", "guidelines", "spec", "specs", "specification"});
+    };
+    // The count of tokens of a bound's words starting at k, or 0.
+    const auto bound_at = [&](std::size_t k) -> std::size_t {
+        if ((is(k, "at") && (is(k + 1, "least") || is(k + 1, "most"))) ||
+            ((is(k, "no") || is(k, "not")) && (is(k + 1, "more") || is(k + 1, "less")) && is(k + 2, "than")))
+            return is(k, "at") ? 2 : 3;
+        if ((is(k, "less") || is(k, "more") || is(k, "greater") || is(k, "lower") || is(k, "higher")) &&
+            is(k + 1, "than"))
+            return 2;
+        if (is(k, "below") || is(k, "above") || is(k, "under") || is(k, "exceed") || is(k, "exceeds")) return 1;
+        return 0;
+    };
+    const auto unit_part = [&](std::size_t j) {
+        const Token& t = tokens[j];
+        if (t.kind == TokenKind::symbol) return !is_sentence_end(t) && t.text != "," && t.text != ":";
+        return t.kind == TokenKind::word && char_count(t.text) <= 3 &&
+               !any_of_words(t.lower, {"and", "or", "at", "to", "in", "of", "for", "the", "a", "an", "but", "so"});
+    };
+    std::vector<bool> drop(n, false);
+    for (std::size_t begin = 0; begin < n;) {
+        std::size_t end = begin;
+        while (end < n && !is_sentence_end(tokens[end])) ++end;
+        const bool asks = end < n && tokens[end].text == "?";
+        bool required = false;
+        for (std::size_t k = begin; k < end && !asks; ++k) {
+            if (tokens[k].kind == TokenKind::word && requires_word(tokens[k].lower)) required = true;
+            if (tokens[k].kind == TokenKind::word && !requires_word(tokens[k].lower) && request_word_at(tokens, k))
+                required = false, k = end;
+        }
+        for (std::size_t k = begin; required && k < end; ++k) {
+            const std::size_t words = bound_at(k);
+            if (words == 0 || k + words >= end || tokens[k + words].kind != TokenKind::number) continue;
+            std::size_t j = k + words;
+            drop[j++] = true;
+            while (j < end && unit_part(j)) drop[j++] = true;
+            k = j - 1;
+        }
+        begin = end + 1;
+    }
+    return kept_tokens(std::move(tokens), drop);
+}
+
 // The question read without its claims: the claimed verdict's check asked
-// as that verdict, and the values of its claims left out. The same tokens
-// when it makes none.
+// as that verdict, and the values of its claims and of its requirements
+// left out. The same tokens when it makes none.
 std::vector<Token> without_claims(const std::vector<Token>& tokens) {
-    return without_claimed_values(with_checked_verdict(tokens));
+    return without_required_bounds(without_claimed_values(with_checked_verdict(tokens)));
 }
 
 Value answer_tokens(const Model& model, const CapabilityIndex& index, std::span<const Token> tokens);
@@ -1990,8 +2193,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = read_final_value_words(
-        read_gain_at_frequency(read_function_notation(read_norm_notation(expand_abbreviations(index, given)))));
+    const std::vector<Token> expanded = read_times_around_point(read_left_half_plane_verdict(read_final_value_words(
+        read_gain_at_frequency(read_function_notation(read_norm_notation(expand_abbreviations(index, given)))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no

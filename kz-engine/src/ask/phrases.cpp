@@ -314,7 +314,8 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
 std::optional<std::string> reached_event(std::span<const Token> tokens, std::size_t verb) {
     if (verb >= tokens.size()) return std::nullopt;
     const std::string& v = tokens[verb].lower;
-    if (v != "reach" && v != "hit" && v != "attain") return std::nullopt;
+    if (v != "reach" && v != "hit" && v != "attain" && v != "reaches" && v != "hits" && v != "attains")
+        return std::nullopt;
     std::size_t k = verb + 1;
     while (k < tokens.size() && (tokens[k].lower == "its" || tokens[k].lower == "the" || tokens[k].lower == "a" ||
                                  tokens[k].lower == "first"))
@@ -596,7 +597,7 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
     // "How long" asks for a time, of what the verb after "to" says: "how
     // long does it take to settle" asks a settling time.
     if (start > 0 && start < stop && tokens[start - 1].lower == "how" && tokens[start].lower == "long") {
-        for (std::size_t k = start + 1; k + 1 < stop && !is_sentence_end(tokens[k]); ++k)
+        for (std::size_t k = start + 1; k + 1 < stop && !is_sentence_end(tokens[k]); ++k) {
             if (tokens[k].lower == "to" && tokens[k + 1].kind == TokenKind::word) {
                 if (auto reached = reached_event(tokens.subspan(0, stop), k + 1))
                     out.head.push_back(std::move(*reached));
@@ -604,6 +605,24 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
                     out.head.push_back(compared_form(tokens[k + 1]));
                 break;
             }
+            // "how long until it settles", "how long before the response
+            // settles": the verb after the clause's subject.
+            if (tokens[k].lower == "until" || tokens[k].lower == "till" || tokens[k].lower == "before") {
+                static constexpr std::array<std::string_view, 11> kSubject = {
+                    "it", "the", "its", "this", "response", "output", "loop", "system", "signal", "step", "plant"};
+                std::size_t m = k + 1;
+                while (m < stop && m <= k + 4 && tokens[m].kind == TokenKind::word &&
+                       std::find(kSubject.begin(), kSubject.end(), tokens[m].lower) != kSubject.end())
+                    ++m;
+                if (m > k + 1 && m < stop && tokens[m].kind == TokenKind::word) {
+                    if (auto reached = reached_event(tokens.subspan(0, stop), m))
+                        out.head.push_back(std::move(*reached));
+                    else
+                        out.head.push_back(compared_form(tokens[m]));
+                }
+                break;
+            }
+        }
         out.head.emplace_back("time");
         return out;
     }

@@ -132,6 +132,18 @@ bool writes_value_at_infinity(std::span<const Token> tokens) {
     return false;
 }
 
+// The question writes the transform of its output, "Y(s) = 8(s + 1)/(s(s^2 +
+// 5s + 4))": the final value of that signal is the limit the final value
+// theorem takes, so asking it says the theorem. A ratio "Y(s)/U(s) = ..." is
+// a transfer function, no transform of a signal.
+bool writes_output_transform(std::span<const Token> tokens) {
+    for (std::size_t k = 0; k + 4 < tokens.size(); ++k)
+        if (tokens[k].lower == "y" && tokens[k + 1].text == "(" && tokens[k + 2].lower == "s" &&
+            tokens[k + 3].text == ")" && tokens[k + 4].text == "=")
+            return true;
+    return false;
+}
+
 }  // namespace
 
 // ---- The asked output, and the words that single it out ----
@@ -1049,7 +1061,7 @@ void CapabilityReader::same_inputs() {
         const bool discrete =
             heard("discrete") || std::any_of(values_.expressions.begin(), values_.expressions.end(),
                                              [](const WrittenExpression& e) { return e.value.variable == "z"; });
-        const bool at_infinity = writes_value_at_infinity(T_);
+        const bool at_infinity = writes_value_at_infinity(T_) || (heard("final") && writes_output_transform(T_));
         const auto said_term = [&](const LabelCandidate* c) {
             if (c->word == "continuous" && !discrete) return true;
             if ((c->word == "theorem" || c->word == "final") && at_infinity) return true;
