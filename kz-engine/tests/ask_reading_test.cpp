@@ -1238,4 +1238,40 @@ TEST(Ranking, NamesKeysAndListedReadings) {
     EXPECT_EQ(keys(readings), "ohm ohm");
 }
 
+// Two equations of the same letters and inputs: a question that writes one
+// of them stops the reading of the other, whatever the product signs,
+// transposes and sides it is written with; one that writes none, or an
+// equation of other letters, raises no such doubt.
+TEST(ReadCapability, AnEquationOfATwinsFormStopsTheReading) {
+    const Model m = pack(R"(
+      {"key": "cont", "name": "Continuous Lyapunov equation", "primary": "P",
+       "questions": ["Solve A^T P + P A + Q = 0 for P with A = [-1 0; 0 -2] and Q = [1 0; 0 1]."],
+       "inputs": [{"symbol": "A", "type": "matrix", "meaning": "state matrix"},
+                  {"symbol": "Q", "type": "matrix", "meaning": "weight matrix"}],
+       "outputs": [{"symbol": "P", "meaning": "solution matrix"}]},
+      {"key": "disc", "name": "Discrete Lyapunov equation", "primary": "P",
+       "questions": ["Solve A^T P A - P + Q = 0 for P with A = [0.5 0; 0 0.5] and Q = [1 0; 0 1]."],
+       "inputs": [{"symbol": "A", "type": "matrix", "meaning": "state matrix"},
+                  {"symbol": "Q", "type": "matrix", "meaning": "weight matrix"}],
+       "outputs": [{"symbol": "P", "meaning": "solution matrix"}]})");
+    const std::string doubt = "the equation written is another one than this capability's own";
+    struct Case {
+        const char* question;
+        bool cont_stopped, disc_stopped;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Solve Aᵀ·P·A − P + Q = 0 for A = [0.4 0.2; -0.1 0.7], Q = [1 0; 0 1]", true, false},
+             {"Find P: A^T*P*A - P = -Q with A = [0.4 0.2; -0.1 0.7], Q = [1 0; 0 1]", true, false},
+             {"Find P: A'PA - P = -I with A = [0.4 0.2; -0.1 0.7]", true, false},
+             {"Solve A'P + PA + Q = 0 for P with A = [0 1; -2 -2], Q = [1 0; 0 1]", false, true},
+             {"Find P: Aᵀ·P + P·A = −Q, A = [0 1; -2 -2], Q = [1 0; 0 1]", false, true},
+             // No equation, or one of other letters: no doubt either way.
+             {"P for A = [0 1; -2 -2] and Q = [1 0; 0 1]", false, false},
+             {"A W + W A' + B B' = 0 with A = [0 1; -2 -2], Q = [1 0; 0 1]", false, false},
+         }) {
+        EXPECT_EQ(has_doubt(read(m, "cont", c.question), doubt), c.cont_stopped) << c.question;
+        EXPECT_EQ(has_doubt(read(m, "disc", c.question), doubt), c.disc_stopped) << c.question;
+    }
+}
+
 }  // namespace

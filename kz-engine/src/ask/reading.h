@@ -239,6 +239,7 @@ private:
     void initial_state();
     void cost_function();
     void own_equation();
+    void other_equation(const std::string& letters, const std::vector<std::vector<std::pair<bool, std::string>>>& own);
     void equation_identity();
     bool equation_agrees(const std::string& symbol, const InputValue& value) const;
     bool writes_form(const ProcedureSpec& other) const;

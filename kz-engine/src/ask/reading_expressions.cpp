@@ -1039,7 +1039,8 @@ bool CapabilityReader::desired_poles(std::size_t t) {
     if (!names_roots_before(t) || takes_roots()) return false;
     // The poles must be the wanted ones ("desired poles", "place the
     // closed-loop poles at", "observer poles"), and the only poles
-    // written: a plant's own poles beside them are no polynomial.
+    // written: a plant's own poles beside them are no polynomial. "est"
+    // and "obs" are the estimator and observer shortened.
     bool wanted = false;
     std::optional<std::size_t> count;
     for (std::size_t k = t, seen = 0; k-- > 0 && seen < 6;) {
@@ -1048,8 +1049,8 @@ bool CapabilityReader::desired_poles(std::size_t t) {
         ++seen;
         for (const std::string& piece : hyphen_pieces(T_[k].lower)) {
             const std::string w = normalize_word(piece);
-            wanted = wanted || w == "desired" || w == "closed" || w == "observer" || w == "estimator" || w == "place" ||
-                     w == "placing" || w == "put" || w == "target" || w == "wanted";
+            wanted = wanted || w == "desired" || w == "closed" || w == "observer" || w == "estimator" || w == "est" ||
+                     w == "obs" || w == "place" || w == "placing" || w == "put" || w == "target" || w == "wanted";
         }
         for (std::string_view piece : split_text(T_[k].lower, '-'))
             if (!count) count = count_word(piece);

@@ -412,6 +412,10 @@ std::optional<LetterTerms> letter_equation(std::span<const Token> T, std::size_t
                 mark += '\'';
                 continue;
             }
+            // A product sign between two letters ("Aᵀ·P·A", "A'*P") joins
+            // them as writing them side by side does.
+            if ((t.text == "·" || t.text == "*") && !product.empty() && k + 1 < n && T[k + 1].kind == TokenKind::word)
+                continue;
             if (t.kind == TokenKind::word) {
                 // Capitals, each maybe followed by "'" or "ᵀ" (a transpose).
                 static constexpr std::string_view superscript_t = "\xE1\xB5\x80";
@@ -925,6 +929,7 @@ void CapabilityReader::own_equation() {
     const auto identity_letter = [](const LetterTerms& terms) {
         return std::any_of(terms.begin(), terms.end(), [](const auto& t) { return t.second == "I"; });
     };
+    bool any_matched = false;
     for (Written& w : written) {
         std::optional<std::string> identity_for;
         if (!w.moved && !identity_letter(w.terms)) {
@@ -962,6 +967,7 @@ void CapabilityReader::own_equation() {
                 if (identity_for && t.second == "I") t.second = *identity_for;
             std::sort(w.terms.begin(), w.terms.end());
         }
+        any_matched = true;
         for (std::size_t j = w.begin; j < w.end; ++j) used_[j] = true;
         own_equation_spans_.emplace_back(w.begin, w.end);
         if (identity_for) equation_identity_ = *identity_for;
@@ -971,6 +977,33 @@ void CapabilityReader::own_equation() {
                     return t.second.find(out.symbol[0]) != std::string::npos;
                 }))
                 equation_target_ = out.symbol;
+    }
+    if (any_matched) return;
+    // The letters of the written equations, "I" left out (it stands for
+    // any matrix input).
+    std::string letters;
+    for (const Written& w : written)
+        for (const auto& term : w.terms)
+            for (char c : term.second)
+                if (c != 'I' && letters.find(c) == std::string::npos) letters += c;
+    other_equation(letters, own);
+}
+
+// An equation written in the letters of this capability's own equation but
+// in another form ("A'PA - P + Q = 0" beside the own "A'P + PA + Q = 0") is
+// the equation of a twin that takes the same inputs: a doubt that stops
+// this reading, so that the twin the equation names answers alone.
+void CapabilityReader::other_equation(const std::string& letters,
+                                      const std::vector<std::vector<std::pair<bool, std::string>>>& own) {
+    if (letters.size() < 2) return;
+    for (const LetterTerms& form : own) {
+        std::string theirs;
+        for (const auto& term : form)
+            for (char c : term.second) theirs += c;
+        if (std::all_of(letters.begin(), letters.end(), [&](char c) { return theirs.find(c) != std::string::npos; })) {
+            doubt("the equation written is another one than this capability's own");
+            return;
+        }
     }
 }
 
