@@ -4361,5 +4361,41 @@ TEST(SetClauses, StartSaidByNames) {
     }
 }
 
+// A share said right before a comparative adds or takes off that share of
+// the value on screen: "a third bigger", "a quarter smaller", "half again as
+// large". A size word alone is no figure command on a page whose figures
+// hold none of the words, so it is never refused as a figure title; "half
+// again as small" says no factor and a share against another value compares.
+TEST(ChangeClauses, SharesSaidBeforeAComparative) {
+    const char* cc = "ctrl_cohen_coon";  // tau is 10, theta 2
+    expect_page_plans({
+        {cc, "make tau a third bigger", {"set tau 13.3333333333333"}},
+        {cc, "make tau a quarter smaller", {"set tau 7.5"}},
+        {cc, "make theta a fifth larger", {"set theta 2.4"}},
+        {cc, "make tau two fifths less", {"set tau 6"}},
+        {cc, "make tau half again as large", {"set tau 15"}},
+        {cc, "make the time constant a half longer", {"set tau 15"}},
+        {cc, "make tau a tad bigger", {"set tau 11"}},
+        // The share after "by", and a share said last, are read as before.
+        {cc, "make tau bigger by a quarter", {"set tau 12.5"}},
+        {cc, "make tau a tenth", {"set tau 1"}},
+        // A figure named with a size word still enlarges.
+        {"ctrl_pade", "make figure 2 bigger", {"enlarge 2"}},
+    });
+    expect_refused_with({
+        {cc, "make tau half again as small", "\"half again as small\" says no factor"},
+        {cc, "make tau half again as large as theta", "compares with another value"},
+    });
+    // A share that is no fraction ("four quarters"), one against another
+    // value, or a size word no reader takes is refused, never as a figure
+    // title.
+    for (const char* said :
+         {"make tau four quarters bigger", "make tau a third bigger than theta", "make tau the loudest bigger"}) {
+        const CommandPlan plan = interpret_command(said, computed_report(cc));
+        ASSERT_TRUE(plan.refused()) << said;
+        EXPECT_EQ(plan.refusal()->find("figure is titled"), std::string::npos) << said << ": " << *plan.refusal();
+    }
+}
+
 }  // namespace
 }  // namespace kestro
