@@ -4397,5 +4397,26 @@ TEST(ChangeClauses, SharesSaidBeforeAComparative) {
     }
 }
 
+// A value said as what was measured ("new reading is 3.5", "the sensor now
+// reads 5") sets the new measurement; the measurement noise variance, a
+// reading of another kind ("take the next reading") or a page with no
+// measurement takes none of them.
+TEST(SetClauses, AValueSaidAsWhatWasMeasured) {
+    const char* step = "ctrl_kalman_scalar_step";  // z is the new measurement, r its noise variance
+    expect_page_plans({
+        {step, "new reading is 3.5", {"set z 3.5"}},
+        {step, "the measurement came in at 3.5", {"set z 3.5"}},
+        {step, "the sensor now reads 5", {"set z 5"}},
+        {step, "we measured minus 2.5", {"set z -2.5"}},
+        {step, "the latest reading was 4 and compute", {"set z 4", "compute"}},
+        // The noise variance is still named by its own words.
+        {step, "the measurement noise variance is 0.5", {"set r 0.5"}},
+    });
+    // No word of measuring, or words besides the value.
+    expect_not_understood({{step, "the new one is 3.5"}, {step, "the sensor reads 3.5 twice"}});
+    // The measurement noise variance is no value measured.
+    expect_refused({{"ctrl_kalman_bucy", "new reading is 3.5"}, {"ctrl_kalman_bucy", "we measured 3.5"}});
+}
+
 }  // namespace
 }  // namespace kestro

@@ -53,6 +53,7 @@ ClauseOutcome output_at_position(const Clause& clause, StepContext& c) {
     return read_output_at_position(clause, c.view);
 }
 ClauseOutcome choose(const Clause& clause, StepContext& c) { return read_choose(clause, c.view); }
+ClauseOutcome said_measurement(const Clause& clause, StepContext& c) { return read_said_measurement(clause, c.view); }
 ClauseOutcome share_of_value(const Clause& clause, StepContext& c) { return read_share_of_value(clause, c.view); }
 ClauseOutcome change(const Clause& clause, StepContext& c) { return read_change(clause, c.view); }
 // The clause without the value an input is said to change from: "Kp from 3
@@ -329,7 +330,7 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 37> kClauseSteps = {
+constexpr std::array<ClauseStep, 38> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     recording_step,      // 2a recording, captions, zooms and highlights
@@ -348,6 +349,7 @@ constexpr std::array<ClauseStep, 37> kClauseSteps = {
     output_at_position,  // 13a a value asked at a sample or another counted place
     screen_answer,       // 14 answers from the screen
     where_settle,        // 15 where a signal settles or crosses an axis
+    said_measurement,    // 15a a value said as what was measured
     choose,              // 16 choosing a result
     said_polynomial,     // 17 polynomials said in words
     choice_by_option,    // 17a a choice named by its option alone
