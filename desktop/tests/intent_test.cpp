@@ -4418,5 +4418,29 @@ TEST(SetClauses, AValueSaidAsWhatWasMeasured) {
     expect_refused({{"ctrl_kalman_bucy", "new reading is 3.5"}, {"ctrl_kalman_bucy", "we measured 3.5"}});
 }
 
+// A name said alone with a wish before it or a vague word after it ("i need
+// the routh table thing"), or with a word of the capability's own key
+// ("bode point"), opens the one capability it names; a name that several
+// fit, or a vague word alone, opens none.
+TEST(OpenClauses, ANameWithAWishOrAVagueWord) {
+    expect_page_plans({
+        {"", "i need the routh table thing", {"open control_systems/ctrl_routh_hurwitz"}},
+        {"", "the jury test thing", {"open control_systems/ctrl_jury_test"}},
+        {"", "give me the nyquist stuff", {"open control_systems/ctrl_nyquist"}},
+        {"", "bode point", {"open control_systems/ctrl_bode_point"}},
+        {"ctrl_lqr", "i want the cohen coon page", {"open control_systems/ctrl_cohen_coon"}},
+    });
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"", "i need the lyapunov thing"},  // continuous and discrete
+             {"", "the thing"},
+             {"", "point"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << key << ": " << command << ": " << line;
+    }
+}
+
 }  // namespace
 }  // namespace kestro

@@ -170,6 +170,16 @@ bool names_page_words(WordSpan clause, const ScreenView& view) {
 ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     // "the lqr": an article before the name is no word of a title.
     Clause clause = whole_clause;
+    // "i need the routh table thing": a wish before the name and a vague
+    // word after it are no words of a title.
+    static constexpr std::array<std::string_view, 3> kWishes = {"i need", "i want", "give me"};
+    static constexpr std::array<std::string_view, 4> kVague = {"thing", "stuff", "calculator", "page"};
+    for (std::string_view wish : kWishes)
+        if (const auto at = find_phrase(clause, wish); at && *at == 0 && clause.size() > 2) {
+            clause.erase(clause.begin(), clause.begin() + 2);
+            break;
+        }
+    while (clause.size() > 1 && intent_detail::is_one_of(kVague, clause.back().lower)) clause.pop_back();
     if (clause.size() > 1 && clause.front().lower == "the") clause.erase(clause.begin());
     // One word is a name when it joins two names by a hyphen
     // ("routh-hurwitz") or few titles hold it and it names no quantity
@@ -208,6 +218,9 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     const auto title_holds_said = [&](std::string_view key) {
         return std::all_of(clause.begin(), clause.end(), [&](const CommandWord& w) {
             if (title_holds(key, WordSpan(&w, 1)) || intent_detail::is_input_stop_word(w.lower)) return true;
+            // "bode point": a word of the capability's own key names it too.
+            if (w.lower.size() > 2 && ("_" + std::string(key) + "_").find("_" + w.lower + "_") != std::string::npos)
+                return true;
             const std::vector<std::string> close = close_name_spellings(w.lower);
             return std::any_of(close.begin(), close.end(), [&](const std::string& spelt) {
                 const CommandWord respelt{spelt, spelt};
