@@ -4361,5 +4361,86 @@ TEST(SetClauses, StartSaidByNames) {
     }
 }
 
+// A share said right before a comparative adds or takes off that share of
+// the value on screen: "a third bigger", "a quarter smaller", "half again as
+// large". A size word alone is no figure command on a page whose figures
+// hold none of the words, so it is never refused as a figure title; "half
+// again as small" says no factor and a share against another value compares.
+TEST(ChangeClauses, SharesSaidBeforeAComparative) {
+    const char* cc = "ctrl_cohen_coon";  // tau is 10, theta 2
+    expect_page_plans({
+        {cc, "make tau a third bigger", {"set tau 13.3333333333333"}},
+        {cc, "make tau a quarter smaller", {"set tau 7.5"}},
+        {cc, "make theta a fifth larger", {"set theta 2.4"}},
+        {cc, "make tau two fifths less", {"set tau 6"}},
+        {cc, "make tau half again as large", {"set tau 15"}},
+        {cc, "make the time constant a half longer", {"set tau 15"}},
+        {cc, "make tau a tad bigger", {"set tau 11"}},
+        // The share after "by", and a share said last, are read as before.
+        {cc, "make tau bigger by a quarter", {"set tau 12.5"}},
+        {cc, "make tau a tenth", {"set tau 1"}},
+        // A figure named with a size word still enlarges.
+        {"ctrl_pade", "make figure 2 bigger", {"enlarge 2"}},
+    });
+    expect_refused_with({
+        {cc, "make tau half again as small", "\"half again as small\" says no factor"},
+        {cc, "make tau half again as large as theta", "compares with another value"},
+    });
+    // A share that is no fraction ("four quarters"), one against another
+    // value, or a size word no reader takes is refused, never as a figure
+    // title.
+    for (const char* said :
+         {"make tau four quarters bigger", "make tau a third bigger than theta", "make tau the loudest bigger"}) {
+        const CommandPlan plan = interpret_command(said, computed_report(cc));
+        ASSERT_TRUE(plan.refused()) << said;
+        EXPECT_EQ(plan.refusal()->find("figure is titled"), std::string::npos) << said << ": " << *plan.refusal();
+    }
+}
+
+// A value said as what was measured ("new reading is 3.5", "the sensor now
+// reads 5") sets the new measurement; the measurement noise variance, a
+// reading of another kind ("take the next reading") or a page with no
+// measurement takes none of them.
+TEST(SetClauses, AValueSaidAsWhatWasMeasured) {
+    const char* step = "ctrl_kalman_scalar_step";  // z is the new measurement, r its noise variance
+    expect_page_plans({
+        {step, "new reading is 3.5", {"set z 3.5"}},
+        {step, "the measurement came in at 3.5", {"set z 3.5"}},
+        {step, "the sensor now reads 5", {"set z 5"}},
+        {step, "we measured minus 2.5", {"set z -2.5"}},
+        {step, "the latest reading was 4 and compute", {"set z 4", "compute"}},
+        // The noise variance is still named by its own words.
+        {step, "the measurement noise variance is 0.5", {"set r 0.5"}},
+    });
+    // No word of measuring, or words besides the value.
+    expect_not_understood({{step, "the new one is 3.5"}, {step, "the sensor reads 3.5 twice"}});
+    // The measurement noise variance is no value measured.
+    expect_refused({{"ctrl_kalman_bucy", "new reading is 3.5"}, {"ctrl_kalman_bucy", "we measured 3.5"}});
+}
+
+// A name said alone with a wish before it or a vague word after it ("i need
+// the routh table thing"), or with a word of the capability's own key
+// ("bode point"), opens the one capability it names; a name that several
+// fit, or a vague word alone, opens none.
+TEST(OpenClauses, ANameWithAWishOrAVagueWord) {
+    expect_page_plans({
+        {"", "i need the routh table thing", {"open control_systems/ctrl_routh_hurwitz"}},
+        {"", "the jury test thing", {"open control_systems/ctrl_jury_test"}},
+        {"", "give me the nyquist stuff", {"open control_systems/ctrl_nyquist"}},
+        {"", "bode point", {"open control_systems/ctrl_bode_point"}},
+        {"ctrl_lqr", "i want the cohen coon page", {"open control_systems/ctrl_cohen_coon"}},
+    });
+    for (const auto& [key, command] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"", "i need the lyapunov thing"},  // continuous and discrete
+             {"", "the thing"},
+             {"", "point"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << key << ": " << command << ": " << line;
+    }
+}
+
 }  // namespace
 }  // namespace kestro

@@ -384,6 +384,10 @@ ClauseOutcome read_spoken_choice(WordSpan clause, const ScreenView& view);
 // specification's verb and its value, an input kept as it is; else not this
 // step.
 ClauseOutcome read_spoken_setting(WordSpan clause, const ScreenView& view);
+// "new reading is 3.5", "the sensor now reads 5", "we measured 2.5": a value
+// said as what was measured, set to the input "the measurement" names; else
+// not this step.
+ClauseOutcome read_said_measurement(WordSpan clause, const ScreenView& view);
 // "where do I find the log decrement thing?" off a capability page: the
 // capability opened as "find" opens it, else the search; else not this step.
 ClauseOutcome read_where_to_find(WordSpan clause, const ScreenView& view);

@@ -36,17 +36,17 @@ constexpr std::array<std::string_view, 21> kDown = {
     "cut",    "less",    "drop",     "down",      "lower",   "reduce",  "shrink",
     "lessen", "smaller", "decrease", "decrement", "shorter", "shorten", "dropped",
     "fell",   "fallen",  "shrank",   "decreased", "reduced", "lowered", "shortened"};
-constexpr std::array<std::string_view, 4> kSlight = {"slightly", "somewhat", "bit", "little"};
+constexpr std::array<std::string_view, 5> kSlight = {"slightly", "somewhat", "bit", "little", "tad"};
 constexpr std::array<std::string_view, 3> kLarge = {"much", "lot", "way"};
 // "give me 10 % more Kp", "I want a bit more damping": the words of a wish
 // before a change are filler too.
-constexpr std::array<std::string_view, 65> kFiller = {
-    "make",  "set",   "change", "the",    "a",        "bit",        "little",  "slightly", "much",   "lot",  "way",
-    "by",    "to",    "it",     "times",  "multiply", "multiplied", "divide",  "divided",  "add",    "plus", "subtract",
-    "minus", "take",  "from",   "in",     "half",     "of",         "and",     "please",   "value",  "some", "more",
-    "less",  "than",  "is",     "be",     "should",   "turn",       "go",      "push",     "pull",   "can",  "you",
-    "would", "could", "get",    "rather", "somewhat", "even",       "percent", "%",        "factor", "fold", "away",
-    "off",   "x",     "give",   "me",     "i",        "want",       "need",    "went",     "was",    "has"};
+constexpr std::array<std::string_view, 66> kFiller = {
+    "make",     "set",   "change", "the",  "a",      "bit",      "tad",        "little",  "slightly", "much",   "lot",
+    "way",      "by",    "to",     "it",   "times",  "multiply", "multiplied", "divide",  "divided",  "add",    "plus",
+    "subtract", "minus", "take",   "from", "in",     "half",     "of",         "and",     "please",   "value",  "some",
+    "more",     "less",  "than",   "is",   "be",     "should",   "turn",       "go",      "push",     "pull",   "can",
+    "you",      "would", "could",  "get",  "rather", "somewhat", "even",       "percent", "%",        "factor", "fold",
+    "away",     "off",   "x",      "give", "me",     "i",        "want",       "need",    "went",     "was",    "has"};
 
 template <std::size_t N>
 bool is_one_of(const std::array<std::string_view, N>& list, std::string_view word) {
@@ -107,9 +107,10 @@ std::optional<double> said_ratio(WordSpan clause, std::vector<bool>& used) {
     return std::nullopt;
 }
 
-// A fraction said after "by": "by a third", "by one quarter", "by two
-// fifths", "by three quarters". Its words are marked in `used`.
-std::optional<double> said_fraction(WordSpan clause, std::vector<bool>& used) {
+// A fraction said in two words at `i`: "a third", "one quarter", "two
+// fifths", "three quarters" (a plural part only after a count above one,
+// and less than a whole); none otherwise.
+std::optional<double> fraction_at(WordSpan clause, std::size_t i) {
     static constexpr std::array<std::pair<std::string_view, double>, 14> kParts = {{{"third", 3.0},
                                                                                     {"thirds", 3.0},
                                                                                     {"quarter", 4.0},
@@ -124,24 +125,72 @@ std::optional<double> said_fraction(WordSpan clause, std::vector<bool>& used) {
                                                                                     {"eighths", 8.0},
                                                                                     {"tenth", 10.0},
                                                                                     {"tenths", 10.0}}};
+    if (i + 1 >= clause.size()) return std::nullopt;
+    const std::string& count = clause[i].lower;
+    double parts = 0.0;
+    if (is_a_or_an(count)) {
+        parts = 1.0;
+    } else if (const auto value = number_word_value(count); value && *value >= 1 && *value <= 9) {
+        parts = *value;
+    } else {
+        return std::nullopt;
+    }
+    const std::string& part = clause[i + 1].lower;
+    const bool plural = part.ends_with('s');
+    for (const auto& [word, whole] : kParts)
+        if (word == part && plural == (parts > 1.0) && parts < whole) return parts / whole;
+    return std::nullopt;
+}
+
+// A fraction said after "by": "by a third", "by one quarter", "by two
+// fifths", "by three quarters". Its words are marked in `used`.
+std::optional<double> said_fraction(WordSpan clause, std::vector<bool>& used) {
     for (std::size_t i = 0; i + 2 < clause.size(); ++i) {
         if (clause[i].lower != "by") continue;
-        const std::string& count = clause[i + 1].lower;
-        double parts = 0.0;
-        if (is_a_or_an(count)) {
-            parts = 1.0;
-        } else if (const auto value = number_word_value(count); value && *value >= 1 && *value <= 9) {
-            parts = *value;
-        } else {
-            continue;
+        const auto part = fraction_at(clause, i + 1);
+        if (!part) continue;
+        used[i] = used[i + 1] = used[i + 2] = true;
+        return *part;
+    }
+    return std::nullopt;
+}
+
+// A share of the value said right before a comparative, added or taken
+// off: "a third bigger" (+1/3), "a quarter smaller" (-1/4), "two fifths
+// longer", "a half longer" (+1/2), and "half again as large" (+1/2). Its
+// words are marked in `used`. A share before a smaller size after "again"
+// ("half again as small") says no factor: `doubt` then tells why.
+std::optional<double> share_with_comparative(WordSpan clause, std::vector<bool>& used,
+                                             std::optional<std::string>& doubt) {
+    static constexpr std::array<std::string_view, 6> kMore = {"bigger",  "larger", "higher",
+                                                              "greater", "longer", "more"};
+    static constexpr std::array<std::string_view, 4> kLess = {"smaller", "lower", "shorter", "less"};
+    static constexpr std::array<std::string_view, 7> kBigSize = {"big",   "large", "high", "long",
+                                                                 "great", "much",  "fast"};
+    for (std::size_t i = 0; i + 1 < clause.size(); ++i) {
+        // "half again as large": one and a half times the value.
+        if (clause[i].lower == "half" && i + 3 < clause.size() && clause[i + 1].lower == "again" &&
+            clause[i + 2].lower == "as") {
+            if (!is_one_of(kBigSize, clause[i + 3].lower)) {
+                doubt = "\"half again as " + clause[i + 3].lower + "\" says no factor";
+                return std::nullopt;
+            }
+            for (std::size_t k = i; k <= i + 3; ++k) used[k] = true;
+            return 0.5;
         }
-        const std::string& part = clause[i + 2].lower;
-        const bool plural = part.ends_with('s');
-        for (const auto& [word, whole] : kParts) {
-            if (word != part || plural != (parts > 1.0) || parts >= whole) continue;
-            used[i] = used[i + 1] = used[i + 2] = true;
-            return parts / whole;
-        }
+        // "a half longer" as well as "a third bigger".
+        std::optional<double> part;
+        std::size_t words = 2;
+        if (is_a_or_an(clause[i].lower) && clause[i + 1].lower == "half")
+            part = 0.5;
+        else
+            part = fraction_at(clause, i);
+        if (!part || i + words >= clause.size()) continue;
+        const std::string& size = clause[i + words].lower;
+        const bool more = is_one_of(kMore, size);
+        if (!more && !is_one_of(kLess, size)) continue;
+        for (std::size_t k = i; k <= i + words; ++k) used[k] = true;
+        return more ? *part : -*part;
     }
     return std::nullopt;
 }
@@ -219,6 +268,15 @@ ChangeWords read_change_words(WordSpan clause) {
             w.factor = 0.5;
         }
     }
+    // "a third bigger", "half again as large": the share added or taken off.
+    if (!w.factor) {
+        std::optional<std::string> doubt;
+        if (const auto share = share_with_comparative(clause, w.used, doubt)) {
+            w.factor = 1.0 + *share;
+        } else if (doubt) {
+            w.doubt = std::move(doubt);
+        }
+    }
     for (const auto& entry : kFactorWords) {
         if (w.factor) break;
         const std::string_view word = entry.first;
@@ -260,7 +318,7 @@ ChangeWords read_change_words(WordSpan clause) {
 bool says_a_change(const ChangeWords& w) {
     // "as small as possible", "as big as Ki": a size after "as" without a
     // factor is no change from the value.
-    if (w.as_size && !w.factor && !w.ratio) return false;
+    if (w.as_size && !w.factor && !w.ratio && !w.doubt) return false;
     if (w.factor || w.ratio || w.multiply || w.divide || w.add || w.subtract) return !(w.up && w.down);
     return w.up != w.down;
 }

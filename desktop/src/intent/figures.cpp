@@ -66,6 +66,17 @@ bool has_enlarge(WordSpan clause) {
                        [&](std::string_view phrase) { return find_phrase(clause, phrase).has_value(); });
 }
 
+// Whether the clause asks for a figure enlarged by more than a word of size
+// ("enlarge", "zoom", "blow up"), which "make tau bigger" does not.
+bool says_enlarge_beyond_size(WordSpan clause) {
+    static constexpr std::array<std::string_view, 4> kSizeWords = {"big", "large", "bigger", "larger"};
+    for (const CommandWord& w : clause)
+        if (is_one_of(kEnlargeWords, w.lower) && !is_one_of(kSizeWords, w.lower)) return true;
+    if (clause.size() > 2 && clause[0].lower == "blow" && clause.back().lower == "up") return true;
+    return std::any_of(kEnlargePhrases.begin(), kEnlargePhrases.end(),
+                       [&](std::string_view phrase) { return find_phrase(clause, phrase).has_value(); });
+}
+
 // The enlarged figure, else the one the tab shows alone, else the first.
 std::uint64_t current_figure(const ScreenView& view) {
     if (view.enlarged_figure) return *view.enlarged_figure;
@@ -238,6 +249,11 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
     if (found.number()) {
         number = *found.number();
     } else if (titled && !(plural && !enlarge)) {
+        // "make tau a tad bigger": a size word alone, with no word of a
+        // figure or a plot kind and no title holding the words, is no
+        // figure command; another reader, or the refusal, says what it is.
+        if (!figure_word && !names_plot_kind(clause) && !says_enlarge_beyond_size(clause))
+            return ClauseOutcome::not_mine();
         // Words that no title holds name no figure on screen: refused with
         // the titles, never taken for the figure shown.
         std::string said;

@@ -53,6 +53,7 @@ ClauseOutcome output_at_position(const Clause& clause, StepContext& c) {
     return read_output_at_position(clause, c.view);
 }
 ClauseOutcome choose(const Clause& clause, StepContext& c) { return read_choose(clause, c.view); }
+ClauseOutcome said_measurement(const Clause& clause, StepContext& c) { return read_said_measurement(clause, c.view); }
 ClauseOutcome share_of_value(const Clause& clause, StepContext& c) { return read_share_of_value(clause, c.view); }
 ClauseOutcome change(const Clause& clause, StepContext& c) { return read_change(clause, c.view); }
 // The clause without the value an input is said to change from: "Kp from 3
@@ -169,6 +170,16 @@ bool names_page_words(WordSpan clause, const ScreenView& view) {
 ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     // "the lqr": an article before the name is no word of a title.
     Clause clause = whole_clause;
+    // "i need the routh table thing": a wish before the name and a vague
+    // word after it are no words of a title.
+    static constexpr std::array<std::string_view, 3> kWishes = {"i need", "i want", "give me"};
+    static constexpr std::array<std::string_view, 4> kVague = {"thing", "stuff", "calculator", "page"};
+    for (std::string_view wish : kWishes)
+        if (const auto at = find_phrase(clause, wish); at && *at == 0 && clause.size() > 2) {
+            clause.erase(clause.begin(), clause.begin() + 2);
+            break;
+        }
+    while (clause.size() > 1 && intent_detail::is_one_of(kVague, clause.back().lower)) clause.pop_back();
     if (clause.size() > 1 && clause.front().lower == "the") clause.erase(clause.begin());
     // One word is a name when it joins two names by a hyphen
     // ("routh-hurwitz") or few titles hold it and it names no quantity
@@ -207,6 +218,9 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     const auto title_holds_said = [&](std::string_view key) {
         return std::all_of(clause.begin(), clause.end(), [&](const CommandWord& w) {
             if (title_holds(key, WordSpan(&w, 1)) || intent_detail::is_input_stop_word(w.lower)) return true;
+            // "bode point": a word of the capability's own key names it too.
+            if (w.lower.size() > 2 && ("_" + std::string(key) + "_").find("_" + w.lower + "_") != std::string::npos)
+                return true;
             const std::vector<std::string> close = close_name_spellings(w.lower);
             return std::any_of(close.begin(), close.end(), [&](const std::string& spelt) {
                 const CommandWord respelt{spelt, spelt};
@@ -329,7 +343,7 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 37> kClauseSteps = {
+constexpr std::array<ClauseStep, 38> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     recording_step,      // 2a recording, captions, zooms and highlights
@@ -348,6 +362,7 @@ constexpr std::array<ClauseStep, 37> kClauseSteps = {
     output_at_position,  // 13a a value asked at a sample or another counted place
     screen_answer,       // 14 answers from the screen
     where_settle,        // 15 where a signal settles or crosses an axis
+    said_measurement,    // 15a a value said as what was measured
     choose,              // 16 choosing a result
     said_polynomial,     // 17 polynomials said in words
     choice_by_option,    // 17a a choice named by its option alone

@@ -25,8 +25,9 @@ constexpr std::array<std::string_view, 18> kOpeningPhrases = {
     "open up",     "open",      "go to",  "take me to", "show me", "show", "bring up", "load",    "launch",
     "navigate to", "switch to", "i want", "jump to",    "start",   "use",  "pull up",  "display", "i need"};
 constexpr std::array<std::string_view, 5> kLeadingNameWords = {"a", "an", "up", "my", "the"};
-constexpr std::array<std::string_view, 11> kNameFillers = {
-    "capability", "calculator", "page", "one", "model", "tool", "app", "screen", "please", "section", "topic"};
+constexpr std::array<std::string_view, 13> kNameFillers = {"capability", "calculator", "page",   "one",    "model",
+                                                           "tool",       "app",        "screen", "please", "section",
+                                                           "topic",      "thing",      "stuff"};
 constexpr std::array<std::string_view, 6> kOpenFigureWords = {"zoom",    "bigger",   "larger",
                                                               "smaller", "enlarged", "fullscreen"};
 

@@ -804,6 +804,50 @@ ClauseOutcome read_spoken_setting(WordSpan clause, const ScreenView& view) {
     return ClauseOutcome::result(std::move(actions));
 }
 
+// "new reading is 3.5", "the measurement came in at 3.5", "the sensor now
+// reads 5", "we measured 2.5": a value said as what was measured sets the
+// page's one input that "the measurement" names (the new measurement, not
+// its noise variance). Every word before the value is a word of measuring
+// or a small word, one at least a word of measuring; one value ends the
+// clause, its unit at most after it. None on a page with no such input.
+ClauseOutcome read_said_measurement(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 8> kMeasuring = {"reading", "reads",       "read",   "measured",
+                                                                   "measure", "measurement", "sensor", "readout"};
+    static constexpr std::array<std::string_view, 26> kSmall = {
+        "the", "a", "new",  "latest", "last", "current", "next", "fresh", "now", "just", "is",   "was", "of",
+        "we",  "i", "came", "comes",  "come", "in",      "back", "at",    "as",  "says", "said", "got", "gives"};
+    if (view.view != "capability" || view.inputs.empty() || clause.size() < 2) return ClauseOutcome::not_mine();
+    std::size_t at = 0;
+    bool measuring = false;
+    while (at < clause.size() && !parse_number_words(clause, at)) {
+        const std::string& w = clause[at].lower;
+        // "we measured minus 2.5": a spoken sign begins the value.
+        if ((w == "minus" || w == "negative") && parse_number_words(clause, at + 1)) break;
+        if (is_one_of(kMeasuring, w))
+            measuring = true;
+        else if (!is_one_of(kSmall, w))
+            return ClauseOutcome::not_mine();
+        ++at;
+    }
+    if (!measuring || at == 0 || at == clause.size()) return ClauseOutcome::not_mine();
+    const std::size_t sign = parse_number_words(clause, at) ? 0 : 1;
+    const auto value = parse_number_words(clause, at + sign);
+    if (at + sign + value->words != clause.size()) return ClauseOutcome::not_mine();
+    const Clause named = {word_of("measurement")};
+    const InputMatch match = match_input(view.inputs, named);
+    if (!match.input()) return ClauseOutcome::not_mine();
+    // The measurement itself: a noise variance of measurements is no value measured.
+    const ScreenInput& input = view.inputs[*match.input()];
+    const std::vector<std::string> meaning = text_stems(input.meaning);
+    if (std::any_of(meaning.begin(), meaning.end(), [](const std::string& w) {
+            return w.starts_with("nois") || w.starts_with("varian") || w.starts_with("covarian");
+        }))
+        return ClauseOutcome::not_mine();
+    Clause setting = words_of_text("set " + input.symbol + " to");
+    setting.insert(setting.end(), clause.begin() + static_cast<std::ptrdiff_t>(at), clause.end());
+    return read_set(setting, view);
+}
+
 ClauseOutcome read_where_to_find(WordSpan clause, const ScreenView& view) {
     static constexpr std::array<std::string_view, 4> kHeads = {"where do i find", "where can i find",
                                                                "where would i find", "where do i get"};
