@@ -122,6 +122,14 @@ bool time_to_a_percent(const InputSpec& in) {
     return meaning.size() >= 4 && meaning[0].lower == "time" && meaning[1].lower == "to";
 }
 
+// A unit that is a time and nothing else ("s", "min", "ms"): a number in it
+// is a moment or a span, never a level, a change or a gain.
+bool time_alone(const Dimension& d) {
+    Dimension time{};
+    time.exps[kDimTime] = Exponent{1, 1};
+    return d == time;
+}
+
 }  // namespace
 
 // ---- Peaks a number of cycles apart: "peaks 10 and 6 one cycle apart" ----
@@ -767,9 +775,7 @@ void CapabilityReader::measured_response() {
     bool levels_agree = true;
     const auto signal_level = [&](const InputSpec& in, const std::optional<UnitAfter>& u) {
         if (!u || zero_dimension(u->unit.dim) || kind_dimension(in) || unit_of(in)) return false;
-        Dimension time_only{};
-        time_only.exps[kDimTime] = Exponent{1, 1};
-        if (u->unit.dim == time_only) return false;
+        if (time_alone(u->unit.dim)) return false;
         if (level_unit && *level_unit != u->text) levels_agree = false;
         level_unit = u->text;
         return true;
@@ -1023,8 +1029,7 @@ void CapabilityReader::bump_test_changes() {
     // The tokens of a change's unit after the number at `v`: "%", a unit
     // that is no time or frequency ("6 L/min" is a flow), or the word
     // "unit(s)"; nothing when the number is no change of a signal.
-    Dimension time_only{}, per_time{};
-    time_only.exps[kDimTime] = Exponent{1, 1};
+    Dimension per_time{};
     per_time.exps[kDimTime] = Exponent{-1, 1};
     const auto change_unit = [&](std::size_t v) -> std::optional<std::size_t> {
         if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || T_[v].value <= 0.0)
@@ -1032,7 +1037,7 @@ void CapabilityReader::bump_test_changes() {
         if (percent_after(v)) return 1;
         if (v + 1 < n && (T_[v + 1].lower == "unit" || T_[v + 1].lower == "units")) return 1;
         const std::optional<UnitAfter> u = stated_unit_after(T_, v);
-        if (!u || zero_dimension(u->unit.dim) || u->unit.dim == time_only || u->unit.dim == per_time)
+        if (!u || zero_dimension(u->unit.dim) || time_alone(u->unit.dim) || u->unit.dim == per_time)
             return std::nullopt;
         return u->count;
     };
@@ -1186,8 +1191,6 @@ void CapabilityReader::gains_per_input_unit() {
     if (!gain) gain = input_meaning_starting("dc gain");
     if (!gain || kind_dimension(*gain) || unit_of(*gain)) return;
     const std::size_t n = T_.size();
-    Dimension time_only{};
-    time_only.exps[kDimTime] = Exponent{1, 1};
     // The tokens of the input's unit after the "per" or "/" at `k`: "%",
     // "percent", or after "per" a unit that is no time ("per volt" holds
     // seconds among its base units, "per minute" is a rate).
@@ -1196,7 +1199,7 @@ void CapabilityReader::gains_per_input_unit() {
         if (T_[k + 1].text == "%" || T_[k + 1].lower == "percent") return 1;
         if (T_[k].lower != "per") return 0;
         const std::optional<UnitAfter> u = stated_unit_after(T_, k);
-        if (!u || zero_dimension(u->unit.dim) || u->unit.dim == time_only) return 0;
+        if (!u || zero_dimension(u->unit.dim) || time_alone(u->unit.dim)) return 0;
         return u->count;
     };
     std::size_t found = n, last = n;
@@ -1212,7 +1215,7 @@ void CapabilityReader::gains_per_input_unit() {
                     u = stated_unit_after(T_.first(k), v);
                     break;
                 }
-            if (!u || zero_dimension(u->unit.dim) || u->unit.dim == time_only) continue;
+            if (!u || zero_dimension(u->unit.dim) || time_alone(u->unit.dim)) continue;
             per = v + 1 + u->count;
         }
         const std::size_t count = input_unit(per);
@@ -1285,7 +1288,7 @@ void CapabilityReader::tangent_times() {
             if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value))
                 return std::nullopt;
             const std::optional<UnitAfter> u = stated_unit_after(T_, v);
-            if (!u || u->unit.dim.exps[kDimTime] != Exponent{1, 1}) return std::nullopt;
+            if (!u || !time_alone(u->unit.dim)) return std::nullopt;
             return v;
         }
         return std::nullopt;
