@@ -150,6 +150,10 @@ struct QuestionFacts {
     // The words around the value at each token position, by the count of
     // tokens after it that are its unit, once asked for.
     std::vector<std::vector<std::pair<std::size_t, std::vector<ContextWord>>>> value_contexts;
+    // The one signal unit a filter step's values are written in (each unit
+    // after a number it or its square), null when there is none, once
+    // asked for.
+    std::optional<std::optional<Dimension>> estimate_level;
 };
 
 class QuestionScope {

@@ -130,6 +130,35 @@ bool time_alone(const Dimension& d) {
     return d == time;
 }
 
+// A dimension squared: a variance's unit from its signal's.
+Dimension squared_dimension(Dimension d) {
+    for (Exponent& e : d.exps) e = e.den % 2 == 0 ? Exponent{e.num, e.den / 2} : Exponent{e.num * 2, e.den};
+    return d;
+}
+
+// The unit a filter step on one signal writes its levels in: the least of
+// the units written after numbers, when each of them is it or its square;
+// none when a unit is another, or a time is among them.
+std::optional<Dimension> estimate_level(std::span<const Token> tokens) {
+    std::optional<Dimension> level;
+    std::vector<Dimension> written;
+    for (std::size_t v = 0; v < tokens.size(); ++v) {
+        if (tokens[v].kind != TokenKind::number) continue;
+        const std::optional<UnitAfter> w = stated_unit_after(tokens, v);
+        if (!w || zero_dimension(w->unit.dim)) continue;
+        if (w->unit.dim.exps[kDimTime] != Exponent{}) return std::nullopt;
+        written.push_back(w->unit.dim);
+    }
+    for (const Dimension& d : written)
+        if (std::none_of(written.begin(), written.end(),
+                         [&](const Dimension& other) { return squared_dimension(other) == d; }))
+            level = d;
+    if (!level) return std::nullopt;
+    for (const Dimension& d : written)
+        if (d != *level && d != squared_dimension(*level)) return std::nullopt;
+    return level;
+}
+
 }  // namespace
 
 // ---- Peaks a number of cycles apart: "peaks 10 and 6 one cycle apart" ----
@@ -1575,28 +1604,12 @@ bool CapabilityReader::estimate_units(const InputSpec& in, const UnitAfter& u) {
     const bool variance = meaning.find("variance") != std::string::npos;
     if (!variance && meaning.find("estimate") == std::string::npos && meaning.find("measurement") == std::string::npos)
         return false;
-    // The signal's unit: the least of the units written after numbers, when
-    // each of them is it or its square.
-    std::optional<Dimension> level;
-    std::vector<Dimension> written;
-    for (std::size_t v = 0; v < T_.size(); ++v) {
-        if (T_[v].kind != TokenKind::number) continue;
-        const std::optional<UnitAfter> w = stated_unit_after(T_, v);
-        if (!w || zero_dimension(w->unit.dim)) continue;
-        if (w->unit.dim.exps[kDimTime] != Exponent{}) return false;
-        written.push_back(w->unit.dim);
-    }
-    const auto squared = [](Dimension d) {
-        for (Exponent& e : d.exps) e = e.den % 2 == 0 ? Exponent{e.num, e.den / 2} : Exponent{e.num * 2, e.den};
-        return d;
-    };
-    for (const Dimension& d : written)
-        if (std::none_of(written.begin(), written.end(), [&](const Dimension& other) { return squared(other) == d; }))
-            level = d;
+    ask_detail::QuestionFacts* facts = ask_detail::question_facts(T_);
+    const std::optional<Dimension> level =
+        facts ? (facts->estimate_level ? *facts->estimate_level : *(facts->estimate_level = estimate_level(T_)))
+              : estimate_level(T_);
     if (!level) return false;
-    for (const Dimension& d : written)
-        if (d != *level && d != squared(*level)) return false;
-    return u.unit.dim == (variance ? squared(*level) : *level);
+    return u.unit.dim == (variance ? squared_dimension(*level) : *level);
 }
 
 // An input that is the change of a signal: a step size or an output change.
