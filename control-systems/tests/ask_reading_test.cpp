@@ -797,8 +797,15 @@ TEST(ControlReading, TheChangesOfABumpTestInWordsAreTheStepAndTheOutputsChange) 
          "t28=30.0 t63=90.0 dy=9.0 du=3.0"},
         // The valve's own rise is the input's, no output change.
         {"The valve rose by 5 %; 28.3 % of the change at 2 s and 63.2 % at 5 s.", "t28=2.0 t63=5.0"},
-        // The step pushed up by its verb is no output's rise; "went up" is.
-        {"We stepped the firing rate up by 3 %; 28.3 % of the change at 2 s and 63.2 % at 5 s.", "t28=2.0 t63=5.0"},
+        // The step pushed up by its verb is the step's size, no output's
+        // rise; "went up" is.
+        {"We stepped the firing rate up by 3 %; 28.3 % of the change at 2 s and 63.2 % at 5 s.",
+         "t28=2.0 t63=5.0 du=3.0"},
+        {"Valve opening stepped by 10 %, the outlet temperature rose by 15 degC in total; 28.3 % at 2 s and 63.2 % "
+         "at 5 s.",
+         "t28=2.0 t63=5.0 dy=15.0 du=10.0"},
+        {"A step of 5 % on the valve; the level went up by 6 cm in total, 28.3 % of it at 2 s and 63.2 % at 5 s.",
+         "t28=2.0 t63=5.0 dy=6.0 du=5.0"},
         {"A 2 % step; the level went up by 6 cm in total, 28.3 % of it at 2 s and 63.2 % at 5 s.",
          "t28=2.0 t63=5.0 dy=6.0 du=2.0"},
         // Two output changes: which one is the whole change is unsaid.
@@ -855,6 +862,15 @@ TEST(ControlReading, AnOvershootInTheSignalsUnitIsItsFractionOfTheStep) {
          "before it settles at the new setpoint. What damping ratio?",
          "OS=0.3"},
         {"We stepped the speed setpoint by 200 rpm and the speed overshot by 30 rpm. Damping ratio?", "OS=0.15"},
+        // Every verb of a step reaches the step's size, and so does a step
+        // named by its signal before "step".
+        {"We bumped the pressure setpoint by 2 bar and the pressure overshot by 0.5 bar. Damping ratio?", "OS=0.25"},
+        {"Pushed the position command by 40 mm; the carriage overshoots by 6 mm. Damping ratio?", "OS=0.15"},
+        {"A 4 degC setpoint step; the oven overshoots by 1 degC. Damping ratio?", "OS=0.25"},
+        // The output's rise after "and" is no step, and two steps leave
+        // which one overshot unsaid.
+        {"We bumped it and it rose by 3 bar, overshooting by 0.6 bar. Damping ratio?", ""},
+        {"A step of 4 degC, then a step of 2 degC; the oven overshoots by 1 degC. Damping ratio?", ""},
         {"A 50 mm step on the position command: the carriage overshoots by 5 mm. Damping ratio?", "OS=0.1"},
         {"Setpoint step of 4 degC; the temperature overshoots by 1.2 K. Damping ratio?", ""},
         {"Setpoint step of 4 degC; the temperature overshoots by 4 degC. Damping ratio?", ""},

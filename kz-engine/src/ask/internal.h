@@ -157,6 +157,10 @@ struct QuestionFacts {
     // normalised, and those with one as written, as capabilities of the
     // same inputs are told apart by them.
     std::optional<std::pair<WordSet, WordSet>> plain_and_hyphenated;
+    // The one signal unit a filter step's values are written in (each unit
+    // after a number it or its square), null when there is none, once
+    // asked for.
+    std::optional<std::optional<Dimension>> estimate_level;
 };
 
 class QuestionScope {

@@ -320,6 +320,8 @@ private:
     void percent_times();
     const InputSpec* input_meaning_starting(std::string_view words) const;
     void measured_response();
+    std::vector<std::pair<std::size_t, std::size_t>> step_sizes(
+        const std::function<std::size_t(std::size_t)>& unit) const;
     void step_changes();
     void bump_test_changes();
     void overshoot_of_step();

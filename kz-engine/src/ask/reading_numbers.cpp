@@ -122,6 +122,43 @@ bool time_to_a_percent(const InputSpec& in) {
     return meaning.size() >= 4 && meaning[0].lower == "time" && meaning[1].lower == "to";
 }
 
+// A unit that is a time and nothing else ("s", "min", "ms"): a number in it
+// is a moment or a span, never a level, a change or a gain.
+bool time_alone(const Dimension& d) {
+    Dimension time{};
+    time.exps[kDimTime] = Exponent{1, 1};
+    return d == time;
+}
+
+// A dimension squared: a variance's unit from its signal's.
+Dimension squared_dimension(Dimension d) {
+    for (Exponent& e : d.exps) e = e.den % 2 == 0 ? Exponent{e.num, e.den / 2} : Exponent{e.num * 2, e.den};
+    return d;
+}
+
+// The unit a filter step on one signal writes its levels in: the least of
+// the units written after numbers, when each of them is it or its square;
+// none when a unit is another, or a time is among them.
+std::optional<Dimension> estimate_level(std::span<const Token> tokens) {
+    std::optional<Dimension> level;
+    std::vector<Dimension> written;
+    for (std::size_t v = 0; v < tokens.size(); ++v) {
+        if (tokens[v].kind != TokenKind::number) continue;
+        const std::optional<UnitAfter> w = stated_unit_after(tokens, v);
+        if (!w || zero_dimension(w->unit.dim)) continue;
+        if (w->unit.dim.exps[kDimTime] != Exponent{}) return std::nullopt;
+        written.push_back(w->unit.dim);
+    }
+    for (const Dimension& d : written)
+        if (std::none_of(written.begin(), written.end(),
+                         [&](const Dimension& other) { return squared_dimension(other) == d; }))
+            level = d;
+    if (!level) return std::nullopt;
+    for (const Dimension& d : written)
+        if (d != *level && d != squared_dimension(*level)) return std::nullopt;
+    return level;
+}
+
 }  // namespace
 
 // ---- Peaks a number of cycles apart: "peaks 10 and 6 one cycle apart" ----
@@ -767,9 +804,7 @@ void CapabilityReader::measured_response() {
     bool levels_agree = true;
     const auto signal_level = [&](const InputSpec& in, const std::optional<UnitAfter>& u) {
         if (!u || zero_dimension(u->unit.dim) || kind_dimension(in) || unit_of(in)) return false;
-        Dimension time_only{};
-        time_only.exps[kDimTime] = Exponent{1, 1};
-        if (u->unit.dim == time_only) return false;
+        if (time_alone(u->unit.dim)) return false;
         if (level_unit && *level_unit != u->text) levels_agree = false;
         level_unit = u->text;
         return true;
@@ -897,6 +932,72 @@ void CapabilityReader::measured_response() {
         }
 }
 
+// ---- The size of a step put in: "a step of 5 V", "a 5 % valve step",
+// "stepped the setpoint by 200 rpm", "valve +5 %" ----
+
+// The places a question writes the size of a step it put in, each as its
+// number and the last token of its words. `unit` gives the count of tokens
+// after a number that are its unit when the caller takes that unit for a
+// step's (0 when it does not). The step is "a step of 5 V", "a 200 rpm
+// step", "a 5 % valve step", a verb of the step before "by" ("stepped the
+// setpoint by 200 rpm", "bumped the valve by 5 %"), or a level written with
+// its sign after a word ("valve +5 %", "controller output -2 %"), which is
+// the only form whose size may be negative. A "by" after the output's own
+// move or after "and" belongs to another clause ("bumped it and it rose by
+// 3 cm" writes the output's rise).
+std::vector<std::pair<std::size_t, std::size_t>> CapabilityReader::step_sizes(
+    const std::function<std::size_t(std::size_t)>& unit) const {
+    const std::size_t n = T_.size();
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    const auto size_at = [&](std::size_t v, bool signed_level) -> std::size_t {
+        if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value)) return 0;
+        if (!signed_level && T_[v].value <= 0.0) return 0;
+        return unit(v);
+    };
+    const auto add = [&](std::size_t v, std::size_t last) {
+        if (std::none_of(out.begin(), out.end(), [&](const auto& found) { return found.first == v; }))
+            out.emplace_back(v, last);
+    };
+    const auto step_verb = [](std::string_view w) {
+        return w == "stepped" || w == "step" || w == "raised" || w == "bumped" || w == "pushed";
+    };
+    const auto ends_clause = [](std::string_view w) {
+        return w == "and" || w == "then" || w == "while" || w == "rose" || w == "risen" || w == "moved" ||
+               w == "went" || w == "increased" || w == "climbed" || w == "fell" || w == "dropped" ||
+               w.starts_with("overshot") || w.starts_with("overshoot") || w.starts_with("settl") ||
+               w.starts_with("peak") || w == "reached";
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string& w = T_[k].lower;
+        // "a step of 4 degC".
+        if (w == "step" && k + 2 < n && T_[k + 1].lower == "of")
+            if (const std::size_t count = size_at(k + 2, false)) add(k + 2, k + 2 + count);
+        // "a 200 rpm step", "a 5 % valve step".
+        if (const std::size_t count = size_at(k, false)) {
+            std::size_t noun = k + 1 + count;
+            if (noun + 1 < n && T_[noun].kind == TokenKind::word && T_[noun].lower != "step" &&
+                T_[noun].lower != "change" && (T_[noun + 1].lower == "step" || T_[noun + 1].lower == "change"))
+                ++noun;
+            if (noun < n && T_[noun].lower == "step") add(k, noun);
+        }
+        // "stepped the speed setpoint by 200 rpm", "bumped the valve by 5 %".
+        if (step_verb(w))
+            for (std::size_t j = k + 1; j < n && j <= k + 5; ++j) {
+                if (T_[j].kind != TokenKind::word || ends_clause(T_[j].lower)) break;
+                if (T_[j].lower == "by") {
+                    if (const std::size_t count = size_at(j + 1, false)) add(j + 1, j + 1 + count);
+                    break;
+                }
+            }
+        // "speed +4 %", "valve stepped +10 %": "+30 s later" moves a moment,
+        // which no caller's unit takes.
+        if (k > 0 && (T_[k].text.starts_with('+') || T_[k].text.starts_with('-')) &&
+            T_[k - 1].kind == TokenKind::word && T_[k].value != 0.0)
+            if (const std::size_t count = size_at(k, true)) add(k, k + count);
+    }
+    return out;
+}
+
 // ---- A step test reported by its changes: "input stepped from 30 to 40
 // %, output went from 50 to 80" ----
 
@@ -963,26 +1064,19 @@ void CapabilityReader::step_changes() {
     // written with its sign and a unit, named by no "=", is a change made to
     // a signal; the one such change of a question is the step put in.
     if (du && !input_change && !placed_.contains(du->symbol)) {
-        std::optional<std::size_t> signed_change;
-        for (std::size_t v = 1; v < n; ++v) {
-            if (!level_at(v) || !(T_[v].text.starts_with('+') || T_[v].text.starts_with('-')) || !unit_count(v))
-                continue;
-            // "+30 s later" moves a moment, not a level.
+        // "+30 s later" moves a moment, not a level.
+        const auto signed_unit = [&](std::size_t v) -> std::size_t {
+            if (!T_[v].text.starts_with('+') && !T_[v].text.starts_with('-')) return 0;
             if (const std::optional<UnitAfter> u = stated_unit_after(T_, v);
                 u && !percent_after(v) && u->unit.dim.exps[kDimTime] != Exponent{})
-                continue;
-            const std::string& before = T_[v - 1].text;
-            if (before == "=" || before == ":" || T_[v - 1].kind != TokenKind::word) continue;
-            if (signed_change) {
-                signed_change.reset();
-                break;
-            }
-            signed_change = v;
-        }
-        if (signed_change && T_[*signed_change].value != 0.0) {
-            input_change = T_[*signed_change].value;
-            for (std::size_t j = *signed_change; j <= *signed_change + unit_count(*signed_change); ++j)
-                input_tokens.push_back(j);
+                return 0;
+            return unit_count(v);
+        };
+        const std::vector<std::pair<std::size_t, std::size_t>> signed_changes = step_sizes(signed_unit);
+        if (signed_changes.size() == 1) {
+            const auto [v, last] = signed_changes.front();
+            input_change = T_[v].value;
+            for (std::size_t j = v; j <= last; ++j) input_tokens.push_back(j);
         }
     }
     const auto consume = [&](const std::vector<std::size_t>& tokens) {
@@ -1023,8 +1117,7 @@ void CapabilityReader::bump_test_changes() {
     // The tokens of a change's unit after the number at `v`: "%", a unit
     // that is no time or frequency ("6 L/min" is a flow), or the word
     // "unit(s)"; nothing when the number is no change of a signal.
-    Dimension time_only{}, per_time{};
-    time_only.exps[kDimTime] = Exponent{1, 1};
+    Dimension per_time{};
     per_time.exps[kDimTime] = Exponent{-1, 1};
     const auto change_unit = [&](std::size_t v) -> std::optional<std::size_t> {
         if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || T_[v].value <= 0.0)
@@ -1032,7 +1125,7 @@ void CapabilityReader::bump_test_changes() {
         if (percent_after(v)) return 1;
         if (v + 1 < n && (T_[v + 1].lower == "unit" || T_[v + 1].lower == "units")) return 1;
         const std::optional<UnitAfter> u = stated_unit_after(T_, v);
-        if (!u || zero_dimension(u->unit.dim) || u->unit.dim == time_only || u->unit.dim == per_time)
+        if (!u || zero_dimension(u->unit.dim) || time_alone(u->unit.dim) || u->unit.dim == per_time)
             return std::nullopt;
         return u->count;
     };
@@ -1047,20 +1140,23 @@ void CapabilityReader::bump_test_changes() {
         while (k > 0 && T_[k - 1].kind == TokenKind::word && v - k < 6) --k;
         return k;
     };
-    std::vector<std::pair<std::size_t, std::size_t>> steps, outputs;  // number, last token
+    // "a 5 % valve step", "a step of 5 %", "bumped the valve by 5 %".
+    std::vector<std::pair<std::size_t, std::size_t>> steps =  // number, last token
+        step_sizes([&](std::size_t v) -> std::size_t {
+            const std::optional<std::size_t> count = change_unit(v);
+            return count && T_[v].text[0] != '+' && T_[v].text[0] != '-' ? *count : 0;
+        });
+    std::vector<std::pair<std::size_t, std::size_t>> outputs;
     for (std::size_t v = 0; v < n; ++v) {
         const std::optional<std::size_t> count = change_unit(v);
-        if (!count) continue;
+        if (!count || std::any_of(steps.begin(), steps.end(), [&](const auto& step) { return step.first == v; }))
+            continue;
         std::size_t after = v + 1 + *count;
-        // "a 5 % valve step", "a 6 % flow change", "a 4 unit change of the input".
+        // "a 6 % flow change", "a 4 unit change of the input".
         std::size_t noun = after;
         if (noun + 1 < n && T_[noun].kind == TokenKind::word && T_[noun].lower != "step" &&
             T_[noun].lower != "change" && (T_[noun + 1].lower == "step" || T_[noun + 1].lower == "change"))
             ++noun;
-        if (noun < n && T_[noun].lower == "step") {
-            steps.emplace_back(v, noun);
-            continue;
-        }
         if (noun < n && T_[noun].lower == "change") {
             const bool of_input = noun + 3 < n && T_[noun + 1].lower == "of" &&
                                   (T_[noun + 2].lower == "input" || T_[noun + 3].lower == "input");
@@ -1133,33 +1229,27 @@ void CapabilityReader::overshoot_of_step() {
         if (!u || zero_dimension(u->unit.dim) || u->unit.dim.exps[kDimTime] == Exponent{1, 1}) return std::nullopt;
         return u;
     };
-    std::optional<std::size_t> over, step;
+    std::optional<std::size_t> over;
     bool twice = false;
-    const auto found = [&](std::optional<std::size_t>& slot, std::size_t v) {
-        if (slot && *slot != v) twice = true;
-        slot = v;
-    };
     for (std::size_t k = 0; k + 1 < n; ++k) {
         const std::string& w = T_[k].lower;
         if (w.starts_with("overshoot") || w == "overshot") {
             std::size_t v = k + 1;
             if (v < n && T_[v].lower == "by") ++v;
-            if (amount(v)) found(over, v);
-        }
-        // "a step of 4 degC", "a 200 rpm step", "stepped the setpoint by 200 rpm".
-        if (w == "step" && T_[k + 1].lower == "of" && amount(k + 2)) found(step, k + 2);
-        if (const std::optional<UnitAfter> u = amount(k);
-            u && k + u->count + 1 < n && T_[k + u->count + 1].lower == "step")
-            found(step, k);
-        if (w == "stepped" || w == "step" || w == "raised")
-            for (std::size_t j = k + 1; j < n && j <= k + 5; ++j) {
-                if (T_[j].kind != TokenKind::word) break;
-                if (T_[j].lower == "by") {
-                    if (amount(j + 1)) found(step, j + 1);
-                    break;
-                }
+            if (amount(v)) {
+                twice = twice || (over && *over != v);
+                over = v;
             }
+        }
     }
+    // "a step of 4 degC", "a 200 rpm step", "stepped the setpoint by 200 rpm".
+    const std::vector<std::pair<std::size_t, std::size_t>> steps = step_sizes([&](std::size_t v) -> std::size_t {
+        if (over && v == *over) return 0;
+        const std::optional<UnitAfter> u = amount(v);
+        return u && T_[v].text[0] != '+' && T_[v].text[0] != '-' ? u->count : 0;
+    });
+    if (steps.size() > 1) twice = true;
+    const std::optional<std::size_t> step = steps.empty() ? std::nullopt : std::optional(steps.front().first);
     if (!over || !step || twice || placed_.contains(std::string_view(os->symbol))) return;
     const std::optional<UnitAfter> over_unit = amount(*over), step_unit = amount(*step);
     if (over_unit->text != step_unit->text) return;
@@ -1186,8 +1276,6 @@ void CapabilityReader::gains_per_input_unit() {
     if (!gain) gain = input_meaning_starting("dc gain");
     if (!gain || kind_dimension(*gain) || unit_of(*gain)) return;
     const std::size_t n = T_.size();
-    Dimension time_only{};
-    time_only.exps[kDimTime] = Exponent{1, 1};
     // The tokens of the input's unit after the "per" or "/" at `k`: "%",
     // "percent", or after "per" a unit that is no time ("per volt" holds
     // seconds among its base units, "per minute" is a rate).
@@ -1196,7 +1284,7 @@ void CapabilityReader::gains_per_input_unit() {
         if (T_[k + 1].text == "%" || T_[k + 1].lower == "percent") return 1;
         if (T_[k].lower != "per") return 0;
         const std::optional<UnitAfter> u = stated_unit_after(T_, k);
-        if (!u || zero_dimension(u->unit.dim) || u->unit.dim == time_only) return 0;
+        if (!u || zero_dimension(u->unit.dim) || time_alone(u->unit.dim)) return 0;
         return u->count;
     };
     std::size_t found = n, last = n;
@@ -1212,7 +1300,7 @@ void CapabilityReader::gains_per_input_unit() {
                     u = stated_unit_after(T_.first(k), v);
                     break;
                 }
-            if (!u || zero_dimension(u->unit.dim) || u->unit.dim == time_only) continue;
+            if (!u || zero_dimension(u->unit.dim) || time_alone(u->unit.dim)) continue;
             per = v + 1 + u->count;
         }
         const std::size_t count = input_unit(per);
@@ -1285,7 +1373,7 @@ void CapabilityReader::tangent_times() {
             if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value))
                 return std::nullopt;
             const std::optional<UnitAfter> u = stated_unit_after(T_, v);
-            if (!u || u->unit.dim.exps[kDimTime] != Exponent{1, 1}) return std::nullopt;
+            if (!u || !time_alone(u->unit.dim)) return std::nullopt;
             return v;
         }
         return std::nullopt;
@@ -1516,28 +1604,12 @@ bool CapabilityReader::estimate_units(const InputSpec& in, const UnitAfter& u) {
     const bool variance = meaning.find("variance") != std::string::npos;
     if (!variance && meaning.find("estimate") == std::string::npos && meaning.find("measurement") == std::string::npos)
         return false;
-    // The signal's unit: the least of the units written after numbers, when
-    // each of them is it or its square.
-    std::optional<Dimension> level;
-    std::vector<Dimension> written;
-    for (std::size_t v = 0; v < T_.size(); ++v) {
-        if (T_[v].kind != TokenKind::number) continue;
-        const std::optional<UnitAfter> w = stated_unit_after(T_, v);
-        if (!w || zero_dimension(w->unit.dim)) continue;
-        if (w->unit.dim.exps[kDimTime] != Exponent{}) return false;
-        written.push_back(w->unit.dim);
-    }
-    const auto squared = [](Dimension d) {
-        for (Exponent& e : d.exps) e = e.den % 2 == 0 ? Exponent{e.num, e.den / 2} : Exponent{e.num * 2, e.den};
-        return d;
-    };
-    for (const Dimension& d : written)
-        if (std::none_of(written.begin(), written.end(), [&](const Dimension& other) { return squared(other) == d; }))
-            level = d;
+    ask_detail::QuestionFacts* facts = ask_detail::question_facts(T_);
+    const std::optional<Dimension> level =
+        facts ? (facts->estimate_level ? *facts->estimate_level : *(facts->estimate_level = estimate_level(T_)))
+              : estimate_level(T_);
     if (!level) return false;
-    for (const Dimension& d : written)
-        if (d != *level && d != squared(*level)) return false;
-    return u.unit.dim == (variance ? squared(*level) : *level);
+    return u.unit.dim == (variance ? squared_dimension(*level) : *level);
 }
 
 // An input that is the change of a signal: a step size or an output change.
