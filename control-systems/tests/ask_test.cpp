@@ -3119,3 +3119,34 @@ TEST(ControlAsk, HowManyTimesThePlotGoesAroundMinusOneCountsItsEncirclements) {
                            "N"),
               "-1");
 }
+
+TEST(ControlAsk, ASymbolAfterTheLastCommaNamesTheAskedResult) {
+    // A closing ", zeta?" names the result the words before it asked in
+    // other terms ("damped" is a word of the damped frequency too); a
+    // closing word that is no symbol of a result leaves the words before it.
+    const Answered cases[] = {
+        {"A 2.5 kg mass hangs on a 400 N/m spring with a 3 N·s/m dashpot. How lightly damped is it, zeta?", "SOLVED",
+         "ctrl_mass_spring_damper", "zeta", R"({"m":2.5,"c":3.0,"k":400.0})"},
+        {"m = 2 kg, c = 4 N s/m, k = 50 N/m: what is the damped frequency, wd?", "SOLVED", "ctrl_mass_spring_damper",
+         "wd", ""},
+        {"m = 2 kg, c = 4 N s/m, k = 50 N/m: what is the damped frequency, please?", "SOLVED",
+         "ctrl_mass_spring_damper", "wd", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, ATransportLagIsADelayAndADashAfterAStateEquationEndsIt) {
+    // "transport lag" names the delay a Pade approximant replaces, no lag
+    // compensator; a dash set apart before words after "x[k+1] = ... u[k]"
+    // ends the equation as a mark does, while a dash before a term is its
+    // sign.
+    const Answered cases[] = {
+        {"3rd order Pade of a 0.4 s transport lag, denominator?", "SOLVED", "ctrl_pade", "den",
+         R"({"theta":0.4,"n":3})"},
+        {"Deadbeat controller for x[k+1] = [1 0.2; 0 1] x[k] + [0.02; 0.2] u[k] — which gain row K?", "SOLVED",
+         "ctrl_deadbeat_gain", "K", R"({"A":[[1.0,0.2],[0.0,1.0]],"B":[0.02,0.2]})"},
+        {"Deadbeat controller for x[k+1] = [1 0.2; 0 1] x[k] + [0.02; 0.2] u[k] - which gain K?", "SOLVED",
+         "ctrl_deadbeat_gain", "K", R"({"A":[[1.0,0.2],[0.0,1.0]],"B":[0.02,0.2]})"},
+    };
+    expect_answers(cases);
+}

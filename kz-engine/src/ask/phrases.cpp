@@ -1101,6 +1101,22 @@ std::optional<std::string> modulus_output(const ProcedureSpec& procedure, std::s
     return std::nullopt;
 }
 
+// "How lightly damped is it, zeta?": one word after the last comma that is
+// an output's own symbol names the asked result, whatever the words before
+// it asked in other terms.
+std::optional<std::string> closing_symbol_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    std::size_t last = tokens.size();
+    while (last > 0 && (is_sentence_end(tokens[last - 1]) || tokens[last - 1].text == "?")) --last;
+    if (last < 2 || tokens[last - 2].text != "," || tokens[last - 1].kind != TokenKind::word) return std::nullopt;
+    const std::string word = normalize_word(tokens[last - 1].lower);
+    const OutputSpec* named = nullptr;
+    std::size_t count = 0;
+    for (const OutputSpec& out : procedure.outputs)
+        if (names_symbol(word, out.symbol) && count++ == 0) named = &out;
+    if (count != 1) return std::nullopt;
+    return named->symbol;
+}
+
 }  // namespace
 
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
@@ -1112,6 +1128,7 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
     if (auto tail = unmarked_tail_output(procedure, tokens); tail && !names_an_output(procedure, asked_words(tokens)))
         chosen = tail;
     if (!chosen) chosen = modulus_output(procedure, tokens);
+    if (auto closing = closing_symbol_output(procedure, tokens)) chosen = closing;
     if (!chosen) return chosen;
     if (auto qualified = qualified_output(procedure, tokens, *chosen)) return qualified;
     return plain_unless_said(procedure, tokens, *chosen);

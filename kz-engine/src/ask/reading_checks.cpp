@@ -924,7 +924,10 @@ void CapabilityReader::foreign_words() {
                 if (w == "zero" && k > 0 && (T_[k - 1].lower == "to" || T_[k - 1].lower == "towards")) continue;
                 // "a first-order lag" is a first-order system, not a
                 // lag compensator.
-                if (w == "lag" && k > 0 && T_[k - 1].lower.ends_with("order")) continue;
+                // "a transport lag" is a dead time, no compensator either.
+                if (w == "lag" && k > 0 &&
+                    (T_[k - 1].lower.ends_with("order") || T_[k - 1].lower.starts_with("transport")))
+                    continue;
                 // "how much phase does it add?": an arithmetic verb after its
                 // subject says what the system does, not an operation asked.
                 if ((w == "add" || w == "subtract" || w == "multiply" || w == "divide" || w == "double") && k > 0 &&

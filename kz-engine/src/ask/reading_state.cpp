@@ -149,6 +149,11 @@ std::optional<std::vector<Term>> right_side(std::span<const Token> T, std::size_
     std::vector<Term> terms;
     while (k < n) {
         double sign = 1.0;
+        // A dash set apart before a word ("... u[k] - which gain?") ends
+        // the side as a remark's mark, no term.
+        if (!terms.empty() && T[k].text == "-" && T[k].space_before && k + 1 < n && T[k + 1].space_before &&
+            T[k + 1].kind == TokenKind::word && char_count(T[k + 1].text) >= 3 && !signal_of(T[k + 1].lower, noise))
+            break;
         if (T[k].text == "+" || T[k].text == "-") {
             sign = T[k].text == "-" ? -1.0 : 1.0;
             ++k;
