@@ -515,6 +515,21 @@ Result<Rows, std::string> matrix_rows(std::string_view s, std::size_t identity_o
     }
     if (inner.find_first_of("[]{}()") != std::string_view::npos)
         return std::string("the brackets do not match a matrix's rows");
+    // "[0.5 0.2\n -0.1 0.4]": rows on lines of their own inside the
+    // brackets, as a matrix is printed, end at each line break when no ";"
+    // ends them.
+    if (s.front() == '[' && inner.find(';') == std::string_view::npos &&
+        trim(inner).find('\n') != std::string_view::npos) {
+        std::string rows_text;
+        for (std::size_t start = 0; start <= inner.size();) {
+            std::size_t end = inner.find('\n', start);
+            if (end == std::string_view::npos) end = inner.size();
+            const std::string_view line = trim(inner.substr(start, end - start));
+            if (!line.empty()) rows_text += (rows_text.empty() ? "" : ";") + std::string(line);
+            start = end + 1;
+        }
+        return matrix_rows("[" + rows_text + "]", identity_order);
+    }
     Rows rows;
     std::size_t start = 0;
     while (start <= inner.size()) {

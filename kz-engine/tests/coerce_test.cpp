@@ -153,6 +153,11 @@ TEST(MatrixText, NotationsAndRefusals) {
         {"eye(2)*5", 0, {{5, 0}, {0, 5}}},
         {"I * 0.5", 2, {{0.5, 0}, {0, 0.5}}},
         {"diag(1, 2)*-2", 0, {{-2, 0}, {0, -4}}},
+        // Rows on lines of their own inside the brackets, blank lines
+        // between them left out; a ";" still ends rows where it is written.
+        {"[0.5 0.2\\n     \u22120.1 0.4]", 0, {{0.5, 0.2}, {-0.1, 0.4}}},
+        {"[\\n0 1\\n\\n-2 -3\\n]", 0, {{0, 1}, {-2, -3}}},
+        {"[0 1; -2 -3\\n]", 0, {{0, 1}, {-2, -3}}},
     };
     for (const auto& c : ok) {
         const std::string text = kz::json::parse(std::string("\"") + c.text + "\"").value().as_string();
@@ -172,6 +177,7 @@ TEST(MatrixText, NotationsAndRefusals) {
         {"[[1, 2], 3]", "a matrix written as nested lists holds only rows in brackets"},
         {"[1 x]", "'x' is not a number"},
         {"[1 2;; 3 4]", "a row of the matrix is empty"},
+        {"[1 2\n3]", "the rows have different lengths (2 and 1)"},
         {"eye(0)", "eye(n) takes a whole order from 1 to 100"},
         {"diag([1 2; 3 4])", "diag(...) takes a list of numbers"},
         {"diag(diag(1, 2))", "diag(...) takes a list of numbers"},

@@ -23,7 +23,8 @@ struct CoerceError {
 
 // The rows of a matrix or vector written as text, in the notations people
 // type and the input fields write: "[0 1; -4 -5]", "[1, 0; 0, 2]", "0 1; -4 -5"
-// (rows at ";", entries at "," or blanks), "[0; 1]" (a column), "[1 0]" (a
+// (rows at ";", entries at "," or blanks; inside brackets without ";", rows
+// at line breaks), "[0; 1]" (a column), "[1 0]" (a
 // row), "[[0, 1], [-4, -5]]" and "[[0],[1]]" (nested lists), the same with
 // braces or parentheses for brackets ("{{0, 1}, {-4, -5}}", "(1, -1)"), "diag(2, 1)" or
 // "diag([2 1])" (a diagonal matrix), "eye(3)" (an identity) and "I" (the
