@@ -1697,6 +1697,41 @@ TEST(ControlAsk, AnAcronymOfTheThingAboutIsContext) {
     }
 }
 
+// "The sum" and "the product" ask the result of the connection whose
+// result is written as the sum or the product of the two blocks; of any
+// other result they name no connection.
+TEST(ControlAsk, TheSumOrProductOfTwoBlocksAsksTheirConnection) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* target;
+        const char* value;  // the target's value, or nullptr where no connection may answer
+    } cases[] = {
+        {"Two blocks, 1/(s+1) and 2/(s+3), feed one summing point, both with a plus sign. What is the denominator of "
+         "the sum?",
+         "ctrl_parallel_connection", "den", "[1.0,4.0,3.0]"},
+        {"I'm cascading a PI-type compensator (s+3)/s with the plant 2/(s+5). What is the numerator of the product?",
+         "ctrl_series_connection", "num", "[2.0,6.0]"},
+        // Must not fire: the sum of poles and the product of margins are
+        // no connection of two blocks.
+        {"What is the sum of the closed-loop poles of the loop G(s) = 5/(s+1) with feedback H(s) = 1/(s+4)?",
+         "ctrl_parallel_connection", nullptr, nullptr},
+        {"What is the product of the gain and phase margins of L(s) = 10/(s(s+1)(s+5))?", "ctrl_series_connection",
+         nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        if (!c.value) {
+            EXPECT_NE(text(r, "capability"), c.capability) << c.question;
+            continue;
+        }
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+        EXPECT_EQ(answer_value(r, c.target), c.value) << c.question;
+    }
+}
+
 TEST(ControlAsk, ReachingThePeakAChoiceOfVerdictsAndAValueAtInfinity) {
     struct Case {
         const char* question;

@@ -34,6 +34,32 @@ bool is_operation_word(std::string_view w) {
     return table.contains(w);
 }
 
+// A word for the sum or the product of two blocks that a result's meaning
+// writes ("numerator of G1 + G2" is of a sum, "numerator of G1 G2" of a
+// product): asking for "the sum" or "the product" asks that result. A block
+// is a capital letter with its number ("G1").
+bool block_symbol(std::string_view piece) {
+    return piece.size() >= 2 && piece[0] >= 'A' && piece[0] <= 'Z' &&
+           std::all_of(piece.begin() + 1, piece.end(), [](char c) { return (c >= '0' && c <= '9'); });
+}
+
+bool combination_written(const ProcedureSpec& procedure, std::string_view w) {
+    static const WordTable sums(std::array<std::string_view, 4>{"sum", "summed", "plus", "adding"});
+    static const WordTable products(std::array<std::string_view, 4>{"product", "multiplied", "times", "cascaded"});
+    const bool sum = sums.contains(w);
+    const bool product = products.contains(w);
+    if (!sum && !product) return false;
+    for (const OutputSpec& output : procedure.outputs) {
+        const std::vector<std::string_view> pieces = split_text(output.meaning, ' ');
+        for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
+            if (!block_symbol(pieces[k])) continue;
+            if (product && block_symbol(pieces[k + 1])) return true;
+            if (sum && k + 2 < pieces.size() && pieces[k + 1] == "+" && block_symbol(pieces[k + 2])) return true;
+        }
+    }
+    return false;
+}
+
 // The end of the asked noun in the head of the asked phrase: the words
 // from a clause that says what the asked quantity must do ("the gain
 // placing the closed-loop poles", "K such that", "the gain that moves")
@@ -836,6 +862,7 @@ void CapabilityReader::foreign_words() {
     // "percent") or an option of an input ("PI") is no foreign word.
     auto lacks = [&](std::string_view w) {
         if (entry_has_word(index_.entries, *entry, w) || own_option(w)) return false;
+        if (combination_written(proc_, w)) return false;
         // A PI or PD controller is a PID one with a gain at zero.
         if ((w == "pi" || w == "pd") && entry_has_word(index_.entries, *entry, "pid")) return false;
         // Tuning a controller designs it ("design a P controller by
@@ -1372,7 +1399,8 @@ void CapabilityReader::asked_phrase_fit() {
             // An ordinary word ("of a system") qualifies a result the
             // question names; without one it may ask for another.
             if (is_stop_word(piece) || is_list_noun(piece) ||
-                ((reading_.target || kind_named) && ordinary_word(piece)) || results.contains(std::string_view(piece)))
+                ((reading_.target || kind_named) && ordinary_word(piece)) ||
+                results.contains(std::string_view(piece)) || combination_written(proc_, piece))
                 continue;
             soft_doubt("the question asks about a result of '" + piece + "', which this capability does not name");
             return;
