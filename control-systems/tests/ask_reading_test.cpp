@@ -740,8 +740,9 @@ TEST(ControlReading, ATestLogsRisesNumberedPartsAndTheTimeAfterARise) {
     EXPECT_EQ(placed_text(r), "K=3.0 tau=10.0 theta=2.0") << joined(r.doubts);
 }
 
-// The controller gain written by its name where the loop was seen to cycle
-// ("until it cycled steadily ... at Kc = 2.8") is the ultimate gain. No
+// The controller gain written by its name or in words where the loop was
+// seen to cycle or hunt ("until it cycled steadily ... at Kc = 2.8", "at a
+// controller gain of 3.2") is the ultimate gain. No
 // cycling said, the ultimate gain named itself, or two controller gains
 // leave it to the other rules. The day of a date ("14 March") is no value.
 TEST(ControlReading, TheControllerGainAtWhichTheLoopCycledIsTheUltimateGain) {
@@ -767,6 +768,19 @@ TEST(ControlReading, TheControllerGainAtWhichTheLoopCycledIsTheUltimateGain) {
          "Ku=3.0 Pu=40.0 controller=\"PID\""},
         // Two controller gains: which one cycled is unsaid.
         {"It cycled at Kc = 2 on Monday and at Kp = 3 today, period 30 s. Ziegler-Nichols PID Td?",
+         "Pu=30.0 controller=\"PID\""},
+        // "Hunting" is cycling, and the gain may be written in words.
+        {"The level loop was hunting at Kc = 6 with a period of 40 s. Ziegler-Nichols PI gain?",
+         "Ku=6.0 Pu=40.0 controller=\"PI\""},
+        {"The loop oscillated steadily at a controller gain of 3.2 with a period of 2.5 min. Ziegler-Nichols PI Ti?",
+         "Ku=3.2 Pu=150.0 controller=\"PI\""},
+        {"The flow loop went into a steady oscillation when the P-only gain was at 3.6; the period was 8 s. "
+         "Ziegler-Nichols PID Ti?",
+         "Ku=3.6 Pu=8.0 controller=\"PID\""},
+        {"With I and D off the loop cycled steadily at a gain of 5 and a period of 2 min. Ziegler-Nichols PI Ti?",
+         "Ku=5.0 Pu=120.0 controller=\"PI\""},
+        // Two gains in words: which one cycled is unsaid.
+        {"It cycled at a gain of 2 on Monday and at a gain of 3 today, period 30 s. Ziegler-Nichols PID Td?",
          "Pu=30.0 controller=\"PID\""},
     };
     for (const Case& c : cases) {

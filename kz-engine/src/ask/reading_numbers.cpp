@@ -1317,15 +1317,19 @@ void CapabilityReader::gains_per_input_unit() {
 // ---- The controller gain at which a loop cycled: "raised the gain until it
 // cycled steadily; that happened at Kc = 2.8" ----
 
-// An ultimate-cycle test is written by what the tuner saw: the loop under
-// proportional control cycled or oscillated steadily, and the controller
-// gain then, written by its own name ("Kc = 2.8", "Kp = 4"), is the
-// ultimate gain. Only a question that says the loop cycled reads it so,
-// and one that names the ultimate gain itself ("Ku") keeps that value.
+// The controller gain at which the loop was seen to cycle is the ultimate
+// gain: written by its name ("until it cycled steadily ... at Kc = 2.8",
+// "hunting at Kc = 6") or in words ("oscillated steadily at a controller
+// gain of 3.2", "when the P-only gain was at 3.6", "at a gain of 5"). A
+// gain of the process or plant is no controller's, the ultimate gain
+// named by itself keeps its value, and two such gains leave it unread:
+// which one cycled is unsaid.
 void CapabilityReader::gain_at_cycling() {
     const InputSpec* ultimate = input_meaning_starting("ultimate gain");
     if (!ultimate || placed_.contains(std::string_view(ultimate->symbol))) return;
-    const auto cycled = [](const Token& t) { return t.lower.starts_with("cycl") || t.lower.starts_with("oscillat"); };
+    const auto cycled = [](const Token& t) {
+        return t.lower.starts_with("cycl") || t.lower.starts_with("oscillat") || t.lower.starts_with("hunt");
+    };
     if (std::none_of(T_.begin(), T_.end(), cycled)) return;
     const auto name_of = [](const Token& t) {
         const std::string key = symbol_key(t.text);
@@ -1333,19 +1337,40 @@ void CapabilityReader::gain_at_cycling() {
     };
     if (std::any_of(T_.begin(), T_.end(), [](const Token& t) { return symbol_key(t.text) == "ku"; })) return;
     const std::size_t n = T_.size();
-    std::size_t found = n;
-    for (std::size_t k = 0; k + 2 < n; ++k) {
-        if (T_[k].kind != TokenKind::word || !name_of(T_[k]) || T_[k + 1].text != "=") continue;
-        const std::size_t v = k + 2;
-        if (T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || T_[v].value <= 0.0 ||
-            stated_unit_after(T_, v) || percent_after(v))
-            continue;
+    const auto value_at = [&](std::size_t v) {
+        return v < n && T_[v].kind == TokenKind::number && !used_[v] && std::isfinite(T_[v].value) &&
+               T_[v].value > 0.0 && !stated_unit_after(T_, v) && !percent_after(v);
+    };
+    // The tokens from the gain's name to its number, or 0.
+    const auto gain_in_words = [&](std::size_t k) -> std::size_t {
+        if (T_[k].lower != "gain" || k == 0) return 0;
+        const std::string& before = T_[k - 1].lower;
+        if (before == "process" || before == "plant" || before == "static" || before == "dc" ||
+            before == "steady-state" || before == "open-loop" || before == "loop" || before == "ultimate" ||
+            before == "critical")
+            return 0;
+        // "gain of 3.2", "gain was at 3.6", "gain at 5", "gain was 5".
+        std::size_t v = k + 1;
+        if (v < n && T_[v].lower == "was") ++v;
+        if (v < n && (T_[v].lower == "of" || T_[v].lower == "at")) ++v;
+        return v > k + 1 && value_at(v) ? v - k : 0;
+    };
+    std::size_t found = n, length = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (T_[k].kind != TokenKind::word) continue;
+        std::size_t span = 0;
+        if (name_of(T_[k]) && k + 2 < n && T_[k + 1].text == "=" && value_at(k + 2))
+            span = 2;
+        else
+            span = gain_in_words(k);
+        if (!span) continue;
         if (found != n) return;  // two controller gains: which one cycled is unsaid
         found = k;
+        length = span;
     }
     if (found == n) return;
-    place(ultimate->symbol, InputValue::number(T_[found + 2].value));
-    used_[found] = used_[found + 1] = used_[found + 2] = true;
+    place(ultimate->symbol, InputValue::number(T_[found + length].value));
+    for (std::size_t k = found; k <= found + length; ++k) used_[k] = true;
 }
 
 // ---- A reaction curve read by its tangent: "the tangent cuts the time
