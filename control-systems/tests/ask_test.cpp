@@ -2487,6 +2487,22 @@ TEST(ControlAsk, APointMapsFromThePlaneTheWordsPutItIn) {
         << text(discrete, "message");
 }
 
+// The real or imaginary part of the pole in the other plane ("the
+// corresponding z-plane pole") is the mapped result, though the input's
+// meaning holds the same words; the matching pole is a corresponding one.
+TEST(ControlAsk, APartOfThePoleInTheOtherPlaneIsTheMappedResult) {
+    const Answered cases[] = {
+        {"A pole at -2 + 3j rad/s, sampled every 100 ms: real part of the corresponding z-plane pole?", "SOLVED",
+         "ctrl_s_to_z_pole", "z_re", R"({"s_re":-2.0,"s_im":3.0,"T":0.1})"},
+        {"The pole at -1 + 4j, sampled every 0.05 s: imaginary part of the matching z-plane pole?", "SOLVED",
+         "ctrl_s_to_z_pole", "z_im", R"({"s_re":-1.0,"s_im":4.0,"T":0.05})"},
+        // Where it must not fire: the part of the pole given, in its own
+        // plane, is still the input asked.
+        {"s-plane pole -2 + 3j, T = 0.1 s: real part of the s-plane pole?", "NEEDS_INPUT", "", "", ""},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, APlantsTimesAndModelNameAreNoControllerResults) {
     // The dead time and time constant of the plant, and the words of the
     // model name FOPDT, name no integral or derivative time of the tuning

@@ -451,6 +451,7 @@ private:
     // ---- The asked phrase, the fit, and asked words this capability lacks ----
 
     bool within_written_value(std::size_t k) const;
+    bool other_plane_asked(const AskedPhrase& phrase, const InputSpec& in) const;
     void asked_phrase_fit();
     void asked_missing_input(const AskedPhrase& phrase);
 

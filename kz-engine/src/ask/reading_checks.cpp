@@ -1164,6 +1164,25 @@ void CapabilityReader::same_inputs() {
 
 // ---- The asked phrase, the fit, and asked words this capability lacks ----
 
+// The asked words name one plane ("the real part of the z-plane pole") and
+// the input lies in the other, as its meaning says ("real part of the
+// s-plane pole") or else its symbol's letter ("s_im"): the words shared with
+// the input describe the result mapped into that plane, not the input.
+bool CapabilityReader::other_plane_asked(const AskedPhrase& phrase, const InputSpec& in) const {
+    const std::string meaning = lower_case(in.meaning);
+    const bool meaning_s = meaning.find("s-plane") != std::string::npos;
+    const bool meaning_z = meaning.find("z-plane") != std::string::npos;
+    char own = meaning_s == meaning_z ? 0 : (meaning_s ? 's' : 'z');
+    if (!meaning_s && !meaning_z && in.symbol.size() > 2 && in.symbol[1] == '_' &&
+        (in.symbol[0] == 's' || in.symbol[0] == 'z'))
+        own = in.symbol[0];
+    if (!own) return false;
+    const std::string other = own == 's' ? "z-plane" : "s-plane";
+    const auto is_other = [&](const std::string& w) { return lower_case(w) == other; };
+    return std::any_of(phrase.head.begin(), phrase.head.end(), is_other) ||
+           std::any_of(phrase.complement.begin(), phrase.complement.end(), is_other);
+}
+
 // A token of an expression, a complex number, a dead time or a matrix
 // the question writes.
 bool CapabilityReader::within_written_value(std::size_t k) const {
@@ -1285,7 +1304,7 @@ void CapabilityReader::asked_phrase_fit() {
             std::max(c, cut == std::string::npos ? count_common_words(asked, name_words())
                                                  : count_common_words(asked, word_set(words_of(name.substr(0, cut)))));
         for (const InputSpec& in : proc_.inputs)
-            if (count_common_words(asked, words_of_input(in)) > named) {
+            if (count_common_words(asked, words_of_input(in)) > named && !other_plane_asked(phrase, in)) {
                 doubt("the asked quantity is the input " + in.symbol);
                 break;
             }

@@ -519,7 +519,7 @@ bool CapabilityReader::names_result_root(const WrittenComplex& c) {
 // in, by the words of the question: the plane it comes from ("the s-plane
 // pole", "the discrete pole", "from the z-plane") or the other one of the
 // plane it goes to ("discrete equivalent of", "equivalent continuous pole",
-// "to the z-plane", "the corresponding z-plane pole", "where does it go in
+// "to the z-plane", "the corresponding (matching) z-plane pole", "where does it go in
 // the z-plane"). 's' or 'z'; nothing when the words say neither, or both.
 std::optional<char> CapabilityReader::point_plane() const {
     std::vector<std::string> w;
@@ -550,7 +550,7 @@ std::optional<char> CapabilityReader::point_plane() const {
         const char p = plane_of(w[i]);
         const std::string& before = i > 0 ? w[i - 1] : at(w.size());
         const bool goes_to = before == "equivalent" || before == "corresponding" || before == "resulting" ||
-                             before == "mapped" ||
+                             before == "mapped" || before == "matching" ||
                              (i > 1 && before == "the" && (w[i - 2] == "corresponding" || w[i - 2] == "equivalent"));
         if (p && at(i + 1) == "equivalent") {
             says(other(p));  // "discrete equivalent of"
