@@ -4442,5 +4442,23 @@ TEST(OpenClauses, ANameWithAWishOrAVagueWord) {
     }
 }
 
+// A verb no list holds, said before the input with "up" or "down" ("knock
+// wn down by 1"), is the verb of the change; without the particle, with a
+// word of the window, or before no input, nothing is changed.
+TEST(ChangeClauses, AnUnknownVerbWithUpOrDown) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "knock wn down by 1", {"set wn 1"}},
+        {"ctrl_second_order_step", "nudge zeta up a little", {"set zeta 0.55"}},
+        {"ctrl_second_order_step", "crank the natural frequency up by 2", {"set wn 4"}},
+        {"ctrl_zn_ultimate", "bump Ku up by 0.5", {"set Ku 10.5"}},
+    });
+    expect_refused({{"ctrl_second_order_step", "knock wn by 1"}, {"ctrl_second_order_step", "knock foo down by 1"}});
+    // "scroll" moves the card, never the value.
+    const CommandPlan scrolled = interpret_command("scroll wn down by 1", computed_report("ctrl_second_order_step"));
+    if (!scrolled.refused()) {
+        for (const std::string& line : plan_texts(scrolled.plan()->actions)) EXPECT_FALSE(line.starts_with("set "));
+    }
+}
+
 }  // namespace
 }  // namespace kestro
