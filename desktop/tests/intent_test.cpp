@@ -4442,5 +4442,65 @@ TEST(OpenClauses, ANameWithAWishOrAVagueWord) {
     }
 }
 
+// A verb no list holds, said before the input with "up" or "down" ("knock
+// wn down by 1"), is the verb of the change; without the particle, with a
+// word of the window, or before no input, nothing is changed.
+TEST(ChangeClauses, AnUnknownVerbWithUpOrDown) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "knock wn down by 1", {"set wn 1"}},
+        {"ctrl_second_order_step", "nudge zeta up a little", {"set zeta 0.55"}},
+        {"ctrl_second_order_step", "crank the natural frequency up by 2", {"set wn 4"}},
+        {"ctrl_zn_ultimate", "bump Ku up by 0.5", {"set Ku 10.5"}},
+    });
+    expect_refused({{"ctrl_second_order_step", "knock wn by 1"}, {"ctrl_second_order_step", "knock foo down by 1"}});
+    // "scroll" moves the card, never the value.
+    const CommandPlan scrolled = interpret_command("scroll wn down by 1", computed_report("ctrl_second_order_step"));
+    if (!scrolled.refused()) {
+        for (const std::string& line : plan_texts(scrolled.plan()->actions)) EXPECT_FALSE(line.starts_with("set "));
+    }
+}
+
+// A matrix said row by row across clauses is one setting of the whole
+// matrix, rows in any order; a row missing or said twice, rows of different
+// lengths, one row alone, or a square matrix given too many rows refuse the
+// command; rows with no matrix named are no setting.
+TEST(SetClauses, AMatrixSaidRowByRow) {
+    expect_page_plans({
+        {"ctrl_ss_eigenvalues", "A first row 0 1, second row -2 -3", {"set A 0 1; -2 -3"}},
+        {"ctrl_ss_eigenvalues", "row 1 of A is 0 1 and row 2 is -4 -5", {"set A 0 1; -4 -5"}},
+        {"ctrl_ss_eigenvalues", "the first row of A is 1 2, the second row is 3 4", {"set A 1 2; 3 4"}},
+        {"ctrl_ss_eigenvalues", "A's rows are 0 1 and -2 -3", {"set A 0 1; -2 -3"}},
+        {"ctrl_ss_eigenvalues", "A second row -2 -3, first row 0 1", {"set A 0 1; -2 -3"}},
+        {"ctrl_ss_eigenvalues",
+         "A first row 0 1 0, second row 0 0 1, third row -6 -11 -6",
+         {"set A 0 1 0; 0 0 1; -6 -11 -6"}},
+        {"ctrl_ss_eigenvalues", "the rows of A are 0 1 and -2 -3, then compute", {"set A 0 1; -2 -3", "compute"}},
+        {"ctrl_lqr", "Q first row 2 0, second row 0 3", {"set Q 2 0; 0 3"}},
+        {"ctrl_ss_eigenvalues",
+         "A first row 0 1, second row -2",
+         {},
+         {},
+         "the rows of A differ in length: row 1 has 2 entries, row 2 has 1"},
+        {"ctrl_ss_eigenvalues",
+         "A first row 0 1, first row -2 -3",
+         {},
+         {},
+         "the rows of A must be said from the first on, each once; row 1 is said twice"},
+        {"ctrl_ss_eigenvalues",
+         "A second row 1 2, third row 3 4",
+         {},
+         {},
+         "the rows of A must be said from the first on, each once; row 1 is missing"},
+        {"ctrl_ss_eigenvalues",
+         "A's rows are 1 2 and 3 4 and 5 6",
+         {},
+         {},
+         "A is square: it takes as many rows as a row has entries (3 rows of 2 said)"},
+    });
+    expect_refused({{"ctrl_ss_eigenvalues", "first row of A is 0 1"},
+                    {"ctrl_lqr", "set Q to 2 0; 0 3 and R first row 1"},
+                    {"ctrl_first_order_step", "first row 1 2, second row 3 4"}});
+}
+
 }  // namespace
 }  // namespace kestro

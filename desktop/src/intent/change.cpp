@@ -387,6 +387,25 @@ std::variant<const ScreenInput*, ClauseOutcome> changed_input(WordSpan clause, c
     return ClauseOutcome::not_mine();
 }
 
+// "knock wn down by 1", "nudge zeta up a little": a verb no list holds,
+// said first and followed by the input and "up" or "down", is the verb of
+// the change, not a word of the input's name. Words of the window ("scroll",
+// "zoom") move something else and are kept, so the change finds no input.
+void drop_verb_of_change(WordSpan clause, const ScreenView& view, ChangeParts& parts) {
+    static constexpr std::array<std::string_view, 12> kOtherMoves = {
+        "scroll", "zoom", "page", "pan", "show", "display", "look", "search", "find", "open", "go", "tell"};
+    Clause& words = parts.input_words;
+    if (clause.size() < 3 || words.size() < 2 || words[0].lower != clause[0].lower ||
+        is_one_of(kOtherMoves, clause[0].lower) || !match_input(view.inputs, words).none())
+        return;
+    // The particle comes after the input's words ("knock the gain down").
+    const bool particle = std::any_of(clause.begin() + 2, clause.end(),
+                                      [](const CommandWord& w) { return w.lower == "up" || w.lower == "down"; });
+    if (!particle) return;
+    const Clause rest(words.begin() + 1, words.end());
+    if (match_input(view.inputs, rest).input()) words = rest;
+}
+
 }  // namespace
 
 bool number_follows(WordSpan words, std::size_t pos) {
@@ -795,7 +814,8 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     if (words.compared)
         return ClauseOutcome::fail("\"" + phrase_text(clause) +
                                    "\" compares with another value: say the new value (\"set ... to ...\")");
-    const ChangeParts parts = split_change(clause, words.used);
+    ChangeParts parts = split_change(clause, words.used);
+    drop_verb_of_change(clause, view, parts);
     auto found = changed_input(clause, view, words, parts);
     if (auto* outcome = std::get_if<ClauseOutcome>(&found)) return std::move(*outcome);
     const ScreenInput& input = *std::get<const ScreenInput*>(found);

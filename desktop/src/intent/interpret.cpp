@@ -4,7 +4,10 @@
 // order; the first step that takes a clause decides what it means.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
+#include <string>
+#include <variant>
 
 #include "kestro/data.h"
 #include "kestro/intent.h"
@@ -811,6 +814,173 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
     return not_understood(words, trimmed, view);
 }
 
+// A matrix said row by row across clauses ("A first row 0 1, second row -2
+// -3", "row 1 of A is 0 1 and row 2 is -2 -3", "A's rows are 0 1 and -2 -3"):
+// the rows would land in separate clauses, so they are read from the whole
+// sentence first and put back as one setting of the matrix.
+struct MatrixRows {
+    std::size_t begin = 0, end = 0;  // the words the rows take
+    std::string name;
+    std::vector<std::pair<std::size_t, std::vector<std::string>>> rows;  // row number (from 1), entries
+};
+
+bool is_row_cut(const CommandWord& w) { return w.lower == "," || w.lower == ";" || w.lower == "and"; }
+
+// The row number an ordinal or "row N" says: "first" to "sixth", "1st" to
+// "6th", or a whole number.
+std::optional<std::size_t> row_number_word(std::string_view w) {
+    static constexpr std::array<std::string_view, 6> kWords = {"first", "second", "third", "fourth", "fifth", "sixth"};
+    static constexpr std::array<std::string_view, 6> kShort = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
+    for (std::size_t i = 0; i < kWords.size(); ++i)
+        if (w == kWords[i] || w == kShort[i]) return i + 1;
+    return std::nullopt;
+}
+
+// The entries from `i` on: plain numbers, read until a word that is none.
+std::size_t read_row_entries(WordSpan words, std::size_t i, std::vector<std::string>& entries) {
+    while (i < words.size()) {
+        const auto number = parse_number_words(words, i);
+        if (!number || number->unit) break;
+        entries.push_back(number->text);
+        i += number->words;
+    }
+    return i;
+}
+
+// One row at `i`: ["the"] ORDINAL "row" | "row" N, then ["of" NAME], then
+// ["is" | "=" | ":"], then its entries. The index after it, or none.
+std::optional<std::size_t> read_row_item(WordSpan words, std::size_t i, MatrixRows& out) {
+    if (i < words.size() && words[i].lower == "the") ++i;
+    if (i + 1 >= words.size()) return std::nullopt;
+    std::optional<std::size_t> number;
+    if (words[i + 1].lower == "row" && (number = row_number_word(words[i].lower))) {
+        i += 2;
+    } else if (words[i].lower == "row" && is_plain_number(words[i + 1].lower)) {
+        const double said = intent_detail::read_decimal(words[i + 1].lower).value_or(0.0);
+        if (said < 1 || said > 16 || said != std::floor(said)) return std::nullopt;
+        number = static_cast<std::size_t>(said);
+        i += 2;
+    } else {
+        return std::nullopt;
+    }
+    if (i + 1 < words.size() && words[i].lower == "of") {
+        if (!out.name.empty() && out.name != words[i + 1].raw) return std::nullopt;
+        out.name = words[i + 1].raw;
+        i += 2;
+    }
+    if (i < words.size() && (words[i].lower == "is" || words[i].lower == "=" || words[i].lower == ":")) ++i;
+    std::vector<std::string> entries;
+    const std::size_t after = read_row_entries(words, i, entries);
+    if (entries.empty()) return std::nullopt;
+    out.rows.emplace_back(*number, std::move(entries));
+    return after;
+}
+
+// The rows said from `begin`, which starts the sentence or follows a cut.
+std::optional<MatrixRows> rows_from(WordSpan words, std::size_t begin) {
+    MatrixRows rows;
+    rows.begin = begin;
+    std::size_t i = begin;
+    if (i < words.size() && words[i].lower == "set") ++i;
+    // "A's rows are 0 1 and -2 -3", "the rows of A are ...": rows in order.
+    const auto rows_in_order = [&](std::size_t at) -> std::optional<MatrixRows> {
+        if (at >= words.size() || (words[at].lower != "are" && words[at].lower != "=" && words[at].lower != ":"))
+            return std::nullopt;
+        ++at;
+        for (std::size_t n = 1;; ++n) {
+            std::vector<std::string> entries;
+            const std::size_t after = read_row_entries(words, at, entries);
+            if (entries.empty()) break;
+            rows.rows.emplace_back(n, std::move(entries));
+            rows.end = at = after;
+            if (at + 1 < words.size() && is_row_cut(words[at]) && parse_number_words(words, at + 1))
+                ++at;
+            else
+                break;
+        }
+        if (rows.rows.empty()) return std::nullopt;
+        return rows;
+    };
+    if (i + 1 < words.size() && words[i].raw.ends_with("'s") && words[i].raw.size() > 2 &&
+        words[i + 1].lower == "rows") {
+        rows.name = words[i].raw.substr(0, words[i].raw.size() - 2);
+        return rows_in_order(i + 2);
+    }
+    if (i + 3 < words.size() && words[i].lower == "the" && words[i + 1].lower == "rows" && words[i + 2].lower == "of") {
+        rows.name = words[i + 3].raw;
+        return rows_in_order(i + 4);
+    }
+    // "A first row 0 1": the name before the first row.
+    if (i + 1 < words.size() && (words[i + 1].lower == "row" || row_number_word(words[i + 1].lower)) &&
+        words[i].lower != "the" && !row_number_word(words[i].lower) && words[i].lower != "row")
+        rows.name = words[i++].raw;
+    auto next = read_row_item(words, i, rows);
+    if (!next) return std::nullopt;
+    rows.end = *next;
+    while (rows.end < words.size() && is_row_cut(words[rows.end])) {
+        std::size_t at = rows.end;
+        while (at < words.size() && is_row_cut(words[at])) ++at;
+        next = read_row_item(words, at, rows);
+        if (!next) break;
+        rows.end = *next;
+    }
+    return rows;
+}
+
+// The sentence with a matrix said row by row put as one setting ("set A to
+// [[0, 1], [-2, -3]]"), the sentence as it is when it says no rows, or the
+// refusal of rows that are not a whole matrix: a row missing or said twice,
+// or rows of different lengths.
+std::variant<std::vector<CommandWord>, std::string> with_matrix_rows(std::vector<CommandWord> words,
+                                                                     const ScreenView& view) {
+    if (view.view != "capability") return words;
+    for (std::size_t begin = 0; begin < words.size(); ++begin) {
+        if (begin > 0 && !is_row_cut(words[begin - 1]) && words[begin - 1].lower != "then") continue;
+        auto rows = rows_from(words, begin);
+        if (!rows || rows->name.empty()) continue;
+        const auto input = std::find_if(view.inputs.begin(), view.inputs.end(),
+                                        [&](const ScreenInput& in) { return in.symbol == rows->name; });
+        if (input == view.inputs.end() || input->value.find(';') == std::string::npos) continue;
+        const std::string& name = rows->name;
+        std::sort(rows->rows.begin(), rows->rows.end());
+        for (std::size_t r = 0; r < rows->rows.size(); ++r)
+            if (rows->rows[r].first != r + 1)
+                return "the rows of " + name + " must be said from the first on, each once; row " +
+                       (rows->rows[r].first > r + 1 ? std::to_string(r + 1) + " is missing"
+                                                    : std::to_string(rows->rows[r].first) + " is said twice");
+        const std::size_t columns = rows->rows.front().second.size();
+        for (const auto& [number, entries] : rows->rows)
+            if (entries.size() != columns)
+                return "the rows of " + name + " differ in length: row 1 has " + std::to_string(columns) +
+                       " entries, row " + std::to_string(number) + " has " + std::to_string(entries.size());
+        if (rows->rows.size() == 1)
+            return "only row 1 of " + name + " was said: say every row (\"set " + name + " to 0 1; -2 -3\")";
+        // A matrix shown square stays square: every row is said.
+        const std::size_t shown_rows =
+            static_cast<std::size_t>(std::count(input->value.begin(), input->value.end(), ';')) + 1;
+        const std::string first_row = input->value.substr(0, input->value.find(';'));
+        std::vector<CommandWord> shown = command_words(space_marks(first_row));
+        const std::size_t shown_columns = static_cast<std::size_t>(
+            std::count_if(shown.begin(), shown.end(), [](const CommandWord& w) { return w.lower != ","; }));
+        if (shown_rows == shown_columns && rows->rows.size() != columns)
+            return name + " is square: it takes as many rows as a row has entries (" +
+                   std::to_string(rows->rows.size()) + " rows of " + std::to_string(columns) + " said)";
+        std::string text = "set " + name + " to [";
+        for (std::size_t r = 0; r < rows->rows.size(); ++r) {
+            text += r ? ", [" : "[";
+            text += kz::join_text(rows->rows[r].second, ", ");
+            text += "]";
+        }
+        text += "]";
+        std::vector<CommandWord> said = command_words(space_marks(text));
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(rows->begin),
+                    words.begin() + static_cast<std::ptrdiff_t>(rows->end));
+        words.insert(words.begin() + static_cast<std::ptrdiff_t>(rows->begin), said.begin(), said.end());
+        begin = rows->begin + said.size() - 1;
+    }
+    return words;
+}
+
 // The plan of a job reading: its capability opened, or its refusal.
 CommandPlan job_plan(ClauseOutcome job) {
     if (job.is_failure()) return refuse(std::move(job.failure));
@@ -821,9 +991,11 @@ CommandPlan job_plan(ClauseOutcome job) {
 
 CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& report) {
     const std::string_view trimmed = kz::trim_unicode_space(sentence);
-    const std::vector<CommandWord> words = assignment_marks(strip_politeness(command_words(space_marks(trimmed))));
     ScreenView view = screen_view_from_report(report);
     if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
+    auto rowed = with_matrix_rows(assignment_marks(strip_politeness(command_words(space_marks(trimmed)))), view);
+    if (auto* refusal = std::get_if<std::string>(&rowed)) return refuse(std::move(*refusal));
+    const std::vector<CommandWord> words = std::move(std::get<std::vector<CommandWord>>(rowed));
 
     if (ClauseOutcome foreign = refuse_foreign_verb(words, view); foreign.is_failure())
         return refuse(std::move(foreign.failure));
