@@ -782,6 +782,12 @@ TEST(ControlReading, TheControllerGainAtWhichTheLoopCycledIsTheUltimateGain) {
         // Two gains in words: which one cycled is unsaid.
         {"It cycled at a gain of 2 on Monday and at a gain of 3 today, period 30 s. Ziegler-Nichols PID Td?",
          "Pu=30.0 controller=\"PID\""},
+        // A gain of the process is no ultimate gain, wherever it stands.
+        {"Ziegler-Nichols from the ultimate cycle: the loop cycled with period 4 s; the process gain of 2 is known. "
+         "What Kp for a PID?",
+         "Pu=4.0 controller=\"PID\""},
+        {"The plant gain is 1.5 and the loop oscillated at Ku = 5 with Pu = 3 s. Ziegler-Nichols PI Kp?",
+         "Ku=5.0 Pu=3.0 controller=\"PI\""},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read("ctrl_zn_ultimate", c.question);

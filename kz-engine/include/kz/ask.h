@@ -402,7 +402,13 @@ struct Reading {
     // run.
     std::vector<std::string> soft_doubts;
     std::optional<std::string> target;  // the output the question asks for
-    std::size_t unread = 0;             // stated values that no input received
+    // What two of the doubts found: the input the asked words name ("find K
+    // that places the poles ..."), and a symbol the question asks with that
+    // no result of this capability has ("M_r in dB"). Rankings compare them
+    // with another reading's result.
+    std::optional<std::string> asked_input;
+    std::optional<std::string> asked_symbol;
+    std::size_t unread = 0;  // stated values that no input received
     // Values given by name to an input of a capability of the same inputs
     // and more ("ω_n = 5" beside ζ for the percent overshoot), which the
     // asked result does not take: "ω_n = 5", as written.

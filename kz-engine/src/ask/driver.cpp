@@ -2226,12 +2226,17 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
 
     const QuestionValues values = question_values(tokens, index.expression_variables);
     const float threshold = top * kCandidateThreshold;
+    // The candidates read: the best dozen that score within the threshold,
+    // and any whose result symbol the question writes.
     const std::vector<std::uint32_t> written_symbols = written_output_symbols(index, query);
+    const auto read_candidate = [&](std::size_t rank) {
+        const auto& [entry, score] = candidates[rank];
+        return (rank < kCandidatesRead && score >= threshold) ||
+               std::find(written_symbols.begin(), written_symbols.end(), entry) != written_symbols.end();
+    };
     for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!read_candidate(i)) continue;
         const auto& [entry, score] = candidates[i];
-        if (i >= kCandidatesRead || score < threshold) {
-            if (std::find(written_symbols.begin(), written_symbols.end(), entry) == written_symbols.end()) continue;
-        }
         if (entry >= index.entries.size()) continue;
         const ProcedureSpec* p = find_procedure(model.procedures, index.entries[entry].key);
         if (!p) continue;
@@ -2694,25 +2699,14 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
     // that puts the closed-loop poles at -1 ± j" asks the gain that places
     // them, not the poles a given gain puts.
     const bool asks_its_input =
-        reference->target &&
-        std::any_of(top_reading.doubts.begin(), top_reading.doubts.end(), [&](const std::string& d) {
-            const std::string symbol = *reference->target;
-            return d == "the asked quantity is the input " + symbol &&
-                   std::find(top_reading.needs.begin(), top_reading.needs.end(), symbol) != top_reading.needs.end();
-        });
+        reference->target && top_reading.asked_input == *reference->target &&
+        std::find(top_reading.needs.begin(), top_reading.needs.end(), *reference->target) != top_reading.needs.end();
     // A stronger reading that doubts the symbol the question asks with
     // ("M_r in dB ...") yields to the reference whose result that symbol
     // names.
-    const std::string symbol_doubt = "the asked quantity is written as the symbol '";
     const ProcedureSpec* reference_procedure = find_procedure(model.procedures, reference->key);
-    const bool asks_its_symbol =
-        reference->target && reference_procedure &&
-        std::any_of(top_reading.doubts.begin(), top_reading.doubts.end(), [&](const std::string& d) {
-            if (!d.starts_with(symbol_doubt) || !d.ends_with("'")) return false;
-            const std::string w = d.substr(symbol_doubt.size(), d.size() - symbol_doubt.size() - 1);
-            return std::any_of(reference_procedure->outputs.begin(), reference_procedure->outputs.end(),
-                               [&](const OutputSpec& o) { return names_symbol(w, o.symbol); });
-        });
+    const bool asks_its_symbol = reference->target && reference_procedure && top_reading.asked_symbol &&
+                                 names_an_output_symbol(*reference_procedure, *top_reading.asked_symbol);
     if (top_reading.key == reference->key || yields || read_less || left_value || asks_its_input || asks_its_symbol ||
         (top_reading.score < kCloseCallFactor * reference->score &&
          !readings_equivalent(model, *reference, index, top_reading)))

@@ -1092,11 +1092,10 @@ std::optional<std::string> modulus_output(const ProcedureSpec& procedure, std::s
     const auto [from, to] = asked_range(tokens);
     for (std::size_t k = from; k + 2 < to; ++k) {
         if (!bars_around_word(tokens, k)) continue;
-        const std::string* found = nullptr;
-        std::size_t count = 0;
-        for (const OutputSpec& out : procedure.outputs)
-            if (meaning_writes_modulus(out.meaning, tokens[k + 1].lower) && count++ == 0) found = &out.symbol;
-        if (count == 1) return *found;
+        const OutputSpec* found = only_output(procedure.outputs, [&](const OutputSpec& out) {
+            return meaning_writes_modulus(out.meaning, tokens[k + 1].lower);
+        });
+        if (found) return found->symbol;
     }
     return std::nullopt;
 }
@@ -1108,12 +1107,8 @@ std::optional<std::string> closing_symbol_output(const ProcedureSpec& procedure,
     std::size_t last = tokens.size();
     while (last > 0 && (is_sentence_end(tokens[last - 1]) || tokens[last - 1].text == "?")) --last;
     if (last < 2 || tokens[last - 2].text != "," || tokens[last - 1].kind != TokenKind::word) return std::nullopt;
-    const std::string word = normalize_word(tokens[last - 1].lower);
-    const OutputSpec* named = nullptr;
-    std::size_t count = 0;
-    for (const OutputSpec& out : procedure.outputs)
-        if (names_symbol(word, out.symbol) && count++ == 0) named = &out;
-    if (count != 1) return std::nullopt;
+    const OutputSpec* named = only_output_named_by(procedure, normalize_word(tokens[last - 1].lower));
+    if (!named) return std::nullopt;
     return named->symbol;
 }
 
@@ -1195,15 +1190,12 @@ std::optional<std::string> range_end_output(const ProcedureSpec& procedure, std:
             said = end;
         }
     if (!said) return std::nullopt;
-    const OutputSpec* found = nullptr;
-    std::size_t count = 0;
-    for (const OutputSpec& out : procedure.outputs) {
+    const OutputSpec* found = only_output(procedure.outputs, [&](const OutputSpec& out) {
         const auto words = text_words(out.meaning);
-        const bool holds = std::find(words->begin(), words->end(), *said) != words->end() &&
-                           std::find(words->begin(), words->end(), "end") != words->end();
-        if (holds && count++ == 0) found = &out;
-    }
-    if (count != 1) return std::nullopt;
+        return std::find(words->begin(), words->end(), *said) != words->end() &&
+               std::find(words->begin(), words->end(), "end") != words->end();
+    });
+    if (!found) return std::nullopt;
     return found->symbol;
 }
 
@@ -1220,11 +1212,10 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         // range).
         for (auto w = yes_no.rbegin(); w != yes_no.rend(); ++w) {
             if (!is_stabilise_verb(*w) && !opposite_said_of_system(tokens, *w)) continue;
-            const OutputSpec* holder = nullptr;
-            std::size_t count = 0;
-            for (const OutputSpec& out : procedure.outputs)
-                if (output_words(out)->contains(std::string_view(*w)) && count++ == 0) holder = &out;
-            if (count == 1) return holder->symbol;
+            const OutputSpec* holder = only_output(procedure.outputs, [&](const OutputSpec& out) {
+                return output_words(out)->contains(std::string_view(*w));
+            });
+            if (holder) return holder->symbol;
             return std::nullopt;
         }
     }
@@ -1254,11 +1245,10 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     if (!terms.empty())
         for (const OutputSpec& out : procedure.outputs) output_symbols.emplace_back(out.symbol);
     for (auto it = terms.rbegin(); it != terms.rend(); ++it) {
-        const OutputSpec* named = nullptr;
-        std::size_t count = 0;
-        for (std::size_t k = 0; k < procedure.outputs.size(); ++k)
-            if (output_symbols[k].named_by(*it) && count++ == 0) named = &procedure.outputs[k];
-        if (count != 1) continue;
+        const OutputSpec* named = only_output(procedure.outputs, [&](const OutputSpec& out) {
+            return output_symbols[static_cast<std::size_t>(&out - procedure.outputs.data())].named_by(*it);
+        });
+        if (!named) continue;
         const bool phrase_of_other = it != terms.rbegin() && [&] {
             const std::string& next = *std::prev(it);
             return std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& out) {
@@ -1292,9 +1282,7 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         const bool auxiliary = !terms.empty() && (terms.front() == normalize_word("does") || terms.front() == "do" ||
                                                   terms.front() == "did");
         if (head && auxiliary && terms.size() >= 3 && *head == terms.back() &&
-            !output_for_word(procedure.outputs, *head, cursor) &&
-            std::none_of(procedure.outputs.begin(), procedure.outputs.end(),
-                         [&](const OutputSpec& o) { return names_symbol(*head, o.symbol); }))
+            !output_for_word(procedure.outputs, *head, cursor) && !names_an_output_symbol(procedure, *head))
             for (auto it = std::next(terms.rbegin()); it != std::prev(terms.rend()); ++it)
                 if (!is_stop_word(*it) && char_count(*it) >= 2) {
                     head = *it;

@@ -31,6 +31,7 @@
 // thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -298,6 +299,35 @@ public:
 private:
     std::shared_ptr<const std::pair<std::string, std::string>> keys_;
 };
+
+// The words that, right before "gain", make it the process's gain (as
+// lowercased tokens): "process gain", "plant gain", "static gain", "DC gain",
+// "steady-state gain".
+inline constexpr std::array<std::string_view, 5> kProcessGainWords = {"process", "plant", "static", "dc",
+                                                                      "steady-state"};
+inline bool process_gain_word(std::string_view lower) {
+    return std::find(kProcessGainWords.begin(), kProcessGainWords.end(), lower) != kProcessGainWords.end();
+}
+
+// The one output for which `holds` is true; nullptr when none or several
+// are.
+template <class Holds>
+const OutputSpec* only_output(std::span<const OutputSpec> outputs, Holds&& holds) {
+    const OutputSpec* found = nullptr;
+    for (const OutputSpec& out : outputs) {
+        if (!holds(out)) continue;
+        if (found) return nullptr;
+        found = &out;
+    }
+    return found;
+}
+
+// The one output whose symbol the normalised word names (names_symbol);
+// nullptr when none or several do.
+const OutputSpec* only_output_named_by(const ProcedureSpec& procedure, std::string_view word);
+
+// Some output's symbol is named by the normalised word.
+bool names_an_output_symbol(const ProcedureSpec& procedure, std::string_view word);
 
 // ---- The capability word index ------------------------------------------------
 

@@ -143,6 +143,12 @@ private:
     // A level the response reaches is asked ("how long to reach 90 %").
     bool level_reached_ = false;
     void doubt(std::string text) { reading_.doubts.push_back(std::move(text)); }
+    // The asked words name this input: a doubt, and the input kept for the
+    // ranking.
+    void doubt_asked_input(const std::string& symbol) {
+        doubt("the asked quantity is the input " + symbol);
+        if (!reading_.asked_input) reading_.asked_input = symbol;
+    }
     // A doubt about the wording only: it lowers the reading's score.
     void soft_doubt(std::string text) { reading_.soft_doubts.push_back(std::move(text)); }
 

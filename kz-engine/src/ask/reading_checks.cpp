@@ -1027,9 +1027,7 @@ bool CapabilityReader::asks_own_symbol(const ProcedureSpec& other) const {
             return char_count(o.symbol) >= 2 && names_symbol(w, o.symbol);
         });
         if (!own) continue;
-        if (std::none_of(other.outputs.begin(), other.outputs.end(),
-                         [&](const OutputSpec& o) { return names_symbol(w, o.symbol); }))
-            return true;
+        if (!names_an_output_symbol(other, w)) return true;
     }
     return false;
 }
@@ -1201,9 +1199,7 @@ bool CapabilityReader::within_written_value(std::size_t k) const {
 // "vector", is the input's symbol or the last word of the input's meaning
 // ("state-feedback gain", "proportional gain").
 void CapabilityReader::asked_missing_input(const AskedPhrase& phrase) {
-    if (std::any_of(reading_.doubts.begin(), reading_.doubts.end(),
-                    [](const std::string& d) { return d.starts_with("the asked quantity is the input "); }))
-        return;
+    if (reading_.asked_input) return;
     std::vector<std::string> noun;
     for (std::size_t k = 0; k < asked_noun_end(phrase.head); ++k) noun.push_back(normalize_word(phrase.head[k]));
     while (!noun.empty() && (noun.back() == "matrix" || noun.back() == "vector" || noun.back() == "row"))
@@ -1222,7 +1218,7 @@ void CapabilityReader::asked_missing_input(const AskedPhrase& phrase) {
     for (const InputSpec& in : proc_.inputs) {
         if (!in.required || placed_.contains(std::string_view(in.symbol)) || !in.choices.empty()) continue;
         if (names_symbol(asked, in.symbol) || (char_count(asked) >= 3 && last_word(in.meaning) == asked)) {
-            doubt("the asked quantity is the input " + in.symbol);
+            doubt_asked_input(in.symbol);
             return;
         }
     }
@@ -1305,7 +1301,7 @@ void CapabilityReader::asked_phrase_fit() {
                                                  : count_common_words(asked, word_set(words_of(name.substr(0, cut)))));
         for (const InputSpec& in : proc_.inputs)
             if (count_common_words(asked, words_of_input(in)) > named && !other_plane_asked(phrase, in)) {
-                doubt("the asked quantity is the input " + in.symbol);
+                doubt_asked_input(in.symbol);
                 break;
             }
     } else {
@@ -1319,7 +1315,7 @@ void CapabilityReader::asked_phrase_fit() {
                     const std::string word = normalize_word(w);
                     return char_count(word) >= 3 && names_symbol(word, in.symbol);
                 })) {
-                doubt("the asked quantity is the input " + in.symbol);
+                doubt_asked_input(in.symbol);
                 break;
             }
     }
@@ -1350,15 +1346,14 @@ void CapabilityReader::asked_phrase_fit() {
         if (is_stop_word(w) || is_list_noun(w)) continue;
         // An output's symbol ("Tp", "M_r") or a word of the capability
         // ("DC gain") is no stray symbol.
-        const bool output = std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
-                                        [&](const OutputSpec& o) { return names_symbol(w, o.symbol); });
-        if (output) continue;
+        if (names_an_output_symbol(proc_, w)) continue;
         // A word written with an underscore ("M_p", "t_s") is a symbol, of
         // whatever length: one that names no result of this capability asks
         // another's.
         if (char_count(w) < 3 || (w.find('_') != std::string::npos && !known.contains(std::string_view(w)))) {
             if (known.contains(std::string_view(w))) continue;
             doubt("the asked quantity is written as the symbol '" + w + "'");
+            reading_.asked_symbol = w;
             break;
         }
         if (known.contains(std::string_view(w)) || has_word_form(known, w)) continue;

@@ -69,6 +69,29 @@ bool set_against_earlier(std::span<const Token> tokens, std::size_t position) {
     return false;
 }
 
+// A gain named as the process's ("the process gain of 2", "plant gain = 1.5",
+// "a static gain 3") is no value of a controller's or an ultimate gain: the
+// input's meaning names such a gain and none of the process's words.
+bool gain_named_apart(std::span<const Token> tokens, const StatedNumber& s, const WordSet& input) {
+    if (!input.contains(std::string_view("gain"))) return false;
+    static constexpr std::array<std::string_view, 4> kControllerGains = {"ultimate", "critical", "proportional",
+                                                                         "controller"};
+    if (std::none_of(kControllerGains.begin(), kControllerGains.end(),
+                     [&](std::string_view w) { return input.contains(w); }))
+        return false;
+    for (std::string_view w : kProcessGainWords)
+        if (input.contains(w)) return false;
+    // "gain", then at most "of", "is", "was", "=" or ":" before the value.
+    std::size_t k = s.position;
+    for (int skipped = 0; k > 0 && skipped < 2; ++skipped) {
+        const Token& t = tokens[k - 1];
+        if (t.lower != "of" && t.lower != "is" && t.lower != "was" && t.text != "=" && t.text != ":") break;
+        --k;
+    }
+    if (k < 2 || tokens[k - 1].lower != "gain") return false;
+    return process_gain_word(tokens[k - 2].lower);
+}
+
 // A time whose own name (the words before it in its clause, or else the word
 // right after its unit) says which time it is ("a 3 s sample time", "a delay
 // of 2 s", "a rise time of 0.4 s") is no value of a time input whose meaning
@@ -396,7 +419,7 @@ void CapabilityReader::stated_numbers() {
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             if (s.percent && (time_to_a_percent(*inputs[j]) || time_input(*inputs[j]))) continue;
             if (level_misfits(s.percent, s.decibels, *inputs[j])) continue;
-            if (time_named_apart(T_, s, *words[j])) continue;
+            if (time_named_apart(T_, s, *words[j]) || gain_named_apart(T_, s, *words[j])) continue;
             row[j] = context_score(s.context, *words[j], index_.idf);
             if (!joint_shared(s.context, j)) row[j] -= 0.5f * context_score(s.context, shared[j], index_.idf);
             // Words two inputs share name the one whose own words stand
@@ -628,6 +651,7 @@ std::size_t CapabilityReader::named_again(const std::vector<StatedNumber>& numbe
         if (kind_dimension(*named) || (s.unit && !zero_dimension(s.unit->unit.dim) && !unit_fits(*named, s.unit)))
             continue;
         if (level_misfits(s.percent, s.decibels, *named)) continue;
+        if (gain_named_apart(T_, s, words_of_input(*named))) continue;
         if (same_value(placed_.at(named->symbol), stated_value(s, *named))) continue;
         given_twice(named->symbol);
         const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r; });
@@ -1345,8 +1369,7 @@ void CapabilityReader::gain_at_cycling() {
     const auto gain_in_words = [&](std::size_t k) -> std::size_t {
         if (T_[k].lower != "gain" || k == 0) return 0;
         const std::string& before = T_[k - 1].lower;
-        if (before == "process" || before == "plant" || before == "static" || before == "dc" ||
-            before == "steady-state" || before == "open-loop" || before == "loop" || before == "ultimate" ||
+        if (process_gain_word(before) || before == "open-loop" || before == "loop" || before == "ultimate" ||
             before == "critical")
             return 0;
         // "gain of 3.2", "gain was at 3.6", "gain at 5", "gain was 5".

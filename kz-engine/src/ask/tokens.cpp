@@ -424,6 +424,15 @@ bool SymbolNames::named_by(std::string_view word) const {
     return symbol_key(word) == keys->first;
 }
 
+const OutputSpec* only_output_named_by(const ProcedureSpec& procedure, std::string_view word) {
+    return only_output(procedure.outputs, [&](const OutputSpec& o) { return names_symbol(word, o.symbol); });
+}
+
+bool names_an_output_symbol(const ProcedureSpec& procedure, std::string_view word) {
+    return std::any_of(procedure.outputs.begin(), procedure.outputs.end(),
+                       [&](const OutputSpec& o) { return names_symbol(word, o.symbol); });
+}
+
 bool word_set_insert(WordSet& set, std::string word) { return !set.insert(std::move(word)).second; }
 
 Query question_word_forms(std::span<const Token> tokens, WordSet& seen, std::size_t limit) {
