@@ -2411,6 +2411,26 @@ TEST(ControlAsk, TheAnswerLeadsWithTheAskedResult) {
         {"H-infinity norm in decibels of 50/(s^2 + 0.5s + 50)", "SOLVED", "ctrl_hinf_norm", "hinf_db", ""},
         {"resonant peak for zeta = 0.3, wn = 2", "SOLVED", "ctrl_resonant_peak", "Mr", ""},
         {"what is Mr_db for zeta = 0.3, wn = 2?", "SOLVED", "ctrl_resonant_peak", "Mr_db", ""},
+        // A verdict named right after the polynomial of a terse question, or
+        // asked as passing a test, leads; a unit after its value does not.
+        {"jury z^3-0.9z^2+0.26z-0.024 stable?", "SOLVED", "ctrl_jury_test", "stable", ""},
+        {"Does the pair A = [1 1; 0 2], B = [1; 0] pass the controllability rank test?", "SOLVED",
+         "ctrl_controllability", "controllable", ""},
+        {"Does (A, C) with A = [0 1; -2 -3], C = [1 0] pass the observability rank test?", "SOLVED",
+         "ctrl_observability", "observable", ""},
+        // A unit asked alone asks the one result in that unit.
+        {"A standard second-order system with damping 0.2 and a natural frequency of 5 rad/s is driven by a sine at "
+         "1 Hz. By how many decibels is the output amplified?",
+         "SOLVED", "ctrl_second_order_freq", "magnitude_db", ""},
+        {"Bode point of 10/(s(s+2)) at w = 3 rad/s: how many degrees?", "SOLVED", "ctrl_bode_point", "phase_deg", ""},
+        // The writer's own need asks, after a request of another sentence
+        // too; "I need it" and "what gain do I need" do not.
+        {"Could you work out the Ziegler-Nichols PI settings from Ku = 3.6 and Pu = 14 s? I mainly need the integral "
+         "time for the work order.",
+         "SOLVED", "ctrl_zn_ultimate", "Ti", ""},
+        {"Ziegler-Nichols PI from Ku = 3.6 and Pu = 14 s. We need Ti.", "SOLVED", "ctrl_zn_ultimate", "Ti", ""},
+        {"What is the integral time by Ziegler-Nichols PI for Ku = 3.6 and Pu = 14 s? I need it for a report.",
+         "SOLVED", "ctrl_zn_ultimate", "Ti", ""},
     };
     expect_answers(cases);
 }

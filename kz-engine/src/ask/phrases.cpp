@@ -257,7 +257,34 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
     // verb of a question already asked ("what gain do I need") or states a
     // requirement that a later sentence asks about ("Need 45 deg of phase
     // at 8 rad/s. Where does the pole go?").
-    if (k < tokens.size() && tokens[k].lower == "need" && (k == 0 || is_sentence_end(tokens[k - 1]))) {
+    // So does "need" after the writer as its subject, with an adverb or
+    // none ("I need the integral time", "we mainly need Ti"), when a word
+    // that is no connector or pronoun follows ("I need it for a report"
+    // asks nothing) and no question word of the sentence came before ("what
+    // gain do I need for ..." asks by its "what"). After a question asked
+    // earlier, only "need the ..." names what is wanted most.
+    const auto writer_needs = [&] {
+        if (k == 0 || k + 1 >= tokens.size() || tokens[k + 1].kind != TokenKind::word ||
+            is_connector(tokens[k + 1].lower))
+            return false;
+        static constexpr std::array<std::string_view, 9> kNoObject = {"it",    "this", "that", "them",   "these",
+                                                                      "those", "help", "some", "someone"};
+        if (std::find(kNoObject.begin(), kNoObject.end(), tokens[k + 1].lower) != kNoObject.end()) return false;
+        if (tokens[k + 1].lower != "the")
+            for (std::size_t j = 0; j < k; ++j)
+                if (tokens[j].kind == TokenKind::word && is_request_word(tokens[j].lower)) return false;
+        static constexpr std::array<std::string_view, 8> kAdverbs = {"mainly", "just",     "only",   "really",
+                                                                     "also",   "actually", "mostly", "primarily"};
+        std::size_t subject = k - 1;
+        if (subject > 0 && std::find(kAdverbs.begin(), kAdverbs.end(), tokens[subject].lower) != kAdverbs.end())
+            --subject;
+        if (tokens[subject].text != "I" && tokens[subject].lower != "we") return false;
+        for (std::size_t j = subject; j-- > 0 && !is_sentence_end(tokens[j]);)
+            if (tokens[j].kind == TokenKind::word && is_request_word(tokens[j].lower)) return false;
+        return true;
+    };
+    if (k < tokens.size() && tokens[k].lower == "need" &&
+        (k == 0 || is_sentence_end(tokens[k - 1]) || writer_needs())) {
         for (std::size_t j = k + 1; j + 1 < tokens.size(); ++j)
             if (is_sentence_end(tokens[j]) && tokens[j + 1].kind == TokenKind::word) return false;
         return true;
@@ -839,6 +866,15 @@ std::optional<std::string> yes_no_output(const ProcedureSpec& procedure, std::sp
         if (is_stabilise_verb(word)) return names_symbol("stable", out.symbol);
         return opposite_said_of_system(tokens, word) && names_symbol(word.substr(2), out.symbol);
     };
+    // "Does the pair pass the controllability rank test?", "does it meet
+    // the criterion?": passing or failing is the one verdict of the test,
+    // whatever the test's other words name.
+    if (std::any_of(words.begin(), words.end(), [](const std::string& w) {
+            return w.starts_with("pass") || w.starts_with("fail") || w.starts_with("satisf");
+        }))
+        if (const OutputSpec* verdict_out =
+                only_output(procedure.outputs, [](const OutputSpec& out) { return out.kind == "boolean"; }))
+            return verdict_out->symbol;
     for (auto w = words.rbegin(); w != words.rend(); ++w) {
         const OutputSpec* named = nullptr;
         std::size_t count = 0;
@@ -1102,11 +1138,17 @@ std::optional<std::string> modulus_output(const ProcedureSpec& procedure, std::s
 
 // "How lightly damped is it, zeta?": one word after the last comma that is
 // an output's own symbol names the asked result, whatever the words before
-// it asked in other terms.
+// it asked in other terms. So does one word right after the last value of a
+// terse question ("jury z^2 - z + 0.3 stable?", "G = 1/(s+1)^2 poles?"),
+// unless it is that value's unit.
 std::optional<std::string> closing_symbol_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     std::size_t last = tokens.size();
     while (last > 0 && (is_sentence_end(tokens[last - 1]) || tokens[last - 1].text == "?")) --last;
-    if (last < 2 || tokens[last - 2].text != "," || tokens[last - 1].kind != TokenKind::word) return std::nullopt;
+    if (last < 2 || tokens[last - 1].kind != TokenKind::word) return std::nullopt;
+    const Token& before = tokens[last - 2];
+    const bool after_value = (before.kind == TokenKind::number && !stated_unit_after(tokens, last - 2)) ||
+                             before.kind == TokenKind::list || before.text == ")" || before.text == "]";
+    if (before.text != "," && !(after_value && char_count(tokens[last - 1].lower) >= 2)) return std::nullopt;
     const OutputSpec* named = only_output_named_by(procedure, normalize_word(tokens[last - 1].lower));
     if (!named) return std::nullopt;
     return named->symbol;
@@ -1291,6 +1333,17 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
     }
     if (!head) return output_of_sentence(procedure, tokens);
     const std::string& h = *head;
+    // "By how many decibels is the output amplified?", "how many degrees
+    // does it lag?": a unit asked alone asks the one result written in it.
+    if (terms.size() <= 3) {
+        const std::string_view suffix = h == "db" || h.starts_with("decibel")   ? "_db"
+                                        : h == "deg" || h.starts_with("degree") ? "_deg"
+                                                                                : "";
+        if (!suffix.empty())
+            if (const OutputSpec* in_unit = only_output(
+                    procedure.outputs, [&](const OutputSpec& out) { return lower_case(out.symbol).ends_with(suffix); }))
+                return in_unit->symbol;
+    }
 
     std::vector<std::size_t> candidates;
     std::size_t cursor = 0;
