@@ -388,6 +388,18 @@ TEST(ControlReading, CompensatorsLoopEquationsAndNamesAfterValuesAreRead) {
         {"ctrl_pole_stability", "closed-loop poles of 1 + 10/(s(s+1)) = 0", "den=[1.0,1.0,10.0]", "poles"},
         {"ctrl_routh_hurwitz", "Routh table of 1 + 6/((s+1)(s+2)(s+3)) = 0", "coefficients=[1.0,6.0,11.0,12.0]",
          nullptr},
+        // A characteristic polynomial with the loop gain added last, D(s) +
+        // K N(s), is that loop: K N(s)/D(s), or D + K N once K has a value.
+        {"ctrl_stable_gain_range", "Find the range of K for stability: s^3 + 3s^2 + 2s + K",
+         "num=[1.0] den=[1.0,3.0,2.0,0.0]", "K_max"},
+        {"ctrl_stable_gain_range", "For what values of K is s^3 + 3s^2 + 2s + K stable?",
+         "num=[1.0] den=[1.0,3.0,2.0,0.0]", nullptr},
+        {"ctrl_stable_gain_range", "characteristic equation s(s+1)(s+4) + K = 0: largest K for stability?",
+         "num=[1.0] den=[1.0,5.0,4.0,0.0]", "K_max"},
+        {"ctrl_stable_gain_range", "s^3 + 6s^2 + 8s + K(s+1) = 0, range of K for stability",
+         "num=[1.0,1.0] den=[1.0,6.0,8.0,0.0]", nullptr},
+        {"ctrl_routh_hurwitz", "Routh: s^3 + 3s^2 + 2s + K with K = 4, how many right half plane roots?",
+         "coefficients=[1.0,3.0,2.0,4.0]", "rhp_roots"},
         // A letter given a value is no unit of the number before it.
         {"ctrl_zn_reaction", "reaction curve K=0.9 L=3s T=18s, zn PI Ti?", "K=0.9 L=3.0 T=18.0 controller=\"PI\"",
          nullptr},
@@ -413,6 +425,12 @@ TEST(ControlReading, CompensatorsAndLoopEquationsThatAreNotRead) {
         // The locus gain of the equation has no value: no polynomial.
         {"ctrl_pole_stability", "closed-loop poles of 1 + K/(s(s+3)(s+6)) = 0", "",
          "the gain K of the transfer function has no value in the question"},
+        // A gain inside a term, or a letter coefficient, leaves the
+        // polynomial unread: no piece of it ("s + 4" of "a s + 4") is one.
+        {"ctrl_stable_gain_range", "s^3 + 2s^2 + Ks + 8: range of K for stability?", "",
+         "the question asks about '+', which this capability does not mention"},
+        {"ctrl_routh_hurwitz", "Routh test of s^2 + a s + 4 = 0", "",
+         "the question asks about '+', which this capability does not mention"},
         // The network's gain of 10 is not that of (s + z)/(s + p).
         {"ctrl_lead_max_phase", "gain in dB at the maximum phase lead of (0.5s+1)/(0.05s+1)", "z=2.0 p=20.0",
          "the compensator's gain differs from that of (s + z)/(s + p)"},

@@ -3191,6 +3191,20 @@ TEST(ControlAsk, HowManyTimesThePlotGoesAroundMinusOneCountsItsEncirclements) {
               "-1");
 }
 
+// A characteristic polynomial written with its loop gain added last asks
+// the range of that gain ("for what values of K" asks its ends), and with
+// the gain's value, the polynomial's own test.
+TEST(ControlAsk, ACharacteristicPolynomialWithItsGainIsTheLoopOfThatGain) {
+    const Answered cases[] = {
+        {"For what values of K is s^3 + 3s^2 + 2s + K stable? I want the upper limit.", "SOLVED",
+         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,3.0,2.0,0.0]})"},
+        {"which K keep s^3 + 3s^2 + 2s + K stable?", "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+        {"Routh: s^3 + 3s^2 + 2s + K with K = 4, how many right half plane roots?", "SOLVED", "ctrl_routh_hurwitz",
+         "rhp_roots", R"({"coefficients":[1.0,3.0,2.0,4.0]})"},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, ASymbolAfterTheLastCommaNamesTheAskedResult) {
     // A closing ", zeta?" names the result the words before it asked in
     // other terms ("damped" is a word of the damped frequency too); a

@@ -124,6 +124,49 @@ bool letter_term(const Token& op, const Token& t) {
            !(t.lower == "key" || t.lower == "kit");
 }
 
+// "s^3 + 3s^2 + 2s + K", "s(s+1)(s+4) + K(s+2) = 0": a characteristic
+// polynomial D(s) + K N(s) with the loop gain K added last, read as the
+// loop's transfer function K N(s)/D(s) (as "1 + K N(s)/D(s) = 0" is). The
+// polynomial runs from `start` to the "+" before the gain at `gain`; the
+// gain multiplies nothing or one polynomial in parentheses, and nothing
+// but "= 0" may follow.
+std::optional<WrittenExpression> gain_term_loop(std::span<const Token> T, std::size_t start, std::size_t gain,
+                                                std::string_view variables, std::size_t* end_out) {
+    if (gain < start + 2 || T[gain - 1].text != "+" || T[gain].kind != TokenKind::word ||
+        (T[gain].text != "K" && T[gain].text != "k"))
+        return std::nullopt;
+    auto d = read_polynomial_text(joined(T, start, gain - 1), variables);
+    if (!d.ok() || d.value().quotient || d.value().variable.empty() || !d.value().name.empty()) return std::nullopt;
+    std::vector<double> numerator = {1.0};
+    std::size_t end = gain + 1;
+    if (end < T.size() && T[end].text == "(" && !T[end].space_before) {
+        std::size_t close = end;
+        for (int depth = 0; close < T.size(); ++close) {
+            depth += T[close].text == "(" ? 1 : T[close].text == ")" ? -1 : 0;
+            if (depth == 0) break;
+        }
+        if (close >= T.size()) return std::nullopt;
+        auto n = read_polynomial_text(joined(T, end, close + 1), variables);
+        if (!n.ok() || n.value().quotient || n.value().variable != d.value().variable) return std::nullopt;
+        numerator = n.value().numerator;
+        end = close + 1;
+    }
+    if (end < T.size() && (symbol_is(T[end], "+-*/^(") || expression_token(T, end, variables))) return std::nullopt;
+    if (end + 1 < T.size() && T[end].text == "=" && T[end + 1].kind == TokenKind::number && T[end + 1].value == 0.0)
+        end += 2;
+    WrittenExpression e;
+    e.begin = start;
+    e.end = end;
+    e.value.gain = T[gain].text;
+    e.value.variable = d.value().variable;
+    e.value.numerator = std::move(numerator);
+    e.value.denominator = d.value().numerator;
+    e.value.quotient = true;
+    e.loop = true;
+    *end_out = end;
+    return e;
+}
+
 std::optional<WrittenExpression> expression_at(std::span<const Token> T, std::size_t start, std::string name,
                                                bool prefixed, std::string_view variables, std::size_t* end_out) {
     std::size_t end = start;
@@ -134,8 +177,22 @@ std::optional<WrittenExpression> expression_at(std::span<const Token> T, std::si
     // An operator before a letter term the run does not take ("s^3 + 2s^2 +
     // Ks + 8", "s^2 + a s + 4") continues the expression in letters: no
     // shorter run of it is the written polynomial.
+    // "s(s+1)(s+4) + K = 0" ends the run before the gain that "=" follows.
     if (end > start && end < T.size() && symbol_is(T[end - 1], "+-*/^") && letter_term(T[end - 1], T[end]))
-        return std::nullopt;
+        return gain_term_loop(T, start, end, variables, end_out);
+    // A loop gain added last, at the run's top level, reads the run as a
+    // characteristic polynomial D(s) + K N(s).
+    for (std::size_t g = start + 2, depth = 0; g < end; ++g) {
+        if (T[g - 1].text == "(") ++depth;
+        if (T[g - 1].text == ")" && depth > 0) --depth;
+        if (depth == 0 && T[g - 1].text == "+" && gain_word(T[g]) && T[g].text.size() == 1) {
+            std::size_t loop_end = 0;
+            if (auto loop = gain_term_loop(T, start, g, variables, &loop_end); loop && loop_end == end) {
+                *end_out = loop_end;
+                return loop;
+            }
+        }
+    }
     // Shorter runs are tried when the longest one does not read ("10/(s+1)
     // (unity feedback)" reads without its last "(").
     // The part dropped never holds a ")" of the run or a term after an
@@ -730,7 +787,11 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
         if (k >= 2 && tokens[k - 1].text == "=" && tokens[k - 2].kind == TokenKind::word &&
             !variable_word(tokens[k - 2], variables))
             name = tokens[k - 2].text;
-        const bool starts = expression_token(tokens, k, variables) &&
+        // A letter coefficient before it makes the run a piece of a longer
+        // polynomial: "s + 4" of "s^2 + a s + 4" is no polynomial.
+        const bool after_letter_term =
+            k >= 2 && symbol_is(tokens[k - 2], "+-") && letter_term(tokens[k - 2], tokens[k - 1]);
+        const bool starts = expression_token(tokens, k, variables) && !after_letter_term &&
                             !(tokens[k].kind == TokenKind::symbol && tokens[k].text != "(" && tokens[k].text != "-");
         if (starts)
             if (auto e = expression_at(tokens, k, name, false, variables, &end);

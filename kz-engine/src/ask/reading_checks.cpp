@@ -952,8 +952,10 @@ void CapabilityReader::foreign_words() {
                 // "a first-order lag" is a first-order system, not a
                 // lag compensator.
                 // "a transport lag" is a dead time, no compensator either.
-                if (w == "lag" && k > 0 &&
-                    (T_[k - 1].lower.ends_with("order") || T_[k - 1].lower.starts_with("transport")))
+                // "the lag 4/(0.25s + 1)" names the system written after it.
+                if (w == "lag" &&
+                    ((k > 0 && (T_[k - 1].lower.ends_with("order") || T_[k - 1].lower.starts_with("transport"))) ||
+                     (k + 1 < T_.size() && (T_[k + 1].kind == TokenKind::number || T_[k + 1].text == "("))))
                     continue;
                 // "how much phase does it add?": an arithmetic verb after its
                 // subject says what the system does, not an operation asked.
@@ -1090,8 +1092,13 @@ void CapabilityReader::same_inputs() {
             heard("discrete") || std::any_of(values_.expressions.begin(), values_.expressions.end(),
                                              [](const WrittenExpression& e) { return e.value.variable == "z"; });
         const bool at_infinity = writes_value_at_infinity(T_) || (heard("final") && writes_output_transform(T_));
+        // A loop's characteristic equation written with its gain ("1 +
+        // K G(s) = 0", "s^3 + 3s^2 + 2s + K") says the closed loop.
+        const bool written_loop = std::any_of(values_.expressions.begin(), values_.expressions.end(),
+                                              [](const WrittenExpression& e) { return e.loop; });
         const auto said_term = [&](const LabelCandidate* c) {
             if (c->word == "continuous" && !discrete) return true;
+            if (c->word == "closed" && written_loop) return true;
             if ((c->word == "theorem" || c->word == "final") && at_infinity) return true;
             if (c->word == "discrete" && discrete) return true;
             if (!c->whole) return heard(c->word);
@@ -1336,6 +1343,13 @@ void CapabilityReader::asked_phrase_fit() {
             if (const std::string_view full = symbol_full_word(piece); !full.empty()) known.insert(std::string(full));
         }
         known.insert(normalize_word(symbol));
+    }
+    // "What values of K ...": the letter whose range the results' ends
+    // bound (K_min, K_max) is a symbol of this capability.
+    for (const OutputSpec& o : proc_.outputs) {
+        const std::string symbol = lower_case(o.symbol);
+        if (symbol.ends_with("_min") || symbol.ends_with("_max"))
+            known.insert(normalize_word(symbol.substr(0, symbol.size() - 4)));
     }
     // The words of a clause after the asked noun say what it must do, not
     // which quantity is asked ("the gain placing the closed-loop poles").
