@@ -398,6 +398,10 @@ TEST(ControlReading, CompensatorsLoopEquationsAndNamesAfterValuesAreRead) {
          "num=[1.0] den=[1.0,5.0,4.0,0.0]", "K_max"},
         {"ctrl_stable_gain_range", "s^3 + 6s^2 + 8s + K(s+1) = 0, range of K for stability",
          "num=[1.0,1.0] den=[1.0,6.0,8.0,0.0]", nullptr},
+        {"ctrl_stable_gain_range", "s^3 + 2s^2 + Ks + 8: range of K for stability?",
+         "num=[1.0,0.0] den=[1.0,2.0,0.0,8.0]", nullptr},
+        {"ctrl_stable_gain_range", "s^4 + 2s^3 + 3s^2 + 2s + K = 0. For which K is the system stable?",
+         "num=[1.0] den=[1.0,2.0,3.0,2.0,0.0]", nullptr},
         {"ctrl_routh_hurwitz", "Routh: s^3 + 3s^2 + 2s + K with K = 4, how many right half plane roots?",
          "coefficients=[1.0,3.0,2.0,4.0]", "rhp_roots"},
         // A letter given a value is no unit of the number before it.
@@ -425,10 +429,8 @@ TEST(ControlReading, CompensatorsAndLoopEquationsThatAreNotRead) {
         // The locus gain of the equation has no value: no polynomial.
         {"ctrl_pole_stability", "closed-loop poles of 1 + K/(s(s+3)(s+6)) = 0", "",
          "the gain K of the transfer function has no value in the question"},
-        // A gain inside a term, or a letter coefficient, leaves the
-        // polynomial unread: no piece of it ("s + 4" of "a s + 4") is one.
-        {"ctrl_stable_gain_range", "s^3 + 2s^2 + Ks + 8: range of K for stability?", "",
-         "the question asks about '+', which this capability does not mention"},
+        // A letter coefficient leaves the polynomial unread: no piece of it
+        // ("s + 4" of "a s + 4") is one.
         {"ctrl_routh_hurwitz", "Routh test of s^2 + a s + 4 = 0", "",
          "the question asks about '+', which this capability does not mention"},
         // The network's gain of 10 is not that of (s + z)/(s + p).

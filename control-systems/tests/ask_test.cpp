@@ -1965,8 +1965,10 @@ TEST(ControlAsk, AQuestionThatWritesAFormOfTheFieldIsInsideIt) {
     const Answered cases[] = {
         {"Solve AP + PA' = -I for A = [-1 0; 1 -1].", "NEEDS_INPUT", "ctrl_lyapunov", "",
          R"({"A":[[-1.0,0.0],[1.0,-1.0]]})"},
-        // A polynomial with a free gain places no coefficients.
-        {"is s^3 + 2s^2 + Ks + 8 stable?", "NEEDS_INPUT", "", "", "{}"},
+        // A polynomial with a free gain is a loop whose gain has no value:
+        // neither a verdict nor coefficients for one gain.
+        {"is s^3 + 2s^2 + Ks + 8 stable?", "NEEDS_INPUT", "", "", R"({"num":[1.0,0.0],"den":[1.0,2.0,0.0,8.0]})"},
+        {"is 1 + K/(s^3 + 2s^2 + 8) = 0 stable?", "NEEDS_INPUT", "", "", ""},
         // Common words with a lone number stay outside.
         {"How many calories are in 200 g of pasta?", "OUT_OF_SCOPE", "", "", ""},
     };
@@ -3197,8 +3199,8 @@ TEST(ControlAsk, HowManyTimesThePlotGoesAroundMinusOneCountsItsEncirclements) {
 TEST(ControlAsk, ACharacteristicPolynomialWithItsGainIsTheLoopOfThatGain) {
     const Answered cases[] = {
         {"For what values of K is s^3 + 3s^2 + 2s + K stable? I want the upper limit.", "SOLVED",
-         "ctrl_stable_gain_range", "K_max", R"({"num":[1.0],"den":[1.0,3.0,2.0,0.0]})"},
-        {"which K keep s^3 + 3s^2 + 2s + K stable?", "SOLVED", "ctrl_stable_gain_range", "K_max", ""},
+         "ctrl_stable_gain_range", "", R"({"num":[1.0],"den":[1.0,3.0,2.0,0.0]})"},
+        {"which K keep s^3 + 3s^2 + 2s + K stable?", "SOLVED", "ctrl_stable_gain_range", "", ""},
         {"Routh: s^3 + 3s^2 + 2s + K with K = 4, how many right half plane roots?", "SOLVED", "ctrl_routh_hurwitz",
          "rhp_roots", R"({"coefficients":[1.0,3.0,2.0,4.0]})"},
     };

@@ -124,42 +124,70 @@ bool letter_term(const Token& op, const Token& t) {
            !(t.lower == "key" || t.lower == "kit");
 }
 
-// "s^3 + 3s^2 + 2s + K", "s(s+1)(s+4) + K(s+2) = 0": a characteristic
-// polynomial D(s) + K N(s) with the loop gain K added last, read as the
-// loop's transfer function K N(s)/D(s) (as "1 + K N(s)/D(s) = 0" is). The
-// polynomial runs from `start` to the "+" before the gain at `gain`; the
-// gain multiplies nothing or one polynomial in parentheses, and nothing
-// but "= 0" may follow.
-std::optional<WrittenExpression> gain_term_loop(std::span<const Token> T, std::size_t start, std::size_t gain,
-                                                std::string_view variables, std::size_t* end_out) {
-    if (gain < start + 2 || T[gain - 1].text != "+" || T[gain].kind != TokenKind::word ||
-        (T[gain].text != "K" && T[gain].text != "k"))
-        return std::nullopt;
-    auto d = read_polynomial_text(joined(T, start, gain - 1), variables);
-    if (!d.ok() || d.value().quotient || d.value().variable.empty() || !d.value().name.empty()) return std::nullopt;
-    std::vector<double> numerator = {1.0};
-    std::size_t end = gain + 1;
-    if (end < T.size() && T[end].text == "(" && !T[end].space_before) {
-        std::size_t close = end;
-        for (int depth = 0; close < T.size(); ++close) {
-            depth += T[close].text == "(" ? 1 : T[close].text == ")" ? -1 : 0;
-            if (depth == 0) break;
+// "s^3 + 3s^2 + 2s + K", "s^3 + 2s^2 + Ks + 8", "s(s+1)(s+4) + K(s+2) = 0":
+// a characteristic polynomial D(s) + K N(s) in which the loop gain K
+// multiplies some terms once ("K", "2K", "Ks", "K s^2", "K(s+1)"), read as
+// the loop's transfer function K N(s)/D(s) (as "1 + K N(s)/D(s) = 0" is).
+// A gain inside parentheses, twice in a term, or over a division leaves it
+// unread; so does a sum without a term free of K in the variable.
+std::optional<WrittenExpression> gain_linear_polynomial(std::span<const Token> T, std::size_t start,
+                                                        std::string_view variables, std::size_t* end_out) {
+    const auto gain_token = [&](const Token& t) {
+        if (t.kind != TokenKind::word || (t.text[0] != 'K' && t.text[0] != 'k')) return false;
+        return t.text.size() == 1 || (t.text.size() == 2 && variables.find(t.text[1]) != std::string_view::npos);
+    };
+    struct Term {
+        std::string text;
+        bool gained = false;
+    };
+    std::vector<Term> terms(1);
+    std::size_t end = start;
+    int depth = 0;
+    bool gain_seen = false;
+    for (; end < T.size(); ++end) {
+        const Token& t = T[end];
+        // "... + K = 0": the gain before the equation's "= 0" is no value
+        // given to K.
+        const bool equation_end = end + 2 <= T.size() && assignment_follows(T, end) && end + 1 < T.size() &&
+                                  T[end + 1].text == "=" && end + 2 < T.size() &&
+                                  T[end + 2].kind == TokenKind::number && T[end + 2].value == 0.0 && end > start &&
+                                  symbol_is(T[end - 1], "+-");
+        const bool gain = gain_token(t) && (!assignment_follows(T, end) || equation_end);
+        if (!gain && !expression_token(T, end, variables)) break;
+        if (t.text == "(") ++depth;
+        if (t.text == ")" && --depth < 0) break;
+        const bool split =
+            depth == 0 && (t.text == "+" || t.text == "-") && end > start && !symbol_is(T[end - 1], "^*/");
+        if (split) terms.emplace_back();
+        Term& term = terms.back();
+        if (gain) {
+            if (depth != 0 || term.gained || term.text.find('/') != std::string::npos) return std::nullopt;
+            term.gained = gain_seen = true;
+            // "Ks" is K times s; "K" alone is a factor of 1.
+            term.text += t.space_before ? " " : "";
+            term.text += t.text.size() == 2 ? std::string(1, t.text[1]) : std::string("1");
+            continue;
         }
-        if (close >= T.size()) return std::nullopt;
-        auto n = read_polynomial_text(joined(T, end, close + 1), variables);
-        if (!n.ok() || n.value().quotient || n.value().variable != d.value().variable) return std::nullopt;
-        numerator = n.value().numerator;
-        end = close + 1;
+        if (term.gained && t.text == "/") return std::nullopt;
+        if (t.space_before && !term.text.empty()) term.text += ' ';
+        term.text += t.text;
     }
-    if (end < T.size() && (symbol_is(T[end], "+-*/^(") || expression_token(T, end, variables))) return std::nullopt;
+    if (!gain_seen || depth != 0) return std::nullopt;
+    std::string d_text, n_text;
+    for (const Term& term : terms) (term.gained ? n_text : d_text) += " " + term.text;
+    auto d = read_polynomial_text(d_text, variables);
+    auto n = read_polynomial_text(n_text, variables);
+    if (!d.ok() || !n.ok() || d.value().quotient || n.value().quotient || d.value().variable.empty() ||
+        !d.value().name.empty() || (!n.value().variable.empty() && n.value().variable != d.value().variable))
+        return std::nullopt;
     if (end + 1 < T.size() && T[end].text == "=" && T[end + 1].kind == TokenKind::number && T[end + 1].value == 0.0)
         end += 2;
     WrittenExpression e;
     e.begin = start;
     e.end = end;
-    e.value.gain = T[gain].text;
+    e.value.gain = "K";
     e.value.variable = d.value().variable;
-    e.value.numerator = std::move(numerator);
+    e.value.numerator = n.value().numerator;
     e.value.denominator = d.value().numerator;
     e.value.quotient = true;
     e.loop = true;
@@ -177,22 +205,13 @@ std::optional<WrittenExpression> expression_at(std::span<const Token> T, std::si
     // An operator before a letter term the run does not take ("s^3 + 2s^2 +
     // Ks + 8", "s^2 + a s + 4") continues the expression in letters: no
     // shorter run of it is the written polynomial.
-    // "s(s+1)(s+4) + K = 0" ends the run before the gain that "=" follows.
     if (end > start && end < T.size() && symbol_is(T[end - 1], "+-*/^") && letter_term(T[end - 1], T[end]))
-        return gain_term_loop(T, start, end, variables, end_out);
-    // A loop gain added last, at the run's top level, reads the run as a
-    // characteristic polynomial D(s) + K N(s).
-    for (std::size_t g = start + 2, depth = 0; g < end; ++g) {
-        if (T[g - 1].text == "(") ++depth;
-        if (T[g - 1].text == ")" && depth > 0) --depth;
-        if (depth == 0 && T[g - 1].text == "+" && gain_word(T[g]) && T[g].text.size() == 1) {
-            std::size_t loop_end = 0;
-            if (auto loop = gain_term_loop(T, start, g, variables, &loop_end); loop && loop_end == end) {
-                *end_out = loop_end;
-                return loop;
-            }
-        }
-    }
+        return gain_linear_polynomial(T, start, variables, end_out);
+    // A loop gain at the run's top level reads the run as a characteristic
+    // polynomial D(s) + K N(s).
+    if (std::any_of(T.begin() + static_cast<std::ptrdiff_t>(start), T.begin() + static_cast<std::ptrdiff_t>(end),
+                    [](const Token& t) { return gain_word(t); }))
+        if (auto loop = gain_linear_polynomial(T, start, variables, end_out)) return loop;
     // Shorter runs are tried when the longest one does not read ("10/(s+1)
     // (unity feedback)" reads without its last "(").
     // The part dropped never holds a ")" of the run or a term after an

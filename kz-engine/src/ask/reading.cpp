@@ -191,6 +191,7 @@ Reading CapabilityReader::read() && {
     unit_step();
     ratio_words();
     choices();
+    loop_gain_valued();
     placed_and_needs();
     asked_output();
     foreign_words();
