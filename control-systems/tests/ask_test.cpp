@@ -956,6 +956,9 @@ TEST(ControlAsk, ReadsWhatEngineersType) {
     } cases[] = {
         {"PM of OL TF L(s)=4/(s(s+1)(s+4))?", "ctrl_stability_margins", "pm_deg", "41.2245464544", ""},
         {"%OS for zeta = 0.45", "ctrl_percent_overshoot", "PO", "20.5346028422", ""},
+        // Typed in lower case: "%os" after its "%", "tf" unless it calls.
+        {"zeta .45 -> %os?", "ctrl_percent_overshoot", "PO", "20.5346028422", ""},
+        {"gm (ratio) for ol tf 10/(s^3+6s^2+11s+6)?", "ctrl_stability_margins", "gm", "6.0", ""},
         {"Ts for zeta = 0.5 and wn = 2", "ctrl_settling_time", "Ts", "4.0", ""},
         {"Tp for zeta = 0.5 and wn = 4", "ctrl_peak_time", "Tp", "0.906899682117", ""},
         {"The open-loop transfer function is L(s) = 6/(s(s+2)(s+3)). Determine the phase margin of the closed-loop "

@@ -742,7 +742,12 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             add_words("Kalman filter", t.space_before);
             continue;
         }
+        // Typed in lower case, "%os" is still the percent overshoot, and
+        // "ol tf" the transfer function unless a call follows ("tf(...)").
+        const bool lower_percent_os = t.lower == "os" && !out.empty() && out.back().text == "%";
+        const bool lower_tf = t.lower == "tf" && !(k + 1 < tokens.size() && tokens[k + 1].text == "(");
         const auto a = std::find_if(kAbbreviations.begin(), kAbbreviations.end(), [&](const Abbreviation& x) {
+            if ((x.text == "OS" && lower_percent_os) || (x.text == "TF" && lower_tf)) return true;
             return x.any_case ? t.lower == lower_case(std::string(x.text)) : t.text == x.text;
         });
         if (a == kAbbreviations.end()) {
