@@ -517,6 +517,11 @@ TEST(ControlReading, PeaksSomeCyclesApartGoToTheFirstAndTheLaterPeak) {
          "x1=0.8 xn=0.2 n=4"},
         {"log decrement: the amplitude fell from 2.5 V to 1.0 V over 3 cycles; zeta?", "x1=2.5 xn=1.0 n=3"},
         {"the peak 2 cycles later is 1, first peak 4: damping from log decrement", "x1=4.0 xn=1.0 n=2"},
+        // Peaks counted by their order are a cycle apart each.
+        {"first overshoot 12 mm, second 4 mm. Damping ratio?", "x1=12.0 xn=4.0 n=1"},
+        {"The first overshoot was 0.30 V and the third was 0.05 V; logarithmic decrement per cycle?",
+         "x1=0.3 xn=0.05 n=2"},
+        {"Free vibration test: successive peaks 8.0 mm and 5.5 mm; what's zeta?", "x1=8.0 xn=5.5 n=1"},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read("ctrl_log_decrement", c.question);
@@ -529,7 +534,11 @@ TEST(ControlReading, PeaksSomeCyclesApartGoToTheFirstAndTheLaterPeak) {
     for (const char* q : {"two peaks 8 cm and 5 mm three cycles apart, log decrement zeta?",
                           "peaks 9, 6 and 4 one cycle apart each: zeta by the log decrement?",
                           "3 cycles apart the peaks were 4 and 1. Log decrement?",
-                          "log decrement of a response whose peaks are 4 and 1 over several cycles"}) {
+                          "log decrement of a response whose peaks are 4 and 1 over several cycles",
+                          // Half a cycle, or an ordinal that is a unit, counts no cycles.
+                          "first overshoot 12 mm and first undershoot 5 mm: zeta?",
+                          "the first overshoot was 12 mm after 1 second: log decrement?",
+                          "the second peak was 4 mm, the first 12 mm: log decrement?"}) {
         const kz::Reading r = read("ctrl_log_decrement", q);
         EXPECT_EQ(placed_text(r).find("x1="), std::string::npos) << q;
         EXPECT_FALSE(r.clean()) << q;
@@ -948,6 +957,24 @@ TEST(ControlReading, AFilterStepsLevelsInTheSignalsUnitAreItsValues) {
         const kz::Reading r = read("ctrl_kalman_scalar_step", c.question);
         EXPECT_EQ(placed_text(r), c.placed) << c.question;
     }
+}
+
+// Where only the variances carry a unit, it is a square (cm², V^2) and
+// theirs; a unit that is no square, or variances in two units, are not read.
+TEST(ControlReading, VariancesAloneInOneSquaredUnitAreTheirValues) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Position sensor noise variance 4 cm², process noise variance 1 cm², random-walk model with a = 1 and c = "
+         "1. Steady-state Kalman gain?",
+         "a=1.0 c=1.0 q=1.0 r=4.0"},
+        {"a=1, c=1, q = 0.25 cm^2, r = 9 cm^2: steady Kalman gain", "a=1.0 c=1.0 q=0.25 r=9.0"},
+        {"a=1, c=1, q = 1 cm², r = 4 mm²: steady Kalman gain", "a=1.0 c=1.0"},
+        {"a=1, c=1, q = 0.25 cm, r = 9 cm: steady Kalman gain", "a=1.0 c=1.0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(placed_text(read("ctrl_kalman_scalar_steady", c.question)), c.placed) << c.question;
 }
 
 TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSettles) {

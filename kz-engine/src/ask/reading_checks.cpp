@@ -955,6 +955,10 @@ void CapabilityReader::foreign_words() {
                 if (w == "lag" && k > 0 &&
                     (T_[k - 1].lower.ends_with("order") || T_[k - 1].lower.starts_with("transport")))
                     continue;
+                // "the first overshoot was 12 mm": an overshoot is a peak
+                // measured from the final value, which a capability that
+                // takes peaks reads.
+                if (w == "overshoot" && takes_peaks()) continue;
                 // "how much phase does it add?": an arithmetic verb after its
                 // subject says what the system does, not an operation asked.
                 if ((w == "add" || w == "subtract" || w == "multiply" || w == "divide" || w == "double") && k > 0 &&
@@ -974,6 +978,15 @@ void CapabilityReader::foreign_words() {
         }
     }
     if (found) doubt("the question asks about '" + *found + "', which this capability does not mention");
+}
+
+// The capability takes the peaks of a response: an input whose meaning
+// says "peak".
+bool CapabilityReader::takes_peaks() {
+    return std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
+        const std::vector<std::string>& words = words_of(in.meaning);
+        return std::find(words.begin(), words.end(), "peak") != words.end();
+    });
 }
 
 // The capability takes a first-order lag with a dead time: an input that

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "reading.h"
 
@@ -40,6 +41,15 @@ std::optional<double> cardinal_word(std::string_view w) {
     for (const auto& [word, value] : kCardinalWords)
         if (w == word) return value;
     return std::nullopt;
+}
+
+constexpr std::array<std::string_view, 6> kOrdinals = {"first", "second", "third", "fourth", "fifth", "sixth"};
+
+// The place an ordinal word counts: 1 for "first", 2 for "second".
+std::optional<int> ordinal_word(std::string_view w) {
+    const auto at = std::find(kOrdinals.begin(), kOrdinals.end(), w);
+    if (at == kOrdinals.end()) return std::nullopt;
+    return static_cast<int>(at - kOrdinals.begin()) + 1;
 }
 
 // What a unit of an input's dimension adds to a stated number's score for
@@ -159,6 +169,12 @@ Dimension squared_dimension(Dimension d) {
     return d;
 }
 
+// A dimension that is the square of another, a variance's unit (cm², V^2).
+bool square_dimension(const Dimension& d) {
+    return !zero_dimension(d) &&
+           std::all_of(d.exps.begin(), d.exps.end(), [](const Exponent& e) { return e.num % 2 == 0; });
+}
+
 // The unit a filter step on one signal writes its levels in: the least of
 // the units written after numbers, when each of them is it or its square;
 // none when a unit is another, or a time is among them.
@@ -235,14 +251,19 @@ void CapabilityReader::peaks_cycles_apart() {
             }
         }
     }
+    const bool by_cycles = count_at.has_value();
+    if (!count_at) {
+        if (auto counted = peaks_by_order()) std::tie(count_at, count) = *counted;
+    }
     if (!count_at) return;
-    used_[*count_at] = used_[*count_at + 1] = true;
-    place(cycles->symbol, InputValue::integer(count));
+    // Peaks counted by their order give a count only with the two peaks.
+    if (by_cycles) {
+        used_[*count_at] = used_[*count_at + 1] = true;
+        place(cycles->symbol, InputValue::integer(count));
+    }
     std::size_t from = n;
     for (std::size_t k = 0; k < n && from == n; ++k)
-        if (T_[k].kind == TokenKind::word &&
-            (normalize_word(T_[k].lower) == "peak" || normalize_word(T_[k].lower) == "amplitude"))
-            from = k + 1;
+        if (T_[k].kind == TokenKind::word && peak_word(T_[k].lower)) from = k + 1;
     std::vector<std::size_t> peaks;
     for (std::size_t k = from; k < n; ++k)
         if (T_[k].kind == TokenKind::number && !used_[k] && !percent_after(k) && std::isfinite(T_[k].value) &&
@@ -256,7 +277,7 @@ void CapabilityReader::peaks_cycles_apart() {
     // cycles later is 1"); with both after it, only "first" before the
     // second says which is which.
     bool swap = false;
-    if (peaks[0] > *count_at) {
+    if (by_cycles && peaks[0] > *count_at) {
         const bool first_said = std::any_of(T_.begin() + static_cast<std::ptrdiff_t>(peaks[0] + 1),
                                             T_.begin() + static_cast<std::ptrdiff_t>(peaks[1]),
                                             [](const Token& t) { return t.lower == "first" || t.lower == "initial"; });
@@ -268,8 +289,52 @@ void CapabilityReader::peaks_cycles_apart() {
         const std::size_t units = (j == 0 ? u1 : u2) ? (j == 0 ? u1 : u2)->count : 0;
         for (std::size_t k = peaks[j]; k <= peaks[j] + units && k < n; ++k) used_[k] = true;
     }
+    if (!by_cycles) {
+        used_[*count_at] = true;
+        place(cycles->symbol, InputValue::integer(count));
+    }
     place(first->symbol, InputValue::number(T_[peaks[0]].value));
     place(later->symbol, InputValue::number(T_[peaks[1]].value));
+}
+
+// A word that names a peak of an oscillation: "peak", "amplitude", "overshoot".
+bool CapabilityReader::peak_word(std::string_view lower) {
+    const std::string w = normalize_word(lower);
+    return w == "peak" || w == "amplitude" || w == "overshoot";
+}
+
+// Peaks of one sign counted by their order follow one another a cycle
+// apart: "the first overshoot was 12 mm, the second 4 mm" is one cycle,
+// "first peak 0.30 V, third 0.05 V" two, and "successive" or "consecutive"
+// peaks one. The position of the word that counts (the later ordinal, or
+// "successive") and the cycles; none where half cycles are spoken of
+// ("undershoot", "trough"), where an ordinal is a unit ("after 1 second")
+// or an order ("second order"), or where the ordinals are not a first and
+// one later place.
+std::optional<std::pair<std::size_t, int>> CapabilityReader::peaks_by_order() const {
+    const std::size_t n = T_.size();
+    std::optional<std::size_t> first_at;
+    std::optional<std::pair<std::size_t, int>> later;
+    bool peaks = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (T_[k].kind != TokenKind::word) continue;
+        const std::string w = normalize_word(T_[k].lower);
+        if (w == "undershoot" || w == "trough" || w == "half") return std::nullopt;
+        peaks = peaks || peak_word(T_[k].lower);
+        if ((w == "successive" || w == "consecutive") && k + 1 < n && peak_word(T_[k + 1].lower))
+            return std::pair<std::size_t, int>{k, 1};
+        const std::optional<int> place_of = ordinal_word(T_[k].lower);
+        if (!place_of || (k > 0 && T_[k - 1].kind == TokenKind::number) || (k + 1 < n && T_[k + 1].lower == "order"))
+            continue;
+        if (*place_of == 1 && !first_at && !later) {
+            first_at = k;
+        } else if (*place_of > 1 && first_at && !later) {
+            later = std::pair<std::size_t, int>{k, *place_of - 1};
+        } else {
+            return std::nullopt;
+        }
+    }
+    return peaks ? later : std::nullopt;
 }
 
 // ---- The size of a ramp written as its slope: "a ramp of slope 4" ----
@@ -1657,7 +1722,21 @@ bool CapabilityReader::estimate_units(const InputSpec& in, const UnitAfter& u) {
         facts ? (facts->estimate_level ? *facts->estimate_level : *(facts->estimate_level = estimate_level(T_)))
               : estimate_level(T_);
     if (!level) return false;
+    // Where only variances carry units ("process noise 1 cm², sensor noise
+    // 4 cm²") the least unit written is itself a square: it is theirs, when
+    // every value is written in it (1 cm² and 4 mm² are no pair of numbers).
+    if (variance && u.unit.dim == *level && square_dimension(*level)) return one_unit_written(u.text);
     return u.unit.dim == (variance ? squared_dimension(*level) : *level);
+}
+
+// Every number with a unit after it has this one.
+bool CapabilityReader::one_unit_written(std::string_view text) const {
+    for (std::size_t v = 0; v < T_.size(); ++v) {
+        if (T_[v].kind != TokenKind::number) continue;
+        const std::optional<UnitAfter> w = stated_unit_after(T_, v);
+        if (w && !zero_dimension(w->unit.dim) && w->text != text) return false;
+    }
+    return true;
 }
 
 // An input that is the change of a signal: a step size or an output change.
@@ -2041,8 +2120,6 @@ bool CapabilityReader::evaluation_time(const InputSpec& in) {
 // The one free integer input whose meaning says "order" takes the
 // ordinal written before "order"; ordinals that disagree place nothing.
 void CapabilityReader::ordinal_order() {
-    static constexpr std::array<std::string_view, 6> kOrdinals = {"first",  "second", "third",
-                                                                  "fourth", "fifth",  "sixth"};
     const InputSpec* order = nullptr;
     for (const InputSpec& in : proc_.inputs) {
         if (in.type != "integer" || placed_.contains(std::string_view(in.symbol))) continue;
@@ -2061,9 +2138,9 @@ void CapabilityReader::ordinal_order() {
             ordinal = pieces[0];
         else if (pieces.size() == 1 && k + 1 < T_.size() && T_[k + 1].lower == "order")
             ordinal = T_[k].lower;
-        const auto at = std::find(kOrdinals.begin(), kOrdinals.end(), ordinal);
-        if (ordinal.empty() || at == kOrdinals.end()) continue;
-        const std::size_t n = static_cast<std::size_t>(at - kOrdinals.begin()) + 1;
+        const std::optional<int> place_of = ordinal_word(ordinal);
+        if (!place_of) continue;
+        const std::size_t n = static_cast<std::size_t>(*place_of);
         if (found && *found != n) return;
         found = n;
     }
