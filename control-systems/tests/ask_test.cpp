@@ -3201,3 +3201,34 @@ TEST(ControlAsk, ATransportLagIsADelayAndADashAfterAStateEquationEndsIt) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, ALagTimedOnAReactionCurveIsItsDeadTime) {
+    // "lag 2 s" beside a time constant is the dead time read off the
+    // reaction curve, and a reaction curve is the test a dead-time tuning
+    // rule reads its model from. A lag without a time after it, or where
+    // the dead time is named, stays a lag.
+    const Answered cases[] = {
+        {"Reaction curve: K = 2, lag 2 s, time constant 12 s. ZN PID Kp?", "SOLVED", "ctrl_zn_reaction", "Kp",
+         R"({"K":2.0,"L":2.0,"T":12.0,"controller":"PID"})"},
+        {"Process reaction curve showed a gain of 1.8, a lag of 5 s and a time constant of 40 s. Cohen-Coon PI Kp?",
+         "SOLVED", "ctrl_cohen_coon", "Kp", R"({"K":1.8,"tau":40.0,"theta":5.0,"controller":"PI"})"},
+        {"a first-order lag with time constant 2 s, gain 1: phase at 1 rad/s", "SOLVED", "ctrl_first_order_freq",
+         "phase_deg", R"({"K":1.0,"tau":2.0,"w":1.0})"},
+        {"dead time 3 s, lag 20 s, gain 2: SIMC PI Kp", "NEEDS_INPUT", "ctrl_simc_pi", "", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, TheAmplitudeRatioAtAFrequencyIsTheMagnitude) {
+    // The output's amplitude over the input's at a frequency is the
+    // magnitude; between the peaks of a decaying oscillation it is no
+    // magnitude.
+    const Answered cases[] = {
+        {"amplitude ratio of G(s) = 10/(s^2 + 2s + 10) at w = 3 rad/s", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[10.0],"den":[1.0,2.0,10.0],"w":3.0})"},
+        {"What is the amplitude ratio of 5/(2s+1) at 0.5 rad/s?", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[5.0],"den":[2.0,1.0],"w":0.5})"},
+        {"successive peaks have an amplitude ratio of 3: zeta?", "NEEDS_INPUT", "ctrl_log_decrement", "", ""},
+    };
+    expect_answers(cases);
+}

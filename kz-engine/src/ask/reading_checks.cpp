@@ -923,6 +923,10 @@ void CapabilityReader::foreign_words() {
             // and a time constant tunes or steps: its words are the
             // capability's own.
             if (process_model_word(t.lower) && takes_delayed_lag()) continue;
+            // A "reaction curve" is the step test such a model is read from.
+            if (t.lower == "reaction" && k + 1 < T_.size() && normalize_word(T_[k + 1].lower) == "curve" &&
+                takes_delayed_lag())
+                continue;
             const bool capitals = capital_token(t, false) && !context_acronym(k);
             const std::vector<std::string_view> written = split_text(t.text, '-');
             std::size_t at = 0;
