@@ -628,6 +628,18 @@ TEST(ControlReading, AMoveFromOneLevelToAnotherIsAChangeOfTheSignalItsClauseName
          "t28=2.0 t63=5.0"},
         // Levels in two units are no move of one signal.
         {"ctrl_fopdt_smith", "Smith fit: input from 2 V to 3 A, 28.3% at 2 s and 63.2% at 5 s.", "t28=2.0 t63=5.0"},
+        // A valve is moved by the controller; a level or a temperature is
+        // the process output.
+        {"ctrl_simc_pi",
+         "Valve moved from 40 % to 45 %, the level went from 2.1 m to 2.6 m; time constant 90 s, dead time 15 s. "
+         "SIMC PI gain Kp?",
+         "K=0.1 tau=90.0 theta=15.0"},
+        {"ctrl_zn_reaction",
+         "valve from 40% to 45%, temperature from 150 degC to 168 degC, dead time 20 s, time constant 200 s: ZN PI Kp",
+         "K=3.6 L=20.0 T=200.0 controller=\"PI\""},
+        // The level's move alone gives no gain.
+        {"ctrl_simc_pi", "the level went from 2.1 m to 2.6 m; time constant 90 s, dead time 15 s. SIMC PI gain Kp?",
+         "tau=90.0 theta=15.0"},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read(c.key, c.question);
@@ -1015,6 +1027,20 @@ TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSe
         {"ctrl_identify_second_order",
          "a 0.5 V step moved the piston to a final 19 mm, with a peak of 23.4 mm at 85 ms",
          "y_peak=23.4 y_final=19.0 t_peak=0.085 A=0.5"},
+        // "overshoots to" a level is its peak, "steady" a level where it
+        // settles; a level written before "at the peak" or "at steady
+        // state" is that level, with the time in brackets after the peak.
+        {"ctrl_identify_second_order",
+         "step of 5 mm on the actuator, position overshoots to 13.8 mm at t=0.42 s, final 12 mm. wn?",
+         "y_peak=13.8 y_final=12.0 t_peak=0.42 A=5.0"},
+        {"ctrl_identify_second_order", "lab 3: 1.5 V step in, peak 4.2 V @ 0.8 s, steady 3.5 V. natural frequency?",
+         "y_peak=4.2 y_final=3.5 t_peak=0.8 A=1.5"},
+        {"ctrl_identify_second_order",
+         "We applied a 2 V step and the tacho read 9.1 V at the peak (0.25 s) and 7.6 V at steady state. DC gain?",
+         "y_peak=9.1 y_final=7.6 t_peak=0.25 A=2.0"},
+        // An overshoot by an amount is no level.
+        {"ctrl_identify_second_order", "a 2 V step: the output overshoots by 1.5 V and settles at 4 V. wn?",
+         "y_final=4.0 A=2.0"},
         // A peak and a settled level in two units are no one signal's, and
         // a peak written as a time is no level.
         {"ctrl_identify_second_order", "A 2 V step: the output peaked at 5 V at 0.4 s and settled at 4 mm. wn?",

@@ -969,9 +969,16 @@ void CapabilityReader::measured_response() {
         // 3.4", "peak 3.4 at 0.9 s", "moved to a final 19 mm".
         const bool noun_level = k + 2 < n && (T_[k + 1].kind == TokenKind::number ||
                                               (T_[k + 1].lower == "of" && T_[k + 2].kind == TokenKind::number));
-        const bool peak = w == "peaks" || w == "peaked" || w == "peaking" || (w == "peak" && noun_level);
+        // "overshoots to 13.8 mm" names the peak; "overshoots by 20 %" no level.
+        const bool overshoot_to =
+            (w == "overshoots" || w == "overshot" || w == "overshooting") && T_[k + 1].lower == "to";
+        const bool peak =
+            w == "peaks" || w == "peaked" || w == "peaking" || (w == "peak" && noun_level) || overshoot_to;
         std::size_t settle = 0;  // the tokens of the verb
         if (w == "settles" || w == "settled" || w == "settling") settle = 1;
+        // "steady 3.5 V", "steady state 3.5 V", "steady-state of 2.5".
+        if ((w == "steady" || w == "steady-state") && noun_level) settle = 1;
+        if (w == "steady" && T_[k + 1].lower == "state" && k + 2 < n && T_[k + 2].kind == TokenKind::number) settle = 2;
         if ((w == "levels" || w == "levelled" || w == "leveled") && T_[k + 1].lower == "off") settle = 2;
         if ((w == "stays" || w == "stayed" || w == "stay" || w == "rest" || w == "rests") && T_[k + 1].lower == "at")
             settle = 1;
@@ -1011,6 +1018,33 @@ void CapabilityReader::measured_response() {
         const std::optional<UnitAfter> time = value_at(t) ? stated_unit_after(T_, t) : std::nullopt;
         if (time && time->unit.dim.exps[kDimTime] == Exponent{1, 1})
             take(input_meaning_starting("time of the peak"), t);
+    }
+    // The level written before the words of its moment: "9.1 V at the peak
+    // (0.25 s)", "7.6 V at steady state", "3.5 V in steady state". A time
+    // in brackets right after the peak is its time.
+    for (std::size_t v = 0; v + 2 < n; ++v) {
+        if (!value_at(v)) continue;
+        const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
+        if (unit && time_alone(unit->unit.dim)) continue;
+        std::size_t k = v + 1 + (unit ? unit->count : 0);
+        if (k + 1 >= n || (T_[k].lower != "at" && T_[k].lower != "in")) continue;
+        std::size_t word = k + 1;
+        if (T_[word].lower == "the" && word + 1 < n) ++word;
+        const bool peak = T_[k].lower == "at" && T_[word].lower == "peak";
+        const bool steady = T_[word].lower == "steady-state" ||
+                            (T_[word].lower == "steady" && word + 1 < n && T_[word + 1].lower == "state");
+        if (!peak && !steady) continue;
+        const InputSpec* in = input_meaning_starting(peak ? "peak value" : "final");
+        if (!in) continue;
+        take(in, v);
+        const std::size_t end = word + (T_[word].lower == "steady" ? 2 : 1);
+        for (std::size_t j = k; j < end; ++j) used_[j] = true;
+        if (peak && end + 2 < n && T_[end].text == "(" && value_at(end + 1)) {
+            const std::optional<UnitAfter> time = stated_unit_after(T_, end + 1);
+            const std::size_t close = end + 2 + (time ? time->count : 0);
+            if (time && time->unit.dim.exps[kDimTime] == Exponent{1, 1} && close < n && T_[close].text == ")")
+                take(input_meaning_starting("time of the peak"), end + 1);
+        }
     }
     // A peak and a settled level in two units are not one signal's: both
     // are taken back, and the reading stays incomplete.
@@ -1095,8 +1129,9 @@ std::vector<std::pair<std::size_t, std::size_t>> CapabilityReader::step_sizes(
 // the difference goes to the input step size or the total output change,
 // and a capability that takes a process gain instead gets the output's
 // change over the input's once both are written. The clause must name
-// which signal moved ("input", "output"; a controller's output is the
-// process input): a pair no such word names is left to the other rules,
+// which signal moved ("input", "output"; a controller's output and a
+// valve are the process input, a level, a temperature or a pressure its
+// output): a pair no such word names is left to the other rules,
 // and its levels never land on a change as they are.
 void CapabilityReader::step_changes() {
     const InputSpec* dy = input_meaning_starting("total output change");
@@ -1137,8 +1172,12 @@ void CapabilityReader::step_changes() {
         for (std::size_t back = 1; back <= 8 && back <= k; ++back) {
             const Token& t = T_[k - back];
             if (t.kind != TokenKind::word) break;
-            if (t.lower == "input") role = 1;
-            if (t.lower == "output") role = k - back > 0 && T_[k - back - 1].lower == "controller" ? 1 : 2;
+            // A valve is moved by the controller; a level, a temperature
+            // or a pressure is what the process does with it.
+            const std::string w = normalize_word(t.lower);
+            if (w == "input" || w == "valve") role = 1;
+            if (w == "level" || w == "temperature" || w == "pressure") role = 2;
+            if (w == "output") role = k - back > 0 && T_[k - back - 1].lower == "controller" ? 1 : 2;
             if (role) break;
         }
         if (!role) continue;
