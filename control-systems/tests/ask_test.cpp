@@ -3232,3 +3232,17 @@ TEST(ControlAsk, TheAmplitudeRatioAtAFrequencyIsTheMagnitude) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, TsBesideAnOrderHoldIsTheSamplingPeriod) {
+    // A zero-order or first-order hold samples: "Ts" beside it is the
+    // sampling period; without a hold or another word of sampling it is a
+    // settling time.
+    const Answered cases[] = {
+        {"plant gain 12 rad/s per volt, tau 0.3 s, zero-order hold with Ts = 20 ms: what is b in b/(z-a)?", "SOLVED",
+         "ctrl_zoh_first_order", "b", R"({"K":12.0,"tau":0.3,"T":0.02})"},
+        {"first-order lag K = 2, tau = 1 s, zero order hold, Ts = 0.1 s: discrete pole", "SOLVED",
+         "ctrl_zoh_first_order", "a", R"({"K":2.0,"tau":1.0,"T":0.1})"},
+        {"%OS = 15, Ts = 0.8 s (2%): desired wn", "SOLVED", "ctrl_specs_to_poles", "wn", R"({"OS":0.15,"Ts":0.8})"},
+    };
+    expect_answers(cases);
+}

@@ -661,6 +661,13 @@ bool discrete_word(const Token& t) {
     return t.kind == TokenKind::word && std::find(kWords.begin(), kWords.end(), t.lower) != kWords.end();
 }
 
+// "zero-order hold", "first order hold": a hold, which samples.
+bool order_hold(std::span<const Token> tokens) {
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k)
+        if (tokens[k].lower.ends_with("order") && tokens[k + 1].lower == "hold") return true;
+    return false;
+}
+
 // A time unit written after a number: "s", "sec", "min", "seconds".
 bool time_unit_word(std::string_view lower) {
     static constexpr std::array<std::string_view, 12> kWords = {"s",   "sec",  "secs",   "second",  "seconds", "ms",
@@ -701,7 +708,7 @@ bool speaks_of_peaks(std::span<const Token> tokens) {
 // "steady-state error"); an abbreviation that a value is given to and that
 // is an input's symbol stays.
 std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<const Token> tokens) {
-    const bool discrete = std::any_of(tokens.begin(), tokens.end(), discrete_word);
+    const bool discrete = std::any_of(tokens.begin(), tokens.end(), discrete_word) || order_hold(tokens);
     std::vector<Token> out;
     out.reserve(tokens.size() + 8);
     const auto add_words = [&](std::string_view words, bool space_before) {
