@@ -647,6 +647,40 @@ TEST(ControlReading, AMoveFromOneLevelToAnotherIsAChangeOfTheSignalItsClauseName
     }
 }
 
+// The step of a bump test and the output's whole change, each written
+// once, give a capability that takes the process gain their ratio: "a 5 %
+// valve step gave an 8 % level change", "4 % more fuel ... settled 60 °C
+// higher". A time "later" in a clause that says the output started to move
+// is the dead time. A step alone, two steps, or two such times give none.
+TEST(ControlReading, ABumpTestsTwoChangesGiveTheProcessGainAndItsStartTheDeadTime) {
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_simc_pi", "SIMC PI: a 5 % valve step gave an 8 % level change, tau 100 s, theta 20 s",
+         "K=1.6 tau=100.0 theta=20.0"},
+        {"ctrl_simc_pi",
+         "Furnace test: 4 % more fuel, 1 min later the temperature started rising, and it settled 60 °C higher "
+         "with a time constant of 8 minutes. SIMC PI Kp?",
+         "K=15.0 tau=480.0 theta=60.0"},
+        {"ctrl_zn_reaction",
+         "we opened the fuel valve 4 % more; 1 min later the furnace temperature began to rise, ending 30 °C "
+         "up, time constant 5 min. Ziegler-Nichols PID gain?",
+         "K=7.5 L=60.0 T=300.0 controller=\"PID\""},
+        {"ctrl_simc_pi", "SIMC PI: a 5 % valve step, tau 100 s, theta 20 s", "tau=100.0 theta=20.0"},
+        {"ctrl_simc_pi",
+         "SIMC PI: a 5 % valve step gave an 8 % level change and then 10 % more fuel; tau 100 s, theta 20 s",
+         "tau=100.0 theta=20.0"},
+        {"ctrl_cohen_coon", "Cohen-Coon PI: gain 2, tau 100 s; 2 s later it began to rise",
+         "K=2.0 tau=100.0 theta=2.0 controller=\"PI\""},
+        {"ctrl_cohen_coon",
+         "Cohen-Coon PI: gain 2, tau 100 s; 2 s later it began to rise, and 3 s later it started moving",
+         "K=2.0 tau=100.0 controller=\"PI\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(placed_text(read(c.key, c.question)), c.placed) << c.question;
+}
+
 // A level written with its sign ("+4 %") is the change made to a signal,
 // the step put in; a signal's change takes the signal's own unit as written,
 // but a time is no change of a level. Two signed changes leave the step

@@ -335,6 +335,7 @@ private:
     void gain_at_cycling();
     void tangent_times();
     void peaks_cycles_apart();
+    void delay_before_rise();
     static bool peak_word(std::string_view lower);
     bool takes_peaks();
     std::optional<std::pair<std::size_t, int>> peaks_by_order() const;

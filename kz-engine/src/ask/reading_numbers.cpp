@@ -989,6 +989,11 @@ void CapabilityReader::measured_response() {
         if (!value_at(v)) continue;
         const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
         if (unit && unit->unit.dim.exps[kDimTime] == Exponent{1, 1}) continue;  // "peaks at 2 s" is a time
+        // "settled 60 °C higher" is a change, no level.
+        if (const std::size_t past = v + 1 + (unit ? unit->count : 0);
+            past < n && (T_[past].lower == "higher" || T_[past].lower == "lower" || T_[past].lower == "up" ||
+                         T_[past].lower == "down"))
+            continue;
         // The verb of a value placed says what the value is, no word the
         // question asks about ("settles" is no settling time).
         const auto verb_read = [&](const InputSpec* in) {
@@ -1240,7 +1245,8 @@ void CapabilityReader::step_changes() {
 void CapabilityReader::bump_test_changes() {
     const InputSpec* dy = input_meaning_starting("total output change");
     const InputSpec* du = input_meaning_starting("input step size");
-    if (!dy && !du) return;
+    const InputSpec* gain = !dy && !du ? input_meaning_starting("process gain") : nullptr;
+    if (!dy && !du && !gain) return;
     const std::size_t n = T_.size();
     // The tokens of a change's unit after the number at `v`: "%", a unit
     // that is no time or frequency ("6 L/min" is a flow), or the word
@@ -1275,6 +1281,7 @@ void CapabilityReader::bump_test_changes() {
             return count && T_[v].text[0] != '+' && T_[v].text[0] != '-' ? *count : 0;
         });
     std::vector<std::pair<std::size_t, std::size_t>> outputs;
+    std::optional<std::size_t> ended_verb;
     for (std::size_t v = 0; v < n; ++v) {
         const std::optional<std::size_t> count = change_unit(v);
         if (!count || std::any_of(steps.begin(), steps.end(), [&](const auto& step) { return step.first == v; }))
@@ -1293,6 +1300,23 @@ void CapabilityReader::bump_test_changes() {
             } else {
                 outputs.emplace_back(v, noun);
             }
+            continue;
+        }
+        // "4 % more fuel", "opened the valve 4 % more": the step put in;
+        // "settled 60 °C higher", "ending 30 °C up": the output's rise.
+        if (after < n && T_[after].lower == "more" &&
+            ((after + 1 < n && T_[after + 1].kind == TokenKind::word && T_[after + 1].lower != "than") ||
+             names_input(clause_start(v), v))) {
+            steps.emplace_back(v, after);
+            continue;
+        }
+        if (after < n && (T_[after].lower == "higher" || T_[after].lower == "hotter" || T_[after].lower == "up") &&
+            !names_input(clause_start(v), v)) {
+            // The verb before it says where the output ended, no settling
+            // time asked: "settled 60 °C higher".
+            if (v > 0 && (T_[v - 1].lower.starts_with("settl") || T_[v - 1].lower.starts_with("end")))
+                ended_verb = v - 1;
+            outputs.emplace_back(v, after);
             continue;
         }
         // "rose 7.5 K", "moved by 12 units", "went up by 3 %".
@@ -1333,8 +1357,63 @@ void CapabilityReader::bump_test_changes() {
         place(in->symbol, InputValue::number(T_[v].value));
         for (std::size_t k = v; k <= last && k < n; ++k) used_[k] = true;
     };
+    // A capability that takes the process gain instead gets the output's
+    // change over the step's, when each is written once.
+    if (gain) {
+        if (steps.size() != 1 || outputs.size() != 1 || T_[steps[0].first].value == 0.0) return;
+        place(gain->symbol, InputValue::number(T_[outputs[0].first].value / T_[steps[0].first].value));
+        for (const auto& [v, last] : {steps[0], outputs[0]})
+            for (std::size_t k = v; k <= last && k < n; ++k) used_[k] = true;
+        if (ended_verb) used_[*ended_verb] = true;
+        return;
+    }
     take(du, steps);
     take(dy, outputs);
+    if (ended_verb && dy && placed_.contains(std::string_view(dy->symbol))) used_[*ended_verb] = true;
+}
+
+// ---- A dead time seen on the recorder: "one minute later the temperature
+// started rising" ----
+
+// After a step the output stays put for the dead time: a time followed by
+// "later" in a clause that says the output started or began to move ("one
+// minute later the temperature started rising", "2 s later it began to
+// rise") goes to the capability's dead time. A time that says when
+// something else happened ("5 s later it peaked") is none.
+void CapabilityReader::delay_before_rise() {
+    const InputSpec* delay = delay_input();
+    if (!delay || !time_input(*delay)) return;
+    const std::size_t n = T_.size();
+    const auto moves = [](std::string_view w) {
+        return w.starts_with("ris") || w.starts_with("mov") || w.starts_with("respond") || w.starts_with("react") ||
+               w.starts_with("climb") || w.starts_with("increas");
+    };
+    std::optional<std::size_t> found;
+    for (std::size_t v = 0; v + 2 < n; ++v) {
+        if (T_[v].kind != TokenKind::number || used_[v]) continue;
+        const std::optional<UnitAfter> u = stated_unit_after(T_, v);
+        if (!u || u->unit.dim.exps[kDimTime] != Exponent{1, 1} || !time_alone(u->unit.dim)) continue;
+        const std::size_t later = v + 1 + u->count;
+        if (later >= n || T_[later].lower != "later") continue;
+        bool started = false;
+        for (std::size_t k = later + 1; k + 1 < n && k <= later + 6 && !started; ++k) {
+            if (is_sentence_end(T_[k]) || T_[k].text == "," || T_[k].text == ";") break;
+            const std::string_view w = T_[k].lower;
+            if (w != "started" && w != "start" && w != "starts" && w != "began" && w != "begins") continue;
+            std::size_t m = k + 1;
+            if (T_[m].lower == "to" && m + 1 < n) ++m;
+            started = moves(T_[m].lower);
+        }
+        if (!started) continue;
+        if (found) return;  // two such times: which one is the dead time is unsaid
+        found = v;
+    }
+    if (!found) return;
+    StatedNumber s;
+    s.position = *found;
+    s.unit = stated_unit_after(T_, *found);
+    place(delay->symbol, stated_value(s, *delay));
+    for (std::size_t k = *found; k <= *found + 1 + s.unit->count && k < n; ++k) used_[k] = true;
 }
 
 // ---- An overshoot in the signal's own unit: "a setpoint step of 4 degC
