@@ -637,6 +637,10 @@ TEST(ControlReading, AMoveFromOneLevelToAnotherIsAChangeOfTheSignalItsClauseName
         {"ctrl_zn_reaction",
          "valve from 40% to 45%, temperature from 150 degC to 168 degC, dead time 20 s, time constant 200 s: ZN PI Kp",
          "K=3.6 L=20.0 T=200.0 controller=\"PI\""},
+        {"ctrl_zn_reaction",
+         "Heater power stepped from 50 % to 60 %; the temperature went from 80 degC to 95 degC, L = 40 s, T = 400 s. "
+         "ZN PID Kp?",
+         "K=1.5 L=40.0 T=400.0 controller=\"PID\""},
         // The level's move alone gives no gain.
         {"ctrl_simc_pi", "the level went from 2.1 m to 2.6 m; time constant 90 s, dead time 15 s. SIMC PI gain Kp?",
          "tau=90.0 theta=15.0"},
@@ -674,6 +678,10 @@ TEST(ControlReading, ABumpTestsTwoChangesGiveTheProcessGainAndItsStartTheDeadTim
          "tau=100.0 theta=20.0"},
         {"ctrl_cohen_coon", "Cohen-Coon PI: gain 2, tau 100 s; 2 s later it began to rise",
          "K=2.0 tau=100.0 theta=2.0 controller=\"PI\""},
+        {"ctrl_cohen_coon",
+         "We gave the steam valve 5 % more and 30 s later the outlet temperature started to rise; it ended 12 degC "
+         "higher, time constant 4 min. Cohen-Coon PI Kp?",
+         "K=2.4 tau=240.0 theta=30.0 controller=\"PI\""},
         {"ctrl_cohen_coon",
          "Cohen-Coon PI: gain 2, tau 100 s; 2 s later it began to rise, and 3 s later it started moving",
          "K=2.0 tau=100.0 controller=\"PI\""},
@@ -1016,6 +1024,9 @@ TEST(ControlReading, VariancesAloneInOneSquaredUnitAreTheirValues) {
          "1. Steady-state Kalman gain?",
          "a=1.0 c=1.0 q=1.0 r=4.0"},
         {"a=1, c=1, q = 0.25 cm^2, r = 9 cm^2: steady Kalman gain", "a=1.0 c=1.0 q=0.25 r=9.0"},
+        // A unit with time among its base units is a level's all the same.
+        {"Scalar KF, a = 0.95, c = 1, process noise 0.2 V^2, sensor noise 1.5 V^2: steady-state gain?",
+         "a=0.95 c=1.0 q=0.2 r=1.5"},
         {"a=1, c=1, q = 1 cm², r = 4 mm²: steady Kalman gain", "a=1.0 c=1.0"},
         {"a=1, c=1, q = 0.25 cm, r = 9 cm: steady Kalman gain", "a=1.0 c=1.0"},
     };

@@ -185,7 +185,11 @@ std::optional<Dimension> estimate_level(std::span<const Token> tokens) {
         if (tokens[v].kind != TokenKind::number) continue;
         const std::optional<UnitAfter> w = stated_unit_after(tokens, v);
         if (!w || zero_dimension(w->unit.dim)) continue;
-        if (w->unit.dim.exps[kDimTime] != Exponent{}) return std::nullopt;
+        // A time or a frequency is no level; a unit with time among its
+        // base units is ("1.5 V^2", "0.2 m/s").
+        Dimension rest = w->unit.dim;
+        rest.exps[kDimTime] = rest.exps[kDimAngle] = Exponent{};
+        if (w->unit.dim.exps[kDimTime] != Exponent{} && zero_dimension(rest)) return std::nullopt;
         written.push_back(w->unit.dim);
     }
     for (const Dimension& d : written)
@@ -1134,9 +1138,9 @@ std::vector<std::pair<std::size_t, std::size_t>> CapabilityReader::step_sizes(
 // the difference goes to the input step size or the total output change,
 // and a capability that takes a process gain instead gets the output's
 // change over the input's once both are written. The clause must name
-// which signal moved ("input", "output"; a controller's output and a
-// valve are the process input, a level, a temperature or a pressure its
-// output): a pair no such word names is left to the other rules,
+// which signal moved ("input", "output"; a controller's output, a valve, a
+// heater or the fuel are the process input, a level, a temperature or a
+// pressure its output): a pair no such word names is left to the other rules,
 // and its levels never land on a change as they are.
 void CapabilityReader::step_changes() {
     const InputSpec* dy = input_meaning_starting("total output change");
@@ -1180,7 +1184,7 @@ void CapabilityReader::step_changes() {
             // A valve is moved by the controller; a level, a temperature
             // or a pressure is what the process does with it.
             const std::string w = normalize_word(t.lower);
-            if (w == "input" || w == "valve") role = 1;
+            if (w == "input" || w == "valve" || w == "heater" || w == "fuel") role = 1;
             if (w == "level" || w == "temperature" || w == "pressure") role = 2;
             if (w == "output") role = k - back > 0 && T_[k - back - 1].lower == "controller" ? 1 : 2;
             if (role) break;
@@ -1389,24 +1393,27 @@ void CapabilityReader::delay_before_rise() {
                w.starts_with("climb") || w.starts_with("increas");
     };
     std::optional<std::size_t> found;
+    std::size_t started_from = n, moved = n;  // the words of the start, read with the time
     for (std::size_t v = 0; v + 2 < n; ++v) {
         if (T_[v].kind != TokenKind::number || used_[v]) continue;
         const std::optional<UnitAfter> u = stated_unit_after(T_, v);
         if (!u || u->unit.dim.exps[kDimTime] != Exponent{1, 1} || !time_alone(u->unit.dim)) continue;
         const std::size_t later = v + 1 + u->count;
         if (later >= n || T_[later].lower != "later") continue;
-        bool started = false;
-        for (std::size_t k = later + 1; k + 1 < n && k <= later + 6 && !started; ++k) {
+        std::size_t start = n, motion = n;
+        for (std::size_t k = later + 1; k + 1 < n && k <= later + 6 && motion == n; ++k) {
             if (is_sentence_end(T_[k]) || T_[k].text == "," || T_[k].text == ";") break;
             const std::string_view w = T_[k].lower;
             if (w != "started" && w != "start" && w != "starts" && w != "began" && w != "begins") continue;
             std::size_t m = k + 1;
             if (T_[m].lower == "to" && m + 1 < n) ++m;
-            started = moves(T_[m].lower);
+            if (moves(T_[m].lower)) start = k, motion = m;
         }
-        if (!started) continue;
+        if (motion == n) continue;
         if (found) return;  // two such times: which one is the dead time is unsaid
         found = v;
+        started_from = start;
+        moved = motion;
     }
     if (!found) return;
     StatedNumber s;
@@ -1414,6 +1421,7 @@ void CapabilityReader::delay_before_rise() {
     s.unit = stated_unit_after(T_, *found);
     place(delay->symbol, stated_value(s, *delay));
     for (std::size_t k = *found; k <= *found + 1 + s.unit->count && k < n; ++k) used_[k] = true;
+    for (std::size_t k = started_from; k <= moved && k < n; ++k) used_[k] = true;
 }
 
 // ---- An overshoot in the signal's own unit: "a setpoint step of 4 degC
