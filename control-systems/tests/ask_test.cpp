@@ -3246,3 +3246,19 @@ TEST(ControlAsk, TsBesideAnOrderHoldIsTheSamplingPeriod) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, HowManyOfAUnitAsksTheResultInIt) {
+    // "how many rad/s per volt" asks a result in that unit, as "in rad/s
+    // per volt" does: its slash is the unit's, no division asked.
+    const Answered cases[] = {
+        {"small DC motor, torque constant 0.05 N·m per amp, armature 2 ohm and 1 mH, rotor inertia 2e-5 kg m^2, "
+         "friction 1e-6 N m s. How many rad/s per volt at steady state?",
+         "SOLVED", "ctrl_dc_motor", "dc_gain", R"({"J":2e-05,"b":1e-06,"Kt":0.05,"R":2.0,"L":0.001})"},
+        {"how many seconds does it take to settle for zeta 0.5 and wn 2", "SOLVED", "ctrl_settling_time", "", ""},
+        // Another unit than the result's keeps the doubt.
+        {"small DC motor, torque constant 0.05 N·m per amp, armature 2 ohm and 1 mH, rotor inertia 2e-5 kg m^2, "
+         "friction 1e-6 N m s. How many rad/s per amp at steady state?",
+         "NEEDS_INPUT", "ctrl_dc_motor", "", ""},
+    };
+    expect_answers(cases);
+}

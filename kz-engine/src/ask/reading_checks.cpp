@@ -700,8 +700,11 @@ bool CapabilityReader::asked_unit(std::size_t k) const {
     const OutputSpec* out = target_output();
     if (!out) return false;
     for (std::size_t j = k; j-- > 0 && k - j <= 7;) {
-        if (T_[j].lower != "in") continue;
-        const std::optional<UnitAfter> unit = read_unit_after(T_, j);
+        // "in rad/s", and "how many rad/s per volt", which counts in it.
+        const bool how_many = T_[j].lower == "many" && j > 0 && T_[j - 1].lower == "how";
+        if (T_[j].lower != "in" && !how_many) continue;
+        // A count's unit is read on through its words ("per volt").
+        const std::optional<UnitAfter> unit = how_many ? stated_unit_after(T_, j) : read_unit_after(T_, j);
         if (!unit || j + unit->count < k) return false;
         const std::optional<InputUnit> own = output_unit(*out);
         return own && own->unit == unit->unit;
