@@ -537,6 +537,11 @@ TEST(ControlReading, PeaksSomeCyclesApartGoToTheFirstAndTheLaterPeak) {
          "x1=0.8 xn=0.2 n=4"},
         {"log decrement: the amplitude fell from 2.5 V to 1.0 V over 3 cycles; zeta?", "x1=2.5 xn=1.0 n=3"},
         {"the peak 2 cycles later is 1, first peak 4: damping from log decrement", "x1=4.0 xn=1.0 n=2"},
+        // Peaks counted by their order are a cycle apart each.
+        {"first overshoot 12 mm, second 4 mm. Damping ratio?", "x1=12.0 xn=4.0 n=1"},
+        {"The first overshoot was 0.30 V and the third was 0.05 V; logarithmic decrement per cycle?",
+         "x1=0.3 xn=0.05 n=2"},
+        {"Free vibration test: successive peaks 8.0 mm and 5.5 mm; what's zeta?", "x1=8.0 xn=5.5 n=1"},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read("ctrl_log_decrement", c.question);
@@ -549,7 +554,11 @@ TEST(ControlReading, PeaksSomeCyclesApartGoToTheFirstAndTheLaterPeak) {
     for (const char* q : {"two peaks 8 cm and 5 mm three cycles apart, log decrement zeta?",
                           "peaks 9, 6 and 4 one cycle apart each: zeta by the log decrement?",
                           "3 cycles apart the peaks were 4 and 1. Log decrement?",
-                          "log decrement of a response whose peaks are 4 and 1 over several cycles"}) {
+                          "log decrement of a response whose peaks are 4 and 1 over several cycles",
+                          // Half a cycle, or an ordinal that is a unit, counts no cycles.
+                          "first overshoot 12 mm and first undershoot 5 mm: zeta?",
+                          "the first overshoot was 12 mm after 1 second: log decrement?",
+                          "the second peak was 4 mm, the first 12 mm: log decrement?"}) {
         const kz::Reading r = read("ctrl_log_decrement", q);
         EXPECT_EQ(placed_text(r).find("x1="), std::string::npos) << q;
         EXPECT_FALSE(r.clean()) << q;
@@ -639,11 +648,65 @@ TEST(ControlReading, AMoveFromOneLevelToAnotherIsAChangeOfTheSignalItsClauseName
          "t28=2.0 t63=5.0"},
         // Levels in two units are no move of one signal.
         {"ctrl_fopdt_smith", "Smith fit: input from 2 V to 3 A, 28.3% at 2 s and 63.2% at 5 s.", "t28=2.0 t63=5.0"},
+        // A valve is moved by the controller; a level or a temperature is
+        // the process output.
+        {"ctrl_simc_pi",
+         "Valve moved from 40 % to 45 %, the level went from 2.1 m to 2.6 m; time constant 90 s, dead time 15 s. "
+         "SIMC PI gain Kp?",
+         "K=0.1 tau=90.0 theta=15.0"},
+        {"ctrl_zn_reaction",
+         "valve from 40% to 45%, temperature from 150 degC to 168 degC, dead time 20 s, time constant 200 s: ZN PI Kp",
+         "K=3.6 L=20.0 T=200.0 controller=\"PI\""},
+        {"ctrl_zn_reaction",
+         "Heater power stepped from 50 % to 60 %; the temperature went from 80 degC to 95 degC, L = 40 s, T = 400 s. "
+         "ZN PID Kp?",
+         "K=1.5 L=40.0 T=400.0 controller=\"PID\""},
+        // The level's move alone gives no gain.
+        {"ctrl_simc_pi", "the level went from 2.1 m to 2.6 m; time constant 90 s, dead time 15 s. SIMC PI gain Kp?",
+         "tau=90.0 theta=15.0"},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read(c.key, c.question);
         EXPECT_EQ(placed_text(r), c.placed) << c.question;
     }
+}
+
+// The step of a bump test and the output's whole change, each written
+// once, give a capability that takes the process gain their ratio: "a 5 %
+// valve step gave an 8 % level change", "4 % more fuel ... settled 60 °C
+// higher". A time "later" in a clause that says the output started to move
+// is the dead time. A step alone, two steps, or two such times give none.
+TEST(ControlReading, ABumpTestsTwoChangesGiveTheProcessGainAndItsStartTheDeadTime) {
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"ctrl_simc_pi", "SIMC PI: a 5 % valve step gave an 8 % level change, tau 100 s, theta 20 s",
+         "K=1.6 tau=100.0 theta=20.0"},
+        {"ctrl_simc_pi",
+         "Furnace test: 4 % more fuel, 1 min later the temperature started rising, and it settled 60 °C higher "
+         "with a time constant of 8 minutes. SIMC PI Kp?",
+         "K=15.0 tau=480.0 theta=60.0"},
+        {"ctrl_zn_reaction",
+         "we opened the fuel valve 4 % more; 1 min later the furnace temperature began to rise, ending 30 °C "
+         "up, time constant 5 min. Ziegler-Nichols PID gain?",
+         "K=7.5 L=60.0 T=300.0 controller=\"PID\""},
+        {"ctrl_simc_pi", "SIMC PI: a 5 % valve step, tau 100 s, theta 20 s", "tau=100.0 theta=20.0"},
+        {"ctrl_simc_pi",
+         "SIMC PI: a 5 % valve step gave an 8 % level change and then 10 % more fuel; tau 100 s, theta 20 s",
+         "tau=100.0 theta=20.0"},
+        {"ctrl_cohen_coon", "Cohen-Coon PI: gain 2, tau 100 s; 2 s later it began to rise",
+         "K=2.0 tau=100.0 theta=2.0 controller=\"PI\""},
+        {"ctrl_cohen_coon",
+         "We gave the steam valve 5 % more and 30 s later the outlet temperature started to rise; it ended 12 degC "
+         "higher, time constant 4 min. Cohen-Coon PI Kp?",
+         "K=2.4 tau=240.0 theta=30.0 controller=\"PI\""},
+        {"ctrl_cohen_coon",
+         "Cohen-Coon PI: gain 2, tau 100 s; 2 s later it began to rise, and 3 s later it started moving",
+         "K=2.0 tau=100.0 controller=\"PI\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(placed_text(read(c.key, c.question)), c.placed) << c.question;
 }
 
 // A level written with its sign ("+4 %") is the change made to a signal,
@@ -970,6 +1033,27 @@ TEST(ControlReading, AFilterStepsLevelsInTheSignalsUnitAreItsValues) {
     }
 }
 
+// Where only the variances carry a unit, it is a square (cm², V^2) and
+// theirs; a unit that is no square, or variances in two units, are not read.
+TEST(ControlReading, VariancesAloneInOneSquaredUnitAreTheirValues) {
+    struct Case {
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        {"Position sensor noise variance 4 cm², process noise variance 1 cm², random-walk model with a = 1 and c = "
+         "1. Steady-state Kalman gain?",
+         "a=1.0 c=1.0 q=1.0 r=4.0"},
+        {"a=1, c=1, q = 0.25 cm^2, r = 9 cm^2: steady Kalman gain", "a=1.0 c=1.0 q=0.25 r=9.0"},
+        // A unit with time among its base units is a level's all the same.
+        {"Scalar KF, a = 0.95, c = 1, process noise 0.2 V^2, sensor noise 1.5 V^2: steady-state gain?",
+         "a=0.95 c=1.0 q=0.2 r=1.5"},
+        {"a=1, c=1, q = 1 cm², r = 4 mm²: steady Kalman gain", "a=1.0 c=1.0"},
+        {"a=1, c=1, q = 0.25 cm, r = 9 cm: steady Kalman gain", "a=1.0 c=1.0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(placed_text(read("ctrl_kalman_scalar_steady", c.question)), c.placed) << c.question;
+}
+
 TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSettles) {
     struct Case {
         const char* key;
@@ -1008,6 +1092,20 @@ TEST(ControlReading, AMeasuredStepResponseInWordsGivesItsPeakItsTimeAndWhereItSe
         {"ctrl_identify_second_order",
          "a 0.5 V step moved the piston to a final 19 mm, with a peak of 23.4 mm at 85 ms",
          "y_peak=23.4 y_final=19.0 t_peak=0.085 A=0.5"},
+        // "overshoots to" a level is its peak, "steady" a level where it
+        // settles; a level written before "at the peak" or "at steady
+        // state" is that level, with the time in brackets after the peak.
+        {"ctrl_identify_second_order",
+         "step of 5 mm on the actuator, position overshoots to 13.8 mm at t=0.42 s, final 12 mm. wn?",
+         "y_peak=13.8 y_final=12.0 t_peak=0.42 A=5.0"},
+        {"ctrl_identify_second_order", "lab 3: 1.5 V step in, peak 4.2 V @ 0.8 s, steady 3.5 V. natural frequency?",
+         "y_peak=4.2 y_final=3.5 t_peak=0.8 A=1.5"},
+        {"ctrl_identify_second_order",
+         "We applied a 2 V step and the tacho read 9.1 V at the peak (0.25 s) and 7.6 V at steady state. DC gain?",
+         "y_peak=9.1 y_final=7.6 t_peak=0.25 A=2.0"},
+        // An overshoot by an amount is no level.
+        {"ctrl_identify_second_order", "a 2 V step: the output overshoots by 1.5 V and settles at 4 V. wn?",
+         "y_final=4.0 A=2.0"},
         // A peak and a settled level in two units are no one signal's, and
         // a peak written as a time is no level.
         {"ctrl_identify_second_order", "A 2 V step: the output peaked at 5 V at 0.4 s and settled at 4 mm. wn?",

@@ -3240,3 +3240,64 @@ TEST(ControlAsk, ATransportLagIsADelayAndADashAfterAStateEquationEndsIt) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, ALagTimedOnAReactionCurveIsItsDeadTime) {
+    // "lag 2 s" beside a time constant is the dead time read off the
+    // reaction curve, and a reaction curve is the test a dead-time tuning
+    // rule reads its model from. A lag without a time after it, or where
+    // the dead time is named, stays a lag.
+    const Answered cases[] = {
+        {"Reaction curve: K = 2, lag 2 s, time constant 12 s. ZN PID Kp?", "SOLVED", "ctrl_zn_reaction", "Kp",
+         R"({"K":2.0,"L":2.0,"T":12.0,"controller":"PID"})"},
+        {"Process reaction curve showed a gain of 1.8, a lag of 5 s and a time constant of 40 s. Cohen-Coon PI Kp?",
+         "SOLVED", "ctrl_cohen_coon", "Kp", R"({"K":1.8,"tau":40.0,"theta":5.0,"controller":"PI"})"},
+        {"a first-order lag with time constant 2 s, gain 1: phase at 1 rad/s", "SOLVED", "ctrl_first_order_freq",
+         "phase_deg", R"({"K":1.0,"tau":2.0,"w":1.0})"},
+        {"dead time 3 s, lag 20 s, gain 2: SIMC PI Kp", "NEEDS_INPUT", "ctrl_simc_pi", "", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, TheAmplitudeRatioAtAFrequencyIsTheMagnitude) {
+    // The output's amplitude over the input's at a frequency is the
+    // magnitude; between the peaks of a decaying oscillation it is no
+    // magnitude.
+    const Answered cases[] = {
+        {"amplitude ratio of G(s) = 10/(s^2 + 2s + 10) at w = 3 rad/s", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[10.0],"den":[1.0,2.0,10.0],"w":3.0})"},
+        {"What is the amplitude ratio of 5/(2s+1) at 0.5 rad/s?", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[5.0],"den":[2.0,1.0],"w":0.5})"},
+        {"successive peaks have an amplitude ratio of 3: zeta?", "NEEDS_INPUT", "ctrl_log_decrement", "", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, TsBesideAnOrderHoldIsTheSamplingPeriod) {
+    // A zero-order or first-order hold samples: "Ts" beside it is the
+    // sampling period; without a hold or another word of sampling it is a
+    // settling time.
+    const Answered cases[] = {
+        {"plant gain 12 rad/s per volt, tau 0.3 s, zero-order hold with Ts = 20 ms: what is b in b/(z-a)?", "SOLVED",
+         "ctrl_zoh_first_order", "b", R"({"K":12.0,"tau":0.3,"T":0.02})"},
+        {"first-order lag K = 2, tau = 1 s, zero order hold, Ts = 0.1 s: discrete pole", "SOLVED",
+         "ctrl_zoh_first_order", "a", R"({"K":2.0,"tau":1.0,"T":0.1})"},
+        {"%OS = 15, Ts = 0.8 s (2%): desired wn", "SOLVED", "ctrl_specs_to_poles", "wn", R"({"OS":0.15,"Ts":0.8})"},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, HowManyOfAUnitAsksTheResultInIt) {
+    // "how many rad/s per volt" asks a result in that unit, as "in rad/s
+    // per volt" does: its slash is the unit's, no division asked.
+    const Answered cases[] = {
+        {"small DC motor, torque constant 0.05 N·m per amp, armature 2 ohm and 1 mH, rotor inertia 2e-5 kg m^2, "
+         "friction 1e-6 N m s. How many rad/s per volt at steady state?",
+         "SOLVED", "ctrl_dc_motor", "dc_gain", R"({"J":2e-05,"b":1e-06,"Kt":0.05,"R":2.0,"L":0.001})"},
+        {"how many seconds does it take to settle for zeta 0.5 and wn 2", "SOLVED", "ctrl_settling_time", "", ""},
+        // Another unit than the result's keeps the doubt.
+        {"small DC motor, torque constant 0.05 N·m per amp, armature 2 ohm and 1 mH, rotor inertia 2e-5 kg m^2, "
+         "friction 1e-6 N m s. How many rad/s per amp at steady state?",
+         "NEEDS_INPUT", "ctrl_dc_motor", "", ""},
+    };
+    expect_answers(cases);
+}

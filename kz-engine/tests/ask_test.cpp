@@ -990,6 +990,8 @@ TEST(ConvertStatedUnit, ConvertsToTheUnitTheInputTakes) {
         {number_input("PO", "percent overshoot"), 20, "percent", 20, ""},
         {number_input("tau", "time constant", "time"), 250, "ms", 0.25, "s"},
         {number_input("J", "rotor inertia in kg*m^2"), 0.01, "kg m^2", 0.01, "kg*m^2"},
+        // A unit in brackets keeps its blanks: "per" divides.
+        {number_input("g", "speed per volt (rad/s per V)"), 2, "rad/s per volt", 2, "rad/s/V"},
     };
     for (const Case& c : cases) {
         const auto r = kz::convert_stated_unit(c.value, c.unit, c.input, kinds);

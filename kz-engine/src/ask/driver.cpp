@@ -661,12 +661,54 @@ bool discrete_word(const Token& t) {
     return t.kind == TokenKind::word && std::find(kWords.begin(), kWords.end(), t.lower) != kWords.end();
 }
 
+// "zero-order hold", "first order hold": a hold, which samples.
+bool order_hold(std::span<const Token> tokens) {
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k)
+        if (tokens[k].lower.ends_with("order") && tokens[k + 1].lower == "hold") return true;
+    return false;
+}
+
+// A time unit written after a number: "s", "sec", "min", "seconds".
+bool time_unit_word(std::string_view lower) {
+    static constexpr std::array<std::string_view, 12> kWords = {"s",   "sec",  "secs",   "second",  "seconds", "ms",
+                                                                "min", "mins", "minute", "minutes", "h",       "hours"};
+    return std::find(kWords.begin(), kWords.end(), lower) != kWords.end();
+}
+
+// "lag" at `k` followed by a time ("lag 2 s", "lag of 5 s", "lag = 3 min")
+// in a question that also states a time constant and names no dead time
+// or delay of its own.
+bool reaction_curve_lag(std::span<const Token> tokens, std::size_t k) {
+    std::size_t v = k + 1;
+    if (v < tokens.size() && (tokens[v].lower == "of" || tokens[v].text == "=" || tokens[v].text == ":")) ++v;
+    if (v + 1 >= tokens.size() || tokens[v].kind != TokenKind::number || !time_unit_word(tokens[v + 1].lower))
+        return false;
+    bool time_constant = false;
+    for (std::size_t j = 0; j < tokens.size(); ++j) {
+        const std::string_view w = tokens[j].lower;
+        if (w == "dead" || w == "delay" || w == "deadtime" || w.starts_with("dead-")) return false;
+        if (w == "tau" || w == "τ" || (w == "time" && j + 1 < tokens.size() && tokens[j + 1].lower == "constant"))
+            time_constant = true;
+    }
+    return time_constant;
+}
+
+// The question speaks of the peaks of an oscillation, their decay or the
+// cycles between them.
+bool speaks_of_peaks(std::span<const Token> tokens) {
+    return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+        const std::string_view w = t.lower;
+        return w.starts_with("peak") || w.starts_with("overshoot") || w.starts_with("cycle") ||
+               w.starts_with("decrement") || w == "successive" || w == "decay";
+    });
+}
+
 // The question's tokens with each abbreviation written as its words ("PM"
 // as "phase margin", "%OS" as "percent overshoot", "ss error" as
 // "steady-state error"); an abbreviation that a value is given to and that
 // is an input's symbol stays.
 std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<const Token> tokens) {
-    const bool discrete = std::any_of(tokens.begin(), tokens.end(), discrete_word);
+    const bool discrete = std::any_of(tokens.begin(), tokens.end(), discrete_word) || order_hold(tokens);
     std::vector<Token> out;
     out.reserve(tokens.size() + 8);
     const auto add_words = [&](std::string_view words, bool space_before) {
@@ -714,6 +756,23 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
         if (t.lower == "w" && k + 1 < tokens.size() && tokens[k + 1].text == "/" && !tokens[k + 1].space_before &&
             (k + 2 >= tokens.size() || tokens[k + 2].space_before)) {
             add_words("with", t.space_before);
+            ++k;
+            continue;
+        }
+        // "lag 2 s", "a lag of 5 s" beside a time constant: on a reaction
+        // curve the lag read before the rise is its dead time. A lag with
+        // no time after it ("a first-order lag", "a lag compensator"), or
+        // where the question names its dead time, stays a lag.
+        if (t.lower == "lag" && reaction_curve_lag(tokens, k)) {
+            add_words("delay", t.space_before);
+            continue;
+        }
+        // "the amplitude ratio at 2 rad/s": the output's amplitude over the
+        // input's is the magnitude of the frequency response. Between the
+        // peaks of a decaying oscillation it is a decay, no magnitude.
+        if (t.lower == "amplitude" && k + 1 < tokens.size() && tokens[k + 1].lower == "ratio" &&
+            !speaks_of_peaks(tokens)) {
+            add_words("magnitude", t.space_before);
             ++k;
             continue;
         }

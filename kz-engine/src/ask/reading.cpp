@@ -183,6 +183,7 @@ Reading CapabilityReader::read() && {
     measured_response();
     step_changes();
     bump_test_changes();
+    delay_before_rise();
     overshoot_of_step();
     ramp_slope();
     stated_numbers();

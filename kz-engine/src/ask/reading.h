@@ -336,6 +336,10 @@ private:
     void gain_at_cycling();
     void tangent_times();
     void peaks_cycles_apart();
+    void delay_before_rise();
+    static bool peak_word(std::string_view lower);
+    bool takes_peaks();
+    std::optional<std::pair<std::size_t, int>> peaks_by_order() const;
     void ramp_slope();
     void stated_numbers();
     std::vector<std::size_t> numbers_in_asked_phrase() const;
@@ -346,6 +350,7 @@ private:
     std::vector<ContextWord> phrase_before(std::size_t p) const;
     bool unit_fits(const InputSpec& in, const std::optional<UnitAfter>& u);
     bool estimate_units(const InputSpec& in, const UnitAfter& u);
+    bool one_unit_written(std::string_view text) const;
     bool level_change_units(const InputSpec& in, const UnitAfter& u);
     bool signal_change(const InputSpec& in) const;
     bool gain_units(const InputSpec& in, const UnitAfter& u);

@@ -700,8 +700,11 @@ bool CapabilityReader::asked_unit(std::size_t k) const {
     const OutputSpec* out = target_output();
     if (!out) return false;
     for (std::size_t j = k; j-- > 0 && k - j <= 7;) {
-        if (T_[j].lower != "in") continue;
-        const std::optional<UnitAfter> unit = read_unit_after(T_, j);
+        // "in rad/s", and "how many rad/s per volt", which counts in it.
+        const bool how_many = T_[j].lower == "many" && j > 0 && T_[j - 1].lower == "how";
+        if (T_[j].lower != "in" && !how_many) continue;
+        // A count's unit is read on through its words ("per volt").
+        const std::optional<UnitAfter> unit = how_many ? stated_unit_after(T_, j) : read_unit_after(T_, j);
         if (!unit || j + unit->count < k) return false;
         const std::optional<InputUnit> own = output_unit(*out);
         return own && own->unit == unit->unit;
@@ -923,6 +926,10 @@ void CapabilityReader::foreign_words() {
             // and a time constant tunes or steps: its words are the
             // capability's own.
             if (process_model_word(t.lower) && takes_delayed_lag()) continue;
+            // A "reaction curve" is the step test such a model is read from.
+            if (t.lower == "reaction" && k + 1 < T_.size() && normalize_word(T_[k + 1].lower) == "curve" &&
+                takes_delayed_lag())
+                continue;
             const bool capitals = capital_token(t, false) && !context_acronym(k);
             const std::vector<std::string_view> written = split_text(t.text, '-');
             std::size_t at = 0;
@@ -957,6 +964,10 @@ void CapabilityReader::foreign_words() {
                     ((k > 0 && (T_[k - 1].lower.ends_with("order") || T_[k - 1].lower.starts_with("transport"))) ||
                      (k + 1 < T_.size() && (T_[k + 1].kind == TokenKind::number || T_[k + 1].text == "("))))
                     continue;
+                // "the first overshoot was 12 mm": an overshoot is a peak
+                // measured from the final value, which a capability that
+                // takes peaks reads.
+                if (w == "overshoot" && takes_peaks()) continue;
                 // "how much phase does it add?": an arithmetic verb after its
                 // subject says what the system does, not an operation asked.
                 if ((w == "add" || w == "subtract" || w == "multiply" || w == "divide" || w == "double") && k > 0 &&
@@ -976,6 +987,15 @@ void CapabilityReader::foreign_words() {
         }
     }
     if (found) doubt("the question asks about '" + *found + "', which this capability does not mention");
+}
+
+// The capability takes the peaks of a response: an input whose meaning
+// says "peak".
+bool CapabilityReader::takes_peaks() {
+    return std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
+        const std::vector<std::string>& words = words_of(in.meaning);
+        return std::find(words.begin(), words.end(), "peak") != words.end();
+    });
 }
 
 // The capability takes a first-order lag with a dead time: an input that

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "reading.h"
 
@@ -40,6 +41,15 @@ std::optional<double> cardinal_word(std::string_view w) {
     for (const auto& [word, value] : kCardinalWords)
         if (w == word) return value;
     return std::nullopt;
+}
+
+constexpr std::array<std::string_view, 6> kOrdinals = {"first", "second", "third", "fourth", "fifth", "sixth"};
+
+// The place an ordinal word counts: 1 for "first", 2 for "second".
+std::optional<int> ordinal_word(std::string_view w) {
+    const auto at = std::find(kOrdinals.begin(), kOrdinals.end(), w);
+    if (at == kOrdinals.end()) return std::nullopt;
+    return static_cast<int>(at - kOrdinals.begin()) + 1;
 }
 
 // What a unit of an input's dimension adds to a stated number's score for
@@ -159,6 +169,12 @@ Dimension squared_dimension(Dimension d) {
     return d;
 }
 
+// A dimension that is the square of another, a variance's unit (cm², V^2).
+bool square_dimension(const Dimension& d) {
+    return !zero_dimension(d) &&
+           std::all_of(d.exps.begin(), d.exps.end(), [](const Exponent& e) { return e.num % 2 == 0; });
+}
+
 // The unit a filter step on one signal writes its levels in: the least of
 // the units written after numbers, when each of them is it or its square;
 // none when a unit is another, or a time is among them.
@@ -169,7 +185,11 @@ std::optional<Dimension> estimate_level(std::span<const Token> tokens) {
         if (tokens[v].kind != TokenKind::number) continue;
         const std::optional<UnitAfter> w = stated_unit_after(tokens, v);
         if (!w || zero_dimension(w->unit.dim)) continue;
-        if (w->unit.dim.exps[kDimTime] != Exponent{}) return std::nullopt;
+        // A time or a frequency is no level; a unit with time among its
+        // base units is ("1.5 V^2", "0.2 m/s").
+        Dimension rest = w->unit.dim;
+        rest.exps[kDimTime] = rest.exps[kDimAngle] = Exponent{};
+        if (w->unit.dim.exps[kDimTime] != Exponent{} && zero_dimension(rest)) return std::nullopt;
         written.push_back(w->unit.dim);
     }
     for (const Dimension& d : written)
@@ -235,14 +255,19 @@ void CapabilityReader::peaks_cycles_apart() {
             }
         }
     }
+    const bool by_cycles = count_at.has_value();
+    if (!count_at) {
+        if (auto counted = peaks_by_order()) std::tie(count_at, count) = *counted;
+    }
     if (!count_at) return;
-    used_[*count_at] = used_[*count_at + 1] = true;
-    place(cycles->symbol, InputValue::integer(count));
+    // Peaks counted by their order give a count only with the two peaks.
+    if (by_cycles) {
+        used_[*count_at] = used_[*count_at + 1] = true;
+        place(cycles->symbol, InputValue::integer(count));
+    }
     std::size_t from = n;
     for (std::size_t k = 0; k < n && from == n; ++k)
-        if (T_[k].kind == TokenKind::word &&
-            (normalize_word(T_[k].lower) == "peak" || normalize_word(T_[k].lower) == "amplitude"))
-            from = k + 1;
+        if (T_[k].kind == TokenKind::word && peak_word(T_[k].lower)) from = k + 1;
     std::vector<std::size_t> peaks;
     for (std::size_t k = from; k < n; ++k)
         if (T_[k].kind == TokenKind::number && !used_[k] && !percent_after(k) && std::isfinite(T_[k].value) &&
@@ -256,7 +281,7 @@ void CapabilityReader::peaks_cycles_apart() {
     // cycles later is 1"); with both after it, only "first" before the
     // second says which is which.
     bool swap = false;
-    if (peaks[0] > *count_at) {
+    if (by_cycles && peaks[0] > *count_at) {
         const bool first_said = std::any_of(T_.begin() + static_cast<std::ptrdiff_t>(peaks[0] + 1),
                                             T_.begin() + static_cast<std::ptrdiff_t>(peaks[1]),
                                             [](const Token& t) { return t.lower == "first" || t.lower == "initial"; });
@@ -268,8 +293,52 @@ void CapabilityReader::peaks_cycles_apart() {
         const std::size_t units = (j == 0 ? u1 : u2) ? (j == 0 ? u1 : u2)->count : 0;
         for (std::size_t k = peaks[j]; k <= peaks[j] + units && k < n; ++k) used_[k] = true;
     }
+    if (!by_cycles) {
+        used_[*count_at] = true;
+        place(cycles->symbol, InputValue::integer(count));
+    }
     place(first->symbol, InputValue::number(T_[peaks[0]].value));
     place(later->symbol, InputValue::number(T_[peaks[1]].value));
+}
+
+// A word that names a peak of an oscillation: "peak", "amplitude", "overshoot".
+bool CapabilityReader::peak_word(std::string_view lower) {
+    const std::string w = normalize_word(lower);
+    return w == "peak" || w == "amplitude" || w == "overshoot";
+}
+
+// Peaks of one sign counted by their order follow one another a cycle
+// apart: "the first overshoot was 12 mm, the second 4 mm" is one cycle,
+// "first peak 0.30 V, third 0.05 V" two, and "successive" or "consecutive"
+// peaks one. The position of the word that counts (the later ordinal, or
+// "successive") and the cycles; none where half cycles are spoken of
+// ("undershoot", "trough"), where an ordinal is a unit ("after 1 second")
+// or an order ("second order"), or where the ordinals are not a first and
+// one later place.
+std::optional<std::pair<std::size_t, int>> CapabilityReader::peaks_by_order() const {
+    const std::size_t n = T_.size();
+    std::optional<std::size_t> first_at;
+    std::optional<std::pair<std::size_t, int>> later;
+    bool peaks = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (T_[k].kind != TokenKind::word) continue;
+        const std::string w = normalize_word(T_[k].lower);
+        if (w == "undershoot" || w == "trough" || w == "half") return std::nullopt;
+        peaks = peaks || peak_word(T_[k].lower);
+        if ((w == "successive" || w == "consecutive") && k + 1 < n && peak_word(T_[k + 1].lower))
+            return std::pair<std::size_t, int>{k, 1};
+        const std::optional<int> place_of = ordinal_word(T_[k].lower);
+        if (!place_of || (k > 0 && T_[k - 1].kind == TokenKind::number) || (k + 1 < n && T_[k + 1].lower == "order"))
+            continue;
+        if (*place_of == 1 && !first_at && !later) {
+            first_at = k;
+        } else if (*place_of > 1 && first_at && !later) {
+            later = std::pair<std::size_t, int>{k, *place_of - 1};
+        } else {
+            return std::nullopt;
+        }
+    }
+    return peaks ? later : std::nullopt;
 }
 
 // ---- The size of a ramp written as its slope: "a ramp of slope 4" ----
@@ -904,9 +973,16 @@ void CapabilityReader::measured_response() {
         // 3.4", "peak 3.4 at 0.9 s", "moved to a final 19 mm".
         const bool noun_level = k + 2 < n && (T_[k + 1].kind == TokenKind::number ||
                                               (T_[k + 1].lower == "of" && T_[k + 2].kind == TokenKind::number));
-        const bool peak = w == "peaks" || w == "peaked" || w == "peaking" || (w == "peak" && noun_level);
+        // "overshoots to 13.8 mm" names the peak; "overshoots by 20 %" no level.
+        const bool overshoot_to =
+            (w == "overshoots" || w == "overshot" || w == "overshooting") && T_[k + 1].lower == "to";
+        const bool peak =
+            w == "peaks" || w == "peaked" || w == "peaking" || (w == "peak" && noun_level) || overshoot_to;
         std::size_t settle = 0;  // the tokens of the verb
         if (w == "settles" || w == "settled" || w == "settling") settle = 1;
+        // "steady 3.5 V", "steady state 3.5 V", "steady-state of 2.5".
+        if ((w == "steady" || w == "steady-state") && noun_level) settle = 1;
+        if (w == "steady" && T_[k + 1].lower == "state" && k + 2 < n && T_[k + 2].kind == TokenKind::number) settle = 2;
         if ((w == "levels" || w == "levelled" || w == "leveled") && T_[k + 1].lower == "off") settle = 2;
         if ((w == "stays" || w == "stayed" || w == "stay" || w == "rest" || w == "rests") && T_[k + 1].lower == "at")
             settle = 1;
@@ -917,6 +993,11 @@ void CapabilityReader::measured_response() {
         if (!value_at(v)) continue;
         const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
         if (unit && unit->unit.dim.exps[kDimTime] == Exponent{1, 1}) continue;  // "peaks at 2 s" is a time
+        // "settled 60 °C higher" is a change, no level.
+        if (const std::size_t past = v + 1 + (unit ? unit->count : 0);
+            past < n && (T_[past].lower == "higher" || T_[past].lower == "lower" || T_[past].lower == "up" ||
+                         T_[past].lower == "down"))
+            continue;
         // The verb of a value placed says what the value is, no word the
         // question asks about ("settles" is no settling time).
         const auto verb_read = [&](const InputSpec* in) {
@@ -946,6 +1027,33 @@ void CapabilityReader::measured_response() {
         const std::optional<UnitAfter> time = value_at(t) ? stated_unit_after(T_, t) : std::nullopt;
         if (time && time->unit.dim.exps[kDimTime] == Exponent{1, 1})
             take(input_meaning_starting("time of the peak"), t);
+    }
+    // The level written before the words of its moment: "9.1 V at the peak
+    // (0.25 s)", "7.6 V at steady state", "3.5 V in steady state". A time
+    // in brackets right after the peak is its time.
+    for (std::size_t v = 0; v + 2 < n; ++v) {
+        if (!value_at(v)) continue;
+        const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
+        if (unit && time_alone(unit->unit.dim)) continue;
+        std::size_t k = v + 1 + (unit ? unit->count : 0);
+        if (k + 1 >= n || (T_[k].lower != "at" && T_[k].lower != "in")) continue;
+        std::size_t word = k + 1;
+        if (T_[word].lower == "the" && word + 1 < n) ++word;
+        const bool peak = T_[k].lower == "at" && T_[word].lower == "peak";
+        const bool steady = T_[word].lower == "steady-state" ||
+                            (T_[word].lower == "steady" && word + 1 < n && T_[word + 1].lower == "state");
+        if (!peak && !steady) continue;
+        const InputSpec* in = input_meaning_starting(peak ? "peak value" : "final");
+        if (!in) continue;
+        take(in, v);
+        const std::size_t end = word + (T_[word].lower == "steady" ? 2 : 1);
+        for (std::size_t j = k; j < end; ++j) used_[j] = true;
+        if (peak && end + 2 < n && T_[end].text == "(" && value_at(end + 1)) {
+            const std::optional<UnitAfter> time = stated_unit_after(T_, end + 1);
+            const std::size_t close = end + 2 + (time ? time->count : 0);
+            if (time && time->unit.dim.exps[kDimTime] == Exponent{1, 1} && close < n && T_[close].text == ")")
+                take(input_meaning_starting("time of the peak"), end + 1);
+        }
     }
     // A peak and a settled level in two units are not one signal's: both
     // are taken back, and the reading stays incomplete.
@@ -1030,8 +1138,9 @@ std::vector<std::pair<std::size_t, std::size_t>> CapabilityReader::step_sizes(
 // the difference goes to the input step size or the total output change,
 // and a capability that takes a process gain instead gets the output's
 // change over the input's once both are written. The clause must name
-// which signal moved ("input", "output"; a controller's output is the
-// process input): a pair no such word names is left to the other rules,
+// which signal moved ("input", "output"; a controller's output, a valve, a
+// heater or the fuel are the process input, a level, a temperature or a
+// pressure its output): a pair no such word names is left to the other rules,
 // and its levels never land on a change as they are.
 void CapabilityReader::step_changes() {
     const InputSpec* dy = input_meaning_starting("total output change");
@@ -1072,8 +1181,12 @@ void CapabilityReader::step_changes() {
         for (std::size_t back = 1; back <= 8 && back <= k; ++back) {
             const Token& t = T_[k - back];
             if (t.kind != TokenKind::word) break;
-            if (t.lower == "input") role = 1;
-            if (t.lower == "output") role = k - back > 0 && T_[k - back - 1].lower == "controller" ? 1 : 2;
+            // A valve is moved by the controller; a level, a temperature
+            // or a pressure is what the process does with it.
+            const std::string w = normalize_word(t.lower);
+            if (w == "input" || w == "valve" || w == "heater" || w == "fuel") role = 1;
+            if (w == "level" || w == "temperature" || w == "pressure") role = 2;
+            if (w == "output") role = k - back > 0 && T_[k - back - 1].lower == "controller" ? 1 : 2;
             if (role) break;
         }
         if (!role) continue;
@@ -1136,7 +1249,8 @@ void CapabilityReader::step_changes() {
 void CapabilityReader::bump_test_changes() {
     const InputSpec* dy = input_meaning_starting("total output change");
     const InputSpec* du = input_meaning_starting("input step size");
-    if (!dy && !du) return;
+    const InputSpec* gain = !dy && !du ? input_meaning_starting("process gain") : nullptr;
+    if (!dy && !du && !gain) return;
     const std::size_t n = T_.size();
     // The tokens of a change's unit after the number at `v`: "%", a unit
     // that is no time or frequency ("6 L/min" is a flow), or the word
@@ -1171,6 +1285,7 @@ void CapabilityReader::bump_test_changes() {
             return count && T_[v].text[0] != '+' && T_[v].text[0] != '-' ? *count : 0;
         });
     std::vector<std::pair<std::size_t, std::size_t>> outputs;
+    std::optional<std::size_t> ended_verb;
     for (std::size_t v = 0; v < n; ++v) {
         const std::optional<std::size_t> count = change_unit(v);
         if (!count || std::any_of(steps.begin(), steps.end(), [&](const auto& step) { return step.first == v; }))
@@ -1189,6 +1304,23 @@ void CapabilityReader::bump_test_changes() {
             } else {
                 outputs.emplace_back(v, noun);
             }
+            continue;
+        }
+        // "4 % more fuel", "opened the valve 4 % more": the step put in;
+        // "settled 60 °C higher", "ending 30 °C up": the output's rise.
+        if (after < n && T_[after].lower == "more" &&
+            ((after + 1 < n && T_[after + 1].kind == TokenKind::word && T_[after + 1].lower != "than") ||
+             names_input(clause_start(v), v))) {
+            steps.emplace_back(v, after);
+            continue;
+        }
+        if (after < n && (T_[after].lower == "higher" || T_[after].lower == "hotter" || T_[after].lower == "up") &&
+            !names_input(clause_start(v), v)) {
+            // The verb before it says where the output ended, no settling
+            // time asked: "settled 60 °C higher".
+            if (v > 0 && (T_[v - 1].lower.starts_with("settl") || T_[v - 1].lower.starts_with("end")))
+                ended_verb = v - 1;
+            outputs.emplace_back(v, after);
             continue;
         }
         // "rose 7.5 K", "moved by 12 units", "went up by 3 %".
@@ -1229,8 +1361,67 @@ void CapabilityReader::bump_test_changes() {
         place(in->symbol, InputValue::number(T_[v].value));
         for (std::size_t k = v; k <= last && k < n; ++k) used_[k] = true;
     };
+    // A capability that takes the process gain instead gets the output's
+    // change over the step's, when each is written once.
+    if (gain) {
+        if (steps.size() != 1 || outputs.size() != 1 || T_[steps[0].first].value == 0.0) return;
+        place(gain->symbol, InputValue::number(T_[outputs[0].first].value / T_[steps[0].first].value));
+        for (const auto& [v, last] : {steps[0], outputs[0]})
+            for (std::size_t k = v; k <= last && k < n; ++k) used_[k] = true;
+        if (ended_verb) used_[*ended_verb] = true;
+        return;
+    }
     take(du, steps);
     take(dy, outputs);
+    if (ended_verb && dy && placed_.contains(std::string_view(dy->symbol))) used_[*ended_verb] = true;
+}
+
+// ---- A dead time seen on the recorder: "one minute later the temperature
+// started rising" ----
+
+// After a step the output stays put for the dead time: a time followed by
+// "later" in a clause that says the output started or began to move ("one
+// minute later the temperature started rising", "2 s later it began to
+// rise") goes to the capability's dead time. A time that says when
+// something else happened ("5 s later it peaked") is none.
+void CapabilityReader::delay_before_rise() {
+    const InputSpec* delay = delay_input();
+    if (!delay || !time_input(*delay)) return;
+    const std::size_t n = T_.size();
+    const auto moves = [](std::string_view w) {
+        return w.starts_with("ris") || w.starts_with("mov") || w.starts_with("respond") || w.starts_with("react") ||
+               w.starts_with("climb") || w.starts_with("increas");
+    };
+    std::optional<std::size_t> found;
+    std::size_t started_from = n, moved = n;  // the words of the start, read with the time
+    for (std::size_t v = 0; v + 2 < n; ++v) {
+        if (T_[v].kind != TokenKind::number || used_[v]) continue;
+        const std::optional<UnitAfter> u = stated_unit_after(T_, v);
+        if (!u || u->unit.dim.exps[kDimTime] != Exponent{1, 1} || !time_alone(u->unit.dim)) continue;
+        const std::size_t later = v + 1 + u->count;
+        if (later >= n || T_[later].lower != "later") continue;
+        std::size_t start = n, motion = n;
+        for (std::size_t k = later + 1; k + 1 < n && k <= later + 6 && motion == n; ++k) {
+            if (is_sentence_end(T_[k]) || T_[k].text == "," || T_[k].text == ";") break;
+            const std::string_view w = T_[k].lower;
+            if (w != "started" && w != "start" && w != "starts" && w != "began" && w != "begins") continue;
+            std::size_t m = k + 1;
+            if (T_[m].lower == "to" && m + 1 < n) ++m;
+            if (moves(T_[m].lower)) start = k, motion = m;
+        }
+        if (motion == n) continue;
+        if (found) return;  // two such times: which one is the dead time is unsaid
+        found = v;
+        started_from = start;
+        moved = motion;
+    }
+    if (!found) return;
+    StatedNumber s;
+    s.position = *found;
+    s.unit = stated_unit_after(T_, *found);
+    place(delay->symbol, stated_value(s, *delay));
+    for (std::size_t k = *found; k <= *found + 1 + s.unit->count && k < n; ++k) used_[k] = true;
+    for (std::size_t k = started_from; k <= moved && k < n; ++k) used_[k] = true;
 }
 
 // ---- An overshoot in the signal's own unit: "a setpoint step of 4 degC
@@ -1657,7 +1848,21 @@ bool CapabilityReader::estimate_units(const InputSpec& in, const UnitAfter& u) {
         facts ? (facts->estimate_level ? *facts->estimate_level : *(facts->estimate_level = estimate_level(T_)))
               : estimate_level(T_);
     if (!level) return false;
+    // Where only variances carry units ("process noise 1 cm², sensor noise
+    // 4 cm²") the least unit written is itself a square: it is theirs, when
+    // every value is written in it (1 cm² and 4 mm² are no pair of numbers).
+    if (variance && u.unit.dim == *level && square_dimension(*level)) return one_unit_written(u.text);
     return u.unit.dim == (variance ? squared_dimension(*level) : *level);
+}
+
+// Every number with a unit after it has this one.
+bool CapabilityReader::one_unit_written(std::string_view text) const {
+    for (std::size_t v = 0; v < T_.size(); ++v) {
+        if (T_[v].kind != TokenKind::number) continue;
+        const std::optional<UnitAfter> w = stated_unit_after(T_, v);
+        if (w && !zero_dimension(w->unit.dim) && w->text != text) return false;
+    }
+    return true;
 }
 
 // An input that is the change of a signal: a step size or an output change.
@@ -2041,8 +2246,6 @@ bool CapabilityReader::evaluation_time(const InputSpec& in) {
 // The one free integer input whose meaning says "order" takes the
 // ordinal written before "order"; ordinals that disagree place nothing.
 void CapabilityReader::ordinal_order() {
-    static constexpr std::array<std::string_view, 6> kOrdinals = {"first",  "second", "third",
-                                                                  "fourth", "fifth",  "sixth"};
     const InputSpec* order = nullptr;
     for (const InputSpec& in : proc_.inputs) {
         if (in.type != "integer" || placed_.contains(std::string_view(in.symbol))) continue;
@@ -2061,9 +2264,9 @@ void CapabilityReader::ordinal_order() {
             ordinal = pieces[0];
         else if (pieces.size() == 1 && k + 1 < T_.size() && T_[k + 1].lower == "order")
             ordinal = T_[k].lower;
-        const auto at = std::find(kOrdinals.begin(), kOrdinals.end(), ordinal);
-        if (ordinal.empty() || at == kOrdinals.end()) continue;
-        const std::size_t n = static_cast<std::size_t>(at - kOrdinals.begin()) + 1;
+        const std::optional<int> place_of = ordinal_word(ordinal);
+        if (!place_of) continue;
+        const std::size_t n = static_cast<std::size_t>(*place_of);
         if (found && *found != n) return;
         found = n;
     }

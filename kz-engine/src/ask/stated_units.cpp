@@ -81,8 +81,10 @@ std::optional<WrittenUnit> meaning_unit_of(std::string_view meaning) {
             std::size_t close = k + 1;
             while (close < tokens.size() && tokens[close].text != ")") ++close;
             if (close >= tokens.size() || close == k + 1) continue;
+            // Blanks kept: "(rad/s per V)" divides by its "per".
             std::string text;
-            for (std::size_t j = k + 1; j < close; ++j) text += tokens[j].text;
+            for (std::size_t j = k + 1; j < close; ++j)
+                text += (j > k + 1 && tokens[j].space_before ? " " : "") + tokens[j].text;
             if (auto u = read_written_unit(text); u && !zero_dim(u->unit.dim)) return u;
         }
     }
