@@ -2519,6 +2519,45 @@ TEST(OpenClauses, WordsSaidForNameWords) {
     });
 }
 
+// Short forms typed for words of the names ("pt", "zn", "std", "tbl",
+// "tf", "ss") open as the words written out would, with or without a verb;
+// an arrow between names goes from one to the other. A name that fits
+// several pages, short or respelt, still shows the search; a word of the
+// open page and an arrow before values keep their meaning.
+TEST(OpenClauses, ShortFormsOfNameWords) {
+    expect_page_plans({
+        {"", "bode pt", {"open control_systems/ctrl_bode_point"}},
+        {"", "open the bode pt page", {"open control_systems/ctrl_bode_point"}},
+        {"", "zn ultimate gain", {"open control_systems/ctrl_zn_ultimate"}},
+        {"", "go to zn ultimate gain and period", {"open control_systems/ctrl_zn_ultimate"}},
+        {"", "std to parallel pid", {"open control_systems/ctrl_pid_standard_to_parallel"}},
+        {"", "routh hurwitz tbl", {"open control_systems/ctrl_routh_hurwitz"}},
+        {"", "dc mtr model", {"open control_systems/ctrl_dc_motor"}},
+        {"", "pid std form -> parallel gains", {"open control_systems/ctrl_pid_standard_to_parallel"}},
+        {"", "pid parallel -> std form", {"open control_systems/ctrl_pid_parallel_to_standard"}},
+        {"", "ziegler nicols", {"search ziegler nichols"}},
+        {"", "open zn tuning", {"search ziegler-nichols tuning"}},
+        {"ctrl_dc_gain", "den -> 1 5 6", {"set den 1, 5, 6"}},
+        {"ctrl_peak_time", "wn 5 -> 8", {"set wn 8"}},
+        {"", "open pd", {}, {}, "no capability matches \"pd\" (try search)"},
+    });
+    EXPECT_EQ(lowers(arrows_between_names(words_of("pid std form -> parallel gains"))),
+              lowers(words_of("pid std form to parallel gains")));
+    for (const char* kept : {"K = 6 -> stable?", "den -> 1 5 6", "-> parallel", "x ->"})
+        EXPECT_EQ(lowers(arrows_between_names(words_of(kept))), lowers(words_of(kept))) << kept;
+    const std::vector<CommandWord> words = command_words("bode pt tf");
+    std::vector<std::string> written;
+    for (const CommandWord& w : written_out_short_names(words)) written.push_back(w.lower);
+    EXPECT_EQ(written, (std::vector<std::string>{"bode", "point", "transfer", "function"}));
+    // A short form reads as its word does, on the page that word names too.
+    const CommandPlan short_form = interpret_command("complex pt", computed_report("ctrl_tf_evaluate"));
+    const CommandPlan long_form = interpret_command("complex point", computed_report("ctrl_tf_evaluate"));
+    ASSERT_EQ(short_form.refused(), long_form.refused());
+    if (!long_form.refused()) {
+        EXPECT_EQ(short_form.plan()->actions, long_form.plan()->actions);
+    }
+}
+
 TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
     expect_page_plans({
         {"ctrl_bode_point", "what is the magnitude in dB?", {}, "The magnitude is 16.9897 dB."},

@@ -172,11 +172,15 @@ bool names_page_words(WordSpan clause, const ScreenView& view) {
 // On a capability page, the word must name nothing of the page.
 ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     // "the lqr": an article before the name is no word of a title.
-    Clause clause = whole_clause;
+    // "bode pt", "routh hurwitz tbl": short forms of the names' words, written out.
+    Clause clause = written_out_short_names(whole_clause);
     // "i need the routh table thing": a wish before the name and a vague
     // word after it are no words of a title.
     static constexpr std::array<std::string_view, 3> kWishes = {"i need", "i want", "give me"};
-    static constexpr std::array<std::string_view, 4> kVague = {"thing", "stuff", "calculator", "page"};
+    // "the dc motor model", "routh hurwitz table": a word for a page or
+    // its form after the name is no word of a title either.
+    static constexpr std::array<std::string_view, 7> kVague = {"thing", "stuff", "calculator", "page",
+                                                               "model", "table", "tool"};
     for (std::string_view wish : kWishes)
         if (const auto at = find_phrase(clause, wish); at && *at == 0 && clause.size() > 2) {
             clause.erase(clause.begin(), clause.begin() + 2);
@@ -201,10 +205,19 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     // A name that a few titles hold, every word of it a word of each and no
     // word naming a quantity ("lyapunov", "kalman filter"): several
     // capabilities, which the search shows rather than one picked for them.
+    // A word of five letters or more with a slip ("ziegler nicols") counts
+    // as the one word of the names it is close to; a shorter one is close to
+    // too many words ("pidf" to "pid") to be read so.
+    static constexpr std::size_t kShortestRespelt = 5;
     const auto names_few_titles = [&] {
-        const std::size_t holding = titles_holding(clause);
+        Clause respelt = clause;
+        for (CommandWord& w : respelt)
+            if (const std::vector<std::string> close = close_name_spellings(w.lower);
+                close.size() == 1 && kz::char_count(w.lower) >= kShortestRespelt)
+                w = CommandWord{close.front(), close.front()};
+        const std::size_t holding = titles_holding(respelt);
         return !joined_name && holding >= 2 && holding <= kMostTitlesOfOneWord &&
-               std::all_of(clause.begin(), clause.end(), [](const CommandWord& w) {
+               std::all_of(respelt.begin(), respelt.end(), [](const CommandWord& w) {
                    return intent_detail::is_input_stop_word(w.lower) || names_only_capabilities(w);
                });
     };
@@ -993,7 +1006,8 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     const std::string_view trimmed = kz::trim_unicode_space(sentence);
     ScreenView view = screen_view_from_report(report);
     if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
-    auto rowed = with_matrix_rows(assignment_marks(strip_politeness(command_words(space_marks(trimmed)))), view);
+    auto rowed = with_matrix_rows(
+        arrows_between_names(assignment_marks(strip_politeness(command_words(space_marks(trimmed))))), view);
     if (auto* refusal = std::get_if<std::string>(&rowed)) return refuse(std::move(*refusal));
     const std::vector<CommandWord> words = std::move(std::get<std::vector<CommandWord>>(rowed));
 
