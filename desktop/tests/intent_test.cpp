@@ -2558,6 +2558,31 @@ TEST(OpenClauses, ShortFormsOfNameWords) {
     }
 }
 
+// Words of the present ("at the moment", "as it stands", "at present")
+// ask for the value on screen and name nothing; a word of them alone
+// ("moment") stays a word of the question.
+TEST(ScreenAnswers, TheValueAtTheMoment) {
+    const std::string ku = "Ku (ultimate gain (gain at sustained oscillation)) is set to ";
+    expect_page_plans({
+        {"ctrl_zn_ultimate", "what's Ku at the moment?", {}, ku + "10."},
+        {"ctrl_zn_ultimate", "what is Pu as it stands?", {}, "Pu (ultimate period in seconds) is set to 4."},
+        {"ctrl_pid_standard_to_parallel",
+         "what's the Ti at the moment?",
+         {},
+         "Ti (integral (reset) time in seconds) is set to 2."},
+        {"ctrl_pid_standard_to_parallel",
+         "tell me Td at present",
+         {},
+         "Td (derivative time in seconds) is set to 0.5."},
+        {"ctrl_dc_motor",
+         "what is the armature resistance at the moment",
+         {},
+         "R (armature resistance in ohm) is set to 1."},
+        {"ctrl_zn_ultimate", "set Ku to 12, then what's Ku at the moment?", {"set Ku 12"}, ku + "12."},
+        {"ctrl_zn_ultimate", "what is the moment of truth", {"ask what is the moment of truth"}},
+    });
+}
+
 TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
     expect_page_plans({
         {"ctrl_bode_point", "what is the magnitude in dB?", {}, "The magnitude is 16.9897 dB."},
