@@ -2558,6 +2558,34 @@ TEST(OpenClauses, ShortFormsOfNameWords) {
     }
 }
 
+// A name said first, without a verb, before clauses that each name an
+// input of the one page it opens, by its symbol, opens that page for them;
+// a name of several pages, a later clause naming no input of the page, or
+// a name that many titles hold opens nothing.
+TEST(OpenClauses, ANameBeforeSettingsOfItsInputs) {
+    expect_page_plans({
+        {"", "bode pt, w = 5", {"open control_systems/ctrl_bode_point", "set w 5"}},
+        {"", "zn ultimate gain, Ku 12, Pu 3 s", {"open control_systems/ctrl_zn_ultimate", "set Ku 12", "set Pu 3"}},
+        {"",
+         "ziegler nichols ultimate gain, then set Ku to 12",
+         {"open control_systems/ctrl_zn_ultimate", "set Ku 12"}},
+        {"ctrl_dc_gain",
+         "routh hurwitz, coefficients 1 2 3",
+         {"open control_systems/ctrl_routh_hurwitz", "set coefficients 1, 2, 3"}},
+    });
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"", "bode point, Ku 5"},
+             {"", "lyapunov equation, set Q to 2"},
+             {"", "gain, Kp 2"},
+             {"ctrl_zn_ultimate", "bode point, then compute"},
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << key << ": " << sentence << ": " << line;
+    }
+}
+
 // Words of the present ("at the moment", "as it stands", "at present")
 // ask for the value on screen and name nothing; a word of them alone
 // ("moment") stays a word of the question.

@@ -474,6 +474,8 @@ std::vector<std::string> close_name_spellings(std::string_view word);
 // capabilities' names written out: "bode pt" is "bode point", "zn"
 // "ziegler-nichols", "tf" "transfer function"; other words as they are.
 std::vector<CommandWord> written_out_short_names(WordSpan words);
+// Whether the capability's page has an input for every symbol.
+bool page_has_symbols(std::string_view key, const std::vector<std::string>& symbols);
 // "open the second result", "take the next reading".
 ClauseOutcome read_choose(WordSpan clause, const ScreenView& view);
 // The number a clause names ("first", "3rd", "#2", "number 4", "last"), given

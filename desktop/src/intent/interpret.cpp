@@ -23,8 +23,10 @@ struct StepContext {
     ScreenView& view;
     const std::vector<std::string>& later_symbols;
     bool more_clauses = false;
-    bool question_mark = false;  // the sentence holds a "?", which the clauses lose
-    bool alone = false;          // the clause is the sentence's only clause
+    bool question_mark = false;                  // the sentence holds a "?", which the clauses lose
+    bool alone = false;                          // the clause is the sentence's only clause
+    std::span<const Clause> later_clauses = {};  // the clauses after this one
+    bool first = false;                          // the clause is the sentence's first
 };
 
 using ClauseStep = ClauseOutcome (*)(const Clause&, StepContext&);
@@ -170,8 +172,16 @@ bool names_page_words(WordSpan clause, const ScreenView& view) {
 // is a word of its title, so a question, a value or a part of a longer
 // command ("search for gain and phase margins") is never taken for a name.
 // On a capability page, the word must name nothing of the page.
+// Whether each of the clauses names an input of the capability's page by
+// its symbol.
+bool later_clauses_name_inputs(std::string_view key, std::span<const Clause> clauses) {
+    return std::all_of(clauses.begin(), clauses.end(), [&](const Clause& clause) {
+        return std::any_of(clause.begin(), clause.end(),
+                           [&](const CommandWord& w) { return page_has_symbols(key, {w.raw}); });
+    });
+}
+
 ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
-    // "the lqr": an article before the name is no word of a title.
     // "bode pt", "routh hurwitz tbl": short forms of the names' words, written out.
     Clause clause = written_out_short_names(whole_clause);
     // "i need the routh table thing": a wish before the name and a vague
@@ -187,6 +197,7 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
             break;
         }
     while (clause.size() > 1 && intent_detail::is_one_of(kVague, clause.back().lower)) clause.pop_back();
+    // "the lqr": an article before the name is no word of a title.
     if (clause.size() > 1 && clause.front().lower == "the") clause.erase(clause.begin());
     // One word is a name when it joins two names by a hyphen
     // ("routh-hurwitz") or few titles hold it and it names no quantity
@@ -196,7 +207,11 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     const bool joined_name = clause.size() == 1 && clause[0].lower.find('-') != std::string::npos &&
                              clause[0].lower.front() != '-' && clause[0].lower.back() != '-';
     const bool page = c.view.view == "capability";
-    if (c.question_mark || !c.alone || clause.empty() || has_question_mark_or_number(clause))
+    // "zn ultimate gain, set Ku to 12": a name before clauses that each name
+    // an input of the page it opens, by its symbol as typed, opens that page
+    // for them.
+    const bool before_settings = c.first && !c.alone;
+    if (c.question_mark || !(c.alone || before_settings) || clause.empty() || has_question_mark_or_number(clause))
         return ClauseOutcome::not_mine();
     if (clause.size() == 1 && !joined_name &&
         (intent_detail::is_input_stop_word(clause[0].lower) || titles_holding(clause) > kMostTitlesOfOneWord ||
@@ -245,7 +260,11 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
         });
     };
     if (const act::Open* opened = whole.actions.size() == 1 ? whole.actions[0].get_if<act::Open>() : nullptr)
-        return opened->capability && title_holds_said(*opened->capability) ? whole : ClauseOutcome::not_mine();
+        return opened->capability && title_holds_said(*opened->capability) &&
+                       (c.alone || later_clauses_name_inputs(*opened->capability, c.later_clauses))
+                   ? whole
+                   : ClauseOutcome::not_mine();
+    if (!c.alone) return ClauseOutcome::not_mine();
     if (!whole.actions[0].get_if<act::Search>()) return ClauseOutcome::not_mine();
     // Several capabilities: the one whose title holds every word outside its
     // parentheses ("routh" is the Routh-Hurwitz test, not the gain range
@@ -771,9 +790,13 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
         if (i + 1 < clauses.size() && !after_and[i + 1] && keeps_values(clauses[i])) continue;
         const std::vector<std::string> later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 1));
         StepContext context{
-            view, later, i + 1 < clauses.size(),
+            view,
+            later,
+            i + 1 < clauses.size(),
             std::any_of(words.begin(), words.end(), [](const CommandWord& w) { return w.lower == "?"; }),
-            clauses.size() == 1};
+            clauses.size() == 1,
+            std::span<const Clause>(clauses).subspan(i + 1),
+            i == 0};
         const Before here{view, plan.actions.size(), plan.say};
         std::optional<std::size_t> taken;
         // A clause no step takes is read again without the value it says

@@ -103,16 +103,6 @@ bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// Whether the capability's page has an input for every symbol.
-bool page_has_symbols(std::string_view key, const std::vector<std::string>& symbols) {
-    const auto page = load_capability_page(key);
-    if (!page) return false;
-    return std::all_of(symbols.begin(), symbols.end(), [&](const std::string& symbol) {
-        return std::any_of(page->inputs.begin(), page->inputs.end(),
-                           [&](const PageInput& in) { return ascii_equal_ignoring_case(in.symbol, symbol); });
-    });
-}
-
 std::string joined_raw(const std::vector<CommandWord>& words) { return phrase_text(words); }
 
 // The list a reading is chosen from: the closest capabilities when the
@@ -286,6 +276,15 @@ std::vector<std::string> close_name_spellings(std::string_view word) {
     for (const std::string& known : vocabulary)
         if (!is_input_stop_word(known) && shortens(lower, known, rows)) out.push_back(known);
     return out;
+}
+
+bool page_has_symbols(std::string_view key, const std::vector<std::string>& symbols) {
+    const auto page = load_capability_page(key);
+    if (!page) return false;
+    return std::all_of(symbols.begin(), symbols.end(), [&](const std::string& symbol) {
+        return std::any_of(page->inputs.begin(), page->inputs.end(),
+                           [&](const PageInput& in) { return ascii_equal_ignoring_case(in.symbol, symbol); });
+    });
 }
 
 std::vector<CommandWord> written_out_short_names(WordSpan words) {
