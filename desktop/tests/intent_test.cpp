@@ -204,6 +204,8 @@ TEST(Politeness, PassesUntilNothingChanges) {
         {"compute for you", "compute for you"},
         {"give me", "give me"},
         {"me me", "me me"},
+        {"t28 was 2500 ms actually", "t28 was 2500 ms"},
+        {"actually", ""},
         // Who a lecturer speaks to, cut off by a comma or a colon only.
         {"right, everyone, open the BJT", "open the bjt"},
         {"for the class: open the BJT", "open the bjt"},
