@@ -2843,6 +2843,18 @@ TEST(Interpreter, TwoClausesOneOfThemUnreadable) {
 // function by the words its meanings describe it with, a complex pole pair on
 // real- and imaginary-part inputs, the time something was reached, and the
 // point to evaluate at; and where each must not fire.
+// Who found a value and how ("we measured", "I found"), said between the
+// name and its verb of being, names nothing: the statement sets the value.
+// A wish said so ("we want") is no finding and is left unread.
+TEST(SetClauses, AValueSaidAsFoundByTheUser) {
+    expect_page_plans({
+        {"ctrl_damping_from_overshoot", "the overshoot we measured was 4.3%", {"set OS 0.043"}},
+        {"ctrl_zn_ultimate", "the ultimate gain I found was 8", {"set Ku 8"}},
+        {"ctrl_zn_ultimate", "the period we observed was 3 s", {"set Pu 3"}},
+    });
+    EXPECT_TRUE(interpret_command("the ultimate gain we want is 8", computed_report("ctrl_zn_ultimate")).refused());
+}
+
 TEST(SetClauses, StatementsGiveAnInputsValue) {
     expect_page_plans({
         {"ctrl_feedback_connection", "the forward path is 4/(s(s+1))", {"set num_g 4", "set den_g 1, 1, 0"}},

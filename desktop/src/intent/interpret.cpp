@@ -101,7 +101,30 @@ std::optional<Clause> without_old_value(WordSpan clause) {
 // A setting, or one said with the value it changes from. The retry of
 // plan_clauses alone is not enough: read_set refuses some such clauses
 // outright, and a refusal ends the plan before any clause is read again.
+// "the overshoot we measured was 4.3%", "the ultimate gain I found was 8":
+// who found a value and how, said between the name and its verb of being,
+// names nothing; the clause without them, or none when it says no finder so.
+std::optional<Clause> without_finder(const Clause& clause) {
+    static constexpr std::array<std::string_view, 4> kFinders = {"we", "i", "they", "you"};
+    static constexpr std::array<std::string_view, 9> kFound = {"measured", "found", "got",       "saw",     "observed",
+                                                               "recorded", "read",  "estimated", "obtained"};
+    static constexpr std::array<std::string_view, 3> kBeing = {"was", "were", "is"};
+    for (std::size_t i = 1; i + 3 < clause.size(); ++i)
+        if (intent_detail::is_one_of(kFinders, clause[i].lower) &&
+            intent_detail::is_one_of(kFound, clause[i + 1].lower) &&
+            intent_detail::is_one_of(kBeing, clause[i + 2].lower)) {
+            Clause out = clause;
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(i + 2));
+            return out;
+        }
+    return std::nullopt;
+}
+
 ClauseOutcome set(const Clause& clause, StepContext& c) {
+    if (const auto said = without_finder(clause)) {
+        ClauseOutcome found = read_set(*said, c.view);
+        if (found.is_result()) return found;
+    }
     ClauseOutcome read = read_set(clause, c.view);
     if (read.is_result()) return read;
     if (const auto restated = without_old_value(clause)) {
