@@ -204,6 +204,8 @@ TEST(Politeness, PassesUntilNothingChanges) {
         {"compute for you", "compute for you"},
         {"give me", "give me"},
         {"me me", "me me"},
+        {"t28 was 2500 ms actually", "t28 was 2500 ms"},
+        {"actually", ""},
         // Who a lecturer speaks to, cut off by a comma or a colon only.
         {"right, everyone, open the BJT", "open the bjt"},
         {"for the class: open the BJT", "open the bjt"},
@@ -2519,6 +2521,98 @@ TEST(OpenClauses, WordsSaidForNameWords) {
     });
 }
 
+// Short forms typed for words of the names ("pt", "zn", "std", "tbl",
+// "tf", "ss") open as the words written out would, with or without a verb;
+// an arrow between names goes from one to the other. A name that fits
+// several pages, short or respelt, still shows the search; a word of the
+// open page and an arrow before values keep their meaning.
+TEST(OpenClauses, ShortFormsOfNameWords) {
+    expect_page_plans({
+        {"", "bode pt", {"open control_systems/ctrl_bode_point"}},
+        {"", "open the bode pt page", {"open control_systems/ctrl_bode_point"}},
+        {"", "zn ultimate gain", {"open control_systems/ctrl_zn_ultimate"}},
+        {"", "go to zn ultimate gain and period", {"open control_systems/ctrl_zn_ultimate"}},
+        {"", "std to parallel pid", {"open control_systems/ctrl_pid_standard_to_parallel"}},
+        {"", "routh hurwitz tbl", {"open control_systems/ctrl_routh_hurwitz"}},
+        {"", "dc mtr model", {"open control_systems/ctrl_dc_motor"}},
+        {"", "pid std form -> parallel gains", {"open control_systems/ctrl_pid_standard_to_parallel"}},
+        {"", "pid parallel -> std form", {"open control_systems/ctrl_pid_parallel_to_standard"}},
+        {"", "ziegler nicols", {"search ziegler nichols"}},
+        {"", "open zn tuning", {"search ziegler-nichols tuning"}},
+        {"ctrl_dc_gain", "den -> 1 5 6", {"set den 1, 5, 6"}},
+        {"ctrl_peak_time", "wn 5 -> 8", {"set wn 8"}},
+        {"", "open pd", {}, {}, "no capability matches \"pd\" (try search)"},
+    });
+    EXPECT_EQ(lowers(arrows_between_names(words_of("pid std form -> parallel gains"))),
+              lowers(words_of("pid std form to parallel gains")));
+    for (const char* kept : {"K = 6 -> stable?", "den -> 1 5 6", "-> parallel", "x ->"})
+        EXPECT_EQ(lowers(arrows_between_names(words_of(kept))), lowers(words_of(kept))) << kept;
+    const std::vector<CommandWord> words = command_words("bode pt tf");
+    std::vector<std::string> written;
+    for (const CommandWord& w : written_out_short_names(words)) written.push_back(w.lower);
+    EXPECT_EQ(written, (std::vector<std::string>{"bode", "point", "transfer", "function"}));
+    // A short form reads as its word does, on the page that word names too.
+    const CommandPlan short_form = interpret_command("complex pt", computed_report("ctrl_tf_evaluate"));
+    const CommandPlan long_form = interpret_command("complex point", computed_report("ctrl_tf_evaluate"));
+    ASSERT_EQ(short_form.refused(), long_form.refused());
+    if (!long_form.refused()) {
+        EXPECT_EQ(short_form.plan()->actions, long_form.plan()->actions);
+    }
+}
+
+// A name said first, without a verb, before clauses that each name an
+// input of the one page it opens, by its symbol, opens that page for them;
+// a name of several pages, a later clause naming no input of the page, or
+// a name that many titles hold opens nothing.
+TEST(OpenClauses, ANameBeforeSettingsOfItsInputs) {
+    expect_page_plans({
+        {"", "bode pt, w = 5", {"open control_systems/ctrl_bode_point", "set w 5"}},
+        {"", "zn ultimate gain, Ku 12, Pu 3 s", {"open control_systems/ctrl_zn_ultimate", "set Ku 12", "set Pu 3"}},
+        {"",
+         "ziegler nichols ultimate gain, then set Ku to 12",
+         {"open control_systems/ctrl_zn_ultimate", "set Ku 12"}},
+        {"ctrl_dc_gain",
+         "routh hurwitz, coefficients 1 2 3",
+         {"open control_systems/ctrl_routh_hurwitz", "set coefficients 1, 2, 3"}},
+    });
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"", "bode point, Ku 5"},
+             {"", "lyapunov equation, set Q to 2"},
+             {"", "gain, Kp 2"},
+             {"ctrl_zn_ultimate", "bode point, then compute"},
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("open ")) << key << ": " << sentence << ": " << line;
+    }
+}
+
+// Words of the present ("at the moment", "as it stands", "at present")
+// ask for the value on screen and name nothing; a word of them alone
+// ("moment") stays a word of the question.
+TEST(ScreenAnswers, TheValueAtTheMoment) {
+    const std::string ku = "Ku (ultimate gain (gain at sustained oscillation)) is set to ";
+    expect_page_plans({
+        {"ctrl_zn_ultimate", "what's Ku at the moment?", {}, ku + "10."},
+        {"ctrl_zn_ultimate", "what is Pu as it stands?", {}, "Pu (ultimate period in seconds) is set to 4."},
+        {"ctrl_pid_standard_to_parallel",
+         "what's the Ti at the moment?",
+         {},
+         "Ti (integral (reset) time in seconds) is set to 2."},
+        {"ctrl_pid_standard_to_parallel",
+         "tell me Td at present",
+         {},
+         "Td (derivative time in seconds) is set to 0.5."},
+        {"ctrl_dc_motor",
+         "what is the armature resistance at the moment",
+         {},
+         "R (armature resistance in ohm) is set to 1."},
+        {"ctrl_zn_ultimate", "set Ku to 12, then what's Ku at the moment?", {"set Ku 12"}, ku + "12."},
+        {"ctrl_zn_ultimate", "what is the moment of truth", {"ask what is the moment of truth"}},
+    });
+}
+
 TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
     expect_page_plans({
         {"ctrl_bode_point", "what is the magnitude in dB?", {}, "The magnitude is 16.9897 dB."},
@@ -2749,6 +2843,18 @@ TEST(Interpreter, TwoClausesOneOfThemUnreadable) {
 // function by the words its meanings describe it with, a complex pole pair on
 // real- and imaginary-part inputs, the time something was reached, and the
 // point to evaluate at; and where each must not fire.
+// Who found a value and how ("we measured", "I found"), said between the
+// name and its verb of being, names nothing: the statement sets the value.
+// A wish said so ("we want") is no finding and is left unread.
+TEST(SetClauses, AValueSaidAsFoundByTheUser) {
+    expect_page_plans({
+        {"ctrl_damping_from_overshoot", "the overshoot we measured was 4.3%", {"set OS 0.043"}},
+        {"ctrl_zn_ultimate", "the ultimate gain I found was 8", {"set Ku 8"}},
+        {"ctrl_zn_ultimate", "the period we observed was 3 s", {"set Pu 3"}},
+    });
+    EXPECT_TRUE(interpret_command("the ultimate gain we want is 8", computed_report("ctrl_zn_ultimate")).refused());
+}
+
 TEST(SetClauses, StatementsGiveAnInputsValue) {
     expect_page_plans({
         {"ctrl_feedback_connection", "the forward path is 4/(s(s+1))", {"set num_g 4", "set den_g 1, 1, 0"}},

@@ -411,6 +411,9 @@ ClauseOutcome read_share_of_value(WordSpan clause, const ScreenView& view);
 // "den -> 1 5 6", "G2 := 5/(s^2+4s)", "T: 0.2 s": an arrow, a colon or ":="
 // between a name and a value made the "=" of a setting.
 std::vector<CommandWord> assignment_marks(std::vector<CommandWord> words);
+// "pid std form -> parallel gains": in a command of names alone, with no
+// digit, "=" or question mark, an arrow between two words made "to".
+std::vector<CommandWord> arrows_between_names(std::vector<CommandWord> words);
 // Whether a command ends with a bare verb of computing in a clause of its own
 // ("T 0.2 s, w 5 rad/s, compute"): its values are settings, not a question's data.
 bool ends_with_bare_compute(WordSpan words);
@@ -467,6 +470,12 @@ ClauseOutcome read_search(WordSpan clause);
 // word of the names, a small word, a word under three letters or one with no
 // letter.
 std::vector<std::string> close_name_spellings(std::string_view word);
+// The words of a name with the short forms users type for words of the
+// capabilities' names written out: "bode pt" is "bode point", "zn"
+// "ziegler-nichols", "tf" "transfer function"; other words as they are.
+std::vector<CommandWord> written_out_short_names(WordSpan words);
+// Whether the capability's page has an input for every symbol.
+bool page_has_symbols(std::string_view key, const std::vector<std::string>& symbols);
 // "open the second result", "take the next reading".
 ClauseOutcome read_choose(WordSpan clause, const ScreenView& view);
 // The number a clause names ("first", "3rd", "#2", "number 4", "last"), given

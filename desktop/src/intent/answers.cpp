@@ -710,9 +710,20 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
 
     const auto skip = longest_leading_phrase(clause, kQuestionPhrases);
     if (!skip) return ClauseOutcome::not_mine();
+    // "what's Ku at the moment?", "what is Kp as it stands": words of the
+    // present ask for the value on screen and name nothing.
+    static constexpr std::array<std::string_view, 7> kPresentTime = {
+        "at the moment", "at this moment", "at present", "as of now", "as it stands", "as things stand", "for now"};
+    std::vector<CommandWord> asked_about(clause.begin() + static_cast<std::ptrdiff_t>(*skip), clause.end());
+    for (std::string_view phrase : kPresentTime)
+        while (const auto at = find_phrase(asked_about, phrase)) {
+            const auto begin = asked_about.begin() + static_cast<std::ptrdiff_t>(*at);
+            asked_about.erase(begin,
+                              begin + static_cast<std::ptrdiff_t>(std::count(phrase.begin(), phrase.end(), ' ') + 1));
+        }
     std::vector<CommandWord> topic;
-    for (const CommandWord& w : clause.subspan(*skip))
-        if (!is_one_of(kQuestionFillers, w.lower)) topic.push_back(w);
+    for (const CommandWord& w : asked_about)
+        if (!is_one_of(kQuestionFillers, w.lower) && w.lower != "presently") topic.push_back(w);
     if (topic.empty()) return ClauseOutcome::not_mine();
     // "how much does it overshoot": the pronoun beside other words names no value.
     if (topic.size() > 1)

@@ -23,8 +23,10 @@ struct StepContext {
     ScreenView& view;
     const std::vector<std::string>& later_symbols;
     bool more_clauses = false;
-    bool question_mark = false;  // the sentence holds a "?", which the clauses lose
-    bool alone = false;          // the clause is the sentence's only clause
+    bool question_mark = false;                  // the sentence holds a "?", which the clauses lose
+    bool alone = false;                          // the clause is the sentence's only clause
+    std::span<const Clause> later_clauses = {};  // the clauses after this one
+    bool first = false;                          // the clause is the sentence's first
 };
 
 using ClauseStep = ClauseOutcome (*)(const Clause&, StepContext&);
@@ -99,7 +101,30 @@ std::optional<Clause> without_old_value(WordSpan clause) {
 // A setting, or one said with the value it changes from. The retry of
 // plan_clauses alone is not enough: read_set refuses some such clauses
 // outright, and a refusal ends the plan before any clause is read again.
+// "the overshoot we measured was 4.3%", "the ultimate gain I found was 8":
+// who found a value and how, said between the name and its verb of being,
+// names nothing; the clause without them, or none when it says no finder so.
+std::optional<Clause> without_finder(const Clause& clause) {
+    static constexpr std::array<std::string_view, 4> kFinders = {"we", "i", "they", "you"};
+    static constexpr std::array<std::string_view, 9> kFound = {"measured", "found", "got",       "saw",     "observed",
+                                                               "recorded", "read",  "estimated", "obtained"};
+    static constexpr std::array<std::string_view, 3> kBeing = {"was", "were", "is"};
+    for (std::size_t i = 1; i + 3 < clause.size(); ++i)
+        if (intent_detail::is_one_of(kFinders, clause[i].lower) &&
+            intent_detail::is_one_of(kFound, clause[i + 1].lower) &&
+            intent_detail::is_one_of(kBeing, clause[i + 2].lower)) {
+            Clause out = clause;
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(i + 2));
+            return out;
+        }
+    return std::nullopt;
+}
+
 ClauseOutcome set(const Clause& clause, StepContext& c) {
+    if (const auto said = without_finder(clause)) {
+        ClauseOutcome found = read_set(*said, c.view);
+        if (found.is_result()) return found;
+    }
     ClauseOutcome read = read_set(clause, c.view);
     if (read.is_result()) return read;
     if (const auto restated = without_old_value(clause)) {
@@ -170,19 +195,32 @@ bool names_page_words(WordSpan clause, const ScreenView& view) {
 // is a word of its title, so a question, a value or a part of a longer
 // command ("search for gain and phase margins") is never taken for a name.
 // On a capability page, the word must name nothing of the page.
+// Whether each of the clauses names an input of the capability's page by
+// its symbol.
+bool later_clauses_name_inputs(std::string_view key, std::span<const Clause> clauses) {
+    return std::all_of(clauses.begin(), clauses.end(), [&](const Clause& clause) {
+        return std::any_of(clause.begin(), clause.end(),
+                           [&](const CommandWord& w) { return page_has_symbols(key, {w.raw}); });
+    });
+}
+
 ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
-    // "the lqr": an article before the name is no word of a title.
-    Clause clause = whole_clause;
+    // "bode pt", "routh hurwitz tbl": short forms of the names' words, written out.
+    Clause clause = written_out_short_names(whole_clause);
     // "i need the routh table thing": a wish before the name and a vague
     // word after it are no words of a title.
     static constexpr std::array<std::string_view, 3> kWishes = {"i need", "i want", "give me"};
-    static constexpr std::array<std::string_view, 4> kVague = {"thing", "stuff", "calculator", "page"};
+    // "the dc motor model", "routh hurwitz table": a word for a page or
+    // its form after the name is no word of a title either.
+    static constexpr std::array<std::string_view, 7> kVague = {"thing", "stuff", "calculator", "page",
+                                                               "model", "table", "tool"};
     for (std::string_view wish : kWishes)
         if (const auto at = find_phrase(clause, wish); at && *at == 0 && clause.size() > 2) {
             clause.erase(clause.begin(), clause.begin() + 2);
             break;
         }
     while (clause.size() > 1 && intent_detail::is_one_of(kVague, clause.back().lower)) clause.pop_back();
+    // "the lqr": an article before the name is no word of a title.
     if (clause.size() > 1 && clause.front().lower == "the") clause.erase(clause.begin());
     // One word is a name when it joins two names by a hyphen
     // ("routh-hurwitz") or few titles hold it and it names no quantity
@@ -192,7 +230,11 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     const bool joined_name = clause.size() == 1 && clause[0].lower.find('-') != std::string::npos &&
                              clause[0].lower.front() != '-' && clause[0].lower.back() != '-';
     const bool page = c.view.view == "capability";
-    if (c.question_mark || !c.alone || clause.empty() || has_question_mark_or_number(clause))
+    // "zn ultimate gain, set Ku to 12": a name before clauses that each name
+    // an input of the page it opens, by its symbol as typed, opens that page
+    // for them.
+    const bool before_settings = c.first && !c.alone;
+    if (c.question_mark || !(c.alone || before_settings) || clause.empty() || has_question_mark_or_number(clause))
         return ClauseOutcome::not_mine();
     if (clause.size() == 1 && !joined_name &&
         (intent_detail::is_input_stop_word(clause[0].lower) || titles_holding(clause) > kMostTitlesOfOneWord ||
@@ -201,10 +243,19 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     // A name that a few titles hold, every word of it a word of each and no
     // word naming a quantity ("lyapunov", "kalman filter"): several
     // capabilities, which the search shows rather than one picked for them.
+    // A word of five letters or more with a slip ("ziegler nicols") counts
+    // as the one word of the names it is close to; a shorter one is close to
+    // too many words ("pidf" to "pid") to be read so.
+    static constexpr std::size_t kShortestRespelt = 5;
     const auto names_few_titles = [&] {
-        const std::size_t holding = titles_holding(clause);
+        Clause respelt = clause;
+        for (CommandWord& w : respelt)
+            if (const std::vector<std::string> close = close_name_spellings(w.lower);
+                close.size() == 1 && kz::char_count(w.lower) >= kShortestRespelt)
+                w = CommandWord{close.front(), close.front()};
+        const std::size_t holding = titles_holding(respelt);
         return !joined_name && holding >= 2 && holding <= kMostTitlesOfOneWord &&
-               std::all_of(clause.begin(), clause.end(), [](const CommandWord& w) {
+               std::all_of(respelt.begin(), respelt.end(), [](const CommandWord& w) {
                    return intent_detail::is_input_stop_word(w.lower) || names_only_capabilities(w);
                });
     };
@@ -232,7 +283,11 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
         });
     };
     if (const act::Open* opened = whole.actions.size() == 1 ? whole.actions[0].get_if<act::Open>() : nullptr)
-        return opened->capability && title_holds_said(*opened->capability) ? whole : ClauseOutcome::not_mine();
+        return opened->capability && title_holds_said(*opened->capability) &&
+                       (c.alone || later_clauses_name_inputs(*opened->capability, c.later_clauses))
+                   ? whole
+                   : ClauseOutcome::not_mine();
+    if (!c.alone) return ClauseOutcome::not_mine();
     if (!whole.actions[0].get_if<act::Search>()) return ClauseOutcome::not_mine();
     // Several capabilities: the one whose title holds every word outside its
     // parentheses ("routh" is the Routh-Hurwitz test, not the gain range
@@ -758,9 +813,13 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
         if (i + 1 < clauses.size() && !after_and[i + 1] && keeps_values(clauses[i])) continue;
         const std::vector<std::string> later = later_clause_symbols(std::span<const Clause>(clauses).subspan(i + 1));
         StepContext context{
-            view, later, i + 1 < clauses.size(),
+            view,
+            later,
+            i + 1 < clauses.size(),
             std::any_of(words.begin(), words.end(), [](const CommandWord& w) { return w.lower == "?"; }),
-            clauses.size() == 1};
+            clauses.size() == 1,
+            std::span<const Clause>(clauses).subspan(i + 1),
+            i == 0};
         const Before here{view, plan.actions.size(), plan.say};
         std::optional<std::size_t> taken;
         // A clause no step takes is read again without the value it says
@@ -993,7 +1052,8 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     const std::string_view trimmed = kz::trim_unicode_space(sentence);
     ScreenView view = screen_view_from_report(report);
     if (trimmed.empty()) return refuse("Say what to do. " + command_help_text(view));
-    auto rowed = with_matrix_rows(assignment_marks(strip_politeness(command_words(space_marks(trimmed)))), view);
+    auto rowed = with_matrix_rows(
+        arrows_between_names(assignment_marks(strip_politeness(command_words(space_marks(trimmed))))), view);
     if (auto* refusal = std::get_if<std::string>(&rowed)) return refuse(std::move(*refusal));
     const std::vector<CommandWord> words = std::move(std::get<std::vector<CommandWord>>(rowed));
 

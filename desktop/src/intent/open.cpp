@@ -103,16 +103,6 @@ bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// Whether the capability's page has an input for every symbol.
-bool page_has_symbols(std::string_view key, const std::vector<std::string>& symbols) {
-    const auto page = load_capability_page(key);
-    if (!page) return false;
-    return std::all_of(symbols.begin(), symbols.end(), [&](const std::string& symbol) {
-        return std::any_of(page->inputs.begin(), page->inputs.end(),
-                           [&](const PageInput& in) { return ascii_equal_ignoring_case(in.symbol, symbol); });
-    });
-}
-
 std::string joined_raw(const std::vector<CommandWord>& words) { return phrase_text(words); }
 
 // The list a reading is chosen from: the closest capabilities when the
@@ -285,6 +275,43 @@ std::vector<std::string> close_name_spellings(std::string_view word) {
     if (!out.empty()) return out;
     for (const std::string& known : vocabulary)
         if (!is_input_stop_word(known) && shortens(lower, known, rows)) out.push_back(known);
+    return out;
+}
+
+bool page_has_symbols(std::string_view key, const std::vector<std::string>& symbols) {
+    const auto page = load_capability_page(key);
+    if (!page) return false;
+    return std::all_of(symbols.begin(), symbols.end(), [&](const std::string& symbol) {
+        return std::any_of(page->inputs.begin(), page->inputs.end(),
+                           [&](const PageInput& in) { return ascii_equal_ignoring_case(in.symbol, symbol); });
+    });
+}
+
+std::vector<CommandWord> written_out_short_names(WordSpan words) {
+    // Short forms too short or too far from their word for the respelling
+    // to find ("pt", "zn", "tbl"), each of a word that the names hold.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kShortNames = {{
+        {"pt", "point"},
+        {"zn", "ziegler-nichols"},
+        {"std", "standard"},
+        {"tbl", "table"},
+        {"mtr", "motor"},
+        {"freq", "frequency"},
+        {"resp", "response"},
+        {"tf", "transfer function"},
+        {"tfs", "transfer functions"},
+        {"ss", "state space"},
+    }};
+    std::vector<CommandWord> out;
+    for (const CommandWord& w : words) {
+        const auto short_name = std::find_if(kShortNames.begin(), kShortNames.end(),
+                                             [&](const auto& pair) { return pair.first == w.lower; });
+        if (short_name == kShortNames.end()) {
+            out.push_back(w);
+            continue;
+        }
+        for (CommandWord& long_word : command_words(short_name->second)) out.push_back(std::move(long_word));
+    }
     return out;
 }
 
@@ -640,6 +667,7 @@ ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<st
     name.erase(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(lead));
     std::erase_if(name, [](const CommandWord& w) { return is_one_of(kNameFillers, w.lower); });
     if (name.empty()) return ClauseOutcome::not_mine();
+    name = written_out_short_names(name);
 
     std::string query = joined_raw(name);
     for (const auto& [said, meant] : kNameParaphrases) {
@@ -756,26 +784,12 @@ ClauseOutcome read_job_open(WordSpan clause, bool more_clauses) {
     static constexpr std::array<std::string_view, 9> kWishes = {"i want to",       "i need to", "i'd like to",
                                                                 "i would like to", "help me",   "let me",
                                                                 "i wanna",         "want to",   "need to"};
-    // Short names said for the words the pages use.
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kShortNames = {{
-        {"tf", "transfer function"},
-        {"ss", "state space"},
-        {"tfs", "transfer functions"},
-    }};
     const std::size_t wish = longest_leading_phrase(clause, kWishes).value_or(0);
     if (wish >= clause.size() || !is_one_of(kJobVerbs, clause[wish].lower)) return ClauseOutcome::not_mine();
     // The job read as a description of a page: "the page that turns a
     // transfer function into state space".
     Clause described = {CommandWord{"page", "page"}, CommandWord{"that", "that"}};
-    for (const CommandWord& w : clause.subspan(wish)) {
-        const auto short_name = std::find_if(kShortNames.begin(), kShortNames.end(),
-                                             [&](const auto& pair) { return pair.first == w.lower; });
-        if (short_name == kShortNames.end()) {
-            described.push_back(w);
-            continue;
-        }
-        for (CommandWord& long_word : command_words(short_name->second)) described.push_back(std::move(long_word));
-    }
+    for (CommandWord& w : written_out_short_names(clause.subspan(wish))) described.push_back(std::move(w));
     // A job of two words ("check stability", "discretise my plant") says
     // too little to pick a page by: the verb and two words more at least.
     std::size_t said = 0;

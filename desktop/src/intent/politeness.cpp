@@ -28,8 +28,9 @@ constexpr std::array<std::string_view, 12> kAddresses = {
 // After a leading "next" these words make it part of a figure command.
 constexpr std::array<std::string_view, 6> kNextKeepers = {"one", "plot", "graph", "chart", "figure", "result"};
 
-constexpr std::array<std::string_view, 10> kTrailing = {",",     "!",      "me",     "you", "for",
-                                                        "thank", "please", "thanks", "pls", "plz"};
+// "t28 was 2500 ms actually": a spoken filler after the command as before it.
+constexpr std::array<std::string_view, 11> kTrailing = {",",      "!",      "me",  "you", "for",     "thank",
+                                                        "please", "thanks", "pls", "plz", "actually"};
 // A trailing word after one of these stays ("show me", "for you").
 constexpr std::array<std::string_view, 6> kTrailingKeepers = {"a", "for", "the", "show", "give", "tell"};
 

@@ -430,6 +430,19 @@ std::vector<CommandWord> assignment_marks(std::vector<CommandWord> words) {
     return out;
 }
 
+std::vector<CommandWord> arrows_between_names(std::vector<CommandWord> words) {
+    // With no value to give and no question to ask, an arrow can only go
+    // from one thing to another, as "to" does in the names of the pages.
+    const bool names_alone = std::none_of(words.begin(), words.end(), [](const CommandWord& w) {
+        return w.lower == "?" || w.lower == "=" ||
+               std::any_of(w.lower.begin(), w.lower.end(), [](char c) { return c >= '0' && c <= '9'; });
+    });
+    if (!names_alone) return words;
+    for (std::size_t i = 1; i + 1 < words.size(); ++i)
+        if (is_assignment_arrow(words[i].lower)) words[i] = CommandWord{"to", "to"};
+    return words;
+}
+
 bool ends_with_bare_compute(WordSpan words) {
     static constexpr std::array<std::string_view, 5> kCompute = {"compute", "calculate", "run", "go", "solve"};
     static constexpr std::array<std::string_view, 4> kBefore = {",", "then", "and", ";"};
