@@ -3221,3 +3221,40 @@ TEST(ControlAsk, ATransportLagIsADelayAndADashAfterAStateEquationEndsIt) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, AToolCallNamesItsComputationAndItsArgumentsByPlace) {
+    const Answered cases[] = {
+        // The coefficient lists of tf(num, den) are the transfer function.
+        {"c2d(tf([1],[1 2]), 0.1, 'zoh')", "SOLVED", "ctrl_c2d_zoh", "denz",
+         R"({"num":[1.0],"den":[1.0,2.0],"T":0.1})"},
+        {"margin(tf(20,[1 8 17 10])) gain margin", "SOLVED", "ctrl_stability_margins", "gm",
+         R"({"num":[20.0],"den":[1.0,8.0,17.0,10.0]})"},
+        {"y(1.5) from step(tf(4, [1, 2, 4]))", "SOLVED", "ctrl_step_response", "y",
+         R"({"num":[4.0],"den":[1.0,2.0,4.0],"t":1.5})"},
+        // c2d holds by zero order unless a method is passed.
+        {"c2d(G, 0.1) with G = 1/(s+2)", "SOLVED", "ctrl_c2d_zoh", "denz", R"({"num":[1.0],"den":[1.0,2.0],"T":0.1})"},
+        {"c2d(G, 0.2, 'tustin') where G = 5/(s+5)", "SOLVED", "ctrl_tustin", "denz",
+         R"({"num":[5.0],"den":[1.0,5.0],"T":0.2})"},
+        {"c2d(G,0.5,'foh'), G(s)=1/(s+1) -- numerator?", "SOLVED", "ctrl_c2d_foh", "numz",
+         R"({"num":[1.0],"den":[1.0,1.0],"T":0.5})"},
+        // Arguments named as their parameters state nothing; the names the
+        // results are given ("[num,den] =", "K =") are no values.
+        {"[num,den] = ss2tf(A,B,C,D) for A = [0 1; -6 -5], B = [0;1], C = [1 0], D = 0 ; den = ?", "SOLVED",
+         "ctrl_ss_to_tf", "den", R"({"A":[[0.0,1.0],[-6.0,-5.0]],"B":[0.0,1.0],"C":[1.0,0.0],"D":0.0})"},
+        {"K = lqr(A, B, diag([10 1]), 0.1), A=[0 1; 0 -1], B=[0;1]", "SOLVED", "ctrl_lqr", "K",
+         R"({"A":[[0.0,1.0],[0.0,-1.0]],"B":[0.0,1.0],"Q":[[10.0,0.0],[0.0,1.0]],"R":0.1})"},
+        {"bode(G, 10) for G = 100/(s^2+10s+100), magnitude in dB", "SOLVED", "ctrl_bode_point", "magnitude_db",
+         R"({"num":[100.0],"den":[1.0,10.0,100.0],"w":10.0})"},
+        {"T = feedback(G,1) where G = 8/((s+1)(s+2)); closed-loop denominator", "SOLVED", "ctrl_feedback_connection",
+         "den", R"({"num_g":[8.0],"den_g":[1.0,3.0,2.0]})"},
+        // Where it must not fire: a feedback path other than 1, a call of
+        // more arguments than its function takes, and lists holding a letter
+        // are left as written.
+        {"feedback(G, 2) for G = 10/(s(s+2))", "NEEDS_INPUT", "ctrl_feedback_connection", "", ""},
+        {"c2d(G, 0.1, 'zoh', 5) G = 1/(s+2)", "OUT_OF_SCOPE", "", "", ""},
+        {"tf([1 a],[1 2]) phase margin", "NEEDS_INPUT", "", "", ""},
+        // A word with a remark in parentheses after a space is no call.
+        {"modulus margin (1/Ms) of L = 2/(s+1)^2 with unity feedback", "SOLVED", "ctrl_sensitivity_peak", "", ""},
+    };
+    expect_answers(cases);
+}

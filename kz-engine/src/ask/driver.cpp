@@ -931,6 +931,114 @@ void append_frequency(std::vector<Token>& out, const std::string& w) {
     out.push_back(made_token(w, TokenKind::number, true));
 }
 
+// A call of a numerical tool's function names its computation and states
+// its arguments by their place: "c2d(G, 0.1, 'tustin')" discretizes G with
+// a sampling period of 0.1 by the Tustin method, "lqr(A, B, Q, R)" asks the
+// LQR gain of the matrices named. Each function's parameters are listed in
+// order; an argument written as its parameter's own name ("A" for A, "sys"
+// or "G" for the system) states nothing, any other argument is that
+// parameter's value. A parameter written "=1" takes only the number 1
+// ("feedback(G, 1)" is the unity loop; another feedback path stays
+// unread).
+struct ToolCall {
+    std::string_view name;
+    std::string_view words;                  // what the call computes, in the field's words
+    std::string_view absent;                 // words for an argument left out ("c2d" holds by zero order)
+    std::array<std::string_view, 4> params;  // "" the system the call works on
+};
+constexpr std::array<ToolCall, 9> kToolCalls = {{
+    {"c2d", "discretization", "zero-order hold", {"", "T", "method"}},
+    {"ss2tf", "transfer function of the state-space model", "", {"A", "B", "C", "D"}},
+    {"tf2ss", "controllable canonical form", "", {"num", "den"}},
+    {"feedback", "closed-loop transfer function with unity feedback", "", {"", "=1"}},
+    {"margin", "gain margin and phase margin", "", {""}},
+    {"step", "step response", "", {""}},
+    {"bode", "Bode magnitude and phase", "", {"", "w"}},
+    {"lqr", "continuous LQR gain", "", {"A", "B", "Q", "R"}},
+    {"dlqr", "discrete LQR gain", "", {"A", "B", "Q", "R"}},
+}};
+
+// The call of a tool function at tokens[k], rewritten into `out` as the
+// words of its computation and its stated arguments; the index of its
+// closing parenthesis, or 0 when tokens[k] starts no call read here.
+std::size_t read_tool_call(std::span<const Token> tokens, std::size_t k, std::vector<Token>& out) {
+    const Token& t = tokens[k];
+    // A call is written with its parenthesis against the name: "margin (1/Ms)"
+    // is a word and its remark.
+    if (t.kind != TokenKind::word || k + 1 >= tokens.size() || tokens[k + 1].text != "(" || tokens[k + 1].space_before)
+        return 0;
+    const auto call =
+        std::find_if(kToolCalls.begin(), kToolCalls.end(), [&](const ToolCall& c) { return c.name == t.lower; });
+    if (call == kToolCalls.end()) return 0;
+    // The arguments, split at the commas outside parentheses.
+    std::vector<std::pair<std::size_t, std::size_t>> args;
+    std::size_t close = 0, start = k + 2;
+    int depth = 0;
+    for (std::size_t m = k + 2; m < tokens.size() && close == 0; ++m) {
+        const std::string& x = tokens[m].text;
+        if (x == "(") ++depth;
+        if (x == ")" && depth-- == 0) close = m;
+        if ((x == "," && depth == 0) || close != 0) {
+            args.emplace_back(start, m);
+            start = m + 1;
+        }
+    }
+    const std::size_t params = static_cast<std::size_t>(
+        std::count_if(call->params.begin(), call->params.end(), [](std::string_view p) { return !p.empty(); }) +
+        (call->params[0].empty() ? 1 : 0));
+    if (close == 0 || args.size() > params ||
+        std::any_of(args.begin(), args.end(), [](const auto& a) { return a.first == a.second; }))
+        return 0;
+    const auto named = [&](std::size_t a, std::string_view param) {
+        if (args[a].second != args[a].first + 1) return false;
+        const Token& arg = tokens[args[a].first];
+        if (arg.kind != TokenKind::word) return false;
+        return param.empty() ? (function_letter(arg) || arg.lower == "sys" || arg.lower == "plant")
+                             : arg.lower == lower_case(param);
+    };
+    std::vector<Token> stated;
+    for (std::size_t a = 0; a < args.size(); ++a) {
+        const std::string_view param = call->params[a];
+        if (named(a, param)) continue;
+        const auto [from, to] = args[a];
+        if (param == "=1") {
+            if (to != from + 1 || tokens[from].kind != TokenKind::number || tokens[from].value != 1.0) return 0;
+            continue;
+        }
+        if (param == "method") {
+            // "'zoh'", "'tustin'": the method's words, without the quotes.
+            for (std::size_t m = from; m < to; ++m)
+                if (tokens[m].kind == TokenKind::word) stated.push_back(tokens[m]);
+            continue;
+        }
+        if (!param.empty()) {
+            append_words(stated, param, true);
+            stated.push_back(made_token("=", TokenKind::symbol, true));
+        } else {
+            append_words(stated, "of", true);
+        }
+        for (std::size_t m = from; m < to; ++m) stated.push_back(tokens[m]);
+        stated[stated.size() - (to - from)].space_before = true;
+    }
+    // "K = lqr(...)", "[num, den] = ss2tf(...)": the names the results are
+    // given are no values; the call's words say what is computed.
+    bool space = t.space_before;
+    if (out.size() >= 2 && out.back().text == "=") {
+        const Token& names = out[out.size() - 2];
+        const bool name_list = names.kind == TokenKind::list &&
+                               std::none_of(names.text.begin(), names.text.end(),
+                                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        if (names.kind == TokenKind::word || name_list) {
+            space = names.space_before;
+            out.resize(out.size() - 2);
+        }
+    }
+    append_words(out, call->words, space);
+    if (!call->absent.empty() && args.size() < params) append_words(out, call->absent, true);
+    out.insert(out.end(), stated.begin(), stated.end());
+    return close;
+}
+
 std::vector<Token> read_function_notation(std::vector<Token> tokens) {
     const auto s_assigned = [&](std::size_t from) {
         for (std::size_t k = from; k + 1 < tokens.size(); ++k)
@@ -941,6 +1049,10 @@ std::vector<Token> read_function_notation(std::vector<Token> tokens) {
     out.reserve(tokens.size() + 8);
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const Token& t = tokens[k];
+        if (const std::size_t close = read_tool_call(tokens, k, out)) {
+            k = close;
+            continue;
+        }
         // "|G(jw)|": the magnitude of the frequency response.
         if (const std::size_t n = magnitude_bars(tokens, k)) {
             append_words(out, "magnitude", t.space_before);
