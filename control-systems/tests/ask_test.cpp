@@ -3258,3 +3258,31 @@ TEST(ControlAsk, AToolCallNamesItsComputationAndItsArgumentsByPlace) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, AnEquationOfTheClosedLoopStatesWhatTheGainMustMeet) {
+    const Answered cases[] = {
+        // The closed loop's determinant set equal to a polynomial is the
+        // desired characteristic polynomial, of a state feedback or an
+        // observer.
+        {"det(sI − A + BK) = (s+3)^3 with A = [0 1 0; 0 0 1; 0 0 0], B = [0;0;1]; find K", "SOLVED", "ctrl_ackermann",
+         "K", R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[0.0,0.0,0.0]],"B":[0.0,0.0,1.0],"alpha":[1.0,9.0,27.0,27.0]})"},
+        {"det(sI - (A - BK)) = s^2 + 4s + 8, A = [0 1; -2 -3], B = [0; 1], K = ?", "SOLVED", "ctrl_ackermann", "K",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0],"alpha":[1.0,4.0,8.0]})"},
+        {"choose L so that det(sI - A + LC) = s^2 + 10s + 25, A = [0 1; 0 0], C = [1 0]", "SOLVED",
+         "ctrl_observer_gain", "", R"({"A":[[0.0,1.0],[0.0,0.0]],"C":[1.0,0.0],"alpha":[1.0,10.0,25.0]})"},
+        // The magnitude criterion at a test point, the point named s0 or s1.
+        {"|K·G(s0)| = 1 at s0 = -2+j, G(s) = 1/(s(s+4)): K?", "SOLVED", "ctrl_locus_gain_at_point", "K",
+         R"({"num":[1.0],"den":[1.0,4.0,0.0],"s_re":-2.0,"s_im":1.0})"},
+        {"find K such that |KG(s1)| = 1, s1 = -1 + 1j, G(s) = 1/(s(s+2))", "SOLVED", "ctrl_locus_gain_at_point", "K",
+         R"({"num":[1.0],"den":[1.0,2.0,0.0],"s_re":-1.0,"s_im":1.0})"},
+        {"gain K at s0 = -2+j on the root locus of G(s) = 1/(s(s+4))", "SOLVED", "ctrl_locus_gain_at_point", "K",
+         R"({"num":[1.0],"den":[1.0,4.0,0.0],"s_re":-2.0,"s_im":1.0})"},
+        // Where it must not fire: the open loop's determinant, a determinant
+        // not set equal to anything, and names given real values.
+        {"det(sI - A) = s^2+3s+2 for A = [0 1; -2 -3]: eigenvalues", "NEEDS_INPUT", "ctrl_ss_eigenvalues", "", ""},
+        {"det(sI-A+BK) for A = [0 1; 0 0], B = [0;1], K = [2 3]", "NEEDS_INPUT", "ctrl_state_feedback_poles", "",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"K":[2.0,3.0]})"},
+        {"poles s1 = -2, s2 = -3: characteristic polynomial", "NEEDS_INPUT", "ctrl_pole_stability", "", "{}"},
+    };
+    expect_answers(cases);
+}

@@ -1039,7 +1039,81 @@ std::size_t read_tool_call(std::span<const Token> tokens, std::size_t k, std::ve
     return close;
 }
 
-std::vector<Token> read_function_notation(std::vector<Token> tokens) {
+// "det(sI - A + BK) = (s + 3)^3", "det(sI - (A - BK)) = s^2 + 4s + 8" or
+// "det(sI - A + LC) = ...": the determinant of the loop closed by a gain,
+// set equal to a polynomial, states the desired characteristic polynomial.
+// The index after "=", or 0. The open loop's "det(sI - A) = ..." names no
+// gain and stays as written.
+std::size_t closed_loop_determinant(std::span<const Token> tokens, std::size_t k) {
+    if (tokens[k].lower != "det" || k + 1 >= tokens.size() || tokens[k + 1].text != "(") return 0;
+    std::size_t close = k + 2;
+    for (int depth = 0; close < tokens.size(); ++close) {
+        if (tokens[close].text == "(") ++depth;
+        if (tokens[close].text == ")" && depth-- == 0) break;
+    }
+    if (close + 2 >= tokens.size() || tokens[close + 1].text != "=") return 0;
+    bool variable = false, state = false, gain = false;
+    for (std::size_t m = k + 2; m < close; ++m) {
+        const Token& t = tokens[m];
+        if (t.kind == TokenKind::word) {
+            variable |= t.text == "s" || t.text == "sI";
+            state |= t.text == "A";
+            gain |= t.text == "K" || t.text == "BK" || t.text == "LC" || t.text == "L";
+        } else if (t.kind != TokenKind::symbol) {
+            return 0;
+        }
+    }
+    return variable && state && gain ? close + 2 : 0;
+}
+
+// "|K G(s)| = 1", "|K·G(s0)| = 1": the root locus's magnitude criterion,
+// a gain times the loop's transfer function of magnitude one. The index
+// after the 1, or 0. Bars around the transfer function alone ("|G(jw)| =
+// 1") ask a crossover, not this.
+std::size_t magnitude_criterion(std::span<const Token> tokens, std::size_t k) {
+    if (tokens[k].text != "|" || k + 1 >= tokens.size()) return 0;
+    // "KG" written as one word: the gain's letter and the function's.
+    const std::string& gain = tokens[k + 1].text;
+    const bool joined = gain.size() == 2 && gain[0] == 'K' && std::strchr("GHLP", gain[1]) != nullptr;
+    if (gain != "K" && !joined) return 0;
+    std::size_t m = joined ? k + 1 : k + 2;
+    if (!joined && m < tokens.size() && tokens[m].text == "*") ++m;
+    if (m + 6 >= tokens.size() || !(joined || function_letter(tokens[m])) || tokens[m + 1].text != "(" ||
+        tokens[m + 2].kind != TokenKind::word || tokens[m + 3].text != ")" || tokens[m + 4].text != "|" ||
+        tokens[m + 5].text != "=" || tokens[m + 6].kind != TokenKind::number || tokens[m + 6].value != 1.0)
+        return 0;
+    return m + 7;
+}
+
+// A test point named apart from the variable, "s0 = -2 + j" or "s1 = -1 +
+// 2j", is the point s where the question's functions are taken: each
+// "s0" is "s". A name given a real value ("s1 = -2", a pole), or more than
+// one named point, stays as written.
+std::vector<Token> named_test_point(std::vector<Token> tokens) {
+    const auto point_name = [](const Token& t) {
+        return t.kind == TokenKind::word && t.text.size() == 2 && t.text[0] == 's' &&
+               std::isdigit(static_cast<unsigned char>(t.text[1]));
+    };
+    std::string name;
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
+        if (!point_name(tokens[k]) || tokens[k + 1].text != "=") continue;
+        std::size_t end = k + 2;
+        while (end < tokens.size() &&
+               (tokens[end].kind == TokenKind::number || tokens[end].text == "+" || tokens[end].text == "-" ||
+                tokens[end].text == "*" || (tokens[end].kind == TokenKind::word && tokens[end].lower.starts_with("j"))))
+            ++end;
+        if (!complex_argument(tokens, k + 2, end)) return tokens;
+        if (!name.empty() && name != tokens[k].text) return tokens;
+        name = tokens[k].text;
+    }
+    if (name.empty()) return tokens;
+    for (Token& t : tokens)
+        if (t.text == name) t.text = t.lower = "s";
+    return tokens;
+}
+
+std::vector<Token> read_function_notation(std::vector<Token> given) {
+    std::vector<Token> tokens = named_test_point(std::move(given));
     const auto s_assigned = [&](std::size_t from) {
         for (std::size_t k = from; k + 1 < tokens.size(); ++k)
             if (tokens[k].lower == "s" && tokens[k + 1].text == "=") return true;
@@ -1051,6 +1125,16 @@ std::vector<Token> read_function_notation(std::vector<Token> tokens) {
         const Token& t = tokens[k];
         if (const std::size_t close = read_tool_call(tokens, k, out)) {
             k = close;
+            continue;
+        }
+        if (const std::size_t after = magnitude_criterion(tokens, k)) {
+            append_words(out, "magnitude criterion", t.space_before);
+            k = after - 1;
+            continue;
+        }
+        if (const std::size_t after = closed_loop_determinant(tokens, k)) {
+            append_words(out, "desired characteristic polynomial", t.space_before);
+            k = after - 1;
             continue;
         }
         // "|G(jw)|": the magnitude of the frequency response.
