@@ -1435,15 +1435,19 @@ TEST(ControlAsk, ATransferFunctionAtAPointOfTheImaginaryAxis) {
          R"({"num":[10.0],"den":[1.0,2.0],"w":2.0})"},
         {"arg G(j2) for G(s) = 10/(s+2)", "SOLVED", "ctrl_bode_point", "phase_deg",
          R"({"num":[10.0],"den":[1.0,2.0],"w":2.0})"},
+        // Bars around a standard second-order quotient ask the second-order
+        // system's magnitude, read from its wn and zeta.
+        {"|G(j10)| for G(s) = 64/(s^2+3.2s+64)", "SOLVED", "ctrl_second_order_freq", "magnitude",
+         R"({"zeta":0.2,"wn":8.0,"w":10.0})"},
         // Where it must not fire: G(j0) is no frequency, a function given a
-        // value states it (between bars too), and bars around a standard
-        // second-order quotient stay as written.
+        // value states it (between bars too), and a second-order quotient
+        // of another numerator is a general transfer function.
+        {"|G(j2)| for G(s) = 8/(s^2+2s+4)", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[8.0],"den":[1.0,2.0,4.0],"w":2.0})"},
         {"magnitude of G(j0) for G(s) = 5/(s+1)", "NEEDS_INPUT", "ctrl_bode_point", "magnitude",
          R"({"num":[5.0],"den":[1.0,1.0]})"},
         {"find K so that G(j2) = 1 for G(s) = K/(s+1)", "NEEDS_INPUT", "ctrl_locus_gain_at_point", "K",
          R"({"num":[1.0],"den":[1.0,1.0]})"},
-        {"|G(j10)| for G(s) = 64/(s^2+3.2s+64)", "NEEDS_INPUT", "ctrl_dc_gain", "dc_gain",
-         R"({"num":[64.0],"den":[1.0,3.2,64.0]})"},
     };
     expect_answers(cases);
     // The phase is the function's own: the angle of 1/(1 + 2j) is -63.43 degrees.

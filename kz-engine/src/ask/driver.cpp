@@ -1176,19 +1176,20 @@ std::vector<Token> read_function_notation(std::vector<Token> given) {
         // "angle of G(j2)", "arg G(j2)", "∠G(j2)": the phase at w = 2;
         // "magnitude of G(j2)" and "|G(j2)|" its magnitude; "G(j2)" alone
         // the value at s = 2j. Bars set equal to a value ("|G(j2)| = 1")
-        // state it. Bars around a standard second-order system
-        // written as a quotient stay as written: the general transfer
-        // function's reading would answer them before the second-order
-        // one, which reads wn and zeta from it.
+        // state it. Bars around a standard second-order system written as
+        // a quotient name it so: the general transfer function's reading
+        // would otherwise answer them before the second-order one, which
+        // reads wn and zeta from the quotient.
         const bool in_bars = !out.empty() && out.back().text == "|" && close + 1 < tokens.size() &&
                              tokens[close + 1].text == "|" &&
                              !(close + 2 < tokens.size() && tokens[close + 2].text == "=");
         const std::optional<std::string> w = imaginary_axis_point(all, k + 2, close);
-        if (w && in_bars && !writes_standard_second_order(all)) {
+        if (w && in_bars) {
             const bool space = out.back().space_before;
             out.pop_back();
             append_words(out, "magnitude", space);
             append_frequency(out, *w);
+            if (writes_standard_second_order(all)) append_words(out, "of the standard second-order system", true);
             k = close + 1;
             continue;
         }
