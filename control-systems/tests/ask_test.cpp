@@ -3290,3 +3290,22 @@ TEST(ControlAsk, AnEquationOfTheClosedLoopStatesWhatTheGainMustMeet) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, ASymbolWrittenWithItsSubscriptIsTheSymbol) {
+    const Answered cases[] = {
+        {"t_r (10 to 90 %) for ζ = 0.6, ω_n = 10 rad/s", "SOLVED", "ctrl_rise_time_second", "Tr_10_90",
+         R"({"zeta":0.6,"wn":10.0})"},
+        {"t_p for zeta = 0.5 and w_n = 4", "SOLVED", "ctrl_peak_time", "Tp", R"({"zeta":0.5,"wn":4.0})"},
+        {"M_p of a second-order system with ζ = 0.4", "SOLVED", "ctrl_percent_overshoot", "", R"({"zeta":0.4})"},
+        {"T_s = 0.1 s, ZOH of 1/(s+1): denominator", "SOLVED", "ctrl_c2d_zoh", "denz",
+         R"({"num":[1.0],"den":[1.0,1.0],"T":0.1})"},
+        // "to" joins the pair of a name's numbers as a dash does; another
+        // pair is no name and stays a value no input takes.
+        {"10 to 90% rise time for ζ = 0.6, ω_n = 10 rad/s", "SOLVED", "ctrl_rise_time_second", "", ""},
+        {"rise time (10 to 80 %) for ζ = 0.6, ω_n = 10 rad/s", "NEEDS_INPUT", "ctrl_rise_time_second", "", ""},
+        // Where it must not fire: a subscript of digits or a longer name
+        // before the bar is no symbol of the table.
+        {"x_1 of A = [0 1; -2 -3]: eigenvalues", "SOLVED", "ctrl_ss_eigenvalues", "", ""},
+    };
+    expect_answers(cases);
+}

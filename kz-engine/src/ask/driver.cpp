@@ -742,9 +742,25 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             add_words("Kalman filter", t.space_before);
             continue;
         }
-        const auto a = std::find_if(kAbbreviations.begin(), kAbbreviations.end(), [&](const Abbreviation& x) {
-            return x.any_case ? t.lower == lower_case(std::string(x.text)) : t.text == x.text;
-        });
+        const auto matches = [&](const std::string& text, const std::string& lower) {
+            return std::find_if(kAbbreviations.begin(), kAbbreviations.end(), [&](const Abbreviation& x) {
+                return x.any_case ? lower == lower_case(std::string(x.text)) : text == x.text;
+            });
+        };
+        auto a = matches(t.text, t.lower);
+        // A symbol written with its subscript, "t_r", "T_p", "M_p", "K_v",
+        // is the symbol "Tr", "Tp", "Mp", "Kv": a one-letter quantity of a
+        // subscript of letters.
+        const std::size_t bar = t.text.find('_');
+        if (a == kAbbreviations.end() && bar == 1 && t.text.size() > 2 &&
+            std::isalpha(static_cast<unsigned char>(t.text[0])) &&
+            std::all_of(t.text.begin() + 2, t.text.end(),
+                        [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
+            std::string joined = t.text.substr(0, 1) + t.text.substr(2);
+            joined[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(joined[0])));
+            a = matches(joined, lower_case(joined));
+            if (a != kAbbreviations.end() && a->any_case) a = kAbbreviations.end();
+        }
         if (a == kAbbreviations.end()) {
             out.push_back(t);
             continue;
