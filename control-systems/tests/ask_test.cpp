@@ -3309,3 +3309,14 @@ TEST(ControlAsk, ASymbolWrittenWithItsSubscriptIsTheSymbol) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, KAskedOfAFiltersGainIsThatGain) {
+    const Answered cases[] = {
+        {"scalar Kalman filter a = 0.9, c = 1, q = 0.5, r = 2, steady state K = ?", "SOLVED",
+         "ctrl_kalman_scalar_steady", "gain", R"({"a":0.9,"c":1.0,"q":0.5,"r":2.0})"},
+        // Where it must not fire: a symbol of no result of the capability.
+        {"scalar Kalman filter a = 0.9, c = 1, q = 0.5, r = 2, steady state M = ?", "NEEDS_INPUT",
+         "ctrl_kalman_scalar_steady", "", ""},
+    };
+    expect_answers(cases);
+}

@@ -1336,6 +1336,9 @@ void CapabilityReader::asked_phrase_fit() {
             if (const std::string_view full = symbol_full_word(piece); !full.empty()) known.insert(std::string(full));
         }
         known.insert(normalize_word(symbol));
+        // A result named "gain" is written K, as a Kalman filter's gain or
+        // the gain of a root locus point is.
+        if (symbol == "gain" || symbol == "gains") known.insert("k");
     }
     // The words of a clause after the asked noun say what it must do, not
     // which quantity is asked ("the gain placing the closed-loop poles").
