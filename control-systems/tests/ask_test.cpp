@@ -3320,3 +3320,17 @@ TEST(ControlAsk, KAskedOfAFiltersGainIsThatGain) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, AMethodRuledOutInParenthesesIsNotAsked) {
+    const Answered cases[] = {
+        {"FOH (not zero-order hold) discretization of 1/(s+1), T = 0.5 s: numz", "SOLVED", "ctrl_c2d_foh", "numz",
+         R"({"num":[1.0],"den":[1.0,1.0],"T":0.5})"},
+        {"ZOH (not FOH) equivalent of 1/(s+2), T = 0.1", "SOLVED", "ctrl_c2d_zoh", "",
+         R"({"num":[1.0],"den":[1.0,2.0],"T":0.1})"},
+        {"tustin (not backward euler) discretization of 1/(s+1) with T = 0.1", "SOLVED", "ctrl_tustin", "",
+         R"({"num":[1.0],"den":[1.0,1.0],"T":0.1})"},
+        // Where it must not fire: a group holding a value is no method.
+        {"settling time (not 5 %) for zeta 0.5 wn 2", "NEEDS_INPUT", "ctrl_settling_time", "", ""},
+    };
+    expect_answers(cases);
+}

@@ -690,6 +690,19 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             out.back().space_before = true;
             continue;
         }
+        // "FOH (not zero-order hold)", "Tustin (not backward Euler)": words
+        // in parentheses after "not" say what is not asked, and their words
+        // would count for the method ruled out. A group holding a number
+        // ("(not 5 %)") states a value and stays.
+        if (t.text == "(" && k + 2 < tokens.size() && tokens[k + 1].lower == "not" && !out.empty() &&
+            out.back().kind == TokenKind::word) {
+            std::size_t close = k + 2;
+            while (close < tokens.size() && close < k + 8 && tokens[close].kind == TokenKind::word) ++close;
+            if (close < tokens.size() && tokens[close].text == ")" && close > k + 2) {
+                k = close;
+                continue;
+            }
+        }
         if (t.kind != TokenKind::word) {
             out.push_back(t);
             continue;
