@@ -1438,15 +1438,19 @@ TEST(ControlAsk, ATransferFunctionAtAPointOfTheImaginaryAxis) {
          R"({"num":[10.0],"den":[1.0,2.0],"w":2.0})"},
         {"arg G(j2) for G(s) = 10/(s+2)", "SOLVED", "ctrl_bode_point", "phase_deg",
          R"({"num":[10.0],"den":[1.0,2.0],"w":2.0})"},
+        // Bars around a standard second-order quotient ask the second-order
+        // system's magnitude, read from its wn and zeta.
+        {"|G(j10)| for G(s) = 64/(s^2+3.2s+64)", "SOLVED", "ctrl_second_order_freq", "magnitude",
+         R"({"zeta":0.2,"wn":8.0,"w":10.0})"},
         // Where it must not fire: G(j0) is no frequency, a function given a
-        // value states it (between bars too), and bars around a standard
-        // second-order quotient stay as written.
+        // value states it (between bars too), and a second-order quotient
+        // of another numerator is a general transfer function.
+        {"|G(j2)| for G(s) = 8/(s^2+2s+4)", "SOLVED", "ctrl_bode_point", "magnitude",
+         R"({"num":[8.0],"den":[1.0,2.0,4.0],"w":2.0})"},
         {"magnitude of G(j0) for G(s) = 5/(s+1)", "NEEDS_INPUT", "ctrl_bode_point", "magnitude",
          R"({"num":[5.0],"den":[1.0,1.0]})"},
         {"find K so that G(j2) = 1 for G(s) = K/(s+1)", "NEEDS_INPUT", "ctrl_locus_gain_at_point", "K",
          R"({"num":[1.0],"den":[1.0,1.0]})"},
-        {"|G(j10)| for G(s) = 64/(s^2+3.2s+64)", "NEEDS_INPUT", "ctrl_dc_gain", "dc_gain",
-         R"({"num":[64.0],"den":[1.0,3.2,64.0]})"},
     };
     expect_answers(cases);
     // The phase is the function's own: the angle of 1/(1 + 2j) is -63.43 degrees.
@@ -3298,6 +3302,115 @@ TEST(ControlAsk, HowManyOfAUnitAsksTheResultInIt) {
         {"small DC motor, torque constant 0.05 N·m per amp, armature 2 ohm and 1 mH, rotor inertia 2e-5 kg m^2, "
          "friction 1e-6 N m s. How many rad/s per amp at steady state?",
          "NEEDS_INPUT", "ctrl_dc_motor", "", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, AToolCallNamesItsComputationAndItsArgumentsByPlace) {
+    const Answered cases[] = {
+        // The coefficient lists of tf(num, den) are the transfer function.
+        {"c2d(tf([1],[1 2]), 0.1, 'zoh')", "SOLVED", "ctrl_c2d_zoh", "denz",
+         R"({"num":[1.0],"den":[1.0,2.0],"T":0.1})"},
+        {"margin(tf(20,[1 8 17 10])) gain margin", "SOLVED", "ctrl_stability_margins", "gm",
+         R"({"num":[20.0],"den":[1.0,8.0,17.0,10.0]})"},
+        {"y(1.5) from step(tf(4, [1, 2, 4]))", "SOLVED", "ctrl_step_response", "y",
+         R"({"num":[4.0],"den":[1.0,2.0,4.0],"t":1.5})"},
+        // c2d holds by zero order unless a method is passed.
+        {"c2d(G, 0.1) with G = 1/(s+2)", "SOLVED", "ctrl_c2d_zoh", "denz", R"({"num":[1.0],"den":[1.0,2.0],"T":0.1})"},
+        {"c2d(G, 0.2, 'tustin') where G = 5/(s+5)", "SOLVED", "ctrl_tustin", "denz",
+         R"({"num":[5.0],"den":[1.0,5.0],"T":0.2})"},
+        {"c2d(G,0.5,'foh'), G(s)=1/(s+1) -- numerator?", "SOLVED", "ctrl_c2d_foh", "numz",
+         R"({"num":[1.0],"den":[1.0,1.0],"T":0.5})"},
+        // Arguments named as their parameters state nothing; the names the
+        // results are given ("[num,den] =", "K =") are no values.
+        {"[num,den] = ss2tf(A,B,C,D) for A = [0 1; -6 -5], B = [0;1], C = [1 0], D = 0 ; den = ?", "SOLVED",
+         "ctrl_ss_to_tf", "den", R"({"A":[[0.0,1.0],[-6.0,-5.0]],"B":[0.0,1.0],"C":[1.0,0.0],"D":0.0})"},
+        {"K = lqr(A, B, diag([10 1]), 0.1), A=[0 1; 0 -1], B=[0;1]", "SOLVED", "ctrl_lqr", "K",
+         R"({"A":[[0.0,1.0],[0.0,-1.0]],"B":[0.0,1.0],"Q":[[10.0,0.0],[0.0,1.0]],"R":0.1})"},
+        {"bode(G, 10) for G = 100/(s^2+10s+100), magnitude in dB", "SOLVED", "ctrl_bode_point", "magnitude_db",
+         R"({"num":[100.0],"den":[1.0,10.0,100.0],"w":10.0})"},
+        {"T = feedback(G,1) where G = 8/((s+1)(s+2)); closed-loop denominator", "SOLVED", "ctrl_feedback_connection",
+         "den", R"({"num_g":[8.0],"den_g":[1.0,3.0,2.0]})"},
+        // Where it must not fire: a feedback path other than 1, a call of
+        // more arguments than its function takes, and lists holding a letter
+        // are left as written.
+        {"feedback(G, 2) for G = 10/(s(s+2))", "NEEDS_INPUT", "ctrl_feedback_connection", "", ""},
+        {"c2d(G, 0.1, 'zoh', 5) G = 1/(s+2)", "OUT_OF_SCOPE", "", "", ""},
+        {"tf([1 a],[1 2]) phase margin", "NEEDS_INPUT", "", "", ""},
+        // A word with a remark in parentheses after a space is no call.
+        {"modulus margin (1/Ms) of L = 2/(s+1)^2 with unity feedback", "SOLVED", "ctrl_sensitivity_peak", "", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, AnEquationOfTheClosedLoopStatesWhatTheGainMustMeet) {
+    const Answered cases[] = {
+        // The closed loop's determinant set equal to a polynomial is the
+        // desired characteristic polynomial, of a state feedback or an
+        // observer.
+        {"det(sI − A + BK) = (s+3)^3 with A = [0 1 0; 0 0 1; 0 0 0], B = [0;0;1]; find K", "SOLVED", "ctrl_ackermann",
+         "K", R"({"A":[[0.0,1.0,0.0],[0.0,0.0,1.0],[0.0,0.0,0.0]],"B":[0.0,0.0,1.0],"alpha":[1.0,9.0,27.0,27.0]})"},
+        {"det(sI - (A - BK)) = s^2 + 4s + 8, A = [0 1; -2 -3], B = [0; 1], K = ?", "SOLVED", "ctrl_ackermann", "K",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0],"alpha":[1.0,4.0,8.0]})"},
+        {"choose L so that det(sI - A + LC) = s^2 + 10s + 25, A = [0 1; 0 0], C = [1 0]", "SOLVED",
+         "ctrl_observer_gain", "", R"({"A":[[0.0,1.0],[0.0,0.0]],"C":[1.0,0.0],"alpha":[1.0,10.0,25.0]})"},
+        // The magnitude criterion at a test point, the point named s0 or s1.
+        {"|K·G(s0)| = 1 at s0 = -2+j, G(s) = 1/(s(s+4)): K?", "SOLVED", "ctrl_locus_gain_at_point", "K",
+         R"({"num":[1.0],"den":[1.0,4.0,0.0],"s_re":-2.0,"s_im":1.0})"},
+        {"find K such that |KG(s1)| = 1, s1 = -1 + 1j, G(s) = 1/(s(s+2))", "SOLVED", "ctrl_locus_gain_at_point", "K",
+         R"({"num":[1.0],"den":[1.0,2.0,0.0],"s_re":-1.0,"s_im":1.0})"},
+        {"gain K at s0 = -2+j on the root locus of G(s) = 1/(s(s+4))", "SOLVED", "ctrl_locus_gain_at_point", "K",
+         R"({"num":[1.0],"den":[1.0,4.0,0.0],"s_re":-2.0,"s_im":1.0})"},
+        // Where it must not fire: the open loop's determinant, a determinant
+        // not set equal to anything, and names given real values.
+        {"det(sI - A) = s^2+3s+2 for A = [0 1; -2 -3]: eigenvalues", "NEEDS_INPUT", "ctrl_ss_eigenvalues", "", ""},
+        {"det(sI-A+BK) for A = [0 1; 0 0], B = [0;1], K = [2 3]", "NEEDS_INPUT", "ctrl_state_feedback_poles", "",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"K":[2.0,3.0]})"},
+        {"poles s1 = -2, s2 = -3: characteristic polynomial", "NEEDS_INPUT", "ctrl_pole_stability", "", "{}"},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, ASymbolWrittenWithItsSubscriptIsTheSymbol) {
+    const Answered cases[] = {
+        {"t_r (10 to 90 %) for ζ = 0.6, ω_n = 10 rad/s", "SOLVED", "ctrl_rise_time_second", "Tr_10_90",
+         R"({"zeta":0.6,"wn":10.0})"},
+        {"t_p for zeta = 0.5 and w_n = 4", "SOLVED", "ctrl_peak_time", "Tp", R"({"zeta":0.5,"wn":4.0})"},
+        {"M_p of a second-order system with ζ = 0.4", "SOLVED", "ctrl_percent_overshoot", "", R"({"zeta":0.4})"},
+        {"T_s = 0.1 s, ZOH of 1/(s+1): denominator", "SOLVED", "ctrl_c2d_zoh", "denz",
+         R"({"num":[1.0],"den":[1.0,1.0],"T":0.1})"},
+        // "to" joins the pair of a name's numbers as a dash does; another
+        // pair is no name and stays a value no input takes.
+        {"10 to 90% rise time for ζ = 0.6, ω_n = 10 rad/s", "SOLVED", "ctrl_rise_time_second", "", ""},
+        {"rise time (10 to 80 %) for ζ = 0.6, ω_n = 10 rad/s", "NEEDS_INPUT", "ctrl_rise_time_second", "", ""},
+        // Where it must not fire: a subscript of digits or a longer name
+        // before the bar is no symbol of the table.
+        {"x_1 of A = [0 1; -2 -3]: eigenvalues", "SOLVED", "ctrl_ss_eigenvalues", "", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, KAskedOfAFiltersGainIsThatGain) {
+    const Answered cases[] = {
+        {"scalar Kalman filter a = 0.9, c = 1, q = 0.5, r = 2, steady state K = ?", "SOLVED",
+         "ctrl_kalman_scalar_steady", "gain", R"({"a":0.9,"c":1.0,"q":0.5,"r":2.0})"},
+        // Where it must not fire: a symbol of no result of the capability.
+        {"scalar Kalman filter a = 0.9, c = 1, q = 0.5, r = 2, steady state M = ?", "NEEDS_INPUT",
+         "ctrl_kalman_scalar_steady", "", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, AMethodRuledOutInParenthesesIsNotAsked) {
+    const Answered cases[] = {
+        {"FOH (not zero-order hold) discretization of 1/(s+1), T = 0.5 s: numz", "SOLVED", "ctrl_c2d_foh", "numz",
+         R"({"num":[1.0],"den":[1.0,1.0],"T":0.5})"},
+        {"ZOH (not FOH) equivalent of 1/(s+2), T = 0.1", "SOLVED", "ctrl_c2d_zoh", "",
+         R"({"num":[1.0],"den":[1.0,2.0],"T":0.1})"},
+        {"tustin (not backward euler) discretization of 1/(s+1) with T = 0.1", "SOLVED", "ctrl_tustin", "",
+         R"({"num":[1.0],"den":[1.0,1.0],"T":0.1})"},
+        // Where it must not fire: a group holding a value is no method.
+        {"settling time (not 5 %) for zeta 0.5 wn 2", "NEEDS_INPUT", "ctrl_settling_time", "", ""},
     };
     expect_answers(cases);
 }

@@ -732,6 +732,19 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             out.back().space_before = true;
             continue;
         }
+        // "FOH (not zero-order hold)", "Tustin (not backward Euler)": words
+        // in parentheses after "not" say what is not asked, and their words
+        // would count for the method ruled out. A group holding a number
+        // ("(not 5 %)") states a value and stays.
+        if (t.text == "(" && k + 2 < tokens.size() && tokens[k + 1].lower == "not" && !out.empty() &&
+            out.back().kind == TokenKind::word) {
+            std::size_t close = k + 2;
+            while (close < tokens.size() && close < k + 8 && tokens[close].kind == TokenKind::word) ++close;
+            if (close < tokens.size() && tokens[close].text == ")" && close > k + 2) {
+                k = close;
+                continue;
+            }
+        }
         if (t.kind != TokenKind::word) {
             out.push_back(t);
             continue;
@@ -805,10 +818,27 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
         // "ol tf" the transfer function unless a call follows ("tf(...)").
         const bool lower_percent_os = t.lower == "os" && !out.empty() && out.back().text == "%";
         const bool lower_tf = t.lower == "tf" && !(k + 1 < tokens.size() && tokens[k + 1].text == "(");
-        const auto a = std::find_if(kAbbreviations.begin(), kAbbreviations.end(), [&](const Abbreviation& x) {
-            if ((x.text == "OS" && lower_percent_os) || (x.text == "TF" && lower_tf)) return true;
-            return x.any_case ? t.lower == lower_case(std::string(x.text)) : t.text == x.text;
-        });
+        const auto matches = [&](const std::string& text, const std::string& lower) {
+            return std::find_if(kAbbreviations.begin(), kAbbreviations.end(), [&](const Abbreviation& x) {
+                if (text == t.text && ((x.text == "OS" && lower_percent_os) || (x.text == "TF" && lower_tf)))
+                    return true;
+                return x.any_case ? lower == lower_case(std::string(x.text)) : text == x.text;
+            });
+        };
+        auto a = matches(t.text, t.lower);
+        // A symbol written with its subscript, "t_r", "T_p", "M_p", "K_v",
+        // is the symbol "Tr", "Tp", "Mp", "Kv": a one-letter quantity of a
+        // subscript of letters.
+        const std::size_t bar = t.text.find('_');
+        if (a == kAbbreviations.end() && bar == 1 && t.text.size() > 2 &&
+            std::isalpha(static_cast<unsigned char>(t.text[0])) &&
+            std::all_of(t.text.begin() + 2, t.text.end(),
+                        [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
+            std::string joined = t.text.substr(0, 1) + t.text.substr(2);
+            joined[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(joined[0])));
+            a = matches(joined, lower_case(joined));
+            if (a != kAbbreviations.end() && a->any_case) a = kAbbreviations.end();
+        }
         if (a == kAbbreviations.end()) {
             out.push_back(t);
             continue;
@@ -995,7 +1025,189 @@ void append_frequency(std::vector<Token>& out, const std::string& w) {
     out.push_back(made_token(w, TokenKind::number, true));
 }
 
-std::vector<Token> read_function_notation(std::vector<Token> tokens) {
+// A call of a numerical tool's function names its computation and states
+// its arguments by their place: "c2d(G, 0.1, 'tustin')" discretizes G with
+// a sampling period of 0.1 by the Tustin method, "lqr(A, B, Q, R)" asks the
+// LQR gain of the matrices named. Each function's parameters are listed in
+// order; an argument written as its parameter's own name ("A" for A, "sys"
+// or "G" for the system) states nothing, any other argument is that
+// parameter's value. A parameter written "=1" takes only the number 1
+// ("feedback(G, 1)" is the unity loop; another feedback path stays
+// unread).
+struct ToolCall {
+    std::string_view name;
+    std::string_view words;                  // what the call computes, in the field's words
+    std::string_view absent;                 // words for an argument left out ("c2d" holds by zero order)
+    std::array<std::string_view, 4> params;  // "" the system the call works on
+};
+constexpr std::array<ToolCall, 9> kToolCalls = {{
+    {"c2d", "discretization", "zero-order hold", {"", "T", "method"}},
+    {"ss2tf", "transfer function of the state-space model", "", {"A", "B", "C", "D"}},
+    {"tf2ss", "controllable canonical form", "", {"num", "den"}},
+    {"feedback", "closed-loop transfer function with unity feedback", "", {"", "=1"}},
+    {"margin", "gain margin and phase margin", "", {""}},
+    {"step", "step response", "", {""}},
+    {"bode", "Bode magnitude and phase", "", {"", "w"}},
+    {"lqr", "continuous LQR gain", "", {"A", "B", "Q", "R"}},
+    {"dlqr", "discrete LQR gain", "", {"A", "B", "Q", "R"}},
+}};
+
+// The call of a tool function at tokens[k], rewritten into `out` as the
+// words of its computation and its stated arguments; the index of its
+// closing parenthesis, or 0 when tokens[k] starts no call read here.
+std::size_t read_tool_call(std::span<const Token> tokens, std::size_t k, std::vector<Token>& out) {
+    const Token& t = tokens[k];
+    // A call is written with its parenthesis against the name: "margin (1/Ms)"
+    // is a word and its remark.
+    if (t.kind != TokenKind::word || k + 1 >= tokens.size() || tokens[k + 1].text != "(" || tokens[k + 1].space_before)
+        return 0;
+    const auto call =
+        std::find_if(kToolCalls.begin(), kToolCalls.end(), [&](const ToolCall& c) { return c.name == t.lower; });
+    if (call == kToolCalls.end()) return 0;
+    // The arguments, split at the commas outside parentheses.
+    std::vector<std::pair<std::size_t, std::size_t>> args;
+    std::size_t close = 0, start = k + 2;
+    int depth = 0;
+    for (std::size_t m = k + 2; m < tokens.size() && close == 0; ++m) {
+        const std::string& x = tokens[m].text;
+        if (x == "(") ++depth;
+        if (x == ")" && depth-- == 0) close = m;
+        if ((x == "," && depth == 0) || close != 0) {
+            args.emplace_back(start, m);
+            start = m + 1;
+        }
+    }
+    const std::size_t params = static_cast<std::size_t>(
+        std::count_if(call->params.begin(), call->params.end(), [](std::string_view p) { return !p.empty(); }) +
+        (call->params[0].empty() ? 1 : 0));
+    if (close == 0 || args.size() > params ||
+        std::any_of(args.begin(), args.end(), [](const auto& a) { return a.first == a.second; }))
+        return 0;
+    const auto named = [&](std::size_t a, std::string_view param) {
+        if (args[a].second != args[a].first + 1) return false;
+        const Token& arg = tokens[args[a].first];
+        if (arg.kind != TokenKind::word) return false;
+        return param.empty() ? (function_letter(arg) || arg.lower == "sys" || arg.lower == "plant")
+                             : arg.lower == lower_case(param);
+    };
+    std::vector<Token> stated;
+    for (std::size_t a = 0; a < args.size(); ++a) {
+        const std::string_view param = call->params[a];
+        if (named(a, param)) continue;
+        const auto [from, to] = args[a];
+        if (param == "=1") {
+            if (to != from + 1 || tokens[from].kind != TokenKind::number || tokens[from].value != 1.0) return 0;
+            continue;
+        }
+        if (param == "method") {
+            // "'zoh'", "'tustin'": the method's words, without the quotes.
+            for (std::size_t m = from; m < to; ++m)
+                if (tokens[m].kind == TokenKind::word) stated.push_back(tokens[m]);
+            continue;
+        }
+        if (!param.empty()) {
+            append_words(stated, param, true);
+            stated.push_back(made_token("=", TokenKind::symbol, true));
+        } else {
+            append_words(stated, "of", true);
+        }
+        for (std::size_t m = from; m < to; ++m) stated.push_back(tokens[m]);
+        stated[stated.size() - (to - from)].space_before = true;
+    }
+    // "K = lqr(...)", "[num, den] = ss2tf(...)": the names the results are
+    // given are no values; the call's words say what is computed.
+    bool space = t.space_before;
+    if (out.size() >= 2 && out.back().text == "=") {
+        const Token& names = out[out.size() - 2];
+        const bool name_list = names.kind == TokenKind::list &&
+                               std::none_of(names.text.begin(), names.text.end(),
+                                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        if (names.kind == TokenKind::word || name_list) {
+            space = names.space_before;
+            out.resize(out.size() - 2);
+        }
+    }
+    append_words(out, call->words, space);
+    if (!call->absent.empty() && args.size() < params) append_words(out, call->absent, true);
+    out.insert(out.end(), stated.begin(), stated.end());
+    return close;
+}
+
+// "det(sI - A + BK) = (s + 3)^3", "det(sI - (A - BK)) = s^2 + 4s + 8" or
+// "det(sI - A + LC) = ...": the determinant of the loop closed by a gain,
+// set equal to a polynomial, states the desired characteristic polynomial.
+// The index after "=", or 0. The open loop's "det(sI - A) = ..." names no
+// gain and stays as written.
+std::size_t closed_loop_determinant(std::span<const Token> tokens, std::size_t k) {
+    if (tokens[k].lower != "det" || k + 1 >= tokens.size() || tokens[k + 1].text != "(") return 0;
+    std::size_t close = k + 2;
+    for (int depth = 0; close < tokens.size(); ++close) {
+        if (tokens[close].text == "(") ++depth;
+        if (tokens[close].text == ")" && depth-- == 0) break;
+    }
+    if (close + 2 >= tokens.size() || tokens[close + 1].text != "=") return 0;
+    bool variable = false, state = false, gain = false;
+    for (std::size_t m = k + 2; m < close; ++m) {
+        const Token& t = tokens[m];
+        if (t.kind == TokenKind::word) {
+            variable |= t.text == "s" || t.text == "sI";
+            state |= t.text == "A";
+            gain |= t.text == "K" || t.text == "BK" || t.text == "LC" || t.text == "L";
+        } else if (t.kind != TokenKind::symbol) {
+            return 0;
+        }
+    }
+    return variable && state && gain ? close + 2 : 0;
+}
+
+// "|K G(s)| = 1", "|K·G(s0)| = 1": the root locus's magnitude criterion,
+// a gain times the loop's transfer function of magnitude one. The index
+// after the 1, or 0. Bars around the transfer function alone ("|G(jw)| =
+// 1") ask a crossover, not this.
+std::size_t magnitude_criterion(std::span<const Token> tokens, std::size_t k) {
+    if (tokens[k].text != "|" || k + 1 >= tokens.size()) return 0;
+    // "KG" written as one word: the gain's letter and the function's.
+    const std::string& gain = tokens[k + 1].text;
+    const bool joined = gain.size() == 2 && gain[0] == 'K' && std::strchr("GHLP", gain[1]) != nullptr;
+    if (gain != "K" && !joined) return 0;
+    std::size_t m = joined ? k + 1 : k + 2;
+    if (!joined && m < tokens.size() && tokens[m].text == "*") ++m;
+    if (m + 6 >= tokens.size() || !(joined || function_letter(tokens[m])) || tokens[m + 1].text != "(" ||
+        tokens[m + 2].kind != TokenKind::word || tokens[m + 3].text != ")" || tokens[m + 4].text != "|" ||
+        tokens[m + 5].text != "=" || tokens[m + 6].kind != TokenKind::number || tokens[m + 6].value != 1.0)
+        return 0;
+    return m + 7;
+}
+
+// A test point named apart from the variable, "s0 = -2 + j" or "s1 = -1 +
+// 2j", is the point s where the question's functions are taken: each
+// "s0" is "s". A name given a real value ("s1 = -2", a pole), or more than
+// one named point, stays as written.
+std::vector<Token> named_test_point(std::vector<Token> tokens) {
+    const auto point_name = [](const Token& t) {
+        return t.kind == TokenKind::word && t.text.size() == 2 && t.text[0] == 's' &&
+               std::isdigit(static_cast<unsigned char>(t.text[1]));
+    };
+    std::string name;
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
+        if (!point_name(tokens[k]) || tokens[k + 1].text != "=") continue;
+        std::size_t end = k + 2;
+        while (end < tokens.size() &&
+               (tokens[end].kind == TokenKind::number || tokens[end].text == "+" || tokens[end].text == "-" ||
+                tokens[end].text == "*" || (tokens[end].kind == TokenKind::word && tokens[end].lower.starts_with("j"))))
+            ++end;
+        if (!complex_argument(tokens, k + 2, end)) return tokens;
+        if (!name.empty() && name != tokens[k].text) return tokens;
+        name = tokens[k].text;
+    }
+    if (name.empty()) return tokens;
+    for (Token& t : tokens)
+        if (t.text == name) t.text = t.lower = "s";
+    return tokens;
+}
+
+std::vector<Token> read_function_notation(std::vector<Token> given) {
+    std::vector<Token> tokens = named_test_point(std::move(given));
     const auto s_assigned = [&](std::size_t from) {
         for (std::size_t k = from; k + 1 < tokens.size(); ++k)
             if (tokens[k].lower == "s" && tokens[k + 1].text == "=") return true;
@@ -1005,6 +1217,20 @@ std::vector<Token> read_function_notation(std::vector<Token> tokens) {
     out.reserve(tokens.size() + 8);
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const Token& t = tokens[k];
+        if (const std::size_t close = read_tool_call(tokens, k, out)) {
+            k = close;
+            continue;
+        }
+        if (const std::size_t after = magnitude_criterion(tokens, k)) {
+            append_words(out, "magnitude criterion", t.space_before);
+            k = after - 1;
+            continue;
+        }
+        if (const std::size_t after = closed_loop_determinant(tokens, k)) {
+            append_words(out, "desired characteristic polynomial", t.space_before);
+            k = after - 1;
+            continue;
+        }
         // "|G(jw)|": the magnitude of the frequency response.
         if (const std::size_t n = magnitude_bars(tokens, k)) {
             append_words(out, "magnitude", t.space_before);
@@ -1044,19 +1270,20 @@ std::vector<Token> read_function_notation(std::vector<Token> tokens) {
         // "angle of G(j2)", "arg G(j2)", "∠G(j2)": the phase at w = 2;
         // "magnitude of G(j2)" and "|G(j2)|" its magnitude; "G(j2)" alone
         // the value at s = 2j. Bars set equal to a value ("|G(j2)| = 1")
-        // state it. Bars around a standard second-order system
-        // written as a quotient stay as written: the general transfer
-        // function's reading would answer them before the second-order
-        // one, which reads wn and zeta from it.
+        // state it. Bars around a standard second-order system written as
+        // a quotient name it so: the general transfer function's reading
+        // would otherwise answer them before the second-order one, which
+        // reads wn and zeta from the quotient.
         const bool in_bars = !out.empty() && out.back().text == "|" && close + 1 < tokens.size() &&
                              tokens[close + 1].text == "|" &&
                              !(close + 2 < tokens.size() && tokens[close + 2].text == "=");
         const std::optional<std::string> w = imaginary_axis_point(all, k + 2, close);
-        if (w && in_bars && !writes_standard_second_order(all)) {
+        if (w && in_bars) {
             const bool space = out.back().space_before;
             out.pop_back();
             append_words(out, "magnitude", space);
             append_frequency(out, *w);
+            if (writes_standard_second_order(all)) append_words(out, "of the standard second-order system", true);
             k = close + 1;
             continue;
         }

@@ -5,7 +5,9 @@
 // matrix the identity "eye(2)".
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "internal.h"
 
@@ -441,6 +443,87 @@ std::u32string group_powers(std::u32string s) {
     return s;
 }
 
+// The coefficients of a polynomial written as a number ("2") or a list of
+// numbers, highest power first ("[1 3 2]", "[1, 3, 2]"), or nothing.
+std::optional<std::vector<std::u32string>> coefficient_list(std::u32string_view arg) {
+    std::u32string inside = trimmed(arg);
+    if (inside.size() >= 2 && inside.front() == U'[' && inside.back() == U']')
+        inside = inside.substr(1, inside.size() - 2);
+    std::vector<std::u32string> out;
+    std::u32string number;
+    const auto flush = [&] {
+        if (!number.empty()) out.push_back(std::move(number));
+        number.clear();
+    };
+    for (char32_t c : inside) {
+        if (c == U' ' || c == U',') {
+            flush();
+        } else if (is_ascii_digit(c) || c == U'.' || ((c == U'-' || c == U'+') && number.empty())) {
+            number += c;
+        } else {
+            return std::nullopt;
+        }
+    }
+    flush();
+    const auto digit = [](const std::u32string& n) { return std::any_of(n.begin(), n.end(), is_ascii_digit); };
+    if (out.empty() || !std::all_of(out.begin(), out.end(), digit)) return std::nullopt;
+    return out;
+}
+
+// The polynomial in s of coefficients written highest power first:
+// "[1 3 2]" is "s^2 + 3 s + 2"; zero coefficients are left out and a unit
+// coefficient before a power of s is not written.
+std::u32string polynomial_in_s(const std::vector<std::u32string>& coefficients) {
+    std::u32string out;
+    for (std::size_t i = 0; i < coefficients.size(); ++i) {
+        std::u32string c = coefficients[i];
+        const std::size_t power = coefficients.size() - 1 - i;
+        const bool negative = c.front() == U'-';
+        if (c.front() == U'-' || c.front() == U'+') c.erase(0, 1);
+        if (std::all_of(c.begin(), c.end(), [](char32_t d) { return d == U'0' || d == U'.'; })) continue;
+        out += out.empty() ? (negative ? U"-" : U"") : (negative ? U" - " : U" + ");
+        const bool unit = c == U"1" || c == U"1.0";
+        if (power == 0 || !unit) out += c;
+        if (power > 0) out += unit ? U"s" : U" s";
+        if (power > 1) {
+            out += U'^';
+            out += static_cast<char32_t>(U'0' + power);
+        }
+    }
+    return out.empty() ? U"0" : out;
+}
+
+// A transfer function built from its coefficient lists, "tf([1], [1 2])"
+// or "tf(2, [1 3 2])", is the quotient of the two polynomials in s it
+// writes, "((1)/(s + 2))", which the expression reader reads as any
+// written transfer function. A call with other arguments stays as written.
+std::u32string coefficient_transfer_functions(std::u32string s) {
+    for (std::size_t k = s.find(U"tf("); k != npos; k = s.find(U"tf(", k + 1)) {
+        if (k > 0 && (ascii_alnum(s[k - 1]) || s[k - 1] == U'_')) continue;
+        const std::size_t close = closing_of(s, k + 2);
+        if (close == npos) continue;
+        // The arguments, split at the commas outside the lists.
+        std::vector<std::vector<std::u32string>> lists;
+        bool read = true;
+        int depth = 0;
+        std::size_t start = k + 3;
+        for (std::size_t i = k + 3; i <= close && read; ++i) {
+            if (s[i] == U'[') ++depth;
+            if (s[i] == U']') --depth;
+            if (i < close && (depth > 0 || s[i] != U',')) continue;
+            auto c = coefficient_list(std::u32string_view(s).substr(start, i - start));
+            read = c.has_value();
+            if (read) lists.push_back(std::move(*c));
+            start = i + 1;
+        }
+        if (!read || lists.size() != 2 || lists[0].size() > 10 || lists[1].size() > 10) continue;
+        const std::u32string quotient = U"((" + polynomial_in_s(lists[0]) + U")/(" + polynomial_in_s(lists[1]) + U"))";
+        s.replace(k, close + 1 - k, quotient);
+        k += quotient.size() - 1;
+    }
+    return s;
+}
+
 // Whether a line holds only numbers (at least one), separated by spaces.
 bool number_row(std::u32string_view line, std::size_t& count) {
     count = 0;
@@ -513,6 +596,7 @@ std::u32string plain_notation(std::u32string text) {
     };
     if (subscripted_i()) text = identity_subscripts(std::move(text));
     if (text.find(U"identity") != npos) text = identity_words(std::move(text));
+    if (text.find(U"tf(") != npos) text = coefficient_transfer_functions(std::move(text));
     if (text.find(U'[') != npos || text.find(U'{') != npos) text = grouping_brackets(std::move(text));
     if (text.find(U')') != npos) text = group_powers(std::move(text));
     if (text.find(U" over ") != npos) text = groups_over(std::move(text));

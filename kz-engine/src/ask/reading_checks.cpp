@@ -1363,6 +1363,9 @@ void CapabilityReader::asked_phrase_fit() {
             if (const std::string_view full = symbol_full_word(piece); !full.empty()) known.insert(std::string(full));
         }
         known.insert(normalize_word(symbol));
+        // A result named "gain" is written K, as a Kalman filter's gain or
+        // the gain of a root locus point is.
+        if (symbol == "gain" || symbol == "gains") known.insert("k");
     }
     // "What values of K ...": the letter whose range the results' ends
     // bound (K_min, K_max) is a symbol of this capability.

@@ -1714,16 +1714,18 @@ bool CapabilityReader::wording_number(std::size_t p) {
             const bool before = k > 0 && p > 0 && text[k - 1].lower == T_[p - 1].lower;
             const bool after = k + 1 < text.size() && p + 1 < T_.size() && text[k + 1].lower == T_[p + 1].lower;
             if (before || after) return true;
-            // The pair of numbers of a name written with a blank or a
-            // dash between them alike: "10 90 rise time", "10-90 %".
-            const auto number_after = [](const auto& tokens, std::size_t at) -> const Token* {
+            // The pair of numbers of a name written with a blank, a dash
+            // or "to" between them alike: "10 90 rise time", "10-90 %",
+            // "(10 to 90 %)".
+            const auto between = [](const Token& t) { return t.text == "-" || t.lower == "to"; };
+            const auto number_after = [&](const auto& tokens, std::size_t at) -> const Token* {
                 std::size_t q = at + 1;
-                if (q < tokens.size() && tokens[q].text == "-") ++q;
+                if (q < tokens.size() && between(tokens[q])) ++q;
                 return q < tokens.size() && tokens[q].kind == TokenKind::number ? &tokens[q] : nullptr;
             };
-            const auto number_before = [](const auto& tokens, std::size_t at) -> const Token* {
+            const auto number_before = [&](const auto& tokens, std::size_t at) -> const Token* {
                 std::size_t q = at;
-                if (q > 0 && tokens[q - 1].text == "-") --q;
+                if (q > 0 && between(tokens[q - 1])) --q;
                 return q > 0 && tokens[q - 1].kind == TokenKind::number ? &tokens[q - 1] : nullptr;
             };
             const Token* mine = number_after(text, k);
