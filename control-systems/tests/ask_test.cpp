@@ -1662,6 +1662,35 @@ TEST(ControlAsk, TheActualSettlingTimeIsTheExactOne) {
     }
 }
 
+TEST(ControlAsk, AnEstimateSetAsideInWordsLeavesTheExactOne) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+    } cases[] = {
+        {"settling time for zeta = 0.5 and wn = 4 rad/s, the exact one please, not the rule of thumb", "SOLVED",
+         "ctrl_true_settling_time"},
+        {"zeta 0.7, wn 10 rad/s. I need the settling time exactly, not the approximation.", "SOLVED",
+         "ctrl_true_settling_time"},
+        {"What is the true 2 % settling time (rather than the rule of thumb) for ζ = 0.3 and ωn = 5 rad/s?", "SOLVED",
+         "ctrl_true_settling_time"},
+        // Where it must not fire: the rule asked for is the rule's answer,
+        // and a "not" before no estimate still turns the meaning.
+        {"settling time for zeta 0.45 wn 4 rad/s by the rule of thumb", "SOLVED", "ctrl_settling_time"},
+        {"settling time for zeta 0.5 and wn 4, not the exact one", "NEEDS_INPUT", "ctrl_true_settling_time"},
+        // With no rule among the twins the exact result answers as before.
+        {"rise time for zeta 0.5 and wn 4, not the rule of thumb", "SOLVED", "ctrl_rise_time_second"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+    }
+    // The exact 2 % settling time of zeta 0.5, wn 4 rad/s.
+    EXPECT_EQ(answer_value(ask("settling time for zeta 0.5 and wn 4 rad/s, not the rule of thumb"), "Ts"),
+              "2.01908724348");
+}
+
 TEST(ControlAsk, AnAcronymOfTheThingAboutIsContext) {
     struct Case {
         const char* question;

@@ -604,7 +604,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 45> kAbbreviations = {{
+constexpr std::array<Abbreviation, 46> kAbbreviations = {{
     {"PM", "phase margin", true},
     {"GM", "gain margin", true},
     {"OS", "overshoot"},
@@ -648,8 +648,9 @@ constexpr std::array<Abbreviation, 45> kAbbreviations = {{
     {"obsv", "observability", true},
     {"zpk", "zero pole gain", true},
     {"std", "standard", true},
-    {"actual", "exact", true},  // "the actual settling time", against a rule's estimate
-    {"Ts", ""},                 // by context: a sampling period or a settling time
+    {"actual", "exact", true},   // "the actual settling time", against a rule's estimate
+    {"exactly", "exact", true},  // "the settling time exactly", "after exactly what time"
+    {"Ts", ""},                  // by context: a sampling period or a settling time
 }};
 
 // Words that make a question discrete: "Ts" is then its sampling period.
@@ -2295,15 +2296,13 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
 
     // A negation word turns the meaning, unless the capability's own texts
     // hold it ("clockwise" counts the Nyquist encirclements).
-    // "not the 4/(ζωn) estimate" sets aside an estimate beside the asked
+    // "not the 4/(ζωn) estimate" ("not the rule of thumb", "rather than
+    // the approximation") sets aside an estimate beside the asked
     // result, which it does not turn: that "not" is read. A stated bound
     // ("no more than 10 %") is read as the bound.
     std::vector<Token> negated(tokens.begin(), tokens.end());
-    for (const auto& [begin, end] : named_formulas(tokens)) {
-        std::size_t k = begin;
-        if (k > 0 && (tokens[k - 1].lower == "the" || tokens[k - 1].lower == "a" || tokens[k - 1].lower == "an")) --k;
-        if (k > 0 && tokens[k - 1].lower == "not") negated[k - 1].kind = TokenKind::symbol;
-    }
+    for (const auto& formula : named_formulas(tokens))
+        if (const auto k = estimate_set_aside(tokens, formula)) negated[*k].kind = TokenKind::symbol;
     // "no zeros" ("no finite zeros") beside the poles written says the
     // numerator is a constant, which the poles alone already give: that
     // "no" is read. "no zeros in the right half-plane" says where zeros
@@ -2670,10 +2669,13 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         top_reading.score >= kCloseCallFactor * reference->score)
         return answer_record(model, top_reading, "reader", alternatives_json(model, {reference->key}));
     // A stronger reading that doubts itself because the question does not
-    // tell it from the reference's capability leaves the reference.
+    // tell it from the reference's capability, or because the question sets
+    // aside the estimate it gives ("not the rule of thumb"), leaves the
+    // reference.
     const std::string twin = "which tells this capability from " + capability_name_kind(model, reference->key).name;
-    const bool yields = std::any_of(top_reading.doubts.begin(), top_reading.doubts.end(),
-                                    [&](const std::string& d) { return d.ends_with(twin); });
+    const bool yields = std::any_of(top_reading.doubts.begin(), top_reading.doubts.end(), [&](const std::string& d) {
+        return d.ends_with(twin) || d.starts_with(kSetAsideDoubt);
+    });
     // A stronger reading that left a value unplaced and lacks inputs the
     // reference read, or that placed none of the question's values at all,
     // read less of the question ("H(z) = ..." is no G(s); the poles
