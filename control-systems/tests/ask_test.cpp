@@ -1691,6 +1691,43 @@ TEST(ControlAsk, AnEstimateSetAsideInWordsLeavesTheExactOne) {
               "2.01908724348");
 }
 
+TEST(ControlAsk, TheOnePoleOfAFirstOrderSystemGivesItsTimeConstant) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* tau;  // the time constant read, or nullptr when none is
+    } cases[] = {
+        {"a first-order lag with its pole at s = -0.25, DC gain 3: what is the 2% settling time?", "SOLVED",
+         "ctrl_first_order_specs", "4.0"},
+        {"first order system, pole at -2, steady-state gain 5. Rise time (10-90%)?", "SOLVED", "ctrl_first_order_specs",
+         "0.5"},
+        {"first-order plant with a single pole at s = -0.5 and DC gain 2, unit step: output at t = 3 s", "SOLVED",
+         "ctrl_first_order_step", "2.0"},
+        // Where it must not fire: a time constant given by name, a pole of
+        // the closed loop, a pole in the right half-plane.
+        {"first-order system with DC gain 3 and time constant 2 s, pole at -0.5: rise time", "NEEDS_INPUT",
+         "ctrl_first_order_specs", "2.0"},
+        {"first-order plant K = 2, tau = 10 s, Kp = 4.5 puts the closed-loop pole at -1: closed-loop time constant",
+         "NEEDS_INPUT", "ctrl_closed_loop_first_order_p", "10.0"},
+        {"first-order system with its pole at s = 2 and DC gain 1: rise time", "NEEDS_INPUT", "ctrl_first_order_specs",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const Value* inputs = r.find("inputs");
+        const Value* tau = inputs ? inputs->find("tau") : nullptr;
+        if (c.tau) {
+            ASSERT_NE(tau, nullptr) << c.question;
+            EXPECT_EQ(kz::json::write(*tau), c.tau) << c.question;
+        } else {
+            EXPECT_EQ(tau, nullptr) << c.question;
+        }
+    }
+}
+
 TEST(ControlAsk, AnAcronymOfTheThingAboutIsContext) {
     struct Case {
         const char* question;
