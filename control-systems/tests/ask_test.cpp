@@ -812,6 +812,14 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
          R"({"zeta":0.7071067811865475,"wn":2.8284271247461903})"},
         {"y[k] = 0.5y[k-1] + 0.5u[k-1] with a unit step from k = 0: y[3]?", "ctrl_discrete_step", "y",
          R"({"numz":[0.5],"denz":[1.0,-0.5],"k":3.0,"A":1.0})"},
+        // A cost written as an integral brings in the capability of its
+        // weights, unnamed; an "integral gain" is no cost.
+        {"dx/dt = 3x + 2u, minimise the integral of (x^2 + 0.5u^2): closed-loop pole", "ctrl_scalar_lqr", "pole",
+         R"({"a":3.0,"b":2.0,"q":1.0,"r":0.5})"},
+        {"xdot = -x + 2u, the cost is the integral of (4x^2 + u^2). What feedback gain is optimal?", "ctrl_scalar_lqr",
+         "K", R"({"a":-1.0,"b":2.0,"q":4.0,"r":1.0})"},
+        {"closed-loop poles of a PID loop with plant 1/(s+1), Kp = 3, integral gain 2", "ctrl_pid_closed_loop", "poles",
+         R"({"num":[1.0],"den":[1.0,1.0],"Kp":3.0,"Ki":2.0})"},
     };
     for (const auto& c : cases) {
         const Value r = ask(c.question);

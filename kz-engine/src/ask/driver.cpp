@@ -2292,6 +2292,12 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     if (std::any_of(values.delays.begin(), values.delays.end(),
                     [](const WrittenDelay& d) { return d.attached && d.seconds; }))
         read_for_form([](const Reading& r) { return r.delayed_lag; }, any_capability, true);
+    // A quadratic cost written as an integral ("minimise the integral of
+    // (x^2 + 0.5u^2)") is read by the capabilities that take its weights
+    // ("closed-loop pole" may score those of a given feedback gain).
+    if (std::any_of(tokens.begin(), tokens.end(),
+                    [](const Token& t) { return t.lower == "integral" || t.text == "\u222b"; }))
+        read_for_form([](const Reading& r) { return r.weighed_cost; }, any_capability, false);
     sort_readings(readings);
 
     // A negation word turns the meaning, unless the capability's own texts
