@@ -1736,6 +1736,30 @@ TEST(ControlAsk, TheOnePoleOfAFirstOrderSystemGivesItsTimeConstant) {
     }
 }
 
+TEST(ControlAsk, WithoutTheInstabilityALimitKeepsOffTurnsNothing) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+    } cases[] = {
+        {"How far can I raise K in K/(s(s+2)(s+4)) without losing stability?", "SOLVED", "ctrl_stable_gain_range"},
+        {"ZN PID gains for 5/((s+1)(s+2)(s+4)) from the model, without driving the plant into oscillation: Kp",
+         "SOLVED", "ctrl_zn_from_plant"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+    }
+    EXPECT_EQ(answer_value(ask("How far can I raise K in K/(s(s+2)(s+4)) without losing stability?"), "K_max"), "48.0");
+    // Where it must not fire: "without" before a part of the loop still
+    // turns the meaning, and nothing answers.
+    const Value open = ask("Is 1/(s^2+3s+2) stable without feedback?");
+    EXPECT_NE(text(open, "outcome"), "SOLVED");
+    EXPECT_NE(text(open, "message").find("the word 'without' changes the meaning"), std::string::npos)
+        << text(open, "message");
+}
+
 TEST(ControlAsk, AnAcronymOfTheThingAboutIsContext) {
     struct Case {
         const char* question;

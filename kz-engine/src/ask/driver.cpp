@@ -1567,7 +1567,8 @@ std::string plain_word(const Token& t) {
 // of a yes-or-no question ("stable or not?", "whether or not it is
 // controllable") and a hedge about the user's own knowing ("I'm not sure
 // how ...", "I can't figure out ...", "don't know where to start", "I've
-// no idea how ..."). Their positions in `tokens`.
+// no idea how ..."), and "without" before the instability a limit keeps
+// off. Their positions in `tokens`.
 std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
     static constexpr std::array<std::string_view, 11> kKnowing = {
         "sure", "certain", "confident", "know", "understand", "remember", "recall", "idea", "follow", "tell", "clear"};
@@ -1585,6 +1586,20 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
     std::vector<std::size_t> out;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const std::string w = plain_word(tokens[k]);
+        // "without driving it unstable", "without losing stability", "without
+        // the loop oscillating": the limit the question asks about, said as
+        // what must not happen, within six words of the clause.
+        if (w == "without") {
+            for (std::size_t j = k + 1; j < tokens.size() && j < k + 7 && tokens[j].kind != TokenKind::symbol; ++j) {
+                const std::string v = word_at(j);
+                if (v == "unstable" || v == "instability" || v.starts_with("oscillat") ||
+                    (v == "stability" && (word_at(j - 1) == "losing" || word_at(j - 1) == "lose"))) {
+                    out.push_back(k);
+                    break;
+                }
+            }
+            continue;
+        }
         if (w != "not" && w != "no" && w != "dont" && w != "cant" && w != "cannot") continue;
         // "or not" that ends the clause, or "whether or not".
         if (w == "not" && k > 0 && word_at(k - 1) == "or" &&
