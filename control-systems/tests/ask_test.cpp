@@ -1760,6 +1760,20 @@ TEST(ControlAsk, WithoutTheInstabilityALimitKeepsOffTurnsNothing) {
         << text(open, "message");
 }
 
+TEST(ControlAsk, ALetterGainBesideAPoleToPlaceAsksTheLocusGainThere) {
+    // The root locus unsaid: the gain that puts the poles at the point.
+    const Value r =
+        ask("Find the gain K that puts the dominant closed-loop poles at s = -2 ± 2j for the open loop K/(s(s+4)).");
+    EXPECT_EQ(text(r, "outcome"), "SOLVED") << text(r, "message");
+    EXPECT_EQ(text(r, "capability"), "ctrl_locus_gain_at_point");
+    EXPECT_EQ(answer_value(r, "K"), "8.0");
+    // Where it must not fire: a value of G at the point leaves K unknown,
+    // and poles with no letter gain are read as before.
+    EXPECT_NE(text(ask("value of G(s) = K/(s(s+4)) at s = -1 + 2j"), "outcome"), "SOLVED");
+    EXPECT_EQ(text(ask("closed-loop poles at -2 ± 2j: percent overshoot?"), "capability"),
+              "ctrl_second_order_from_poles");
+}
+
 TEST(ControlAsk, AnAcronymOfTheThingAboutIsContext) {
     struct Case {
         const char* question;

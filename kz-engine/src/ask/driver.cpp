@@ -2307,6 +2307,26 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     if (std::any_of(values.delays.begin(), values.delays.end(),
                     [](const WrittenDelay& d) { return d.attached && d.seconds; }))
         read_for_form([](const Reading& r) { return r.delayed_lag; }, any_capability, true);
+    // A loop gain left as a letter ("K/(s(s+4))") beside a complex point
+    // ("puts the closed-loop poles at -2 ± 2j") is read by the capabilities
+    // that take a transfer function and a test point, which the question
+    // may not name ("root locus" unsaid).
+    if (std::any_of(values.expressions.begin(), values.expressions.end(),
+                    [](const WrittenExpression& e) { return !e.value.gain.empty(); }) &&
+        std::any_of(values.complexes.begin(), values.complexes.end(),
+                    [](const WrittenComplex& c) { return c.im != 0.0; }))
+        read_for_form(
+            [](const Reading& r) {
+                return std::any_of(r.placed.begin(), r.placed.end(), [](const auto& p) { return p.first == "s_im"; });
+            },
+            [](const ProcedureSpec& p) {
+                const auto takes = [&](std::string_view symbol) {
+                    return std::any_of(p.inputs.begin(), p.inputs.end(),
+                                       [&](const InputSpec& in) { return in.symbol == symbol; });
+                };
+                return takes("num") && takes("den") && takes("s_re") && takes("s_im");
+            },
+            false);
     // A quadratic cost written as an integral ("minimise the integral of
     // (x^2 + 0.5u^2)") is read by the capabilities that take its weights
     // ("closed-loop pole" may score those of a given feedback gain).
