@@ -206,8 +206,19 @@ TEST(StatedValues, TheSlopeOfARampIsTheInputsSize) {
          R"({"num":[10.0],"den":[1.0,2.0,0.0],"input":"ramp","A":2.0})", "ess"},
         {"error constants: G = 4/(s(s+4)), a ramp with slope 0.2 rad/s as the input. steady-state error?",
          "ctrl_error_constants", R"({"num":[4.0],"den":[1.0,4.0,0.0],"input":"ramp","A":0.2})", "ess"},
+        // Its rate, or the rate a verb of ramping gives per unit of time.
+        {"unity feedback with G(s) = 20/(s(s+4)); the reference is a ramp of constant rate 2 units/s. Steady-state "
+         "error?",
+         "ctrl_error_constants", R"({"num":[20.0],"den":[1.0,4.0,0.0],"input":"ramp","A":2.0})", "ess"},
+        {"G(s) = 10(s+1)/(s(s+5)), unity feedback, input ramps at 3 rad/s: steady-state error", "ctrl_error_constants",
+         R"({"num":[10.0,10.0],"den":[1.0,5.0,0.0],"input":"ramp","A":3.0})", "ess"},
     };
     for (const Answered& c : cases) expect_answered(c);
+    // A sampling rate and a ramping by no rate in time are no input size.
+    expect_not_answered_by("steady-state error to a ramp input, sampling rate 100 Hz, G(s) = 10/(s(s+5))",
+                           "ctrl_error_constants");
+    expect_not_answered_by("steady-state error to a ramp for G(s) = 10/(s(s+5)) when the valve ramps at 2 %",
+                           "ctrl_error_constants");
     // A slope without a ramp before it is no input size.
     expect_not_answered_by("ess of 8/(s(s+2)) for a ramp; the initial slope of the output is 3",
                            "ctrl_error_constants");

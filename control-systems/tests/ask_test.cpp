@@ -812,6 +812,14 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
          R"({"zeta":0.7071067811865475,"wn":2.8284271247461903})"},
         {"y[k] = 0.5y[k-1] + 0.5u[k-1] with a unit step from k = 0: y[3]?", "ctrl_discrete_step", "y",
          R"({"numz":[0.5],"denz":[1.0,-0.5],"k":3.0,"A":1.0})"},
+        // A cost written as an integral brings in the capability of its
+        // weights, unnamed; an "integral gain" is no cost.
+        {"dx/dt = 3x + 2u, minimise the integral of (x^2 + 0.5u^2): closed-loop pole", "ctrl_scalar_lqr", "pole",
+         R"({"a":3.0,"b":2.0,"q":1.0,"r":0.5})"},
+        {"xdot = -x + 2u, the cost is the integral of (4x^2 + u^2). What feedback gain is optimal?", "ctrl_scalar_lqr",
+         "K", R"({"a":-1.0,"b":2.0,"q":4.0,"r":1.0})"},
+        {"closed-loop poles of a PID loop with plant 1/(s+1), Kp = 3, integral gain 2", "ctrl_pid_closed_loop", "poles",
+         R"({"num":[1.0],"den":[1.0,1.0],"Kp":3.0,"Ki":2.0})"},
     };
     for (const auto& c : cases) {
         const Value r = ask(c.question);
@@ -1667,6 +1675,110 @@ TEST(ControlAsk, TheActualSettlingTimeIsTheExactOne) {
         EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
     }
+}
+
+TEST(ControlAsk, AnEstimateSetAsideInWordsLeavesTheExactOne) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+    } cases[] = {
+        {"settling time for zeta = 0.5 and wn = 4 rad/s, the exact one please, not the rule of thumb", "SOLVED",
+         "ctrl_true_settling_time"},
+        {"zeta 0.7, wn 10 rad/s. I need the settling time exactly, not the approximation.", "SOLVED",
+         "ctrl_true_settling_time"},
+        {"What is the true 2 % settling time (rather than the rule of thumb) for ζ = 0.3 and ωn = 5 rad/s?", "SOLVED",
+         "ctrl_true_settling_time"},
+        // Where it must not fire: the rule asked for is the rule's answer,
+        // and a "not" before no estimate still turns the meaning.
+        {"settling time for zeta 0.45 wn 4 rad/s by the rule of thumb", "SOLVED", "ctrl_settling_time"},
+        {"settling time for zeta 0.5 and wn 4, not the exact one", "NEEDS_INPUT", "ctrl_true_settling_time"},
+        // With no rule among the twins the exact result answers as before.
+        {"rise time for zeta 0.5 and wn 4, not the rule of thumb", "SOLVED", "ctrl_rise_time_second"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+    }
+    // The exact 2 % settling time of zeta 0.5, wn 4 rad/s.
+    EXPECT_EQ(answer_value(ask("settling time for zeta 0.5 and wn 4 rad/s, not the rule of thumb"), "Ts"),
+              "2.01908724348");
+}
+
+TEST(ControlAsk, TheOnePoleOfAFirstOrderSystemGivesItsTimeConstant) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* tau;  // the time constant read, or nullptr when none is
+    } cases[] = {
+        {"a first-order lag with its pole at s = -0.25, DC gain 3: what is the 2% settling time?", "SOLVED",
+         "ctrl_first_order_specs", "4.0"},
+        {"first order system, pole at -2, steady-state gain 5. Rise time (10-90%)?", "SOLVED", "ctrl_first_order_specs",
+         "0.5"},
+        {"first-order plant with a single pole at s = -0.5 and DC gain 2, unit step: output at t = 3 s", "SOLVED",
+         "ctrl_first_order_step", "2.0"},
+        // Where it must not fire: a time constant given by name, a pole of
+        // the closed loop, a pole in the right half-plane.
+        {"first-order system with DC gain 3 and time constant 2 s, pole at -0.5: rise time", "NEEDS_INPUT",
+         "ctrl_first_order_specs", "2.0"},
+        {"first-order plant K = 2, tau = 10 s, Kp = 4.5 puts the closed-loop pole at -1: closed-loop time constant",
+         "NEEDS_INPUT", "ctrl_closed_loop_first_order_p", "10.0"},
+        {"first-order system with its pole at s = 2 and DC gain 1: rise time", "NEEDS_INPUT", "ctrl_first_order_specs",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const Value* inputs = r.find("inputs");
+        const Value* tau = inputs ? inputs->find("tau") : nullptr;
+        if (c.tau) {
+            ASSERT_NE(tau, nullptr) << c.question;
+            EXPECT_EQ(kz::json::write(*tau), c.tau) << c.question;
+        } else {
+            EXPECT_EQ(tau, nullptr) << c.question;
+        }
+    }
+}
+
+TEST(ControlAsk, WithoutTheInstabilityALimitKeepsOffTurnsNothing) {
+    struct Case {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+    } cases[] = {
+        {"How far can I raise K in K/(s(s+2)(s+4)) without losing stability?", "SOLVED", "ctrl_stable_gain_range"},
+        {"ZN PID gains for 5/((s+1)(s+2)(s+4)) from the model, without driving the plant into oscillation: Kp",
+         "SOLVED", "ctrl_zn_from_plant"},
+    };
+    for (const Case& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+    }
+    EXPECT_EQ(answer_value(ask("How far can I raise K in K/(s(s+2)(s+4)) without losing stability?"), "K_max"), "48.0");
+    // Where it must not fire: "without" before a part of the loop still
+    // turns the meaning, and nothing answers.
+    const Value open = ask("Is 1/(s^2+3s+2) stable without feedback?");
+    EXPECT_NE(text(open, "outcome"), "SOLVED");
+    EXPECT_NE(text(open, "message").find("the word 'without' changes the meaning"), std::string::npos)
+        << text(open, "message");
+}
+
+TEST(ControlAsk, ALetterGainBesideAPoleToPlaceAsksTheLocusGainThere) {
+    // The root locus unsaid: the gain that puts the poles at the point.
+    const Value r =
+        ask("Find the gain K that puts the dominant closed-loop poles at s = -2 ± 2j for the open loop K/(s(s+4)).");
+    EXPECT_EQ(text(r, "outcome"), "SOLVED") << text(r, "message");
+    EXPECT_EQ(text(r, "capability"), "ctrl_locus_gain_at_point");
+    EXPECT_EQ(answer_value(r, "K"), "8.0");
+    // Where it must not fire: a value of G at the point leaves K unknown,
+    // and poles with no letter gain are read as before.
+    EXPECT_NE(text(ask("value of G(s) = K/(s(s+4)) at s = -1 + 2j"), "outcome"), "SOLVED");
+    EXPECT_EQ(text(ask("closed-loop poles at -2 ± 2j: percent overshoot?"), "capability"),
+              "ctrl_second_order_from_poles");
 }
 
 TEST(ControlAsk, AnAcronymOfTheThingAboutIsContext) {

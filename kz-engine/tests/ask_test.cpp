@@ -872,6 +872,40 @@ TEST(QuestionValues, FindsExpressionsAndComplexNumbersOverSeveralTokens) {
     EXPECT_EQ(complexes("gain 2 and j"), "");
 }
 
+TEST(NamedFormulas, FindsEstimatesByFormulaOrWordsAndWhatSetsThemAside) {
+    // Each named estimate as its words, and the word that sets it aside
+    // ("-" when none does).
+    auto named = [](const char* question) {
+        const std::vector<Token> t = kz::tokenize_question(question);
+        std::string out;
+        for (const auto& f : kz::named_formulas(t)) {
+            for (std::size_t k = f.first; k < f.second; ++k) out += t[k].text + (k + 1 < f.second ? " " : "");
+            const auto aside = kz::estimate_set_aside(t, f);
+            out += aside ? " <" + t[*aside].lower + ">; " : " <->; ";
+        }
+        return out;
+    };
+    struct Case {
+        const char* question;
+        const char* found;
+    } cases[] = {
+        {"actual settling time, not the 4/(zeta wn) estimate", "4 / ( zeta wn ) estimate <not>; "},
+        {"the 1.8/wn rule is too rough", "1.8 / wn rule <too>; "},
+        {"settling time, not the rule of thumb", "rule of thumb <not>; "},
+        {"exact please, not rule of thumb", "rule of thumb <not>; "},
+        {"true settling time (rather than the rule of thumb)", "rule of thumb <rather>; "},
+        {"I don't want the rule of thumb this time", "rule of thumb <don't>; "},
+        {"the settling time exactly, instead of the usual approximation", "usual approximation <instead>; "},
+        // Asked for, the estimate is set aside by nothing.
+        {"settling time by the rule of thumb", "rule of thumb <->; "},
+        {"the Pade approximation of a delay", ""},  // a name before the noun: no estimate
+        {"the predicted estimate of the Kalman filter", ""},
+        {"a rule for choosing the gain", "rule <->; "},
+        {"no rule given", ""},  // no article and no "of thumb"
+    };
+    for (const Case& c : cases) EXPECT_EQ(named(c.question), c.found) << c.question;
+}
+
 TEST(StatedUnitAfter, ReadsSpelledUnitsAndUnitsOfSeveralWords) {
     struct Case {
         const char* text;

@@ -428,6 +428,9 @@ struct Reading {
     // ("0.6e^(-8s)/(45s+1)") was placed on the gain, the time constant and
     // the dead time.
     bool delayed_lag = false;
+    // The weights of a quadratic cost the question writes ("the integral of
+    // (x^2 + 0.5u^2)") were placed.
+    bool weighed_cost = false;
     // Nothing missing, no doubt about the values and at most one about the
     // wording, nothing left unread: can run as read.
     bool clean() const { return needs.empty() && doubts.empty() && unread == 0 && soft_doubts.size() <= 1; }

@@ -604,7 +604,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 45> kAbbreviations = {{
+constexpr std::array<Abbreviation, 46> kAbbreviations = {{
     {"PM", "phase margin", true},
     {"GM", "gain margin", true},
     {"OS", "overshoot"},
@@ -648,8 +648,9 @@ constexpr std::array<Abbreviation, 45> kAbbreviations = {{
     {"obsv", "observability", true},
     {"zpk", "zero pole gain", true},
     {"std", "standard", true},
-    {"actual", "exact", true},  // "the actual settling time", against a rule's estimate
-    {"Ts", ""},                 // by context: a sampling period or a settling time
+    {"actual", "exact", true},   // "the actual settling time", against a rule's estimate
+    {"exactly", "exact", true},  // "the settling time exactly", "after exactly what time"
+    {"Ts", ""},                  // by context: a sampling period or a settling time
 }};
 
 // Words that make a question discrete: "Ts" is then its sampling period.
@@ -1857,7 +1858,8 @@ std::string plain_word(const Token& t) {
 // of a yes-or-no question ("stable or not?", "whether or not it is
 // controllable") and a hedge about the user's own knowing ("I'm not sure
 // how ...", "I can't figure out ...", "don't know where to start", "I've
-// no idea how ..."). Their positions in `tokens`.
+// no idea how ..."), and "without" before the instability a limit keeps
+// off. Their positions in `tokens`.
 std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
     static constexpr std::array<std::string_view, 11> kKnowing = {
         "sure", "certain", "confident", "know", "understand", "remember", "recall", "idea", "follow", "tell", "clear"};
@@ -1875,6 +1877,20 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
     std::vector<std::size_t> out;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const std::string w = plain_word(tokens[k]);
+        // "without driving it unstable", "without losing stability", "without
+        // the loop oscillating": the limit the question asks about, said as
+        // what must not happen, within six words of the clause.
+        if (w == "without") {
+            for (std::size_t j = k + 1; j < tokens.size() && j < k + 7 && tokens[j].kind != TokenKind::symbol; ++j) {
+                const std::string v = word_at(j);
+                if (v == "unstable" || v == "instability" || v.starts_with("oscillat") ||
+                    (v == "stability" && (word_at(j - 1) == "losing" || word_at(j - 1) == "lose"))) {
+                    out.push_back(k);
+                    break;
+                }
+            }
+            continue;
+        }
         if (w != "not" && w != "no" && w != "dont" && w != "cant" && w != "cannot") continue;
         // "or not" that ends the clause, or "whether or not".
         if (w == "not" && k > 0 && word_at(k - 1) == "or" &&
@@ -2582,19 +2598,43 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     if (std::any_of(values.delays.begin(), values.delays.end(),
                     [](const WrittenDelay& d) { return d.attached && d.seconds; }))
         read_for_form([](const Reading& r) { return r.delayed_lag; }, any_capability, true);
+    // A loop gain left as a letter ("K/(s(s+4))") beside a complex point
+    // ("puts the closed-loop poles at -2 ± 2j") is read by the capabilities
+    // that take a transfer function and a test point, which the question
+    // may not name ("root locus" unsaid).
+    if (std::any_of(values.expressions.begin(), values.expressions.end(),
+                    [](const WrittenExpression& e) { return !e.value.gain.empty(); }) &&
+        std::any_of(values.complexes.begin(), values.complexes.end(),
+                    [](const WrittenComplex& c) { return c.im != 0.0; }))
+        read_for_form(
+            [](const Reading& r) {
+                return std::any_of(r.placed.begin(), r.placed.end(), [](const auto& p) { return p.first == "s_im"; });
+            },
+            [](const ProcedureSpec& p) {
+                const auto takes = [&](std::string_view symbol) {
+                    return std::any_of(p.inputs.begin(), p.inputs.end(),
+                                       [&](const InputSpec& in) { return in.symbol == symbol; });
+                };
+                return takes("num") && takes("den") && takes("s_re") && takes("s_im");
+            },
+            false);
+    // A quadratic cost written as an integral ("minimise the integral of
+    // (x^2 + 0.5u^2)") is read by the capabilities that take its weights
+    // ("closed-loop pole" may score those of a given feedback gain).
+    if (std::any_of(tokens.begin(), tokens.end(),
+                    [](const Token& t) { return t.lower == "integral" || t.text == "\u222b"; }))
+        read_for_form([](const Reading& r) { return r.weighed_cost; }, any_capability, false);
     sort_readings(readings);
 
     // A negation word turns the meaning, unless the capability's own texts
     // hold it ("clockwise" counts the Nyquist encirclements).
-    // "not the 4/(ζωn) estimate" sets aside an estimate beside the asked
+    // "not the 4/(ζωn) estimate" ("not the rule of thumb", "rather than
+    // the approximation") sets aside an estimate beside the asked
     // result, which it does not turn: that "not" is read. A stated bound
     // ("no more than 10 %") is read as the bound.
     std::vector<Token> negated(tokens.begin(), tokens.end());
-    for (const auto& [begin, end] : named_formulas(tokens)) {
-        std::size_t k = begin;
-        if (k > 0 && (tokens[k - 1].lower == "the" || tokens[k - 1].lower == "a" || tokens[k - 1].lower == "an")) --k;
-        if (k > 0 && tokens[k - 1].lower == "not") negated[k - 1].kind = TokenKind::symbol;
-    }
+    for (const auto& formula : named_formulas(tokens))
+        if (const auto k = estimate_set_aside(tokens, formula)) negated[*k].kind = TokenKind::symbol;
     // "no zeros" ("no finite zeros") beside the poles written says the
     // numerator is a constant, which the poles alone already give: that
     // "no" is read. "no zeros in the right half-plane" says where zeros
@@ -2961,10 +3001,13 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         top_reading.score >= kCloseCallFactor * reference->score)
         return answer_record(model, top_reading, "reader", alternatives_json(model, {reference->key}));
     // A stronger reading that doubts itself because the question does not
-    // tell it from the reference's capability leaves the reference.
+    // tell it from the reference's capability, or because the question sets
+    // aside the estimate it gives ("not the rule of thumb"), leaves the
+    // reference.
     const std::string twin = "which tells this capability from " + capability_name_kind(model, reference->key).name;
-    const bool yields = std::any_of(top_reading.doubts.begin(), top_reading.doubts.end(),
-                                    [&](const std::string& d) { return d.ends_with(twin); });
+    const bool yields = std::any_of(top_reading.doubts.begin(), top_reading.doubts.end(), [&](const std::string& d) {
+        return d.ends_with(twin) || d.starts_with(kSetAsideDoubt);
+    });
     // A stronger reading that left a value unplaced and lacks inputs the
     // reference read, or that placed none of the question's values at all,
     // read less of the question ("H(z) = ..." is no G(s); the poles

@@ -743,7 +743,52 @@ std::vector<std::pair<std::size_t, std::size_t>> named_formulas(std::span<const 
         out.emplace_back(k, end + 1);
         k = end;
     }
+    // An estimate named in words after an article: "the rule of thumb",
+    // "the usual approximation", "a rough estimate"; "rule of thumb" needs
+    // none ("not rule of thumb"). An adjective other than these ("the
+    // predicted estimate") names a result, not an estimate.
+    static constexpr std::array<std::string_view, 4> kWordNouns = {"rule", "approximation", "estimate", "shortcut"};
+    static constexpr std::array<std::string_view, 8> kAdjectives = {"usual", "standard", "simple",      "rough",
+                                                                    "quick", "textbook", "approximate", "common"};
+    const auto among = [](const auto& words, std::string_view w) {
+        return std::find(words.begin(), words.end(), w) != words.end();
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        const bool article =
+            k > 0 && (tokens[k - 1].lower == "the" || tokens[k - 1].lower == "a" || tokens[k - 1].lower == "an");
+        std::size_t end = k;
+        if (article && among(kAdjectives, tokens[end].lower) && end + 1 < n) ++end;
+        if (!among(kWordNouns, tokens[end].lower)) continue;
+        const bool thumb = tokens[end].lower == "rule" && end + 2 < n && tokens[end + 1].lower == "of" &&
+                           tokens[end + 2].lower == "thumb";
+        if (!article && !thumb) continue;
+        const std::size_t stop = thumb ? end + 3 : end + 1;
+        const bool inside =
+            std::any_of(out.begin(), out.end(), [&](const auto& f) { return end >= f.first && end < f.second; });
+        if (!inside) out.emplace_back(k, stop);
+        k = stop - 1;
+    }
+    std::sort(out.begin(), out.end());
     return out;
+}
+
+std::optional<std::size_t> estimate_set_aside(std::span<const Token> tokens,
+                                              std::pair<std::size_t, std::size_t> named) {
+    const std::size_t n = tokens.size();
+    std::size_t k = named.first;
+    if (k > 0 && (tokens[k - 1].lower == "the" || tokens[k - 1].lower == "a" || tokens[k - 1].lower == "an")) --k;
+    if (k > 0 && (tokens[k - 1].lower == "not" || tokens[k - 1].lower == "no")) return k - 1;
+    if (k > 1 && tokens[k - 1].lower == "of" && tokens[k - 2].lower == "instead") return k - 2;
+    if (k > 1 && tokens[k - 1].lower == "than" && tokens[k - 2].lower == "rather") return k - 2;
+    // "I don't want the rule of thumb", "I do not want the 4/(ζωn) estimate".
+    if (k > 1 && tokens[k - 1].lower == "want" &&
+        (tokens[k - 2].lower == "don't" || tokens[k - 2].lower == "dont" || tokens[k - 2].lower == "not"))
+        return k - 2;
+    for (std::size_t q = named.second; q < named.second + 4 && q < n; ++q) {
+        const std::string& w = tokens[q].lower;
+        if (w == "too" || w == "rough" || w == "crude" || w == "inaccurate" || w == "inexact") return q;
+    }
+    return std::nullopt;
 }
 
 QuestionValues question_values(std::span<const Token> tokens, std::string_view variables) {

@@ -249,7 +249,18 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
 // a number over symbols followed by "estimate", "rule", "formula",
 // "approximation" or "approx" ("the 4/(ζωn) estimate", "the 1.8/wn
 // rule"). The token ranges of the formula and its noun, in order.
+// An estimate named in words after an article ("the rule of thumb", "the
+// usual approximation") is one too, its range starting at the noun or its
+// adjective.
 std::vector<std::pair<std::size_t, std::size_t>> named_formulas(std::span<const Token> tokens);
+
+// The word that sets a named formula or estimate aside: "not", "no",
+// "instead of", "rather than" or "don't want" before it (an article between),
+// or "too rough", "crude", "inexact" just after it. No value when the
+// question asks for the estimate.
+// The start of the doubt of a reading whose estimate the question sets aside.
+inline constexpr std::string_view kSetAsideDoubt = "the question sets aside the ";
+std::optional<std::size_t> estimate_set_aside(std::span<const Token> tokens, std::pair<std::size_t, std::size_t> named);
 
 // The letters a model's polynomials are written in: s and z, and any other
 // letter a list input's meaning writes its coefficients in ("in p").

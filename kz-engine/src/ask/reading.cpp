@@ -171,6 +171,8 @@ Reading CapabilityReader::read() && {
     // keeps its own value.
     random_walk();
     measurement_update();
+    // After the values written by name: "tau = 10 s" is the time constant.
+    first_order_pole();
     complex_values();
     expressions();
     constant_transfer_functions();

@@ -255,6 +255,8 @@ private:
     std::vector<std::pair<const InputSpec*, const InputSpec*>> complex_pairs() const;
     bool real_of_pair(const Token& name, std::size_t v);
     bool pole_parameters(const WrittenComplex& c);
+    const InputSpec* time_constant_input(const InputSpec* besides);
+    void first_order_pole();
     bool names_result_root(const WrittenComplex& c);
     void complex_values();
     std::optional<char> point_plane() const;

@@ -172,6 +172,41 @@ bool writes_output_transform(std::span<const Token> tokens) {
 
 }  // namespace
 
+namespace {
+
+// A named formula the question turns away from ("not the 4/(ζωn)
+// estimate", "instead of the 1.8/wn rule", "the 4/(ζωn) rule is too
+// rough") is a result of a capability whose texts write that formula's
+// number over "/" ("Ts = 4/(zeta wn)"); an estimate said in words ("not the
+// rule of thumb"), of one whose name or a result says it is a rule's
+// ("settling time by the rule of thumb"). The range of the first such one
+// that `p` gives.
+std::optional<std::pair<std::size_t, std::size_t>> estimate_turned_away(std::span<const Token> T,
+                                                                        const ProcedureSpec& p) {
+    for (const std::pair<std::size_t, std::size_t>& formula : named_formulas(T)) {
+        if (!estimate_set_aside(T, formula)) continue;
+        const bool in_words = T[formula.first].kind != TokenKind::number;
+        const auto writes = [&](std::string_view text) {
+            if (in_words) {
+                const std::vector<std::string> words = phrase_words(text);
+                return std::find(words.begin(), words.end(), "rule") != words.end();
+            }
+            const std::vector<Token> tokens = tokenize_question(text);
+            for (std::size_t q = 0; q + 1 < tokens.size(); ++q)
+                if (tokens[q].kind == TokenKind::number && tokens[q].value == T[formula.first].value &&
+                    tokens[q + 1].text == "/")
+                    return true;
+            return false;
+        };
+        bool own = writes(p.name) || (!in_words && writes(p.method));
+        for (const OutputSpec& out : p.outputs) own = own || writes(out.meaning);
+        if (own) return formula;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 // ---- The asked output, and the words that single it out ----
 
 // The head word of a result's meaning said in the question ("gain" of
@@ -1080,6 +1115,10 @@ void CapabilityReader::same_inputs() {
     const WordSet& hyphenated = words_said.second;
     const auto own_labels = text_labels(proc_.name);
     const std::vector<LabelCandidate>& own = *own_labels;
+    // Whether the question sets aside any named estimate, found once.
+    const std::vector<std::pair<std::size_t, std::size_t>> named = named_formulas(T_);
+    const bool sets_aside =
+        std::any_of(named.begin(), named.end(), [&](const auto& f) { return estimate_set_aside(T_, f).has_value(); });
     std::size_t looked = 0;
     for (const std::string& key : keys) {
         if (key == proc_.key) continue;
@@ -1134,8 +1173,10 @@ void CapabilityReader::same_inputs() {
             }
             return false;
         };
+        // Setting aside the other's estimate ("not the rule of thumb") says
+        // this one.
         const bool said = std::any_of(telling.begin(), telling.end(), said_term) || key_said(*other, *theirs, plain) ||
-                          asks_own_symbol(*other);
+                          asks_own_symbol(*other) || (sets_aside && estimate_turned_away(T_, *other));
         // When the question says the words of neither, the reading
         // whose result it names in full is the one meant ("settling
         // time" is the rule's, not the "exact settling time").
@@ -1460,41 +1501,18 @@ void CapabilityReader::asked_phrase_fit() {
 
 // ---- An estimate the question sets aside: "not the 4/(ζωn) estimate" ----
 
-// A named formula the question turns away from ("not the 4/(ζωn)
-// estimate", "instead of the 1.8/wn rule", "the 4/(ζωn) rule is too
-// rough") is no result of a capability whose texts write that formula's
-// number over "/" ("Ts = 4/(zeta wn)").
+// A formula or estimate the question sets aside is no result of the
+// capability that gives it.
 void CapabilityReader::set_aside_formulas() {
-    const std::size_t n = T_.size();
-    for (const std::pair<std::size_t, std::size_t>& formula : named_formulas(T_)) {
-        const std::size_t begin = formula.first;
-        const std::size_t end = formula.second;
-        std::size_t k = begin;
-        if (k > 0 && (T_[k - 1].lower == "the" || T_[k - 1].lower == "a" || T_[k - 1].lower == "an")) --k;
-        bool aside = k > 0 && T_[k - 1].lower == "not";
-        aside = aside || (k > 1 && T_[k - 1].lower == "of" && T_[k - 2].lower == "instead");
-        aside = aside || (k > 1 && T_[k - 1].lower == "than" && T_[k - 2].lower == "rather");
-        for (std::size_t q = end; q < end + 4 && q < n && !aside; ++q) {
-            const std::string& w = T_[q].lower;
-            aside = w == "too" || w == "rough" || w == "crude" || w == "inaccurate" || w == "inexact";
-        }
-        if (!aside) continue;
-        const auto writes = [&](std::string_view text) {
-            const std::vector<Token> tokens = tokenize_question(text);
-            for (std::size_t q = 0; q + 1 < tokens.size(); ++q)
-                if (tokens[q].kind == TokenKind::number && tokens[q].value == T_[begin].value &&
-                    tokens[q + 1].text == "/")
-                    return true;
-            return false;
-        };
-        bool own = writes(proc_.name) || writes(proc_.method);
-        for (const OutputSpec& out : proc_.outputs) own = own || writes(out.meaning);
-        if (own) {
-            doubt("the question sets aside the " + T_[begin].text + "/... " + T_[end - 1].lower +
-                  ", which this capability gives");
-            return;
-        }
-    }
+    const auto formula = estimate_turned_away(T_, proc_);
+    if (!formula) return;
+    const auto [begin, end] = *formula;
+    std::string named;
+    if (T_[begin].kind == TokenKind::number)
+        named = T_[begin].text + "/... " + T_[end - 1].lower;
+    else
+        for (std::size_t q = begin; q < end; ++q) named += (q > begin ? " " : "") + T_[q].lower;
+    doubt(std::string(kSetAsideDoubt) + named + ", which this capability gives");
 }
 
 // A capability that takes Y(s), the transform of the response itself (the

@@ -344,29 +344,43 @@ std::optional<std::pair<std::size_t, int>> CapabilityReader::peaks_by_order() co
 // ---- The size of a ramp written as its slope: "a ramp of slope 4" ----
 
 // The slope of a ramp test input is its size: "a ramp of slope 4", "a
-// ramp input with a slope of 0.5", "ramp, slope = 2". The number after
-// "slope" goes to the free input whose meaning is the input size, when
-// "ramp" stands within four words before "slope". A slope without a ramp
-// ("an initial slope of 3") places nothing.
+// ramp input with a slope of 0.5", "ramp, slope = 2", "a ramp of constant
+// rate 2 units/s". The number after "slope" or "rate" goes to the free
+// input whose meaning is the input size, when "ramp" stands within four
+// words before it; so does the rate a verb of ramping gives, written per
+// unit of time ("the input ramps at 3 rad/s"). A slope without a ramp ("an
+// initial slope of 3") places nothing.
 void CapabilityReader::ramp_slope() {
     const InputSpec* size = input_meaning_starting("input size");
     if (!size || kind_dimension(*size)) return;
     const std::size_t n = T_.size();
     for (std::size_t k = 1; k + 1 < n; ++k) {
-        if (T_[k].lower != "slope" || used_[k]) continue;
-        bool ramp = false;
+        if (used_[k]) continue;
+        const bool verb = T_[k].lower == "ramps" || T_[k].lower == "ramping";
+        if (T_[k].lower != "slope" && T_[k].lower != "rate" && !verb) continue;
+        // "the sampling rate" is no rate of the ramp.
+        if (T_[k].lower == "rate" && (T_[k - 1].lower.starts_with("sampl") || T_[k - 1].lower == "frame")) continue;
+        bool ramp = verb;
         for (std::size_t j = k; j-- > 0 && j + 5 > k && !ramp;) {
             if (is_symbol(T_[j], ".?!;")) break;
             ramp = normalize_word(T_[j].lower) == "ramp";
         }
         if (!ramp) continue;
         std::size_t v = k + 1;
-        if (v < n && (T_[v].lower == "of" || T_[v].text == "=" || T_[v].lower == "is")) ++v;
+        if (verb) {
+            if (v < n && T_[v].lower == "up") ++v;
+            if (v >= n || T_[v].lower != "at") continue;
+            ++v;
+        } else if (v < n && (T_[v].lower == "of" || T_[v].text == "=" || T_[v].lower == "is")) {
+            ++v;
+        }
         if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) || percent_after(v))
             continue;
         // "a slope of 2 per second" or "2/s" says the same slope in time.
         const std::optional<UnitAfter> unit = stated_unit_after(T_, v);
-        if (unit && !zero_dimension(unit->unit.dim) && unit->unit.dim.exps[kDimTime] != Exponent{-1, 1}) continue;
+        const bool per_time = unit && unit->unit.dim.exps[kDimTime] == Exponent{-1, 1};
+        if (unit && !zero_dimension(unit->unit.dim) && !per_time) continue;
+        if (verb && !per_time) continue;
         place(size->symbol, InputValue::number(T_[v].value));
         for (std::size_t j = k; j <= v + (unit ? unit->count : 0) && j < n; ++j) used_[j] = true;
         return;

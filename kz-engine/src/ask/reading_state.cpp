@@ -884,6 +884,7 @@ void CapabilityReader::cost_function() {
             }
             equation_values_.insert_or_assign(in->symbol, InputValue::number(*w));
             place(in->symbol, InputValue::number(*w));
+            reading_.weighed_cost = true;
         };
         weigh(q, "q", "Q");
         weigh(r, "r", "R");

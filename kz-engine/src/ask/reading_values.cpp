@@ -360,6 +360,70 @@ const InputSpec* CapabilityReader::delay_input() {
     return nullptr;
 }
 
+// The free number input that is a time constant: tau, or one whose words
+// say "time constant", other than `besides`.
+const InputSpec* CapabilityReader::time_constant_input(const InputSpec* besides) {
+    if (const InputSpec* tau = free_number_input("tau")) return tau;
+    for (const InputSpec& in : proc_.inputs)
+        if (&in != besides && is_number_type(in) && !placed_.contains(std::string_view(in.symbol)) &&
+            words_of_input(in).contains(std::string_view("time")) &&
+            words_of_input(in).contains(std::string_view("constant")))
+            return &in;
+    return nullptr;
+}
+
+// "a first-order lag with its pole at s = -0.25", "first order system,
+// pole at -2": the one pole of a first-order system is -1/tau, so a
+// capability that takes a time constant takes 1/0.25 = 4. Only when the
+// question says the system is of first order ("first-order", "first
+// order", "a single pole") and writes one pole, a negative real number; a
+// question of "poles" writes a system of more, and a closed-loop or a
+// desired pole is none of the plant.
+void CapabilityReader::first_order_pole() {
+    const InputSpec* tau = time_constant_input(nullptr);
+    if (!tau) return;
+    const std::size_t n = T_.size();
+    const auto word = [&](std::size_t k) -> const std::string& {
+        static const std::string none;
+        return k < n ? T_[k].lower : none;
+    };
+    bool first_order = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string& w = word(k);
+        first_order = first_order || w == "first-order" || w == "1st-order" ||
+                      ((w == "first" || w == "1st") && word(k + 1) == "order") ||
+                      ((w == "single" || w == "one") && word(k + 1) == "pole");
+    }
+    if (!first_order) return;
+    std::optional<std::size_t> at;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (T_[k].kind != TokenKind::word || normalize_word(word(k)) != "pole") continue;
+        if (word(k) != "pole") return;
+        // A closed-loop or a desired pole is no pole of the plant.
+        if (k > 0 && (word(k - 1) == "closed-loop" || word(k - 1) == "desired" || word(k - 1) == "dominant" ||
+                      word(k - 1) == "loop"))
+            continue;
+        std::size_t v = k + 1;
+        if (word(v) == "is" || word(v) == "sits" || word(v) == "lies" || word(v) == "located") ++v;
+        if (word(v) != "at" && word(v) != "=") continue;
+        ++v;
+        if (word(v) == "s" && word(v + 1) == "=") v += 2;
+        if (v >= n || T_[v].kind != TokenKind::number || !std::isfinite(T_[v].value) || !(T_[v].value < 0.0)) continue;
+        if (at) return;  // two poles written
+        at = v;
+    }
+    if (!at) return;
+    // The value may be read as a complex number "s = -0.25" with no
+    // imaginary part.
+    std::optional<std::size_t> complex;
+    for (std::size_t c = 0; c < values_.complexes.size(); ++c)
+        if (values_.complexes[c].begin <= *at && *at < values_.complexes[c].end) complex = c;
+    if (complex ? complex_placed_[*complex] || values_.complexes[*complex].im != 0.0 : used_[*at]) return;
+    if (complex) complex_placed_[*complex] = true;
+    used_[*at] = true;
+    place(tau->symbol, InputValue::number(-1.0 / T_[*at].value));
+}
+
 // "G(s) = 1.2 exp(-0.3s)/(1.5s + 1)", "e^{-2s} 4/(3s+1)": a first-order
 // lag with a dead time on a capability that takes its gain K, a time
 // constant (tau, or an input meaning one) and a dead time: K = 1.2, the
@@ -372,12 +436,7 @@ bool CapabilityReader::delayed_first_order(const WrittenDelay& d) {
     if (n.size() != 1 || den.size() != 2 || !(den[1] != 0.0) || !(den[0] / den[1] > 0.0)) return false;
     const InputSpec* K = free_number_input("K");
     const InputSpec* delay = delay_input();
-    const InputSpec* tau = free_number_input("tau");
-    for (const InputSpec& in : proc_.inputs)
-        if (!tau && &in != delay && is_number_type(in) && !placed_.contains(std::string_view(in.symbol)) &&
-            words_of_input(in).contains(std::string_view("time")) &&
-            words_of_input(in).contains(std::string_view("constant")))
-            tau = &in;
+    const InputSpec* tau = time_constant_input(delay);
     if (!K || !tau || !delay || delay == K || delay == tau) return false;
     place(K->symbol, InputValue::number(n[0] / den[1]));
     place(tau->symbol, InputValue::number(den[0] / den[1]));
