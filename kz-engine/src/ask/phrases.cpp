@@ -738,6 +738,36 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
     return out;
 }
 
+bool is_factor_word(std::string_view lower) {
+    static constexpr std::array<std::string_view, 6> kFactors = {"twice",  "double", "thrice",
+                                                                 "triple", "half",   "times"};
+    return std::find(kFactors.begin(), kFactors.end(), lower) != kFactors.end();
+}
+
+std::optional<std::string> asked_combination(const AskedPhrase& phrase) {
+    static constexpr std::array<std::string_view, 7> kCombiningNouns = {"sum",      "product", "ratio", "difference",
+                                                                        "quotient", "average", "mean"};
+    const std::vector<std::string>& head = phrase.head;
+    if (head.size() == 1 && std::find(kCombiningNouns.begin(), kCombiningNouns.end(), head[0]) != kCombiningNouns.end())
+        return head[0];
+    // A factor, then the quantity it scales after "of" (the complement) or
+    // a determiner. "times" follows a number ("3 times", whose number the
+    // phrase passes over) or a number word ("three times").
+    std::size_t at = 0;
+    if (head.size() >= 2 && head[1] == "times") {
+        const std::string_view first[] = {head[0]};
+        const std::optional<NumberWords> number = read_number_words(first, 0);
+        if (!number || number->count != 1) return std::nullopt;
+        at = 1;
+    }
+    if (at >= head.size() || !is_factor_word(head[at])) return std::nullopt;
+    const bool quantity_follows = at + 1 < head.size()
+                                      ? head[at + 1] == "the" || head[at + 1] == "its" || head[at + 1] == "their"
+                                      : !phrase.complement.empty();
+    if (!quantity_follows) return std::nullopt;
+    return head[at];
+}
+
 bool process_model_word(std::string_view word) { return word == "first-order-plus-dead-time"; }
 
 std::vector<std::string> asked_words(std::span<const Token> tokens) {

@@ -1295,6 +1295,21 @@ void CapabilityReader::asked_phrase_fit() {
         for (auto w = words.rbegin(); w != words.rend() && phrase.head.empty(); ++w)
             if (names_symbol(*w, out->symbol) || *w == last) phrase.head.push_back(*w);
     }
+    // A combination of quantities asked ("the sum of the closed-loop poles",
+    // "twice the settling time") is none of this capability's results, and
+    // showing one of the combined quantities would answer another question;
+    // unless a result's meaning writes that combination of two blocks ("the
+    // sum of G1 and G2") or opens with it.
+    if (const std::optional<std::string> combined = asked_combination(phrase)) {
+        const bool gives = combination_written(proc_, *combined) ||
+                           std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [&](const OutputSpec& o) {
+                               const auto meaning_tokens = text_tokens(o.meaning);
+                               const AskedPhrase own = asked_phrase(*meaning_tokens, 0, meaning_tokens->size());
+                               return !own.head.empty() && own.head.front() == *combined;
+                           });
+        if (!gives)
+            doubt("the question asks the " + *combined + " of quantities, which no result of this capability is");
+    }
     // Without a target the question already names no result: the
     // missing or unknown asked words say no more.
     if (phrase.head.empty() && reading_.target) soft_doubt("the question does not say which quantity it asks for");
