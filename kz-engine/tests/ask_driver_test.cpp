@@ -336,15 +336,16 @@ TEST(AskReader, RefusalsAndTheTrace) {
     EXPECT_LE(std::count(trace.begin(), trace.end(), '\n'), 8);
 }
 
-// A combination of quantities asked is answered by no result: the reading
-// that gives one of the combined quantities stops short of solving. The
-// pack's method says "doubling", a verb form "double" would be corrected to
-// if it were no factor.
-TEST(AskReader, ACombinationOfQuantitiesIsNotSolved) {
+// A combination of quantities asked, or a value the question scales, is
+// answered by no result: the reading stops short of solving. The pack's
+// method says "doubling" and "squaring", the verb forms that "double",
+// "doubled" and "square" would be corrected to if they were no factor, no
+// scaled value and no combining noun.
+TEST(AskReader, ACombinationOfQuantitiesOrAScaledValueIsNotSolved) {
     Model m = load(R"({"model": "fixture", "version": "1", "relations": [],
       "kinds": {"number": {"unit": "1", "dim": []}, "time": {"unit": "s", "dim": ["0", "0", "1"]}},
       "procedures": [
-        {"key": "rc_filter", "name": "RC filter", "native": true, "method": "step doubling",
+        {"key": "rc_filter", "name": "RC filter", "native": true, "method": "step doubling and squaring",
          "inputs": [{"symbol": "R", "kind": "number", "type": "number", "meaning": "resistance"},
                     {"symbol": "C", "kind": "number", "type": "number", "meaning": "capacitance"}],
          "outputs": [{"symbol": "tau", "kind": "time", "meaning": "time constant"},
@@ -360,6 +361,9 @@ TEST(AskReader, ACombinationOfQuantitiesIsNotSolved) {
         {"What is the time constant of the RC filter with R = 2 and C = 3?", "SOLVED"},
         {"What is twice the time constant of the RC filter with R = 2 and C = 3?", "NEEDS_INPUT"},
         {"What is double the time constant of the RC filter with R = 2 and C = 3?", "NEEDS_INPUT"},
+        {"What is the square of the time constant of the RC filter with R = 2 and C = 3?", "NEEDS_INPUT"},
+        // A value the question scales asks about another filter.
+        {"If R is doubled, what is the time constant of the RC filter with R = 2 and C = 3?", "NEEDS_INPUT"},
         {"RC filter with R = 2 and C = 3: what is the product of the time constant and the corner frequency?",
          "NEEDS_INPUT"},
     };

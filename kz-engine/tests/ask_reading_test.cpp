@@ -206,6 +206,8 @@ TEST(AskedPhrase, ACombinationOfQuantitiesOrAFactorBeforeOne) {
         {"whats the difference between the two poles", "difference"},
         {"Eigenvalues of A: what is their product?", "product"},
         {"what is the average of the roots", "average"},
+        {"what is the square of the natural frequency", "square"},
+        {"what is the square root of 2", ""},
         {"what is twice the settling time", "twice"},
         {"compute three times the time constant", "times"},
         {"what is 3 times the time constant", "times"},
@@ -963,6 +965,33 @@ TEST(ReadCapability, ACombinationOfQuantitiesAskedIsNoResult) {
         if (*c.word) {
             EXPECT_TRUE(has_doubt(r, combined(c.word))) << c.question;
         }
+    }
+}
+
+// A question that scales a value it states asks about another system than
+// its values give.
+TEST(ReadCapability, AValueTheQuestionScalesIsNotRead) {
+    const Model m = pack(kAskedProcedures);
+    struct Case {
+        const char* question;
+        const char* word;  // of the doubt, "" for none
+    } cases[] = {
+        {"If the damping ratio zeta = 0.5 is doubled, what is the natural frequency?", "doubled"},
+        {"what is the natural frequency with zeta = 0.5 halved", "halved"},
+        {"If we double the damping ratio zeta = 0.5, what is the natural frequency?", "double"},
+        {"halving the damping ratio zeta = 0.5, find the natural frequency", "halving"},
+        {"what is the natural frequency of a double integrator with zeta = 0.5", ""},
+        {"what is the natural frequency with a double pole and zeta = 0.5", ""},
+        {"what is the natural frequency with zeta = 0.5", ""},
+    };
+    for (const auto& c : cases) {
+        const Reading r = read(m, "second", c.question);
+        const std::string doubt =
+            *c.word ? "the question changes a value it states ('" + std::string(c.word) + "'), which is not read" : "";
+        std::string found;
+        for (const std::string& d : r.doubts)
+            if (d.starts_with("the question changes a value")) found = d;
+        EXPECT_EQ(found, doubt) << c.question;
     }
 }
 

@@ -744,12 +744,29 @@ bool is_factor_word(std::string_view lower) {
     return std::find(kFactors.begin(), kFactors.end(), lower) != kFactors.end();
 }
 
+bool is_scaling_participle(std::string_view lower) {
+    static constexpr std::array<std::string_view, 4> kParticiples = {"doubled", "halved", "tripled", "quadrupled"};
+    return std::find(kParticiples.begin(), kParticiples.end(), lower) != kParticiples.end();
+}
+
+bool is_combining_noun(std::string_view lower) {
+    static constexpr std::array<std::string_view, 11> kNouns = {"sum",      "product",    "ratio",  "difference",
+                                                                "quotient", "average",    "mean",   "square",
+                                                                "cube",     "reciprocal", "inverse"};
+    return std::find(kNouns.begin(), kNouns.end(), lower) != kNouns.end();
+}
+
+bool scales_or_combines(std::span<const Token> tokens, std::size_t k) {
+    if (k >= tokens.size()) return false;
+    const std::string& w = tokens[k].lower;
+    const std::string_view next = k + 1 < tokens.size() ? std::string_view(tokens[k + 1].lower) : std::string_view();
+    return is_scaling_participle(w) || (is_combining_noun(w) && (next == "of" || next == "between")) ||
+           (is_factor_word(w) && (next == "the" || next == "its"));
+}
+
 std::optional<std::string> asked_combination(const AskedPhrase& phrase) {
-    static constexpr std::array<std::string_view, 7> kCombiningNouns = {"sum",      "product", "ratio", "difference",
-                                                                        "quotient", "average", "mean"};
     const std::vector<std::string>& head = phrase.head;
-    if (head.size() == 1 && std::find(kCombiningNouns.begin(), kCombiningNouns.end(), head[0]) != kCombiningNouns.end())
-        return head[0];
+    if (head.size() == 1 && is_combining_noun(head[0])) return head[0];
     // A factor, then the quantity it scales after "of" (the complement) or
     // a determiner. "times" follows a number ("3 times", whose number the
     // phrase passes over) or a number word ("three times").

@@ -998,6 +998,27 @@ bool CapabilityReader::takes_peaks() {
     });
 }
 
+// "If the gain is doubled", "if we halve the time constant": the question
+// asks about another system than the one its values give, which no input
+// of a capability takes; the values read would answer the unchanged one. A
+// verb scales only what a determiner brings in after it ("double the gain");
+// "a double integrator" and "a double pole" count roots or name a plant.
+void CapabilityReader::scaled_values() {
+    static const WordTable verbs(std::array<std::string_view, 8>{"double", "halve", "triple", "quadruple", "doubling",
+                                                                 "halving", "tripling", "quadrupling"});
+    static const WordTable determiners(std::array<std::string_view, 5>{"the", "its", "our", "this", "their"});
+    for (std::size_t k = 0; k < T_.size(); ++k) {
+        const Token& t = T_[k];
+        if (t.kind != TokenKind::word) continue;
+        const bool scales = is_scaling_participle(t.lower) ||
+                            (verbs.contains(t.lower) && k + 1 < T_.size() && determiners.contains(T_[k + 1].lower));
+        if (scales) {
+            doubt("the question changes a value it states ('" + t.lower + "'), which is not read");
+            return;
+        }
+    }
+}
+
 // The capability takes a first-order lag with a dead time: an input that
 // is a dead time or delay and one that is a time constant.
 bool CapabilityReader::takes_delayed_lag() {
