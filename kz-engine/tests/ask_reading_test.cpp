@@ -968,6 +968,24 @@ TEST(ReadCapability, ACombinationOfQuantitiesAskedIsNoResult) {
     }
 }
 
+TEST(ReadCapability, APowerOfTheAskedQuantityIsNoResult) {
+    const Model m = pack(kAskedProcedures);
+    struct Case {
+        const char* question;
+        bool doubted;
+    } cases[] = {
+        {"what is wn^2 with zeta = 0.5", true},
+        {"natural frequency^2 for zeta = 0.5", true},
+        {"what is wn with zeta = 0.5", false},
+        {"what is the natural frequency of s^2 + 2s + 4 with zeta = 0.5", false},
+        {"what is the natural frequency with zeta = 0.5^2", false},
+    };
+    for (const auto& c : cases) {
+        const Reading r = read(m, "second", c.question);
+        EXPECT_EQ(has_doubt(r, "the question asks a power of the asked quantity"), c.doubted) << c.question;
+    }
+}
+
 // A question that scales a value it states asks about another system than
 // its values give.
 TEST(ReadCapability, AValueTheQuestionScalesIsNotRead) {

@@ -1331,6 +1331,16 @@ void CapabilityReader::asked_phrase_fit() {
         if (!gives)
             doubt("the question asks the " + *combined + " of quantities, which no result of this capability is");
     }
+    // "Ts^2", "wn^2": the asked quantity raised to a power, whose words end
+    // right before the "^", is none of the values either. The variable of a
+    // polynomial read ("s^2 + 2s") names no asked quantity.
+    if (!phrase.head.empty())
+        for (std::size_t k = from; k + 2 < end && k + 2 < T_.size(); ++k)
+            if (!used_[k] && T_[k].kind == TokenKind::word && T_[k + 1].text == "^" &&
+                T_[k + 2].kind == TokenKind::number && remove_char(T_[k].lower, '\'') == phrase.head.back()) {
+                doubt("the question asks a power of the asked quantity");
+                break;
+            }
     // Without a target the question already names no result: the
     // missing or unknown asked words say no more.
     if (phrase.head.empty() && reading_.target) soft_doubt("the question does not say which quantity it asks for");
