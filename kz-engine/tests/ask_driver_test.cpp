@@ -336,6 +336,40 @@ TEST(AskReader, RefusalsAndTheTrace) {
     EXPECT_LE(std::count(trace.begin(), trace.end(), '\n'), 8);
 }
 
+// A combination of quantities asked, or a value the question scales, is
+// answered by no result: the reading stops short of solving. The pack's
+// method says "doubling" and "squaring", the verb forms that "double",
+// "doubled" and "square" would be corrected to if they were no factor, no
+// scaled value and no combining noun.
+TEST(AskReader, ACombinationOfQuantitiesOrAScaledValueIsNotSolved) {
+    Model m = load(R"({"model": "fixture", "version": "1", "relations": [],
+      "kinds": {"number": {"unit": "1", "dim": []}, "time": {"unit": "s", "dim": ["0", "0", "1"]}},
+      "procedures": [
+        {"key": "rc_filter", "name": "RC filter", "native": true, "method": "step doubling and squaring",
+         "inputs": [{"symbol": "R", "kind": "number", "type": "number", "meaning": "resistance"},
+                    {"symbol": "C", "kind": "number", "type": "number", "meaning": "capacitance"}],
+         "outputs": [{"symbol": "tau", "kind": "time", "meaning": "time constant"},
+                     {"symbol": "fc", "kind": "number", "meaning": "corner frequency"}]}]})");
+    m.native_solve = [](std::string_view, const kz::CoercedInputs&) {
+        return kz::ProcedureOutcome::solved(
+            {{"tau", Value::number_unchecked("6")}, {"fc", Value::number_unchecked("0.0265")}}, 0.0);
+    };
+    struct Case {
+        const char* question;
+        const char* outcome;
+    } cases[] = {
+        {"What is the time constant of the RC filter with R = 2 and C = 3?", "SOLVED"},
+        {"What is twice the time constant of the RC filter with R = 2 and C = 3?", "NEEDS_INPUT"},
+        {"What is double the time constant of the RC filter with R = 2 and C = 3?", "NEEDS_INPUT"},
+        {"What is the square of the time constant of the RC filter with R = 2 and C = 3?", "NEEDS_INPUT"},
+        // A value the question scales asks about another filter.
+        {"If R is doubled, what is the time constant of the RC filter with R = 2 and C = 3?", "NEEDS_INPUT"},
+        {"RC filter with R = 2 and C = 3: what is the product of the time constant and the corner frequency?",
+         "NEEDS_INPUT"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text(kz::ask(m, c.question), "outcome"), c.outcome) << c.question;
+}
+
 // ---- The quantity reader ----
 
 // Two formula relations with the vocabulary they are read with.

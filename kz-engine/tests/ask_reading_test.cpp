@@ -196,6 +196,44 @@ TEST(AskedPhrase, OutputsNamedByAWord) {
     EXPECT_EQ(named("loop"), "");  // in a complement, not the head
 }
 
+TEST(AskedPhrase, ACombinationOfQuantitiesOrAFactorBeforeOne) {
+    struct Case {
+        const char* question;
+        const char* combination;  // "" for none
+    } cases[] = {
+        {"What is the sum of the closed-loop poles?", "sum"},
+        {"Find the ratio of the gain margin to the phase margin.", "ratio"},
+        {"whats the difference between the two poles", "difference"},
+        {"Eigenvalues of A: what is their product?", "product"},
+        {"what is the average of the roots", "average"},
+        {"what is the square of the natural frequency", "square"},
+        {"what is the square root of 2", ""},
+        {"what is twice the settling time", "twice"},
+        {"compute three times the time constant", "times"},
+        {"what is 3 times the time constant", "times"},
+        {"find half of the rise time", "half"},
+        {"find half the natural frequency", "half"},
+        // The word is part of the name of one quantity.
+        {"what is the damping ratio of the loop", ""},
+        {"what is the decay ratio", ""},
+        {"what is the gain-bandwidth product of the amplifier", ""},
+        {"what is the half power bandwidth", ""},
+        {"find the difference equation of the controller", ""},
+        // "times" after a word that is no number, or with no quantity after it.
+        {"what are the rise times of the loop", ""},
+        {"what times does the output cross 10 % and 90 %", ""},
+        {"what is the settling time", ""},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Token> t = kz::tokenize_question(c.question);
+        auto [start, end] = kz::request_span(t);
+        const bool request = start < t.size() && kz::is_request_word(t[start].lower);
+        EXPECT_EQ(kz::asked_combination(kz::asked_phrase(t, request ? start + 1 : start, end)).value_or(""),
+                  c.combination)
+            << c.question;
+    }
+}
+
 // While a question is read, its asking sentence is worked out once and
 // handed out again: only for exactly its tokens. A shorter span from the
 // same first token, another question's tokens inside a nested scope, and the
@@ -886,6 +924,92 @@ TEST(ReadCapability, TheAskedOutputAndTheFit) {
         EXPECT_EQ(r.fit, c.fit) << c.question;
         EXPECT_EQ(all_doubts(r), c.doubts) << c.question;
         EXPECT_EQ(r.score, 0.0f);
+    }
+}
+
+// A combination of quantities asked is no result, unless a result's meaning
+// opens with it or writes it of two blocks.
+TEST(ReadCapability, ACombinationOfQuantitiesAskedIsNoResult) {
+    const Model m = pack(kAskedProcedures + std::string(R"(,
+      {"key": "peaks", "name": "Successive peaks", "primary": "q",
+       "inputs": [{"symbol": "zeta", "type": "number", "meaning": "damping ratio"}],
+       "outputs": [{"symbol": "q", "meaning": "ratio of successive peaks"}]},
+      {"key": "parallel", "name": "Parallel blocks", "primary": "num",
+       "inputs": [{"symbol": "zeta", "type": "number", "meaning": "damping ratio"}],
+       "outputs": [{"symbol": "num", "meaning": "numerator of G1 + G2"}]})"));
+    const auto combined = [](const char* word) {
+        return "the question asks the " + std::string(word) + " of quantities, which no result of this capability is";
+    };
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* word;  // of the doubt, "" for none
+    } cases[] = {
+        {"second", "what is twice the natural frequency with zeta = 0.5", "twice"},
+        {"second", "find the sum of the natural and damped frequencies with zeta = 0.5", "sum"},
+        {"second", "what is the product of the natural frequency and the damped frequency, zeta = 0.5", "product"},
+        {"second", "what is the natural frequency with zeta = 0.5", ""},
+        // The result "ratio" is named by the asked word itself.
+        {"second", "what is the ratio with zeta = 0.5", ""},
+        {"peaks", "what is the ratio of successive peaks with zeta = 0.5", ""},
+        {"parallel", "what is the sum of G1 and G2 with zeta = 0.5", ""},
+        {"parallel", "what is the product of G1 and G2 with zeta = 0.5", "product"},
+    };
+    for (const auto& c : cases) {
+        const Reading r = read(m, c.key, c.question);
+        const bool doubted = std::any_of(r.doubts.begin(), r.doubts.end(), [](const std::string& d) {
+            return d.starts_with("the question asks the ") &&
+                   d.ends_with(" of quantities, which no result of this capability is");
+        });
+        EXPECT_EQ(doubted, *c.word != 0) << c.question;
+        if (*c.word) {
+            EXPECT_TRUE(has_doubt(r, combined(c.word))) << c.question;
+        }
+    }
+}
+
+TEST(ReadCapability, APowerOfTheAskedQuantityIsNoResult) {
+    const Model m = pack(kAskedProcedures);
+    struct Case {
+        const char* question;
+        bool doubted;
+    } cases[] = {
+        {"what is wn^2 with zeta = 0.5", true},
+        {"natural frequency^2 for zeta = 0.5", true},
+        {"what is wn with zeta = 0.5", false},
+        {"what is the natural frequency of s^2 + 2s + 4 with zeta = 0.5", false},
+        {"what is the natural frequency with zeta = 0.5^2", false},
+    };
+    for (const auto& c : cases) {
+        const Reading r = read(m, "second", c.question);
+        EXPECT_EQ(has_doubt(r, "the question asks a power of the asked quantity"), c.doubted) << c.question;
+    }
+}
+
+// A question that scales a value it states asks about another system than
+// its values give.
+TEST(ReadCapability, AValueTheQuestionScalesIsNotRead) {
+    const Model m = pack(kAskedProcedures);
+    struct Case {
+        const char* question;
+        const char* word;  // of the doubt, "" for none
+    } cases[] = {
+        {"If the damping ratio zeta = 0.5 is doubled, what is the natural frequency?", "doubled"},
+        {"what is the natural frequency with zeta = 0.5 halved", "halved"},
+        {"If we double the damping ratio zeta = 0.5, what is the natural frequency?", "double"},
+        {"halving the damping ratio zeta = 0.5, find the natural frequency", "halving"},
+        {"what is the natural frequency of a double integrator with zeta = 0.5", ""},
+        {"what is the natural frequency with a double pole and zeta = 0.5", ""},
+        {"what is the natural frequency with zeta = 0.5", ""},
+    };
+    for (const auto& c : cases) {
+        const Reading r = read(m, "second", c.question);
+        const std::string doubt =
+            *c.word ? "the question changes a value it states ('" + std::string(c.word) + "'), which is not read" : "";
+        std::string found;
+        for (const std::string& d : r.doubts)
+            if (d.starts_with("the question changes a value")) found = d;
+        EXPECT_EQ(found, doubt) << c.question;
     }
 }
 

@@ -550,6 +550,10 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
         if (k + 1 < out.size() && out[k + 1].kind == TokenKind::word &&
             (normalize_word(out[k + 1].lower) == "pole" || normalize_word(out[k + 1].lower) == "zero"))
             continue;
+        // A word that combines or scales quantities ("the square of the
+        // natural frequency", "double the peak time", "the gain is doubled")
+        // is no verb form of another word.
+        if (scales_or_combines(out, k)) continue;
         const std::string word = normalize_word(remove_char(t.lower, '\''));
         if (is_stop_word(word) || index.idf.contains(std::string_view(word)) ||
             index.symbol_keys.contains(std::string_view(symbol_key(t.text))) || read_written_unit(t.text))

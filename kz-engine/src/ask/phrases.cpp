@@ -738,6 +738,53 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
     return out;
 }
 
+bool is_factor_word(std::string_view lower) {
+    static constexpr std::array<std::string_view, 6> kFactors = {"twice",  "double", "thrice",
+                                                                 "triple", "half",   "times"};
+    return std::find(kFactors.begin(), kFactors.end(), lower) != kFactors.end();
+}
+
+bool is_scaling_participle(std::string_view lower) {
+    static constexpr std::array<std::string_view, 4> kParticiples = {"doubled", "halved", "tripled", "quadrupled"};
+    return std::find(kParticiples.begin(), kParticiples.end(), lower) != kParticiples.end();
+}
+
+bool is_combining_noun(std::string_view lower) {
+    static constexpr std::array<std::string_view, 11> kNouns = {"sum",      "product",    "ratio",  "difference",
+                                                                "quotient", "average",    "mean",   "square",
+                                                                "cube",     "reciprocal", "inverse"};
+    return std::find(kNouns.begin(), kNouns.end(), lower) != kNouns.end();
+}
+
+bool scales_or_combines(std::span<const Token> tokens, std::size_t k) {
+    if (k >= tokens.size()) return false;
+    const std::string& w = tokens[k].lower;
+    const std::string_view next = k + 1 < tokens.size() ? std::string_view(tokens[k + 1].lower) : std::string_view();
+    return is_scaling_participle(w) || (is_combining_noun(w) && (next == "of" || next == "between")) ||
+           (is_factor_word(w) && (next == "the" || next == "its"));
+}
+
+std::optional<std::string> asked_combination(const AskedPhrase& phrase) {
+    const std::vector<std::string>& head = phrase.head;
+    if (head.size() == 1 && is_combining_noun(head[0])) return head[0];
+    // A factor, then the quantity it scales after "of" (the complement) or
+    // a determiner. "times" follows a number ("3 times", whose number the
+    // phrase passes over) or a number word ("three times").
+    std::size_t at = 0;
+    if (head.size() >= 2 && head[1] == "times") {
+        const std::string_view first[] = {head[0]};
+        const std::optional<NumberWords> number = read_number_words(first, 0);
+        if (!number || number->count != 1) return std::nullopt;
+        at = 1;
+    }
+    if (at >= head.size() || !is_factor_word(head[at])) return std::nullopt;
+    const bool quantity_follows = at + 1 < head.size()
+                                      ? head[at + 1] == "the" || head[at + 1] == "its" || head[at + 1] == "their"
+                                      : !phrase.complement.empty();
+    if (!quantity_follows) return std::nullopt;
+    return head[at];
+}
+
 bool process_model_word(std::string_view word) { return word == "first-order-plus-dead-time"; }
 
 std::vector<std::string> asked_words(std::span<const Token> tokens) {

@@ -400,6 +400,29 @@ std::pair<std::size_t, std::size_t> asked_range(std::span<const Token> tokens);
 // complement follows, its fillers ("a", "the", ...) passed over, up to a
 // connector or a token that is not a word.
 AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end);
+// A word that scales a quantity: "twice", "double", "thrice", "triple",
+// "half", "times".
+bool is_factor_word(std::string_view lower);
+
+// "doubled", "halved", "tripled", "quadrupled": a value scaled.
+bool is_scaling_participle(std::string_view lower);
+// A noun of a combination of quantities ("sum", "ratio", ...), or of a
+// power ("square") or the reciprocal of one.
+bool is_combining_noun(std::string_view lower);
+// The word at k combines or scales quantities: a combining noun before
+// "of" or "between" ("the square of"), a factor before "the" or "its"
+// ("double the"), or a scaling participle ("doubled").
+bool scales_or_combines(std::span<const Token> tokens, std::size_t k);
+
+// The word by which the asked phrase asks an arithmetic combination of
+// quantities rather than one quantity: "the sum of the closed-loop poles",
+// "the ratio of the gain margin to the phase margin", "their product",
+// "the square of the natural frequency" (the combining noun alone heads the
+// phrase), or "twice the settling time",
+// "three times the time constant", "half of the rise time" (a factor before
+// a quantity). None for "the damping ratio", "the gain-bandwidth product" or
+// "the half-power bandwidth", where the word is part of one quantity's name.
+std::optional<std::string> asked_combination(const AskedPhrase& phrase);
 // "point" before the clause that says where ("the point where the
 // asymptotes cross ..."): a place, no quantity asked.
 bool place_before_clause(std::span<const Token> tokens, std::size_t k);

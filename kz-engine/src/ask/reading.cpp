@@ -198,6 +198,7 @@ Reading CapabilityReader::read() && {
     placed_and_needs();
     asked_output();
     foreign_words();
+    scaled_values();
     same_inputs();
     time_domain();
     response_transform();

@@ -446,6 +446,8 @@ private:
     const WordSet& result_words() { return words().result_words; }
 
     void foreign_words();
+    // The question scales a value it states ("if the gain is doubled").
+    void scaled_values();
 
     // ---- Words that tell this capability from those of the same inputs ----
 

@@ -1033,6 +1033,27 @@ bool CapabilityReader::takes_peaks() {
     });
 }
 
+// "If the gain is doubled", "if we halve the time constant": the question
+// asks about another system than the one its values give, which no input
+// of a capability takes; the values read would answer the unchanged one. A
+// verb scales only what a determiner brings in after it ("double the gain");
+// "a double integrator" and "a double pole" count roots or name a plant.
+void CapabilityReader::scaled_values() {
+    static const WordTable verbs(std::array<std::string_view, 8>{"double", "halve", "triple", "quadruple", "doubling",
+                                                                 "halving", "tripling", "quadrupling"});
+    static const WordTable determiners(std::array<std::string_view, 5>{"the", "its", "our", "this", "their"});
+    for (std::size_t k = 0; k < T_.size(); ++k) {
+        const Token& t = T_[k];
+        if (t.kind != TokenKind::word) continue;
+        const bool scales = is_scaling_participle(t.lower) ||
+                            (verbs.contains(t.lower) && k + 1 < T_.size() && determiners.contains(T_[k + 1].lower));
+        if (scales) {
+            doubt("the question changes a value it states ('" + t.lower + "'), which is not read");
+            return;
+        }
+    }
+}
+
 // The capability takes a first-order lag with a dead time: an input that
 // is a dead time or delay and one that is a time constant.
 bool CapabilityReader::takes_delayed_lag() {
@@ -1336,6 +1357,31 @@ void CapabilityReader::asked_phrase_fit() {
         for (auto w = words.rbegin(); w != words.rend() && phrase.head.empty(); ++w)
             if (names_symbol(*w, out->symbol) || *w == last) phrase.head.push_back(*w);
     }
+    // A combination of quantities asked ("the sum of the closed-loop poles",
+    // "twice the settling time") is none of this capability's results, and
+    // showing one of the combined quantities would answer another question;
+    // unless a result's meaning writes that combination of two blocks ("the
+    // sum of G1 and G2") or opens with it.
+    if (const std::optional<std::string> combined = asked_combination(phrase)) {
+        const bool gives = combination_written(proc_, *combined) ||
+                           std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [&](const OutputSpec& o) {
+                               const auto meaning_tokens = text_tokens(o.meaning);
+                               const AskedPhrase own = asked_phrase(*meaning_tokens, 0, meaning_tokens->size());
+                               return !own.head.empty() && own.head.front() == *combined;
+                           });
+        if (!gives)
+            doubt("the question asks the " + *combined + " of quantities, which no result of this capability is");
+    }
+    // "Ts^2", "wn^2": the asked quantity raised to a power, whose words end
+    // right before the "^", is none of the values either. The variable of a
+    // polynomial read ("s^2 + 2s") names no asked quantity.
+    if (!phrase.head.empty())
+        for (std::size_t k = from; k + 2 < end && k + 2 < T_.size(); ++k)
+            if (!used_[k] && T_[k].kind == TokenKind::word && T_[k + 1].text == "^" &&
+                T_[k + 2].kind == TokenKind::number && remove_char(T_[k].lower, '\'') == phrase.head.back()) {
+                doubt("the question asks a power of the asked quantity");
+                break;
+            }
     // Without a target the question already names no result: the
     // missing or unknown asked words say no more.
     if (phrase.head.empty() && reading_.target) soft_doubt("the question does not say which quantity it asks for");
