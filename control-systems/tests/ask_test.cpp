@@ -3369,7 +3369,9 @@ TEST(ControlAsk, ALagTimedOnAReactionCurveIsItsDeadTime) {
          "SOLVED", "ctrl_cohen_coon", "Kp", R"({"K":1.8,"tau":40.0,"theta":5.0,"controller":"PI"})"},
         {"a first-order lag with time constant 2 s, gain 1: phase at 1 rad/s", "SOLVED", "ctrl_first_order_freq",
          "phase_deg", R"({"K":1.0,"tau":2.0,"w":1.0})"},
-        {"dead time 3 s, lag 20 s, gain 2: SIMC PI Kp", "NEEDS_INPUT", "ctrl_simc_pi", "", ""},
+        // Where the dead time is named, "lag 20 s" is the lag's time constant.
+        {"dead time 3 s, lag 20 s, gain 2: SIMC PI Kp", "SOLVED", "ctrl_simc_pi", "Kp",
+         R"({"K":2.0,"tau":20.0,"theta":3.0})"},
     };
     expect_answers(cases);
 }

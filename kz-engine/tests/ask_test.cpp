@@ -849,9 +849,11 @@ TEST(QuestionValues, FindsExpressionsAndComplexNumbersOverSeveralTokens) {
         {"Is z^2 - z + 0.5 stable?", "[1,8) 1.000000 -1.000000 0.500000"},
         {"the time-constant s", ""},
         // A sum that goes on in letters is not cut to the part before them,
-        // and no piece inside its parentheses stands for it.
-        {"is s^3 + 2s^2 + Ks + 8 stable", ""},
-        {"is s^3 + 2s^2 + 3s + K stable", ""},
+        // and no piece inside its parentheses stands for it; a loop gain K
+        // multiplying some of its terms makes it the loop K N(s)/D(s).
+        {"is s^3 + 2s^2 + Ks + 8 stable", "[1,13) 1.000000 0.000000 /"},
+        {"is s^3 + 2s^2 + 3s + K stable", "[1,14) 1.000000 /"},
+        {"is s^3 + 2s^2 + a s + 8 stable", ""},
         {"poles of G = 1/(s^2 + a s + 4)", ""},
         {"L(s) = 25/(s(s+2)) -- gain margin", "L[0,15) 25.000000 /"},  // a dash after it is dropped
     };
