@@ -73,6 +73,11 @@ TEST(ControlTimes, TheRateALoopRunsAtIsItsSamplingRate) {
          "s_re=-400.0 s_im=0.0 T=0.0005", 0},
         {"ctrl_c2d_zoh", "the 2 kHz loop discretizes 10/(s+10) by zoh: pole in z?",
          "num=[10.0] den=[1.0,10.0] T=0.0005", 0},
+        // A rate named as the sampling rate, before or after its value.
+        {"ctrl_s_to_z_pole", "Map the s-plane pole s = -300 + j400 to the z-plane for a 2 kHz sampling rate.",
+         "s_re=-300.0 s_im=400.0 T=0.0005", 0},
+        {"ctrl_s_to_z_pole", "Map the s-plane pole s = -300 + j400 to the z-plane, sampling rate of 2 kHz.",
+         "s_re=-300.0 s_im=400.0 T=0.0005", 0},
         // The rate the loop runs at is the period's even where a frequency
         // input would take it; the prewarping frequency keeps its own.
         {"ctrl_tustin_prewarp", "tustin with prewarping at 10 rad/s of 1/(s+1), the loop runs in a PLC at 200 Hz",

@@ -2070,7 +2070,19 @@ bool CapabilityReader::rate_of_running(const StatedNumber& s) const {
             if (std::find(std::begin(running), std::end(running), T_[k].lower) != std::end(running)) return true;
         }
     const std::size_t after = p + 1 + s.unit->count;
-    return after < T_.size() && T_[after].lower == "loop";
+    if (after < T_.size() && T_[after].lower == "loop") return true;
+    // A rate named as the sampling rate: "a 2 kHz sampling rate", "sampling
+    // rate of 2 kHz", "sample frequency = 100 Hz".
+    const auto sampling_rate = [&](std::size_t k) {
+        return k + 1 < T_.size() && (T_[k].lower == "sampling" || T_[k].lower == "sample") &&
+               (T_[k + 1].lower == "rate" || T_[k + 1].lower == "frequency");
+    };
+    if (sampling_rate(after)) return true;
+    std::size_t before = p;
+    if (before > 0 && (T_[before - 1].lower == "of" || T_[before - 1].lower == "is" || T_[before - 1].text == "=" ||
+                       T_[before - 1].text == ":"))
+        --before;
+    return before >= 2 && sampling_rate(before - 2);
 }
 
 // "where's y at 25 s", "the output at 3 s": a time after "at" that follows
