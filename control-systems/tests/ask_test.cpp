@@ -2525,6 +2525,12 @@ TEST(ControlAsk, TheAnswerLeadsWithTheAskedResult) {
         {"where does the root locus of 1/(s(s+4)) break away from the real axis?", "SOLVED", "ctrl_breakaway_points",
          "points", ""},
         {"number of breakaway points of 1/(s(s+4))", "SOLVED", "ctrl_breakaway_points", "count", ""},
+        // A count no result names by "number" is asked by what it counts;
+        // the other direction than the result's counts it with the other sign.
+        {"G(s) = 80/((s + 1)(s + 2)(s + 3)), Nyquist: the net number of clockwise encirclements of -1?", "SOLVED",
+         "ctrl_nyquist", "N", ""},
+        {"G(s) = 80/((s + 1)(s + 2)(s + 3)), Nyquist: number of counter-clockwise encirclements of -1?", "NEEDS_INPUT",
+         "ctrl_nyquist", "", ""},
         {"gains at the breakaway points of 1/(s(s+4))", "SOLVED", "ctrl_breakaway_points", "gains", ""},
         // The plain value unless its unit or symbol is said.
         {"How big is the peak gain of G(s) = 50/(s^2 + 0.5s + 50)?", "SOLVED", "ctrl_hinf_norm", "hinf", ""},

@@ -2637,6 +2637,13 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // result, which it does not turn: that "not" is read. A stated bound
     // ("no more than 10 %") is read as the bound.
     std::vector<Token> negated(tokens.begin(), tokens.end());
+    // "counter-clockwise" and "anti-clockwise" turn the direction as one
+    // word does, whose piece "clockwise" alone is the capability's own.
+    for (Token& t : negated)
+        if (t.lower == "counter-clockwise" || t.lower == "anti-clockwise") {
+            t.lower = remove_char(t.lower, '-');
+            t.text = t.lower;
+        }
     for (const auto& formula : named_formulas(tokens))
         if (const auto k = estimate_set_aside(tokens, formula)) negated[*k].kind = TokenKind::symbol;
     // "no zeros" ("no finite zeros") beside the poles written says the

@@ -1379,6 +1379,18 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
                 }
     }
     if (!head) return output_of_sentence(procedure, tokens);
+    // "the (net) number of clockwise encirclements": a count that no result
+    // names by "number" is asked by the things it counts.
+    if ((*head == "number" || *head == "count") && [&] {
+            std::size_t at = 0;
+            return !output_for_word(procedure.outputs, *head, at);
+        }()) {
+        const auto [start, end] = request_span(tokens);
+        const auto [from, to] = asked_range(tokens);
+        const AskedPhrase phrase =
+            request_word_at(tokens, start) ? asked_phrase(tokens, start + 1, end) : asked_phrase(tokens, from, to);
+        if (!phrase.complement.empty()) head = normalize_word(phrase.complement.back());
+    }
     const std::string& h = *head;
     // "By how many decibels is the output amplified?", "how many degrees
     // does it lag?": a unit asked alone asks the one result written in it.
