@@ -1291,6 +1291,12 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
          ""},
         {"how long does it take zeta 0.5 wn 4 to reach the top?", "SOLVED", "ctrl_peak_time", "Tp", ""},
         {"how long does 4/(s+2) take to respond?", "NEEDS_INPUT", "ctrl_dc_gain", "null", ""},
+        // A band written "10 to 90" before the asked time is passed over as
+        // "10-90" is, and the time it qualifies is asked.
+        {"the 10 to 90 % rise time for zeta 0.7 and wn 2", "SOLVED", "ctrl_rise_time_second", "Tr_10_90", ""},
+        {"what is the 10 to 90 percent rise time when zeta=0.6 and wn=5?", "SOLVED", "ctrl_rise_time_second",
+         "Tr_10_90", ""},
+        {"find the 10-90% rise time of zeta 0.5 wn 4", "SOLVED", "ctrl_rise_time_second", "Tr_10_90", ""},
         // A closing percent after a time is its band.
         {"first order system K = 1, tau = 2: settling time 2%", "SOLVED", "ctrl_first_order_specs", "settling_time_2",
          ""},

@@ -681,6 +681,13 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             }
             break;
         }
+        // A band written in words before the quantity ("the 10 to 90 %
+        // rise time") is passed over as "10-90 %" is.
+        if (out.head.empty() && t.lower == "to" && pos > 0 && tokens[pos - 1].kind == TokenKind::number &&
+            pos + 1 < stop && tokens[pos + 1].kind == TokenKind::number) {
+            ++pos;
+            continue;
+        }
         std::string w = compared_form(t);
         // A word with its value after the asked words names a value, not
         // the asked quantity: "10 90 rise time zeta 0.45 wn 3".
