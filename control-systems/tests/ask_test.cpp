@@ -1255,6 +1255,17 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
         {"first-order Pade of a 0.5 s delay, numerator", "SOLVED", "ctrl_pade", "num", ""},
         {"first-order Pade of a 0.5 s delay", "SOLVED", "ctrl_pade", "den", ""},
         {"phase margin of 10/(s(s+1)), unity feedback", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        // Opening words that ask several results with "and" (the words a
+        // tool call is read as) leave the choice to closing words naming
+        // one of them; an opening that names one result keeps it.
+        {"bode(1/(s+1), 5), phase", "SOLVED", "ctrl_bode_point", "phase_deg", ""},
+        {"G = 4/(s+2); bode(G, 2), phase", "SOLVED", "ctrl_bode_point", "phase_deg", ""},
+        {"bode(1/(s+1), 5)", "SOLVED", "ctrl_bode_point", "magnitude", ""},
+        {"Bode magnitude and phase of 3/(s+3) at 3 rad/s, magnitude in dB", "SOLVED", "ctrl_bode_point", "magnitude_db",
+         ""},
+        {"margin(G), G = 10/(s(s+1)(s+5)), phase margin", "SOLVED", "ctrl_stability_margins", "pm_deg", ""},
+        {"margin(G), G = 10/(s(s+1)(s+5)), gain margin", "SOLVED", "ctrl_stability_margins", "gm", ""},
+        {"gain margin of G = 10/(s(s+1)(s+5)), phase margin", "SOLVED", "ctrl_stability_margins", "gm", ""},
         // Two capabilities the question does not tell apart that give one
         // value of one quantity: either answers (5 rad/s), naming the other;
         // different values stay a close call.
@@ -1280,6 +1291,12 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
          ""},
         {"how long does it take zeta 0.5 wn 4 to reach the top?", "SOLVED", "ctrl_peak_time", "Tp", ""},
         {"how long does 4/(s+2) take to respond?", "NEEDS_INPUT", "ctrl_dc_gain", "null", ""},
+        // A band written "10 to 90" before the asked time is passed over as
+        // "10-90" is, and the time it qualifies is asked.
+        {"the 10 to 90 % rise time for zeta 0.7 and wn 2", "SOLVED", "ctrl_rise_time_second", "Tr_10_90", ""},
+        {"what is the 10 to 90 percent rise time when zeta=0.6 and wn=5?", "SOLVED", "ctrl_rise_time_second",
+         "Tr_10_90", ""},
+        {"find the 10-90% rise time of zeta 0.5 wn 4", "SOLVED", "ctrl_rise_time_second", "Tr_10_90", ""},
         // A closing percent after a time is its band.
         {"first order system K = 1, tau = 2: settling time 2%", "SOLVED", "ctrl_first_order_specs", "settling_time_2",
          ""},

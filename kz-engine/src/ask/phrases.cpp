@@ -681,6 +681,13 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             }
             break;
         }
+        // A band written in words before the quantity ("the 10 to 90 %
+        // rise time") is passed over as "10-90 %" is.
+        if (out.head.empty() && t.lower == "to" && pos > 0 && tokens[pos - 1].kind == TokenKind::number &&
+            pos + 1 < stop && tokens[pos + 1].kind == TokenKind::number) {
+            ++pos;
+            continue;
+        }
         std::string w = compared_form(t);
         // A word with its value after the asked words names a value, not
         // the asked quantity: "10 90 rise time zeta 0.45 wn 3".
@@ -1168,6 +1175,29 @@ std::optional<std::string> unmarked_tail_output(const ProcedureSpec& procedure, 
     return asked_output_of(procedure, tail);
 }
 
+// "Bode magnitude and phase of G at w = 5, phase", "gain margin and phase
+// margin of G, phase margin": opening words that join several results with
+// "and" ask them together, and closing words that name one of them choose
+// it. The opening words are the run of words the asked range starts with;
+// an output they do not name is no such choice.
+bool opening_joins_output(const ProcedureSpec& procedure, std::span<const Token> tokens, const std::string& symbol) {
+    const auto out = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
+                                  [&](const OutputSpec& o) { return o.symbol == symbol; });
+    if (out == procedure.outputs.end()) return false;
+    auto [from, to] = asked_range(tokens);
+    bool joined = false, names_it = false;
+    std::size_t named = 0;
+    for (std::size_t k = from; k < to && tokens[k].kind == TokenKind::word; ++k) {
+        const std::string word = normalize_word(compared_form(tokens[k]));
+        if (word == "and") joined = true;
+        if (is_stop_word(word)) continue;
+        names_it |= meaning_names(*out, word) || symbol_piece_names(*out, word);
+        std::size_t cursor = 0;
+        while (output_for_word(procedure.outputs, word, cursor)) ++named;
+    }
+    return joined && names_it && named >= 2;
+}
+
 // "|z| of the mapped pole?", "What is |z|?": a symbol between bars in the
 // asked part is its modulus, the one output whose meaning writes it
 // "abs(z)" or "|z|". Nothing when no output or several write it.
@@ -1209,7 +1239,9 @@ std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std
     std::optional<std::string> chosen = asked_output_of(procedure, tokens);
     // The closing words ask where the opening ones name no output of their
     // own (the capability's name, "tustin", leads to its primary output).
-    if (auto tail = unmarked_tail_output(procedure, tokens); tail && !names_an_output(procedure, asked_words(tokens)))
+    if (auto tail = unmarked_tail_output(procedure, tokens);
+        tail && (!names_an_output(procedure, asked_words(tokens)) ||
+                 (tail != chosen && opening_joins_output(procedure, tokens, *tail))))
         chosen = tail;
     if (!chosen) chosen = modulus_output(procedure, tokens);
     if (auto closing = closing_symbol_output(procedure, tokens)) chosen = closing;
