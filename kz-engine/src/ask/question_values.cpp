@@ -148,10 +148,9 @@ std::optional<WrittenExpression> gain_linear_polynomial(std::span<const Token> T
         const Token& t = T[end];
         // "... + K = 0": the gain before the equation's "= 0" is no value
         // given to K.
-        const bool equation_end = end + 2 <= T.size() && assignment_follows(T, end) && end + 1 < T.size() &&
-                                  T[end + 1].text == "=" && end + 2 < T.size() &&
-                                  T[end + 2].kind == TokenKind::number && T[end + 2].value == 0.0 && end > start &&
-                                  symbol_is(T[end - 1], "+-");
+        const bool equation_end = end > start && end + 2 < T.size() && symbol_is(T[end - 1], "+-") &&
+                                  T[end + 1].text == "=" && T[end + 2].kind == TokenKind::number &&
+                                  T[end + 2].value == 0.0;
         const bool gain = gain_token(t) && (!assignment_follows(T, end) || equation_end);
         if (!gain && !expression_token(T, end, variables)) break;
         if (t.text == "(") ++depth;
