@@ -161,6 +161,7 @@ struct CorpusEntry {
     std::vector<std::string> plan;
     std::optional<std::string> say;
     bool held_out = false;
+    std::string batch;
 };
 
 std::vector<CorpusEntry> read_corpus(const std::string& path) {
@@ -182,6 +183,7 @@ std::vector<CorpusEntry> read_corpus(const std::string& path) {
             for (const kz::json::Value& step : plan->items()) e.plan.push_back(kestro::json_to_text(&step));
         if (const auto* say = v.find("say"); say && say->is_string()) e.say = say->as_string();
         if (const auto* held = v.find("held_out"); held && held->is_bool()) e.held_out = held->as_bool();
+        if (const auto* batch = v.find("batch"); batch && batch->is_string()) e.batch = batch->as_string();
         out.push_back(std::move(e));
     }
     return out;
@@ -257,7 +259,7 @@ bool same_plan(const std::vector<std::string>& got, const std::vector<std::strin
 
 // Plans every command of one part of the corpus; lists the misses when asked.
 Tally run_corpus(std::span<const CorpusEntry> corpus, bool held_out, bool list_misses,
-                 std::map<std::string, kz::json::Value>& reports) {
+                 std::map<std::string, kz::json::Value>& reports, std::map<std::string, Tally>& by_batch) {
     Tally tally;
     for (const CorpusEntry& e : corpus) {
         if (e.held_out != held_out) continue;
@@ -287,6 +289,11 @@ Tally run_corpus(std::span<const CorpusEntry> corpus, bool held_out, bool list_m
         tally.right += right ? 1 : 0;
         tally.wrong_values += wrong_value ? 1 : 0;
         tally.wrong_sayings += wrong_saying ? 1 : 0;
+        Tally& batch = by_batch[e.batch.empty() ? "(no batch)" : e.batch];
+        ++batch.commands;
+        batch.right += right ? 1 : 0;
+        batch.wrong_values += wrong_value ? 1 : 0;
+        batch.wrong_sayings += wrong_saying ? 1 : 0;
         if (list_misses && !right) {
             std::string text;
             if (const std::string* refusal = got.refusal()) {
@@ -327,10 +334,19 @@ int main(int argc, char** argv) {
             if (!e.open.empty()) ++pages[e.open];
         std::printf("corpus: %zu commands over %zu capabilities\n", corpus.size(), pages.size());
         std::printf("misses of the tuning part:\n");
-        const Tally tuning = run_corpus(corpus, false, true, reports);
+        std::map<std::string, Tally> tuned_batches, held_batches;
+        const Tally tuning = run_corpus(corpus, false, true, reports, tuned_batches);
         // The held-out part is only counted: its misses are never listed, so
         // that nobody tunes on it.
-        const Tally held = run_corpus(corpus, true, false, reports);
+        const Tally held = run_corpus(corpus, true, false, reports, held_batches);
+        // Counts by batch show which kinds of writing still fail, without
+        // showing a held-out command.
+        for (const auto& [name, t] : held_batches) {
+            const Tally& tuned = tuned_batches[name];
+            std::printf("  batch %s: held out %d of %d; tuned on %d of %d; values nobody said %d, wrong sayings %d\n",
+                        name.c_str(), t.right, t.commands, tuned.right, tuned.commands,
+                        t.wrong_values + tuned.wrong_values, t.wrong_sayings + tuned.wrong_sayings);
+        }
         print_tally("tuning part  ", tuning);
         print_tally("held-out part", held);
         Tally all{tuning.commands + held.commands, tuning.right + held.right, tuning.wrong_values + held.wrong_values,
