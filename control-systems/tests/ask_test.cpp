@@ -2575,6 +2575,12 @@ TEST(ControlAsk, TheAnswerLeadsWithTheAskedResult) {
         {"Ziegler-Nichols PI from Ku = 3.6 and Pu = 14 s. We need Ti.", "SOLVED", "ctrl_zn_ultimate", "Ti", ""},
         {"What is the integral time by Ziegler-Nichols PI for Ku = 3.6 and Pu = 14 s? I need it for a report.",
          "SOLVED", "ctrl_zn_ultimate", "Ti", ""},
+        // A sentence after the "?" that tells why asks nothing, with or
+        // without its "I".
+        {"whats the H2 norm of 3/(s^2 + 2s + 4)? need it for a noise calc", "SOLVED", "ctrl_h2_norm", "h2", ""},
+        {"H2 norm of 3/(s^2 + 2s + 4)? Need this for my thesis.", "SOLVED", "ctrl_h2_norm", "h2", ""},
+        {"zeta 0.5, wn 4: peak time? thanks in advance.", "SOLVED", "ctrl_peak_time", "Tp", ""},
+        {"zeta 0.5, wn 4. Need the peak time.", "SOLVED", "ctrl_peak_time", "Tp", ""},
     };
     expect_answers(cases);
 }
@@ -2832,6 +2838,7 @@ TEST(ControlAsk, AMomentTheTimeIsCountedFromIsNoInput) {
         {"a unit step is applied at t = 2 s to 3/(4s+1); output at t = 6 s?", "NEEDS_INPUT", "", "", ""},
         {"K = 2, tau = 10 s, the step occurs at t = 5 s; y(15)?", "NEEDS_INPUT", "", "", ""},
         {"lag K = 2, tau = 10 s, step applied at 5 s: output at 15 s", "NEEDS_INPUT", "", "", ""},
+        {"G(z) = 0.2/(z - 0.8), the input steps to 5 at k = 2. Output at k = 6?", "NEEDS_INPUT", "", "", ""},
         {"K = 3, tau = 6 s: output 1 s before t = 7 s", "NEEDS_INPUT", "", "", ""},
     };
     expect_answers(stopped);
@@ -2846,6 +2853,12 @@ TEST(ControlAsk, AMomentTheTimeIsCountedFromIsNoInput) {
         {"FOPDT K = 1.5, tau = 6 s, theta = 2 s, unit step at t = 0: output at t = 8 s", "SOLVED", "ctrl_fopdt_step",
          "y", R"({"K":1.5,"tau":6.0,"theta":2.0,"t":8.0,"A":1.0})"},
         {"unit step response of 1/(s+1) at t = 2 s", "SOLVED", "ctrl_step_response", "y", ""},
+        // The step's size between the step and its moment, and a sample
+        // index as the moment.
+        {"3/(s+3): the input steps by 2 at t = 0; output at t = 0.5 s?", "SOLVED", "ctrl_step_response", "y",
+         R"({"num":[3.0],"den":[1.0,3.0],"t":0.5,"A":2.0})"},
+        {"G(z) = 0.2/(z - 0.8), input steps to 5 at k = 0. Output at the third sample (k=3)?", "SOLVED",
+         "ctrl_discrete_step", "y", R"({"numz":[0.2],"denz":[1.0,-0.8],"k":3.0,"A":5.0})"},
     };
     expect_answers(answered);
     for (const char* q : {answered[0].question, answered[1].question})

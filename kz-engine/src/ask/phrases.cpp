@@ -263,13 +263,19 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
     // asks nothing) and no question word of the sentence came before ("what
     // gain do I need for ..." asks by its "what"). After a question asked
     // earlier, only "need the ..." names what is wanted most.
+    // A pronoun or "help" after "need" names no result, at a sentence's
+    // start as after "I" ("need it for a noise calc", "I need it for a
+    // report").
+    const auto needs_no_result = [&] {
+        static constexpr std::array<std::string_view, 9> kNoObject = {"it",    "this", "that", "them",   "these",
+                                                                      "those", "help", "some", "someone"};
+        return k + 1 < tokens.size() &&
+               std::find(kNoObject.begin(), kNoObject.end(), tokens[k + 1].lower) != kNoObject.end();
+    };
     const auto writer_needs = [&] {
         if (k == 0 || k + 1 >= tokens.size() || tokens[k + 1].kind != TokenKind::word ||
             is_connector(tokens[k + 1].lower))
             return false;
-        static constexpr std::array<std::string_view, 9> kNoObject = {"it",    "this", "that", "them",   "these",
-                                                                      "those", "help", "some", "someone"};
-        if (std::find(kNoObject.begin(), kNoObject.end(), tokens[k + 1].lower) != kNoObject.end()) return false;
         if (tokens[k + 1].lower != "the")
             for (std::size_t j = 0; j < k; ++j)
                 if (tokens[j].kind == TokenKind::word && is_request_word(tokens[j].lower)) return false;
@@ -283,7 +289,7 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
             if (tokens[j].kind == TokenKind::word && is_request_word(tokens[j].lower)) return false;
         return true;
     };
-    if (k < tokens.size() && tokens[k].lower == "need" &&
+    if (k < tokens.size() && tokens[k].lower == "need" && !needs_no_result() &&
         (k == 0 || is_sentence_end(tokens[k - 1]) || writer_needs())) {
         for (std::size_t j = k + 1; j + 1 < tokens.size(); ++j)
             if (is_sentence_end(tokens[j]) && tokens[j + 1].kind == TokenKind::word) return false;
@@ -471,6 +477,15 @@ std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token
     const std::size_t n = tokens.size();
     std::size_t last = n;
     while (last > 0 && is_sentence_end(tokens[last - 1])) --last;
+    // A sentence closed by "." after the question's "?" tells why or
+    // thanks ("H2 norm of ...? Need this for my thesis."): the segment
+    // that the "?" closes asks.
+    if (last < n && tokens[last].text != "?")
+        for (std::size_t k = last; k-- > 0;)
+            if (tokens[k].text == "?") {
+                last = k;
+                break;
+            }
     // "rise time = ?" asks the words before the blank as "rise time?" does.
     const bool blank = last > 0 && last < n && tokens[last - 1].text == "=" && tokens[last].text == "?";
     if (blank) --last;

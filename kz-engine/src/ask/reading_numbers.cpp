@@ -2182,14 +2182,19 @@ void CapabilityReader::moments_in_time() {
         const std::optional<UnitAfter> unit = stated_unit_after(T_, p);
         const bool time = unit && unit->unit.dim.exps[kDimTime] == Exponent{1, 1};
         const std::size_t end = p + (unit ? unit->count : 0);
-        // "at t = 2 s", "at t = 2", "at 2 s"
-        const bool named_t = p >= 2 && T_[p - 1].text == "=" && T_[p - 2].lower == "t";
+        // "at t = 2 s", "at t = 2", "at 2 s", and a sample said by its
+        // index ("steps to 5 at k = 0")
+        const bool named_t = p >= 2 && T_[p - 1].text == "=" &&
+                             (T_[p - 2].lower == "t" || T_[p - 2].lower == "k" || T_[p - 2].lower == "n");
         const std::size_t at = named_t ? p - 2 : p;
         bool step_time = false;
         if ((time || named_t) && at >= 2 && T_[at - 1].lower == "at") {
             // The words right before "at", within the clause: a response
             // named there asks it at that time ("the step response at 2 s").
+            // The step's size may stand between ("steps to 5 at k = 0", "a
+            // step of 2 V at t = 0").
             for (std::size_t k = at - 1; k-- > 0 && k + 5 >= at;) {
+                if (T_[k].kind == TokenKind::number) continue;
                 if (T_[k].kind != TokenKind::word) break;
                 if (std::find(kResponse.begin(), kResponse.end(), T_[k].lower) != kResponse.end() &&
                     T_[k].lower != "is")
