@@ -647,6 +647,12 @@ TEST(ControlAsk, NeverAnotherAnswer) {
         {"Kalman filter steady state gain for a = 1, c = 1, q = 0.01, r = 0.1", "SOLVED", "ctrl_kalman_scalar_steady",
          "q=0.01", "gain"},
         {"steady state gain of 4/(s+2)", "SOLVED", "ctrl_dc_gain", "", "dc_gain"},
+        // A model written in scalars asks the scalar filter; one written in
+        // matrices, even 1 x 1, the general one.
+        {"x[k+1] = 0.9 x[k] + w with var(w) = 0.2, y[k] = x[k] + v, var(v) = 1. Steady-state Kalman gain?", "SOLVED",
+         "ctrl_kalman_scalar_steady", "a=0.9", "gain"},
+        {"steady kalman gain for A = [[0.9]], C = [1], Q = [[0.2]], R = 1", "SOLVED", "ctrl_discrete_kalman_gain",
+         "A=[[0.9]]", "K"},
         // The level spelled out.
         {"what is the GM in decibels for 10/(s(s+1)(s+5))", "SOLVED", "ctrl_stability_margins", "", "gm_db"},
         {"magnitude in decibels of 10/(s+1) at w = 2", "SOLVED", "ctrl_bode_point", "w=2.0", "magnitude_db"},

@@ -112,6 +112,24 @@ TEST(TokenizeQuestion, SplitsTextsIntoWordsNumbersListsAndSymbols) {
     for (const auto& c : cases) EXPECT_EQ(shapes(kz::tokenize_question(c.text)), c.shapes) << c.text;
 }
 
+// The point of a short form ends no sentence when the text goes on in
+// lower case or with a number; before a capital, or after any other word,
+// it stays.
+TEST(TokenizeQuestion, DropsThePointOfAShortFormInsideASentence) {
+    struct Case {
+        const char* text;
+        const char* shapes;
+    } cases[] = {
+        {"char. polynomial", "Wchar Wpolynomial"},
+        {"approx. 2 s", "Wapprox N2 Ws"},
+        {"see eq. 3", "Wsee Weq N3"},
+        {"char. Find K", "Wchar S. WFind WK"},
+        {"the gain. find K", "Wthe Wgain S. Wfind WK"},
+        {"char.poly", "Wchar S. Wpoly"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shapes(kz::tokenize_question(c.text)), c.shapes) << c.text;
+}
+
 // Words that write a value the notation has a sign for read as that sign:
 // an identity named by its letter is "= I", a fraction said "over" is "/".
 // Each text reads as the plain text beside it, and the must-not cases as

@@ -381,6 +381,45 @@ const Reading* called_by_name(const Model& model, const std::vector<const Readin
     return called && called->clean() ? called : nullptr;
 }
 
+// Of readings that come close, the one clean reading that puts only plain
+// numbers on inputs that take numbers, while each other one takes the same
+// question's numbers as a 1 x 1 matrix or a one-entry vector: a question
+// written in scalars ("x[k+1] = 0.9 x[k] + w, var(v) = 1") asks the
+// capability made for scalars, not the general one for matrices.
+const Reading* scalar_twin(const Model& model, const std::vector<const Reading*>& close) {
+    const auto kind_of = [&](const Reading& r, const std::string& symbol) -> std::string {
+        const ProcedureSpec* p = find_procedure(model.procedures, r.key);
+        if (!p) return {};
+        for (const InputSpec& in : p->inputs)
+            if (in.symbol == symbol) return in.kind;
+        return {};
+    };
+    const auto one_entry = [](const InputValue& v) {
+        const auto* j = std::get_if<InputValue::Json>(&v.value);
+        if (!j || !j->v.is_array() || j->v.items().size() != 1) return false;
+        const json::Value& first = j->v.items().front();
+        return !first.is_array() || first.items().size() == 1;
+    };
+    const Reading* scalar = nullptr;
+    for (const Reading* r : close) {
+        if (!r || r->placed.empty()) return nullptr;
+        bool lists = false, single = false;
+        for (const auto& [symbol, value] : r->placed) {
+            const std::string kind = kind_of(*r, symbol);
+            if (kind != "matrix" && kind != "vector") continue;
+            lists = true;
+            single = single || one_entry(value);
+        }
+        if (!lists) {
+            if (scalar) return nullptr;
+            scalar = r;
+        } else if (!single) {
+            return nullptr;
+        }
+    }
+    return scalar && scalar->clean() ? scalar : nullptr;
+}
+
 // The question asks with a word the capability's texts do not hold.
 bool asks_foreign_word(const Reading& r) {
     return std::any_of(r.soft_doubts.begin(), r.soft_doubts.end(), [](const std::string& d) {
@@ -2963,7 +3002,9 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         if (results_agree(model, *reference, record, others)) return record;
         std::vector<const Reading*> close = others;
         close.insert(close.begin(), &*reference);
-        if (const Reading* called = called_by_name(model, close, words)) {
+        const Reading* called = called_by_name(model, close, words);
+        if (!called) called = scalar_twin(model, close);
+        if (called) {
             std::vector<std::string> rest;
             for (const Reading* r : close)
                 if (r && r != called) rest.push_back(r->key);

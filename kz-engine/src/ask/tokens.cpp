@@ -1,6 +1,7 @@
 // Question tokens and words: the tokenizer, word normalisation, content
 // words, the stop-word and list-noun tables and the word forms of a question.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -348,7 +349,23 @@ std::vector<Token> tokenize_question(std::string_view text) {
     std::u32string s;
     s.reserve(raw.size() + 8);
     for (char32_t c : raw) append_normalised(s, c);
-    return Scanner(plain_notation(std::move(s))).run();
+    std::vector<Token> tokens = Scanner(plain_notation(std::move(s))).run();
+    // The point of a short form ("char. polynomial", "approx. 2 s", "eq.
+    // 3") ends no sentence when the text goes on in lower case or with a
+    // number: it is dropped, so that the sentence stays one.
+    static constexpr std::array<std::string_view, 12> kShortForms = {"char", "approx", "eq",   "eqn",  "fig",  "resp",
+                                                                     "poly", "coeff",  "coef", "freq", "incl", "vs"};
+    for (std::size_t k = 1; k + 1 < tokens.size(); ++k) {
+        const Token& next = tokens[k + 1];
+        if (tokens[k].text != "." || tokens[k].space_before || tokens[k - 1].kind != TokenKind::word ||
+            std::find(kShortForms.begin(), kShortForms.end(), tokens[k - 1].lower) == kShortForms.end() ||
+            !next.space_before)
+            continue;
+        const bool goes_on = next.kind == TokenKind::number || (next.kind == TokenKind::word && !next.text.empty() &&
+                                                                next.text[0] >= 'a' && next.text[0] <= 'z');
+        if (goes_on) tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    return tokens;
 }
 
 std::string normalize_word(std::string_view word) {
