@@ -3570,3 +3570,52 @@ TEST(ControlAsk, AMethodRuledOutInParenthesesIsNotAsked) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, ATestInputWrittenAsItsFunctionOfTime) {
+    // "r(t) = 5t" is a ramp of slope 5, "r(t) = 3" a step of 3, "t^2/2" the
+    // unit parabola; "u[k] = 1 for k >= 0" a unit step of a sampled system.
+    // An expression that is none of them places nothing.
+    const Answered cases[] = {
+        {"Unity feedback, G(s) = 20(s+2)/(s(s+4)(s+5)), input r(t) = t. Steady-state error?", "SOLVED",
+         "ctrl_error_constants", "ess", R"({"num":[20.0,40.0],"den":[1.0,9.0,20.0,0.0],"input":"ramp"})"},
+        {"G(s) = 20(s+2)/(s(s+4)(s+5)), r(t) = 5t. Steady-state error?", "SOLVED", "ctrl_error_constants", "ess",
+         R"({"num":[20.0,40.0],"den":[1.0,9.0,20.0,0.0],"input":"ramp","A":5.0})"},
+        {"steady-state error of G = 10/(s(s+2)) for r(t) = 3", "SOLVED", "ctrl_error_constants", "ess",
+         R"({"num":[10.0],"den":[1.0,2.0,0.0],"input":"step","A":3.0})"},
+        {"G(s) = 10/(s+2) with unity feedback and r(t) = 2u(t): ess?", "SOLVED", "ctrl_error_constants", "ess",
+         R"({"num":[10.0],"den":[1.0,2.0],"input":"step","A":2.0})"},
+        {"G(s) = 50(s+1)/(s^2(s+5)), r(t) = 4t^2: steady-state error?", "SOLVED", "ctrl_error_constants", "ess",
+         R"({"num":[50.0,50.0],"den":[1.0,5.0,0.0,0.0],"input":"parabola","A":8.0})"},
+        {"G(s) = 10/(s(s+2)), r(t) = t + 1: steady-state error?", "NEEDS_INPUT", "ctrl_error_constants", "", ""},
+        {"G(s) = 10/(s(s+2)), r(t) = sin(t): steady-state error?", "NEEDS_INPUT", "ctrl_error_constants", "", ""},
+        {"G(z) = 0.2/(z - 0.8), u[k] = 1 for k >= 0. y[3]?", "SOLVED", "ctrl_discrete_step", "",
+         R"({"numz":[0.2],"denz":[1.0,-0.8],"k":3.0,"A":1.0})"},
+        {"G(z) = 0.2/(z - 0.8), u[k] = 2 for all k. y[3]?", "SOLVED", "ctrl_discrete_step", "",
+         R"({"numz":[0.2],"denz":[1.0,-0.8],"k":3.0,"A":2.0})"},
+        {"G(s) = 4/(s+2), u(t) = 1 for t >= 0. What is y(1)?", "SOLVED", "ctrl_step_response", "y",
+         R"({"num":[4.0],"den":[1.0,2.0],"t":1.0,"A":1.0})"},
+        {"G(z) = 0.2/(z - 0.8), u[k] = 0.5^k. y[3]?", "OUT_OF_SCOPE", "", "", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, SymbolsAndUnitsOfTheAskedResult) {
+    // "Kc" asked is the controller's proportional gain; given a value at
+    // cycling it stays the ultimate gain. A superscript square weighs a
+    // cost; a count "how many rad/s do I get per volt" is in rad/s per V,
+    // and in another unit ("per amp") it is doubted.
+    const Answered cases[] = {
+        {"SIMC PI for FOPDT K=0.5, tau=8s, theta=2s (tau_c = theta). Kc?", "SOLVED", "ctrl_simc_pi", "Kp", ""},
+        {"ZN ultimate cycling at Kc = 4.4 with period 8 s, PI: Kc?", "SOLVED", "ctrl_zn_ultimate", "Kp",
+         R"({"Ku":4.4,"Pu":8.0,"controller":"PI"})"},
+        {"xdot = -2x + u, cost J = ∫ (4x² + u²) dt. Optimal feedback gain K for u = -Kx?", "SOLVED",
+         "ctrl_scalar_lqr", "K", R"({"a":-2.0,"b":1.0,"q":4.0,"r":1.0})"},
+        {"DC motor with J = 0.01, b = 0.1, Kt = Ke = 0.01, R = 1, L = 0.5: how many rad/s does it give per volt in "
+         "steady state?",
+         "SOLVED", "ctrl_dc_motor", "dc_gain", ""},
+        {"DC motor with J = 0.01, b = 0.1, Kt = Ke = 0.01, R = 1, L = 0.5: how many rad/s do I get per amp?",
+         "NEEDS_INPUT", "ctrl_dc_motor", "", ""},
+        {"ess for a unit ramp, G(s) = 10/(s(s+2))", "SOLVED", "ctrl_error_constants", "ess", ""},
+    };
+    expect_answers(cases);
+}

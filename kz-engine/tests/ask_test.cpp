@@ -789,6 +789,12 @@ TEST(ReadPolynomialText, ExpandsPolynomialsAndQuotientsExactly) {
         {"2*(0.1s+1)**2", {0.02, 0.4, 2}, {1}, "", "", "s", false},
         {"1/(s+1) + 1/(s+2)", {2, 3}, {1, 3, 2}, "", "", "s", true},
         {"s^-1", {1}, {1, 0}, "", "", "s", true},
+        // Powers of 1/z give a quotient in z without the powers of z that
+        // multiplying through adds; a delay the writer wrote stays.
+        {"(0.1 + 0.08 z^-1) z^-1 / (1 - 1.3 z^-1 + 0.4 z^-2)", {0.1, 0.08}, {1, -1.3, 0.4}, "", "", "z", true},
+        {"(1 - 0.5z^-1)/(1 - 0.8z^-1)", {1, -0.5}, {1, -0.8}, "", "", "z", true},
+        {"z^-2/(1 - z^-1)", {1}, {1, -1, 0}, "", "", "z", true},
+        {"s/(s(s+1))", {1, 0}, {1, 1, 0}, "", "", "s", true},
         {"K/(s(s+2))", {1}, {1, 2, 0}, "", "K", "s", true},
         {"K G(s) = 10/(s(s+1)(s+2))", {10}, {1, 3, 2, 0}, "G", "K", "s", true},
         {"Y(s)/U(s) = 4/(s^2+2s+4)", {4}, {1, 2, 4}, "Y", "", "s", true},

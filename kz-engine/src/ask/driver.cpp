@@ -387,11 +387,11 @@ const Reading* called_by_name(const Model& model, const std::vector<const Readin
 // written in scalars ("x[k+1] = 0.9 x[k] + w, var(v) = 1") asks the
 // capability made for scalars, not the general one for matrices.
 const Reading* scalar_twin(const Model& model, const std::vector<const Reading*>& close) {
-    const auto kind_of = [&](const Reading& r, const std::string& symbol) -> std::string {
+    const auto type_of = [&](const Reading& r, const std::string& symbol) -> std::string {
         const ProcedureSpec* p = find_procedure(model.procedures, r.key);
         if (!p) return {};
         for (const InputSpec& in : p->inputs)
-            if (in.symbol == symbol) return in.kind;
+            if (in.symbol == symbol) return in.type;
         return {};
     };
     const auto one_entry = [](const InputValue& v) {
@@ -405,8 +405,8 @@ const Reading* scalar_twin(const Model& model, const std::vector<const Reading*>
         if (!r || r->placed.empty()) return nullptr;
         bool lists = false, single = false;
         for (const auto& [symbol, value] : r->placed) {
-            const std::string kind = kind_of(*r, symbol);
-            if (kind != "matrix" && kind != "vector") continue;
+            const std::string type = type_of(*r, symbol);
+            if (type != "matrix" && type != "vector") continue;
             lists = true;
             single = single || one_entry(value);
         }
@@ -647,7 +647,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 46> kAbbreviations = {{
+constexpr std::array<Abbreviation, 47> kAbbreviations = {{
     {"PM", "phase margin", true},
     {"GM", "gain margin", true},
     {"OS", "overshoot"},
@@ -658,6 +658,7 @@ constexpr std::array<Abbreviation, 46> kAbbreviations = {{
     {"RHP", "right half plane", true},
     {"LHP", "left half plane", true},
     {"e_ss", "steady-state error"},
+    {"ess", "steady-state error", true},
     {"FOPDT", "first-order-plus-dead-time", true},
     {"ZOH", "zero-order hold", true},
     {"FOH", "first-order hold", true},
@@ -747,6 +748,51 @@ bool speaks_of_peaks(std::span<const Token> tokens) {
     });
 }
 
+// The tokens from tokens[k] that write an input held at a constant from
+// time 0: "u[k] = 1", "u[k] = 1 for k >= 0", "u(k) = 2 for all k", "u(t) =
+// 1 for t >= 0"; their number, or 0. With round brackets the time must be
+// said, since "u(t) = 1" alone may be an input's value at one time.
+std::size_t constant_input_words(std::span<const Token> tokens, std::size_t k) {
+    const std::size_t n = tokens.size();
+    const auto is = [&](std::size_t j, std::string_view text) { return j < n && tokens[j].lower == text; };
+    if (!(is(k, "u") || is(k, "r"))) return 0;
+    // "[k]" is one token; "(t)" three.
+    const bool square = is(k + 1, "[k]") || is(k + 1, "[n]");
+    const std::string time = square ? tokens[k + 1].lower.substr(1, 1) : k + 2 < n ? tokens[k + 2].lower : "";
+    const std::size_t sign = square ? k + 2 : k + 4;
+    if (!square && (!is(k + 1, "(") || (time != "k" && time != "n" && time != "t") || !is(k + 3, ")"))) return 0;
+    if (!is(sign, "=") || sign + 1 >= n || tokens[sign + 1].kind != TokenKind::number ||
+        !std::isfinite(tokens[sign + 1].value) || tokens[sign + 1].value <= 0)
+        return 0;
+    std::size_t end = sign + 2;
+    // The time it holds from: "for k >= 0", "for all k", "(k ≥ 0)".
+    const auto from_zero = [&](std::size_t j) -> std::size_t {
+        const bool paren = is(j, "(");
+        std::size_t at = j + (paren ? 1 : is(j, "for") ? 1 : 0);
+        if (at == j) return 0;
+        if (is(at, "all") || is(at, "every")) {
+            if (!is(at + 1, time)) return 0;
+            at += 2;
+        } else {
+            if (!is(at, time) || !is(at + 1, ">") || !is(at + 2, "=") || !is(at + 3, "0")) return 0;
+            at += 4;
+        }
+        if (paren) {
+            if (!is(at, ")")) return 0;
+            ++at;
+        }
+        return at - j;
+    };
+    const std::size_t condition = from_zero(end);
+    if (condition == 0 && !square) return 0;
+    end += condition;
+    // The value ends there: no term of an expression follows.
+    if (end < n && (tokens[end].kind == TokenKind::number || tokens[end].text == "+" || tokens[end].text == "-" ||
+                    tokens[end].text == "*" || tokens[end].text == "/" || tokens[end].text == "^"))
+        return 0;
+    return end - k;
+}
+
 // The question's tokens with each abbreviation written as its words ("PM"
 // as "phase margin", "%OS" as "percent overshoot", "ss error" as
 // "steady-state error"); an abbreviation that a value is given to and that
@@ -791,6 +837,20 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
         }
         if (t.kind != TokenKind::word) {
             out.push_back(t);
+            continue;
+        }
+        // "u[k] = 1 for k >= 0", "u(t) = 2 for t ≥ 0": an input held at a
+        // constant from the start is a step of that size.
+        if (const std::size_t n = constant_input_words(tokens, k); n > 0) {
+            const Token& size = tokens[tokens[k + 1].kind == TokenKind::list ? k + 3 : k + 5];
+            if (size.value == 1) {
+                add_words("unit step", t.space_before);
+            } else {
+                add_words("step of", t.space_before);
+                out.push_back(size);
+                out.back().space_before = true;
+            }
+            k += n - 1;
             continue;
         }
         // "is (A, B) ctrb?": the abbreviation asked as the verdict is the
@@ -856,6 +916,15 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
         if (t.text == "kf" && (k + 1 >= tokens.size() || (tokens[k + 1].text != "=" && tokens[k + 1].text != ":" &&
                                                           tokens[k + 1].kind != TokenKind::number))) {
             add_words("Kalman filter", t.space_before);
+            continue;
+        }
+        // "Kc?", "what Kc": the controller gain asked is the proportional
+        // gain. Given a value ("cycling at Kc = 4.4") it stays a symbol,
+        // which the readers of tuning tests take as the gain it names.
+        if ((t.text == "Kc" || t.text == "K_c") &&
+            !(k + 1 < tokens.size() && (tokens[k + 1].text == "=" || tokens[k + 1].text == ":" ||
+                                        tokens[k + 1].kind == TokenKind::number))) {
+            add_words("proportional gain", t.space_before);
             continue;
         }
         // Typed in lower case, "%os" is still the percent overshoot, and

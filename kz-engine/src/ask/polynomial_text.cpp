@@ -160,6 +160,15 @@ public:
         if (t_[p_].kind != PolyToken::End) return unreadable();
         if (!error_.empty()) return error_;
         Fraction& v = f.value();
+        // A quotient written in powers of 1/z ("(1 - 0.5 z^-1)/(1 - 0.8
+        // z^-1)") is a quotient in z once both sides are multiplied by the
+        // highest power: the powers of z common to both that this adds are
+        // no poles or zeros of the writer's, and are taken out.
+        if (inverse_powers_)
+            while (v.num.coeffs.size() > 1 && v.den.coeffs.size() > 1 && v.num.coeffs[0] == 0 && v.den.coeffs[0] == 0) {
+                v.num.coeffs.erase(v.num.coeffs.begin());
+                v.den.coeffs.erase(v.den.coeffs.begin());
+            }
         if (v.gain < 0 || v.gain > 1) return "the gain " + gain_ + " must be one factor of the whole expression";
         if (v.gain == 1 && !prefix_gain_.empty()) return "the gain " + gain_ + " is written twice";
         out.gain = v.gain == 1 ? gain_ : prefix_gain_;
@@ -333,6 +342,8 @@ private:
         Fraction raised{poly_pow(base.num, n), poly_pow(base.den, n), base.gain * static_cast<long>(n)};
         if (minus) {
             if (raised.num.coeffs.empty()) return std::string("division by zero in the expression");
+            inverse_powers_ = inverse_powers_ || (base.num.coeffs.size() == 2 && base.num.coeffs[0] == 0 &&
+                                                  is_constant(base.den) && n > 0);
             raised = folded({raised.den, raised.num, -raised.gain});
         }
         if (too_high(raised)) return error_;
@@ -380,6 +391,7 @@ private:
     std::string gain_;         // the gain symbol met in the expression
     std::string prefix_gain_;  // the gain written before the name: "K G(s) ="
     std::string error_;
+    bool inverse_powers_ = false;  // the variable was raised to a negative power
 };
 
 }  // namespace

@@ -188,6 +188,7 @@ Reading CapabilityReader::read() && {
     delay_before_rise();
     overshoot_of_step();
     ramp_slope();
+    test_signal_function();
     stated_numbers();
     ordinal_order();
     unity_gain();

@@ -739,7 +739,18 @@ bool CapabilityReader::asked_unit(std::size_t k) const {
         const bool how_many = T_[j].lower == "many" && j > 0 && T_[j - 1].lower == "how";
         if (T_[j].lower != "in" && !how_many) continue;
         // A count's unit is read on through its words ("per volt").
-        const std::optional<UnitAfter> unit = how_many ? stated_unit_after(T_, j) : read_unit_after(T_, j);
+        std::optional<UnitAfter> unit = how_many ? stated_unit_after(T_, j) : read_unit_after(T_, j);
+        // "how many rad/s do I get per volt": the count's unit goes on
+        // after the words of its verb.
+        if (how_many && unit && k <= j + unit->count) {
+            std::size_t per = j + unit->count + 1;
+            while (per < T_.size() && per < j + unit->count + 5 && T_[per].kind == TokenKind::word &&
+                   T_[per].lower != "per" && !read_written_unit(T_[per].text))
+                ++per;
+            if (per + 1 < T_.size() && T_[per].lower == "per" && per > j + unit->count + 1)
+                if (const auto whole = read_written_unit(unit->text + " per " + T_[per + 1].text))
+                    unit = UnitAfter{whole->text, whole->unit, unit->count};
+        }
         if (!unit || j + unit->count < k) return false;
         const std::optional<InputUnit> own = output_unit(*out);
         return own && own->unit == unit->unit;

@@ -387,6 +387,73 @@ void CapabilityReader::ramp_slope() {
     }
 }
 
+// ---- A test input written as its function of time: "r(t) = 5t" ----
+
+// A test input written as a function of time after "r(t) =" or "u(t) ="
+// names its kind and size where the capability takes a choice of step,
+// ramp and parabola: a constant c (or c u(t)) is a step of size c, "c t" a
+// ramp of slope c, "c t^2/2" a parabola of size c, and "c t^2" one of size
+// 2c (the parabola of size A is A t^2/2). Any other expression, or a size
+// no input takes, places nothing.
+void CapabilityReader::test_signal_function() {
+    const InputSpec* choice = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+        const auto has = [&](std::string_view c) {
+            return std::find(in.choices.begin(), in.choices.end(), c) != in.choices.end();
+        };
+        if (in.type == "choice" && has("step") && has("ramp") && has("parabola")) choice = &in;
+    }
+    if (!choice || placed_.contains(std::string_view(choice->symbol))) return;
+    const InputSpec* size = input_meaning_starting("input size");
+    const std::size_t n = T_.size();
+    const auto word = [&](std::size_t j, std::string_view w) {
+        return j < n && T_[j].kind == TokenKind::word && T_[j].lower == w;
+    };
+    const auto sign = [&](std::size_t j, std::string_view s) { return j < n && T_[j].text == s; };
+    const auto number = [&](std::size_t j, double x) {
+        return j < n && T_[j].kind == TokenKind::number && T_[j].value == x;
+    };
+    for (std::size_t k = 0; k + 5 < n; ++k) {
+        if (!(word(k, "r") || word(k, "u")) || !sign(k + 1, "(") || !word(k + 2, "t") || !sign(k + 3, ")") ||
+            !sign(k + 4, "="))
+            continue;
+        std::size_t j = k + 5;
+        double c = 1;
+        if (j < n && T_[j].kind == TokenKind::number && !used_[j] && std::isfinite(T_[j].value)) {
+            c = T_[j].value;
+            ++j;
+            if (sign(j, "*")) ++j;
+        }
+        std::string_view kind;
+        if (word(j, "t")) {
+            ++j;
+            kind = "ramp";
+            if (sign(j, "^") && number(j + 1, 2)) {
+                j += 2;
+                kind = "parabola";
+                if (sign(j, "/") && number(j + 1, 2))
+                    j += 2;
+                else
+                    c *= 2;
+            }
+        } else if (word(j, "u") && sign(j + 1, "(") && word(j + 2, "t") && sign(j + 3, ")")) {
+            j += 4;
+            kind = "step";
+        } else if (j > k + 5 && T_[j - 1].kind == TokenKind::number) {
+            kind = "step";
+        }
+        // The expression ends there: what follows is no term of it.
+        const bool ends = j >= n || !(T_[j].kind == TokenKind::number || is_symbol(T_[j], "+-*/^(") ||
+                                      (T_[j].kind == TokenKind::word && !T_[j].space_before));
+        if (kind.empty() || !ends || c <= 0) continue;
+        if (c != 1 && (!size || placed_.contains(std::string_view(size->symbol)))) return;
+        place(choice->symbol, InputValue::text(std::string(kind)));
+        if (c != 1) place(size->symbol, InputValue::number(c));
+        for (std::size_t m = k; m < j; ++m) used_[m] = true;
+        return;
+    }
+}
+
 // ---- Stated numbers: "a mass of 3 kg", "a damping ratio of 0.5" ----
 
 void CapabilityReader::stated_numbers() {

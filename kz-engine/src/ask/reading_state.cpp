@@ -852,6 +852,10 @@ void CapabilityReader::cost_function() {
                 text_is(T_, at + 2, "2")) {
                 (T_[at].lower == "x" ? q : r) = weight;
                 at += 3;
+            } else if (word_is(T_, at, "x\u00b2") || word_is(T_, at, "u\u00b2")) {
+                // The square written as a superscript: "4x² + u²".
+                (T_[at].lower.front() == 'x' ? q : r) = weight;
+                at += 1;
             } else if (!given && (word_is(T_, at, "x'qx") || word_is(T_, at, "u'ru"))) {
                 at += 1;
             } else if (!given && (word_is(T_, at, "x") || word_is(T_, at, "u")) && text_is(T_, at + 1, "^") &&
