@@ -3608,14 +3608,28 @@ TEST(ControlAsk, SymbolsAndUnitsOfTheAskedResult) {
         {"SIMC PI for FOPDT K=0.5, tau=8s, theta=2s (tau_c = theta). Kc?", "SOLVED", "ctrl_simc_pi", "Kp", ""},
         {"ZN ultimate cycling at Kc = 4.4 with period 8 s, PI: Kc?", "SOLVED", "ctrl_zn_ultimate", "Kp",
          R"({"Ku":4.4,"Pu":8.0,"controller":"PI"})"},
-        {"xdot = -2x + u, cost J = ∫ (4x² + u²) dt. Optimal feedback gain K for u = -Kx?", "SOLVED",
-         "ctrl_scalar_lqr", "K", R"({"a":-2.0,"b":1.0,"q":4.0,"r":1.0})"},
+        {"xdot = -2x + u, cost J = ∫ (4x² + u²) dt. Optimal feedback gain K for u = -Kx?", "SOLVED", "ctrl_scalar_lqr",
+         "K", R"({"a":-2.0,"b":1.0,"q":4.0,"r":1.0})"},
         {"DC motor with J = 0.01, b = 0.1, Kt = Ke = 0.01, R = 1, L = 0.5: how many rad/s does it give per volt in "
          "steady state?",
          "SOLVED", "ctrl_dc_motor", "dc_gain", ""},
         {"DC motor with J = 0.01, b = 0.1, Kt = Ke = 0.01, R = 1, L = 0.5: how many rad/s do I get per amp?",
          "NEEDS_INPUT", "ctrl_dc_motor", "", ""},
         {"ess for a unit ramp, G(s) = 10/(s(s+2))", "SOLVED", "ctrl_error_constants", "ess", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, APointInPolarForm) {
+    // A modulus and angle, in degrees unless radians are said, are both
+    // parts of the point, kept to 15 digits.
+    const Answered cases[] = {
+        {"Discrete pole at z = 0.8∠30°, sampling period 50 ms. Damping ratio of the equivalent continuous pole?",
+         "SOLVED", "ctrl_z_to_s_pole", "zeta", R"({"z_re":0.692820323027551,"z_im":0.4,"T":0.05})"},
+        {"map the discrete pole 0.5∠0.6 rad to the s-plane, T = 0.2", "SOLVED", "ctrl_z_to_s_pole", "",
+         R"({"z_re":0.412667807454839,"z_im":0.282321236697518,"T":0.2})"},
+        {"continuous equivalent of the z-plane pole 1∠90 deg, T = 1 s", "SOLVED", "ctrl_z_to_s_pole", "",
+         R"({"z_re":0.0,"z_im":1.0,"T":1.0})"},
     };
     expect_answers(cases);
 }

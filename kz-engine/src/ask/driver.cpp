@@ -922,8 +922,8 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
         // gain. Given a value ("cycling at Kc = 4.4") it stays a symbol,
         // which the readers of tuning tests take as the gain it names.
         if ((t.text == "Kc" || t.text == "K_c") &&
-            !(k + 1 < tokens.size() && (tokens[k + 1].text == "=" || tokens[k + 1].text == ":" ||
-                                        tokens[k + 1].kind == TokenKind::number))) {
+            !(k + 1 < tokens.size() &&
+              (tokens[k + 1].text == "=" || tokens[k + 1].text == ":" || tokens[k + 1].kind == TokenKind::number))) {
             add_words("proportional gain", t.space_before);
             continue;
         }

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <numbers>
 #include <optional>
 
 #include "internal.h"
@@ -335,6 +337,33 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
     c.begin = k;
     double im = 0.0;
     std::size_t after = 0;
+    // "0.8∠30°", "2 ∠ -45 deg", "1∠0.5 rad": a modulus and its angle, in
+    // degrees unless radians are said (as phasors are written). Each part
+    // is kept to 15 digits, so that 0.8∠30° is 0.69282... + 0.4j.
+    if (T[k].kind == TokenKind::number && std::isfinite(T[k].value) && T[k].value > 0 && k + 2 < n &&
+        T[k + 1].text == "\u2220" && T[k + 2].kind == TokenKind::number && std::isfinite(T[k + 2].value)) {
+        double angle = T[k + 2].value;
+        std::size_t end = k + 3;
+        const std::string unit = end < n ? T[end].lower : "";
+        if (unit == "\u00b0" || unit == "deg" || unit == "degree" || unit == "degrees") {
+            angle *= std::numbers::pi / 180;
+            ++end;
+        } else if (unit == "rad" || unit == "radian" || unit == "radians") {
+            ++end;
+        } else {
+            angle *= std::numbers::pi / 180;
+        }
+        const auto kept = [&](double x) {
+            if (std::fabs(x) < 1e-14 * T[k].value) return 0.0;
+            char text[32];
+            std::snprintf(text, sizeof text, "%.15g", x);
+            return std::strtod(text, nullptr);
+        };
+        c.re = kept(T[k].value * std::cos(angle));
+        c.im = kept(T[k].value * std::sin(angle));
+        c.end = end;
+        return c;
+    }
     if (T[k].kind == TokenKind::number && std::isfinite(T[k].value)) {
         // A real part, then "+", "-" or "±" and the imaginary part; or an
         // imaginary number alone.
