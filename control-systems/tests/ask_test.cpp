@@ -3616,6 +3616,10 @@ TEST(ControlAsk, SymbolsAndUnitsOfTheAskedResult) {
         {"DC motor with J = 0.01, b = 0.1, Kt = Ke = 0.01, R = 1, L = 0.5: how many rad/s do I get per amp?",
          "NEEDS_INPUT", "ctrl_dc_motor", "", ""},
         {"ess for a unit ramp, G(s) = 10/(s(s+2))", "SOLVED", "ctrl_error_constants", "ess", ""},
+        {"char eq s^3 + 2s^2 + 5s + 1 = 0, max real part of the poles?", "SOLVED", "ctrl_pole_stability",
+         "max_real_part", ""},
+        {"what is the largest phase lead the compensator (s+1)/(s+10) gives?", "SOLVED", "ctrl_lead_max_phase",
+         "phi_max_deg", ""},
     };
     expect_answers(cases);
 }

@@ -317,6 +317,13 @@ TEST(NormalizeWord, RemovesPluralEndingsAndNamesGreekLetters) {
         {"ωs", "ωs"},
         {"λλλs", "λλλ"},
         {"", ""},
+        // The words for the largest value are one word; "most" and
+        // "highest" keep their other senses.
+        {"max", "maximum"},
+        {"largest", "maximum"},
+        {"greatest", "maximum"},
+        {"most", "most"},
+        {"highest", "highest"},
     };
     for (const auto& c : cases) EXPECT_EQ(kz::normalize_word(c.word), c.normal) << c.word;
 }

@@ -371,6 +371,10 @@ std::vector<Token> tokenize_question(std::string_view text) {
 std::string normalize_word(std::string_view word) {
     if (auto name = greek_letter_name(word)) return std::string(*name);
     if (word == "times") return std::string(word);
+    // The words for the largest value are one word: "max real part", "the
+    // largest real part" and "the maximum real part" ask the same.
+    if (word == "max" || word == "maximum" || word == "largest" || word == "greatest" || word == "biggest")
+        return "maximum";
     // A word has no more characters than bytes.
     if (word.size() < 4) return std::string(word);
     const std::size_t n = char_count(word);
