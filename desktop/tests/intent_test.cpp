@@ -2839,6 +2839,58 @@ TEST(Interpreter, TwoClausesOneOfThemUnreadable) {
         << *sing.refusal();
 }
 
+// A value asked in another unit of its kind is said in it: a time in ms or
+// minutes, an angular frequency in Hz or rpm, an angle in radians. A name
+// said with the unit it is asked in asks without "what is"; a unit of
+// another kind is refused, and a verb before the name keeps it a command.
+// (Peak time pi/4 s at zeta = 0.6, wn = 5; bandwidth 12.7202 rad/s; phase
+// -135 degrees.)
+TEST(ScreenAnswers, AValueInAnotherUnitOfItsKind) {
+    expect_page_plans({
+        {"ctrl_peak_time", "what is the peak time in ms?", {}, "The peak time is 785.398 ms."},
+        {"ctrl_peak_time", "what is the peak time in minutes", {}, "The peak time is 0.01309 min."},
+        {"ctrl_peak_time", "what is the peak time in seconds", {}, "The peak time is 0.785398 s."},
+        {"ctrl_bandwidth", "what is the bandwidth in Hz", {}, "The -3 dB bandwidth is 2.02448 Hz."},
+        {"ctrl_bandwidth", "what is the bandwidth in kHz", {}, "The -3 dB bandwidth is 0.00202448 kHz."},
+        {"ctrl_bandwidth", "bandwidth in rpm", {}, "The -3 dB bandwidth is 121.469 rpm."},
+        {"ctrl_bandwidth", "bandwidth in rad/s", {}, "The -3 dB bandwidth is 12.7202 rad/s."},
+        {"ctrl_bode_point", "what is the phase in radians", {}, "The phase is -2.35619 rad."},
+        // Without "what is", with or without the question mark.
+        {"ctrl_peak_time", "the peak time in milliseconds", {}, "The peak time is 785.398 ms."},
+        {"ctrl_peak_time", "peak time in ms?", {}, "The peak time is 785.398 ms."},
+        {"ctrl_bode_point", "phase in rad", {}, "The phase is -2.35619 rad."},
+        {"ctrl_bode_point", "the magnitude in decibels", {}, "The magnitude is 16.9897 dB."},
+        {"ctrl_bandwidth", "the bandwidth in hertz", {}, "The -3 dB bandwidth is 2.02448 Hz."},
+        {"ctrl_peak_time", "set wn to 10 and the peak time in ms", {"set wn 10"}, "The peak time is 392.699 ms."},
+        // A unit of another kind: refused, with or without "what is".
+        {"ctrl_peak_time", "what is the peak time in Hz", {}, {}, "the peak time is not a quantity in Hz (it is in s)"},
+        {"ctrl_peak_time", "what is the peak time in dB", {}, {}, "the peak time is not a quantity in dB (it is in s)"},
+        {"ctrl_bandwidth",
+         "what is the bandwidth in seconds",
+         {},
+         {},
+         "the -3 dB bandwidth is not a quantity in s (it is in rad/s)"},
+        {"ctrl_bode_point",
+         "magnitude in degrees",
+         {},
+         {},
+         "the magnitude is not a quantity in degrees (it is a plain number)"},
+        {"ctrl_peak_time", "peak time in Hz?", {}, {}, "the peak time is not a quantity in Hz (it is in s)"},
+        // "in z" names the variable of a polynomial, not a unit.
+        {"ctrl_tustin", "what is the denominator in z", {}, "The denominator in z is [1, -0.904762]."},
+    });
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_bode_point", "plot the magnitude in dB"},
+             {"ctrl_bode_point", "show the phase in degrees"},
+             {"ctrl_bode_point", "set the frequency in Hz"},
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        if (!got.refused()) {
+            EXPECT_FALSE(got.plan()->say.has_value()) << key << ": " << sentence;
+        }
+    }
+}
+
 // Statements that give an input's value without a setting verb: a transfer
 // function by the words its meanings describe it with, a complex pole pair on
 // real- and imaginary-part inputs, the time something was reached, and the

@@ -549,6 +549,9 @@ std::string value_sentence(const ScreenValue& value);
 // After a setting in the same command, an answer not on screen any more is
 // computed again (the view reruns its capability).
 ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view);
+// Whether the words end in a unit a value is asked in: "in dB", "in
+// radians", "in milliseconds", "in Hz".
+bool ends_in_asked_unit(WordSpan words);
 
 // ---- Character classes shared by the readers ----------------------------------------------
 
