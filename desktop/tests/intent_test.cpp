@@ -2891,6 +2891,32 @@ TEST(ScreenAnswers, AValueInAnotherUnitOfItsKind) {
     }
 }
 
+// "try Ku from 8 to 12": a verb of trying values over a span says a range,
+// and a page computes at one value of an input, so the command is refused
+// naming the input. "from 10 to 12" after a verb of changing, or with no
+// verb, is the old value and the new one.
+TEST(SetClauses, ARangeOfValuesIsRefused) {
+    const auto range = [](const std::string& symbol, const std::string& words) {
+        return symbol + " takes one value, and \"" + words + "\" is a range: set one value (\"set " + symbol +
+               " to ...\") and compute";
+    };
+    expect_page_plans({
+        {"ctrl_zn_ultimate", "try Ku from 8 to 12", {}, {}, range("Ku", "from 8 to 12")},
+        {"ctrl_zn_ultimate", "sweep Ku from 8 to 12", {}, {}, range("Ku", "from 8 to 12")},
+        {"ctrl_zn_ultimate", "vary the ultimate gain from 8 to 12", {}, {}, range("Ku", "from 8 to 12")},
+        {"ctrl_zn_ultimate", "try values of Ku from 8 to 12", {}, {}, range("Ku", "from 8 to 12")},
+        {"ctrl_zn_ultimate", "let Pu go from 2 to 5", {}, {}, range("Pu", "from 2 to 5")},
+        {"ctrl_tustin", "try T from 10 ms to 100 ms", {}, {}, range("T", "from 10 ms to 100 ms")},
+        {"ctrl_first_order_step", "let t go from 0 to 5 s", {}, {}, range("t", "from 0 to 5 s")},
+        {"ctrl_zn_ultimate", "try Ku from 8 to 12 and compute", {}, {}, range("Ku", "from 8 to 12")},
+        {"ctrl_zn_ultimate", "raise Ku from 10 to 12", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "change Ku from 10 to 12", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "Ku from 10 to 12", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "try Ku = 12", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "try a PI controller", {"set controller PI"}},
+    });
+}
+
 // Statements that give an input's value without a setting verb: a transfer
 // function by the words its meanings describe it with, a complex pole pair on
 // real- and imaginary-part inputs, the time something was reached, and the
