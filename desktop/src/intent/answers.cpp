@@ -348,7 +348,8 @@ std::optional<AskedUnit> asked_unit(WordSpan topic) {
         if (w == "radian" || w == "radians" || w == "rad") return AskedUnit{"rad", i};
         // The longest run of up to three words that writes a unit.
         for (std::size_t n = std::min<std::size_t>(3, topic.size() - i - 1); n > 0; --n)
-            if (const auto unit = counted_unit(phrase_text(topic.subspan(i + 1, n)))) return AskedUnit{unit->text, i, n};
+            if (const auto unit = counted_unit(phrase_text(topic.subspan(i + 1, n))))
+                return AskedUnit{unit->text, i, n};
     }
     return std::nullopt;
 }
@@ -557,6 +558,23 @@ std::string value_sentence(const ScreenValue& value) {
     }
     return sentence;
 }
+
+namespace {
+
+// An input's value as said back; an input left empty (an optional one the
+// page runs with its default) is said to be so, never "set to" nothing.
+std::string input_sentence(const ScreenInput& in) {
+    if (in.value.empty()) return in.symbol + " (" + in.meaning + ") is empty on screen.";
+    return in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) + ".";
+}
+
+// Where a choice on screen stands: "the screen shows PID", or that it is
+// left empty.
+std::string shown_choice(const ScreenInput& in) {
+    return in.value.empty() ? in.symbol + " is empty on screen" : "the screen shows " + in.value;
+}
+
+}  // namespace
 
 bool ends_in_asked_unit(WordSpan words) {
     const std::optional<AskedUnit> unit = asked_unit(words);
@@ -799,7 +817,7 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         const InputMatch input = match_input(view.inputs, topic);
         if (const std::size_t* i = input.input()) {
             const ScreenInput& in = view.inputs[*i];
-            return say(in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) + ".");
+            return say(input_sentence(in));
         }
         recompute();
     }
@@ -820,22 +838,29 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
                 if (w.lower != kz::lower_text(*named)) rest.push_back(w);
             ClauseOutcome answer = answer_from_screen(rest, other);
             if (answer.is_result() && answer.actions.empty() && answer.say && other.answer_state != "refused")
-                return say("Computed for " + input.symbol + " = " + *named + " (the screen shows " + input.value +
+                return say("Computed for " + input.symbol + " = " + *named + " (" + shown_choice(input) +
                            "): " + *answer.say);
-            return say("The screen shows " + input.symbol + " = " + input.value + ", not " + *named + " (say \"set " +
-                       input.symbol + " to " + *named + "\" first).");
+            const std::string shown =
+                input.value.empty() ? input.symbol + " is empty on screen"
+                                    : "The screen shows " + input.symbol + " = " + input.value + ", not " + *named;
+            return say(shown + " (say \"set " + input.symbol + " to " + *named + "\" first).");
         }
         // "a PD controller" where the choice is named by the first word of
-        // its meaning ("controller type"): a word before it that is none of
-        // the choices is refused with them.
+        // its meaning ("controller type") or by its symbol ("a step-ramp
+        // input"): a word before it that is none of the choices is refused
+        // with them.
         const std::vector<std::string> head = text_stems(input.meaning);
+        const std::vector<std::string> symbol = text_stems(input.symbol);
         if (named || head.empty()) continue;
         for (std::size_t i = 1; i < topic.size(); ++i) {
-            if (word_stem(topic[i].lower) != head.front()) continue;
+            const std::string stem = word_stem(topic[i].lower);
+            if (stem != head.front() && !(symbol.size() == 1 && stem == symbol.front())) continue;
             const CommandWord& before = topic[i - 1];
             if (is_input_stop_word(before.lower) || !has_letter_or_digit(before.lower)) continue;
+            // A word of the meaning itself ("the test input") chooses nothing.
+            if (std::find(head.begin(), head.end(), word_stem(before.lower)) != head.end()) continue;
             return ClauseOutcome::fail("\"" + before.raw + "\" is not a choice of " + input.symbol + ": it is one of " +
-                                       kz::join_text(input.choices, ", ") + " (the screen shows " + input.value + ")");
+                                       kz::join_text(input.choices, ", ") + " (" + shown_choice(input) + ")");
         }
     }
     const bool refused = view.answer_state == "refused";
@@ -889,7 +914,7 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         const InputMatch input = match_input(view.inputs, topic);
         if (const std::size_t* i = input.input(); i && names_symbol_word(topic.front(), view.inputs[*i].symbol)) {
             const ScreenInput& in = view.inputs[*i];
-            return say(in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) + ".");
+            return say(input_sentence(in));
         }
     }
     const ScreenValue* chosen = nullptr;
@@ -995,7 +1020,7 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         const InputMatch input = match_input(view.inputs, topic);
         if (const std::size_t* i = input.input()) {
             const ScreenInput& in = view.inputs[*i];
-            return say(in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) + ".");
+            return say(input_sentence(in));
         }
         return ClauseOutcome::not_mine();
     }

@@ -161,8 +161,7 @@ ClauseOutcome value_range(const Clause& clause, StepContext& c) {
         const std::size_t* input = named.input();
         if (!input) return ClauseOutcome::not_mine();
         const ScreenInput& in = c.view.inputs[*input];
-        return ClauseOutcome::fail(in.symbol + " takes one value, and \"" +
-                                   phrase_text(WordSpan(clause).subspan(i)) +
+        return ClauseOutcome::fail(in.symbol + " takes one value, and \"" + phrase_text(WordSpan(clause).subspan(i)) +
                                    "\" is a range: set one value (\"set " + in.symbol + " to ...\") and compute");
     }
     return ClauseOutcome::not_mine();
@@ -334,6 +333,10 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
 ClauseOutcome open(const Clause& clause, StepContext& c) {
     ClauseOutcome opened = read_open(clause, c.later_symbols, search_rows, c.more_clauses);
     // A plain "find" off a capability page, where it asks for no result.
+    // A word that names no capability, said as the option of a choice on
+    // the page ("use a PD controller"), is refused with the options.
+    if (opened.is_failure() && c.view.view == "capability" && opened.failure.starts_with("no capability matches"))
+        if (ClauseOutcome choice = refuse_unknown_choice(c.view, clause); choice.is_failure()) return choice;
     if (opened.is_not_mine() && c.view.view != "capability") opened = read_find_open(clause, c.later_symbols);
     if (opened.is_not_mine()) opened = bare_title(clause, c);
     // A job said with its verb; on a capability page only when it names
