@@ -2357,6 +2357,11 @@ TEST(SetClauses, StatedUnitsAndMeaningHeads) {
         // A said decimal stays that decimal through a conversion.
         {"ctrl_lead_design", "set the phase lead to 60 degrees", {"set phi_max_deg 60"}},
         {"ctrl_tustin", "set T to 700 ms", {"set T 0.7"}},
+        {"ctrl_tustin", "T = 700 ms", {"set T 0.7"}},
+        {"ctrl_tustin", "make T 700 milliseconds", {"set T 0.7"}},
+        {"ctrl_tustin", "set T to 1.3 ms", {"set T 0.0013"}},
+        {"ctrl_lead_design", "set the phase lead to 60\u00b0", {"set phi_max_deg 60"}},
+        {"ctrl_lead_design", "increase the phase lead by 10 degrees", {"set phi_max_deg 40"}},
         {"ctrl_simc_pi", "desired closed-loop time constant of 800 ms", {"set tau_c 0.8"}},
         {"ctrl_tustin", "set T to 0.3 minutes", {"set T 18"}},
         // Outside the bounds that the model or the meaning states: refused.
@@ -3709,7 +3714,8 @@ TEST(SetClauses, AChoiceIsSaidAsAChoice) {
         {"ctrl_zn_ultimate", "use PID control instead", {"set controller PID"}},
         {"ctrl_feedback_connection", "make the feedback positive", {"set sign positive"}},
         {"ctrl_cohen_coon", "set the controller to PI", {"set controller PI"}},
-        {"ctrl_error_constants", "use a ramp input", {"set input ramp"}},
+        {"ctrl_error_constants", "set the input to step-ramp", {}, {}, "input is one of: step, ramp, parabola"},
+        {"ctrl_zn_ultimate", "set the controller to PD", {}, {}, "controller is one of: P, PI, PID"},
         // A word that is none of the options, before the word naming the
         // choice, is refused with them; a word naming another page still
         // searches for it.
