@@ -2357,6 +2357,11 @@ TEST(SetClauses, StatedUnitsAndMeaningHeads) {
         // A said decimal stays that decimal through a conversion.
         {"ctrl_lead_design", "set the phase lead to 60 degrees", {"set phi_max_deg 60"}},
         {"ctrl_tustin", "set T to 700 ms", {"set T 0.7"}},
+        {"ctrl_tustin", "T = 700 ms", {"set T 0.7"}},
+        {"ctrl_tustin", "make T 700 milliseconds", {"set T 0.7"}},
+        {"ctrl_tustin", "set T to 1.3 ms", {"set T 0.0013"}},
+        {"ctrl_lead_design", "set the phase lead to 60\u00b0", {"set phi_max_deg 60"}},
+        {"ctrl_lead_design", "increase the phase lead by 10 degrees", {"set phi_max_deg 40"}},
         {"ctrl_simc_pi", "desired closed-loop time constant of 800 ms", {"set tau_c 0.8"}},
         {"ctrl_tustin", "set T to 0.3 minutes", {"set T 18"}},
         // Outside the bounds that the model or the meaning states: refused.
@@ -2668,6 +2673,34 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
          {},
          "\"PD\" is not a choice of controller: it is one of P, PI, PID (the screen shows PID)"},
         {"ctrl_zn_ultimate", "what is Kp for the PID controller", {}, "The proportional gain is 6."},
+        {"ctrl_zn_ultimate",
+         "Kp for a PI controller?",
+         {},
+         "Computed for controller = PI (the screen shows PID): The proportional gain is 4.5."},
+        {"ctrl_zn_ultimate",
+         "and Kp for PI?",
+         {},
+         "Computed for controller = PI (the screen shows PID): The proportional gain is 4.5."},
+        {"ctrl_error_constants",
+         "what is the error for a step-ramp input?",
+         {},
+         {},
+         "\"step-ramp\" is not a choice of input: it is one of step, ramp, parabola (the screen shows step)"},
+        // A choice left empty on screen (run with its default) is said to be
+        // empty, never shown as a blank value.
+        {"ctrl_feedback_connection",
+         "what is the sign",
+         {},
+         "sign (feedback sign (default negative)) is empty on screen."},
+        {"ctrl_feedback_connection",
+         "what is the closed-loop numerator with positive feedback",
+         {},
+         "sign is empty on screen (say \"set sign to positive\" first)."},
+        {"ctrl_feedback_connection",
+         "what is the closed-loop gain with unity feedback",
+         {},
+         {},
+         "\"unity\" is not a choice of sign: it is one of negative, positive (sign is empty on screen)"},
         // A verdict is the headline where the answer has one.
         {"ctrl_jury_test", "what is the result?", {}, "It is stable."},
         {"ctrl_routh_hurwitz", "what is the answer", {}, "It is stable."},
@@ -2837,6 +2870,84 @@ TEST(Interpreter, TwoClausesOneOfThemUnreadable) {
         sing.refusal()->starts_with("Not understood: \"sing\" in \"open the lag compensator and double beta, "
                                     "then sing\"; nothing was done. It understands: "))
         << *sing.refusal();
+}
+
+// A value asked in another unit of its kind is said in it: a time in ms or
+// minutes, an angular frequency in Hz or rpm, an angle in radians. A name
+// said with the unit it is asked in asks without "what is"; a unit of
+// another kind is refused, and a verb before the name keeps it a command.
+// (Peak time pi/4 s at zeta = 0.6, wn = 5; bandwidth 12.7202 rad/s; phase
+// -135 degrees.)
+TEST(ScreenAnswers, AValueInAnotherUnitOfItsKind) {
+    expect_page_plans({
+        {"ctrl_peak_time", "what is the peak time in ms?", {}, "The peak time is 785.398 ms."},
+        {"ctrl_peak_time", "what is the peak time in minutes", {}, "The peak time is 0.01309 min."},
+        {"ctrl_peak_time", "what is the peak time in seconds", {}, "The peak time is 0.785398 s."},
+        {"ctrl_bandwidth", "what is the bandwidth in Hz", {}, "The -3 dB bandwidth is 2.02448 Hz."},
+        {"ctrl_bandwidth", "what is the bandwidth in kHz", {}, "The -3 dB bandwidth is 0.00202448 kHz."},
+        {"ctrl_bandwidth", "bandwidth in rpm", {}, "The -3 dB bandwidth is 121.469 rpm."},
+        {"ctrl_bandwidth", "bandwidth in rad/s", {}, "The -3 dB bandwidth is 12.7202 rad/s."},
+        {"ctrl_bode_point", "what is the phase in radians", {}, "The phase is -2.35619 rad."},
+        // Without "what is", with or without the question mark.
+        {"ctrl_peak_time", "the peak time in milliseconds", {}, "The peak time is 785.398 ms."},
+        {"ctrl_peak_time", "peak time in ms?", {}, "The peak time is 785.398 ms."},
+        {"ctrl_bode_point", "phase in rad", {}, "The phase is -2.35619 rad."},
+        {"ctrl_bode_point", "the magnitude in decibels", {}, "The magnitude is 16.9897 dB."},
+        {"ctrl_bandwidth", "the bandwidth in hertz", {}, "The -3 dB bandwidth is 2.02448 Hz."},
+        {"ctrl_peak_time", "set wn to 10 and the peak time in ms", {"set wn 10"}, "The peak time is 392.699 ms."},
+        // A unit of another kind: refused, with or without "what is".
+        {"ctrl_peak_time", "what is the peak time in Hz", {}, {}, "the peak time is not a quantity in Hz (it is in s)"},
+        {"ctrl_peak_time", "what is the peak time in dB", {}, {}, "the peak time is not a quantity in dB (it is in s)"},
+        {"ctrl_bandwidth",
+         "what is the bandwidth in seconds",
+         {},
+         {},
+         "the -3 dB bandwidth is not a quantity in s (it is in rad/s)"},
+        {"ctrl_bode_point",
+         "magnitude in degrees",
+         {},
+         {},
+         "the magnitude is not a quantity in degrees (it is a plain number)"},
+        {"ctrl_peak_time", "peak time in Hz?", {}, {}, "the peak time is not a quantity in Hz (it is in s)"},
+        // "in z" names the variable of a polynomial, not a unit.
+        {"ctrl_tustin", "what is the denominator in z", {}, "The denominator in z is [1, -0.904762]."},
+    });
+    for (const auto& [key, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ctrl_bode_point", "plot the magnitude in dB"},
+             {"ctrl_bode_point", "show the phase in degrees"},
+             {"ctrl_bode_point", "set the frequency in Hz"},
+         }) {
+        const CommandPlan got = interpret_command(sentence, computed_report(key));
+        if (!got.refused()) {
+            EXPECT_FALSE(got.plan()->say.has_value()) << key << ": " << sentence;
+        }
+    }
+}
+
+// "try Ku from 8 to 12": a verb of trying values over a span says a range,
+// and a page computes at one value of an input, so the command is refused
+// naming the input. "from 10 to 12" after a verb of changing, or with no
+// verb, is the old value and the new one.
+TEST(SetClauses, ARangeOfValuesIsRefused) {
+    const auto range = [](const std::string& symbol, const std::string& words) {
+        return symbol + " takes one value, and \"" + words + "\" is a range: set one value (\"set " + symbol +
+               " to ...\") and compute";
+    };
+    expect_page_plans({
+        {"ctrl_zn_ultimate", "try Ku from 8 to 12", {}, {}, range("Ku", "from 8 to 12")},
+        {"ctrl_zn_ultimate", "sweep Ku from 8 to 12", {}, {}, range("Ku", "from 8 to 12")},
+        {"ctrl_zn_ultimate", "vary the ultimate gain from 8 to 12", {}, {}, range("Ku", "from 8 to 12")},
+        {"ctrl_zn_ultimate", "try values of Ku from 8 to 12", {}, {}, range("Ku", "from 8 to 12")},
+        {"ctrl_zn_ultimate", "let Pu go from 2 to 5", {}, {}, range("Pu", "from 2 to 5")},
+        {"ctrl_tustin", "try T from 10 ms to 100 ms", {}, {}, range("T", "from 10 ms to 100 ms")},
+        {"ctrl_first_order_step", "let t go from 0 to 5 s", {}, {}, range("t", "from 0 to 5 s")},
+        {"ctrl_zn_ultimate", "try Ku from 8 to 12 and compute", {}, {}, range("Ku", "from 8 to 12")},
+        {"ctrl_zn_ultimate", "raise Ku from 10 to 12", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "change Ku from 10 to 12", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "Ku from 10 to 12", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "try Ku = 12", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "try a PI controller", {"set controller PI"}},
+    });
 }
 
 // Statements that give an input's value without a setting verb: a transfer
@@ -3603,6 +3714,28 @@ TEST(SetClauses, AChoiceIsSaidAsAChoice) {
         {"ctrl_zn_ultimate", "use PID control instead", {"set controller PID"}},
         {"ctrl_feedback_connection", "make the feedback positive", {"set sign positive"}},
         {"ctrl_cohen_coon", "set the controller to PI", {"set controller PI"}},
+        {"ctrl_error_constants", "set the input to step-ramp", {}, {}, "input is one of: step, ramp, parabola"},
+        {"ctrl_zn_ultimate", "set the controller to PD", {}, {}, "controller is one of: P, PI, PID"},
+        // A word that is none of the options, before the word naming the
+        // choice, is refused with them; a word naming another page still
+        // searches for it.
+        {"ctrl_zn_ultimate",
+         "use a PD controller",
+         {},
+         {},
+         "\"PD\" is not a choice of controller: it is one of P, PI, PID"},
+        {"ctrl_zn_ultimate",
+         "switch to a PD controller instead",
+         {},
+         {},
+         "\"PD\" is not a choice of controller: it is one of P, PI, PID"},
+        {"ctrl_error_constants",
+         "use a step-ramp input",
+         {},
+         {},
+         "\"step-ramp\" is not a choice of input: it is one of step, ramp, parabola"},
+        {"ctrl_zn_ultimate", "use a lead controller", {"search lead controller"}},
+        {"ctrl_bode_point", "use a PD controller", {}, {}, "no capability matches \"PD controller\" (try search)"},
     });
 }
 

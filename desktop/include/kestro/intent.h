@@ -274,6 +274,11 @@ ClauseOutcome match_choice_value(bool verb, const ScreenView& view, WordSpan cla
 // "PI please": a clause that is one option of one choice input and nothing
 // else sets it; else not this step.
 ClauseOutcome match_lone_choice(const ScreenView& view, WordSpan clause);
+// "use a PD controller", "switch to a step-ramp input": a verb, then one
+// word that is none of the options before the word naming a choice input
+// (its symbol or the first word of its meaning), is refused with the
+// options; else not this step.
+ClauseOutcome refuse_unknown_choice(const ScreenView& view, WordSpan clause);
 
 // ---- Set, change, compute, reset and solve-for clauses -----------------------------------------
 
@@ -549,6 +554,9 @@ std::string value_sentence(const ScreenValue& value);
 // After a setting in the same command, an answer not on screen any more is
 // computed again (the view reruns its capability).
 ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view);
+// Whether the words end in a unit a value is asked in: "in dB", "in
+// radians", "in milliseconds", "in Hz".
+bool ends_in_asked_unit(WordSpan words);
 
 // ---- Character classes shared by the readers ----------------------------------------------
 

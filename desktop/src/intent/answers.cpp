@@ -312,12 +312,32 @@ std::string with_unit(const std::string& unit) {
     return unit == "%" ? unit : " " + reciprocal_in_words(unit);
 }
 
+// A unit of time, of frequency or of angle as words write it ("ms",
+// "minutes", "Hz", "rpm", "radians per second"): the units the values of a
+// page are counted in. A word of one letter ("in s", "in z") names the
+// variable of a polynomial as often as a unit, and is no unit here.
+std::optional<kz::WrittenUnit> counted_unit(std::string_view text) {
+    if (text.size() < 2) return std::nullopt;
+    auto unit = kz::read_written_unit(text);
+    if (!unit || unit->unit.offset != 0) return std::nullopt;
+    static const std::array<kz::Dimension, 4> kCounted = [] {
+        std::array<kz::Dimension, 4> dims{};
+        const std::array<std::string_view, 4> texts = {"s", "Hz", "rad", "rad/s"};
+        for (std::size_t i = 0; i < texts.size(); ++i) dims[i] = kz::read_written_unit(texts[i])->unit.dim;
+        return dims;
+    }();
+    if (std::find(kCounted.begin(), kCounted.end(), unit->unit.dim) == kCounted.end()) return std::nullopt;
+    return unit;
+}
+
 // The unit a question asks a value in: the words after "in" ("in degrees",
-// "in decibels"), in one spelling, "dB", "degrees" or "rad"; none for any
-// other words.
+// "in decibels", "in milliseconds", "in radians per second"), in one
+// spelling, "dB", "degrees", "rad" or a counted unit's text ("ms", "Hz");
+// none for any other words.
 struct AskedUnit {
     std::string unit;
-    std::size_t at = 0;  // the position of "in"
+    std::size_t at = 0;     // the position of "in"
+    std::size_t words = 1;  // the words of the unit after "in"
 };
 std::optional<AskedUnit> asked_unit(WordSpan topic) {
     for (std::size_t i = 0; i + 1 < topic.size(); ++i) {
@@ -326,7 +346,28 @@ std::optional<AskedUnit> asked_unit(WordSpan topic) {
         if (w == "db" || w == "decibel" || w == "decibels") return AskedUnit{"dB", i};
         if (w == "degree" || w == "degrees" || w == "deg" || w == "\u00b0") return AskedUnit{"degrees", i};
         if (w == "radian" || w == "radians" || w == "rad") return AskedUnit{"rad", i};
+        // The longest run of up to three words that writes a unit.
+        for (std::size_t n = std::min<std::size_t>(3, topic.size() - i - 1); n > 0; --n)
+            if (const auto unit = counted_unit(phrase_text(topic.subspan(i + 1, n))))
+                return AskedUnit{unit->text, i, n};
     }
+    return std::nullopt;
+}
+
+// A value in one unit said in another of the same kind ("0.785 s" in "ms",
+// "12.6 rad/s" in "rpm"), or an angular frequency in cycles ("rad/s" in
+// "Hz"); none where the one does not follow from the other.
+std::optional<double> in_other_unit(double x, const std::string& own, const std::string& asked) {
+    const auto from = kz::read_written_unit(own);
+    const auto to = kz::read_written_unit(asked);
+    if (!from || !to || from->unit.offset != 0 || to->unit.offset != 0) return std::nullopt;
+    if (from->unit.dim == to->unit.dim) return x * from->unit.factor / to->unit.factor;
+    const auto angular = kz::read_written_unit("rad/s");
+    const auto cycles = kz::read_written_unit("Hz");
+    if (from->unit.dim == angular->unit.dim && to->unit.dim == cycles->unit.dim)
+        return x * from->unit.factor / (2 * std::numbers::pi) / to->unit.factor;
+    if (from->unit.dim == cycles->unit.dim && to->unit.dim == angular->unit.dim)
+        return x * from->unit.factor * 2 * std::numbers::pi / to->unit.factor;
     return std::nullopt;
 }
 
@@ -516,6 +557,28 @@ std::string value_sentence(const ScreenValue& value) {
             sentence = kz::upper_text(characters.front()) + sentence.substr(characters.front().size());
     }
     return sentence;
+}
+
+namespace {
+
+// An input's value as said back; an input left empty (an optional one the
+// page runs with its default) is said to be so, never "set to" nothing.
+std::string input_sentence(const ScreenInput& in) {
+    if (in.value.empty()) return in.symbol + " (" + in.meaning + ") is empty on screen.";
+    return in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) + ".";
+}
+
+// Where a choice on screen stands: "the screen shows PID", or that it is
+// left empty.
+std::string shown_choice(const ScreenInput& in) {
+    return in.value.empty() ? in.symbol + " is empty on screen" : "the screen shows " + in.value;
+}
+
+}  // namespace
+
+bool ends_in_asked_unit(WordSpan words) {
+    const std::optional<AskedUnit> unit = asked_unit(words);
+    return unit && unit->at + 1 + unit->words == words.size();
 }
 
 ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
@@ -754,7 +817,7 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         const InputMatch input = match_input(view.inputs, topic);
         if (const std::size_t* i = input.input()) {
             const ScreenInput& in = view.inputs[*i];
-            return say(in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) + ".");
+            return say(input_sentence(in));
         }
         recompute();
     }
@@ -775,22 +838,29 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
                 if (w.lower != kz::lower_text(*named)) rest.push_back(w);
             ClauseOutcome answer = answer_from_screen(rest, other);
             if (answer.is_result() && answer.actions.empty() && answer.say && other.answer_state != "refused")
-                return say("Computed for " + input.symbol + " = " + *named + " (the screen shows " + input.value +
+                return say("Computed for " + input.symbol + " = " + *named + " (" + shown_choice(input) +
                            "): " + *answer.say);
-            return say("The screen shows " + input.symbol + " = " + input.value + ", not " + *named + " (say \"set " +
-                       input.symbol + " to " + *named + "\" first).");
+            const std::string shown =
+                input.value.empty() ? input.symbol + " is empty on screen"
+                                    : "The screen shows " + input.symbol + " = " + input.value + ", not " + *named;
+            return say(shown + " (say \"set " + input.symbol + " to " + *named + "\" first).");
         }
         // "a PD controller" where the choice is named by the first word of
-        // its meaning ("controller type"): a word before it that is none of
-        // the choices is refused with them.
+        // its meaning ("controller type") or by its symbol ("a step-ramp
+        // input"): a word before it that is none of the choices is refused
+        // with them.
         const std::vector<std::string> head = text_stems(input.meaning);
+        const std::vector<std::string> symbol = text_stems(input.symbol);
         if (named || head.empty()) continue;
         for (std::size_t i = 1; i < topic.size(); ++i) {
-            if (word_stem(topic[i].lower) != head.front()) continue;
+            const std::string stem = word_stem(topic[i].lower);
+            if (stem != head.front() && !(symbol.size() == 1 && stem == symbol.front())) continue;
             const CommandWord& before = topic[i - 1];
             if (is_input_stop_word(before.lower) || !has_letter_or_digit(before.lower)) continue;
+            // A word of the meaning itself ("the test input") chooses nothing.
+            if (std::find(head.begin(), head.end(), word_stem(before.lower)) != head.end()) continue;
             return ClauseOutcome::fail("\"" + before.raw + "\" is not a choice of " + input.symbol + ": it is one of " +
-                                       kz::join_text(input.choices, ", ") + " (the screen shows " + input.value + ")");
+                                       kz::join_text(input.choices, ", ") + " (" + shown_choice(input) + ")");
         }
     }
     const bool refused = view.answer_state == "refused";
@@ -844,7 +914,7 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         const InputMatch input = match_input(view.inputs, topic);
         if (const std::size_t* i = input.input(); i && names_symbol_word(topic.front(), view.inputs[*i].symbol)) {
             const ScreenInput& in = view.inputs[*i];
-            return say(in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) + ".");
+            return say(input_sentence(in));
         }
     }
     const ScreenValue* chosen = nullptr;
@@ -924,7 +994,7 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     const std::optional<AskedUnit> unit = asked_unit(topic);
     if (!chosen && unit) {
         std::vector<CommandWord> bare(topic.begin(), topic.begin() + static_cast<std::ptrdiff_t>(unit->at));
-        bare.insert(bare.end(), topic.begin() + static_cast<std::ptrdiff_t>(unit->at + 2), topic.end());
+        bare.insert(bare.end(), topic.begin() + static_cast<std::ptrdiff_t>(unit->at + 1 + unit->words), topic.end());
         const std::vector<std::string> bare_query = query_stems(bare);
         if (!bare_query.empty()) {
             const NameFit fit = fit_by_meaning(words, meanings, bare_query, {});
@@ -950,7 +1020,7 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         const InputMatch input = match_input(view.inputs, topic);
         if (const std::size_t* i = input.input()) {
             const ScreenInput& in = view.inputs[*i];
-            return say(in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) + ".");
+            return say(input_sentence(in));
         }
         return ClauseOutcome::not_mine();
     }
@@ -960,17 +1030,22 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     // never the plain number with the asked unit's name.
     if (unit) {
         const std::string own = shown_unit(*chosen);
-        if (own != unit->unit) {
+        const auto same = [](const std::string& a, const std::string& b) {
+            const auto ua = kz::read_written_unit(a);
+            const auto ub = kz::read_written_unit(b);
+            return a == b || (ua && ub && ua->unit == ub->unit);
+        };
+        if (!same(own, unit->unit)) {
             const std::string name = spoken_name(chosen->meaning, chosen->symbol);
             double x = 0;
             const auto read = std::from_chars(chosen->value.data(), chosen->value.data() + chosen->value.size(), x);
             const bool number = read.ec == std::errc() && read.ptr == chosen->value.data() + chosen->value.size();
             if (unit->unit == "dB" && own.empty() && number && x > 0)
                 return say("The " + name + " is " + format_number(20 * std::log10(x)) + " dB.");
-            if (unit->unit == "degrees" && own == "rad" && number)
-                return say("The " + name + " is " + format_number(x * 180 / std::numbers::pi) + " degrees.");
-            if (unit->unit == "rad" && own == "degrees" && number)
-                return say("The " + name + " is " + format_number(x * std::numbers::pi / 180) + " rad.");
+            // An angle in the other unit of angle, a time in another unit
+            // of time ("the peak time in ms"), a frequency in another one.
+            if (const auto other = number && !own.empty() ? in_other_unit(x, own, unit->unit) : std::nullopt)
+                return say("The " + name + " is " + format_number(*other) + with_unit(unit->unit) + ".");
             return ClauseOutcome::fail("the " + name + " is not a quantity in " + unit->unit + " (it is " +
                                        (own.empty() ? std::string("a plain number") : "in " + own) + ")");
         }

@@ -134,6 +134,38 @@ ClauseOutcome set(const Clause& clause, StepContext& c) {
     }
     return read;
 }
+// "try Ku from 8 to 12", "sweep R from 0.1 to 10", "let t go from 0 to 5 s":
+// a verb of trying values over a span, then an input and two values joined
+// by "from ... to", says a range, and a page computes at one value of each
+// input. Setting either end would show a value nobody asked for alone, so
+// the clause is refused, naming the input. "from 3 to 5" after any other
+// verb, or none ("raise Kp from 3 to 5", "Kp from 3 to 5"), is the old and
+// the new value, and is left to the setters.
+ClauseOutcome value_range(const Clause& clause, StepContext& c) {
+    static constexpr std::array<std::string_view, 9> kSweeps = {"try",   "sweep", "vary",    "scan", "let",
+                                                                "range", "step",  "iterate", "run"};
+    if (c.view.view != "capability" || clause.size() < 5 || !intent_detail::is_one_of(kSweeps, clause[0].lower))
+        return ClauseOutcome::not_mine();
+    for (std::size_t i = 2; i + 2 < clause.size(); ++i) {
+        if (clause[i].lower != "from") continue;
+        const auto low = parse_number_words(clause, i + 1);
+        if (!low) continue;
+        const std::size_t to = i + 1 + low->words;
+        if (to + 1 >= clause.size() || clause[to].lower != "to" || !parse_number_words(clause, to + 1)) continue;
+        // The input's words lie between the verb and "from", a verb of
+        // moving after them ("let t go from") aside.
+        std::size_t end = i;
+        static constexpr std::array<std::string_view, 4> kMoves = {"go", "run", "vary", "range"};
+        if (end > 2 && intent_detail::is_one_of(kMoves, clause[end - 1].lower)) --end;
+        const InputMatch named = match_input(c.view.inputs, WordSpan(clause).subspan(1, end - 1));
+        const std::size_t* input = named.input();
+        if (!input) return ClauseOutcome::not_mine();
+        const ScreenInput& in = c.view.inputs[*input];
+        return ClauseOutcome::fail(in.symbol + " takes one value, and \"" + phrase_text(WordSpan(clause).subspan(i)) +
+                                   "\" is a range: set one value (\"set " + in.symbol + " to ...\") and compute");
+    }
+    return ClauseOutcome::not_mine();
+}
 ClauseOutcome figure(const Clause& clause, StepContext& c) { return read_figure_command(clause, c.view); }
 ClauseOutcome scroll(const Clause& clause, StepContext& c) { return read_scroll(clause, c.view.view); }
 ClauseOutcome recording_step(const Clause& clause, StepContext& c) { return read_recording_step(clause, c.view); }
@@ -301,6 +333,10 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
 ClauseOutcome open(const Clause& clause, StepContext& c) {
     ClauseOutcome opened = read_open(clause, c.later_symbols, search_rows, c.more_clauses);
     // A plain "find" off a capability page, where it asks for no result.
+    // A word that names no capability, said as the option of a choice on
+    // the page ("use a PD controller"), is refused with the options.
+    if (opened.is_failure() && c.view.view == "capability" && opened.failure.starts_with("no capability matches"))
+        if (ClauseOutcome choice = refuse_unknown_choice(c.view, clause); choice.is_failure()) return choice;
     if (opened.is_not_mine() && c.view.view != "capability") opened = read_find_open(clause, c.later_symbols);
     if (opened.is_not_mine()) opened = bare_title(clause, c);
     // A job said with its verb; on a capability page only when it names
@@ -401,7 +437,7 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 38> kClauseSteps = {
+constexpr std::array<ClauseStep, 39> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     recording_step,      // 2a recording, captions, zooms and highlights
@@ -416,6 +452,7 @@ constexpr std::array<ClauseStep, 38> kClauseSteps = {
     close,               // 11 closing things, going back
     compute_or_reset,    // 12 compute and reset
     tab,                 // 13 tabs
+    value_range,         // 13c a range of values said for an input
     what_if,             // 13b a change or a setting supposed in a question
     output_at_position,  // 13a a value asked at a sample or another counted place
     screen_answer,       // 14 answers from the screen

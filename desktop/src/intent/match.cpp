@@ -403,6 +403,39 @@ ClauseOutcome match_lone_choice(const ScreenView& view, WordSpan clause) {
     return ClauseOutcome::one(new_set_action(found->symbol, std::move(value), std::nullopt));
 }
 
+ClauseOutcome refuse_unknown_choice(const ScreenView& view, WordSpan clause) {
+    if (clause.size() < 3) return ClauseOutcome::not_mine();
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "choice" || choice_value_of_input(input, clause)) continue;
+        const std::vector<std::string> meaning = meaning_words(input.meaning);
+        const std::vector<std::string> symbol = text_stems(input.symbol);
+        if (meaning.empty()) continue;
+        // The word naming the input: the first of its meaning or its symbol,
+        // with only small words after it.
+        std::size_t at = clause.size();
+        while (at > 0 && (is_input_stop_word(clause[at - 1].lower) || clause[at - 1].lower == "instead")) {
+            const std::string stem = word_stem(clause[at - 1].lower);
+            if (stem == meaning.front() || (symbol.size() == 1 && stem == symbol.front())) break;
+            --at;
+        }
+        if (at < 3) continue;
+        const std::string stem = word_stem(clause[at - 1].lower);
+        if (stem != meaning.front() && !(symbol.size() == 1 && stem == symbol.front())) continue;
+        // One word before it, which is none of the meaning, and only small
+        // words between the verb and that word.
+        const CommandWord& before = clause[at - 2];
+        if (is_input_stop_word(before.lower) || !has_letter_or_digit(before.lower) ||
+            contains(meaning, word_stem(before.lower)))
+            continue;
+        if (!std::all_of(clause.begin() + 1, clause.begin() + static_cast<std::ptrdiff_t>(at - 2),
+                         [](const CommandWord& w) { return is_input_stop_word(w.lower); }))
+            continue;
+        return ClauseOutcome::fail("\"" + before.raw + "\" is not a choice of " + input.symbol + ": it is one of " +
+                                   kz::join_text(input.choices, ", "));
+    }
+    return ClauseOutcome::not_mine();
+}
+
 ClauseOutcome match_choice_value(bool verb, const ScreenView& view, WordSpan clause, std::size_t start) {
     if (!verb || view.inputs.empty()) return ClauseOutcome::not_mine();
     const WordSpan rest = start < clause.size() ? clause.subspan(start) : WordSpan{};

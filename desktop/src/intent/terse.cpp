@@ -112,8 +112,17 @@ std::optional<ClauseOutcome> percent_qualified_output(std::vector<CommandWord> w
 
 ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool question_mark) {
     if (view.view != "capability" || clause.empty()) return ClauseOutcome::not_mine();
-    // "what's the 2% settling time" asks without its question mark.
-    if (!question_mark) {
+    // "what's the 2% settling time" asks without its question mark, and so
+    // does a name said with the unit it is asked in ("the phase margin in
+    // radians", "magnitude in decibels"): a command says no unit of a value
+    // it does not give. A verb before the name ("plot the magnitude in dB")
+    // makes it a command, not a name.
+    static constexpr std::array<std::string_view, 16> kVerbs = {
+        "plot", "show", "draw",   "graph", "display", "enlarge", "zoom",    "set",
+        "make", "give", "change", "open",  "compute", "find",    "convert", "copy"};
+    const WordSpan said = clause.back().lower != "?" ? clause : clause.first(clause.size() - 1);
+    const bool named_in_unit = ends_in_asked_unit(said) && !is_one_of(kVerbs, clause.front().lower);
+    if (!question_mark && !named_in_unit) {
         const std::string& first = clause.front().lower;
         if (first != "what" && first != "what's" && first != "whats") return ClauseOutcome::not_mine();
         if (auto level = percent_qualified_output(std::vector<CommandWord>(clause.begin(), clause.end()), view))
@@ -196,7 +205,10 @@ ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool questi
     question.insert(question.end(), words.begin(), words.end());
     ClauseOutcome answer = answer_from_screen(question, view);
     // Only a value said from the screen counts: a question that asks more
-    // (a refusal, a setting) is left to the question reader.
+    // (a refusal, a setting) is left to the question reader. A value asked
+    // in a unit it cannot be said in is refused here, as a question with
+    // "what is" would be.
+    if (answer.is_failure() && named_in_unit) return answer;
     if (!answer.is_result() || !answer.actions.empty() || !answer.say) return ClauseOutcome::not_mine();
     return answer;
 }
