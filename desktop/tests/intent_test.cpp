@@ -4451,6 +4451,11 @@ TEST(ChangeClauses, LooksAtAQuantityAndWishedChanges) {
         {"ctrl_zn_ultimate", "Ku went up 20%", {"set Ku 12"}},
         {"ctrl_zn_ultimate", "Ku rose by 20%", {"set Ku 12"}},
         {"ctrl_zn_ultimate", "Pu dropped by one second", {"set Pu 3"}},
+        // A correction of a value said before, and a moment later or earlier.
+        {"ctrl_zn_ultimate", "Ku was actually 20 % higher", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "Pu was really one second shorter", {"set Pu 3"}},
+        {"ctrl_first_order_step", "make t 2 s later", {"set t 7"}},
+        {"ctrl_first_order_step", "make t 1 s earlier", {"set t 4"}},
     });
     expect_not_understood({{"ctrl_bode_point", "look at the phase"}});
     // "give me" before an output still asks for it, never changes an input.

@@ -29,24 +29,28 @@ constexpr std::array<std::string_view, 3> kSubtract = {"take", "minus", "subtrac
 // constant ten times shorter", "shorten the period by 25%").
 // What happened to a value, said in the past ("Ku rose by 20%", "Pu dropped
 // by one second"), changes it as the command would.
-constexpr std::array<std::string_view, 21> kUp = {
-    "up",       "more",   "grow",     "lift", "bump",  "raise", "boost", "bigger",    "larger", "higher",    "greater",
-    "increase", "longer", "lengthen", "rose", "risen", "grew",  "grown", "increased", "raised", "lengthened"};
-constexpr std::array<std::string_view, 21> kDown = {
-    "cut",    "less",    "drop",     "down",      "lower",   "reduce",  "shrink",
-    "lessen", "smaller", "decrease", "decrement", "shorter", "shorten", "dropped",
-    "fell",   "fallen",  "shrank",   "decreased", "reduced", "lowered", "shortened"};
+// A moment "3 s later" is a time 3 s longer, one "earlier" or "sooner" 3 s
+// shorter.
+constexpr std::array<std::string_view, 22> kUp = {
+    "up",       "more",   "grow",     "lift", "bump",  "raise", "boost", "bigger",    "larger", "higher",     "greater",
+    "increase", "longer", "lengthen", "rose", "risen", "grew",  "grown", "increased", "raised", "lengthened", "later"};
+constexpr std::array<std::string_view, 23> kDown = {
+    "cut",     "less",      "drop",      "down",    "lower",     "reduce",  "shrink", "lessen",
+    "smaller", "decrease",  "decrement", "shorter", "shorten",   "dropped", "fell",   "fallen",
+    "shrank",  "decreased", "reduced",   "lowered", "shortened", "earlier", "sooner"};
 constexpr std::array<std::string_view, 5> kSlight = {"slightly", "somewhat", "bit", "little", "tad"};
 constexpr std::array<std::string_view, 3> kLarge = {"much", "lot", "way"};
 // "give me 10 % more Kp", "I want a bit more damping": the words of a wish
 // before a change are filler too.
-constexpr std::array<std::string_view, 66> kFiller = {
-    "make",     "set",   "change", "the",  "a",      "bit",      "tad",        "little",  "slightly", "much",   "lot",
-    "way",      "by",    "to",     "it",   "times",  "multiply", "multiplied", "divide",  "divided",  "add",    "plus",
-    "subtract", "minus", "take",   "from", "in",     "half",     "of",         "and",     "please",   "value",  "some",
-    "more",     "less",  "than",   "is",   "be",     "should",   "turn",       "go",      "push",     "pull",   "can",
-    "you",      "would", "could",  "get",  "rather", "somewhat", "even",       "percent", "%",        "factor", "fold",
-    "away",     "off",   "x",      "give", "me",     "i",        "want",       "need",    "went",     "was",    "has"};
+constexpr std::array<std::string_view, 69> kFiller = {
+    "make", "set", "change", "the", "a", "bit", "tad", "little", "slightly", "much", "lot", "way", "by", "to", "it",
+    "times", "multiply", "multiplied", "divide", "divided", "add", "plus", "subtract", "minus", "take", "from", "in",
+    "half", "of", "and", "please", "value", "some", "more", "less", "than", "is", "be", "should", "turn", "go", "push",
+    "pull", "can", "you", "would", "could", "get", "rather", "somewhat", "even", "percent", "%", "factor", "fold",
+    "away", "off", "x", "give", "me", "i", "want", "need", "went", "was", "has",
+    // A correction of a value said before: "the final value was really 5 %
+    // lower", "... was actually 3 s later".
+    "actually", "really", "indeed"};
 
 template <std::size_t N>
 bool is_one_of(const std::array<std::string_view, N>& list, std::string_view word) {
