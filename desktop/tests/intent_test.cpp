@@ -212,6 +212,18 @@ TEST(Politeness, PassesUntilNothingChanges) {
         {"okay folks, now compute", "compute"},
         {"right half plane poles", "right half plane poles"},
         {"class", "class"},
+        // Longer requests before the command, conditions of courtesy after it.
+        {"would you be so kind as to set R1 to 3", "set r1 to 3"},
+        {"could you possibly compute", "compute"},
+        {"would it be possible to open the BJT", "open the bjt"},
+        {"I was wondering if you could open the BJT", "open the bjt"},
+        {"do me a favour and compute", "compute"},
+        {"set R1 to 3 if you don't mind", "set r1 to 3"},
+        {"compute, if you can", "compute"},
+        {"if possible", ""},
+        // A condition that is not courtesy stays.
+        {"set R1 to 3 if it is stable", "set r1 to 3 if it is stable"},
+        {"set R1 to 3 if you can keep it stable", "set r1 to 3 if you can keep it stable"},
     };
     for (const auto& [sentence, cleaned] : cases)
         EXPECT_EQ(lowers(strip_politeness(words_of(sentence))), cleaned) << sentence;
