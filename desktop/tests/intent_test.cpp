@@ -3109,6 +3109,10 @@ TEST(SetClauses, ClippedSettingsWithoutAVerb) {
         {"ctrl_first_order_step", "time constant 4 s; look at t = 8 s", {"set tau 4", "set t 8"}},
         {"ctrl_first_order_step", "tc 3 s", {"set tau 3"}},
         {"ctrl_first_order_step", "check t = 2 s", {"set t 2"}},
+        // The sign spoken.
+        {"ctrl_fopdt_step", "look at t equals forty seconds", {"set t 40"}},
+        {"ctrl_bode_point", "check w equal to 3", {"set w 3"}},
+        {"ctrl_first_order_step", "check t is equal to 2 min", {"set t 120"}},
         {"ctrl_cohen_coon",
          "K 1.5; tau 12 s; theta 3 s; PI please",
          {"set K 1.5", "set tau 12", "set theta 3", "set controller PI"}},
@@ -3117,8 +3121,12 @@ TEST(SetClauses, ClippedSettingsWithoutAVerb) {
         {"ctrl_first_order_step", "look at the figures", {"tab figures"}},
     });
     // A clipped name of a list input the page does not take, or an option
-    // with more words, sets nothing.
-    expect_not_understood({{"ctrl_percent_overshoot", "coeffs 2 4 6"}, {"ctrl_cohen_coon", "PI tuning rules"}});
+    // with more words, sets nothing; a spoken sign after a word that is no
+    // symbol of the page, or with no value after it, sets nothing either.
+    expect_not_understood({{"ctrl_percent_overshoot", "coeffs 2 4 6"},
+                           {"ctrl_cohen_coon", "PI tuning rules"},
+                           {"ctrl_bode_point", "look at omega equals 3"},
+                           {"ctrl_first_order_step", "look at t equals"}});
 }
 
 // Changes by a fraction of the value on screen: "by a third", "by two

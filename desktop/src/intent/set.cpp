@@ -902,12 +902,21 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
     if (is_one_of(kQuestionHeads, clause[0].lower) && !(is_a_or_an(clause[0].lower) && is_symbol(clause[0])))
         return ClauseOutcome::not_mine();
     // "look at t = 8 s", "check K = 2": a look at an assignment of an input
-    // sets it.
+    // sets it. The sign may be spoken ("look at t equals forty seconds",
+    // "check w equal to 3"); it is read as "=".
     const std::size_t look = clause[0].lower == "check"                                                  ? 1
                              : clause.size() > 1 && clause[0].lower == "look" && clause[1].lower == "at" ? 2
                                                                                                          : 0;
-    if (look > 0 && look + 2 < clause.size() && clause[look + 1].lower == "=" && is_symbol(clause[look]))
-        return read_set(clause.subspan(look), view);
+    if (look > 0 && look + 2 < clause.size() && is_symbol(clause[look])) {
+        static constexpr std::array<std::string_view, 4> kEqualSigns = {"=", "equals", "equal to", "is equal to"};
+        const auto sign = intent_detail::longest_leading_phrase(clause.subspan(look + 1), kEqualSigns);
+        if (sign && look + 1 + *sign < clause.size()) {
+            Clause assignment = {clause[look], CommandWord{"=", "="}};
+            assignment.insert(assignment.end(), clause.begin() + static_cast<std::ptrdiff_t>(look + 1 + *sign),
+                              clause.end());
+            return read_set(assignment, view);
+        }
+    }
     const std::size_t n = clause.size();
     std::size_t start = 0;
     while (start < n && is_one_of(kLeadingWords, clause[start].lower) &&
