@@ -3569,6 +3569,9 @@ TEST(ScreenAnswers, WhereToFindAndWhereItSettles) {
         {"", "where do I find the log decrement thing?", {"open control_systems/ctrl_log_decrement"}},
         {"", "where can I find the Routh table", {"open control_systems/ctrl_routh_hurwitz"}},
         {"", "where do I find compensators", {"search compensators"}},
+        {"", "where's the page for the speed of a DC motor?", {"open control_systems/ctrl_dc_motor"}},
+        {"", "where is the one that maps an s-plane pole to the z-plane", {"open control_systems/ctrl_s_to_z_pole"}},
+        {"", "where's the page for compensators", {"search compensators"}},
         {"ctrl_final_value_theorem", "where does y settle?", {}, "The final value of y(t) is 5."},
         {"ctrl_dc_gain", "where does it end up?", {}, "The final value of the response to a step of size A is 5."},
         {"ctrl_discrete_dc_gain",
@@ -3592,6 +3595,11 @@ TEST(ScreenAnswers, WhereToFindAndWhereItSettles) {
          {"ask where do the asymptotes cross the imaginary axis?"}},
         {"ctrl_bode_point", "where does it cross the real axis?", {"ask where does it cross the real axis?"}},
     });
+    // Words that name nothing are no search: nothing is done.
+    expect_refused({{"", "where do I find it"},
+                    {"", "where's the page for it?"},
+                    {"", "where is the one that does the thing"},
+                    {"", "where can I find that"}});
     const ScreenView page = screen_view_from_report(computed_report("ctrl_lqr"));
     EXPECT_TRUE(read_where_to_find(words_of("where do I find the log decrement"), page).is_not_mine());
     ScreenView settle = screen_view_from_report(computed_report("ctrl_final_value_theorem"));
