@@ -3088,6 +3088,29 @@ void expect_refused(std::initializer_list<std::pair<const char*, const char*>> c
         EXPECT_TRUE(interpret_command(command, computed_report(key)).refused()) << key << ": " << command;
 }
 
+// "value" is a word of a name when the name holds it: "peak value" is the
+// peak value, not the time of the peak; "peak" alone fits both.
+TEST(InputMatching, ValueIsAWordOfTheNameThatHoldsIt) {
+    const std::vector<ScreenInput> inputs = {{"y_peak", "peak value of the response", "1", "", "number", {}, false},
+                                             {"t_peak", "time of the peak in seconds", "1", "", "number", {}, false}};
+    for (const auto& [phrase, index] : std::vector<std::pair<const char*, std::size_t>>{
+             {"peak value", 0}, {"the value of the peak", 0}, {"peak time", 1}, {"the time of the peak", 1}}) {
+        const InputMatch match = match_input(inputs, words_of(phrase));
+        ASSERT_TRUE(match.input()) << phrase;
+        EXPECT_EQ(*match.input(), index) << phrase;
+    }
+    EXPECT_TRUE(match_input(inputs, words_of("peak")).error());
+    expect_page_plans({
+        {"ctrl_identify_second_order", "peak time 0.9 seconds, peak value 13", {"set t_peak 0.9", "set y_peak 13"}},
+        {"ctrl_identify_second_order", "the peak value is 14", {"set y_peak 14"}},
+        {"ctrl_identify_second_order", "use a peak value of 14", {"set y_peak 14"}},
+        {"ctrl_identify_second_order", "final value 9", {"set y_final 9"}},
+        {"ctrl_lqr", "set R to 2 and then set its value to 3", {"set R 2", "set R 3"}},
+        {"ctrl_lqr", "set the value of R to 3", {"set R 3"}},
+    });
+    expect_refused({{"ctrl_identify_second_order", "peak 14"}, {"ctrl_lqr", "set the value to 3"}});
+}
+
 // Whether a plan sets any input.
 bool plans_a_setting(const Plan* plan) {
     return plan &&

@@ -41,6 +41,25 @@ bool is_name_word(const CommandWord& w, const std::vector<ScreenInput>& inputs) 
     return !is_one_of(kJoiningWords, w.lower) && !is_one_of(kMoreNameWords, w.lower);
 }
 
+// The name words of a phrase. "value" stays beside another name word, as
+// the names of inputs hold it ("peak value" is not the time of the peak);
+// alone ("set its value to 3") it names nothing.
+Clause name_words(WordSpan phrase, const std::vector<ScreenInput>& inputs) {
+    Clause name;
+    bool named = false;
+    for (const CommandWord& w : phrase) {
+        if (w.lower == "value") {
+            name.push_back(w);
+            continue;
+        }
+        if (!is_name_word(w, inputs)) continue;
+        name.push_back(w);
+        named = true;
+    }
+    if (!named) name.clear();
+    return name;
+}
+
 bool is_setting_verb(std::string_view w) { return is_one_of(kLeadingWords, w) && w != "a" && w != "an" && w != "the"; }
 
 bool is_pronoun(WordSpan phrase) {
@@ -404,9 +423,7 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
             variable = phrase[n_phrase - 2].lower;
             phrase = phrase.first(n_phrase - 3);
         }
-        Clause name;
-        for (const CommandWord& w : phrase)
-            if (is_name_word(w, inputs)) name.push_back(w);
+        Clause name = name_words(phrase, inputs);
         if (is_pronoun(name))
             if (const ScreenInput* last = last_set_input(view))
                 return InputMatch{static_cast<std::size_t>(last - inputs.data())};
@@ -631,9 +648,7 @@ std::optional<ClauseOutcome> evaluate_at(WordSpan whole_clause, const ScreenView
     while (what_end < clause.size() && what_end - at < kMostWhatWords && clause[what_end].lower != "at") ++what_end;
     const bool what_said = what_end > at && what_end < clause.size() && clause[what_end].lower == "at";
     if (what_said) {
-        Clause what;
-        for (std::size_t i = at; i < what_end; ++i)
-            if (is_name_word(clause[i], view.inputs)) what.push_back(clause[i]);
+        const Clause what = name_words(clause.subspan(at, what_end - at), view.inputs);
         if (!match_input(view.inputs, what).none()) return std::nullopt;
         at = what_end;
     }
@@ -679,9 +694,7 @@ std::optional<ClauseOutcome> reached_at(WordSpan clause, std::size_t start, cons
     if (!number) return std::nullopt;
     std::size_t end = verb;
     while (end > start && is_one_of(kBeing, clause[end - 1].lower)) --end;
-    Clause name;
-    for (std::size_t i = start; i < end; ++i)
-        if (is_name_word(clause[i], view.inputs)) name.push_back(clause[i]);
+    const Clause name = name_words(clause.subspan(start, end - start), view.inputs);
     if (name.empty()) return std::nullopt;
     const InputMatch match = match_input(view.inputs, name);
     if (match.input()) return set_matched(view, match, *number);
@@ -981,18 +994,14 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
         if (number_at == start && (clause[0].lower == "use" || clause[0].lower == "try")) {
             const WordSpan rest = value_words(clause.subspan(number_at + number->words));
             if (!rest.empty()) {
-                Clause name;
-                for (const CommandWord& w : rest)
-                    if (is_name_word(w, inputs)) name.push_back(w);
+                const Clause name = name_words(rest, inputs);
                 if (auto set = set_matched(view, match_input(inputs, name), *number)) return std::move(*set);
             }
         }
         for (std::size_t i = number_at + number->words; i < n; ++i)
             if (!is_one_of(kTrailingWords, clause[i].lower)) return ClauseOutcome::not_mine();
 
-        Clause name;
-        for (std::size_t i = start; i < number_at; ++i)
-            if (is_name_word(clause[i], inputs)) name.push_back(clause[i]);
+        const Clause name = name_words(clause.subspan(start, number_at - start), inputs);
 
         if (!name.empty() && !is_pronoun(name)) {
             InputMatch match = match_input(inputs, name);
