@@ -3428,10 +3428,10 @@ TEST(SetClauses, ChoicesPickedByAVerbOfChoosing) {
 }
 
 // A value said before the words that name its input ("forty five degrees of
-// lead", "5% overshoot max"), a specification said with its verb ("settle
-// within 2 s"), parts joined by "with", and an input kept as it is ("same
-// frequency"). A part that names no input, or a page without the input,
-// sets nothing.
+// lead", "5% overshoot max") or after them with its limit ("overshoot 5 %
+// max"), a specification said with its verb ("settle within 2 s"), parts
+// joined by "with", and an input kept as it is ("same frequency"). A part
+// that names no input, or a page without the input, sets nothing.
 TEST(SetClauses, ValuesBeforeTheirNamesAndSpecifications) {
     expect_page_plans({
         {"ctrl_lead_design", "forty five degrees of lead, same frequency", {"set phi_max_deg 45"}},
@@ -3442,6 +3442,14 @@ TEST(SetClauses, ValuesBeforeTheirNamesAndSpecifications) {
         {"ctrl_first_order_step", "4 s time constant", {"set tau 4"}},
         {"ctrl_mass_spring_damper", "3 kg of mass", {"set m 3"}},
         {"ctrl_cohen_coon", "2 seconds of dead time and keep the time constant", {"set theta 2"}},
+        // The name first, the limit after the value.
+        {"ctrl_specs_to_poles", "overshoot 4.3 % max, settling time 800 ms", {"set OS 0.043", "set Ts 0.8"}},
+        {"ctrl_specs_to_poles", "the settling time is 3 s tops", {"set Ts 3"}},
+        {"ctrl_specs_to_poles", "settling time of 2 s or less", {"set Ts 2"}},
+        {"ctrl_specs_to_poles", "overshoot 4.3 % at most", {"set OS 0.043"}},
+        // A floor, or a second value, is no value to design for.
+        {"ctrl_specs_to_poles", "settling time 2 s or more", {"ask settling time 2 s or more"}},
+        {"ctrl_specs_to_poles", "settling time 2 s or 3 s", {"ask settling time 2 s or 3 s"}},
         // Words that name nothing, or no such input on the page: the question reader's.
         {"ctrl_specs_to_poles", "settle within 2 s with a smile", {"ask settle within 2 s with a smile"}},
         {"ctrl_percent_overshoot", "settle within 2 s", {"ask settle within 2 s"}},

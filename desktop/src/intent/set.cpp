@@ -998,8 +998,19 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
                 if (auto set = set_matched(view, match_input(inputs, name), *number)) return std::move(*set);
             }
         }
-        for (std::size_t i = number_at + number->words; i < n; ++i)
-            if (!is_one_of(kTrailingWords, clause[i].lower)) return ClauseOutcome::not_mine();
+        // "overshoot 4.3 % max", "settling time 2 s at most": a value said
+        // as the limit a design must meet is the value to design for.
+        static constexpr std::array<std::string_view, 6> kBounds = {"max",     "maximum", "tops",
+                                                                    "at most", "or less", "at the most"};
+        for (std::size_t i = number_at + number->words; i < n;) {
+            if (is_one_of(kTrailingWords, clause[i].lower)) {
+                ++i;
+            } else if (const auto bound = intent_detail::longest_leading_phrase(clause.subspan(i), kBounds)) {
+                i += *bound;
+            } else {
+                return ClauseOutcome::not_mine();
+            }
+        }
 
         const Clause name = name_words(clause.subspan(start, number_at - start), inputs);
 
