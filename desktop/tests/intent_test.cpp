@@ -3487,6 +3487,10 @@ TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
         {"ctrl_c2d_zoh", "sampling time one tenth of a second", {"set T 0.1"}},
         {"ctrl_c2d_zoh", "set T to three quarters of a second", {"set T 0.75"}},
         {"ctrl_c2d_zoh", "set T to a fifth of a second", {"set T 0.2"}},
+        // Units the question reader spells as well.
+        {"ctrl_fopdt_smith", "the 63.2 % point came at a quarter of a minute", {"set t63 15"}},
+        {"ctrl_fopdt_smith", "set t63 to three quarters of a minute", {"set t63 45"}},
+        {"ctrl_fopdt_smith", "set t63 to a tenth of an hour", {"set t63 360"}},
         {"ctrl_first_order_step", "make tau a third of what it is", {"set tau 1.66666666666667"}},
         {"ctrl_cohen_coon", "PID instead of PI", {"set controller PID"}},
         {"ctrl_zn_ultimate", "PI rather than PID please", {"set controller PI"}},
@@ -3496,6 +3500,7 @@ TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
     expect_refused({{"ctrl_first_order_step", "tau instead of 5"},
                     {"ctrl_first_order_step", "from 5 to 8"},
                     {"ctrl_c2d_zoh", "set T to two tenths"},
+                    {"ctrl_fopdt_smith", "set t63 to a quarter of a lap"},
                     // The option said to be replaced is never chosen.
                     {"ctrl_cohen_coon", "instead of PI"},
                     {"ctrl_pid_closed_loop", "Kp to 5, Ki is"},
