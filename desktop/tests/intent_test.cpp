@@ -3716,8 +3716,9 @@ TEST(SetClauses, AssignmentsOfInputsThePageLacks) {
 // subtraction from the value on screen ("set the real part to minus three"
 // took 3 off the real part before), and a polynomial typed after a list
 // input's name keeps its leading factor of the variable ("den s(s+2)(s+4)"
-// lost its s before). A minus between a symbol and a number stays
-// arithmetic.
+// lost its s before), but a variable after "in" is a word of the name
+// ("the denominator in z" set den to z before). A minus between a symbol
+// and a number stays arithmetic.
 TEST(SetClauses, SpokenSignsAndALeadingFactorOfTheVariable) {
     expect_page_plans({
         {"ctrl_s_to_z_pole", "set the real part to minus three", {"set s_re -3"}},
@@ -3730,6 +3731,11 @@ TEST(SetClauses, SpokenSignsAndALeadingFactorOfTheVariable) {
         {"ctrl_breakaway_points", "den s (s+1)", {"set den 1, 1, 0"}},
         {"ctrl_breakaway_points", "den s*(s+2)*(s+4)", {"set den 1, 6, 8, 0"}},
         {"ctrl_breakaway_points", "den (s+2)(s+4)", {"set den 1, 6, 8"}},
+        // The variable after "in" says what the polynomial is in: a word of
+        // the name, no value of it.
+        {"ctrl_tustin", "denominator in s 1 2", {"set den 1, 2"}},
+        {"ctrl_tustin", "and the denominator in z?", {}, "The denominator in z is [1, -0.904762]."},
+        {"ctrl_c2d_zoh", "the numerator in z?", {}, "The numerator in z is [0, 0.393469]."},
     });
 }
 

@@ -504,6 +504,9 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
                                   std::isdigit(static_cast<unsigned char>(w[0])) || variable ||
                                   parse_number_words(clause, k).has_value();
         if (!begins_value) continue;
+        // "the denominator in z", "denominator in s 1 2": the variable after
+        // "in" is a word of the name, which says what the polynomial is in.
+        if (variable && w.size() == 1 && clause[k - 1].lower == "in") continue;
         const InputMatch match = named(clause.subspan(start, k - start));
         const auto* index = match.input();
         if (!index || !is_list_input(inputs[*index])) return std::nullopt;
