@@ -4230,7 +4230,8 @@ TEST(OpenClauses, TheReverseOfAWayNeverOpens) {
 }
 
 // "how many" asks for a count: a value that is a number of the things
-// named answers it; the list of the things is never said for it. A count of
+// named, or a whole number of them, answers it; the list of the things is
+// never said for it. A count of
 // something the page shows but does not count is refused, one of something
 // it does not show goes to the question reader.
 TEST(ScreenAnswers, HowManyIsAnsweredByACountOnly) {
@@ -4247,6 +4248,21 @@ TEST(ScreenAnswers, HowManyIsAnsweredByACountOnly) {
          {},
          "the page shows no count of the poles (poles); ask for the value itself"},
         {"ctrl_breakaway_points", "how many zeros does it have?", {"ask how many zeros does it have?"}},
+        // A whole number whose meaning names the things counts them; two such say which.
+        {"ctrl_nyquist",
+         "how many closed-loop poles are in the right half plane?",
+         {},
+         "The closed-loop poles in the right half plane are 0."},
+        {"ctrl_nyquist",
+         "how many poles are in the right half plane?",
+         {},
+         "Which one: open-loop poles in the right half plane, closed-loop poles in the right half plane?"},
+        // The list of the poles is no count of them.
+        {"ctrl_lqr",
+         "how many closed-loop poles are there?",
+         {},
+         {},
+         "the page shows no count of the closed-loop poles (poles); ask for the value itself"},
     });
 }
 
