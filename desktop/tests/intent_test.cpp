@@ -4048,8 +4048,9 @@ TEST(NumberWords, HyphenatedTensAndRadiansPerSecond) {
 }
 
 // "came at", "occurred at": the moment something was seen names the time
-// input of what was seen, as "reached at" does; a value without a unit that
-// the name leaves open between inputs is refused.
+// input of what was seen, as "reached at" does, and so does a level of the
+// response at a moment ("63.2 % at 15 s"); a value without a unit that the
+// name leaves open between inputs is refused.
 TEST(SetClauses, AMomentSaidWithCameOrOccurred) {
     expect_page_plans({
         {"ctrl_identify_second_order", "the peak came at 800 milliseconds", {"set t_peak 0.8"}},
@@ -4062,7 +4063,19 @@ TEST(SetClauses, AMomentSaidWithCameOrOccurred) {
          "\"peak\" fits more than one input: y_peak (peak value of the response), t_peak (time of the peak in "
          "seconds); name it by its symbol"},
         {"ctrl_lead_max_phase", "place the pole at 10", {"set p 10"}},
+        // A level of the response at a moment, with "is", with the level
+        // after the verb, or with no verb, names the time of that level.
+        {"ctrl_fopdt_smith", "the 63.2 % point is at 15 s", {"set t63 15"}},
+        {"ctrl_fopdt_smith", "it reached 63.2 % at 15 s", {"set t63 15"}},
+        {"ctrl_fopdt_smith", "the output hit 28.3 % after 3 s", {"set t28 3"}},
+        {"ctrl_fopdt_smith", "28.3 % at 4 s and 63.2 % at 10 s", {"set t28 4", "set t63 10"}},
+        // A level that no input holds, a moment in another quantity, or a
+        // level on a page of no such moment, sets nothing.
+        {"ctrl_specs_to_poles", "overshoot is 10 % at 2 s", {"ask overshoot is 10 % at 2 s"}},
     });
+    expect_not_understood({{"ctrl_fopdt_smith", "50 % at 15 s"},
+                           {"ctrl_fopdt_smith", "63.2 % at 15 V"},
+                           {"ctrl_specs_to_poles", "10 % at 2 s"}});
 }
 
 // A change said against "that" or with "times higher" after the command set

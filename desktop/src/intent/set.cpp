@@ -689,17 +689,57 @@ std::optional<ClauseOutcome> reached_at(WordSpan clause, std::size_t start, cons
     static constexpr std::array<std::string_view, 8> kReached = {"reached",  "attained", "hit",      "came",
                                                                  "occurred", "happened", "appeared", "arrived"};
     static constexpr std::array<std::string_view, 6> kBeing = {"is", "was", "were", "are", "been", "be"};
+    const auto moment_word = [&](std::size_t i) {
+        return i < clause.size() && (clause[i].lower == "at" || clause[i].lower == "after");
+    };
+    const auto level_at = [&](std::size_t i) -> std::size_t {
+        const auto level = parse_number_words(clause, i);
+        return level && level->unit == "%" ? level->words : 0;
+    };
     std::size_t verb = start;
     while (verb < clause.size() && !is_one_of(kReached, clause[verb].lower)) ++verb;
-    if (verb + 2 >= clause.size() || verb == start) return std::nullopt;
-    if (clause[verb + 1].lower != "at" && clause[verb + 1].lower != "after") return std::nullopt;
-    const auto number = final_number(clause, verb + 2);
+    // The subject, the words before the moment, and where the moment's number begins.
+    Clause subject;
+    std::size_t moment = 0;
+    // Whether only the level names the input: a subject said with no verb
+    // of reaching, or after it, is read by the level alone.
+    bool by_level = true;
+    if (verb < clause.size() && verb > start && moment_word(verb + 1)) {
+        // "the 63.2 % point came at 15 s"
+        std::size_t end = verb;
+        while (end > start && is_one_of(kBeing, clause[end - 1].lower)) --end;
+        subject.assign(clause.begin() + static_cast<std::ptrdiff_t>(start),
+                       clause.begin() + static_cast<std::ptrdiff_t>(end));
+        moment = verb + 2;
+        by_level = false;
+    } else if (const std::size_t level = verb + 1 < clause.size() ? level_at(verb + 1) : 0;
+               level > 0 && moment_word(verb + 1 + level)) {
+        // "it reached 63.2 % at 15 s": the level said after the verb.
+        subject.assign(clause.begin() + static_cast<std::ptrdiff_t>(verb + 1),
+                       clause.begin() + static_cast<std::ptrdiff_t>(verb + 1 + level));
+        moment = verb + 2 + level;
+    } else if (verb == clause.size()) {
+        // "the 63.2 % point is at 15 s", "63.2 % at 15 s": a level with no
+        // verb of reaching, at a moment.
+        std::size_t at = start;
+        while (at < clause.size() && !moment_word(at)) ++at;
+        std::size_t end = at;
+        while (end > start && is_one_of(kBeing, clause[end - 1].lower)) --end;
+        bool levelled = false;
+        for (std::size_t i = start; i < end && !levelled; ++i) levelled = level_at(i) > 0 && i + level_at(i) <= end;
+        if (!levelled || at + 1 >= clause.size()) return std::nullopt;
+        subject.assign(clause.begin() + static_cast<std::ptrdiff_t>(start),
+                       clause.begin() + static_cast<std::ptrdiff_t>(end));
+        moment = at + 1;
+    } else {
+        return std::nullopt;
+    }
+    if (moment >= clause.size()) return std::nullopt;
+    const auto number = final_number(clause, moment);
     if (!number) return std::nullopt;
-    std::size_t end = verb;
-    while (end > start && is_one_of(kBeing, clause[end - 1].lower)) --end;
-    const Clause name = name_words(clause.subspan(start, end - start), view.inputs);
+    const Clause name = name_words(subject, view.inputs);
     if (name.empty()) return std::nullopt;
-    const InputMatch match = match_input(view.inputs, name);
+    const InputMatch match = by_level ? InputMatch{} : match_input(view.inputs, name);
     if (match.input()) return set_matched(view, match, *number);
     if (!number->unit) return match.error() ? std::optional(ClauseOutcome::fail(*match.error())) : std::nullopt;
     // A level in percent: the inputs whose meanings hold it, of the value's quantity.
