@@ -3111,6 +3111,18 @@ TEST(InputMatching, ValueIsAWordOfTheNameThatHoldsIt) {
     expect_refused({{"ctrl_identify_second_order", "peak 14"}, {"ctrl_lqr", "set the value to 3"}});
 }
 
+// An input's symbol said as an owner ("R's value") is the symbol; an owner
+// that is no symbol of the page names nothing.
+TEST(SetClauses, ASymbolSaidAsAnOwner) {
+    expect_page_plans({
+        {"ctrl_lqr", "set R's value to 3", {"set R 3"}},
+        {"ctrl_lqr", "R\u2019s value is 3", {"set R 3"}},
+        {"ctrl_first_order_step", "double tau's value", {"set tau 10"}},
+        {"ctrl_lqr", "what is R's value?", {}, "R (input weight (> 0)) is set to 1."},
+    });
+    expect_not_understood({{"ctrl_lqr", "set W's value to 3"}});
+}
+
 // Whether a plan sets any input.
 bool plans_a_setting(const Plan* plan) {
     return plan &&
