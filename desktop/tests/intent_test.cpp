@@ -212,6 +212,18 @@ TEST(Politeness, PassesUntilNothingChanges) {
         {"okay folks, now compute", "compute"},
         {"right half plane poles", "right half plane poles"},
         {"class", "class"},
+        // Longer requests before the command, conditions of courtesy after it.
+        {"would you be so kind as to set R1 to 3", "set r1 to 3"},
+        {"could you possibly compute", "compute"},
+        {"would it be possible to open the BJT", "open the bjt"},
+        {"I was wondering if you could open the BJT", "open the bjt"},
+        {"do me a favour and compute", "compute"},
+        {"set R1 to 3 if you don't mind", "set r1 to 3"},
+        {"compute, if you can", "compute"},
+        {"if possible", ""},
+        // A condition that is not courtesy stays.
+        {"set R1 to 3 if it is stable", "set r1 to 3 if it is stable"},
+        {"set R1 to 3 if you can keep it stable", "set r1 to 3 if you can keep it stable"},
     };
     for (const auto& [sentence, cleaned] : cases)
         EXPECT_EQ(lowers(strip_politeness(words_of(sentence))), cleaned) << sentence;
@@ -3076,6 +3088,41 @@ void expect_refused(std::initializer_list<std::pair<const char*, const char*>> c
         EXPECT_TRUE(interpret_command(command, computed_report(key)).refused()) << key << ": " << command;
 }
 
+// "value" is a word of a name when the name holds it: "peak value" is the
+// peak value, not the time of the peak; "peak" alone fits both.
+TEST(InputMatching, ValueIsAWordOfTheNameThatHoldsIt) {
+    const std::vector<ScreenInput> inputs = {{"y_peak", "peak value of the response", "1", "", "number", {}, false},
+                                             {"t_peak", "time of the peak in seconds", "1", "", "number", {}, false}};
+    for (const auto& [phrase, index] : std::vector<std::pair<const char*, std::size_t>>{
+             {"peak value", 0}, {"the value of the peak", 0}, {"peak time", 1}, {"the time of the peak", 1}}) {
+        const InputMatch match = match_input(inputs, words_of(phrase));
+        ASSERT_TRUE(match.input()) << phrase;
+        EXPECT_EQ(*match.input(), index) << phrase;
+    }
+    EXPECT_TRUE(match_input(inputs, words_of("peak")).error());
+    expect_page_plans({
+        {"ctrl_identify_second_order", "peak time 0.9 seconds, peak value 13", {"set t_peak 0.9", "set y_peak 13"}},
+        {"ctrl_identify_second_order", "the peak value is 14", {"set y_peak 14"}},
+        {"ctrl_identify_second_order", "use a peak value of 14", {"set y_peak 14"}},
+        {"ctrl_identify_second_order", "final value 9", {"set y_final 9"}},
+        {"ctrl_lqr", "set R to 2 and then set its value to 3", {"set R 2", "set R 3"}},
+        {"ctrl_lqr", "set the value of R to 3", {"set R 3"}},
+    });
+    expect_refused({{"ctrl_identify_second_order", "peak 14"}, {"ctrl_lqr", "set the value to 3"}});
+}
+
+// An input's symbol said as an owner ("R's value") is the symbol; an owner
+// that is no symbol of the page names nothing.
+TEST(SetClauses, ASymbolSaidAsAnOwner) {
+    expect_page_plans({
+        {"ctrl_lqr", "set R's value to 3", {"set R 3"}},
+        {"ctrl_lqr", "R\u2019s value is 3", {"set R 3"}},
+        {"ctrl_first_order_step", "double tau's value", {"set tau 10"}},
+        {"ctrl_lqr", "what is R's value?", {}, "R (input weight (> 0)) is set to 1."},
+    });
+    expect_not_understood({{"ctrl_lqr", "set W's value to 3"}});
+}
+
 // Whether a plan sets any input.
 bool plans_a_setting(const Plan* plan) {
     return plan &&
@@ -3097,6 +3144,10 @@ TEST(SetClauses, ClippedSettingsWithoutAVerb) {
         {"ctrl_first_order_step", "time constant 4 s; look at t = 8 s", {"set tau 4", "set t 8"}},
         {"ctrl_first_order_step", "tc 3 s", {"set tau 3"}},
         {"ctrl_first_order_step", "check t = 2 s", {"set t 2"}},
+        // The sign spoken.
+        {"ctrl_fopdt_step", "look at t equals forty seconds", {"set t 40"}},
+        {"ctrl_bode_point", "check w equal to 3", {"set w 3"}},
+        {"ctrl_first_order_step", "check t is equal to 2 min", {"set t 120"}},
         {"ctrl_cohen_coon",
          "K 1.5; tau 12 s; theta 3 s; PI please",
          {"set K 1.5", "set tau 12", "set theta 3", "set controller PI"}},
@@ -3105,8 +3156,12 @@ TEST(SetClauses, ClippedSettingsWithoutAVerb) {
         {"ctrl_first_order_step", "look at the figures", {"tab figures"}},
     });
     // A clipped name of a list input the page does not take, or an option
-    // with more words, sets nothing.
-    expect_not_understood({{"ctrl_percent_overshoot", "coeffs 2 4 6"}, {"ctrl_cohen_coon", "PI tuning rules"}});
+    // with more words, sets nothing; a spoken sign after a word that is no
+    // symbol of the page, or with no value after it, sets nothing either.
+    expect_not_understood({{"ctrl_percent_overshoot", "coeffs 2 4 6"},
+                           {"ctrl_cohen_coon", "PI tuning rules"},
+                           {"ctrl_bode_point", "look at omega equals 3"},
+                           {"ctrl_first_order_step", "look at t equals"}});
 }
 
 // Changes by a fraction of the value on screen: "by a third", "by two
@@ -3385,10 +3440,10 @@ TEST(SetClauses, ChoicesPickedByAVerbOfChoosing) {
 }
 
 // A value said before the words that name its input ("forty five degrees of
-// lead", "5% overshoot max"), a specification said with its verb ("settle
-// within 2 s"), parts joined by "with", and an input kept as it is ("same
-// frequency"). A part that names no input, or a page without the input,
-// sets nothing.
+// lead", "5% overshoot max") or after them with its limit ("overshoot 5 %
+// max"), a specification said with its verb ("settle within 2 s"), parts
+// joined by "with", and an input kept as it is ("same frequency"). A part
+// that names no input, or a page without the input, sets nothing.
 TEST(SetClauses, ValuesBeforeTheirNamesAndSpecifications) {
     expect_page_plans({
         {"ctrl_lead_design", "forty five degrees of lead, same frequency", {"set phi_max_deg 45"}},
@@ -3399,6 +3454,14 @@ TEST(SetClauses, ValuesBeforeTheirNamesAndSpecifications) {
         {"ctrl_first_order_step", "4 s time constant", {"set tau 4"}},
         {"ctrl_mass_spring_damper", "3 kg of mass", {"set m 3"}},
         {"ctrl_cohen_coon", "2 seconds of dead time and keep the time constant", {"set theta 2"}},
+        // The name first, the limit after the value.
+        {"ctrl_specs_to_poles", "overshoot 4.3 % max, settling time 800 ms", {"set OS 0.043", "set Ts 0.8"}},
+        {"ctrl_specs_to_poles", "the settling time is 3 s tops", {"set Ts 3"}},
+        {"ctrl_specs_to_poles", "settling time of 2 s or less", {"set Ts 2"}},
+        {"ctrl_specs_to_poles", "overshoot 4.3 % at most", {"set OS 0.043"}},
+        // A floor, or a second value, is no value to design for.
+        {"ctrl_specs_to_poles", "settling time 2 s or more", {"ask settling time 2 s or more"}},
+        {"ctrl_specs_to_poles", "settling time 2 s or 3 s", {"ask settling time 2 s or 3 s"}},
         // Words that name nothing, or no such input on the page: the question reader's.
         {"ctrl_specs_to_poles", "settle within 2 s with a smile", {"ask settle within 2 s with a smile"}},
         {"ctrl_percent_overshoot", "settle within 2 s", {"ask settle within 2 s"}},
@@ -3436,6 +3499,10 @@ TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
         {"ctrl_c2d_zoh", "sampling time one tenth of a second", {"set T 0.1"}},
         {"ctrl_c2d_zoh", "set T to three quarters of a second", {"set T 0.75"}},
         {"ctrl_c2d_zoh", "set T to a fifth of a second", {"set T 0.2"}},
+        // Units the question reader spells as well.
+        {"ctrl_fopdt_smith", "the 63.2 % point came at a quarter of a minute", {"set t63 15"}},
+        {"ctrl_fopdt_smith", "set t63 to three quarters of a minute", {"set t63 45"}},
+        {"ctrl_fopdt_smith", "set t63 to a tenth of an hour", {"set t63 360"}},
         {"ctrl_first_order_step", "make tau a third of what it is", {"set tau 1.66666666666667"}},
         {"ctrl_cohen_coon", "PID instead of PI", {"set controller PID"}},
         {"ctrl_zn_ultimate", "PI rather than PID please", {"set controller PI"}},
@@ -3445,6 +3512,7 @@ TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
     expect_refused({{"ctrl_first_order_step", "tau instead of 5"},
                     {"ctrl_first_order_step", "from 5 to 8"},
                     {"ctrl_c2d_zoh", "set T to two tenths"},
+                    {"ctrl_fopdt_smith", "set t63 to a quarter of a lap"},
                     // The option said to be replaced is never chosen.
                     {"ctrl_cohen_coon", "instead of PI"},
                     {"ctrl_pid_closed_loop", "Kp to 5, Ki is"},
@@ -3549,6 +3617,9 @@ TEST(ScreenAnswers, WhereToFindAndWhereItSettles) {
         {"", "where do I find the log decrement thing?", {"open control_systems/ctrl_log_decrement"}},
         {"", "where can I find the Routh table", {"open control_systems/ctrl_routh_hurwitz"}},
         {"", "where do I find compensators", {"search compensators"}},
+        {"", "where's the page for the speed of a DC motor?", {"open control_systems/ctrl_dc_motor"}},
+        {"", "where is the one that maps an s-plane pole to the z-plane", {"open control_systems/ctrl_s_to_z_pole"}},
+        {"", "where's the page for compensators", {"search compensators"}},
         {"ctrl_final_value_theorem", "where does y settle?", {}, "The final value of y(t) is 5."},
         {"ctrl_dc_gain", "where does it end up?", {}, "The final value of the response to a step of size A is 5."},
         {"ctrl_discrete_dc_gain",
@@ -3572,6 +3643,11 @@ TEST(ScreenAnswers, WhereToFindAndWhereItSettles) {
          {"ask where do the asymptotes cross the imaginary axis?"}},
         {"ctrl_bode_point", "where does it cross the real axis?", {"ask where does it cross the real axis?"}},
     });
+    // Words that name nothing are no search: nothing is done.
+    expect_refused({{"", "where do I find it"},
+                    {"", "where's the page for it?"},
+                    {"", "where is the one that does the thing"},
+                    {"", "where can I find that"}});
     const ScreenView page = screen_view_from_report(computed_report("ctrl_lqr"));
     EXPECT_TRUE(read_where_to_find(words_of("where do I find the log decrement"), page).is_not_mine());
     ScreenView settle = screen_view_from_report(computed_report("ctrl_final_value_theorem"));
@@ -3652,8 +3728,9 @@ TEST(SetClauses, AssignmentsOfInputsThePageLacks) {
 // subtraction from the value on screen ("set the real part to minus three"
 // took 3 off the real part before), and a polynomial typed after a list
 // input's name keeps its leading factor of the variable ("den s(s+2)(s+4)"
-// lost its s before). A minus between a symbol and a number stays
-// arithmetic.
+// lost its s before), but a variable after "in" is a word of the name
+// ("the denominator in z" set den to z before). A minus between a symbol
+// and a number stays arithmetic.
 TEST(SetClauses, SpokenSignsAndALeadingFactorOfTheVariable) {
     expect_page_plans({
         {"ctrl_s_to_z_pole", "set the real part to minus three", {"set s_re -3"}},
@@ -3666,6 +3743,11 @@ TEST(SetClauses, SpokenSignsAndALeadingFactorOfTheVariable) {
         {"ctrl_breakaway_points", "den s (s+1)", {"set den 1, 1, 0"}},
         {"ctrl_breakaway_points", "den s*(s+2)*(s+4)", {"set den 1, 6, 8, 0"}},
         {"ctrl_breakaway_points", "den (s+2)(s+4)", {"set den 1, 6, 8"}},
+        // The variable after "in" says what the polynomial is in: a word of
+        // the name, no value of it.
+        {"ctrl_tustin", "denominator in s 1 2", {"set den 1, 2"}},
+        {"ctrl_tustin", "and the denominator in z?", {}, "The denominator in z is [1, -0.904762]."},
+        {"ctrl_c2d_zoh", "the numerator in z?", {}, "The numerator in z is [0, 0.393469]."},
     });
 }
 
@@ -3978,8 +4060,9 @@ TEST(NumberWords, HyphenatedTensAndRadiansPerSecond) {
 }
 
 // "came at", "occurred at": the moment something was seen names the time
-// input of what was seen, as "reached at" does; a value without a unit that
-// the name leaves open between inputs is refused.
+// input of what was seen, as "reached at" does, and so does a level of the
+// response at a moment ("63.2 % at 15 s"); a value without a unit that the
+// name leaves open between inputs is refused.
 TEST(SetClauses, AMomentSaidWithCameOrOccurred) {
     expect_page_plans({
         {"ctrl_identify_second_order", "the peak came at 800 milliseconds", {"set t_peak 0.8"}},
@@ -3992,7 +4075,19 @@ TEST(SetClauses, AMomentSaidWithCameOrOccurred) {
          "\"peak\" fits more than one input: y_peak (peak value of the response), t_peak (time of the peak in "
          "seconds); name it by its symbol"},
         {"ctrl_lead_max_phase", "place the pole at 10", {"set p 10"}},
+        // A level of the response at a moment, with "is", with the level
+        // after the verb, or with no verb, names the time of that level.
+        {"ctrl_fopdt_smith", "the 63.2 % point is at 15 s", {"set t63 15"}},
+        {"ctrl_fopdt_smith", "it reached 63.2 % at 15 s", {"set t63 15"}},
+        {"ctrl_fopdt_smith", "the output hit 28.3 % after 3 s", {"set t28 3"}},
+        {"ctrl_fopdt_smith", "28.3 % at 4 s and 63.2 % at 10 s", {"set t28 4", "set t63 10"}},
+        // A level that no input holds, a moment in another quantity, or a
+        // level on a page of no such moment, sets nothing.
+        {"ctrl_specs_to_poles", "overshoot is 10 % at 2 s", {"ask overshoot is 10 % at 2 s"}},
     });
+    expect_not_understood({{"ctrl_fopdt_smith", "50 % at 15 s"},
+                           {"ctrl_fopdt_smith", "63.2 % at 15 V"},
+                           {"ctrl_specs_to_poles", "10 % at 2 s"}});
 }
 
 // A change said against "that" or with "times higher" after the command set
@@ -4160,7 +4255,8 @@ TEST(OpenClauses, TheReverseOfAWayNeverOpens) {
 }
 
 // "how many" asks for a count: a value that is a number of the things
-// named answers it; the list of the things is never said for it. A count of
+// named, or a whole number of them, answers it; the list of the things is
+// never said for it. A count of
 // something the page shows but does not count is refused, one of something
 // it does not show goes to the question reader.
 TEST(ScreenAnswers, HowManyIsAnsweredByACountOnly) {
@@ -4177,6 +4273,21 @@ TEST(ScreenAnswers, HowManyIsAnsweredByACountOnly) {
          {},
          "the page shows no count of the poles (poles); ask for the value itself"},
         {"ctrl_breakaway_points", "how many zeros does it have?", {"ask how many zeros does it have?"}},
+        // A whole number whose meaning names the things counts them; two such say which.
+        {"ctrl_nyquist",
+         "how many closed-loop poles are in the right half plane?",
+         {},
+         "The closed-loop poles in the right half plane are 0."},
+        {"ctrl_nyquist",
+         "how many poles are in the right half plane?",
+         {},
+         "Which one: open-loop poles in the right half plane, closed-loop poles in the right half plane?"},
+        // The list of the poles is no count of them.
+        {"ctrl_lqr",
+         "how many closed-loop poles are there?",
+         {},
+         {},
+         "the page shows no count of the closed-loop poles (poles); ask for the value itself"},
     });
 }
 

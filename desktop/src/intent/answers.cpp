@@ -475,12 +475,32 @@ std::optional<std::string> limit_answer(WordSpan subject, const ScreenView& view
     return value_sentence(*found);
 }
 
+// The things a whole number counts when its meaning names them in the
+// plural ("closed-loop poles in the right half plane" valued 2): the stem of
+// the plural noun; empty for any other value, a list of the things included.
+std::string counted_plural(const ScreenValue& value) {
+    static constexpr std::array<std::string_view, 6> kBreaks = {"of", "in", "at", "on", "for", "with"};
+    if (value.value.empty() ||
+        !std::all_of(value.value.begin(), value.value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    std::string_view noun;
+    for (const std::string_view word : blank_words(meaning_head(value.meaning))) {
+        if (is_one_of(kBreaks, kz::lower_text(word))) break;
+        noun = word;
+    }
+    if (noun.size() < 3 || !noun.ends_with('s') || noun.ends_with("ss")) return {};
+    const std::vector<std::string> stems = text_stems(noun);
+    return stems.empty() ? std::string() : qualifier_stem(stems.back());
+}
+
 // "how many breakaway points does this locus have?": a count is answered only
-// by a value whose meaning is a number of things ("number of points"), whose
-// words, with those of the page's name, hold every word asked and one of the
-// things counted. The list of the things themselves is never said for a
-// count: a question naming a value of the page that no count answers is
-// refused; one naming nothing of the page is left to the question reader.
+// by a value whose meaning is a number of things ("number of points"), or by
+// a whole number whose meaning names the things ("poles in the right half
+// plane"), whose words, with those of the page's name, hold every word asked
+// and one of the things counted. The list of the things themselves is never
+// said for a count: a question naming a value of the page that no count
+// answers is refused; one naming nothing of the page is left to the question
+// reader.
 ClauseOutcome count_answer(WordSpan topic, const ScreenView& view) {
     const std::vector<std::string> query = query_stems(topic);
     if (query.empty()) return ClauseOutcome::not_mine();
@@ -489,12 +509,16 @@ ClauseOutcome count_answer(WordSpan topic, const ScreenView& view) {
     for (const ScreenValue& value : view.answer_values) {
         const std::vector<std::string> head = text_stems(meaning_head(value.meaning));
         const bool count = head.size() > 2 && head[0] == "number" && head[1] == "of";
-        if (!count) continue;
+        const std::string plural = count ? std::string() : counted_plural(value);
+        if (!count && plural.empty()) continue;
         const std::vector<std::string> own = value_words(value.meaning, value.symbol);
         const bool all_said = std::all_of(query.begin(), query.end(),
                                           [&](const std::string& w) { return contains(own, w) || contains(page, w); });
         std::vector<std::string> things;
-        for (auto it = head.begin() + 2; it != head.end(); ++it) things.push_back(qualifier_stem(*it));
+        if (count)
+            for (auto it = head.begin() + 2; it != head.end(); ++it) things.push_back(qualifier_stem(*it));
+        else
+            things.push_back(plural);
         const bool counted = std::any_of(query.begin(), query.end(), [&](const std::string& w) {
             return !is_input_stop_word(w) && contains(things, w);
         });

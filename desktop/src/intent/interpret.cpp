@@ -1023,6 +1023,22 @@ std::optional<MatrixRows> rows_from(WordSpan words, std::size_t begin) {
     return rows;
 }
 
+// The sentence with an input's symbol said as an owner ("set R's value to
+// 3", "double tau's value") put as the symbol itself; the words of names
+// take "value" beside it.
+std::vector<CommandWord> without_possessive_symbols(std::vector<CommandWord> words, const ScreenView& view) {
+    for (CommandWord& w : words) {
+        for (std::string_view mark : {std::string_view("'s"), std::string_view("\u2019s")}) {
+            if (w.raw.size() <= mark.size() || !w.raw.ends_with(mark)) continue;
+            const std::string base = w.raw.substr(0, w.raw.size() - mark.size());
+            if (std::any_of(view.inputs.begin(), view.inputs.end(),
+                            [&](const ScreenInput& input) { return input.symbol == base; }))
+                w = CommandWord{kz::lower_text(base), base};
+        }
+    }
+    return words;
+}
+
 // The sentence with a matrix said row by row put as one setting ("set A to
 // [[0, 1], [-2, -3]]"), the sentence as it is when it says no rows, or the
 // refusal of rows that are not a whole matrix: a row missing or said twice,
@@ -1092,7 +1108,9 @@ CommandPlan interpret_command(std::string_view sentence, const kz::json::Value& 
     auto rowed = with_matrix_rows(
         arrows_between_names(assignment_marks(strip_politeness(command_words(space_marks(trimmed))))), view);
     if (auto* refusal = std::get_if<std::string>(&rowed)) return refuse(std::move(*refusal));
-    const std::vector<CommandWord> words = std::move(std::get<std::vector<CommandWord>>(rowed));
+    // After the rows, whose reader takes "A's rows" as it is.
+    const std::vector<CommandWord> words =
+        without_possessive_symbols(std::move(std::get<std::vector<CommandWord>>(rowed)), view);
 
     if (ClauseOutcome foreign = refuse_foreign_verb(words, view); foreign.is_failure())
         return refuse(std::move(foreign.failure));

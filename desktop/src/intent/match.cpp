@@ -216,7 +216,9 @@ NameFit fit_by_meaning(const std::vector<std::vector<std::string>>& words, const
             };
             said_all.insert(said_all.end(), said.begin(), said.end());
             if (words[i] == said || same_set(head, said) || same_set(head, said_all)) exact.push_back(i);
-            if (contains(content, head_noun(heads_text[i]))) noun.push_back(i);
+            // The noun may be a word of a name that is a stop word elsewhere:
+            // "peak value" names the peak value, not the time of the peak.
+            if (contains(said_all, head_noun(heads_text[i]))) noun.push_back(i);
         }
         if (fit.candidates.empty()) continue;
         if (fit.candidates.size() == 1) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "kestro/intent.h"
+#include "kz/ask.h"
 #include "kz/text.h"
 
 namespace kestro {
@@ -46,7 +47,11 @@ std::optional<std::pair<double, std::size_t>> fraction_before_unit(WordSpan word
     if (entry == kParts.end()) return std::nullopt;
     std::size_t taken = 2;
     if (pos + 3 < words.size() && words[pos + 2].lower == "of" && is_a_or_an(words[pos + 3].lower)) taken = 4;
-    if (!unit_word(words, pos + taken)) return std::nullopt;
+    // The unit may be one the unit words do not hold but the question
+    // reader spells ("a quarter of a minute", "a tenth of an hour").
+    if (!unit_word(words, pos + taken) &&
+        !(pos + taken < words.size() && kz::read_written_unit(words[pos + taken].raw)))
+        return std::nullopt;
     return {{count / entry->second, taken}};
 }
 

@@ -10,13 +10,25 @@ namespace kestro {
 
 namespace {
 
-constexpr std::array<std::string_view, 43> kLeadingPhrases = {
+constexpr std::array<std::string_view, 53> kLeadingPhrases = {
     "please", "pls", "plz", "would you mind", "do you mind", "can you", "could you", "would you", "will you", "can i",
     "can we", "could we", "shall we", "i want to", "i'd like to", "i would like to", "id like to", "let's", "lets",
     "let me", "now", "then", "ok", "okay", "hey", "so", "and", "also", "just", "kindly", "go ahead and", "try to",
     "i need to", "you should", "next",
     // Spoken fillers: "um, set ...", "alright, ...".
-    "um", "uh", "er", "erm", "hmm", "alright", "all right", "actually"};
+    "um", "uh", "er", "erm", "hmm", "alright", "all right", "actually",
+    // Longer requests: "would you be so kind as to set ...", "could you
+    // possibly ...", "would it be possible to ...", "I was wondering if you
+    // could ...", "do me a favour and ...".
+    "be so kind as to", "be so kind and", "possibly", "would it be possible to", "is it possible to",
+    "i was wondering if you could", "i wonder if you could", "if you could", "do me a favour and", "do me a favor and"};
+
+// A condition of courtesy that ends a command: "set R to 3 if you don't
+// mind", "..., if you can". Taken off as a whole, never word by word, so an
+// "if" that states a real condition elsewhere stays.
+constexpr std::array<std::string_view, 7> kTrailingPhrases = {
+    "if you don't mind", "if you do not mind", "if you dont mind", "if you can",
+    "if you would",      "if possible",        "when you can"};
 
 // Who a lecturer or a demo speaks to, said before the command and cut from
 // it by a comma or a colon: "right, everyone, open ...", "for the class:
@@ -86,6 +98,20 @@ void strip_leading_phrase(std::vector<CommandWord>& words) {
     }
 }
 
+// Removes one trailing phrase of courtesy; true when it did.
+bool strip_trailing_phrase(std::vector<CommandWord>& words) {
+    for (std::string_view phrase : kTrailingPhrases) {
+        const std::size_t length = phrase_length(phrase);
+        if (words.size() < length) continue;
+        const std::size_t from = words.size() - length;
+        const auto at = find_phrase(WordSpan(words).subspan(from), phrase);
+        if (!at || *at != 0) continue;
+        words.resize(from);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ClauseOutcome ClauseOutcome::fail(std::string sentence) {
@@ -119,6 +145,7 @@ std::vector<CommandWord> strip_politeness(std::vector<CommandWord> words) {
                 words.resize(words.size() - 2);
                 continue;
             }
+            if (strip_trailing_phrase(words)) continue;
             while (words.size() >= 2) {
                 const std::string& last = words.back().lower;
                 if (!is_one_of(kTrailing, last)) break;

@@ -41,6 +41,25 @@ bool is_name_word(const CommandWord& w, const std::vector<ScreenInput>& inputs) 
     return !is_one_of(kJoiningWords, w.lower) && !is_one_of(kMoreNameWords, w.lower);
 }
 
+// The name words of a phrase. "value" stays beside another name word, as
+// the names of inputs hold it ("peak value" is not the time of the peak);
+// alone ("set its value to 3") it names nothing.
+Clause name_words(WordSpan phrase, const std::vector<ScreenInput>& inputs) {
+    Clause name;
+    bool named = false;
+    for (const CommandWord& w : phrase) {
+        if (w.lower == "value") {
+            name.push_back(w);
+            continue;
+        }
+        if (!is_name_word(w, inputs)) continue;
+        name.push_back(w);
+        named = true;
+    }
+    if (!named) name.clear();
+    return name;
+}
+
 bool is_setting_verb(std::string_view w) { return is_one_of(kLeadingWords, w) && w != "a" && w != "an" && w != "the"; }
 
 bool is_pronoun(WordSpan phrase) {
@@ -404,9 +423,7 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
             variable = phrase[n_phrase - 2].lower;
             phrase = phrase.first(n_phrase - 3);
         }
-        Clause name;
-        for (const CommandWord& w : phrase)
-            if (is_name_word(w, inputs)) name.push_back(w);
+        Clause name = name_words(phrase, inputs);
         if (is_pronoun(name))
             if (const ScreenInput* last = last_set_input(view))
                 return InputMatch{static_cast<std::size_t>(last - inputs.data())};
@@ -487,6 +504,9 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
                                   std::isdigit(static_cast<unsigned char>(w[0])) || variable ||
                                   parse_number_words(clause, k).has_value();
         if (!begins_value) continue;
+        // "the denominator in z", "denominator in s 1 2": the variable after
+        // "in" is a word of the name, which says what the polynomial is in.
+        if (variable && w.size() == 1 && clause[k - 1].lower == "in") continue;
         const InputMatch match = named(clause.subspan(start, k - start));
         const auto* index = match.input();
         if (!index || !is_list_input(inputs[*index])) return std::nullopt;
@@ -631,9 +651,7 @@ std::optional<ClauseOutcome> evaluate_at(WordSpan whole_clause, const ScreenView
     while (what_end < clause.size() && what_end - at < kMostWhatWords && clause[what_end].lower != "at") ++what_end;
     const bool what_said = what_end > at && what_end < clause.size() && clause[what_end].lower == "at";
     if (what_said) {
-        Clause what;
-        for (std::size_t i = at; i < what_end; ++i)
-            if (is_name_word(clause[i], view.inputs)) what.push_back(clause[i]);
+        const Clause what = name_words(clause.subspan(at, what_end - at), view.inputs);
         if (!match_input(view.inputs, what).none()) return std::nullopt;
         at = what_end;
     }
@@ -671,19 +689,57 @@ std::optional<ClauseOutcome> reached_at(WordSpan clause, std::size_t start, cons
     static constexpr std::array<std::string_view, 8> kReached = {"reached",  "attained", "hit",      "came",
                                                                  "occurred", "happened", "appeared", "arrived"};
     static constexpr std::array<std::string_view, 6> kBeing = {"is", "was", "were", "are", "been", "be"};
+    const auto moment_word = [&](std::size_t i) {
+        return i < clause.size() && (clause[i].lower == "at" || clause[i].lower == "after");
+    };
+    const auto level_at = [&](std::size_t i) -> std::size_t {
+        const auto level = parse_number_words(clause, i);
+        return level && level->unit == "%" ? level->words : 0;
+    };
     std::size_t verb = start;
     while (verb < clause.size() && !is_one_of(kReached, clause[verb].lower)) ++verb;
-    if (verb + 2 >= clause.size() || verb == start) return std::nullopt;
-    if (clause[verb + 1].lower != "at" && clause[verb + 1].lower != "after") return std::nullopt;
-    const auto number = final_number(clause, verb + 2);
+    // The subject, the words before the moment, and where the moment's number begins.
+    Clause subject;
+    std::size_t moment = 0;
+    // Whether only the level names the input: a subject said with no verb
+    // of reaching, or after it, is read by the level alone.
+    bool by_level = true;
+    if (verb < clause.size() && verb > start && moment_word(verb + 1)) {
+        // "the 63.2 % point came at 15 s"
+        std::size_t end = verb;
+        while (end > start && is_one_of(kBeing, clause[end - 1].lower)) --end;
+        subject.assign(clause.begin() + static_cast<std::ptrdiff_t>(start),
+                       clause.begin() + static_cast<std::ptrdiff_t>(end));
+        moment = verb + 2;
+        by_level = false;
+    } else if (const std::size_t level = verb + 1 < clause.size() ? level_at(verb + 1) : 0;
+               level > 0 && moment_word(verb + 1 + level)) {
+        // "it reached 63.2 % at 15 s": the level said after the verb.
+        subject.assign(clause.begin() + static_cast<std::ptrdiff_t>(verb + 1),
+                       clause.begin() + static_cast<std::ptrdiff_t>(verb + 1 + level));
+        moment = verb + 2 + level;
+    } else if (verb == clause.size()) {
+        // "the 63.2 % point is at 15 s", "63.2 % at 15 s": a level with no
+        // verb of reaching, at a moment.
+        std::size_t at = start;
+        while (at < clause.size() && !moment_word(at)) ++at;
+        std::size_t end = at;
+        while (end > start && is_one_of(kBeing, clause[end - 1].lower)) --end;
+        bool levelled = false;
+        for (std::size_t i = start; i < end && !levelled; ++i) levelled = level_at(i) > 0 && i + level_at(i) <= end;
+        if (!levelled || at + 1 >= clause.size()) return std::nullopt;
+        subject.assign(clause.begin() + static_cast<std::ptrdiff_t>(start),
+                       clause.begin() + static_cast<std::ptrdiff_t>(end));
+        moment = at + 1;
+    } else {
+        return std::nullopt;
+    }
+    if (moment >= clause.size()) return std::nullopt;
+    const auto number = final_number(clause, moment);
     if (!number) return std::nullopt;
-    std::size_t end = verb;
-    while (end > start && is_one_of(kBeing, clause[end - 1].lower)) --end;
-    Clause name;
-    for (std::size_t i = start; i < end; ++i)
-        if (is_name_word(clause[i], view.inputs)) name.push_back(clause[i]);
+    const Clause name = name_words(subject, view.inputs);
     if (name.empty()) return std::nullopt;
-    const InputMatch match = match_input(view.inputs, name);
+    const InputMatch match = by_level ? InputMatch{} : match_input(view.inputs, name);
     if (match.input()) return set_matched(view, match, *number);
     if (!number->unit) return match.error() ? std::optional(ClauseOutcome::fail(*match.error())) : std::nullopt;
     // A level in percent: the inputs whose meanings hold it, of the value's quantity.
@@ -902,12 +958,21 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
     if (is_one_of(kQuestionHeads, clause[0].lower) && !(is_a_or_an(clause[0].lower) && is_symbol(clause[0])))
         return ClauseOutcome::not_mine();
     // "look at t = 8 s", "check K = 2": a look at an assignment of an input
-    // sets it.
+    // sets it. The sign may be spoken ("look at t equals forty seconds",
+    // "check w equal to 3"); it is read as "=".
     const std::size_t look = clause[0].lower == "check"                                                  ? 1
                              : clause.size() > 1 && clause[0].lower == "look" && clause[1].lower == "at" ? 2
                                                                                                          : 0;
-    if (look > 0 && look + 2 < clause.size() && clause[look + 1].lower == "=" && is_symbol(clause[look]))
-        return read_set(clause.subspan(look), view);
+    if (look > 0 && look + 2 < clause.size() && is_symbol(clause[look])) {
+        static constexpr std::array<std::string_view, 4> kEqualSigns = {"=", "equals", "equal to", "is equal to"};
+        const auto sign = intent_detail::longest_leading_phrase(clause.subspan(look + 1), kEqualSigns);
+        if (sign && look + 1 + *sign < clause.size()) {
+            Clause assignment = {clause[look], CommandWord{"=", "="}};
+            assignment.insert(assignment.end(), clause.begin() + static_cast<std::ptrdiff_t>(look + 1 + *sign),
+                              clause.end());
+            return read_set(assignment, view);
+        }
+    }
     const std::size_t n = clause.size();
     std::size_t start = 0;
     while (start < n && is_one_of(kLeadingWords, clause[start].lower) &&
@@ -972,18 +1037,25 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
         if (number_at == start && (clause[0].lower == "use" || clause[0].lower == "try")) {
             const WordSpan rest = value_words(clause.subspan(number_at + number->words));
             if (!rest.empty()) {
-                Clause name;
-                for (const CommandWord& w : rest)
-                    if (is_name_word(w, inputs)) name.push_back(w);
+                const Clause name = name_words(rest, inputs);
                 if (auto set = set_matched(view, match_input(inputs, name), *number)) return std::move(*set);
             }
         }
-        for (std::size_t i = number_at + number->words; i < n; ++i)
-            if (!is_one_of(kTrailingWords, clause[i].lower)) return ClauseOutcome::not_mine();
+        // "overshoot 4.3 % max", "settling time 2 s at most": a value said
+        // as the limit a design must meet is the value to design for.
+        static constexpr std::array<std::string_view, 6> kBounds = {"max",     "maximum", "tops",
+                                                                    "at most", "or less", "at the most"};
+        for (std::size_t i = number_at + number->words; i < n;) {
+            if (is_one_of(kTrailingWords, clause[i].lower)) {
+                ++i;
+            } else if (const auto bound = intent_detail::longest_leading_phrase(clause.subspan(i), kBounds)) {
+                i += *bound;
+            } else {
+                return ClauseOutcome::not_mine();
+            }
+        }
 
-        Clause name;
-        for (std::size_t i = start; i < number_at; ++i)
-            if (is_name_word(clause[i], inputs)) name.push_back(clause[i]);
+        const Clause name = name_words(clause.subspan(start, number_at - start), inputs);
 
         if (!name.empty() && !is_pronoun(name)) {
             InputMatch match = match_input(inputs, name);

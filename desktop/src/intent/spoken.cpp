@@ -849,8 +849,13 @@ ClauseOutcome read_said_measurement(WordSpan clause, const ScreenView& view) {
 }
 
 ClauseOutcome read_where_to_find(WordSpan clause, const ScreenView& view) {
-    static constexpr std::array<std::string_view, 4> kHeads = {"where do i find", "where can i find",
-                                                               "where would i find", "where do i get"};
+    // "where's the page for ...", "which page does ...": a question for the
+    // page of a description, asked as well as "where do I find ...".
+    static constexpr std::array<std::string_view, 14> kHeads = {
+        "where do i find",      "where can i find",      "where would i find",    "where do i get",
+        "where's the page for", "where is the page for", "where's the page that", "where is the page that",
+        "where's the one for",  "where is the one for",  "where's the one that",  "where is the one that",
+        "which page does",      "which page is for"};
     static constexpr std::array<std::string_view, 5> kVague = {"thing", "stuff", "calculation", "calculator", "?"};
     if (view.view == "capability") return ClauseOutcome::not_mine();
     const auto lead = longest_leading_phrase(clause, kHeads);
@@ -858,6 +863,13 @@ ClauseOutcome read_where_to_find(WordSpan clause, const ScreenView& view) {
     Clause find = {word_of("find")};
     for (const CommandWord& w : clause.subspan(*lead))
         if (!is_one_of(kVague, w.lower)) find.push_back(w);
+    // "where do I find it", "where's the one that does the thing": words
+    // that name nothing are no search; the user is asked what to look for.
+    static constexpr std::array<std::string_view, 5> kNamingNothing = {"it", "does", "do", "which", "what"};
+    if (std::all_of(find.begin() + 1, find.end(), [](const CommandWord& w) {
+            return is_input_stop_word(w.lower) || is_one_of(kNamingNothing, w.lower) || !has_letter_or_digit(w.lower);
+        }))
+        return ClauseOutcome::fail("Nothing was done: say what the page is for (\"where do I find the Routh table\")");
     ClauseOutcome opened = read_find_open(find, {});
     if (!opened.is_not_mine()) return opened;
     Clause search = {word_of("search"), word_of("for")};
