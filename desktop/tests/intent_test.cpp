@@ -1435,6 +1435,9 @@ TEST(WindowControl, TabsPausesAndScrolling) {
                      {"go to the figures tab", {act::Tab{TabName::Figures}}, kNoSay},
                      {"open the explanation", {act::Tab{TabName::Explanation}}, "The collector current is 1.2 mA."},
                      {"go back to the plots", {act::Tab{TabName::Figures}}, kNoSay},
+                     // What one does on the tab said before it.
+                     {"go back to editing the inputs", {act::Tab{TabName::Inputs}}, kNoSay},
+                     {"switch to looking at the figures", {act::Tab{TabName::Figures}}, kNoSay},
                      {"wait", {act::WaitIdle{}}, kNoSay},
                      {"wait until it is done", {act::WaitIdle{}}, kNoSay},
                      {"wait 2", {act::Wait{2000}}, kNoSay},

@@ -372,8 +372,18 @@ std::optional<TabName> moved_to_tab(WordSpan clause) {
     static constexpr std::array<std::string_view, 14> kMoveWords = {"go",     "switch", "back", "to",    "open",
                                                                     "return", "change", "flip", "over",  "jump",
                                                                     "hop",    "head",   "skip", "across"};
+    // What one does on the tab may stand before it: "go back to editing
+    // the inputs", "switch to looking at the figures".
+    static constexpr std::array<std::string_view, 5> kActivities = {"editing", "viewing", "reading", "checking",
+                                                                    "changing"};
     std::size_t start = 0;
     while (start < clause.size() && is_one_of(kMoveWords, clause[start].lower)) ++start;
+    if (start > 0 && start + 1 < clause.size()) {
+        if (is_one_of(kActivities, clause[start].lower))
+            ++start;
+        else if (clause[start].lower == "looking" && clause[start + 1].lower == "at")
+            start += 2;
+    }
     std::size_t end = clause.size();
     if (end > start && (clause[end - 1].lower == "tab" || clause[end - 1].lower == "page")) --end;
     if (start + 2 < end) return std::nullopt;
