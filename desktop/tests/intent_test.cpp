@@ -2725,6 +2725,13 @@ TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
          "what is the gain",
          {},
          "Which one: proportional gain (Kp), integral gain Kp/Ti (Ki), derivative gain Kp Td (Kd)?"},
+        // "as a plain ratio" asks the one of the named values with no unit.
+        {"ctrl_stability_margins", "what's the gain margin as a plain ratio?", {}, "The gain margin is 0.6."},
+        {"ctrl_stability_margins", "what is the gain margin as a number", {}, "The gain margin is 0.6."},
+        {"ctrl_stability_margins",
+         "what's the gain margin?",
+         {},
+         "Which one: gain margin (ratio) (gm), gain margin in dB (gm_db)?"},
         {"ctrl_routh_hurwitz", "is it stable?", {}, "Yes, it is stable."},
         {"ctrl_routh_hurwitz", "is the system stable", {}, "Yes, it is stable."},
         {"ctrl_controllability", "is it controllable?", {}, "Yes, it is controllable."},

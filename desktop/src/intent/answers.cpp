@@ -916,6 +916,22 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         return say(value_sentence(headline ? *headline : view.answer_values.front()));
     }
 
+    // "the gain margin as a plain ratio", "... as a number": the value asked
+    // is the one without a unit or level of its own, of those the words
+    // name.
+    bool plain_ratio = false;
+    if (topic.size() > 3) {
+        std::size_t at = topic.size() - 1;
+        static constexpr std::array<std::string_view, 3> kPlainNouns = {"ratio", "number", "factor"};
+        static constexpr std::array<std::string_view, 5> kPlainWords = {"plain", "pure", "bare", "linear", "simple"};
+        if (is_one_of(kPlainNouns, topic[at].lower)) {
+            if (is_one_of(kPlainWords, topic[at - 1].lower)) --at;
+            if (at >= 3 && is_a_or_an(topic[at - 1].lower) && topic[at - 2].lower == "as") {
+                topic.resize(at - 2);
+                plain_ratio = true;
+            }
+        }
+    }
     const std::vector<std::string> query = query_stems(topic);
     const ScreenValue* symbol_match = nullptr;
     for (const ScreenValue& value : view.answer_values) {
@@ -987,7 +1003,18 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     }
     if (!chosen && !query.empty()) {
         const NameFit fit = fit_by_meaning(words, meanings, query, {});
-        if (fit.chosen) {
+        if (!fit.chosen && plain_ratio) {
+            std::optional<std::size_t> plain;
+            std::size_t count = 0;
+            for (std::size_t i : fit.candidates)
+                if (shown_unit(view.answer_values[i]).empty()) {
+                    plain = i;
+                    ++count;
+                }
+            if (count == 1) chosen = &view.answer_values[*plain];
+        }
+        if (chosen) {
+        } else if (fit.chosen) {
             chosen = &view.answer_values[*fit.chosen];
         } else if (fit.candidates.size() > 1) {
             std::string list;
