@@ -708,6 +708,48 @@ bool speaks_of_peaks(std::span<const Token> tokens) {
     });
 }
 
+// The frequency where the gain has fallen 3 dB, or to half its power, is
+// the -3 dB bandwidth. At tokens[k] it is written "-3 dB frequency", "3dB
+// point", "3 dB bandwidth", "half-power frequency", "half power point"; in
+// a question that has already named a frequency it is also "3 dB down
+// (from DC)", "within 3 dB of the DC gain" or "3 dB below the DC gain".
+// The number of tokens the words take, or 0. "3 dB down at 5 rad/s" names
+// no frequency before it and gives a value, no bandwidth asked.
+std::size_t bandwidth_words(std::span<const Token> tokens, std::size_t k) {
+    const auto word_at = [&](std::size_t j, std::initializer_list<std::string_view> words) {
+        return j < tokens.size() && tokens[j].kind == TokenKind::word &&
+               std::find(words.begin(), words.end(), tokens[j].lower) != words.end();
+    };
+    const auto point_at = [&](std::size_t j) { return word_at(j, {"frequency", "freq", "point", "bandwidth"}); };
+    std::size_t after = 0;
+    if (word_at(k, {"half-power"}))
+        after = k + 1;
+    else if (word_at(k, {"half"}) && word_at(k + 1, {"power"}))
+        after = k + 2;
+    else if (tokens[k].kind == TokenKind::number && std::fabs(tokens[k].value) == 3.0 && word_at(k + 1, {"db"}))
+        after = k + 2;
+    if (after == 0) return 0;
+    if (point_at(after)) return after + 1 - k;
+    if (tokens[k].kind != TokenKind::number) return 0;
+    const bool frequency_before = std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k),
+                                              [](const Token& t) { return t.lower == "frequency" || t.lower == "freq"; });
+    const bool within = k > 0 && tokens[k - 1].lower == "within";
+    if (!frequency_before || !(within || word_at(after, {"down", "below"}))) return 0;
+    // The level it is measured from goes with it: "from DC", "of the DC
+    // gain", "below the DC value".
+    std::size_t end = after + (within ? 0 : 1);
+    if (word_at(end, {"from", "of", "below"})) {
+        std::size_t j = end + 1;
+        if (word_at(j, {"the", "its"})) ++j;
+        if (word_at(j, {"dc", "low-frequency", "static"})) {
+            ++j;
+            if (word_at(j, {"gain", "value", "level", "magnitude"})) ++j;
+            end = j;
+        }
+    }
+    return end - k;
+}
+
 // The question's tokens with each abbreviation written as its words ("PM"
 // as "phase margin", "%OS" as "percent overshoot", "ss error" as
 // "steady-state error"); an abbreviation that a value is given to and that
@@ -749,6 +791,20 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
                 k = close;
                 continue;
             }
+        }
+        // Every way of writing the bandwidth reads as "-3 dB bandwidth", the
+        // level written as the capabilities name it so that no 3 is left
+        // over as a stated value.
+        if (const std::size_t n = bandwidth_words(tokens, k); n > 0) {
+            Token level;
+            level.text = level.lower = "-3";
+            level.value = -3.0;
+            level.space_before = t.space_before;
+            level.kind = TokenKind::number;
+            out.push_back(std::move(level));
+            add_words("dB bandwidth", true);
+            k += n - 1;
+            continue;
         }
         if (t.kind != TokenKind::word) {
             out.push_back(t);
