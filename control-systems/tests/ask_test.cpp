@@ -3593,3 +3593,24 @@ TEST(ControlAsk, TheFrequencyThreeDecibelsDownIsTheBandwidth) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, MsAndMaxNameTheirResults) {
+    // "Ms" is the peak sensitivity, and "max" before a quantity is its
+    // largest value; "1/Ms" stays the symbol's reciprocal, the modulus
+    // margin, and a "max" after a stated value is a limit, no result.
+    const Answered cases[] = {
+        {"Ms of the loop 1/(s(s+1))", "SOLVED", "ctrl_sensitivity_peak", "Ms", R"({"num":[1.0],"den":[1.0,1.0,0.0]})"},
+        {"what is Ms for L(s) = 5/((s+1)(s+2)(s+3))", "SOLVED", "ctrl_sensitivity_peak", "Ms",
+         R"({"num":[5.0],"den":[1.0,6.0,11.0,6.0]})"},
+        {"modulus margin 1/Ms of L = 3/(s(s+2))", "SOLVED", "ctrl_sensitivity_peak", "sm",
+         R"({"num":[3.0],"den":[1.0,2.0,0.0]})"},
+        {"eig of [0 1; -2 -3], max real part?", "SOLVED", "ctrl_ss_eigenvalues", "max_real_part",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]]})"},
+        {"maximum real part of the eigenvalues of A = [0 1; -6 -5]", "SOLVED", "ctrl_ss_eigenvalues", "max_real_part",
+         R"({"A":[[0.0,1.0],[-6.0,-5.0]]})"},
+        {"max real part of the poles of s^2 + 2s + 5", "SOLVED", "ctrl_pole_stability", "max_real_part",
+         R"({"den":[1.0,2.0,5.0]})"},
+        {"10% overshoot max, what damping ratio", "SOLVED", "ctrl_damping_from_overshoot", "zeta", R"({"OS":0.1})"},
+    };
+    expect_answers(cases);
+}

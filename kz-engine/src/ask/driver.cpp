@@ -608,7 +608,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 46> kAbbreviations = {{
+constexpr std::array<Abbreviation, 47> kAbbreviations = {{
     {"PM", "phase margin", true},
     {"GM", "gain margin", true},
     {"OS", "overshoot"},
@@ -632,6 +632,7 @@ constexpr std::array<Abbreviation, 46> kAbbreviations = {{
     {"Tp", "peak time"},
     {"Tr", "rise time"},
     {"Mp", "peak overshoot"},
+    {"Ms", "peak sensitivity"},
     {"xi", "zeta"},
     {"ξ", "zeta"},
     {"freq", "frequency", true},
@@ -850,6 +851,12 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             ++k;
             continue;
         }
+        // "max sensitivity", "max real part": "max" before the quantity it
+        // bounds is "maximum". After it ("9 % OS max") it is a limit set.
+        if (t.lower == "max" && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::word) {
+            add_words("maximum", t.space_before);
+            continue;
+        }
         // "ss error": a steady-state error.
         if (t.lower == "ss" && k + 1 < tokens.size() && tokens[k + 1].lower == "error") {
             add_words("steady-state", t.space_before);
@@ -900,7 +907,11 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             a = matches(joined, lower_case(joined));
             if (a != kAbbreviations.end() && a->any_case) a = kAbbreviations.end();
         }
-        if (a == kAbbreviations.end()) {
+        // "1/Ms": the reciprocal of a symbol is written with the symbol,
+        // whose words would name the symbol itself as asked.
+        const bool reciprocal = k >= 2 && tokens[k - 1].text == "/" && tokens[k - 2].kind == TokenKind::number &&
+                                tokens[k - 2].value == 1.0;
+        if (a == kAbbreviations.end() || reciprocal) {
             out.push_back(t);
             continue;
         }
