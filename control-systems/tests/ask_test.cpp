@@ -3599,6 +3599,35 @@ TEST(ControlAsk, ATestInputWrittenAsItsFunctionOfTime) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, TheFrequencyThreeDecibelsDownIsTheBandwidth) {
+    // The frequency where the gain has fallen 3 dB, or to half its power,
+    // is the bandwidth; "3 dB down" or "within 3 dB of the DC gain" names
+    // it only where the question asks a frequency.
+    const Answered cases[] = {
+        {"-3 dB frequency of G(s) = 5/(s+2)", "SOLVED", "ctrl_bandwidth", "wb", R"({"num":[5.0],"den":[1.0,2.0]})"},
+        {"half-power point of 1/((s+1)(s+4)) in rad/s", "SOLVED", "ctrl_bandwidth", "wb",
+         R"({"num":[1.0],"den":[1.0,5.0,4.0]})"},
+        {"half power frequency of a second order system, zeta 0.5, wn 10", "SOLVED", "ctrl_bandwidth_second", "wb",
+         R"({"zeta":0.5,"wn":10.0})"},
+        {"at which frequency is the response 3dB down from DC, G=(s+3)/(s^2+3s+2)", "SOLVED", "ctrl_bandwidth", "",
+         R"({"num":[1.0,3.0],"den":[1.0,3.0,2.0]})"},
+        {"frequency at which 100/(s^2+10s+100) is within 3 dB of the DC gain", "SOLVED", "ctrl_bandwidth", "wb",
+         R"({"num":[100.0],"den":[1.0,10.0,100.0]})"},
+        {"3dB point of 40/(s^2+14s+40)", "SOLVED", "ctrl_bandwidth", "wb", R"({"num":[40.0],"den":[1.0,14.0,40.0]})"},
+        {"3 dB bandwidth of 8/((s+2)(s+4))?", "SOLVED", "ctrl_bandwidth", "wb", R"({"num":[8.0],"den":[1.0,6.0,8.0]})"},
+        // "-3 dB bandwidth" keeps its level: a second-order polynomial stays
+        // a transfer function, not a standard second-order system.
+        {"What is the -3 dB bandwidth of 50/(s^2 + 12s + 50) in rad/s?", "SOLVED", "ctrl_bandwidth", "wb",
+         R"({"num":[50.0],"den":[1.0,12.0,50.0]})"},
+        // Where it must not fire: a magnitude of 3 dB asked of the plant is
+        // no fall from its DC gain, and 3 rad/s is a frequency, no level.
+        {"at what frequency is the magnitude of 10/(s+1) equal to 3 dB", "NEEDS_INPUT", "", "", ""},
+        {"bode magnitude of 1/(s+1) at 3 rad/s in dB", "SOLVED", "ctrl_bode_point", "",
+         R"({"num":[1.0],"den":[1.0,1.0],"w":3.0})"},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, SymbolsAndUnitsOfTheAskedResult) {
     // "Kc" asked is the controller's proportional gain; given a value at
     // cycling it stays the ultimate gain. A superscript square weighs a
@@ -3634,6 +3663,27 @@ TEST(ControlAsk, APointInPolarForm) {
          R"({"z_re":0.412667807454839,"z_im":0.282321236697518,"T":0.2})"},
         {"continuous equivalent of the z-plane pole 1∠90 deg, T = 1 s", "SOLVED", "ctrl_z_to_s_pole", "",
          R"({"z_re":0.0,"z_im":1.0,"T":1.0})"},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, MsAndMaxNameTheirResults) {
+    // "Ms" is the peak sensitivity, and "max" before a quantity is its
+    // largest value; "1/Ms" stays the symbol's reciprocal, the modulus
+    // margin, and a "max" after a stated value is a limit, no result.
+    const Answered cases[] = {
+        {"Ms of the loop 1/(s(s+1))", "SOLVED", "ctrl_sensitivity_peak", "Ms", R"({"num":[1.0],"den":[1.0,1.0,0.0]})"},
+        {"what is Ms for L(s) = 5/((s+1)(s+2)(s+3))", "SOLVED", "ctrl_sensitivity_peak", "Ms",
+         R"({"num":[5.0],"den":[1.0,6.0,11.0,6.0]})"},
+        {"modulus margin 1/Ms of L = 3/(s(s+2))", "SOLVED", "ctrl_sensitivity_peak", "sm",
+         R"({"num":[3.0],"den":[1.0,2.0,0.0]})"},
+        {"eig of [0 1; -2 -3], max real part?", "SOLVED", "ctrl_ss_eigenvalues", "max_real_part",
+         R"({"A":[[0.0,1.0],[-2.0,-3.0]]})"},
+        {"maximum real part of the eigenvalues of A = [0 1; -6 -5]", "SOLVED", "ctrl_ss_eigenvalues", "max_real_part",
+         R"({"A":[[0.0,1.0],[-6.0,-5.0]]})"},
+        {"max real part of the poles of s^2 + 2s + 5", "SOLVED", "ctrl_pole_stability", "max_real_part",
+         R"({"den":[1.0,2.0,5.0]})"},
+        {"10% overshoot max, what damping ratio", "SOLVED", "ctrl_damping_from_overshoot", "zeta", R"({"OS":0.1})"},
     };
     expect_answers(cases);
 }

@@ -414,7 +414,15 @@ std::optional<NumberWords> read_number_words(std::span<const std::string_view> w
     }
     // "a quarter hertz"; "a quarter of that" is a part of a value, no number.
     const auto not_of = [&](std::size_t next) { return next >= n || words[next] != "of"; };
-    if (words[pos] == "a" && pos + 1 < n && words[pos + 1] == "quarter" && not_of(pos + 2)) return NumberWords{0.25, 2};
+    // "a quarter of a second", "three quarters of an hour": the part of one
+    // of the unit that follows, a number that takes the words "of a".
+    const auto of_one = [&](std::size_t next) -> std::size_t {
+        return next + 2 < n && words[next] == "of" && (words[next + 1] == "a" || words[next + 1] == "an") ? 2 : 0;
+    };
+    if (words[pos] == "a" && pos + 1 < n && words[pos + 1] == "quarter") {
+        if (not_of(pos + 2)) return NumberWords{0.25, 2};
+        if (const std::size_t more = of_one(pos + 2)) return NumberWords{0.25, 2 + more};
+    }
     for (; i < n; ++i) {
         const std::string_view w = words[i];
         if (const auto value = number_word_value(w)) {
@@ -449,8 +457,8 @@ std::optional<NumberWords> read_number_words(std::span<const std::string_view> w
             return NumberWords{total + group + (words[i + 2] == "half" ? 0.5 : 0.25), i + 3 - pos};
         // "one quarter", "three quarters".
         if (((w == "quarter" && group == 1.0) || (w == "quarters" && group == 3.0)) && seen && total == 0.0 &&
-            not_of(i + 1))
-            return NumberWords{total + group * 0.25, i - pos + 1};
+            (not_of(i + 1) || of_one(i + 1)))
+            return NumberWords{total + group * 0.25, i - pos + 1 + of_one(i + 1)};
         if (w == "half") {
             if (i > 0 && (words[i - 1] == "one" || words[i - 1] == "a")) return NumberWords{0.5, i - pos + 1};
             if (i == pos && i + 1 < n && (words[i + 1] == "a" || words[i + 1] == "an")) return NumberWords{0.5, 2};

@@ -222,6 +222,7 @@ TEST(ReadValueWords, ReadsValuesInWordsAsNumbersAndLeavesCountsAsWords) {
         {"wn = forty-five and zeta = point two five", "45 0.25"},
         {"a gain of one and a half", "1.5"},
         {"zeta was a quarter", "0.25"},
+        {"a time constant of a quarter of a second", "0.25"},
         {"an integral gain of a half and", "0.5"},
         {"the first peak is nine millimetres", "9"},
         {"with a gain of one hundred twenty: margin?", "120"},
@@ -256,6 +257,7 @@ TEST(ReadValueWords, ReadsValuesInWordsAsNumbersAndLeavesCountsAsWords) {
         {"a five ° margin", "5"},
         {"R minus two", ""},
         {"a quarter of that", ""},
+        {"a quarter of the period", ""},
     };
     for (const auto& c : cases) {
         std::string numbers;

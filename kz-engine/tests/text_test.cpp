@@ -230,6 +230,10 @@ TEST(NumberWords, ReadsWholeNumbersDecimalsAndParts) {
         {"three quarters", 0, "0.75/2"},
         {"one and a half", 0, "1.5/4"},
         {"two and a quarter seconds", 0, "2.25/4"},
+        // A quarter of one takes "of a", and the unit stays after it.
+        {"a quarter of a second", 0, "0.25/4"},
+        {"one quarter of a second", 0, "0.25/4"},
+        {"three quarters of an hour", 0, "0.75/4"},
         // A lone "half" after "one" or "a" reads from where it stands.
         {"one half", 1, "0.5/1"},
         // Without digits after it "point" ends the number before it.
@@ -238,6 +242,7 @@ TEST(NumberWords, ReadsWholeNumbersDecimalsAndParts) {
         {"one and a half of it", 0, "1/1"},
         {"two quarters", 0, "2/1"},
         {"a quarter of that", 0, "none"},
+        {"a quarter of the way", 0, "none"},
         {"half of the gain", 0, "none"},
         {"a second", 0, "none"},
         {"hundred", 0, "none"},

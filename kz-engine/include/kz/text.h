@@ -107,7 +107,9 @@ struct NumberWords {
 // point six four", "point two five"); "half" and "quarter" ("one half",
 // "half a", "a quarter", "one quarter", "three quarters", "one and a half",
 // "two and a quarter"). A half or a quarter followed by "of" is a part of
-// something else ("a quarter of that"), no number. The word before `pos`
+// something else ("a quarter of that"), no number, except a quarter of
+// one ("a quarter of a second", "three quarters of an hour"), which takes
+// the words "of a" and leaves the unit after them. The word before `pos`
 // counts for a lone "half" ("one" or "a" before it).
 std::optional<NumberWords> read_number_words(std::span<const std::string_view> words, std::size_t pos);
 

@@ -647,7 +647,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 47> kAbbreviations = {{
+constexpr std::array<Abbreviation, 48> kAbbreviations = {{
     {"PM", "phase margin", true},
     {"GM", "gain margin", true},
     {"OS", "overshoot"},
@@ -672,6 +672,7 @@ constexpr std::array<Abbreviation, 47> kAbbreviations = {{
     {"Tp", "peak time"},
     {"Tr", "rise time"},
     {"Mp", "peak overshoot"},
+    {"Ms", "peak sensitivity"},
     {"xi", "zeta"},
     {"ξ", "zeta"},
     {"freq", "frequency", true},
@@ -793,6 +794,49 @@ std::size_t constant_input_words(std::span<const Token> tokens, std::size_t k) {
     return end - k;
 }
 
+// The frequency where the gain has fallen 3 dB, or to half its power, is
+// the -3 dB bandwidth. At tokens[k] it is written "-3 dB frequency", "3dB
+// point", "3 dB bandwidth", "half-power frequency", "half power point"; in
+// a question that has already named a frequency it is also "3 dB down
+// (from DC)", "within 3 dB of the DC gain" or "3 dB below the DC gain".
+// The number of tokens the words take, or 0. "3 dB down at 5 rad/s" names
+// no frequency before it and gives a value, no bandwidth asked.
+std::size_t bandwidth_words(std::span<const Token> tokens, std::size_t k) {
+    const auto word_at = [&](std::size_t j, std::initializer_list<std::string_view> words) {
+        return j < tokens.size() && tokens[j].kind == TokenKind::word &&
+               std::find(words.begin(), words.end(), tokens[j].lower) != words.end();
+    };
+    const auto point_at = [&](std::size_t j) { return word_at(j, {"frequency", "freq", "point", "bandwidth"}); };
+    std::size_t after = 0;
+    if (word_at(k, {"half-power"}))
+        after = k + 1;
+    else if (word_at(k, {"half"}) && word_at(k + 1, {"power"}))
+        after = k + 2;
+    else if (tokens[k].kind == TokenKind::number && std::fabs(tokens[k].value) == 3.0 && word_at(k + 1, {"db"}))
+        after = k + 2;
+    if (after == 0) return 0;
+    if (point_at(after)) return after + 1 - k;
+    if (tokens[k].kind != TokenKind::number) return 0;
+    const bool frequency_before =
+        std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k),
+                    [](const Token& t) { return t.lower == "frequency" || t.lower == "freq"; });
+    const bool within = k > 0 && tokens[k - 1].lower == "within";
+    if (!frequency_before || !(within || word_at(after, {"down", "below"}))) return 0;
+    // The level it is measured from goes with it: "from DC", "of the DC
+    // gain", "below the DC value".
+    std::size_t end = after + (within ? 0 : 1);
+    if (word_at(end, {"from", "of", "below"})) {
+        std::size_t j = end + 1;
+        if (word_at(j, {"the", "its"})) ++j;
+        if (word_at(j, {"dc", "low-frequency", "static"})) {
+            ++j;
+            if (word_at(j, {"gain", "value", "level", "magnitude"})) ++j;
+            end = j;
+        }
+    }
+    return end - k;
+}
+
 // The question's tokens with each abbreviation written as its words ("PM"
 // as "phase margin", "%OS" as "percent overshoot", "ss error" as
 // "steady-state error"); an abbreviation that a value is given to and that
@@ -834,6 +878,20 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
                 k = close;
                 continue;
             }
+        }
+        // Every way of writing the bandwidth reads as "-3 dB bandwidth", the
+        // level written as the capabilities name it so that no 3 is left
+        // over as a stated value.
+        if (const std::size_t n = bandwidth_words(tokens, k); n > 0) {
+            Token level;
+            level.text = level.lower = "-3";
+            level.value = -3.0;
+            level.space_before = t.space_before;
+            level.kind = TokenKind::number;
+            out.push_back(std::move(level));
+            add_words("dB bandwidth", true);
+            k += n - 1;
+            continue;
         }
         if (t.kind != TokenKind::word) {
             out.push_back(t);
@@ -891,6 +949,12 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             !speaks_of_peaks(tokens)) {
             add_words("magnitude", t.space_before);
             ++k;
+            continue;
+        }
+        // "max sensitivity", "max real part": "max" before the quantity it
+        // bounds is "maximum". After it ("9 % OS max") it is a limit set.
+        if (t.lower == "max" && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::word) {
+            add_words("maximum", t.space_before);
             continue;
         }
         // "ss error": a steady-state error.
@@ -952,7 +1016,11 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             a = matches(joined, lower_case(joined));
             if (a != kAbbreviations.end() && a->any_case) a = kAbbreviations.end();
         }
-        if (a == kAbbreviations.end()) {
+        // "1/Ms": the reciprocal of a symbol is written with the symbol,
+        // whose words would name the symbol itself as asked.
+        const bool reciprocal = k >= 2 && tokens[k - 1].text == "/" && tokens[k - 2].kind == TokenKind::number &&
+                                tokens[k - 2].value == 1.0;
+        if (a == kAbbreviations.end() || reciprocal) {
             out.push_back(t);
             continue;
         }

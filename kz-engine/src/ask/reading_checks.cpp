@@ -450,10 +450,14 @@ void CapabilityReader::asked_output() {
     // "damped natural frequency" asked as "natural frequency"; a word no
     // other capability uses tells nothing apart.
     const float unique = std::log(static_cast<float>(index_.entries.size()) + 1.0f);
-    // The end of a range said in other words ("minimum K" of the lower end).
+    // The end of a range said in other words ("minimum K" of the lower end,
+    // "maximum real part" of the largest one).
     const auto said_range_end = [&](std::string_view piece) {
-        return std::any_of(asked_terms().begin(), asked_terms().end(),
-                           [&](const std::string& w) { return range_end_of(w) == piece; });
+        const std::optional<std::string_view> end = range_end_of(piece);
+        return std::any_of(asked_terms().begin(), asked_terms().end(), [&](const std::string& w) {
+            const std::optional<std::string_view> asked = range_end_of(w);
+            return asked && (*asked == piece || asked == end);
+        });
     };
     // The capability named by an acronym of its name ("LQR state-feedback
     // gain" of "Continuous-time LQR gain") names its headline result whole:
