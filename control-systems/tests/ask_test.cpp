@@ -3246,6 +3246,38 @@ TEST(ControlAsk, AClaimBesideACompleteReadingIsNoInput) {
               "false");
 }
 
+TEST(ControlAsk, AnAttemptOfTheWriterOrAnotherPersonIsAClaim) {
+    // "I calculated", "my classmate got", "my answer is", "... and got":
+    // the values and equalities the attempt claims are no inputs.
+    const Answered claims[] = {
+        {"My classmate got a peak time of 0.5 s for zeta = 0.6 and wn = 5 rad/s. What is the peak time?", "SOLVED",
+         "ctrl_peak_time", "Tp", R"({"zeta":0.6,"wn":5.0})"},
+        {"My answer is 16.3 % for the overshoot with zeta = 0.5. What is the percent overshoot?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"I solved the Riccati equation for A = [0 1; 0 0], B = [0; 1], Q = eye(2), R = 1 and got K = [1 1.7]. What "
+         "is the LQR gain K?",
+         "SOLVED", "ctrl_lqr", "K", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})"},
+        {"G(s) = 10/(s(s+5)) in unity feedback: I got Kv = 2 and so ess = 0.5. What is the steady-state error to a "
+         "unit ramp?",
+         "SOLVED", "ctrl_error_constants", "ess", R"({"num":[10.0],"den":[1.0,5.0,0.0],"input":"ramp"})"},
+    };
+    expect_answers(claims);
+    // What the claimed result is of, or a condition a preposition brings
+    // in, is an input: "the DC gain of G(s) = ...", "for a gain of 4", "for
+    // a damping ratio of 0.5"; so is a model the writer derived "as" one.
+    const Answered inputs[] = {
+        {"I calculated the DC gain of G(s) = 5/(s+2) to be 3. What is the DC gain?", "SOLVED", "ctrl_dc_gain",
+         "dc_gain", R"({"num":[5.0],"den":[1.0,2.0]})"},
+        {"I got the closed-loop pole for a gain of 4 at -5 with G(s) = 1/(s+1). What is the closed loop pole?",
+         "SOLVED", "ctrl_pid_closed_loop", "poles", R"({"num":[1.0],"den":[1.0,1.0],"Kp":4.0})"},
+        {"My classmate found the overshoot for a damping ratio of 0.5 to be 20 %. What is the percent overshoot?",
+         "SOLVED", "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
+        {"I derived the plant as 10/(s(s+2)). What is the steady-state error to a unit ramp in unity feedback?",
+         "SOLVED", "ctrl_error_constants", "ess", R"({"num":[10.0],"den":[1.0,2.0,0.0],"input":"ramp"})"},
+    };
+    expect_answers(inputs);
+}
+
 TEST(ControlAsk, ARequiredBoundBesideTheGivenSystemIsNoInput) {
     // A bound that a sentence of its own requires of the result is left
     // out: the result of the written system is answered, never the bound.

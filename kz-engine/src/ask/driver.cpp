@@ -2459,13 +2459,28 @@ std::vector<Token> read_pi_numbers(std::vector<Token> tokens) {
 
 // ---- Claims of the writer beside the question ----
 
+// The sentence from `begin` checks the claim before it: "Correct?", "Is
+// that right?", "Am I right?".
+bool checks_claim_at(std::span<const Token> tokens, std::size_t begin) {
+    std::size_t end = begin;
+    while (end < tokens.size() && !is_sentence_end(tokens[end])) ++end;
+    if (end >= tokens.size() || tokens[end].text != "?") return false;
+    std::string check;
+    for (std::size_t k = begin; k < end; ++k) check += (check.empty() ? "" : " ") + tokens[k].lower;
+    static constexpr std::array<std::string_view, 12> kChecks = {
+        "correct",       "right",      "is that so",   "is that right", "is that correct", "is this correct",
+        "is this right", "am i right", "is that true", "true",          "am i correct",    "is it correct"};
+    return std::find(kChecks.begin(), kChecks.end(), check) != kChecks.end();
+}
+
 // A claim of the writer beside the question ("hoping for s^2 + 6s + 8", "my
 // textbook says the overshoot is 20 %", "I get 0.45", "should be at -1 and
 // -3") states a value of a result to be checked, not an input. The values
 // of a claim are those right after its marker or after a copula ("is",
-// "are", "be", "of", "at") up to a condition that starts another clause
-// ("when the overshoot is 20 %"), with their units and the values joined
-// to them by "and", "or" or ",".
+// "are", "be", "of", "at", "as") up to a condition that starts another
+// clause ("when the overshoot is 20 %", "for a step of 2" once a value was
+// claimed), with their units and the values joined to them by "and", "or"
+// or ",".
 bool claim_marker_at(std::span<const Token> tokens, std::size_t k, std::size_t& after) {
     const auto is = [&](std::size_t j, std::string_view w) { return j < tokens.size() && tokens[j].lower == w; };
     const std::string& w = tokens[k].lower;
@@ -2473,16 +2488,30 @@ bool claim_marker_at(std::span<const Token> tokens, std::size_t k, std::size_t& 
     if ((w == "hoping" || w == "hoped" || w == "hope") && is(k + 1, "for")) return after = k + 2, true;
     if (w == "expecting") return true;
     if (w == "expected" && k > 0 && is(k - 1, "i")) return true;
-    if ((w == "get" || w == "got" || w == "find" || w == "found" || w == "obtain" || w == "obtained") && k > 0 &&
-        is(k - 1, "i"))
-        return true;
+    // The writer's own attempt, or another person's: "I got", "I
+    // iterated ... and got", "my classmate got", "I worked out".
+    const bool attempt_verb = w == "get" || w == "got" || w == "find" || w == "found" || w == "obtain" ||
+                              w == "obtained" || w == "calculated" || w == "computed" || w == "derived" ||
+                              (w == "worked" && is(k + 1, "out"));
+    if (attempt_verb && k > 0) {
+        if (w == "worked") after = k + 2;
+        if (is(k - 1, "i") || is(k - 1, "classmate") || is(k - 1, "friend") || is(k - 1, "colleague") ||
+            is(k - 1, "someone"))
+            return true;
+        // A second verb of the writer's sentence: "I solved ... and got".
+        if (is(k - 1, "and") || is(k - 1, "then"))
+            for (std::size_t j = k - 1; j-- > 0 && !is_sentence_end(tokens[j]);)
+                if (is(j, "i")) return true;
+    }
+    if ((w == "answer" || w == "result") && k > 0 && is(k - 1, "my")) return true;
     if (w == "should" && is(k + 1, "be")) return after = k + 2, true;
     if (w == "supposed" && is(k + 1, "to") && (is(k + 2, "be") || is(k + 2, "give") || is(k + 2, "have")))
         return after = k + 3, true;
     // A source's claim: "my textbook says", "my notes say", "the book claims".
     if ((w == "says" || w == "say" || w == "claims" || w == "gives" || w == "give") && k > 0 &&
         (is(k - 1, "textbook") || is(k - 1, "book") || is(k - 1, "notes") || is(k - 1, "solution") ||
-         is(k - 1, "teacher") || is(k - 1, "professor") || is(k - 1, "tutor") || is(k - 1, "sheet")))
+         is(k - 1, "teacher") || is(k - 1, "professor") || is(k - 1, "tutor") || is(k - 1, "sheet") ||
+         is(k - 1, "friend") || is(k - 1, "classmate") || is(k - 1, "colleague")))
         return true;
     return false;
 }
@@ -2491,7 +2520,8 @@ bool claim_marker_at(std::span<const Token> tokens, std::size_t k, std::size_t& 
 // tokens when it makes none.
 std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
     const std::size_t n = tokens.size();
-    static constexpr std::array<std::string_view, 8> kCopulas = {"is", "are", "was", "were", "be", "of", "at", "about"};
+    static constexpr std::array<std::string_view, 9> kCopulas = {"is", "are", "was",   "were", "be",
+                                                                 "of", "at",  "about", "as"};
     static constexpr std::array<std::string_view, 10> kConditions = {"when",  "if",      "with", "given", "where",
                                                                      "since", "because", "but",  "while", "whereas"};
     const auto listed = [](auto& list, std::string_view w) {
@@ -2503,8 +2533,9 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
         const Token& t = tokens[k];
         if (t.kind == TokenKind::number || t.kind == TokenKind::list) return true;
         if (t.kind == TokenKind::symbol) return !is_sentence_end(t) && t.text != "," && t.text != ":";
-        return char_count(t.text) <= 2 && t.lower != "at" && t.lower != "to" && t.lower != "is" && t.lower != "of" &&
-               t.lower != "or" && t.lower != "in" && t.lower != "i";
+        static constexpr std::array<std::string_view, 13> kShortWords = {"at", "to", "is", "of", "or", "in", "i",
+                                                                         "as", "be", "by", "on", "if", "so"};
+        return char_count(t.text) <= 2 && !listed(kShortWords, t.lower);
     };
     const auto starts_value = [&](std::size_t k) {
         if (k >= n) return false;
@@ -2512,14 +2543,116 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
         if (t.kind == TokenKind::number || t.kind == TokenKind::list) return true;
         return (t.lower == "s" || t.lower == "z" || t.text == "(" || t.text == "-") && k + 1 < n && value_part(k + 1);
     };
+    static constexpr std::array<std::string_view, 6> kEqualityCopulas = {"is", "are", "was", "were", "be", "as"};
+    // A token of the name an equality gives ("K", "max real part", "the
+    // closed-loop gain K", "T(s)"): a word that is no preposition, joiner or
+    // copula, or a bracket of function notation.
+    const auto name_part = [&](std::size_t k) {
+        static constexpr std::array<std::string_view, 22> kBreaks = {
+            "for",  "of",   "at",  "with",  "in", "on",  "from", "to",  "by",   "under", "using",
+            "and",  "or",   "so",  "then",  "is", "are", "was",  "were", "be",  "as",    "when"};
+        const Token& t = tokens[k];
+        if (t.kind == TokenKind::symbol) return t.text == "(" || t.text == ")";
+        return t.kind == TokenKind::word && !listed(kBreaks, t.lower);
+    };
+    const auto joiner = [&](std::size_t k) {
+        return k < n && (tokens[k].lower == "and" || tokens[k].lower == "or" || tokens[k].lower == "so" ||
+                         tokens[k].lower == "then" || tokens[k].text == ",");
+    };
+    // A system, not a number: a list, or an expression with a bracket or a
+    // power ("5/(s+2)", "[0 1; -2 -3]", "s^2 + 2s + 9").
+    const auto names_system = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k)
+            if (tokens[k].kind == TokenKind::list || tokens[k].text == "(" || tokens[k].text == "^") return true;
+        return false;
+    };
+    // The noun an "of" follows is brought in by "a" or "an" ("a peak time
+    // of", "an overshoot of"), within the four words before it.
+    const auto indefinite_before = [&](std::size_t of) {
+        for (std::size_t k = of; k-- > 0 && of - k <= 4 && tokens[k].kind == TokenKind::word;) {
+            if (tokens[k].lower == "a" || tokens[k].lower == "an") return true;
+            if (tokens[k].lower == "the") return false;
+        }
+        return false;
+    };
+    const auto condition_since = [&](std::size_t begin, std::size_t end) {
+        static constexpr std::array<std::string_view, 8> kPrepositions = {"for", "to", "with", "from",
+                                                                          "on",  "in", "under", "by"};
+        for (std::size_t k = begin; k < end; ++k)
+            if (listed(kPrepositions, tokens[k].lower)) return true;
+        return false;
+    };
     std::vector<bool> drop(n, false);
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t after = 0;
         if (tokens[k].kind != TokenKind::word || !claim_marker_at(tokens, k, after)) continue;
+        // An equality the claim writes ("got K = [2.1 1.4]", "found max
+        // real part = -0.5", "my answer is K = 4", "q1 = -Kp - Kd/T = -6.8")
+        // is claimed whole: the name written between the marker, a copula
+        // or the values claimed before and its "=" is left out with its
+        // value. An equality a preposition brings in ("the DC gain of G(s) =
+        // 5/(s+2)", "for A = [0 1; -2 -3]", "at t = 2 s") names what the
+        // claimed result is of, and stays; so does a system after "of"
+        // ("the DC gain of 5/(s+2)").
+        std::size_t named = after;
+        const auto value_end = [&](std::size_t j) {
+            while (j < n && value_part(j)) ++j;
+            return j;
+        };
+        // After "as" only a system is claimed, and only where a check of
+        // the claim follows ("... as s^2 + 3s + 4. Correct?"); else it may be
+        // the writer's own model or setting the question goes on from ("I
+        // derived the plant as 10/(s(s+2)). What is the ramp error?", "with
+        // the slope taken as 2").
+        std::size_t sentence_end = k;
+        while (sentence_end < n && !is_sentence_end(tokens[sentence_end])) ++sentence_end;
+        const bool checked = checks_claim_at(tokens, sentence_end + 1);
+        // Whether the last value was claimed, and whether one was left as
+        // the claim's object (its end then starts no claim of its own).
+        bool last_claimed = false;
+        bool skipped = false;
         for (std::size_t j = after; j < n && !is_sentence_end(tokens[j]) && !listed(kConditions, tokens[j].lower);) {
-            const bool opens = j == after || listed(kCopulas, tokens[j - 1].lower) || tokens[j - 1].lower == "be";
+            if (tokens[j].text == "=") {
+                const std::size_t end = value_end(j + 1);
+                // "found K = 2.5 gives a margin of 45 deg": an equality that
+                // a verb follows is the condition of the claim, and stays.
+                if (end < n && is_phrase_verb(tokens[end].lower)) {
+                    named = j = end;
+                    last_claimed = false, skipped = true;
+                    continue;
+                }
+                std::size_t name = j;
+                while (name > named && j - name < 5 && name_part(name - 1)) --name;
+                // Or an equality joined to one claimed just before: "Kp = 2,
+                // Ki = 3", "Kv = 8 and so ess = 0.25".
+                bool joined = last_claimed && name > named;
+                for (std::size_t m = named; m < name; ++m) joined = joined && joiner(m);
+                const bool own =
+                    (name == named && !skipped) || listed(kEqualityCopulas, tokens[name - 1].lower) || joined;
+                last_claimed = own, skipped = !own;
+                if (!own) {
+                    named = j = end;
+                    continue;
+                }
+                for (std::size_t m = name; m <= j; ++m) drop[m] = true;
+                named = ++j;
+                continue;
+            }
+            const bool opens = j == after || listed(kCopulas, tokens[j - 1].lower) || tokens[j - 1].text == "=";
             if (!opens || !starts_value(j)) {
                 ++j;
+                continue;
+            }
+            // "of" after a preposition is the condition's own value ("the
+            // error for a step of 4 as 0.8", "the response to a step of 3"),
+            // and a system after "the ... of" is what the result is of ("the
+            // DC gain of 5/(s+2)"); "a denominator of s^2 + 6s + 12" claims it.
+            const bool object = tokens[j - 1].lower == "of" && j != after &&
+                                ((names_system(j, value_end(j)) && !indefinite_before(j - 1)) ||
+                                 condition_since(named, j - 1));
+            if (object || (tokens[j - 1].lower == "as" && !(checked && names_system(j, value_end(j))))) {
+                named = j = value_end(j);
+                last_claimed = false, skipped = true;
                 continue;
             }
             // The value and the values joined to it.
@@ -2531,6 +2664,8 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
                 if (!joined) break;
                 drop[j++] = true;
             }
+            named = j;
+            last_claimed = true, skipped = false;
         }
     }
     return kept_tokens(std::move(tokens), drop);
@@ -2552,12 +2687,7 @@ std::vector<Token> with_checked_verdict(std::vector<Token> tokens) {
     std::size_t begin = n - 1;
     while (begin > 0 && !is_sentence_end(tokens[begin - 1])) --begin;
     if (begin == 0) return tokens;
-    std::string check;
-    for (std::size_t k = begin; k + 1 < n; ++k) check += (check.empty() ? "" : " ") + tokens[k].lower;
-    static constexpr std::array<std::string_view, 12> kChecks = {
-        "correct",       "right",      "is that so",   "is that right", "is that correct", "is this correct",
-        "is this right", "am i right", "is that true", "true",          "am i correct",    "is it correct"};
-    if (std::find(kChecks.begin(), kChecks.end(), check) == kChecks.end()) return tokens;
+    if (!checks_claim_at(tokens, begin)) return tokens;
     std::size_t claim = begin - 1;
     while (claim > 0 && !is_sentence_end(tokens[claim - 1])) --claim;
     static constexpr std::array<std::string_view, 8> kVerdicts = {"stable",         "unstable",   "controllable",
