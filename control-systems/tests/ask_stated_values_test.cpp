@@ -177,7 +177,9 @@ TEST(StatedValues, TheVerbsOfAMeasuredResponseAreNoAskedWords) {
 TEST(StatedValues, AConstantGivenToTheFeedbackPathsLetterIsThatTransferFunction) {
     const Answered cases[] = {
         {"cl tf of 20/(s(s+4)) with sensor gain H=0.5, neg fb - den?", "ctrl_feedback_connection",
-         R"({"num_g":[20.0],"den_g":[1.0,4.0,0.0],"num_h":[0.5],"den_h":[1.0]})", "den"},
+         R"({"num_g":[20.0],"den_g":[1.0,4.0,0.0],"num_h":[0.5],"den_h":[1.0],"sign":"negative"})", "den"},
+        {"G = 8/(s+2) in a loop with H = 2, neg. feedback: closed-loop numerator?", "ctrl_feedback_connection",
+         R"({"num_g":[8.0],"den_g":[1.0,2.0],"num_h":[2.0],"den_h":[1.0],"sign":"negative"})", "num"},
         {"The loop G = 4/(s+1) with H = 0.25 in the feedback path: closed-loop den?", "ctrl_feedback_connection",
          R"({"num_g":[4.0],"den_g":[1.0,1.0],"num_h":[0.25],"den_h":[1.0]})", "den"},
         {"G = 8/(s+2) in a loop with H = 2, positive feedback: closed-loop numerator?", "ctrl_feedback_connection",

@@ -647,7 +647,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 47> kAbbreviations = {{
+constexpr std::array<Abbreviation, 48> kAbbreviations = {{
     {"PM", "phase margin", true},
     {"GM", "gain margin", true},
     {"OS", "overshoot"},
@@ -676,6 +676,7 @@ constexpr std::array<Abbreviation, 47> kAbbreviations = {{
     {"ξ", "zeta"},
     {"freq", "frequency", true},
     {"fb", "feedback"},
+    {"neg", "negative", true},  // "neg fb", "neg. feedback": the sign of the loop
     {"FVT", "final value theorem", true},
     {"IVT", "initial value theorem", true},
     {"KF", "Kalman filter"},
