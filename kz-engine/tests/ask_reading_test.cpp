@@ -476,6 +476,13 @@ TEST(FindAskedOutput, VariantsOfOneQuantityAndYesOrNoQuestions) {
         {"rise", "what is the 0-100 % rise time", "Tr_0_100"},
         {"rise", "find the 10-90% rise time", "Tr_10_90"},
         {"rise", "what is the rise time", "Tr_10_90"},
+        // A pair of levels right after the asked words picks it the same way,
+        // joined by a dash, by "to" or written "from ... to".
+        {"rise", "what is the rise time 0-100", "Tr_0_100"},
+        {"rise", "what is the rise time from 0 to 100 percent", "Tr_0_100"},
+        {"rise", "what is the rise time (10 % to 90 %)", "Tr_10_90"},
+        // A single number after them is no pair, and a level only with a percent.
+        {"rise", "what is the rise time 0.5", "Tr_10_90"},
         // A yes-or-no question asks for the output its words name.
         {"test", "Is s^2 + 2s + 1 stable?", "stable"},
         {"test", "Are the roots in the right half plane?", "rhp"},
