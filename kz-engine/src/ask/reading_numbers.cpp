@@ -537,15 +537,33 @@ void CapabilityReader::stated_numbers() {
     std::vector<bool> goes_on(numbers.size(), false);
     // The row of the value each one goes on after, when that one is a row.
     std::vector<std::optional<std::size_t>> goes_after(numbers.size());
+    // An instant the response is asked at ("the output after 4 s", "where's
+    // y at 25 s", "20 s after the step") is no duration of the system:
+    // never its sampling period, time constant or dead time.
+    const auto after_time_of = [&](const StatedNumber& s) {
+        return (s.position > 0 && T_[s.position - 1].lower == "after" && s.unit &&
+                s.unit->unit.dim.exps[kDimTime] == Exponent{1, 1}) ||
+               response_at_time(s);
+    };
+    // A moment the response is measured at ("reached 63 % of it 4 min after
+    // the step", "the time in seconds") may still take it.
+    const auto duration_of_system = [&](const InputSpec& in) {
+        if (!time_input(in) || time_since_step(in)) return false;
+        const std::vector<std::string>& w = words_of(in.meaning);
+        return std::any_of(w.begin(), w.end(), [](const std::string& word) {
+            return word == "period" || word == "constant" || word == "dead" || word == "delay";
+        });
+    };
+    const auto instant_misfits = [&](const StatedNumber& s, const InputSpec& in) {
+        return (after_time_of(s) || time_after_step(s)) && duration_of_system(in);
+    };
     for (const StatedNumber& s : numbers) {
         std::vector<float>& row = rows.emplace_back(inputs.size(), 0.0f);
         const double x = T_[s.position].value;
         if (!std::isfinite(x)) continue;
         // "the output after 10 s": a time after "after" is the time a
         // response is asked at.
-        const bool after_time = (s.position > 0 && T_[s.position - 1].lower == "after" && s.unit &&
-                                 s.unit->unit.dim.exps[kDimTime] == Exponent{1, 1}) ||
-                                response_at_time(s);
+        const bool after_time = after_time_of(s);
         const bool since_step = time_after_step(s);
         // A rate that no input takes as written may be a period's.
         const bool rate_free =
@@ -568,6 +586,7 @@ void CapabilityReader::stated_numbers() {
             if (!period && running) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             if (s.percent && (time_to_a_percent(*inputs[j]) || time_input(*inputs[j]))) continue;
+            if (instant_misfits(s, *inputs[j])) continue;
             if (level_misfits(s.percent, s.decibels, *inputs[j])) continue;
             if (time_named_apart(T_, s, *words[j]) || gain_named_apart(T_, s, *words[j])) continue;
             row[j] = context_score(s.context, *words[j], index_.idf);
@@ -661,7 +680,8 @@ void CapabilityReader::stated_numbers() {
             for (std::size_t c : placement.columns)
                 if (inputs[c]->required && unit_fits(*inputs[c], s.unit) && count++ == 0) only = c;
         }
-        if (count == 1 && !time_named_apart(T_, s, *words[*only]) && !set_against_earlier(T_, s.position)) {
+        if (count == 1 && !time_named_apart(T_, s, *words[*only]) && !set_against_earlier(T_, s.position) &&
+            !instant_misfits(s, *inputs[*only])) {
             pairs.emplace_back(r, *only);
             left = 0;
         }
