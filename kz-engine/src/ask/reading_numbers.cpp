@@ -2465,20 +2465,25 @@ void CapabilityReader::unity_gain() {
 
 // The free input whose meaning is a step size ("step size (default 1)",
 // "input step size") takes 1 when the question says a unit step and states
-// no size of its own for it.
+// no size of its own for it; the size of a test input ("input size") takes
+// 1 for a unit step, ramp or parabola alike.
 void CapabilityReader::unit_step() {
-    bool said = false;
-    for (std::size_t k = 0; k < T_.size() && !said; ++k) {
+    bool step = false, test_input = false;
+    for (std::size_t k = 0; k < T_.size(); ++k) {
         if (T_[k].kind != TokenKind::word) continue;
-        if (T_[k].lower == "unit-step")
-            said = true;
+        std::string_view signal;
+        if (T_[k].lower.starts_with("unit-"))
+            signal = std::string_view(T_[k].lower).substr(5);
         else if (T_[k].lower == "unit" && k + 1 < T_.size())
-            said = T_[k + 1].lower == "step";
+            signal = T_[k + 1].lower;
+        if (signal == "step") step = true;
+        if (signal == "step" || signal == "ramp" || signal == "parabola" || signal == "parabolic") test_input = true;
     }
-    if (!said) return;
+    if (!test_input) return;
     for (const InputSpec& in : proc_.inputs) {
         if (!is_number_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
-        if (in.meaning.starts_with("step size") || in.meaning.starts_with("input step size")) {
+        if ((step && (in.meaning.starts_with("step size") || in.meaning.starts_with("input step size"))) ||
+            in.meaning.starts_with("input size")) {
             place(in.symbol, InputValue::number(1.0));
             return;
         }
