@@ -177,7 +177,9 @@ TEST(StatedValues, TheVerbsOfAMeasuredResponseAreNoAskedWords) {
 TEST(StatedValues, AConstantGivenToTheFeedbackPathsLetterIsThatTransferFunction) {
     const Answered cases[] = {
         {"cl tf of 20/(s(s+4)) with sensor gain H=0.5, neg fb - den?", "ctrl_feedback_connection",
-         R"({"num_g":[20.0],"den_g":[1.0,4.0,0.0],"num_h":[0.5],"den_h":[1.0]})", "den"},
+         R"({"num_g":[20.0],"den_g":[1.0,4.0,0.0],"num_h":[0.5],"den_h":[1.0],"sign":"negative"})", "den"},
+        {"G = 8/(s+2) in a loop with H = 2, neg. feedback: closed-loop numerator?", "ctrl_feedback_connection",
+         R"({"num_g":[8.0],"den_g":[1.0,2.0],"num_h":[2.0],"den_h":[1.0],"sign":"negative"})", "num"},
         {"The loop G = 4/(s+1) with H = 0.25 in the feedback path: closed-loop den?", "ctrl_feedback_connection",
          R"({"num_g":[4.0],"den_g":[1.0,1.0],"num_h":[0.25],"den_h":[1.0]})", "den"},
         {"G = 8/(s+2) in a loop with H = 2, positive feedback: closed-loop numerator?", "ctrl_feedback_connection",
@@ -212,6 +214,16 @@ TEST(StatedValues, TheSlopeOfARampIsTheInputsSize) {
          "ctrl_error_constants", R"({"num":[20.0],"den":[1.0,4.0,0.0],"input":"ramp","A":2.0})", "ess"},
         {"G(s) = 10(s+1)/(s(s+5)), unity feedback, input ramps at 3 rad/s: steady-state error", "ctrl_error_constants",
          R"({"num":[10.0,10.0],"den":[1.0,5.0,0.0],"input":"ramp","A":3.0})", "ess"},
+        // A unit test input is one of size 1; a test input not called a unit
+        // one leaves its size to the default.
+        {"unity feedback around G(s) = 50(s + 3)/(s(s + 5)(s + 10)): what steady-state error for a unit ramp input?",
+         "ctrl_error_constants", R"({"num":[50.0,150.0],"den":[1.0,15.0,50.0,0.0],"input":"ramp","A":1.0})", "ess"},
+        {"ess of 10(s+1)/(s^2(s+5)) under unity feedback to a unit parabolic input", "ctrl_error_constants",
+         R"({"num":[10.0,10.0],"den":[1.0,5.0,0.0,0.0],"input":"parabola","A":1.0})", "ess"},
+        {"unit-step steady-state error of G = 40/((s+2)(s+5)), unity fb", "ctrl_error_constants",
+         R"({"num":[40.0],"den":[1.0,7.0,10.0],"input":"step","A":1.0})", "ess"},
+        {"steady-state error to a ramp for G(s) = 10/(s(s+5))", "ctrl_error_constants",
+         R"({"num":[10.0],"den":[1.0,5.0,0.0],"input":"ramp"})", "ess"},
     };
     for (const Answered& c : cases) expect_answered(c);
     // A sampling rate and a ramping by no rate in time are no input size.

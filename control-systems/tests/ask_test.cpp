@@ -1427,7 +1427,7 @@ TEST(ControlAsk, FunctionNotationAndWhereAResponseEndsUp) {
         // steady-state error keeps its words, and a steady-state response
         // to a sinusoid is no final value.
         {"steady-state error for a unit step with G(s) = 10/(s+2)", "SOLVED", "ctrl_error_constants", "ess",
-         R"({"num":[10.0],"den":[1.0,2.0],"input":"step"})"},
+         R"({"num":[10.0],"den":[1.0,2.0],"input":"step","A":1.0})"},
         {"a first-order lag with G(0) = 2 and tau = 3 s: time constant?", "NEEDS_INPUT", "ctrl_first_order_freq",
          "null", R"({"tau":3.0})"},
         {"steady-state response of G(s) = 1/(s+1) to sin(2t): amplitude", "OUT_OF_SCOPE", "null", "null", "{}"},
@@ -3290,7 +3290,8 @@ TEST(ControlAsk, ARequiredBoundBesideTheGivenSystemIsNoInput) {
          "SOLVED", "ctrl_sensitivity_peak", "Ms", R"({"num":[1.2],"den":[0.4,1.4,1.0,0.0]})"},
         {"Requirement: the steady-state error to a unit ramp must stay below 0.05. Unity-feedback loop with G(s) = "
          "30(s + 2)/(s(s + 3)(s + 8)). What is the ramp error we actually get?",
-         "SOLVED", "ctrl_error_constants", "ess", R"({"num":[30.0,60.0],"den":[1.0,11.0,24.0,0.0],"input":"ramp"})"},
+         "SOLVED", "ctrl_error_constants", "ess",
+         R"({"num":[30.0,60.0],"den":[1.0,11.0,24.0,0.0],"input":"ramp","A":1.0})"},
     };
     expect_answers(bounds);
     // A bound that is the input of a design, or one said in the asking

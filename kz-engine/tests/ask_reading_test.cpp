@@ -476,6 +476,13 @@ TEST(FindAskedOutput, VariantsOfOneQuantityAndYesOrNoQuestions) {
         {"rise", "what is the 0-100 % rise time", "Tr_0_100"},
         {"rise", "find the 10-90% rise time", "Tr_10_90"},
         {"rise", "what is the rise time", "Tr_10_90"},
+        // A pair of levels right after the asked words picks it the same way,
+        // joined by a dash, by "to" or written "from ... to".
+        {"rise", "what is the rise time 0-100", "Tr_0_100"},
+        {"rise", "what is the rise time from 0 to 100 percent", "Tr_0_100"},
+        {"rise", "what is the rise time (10 % to 90 %)", "Tr_10_90"},
+        // A single number after them is no pair, and a level only with a percent.
+        {"rise", "what is the rise time 0.5", "Tr_10_90"},
         // A yes-or-no question asks for the output its words name.
         {"test", "Is s^2 + 2s + 1 stable?", "stable"},
         {"test", "Are the roots in the right half plane?", "rhp"},
@@ -811,6 +818,38 @@ TEST(ReadCapability, StatedNumbersPlacedByTheirWords) {
         {"scale", "Find the scaled value, given 5 and 6.", " | x | unread 2 | "},
     };
     for (const auto& c : cases) EXPECT_EQ(outcome(read(m, c.key, c.question)), c.outcome) << c.question;
+}
+
+// An instant the response is asked at is no duration of the system.
+TEST(ReadCapability, AnInstantAskedAtIsNoSamplingPeriod) {
+    const Model m = pack(R"json(
+      {"key": "hold", "name": "Hold equivalent of a lag", "primary": "a",
+       "inputs": [{"symbol": "tau", "type": "number", "kind": "number", "meaning": "time constant in seconds"},
+                  {"symbol": "T", "type": "number", "kind": "number", "meaning": "sampling period in seconds"}],
+       "outputs": [{"symbol": "a", "meaning": "discrete pole"}]},
+      {"key": "lag", "name": "Step response of a lag", "primary": "y",
+       "inputs": [{"symbol": "tau", "type": "number", "kind": "number", "meaning": "time constant in seconds"},
+                  {"symbol": "t", "type": "number", "kind": "number", "meaning": "time in seconds"}],
+       "outputs": [{"symbol": "y", "meaning": "output at time t"}]},
+      {"key": "fit", "name": "Lag fitted from a step test", "primary": "tau",
+       "inputs": [{"symbol": "t63", "type": "number", "kind": "number", "meaning": "time to 63.2 % of the change (s)"}],
+       "outputs": [{"symbol": "tau", "meaning": "fitted time constant"}]})json");
+    struct Case {
+        const char* key;
+        const char* question;
+        const char* placed;
+    } cases[] = {
+        // "after 4 s" and "4 s after the step" ask the response at 4 s.
+        {"hold", "time constant 5 s. the output after 4 s?", "tau=5.0"},
+        {"hold", "time constant 5 s. the output 4 s after the step?", "tau=5.0"},
+        {"lag", "time constant 5 s. the output after 4 s?", "tau=5.0 t=4.0"},
+        // A moment the response was measured at is no duration of the system.
+        {"fit", "it reached 63.2 % of the change 4 s after the step. fitted time constant?", "t63=4.0"},
+        // A period said as one stays one.
+        {"hold", "time constant 5 s, sampled every 4 s: discrete pole?", "tau=5.0 T=4.0"},
+        {"hold", "time constant 5 s, sampling period 4 s: discrete pole?", "tau=5.0 T=4.0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(placed_text(read(m, c.key, c.question)), c.placed) << c.question;
 }
 
 TEST(ReadCapability, IntegerInputsTakeWholeNumbersAsInt) {

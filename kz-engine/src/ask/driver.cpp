@@ -677,6 +677,7 @@ constexpr std::array<Abbreviation, 48> kAbbreviations = {{
     {"ξ", "zeta"},
     {"freq", "frequency", true},
     {"fb", "feedback"},
+    {"neg", "negative", true},  // "neg fb", "neg. feedback": the sign of the loop
     {"FVT", "final value theorem", true},
     {"IVT", "initial value theorem", true},
     {"KF", "Kalman filter"},

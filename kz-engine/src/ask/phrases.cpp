@@ -212,10 +212,33 @@ std::vector<std::string> leading_numbers(std::span<const Token> tokens) {
     std::size_t k = from;
     while (k < to && k < tokens.size() && tokens[k].kind == TokenKind::word) ++k;
     if (k == from || k >= to || k >= tokens.size()) return out;
-    if (tokens[k].text == "(") ++k;
-    if (k + 1 < to && k + 1 < tokens.size() && tokens[k].kind == TokenKind::number &&
-        (tokens[k + 1].text == "%" || tokens[k + 1].lower == "percent"))
+    if (tokens[k].text == "(" || tokens[k].lower == "from") ++k;
+    const auto percent = [&](std::size_t at) {
+        return at < to && at < tokens.size() && (tokens[at].text == "%" || tokens[at].lower == "percent");
+    };
+    const auto number = [&](std::size_t at) {
+        return at < to && at < tokens.size() && tokens[at].kind == TokenKind::number;
+    };
+    if (!number(k)) return out;
+    // A pair of levels after the asked words names the variant as one
+    // before them does ("rise time 0-100", "rise time from 0 to 100
+    // percent", "rise time (10 % to 90 %)").
+    std::size_t next = k + 1;
+    if (percent(next)) ++next;
+    std::size_t second = 0;
+    if (next < to && next < tokens.size() && (tokens[next].text == "-" || tokens[next].lower == "to") &&
+        number(next + 1))
+        second = next + 1;
+    // "0-100" reads as 0 and -100: a signed number written against the
+    // first is the second level.
+    else if (number(next) && tokens[next].text.starts_with('-') && !tokens[next].space_before)
+        second = next;
+    if (second > 0) {
         out.push_back(remove_char(remove_char(tokens[k].text, '-'), '+'));
+        out.push_back(remove_char(remove_char(tokens[second].text, '-'), '+'));
+    } else if (percent(k + 1)) {
+        out.push_back(remove_char(remove_char(tokens[k].text, '-'), '+'));
+    }
     return out;
 }
 

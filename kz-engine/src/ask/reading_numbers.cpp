@@ -537,15 +537,33 @@ void CapabilityReader::stated_numbers() {
     std::vector<bool> goes_on(numbers.size(), false);
     // The row of the value each one goes on after, when that one is a row.
     std::vector<std::optional<std::size_t>> goes_after(numbers.size());
+    // An instant the response is asked at ("the output after 4 s", "where's
+    // y at 25 s", "20 s after the step") is no duration of the system:
+    // never its sampling period, time constant or dead time.
+    const auto after_time_of = [&](const StatedNumber& s) {
+        return (s.position > 0 && T_[s.position - 1].lower == "after" && s.unit &&
+                s.unit->unit.dim.exps[kDimTime] == Exponent{1, 1}) ||
+               response_at_time(s);
+    };
+    // A moment the response is measured at ("reached 63 % of it 4 min after
+    // the step", "the time in seconds") may still take it.
+    const auto duration_of_system = [&](const InputSpec& in) {
+        if (!time_input(in) || time_since_step(in)) return false;
+        const std::vector<std::string>& w = words_of(in.meaning);
+        return std::any_of(w.begin(), w.end(), [](const std::string& word) {
+            return word == "period" || word == "constant" || word == "dead" || word == "delay";
+        });
+    };
+    const auto instant_misfits = [&](const StatedNumber& s, const InputSpec& in) {
+        return (after_time_of(s) || time_after_step(s)) && duration_of_system(in);
+    };
     for (const StatedNumber& s : numbers) {
         std::vector<float>& row = rows.emplace_back(inputs.size(), 0.0f);
         const double x = T_[s.position].value;
         if (!std::isfinite(x)) continue;
         // "the output after 10 s": a time after "after" is the time a
         // response is asked at.
-        const bool after_time = (s.position > 0 && T_[s.position - 1].lower == "after" && s.unit &&
-                                 s.unit->unit.dim.exps[kDimTime] == Exponent{1, 1}) ||
-                                response_at_time(s);
+        const bool after_time = after_time_of(s);
         const bool since_step = time_after_step(s);
         // A rate that no input takes as written may be a period's.
         const bool rate_free =
@@ -568,6 +586,7 @@ void CapabilityReader::stated_numbers() {
             if (!period && running) continue;
             if (inputs[j]->type == "integer" && (!integral(x) || s.percent)) continue;
             if (s.percent && (time_to_a_percent(*inputs[j]) || time_input(*inputs[j]))) continue;
+            if (instant_misfits(s, *inputs[j])) continue;
             if (level_misfits(s.percent, s.decibels, *inputs[j])) continue;
             if (time_named_apart(T_, s, *words[j]) || gain_named_apart(T_, s, *words[j])) continue;
             row[j] = context_score(s.context, *words[j], index_.idf);
@@ -661,7 +680,8 @@ void CapabilityReader::stated_numbers() {
             for (std::size_t c : placement.columns)
                 if (inputs[c]->required && unit_fits(*inputs[c], s.unit) && count++ == 0) only = c;
         }
-        if (count == 1 && !time_named_apart(T_, s, *words[*only]) && !set_against_earlier(T_, s.position)) {
+        if (count == 1 && !time_named_apart(T_, s, *words[*only]) && !set_against_earlier(T_, s.position) &&
+            !instant_misfits(s, *inputs[*only])) {
             pairs.emplace_back(r, *only);
             left = 0;
         }
@@ -2445,20 +2465,25 @@ void CapabilityReader::unity_gain() {
 
 // The free input whose meaning is a step size ("step size (default 1)",
 // "input step size") takes 1 when the question says a unit step and states
-// no size of its own for it.
+// no size of its own for it; the size of a test input ("input size") takes
+// 1 for a unit step, ramp or parabola alike.
 void CapabilityReader::unit_step() {
-    bool said = false;
-    for (std::size_t k = 0; k < T_.size() && !said; ++k) {
+    bool step = false, test_input = false;
+    for (std::size_t k = 0; k < T_.size(); ++k) {
         if (T_[k].kind != TokenKind::word) continue;
-        if (T_[k].lower == "unit-step")
-            said = true;
+        std::string_view signal;
+        if (T_[k].lower.starts_with("unit-"))
+            signal = std::string_view(T_[k].lower).substr(5);
         else if (T_[k].lower == "unit" && k + 1 < T_.size())
-            said = T_[k + 1].lower == "step";
+            signal = T_[k + 1].lower;
+        if (signal == "step") step = true;
+        if (signal == "step" || signal == "ramp" || signal == "parabola" || signal == "parabolic") test_input = true;
     }
-    if (!said) return;
+    if (!test_input) return;
     for (const InputSpec& in : proc_.inputs) {
         if (!is_number_type(in) || placed_.contains(std::string_view(in.symbol))) continue;
-        if (in.meaning.starts_with("step size") || in.meaning.starts_with("input step size")) {
+        if ((step && (in.meaning.starts_with("step size") || in.meaning.starts_with("input step size"))) ||
+            in.meaning.starts_with("input size")) {
             place(in.symbol, InputValue::number(1.0));
             return;
         }
