@@ -3259,7 +3259,7 @@ TEST(ControlAsk, AnAttemptOfTheWriterOrAnotherPersonIsAClaim) {
          "SOLVED", "ctrl_lqr", "K", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})"},
         {"G(s) = 10/(s(s+5)) in unity feedback: I got Kv = 2 and so ess = 0.5. What is the steady-state error to a "
          "unit ramp?",
-         "SOLVED", "ctrl_error_constants", "ess", R"({"num":[10.0],"den":[1.0,5.0,0.0],"input":"ramp"})"},
+         "SOLVED", "ctrl_error_constants", "ess", R"({"num":[10.0],"den":[1.0,5.0,0.0],"input":"ramp","A":1.0})"},
     };
     expect_answers(claims);
     // What the claimed result is of, or a condition a preposition brings
@@ -3273,7 +3273,7 @@ TEST(ControlAsk, AnAttemptOfTheWriterOrAnotherPersonIsAClaim) {
         {"My classmate found the overshoot for a damping ratio of 0.5 to be 20 %. What is the percent overshoot?",
          "SOLVED", "ctrl_percent_overshoot", "PO", R"({"zeta":0.5})"},
         {"I derived the plant as 10/(s(s+2)). What is the steady-state error to a unit ramp in unity feedback?",
-         "SOLVED", "ctrl_error_constants", "ess", R"({"num":[10.0],"den":[1.0,2.0,0.0],"input":"ramp"})"},
+         "SOLVED", "ctrl_error_constants", "ess", R"({"num":[10.0],"den":[1.0,2.0,0.0],"input":"ramp","A":1.0})"},
     };
     expect_answers(inputs);
 }
@@ -3687,8 +3687,8 @@ TEST(ControlAsk, SymbolsAndUnitsOfTheAskedResult) {
 }
 
 TEST(ControlAsk, APointInPolarForm) {
-    // A modulus and angle, in degrees unless radians are said, are both
-    // parts of the point, kept to 15 digits.
+    // A modulus and angle, in the angle's unit, are both parts of the
+    // point, kept to 15 digits.
     const Answered cases[] = {
         {"Discrete pole at z = 0.8∠30°, sampling period 50 ms. Damping ratio of the equivalent continuous pole?",
          "SOLVED", "ctrl_z_to_s_pole", "zeta", R"({"z_re":0.692820323027551,"z_im":0.4,"T":0.05})"},
@@ -3696,6 +3696,13 @@ TEST(ControlAsk, APointInPolarForm) {
          R"({"z_re":0.412667807454839,"z_im":0.282321236697518,"T":0.2})"},
         {"continuous equivalent of the z-plane pole 1∠90 deg, T = 1 s", "SOLVED", "ctrl_z_to_s_pole", "",
          R"({"z_re":0.0,"z_im":1.0,"T":1.0})"},
+        // A negative angle is read; the capability takes the upper pole.
+        {"continuous equivalent of the z-plane pole 0.5∠-90°, T = 1 s", "INVALID_INPUT", "ctrl_z_to_s_pole", "",
+         R"({"z_re":0.0,"z_im":-0.5,"T":1.0})"},
+        {"continuous equivalent of the z-plane pole 0.8∠30, T = 1 s", "SOLVED", "ctrl_z_to_s_pole", "",
+         R"({"z_re":0.692820323027551,"z_im":0.4,"T":1.0})"},
+        // An angle with no unit that may be radians is not read.
+        {"continuous equivalent of the z-plane pole 0.5∠0.6, T = 1 s", "NEEDS_INPUT", "ctrl_z_to_s_pole", "", ""},
     };
     expect_answers(cases);
 }

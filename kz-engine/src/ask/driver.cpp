@@ -647,7 +647,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 48> kAbbreviations = {{
+constexpr std::array<Abbreviation, 49> kAbbreviations = {{
     {"PM", "phase margin", true},
     {"GM", "gain margin", true},
     {"OS", "overshoot"},
@@ -2550,8 +2550,8 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
     // copula, or a bracket of function notation.
     const auto name_part = [&](std::size_t k) {
         static constexpr std::array<std::string_view, 22> kBreaks = {
-            "for",  "of",   "at",  "with",  "in", "on",  "from", "to",  "by",   "under", "using",
-            "and",  "or",   "so",  "then",  "is", "are", "was",  "were", "be",  "as",    "when"};
+            "for", "of", "at", "with", "in", "on",  "from", "to",   "by", "under", "using",
+            "and", "or", "so", "then", "is", "are", "was",  "were", "be", "as",    "when"};
         const Token& t = tokens[k];
         if (t.kind == TokenKind::symbol) return t.text == "(" || t.text == ")";
         return t.kind == TokenKind::word && !listed(kBreaks, t.lower);
@@ -2577,7 +2577,7 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
         return false;
     };
     const auto condition_since = [&](std::size_t begin, std::size_t end) {
-        static constexpr std::array<std::string_view, 8> kPrepositions = {"for", "to", "with", "from",
+        static constexpr std::array<std::string_view, 8> kPrepositions = {"for", "to", "with",  "from",
                                                                           "on",  "in", "under", "by"};
         for (std::size_t k = begin; k < end; ++k)
             if (listed(kPrepositions, tokens[k].lower)) return true;
@@ -2648,9 +2648,9 @@ std::vector<Token> without_claimed_values(std::vector<Token> tokens) {
             // error for a step of 4 as 0.8", "the response to a step of 3"),
             // and a system after "the ... of" is what the result is of ("the
             // DC gain of 5/(s+2)"); "a denominator of s^2 + 6s + 12" claims it.
-            const bool object = tokens[j - 1].lower == "of" && j != after &&
-                                ((names_system(j, value_end(j)) && !indefinite_before(j - 1)) ||
-                                 condition_since(named, j - 1));
+            const bool object =
+                tokens[j - 1].lower == "of" && j != after &&
+                ((names_system(j, value_end(j)) && !indefinite_before(j - 1)) || condition_since(named, j - 1));
             if (object || (tokens[j - 1].lower == "as" && !(checked && names_system(j, value_end(j))))) {
                 named = j = value_end(j);
                 last_claimed = false, skipped = true;

@@ -337,21 +337,28 @@ std::optional<WrittenComplex> complex_at(std::span<const Token> T, std::size_t k
     c.begin = k;
     double im = 0.0;
     std::size_t after = 0;
-    // "0.8∠30°", "2 ∠ -45 deg", "1∠0.5 rad": a modulus and its angle, in
-    // degrees unless radians are said (as phasors are written). Each part
-    // is kept to 15 digits, so that 0.8∠30° is 0.69282... + 0.4j.
+    // "0.8∠30°", "2 ∠ -45 deg", "0.7∠-20°", "1∠0.5 rad": a modulus and its
+    // angle. An angle without its unit is in degrees only where it cannot
+    // be radians (beyond 2π); "0.5∠0.6" is not read. Each part is kept to
+    // 15 digits, so that 0.8∠30° is 0.69282... + 0.4j.
     if (T[k].kind == TokenKind::number && std::isfinite(T[k].value) && T[k].value > 0 && k + 2 < n &&
-        T[k + 1].text == "\u2220" && T[k + 2].kind == TokenKind::number && std::isfinite(T[k + 2].value)) {
-        double angle = T[k + 2].value;
-        std::size_t end = k + 3;
+        T[k + 1].text == "\u2220") {
+        std::size_t at = k + 2;
+        const bool minus = T[at].text == "-" && at + 1 < n && !T[at + 1].space_before;
+        if (minus) ++at;
+        if (T[at].kind != TokenKind::number || !std::isfinite(T[at].value)) return std::nullopt;
+        double angle = minus ? -T[at].value : T[at].value;
+        std::size_t end = at + 1;
         const std::string unit = end < n ? T[end].lower : "";
         if (unit == "\u00b0" || unit == "deg" || unit == "degree" || unit == "degrees") {
             angle *= std::numbers::pi / 180;
             ++end;
         } else if (unit == "rad" || unit == "radian" || unit == "radians") {
             ++end;
-        } else {
+        } else if (std::fabs(angle) > 2 * std::numbers::pi) {
             angle *= std::numbers::pi / 180;
+        } else {
+            return std::nullopt;
         }
         const auto kept = [&](double x) {
             if (std::fabs(x) < 1e-14 * T[k].value) return 0.0;
