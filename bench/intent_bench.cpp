@@ -253,6 +253,36 @@ bool same_line(const std::string& got, const std::string& expected) {
     return x && y && std::fabs(*x - *y) <= 1e-13 * std::max(std::fabs(*x), std::fabs(*y));
 }
 
+// An expected "figure <words>" or "enlarge <words>" names the figure whose
+// title holds the words, as the action runner finds it on screen: it is
+// written as that figure's number, the form plans print. Words no title
+// holds stay as written and match nothing.
+std::vector<std::string> figures_by_number(const std::vector<std::string>& plan, const kz::json::Value& report) {
+    std::vector<std::string> titles;
+    if (const kz::json::Value* figures = report.find("figures"))
+        if (const kz::json::Value* items = figures->find("items"); items && items->is_array())
+            for (const kz::json::Value& item : items->items())
+                if (const kz::json::Value* title = item.find("title"); title && title->is_string())
+                    titles.push_back(title->as_string());
+    std::vector<std::string> out;
+    for (const std::string& line : plan) {
+        const std::size_t space = line.find(' ');
+        const std::string verb = line.substr(0, space);
+        if ((verb != "figure" && verb != "enlarge") || space == std::string::npos) {
+            out.push_back(line);
+            continue;
+        }
+        const std::string rest = line.substr(space + 1);
+        if (std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            out.push_back(line);
+            continue;
+        }
+        const auto index = kestro::match_item(kestro::ItemRef{kestro::ItemRef::Words{rest}}, titles);
+        out.push_back(index.ok() ? verb + " " + std::to_string(index.value() + 1) : line);
+    }
+    return out;
+}
+
 bool same_plan(const std::vector<std::string>& got, const std::vector<std::string>& expected) {
     return got.size() == expected.size() && std::equal(got.begin(), got.end(), expected.begin(), same_line);
 }
@@ -277,7 +307,8 @@ Tally run_corpus(std::span<const CorpusEntry> corpus, bool held_out, bool list_m
         if (e.refuse) {
             right = got.refused();
         } else {
-            right = !got.refused() && same_plan(lines, e.plan) && (!e.say || say == e.say);
+            right = !got.refused() && same_plan(lines, figures_by_number(e.plan, report->second)) &&
+                    (!e.say || say == e.say);
         }
         // A value nobody said: a planned setting the expected plan does not hold.
         bool wrong_value = false;
