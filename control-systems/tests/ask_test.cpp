@@ -3727,3 +3727,25 @@ TEST(ControlAsk, MsAndMaxNameTheirResults) {
     };
     expect_answers(cases);
 }
+
+TEST(ControlAsk, AVarianceByItsSourceAndTheValueASensorReads) {
+    // "process variance 1" is the process's, "noise variance" beside a
+    // sensor or after the process's the measurement's, and "reads 3" the
+    // new measurement; a variance of no source keeps to the estimate.
+    const Answered cases[] = {
+        {"A temperature estimate is 20 °C with variance 4. The model is x[k+1] = x[k] + w with process variance 1, "
+         "and the next reading is 23 °C with noise variance 5. Compute the updated estimate after that reading.",
+         "SOLVED", "ctrl_kalman_scalar_step", "x_post", R"({"x":20.0,"P":4.0,"a":1.0,"q":1.0,"r":5.0,"z":23.0})"},
+        {"scalar Kalman step: estimate 2, variance 1, a = 1, process noise variance 0.5, the sensor has noise "
+         "variance 2 and reads 3. updated estimate?",
+         "SOLVED", "ctrl_kalman_scalar_step", "x_post", R"({"x":2.0,"P":1.0,"a":1.0,"q":0.5,"r":2.0,"z":3.0})"},
+        {"Level sensor logged over a day: noise variance 0.5 cm². We model the level as a random walk (a = 1, c = 1) "
+         "with process noise variance 0.02 cm² per sample. Steady-state Kalman gain?",
+         "SOLVED", "ctrl_kalman_scalar_steady", "gain", R"({"a":1.0,"c":1.0,"q":0.02,"r":0.5})"},
+        // A noise variance of no source, with none of the process said, is
+        // not taken for the measurement's.
+        {"scalar Kalman step: estimate 2, variance 1, a = 1, noise variance 0.5, reads 3. updated estimate?",
+         "NEEDS_INPUT", "ctrl_kalman_scalar_step", "", ""},
+    };
+    expect_answers(cases);
+}

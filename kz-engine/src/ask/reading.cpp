@@ -156,6 +156,7 @@ Reading CapabilityReader::read() && {
     letter_forms();
     state_equation();
     noise_variances();
+    sensor_values();
     estimate_variance();
     initial_state();
     cost_function();

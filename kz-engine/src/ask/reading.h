@@ -234,6 +234,7 @@ private:
 
     void state_equation();
     void noise_variances();
+    void sensor_values();
     // "a random-walk temperature": a state carried over unchanged, a = 1.
     void random_walk();
     // "prior estimate 2 ...: updated estimate?": an update with no

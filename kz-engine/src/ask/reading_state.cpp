@@ -705,6 +705,75 @@ void CapabilityReader::noise_variances() {
     }
 }
 
+// A variance said with the words of its source, and the value a sensor
+// reads, where a capability takes the process and the measurement noise
+// variance: "process variance 1" and "process noise variance 1" are the
+// process's; "noise variance 9" beside a sensor ("the GPS (noise variance
+// 9)", "a sensor with noise variance 5") or after the process's is the
+// measurement's; "now reads 14", "the next reading is 23", "measures 3.2"
+// give the new measurement (one with a unit is a level, read with the
+// others). A variance of no source said ("with variance 4" of an estimate)
+// is left to the other steps.
+void CapabilityReader::sensor_values() {
+    const InputSpec* q = input_meaning_starting("process noise variance");
+    const InputSpec* r = input_meaning_starting("measurement noise variance");
+    if (!q || !r) return;
+    const InputSpec* z = input_meaning_starting("new measurement");
+    const std::size_t n = T_.size();
+    const auto number_after = [&](std::size_t at) -> std::optional<std::size_t> {
+        if (word_is(T_, at, "of") || text_is(T_, at, "=") || word_is(T_, at, "is")) ++at;
+        if (at < n && T_[at].kind == TokenKind::number && std::isfinite(T_[at].value) && T_[at].value >= 0.0 &&
+            !used_[at])
+            return at;
+        return std::nullopt;
+    };
+    const auto free = [&](const InputSpec* in) { return in && !placed_.contains(std::string_view(in->symbol)); };
+    bool process_said = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!word_is(T_, k, "variance")) continue;
+        const std::optional<std::size_t> at = number_after(k + 1);
+        if (!at) continue;
+        bool process = false, noise = false, sensor = false;
+        for (std::size_t j = k; j-- > 0 && k - j <= 6;) {
+            if (is_symbol(T_[j], ".;:(") || T_[j].kind == TokenKind::number) break;
+            const std::string& w = T_[j].lower;
+            process = process || w == "process";
+            noise = noise || w == "noise";
+            sensor = sensor || w == "sensor" || w == "gps" || w == "measurement" || w == "reading" || w == "meter";
+        }
+        // A sensor named just before the bracket the variance stands in:
+        // "the GPS (noise variance 9)".
+        if (k >= 2 && text_is(T_, k - 2, "(") && k >= 3 && T_[k - 3].kind == TokenKind::word)
+            sensor = sensor || T_[k - 3].lower == "gps" || T_[k - 3].lower == "sensor";
+        const InputSpec* target = nullptr;
+        if (process)
+            target = q;
+        else if (noise && (sensor || process_said))
+            target = r;
+        if (!free(target)) continue;
+        process_said = process_said || target == q;
+        place(target->symbol, InputValue::number(T_[*at].value));
+        used_[*at] = true;
+    }
+    if (!free(z)) return;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const std::string& w = T_[k].lower;
+        std::optional<std::size_t> at;
+        if (w == "reads" || w == "measures" || w == "shows")
+            at = number_after(k + 1);
+        else if ((w == "reading" || w == "measurement") &&
+                 (word_is(T_, k + 1, "is") || word_is(T_, k + 1, "of") || text_is(T_, k + 1, "=")))
+            at = number_after(k + 1);
+        // A reading with its unit is the signal's level, which the
+        // estimate's unit must agree with: that is read where the levels
+        // are.
+        if (!at || stated_unit_after(T_, *at)) continue;
+        place(z->symbol, InputValue::number(T_[*at].value));
+        used_[*at] = true;
+        return;
+    }
+}
+
 // "a random walk", "a random-walk temperature estimate": the state is
 // carried over unchanged from one step to the next, so its transition
 // coefficient is 1. Only a capability with a scalar state transition
