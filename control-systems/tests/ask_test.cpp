@@ -3756,3 +3756,23 @@ TEST(ControlAsk, PlaceOnAnAxisAsksThatCoordinate) {
         EXPECT_EQ(text(r, "target"), c.target) << c.question;
     }
 }
+
+// A question without asked words is matched to the result whose words it
+// shares most; a symbol spelled of words ("Ts_envelope") shares them.
+TEST(ControlAsk, WordsOfASymbolTellTheAskedResult) {
+    const struct {
+        const char* question;
+        const char* target;
+    } cases[] = {
+        {"For ζ = 0.3 and ωn = 5 rad/s, when does the envelope of the step response reach the 5% band?",
+         "Ts_envelope"},
+        {"zeta = 0.25, wn = 8 rad/s: when does the envelope of the response get into the 2% band?", "Ts_envelope"},
+        {"zeta 0.5, wn 4: envelope settling time for a 2% band", "Ts_envelope"},
+        {"zeta 0.5, wn 4 rad/s: settling time?", "Ts"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "capability"), "ctrl_settling_time") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+    }
+}
