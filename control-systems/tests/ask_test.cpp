@@ -3749,3 +3749,51 @@ TEST(ControlAsk, AVarianceByItsSourceAndTheValueASensorReads) {
     };
     expect_answers(cases);
 }
+
+// A place asked on an axis asks the coordinate along it: the real or the
+// imaginary part of the mapped pole. Results that only speak of an axis
+// keep the asked words' own choice.
+TEST(ControlAsk, PlaceOnAnAxisAsksThatCoordinate) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* target;
+    } cases[] = {
+        {"The pole of the motor sits at s = -400 rad/s and the loop samples at 2 kHz. Where does that pole land on the "
+         "real axis of the z-plane?",
+         "ctrl_s_to_z_pole", "z_re"},
+        {"the s-plane pole -3 + 4j sampled every 0.1 s: where does it fall on the imaginary axis of the z-plane?",
+         "ctrl_s_to_z_pole", "z_im"},
+        {"z = 0.9 with T = 0.01 s: where does the equivalent continuous pole sit on the real axis of the s-plane?",
+         "ctrl_z_to_s_pole", "s_re"},
+        {"root locus of K/((s+1)(s+3)(s+8)): where is the breakaway point on the real axis?", "ctrl_breakaway_points",
+         "points"},
+        {"The open loop has poles at 0, -2, -4 and -6 and a zero at -1. Where do the root-locus asymptotes cross the "
+         "real axis?",
+         "ctrl_locus_asymptotes", "centroid"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+    }
+}
+
+// A question without asked words is matched to the result whose words it
+// shares most; a symbol spelled of words ("Ts_envelope") shares them.
+TEST(ControlAsk, WordsOfASymbolTellTheAskedResult) {
+    const struct {
+        const char* question;
+        const char* target;
+    } cases[] = {
+        {"For ζ = 0.3 and ωn = 5 rad/s, when does the envelope of the step response reach the 5% band?", "Ts_envelope"},
+        {"zeta = 0.25, wn = 8 rad/s: when does the envelope of the response get into the 2% band?", "Ts_envelope"},
+        {"zeta 0.5, wn 4: envelope settling time for a 2% band", "Ts_envelope"},
+        {"zeta 0.5, wn 4 rad/s: settling time?", "Ts"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "capability"), "ctrl_settling_time") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "target"), c.target) << c.question;
+    }
+}

@@ -182,6 +182,10 @@ std::optional<std::string> output_of_sentence(const ProcedureSpec& procedure, st
         const auto meaning = text_words(out.meaning);
         WordSet words(meaning->begin(), meaning->end());
         words.insert(normalize_word(lower_case(out.symbol)));
+        // A symbol spelled of words ("Ts_envelope") holds those words too.
+        if (out.symbol.find('_') != std::string::npos)
+            for (std::string_view piece : split_text(lower_case(out.symbol), '_'))
+                if (char_count(piece) >= 3) words.insert(normalize_word(std::string(piece)));
         counts.emplace_back(count_common_words(question, words), k);
     }
     if (counts.size() == 1)
@@ -1358,8 +1362,39 @@ std::optional<std::string> range_end_output(const ProcedureSpec& procedure, std:
     return found->symbol;
 }
 
+// "Where does that pole land on the real axis of the z-plane?": a place
+// asked on an axis asks the coordinate along it, the one result that is the
+// real (or imaginary) part of the thing placed. Other results that merely
+// speak of an axis ("real-axis intercept", "how far from the real axis")
+// are left to the asked words.
+std::optional<std::string> axis_coordinate_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    if (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower == "where"; }))
+        return std::nullopt;
+    std::optional<std::string_view> axis;
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        const std::string_view side = tokens[k].lower;
+        if ((side != "real" && side != "imaginary") || tokens[k + 1].lower != "axis") continue;
+        std::size_t before = k;
+        if (before > 0 && tokens[before - 1].lower == "the") --before;
+        if (before == 0) continue;
+        const std::string_view place = tokens[before - 1].lower;
+        if (place != "on" && place != "onto" && place != "along") continue;
+        if (axis && *axis != side) return std::nullopt;
+        axis = side;
+    }
+    if (!axis) return std::nullopt;
+    const OutputSpec* found = only_output(procedure.outputs, [&](const OutputSpec& out) {
+        const auto words = text_tokens(out.meaning);
+        return words->size() >= 3 && (*words)[0].lower == *axis && (*words)[1].lower == "part" &&
+               (*words)[2].lower == "of";
+    });
+    if (!found) return std::nullopt;
+    return found->symbol;
+}
+
 std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::span<const Token> tokens) {
     if (auto listed = listed_alternatives(procedure, tokens)) return listed;
+    if (auto coordinate = axis_coordinate_output(procedure, tokens)) return coordinate;
     // "Is it stable?": the output the question's words name, the last first.
     if (const std::vector<std::string> yes_no = yes_no_words(tokens); !yes_no.empty() && asked_words(tokens).empty()) {
         if (auto named = yes_no_output(procedure, tokens)) return named;
