@@ -4867,5 +4867,32 @@ TEST(SetClauses, AMatrixSaidRowByRow) {
                     {"ctrl_first_order_step", "first row 1 2, second row 3 4"}});
 }
 
+// A level in percent said in a name ("the 63.2 % time") names the input
+// whose meaning holds that level, in settings and in changes; a percent
+// after "by" with nothing after it stays the amount of the change, and a
+// level that no input holds names none.
+TEST(SetClauses, ALevelInTheNameNamesItsInput) {
+    const char* two_point = "ctrl_fopdt_smith";  // t28 is 4 s, t63 is 10 s
+    expect_page_plans({
+        {two_point, "set the 63.2 % time to 13", {"set t63 13"}},
+        {two_point, "set the 28.3% time to 4.5 s", {"set t28 4.5"}},
+        {two_point, "increase the 28.3 % time by 2 s", {"set t28 6"}},
+        {two_point, "the 63.2 % time was actually 3 s later", {"set t63 13"}},
+        {two_point, "the 28.3 % time was 2 s earlier", {"set t28 2"}},
+        {two_point, "make the 63.2 % time 2 s longer", {"set t63 12"}},
+        {two_point, "increase the 63.2 % time by 5 %", {"set t63 10.5"}},
+        {two_point, "increase t63 by 5 %", {"set t63 10.5"}},
+        {two_point, "increase t28 by 28.3 %", {"set t28 5.132"}},
+        {two_point,
+         "set the time to 13",
+         {},
+         {},
+         "\"time\" fits more than one input: t28 (time to 28.3 % of the change (s)), t63 (time to 63.2 % of the "
+         "change (s)); name it by its symbol"},
+    });
+    expect_not_understood({{two_point, "set the 50 % time to 13"}});
+    expect_refused({{two_point, "increase the 50 % time by 2 s"}});
+}
+
 }  // namespace
 }  // namespace kestro
