@@ -4894,5 +4894,19 @@ TEST(SetClauses, ALevelInTheNameNamesItsInput) {
     expect_refused({{two_point, "increase the 50 % time by 2 s"}});
 }
 
+// "what multiplies e[k-2]?" asks for the coefficient of that term; a term
+// with its index is named whole, so e[k] is not also e[k-1] or e[k-2].
+TEST(ScreenAnswers, TheCoefficientOfATermWithItsIndex) {
+    const char* pid = "ctrl_discrete_pid";  // Kp 2, Ki 1, Kd 0.5, T 0.1
+    expect_page_plans({
+        {pid, "what multiplies e[k-2]?", {}, "The coefficient of e[k-2] is 5."},
+        {pid, "what multiplies e[k-1]?", {}, "The coefficient of e[k-1] is -12."},
+        {pid, "what multiplies e[k]?", {}, "The coefficient of e[k] is 7.1."},
+        {pid, "what is the coefficient of e[k]?", {}, "The coefficient of e[k] is 7.1."},
+        {pid, "what is the coefficient of e[k-2]?", {}, "The coefficient of e[k-2] is 5."},
+    });
+    expect_not_understood({{pid, "what multiplies e[k-3]?"}, {pid, "what multiplies Kp?"}});
+}
+
 }  // namespace
 }  // namespace kestro
