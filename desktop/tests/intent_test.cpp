@@ -1239,6 +1239,13 @@ TEST(FigureClauses, NumbersTitlesSteps) {
                                     {"show the figure", shows(2)},
                                     {"show the plot of the bode phase", shows(3)},
                                     {"enlarge it", enlarges(2)},
+                                    // Words no title holds never mean the figure shown.
+                                    {"show the nyquist plot",
+                                     fails("no figure is titled \"nyquist\"; the figures are: Step response; "
+                                           "Bode magnitude; Bode phase")},
+                                    {"enlarge the spaghetti diagram",
+                                     fails("no figure is titled \"spaghetti\"; the figures are: Step response; "
+                                           "Bode magnitude; Bode phase")},
                                 });
 
     // The third enlarged: the current figure.
