@@ -1239,6 +1239,13 @@ TEST(FigureClauses, NumbersTitlesSteps) {
                                     {"show the figure", shows(2)},
                                     {"show the plot of the bode phase", shows(3)},
                                     {"enlarge it", enlarges(2)},
+                                    // Words no title holds never mean the figure shown.
+                                    {"show the nyquist plot",
+                                     fails("no figure is titled \"nyquist\"; the figures are: Step response; "
+                                           "Bode magnitude; Bode phase")},
+                                    {"enlarge the spaghetti diagram",
+                                     fails("no figure is titled \"spaghetti\"; the figures are: Step response; "
+                                           "Bode magnitude; Bode phase")},
                                 });
 
     // The third enlarged: the current figure.
@@ -4865,6 +4872,47 @@ TEST(SetClauses, AMatrixSaidRowByRow) {
     expect_refused({{"ctrl_ss_eigenvalues", "first row of A is 0 1"},
                     {"ctrl_lqr", "set Q to 2 0; 0 3 and R first row 1"},
                     {"ctrl_first_order_step", "first row 1 2, second row 3 4"}});
+}
+
+// A level in percent said in a name ("the 63.2 % time") names the input
+// whose meaning holds that level, in settings and in changes; a percent
+// after "by" with nothing after it stays the amount of the change, and a
+// level that no input holds names none.
+TEST(SetClauses, ALevelInTheNameNamesItsInput) {
+    const char* two_point = "ctrl_fopdt_smith";  // t28 is 4 s, t63 is 10 s
+    expect_page_plans({
+        {two_point, "set the 63.2 % time to 13", {"set t63 13"}},
+        {two_point, "set the 28.3% time to 4.5 s", {"set t28 4.5"}},
+        {two_point, "increase the 28.3 % time by 2 s", {"set t28 6"}},
+        {two_point, "the 63.2 % time was actually 3 s later", {"set t63 13"}},
+        {two_point, "the 28.3 % time was 2 s earlier", {"set t28 2"}},
+        {two_point, "make the 63.2 % time 2 s longer", {"set t63 12"}},
+        {two_point, "increase the 63.2 % time by 5 %", {"set t63 10.5"}},
+        {two_point, "increase t63 by 5 %", {"set t63 10.5"}},
+        {two_point, "increase t28 by 28.3 %", {"set t28 5.132"}},
+        {two_point,
+         "set the time to 13",
+         {},
+         {},
+         "\"time\" fits more than one input: t28 (time to 28.3 % of the change (s)), t63 (time to 63.2 % of the "
+         "change (s)); name it by its symbol"},
+    });
+    expect_not_understood({{two_point, "set the 50 % time to 13"}});
+    expect_refused({{two_point, "increase the 50 % time by 2 s"}});
+}
+
+// "what multiplies e[k-2]?" asks for the coefficient of that term; a term
+// with its index is named whole, so e[k] is not also e[k-1] or e[k-2].
+TEST(ScreenAnswers, TheCoefficientOfATermWithItsIndex) {
+    const char* pid = "ctrl_discrete_pid";  // Kp 2, Ki 1, Kd 0.5, T 0.1
+    expect_page_plans({
+        {pid, "what multiplies e[k-2]?", {}, "The coefficient of e[k-2] is 5."},
+        {pid, "what multiplies e[k-1]?", {}, "The coefficient of e[k-1] is -12."},
+        {pid, "what multiplies e[k]?", {}, "The coefficient of e[k] is 7.1."},
+        {pid, "what is the coefficient of e[k]?", {}, "The coefficient of e[k] is 7.1."},
+        {pid, "what is the coefficient of e[k-2]?", {}, "The coefficient of e[k-2] is 5."},
+    });
+    expect_not_understood({{pid, "what multiplies e[k-3]?"}, {pid, "what multiplies Kp?"}});
 }
 
 }  // namespace

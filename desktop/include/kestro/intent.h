@@ -266,6 +266,13 @@ struct InputMatch {
 };
 
 InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan phrase);
+// Whether a meaning holds a level in percent ("time to 63.2 % of the change"
+// holds "63.2").
+bool holds_level(std::string_view meaning, std::string_view level);
+// Whether the percentage read at words[at] is a word of a name: a word of
+// the meaning of an input that holds the level follows it ("the 63.2 %
+// time"), not a word of place or a number ("10 % at 2 s").
+bool level_in_name(const std::vector<ScreenInput>& inputs, WordSpan words, std::size_t at, const NumberRead& level);
 // The typed forms of the words joined by single blanks.
 std::string phrase_text(WordSpan phrase);
 // The choice (as declared) or truth value ("true", "false") the words name.

@@ -612,6 +612,19 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     if (std::find(kWhereQuestions.begin(), kWhereQuestions.end(), joined_lower(asked)) != kWhereQuestions.end())
         return where(view);
 
+    // "what multiplies e[k-2]?": the coefficient of the term named, when the
+    // page gives one; no other value is what multiplies it.
+    static constexpr std::array<std::string_view, 2> kMultiplies = {"multiplies", "multiply"};
+    if (view.view == "capability" && asked.size() > 2 && (asked[0].lower == "what" || asked[0].lower == "which") &&
+        is_one_of(kMultiplies, asked[1].lower)) {
+        std::vector<CommandWord> question = {{"what", "what"}, {"is", "is"}, {"the", "the"},
+                                             {"coefficient", "coefficient"}, {"of", "of"}};
+        question.insert(question.end(), asked.begin() + 2, asked.end());
+        ClauseOutcome answer = answer_from_screen(question, view);
+        if (answer.is_result() && answer.say) return answer;
+        return ClauseOutcome::not_mine();
+    }
+
     // "what's the phase at this frequency?", "the gain at the current w": a
     // place said by "this" or "the current" and words of an input of the
     // page is that input as it stands, so the value asked is the one on
@@ -999,6 +1012,37 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
                 }
                 if (fits) chosen = &view.answer_values[ends.front()];
             }
+        }
+    }
+    // "the coefficient of e[k-2]": a term with its index in brackets is
+    // named whole; its letters alone ("e", "k") are words of every term,
+    // so e[k] would fit the coefficients of e[k-1] and e[k-2] too.
+    if (!chosen) {
+        const auto indexed = [](std::string_view word) {
+            const std::size_t open = word.find('[');
+            return open != std::string_view::npos && open > 0 && word.back() == ']';
+        };
+        std::vector<std::string> terms;
+        std::vector<CommandWord> others;
+        for (const CommandWord& w : topic) {
+            if (indexed(w.lower))
+                terms.push_back(w.lower);
+            else
+                others.push_back(w);
+        }
+        if (!terms.empty()) {
+            const std::vector<std::string> rest = query_stems(others);
+            std::vector<std::size_t> holders;
+            for (std::size_t i = 0; i < view.answer_values.size(); ++i) {
+                const std::string meaning = kz::lower_text(view.answer_values[i].meaning);
+                std::vector<std::string> blanks;
+                for (const std::string_view b : blank_words(meaning)) blanks.emplace_back(b);
+                if (std::all_of(terms.begin(), terms.end(), [&](const std::string& t) { return contains(blanks, t); }) &&
+                    contains_all(words[i], rest))
+                    holders.push_back(i);
+            }
+            if (holders.size() != 1) return ClauseOutcome::not_mine();
+            chosen = &view.answer_values[holders.front()];
         }
     }
     if (!chosen && !query.empty()) {

@@ -337,14 +337,26 @@ struct ChangeParts {
     Clause input_words;
 };
 
-ChangeParts split_change(WordSpan clause, const std::vector<bool>& used) {
+ChangeParts split_change(WordSpan clause, const std::vector<bool>& used, const std::vector<ScreenInput>& inputs) {
     ChangeParts parts;
+    // "increase the 28.3 % time by 2 s": a level in percent that an input's
+    // meaning holds, with a number after it, is a word of the name.
+    const auto number_after = [&](std::size_t from) {
+        for (std::size_t j = from; j < clause.size(); ++j)
+            if (!used[j] && parse_number_words(clause, j)) return true;
+        return false;
+    };
     for (std::size_t i = 0; i < clause.size();) {
         if (used[i]) {
             ++i;
             continue;
         }
         if (auto number = parse_number_words(clause, i)) {
+            if (level_in_name(inputs, clause, i, *number) && number_after(i + number->words + 1)) {
+                for (std::size_t k = 0; k < number->words; ++k) parts.input_words.push_back(clause[i + k]);
+                i += number->words;
+                continue;
+            }
             if (i == 0 || clause[i - 1].lower != "from") ++parts.amounts;
             i += number->words;
             parts.amount = std::move(number);
@@ -818,7 +830,7 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     if (words.compared)
         return ClauseOutcome::fail("\"" + phrase_text(clause) +
                                    "\" compares with another value: say the new value (\"set ... to ...\")");
-    ChangeParts parts = split_change(clause, words.used);
+    ChangeParts parts = split_change(clause, words.used, view.inputs);
     drop_verb_of_change(clause, view, parts);
     auto found = changed_input(clause, view, words, parts);
     if (auto* outcome = std::get_if<ClauseOutcome>(&found)) return std::move(*outcome);

@@ -3,6 +3,7 @@
 // setting clause that names a choice but no input.
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "kestro/intent.h"
 #include "kz/ask.h"
@@ -236,6 +237,32 @@ NameFit fit_by_meaning(const std::vector<std::vector<std::string>>& words, const
 
 }  // namespace intent_detail
 
+bool holds_level(std::string_view meaning, std::string_view level) {
+    if (level.empty()) return false;
+    for (std::size_t at = meaning.find(level); at != std::string_view::npos; at = meaning.find(level, at + 1)) {
+        // "10" is no level of "110 %" nor of "2.10 %".
+        if (at > 0 && (std::isdigit(static_cast<unsigned char>(meaning[at - 1])) || meaning[at - 1] == '.')) continue;
+        std::size_t end = at + level.size();
+        if (end < meaning.size() && meaning[end] == ' ') ++end;
+        if (end < meaning.size() && meaning[end] == '%') return true;
+    }
+    return false;
+}
+
+bool level_in_name(const std::vector<ScreenInput>& inputs, WordSpan words, std::size_t at, const NumberRead& level) {
+    const std::size_t next = at + level.words;
+    if (level.unit != "%" || next >= words.size() || is_input_stop_word(words[next].lower) ||
+        !has_letter_or_digit(words[next].lower) || parse_number_words(words, next))
+        return false;
+    const std::vector<std::string> said = content_words(words.subspan(next, 1));
+    return std::any_of(inputs.begin(), inputs.end(), [&](const ScreenInput& input) {
+        if (!holds_level(input.meaning, level.text)) return false;
+        const auto own = meaning_words(input.meaning);
+        return !said.empty() &&
+               std::all_of(said.begin(), said.end(), [&](const std::string& w) { return contains(own, w); });
+    });
+}
+
 InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phrase) {
     if (inputs.empty() || said_phrase.empty()) return {};
     // "the penalty on u": on a page of weights that names no penalty, a
@@ -276,6 +303,28 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phr
                     return {};
             return InputMatch{i};
         }
+    }
+
+    // A level said in percent ("the 63.2 % time") names the input whose
+    // meaning holds that level; the other words must fit that input too.
+    for (std::size_t at = 0; at < phrase.size(); ++at) {
+        const auto level = parse_number_words(phrase, at);
+        if (!level || level->unit != "%") continue;
+        std::vector<CommandWord> rest(phrase.begin(), phrase.begin() + static_cast<std::ptrdiff_t>(at));
+        rest.insert(rest.end(), phrase.begin() + static_cast<std::ptrdiff_t>(at + level->words), phrase.end());
+        const std::vector<std::string> others = content_words(rest);
+        std::vector<std::size_t> holders;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (!holds_level(inputs[i].meaning, level->text)) continue;
+            const auto words = meaning_words(inputs[i].meaning);
+            if (std::all_of(others.begin(), others.end(), [&](const std::string& w) { return contains(words, w); }))
+                holders.push_back(i);
+        }
+        if (holders.size() == 1) return InputMatch{holders.front()};
+        const bool held = std::any_of(inputs.begin(), inputs.end(),
+                                      [&](const ScreenInput& input) { return holds_level(input.meaning, level->text); });
+        if (held) return {};
+        break;
     }
 
     // Meaning pass.

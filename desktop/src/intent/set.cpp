@@ -1016,10 +1016,21 @@ ClauseOutcome read_set(WordSpan clause, const ScreenView& view) {
             return !stems.empty() && stems.front() == "zero";
         });
     };
+    // "set the 63.2 % time to 13": a level in percent that an input's
+    // meaning holds, with a number after it, is part of the name.
+    const auto level_of_name = [&](std::size_t i, const NumberRead& read) {
+        if (!level_in_name(inputs, clause, i, read)) return false;
+        for (std::size_t j = i + read.words + 1; j < n; ++j)
+            if (parse_number_words(clause, j)) return true;
+        return false;
+    };
     std::optional<NumberRead> number;
     std::size_t number_at = start;
     for (; number_at < n; ++number_at)
-        if (!zero_names_input(number_at) && (number = parse_number_words(clause, number_at))) break;
+        if (!zero_names_input(number_at) && (number = parse_number_words(clause, number_at)) &&
+            !level_of_name(number_at, *number))
+            break;
+    if (number_at == n) number.reset();
 
     if (number) {
         // A unit the unit words do not know, as the question reader spells
