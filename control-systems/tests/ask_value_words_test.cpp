@@ -69,6 +69,19 @@ TEST(ValueWords, AQuestionWithItsValuesInWordsReadsAsItsTwinInDigits) {
         {"Poles with a decay rate of two and a damped frequency of six rad/s. Percent overshoot?",
          "Poles with a decay rate of 2 and a damped frequency of 6 rad/s. Percent overshoot?"},
         {"poles at minus two and minus five: is the system stable?", "poles at -2 and -5: is the system stable?"},
+        {"percent overshoot for a damping ratio of six tenths", "percent overshoot for a damping ratio of 0.6"},
+        {"peak time with zeta = one tenth and wn = 4 rad/s", "peak time with zeta = 0.1 and wn = 4 rad/s"},
+        {"settling time for a damping ratio of twenty five hundredths and a natural frequency of 8 rad/s",
+         "settling time for a damping ratio of 0.25 and a natural frequency of 8 rad/s"},
+        // A part of one is a value right after the name of what it gives.
+        {"percent overshoot for damping ratio seven tenths", "percent overshoot for damping ratio 0.7"},
+        {"settling time for zeta 0.5 and natural frequency three quarters rad/s",
+         "settling time for zeta 0.5 and natural frequency 0.75 rad/s"},
+        // "a" between a unit and a time is "per".
+        {"Damping ratio of 0.3, natural frequency fifty radians a second. Resonant frequency?",
+         "Damping ratio of 0.3, natural frequency 50 radians per second. Resonant frequency?"},
+        {"peak time for zeta 0.5 and a natural frequency of three rad a second",
+         "peak time for zeta 0.5 and a natural frequency of 3 rad/s"},
         // A value still missing stops the reading as it does in digits.
         {"peak time for a damping ratio of one half", "peak time for a damping ratio of 0.5"},
     };

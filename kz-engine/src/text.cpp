@@ -459,6 +459,18 @@ std::optional<NumberWords> read_number_words(std::span<const std::string_view> w
         if (((w == "quarter" && group == 1.0) || (w == "quarters" && group == 3.0)) && seen && total == 0.0 &&
             (not_of(i + 1) || of_one(i + 1)))
             return NumberWords{total + group * 0.25, i - pos + 1 + of_one(i + 1)};
+        // "six tenths", "one tenth", "twenty five hundredths": a count of
+        // tenths or hundredths below one. More than a whole one ("twelve
+        // tenths") is no way a value is written, and "a tenth" is left to
+        // the words around it.
+        if ((w == "tenth" || w == "tenths" || w == "hundredth" || w == "hundredths") && seen && total == 0.0 &&
+            not_of(i + 1)) {
+            const double parts = w.starts_with("tenth") ? 10.0 : 100.0;
+            const bool one = group == 1.0;
+            if (group >= 1.0 && group < parts && one == !w.ends_with("s"))
+                return NumberWords{group / parts, i - pos + 1};
+            break;
+        }
         if (w == "half") {
             if (i > 0 && (words[i - 1] == "one" || words[i - 1] == "a")) return NumberWords{0.5, i - pos + 1};
             if (i == pos && i + 1 < n && (words[i + 1] == "a" || words[i + 1] == "an")) return NumberWords{0.5, 2};

@@ -230,6 +230,16 @@ TEST(NumberWords, ReadsWholeNumbersDecimalsAndParts) {
         {"three quarters", 0, "0.75/2"},
         {"one and a half", 0, "1.5/4"},
         {"two and a quarter seconds", 0, "2.25/4"},
+        // Tenths and hundredths below one.
+        {"six tenths", 0, "0.6/2"},
+        {"one tenth", 0, "0.1/2"},
+        {"twenty five hundredths", 0, "0.25/3"},
+        {"one hundredth of a second", 0, "1/1"},
+        {"twelve tenths", 0, "12/1"},
+        {"one tenths", 0, "1/1"},
+        {"three tenth", 0, "3/1"},
+        {"three tenths of the gain", 0, "3/1"},
+        {"a tenth", 0, "none"},
         // A quarter of one takes "of a", and the unit stays after it.
         {"a quarter of a second", 0, "0.25/4"},
         {"one quarter of a second", 0, "0.25/4"},

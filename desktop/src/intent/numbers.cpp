@@ -59,7 +59,13 @@ std::optional<std::pair<double, std::size_t>> read_number_words(WordSpan words, 
     std::vector<std::string_view> lower;
     lower.reserve(words.size());
     for (const CommandWord& w : words) lower.push_back(w.lower);
-    const auto read = kz::read_number_words(lower, pos);
+    auto read = kz::read_number_words(lower, pos);
+    // Tenths and hundredths are a value here only before a unit, as the
+    // other parts of one are (read below): "set T to two tenths" names no
+    // time, and the count before the part is read alone.
+    if (read && read->count >= 2 &&
+        (lower[pos + read->count - 1].starts_with("tenth") || lower[pos + read->count - 1].starts_with("hundredth")))
+        read = kz::read_number_words(std::span(lower).first(pos + read->count - 1), pos);
     if (const auto fraction = fraction_before_unit(words, pos); fraction && (!read || fraction->second > read->count))
         return fraction;
     if (!read) return std::nullopt;

@@ -981,6 +981,19 @@ std::optional<UnitAfter> work_out_unit_after(std::span<const Token> tokens, std:
         const Token& t = tokens[index + k];
         if (t.kind == TokenKind::list || (t.kind == TokenKind::number && k == 1)) break;
         if (t.kind == TokenKind::symbol && !symbol_is(t, "/^*()-") && t.text != "\u00b0" && t.text != "%") break;
+        // "fifty radians a second", "three metres an hour": "a" between a
+        // unit other than a time and one time unit divides as "per" does.
+        if (k >= 2 && (t.lower == "a" || t.lower == "an") && !per && index + k + 1 < tokens.size()) {
+            const std::string& next = tokens[index + k + 1].lower;
+            const std::optional<WrittenUnit> before = read_written_unit(text);
+            Dimension time;
+            time.exps[kDimTime] = Exponent{1, 1};
+            if ((next == "second" || next == "minute" || next == "hour") && before && !(before->unit.dim == time)) {
+                text += " per";
+                per = true;
+                continue;
+            }
+        }
         if (k >= 2 && t.space_before) {
             const bool unit_word = t.kind == TokenKind::word && (per || t.lower == "per" || read_written_unit(t.text));
             if (!unit_word || assignment_follows(tokens, index + k)) break;

@@ -213,6 +213,14 @@ std::vector<Token> read_value_words(std::vector<Token> tokens) {
             (one_of(kValueBefore, tokens[first - 1].lower) ||
              ((tokens[first - 1].lower == "and" || tokens[first - 1].text == "," || tokens[first - 1].lower == "or") &&
               before >= 2 && out[before - 2].kind == TokenKind::number));
+        // "seven tenths", "three quarters", "one half": parts of one count
+        // nothing, so they are a value after the name of what they give
+        // too ("damping ratio seven tenths and ...").
+        const std::string_view last_word = lower[end - 1];
+        const bool part_of_one = read->count >= 2 && !sign &&
+                                 (last_word.starts_with("tenth") || last_word.starts_with("hundredth") ||
+                                  last_word.starts_with("quarter") || last_word == "half");
+        const bool value_stands = after_value_word || part_of_one;
         const std::optional<UnitAfter> unit = unit_after_words(tokens, end, number);
         // "two degrees of freedom" counts freedoms.
         const bool freedom = unit && end + 2 < n && lower[end + 1] == "of" && lower[end + 2] == "freedom";
@@ -227,10 +235,10 @@ std::vector<Token> read_value_words(std::vector<Token> tokens) {
             // or a percent or degree sign: "two s" or "one in" may be a
             // variable or a preposition, and "zero (1/T)" names a zero.
             const std::string& typed = tokens[end].lower;
-            value = after_value_word || typed == "%" || typed == "\u00b0" ||
+            value = value_stands || typed == "%" || typed == "\u00b0" ||
                     (tokens[end].kind == TokenKind::word && typed.size() >= 2 && typed != "in" && typed != "at" &&
                      typed != "am");
-        } else if (after_value_word && !freedom && !level_reached) {
+        } else if (value_stands && !freedom && !level_reached) {
             const bool last = end == n;
             const bool mark = !last && tokens[end].kind == TokenKind::symbol &&
                               std::string_view(",.;:?!)").find(tokens[end].text) != std::string_view::npos;
