@@ -200,7 +200,8 @@ std::optional<std::string> output_of_sentence(const ProcedureSpec& procedure, st
 // percent right after the asked words ("2" of "settling time (2%)").
 std::vector<std::string> leading_numbers(std::span<const Token> tokens) {
     std::vector<std::string> out;
-    const auto [from, to] = asked_range(tokens);
+    const std::pair<std::size_t, std::size_t> range = asked_range(tokens);
+    const std::size_t from = range.first, to = range.second;
     for (std::size_t k = from; k < to && k < tokens.size(); ++k) {
         const Token& t = tokens[k];
         if (t.kind == TokenKind::word) {
