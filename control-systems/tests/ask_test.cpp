@@ -3604,6 +3604,34 @@ TEST(ControlAsk, AMethodRuledOutInParenthesesIsNotAsked) {
     expect_answers(cases);
 }
 
+TEST(ControlAsk, AResultSetBesideTheAskedOneAfterNotIsNotAsked) {
+    // "X, not Y", "X -- not Y" and "Not Y, just X" name Y only to set it
+    // aside: its words count for no capability and its "not" turns nothing.
+    const Answered cases[] = {
+        {"LQR gain, not pole placement: A = [0 1; 0 0], B = [0; 1], Q = I, R = 1. K?", "SOLVED", "ctrl_lqr", "K",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})"},
+        {"Observability Gramian of A = [-1 0; 0 -2], C = [1 1] -- not the observability matrix.", "SOLVED",
+         "ctrl_obsv_gramian", "Wo", R"({"A":[[-1.0,0.0],[0.0,-2.0]],"C":[1.0,1.0]})"},
+        {"Observer gain, not the controller gain K: A = [0 1; -2 -3], C = [1 0], observer poles -6, -7.", "SOLVED",
+         "ctrl_observer_gain", "L", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,13.0,42.0]})"},
+        {"Not the H-infinity norm, just the H2 norm of G(s) = 1/(s+1).", "SOLVED", "ctrl_h2_norm", "h2",
+         R"({"num":[1.0],"den":[1.0,1.0]})"},
+        // Where it must not fire: a result the same capability gives, a
+        // property a system lacks, a "not" that is itself the question, and
+        // an estimate set aside, which the ranking reads.
+        {"The gain margin, not the phase margin: G(s) = 10/(s(s+1)(s+5)).", "NEEDS_INPUT", "ctrl_stability_margins",
+         "", ""},
+        {"A = [0 1; -2 -3], B = [0; 1], not controllable?", "NEEDS_INPUT", "ctrl_controllability", "", ""},
+        {"G(s) = (1-s)/(s+1)^2, not minimum phase. Gain margin?", "NEEDS_INPUT", "ctrl_stability_margins", "", ""},
+        {"Not the Gramian?", "NEEDS_INPUT", "", "", ""},
+        {"settling time for zeta 0.3 wn 4, not the rule of thumb", "SOLVED", "ctrl_true_settling_time", "Ts",
+         R"({"zeta":0.3,"wn":4.0})"},
+        {"Phase margin of G(s) = 10/(s(s+1)), not sure how to get it.", "SOLVED", "ctrl_stability_margins", "pm_deg",
+         R"({"num":[10.0],"den":[1.0,1.0,0.0]})"},
+    };
+    expect_answers(cases);
+}
+
 TEST(ControlAsk, ATestInputWrittenAsItsFunctionOfTime) {
     // "r(t) = 5t" is a ramp of slope 5, "r(t) = 3" a step of 3, "t^2/2" the
     // unit parabola; "u[k] = 1 for k >= 0" a unit step of a sampled system.
