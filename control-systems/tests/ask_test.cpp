@@ -3318,6 +3318,15 @@ TEST(ControlAsk, TheValueAResponseSettlesToIsItsFinalValue) {
          "SOLVED", "ctrl_final_value_theorem", "final_value", ""},
         {"Y(s) = 12/(s(s^2+5s+4)). What value does y(t) approach as t goes to infinity?", "SOLVED",
          "ctrl_final_value_theorem", "", R"({"num":[12.0],"den":[1.0,5.0,4.0,0.0]})"},
+        // Words for the long time watched go with "settle".
+        {"Y(s) = 4/(s(s + 2)). Where does y(t) settle in the long run, roughly?", "SOLVED",
+         "ctrl_final_value_theorem", "", R"({"num":[4.0],"den":[1.0,2.0,0.0]})"},
+        {"Y(s) = 3(s+1)/(s(s+3)): where does the output settle in the end?", "SOLVED", "ctrl_final_value_theorem",
+         "final_value", R"({"num":[3.0,3.0],"den":[1.0,3.0,0.0]})"},
+        {"Where does the step response of G(s) = 5/(s+2) settle in the long run?", "SOLVED", "ctrl_dc_gain",
+         "final_value", R"({"num":[5.0],"den":[1.0,2.0]})"},
+        // Where it must not fire: settling to a band is no value.
+        {"Y(s) = 4/(s(s + 2)). Where does y(t) settle in the long run to within 2 %?", "NEEDS_INPUT", "", "", ""},
     };
     expect_answers(settled);
     // Settling to a band asks a time; a level it settled at is a value given.

@@ -1829,11 +1829,21 @@ std::size_t settled_value_words(std::span<const Token> tokens, std::size_t k) {
             if (at(j) == "value" || at(j) == "what" || at(j) == "where" || at(j) == "level") return 2;
         return 0;
     }
-    // "where does the output settle?": the place asked is a value.
-    const bool closes = k + 1 >= tokens.size() || is_sentence_end(tokens[k + 1]) || at(k + 1) == "down";
+    // "where does the output settle?": the place asked is a value. Words
+    // for the long time it is watched go with it ("settle in the long run",
+    // "settle eventually", "in the end").
+    std::size_t after = k + 1;
+    if (at(after) == "in" && at(after + 1) == "the" && at(after + 2) == "long" && at(after + 3) == "run")
+        after += 4;
+    else if (at(after) == "in" && at(after + 1) == "the" && at(after + 2) == "end")
+        after += 3;
+    else if (at(after) == "eventually" || at(after) == "ultimately" || at(after) == "finally")
+        after += 1;
+    const bool closes = after >= tokens.size() || is_sentence_end(tokens[after]) || at(after) == "down" ||
+                        (after > k + 1 && at(after) == ",");
     if (!closes) return 0;
     for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);)
-        if (at(j) == "where") return at(k + 1) == "down" ? 2 : 1;
+        if (at(j) == "where") return after - k + (at(after) == "down" ? 1 : 0);
     return 0;
 }
 
