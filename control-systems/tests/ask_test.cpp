@@ -3318,6 +3318,15 @@ TEST(ControlAsk, TheValueAResponseSettlesToIsItsFinalValue) {
          "SOLVED", "ctrl_final_value_theorem", "final_value", ""},
         {"Y(s) = 12/(s(s^2+5s+4)). What value does y(t) approach as t goes to infinity?", "SOLVED",
          "ctrl_final_value_theorem", "", R"({"num":[12.0],"den":[1.0,5.0,4.0,0.0]})"},
+        // Words for the long time watched go with "settle".
+        {"Y(s) = 4/(s(s + 2)). Where does y(t) settle in the long run, roughly?", "SOLVED",
+         "ctrl_final_value_theorem", "", R"({"num":[4.0],"den":[1.0,2.0,0.0]})"},
+        {"Y(s) = 3(s+1)/(s(s+3)): where does the output settle in the end?", "SOLVED", "ctrl_final_value_theorem",
+         "final_value", R"({"num":[3.0,3.0],"den":[1.0,3.0,0.0]})"},
+        {"Where does the step response of G(s) = 5/(s+2) settle in the long run?", "SOLVED", "ctrl_dc_gain",
+         "final_value", R"({"num":[5.0],"den":[1.0,2.0]})"},
+        // Where it must not fire: settling to a band is no value.
+        {"Y(s) = 4/(s(s + 2)). Where does y(t) settle in the long run to within 2 %?", "NEEDS_INPUT", "", "", ""},
     };
     expect_answers(settled);
     // Settling to a band asks a time; a level it settled at is a value given.
@@ -3600,6 +3609,34 @@ TEST(ControlAsk, AMethodRuledOutInParenthesesIsNotAsked) {
          R"({"num":[1.0],"den":[1.0,1.0],"T":0.1})"},
         // Where it must not fire: a group holding a value is no method.
         {"settling time (not 5 %) for zeta 0.5 wn 2", "NEEDS_INPUT", "ctrl_settling_time", "", ""},
+    };
+    expect_answers(cases);
+}
+
+TEST(ControlAsk, AResultSetBesideTheAskedOneAfterNotIsNotAsked) {
+    // "X, not Y", "X -- not Y" and "Not Y, just X" name Y only to set it
+    // aside: its words count for no capability and its "not" turns nothing.
+    const Answered cases[] = {
+        {"LQR gain, not pole placement: A = [0 1; 0 0], B = [0; 1], Q = I, R = 1. K?", "SOLVED", "ctrl_lqr", "K",
+         R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"Q":[[1.0,0.0],[0.0,1.0]],"R":1.0})"},
+        {"Observability Gramian of A = [-1 0; 0 -2], C = [1 1] -- not the observability matrix.", "SOLVED",
+         "ctrl_obsv_gramian", "Wo", R"({"A":[[-1.0,0.0],[0.0,-2.0]],"C":[1.0,1.0]})"},
+        {"Observer gain, not the controller gain K: A = [0 1; -2 -3], C = [1 0], observer poles -6, -7.", "SOLVED",
+         "ctrl_observer_gain", "L", R"({"A":[[0.0,1.0],[-2.0,-3.0]],"C":[1.0,0.0],"alpha":[1.0,13.0,42.0]})"},
+        {"Not the H-infinity norm, just the H2 norm of G(s) = 1/(s+1).", "SOLVED", "ctrl_h2_norm", "h2",
+         R"({"num":[1.0],"den":[1.0,1.0]})"},
+        // Where it must not fire: a result the same capability gives, a
+        // property a system lacks, a "not" that is itself the question, and
+        // an estimate set aside, which the ranking reads.
+        {"The gain margin, not the phase margin: G(s) = 10/(s(s+1)(s+5)).", "NEEDS_INPUT", "ctrl_stability_margins",
+         "", ""},
+        {"A = [0 1; -2 -3], B = [0; 1], not controllable?", "NEEDS_INPUT", "ctrl_controllability", "", ""},
+        {"G(s) = (1-s)/(s+1)^2, not minimum phase. Gain margin?", "NEEDS_INPUT", "ctrl_stability_margins", "", ""},
+        {"Not the Gramian?", "NEEDS_INPUT", "", "", ""},
+        {"settling time for zeta 0.3 wn 4, not the rule of thumb", "SOLVED", "ctrl_true_settling_time", "Ts",
+         R"({"zeta":0.3,"wn":4.0})"},
+        {"Phase margin of G(s) = 10/(s(s+1)), not sure how to get it.", "SOLVED", "ctrl_stability_margins", "pm_deg",
+         R"({"num":[10.0],"den":[1.0,1.0,0.0]})"},
     };
     expect_answers(cases);
 }

@@ -838,6 +838,78 @@ std::size_t bandwidth_words(std::span<const Token> tokens, std::size_t k) {
     return end - k;
 }
 
+// Words before a result set aside that name none ("not the plain matrix").
+constexpr std::array<std::string_view, 10> kFillers = {"the",   "a",        "an",     "its",    "their",
+                                                       "plain", "ordinary", "simple", "normal", "usual"};
+
+// A result or method named only to be set beside the asked one: "the
+// controllability Gramian, not the rank matrix", "Observer, not state
+// feedback:", "The H2 norm -- not the peak gain", "Not the Gramian, just
+// the controllability matrix". The "not" opens its clause or follows a
+// comma or dash, and the words after it up to the clause's end are a few
+// words of the field's vocabulary. Their words would count for the result
+// ruled out and the "not" would raise a doubt in the asked one. A clause
+// that holds a value ("not more than 10 %"), a word of the user's own
+// knowing ("not sure how to get it") or a property a system has or lacks
+// ("not controllable", "not minimum phase") turns the meaning, and an
+// estimate set aside ("not the rule of thumb") is read where the results
+// are ranked. The range [begin, end) of tokens to drop, or nothing.
+std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(const CapabilityIndex& index,
+                                                                    std::span<const Token> tokens, std::size_t k) {
+    static constexpr std::array<std::string_view, 14> kProperties = {
+        "stable", "unstable", "sure",   "minimum", "nonminimum", "zero",   "positive",
+        "negative", "real",   "proper", "causal",  "damped",     "enough", "needed"};
+    const auto among = [](const auto& list, std::string_view w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    const auto clause_mark = [&](std::size_t j) {
+        static constexpr std::array<std::string_view, 9> kMarks = {",", ".", ":", ";", "?",
+                                                                   "!", "-", "\u2014", "\u2013"};
+        return j < tokens.size() && tokens[j].kind == TokenKind::symbol && among(kMarks, tokens[j].text);
+    };
+    if (tokens[k].lower != "not") return std::nullopt;
+    const auto sets_beside = [&](std::size_t j) {
+        return tokens[j].text == "," || tokens[j].text == "-" || tokens[j].text == "\u2014" ||
+               tokens[j].text == "\u2013";
+    };
+    const bool contrasts = k > 0 && clause_mark(k - 1) && sets_beside(k - 1);
+    const bool opens = k == 0 || (clause_mark(k - 1) && !contrasts);
+    if (!opens && !contrasts) return std::nullopt;
+    std::size_t end = k + 1;
+    bool named = false;
+    for (; end < tokens.size() && end < k + 7 && !clause_mark(end); ++end) {
+        const Token& t = tokens[end];
+        if (t.kind != TokenKind::word) return std::nullopt;
+        if (among(kFillers, t.lower)) continue;
+        const std::string w = normalize_word(t.lower);
+        if (among(kProperties, t.lower) || among(kProperties, w) || t.lower.ends_with("able") ||
+            t.lower.ends_with("ible") || !index.idf.contains(std::string_view(w)))
+            return std::nullopt;
+        named = true;
+    }
+    if (!named || (end < tokens.size() && !clause_mark(end))) return std::nullopt;
+    // "not the exact one" qualifies the asked result and names none.
+    if (tokens[end - 1].lower == "one" || tokens[end - 1].lower == "ones") return std::nullopt;
+    // A clause that opens with "not" is set beside the one after it only
+    // where that one says so: "Not the Gramian, just the matrix", "not the
+    // peak gain but the H2 norm". "Not the Gramian?" asks.
+    static constexpr std::array<std::string_view, 7> kInstead = {"just",    "but",    "only",  "rather",
+                                                                 "instead", "simply", "merely"};
+    if (opens && (end + 1 >= tokens.size() || tokens[end].text != "," || tokens[end + 1].kind != TokenKind::word ||
+                  !among(kInstead, tokens[end + 1].lower)))
+        return std::nullopt;
+    for (const auto& [first, last] : named_formulas(tokens))
+        if (first < end && last > k) return std::nullopt;
+    // The mark before a contrast goes with it ("Observer: A = ..."); the one
+    // after a clause that opens with "not" does.
+    if (contrasts) {
+        std::size_t begin = k - 1;
+        while (begin > 0 && tokens[begin].text == "-" && tokens[begin - 1].text == "-") --begin;
+        return std::pair{begin, end};
+    }
+    return std::pair{k, tokens[end].text == "," || tokens[end].text == ";" ? end + 1 : end};
+}
+
 // The question's tokens with each abbreviation written as its words ("PM"
 // as "phase margin", "%OS" as "percent overshoot", "ss error" as
 // "steady-state error"); an abbreviation that a value is given to and that
@@ -879,6 +951,12 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
                 k = close;
                 continue;
             }
+        }
+        if (const auto ruled_out = ruled_out_result(index, tokens, k)) {
+            for (std::size_t j = k; j > ruled_out->first && !out.empty() && out.back().text == tokens[j - 1].text; --j)
+                out.pop_back();
+            k = ruled_out->second - 1;
+            continue;
         }
         // Every way of writing the bandwidth reads as "-3 dB bandwidth", the
         // level written as the capabilities name it so that no 3 is left
@@ -1751,11 +1829,21 @@ std::size_t settled_value_words(std::span<const Token> tokens, std::size_t k) {
             if (at(j) == "value" || at(j) == "what" || at(j) == "where" || at(j) == "level") return 2;
         return 0;
     }
-    // "where does the output settle?": the place asked is a value.
-    const bool closes = k + 1 >= tokens.size() || is_sentence_end(tokens[k + 1]) || at(k + 1) == "down";
+    // "where does the output settle?": the place asked is a value. Words
+    // for the long time it is watched go with it ("settle in the long run",
+    // "settle eventually", "in the end").
+    std::size_t after = k + 1;
+    if (at(after) == "in" && at(after + 1) == "the" && at(after + 2) == "long" && at(after + 3) == "run")
+        after += 4;
+    else if (at(after) == "in" && at(after + 1) == "the" && at(after + 2) == "end")
+        after += 3;
+    else if (at(after) == "eventually" || at(after) == "ultimately" || at(after) == "finally")
+        after += 1;
+    const bool closes = after >= tokens.size() || is_sentence_end(tokens[after]) || at(after) == "down" ||
+                        (after > k + 1 && at(after) == ",");
     if (!closes) return 0;
     for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);)
-        if (at(j) == "where") return at(k + 1) == "down" ? 2 : 1;
+        if (at(j) == "where") return after - k + (at(after) == "down" ? 1 : 0);
     return 0;
 }
 
@@ -2983,6 +3071,18 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                 r.doubts.push_back("the gain is adjustable, no value of the transfer function");
     // A closing "or not" and a hedge about the user turn nothing read.
     for (std::size_t k : unturning_negations(tokens)) negated[k].kind = TokenKind::symbol;
+    // A result set aside after "not" that the reading's own capability also
+    // gives ("the final value, not the DC gain") leaves the question which
+    // of its results is asked: that "not" still turns the meaning.
+    std::vector<std::vector<std::string>> set_aside;
+    for (std::size_t k = 0; k < given.size(); ++k)
+        if (const auto range = ruled_out_result(index, given, k)) {
+            std::vector<std::string> words;
+            for (std::size_t j = k + 1; j < range->second; ++j)
+                if (given[j].kind == TokenKind::word) words.push_back(normalize_word(given[j].lower));
+            set_aside.push_back(std::move(words));
+            k = range->second - 1;
+        }
     // A part of the ideal model left out ("neglecting friction") turns
     // nothing when it is no word of the capability and no result any
     // capability gives ("no overshoot" asks a design, "ignoring the zero"
@@ -3006,6 +3106,17 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                 if (read) own[part.at].kind = TokenKind::symbol;
             }
             own_pieces = token_words(bounds_unsaid(own));
+        }
+        if (const auto words = index.procedure_words.find(std::string_view(r.key));
+            words != index.procedure_words.end() &&
+            std::any_of(set_aside.begin(), set_aside.end(), [&](const std::vector<std::string>& aside) {
+                return std::all_of(aside.begin(), aside.end(), [&](const std::string& w) {
+                    return std::find(kFillers.begin(), kFillers.end(), w) != kFillers.end() ||
+                           words->second.name_and_output_words.contains(std::string_view(w));
+                });
+            })) {
+            r.doubts.push_back("the word 'not' changes the meaning in a way this reader does not read");
+            continue;
         }
         for (const std::string& piece : left_out.empty() ? shared_pieces : own_pieces) {
             if (std::find(kNegationWords.begin(), kNegationWords.end(), piece) == kNegationWords.end()) continue;
