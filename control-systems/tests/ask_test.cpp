@@ -3319,8 +3319,8 @@ TEST(ControlAsk, TheValueAResponseSettlesToIsItsFinalValue) {
         {"Y(s) = 12/(s(s^2+5s+4)). What value does y(t) approach as t goes to infinity?", "SOLVED",
          "ctrl_final_value_theorem", "", R"({"num":[12.0],"den":[1.0,5.0,4.0,0.0]})"},
         // Words for the long time watched go with "settle".
-        {"Y(s) = 4/(s(s + 2)). Where does y(t) settle in the long run, roughly?", "SOLVED",
-         "ctrl_final_value_theorem", "", R"({"num":[4.0],"den":[1.0,2.0,0.0]})"},
+        {"Y(s) = 4/(s(s + 2)). Where does y(t) settle in the long run, roughly?", "SOLVED", "ctrl_final_value_theorem",
+         "", R"({"num":[4.0],"den":[1.0,2.0,0.0]})"},
         {"Y(s) = 3(s+1)/(s(s+3)): where does the output settle in the end?", "SOLVED", "ctrl_final_value_theorem",
          "final_value", R"({"num":[3.0,3.0],"den":[1.0,3.0,0.0]})"},
         {"Where does the step response of G(s) = 5/(s+2) settle in the long run?", "SOLVED", "ctrl_dc_gain",
@@ -3628,8 +3628,8 @@ TEST(ControlAsk, AResultSetBesideTheAskedOneAfterNotIsNotAsked) {
         // Where it must not fire: a result the same capability gives, a
         // property a system lacks, a "not" that is itself the question, and
         // an estimate set aside, which the ranking reads.
-        {"The gain margin, not the phase margin: G(s) = 10/(s(s+1)(s+5)).", "NEEDS_INPUT", "ctrl_stability_margins",
-         "", ""},
+        {"The gain margin, not the phase margin: G(s) = 10/(s(s+1)(s+5)).", "NEEDS_INPUT", "ctrl_stability_margins", "",
+         ""},
         {"A = [0 1; -2 -3], B = [0; 1], not controllable?", "NEEDS_INPUT", "ctrl_controllability", "", ""},
         {"G(s) = (1-s)/(s+1)^2, not minimum phase. Gain margin?", "NEEDS_INPUT", "ctrl_stability_margins", "", ""},
         {"Not the Gramian?", "NEEDS_INPUT", "", "", ""},

@@ -1233,20 +1233,20 @@ TEST(FigureClauses, NumbersTitlesSteps) {
     ScreenView one = all;
     one.one_at_a_time = true;
     one.current_figure = 2;
-    expect_figure_outcomes(one, {
-                                    {"show the second figure", shows(2)},
-                                    {"show the second figure bigger", enlarges(2)},
-                                    {"show the figure", shows(2)},
-                                    {"show the plot of the bode phase", shows(3)},
-                                    {"enlarge it", enlarges(2)},
-                                    // Words no title holds never mean the figure shown.
-                                    {"show the nyquist plot",
-                                     fails("no figure is titled \"nyquist\"; the figures are: Step response; "
-                                           "Bode magnitude; Bode phase")},
-                                    {"enlarge the spaghetti diagram",
-                                     fails("no figure is titled \"spaghetti\"; the figures are: Step response; "
-                                           "Bode magnitude; Bode phase")},
-                                });
+    expect_figure_outcomes(
+        one, {
+                 {"show the second figure", shows(2)},
+                 {"show the second figure bigger", enlarges(2)},
+                 {"show the figure", shows(2)},
+                 {"show the plot of the bode phase", shows(3)},
+                 {"enlarge it", enlarges(2)},
+                 // Words no title holds never mean the figure shown.
+                 {"show the nyquist plot", fails("no figure is titled \"nyquist\"; the figures are: Step response; "
+                                                 "Bode magnitude; Bode phase")},
+                 {"enlarge the spaghetti diagram",
+                  fails("no figure is titled \"spaghetti\"; the figures are: Step response; "
+                        "Bode magnitude; Bode phase")},
+             });
 
     // The third enlarged: the current figure.
     ScreenView enlarged = screen_view_from_report(

@@ -617,8 +617,8 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     static constexpr std::array<std::string_view, 2> kMultiplies = {"multiplies", "multiply"};
     if (view.view == "capability" && asked.size() > 2 && (asked[0].lower == "what" || asked[0].lower == "which") &&
         is_one_of(kMultiplies, asked[1].lower)) {
-        std::vector<CommandWord> question = {{"what", "what"}, {"is", "is"}, {"the", "the"},
-                                             {"coefficient", "coefficient"}, {"of", "of"}};
+        std::vector<CommandWord> question = {
+            {"what", "what"}, {"is", "is"}, {"the", "the"}, {"coefficient", "coefficient"}, {"of", "of"}};
         question.insert(question.end(), asked.begin() + 2, asked.end());
         ClauseOutcome answer = answer_from_screen(question, view);
         if (answer.is_result() && answer.say) return answer;
@@ -1037,7 +1037,8 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
                 const std::string meaning = kz::lower_text(view.answer_values[i].meaning);
                 std::vector<std::string> blanks;
                 for (const std::string_view b : blank_words(meaning)) blanks.emplace_back(b);
-                if (std::all_of(terms.begin(), terms.end(), [&](const std::string& t) { return contains(blanks, t); }) &&
+                if (std::all_of(terms.begin(), terms.end(),
+                                [&](const std::string& t) { return contains(blanks, t); }) &&
                     contains_all(words[i], rest))
                     holders.push_back(i);
             }

@@ -321,8 +321,9 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phr
                 holders.push_back(i);
         }
         if (holders.size() == 1) return InputMatch{holders.front()};
-        const bool held = std::any_of(inputs.begin(), inputs.end(),
-                                      [&](const ScreenInput& input) { return holds_level(input.meaning, level->text); });
+        const bool held = std::any_of(inputs.begin(), inputs.end(), [&](const ScreenInput& input) {
+            return holds_level(input.meaning, level->text);
+        });
         if (held) return {};
         break;
     }

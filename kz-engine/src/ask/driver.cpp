@@ -857,13 +857,13 @@ constexpr std::array<std::string_view, 10> kFillers = {"the",   "a",        "an"
 std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(const CapabilityIndex& index,
                                                                     std::span<const Token> tokens, std::size_t k) {
     static constexpr std::array<std::string_view, 14> kProperties = {
-        "stable", "unstable", "sure",   "minimum", "nonminimum", "zero",   "positive",
-        "negative", "real",   "proper", "causal",  "damped",     "enough", "needed"};
+        "stable",   "unstable", "sure",   "minimum", "nonminimum", "zero",   "positive",
+        "negative", "real",     "proper", "causal",  "damped",     "enough", "needed"};
     const auto among = [](const auto& list, std::string_view w) {
         return std::find(list.begin(), list.end(), w) != list.end();
     };
     const auto clause_mark = [&](std::size_t j) {
-        static constexpr std::array<std::string_view, 9> kMarks = {",", ".", ":", ";", "?",
+        static constexpr std::array<std::string_view, 9> kMarks = {",", ".", ":",      ";",     "?",
                                                                    "!", "-", "\u2014", "\u2013"};
         return j < tokens.size() && tokens[j].kind == TokenKind::symbol && among(kMarks, tokens[j].text);
     };
