@@ -183,9 +183,12 @@ std::optional<std::string> output_of_sentence(const ProcedureSpec& procedure, st
         WordSet words(meaning->begin(), meaning->end());
         words.insert(normalize_word(lower_case(out.symbol)));
         // A symbol spelled of words ("Ts_envelope") holds those words too.
-        if (out.symbol.find('_') != std::string::npos)
-            for (std::string_view piece : split_text(lower_case(out.symbol), '_'))
+        if (out.symbol.find('_') != std::string::npos) {
+            // The pieces are views of the lowered symbol, which must outlive them.
+            const std::string symbol = lower_case(out.symbol);
+            for (std::string_view piece : split_text(symbol, '_'))
                 if (char_count(piece) >= 3) words.insert(normalize_word(std::string(piece)));
+        }
         counts.emplace_back(count_common_words(question, words), k);
     }
     if (counts.size() == 1)
