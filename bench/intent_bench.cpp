@@ -194,6 +194,12 @@ struct Tally {
     int right = 0;
     int wrong_values = 0;
     int wrong_sayings = 0;
+    // Misses by how they miss, so that the held-out part shows what fails
+    // without showing a command.
+    int refused_not_planned = 0;
+    int planned_not_refused = 0;
+    int saying_differs = 0;
+    int plan_differs = 0;
 };
 
 // The numbers a sentence says, as written ("-135", "16.9897", "1e-05").
@@ -317,6 +323,16 @@ Tally run_corpus(std::span<const CorpusEntry> corpus, bool held_out, bool list_m
                 std::none_of(e.plan.begin(), e.plan.end(), [&](const std::string& x) { return same_line(line, x); }))
                 wrong_value = true;
         const bool wrong_saying = says_wrong_value(e, say);
+        if (!right) {
+            if (e.refuse)
+                ++tally.planned_not_refused;
+            else if (got.refused())
+                ++tally.refused_not_planned;
+            else if (same_plan(lines, figures_by_number(e.plan, report->second)))
+                ++tally.saying_differs;
+            else
+                ++tally.plan_differs;
+        }
         tally.right += right ? 1 : 0;
         tally.wrong_values += wrong_value ? 1 : 0;
         tally.wrong_sayings += wrong_saying ? 1 : 0;
@@ -348,6 +364,10 @@ void print_tally(const char* name, const Tally& t) {
         "%s: %d of %d planned right (%.1f%%), %d values planned that nobody said, %d sentences that say a wrong "
         "value\n",
         name, t.right, t.commands, t.commands ? 100.0 * t.right / t.commands : 0.0, t.wrong_values, t.wrong_sayings);
+    std::printf(
+        "  misses: %d refused where a plan was expected, %d planned where a refusal was expected, %d with the "
+        "right plan but another saying, %d with another plan\n",
+        t.refused_not_planned, t.planned_not_refused, t.saying_differs, t.plan_differs);
 }
 
 }  // namespace
@@ -380,8 +400,14 @@ int main(int argc, char** argv) {
         }
         print_tally("tuning part  ", tuning);
         print_tally("held-out part", held);
-        Tally all{tuning.commands + held.commands, tuning.right + held.right, tuning.wrong_values + held.wrong_values,
-                  tuning.wrong_sayings + held.wrong_sayings};
+        Tally all{tuning.commands + held.commands,
+                  tuning.right + held.right,
+                  tuning.wrong_values + held.wrong_values,
+                  tuning.wrong_sayings + held.wrong_sayings,
+                  tuning.refused_not_planned + held.refused_not_planned,
+                  tuning.planned_not_refused + held.planned_not_refused,
+                  tuning.saying_differs + held.saying_differs,
+                  tuning.plan_differs + held.plan_differs};
         print_tally("whole corpus ", all);
     }
     ImGui::DestroyContext(context);
