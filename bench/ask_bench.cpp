@@ -380,6 +380,9 @@ void corpus_figures(const kz::Model& model, const std::string& path, bool failur
     std::map<std::string, std::size_t> batch_wrong;
     std::size_t wrong = 0, misplaced = 0;
     std::map<std::string, std::size_t> other_lead;  // split -> right answers led by another result
+    // Held-out misses by outcome, so that the held-out part shows what fails
+    // without showing a question.
+    std::map<std::string, std::size_t> held_misses;
     for (const CorpusItem& item : corpus) {
         const kz::json::Value record = kz::ask(model, item.q);
         const Verdict v = judge(item, record);
@@ -398,6 +401,11 @@ void corpus_figures(const kz::Model& model, const std::string& path, bool failur
             ++by_batch[batch][split].second;
         }
         batch_wrong[batch] += v.wrong;
+        if (item.split == "held" && !v.right) {
+            const kz::json::Value* outcome = record.find("outcome");
+            const std::string got = outcome && outcome->is_string() ? outcome->as_string() : "?";
+            ++held_misses[(v.capability ? "right capability, " : "other or no capability, ") + got];
+        }
         for (const std::string& split : {item.split, std::string("all")}) {
             right[split].first += v.right;
             ++right[split].second;
@@ -419,6 +427,7 @@ void corpus_figures(const kz::Model& model, const std::string& path, bool failur
                                                       : "all",
                     right[split].first, right[split].second, share(right[split]), capability[split].first,
                     share(capability[split]));
+    for (const auto& [kind, count] : held_misses) std::printf("  held-out misses: %s: %zu\n", kind.c_str(), count);
     // Each batch apart: a fresh batch's held-out rows measure the reader on
     // writing no rule was tuned on.
     for (auto& [batch, splits] : by_batch)
