@@ -197,6 +197,30 @@ TEST(StatedValues, AConstantGivenToTheFeedbackPathsLetterIsThatTransferFunction)
     }
 }
 
+TEST(StatedValues, AControllerAndItsPlantWrittenApartMakeTheLoop) {
+    const Answered cases[] = {
+        {"Plant P(s) = 1/(s(s+4)), C(s) = 12, unity feedback. Steady-state error to a unit ramp?",
+         "ctrl_error_constants", R"({"num":[12.0],"den":[1.0,4.0,0.0],"input":"ramp","A":1.0})", "ess"},
+        {"G(s) = 10/(s(s+2)) with controller C(s) = (s+1)/(s+5). Phase margin?", "ctrl_stability_margins",
+         R"({"num":[10.0,10.0],"den":[1.0,7.0,10.0,0.0]})", "pm_deg"},
+        {"Gp(s) = 5/((s+1)(s+3)), Gc(s) = 2, find the phase margin of the loop", "ctrl_stability_margins",
+         R"({"num":[10.0],"den":[1.0,4.0,3.0]})", "pm_deg"},
+        {"controller C(s) = 4 and plant P(s) = 2/(s^2 + 3s + 2) with unity feedback: closed-loop denominator?",
+         "ctrl_feedback_connection", R"({"num_g":[8.0],"den_g":[1.0,3.0,2.0],"num_h":[1.0],"den_h":[1.0]})", "den"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // The controller is never the feedback path, and a loop whose feedback
+    // path is not said stays unread.
+    for (const char* q : {"Plant P(s) = 1/(s(s+4)), C(s) = 12. Closed-loop denominator?",
+                          "G(s) = 10/(s+1), C(s) = 2 and H(s) = 1/(s+3): closed-loop numerator?"}) {
+        const Value r = ask(q);
+        EXPECT_FALSE(text(r, "outcome") == "SOLVED" && text(r, "inputs").find("\"num_h\":[12.0]") != std::string::npos)
+            << q << ": " << text(r, "inputs");
+        EXPECT_FALSE(text(r, "outcome") == "SOLVED" && text(r, "inputs").find("\"num_h\":[2.0]") != std::string::npos)
+            << q << ": " << text(r, "inputs");
+    }
+}
+
 TEST(StatedValues, TheSlopeOfARampIsTheInputsSize) {
     const Answered cases[] = {
         {"Unity feedback, open loop 20/(s(s+4)), and the reference is a ramp of slope 4. What is the steady-state "
