@@ -456,13 +456,38 @@ void CapabilityReader::letter_forms() {
         return t.kind == TokenKind::word && t.text.size() == 1 &&
                index_.expression_variables.find(t.lower) != std::string::npos;
     };
+    // A letter squared or cubed by a superscript, "ωn²" or "s²": the
+    // letter itself.
+    const auto base_of = [](const Token& t) {
+        Token base = t;
+        for (std::string_view power : {"\u00b2", "\u00b3"})
+            if (base.kind == TokenKind::word && base.text.size() > power.size() && base.text.ends_with(power)) {
+                base.text.resize(base.text.size() - power.size());
+                base.lower.resize(base.lower.size() - power.size());
+            }
+        return base;
+    };
+    // A Greek value letter written against the variable, "τs" of
+    // "K/(τs + 1)": the letter beside the variable. Only a Greek letter is
+    // cut so: "Ts" stays a word of its own.
+    const auto letter_by_variable = [&](const Token& t) {
+        if (t.kind != TokenKind::word || t.text.size() < 3 ||
+            index_.expression_variables.find(t.lower.back()) == std::string::npos ||
+            std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) == 0; }))
+            return false;
+        Token letter = t;
+        letter.text.pop_back();
+        letter.lower.pop_back();
+        return form_letter(letter, named);
+    };
     const auto allowed = [&](std::size_t k) {
         const Token& t = T_[k];
         if (t.kind == TokenKind::number)
             return t.value == 1.0 || t.value == 2.0 ||
                    (k > 0 && T_[k - 1].text == "^" && integral(t.value) && t.value >= 2.0 && t.value <= 4.0);
         if (t.kind == TokenKind::symbol) return is_symbol(t, "+-*/^()") || t.text == "\u00b7";
-        return variable(t) || form_letter(t, named);
+        const Token base = base_of(t);
+        return variable(base) || form_letter(base, named) || letter_by_variable(base);
     };
     std::size_t k = 0;
     while (k < n) {
@@ -484,15 +509,21 @@ void CapabilityReader::letter_forms() {
         bool balanced = true, op = false, beside = false, value_letter = false;
         std::vector<std::string> letters;
         for (std::size_t q = k; q < end; ++q) {
-            const Token& t = T_[q];
+            const Token t = base_of(T_[q]);
             if (t.text == "(") ++depth;
             if (t.text == ")") balanced = balanced && --depth >= 0;
             op = op || (t.kind == TokenKind::symbol && t.text != "(" && t.text != ")");
             if (t.kind != TokenKind::word || variable(t)) continue;
+            if (!form_letter(t, named) && letter_by_variable(t)) {
+                const std::string key = symbol_key(t.text.substr(0, t.text.size() - 1));
+                if (std::find(letters.begin(), letters.end(), key) == letters.end()) letters.push_back(key);
+                value_letter = beside = true;
+                continue;
+            }
             const std::string key = symbol_key(t.text);
             if (std::find(letters.begin(), letters.end(), key) == letters.end()) letters.push_back(key);
             value_letter = value_letter || form_letter(t, named, false);
-            beside = beside || (q + 1 < end && variable(T_[q + 1]));
+            beside = beside || (q + 1 < end && variable(base_of(T_[q + 1])));
         }
         // Letters of results alone are no form of the values ("b/(z - a)"
         // names the outputs a and b).
