@@ -197,6 +197,30 @@ TEST(StatedValues, AConstantGivenToTheFeedbackPathsLetterIsThatTransferFunction)
     }
 }
 
+TEST(StatedValues, AControllerAndItsPlantWrittenApartMakeTheLoop) {
+    const Answered cases[] = {
+        {"Plant P(s) = 1/(s(s+4)), C(s) = 12, unity feedback. Steady-state error to a unit ramp?",
+         "ctrl_error_constants", R"({"num":[12.0],"den":[1.0,4.0,0.0],"input":"ramp","A":1.0})", "ess"},
+        {"G(s) = 10/(s(s+2)) with controller C(s) = (s+1)/(s+5). Phase margin?", "ctrl_stability_margins",
+         R"({"num":[10.0,10.0],"den":[1.0,7.0,10.0,0.0]})", "pm_deg"},
+        {"Gp(s) = 5/((s+1)(s+3)), Gc(s) = 2, find the phase margin of the loop", "ctrl_stability_margins",
+         R"({"num":[10.0],"den":[1.0,4.0,3.0]})", "pm_deg"},
+        {"controller C(s) = 4 and plant P(s) = 2/(s^2 + 3s + 2) with unity feedback: closed-loop denominator?",
+         "ctrl_feedback_connection", R"({"num_g":[8.0],"den_g":[1.0,3.0,2.0],"num_h":[1.0],"den_h":[1.0]})", "den"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // The controller is never the feedback path, and a loop whose feedback
+    // path is not said stays unread.
+    for (const char* q : {"Plant P(s) = 1/(s(s+4)), C(s) = 12. Closed-loop denominator?",
+                          "G(s) = 10/(s+1), C(s) = 2 and H(s) = 1/(s+3): closed-loop numerator?"}) {
+        const Value r = ask(q);
+        EXPECT_FALSE(text(r, "outcome") == "SOLVED" && text(r, "inputs").find("\"num_h\":[12.0]") != std::string::npos)
+            << q << ": " << text(r, "inputs");
+        EXPECT_FALSE(text(r, "outcome") == "SOLVED" && text(r, "inputs").find("\"num_h\":[2.0]") != std::string::npos)
+            << q << ": " << text(r, "inputs");
+    }
+}
+
 TEST(StatedValues, TheSlopeOfARampIsTheInputsSize) {
     const Answered cases[] = {
         {"Unity feedback, open loop 20/(s(s+4)), and the reference is a ramp of slope 4. What is the steady-state "
@@ -301,6 +325,18 @@ TEST(StatedValues, AFormulaWrittenInTheLettersOfItsValuesIsNoValue) {
          "ctrl_pi_pole_placement", R"({"K":2.0,"tau":5.0,"zeta":0.7,"wn":1.0})", "Ki"},
         {"settling time 2% of K/(tau s + 1), K = 1, tau = 3 s", "ctrl_first_order_specs", R"({"K":1.0,"tau":3.0})",
          "settling_time_2"},
+        // A Greek letter written against the variable ("τs", "2ζωns") and
+        // letters squared by a superscript ("ωn²", "s²").
+        {"A first-order sensor K/(τs + 1) has K = 1.5 and τ = 250 µs. What is its rise time?", "ctrl_first_order_specs",
+         R"({"K":1.5,"tau":0.00025})", "rise_time"},
+        {"ZOH equivalent b/(z - a) of K/(τs + 1) with K = 2.5e-2, τ = 4 ms and T = 0.5 ms: what is b?",
+         "ctrl_zoh_first_order", R"({"K":0.025,"tau":0.004,"T":0.0005})", "b"},
+        {"For ωn²/(s² + 2ζωns + ωn²) with ζ = 0.5 and ωn = 4, what is the peak time?", "ctrl_peak_time",
+         R"({"zeta":0.5,"wn":4.0})", "Tp"},
+        // "y(t)" asks y, though the other result's meaning is "K - y(t)".
+        {"y(t) of K wn^2/(s^2 + 2 zeta wn s + wn^2) after a unit step, with K = 2.5, zeta = 0.3, wn = 8 rad/s, at "
+         "t = 0.35 s",
+         "ctrl_second_order_step", R"({"zeta":0.3,"wn":8.0,"t":0.35,"K":2.5})", "y"},
         // Not a form: a transfer function in numbers ("at" is no a times
         // t), a lone gain letter whose value multiplies the numerator,
         // numbers other than 1 and 2, and a signal x(t).

@@ -1058,6 +1058,14 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
 // says, where the chosen one's own differing words are not said: "gain
 // margin in dB" asks the output "gain margin in dB", not "gain margin
 // (ratio)". Only one such output qualifies.
+namespace {
+
+bool formula_letter(std::string_view w) {
+    return char_count(w) == 1 && std::isalpha(static_cast<unsigned char>(w.front()));
+}
+
+}  // namespace
+
 std::optional<std::string> qualified_output(const ProcedureSpec& procedure, std::span<const Token> tokens,
                                             const std::string& chosen) {
     const auto at = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
@@ -1097,6 +1105,9 @@ std::optional<std::string> qualified_output(const ProcedureSpec& procedure, std:
                 ++shared;
                 continue;
             }
+            // A lone letter is a letter of a formula ("K - y(t)"), no word
+            // that qualifies a result; a digit is ("2 % settling time").
+            if (formula_letter(w)) continue;
             if (w == normalize_word(lower_case(other.symbol))) continue;
             ++extra;
             all_said = all_said && said.contains(std::string_view(w));

@@ -281,6 +281,7 @@ private:
     bool controller_gains(const WrittenExpression& e);
     bool controller_beside_plant(std::size_t k) const;
     bool named_controller(const WrittenExpression& e) const;
+    bool loop_of_controller_and_plant(std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs);
     const InputSpec* corner_input(std::string_view root) const;
     bool compensator_corners(const WrittenExpression& e);
     bool parameters_of(const WrittenExpression& e);

@@ -218,6 +218,100 @@ bool CapabilityReader::controller_beside_plant(std::size_t k) const {
     return false;
 }
 
+namespace {
+
+// The name or the word before a transfer function says what it is: a
+// controller ("C(s)", "Gc(s)", "the controller 5/s") or a plant ("P(s)",
+// "Gp(s)", "plant 1/(s+1)").
+enum class LoopPart { none, controller, plant };
+
+LoopPart loop_part(const WrittenExpression& e, std::span<const Token> t) {
+    const std::string name = lower_case(e.name);
+    if (name == "c" || name == "gc" || name == "g_c" || name == "c_pid") return LoopPart::controller;
+    if (name == "g" || name == "p" || name == "gp" || name == "g_p") return LoopPart::plant;
+    for (std::size_t k = e.begin >= 3 ? e.begin - 3 : 0; k < e.begin; ++k) {
+        const std::string& w = t[k].lower;
+        if (w == "controller" || w == "compensator") return LoopPart::controller;
+        if (w == "plant" || w == "process") return LoopPart::plant;
+    }
+    return LoopPart::none;
+}
+
+std::vector<double> product(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.empty() || b.empty()) return {};
+    std::vector<double> out(a.size() + b.size() - 1, 0.0);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < b.size(); ++j) out[i + j] += a[i] * b[j];
+    return out;
+}
+
+}  // namespace
+
+// A controller and its plant written apart ("P(s) = 1/(s(s+4)), C(s) =
+// 12", "Gp(s) = 5/((s+1)(s+3)), Gc(s) = 2"), on a capability whose one
+// transfer function is the open loop or the forward path of a loop: that
+// function is their product, L = C P. The controller stands in the forward
+// path, so it never goes on a feedback path; a loop said to be closed with
+// unity feedback has H = 1.
+bool CapabilityReader::loop_of_controller_and_plant(
+    std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs) {
+    std::optional<std::size_t> controller, plant;
+    for (std::size_t k = 0; k < values_.expressions.size(); ++k) {
+        const WrittenExpression& e = values_.expressions[k];
+        if (expression_placed_[k] || e.loop) continue;
+        const LoopPart part = loop_part(e, T_);
+        if (part == LoopPart::none) return false;
+        std::optional<std::size_t>& slot = part == LoopPart::controller ? controller : plant;
+        if (slot) return false;
+        slot = k;
+    }
+    if (!controller || !plant) return false;
+    const WrittenExpression& c = values_.expressions[*controller];
+    const WrittenExpression& p = values_.expressions[*plant];
+    const auto has = [](const InputSpec& in, std::string_view w) {
+        const std::vector<std::string> words = phrase_words(in.meaning);
+        return std::find(words.begin(), words.end(), w) != words.end();
+    };
+    const std::pair<const InputSpec*, const InputSpec*>* loop = nullptr;
+    const std::pair<const InputSpec*, const InputSpec*>* feedback = nullptr;
+    for (const auto& pair : pairs) {
+        const InputSpec& num = *pair.first;
+        if (has(num, "feedback"))
+            feedback = &pair;
+        else if (has(num, "loop") || has(num, "open-loop") || has(num, "forward")) {
+            if (loop) return false;
+            loop = &pair;
+        } else {
+            return false;
+        }
+    }
+    if (!loop || placed_.contains(std::string_view(loop->first->symbol)) || !variable_fits(*loop->first, c) ||
+        !variable_fits(*loop->first, p))
+        return false;
+    bool unity = false;
+    for (std::size_t k = 0; k + 1 < T_.size(); ++k)
+        unity = unity || (T_[k].lower == "unity" && (T_[k + 1].lower == "feedback" || T_[k + 1].lower == "negative"));
+    if (feedback && !unity) return false;
+    const std::optional<std::vector<double>> cn = gained_numerator(c);
+    const std::optional<std::vector<double>> pn = gained_numerator(p);
+    expression_placed_[*controller] = expression_placed_[*plant] = true;
+    if (!cn || !pn) {
+        ++reading_.unread;
+        return true;
+    }
+    const std::vector<double> one{1.0};
+    const std::vector<double>& cd = c.value.quotient ? c.value.denominator : one;
+    const std::vector<double>& pd = p.value.quotient ? p.value.denominator : one;
+    place(loop->first->symbol, InputValue::json(coefficient_list(product(*cn, *pn))));
+    place(loop->second->symbol, InputValue::json(coefficient_list(product(cd, pd))));
+    if (feedback) {
+        place(feedback->first->symbol, InputValue::json(coefficient_list(one)));
+        place(feedback->second->symbol, InputValue::json(coefficient_list(one)));
+    }
+    soft_doubt("the loop is the controller times the plant, C(s) P(s)");
+    return true;
+}
+
 // The free number input whose meaning speaks of a corner frequency of a
 // zero or a pole ("zero corner frequency (rad/s)").
 const InputSpec* CapabilityReader::corner_input(std::string_view root) const {
@@ -362,13 +456,38 @@ void CapabilityReader::letter_forms() {
         return t.kind == TokenKind::word && t.text.size() == 1 &&
                index_.expression_variables.find(t.lower) != std::string::npos;
     };
+    // A letter squared or cubed by a superscript, "ωn²" or "s²": the
+    // letter itself.
+    const auto base_of = [](const Token& t) {
+        Token base = t;
+        for (std::string_view power : {"\u00b2", "\u00b3"})
+            if (base.kind == TokenKind::word && base.text.size() > power.size() && base.text.ends_with(power)) {
+                base.text.resize(base.text.size() - power.size());
+                base.lower.resize(base.lower.size() - power.size());
+            }
+        return base;
+    };
+    // A Greek value letter written against the variable, "τs" of
+    // "K/(τs + 1)": the letter beside the variable. Only a Greek letter is
+    // cut so: "Ts" stays a word of its own.
+    const auto letter_by_variable = [&](const Token& t) {
+        if (t.kind != TokenKind::word || t.text.size() < 3 ||
+            index_.expression_variables.find(t.lower.back()) == std::string::npos ||
+            std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) == 0; }))
+            return false;
+        Token letter = t;
+        letter.text.pop_back();
+        letter.lower.pop_back();
+        return form_letter(letter, named);
+    };
     const auto allowed = [&](std::size_t k) {
         const Token& t = T_[k];
         if (t.kind == TokenKind::number)
             return t.value == 1.0 || t.value == 2.0 ||
                    (k > 0 && T_[k - 1].text == "^" && integral(t.value) && t.value >= 2.0 && t.value <= 4.0);
         if (t.kind == TokenKind::symbol) return is_symbol(t, "+-*/^()") || t.text == "\u00b7";
-        return variable(t) || form_letter(t, named);
+        const Token base = base_of(t);
+        return variable(base) || form_letter(base, named) || letter_by_variable(base);
     };
     std::size_t k = 0;
     while (k < n) {
@@ -390,15 +509,21 @@ void CapabilityReader::letter_forms() {
         bool balanced = true, op = false, beside = false, value_letter = false;
         std::vector<std::string> letters;
         for (std::size_t q = k; q < end; ++q) {
-            const Token& t = T_[q];
+            const Token t = base_of(T_[q]);
             if (t.text == "(") ++depth;
             if (t.text == ")") balanced = balanced && --depth >= 0;
             op = op || (t.kind == TokenKind::symbol && t.text != "(" && t.text != ")");
             if (t.kind != TokenKind::word || variable(t)) continue;
+            if (!form_letter(t, named) && letter_by_variable(t)) {
+                const std::string key = symbol_key(t.text.substr(0, t.text.size() - 1));
+                if (std::find(letters.begin(), letters.end(), key) == letters.end()) letters.push_back(key);
+                value_letter = beside = true;
+                continue;
+            }
             const std::string key = symbol_key(t.text);
             if (std::find(letters.begin(), letters.end(), key) == letters.end()) letters.push_back(key);
             value_letter = value_letter || form_letter(t, named, false);
-            beside = beside || (q + 1 < end && variable(T_[q + 1]));
+            beside = beside || (q + 1 < end && variable(base_of(T_[q + 1])));
         }
         // Letters of results alone are no form of the values ("b/(z - a)"
         // names the outputs a and b).
@@ -438,6 +563,7 @@ void CapabilityReader::expressions() {
         }
     }
     auto free = [&](const InputSpec* in) { return !placed_.contains(std::string_view(in->symbol)); };
+    loop_of_controller_and_plant(pairs);
     for (std::size_t k = 0; k < values_.expressions.size(); ++k) {
         if (expression_placed_[k]) continue;
         const WrittenExpression& e = values_.expressions[k];
@@ -525,7 +651,8 @@ void CapabilityReader::expressions() {
                 const std::string chosen_meaning = lower_case(chosen->first->meaning + " " + chosen->second->meaning);
                 if (named_controller(e) && chosen_meaning.find("plant") != std::string::npos)
                     doubt("the controller's transfer function is no plant");
-                if (named_controller(e) && chosen_meaning.find("feedback") != std::string::npos)
+                if ((named_controller(e) || loop_part(e, T_) == LoopPart::controller) &&
+                    chosen_meaning.find("feedback") != std::string::npos)
                     doubt("the controller stands in the forward path, not on the feedback path");
                 const std::optional<std::vector<double>> numerator = gained_numerator(e);
                 if (!numerator) {
