@@ -2064,6 +2064,11 @@ TEST(OpenClauses, PagesDescribedByWhatTheyDo) {
          "poles of a first-order plant; Observer (estimator) gain by pole placement; Pole placement by Ackermann's "
          "formula. Say which one to open, with more of its name."},
         {"", "open the page that sings a song", {}, {}, "no capability matches \"that sings a song\" (try search)"},
+        // A place named by what one does there.
+        {"",
+         "take me to where I can find the points where root-locus branches leave the real axis",
+         {"open control_systems/ctrl_breakaway_points"}},
+        {"", "go to where we can tune a PID from the ultimate gain", {"open control_systems/ctrl_zn_ultimate"}},
     });
 }
 
@@ -3520,6 +3525,10 @@ TEST(SetClauses, ValuesSaidWithTheOldOneAndInputsKept) {
         {"ctrl_fopdt_smith", "the 63.2 % point came at a quarter of a minute", {"set t63 15"}},
         {"ctrl_fopdt_smith", "set t63 to three quarters of a minute", {"set t63 45"}},
         {"ctrl_fopdt_smith", "set t63 to a tenth of an hour", {"set t63 360"}},
+        // A verb that reports a value found is no word of the name.
+        {"ctrl_zn_ultimate", "the ultimate period came out at three quarters of a minute", {"set Pu 45"}},
+        {"ctrl_zn_ultimate", "Ku turned out to be 12", {"set Ku 12"}},
+        {"ctrl_zn_ultimate", "the ultimate gain ended up at 9.5", {"set Ku 9.5"}},
         {"ctrl_first_order_step", "make tau a third of what it is", {"set tau 1.66666666666667"}},
         {"ctrl_cohen_coon", "PID instead of PI", {"set controller PID"}},
         {"ctrl_zn_ultimate", "PI rather than PID please", {"set controller PI"}},

@@ -554,6 +554,18 @@ std::optional<ClauseOutcome> open_by_description(const std::string& before, cons
 
 std::optional<ClauseOutcome> open_described(WordSpan named, bool more_clauses) {
     static constexpr std::array<std::string_view, 4> kRelative = {"that", "which", "for", "to"};
+    // "(to) where I can find the points where ...", "somewhere we could
+    // tune ...": a place named by what one does there.
+    static constexpr std::array<std::string_view, 3> kDoers = {"i", "you", "we"};
+    static constexpr std::array<std::string_view, 2> kCan = {"can", "could"};
+    for (std::size_t k = 0; k + 3 < named.size() && k < 3; ++k)
+        if ((named[k].lower == "where" || named[k].lower == "somewhere") && is_one_of(kDoers, named[k + 1].lower) &&
+            is_one_of(kCan, named[k + 2].lower)) {
+            std::string said;
+            for (const CommandWord& w : named.subspan(k + 3))
+                if (w.lower != "?" && w.lower != ".") said += (said.empty() ? "" : " ") + w.lower;
+            return open_by_description("", said, more_clauses);
+        }
     std::size_t at = 0;
     while (at + 1 < named.size() &&
            !(is_one_of(kNameFillers, named[at].lower) && is_one_of(kRelative, named[at + 1].lower)))

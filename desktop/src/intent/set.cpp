@@ -27,6 +27,10 @@ constexpr std::array<std::string_view, 17> kJoiningWords = {"to",     "=",      
                                                             "should", "becomes", "into", "with",  "on"};
 constexpr std::array<std::string_view, 7> kTrailingWords = {".", "!", "now", "please", "thanks", "instead", "also"};
 constexpr std::array<std::string_view, 6> kMoreNameWords = {"a", "an", "the", "its", "now", "value"};
+// Verbs that report a measured or worked-out value ("Pu came out at 45 s",
+// "the delay turned out to be 2 s", "tau ended up 3 s"): no words of a name.
+constexpr std::array<std::string_view, 10> kReportingWords = {"came",  "comes", "out", "turned", "turns",
+                                                              "ended", "ends",  "up",  "works",  "worked"};
 
 template <std::size_t N>
 bool is_one_of(const std::array<std::string_view, N>& list, std::string_view word) {
@@ -38,7 +42,8 @@ bool is_one_of(const std::array<std::string_view, N>& list, std::string_view wor
 bool is_name_word(const CommandWord& w, const std::vector<ScreenInput>& inputs) {
     if (std::any_of(inputs.begin(), inputs.end(), [&](const ScreenInput& in) { return in.symbol == w.raw; }))
         return true;
-    return !is_one_of(kJoiningWords, w.lower) && !is_one_of(kMoreNameWords, w.lower);
+    return !is_one_of(kJoiningWords, w.lower) && !is_one_of(kMoreNameWords, w.lower) &&
+           !is_one_of(kReportingWords, w.lower);
 }
 
 // The name words of a phrase. "value" stays beside another name word, as
