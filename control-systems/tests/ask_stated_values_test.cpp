@@ -209,6 +209,15 @@ TEST(StatedValues, AControllerAndItsPlantWrittenApartMakeTheLoop) {
          "ctrl_feedback_connection", R"({"num_g":[8.0],"den_g":[1.0,3.0,2.0],"num_h":[1.0],"den_h":[1.0]})", "den"},
     };
     for (const Answered& c : cases) expect_answered(c);
+    // The closed loop named by its signals, "Y/R" or "C(s)/R(s)", asks
+    // nothing of its own; "X/U" of a state stays a transfer function the
+    // capability does not give.
+    for (const char* q : {"Plant P(s) = 4/(s^2 + 3s) in a unity negative feedback loop. Give me the denominator of the "
+                          "closed-loop transfer function Y/R.",
+                          "G(s) = 4/(s^2 + 3s) with unity negative feedback: denominator of C(s)/R(s)?"})
+        expect_answered(
+            {q, "ctrl_feedback_connection", R"({"num_g":[4.0],"den_g":[1.0,3.0,0.0],"sign":"negative"})", "den"});
+    EXPECT_NE(text(ask("x1' = -x1 + u, x2' = x1 - 4x2, y = x2: denominator of X/U"), "outcome"), "SOLVED");
     // The controller is never the feedback path, and a loop whose feedback
     // path is not said stays unread.
     for (const char* q : {"Plant P(s) = 1/(s(s+4)), C(s) = 12. Closed-loop denominator?",

@@ -754,6 +754,40 @@ bool speaks_of_peaks(std::span<const Token> tokens) {
 // time 0: "u[k] = 1", "u[k] = 1 for k >= 0", "u(k) = 2 for all k", "u(t) =
 // 1 for t >= 0"; their number, or 0. With round brackets the time must be
 // said, since "u(t) = 1" alone may be an input's value at one time.
+// The tokens of a transfer function's name written as the ratio of its
+// output and input signals at k ("Y/R", "C(s)/R(s)"), or 0: the output Y
+// or C over the reference R or the input U, each maybe with its variable in
+// parentheses. A ratio of other signals ("X/U" of a state, "E/R" of the
+// error) asks a transfer function of its own, and a ratio that goes on into
+// a formula or an equation is no such name.
+std::size_t signal_ratio_name(std::span<const Token> tokens, std::size_t k) {
+    const auto signal = [&](std::size_t at, std::string_view letters) -> std::size_t {
+        if (at >= tokens.size()) return 0;
+        const Token& t = tokens[at];
+        if (t.kind != TokenKind::word || t.text.size() != 1 || letters.find(t.text[0]) == std::string_view::npos)
+            return 0;
+        if (at + 3 < tokens.size() && tokens[at + 1].text == "(" && !tokens[at + 1].space_before &&
+            (tokens[at + 2].lower == "s" || tokens[at + 2].lower == "z") && tokens[at + 3].text == ")")
+            return 4;
+        return 1;
+    };
+    if (k > 0 && tokens[k - 1].kind == TokenKind::symbol && tokens[k - 1].text != "(" && tokens[k - 1].text != ",")
+        return 0;
+    const std::size_t first = signal(k, "YC");
+    if (first == 0 || k + first >= tokens.size() || tokens[k + first].text != "/") return 0;
+    const std::size_t second = signal(k + first + 1, "RU");
+    if (second == 0) return 0;
+    const std::size_t n = first + 1 + second;
+    if (k + n < tokens.size()) {
+        const Token& next = tokens[k + n];
+        if (next.kind == TokenKind::number || next.kind == TokenKind::list) return 0;
+        if (next.kind == TokenKind::symbol && next.text != "?" && next.text != "." && next.text != "," &&
+            next.text != ")" && next.text != ":" && next.text != ";")
+            return 0;
+    }
+    return n;
+}
+
 std::size_t constant_input_words(std::span<const Token> tokens, std::size_t k) {
     const std::size_t n = tokens.size();
     const auto is = [&](std::size_t j, std::string_view text) { return j < n && tokens[j].lower == text; };
@@ -994,6 +1028,13 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
         // adjective, not the matrix or its Gramian.
         if ((t.lower == "ctrb" || t.lower == "obsv") && k + 1 < tokens.size() && tokens[k + 1].text == "?") {
             add_words(t.lower == "ctrb" ? "controllable" : "observable", t.space_before);
+            continue;
+        }
+        // "Y/R", "C(s)/R(s)", "Y(z)/U(z)" not followed by "=": the name of a
+        // transfer function by its output and input signals, which asks
+        // nothing of its own.
+        if (const std::size_t n = signal_ratio_name(tokens, k); n > 0) {
+            k += n - 1;
             continue;
         }
         // "PM boost", "PM increase": the phase a compensator adds to the
