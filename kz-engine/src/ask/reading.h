@@ -29,14 +29,18 @@ namespace kz::reading_detail {
 
 using namespace ask_detail;
 
+// The type is compared as a view: its length tells most types apart
+// before any character is compared.
 inline bool is_list_type(const InputSpec& in) {
-    return in.type == "edges" || in.type == "vector" || in.type == "matrix";
+    const std::string_view type = in.type;
+    return type == "edges" || type == "vector" || type == "matrix";
 }
 // Two values the same: numbers equal, lists equal entry by entry.
 bool same_value(const InputValue& a, const InputValue& b);
 
 inline bool is_number_type(const InputSpec& in) {
-    return in.type.empty() || in.type == "number" || in.type == "integer";
+    const std::string_view type = in.type;
+    return type.empty() || type == "number" || type == "integer";
 }
 
 inline bool is_symbol(const Token& t, std::string_view chars) {

@@ -892,9 +892,9 @@ void CapabilityReader::cost_function() {
     const std::size_t n = T_.size();
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t at = 0;
-        if (T_[k].text == "\u222b")
+        if (std::string_view(T_[k].text) == "\u222b")
             at = k + 1;
-        else if (T_[k].lower == "integral" && word_is(T_, k + 1, "of"))
+        else if (std::string_view(T_[k].lower) == "integral" && word_is(T_, k + 1, "of"))
             at = k + 2;
         else
             continue;
