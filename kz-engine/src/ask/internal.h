@@ -161,6 +161,9 @@ struct QuestionFacts {
     // after a number it or its square), null when there is none, once
     // asked for.
     std::optional<std::optional<Dimension>> estimate_level;
+    // The token ranges of the formulas that name an estimate, as each
+    // reading sets their values aside.
+    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> named_formulas;
 };
 
 class QuestionScope {
