@@ -980,7 +980,10 @@ void CapabilityReader::own_equation() {
     };
     std::vector<Written> written;
     for (std::size_t k = 0; k < n; ++k) {
-        if (T_[k].kind != TokenKind::word) continue;
+        // An equation of letters starts with a capital.
+        if (T_[k].kind != TokenKind::word || T_[k].text.empty() ||
+            !std::isupper(static_cast<unsigned char>(T_[k].text[0])))
+            continue;
         Written w;
         if (auto terms = letter_equation(T_, k, w.end, &w.primed, &w.moved)) {
             w.terms = *std::move(terms);
