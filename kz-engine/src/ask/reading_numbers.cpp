@@ -2561,9 +2561,13 @@ void CapabilityReader::ratio_words() {
 // ---- Choices: option words written in the question ----
 
 void CapabilityReader::choices() {
-    const std::vector<std::string> written = token_words(T_);
     std::size_t cursor = 0;
-    while (const InputSpec* in = next_free_choice_input(proc_.inputs, placed_, cursor)) {
+    const InputSpec* in = next_free_choice_input(proc_.inputs, placed_, cursor);
+    // Most capabilities take no choice: the question's words are only
+    // listed for one that does.
+    if (!in) return;
+    const std::vector<std::string> written = token_words(T_);
+    for (; in; in = next_free_choice_input(proc_.inputs, placed_, cursor)) {
         std::vector<std::size_t> options;
         // Options written only as "P-only" or "P only" ("the P-only gain
         // was 3.6") name the controller of a test the values come from.
