@@ -289,7 +289,8 @@ private:
     bool compensator_corners(const WrittenExpression& e);
     bool parameters_of(const WrittenExpression& e);
     void expressions();
-    bool form_letter(const Token& t, std::span<const std::string> named, bool results = true) const;
+    bool form_letter(const Token& t, std::span<const std::string> named, std::span<const std::string> own,
+                     std::span<const std::string> results) const;
     void letter_forms();
     void constant_transfer_functions();
     void feedback_path_gain();

@@ -322,16 +322,16 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
 // Kp(1 + 1/(Ti s) + Td s) a conversion gives), or a symbol the question
 // gives a value by name ("tau" of "tau = 0.5 s"); also two such symbols
 // written together ("ζωn" is ζ times ωn).
-bool CapabilityReader::form_letter(const Token& t, std::span<const std::string> named, bool results) const {
+// Whether a word is a letter of a formula: a key among the number inputs'
+// (`own`), the results' (`results`) or the letters named with a value.
+bool CapabilityReader::form_letter(const Token& t, std::span<const std::string> named, std::span<const std::string> own,
+                                   std::span<const std::string> results) const {
     if (t.kind != TokenKind::word) return false;
     const auto letter = [&](std::string_view key) {
         if (key.empty()) return false;
-        for (const InputSpec& in : proc_.inputs)
-            if (is_number_type(in) && symbol_key(in.symbol) == key) return true;
-        if (results)
-            for (const OutputSpec& out : proc_.outputs)
-                if (symbol_key(out.symbol) == key) return true;
-        return std::find(named.begin(), named.end(), key) != named.end();
+        return std::find(own.begin(), own.end(), key) != own.end() ||
+               std::find(results.begin(), results.end(), key) != results.end() ||
+               std::find(named.begin(), named.end(), key) != named.end();
     };
     const std::string key = symbol_key(t.text);
     if (letter(key)) return true;
@@ -358,6 +358,12 @@ void CapabilityReader::letter_forms() {
         if (T_[k].kind == TokenKind::word && T_[k + 1].text == "=" &&
             (T_[k + 2].kind == TokenKind::number || T_[k + 2].text == "-"))
             named.push_back(symbol_key(T_[k].text));
+    // The keys of the number inputs and of the results, made once for all
+    // the tokens.
+    std::vector<std::string> own, results;
+    for (const InputSpec& in : proc_.inputs)
+        if (is_number_type(in)) own.push_back(symbol_key(in.symbol));
+    for (const OutputSpec& out : proc_.outputs) results.push_back(symbol_key(out.symbol));
     const auto variable = [&](const Token& t) {
         return t.kind == TokenKind::word && t.text.size() == 1 &&
                index_.expression_variables.find(t.lower) != std::string::npos;
@@ -368,7 +374,7 @@ void CapabilityReader::letter_forms() {
             return t.value == 1.0 || t.value == 2.0 ||
                    (k > 0 && T_[k - 1].text == "^" && integral(t.value) && t.value >= 2.0 && t.value <= 4.0);
         if (t.kind == TokenKind::symbol) return is_symbol(t, "+-*/^()") || t.text == "\u00b7";
-        return variable(t) || form_letter(t, named);
+        return variable(t) || form_letter(t, named, own, results);
     };
     std::size_t k = 0;
     while (k < n) {
@@ -397,7 +403,7 @@ void CapabilityReader::letter_forms() {
             if (t.kind != TokenKind::word || variable(t)) continue;
             const std::string key = symbol_key(t.text);
             if (std::find(letters.begin(), letters.end(), key) == letters.end()) letters.push_back(key);
-            value_letter = value_letter || form_letter(t, named, false);
+            value_letter = value_letter || form_letter(t, named, own, {});
             beside = beside || (q + 1 < end && variable(T_[q + 1]));
         }
         // Letters of results alone are no form of the values ("b/(z - a)"
