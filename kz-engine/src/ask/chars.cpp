@@ -139,6 +139,19 @@ std::string lower_case(std::string_view text) {
     return lower_text(valid_text(text));
 }
 
+bool lower_case_starts_with(std::string_view text, std::string_view prefix) {
+    // ASCII letters lower one by one, so the lowered start of an ASCII
+    // start is the start of the lowered text.
+    const std::string_view start = text.substr(0, prefix.size());
+    if (!all_ascii(start)) return lower_case(text).starts_with(prefix);
+    if (start.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char c = start[i] >= 'A' && start[i] <= 'Z' ? static_cast<char>(start[i] - 'A' + 'a') : start[i];
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
 std::string replace_char(std::string_view text, char from, char to) {
     std::string out(text);
     std::replace(out.begin(), out.end(), from, to);

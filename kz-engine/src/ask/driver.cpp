@@ -647,7 +647,7 @@ struct Abbreviation {
     std::string_view words;
     bool any_case = false;
 };
-constexpr std::array<Abbreviation, 49> kAbbreviations = {{
+constexpr auto kAbbreviations = std::to_array<Abbreviation>({
     {"PM", "phase margin", true},
     {"GM", "gain margin", true},
     {"OS", "overshoot"},
@@ -697,7 +697,7 @@ constexpr std::array<Abbreviation, 49> kAbbreviations = {{
     {"actual", "exact", true},   // "the actual settling time", against a rule's estimate
     {"exactly", "exact", true},  // "the settling time exactly", "after exactly what time"
     {"Ts", ""},                  // by context: a sampling period or a settling time
-}};
+});
 
 // Words that make a question discrete: "Ts" is then its sampling period.
 bool discrete_word(const Token& t) {

@@ -77,6 +77,9 @@ inline bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c 
 // Full Unicode lower case, in no particular language (lower_text with a
 // quick path for ASCII texts and each ill-formed byte read as U+FFFD).
 std::string lower_case(std::string_view text);
+// Whether lower_case(text) starts with `prefix`; a text whose start is
+// ASCII is compared there without being lowered whole.
+bool lower_case_starts_with(std::string_view text, std::string_view prefix);
 
 // Every occurrence of `from` replaced by `to`.
 std::string replace_char(std::string_view text, char from, char to);
@@ -161,6 +164,9 @@ struct QuestionFacts {
     // after a number it or its square), null when there is none, once
     // asked for.
     std::optional<std::optional<Dimension>> estimate_level;
+    // The token ranges of the formulas that name an estimate, as each
+    // reading sets their values aside.
+    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> named_formulas;
 };
 
 class QuestionScope {

@@ -177,20 +177,9 @@ std::optional<std::string> output_of_sentence(const ProcedureSpec& procedure, st
         if (!is_stop_word(w) && !is_list_noun(w)) question.insert(std::move(w));
     }
     std::vector<std::pair<std::size_t, std::size_t>> counts;  // (count, output position)
-    for (std::size_t k = 0; k < procedure.outputs.size(); ++k) {
-        const OutputSpec& out = procedure.outputs[k];
-        const auto meaning = text_words(out.meaning);
-        WordSet words(meaning->begin(), meaning->end());
-        words.insert(normalize_word(lower_case(out.symbol)));
-        // A symbol spelled of words ("Ts_envelope") holds those words too.
-        if (out.symbol.find('_') != std::string::npos) {
-            // The pieces are views of the lowered symbol, which must outlive them.
-            const std::string symbol = lower_case(out.symbol);
-            for (std::string_view piece : split_text(symbol, '_'))
-                if (char_count(piece) >= 3) words.insert(normalize_word(std::string(piece)));
-        }
-        counts.emplace_back(count_common_words(question, words), k);
-    }
+    // A symbol spelled of words ("Ts_envelope") holds those words too.
+    for (std::size_t k = 0; k < procedure.outputs.size(); ++k)
+        counts.emplace_back(count_common_words(question, *output_words(procedure.outputs[k])), k);
     if (counts.size() == 1)
         return counts[0].first >= 1 ? std::optional<std::string>(procedure.outputs[0].symbol) : std::nullopt;
     std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });

@@ -745,7 +745,9 @@ std::string expression_variables(const Model& model) {
     return letters;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> named_formulas(std::span<const Token> tokens) {
+namespace {
+
+std::vector<std::pair<std::size_t, std::size_t>> work_out_named_formulas(std::span<const Token> tokens) {
     static constexpr std::array<std::string_view, 9> kNouns = {
         "estimate", "estimates", "rule", "formula", "approximation", "approx", "bound", "thing", "shortcut"};
     std::vector<std::pair<std::size_t, std::size_t>> out;
@@ -805,6 +807,17 @@ std::vector<std::pair<std::size_t, std::size_t>> named_formulas(std::span<const 
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+}  // namespace
+
+// The formulas depend on the tokens alone, and every candidate's reading
+// asks for them: while a question is read, they are worked out once.
+std::vector<std::pair<std::size_t, std::size_t>> named_formulas(std::span<const Token> tokens) {
+    ask_detail::QuestionFacts* facts = ask_detail::question_facts(tokens);
+    if (!facts) return work_out_named_formulas(tokens);
+    if (!facts->named_formulas) facts->named_formulas = work_out_named_formulas(tokens);
+    return *facts->named_formulas;
 }
 
 std::optional<std::size_t> estimate_set_aside(std::span<const Token> tokens,

@@ -29,14 +29,18 @@ namespace kz::reading_detail {
 
 using namespace ask_detail;
 
+// The type is compared as a view: its length tells most types apart
+// before any character is compared.
 inline bool is_list_type(const InputSpec& in) {
-    return in.type == "edges" || in.type == "vector" || in.type == "matrix";
+    const std::string_view type = in.type;
+    return type == "edges" || type == "vector" || type == "matrix";
 }
 // Two values the same: numbers equal, lists equal entry by entry.
 bool same_value(const InputValue& a, const InputValue& b);
 
 inline bool is_number_type(const InputSpec& in) {
-    return in.type.empty() || in.type == "number" || in.type == "integer";
+    const std::string_view type = in.type;
+    return type.empty() || type == "number" || type == "integer";
 }
 
 inline bool is_symbol(const Token& t, std::string_view chars) {
@@ -286,7 +290,8 @@ private:
     bool compensator_corners(const WrittenExpression& e);
     bool parameters_of(const WrittenExpression& e);
     void expressions();
-    bool form_letter(const Token& t, std::span<const std::string> named, bool results = true) const;
+    bool form_letter(const Token& t, std::span<const std::string> named, std::span<const std::string> own,
+                     std::span<const std::string> results) const;
     void letter_forms();
     void constant_transfer_functions();
     void feedback_path_gain();

@@ -1617,7 +1617,7 @@ void CapabilityReader::time_domain() {
                          std::any_of(values_.expressions.begin(), values_.expressions.end(),
                                      [](const WrittenExpression& e) { return e.value.variable == "z"; });
     bool said_continuous = written_time_ == WrittenTime::continuous;
-    for (const std::string& w : pieces()) {
+    for (const std::string_view w : pieces()) {
         if (w == "discrete" || w == "discrete-time" || w == "sampled") said_discrete = true;
         if (w == "continuous" || w == "continuous-time") said_continuous = true;
     }

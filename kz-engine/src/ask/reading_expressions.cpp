@@ -416,16 +416,16 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
 // Kp(1 + 1/(Ti s) + Td s) a conversion gives), or a symbol the question
 // gives a value by name ("tau" of "tau = 0.5 s"); also two such symbols
 // written together ("ζωn" is ζ times ωn).
-bool CapabilityReader::form_letter(const Token& t, std::span<const std::string> named, bool results) const {
+// Whether a word is a letter of a formula: a key among the number inputs'
+// (`own`), the results' (`results`) or the letters named with a value.
+bool CapabilityReader::form_letter(const Token& t, std::span<const std::string> named, std::span<const std::string> own,
+                                   std::span<const std::string> results) const {
     if (t.kind != TokenKind::word) return false;
     const auto letter = [&](std::string_view key) {
         if (key.empty()) return false;
-        for (const InputSpec& in : proc_.inputs)
-            if (is_number_type(in) && symbol_key(in.symbol) == key) return true;
-        if (results)
-            for (const OutputSpec& out : proc_.outputs)
-                if (symbol_key(out.symbol) == key) return true;
-        return std::find(named.begin(), named.end(), key) != named.end();
+        return std::find(own.begin(), own.end(), key) != own.end() ||
+               std::find(results.begin(), results.end(), key) != results.end() ||
+               std::find(named.begin(), named.end(), key) != named.end();
     };
     const std::string key = symbol_key(t.text);
     if (letter(key)) return true;
@@ -452,6 +452,12 @@ void CapabilityReader::letter_forms() {
         if (T_[k].kind == TokenKind::word && T_[k + 1].text == "=" &&
             (T_[k + 2].kind == TokenKind::number || T_[k + 2].text == "-"))
             named.push_back(symbol_key(T_[k].text));
+    // The keys of the number inputs and of the results, made once for all
+    // the tokens.
+    std::vector<std::string> own, results;
+    for (const InputSpec& in : proc_.inputs)
+        if (is_number_type(in)) own.push_back(symbol_key(in.symbol));
+    for (const OutputSpec& out : proc_.outputs) results.push_back(symbol_key(out.symbol));
     const auto variable = [&](const Token& t) {
         return t.kind == TokenKind::word && t.text.size() == 1 &&
                index_.expression_variables.find(t.lower) != std::string::npos;
@@ -478,7 +484,7 @@ void CapabilityReader::letter_forms() {
         Token letter = t;
         letter.text.pop_back();
         letter.lower.pop_back();
-        return form_letter(letter, named);
+        return form_letter(letter, named, own, results);
     };
     const auto allowed = [&](std::size_t k) {
         const Token& t = T_[k];
@@ -487,7 +493,7 @@ void CapabilityReader::letter_forms() {
                    (k > 0 && T_[k - 1].text == "^" && integral(t.value) && t.value >= 2.0 && t.value <= 4.0);
         if (t.kind == TokenKind::symbol) return is_symbol(t, "+-*/^()") || t.text == "\u00b7";
         const Token base = base_of(t);
-        return variable(base) || form_letter(base, named) || letter_by_variable(base);
+        return variable(base) || form_letter(base, named, own, results) || letter_by_variable(base);
     };
     std::size_t k = 0;
     while (k < n) {
@@ -514,7 +520,7 @@ void CapabilityReader::letter_forms() {
             if (t.text == ")") balanced = balanced && --depth >= 0;
             op = op || (t.kind == TokenKind::symbol && t.text != "(" && t.text != ")");
             if (t.kind != TokenKind::word || variable(t)) continue;
-            if (!form_letter(t, named) && letter_by_variable(t)) {
+            if (!form_letter(t, named, own, results) && letter_by_variable(t)) {
                 const std::string key = symbol_key(t.text.substr(0, t.text.size() - 1));
                 if (std::find(letters.begin(), letters.end(), key) == letters.end()) letters.push_back(key);
                 value_letter = beside = true;
@@ -522,7 +528,7 @@ void CapabilityReader::letter_forms() {
             }
             const std::string key = symbol_key(t.text);
             if (std::find(letters.begin(), letters.end(), key) == letters.end()) letters.push_back(key);
-            value_letter = value_letter || form_letter(t, named, false);
+            value_letter = value_letter || form_letter(t, named, own, {});
             beside = beside || (q + 1 < end && variable(base_of(T_[q + 1])));
         }
         // Letters of results alone are no form of the values ("b/(z - a)"

@@ -974,7 +974,8 @@ void CapabilityReader::percent_times() {
 // "time of the peak", "final").
 const InputSpec* CapabilityReader::input_meaning_starting(std::string_view words) const {
     for (const InputSpec& in : proc_.inputs)
-        if (!placed_.contains(in.symbol) && is_number_type(in) && lower_case(in.meaning).starts_with(words)) return &in;
+        if (!placed_.contains(in.symbol) && is_number_type(in) && lower_case_starts_with(in.meaning, words))
+            return &in;
     return nullptr;
 }
 
@@ -1069,7 +1070,7 @@ void CapabilityReader::measured_response() {
         }
     }
     for (std::size_t k = 0; k + 1 < n; ++k) {
-        const std::string& w = T_[k].lower;
+        const std::string_view w = T_[k].lower;
         // The noun reads as the verb when the level follows it: "a peak of
         // 3.4", "peak 3.4 at 0.9 s", "moved to a final 19 mm".
         const bool noun_level = k + 2 < n && (T_[k + 1].kind == TokenKind::number ||
@@ -2435,11 +2436,12 @@ void CapabilityReader::unity_gain() {
     for (std::size_t k = 0; k < T_.size() && !said; ++k) {
         if (T_[k].kind != TokenKind::word || used_[k]) continue;
         std::size_t next = k + 1;
+        const std::string_view word = T_[k].lower;
         // "unit gain" says the same as "unity gain".
-        const bool unit = T_[k].lower == "unit";
-        if (T_[k].lower == "unity-gain" || T_[k].lower == "unit-gain") {
+        const bool unit = word == "unit";
+        if (word == "unity-gain" || word == "unit-gain") {
             said = true;
-        } else if ((T_[k].lower == "unity" || unit) && next < T_.size()) {
+        } else if ((word == "unity" || unit) && next < T_.size()) {
             if (T_[next].lower == "dc" || T_[next].lower == "steady-state" || T_[next].lower == "static") ++next;
             said = next < T_.size() && T_[next].lower == "gain";
             ++next;
@@ -2523,8 +2525,9 @@ std::optional<std::pair<std::size_t, double>> CapabilityReader::factor_before(st
 // "above", so "raise the gain by a factor of five" places nothing.
 void CapabilityReader::ratio_words() {
     for (std::size_t k = 1; k < T_.size(); ++k) {
-        const bool below = T_[k].lower == "below" || T_[k].lower == "under";
-        if ((!below && T_[k].lower != "above") || used_[k]) continue;
+        const std::string_view w = T_[k].lower;
+        const bool below = w == "below" || w == "under";
+        if ((!below && w != "above") || used_[k]) continue;
         const auto factor = factor_before(k);
         if (!factor) continue;
         const InputSpec* ratio = nullptr;
@@ -2558,9 +2561,13 @@ void CapabilityReader::ratio_words() {
 // ---- Choices: option words written in the question ----
 
 void CapabilityReader::choices() {
-    const std::vector<std::string> written = token_words(T_);
     std::size_t cursor = 0;
-    while (const InputSpec* in = next_free_choice_input(proc_.inputs, placed_, cursor)) {
+    const InputSpec* in = next_free_choice_input(proc_.inputs, placed_, cursor);
+    // Most capabilities take no choice: the question's words are only
+    // listed for one that does.
+    if (!in) return;
+    const std::vector<std::string> written = token_words(T_);
+    for (; in; in = next_free_choice_input(proc_.inputs, placed_, cursor)) {
         std::vector<std::size_t> options;
         // Options written only as "P-only" or "P only" ("the P-only gain
         // was 3.6") name the controller of a test the values come from.
@@ -2604,15 +2611,20 @@ std::optional<std::string> CapabilityReader::unread_number_word() const {
     for (std::size_t k = 0; k < T_.size(); ++k) {
         const Token& t = T_[k];
         if (used_[k] || t.kind != TokenKind::word) continue;
-        if (t.lower == "twice" || t.lower == "thrice" || (t.lower == "half" && !half_of_plane(T_, k))) return t.text;
+        const std::string_view w = t.lower;
+        if (w == "twice" || w == "thrice" || (w == "half" && !half_of_plane(T_, k))) return t.text;
         // "a decade below the crossover" is a factor of ten, "an octave" one
         // of two; "per decade" and "dB/decade" are a slope's unit.
-        if ((t.lower == "decade" || t.lower == "octave") && k > 0 &&
+        if ((w == "decade" || w == "octave") && k > 0 &&
             (T_[k - 1].lower == "a" || T_[k - 1].lower == "an" || T_[k - 1].lower == "one"))
             return T_[k - 1].text + " " + t.text;
-        const std::vector<std::string> pieces = hyphen_pieces(t.lower);
-        if (pieces.size() == 2 && cardinal(pieces[0]) && (pieces[1] == "fold" || pieces[1] == "times")) return t.text;
-        if (!cardinal(t.lower)) continue;
+        // "five-fold", "ten-times": only a word with a hyphen has two pieces.
+        if (w.find('-') != std::string_view::npos) {
+            const std::vector<std::string> pieces = hyphen_pieces(w);
+            if (pieces.size() == 2 && cardinal(pieces[0]) && (pieces[1] == "fold" || pieces[1] == "times"))
+                return t.text;
+        }
+        if (!cardinal(w)) continue;
         if (k + 1 < T_.size() && (T_[k + 1].lower == "times" || T_[k + 1].lower == "fold"))
             return t.text + " " + T_[k + 1].text;
         if (k >= 2 && T_[k - 1].lower == "of" && T_[k - 2].lower == "factor") return "a factor of " + t.text;

@@ -892,9 +892,9 @@ void CapabilityReader::cost_function() {
     const std::size_t n = T_.size();
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t at = 0;
-        if (T_[k].text == "\u222b")
+        if (std::string_view(T_[k].text) == "\u222b")
             at = k + 1;
-        else if (T_[k].lower == "integral" && word_is(T_, k + 1, "of"))
+        else if (std::string_view(T_[k].lower) == "integral" && word_is(T_, k + 1, "of"))
             at = k + 2;
         else
             continue;
@@ -980,7 +980,10 @@ void CapabilityReader::own_equation() {
     };
     std::vector<Written> written;
     for (std::size_t k = 0; k < n; ++k) {
-        if (T_[k].kind != TokenKind::word) continue;
+        // An equation of letters starts with a capital.
+        if (T_[k].kind != TokenKind::word || T_[k].text.empty() ||
+            !std::isupper(static_cast<unsigned char>(T_[k].text[0])))
+            continue;
         Written w;
         if (auto terms = letter_equation(T_, k, w.end, &w.primed, &w.moved)) {
             w.terms = *std::move(terms);
