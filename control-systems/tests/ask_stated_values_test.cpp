@@ -451,4 +451,35 @@ TEST(StatedValues, AValueSetAgainstTheOneBeforeItFillsNoInputLeftOver) {
                      R"({"K":2.0,"tau":4.0,"theta":1.0,"t":3.0,"A":1.0})", "null"});
 }
 
+// "equal to" and "equals" join a name to its value, as "of" and "=" do: the
+// value is its name's, and "equal" says nothing of a result. A value before
+// its name after "of" ("1 s of dead time") is named by it even where it
+// follows another value in its unit on a list.
+TEST(StatedValues, ANameJoinedByEqualToOrFollowedByOfNamesItsValue) {
+    const Answered cases[] = {
+        {"Natural frequency equal to 5 rad/s and a damping ratio of 0.4. Settling time?", "ctrl_settling_time",
+         R"({"zeta":0.4,"wn":5.0})", "Ts"},
+        {"Damping ratio equal to 0.4 and natural frequency 5 rad/s: settling time?", "ctrl_settling_time",
+         R"({"zeta":0.4,"wn":5.0})", "Ts"},
+        {"The damping ratio equals 0.4 and the natural frequency equals 5 rad/s. Settling time?", "ctrl_settling_time",
+         R"({"zeta":0.4,"wn":5.0})", "Ts"},
+        {"Process gain equal to 2, time constant equal to 10 s and dead time equal to 1 s: SIMC PI gain?",
+         "ctrl_simc_pi", R"({"K":2.0,"tau":10.0,"theta":1.0})", "Kp"},
+        {"SIMC PI for gain 2, time constant 10 s and 1 s of dead time: Kc?", "ctrl_simc_pi",
+         R"({"K":2.0,"tau":10.0,"theta":1.0})", "Kp"},
+        {"SIMC PI for a process with gain 0.8, time constant 100 s and 5 s of dead time. Which integral time?",
+         "ctrl_simc_pi", R"({"K":0.8,"tau":100.0,"theta":5.0})", "Ti"},
+        {"A process with gain 3, time constant 8 s and 2 s of delay: Ziegler-Nichols PI gain from the reaction "
+         "curve?",
+         "ctrl_zn_reaction", R"({"K":3.0,"L":2.0,"T":8.0,"controller":"PI"})", "Kp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A second value after "of" a word that names no input stays a second
+    // value of the name before it.
+    expect_stopped_without(
+        "A process has time constants of 8 s and 2 s of lag and a gain of 3. What is its output after 4 s for a "
+        "unit step?",
+        "tau");
+}
+
 }  // namespace
