@@ -482,4 +482,24 @@ TEST(StatedValues, ANameJoinedByEqualToOrFollowedByOfNamesItsValue) {
         "tau");
 }
 
+// A numerator said by its name as one number beside the denominator is the
+// constant numerator of that transfer function; a numerator written as an
+// expression or in a unit is no constant.
+TEST(StatedValues, ANumeratorSaidAsOneNumberIsAConstantNumerator) {
+    const Answered cases[] = {
+        {"A discrete system with numerator 0.2 and denominator z^2 - 1.1z + 0.3: step response at k = 5?",
+         "ctrl_discrete_step", R"({"numz":[0.2],"denz":[1.0,-1.1,0.3],"k":5.0})", "y"},
+        {"Transfer function with numerator 10 and denominator s^2 + 3s + 10: poles?", "ctrl_poles_zeros",
+         R"({"num":[10.0],"den":[1.0,3.0,10.0]})", "poles"},
+        {"The numerator is 4 and the denominator is s^2 + 2s + 4. What is the H2 norm?", "ctrl_h2_norm",
+         R"({"num":[4.0],"den":[1.0,2.0,4.0]})", "h2"},
+        {"G(s) has a numerator of 5 and a denominator of s^2 + 4s + 5: H2 norm?", "ctrl_h2_norm",
+         R"({"num":[5.0],"den":[1.0,4.0,5.0]})", "h2"},
+        {"The numerator 2s + 1 over the denominator s^2 + 3s + 2: poles?", "ctrl_poles_zeros",
+         R"({"num":[2.0,1.0],"den":[1.0,3.0,2.0]})", "poles"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_stopped_without("The numerator 0.2 s and the denominator s^2 + 3s + 2: poles?", "num");
+}
+
 }  // namespace
