@@ -502,4 +502,34 @@ TEST(StatedValues, ANumeratorSaidAsOneNumberIsAConstantNumerator) {
     expect_stopped_without("The numerator 0.2 s and the denominator s^2 + 3s + 2: poles?", "num");
 }
 
+// A place in a document or on a bench named by its number ("Figure 3",
+// "Table 2", "eq. 4", "rig 7"), a step of a procedure ("Step 2 of the
+// lab") and the year of a date ("12 March 2024", "tests in 2019") are no
+// values; a step's size ("a step of 2") and a number with a unit after such
+// a noun still are.
+TEST(ControlReading, ReferencesStepsOfAProcedureAndYearsAreNoValues) {
+    const Answered cases[] = {
+        {"In Figure 3 the loop has a damping ratio of 0.5. What is the percent overshoot?", "ctrl_percent_overshoot",
+         R"({"zeta":0.5})", "PO"},
+        {"Step 2 of the lab: with a damping ratio of 0.3, find the percent overshoot.", "ctrl_percent_overshoot",
+         R"({"zeta":0.3})", "PO"},
+        {"On 12 March 2024 we measured a damping ratio of 0.45 on rig 7. Percent overshoot?", "ctrl_percent_overshoot",
+         R"({"zeta":0.45})", "PO"},
+        {"See Table 2: the plant has gain 3 and time constant 0.5 s. What is the bandwidth of this first-order "
+         "system?",
+         "ctrl_first_order_specs", R"({"K":3.0,"tau":0.5})", "bandwidth"},
+        {"Tests in 2019 gave a damping ratio of 0.58. What percent overshoot?", "ctrl_percent_overshoot",
+         R"({"zeta":0.58})", "PO"},
+        {"From eq. 4, zeta = 0.25. Percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.25})", "PO"},
+        {"A step of 2 into a first-order plant with gain 3 and time constant 4 s: output at t = 2 s?",
+         "ctrl_first_order_step", R"({"K":3.0,"tau":4.0,"t":2.0,"A":2.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A number with a unit after the noun, or a year said with no word of
+    // time before it, stays a value the question does not place.
+    for (const char* q : {"Rig 7 kg, damping ratio 0.45: percent overshoot?",
+                          "A damping ratio of 0.45 and 2024 of something else: percent overshoot?"})
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
 }  // namespace
