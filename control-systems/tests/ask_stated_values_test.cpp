@@ -532,4 +532,24 @@ TEST(ControlReading, ReferencesStepsOfAProcedureAndYearsAreNoValues) {
         EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
 }
 
+// A value after "a" or "an" is named by the words after it, both words of a
+// two-word name: "a 10 s time constant" beside "a 2 s dead time" is the
+// time constant.
+TEST(StatedValues, AValueAfterAnArticleIsNamedByTheTwoWordsAfterIt) {
+    const Answered cases[] = {
+        {"A 2 s dead time, a 10 s time constant and a gain of 1.5: SIMC PI gain?", "ctrl_simc_pi",
+         R"({"K":1.5,"tau":10.0,"theta":2.0})", "Kp"},
+        {"SIMC PI: a 1 s dead time, a 10 s time constant, a 2 s closed-loop time constant and a gain of 2. Kc?",
+         "ctrl_simc_pi", R"({"K":2.0,"tau":10.0,"theta":1.0,"tau_c":2.0})", "Kp"},
+        {"A 10 s time constant, a 2 s dead time and a process gain of 3: Ziegler-Nichols PI gain from the reaction "
+         "curve?",
+         "ctrl_zn_reaction", R"({"K":3.0,"L":2.0,"T":10.0,"controller":"PI"})", "Kp"},
+        {"A 0.5 s sampling period and a 2 s time constant with gain 1: ZOH discrete pole a?", "ctrl_zoh_first_order",
+         R"({"K":1.0,"tau":2.0,"T":0.5})", "a"},
+        {"A 4 rad/s natural frequency and a 0.3 damping ratio: peak time?", "ctrl_peak_time",
+         R"({"zeta":0.3,"wn":4.0})", "Tp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 }  // namespace
