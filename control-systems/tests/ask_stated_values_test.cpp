@@ -552,4 +552,19 @@ TEST(StatedValues, AValueAfterAnArticleIsNamedByTheTwoWordsAfterIt) {
     for (const Answered& c : cases) expect_answered(c);
 }
 
+// "1/s" after a value ("Ki 0.5 1/s") or after "in" ("Ki in 1/s") is the
+// unit of a gain per second, no integrator; "G(s) = 1/s" stays one.
+TEST(StatedValues, OnePerSecondAfterAValueOrInIsAUnit) {
+    const Answered cases[] = {
+        {"Standard PID Kp = 2, Ti = 4 s, Td = 1 s. Parallel Ki in 1/s?", "ctrl_pid_standard_to_parallel",
+         R"({"Kp":2.0,"Ti":4.0,"Td":1.0})", "Ki"},
+        {"Standard-form PID with Kp = 2.5, Ti = 1.5 min and Td = 6 s: what is the parallel integral gain Ki in 1/s?",
+         "ctrl_pid_standard_to_parallel", R"({"Kp":2.5,"Ti":90.0,"Td":6.0})", "Ki"},
+        {"Parallel PID with Kp 2, Ki 0.5 1/s and Kd 1 s: standard-form Ti?", "ctrl_pid_parallel_to_standard",
+         R"({"Kp":2.0,"Ki":0.5,"Kd":1.0})", "Ti"},
+        {"What are the poles of G(s) = 1/s?", "ctrl_poles_zeros", R"({"num":[1.0],"den":[1.0,0.0]})", "poles"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 }  // namespace

@@ -425,6 +425,15 @@ std::vector<double> CapabilityReader::characteristic(std::vector<double> den, co
     return den;
 }
 
+// "1/s" written as the unit of a value ("Ki 0.5 1/s") or of the asked
+// result ("Ki in 1/s") is a unit, no integrator's transfer function.
+bool CapabilityReader::per_second_unit(const WrittenExpression& e) const {
+    if (e.end != e.begin + 3 || e.begin == 0 || e.end > T_.size()) return false;
+    if (T_[e.begin].text != "1" || T_[e.begin + 1].text != "/" || T_[e.begin + 2].lower != "s") return false;
+    const Token& before = T_[e.begin - 1];
+    return (before.kind == TokenKind::number && std::isfinite(before.value)) || before.lower == "in";
+}
+
 void CapabilityReader::expressions() {
     std::vector<std::pair<const InputSpec*, const InputSpec*>> pairs;
     std::vector<const InputSpec*> singles;
@@ -441,6 +450,10 @@ void CapabilityReader::expressions() {
     for (std::size_t k = 0; k < values_.expressions.size(); ++k) {
         if (expression_placed_[k]) continue;
         const WrittenExpression& e = values_.expressions[k];
+        if (per_second_unit(e)) {
+            expression_placed_[k] = true;
+            continue;
+        }
         if (e.loop) {
             // "1 + L(s) = 0": L(s) on a capability that takes the loop's
             // transfer function; else its characteristic polynomial, the
