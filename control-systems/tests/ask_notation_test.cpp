@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ctrl/lib.h"
 #include "ctrl/model.h"
@@ -177,6 +178,39 @@ TEST(Notation, ASubscriptedResultSymbolAsksItsResult) {
     for (const Answered& c : cases) expect_answered(c);
     const Value r = ask("x_q for ζ = 0.28, ω_n = 15 rad/s (standard 2nd-order system)");
     EXPECT_NE(text(r, "outcome"), "SOLVED") << text(r, "capability");
+}
+
+// A number times a power of ten, as print writes it ("2.5 x 10^-3",
+// "2.5 × 10⁻³", "2.5·10^-3", "2.5*10^(-3)"), is one number; a product with
+// another factor than a power of ten stays a product.
+TEST(Notation, ANumberTimesAPowerOfTenIsOneNumber) {
+    const Answered cases[] = {
+        {"Plant 1/(s+1) sampled with T = 2.5 x 10^-3 s: ZOH pole a?", "ctrl_zoh_first_order",
+         R"({"K":1.0,"tau":1.0,"T":0.0025})", "a"},
+        {"Plant 1/(s+1) sampled every 2.5 × 10⁻³ s: ZOH pole a?", "ctrl_zoh_first_order",
+         R"({"K":1.0,"tau":1.0,"T":0.0025})", "a"},
+        {"Plant 1/(s+1) sampled with T = 2.5·10^-3 s: ZOH pole a?", "ctrl_zoh_first_order",
+         R"({"K":1.0,"tau":1.0,"T":0.0025})", "a"},
+        {"Plant 1/(s+1) sampled with T = 2.5*10^(-3) s: ZOH pole a?", "ctrl_zoh_first_order",
+         R"({"K":1.0,"tau":1.0,"T":0.0025})", "a"},
+        {"A second-order system with wn = 2 × 10^3 rad/s and zeta 0.5: settling time?", "ctrl_settling_time",
+         R"({"zeta":0.5,"wn":2000.0})", "Ts"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    const struct {
+        const char* text;
+        std::size_t count;  // tokens
+        double first;       // the first token's value
+    } tokens[] = {
+        {"3 x 10^2", 1, 300.0}, {"1.5 × 10⁻²", 1, 0.015}, {"2 x 3", 3, 2.0},
+        {"4 * 10", 3, 4.0},     {"2 x 10^3s", 6, 2.0},    {"1e3 x 10^2", 5, 1000.0},
+    };
+    for (const auto& t : tokens) {
+        const std::vector<kz::Token> read = kz::tokenize_question(t.text);
+        ASSERT_EQ(read.size(), t.count) << t.text;
+        EXPECT_DOUBLE_EQ(read[0].value, t.first) << t.text;
+    }
+    EXPECT_EQ(text(ask("Sampled at 2.5 x 10 s, the plant 1/(s+1): ZOH pole a?"), "outcome"), "NEEDS_INPUT");
 }
 
 }  // namespace

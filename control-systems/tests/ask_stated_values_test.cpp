@@ -496,4 +496,120 @@ TEST(StatedValues, AValueSetAgainstTheOneBeforeItFillsNoInputLeftOver) {
                      R"({"K":2.0,"tau":4.0,"theta":1.0,"t":3.0,"A":1.0})", "null"});
 }
 
+// "equal to" and "equals" join a name to its value, as "of" and "=" do: the
+// value is its name's, and "equal" says nothing of a result. A value before
+// its name after "of" ("1 s of dead time") is named by it even where it
+// follows another value in its unit on a list.
+TEST(StatedValues, ANameJoinedByEqualToOrFollowedByOfNamesItsValue) {
+    const Answered cases[] = {
+        {"Natural frequency equal to 5 rad/s and a damping ratio of 0.4. Settling time?", "ctrl_settling_time",
+         R"({"zeta":0.4,"wn":5.0})", "Ts"},
+        {"Damping ratio equal to 0.4 and natural frequency 5 rad/s: settling time?", "ctrl_settling_time",
+         R"({"zeta":0.4,"wn":5.0})", "Ts"},
+        {"The damping ratio equals 0.4 and the natural frequency equals 5 rad/s. Settling time?", "ctrl_settling_time",
+         R"({"zeta":0.4,"wn":5.0})", "Ts"},
+        {"Process gain equal to 2, time constant equal to 10 s and dead time equal to 1 s: SIMC PI gain?",
+         "ctrl_simc_pi", R"({"K":2.0,"tau":10.0,"theta":1.0})", "Kp"},
+        {"SIMC PI for gain 2, time constant 10 s and 1 s of dead time: Kc?", "ctrl_simc_pi",
+         R"({"K":2.0,"tau":10.0,"theta":1.0})", "Kp"},
+        {"SIMC PI for a process with gain 0.8, time constant 100 s and 5 s of dead time. Which integral time?",
+         "ctrl_simc_pi", R"({"K":0.8,"tau":100.0,"theta":5.0})", "Ti"},
+        {"A process with gain 3, time constant 8 s and 2 s of delay: Ziegler-Nichols PI gain from the reaction "
+         "curve?",
+         "ctrl_zn_reaction", R"({"K":3.0,"L":2.0,"T":8.0,"controller":"PI"})", "Kp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A second value after "of" a word that names no input stays a second
+    // value of the name before it.
+    expect_stopped_without(
+        "A process has time constants of 8 s and 2 s of lag and a gain of 3. What is its output after 4 s for a "
+        "unit step?",
+        "tau");
+}
+
+// A numerator said by its name as one number beside the denominator is the
+// constant numerator of that transfer function; a numerator written as an
+// expression or in a unit is no constant.
+TEST(StatedValues, ANumeratorSaidAsOneNumberIsAConstantNumerator) {
+    const Answered cases[] = {
+        {"A discrete system with numerator 0.2 and denominator z^2 - 1.1z + 0.3: step response at k = 5?",
+         "ctrl_discrete_step", R"({"numz":[0.2],"denz":[1.0,-1.1,0.3],"k":5.0})", "y"},
+        {"Transfer function with numerator 10 and denominator s^2 + 3s + 10: poles?", "ctrl_poles_zeros",
+         R"({"num":[10.0],"den":[1.0,3.0,10.0]})", "poles"},
+        {"The numerator is 4 and the denominator is s^2 + 2s + 4. What is the H2 norm?", "ctrl_h2_norm",
+         R"({"num":[4.0],"den":[1.0,2.0,4.0]})", "h2"},
+        {"G(s) has a numerator of 5 and a denominator of s^2 + 4s + 5: H2 norm?", "ctrl_h2_norm",
+         R"({"num":[5.0],"den":[1.0,4.0,5.0]})", "h2"},
+        {"The numerator 2s + 1 over the denominator s^2 + 3s + 2: poles?", "ctrl_poles_zeros",
+         R"({"num":[2.0,1.0],"den":[1.0,3.0,2.0]})", "poles"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_stopped_without("The numerator 0.2 s and the denominator s^2 + 3s + 2: poles?", "num");
+}
+
+// A place in a document or on a bench named by its number ("Figure 3",
+// "Table 2", "eq. 4", "rig 7"), a step of a procedure ("Step 2 of the
+// lab") and the year of a date ("12 March 2024", "tests in 2019") are no
+// values; a step's size ("a step of 2") and a number with a unit after such
+// a noun still are.
+TEST(ControlReading, ReferencesStepsOfAProcedureAndYearsAreNoValues) {
+    const Answered cases[] = {
+        {"In Figure 3 the loop has a damping ratio of 0.5. What is the percent overshoot?", "ctrl_percent_overshoot",
+         R"({"zeta":0.5})", "PO"},
+        {"Step 2 of the lab: with a damping ratio of 0.3, find the percent overshoot.", "ctrl_percent_overshoot",
+         R"({"zeta":0.3})", "PO"},
+        {"On 12 March 2024 we measured a damping ratio of 0.45 on rig 7. Percent overshoot?", "ctrl_percent_overshoot",
+         R"({"zeta":0.45})", "PO"},
+        {"See Table 2: the plant has gain 3 and time constant 0.5 s. What is the bandwidth of this first-order "
+         "system?",
+         "ctrl_first_order_specs", R"({"K":3.0,"tau":0.5})", "bandwidth"},
+        {"Tests in 2019 gave a damping ratio of 0.58. What percent overshoot?", "ctrl_percent_overshoot",
+         R"({"zeta":0.58})", "PO"},
+        {"From eq. 4, zeta = 0.25. Percent overshoot?", "ctrl_percent_overshoot", R"({"zeta":0.25})", "PO"},
+        {"A step of 2 into a first-order plant with gain 3 and time constant 4 s: output at t = 2 s?",
+         "ctrl_first_order_step", R"({"K":3.0,"tau":4.0,"t":2.0,"A":2.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A number with a unit after the noun, or a year said with no word of
+    // time before it, stays a value the question does not place.
+    for (const char* q : {"Rig 7 kg, damping ratio 0.45: percent overshoot?",
+                          "A damping ratio of 0.45 and 2024 of something else: percent overshoot?"})
+        EXPECT_EQ(text(ask(q), "outcome"), "NEEDS_INPUT") << q;
+}
+
+// A value after "a" or "an" is named by the words after it, both words of a
+// two-word name: "a 10 s time constant" beside "a 2 s dead time" is the
+// time constant.
+TEST(StatedValues, AValueAfterAnArticleIsNamedByTheTwoWordsAfterIt) {
+    const Answered cases[] = {
+        {"A 2 s dead time, a 10 s time constant and a gain of 1.5: SIMC PI gain?", "ctrl_simc_pi",
+         R"({"K":1.5,"tau":10.0,"theta":2.0})", "Kp"},
+        {"SIMC PI: a 1 s dead time, a 10 s time constant, a 2 s closed-loop time constant and a gain of 2. Kc?",
+         "ctrl_simc_pi", R"({"K":2.0,"tau":10.0,"theta":1.0,"tau_c":2.0})", "Kp"},
+        {"A 10 s time constant, a 2 s dead time and a process gain of 3: Ziegler-Nichols PI gain from the reaction "
+         "curve?",
+         "ctrl_zn_reaction", R"({"K":3.0,"L":2.0,"T":10.0,"controller":"PI"})", "Kp"},
+        {"A 0.5 s sampling period and a 2 s time constant with gain 1: ZOH discrete pole a?", "ctrl_zoh_first_order",
+         R"({"K":1.0,"tau":2.0,"T":0.5})", "a"},
+        {"A 4 rad/s natural frequency and a 0.3 damping ratio: peak time?", "ctrl_peak_time",
+         R"({"zeta":0.3,"wn":4.0})", "Tp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
+// "1/s" after a value ("Ki 0.5 1/s") or after "in" ("Ki in 1/s") is the
+// unit of a gain per second, no integrator; "G(s) = 1/s" stays one.
+TEST(StatedValues, OnePerSecondAfterAValueOrInIsAUnit) {
+    const Answered cases[] = {
+        {"Standard PID Kp = 2, Ti = 4 s, Td = 1 s. Parallel Ki in 1/s?", "ctrl_pid_standard_to_parallel",
+         R"({"Kp":2.0,"Ti":4.0,"Td":1.0})", "Ki"},
+        {"Standard-form PID with Kp = 2.5, Ti = 1.5 min and Td = 6 s: what is the parallel integral gain Ki in 1/s?",
+         "ctrl_pid_standard_to_parallel", R"({"Kp":2.5,"Ti":90.0,"Td":6.0})", "Ki"},
+        {"Parallel PID with Kp 2, Ki 0.5 1/s and Kd 1 s: standard-form Ti?", "ctrl_pid_parallel_to_standard",
+         R"({"Kp":2.0,"Ki":0.5,"Kd":1.0})", "Ti"},
+        {"What are the poles of G(s) = 1/s?", "ctrl_poles_zeros", R"({"num":[1.0],"den":[1.0,0.0]})", "poles"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 }  // namespace

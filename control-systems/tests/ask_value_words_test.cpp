@@ -84,6 +84,18 @@ TEST(ValueWords, AQuestionWithItsValuesInWordsReadsAsItsTwinInDigits) {
          "peak time for zeta 0.5 and a natural frequency of 3 rad/s"},
         // A value still missing stops the reading as it does in digits.
         {"peak time for a damping ratio of one half", "peak time for a damping ratio of 0.5"},
+        // A value right after the last word of a quantity's name, before a
+        // mark or the end.
+        {"Percent overshoot with damping ratio point four?", "Percent overshoot with damping ratio 0.4?"},
+        {"Percent overshoot with damping ratio zero point four?", "Percent overshoot with damping ratio 0.4?"},
+        {"Scalar Kalman steady state: a = 1, c = 1, process noise variance 0.25, measurement noise variance two. "
+         "Gain?",
+         "Scalar Kalman steady state: a = 1, c = 1, process noise variance 0.25, measurement noise variance 2. "
+         "Gain?"},
+        {"Random walk with process noise variance one quarter, measured directly (c = 1) with noise variance one. "
+         "Steady-state Kalman gain?",
+         "Random walk with process noise variance 0.25, measured directly (c = 1) with noise variance 1. "
+         "Steady-state Kalman gain?"},
     };
     for (const auto& c : cases) {
         const Value w = ask(c.words);
@@ -121,6 +133,9 @@ TEST(ValueWords, NumberWordsThatCountOrNameAreNoValue) {
         {"the one that has zeta = 0.3: percent overshoot", "ctrl_percent_overshoot", R"({"zeta":0.3})"},
         {"controllability of the three states with A = [0 1; -2 -3] and B = [0; 1]", "ctrl_controllability",
          R"({"A":[[0.0,1.0],[-2.0,-3.0]],"B":[0.0,1.0]})"},
+        // A count right after a quantity's name, before what it counts.
+        {"percent overshoot for a damping ratio of 0.5 with gain two poles away", "ctrl_percent_overshoot",
+         R"({"zeta":0.5})"},
     };
     for (const auto& c : cases) {
         const Value r = ask(c.question);

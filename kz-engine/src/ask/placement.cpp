@@ -92,6 +92,11 @@ std::vector<ContextWord> work_out_value_context(std::span<const Token> tokens, s
         add_context_pieces(out, tokens[k], counted <= 2 ? 1.0f : 0.8f);
     }
     counted = 0;
+    // A value right after "a" or "an" ("a 10 s time constant", "a 2 s dead
+    // time") has its name after it: the two words of a name of two words
+    // both name it.
+    const bool name_after = position > 0 && (tokens[position - 1].lower == "a" || tokens[position - 1].lower == "an");
+    bool name_goes_on = true;
     for (std::size_t k = position + extra + 1; k < tokens.size() && counted < 3; ++k) {
         const Step s = context_step(tokens[k]);
         // "every" opens the clause of the period after it, with the word
@@ -100,7 +105,8 @@ std::vector<ContextWord> work_out_value_context(std::span<const Token> tokens, s
             break;
         if (s == Step::pass) continue;
         ++counted;
-        add_context_pieces(out, tokens[k], counted == 1 ? 1.5f : 0.5f);
+        name_goes_on = name_goes_on && !is_stop_word(tokens[k].lower);
+        add_context_pieces(out, tokens[k], counted == 1 || (name_after && name_goes_on && counted == 2) ? 1.5f : 0.5f);
     }
     return out;
 }

@@ -128,6 +128,27 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
             continue;
         used_[k + 1] = true;
     }
+    // A place in a document or a bench named by its number ("In Figure 3",
+    // "see Table 2", "eq. 4", "rig 7", "page 12") and a step of a procedure
+    // ("Step 2 of the lab", "step 3:") are named, not measured: a whole
+    // number right after such a noun, with no unit, is no value. "a step of
+    // 2" and "a 2 V step" stay the step's size.
+    static constexpr std::array<std::string_view, 13> kReferences = {
+        "figure", "fig", "table", "chapter", "section", "page", "equation",
+        "eq",     "eqn", "slide", "rig",     "sheet",   "plot"};
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        const bool reference = std::find(kReferences.begin(), kReferences.end(), tokens[k].lower) != kReferences.end();
+        const bool step = tokens[k].lower == "step" && k + 2 < tokens.size() &&
+                          (tokens[k + 2].lower == "of" || tokens[k + 2].text == ":" || tokens[k + 2].text == ",");
+        if (!reference && !step) continue;
+        const Token& v = tokens[k + 1];
+        if (v.kind != TokenKind::number || !integral(v.value) || v.value < 0.0 || v.value >= 1000.0 ||
+            v.text.find_first_not_of("0123456789") != std::string::npos || !v.space_before ||
+            stated_unit_after(tokens, k + 1) ||
+            (k + 2 < tokens.size() && (tokens[k + 2].text == "%" || tokens[k + 2].lower == "percent")))
+            continue;
+        used_[k + 1] = true;
+    }
     // The day of a date ("bench test on 14 March", "March 3rd" read as
     // "March 3") says when the data were got, no value. "May" is left out:
     // it is also a verb before a number.
@@ -143,6 +164,19 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
             v.text.find_first_not_of("0123456789") != std::string::npos)
             continue;
         if (month(k + 1) || (k > 0 && month(k - 1))) used_[k] = true;
+    }
+    // The year of a date ("12 March 2024", "March 3, 2024", "tests in 2019
+    // gave"): four digits after a month, or after "in", "since" or "during"
+    // with no unit after them.
+    for (std::size_t k = 1; k < tokens.size(); ++k) {
+        const Token& v = tokens[k];
+        if (v.kind != TokenKind::number || v.text.size() != 4 ||
+            v.text.find_first_not_of("0123456789") != std::string::npos || v.value < 1900.0 || v.value > 2100.0 ||
+            stated_unit_after(tokens, k))
+            continue;
+        const std::string& before = tokens[k - 1].lower;
+        const bool after_day = k >= 2 && before == "," && tokens[k - 2].kind == TokenKind::number && used_[k - 2];
+        if (month(k - 1) || after_day || before == "in" || before == "since" || before == "during") used_[k] = true;
     }
     // The step of a sample index is no value: "x(k+1)", "y(k-1)".
     for (std::size_t k = 0; k + 5 < tokens.size(); ++k)

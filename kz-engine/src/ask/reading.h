@@ -295,6 +295,8 @@ private:
     void letter_forms();
     void constant_transfer_functions();
     void feedback_path_gain();
+    void numerator_constant();
+    bool per_second_unit(const WrittenExpression& e) const;
     void loop_gain_valued();
 
     // ---- Lists: list tokens, and runs such as "0.2, 0.5, 0.9 and 1.0" ----

@@ -556,6 +556,15 @@ std::vector<double> CapabilityReader::characteristic(std::vector<double> den, co
     return den;
 }
 
+// "1/s" written as the unit of a value ("Ki 0.5 1/s") or of the asked
+// result ("Ki in 1/s") is a unit, no integrator's transfer function.
+bool CapabilityReader::per_second_unit(const WrittenExpression& e) const {
+    if (e.end != e.begin + 3 || e.begin == 0 || e.end > T_.size()) return false;
+    if (T_[e.begin].text != "1" || T_[e.begin + 1].text != "/" || T_[e.begin + 2].lower != "s") return false;
+    const Token& before = T_[e.begin - 1];
+    return (before.kind == TokenKind::number && std::isfinite(before.value)) || before.lower == "in";
+}
+
 void CapabilityReader::expressions() {
     std::vector<std::pair<const InputSpec*, const InputSpec*>> pairs;
     std::vector<const InputSpec*> singles;
@@ -573,6 +582,10 @@ void CapabilityReader::expressions() {
     for (std::size_t k = 0; k < values_.expressions.size(); ++k) {
         if (expression_placed_[k]) continue;
         const WrittenExpression& e = values_.expressions[k];
+        if (per_second_unit(e)) {
+            expression_placed_[k] = true;
+            continue;
+        }
         if (e.loop) {
             // "1 + L(s) = 0": L(s) on a capability that takes the loop's
             // transfer function; else its characteristic polynomial, the
@@ -1338,6 +1351,45 @@ void CapabilityReader::constant_transfer_functions() {
         used_[k] = used_[k + 1] = used_[k + 2] = true;
     }
     feedback_path_gain();
+    numerator_constant();
+}
+
+// A numerator that is a constant, said by its name beside the denominator:
+// "numerator 0.2 and denominator z^2 - 1.1z + 0.3", "the numerator is 10",
+// "a numerator of 4", "numerator = 3": the one-coefficient numerator [x] of
+// the numerator input whose denominator the question gives, or of the one
+// numerator input the capability has. The number must end the value: "the
+// numerator 2s + 1" is an expression and "numerator 0.2 s" a time.
+void CapabilityReader::numerator_constant() {
+    const std::size_t n = T_.size();
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        if (T_[k].lower != "numerator" || used_[k]) continue;
+        std::size_t v = k + 1;
+        if (T_[v].lower == "is" || T_[v].lower == "of" || T_[v].text == "=" || T_[v].text == ":") ++v;
+        if (v >= n || T_[v].kind != TokenKind::number || used_[v] || !std::isfinite(T_[v].value) ||
+            expression_starting(v) || stated_unit_after(T_, v))
+            continue;
+        if (v + 1 < n && T_[v + 1].kind != TokenKind::word && !is_symbol(T_[v + 1], ",.;:?!)")) continue;
+        if (v + 1 < n && T_[v + 1].kind == TokenKind::word && !T_[v + 1].space_before) continue;
+        const InputSpec* chosen = nullptr;
+        std::size_t free = 0, given = 0;
+        const InputSpec* given_one = nullptr;
+        for (const InputSpec& num : proc_.inputs) {
+            const InputSpec* den = partner(num);
+            if (!den || placed_.contains(std::string_view(num.symbol))) continue;
+            if (free++ == 0) chosen = &num;
+            if (placed_.contains(std::string_view(den->symbol)) && given++ == 0) given_one = &num;
+        }
+        if (given == 1)
+            chosen = given_one;
+        else if (free != 1)
+            continue;
+        json::Value numerator = json::Value::array();
+        numerator.push_back(double_json(T_[v].value));
+        place(chosen->symbol, InputValue::json(std::move(numerator)));
+        for (std::size_t m = k; m <= v; ++m) used_[m] = true;
+        return;
+    }
 }
 
 // A gain written in words in the feedback path: "a plain gain of 2 in the

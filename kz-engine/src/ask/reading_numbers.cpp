@@ -635,11 +635,17 @@ void CapabilityReader::stated_numbers() {
                     if (unit && q + 1 + unit->count == gap && unit->unit.dim == s.unit->unit.dim) before = q;
                     break;
                 }
-            const bool own_name = std::any_of(s.context.begin(), s.context.end(), [&](const ContextWord& w) {
-                return w.weight >= 1.5f && std::any_of(words.begin(), words.end(), [&](const auto& set) {
-                           return set->contains(std::string_view(w.text));
-                       });
-            });
+            const auto input_word = [&](std::string_view w) {
+                return std::any_of(words.begin(), words.end(), [&](const auto& set) { return set->contains(w); });
+            };
+            // "10 s and 1 s of dead time": a name after "of" is the value's own.
+            const std::size_t of = p + 1 + s.unit->count;
+            const bool named_after_of = of + 1 < n && T_[of].lower == "of" && T_[of + 1].kind == TokenKind::word &&
+                                        !is_stop_word(T_[of + 1].lower) && input_word(normalize_word(T_[of + 1].lower));
+            const bool own_name =
+                named_after_of || std::any_of(s.context.begin(), s.context.end(), [&](const ContextWord& w) {
+                    return w.weight >= 1.5f && input_word(w.text);
+                });
             if (before && !own_name) {
                 goes_on[rows.size() - 1] = true;
                 const auto same = std::find_if(numbers.begin(), numbers.end(),
@@ -1901,6 +1907,9 @@ std::vector<ContextWord> CapabilityReader::phrase_before(std::size_t p) const {
         // time with a 5% band").
         if (t.lower == "and" || t.lower == "at" || opens_clause(t) || (is_stop_word(t.lower) && ++stops == 2)) break;
         if (is_stop_word(t.lower)) continue;
+        // "equal to" and "equals" join a name to its value ("natural
+        // frequency equal to 5 rad/s"): no word of the name.
+        if ((t.lower == "equal" && k + 1 < T_.size() && T_[k + 1].lower == "to") || t.lower == "equals") continue;
         for (std::string_view piece : split_text(t.lower, '-')) {
             const std::string w = normalize_word(remove_char(piece, '\''));
             if (!w.empty() && !is_stop_word(w)) out.push_back({w, 1.0f});

@@ -289,7 +289,50 @@ private:
                 if (!is_alphabetic(at(e))) k = e;
             }
         }
+        const bool exponent =
+            std::any_of(s_.begin() + static_cast<std::ptrdiff_t>(i_), s_.begin() + static_cast<std::ptrdiff_t>(k),
+                        [](char32_t c) { return c == U'e' || c == U'E'; });
+        if (const auto power = exponent ? std::nullopt : power_of_ten(k)) {
+            push(i_, k, TokenKind::number);
+            Token& t = tokens_.back();
+            t.text += "e" + std::to_string(power->first);
+            t.lower = t.text;
+            t.value = parse_float_text(t.text).value_or(std::numeric_limits<double>::quiet_NaN());
+            i_ = power->second;
+            return;
+        }
         push(i_, k, TokenKind::number);
+    }
+
+    // A power of ten written after a number as print does, "2.5 x 10^-3",
+    // "2.5*10^(-3)", "2.5 × 10⁻³" ("×" and "·" are "*" here): the exponent
+    // and the end of the writing, or nothing. Only a "10" raised to a whole
+    // power counts: "2 x 3" and "4 * 10" stay a product.
+    std::optional<std::pair<int, std::size_t>> power_of_ten(std::size_t k) const {
+        std::size_t m = k;
+        while (at(m) == U' ') ++m;
+        if (at(m) != U'*' && at(m) != U'x') return std::nullopt;
+        ++m;
+        while (at(m) == U' ') ++m;
+        if (at(m) != U'1' || at(m + 1) != U'0') return std::nullopt;
+        m += 2;
+        bool negative = false;
+        std::string digits;
+        if (at(m) == U'^') {
+            ++m;
+            const bool bracket = at(m) == U'(';
+            if (bracket) ++m;
+            if (at(m) == U'-' || at(m) == U'+') negative = at(m++) == U'-';
+            while (is_ascii_digit(at(m)) && digits.size() < 3) digits.push_back(static_cast<char>(at(m++)));
+            if (bracket && at(m++) != U')') return std::nullopt;
+        } else {
+            if (at(m) == 0x207B || at(m) == 0x207A) negative = at(m++) == 0x207B;
+            while (superscript_digit(at(m)) >= 0 && digits.size() < 3)
+                digits.push_back(static_cast<char>('0' + superscript_digit(at(m++))));
+        }
+        if (digits.empty() || word_char(at(m)) || (at(m) == U'.' && is_ascii_digit(at(m + 1)))) return std::nullopt;
+        const int power = std::stoi(digits);
+        return std::pair<int, std::size_t>{negative ? -power : power, m};
     }
 
     void word() {

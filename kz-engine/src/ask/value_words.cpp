@@ -29,6 +29,11 @@ constexpr std::array<std::string_view, 20> kValueAfter = {
     "and",  "or",    "then", "but", "so",      "for",       "when",      "while",    "if",   "with",
     "what", "whats", "find", "how", "compute", "calculate", "determine", "estimate", "give", "where"};
 
+// The last words of the names of quantities a value is written right after
+// ("noise variance two", "damping ratio point four", "a gain ten").
+constexpr std::array<std::string_view, 8> kNameEnds = {"variance", "covariance", "ratio", "gain",
+                                                       "damping",  "zeta",       "wn",    "constant"};
+
 bool one_of(std::span<const std::string_view> list, std::string_view w) {
     return std::find(list.begin(), list.end(), w) != list.end();
 }
@@ -220,7 +225,11 @@ std::vector<Token> read_value_words(std::vector<Token> tokens) {
         const bool part_of_one = read->count >= 2 && !sign &&
                                  (last_word.starts_with("tenth") || last_word.starts_with("hundredth") ||
                                   last_word.starts_with("quarter") || last_word == "half");
-        const bool value_stands = after_value_word || part_of_one;
+        // "measurement noise variance two,", "damping ratio point four?": a
+        // value right after the last word of a quantity's name, where the
+        // sentence goes on or ends after it.
+        const bool after_name = first > 0 && !sign && one_of(kNameEnds, tokens[first - 1].lower);
+        const bool value_stands = after_value_word || part_of_one || after_name;
         const std::optional<UnitAfter> unit = unit_after_words(tokens, end, number);
         // "two degrees of freedom" counts freedoms.
         const bool freedom = unit && end + 2 < n && lower[end + 1] == "of" && lower[end + 2] == "freedom";
