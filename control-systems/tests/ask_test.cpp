@@ -224,8 +224,10 @@ TEST(ControlAsk, QuestionsAsPeopleWriteThemAreAnswered) {
 }
 
 // A negation that turns nothing the reader reads: the closing "or not" of a
-// yes-or-no question, a hedge about the user's own knowing, and a part of
-// the ideal model left out that is no word of the capability. A negation of
+// yes-or-no question, a hedge about the user's own knowing, a "not" inside
+// a claim someone made that the question puts to the check, "if not" asking
+// the result again after a check, and a part of the ideal model left out
+// that is no word of the capability. A negation of
 // the asked result, of an input, of a method or of a bound keeps its doubt.
 TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
     struct Case {
@@ -241,6 +243,17 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
         {"check whether or not the pair A = [0 1; -2 -3], C = [1 0] is observable", "ctrl_observability", "observable",
          "true"},
         {"tell me whether or not z^2 - 0.5z + 0.06 is stable with the Jury test", "ctrl_jury_test", "stable", "true"},
+        // A claim someone else made, put to the check: the verdict answers it
+        // either way.
+        {"My lecturer says s^3 + 2s^2 + 3s + 4 is not stable. Is he right?", "ctrl_routh_hurwitz", "stable", "true"},
+        {"The book says s^4 + 2s^3 + 3s^2 + 4s + 5 is not stable. Is it right?", "ctrl_routh_hurwitz", "stable",
+         "false"},
+        {"A classmate claims z^2 - 0.5z + 0.06 is not stable. Is that correct?", "ctrl_jury_test", "stable", "true"},
+        {"My friend says A = [0 1; -2 -3], B = [0; 1] is not controllable. Is he right?", "ctrl_controllability",
+         "controllable", "true"},
+        // "If not" after a check, asking the result again.
+        {"Is s^4 + 2s^3 + 3s^2 + 4s + 5 stable? If not, how many roots lie in the right half plane?",
+         "ctrl_routh_hurwitz", "rhp_roots", "2"},
         // A hedge about the user.
         {"I'm not sure how to get the overshoot for zeta = 0.5", "ctrl_percent_overshoot", "PO", "16.3033534822"},
         {"I can't figure out the peak time for zeta = 0.4 and wn = 5 rad/s", "ctrl_peak_time", "Tp", "0.685551720847"},
@@ -278,6 +291,11 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
              "what is the overshoot when zeta is not 0.5 but 0.7",
              "I don't think the rise time is right for zeta = 0.5 and wn = 3 rad/s",
              "I'm not sure it is stable, it isn't: poles of s^2 + 2s + 5",
+             // A claim nobody asks to check, and an "if not" that sets a
+             // condition or another result.
+             "My friend says s^3 + 2s^2 + 3s + 4 is not stable, what are its poles?",
+             "Is the peak time 0.8 s for zeta = 0.4 and wn = 5 rad/s? If not the peak time, the settling time?",
+             "Is the dc gain 2? If not stable, what gain makes G(s) = 1/(s^2 - 1) stable?",
              "I don't know the damping ratio, what is the overshoot for wn = 2 rad/s and zeta = 0.5?",
              // What is left out is an input of the capability, a result of
              // one, or more than one word after "no".
