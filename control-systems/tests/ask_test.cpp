@@ -3852,3 +3852,54 @@ TEST(ControlAsk, WordsOfASymbolTellTheAskedResult) {
         EXPECT_EQ(text(r, "target"), c.target) << c.question;
     }
 }
+
+// Words that say how a question is put ("whether", "really", "thanks"), a
+// point written with its number or "point to" as a verb, the phase a
+// network "can add" asked of a lead, "most" before the asked quantity, a
+// closing ", in <unit>" and an operator written on its argument after the
+// asked words ("det(sI - A)") name no other result: the asked one is
+// answered. An arithmetic verb that asks an operation or a change of the
+// system, and an asked word no capability reads, keep their doubt.
+TEST(ControlAsk, WordsThatSayHowTheQuestionIsPutNameNoOtherResult) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;  // the output's value in the answer, as JSON
+    } answered[] = {
+        {"A = [0 1; -2 -3], B = [0; 1]: determine whether the pair is controllable, thanks", "ctrl_controllability",
+         "controllable", "true"},
+        {"zeta = 0.4, wn = 5 rad/s: what's the peak time really?", "ctrl_peak_time", "Tp", "0.685551720847"},
+        {"du = 2, dy = 4, t28 = 10 s, t63 = 25 s: apparent dead time by Smith's method?", "ctrl_fopdt_smith", "theta",
+         "2.5"},
+        {"Setpoint step of 4 degC; the temperature overshot by 1.2 degC before settling. What damping ratio does that "
+         "overshoot point to?",
+         "ctrl_damping_from_overshoot", "zeta", "0.357857130503"},
+        {"A lead network has its zero at 2 rad/s and its pole at 18 rad/s. How much phase lead can it add at most?",
+         "ctrl_lead_max_phase", "phi_max_deg", "53.1301023542"},
+        {"most phase (s+2)/(s+20) can add, in deg?", "ctrl_lead_max_phase", "phi_max_deg", "54.9031987724"},
+        {"(s+1)/(s+10) lead compensator, most phase lead, in degrees?", "ctrl_lead_max_phase", "phi_max_deg",
+         "54.9031987724"},
+        {"G(s) = 10/(s(s+1)(s+5)), gain margin, in dB?", "ctrl_stability_margins", "gm_db", "9.54242509439"},
+        {"A = [0 1; -2 -3]: I need the characteristic polynomial det(sI - A).", "ctrl_ss_eigenvalues", "char_poly",
+         "[1.0,3.0,2.0]"},
+        {"eigenvalues of A = [0 1; -6 -5]? actually I only need the characteristic polynomial det(sI - A).",
+         "ctrl_ss_eigenvalues", "char_poly", "[1.0,5.0,6.0]"},
+    };
+    for (const Case& c : answered) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+    for (const char* q : {
+             "add G1 = 1/(s+1) and G2 = 2/(s+3): numerator?",
+             "G(s) = 10/(s(s+1)): what do I get if I add a pole at -5? phase margin",
+             "G(s) = 10/(s(s+1)(s+5)): how much phase can the loop add, in degrees?",
+             "zeta = 0.4, wn = 5 rad/s: what's the peak jerk?",
+         }) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "capability");
+    }
+}

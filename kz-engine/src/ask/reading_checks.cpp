@@ -1020,8 +1020,29 @@ void CapabilityReader::foreign_words() {
                 if (w == "overshoot" && takes_peaks()) continue;
                 // "how much phase does it add?": an arithmetic verb after its
                 // subject says what the system does, not an operation asked.
+                // So does one after that subject and a modal ("how much
+                // lead it can add", "what they would add").
+                const auto subject_at = [&](std::size_t j) { return T_[j].lower == "it" || T_[j].lower == "they"; };
+                const auto modal_at = [&](std::size_t j) {
+                    return T_[j].lower == "can" || T_[j].lower == "could" || T_[j].lower == "will" ||
+                           T_[j].lower == "would";
+                };
                 if ((w == "add" || w == "subtract" || w == "multiply" || w == "divide" || w == "double") && k > 0 &&
-                    (T_[k - 1].lower == "it" || T_[k - 1].lower == "they"))
+                    (subject_at(k - 1) || (k > 1 && modal_at(k - 1) && subject_at(k - 2))))
+                    continue;
+                // The phase a network adds is its phase lead ("the most phase
+                // (s+2)/(s+18) can add"): a capability of a lead reads it.
+                if (w == "add" && !lacks("lead") && std::any_of(T_.begin(), T_.end(), [](const Token& p) {
+                        return p.lower == "phase";
+                    }))
+                    continue;
+                // "the 28.3 % point", "the point -1", "what does that
+                // overshoot point to": a place on a curve or in the plane
+                // written with its number, or the verb, no test point.
+                if (w == "point" &&
+                    ((k > 0 && (T_[k - 1].kind == TokenKind::number || T_[k - 1].text == "%")) ||
+                     (k + 1 < T_.size() && (T_[k + 1].kind == TokenKind::number || T_[k + 1].text == "-" ||
+                                            T_[k + 1].text == "−" || T_[k + 1].lower == "to"))))
                     continue;
                 // A rare word tells only when it is a word of another
                 // capability's key ("system", "unit", "criterion" are
@@ -1482,7 +1503,7 @@ void CapabilityReader::asked_phrase_fit() {
     for (std::size_t h = 0; h < noun_end; ++h) {
         const std::string& p = phrase.head[h];
         const std::string w = normalize_word(p);
-        if (is_stop_word(w) || is_list_noun(w)) continue;
+        if (is_stop_word(w) || is_list_noun(w) || framing_word(w)) continue;
         // An output's symbol ("Tp", "M_r") or a word of the capability
         // ("DC gain") is no stray symbol.
         if (names_an_output_symbol(proc_, w)) continue;
