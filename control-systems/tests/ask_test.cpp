@@ -3857,8 +3857,8 @@ TEST(ControlAsk, WordsOfASymbolTellTheAskedResult) {
 // point written with its number or "point to" as a verb, the phase a
 // network "can add" asked of a lead, "most" before the asked quantity, a
 // closing ", in <unit>" and an operator written on its argument after the
-// asked words ("det(sI - A)") name no other result: the asked one is
-// answered. An arithmetic verb that asks an operation or a change of the
+// asked words ("det(sI - A)") name no other result, and "controller gain"
+// names a tuning's proportional gain: the asked one is answered. An arithmetic verb that asks an operation or a change of the
 // system, and an asked word no capability reads, keep their doubt.
 TEST(ControlAsk, WordsThatSayHowTheQuestionIsPutNameNoOtherResult) {
     struct Case {
@@ -3881,6 +3881,11 @@ TEST(ControlAsk, WordsThatSayHowTheQuestionIsPutNameNoOtherResult) {
         {"(s+1)/(s+10) lead compensator, most phase lead, in degrees?", "ctrl_lead_max_phase", "phi_max_deg",
          "54.9031987724"},
         {"G(s) = 10/(s(s+1)(s+5)), gain margin, in dB?", "ctrl_stability_margins", "gm_db", "9.54242509439"},
+        // The controller gain of a tuning is its proportional gain.
+        {"Cohen-Coon PID for a process with gain 2, time constant 10 s and dead time 2 s: what controller gain?",
+         "ctrl_cohen_coon", "Kp", "3.45833333333"},
+        {"process gain 1.5, tau 20 s, dead time 4 s, Cohen-Coon PI: the controller gain and integral time?",
+         "ctrl_cohen_coon", "Kp", "3.05555555556"},
         {"A = [0 1; -2 -3]: I need the characteristic polynomial det(sI - A).", "ctrl_ss_eigenvalues", "char_poly",
          "[1.0,3.0,2.0]"},
         {"eigenvalues of A = [0 1; -6 -5]? actually I only need the characteristic polynomial det(sI - A).",
@@ -3898,6 +3903,9 @@ TEST(ControlAsk, WordsThatSayHowTheQuestionIsPutNameNoOtherResult) {
              "G(s) = 10/(s(s+1)): what do I get if I add a pole at -5? phase margin",
              "G(s) = 10/(s(s+1)(s+5)): how much phase can the loop add, in degrees?",
              "zeta = 0.4, wn = 5 rad/s: what's the peak jerk?",
+             "Cohen-Coon PI with K = 2, tau = 10 s, theta = 2 s: controller integral gain?",
+             "Cohen-Coon PI with K = 2, tau = 10 s, theta = 2 s: the critical controller gain?",
+             "ZN tuning with Ku = 8, Pu = 4 s, PI: ultimate controller gain?",
          }) {
         const Value r = ask(q);
         EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "capability");
