@@ -224,8 +224,10 @@ TEST(ControlAsk, QuestionsAsPeopleWriteThemAreAnswered) {
 }
 
 // A negation that turns nothing the reader reads: the closing "or not" of a
-// yes-or-no question, a hedge about the user's own knowing, and a part of
-// the ideal model left out that is no word of the capability. A negation of
+// yes-or-no question, a hedge about the user's own knowing, a "not" inside
+// a claim someone made that the question puts to the check, "if not" asking
+// the result again after a check, and a part of the ideal model left out
+// that is no word of the capability. A negation of
 // the asked result, of an input, of a method or of a bound keeps its doubt.
 TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
     struct Case {
@@ -241,6 +243,17 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
         {"check whether or not the pair A = [0 1; -2 -3], C = [1 0] is observable", "ctrl_observability", "observable",
          "true"},
         {"tell me whether or not z^2 - 0.5z + 0.06 is stable with the Jury test", "ctrl_jury_test", "stable", "true"},
+        // A claim someone else made, put to the check: the verdict answers it
+        // either way.
+        {"My lecturer says s^3 + 2s^2 + 3s + 4 is not stable. Is he right?", "ctrl_routh_hurwitz", "stable", "true"},
+        {"The book says s^4 + 2s^3 + 3s^2 + 4s + 5 is not stable. Is it right?", "ctrl_routh_hurwitz", "stable",
+         "false"},
+        {"A classmate claims z^2 - 0.5z + 0.06 is not stable. Is that correct?", "ctrl_jury_test", "stable", "true"},
+        {"My friend says A = [0 1; -2 -3], B = [0; 1] is not controllable. Is he right?", "ctrl_controllability",
+         "controllable", "true"},
+        // "If not" after a check, asking the result again.
+        {"Is s^4 + 2s^3 + 3s^2 + 4s + 5 stable? If not, how many roots lie in the right half plane?",
+         "ctrl_routh_hurwitz", "rhp_roots", "2"},
         // A hedge about the user.
         {"I'm not sure how to get the overshoot for zeta = 0.5", "ctrl_percent_overshoot", "PO", "16.3033534822"},
         {"I can't figure out the peak time for zeta = 0.4 and wn = 5 rad/s", "ctrl_peak_time", "Tp", "0.685551720847"},
@@ -278,6 +291,11 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
              "what is the overshoot when zeta is not 0.5 but 0.7",
              "I don't think the rise time is right for zeta = 0.5 and wn = 3 rad/s",
              "I'm not sure it is stable, it isn't: poles of s^2 + 2s + 5",
+             // A claim nobody asks to check, and an "if not" that sets a
+             // condition or another result.
+             "My friend says s^3 + 2s^2 + 3s + 4 is not stable, what are its poles?",
+             "Is the peak time 0.8 s for zeta = 0.4 and wn = 5 rad/s? If not the peak time, the settling time?",
+             "Is the dc gain 2? If not stable, what gain makes G(s) = 1/(s^2 - 1) stable?",
              "I don't know the damping ratio, what is the overshoot for wn = 2 rad/s and zeta = 0.5?",
              // What is left out is an input of the capability, a result of
              // one, or more than one word after "no".
@@ -3832,5 +3850,64 @@ TEST(ControlAsk, WordsOfASymbolTellTheAskedResult) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "capability"), "ctrl_settling_time") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "target"), c.target) << c.question;
+    }
+}
+
+// Words that say how a question is put ("whether", "really", "thanks"), a
+// point written with its number or "point to" as a verb, the phase a
+// network "can add" asked of a lead, "most" before the asked quantity, a
+// closing ", in <unit>" and an operator written on its argument after the
+// asked words ("det(sI - A)") name no other result, and "controller gain"
+// names a tuning's proportional gain: the asked one is answered. An arithmetic verb that asks an operation or a change of the
+// system, and an asked word no capability reads, keep their doubt.
+TEST(ControlAsk, WordsThatSayHowTheQuestionIsPutNameNoOtherResult) {
+    struct Case {
+        const char* question;
+        const char* capability;
+        const char* output;
+        const char* value;  // the output's value in the answer, as JSON
+    } answered[] = {
+        {"A = [0 1; -2 -3], B = [0; 1]: determine whether the pair is controllable, thanks", "ctrl_controllability",
+         "controllable", "true"},
+        {"zeta = 0.4, wn = 5 rad/s: what's the peak time really?", "ctrl_peak_time", "Tp", "0.685551720847"},
+        {"du = 2, dy = 4, t28 = 10 s, t63 = 25 s: apparent dead time by Smith's method?", "ctrl_fopdt_smith", "theta",
+         "2.5"},
+        {"Setpoint step of 4 degC; the temperature overshot by 1.2 degC before settling. What damping ratio does that "
+         "overshoot point to?",
+         "ctrl_damping_from_overshoot", "zeta", "0.357857130503"},
+        {"A lead network has its zero at 2 rad/s and its pole at 18 rad/s. How much phase lead can it add at most?",
+         "ctrl_lead_max_phase", "phi_max_deg", "53.1301023542"},
+        {"most phase (s+2)/(s+20) can add, in deg?", "ctrl_lead_max_phase", "phi_max_deg", "54.9031987724"},
+        {"(s+1)/(s+10) lead compensator, most phase lead, in degrees?", "ctrl_lead_max_phase", "phi_max_deg",
+         "54.9031987724"},
+        {"G(s) = 10/(s(s+1)(s+5)), gain margin, in dB?", "ctrl_stability_margins", "gm_db", "9.54242509439"},
+        // The controller gain of a tuning is its proportional gain.
+        {"Cohen-Coon PID for a process with gain 2, time constant 10 s and dead time 2 s: what controller gain?",
+         "ctrl_cohen_coon", "Kp", "3.45833333333"},
+        {"process gain 1.5, tau 20 s, dead time 4 s, Cohen-Coon PI: the controller gain and integral time?",
+         "ctrl_cohen_coon", "Kp", "3.05555555556"},
+        {"A = [0 1; -2 -3]: I need the characteristic polynomial det(sI - A).", "ctrl_ss_eigenvalues", "char_poly",
+         "[1.0,3.0,2.0]"},
+        {"eigenvalues of A = [0 1; -6 -5]? actually I only need the characteristic polynomial det(sI - A).",
+         "ctrl_ss_eigenvalues", "char_poly", "[1.0,5.0,6.0]"},
+    };
+    for (const Case& c : answered) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(text(r, "target"), c.output) << c.question;
+        EXPECT_EQ(answer_value(r, c.output), c.value) << c.question;
+    }
+    for (const char* q : {
+             "add G1 = 1/(s+1) and G2 = 2/(s+3): numerator?",
+             "G(s) = 10/(s(s+1)): what do I get if I add a pole at -5? phase margin",
+             "G(s) = 10/(s(s+1)(s+5)): how much phase can the loop add, in degrees?",
+             "zeta = 0.4, wn = 5 rad/s: what's the peak jerk?",
+             "Cohen-Coon PI with K = 2, tau = 10 s, theta = 2 s: controller integral gain?",
+             "Cohen-Coon PI with K = 2, tau = 10 s, theta = 2 s: the critical controller gain?",
+             "ZN tuning with Ku = 8, Pu = 4 s, PI: ultimate controller gain?",
+         }) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "capability");
     }
 }

@@ -2168,8 +2168,49 @@ std::string plain_word(const Token& t) {
 // of a yes-or-no question ("stable or not?", "whether or not it is
 // controllable") and a hedge about the user's own knowing ("I'm not sure
 // how ...", "I can't figure out ...", "don't know where to start", "I've
-// no idea how ..."), and "without" before the instability a limit keeps
-// off. Their positions in `tokens`.
+// no idea how ..."), "without" before the instability a limit keeps off,
+// the "if not" that follows a claim put to the check ("Am I right that Ki
+// = 10? If not, what is it?") and a "not" inside a claim someone else
+// made that the question asks to check ("my friend says it is not stable.
+// Is he right?"): the asked result answers the claim either way. Their
+// positions in `tokens`.
+// The word at `k` sits in a claim someone else made ("my friend says",
+// "the book claims", "a colleague reckons"), in the clause after the claim
+// verb, and a later sentence asks whether the claim holds ("Is he right?",
+// "is that correct?", "true?").
+bool in_checked_claim(std::span<const Token> tokens, std::size_t k) {
+    static constexpr std::array<std::string_view, 9> kClaiming = {
+        "says", "said", "claims", "claimed", "reckons", "insists", "insisted", "told", "tells"};
+    static constexpr std::array<std::string_view, 4> kChecks = {"right", "correct", "true", "wrong"};
+    const auto word_at = [&](std::size_t j) { return plain_word(tokens[j]); };
+    std::size_t start = k;
+    while (start > 0 && !is_sentence_end(tokens[start - 1])) --start;
+    bool claimed = false;
+    for (std::size_t j = start; j < k; ++j) {
+        const std::string v = word_at(j);
+        // The claim is another's: "I said" puts the user's own doubt.
+        if (std::find(kClaiming.begin(), kClaiming.end(), v) != kClaiming.end() && j > start &&
+            word_at(j - 1) != "i" && word_at(j - 1) != "we")
+            claimed = true;
+    }
+    if (!claimed) return false;
+    std::size_t end = k;
+    while (end < tokens.size() && !is_sentence_end(tokens[end])) ++end;
+    // The check is asked after the claim: a sentence with "right",
+    // "correct", "true" or "wrong" that asks about "he", "she", "they",
+    // "it", "that" or "this".
+    for (std::size_t j = end; j + 1 < tokens.size(); ++j) {
+        const std::string v = word_at(j);
+        if (v != "is" && v != "are" && v != "was") continue;
+        const std::string who = word_at(j + 1);
+        if (who != "he" && who != "she" && who != "they" && who != "it" && who != "that" && who != "this") continue;
+        if (j + 2 < tokens.size() &&
+            std::find(kChecks.begin(), kChecks.end(), word_at(j + 2)) != kChecks.end())
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
     static constexpr std::array<std::string_view, 11> kKnowing = {
         "sure", "certain", "confident", "know", "understand", "remember", "recall", "idea", "follow", "tell", "clear"};
@@ -2202,6 +2243,17 @@ std::vector<std::size_t> unturning_negations(std::span<const Token> tokens) {
             continue;
         }
         if (w != "not" && w != "no" && w != "dont" && w != "cant" && w != "cannot") continue;
+        // "If not, what is it?": the negated claim is the one just asked,
+        // and what follows asks the result again.
+        if (w == "not" && k > 0 && word_at(k - 1) == "if" && (k == 1 || is_sentence_end(tokens[k - 2])) &&
+            (k + 1 == tokens.size() || tokens[k + 1].kind == TokenKind::symbol)) {
+            out.push_back(k);
+            continue;
+        }
+        if (w == "not" && in_checked_claim(tokens, k)) {
+            out.push_back(k);
+            continue;
+        }
         // "or not" that ends the clause, or "whether or not".
         if (w == "not" && k > 0 && word_at(k - 1) == "or" &&
             (k + 1 == tokens.size() || tokens[k + 1].kind == TokenKind::symbol ||

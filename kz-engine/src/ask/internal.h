@@ -47,6 +47,9 @@ private:
 bool is_phrase_verb(std::string_view w);
 // A mark that ends a sentence or a clause of its own: . ? ! ;
 bool is_sentence_end(const Token& t);
+// A word that says how the question is put ("whether", "really",
+// "thanks"), not which quantity it asks.
+bool framing_word(std::string_view w);
 
 // The characters of a text, at most `limit` of them.
 std::u32string decode_text(std::string_view text, std::size_t limit = SIZE_MAX);

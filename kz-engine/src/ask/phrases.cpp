@@ -250,6 +250,18 @@ bool is_sentence_end(const Token& t) {
            std::string_view(".?!;").find(t.text[0]) != std::string_view::npos;
 }
 
+// A word that says how the question is put, not which quantity it asks:
+// whether something holds, how sure or exact the answer should be, thanks
+// ("determine whether the system is observable", "what's the overshoot
+// really?", "roughly how long", "the rank, thanks"), or a measured
+// quantity's qualifier that every measurement of it carries ("the apparent
+// dead time").
+bool framing_word(std::string_view w) {
+    static constexpr std::array<std::string_view, 10> kWords = {
+        "whether", "really", "actually", "roughly", "approximately", "thank", "thanks", "truly", "indeed", "apparent"};
+    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+}
+
 // Verbs that end the words naming a quantity, as connectors do: "what
 // damping ratio gives 5 % overshoot", "what gain makes the loop stable".
 bool is_phrase_verb(std::string_view w) {
@@ -510,6 +522,14 @@ std::pair<std::size_t, std::size_t> worked_out_asked_range(std::span<const Token
     const bool blank = last > 0 && last < n && tokens[last - 1].text == "=" && tokens[last].text == "?";
     if (blank) --last;
     const bool asked_mark = last < n && (tokens[last].text == "?" || blank);
+    // Closing words after a comma that open with "in" say the unit or the
+    // setting of the answer ("..., gain margin, in dB?", "most phase it can
+    // add, in deg?"), not the quantity: what comes before them asks.
+    if (asked_mark) {
+        std::size_t unit = last;
+        while (unit > 0 && last - unit < 3 && tokens[unit - 1].kind == TokenKind::word) --unit;
+        if (unit > 1 && unit < last && tokens[unit].lower == "in" && tokens[unit - 1].text == ",") last = unit - 1;
+    }
     // An arrow leads from the values to what is asked: "zeta = 0.45, wn =
     // 6.5 -> rise time?".
     const auto arrow = [&](std::size_t k) {
@@ -735,6 +755,15 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
                    (tokens[k + 1].text != "/" && tokens[k + 1].text != "*" && tokens[k + 1].text != "^");
         };
         if (!out.head.empty() && value_after(pos + 1)) break;
+        // "what's the peak time really?": a word of how the question is put
+        // closes the words naming the quantity.
+        if (!out.head.empty() && framing_word(w)) break;
+        // An operator written on its argument after the asked words
+        // ("the characteristic polynomial det(sI - A)", "the eigenvalues
+        // eig(A)") is the formula of the quantity named, not a word of it.
+        if (!out.head.empty() && pos + 1 < stop && tokens[pos + 1].text == "(" && !tokens[pos + 1].space_before &&
+            char_count(t.text) >= 3 && t.text == t.lower)
+            break;
         if (out.head.empty()) {
             // The first word after the fillers is taken even when it is a
             // connector: "the value of the gain" names "of the gain".

@@ -92,6 +92,14 @@ bool ordinary_word(std::string_view w) {
     return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
 }
 
+// The asked words are "controller gain" and no other label word.
+bool asked_controller_gain(const std::vector<std::string>& words) {
+    std::vector<std::string> labels;
+    for (const std::string& w : words)
+        if (is_label_word(normalize_word(w))) labels.push_back(normalize_word(w));
+    return labels.size() == 2 && labels[0] == "controller" && labels[1] == "gain";
+}
+
 // A word of the setting in which the data were got: the experiment, the
 // instrument, the thing tested or the place ("a hammer test on the mast,
 // read off the scope", "the chart recorder", "the trend on the test
@@ -469,9 +477,17 @@ void CapabilityReader::asked_output() {
                 std::find(name.begin(), name.end(), normalize_word(t.lower)) != name.end())
                 return;
     }
+    // "the controller gain" of a tuning rule (a capability that takes the
+    // controller type) is its proportional gain: the gain of the
+    // controller, told from the process gain the rule takes. Only the two
+    // words asked alone: "critical controller gain" asks another gain.
+    const auto controller_gain = [&](std::string_view piece) {
+        return piece == "proportional" && tunes_controller() && asked_controller_gain(asked_terms());
+    };
     for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
         for (const std::string& piece : hyphen_pieces(phrase[k]))
             if (is_label_word(piece) && !ordinary_word(piece) && !heard(piece) && !said_range_end(piece) &&
+                !controller_gain(piece) &&
                 !(index_.idf.contains(std::string_view(piece)) && index_.idf.at(piece) >= unique)) {
                 // The asked word is the whole the capability's name opens
                 // with ("range of K for stability" of "Range of gain for
@@ -1020,8 +1036,29 @@ void CapabilityReader::foreign_words() {
                 if (w == "overshoot" && takes_peaks()) continue;
                 // "how much phase does it add?": an arithmetic verb after its
                 // subject says what the system does, not an operation asked.
+                // So does one after that subject and a modal ("how much
+                // lead it can add", "what they would add").
+                const auto subject_at = [&](std::size_t j) { return T_[j].lower == "it" || T_[j].lower == "they"; };
+                const auto modal_at = [&](std::size_t j) {
+                    return T_[j].lower == "can" || T_[j].lower == "could" || T_[j].lower == "will" ||
+                           T_[j].lower == "would";
+                };
                 if ((w == "add" || w == "subtract" || w == "multiply" || w == "divide" || w == "double") && k > 0 &&
-                    (T_[k - 1].lower == "it" || T_[k - 1].lower == "they"))
+                    (subject_at(k - 1) || (k > 1 && modal_at(k - 1) && subject_at(k - 2))))
+                    continue;
+                // The phase a network adds is its phase lead ("the most phase
+                // (s+2)/(s+18) can add"): a capability of a lead reads it.
+                if (w == "add" && !lacks("lead") && std::any_of(T_.begin(), T_.end(), [](const Token& p) {
+                        return p.lower == "phase";
+                    }))
+                    continue;
+                // "the 28.3 % point", "the point -1", "what does that
+                // overshoot point to": a place on a curve or in the plane
+                // written with its number, or the verb, no test point.
+                if (w == "point" &&
+                    ((k > 0 && (T_[k - 1].kind == TokenKind::number || T_[k - 1].text == "%")) ||
+                     (k + 1 < T_.size() && (T_[k + 1].kind == TokenKind::number || T_[k + 1].text == "-" ||
+                                            T_[k + 1].text == "−" || T_[k + 1].lower == "to"))))
                     continue;
                 // A rare word tells only when it is a word of another
                 // capability's key ("system", "unit", "criterion" are
@@ -1037,6 +1074,13 @@ void CapabilityReader::foreign_words() {
         }
     }
     if (found) doubt("the question asks about '" + *found + "', which this capability does not mention");
+}
+
+// The capability tunes a controller of a type it takes: an input named
+// "controller" with choices (P, PI, PID).
+bool CapabilityReader::tunes_controller() const {
+    return std::any_of(proc_.inputs.begin(), proc_.inputs.end(),
+                       [](const InputSpec& in) { return in.symbol == "controller" && !in.choices.empty(); });
 }
 
 // The capability takes the peaks of a response: an input whose meaning
@@ -1482,7 +1526,7 @@ void CapabilityReader::asked_phrase_fit() {
     for (std::size_t h = 0; h < noun_end; ++h) {
         const std::string& p = phrase.head[h];
         const std::string w = normalize_word(p);
-        if (is_stop_word(w) || is_list_noun(w)) continue;
+        if (is_stop_word(w) || is_list_noun(w) || framing_word(w)) continue;
         // An output's symbol ("Tp", "M_r") or a word of the capability
         // ("DC gain") is no stray symbol.
         if (names_an_output_symbol(proc_, w)) continue;
@@ -1496,6 +1540,10 @@ void CapabilityReader::asked_phrase_fit() {
             break;
         }
         if (known.contains(std::string_view(w)) || has_word_form(known, w)) continue;
+        // "controller gain" names the proportional gain a tuning rule gives.
+        if (w == "controller" && out && lower_case(out->meaning) == "proportional gain" && tunes_controller() &&
+            asked_controller_gain(phrase.head))
+            continue;
         // The end of a range said in other words: "minimum", "upper limit",
         // "lower bound" of an output that is the range's lower or upper end.
         if (known.contains(std::string_view("end"))) {

@@ -408,6 +408,21 @@ std::vector<Token> tokenize_question(std::string_view text) {
                                                                 next.text[0] >= 'a' && next.text[0] <= 'z');
         if (goes_on) tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
     }
+    // "most" opening a noun phrase before a quantity ("most phase it can
+    // add", "the most lead") asks the largest one, as "max" does. Before an
+    // adjective ("the most negative pole", "most damped"), before "of" or
+    // after "at" it is no maximum of a quantity.
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        if (tokens[k].lower != "most" || tokens[k + 1].kind != TokenKind::word) continue;
+        const bool opens = k == 0 || is_sentence_end(tokens[k - 1]) || tokens[k - 1].text == "," ||
+                           tokens[k - 1].text == ":" || tokens[k - 1].lower == "the";
+        const std::string& next = tokens[k + 1].lower;
+        const bool describes = next == "of" || next == "likely" || next == "important" || next.ends_with("ive") ||
+                               next.ends_with("ed") || next.ends_with("al") || next.ends_with("ent") ||
+                               next.ends_with("ant") || next.ends_with("ous") || next.ends_with("ble") ||
+                               next.ends_with("ly") || next.ends_with("er") || next.ends_with("ing");
+        if (opens && !describes) tokens[k].lower = "max";
+    }
     return tokens;
 }
 
