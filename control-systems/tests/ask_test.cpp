@@ -1687,8 +1687,10 @@ TEST(ControlAsk, TheActualSettlingTimeIsTheExactOne) {
     } cases[] = {
         {"actual 2% settling time, not the 4/(zeta wn) estimate, for zeta .45 wn 4rad/s", "SOLVED",
          "ctrl_true_settling_time"},
-        // "actual" against a rule's estimate is never the rule's answer.
-        {"actual settling time (5% band) of a second-order system, zeta 0.6, wn 3", "AMBIGUOUS", "ctrl_settling_time"},
+        // "actual" against a rule's estimate is never the rule's answer: it
+        // says "exact", a word of the exact settling time's name only.
+        {"actual settling time (5% band) of a second-order system, zeta 0.6, wn 3", "SOLVED",
+         "ctrl_true_settling_time"},
         // Without it the rule answers; with no exact variant nothing changes.
         {"settling time for zeta 0.45 wn 4 rad/s", "SOLVED", "ctrl_settling_time"},
         {"actual peak time for zeta 0.5 wn 4", "SOLVED", "ctrl_peak_time"},
@@ -3833,4 +3835,55 @@ TEST(ControlAsk, WordsOfASymbolTellTheAskedResult) {
         EXPECT_EQ(text(r, "capability"), "ctrl_settling_time") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "target"), c.target) << c.question;
     }
+}
+
+// Readings that the same values fit, told apart by a word of one
+// capability's name that the question says ("cascade", "rule", a method's
+// proper name); a question that says the words of two, or none, or sets the
+// named method aside, is not decided by them.
+TEST(ControlAsk, TheCapabilityTheQuestionNamesIsRead) {
+    const struct {
+        const char* question;
+        const char* outcome;
+        const char* capability;  // "" for a close call
+        const char* output;      // an output's value, as "name=JSON", or ""
+    } cases[] = {
+        {"Cascade 2/(s+1) with 3/(s+4). What is the numerator?", "SOLVED", "ctrl_series_connection", "num=[6.0]"},
+        {"The controller 4/(s+2) is cascaded with the plant 1/(s+3); denominator of the combined TF?", "SOLVED",
+         "ctrl_series_connection", "den=[1.0,5.0,6.0]"},
+        {"Using the rule of thumb, settling time for zeta = 0.7 and wn = 3 rad/s with a 2 % band?", "SOLVED",
+         "ctrl_settling_time", "Ts=1.90476190476"},
+        {"With the usual 4/(zeta*wn) rule of thumb and a 2 % band, what Ts for zeta = 0.5 and wn = 2 rad/s?",
+         "SOLVED", "ctrl_settling_time", "Ts=4.0"},
+        // No reading is complete: the method called by name says what to give.
+        {"Using Cohen-Coon, what PID settings for a process gain of 1.8 and a time constant of 6 min?", "NEEDS_INPUT",
+         "ctrl_cohen_coon", ""},
+        {"Cohen-Coon PI settings from the reaction curve: gain 2, time constant 10 s", "NEEDS_INPUT",
+         "ctrl_cohen_coon", ""},
+        {"Reaction curve gave gain 2 and time constant 10 s. Ziegler-Nichols PI settings?", "NEEDS_INPUT",
+         "ctrl_zn_reaction", ""},
+        // An acronym of a quantity ("DC gain 3") is a value given, no method.
+        {"Servo with DC gain 3, zeta = 0.5, wn = 25 rad/s. A unit step goes in; where is the output?", "NEEDS_INPUT",
+         "ctrl_second_order_step", ""},
+        // Neither connection named, or both: no choice.
+        {"Two blocks 1/(s+2) and 4/(s+3) in a row, what is the overall numerator?", "AMBIGUOUS", "", ""},
+        // The rule set aside is not the rule asked.
+        {"Settling time for zeta 0.5 and wn 4 rad/s, 2% band, not the rule of thumb", "SOLVED",
+         "ctrl_true_settling_time", "Ts=2.01908724348"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        if (*c.capability) {
+            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        }
+        if (*c.output) {
+            const std::string output(c.output);
+            const std::size_t eq = output.find('=');
+            EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        }
+    }
+    // Both connections named: the question is not read as one of them.
+    const Value both = ask("1/(s+2) and 4/(s+3) in series or in parallel: numerator?");
+    EXPECT_NE(text(both, "outcome"), "SOLVED") << text(both, "message");
 }

@@ -47,6 +47,9 @@ constexpr float kMissingCost = 2.0f;
 // The least share of a complete reading's score at which a reading naming
 // the asked result, that only lacks values, asks for them instead.
 constexpr float kNamedResultShare = 0.7f;
+// The least share of the best incomplete reading's score at which one whose
+// method the question calls by its proper name says what to give instead.
+constexpr float kCalledByNameShare = 0.5f;
 
 constexpr const char* kFormMessage =
     "This documented question is not answered by the package: see the capability's guide for what it computes.";
@@ -365,6 +368,21 @@ bool says_proper_name(const Model& model, const std::string& key, const std::vec
     return false;
 }
 
+// The question says one of the capability's proper names of a method or a
+// person ("Cohen-Coon", "Tustin", "SIMC"), each piece four letters or more:
+// an acronym of a quantity ("DC", "PID", "LQR") names no method.
+bool says_method_name(const Model& model, const std::string& key, const std::vector<std::string>& words) {
+    const auto said = [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+    for (const std::vector<std::string>& pieces : proper_names(capability_name_kind(model, key).name)) {
+        if (std::any_of(pieces.begin(), pieces.end(), [](const std::string& p) { return char_count(p) < 4; }))
+            continue;
+        std::string whole;
+        for (const std::string& p : pieces) whole += (whole.empty() ? "" : "-") + p;
+        if (said(normalize_word(whole)) || said(whole) || std::all_of(pieces.begin(), pieces.end(), said)) return true;
+    }
+    return false;
+}
+
 // Of readings that come close, the one clean reading whose capability the
 // question calls by its proper name while it names none of the others
 // ("classic Ziegler-Nichols PID numbers" from a gain, a dead time and a
@@ -377,6 +395,65 @@ const Reading* called_by_name(const Model& model, const std::vector<const Readin
         if (!r || !says_proper_name(model, r->key, words)) continue;
         if (called) return nullptr;
         called = r;
+    }
+    return called && called->clean() ? called : nullptr;
+}
+
+// Of readings that come close, the one clean reading whose capability's name
+// holds a word the question says (or a word of its stem) that the names of
+// the others lack, while the question says no such word of theirs:
+// "cascading a compensator with the plant" is the series (cascade)
+// connection, not the feedback loop or the parallel sum the same two
+// functions also fit; "the usual 4/(zeta*wn) rule of thumb" is the rule, not
+// the exact settling time. A question that turns its meaning with a negation
+// ("not the rule of thumb") is left to the close call.
+const Reading* called_by_name_word(const Model& model, const std::vector<const Reading*>& close,
+                                   const std::vector<std::string>& words) {
+    if (std::any_of(words.begin(), words.end(), [](const std::string& w) {
+            return std::find(kNegationWords.begin(), kNegationWords.end(), w) != kNegationWords.end();
+        }))
+        return nullptr;
+    // A word of many capabilities' names ("step", "response", "transfer")
+    // tells none apart: only one of at most three names counts.
+    std::unordered_map<std::string, std::size_t> name_count;
+    for (const ProcedureSpec& p : model.procedures) {
+        WordSet seen;
+        for (const LabelCandidate& c : label_candidates(p.name))
+            if (seen.insert(c.word).second) ++name_count[c.word];
+    }
+    // A word that says what a value given is ("plant", "process", "initial
+    // state", "dead time") describes the question's values, not the method
+    // asked: a word of an input's meaning of any close capability counts
+    // for none.
+    WordSet input_words;
+    for (const Reading* r : close) {
+        if (!r) return nullptr;
+        if (const ProcedureSpec* p = find_procedure(model.procedures, r->key))
+            for (const InputSpec& in : p->inputs)
+                for (const LabelCandidate& c : label_candidates(in.meaning)) input_words.insert(c.word);
+    }
+    std::vector<std::vector<std::string>> names;
+    for (const Reading* r : close) {
+        std::vector<std::string> name;
+        for (const LabelCandidate& c : label_candidates(capability_name_kind(model, r->key).name))
+            if (name_count[c.word] <= 3 && !input_words.contains(std::string_view(c.word)) &&
+                !is_stop_word(c.word))
+                name.push_back(c.word);
+        names.push_back(std::move(name));
+    }
+    const auto stem_of = [](const std::string& a, const std::string& b) { return a == b || same_stem(a, b); };
+    const Reading* called = nullptr;
+    for (std::size_t i = 0; i < close.size(); ++i) {
+        const bool says_own = std::any_of(names[i].begin(), names[i].end(), [&](const std::string& w) {
+            const bool shared = std::any_of(names.begin(), names.end(), [&](const std::vector<std::string>& other) {
+                return &other != &names[i] &&
+                       std::any_of(other.begin(), other.end(), [&](const std::string& o) { return stem_of(o, w); });
+            });
+            return !shared && std::any_of(words.begin(), words.end(), [&](const std::string& q) { return stem_of(q, w); });
+        });
+        if (!says_own) continue;
+        if (called) return nullptr;
+        called = close[i];
     }
     return called && called->clean() ? called : nullptr;
 }
@@ -3305,6 +3382,32 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         // for A, B, x0" asks for t; "zero-order hold of 4/(s+2)" asks for T
         // of the hold of a transfer function, not of a first-order lag).
         const Reading& front = readings.front();
+        // A method the question calls by its proper name is the one that
+        // says what to give, before a stronger reading of another named
+        // method that the same values fit ("using Cohen-Coon, what PID
+        // settings" from a gain and a time constant lacks Cohen-Coon's dead
+        // time, not the lag of the Ziegler-Nichols reaction curve).
+        std::vector<std::string> question_words;
+        for (const std::string& w : token_words(question)) question_words.push_back(normalize_word(w));
+        if (front.score > 0.0f && !says_method_name(model, front.key, question_words)) {
+            const Reading* called = nullptr;
+            bool several = false;
+            for (const Reading& r : readings) {
+                if (r.key == front.key || r.score < kCalledByNameShare * front.score ||
+                    !says_method_name(model, r.key, question_words))
+                    continue;
+                several = several || (called && called->key != r.key);
+                if (!called) called = &r;
+            }
+            if (called && !several) {
+                std::vector<std::string> keys;
+                for (const Reading& r : readings)
+                    if (keys.size() < kAlternatives && r.key != called->key &&
+                        std::find(keys.begin(), keys.end(), r.key) == keys.end())
+                        keys.push_back(r.key);
+                return answer_record(model, *called, "reader", alternatives_json(model, keys));
+            }
+        }
         if (!names_asked_result(front) && front.score > 0.0f) {
             const auto named = std::find_if(readings.begin() + 1, readings.end(), [&](const Reading& r) {
                 return names_asked_result(r) && r.score >= kNamedResultShare * front.score;
@@ -3383,6 +3486,7 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         close.insert(close.begin(), &*reference);
         const Reading* called = called_by_name(model, close, words);
         if (!called) called = scalar_twin(model, close);
+        if (!called) called = called_by_name_word(model, close, words);
         if (called) {
             std::vector<std::string> rest;
             for (const Reading* r : close)
