@@ -3887,3 +3887,29 @@ TEST(ControlAsk, TheCapabilityTheQuestionNamesIsRead) {
     const Value both = ask("1/(s+2) and 4/(s+3) in series or in parallel: numerator?");
     EXPECT_NE(text(both, "outcome"), "SOLVED") << text(both, "message");
 }
+
+// Twins that differ by one input: where neither names the result, the
+// complete one that places every value (the prewarping frequency) answers
+// before a stronger one that leaves that value unplaced.
+TEST(ControlAsk, TheTwinThatPlacesEveryValueAnswers) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* denz;
+    } cases[] = {
+        // K = w / tan(wT/2); denz = [1, -(K - 4)/(K + 4)] for 4/(s+4).
+        {"bilinear transform of 4/(s+4) prewarped at 4 rad/s, sampling 0.05 s: denominator polynomial in z",
+         "ctrl_tustin_prewarp", "[1.0,-0.817628809433]"},
+        {"Use Tustin with prewarping at 2 rad/s on 2/(s+2), T = 0.1 s", "ctrl_tustin_prewarp",
+         "[1.0,-0.817628809433]"},
+        // No frequency stated: the plain transform.
+        {"bilinear transform of 4/(s+4), sampling 0.05 s: denominator polynomial in z", "ctrl_tustin",
+         "[1.0,-0.818181818182]"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(answer_value(r, "denz"), c.denz) << c.question;
+    }
+}

@@ -3563,6 +3563,21 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
                             top_reading.target &&
                             (*top_reading.target == *reference->target ||
                              (top_words && top_words == target_meaning_words(model.procedures, *reference)));
+    // A stronger reading that names no result, lacks no input and leaves a
+    // value unplaced, beside a complete reference that places every value
+    // the stronger one placed and that one too, read less of the question
+    // where neither names the result: "the bilinear transform prewarped at 5
+    // rad/s ... the denominator polynomial in z" is the prewarped Tustin,
+    // whose reading places the 5 that plain Tustin leaves.
+    const bool places_more =
+        !top_reading.target && top_reading.needs.empty() && top_reading.unread > 0 && reference->unread == 0 &&
+        reference->placed.size() > top_reading.placed.size() &&
+        std::all_of(top_reading.placed.begin(), top_reading.placed.end(), [&](const auto& p) {
+            return std::any_of(reference->placed.begin(), reference->placed.end(), [&](const auto& q) {
+                return q.first == p.first &&
+                       json_equal(input_value_json(q.second), input_value_json(p.second));
+            });
+        });
     // A stronger reading that lacks the very input the question asks for,
     // where the reference gives it, reads the question backwards: "find K
     // that puts the closed-loop poles at -1 ± j" asks the gain that places
@@ -3576,7 +3591,8 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
     const ProcedureSpec* reference_procedure = find_procedure(model.procedures, reference->key);
     const bool asks_its_symbol = reference->target && reference_procedure && top_reading.asked_symbol &&
                                  names_an_output_symbol(*reference_procedure, *top_reading.asked_symbol);
-    if (top_reading.key == reference->key || yields || read_less || left_value || asks_its_input || asks_its_symbol ||
+    if (top_reading.key == reference->key || yields || read_less || left_value || places_more || asks_its_input ||
+        asks_its_symbol ||
         (top_reading.score < kCloseCallFactor * reference->score &&
          !readings_equivalent(model, *reference, index, top_reading)))
         return answer_record(model, *reference, "reader", Value::array());
