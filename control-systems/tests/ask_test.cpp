@@ -2029,6 +2029,11 @@ TEST(ControlAsk, WrittenStateEquationsAskedForANumeratorOrDenominatorGiveTheirTr
          "ctrl_ss_to_tf", "den", R"({"A":[[0.0,1.0],[-5.0,-6.0]],"B":[0.0,2.0],"C":[1.0,1.0]})"},
         {"x1' = -x1 + u, x2' = x1 - 4x2, y = x2 + u: denominator of Y/U", "SOLVED", "ctrl_ss_to_tf", "den",
          R"({"A":[[-1.0,0.0],[1.0,-4.0]],"B":[1.0,0.0],"C":[0.0,1.0],"D":1.0})"},
+        // The derivative's dot before the state's number: "xdot1", "xdot_2".
+        {"xdot1 = x2, xdot2 = -5 x1 - 2 x2 + u, y = 3 x1 + x2. Numerator of Y(s)/U(s)?", "SOLVED", "ctrl_ss_to_tf",
+         "num", R"({"A":[[0.0,1.0],[-5.0,-2.0]],"B":[0.0,1.0],"C":[3.0,1.0]})"},
+        {"xdot_1 = x_2, xdot_2 = -6 x_1 - 5 x_2 + u, y = x_1. Denominator of Y(s)/U(s)?", "SOLVED", "ctrl_ss_to_tf",
+         "den", R"({"A":[[0.0,1.0],[-6.0,-5.0]],"B":[0.0,1.0],"C":[1.0,0.0]})"},
         // A ratio of other signals, or one at a time, is no transfer function
         // of the equations; without an output equation C is missing.
         {"x1' = -x1 + u, x2' = x1 - 4x2, y = x2: what is y/u at t = 2?", "NEEDS_INPUT", "", "", ""},
