@@ -3918,3 +3918,34 @@ TEST(ControlAsk, TheTwinThatPlacesEveryValueAnswers) {
         EXPECT_EQ(answer_value(r, "denz"), c.denz) << c.question;
     }
 }
+
+// Without a complete reading, one that doubts a word the question asks
+// about yields to a near reading whose capability's name holds the word and
+// that reads as much of the question: the question then says what to give
+// to the capability it names.
+TEST(ControlAsk, AnIncompleteQuestionGoesToTheCapabilityItsWordNames) {
+    const struct {
+        const char* question;
+        const char* capability;
+    } cases[] = {
+        {"A = [0 1; -2 -3], B = [0; 1], C = [1 0], D = 0, starting from x0 = [1; 0]. What is the DC gain from u to y?",
+         "ctrl_ss_dc_gain"},
+        {"A = [-1 1; 0 -3], B = [0; 1], C = [1 0], D = 0, initial state x0 = [1; 1]. What is the DC gain from u to y?",
+         "ctrl_ss_dc_gain"},
+        {"The loop has zeta 0.45 and wn 6 rad/s. How much overshoot in percent?", "ctrl_percent_overshoot"},
+        {"Standard second-order system, damping ratio 0.5, natural frequency 3 rad/s, sampled later at 20 ms. What "
+         "percent overshoot do we get?",
+         "ctrl_percent_overshoot"},
+        // A word of another name said in passing ("temperature rise") does
+        // not move the question to a capability that reads none of it.
+        {"Oven: 2 degC per % heater, time constant 4 min, dead time 30 s. Heater stepped by 10 % at t = 0. What "
+         "temperature rise at t = 5 min?",
+         "ctrl_fopdt_step"},
+        {"A = [-1 0; 0 -2], B = [1; 1], C = [1 1], x0 = [0; 0], u = 1: state at t = 1 s?", "ctrl_ss_response"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+    }
+}

@@ -3408,6 +3408,43 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
                 return answer_record(model, *called, "reader", alternatives_json(model, keys));
             }
         }
+        // A reading that doubts a word the question asks about ("dc",
+        // "overshoot") yields to a near one whose capability's name holds
+        // that word, that names its result, doubts less and leaves no more
+        // values unread and inputs missing ("temperature rise" reads no
+        // rise time that lacks both its values): "the
+        // steady-state (DC) gain from u to y" of a written system is the DC
+        // gain of the state-space model, not its response at a time.
+        std::vector<std::string> foreign;
+        for (const std::string& d : front.doubts) {
+            constexpr std::string_view open = "the question asks about '";
+            constexpr std::string_view close = "', which this capability does not mention";
+            if (d.starts_with(open) && d.ends_with(close) && d.size() > open.size() + close.size())
+                foreign.push_back(normalize_word(d.substr(open.size(), d.size() - open.size() - close.size())));
+        }
+        if (!foreign.empty() && front.score > 0.0f) {
+            const Reading* named = nullptr;
+            for (const Reading& r : readings) {
+                if (r.key == front.key || !r.target || r.doubts.size() >= front.doubts.size() ||
+                    r.needs.size() + r.unread > front.needs.size() + front.unread ||
+                    r.score < kNamedResultShare * front.score || (named && named->score >= r.score))
+                    continue;
+                const auto name = label_candidates(capability_name_kind(model, r.key).name);
+                const bool holds = std::any_of(foreign.begin(), foreign.end(), [&](const std::string& w) {
+                    return std::any_of(name.begin(), name.end(),
+                                       [&](const LabelCandidate& c) { return c.word == w; });
+                });
+                if (holds) named = &r;
+            }
+            if (named) {
+                std::vector<std::string> keys;
+                for (const Reading& r : readings)
+                    if (keys.size() < kAlternatives && r.key != named->key &&
+                        std::find(keys.begin(), keys.end(), r.key) == keys.end())
+                        keys.push_back(r.key);
+                return answer_record(model, *named, "reader", alternatives_json(model, keys));
+            }
+        }
         if (!names_asked_result(front) && front.score > 0.0f) {
             const auto named = std::find_if(readings.begin() + 1, readings.end(), [&](const Reading& r) {
                 return names_asked_result(r) && r.score >= kNamedResultShare * front.score;
