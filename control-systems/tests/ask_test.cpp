@@ -1705,8 +1705,10 @@ TEST(ControlAsk, TheActualSettlingTimeIsTheExactOne) {
     } cases[] = {
         {"actual 2% settling time, not the 4/(zeta wn) estimate, for zeta .45 wn 4rad/s", "SOLVED",
          "ctrl_true_settling_time"},
-        // "actual" against a rule's estimate is never the rule's answer.
-        {"actual settling time (5% band) of a second-order system, zeta 0.6, wn 3", "AMBIGUOUS", "ctrl_settling_time"},
+        // "actual" against a rule's estimate is never the rule's answer: it
+        // says "exact", a word of the exact settling time's name only.
+        {"actual settling time (5% band) of a second-order system, zeta 0.6, wn 3", "SOLVED",
+         "ctrl_true_settling_time"},
         // Without it the rule answers; with no exact variant nothing changes.
         {"settling time for zeta 0.45 wn 4 rad/s", "SOLVED", "ctrl_settling_time"},
         {"actual peak time for zeta 0.5 wn 4", "SOLVED", "ctrl_peak_time"},
@@ -2045,6 +2047,11 @@ TEST(ControlAsk, WrittenStateEquationsAskedForANumeratorOrDenominatorGiveTheirTr
          "ctrl_ss_to_tf", "den", R"({"A":[[0.0,1.0],[-5.0,-6.0]],"B":[0.0,2.0],"C":[1.0,1.0]})"},
         {"x1' = -x1 + u, x2' = x1 - 4x2, y = x2 + u: denominator of Y/U", "SOLVED", "ctrl_ss_to_tf", "den",
          R"({"A":[[-1.0,0.0],[1.0,-4.0]],"B":[1.0,0.0],"C":[0.0,1.0],"D":1.0})"},
+        // The derivative's dot before the state's number: "xdot1", "xdot_2".
+        {"xdot1 = x2, xdot2 = -5 x1 - 2 x2 + u, y = 3 x1 + x2. Numerator of Y(s)/U(s)?", "SOLVED", "ctrl_ss_to_tf",
+         "num", R"({"A":[[0.0,1.0],[-5.0,-2.0]],"B":[0.0,1.0],"C":[3.0,1.0]})"},
+        {"xdot_1 = x_2, xdot_2 = -6 x_1 - 5 x_2 + u, y = x_1. Denominator of Y(s)/U(s)?", "SOLVED", "ctrl_ss_to_tf",
+         "den", R"({"A":[[0.0,1.0],[-6.0,-5.0]],"B":[0.0,1.0],"C":[1.0,0.0]})"},
         // A ratio of other signals, or one at a time, is no transfer function
         // of the equations; without an output equation C is missing.
         {"x1' = -x1 + u, x2' = x1 - 4x2, y = x2: what is y/u at t = 2?", "NEEDS_INPUT", "", "", ""},
@@ -3909,5 +3916,113 @@ TEST(ControlAsk, WordsThatSayHowTheQuestionIsPutNameNoOtherResult) {
          }) {
         const Value r = ask(q);
         EXPECT_NE(text(r, "outcome"), "SOLVED") << q << ": " << text(r, "capability");
+    }
+}
+
+// Readings that the same values fit, told apart by a word of one
+// capability's name that the question says ("cascade", "rule", a method's
+// proper name); a question that says the words of two, or none, or sets the
+// named method aside, is not decided by them.
+TEST(ControlAsk, TheCapabilityTheQuestionNamesIsRead) {
+    const struct {
+        const char* question;
+        const char* outcome;
+        const char* capability;  // "" for a close call
+        const char* output;      // an output's value, as "name=JSON", or ""
+    } cases[] = {
+        {"Cascade 2/(s+1) with 3/(s+4). What is the numerator?", "SOLVED", "ctrl_series_connection", "num=[6.0]"},
+        {"The controller 4/(s+2) is cascaded with the plant 1/(s+3); denominator of the combined TF?", "SOLVED",
+         "ctrl_series_connection", "den=[1.0,5.0,6.0]"},
+        {"Using the rule of thumb, settling time for zeta = 0.7 and wn = 3 rad/s with a 2 % band?", "SOLVED",
+         "ctrl_settling_time", "Ts=1.90476190476"},
+        {"With the usual 4/(zeta*wn) rule of thumb and a 2 % band, what Ts for zeta = 0.5 and wn = 2 rad/s?",
+         "SOLVED", "ctrl_settling_time", "Ts=4.0"},
+        // No reading is complete: the method called by name says what to give.
+        {"Using Cohen-Coon, what PID settings for a process gain of 1.8 and a time constant of 6 min?", "NEEDS_INPUT",
+         "ctrl_cohen_coon", ""},
+        {"Cohen-Coon PI settings from the reaction curve: gain 2, time constant 10 s", "NEEDS_INPUT",
+         "ctrl_cohen_coon", ""},
+        {"Reaction curve gave gain 2 and time constant 10 s. Ziegler-Nichols PI settings?", "NEEDS_INPUT",
+         "ctrl_zn_reaction", ""},
+        // An acronym of a quantity ("DC gain 3") is a value given, no method.
+        {"Servo with DC gain 3, zeta = 0.5, wn = 25 rad/s. A unit step goes in; where is the output?", "NEEDS_INPUT",
+         "ctrl_second_order_step", ""},
+        // Neither connection named, or both: no choice.
+        {"Two blocks 1/(s+2) and 4/(s+3) in a row, what is the overall numerator?", "AMBIGUOUS", "", ""},
+        // The rule set aside is not the rule asked.
+        {"Settling time for zeta 0.5 and wn 4 rad/s, 2% band, not the rule of thumb", "SOLVED",
+         "ctrl_true_settling_time", "Ts=2.01908724348"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        if (*c.capability) {
+            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        }
+        if (*c.output) {
+            const std::string output(c.output);
+            const std::size_t eq = output.find('=');
+            EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        }
+    }
+    // Both connections named: the question is not read as one of them.
+    const Value both = ask("1/(s+2) and 4/(s+3) in series or in parallel: numerator?");
+    EXPECT_NE(text(both, "outcome"), "SOLVED") << text(both, "message");
+}
+
+// Twins that differ by one input: where neither names the result, the
+// complete one that places every value (the prewarping frequency) answers
+// before a stronger one that leaves that value unplaced.
+TEST(ControlAsk, TheTwinThatPlacesEveryValueAnswers) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* denz;
+    } cases[] = {
+        // K = w / tan(wT/2); denz = [1, -(K - 4)/(K + 4)] for 4/(s+4).
+        {"bilinear transform of 4/(s+4) prewarped at 4 rad/s, sampling 0.05 s: denominator polynomial in z",
+         "ctrl_tustin_prewarp", "[1.0,-0.817628809433]"},
+        {"Use Tustin with prewarping at 2 rad/s on 2/(s+2), T = 0.1 s", "ctrl_tustin_prewarp",
+         "[1.0,-0.817628809433]"},
+        // No frequency stated: the plain transform.
+        {"bilinear transform of 4/(s+4), sampling 0.05 s: denominator polynomial in z", "ctrl_tustin",
+         "[1.0,-0.818181818182]"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        EXPECT_EQ(answer_value(r, "denz"), c.denz) << c.question;
+    }
+}
+
+// Without a complete reading, one that doubts a word the question asks
+// about yields to a near reading whose capability's name holds the word and
+// that reads as much of the question: the question then says what to give
+// to the capability it names.
+TEST(ControlAsk, AnIncompleteQuestionGoesToTheCapabilityItsWordNames) {
+    const struct {
+        const char* question;
+        const char* capability;
+    } cases[] = {
+        {"A = [0 1; -2 -3], B = [0; 1], C = [1 0], D = 0, starting from x0 = [1; 0]. What is the DC gain from u to y?",
+         "ctrl_ss_dc_gain"},
+        {"A = [-1 1; 0 -3], B = [0; 1], C = [1 0], D = 0, initial state x0 = [1; 1]. What is the DC gain from u to y?",
+         "ctrl_ss_dc_gain"},
+        {"The loop has zeta 0.45 and wn 6 rad/s. How much overshoot in percent?", "ctrl_percent_overshoot"},
+        {"Standard second-order system, damping ratio 0.5, natural frequency 3 rad/s, sampled later at 20 ms. What "
+         "percent overshoot do we get?",
+         "ctrl_percent_overshoot"},
+        // A word of another name said in passing ("temperature rise") does
+        // not move the question to a capability that reads none of it.
+        {"Oven: 2 degC per % heater, time constant 4 min, dead time 30 s. Heater stepped by 10 % at t = 0. What "
+         "temperature rise at t = 5 min?",
+         "ctrl_fopdt_step"},
+        {"A = [-1 0; 0 -2], B = [1; 1], C = [1 1], x0 = [0; 0], u = 1: state at t = 1 s?", "ctrl_ss_response"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
     }
 }

@@ -47,6 +47,9 @@ constexpr float kMissingCost = 2.0f;
 // The least share of a complete reading's score at which a reading naming
 // the asked result, that only lacks values, asks for them instead.
 constexpr float kNamedResultShare = 0.7f;
+// The least share of the best incomplete reading's score at which one whose
+// method the question calls by its proper name says what to give instead.
+constexpr float kCalledByNameShare = 0.5f;
 
 constexpr const char* kFormMessage =
     "This documented question is not answered by the package: see the capability's guide for what it computes.";
@@ -365,6 +368,21 @@ bool says_proper_name(const Model& model, const std::string& key, const std::vec
     return false;
 }
 
+// The question says one of the capability's proper names of a method or a
+// person ("Cohen-Coon", "Tustin", "SIMC"), each piece four letters or more:
+// an acronym of a quantity ("DC", "PID", "LQR") names no method.
+bool says_method_name(const Model& model, const std::string& key, const std::vector<std::string>& words) {
+    const auto said = [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+    for (const std::vector<std::string>& pieces : proper_names(capability_name_kind(model, key).name)) {
+        if (std::any_of(pieces.begin(), pieces.end(), [](const std::string& p) { return char_count(p) < 4; }))
+            continue;
+        std::string whole;
+        for (const std::string& p : pieces) whole += (whole.empty() ? "" : "-") + p;
+        if (said(normalize_word(whole)) || said(whole) || std::all_of(pieces.begin(), pieces.end(), said)) return true;
+    }
+    return false;
+}
+
 // Of readings that come close, the one clean reading whose capability the
 // question calls by its proper name while it names none of the others
 // ("classic Ziegler-Nichols PID numbers" from a gain, a dead time and a
@@ -377,6 +395,65 @@ const Reading* called_by_name(const Model& model, const std::vector<const Readin
         if (!r || !says_proper_name(model, r->key, words)) continue;
         if (called) return nullptr;
         called = r;
+    }
+    return called && called->clean() ? called : nullptr;
+}
+
+// Of readings that come close, the one clean reading whose capability's name
+// holds a word the question says (or a word of its stem) that the names of
+// the others lack, while the question says no such word of theirs:
+// "cascading a compensator with the plant" is the series (cascade)
+// connection, not the feedback loop or the parallel sum the same two
+// functions also fit; "the usual 4/(zeta*wn) rule of thumb" is the rule, not
+// the exact settling time. A question that turns its meaning with a negation
+// ("not the rule of thumb") is left to the close call.
+const Reading* called_by_name_word(const Model& model, const std::vector<const Reading*>& close,
+                                   const std::vector<std::string>& words) {
+    if (std::any_of(words.begin(), words.end(), [](const std::string& w) {
+            return std::find(kNegationWords.begin(), kNegationWords.end(), w) != kNegationWords.end();
+        }))
+        return nullptr;
+    // A word of many capabilities' names ("step", "response", "transfer")
+    // tells none apart: only one of at most three names counts.
+    std::unordered_map<std::string, std::size_t> name_count;
+    for (const ProcedureSpec& p : model.procedures) {
+        WordSet seen;
+        for (const LabelCandidate& c : label_candidates(p.name))
+            if (seen.insert(c.word).second) ++name_count[c.word];
+    }
+    // A word that says what a value given is ("plant", "process", "initial
+    // state", "dead time") describes the question's values, not the method
+    // asked: a word of an input's meaning of any close capability counts
+    // for none.
+    WordSet input_words;
+    for (const Reading* r : close) {
+        if (!r) return nullptr;
+        if (const ProcedureSpec* p = find_procedure(model.procedures, r->key))
+            for (const InputSpec& in : p->inputs)
+                for (const LabelCandidate& c : label_candidates(in.meaning)) input_words.insert(c.word);
+    }
+    std::vector<std::vector<std::string>> names;
+    for (const Reading* r : close) {
+        std::vector<std::string> name;
+        for (const LabelCandidate& c : label_candidates(capability_name_kind(model, r->key).name))
+            if (name_count[c.word] <= 3 && !input_words.contains(std::string_view(c.word)) &&
+                !is_stop_word(c.word))
+                name.push_back(c.word);
+        names.push_back(std::move(name));
+    }
+    const auto stem_of = [](const std::string& a, const std::string& b) { return a == b || same_stem(a, b); };
+    const Reading* called = nullptr;
+    for (std::size_t i = 0; i < close.size(); ++i) {
+        const bool says_own = std::any_of(names[i].begin(), names[i].end(), [&](const std::string& w) {
+            const bool shared = std::any_of(names.begin(), names.end(), [&](const std::vector<std::string>& other) {
+                return &other != &names[i] &&
+                       std::any_of(other.begin(), other.end(), [&](const std::string& o) { return stem_of(o, w); });
+            });
+            return !shared && std::any_of(words.begin(), words.end(), [&](const std::string& q) { return stem_of(q, w); });
+        });
+        if (!says_own) continue;
+        if (called) return nullptr;
+        called = close[i];
     }
     return called && called->clean() ? called : nullptr;
 }
@@ -3398,6 +3475,69 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         // for A, B, x0" asks for t; "zero-order hold of 4/(s+2)" asks for T
         // of the hold of a transfer function, not of a first-order lag).
         const Reading& front = readings.front();
+        // A method the question calls by its proper name is the one that
+        // says what to give, before a stronger reading of another named
+        // method that the same values fit ("using Cohen-Coon, what PID
+        // settings" from a gain and a time constant lacks Cohen-Coon's dead
+        // time, not the lag of the Ziegler-Nichols reaction curve).
+        std::vector<std::string> question_words;
+        for (const std::string& w : token_words(question)) question_words.push_back(normalize_word(w));
+        if (front.score > 0.0f && !says_method_name(model, front.key, question_words)) {
+            const Reading* called = nullptr;
+            bool several = false;
+            for (const Reading& r : readings) {
+                if (r.key == front.key || r.score < kCalledByNameShare * front.score ||
+                    !says_method_name(model, r.key, question_words))
+                    continue;
+                several = several || (called && called->key != r.key);
+                if (!called) called = &r;
+            }
+            if (called && !several) {
+                std::vector<std::string> keys;
+                for (const Reading& r : readings)
+                    if (keys.size() < kAlternatives && r.key != called->key &&
+                        std::find(keys.begin(), keys.end(), r.key) == keys.end())
+                        keys.push_back(r.key);
+                return answer_record(model, *called, "reader", alternatives_json(model, keys));
+            }
+        }
+        // A reading that doubts a word the question asks about ("dc",
+        // "overshoot") yields to a near one whose capability's name holds
+        // that word, that names its result, doubts less and leaves no more
+        // values unread and inputs missing ("temperature rise" reads no
+        // rise time that lacks both its values): "the
+        // steady-state (DC) gain from u to y" of a written system is the DC
+        // gain of the state-space model, not its response at a time.
+        std::vector<std::string> foreign;
+        for (const std::string& d : front.doubts) {
+            constexpr std::string_view open = "the question asks about '";
+            constexpr std::string_view close = "', which this capability does not mention";
+            if (d.starts_with(open) && d.ends_with(close) && d.size() > open.size() + close.size())
+                foreign.push_back(normalize_word(d.substr(open.size(), d.size() - open.size() - close.size())));
+        }
+        if (!foreign.empty() && front.score > 0.0f) {
+            const Reading* named = nullptr;
+            for (const Reading& r : readings) {
+                if (r.key == front.key || !r.target || r.doubts.size() >= front.doubts.size() ||
+                    r.needs.size() + r.unread > front.needs.size() + front.unread ||
+                    r.score < kNamedResultShare * front.score || (named && named->score >= r.score))
+                    continue;
+                const auto name = label_candidates(capability_name_kind(model, r.key).name);
+                const bool holds = std::any_of(foreign.begin(), foreign.end(), [&](const std::string& w) {
+                    return std::any_of(name.begin(), name.end(),
+                                       [&](const LabelCandidate& c) { return c.word == w; });
+                });
+                if (holds) named = &r;
+            }
+            if (named) {
+                std::vector<std::string> keys;
+                for (const Reading& r : readings)
+                    if (keys.size() < kAlternatives && r.key != named->key &&
+                        std::find(keys.begin(), keys.end(), r.key) == keys.end())
+                        keys.push_back(r.key);
+                return answer_record(model, *named, "reader", alternatives_json(model, keys));
+            }
+        }
         if (!names_asked_result(front) && front.score > 0.0f) {
             const auto named = std::find_if(readings.begin() + 1, readings.end(), [&](const Reading& r) {
                 return names_asked_result(r) && r.score >= kNamedResultShare * front.score;
@@ -3476,6 +3616,7 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         close.insert(close.begin(), &*reference);
         const Reading* called = called_by_name(model, close, words);
         if (!called) called = scalar_twin(model, close);
+        if (!called) called = called_by_name_word(model, close, words);
         if (called) {
             std::vector<std::string> rest;
             for (const Reading* r : close)
@@ -3552,6 +3693,21 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
                             top_reading.target &&
                             (*top_reading.target == *reference->target ||
                              (top_words && top_words == target_meaning_words(model.procedures, *reference)));
+    // A stronger reading that names no result, lacks no input and leaves a
+    // value unplaced, beside a complete reference that places every value
+    // the stronger one placed and that one too, read less of the question
+    // where neither names the result: "the bilinear transform prewarped at 5
+    // rad/s ... the denominator polynomial in z" is the prewarped Tustin,
+    // whose reading places the 5 that plain Tustin leaves.
+    const bool places_more =
+        !top_reading.target && top_reading.needs.empty() && top_reading.unread > 0 && reference->unread == 0 &&
+        reference->placed.size() > top_reading.placed.size() &&
+        std::all_of(top_reading.placed.begin(), top_reading.placed.end(), [&](const auto& p) {
+            return std::any_of(reference->placed.begin(), reference->placed.end(), [&](const auto& q) {
+                return q.first == p.first &&
+                       json_equal(input_value_json(q.second), input_value_json(p.second));
+            });
+        });
     // A stronger reading that lacks the very input the question asks for,
     // where the reference gives it, reads the question backwards: "find K
     // that puts the closed-loop poles at -1 ± j" asks the gain that places
@@ -3565,7 +3721,8 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
     const ProcedureSpec* reference_procedure = find_procedure(model.procedures, reference->key);
     const bool asks_its_symbol = reference->target && reference_procedure && top_reading.asked_symbol &&
                                  names_an_output_symbol(*reference_procedure, *top_reading.asked_symbol);
-    if (top_reading.key == reference->key || yields || read_less || left_value || asks_its_input || asks_its_symbol ||
+    if (top_reading.key == reference->key || yields || read_less || left_value || places_more || asks_its_input ||
+        asks_its_symbol ||
         (top_reading.score < kCloseCallFactor * reference->score &&
          !readings_equivalent(model, *reference, index, top_reading)))
         return answer_record(model, *reference, "reader", Value::array());

@@ -86,8 +86,15 @@ std::optional<LeftSide> left_side(std::span<const Token> T, std::size_t k) {
     std::string w = t.lower;
     std::size_t after = k + 1;
     LeftSide side;
+    // The state's number after the dot: "xdot1", "xdot_2".
+    const auto dotted_number = [](std::string_view rest) {
+        if (rest.starts_with("_")) rest.remove_prefix(1);
+        return !rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
     if (w.starts_with("\u1e8b")) {
         w = "x" + w.substr(std::string_view("\u1e8b").size());
+    } else if (w.starts_with("xdot") && dotted_number(std::string_view(w).substr(4))) {
+        w = "x" + w.substr(w[4] == '_' ? 5 : 4);
     } else if (w.ends_with("_dot") && w.size() > 4) {
         w.resize(w.size() - 4);
     } else if (w.ends_with("dot") && w.size() > 3) {
