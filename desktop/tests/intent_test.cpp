@@ -4915,5 +4915,62 @@ TEST(ScreenAnswers, TheCoefficientOfATermWithItsIndex) {
     expect_not_understood({{pid, "what multiplies e[k-3]?"}, {pid, "what multiplies Kp?"}});
 }
 
+// Commands that must set no input: refused, or planned without a setting.
+void expect_no_setting(std::initializer_list<std::pair<const char*, const char*>> cases) {
+    for (const auto& [key, command] : cases) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("set ")) << key << ": " << command << " planned " << line;
+    }
+}
+
+// "look at the output 3 s later": a moment moved by a time, naming no
+// input, moves the page's time variable; never a time constant, a dead time
+// or the time of a peak, and never without a time said.
+TEST(ChangeClauses, AMomentLaterMovesThePagesTime) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "look at the output 3 s later", {"set t 4"}},  // t 1
+        {"ctrl_second_order_step", "check the response half a second later", {"set t 1.5"}},
+        {"ctrl_fopdt_step", "look at the output 2 s earlier", {"set t 4"}},  // t 6; tau and theta are times too
+        {"ctrl_ss_response", "look 2 s later", {"set t 5"}},                 // t 3
+        {"ctrl_first_order_step", "what is y 500 ms later?", {"set t 5.5"}},
+    });
+    expect_no_setting({
+        {"ctrl_second_order_step", "look at the output later"},          // no amount
+        {"ctrl_second_order_step", "look at the output 3 later"},        // no time
+        {"ctrl_second_order_step", "look at the output 3 rad/s later"},  // no time
+        {"ctrl_tustin", "look 2 s later"},                               // a sampling period is no moment
+        {"ctrl_identify_second_order", "the peak came 2 s later"},       // names the peak, not the time
+    });
+}
+
+// "Q diag(3, 1)", "Q eye(2)": a matrix said as a function right after the
+// name of its input, with no joining word.
+TEST(SetClauses, AMatrixFunctionRightAfterItsName) {
+    const char* dlqr = "ctrl_dlqr";  // Q 1 0; 0 1
+    expect_page_plans({
+        {dlqr, "Q diag(3,1)", {"set Q 3 0; 0 1"}},
+        {dlqr, "Q diag(3, 1)", {"set Q 3 0; 0 1"}},
+        {dlqr, "set Q diag(10, 1)", {"set Q 10 0; 0 1"}},
+        {dlqr, "could you make Q diag(10, 1)", {"set Q 10 0; 0 1"}},
+        {dlqr, "the state weight diag(2,5)", {"set Q 2 0; 0 5"}},
+        {dlqr, "Q eye(2)", {"set Q 1 0; 0 1"}},
+        {"ctrl_kalman_bucy", "W diag(2, 1)", {"set W 2 0; 0 1"}},
+    });
+    expect_no_setting({{dlqr, "Q diagonal"}, {dlqr, "Q diag"}, {dlqr, "Q eyeball(2)"}});
+}
+
+// "sampling every 100 ms" is "sample every 100 ms".
+TEST(SpokenCommands, SamplingSaidWithItsNoun) {
+    expect_page_plans({
+        {"ctrl_zoh_first_order", "sampling every 100 ms", {"set T 0.1"}},
+        {"ctrl_zoh_first_order", "samples every 2 s", {"set T 2"}},
+        {"ctrl_tustin", "sampling every 5 ms please", {"set T 0.005"}},
+        {"ctrl_discrete_pid", "sampling at 250 Hz", {"set T 0.004"}},
+    });
+    expect_no_setting({{"ctrl_zoh_first_order", "sampling every 100 ohm"}, {"ctrl_bode_point", "sampling every 100 ms"}});
+}
+
 }  // namespace
 }  // namespace kestro

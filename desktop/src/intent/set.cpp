@@ -500,8 +500,12 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
         const bool variable =
             (w[0] == 's' || w[0] == 'z') &&
             (w.size() == 1 || superscript || std::string_view("(*+-^").find(w[1]) != std::string_view::npos);
+        // "Q diag(3, 1)", "Q eye(2)": a matrix written as a function of its
+        // entries or of its order begins at the function's name.
+        const bool matrix_function = (w.starts_with("diag") && (w.size() == 4 || w[4] == '(')) ||
+                                     (w.starts_with("eye") && (w.size() == 3 || w[3] == '('));
         const bool begins_value = w.starts_with('(') || w.starts_with('[') ||
-                                  std::isdigit(static_cast<unsigned char>(w[0])) || variable ||
+                                  std::isdigit(static_cast<unsigned char>(w[0])) || variable || matrix_function ||
                                   parse_number_words(clause, k).has_value();
         if (!begins_value) continue;
         // "the denominator in z", "denominator in s 1 2": the variable after

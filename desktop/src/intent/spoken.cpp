@@ -755,11 +755,13 @@ ClauseOutcome relative_to_that(WordSpan clause, const ScreenView& view) {
 
 namespace {
 
-// "sample every 20 ms", "sample at 100 Hz": the sampling period, or the rate
-// it inverts, said with the verb of sampling; read as "set the sampling
-// period to 20 ms" so that the page's own input and unit checks apply.
+// "sample every 20 ms", "sample at 100 Hz", "sampling every 100 ms": the
+// sampling period, or the rate it inverts, said with the verb of sampling;
+// read as "set the sampling period to 20 ms" so that the page's own input
+// and unit checks apply.
 ClauseOutcome sampled_every(WordSpan part, const ScreenView& view) {
-    if (part.size() < 3 || (part[0].lower != "sample" && part[0].lower != "sampled") ||
+    static constexpr std::array<std::string_view, 4> kSampling = {"sample", "sampled", "sampling", "samples"};
+    if (part.size() < 3 || !is_one_of(kSampling, part[0].lower) ||
         (part[1].lower != "every" && part[1].lower != "at") || !parse_number_words(part, 2))
         return ClauseOutcome::not_mine();
     Clause setting =
