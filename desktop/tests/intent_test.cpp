@@ -4972,5 +4972,27 @@ TEST(SpokenCommands, SamplingSaidWithItsNoun) {
     expect_no_setting({{"ctrl_zoh_first_order", "sampling every 100 ohm"}, {"ctrl_bode_point", "sampling every 100 ms"}});
 }
 
+// "a damping ratio of 0.4", "go with a damping ratio of 0.6", "how about a
+// natural frequency of 5 rad/s": a wish or an article before a setting is
+// that setting; a wish before anything else sets nothing.
+TEST(SetClauses, ASettingAfterAWishOrAnArticle) {
+    expect_page_plans({
+        {"ctrl_resonant_peak", "a damping ratio of 0.4 please", {"set zeta 0.4"}},
+        {"ctrl_resonant_peak", "go with a damping ratio of 0.6", {"set zeta 0.6"}},
+        {"ctrl_resonant_peak", "let's go with zeta 0.6", {"set zeta 0.6"}},
+        {"ctrl_resonant_peak", "how about a damping ratio of 0.3", {"set zeta 0.3"}},
+        {"ctrl_resonant_peak", "I'd like a natural frequency of 5 rad/s", {"set wn 5"}},
+        {"ctrl_zoh_first_order", "a sampling period of 20 ms please", {"set T 0.02"}},
+        {"ctrl_zoh_first_order", "a time constant of 3 s", {"set tau 3"}},
+    });
+    expect_no_setting({
+        {"ctrl_resonant_peak", "a damping ratio of 0.9"},  // outside (0, 0.7071)
+        {"ctrl_resonant_peak", "a damping ratio"},
+        {"ctrl_resonant_peak", "how about the resonant peak?"},
+        {"ctrl_resonant_peak", "go with a damping ratio of something small"},
+        {"ctrl_zoh_first_order", "a time constant of 3 s would be nice for the plant"},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

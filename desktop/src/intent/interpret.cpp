@@ -436,8 +436,39 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
     return planned_by_a_step(changing, c);
 }
 
+// "I'd like zeta at 0.9", "go with a damping ratio of 0.6", "how about a
+// damping ratio of 0.3", "a damping ratio of 0.4 please": a wish or an
+// article before a setting the other steps read without it. Only a reading
+// that sets inputs and does nothing else is taken, so a wish that opens a
+// page or asks for a value ("I'd like the phase margin") stays with the
+// readers that know it, and an article before a change ("a bit more
+// damping") is read by the change reader first.
+ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
+    static constexpr std::array<std::string_view, 10> kWishes = {
+        "i'd like",  "i would like", "id like", "i want",   "we want", "i'd go with",
+        "go with",   "let's go with", "how about", "let's have"};
+    if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
+    std::size_t start = 0;
+    for (std::string_view wish : kWishes) {
+        const std::size_t length = static_cast<std::size_t>(std::count(wish.begin(), wish.end(), ' ')) + 1;
+        if (const auto at = find_phrase(clause, wish); at && *at == 0 && clause.size() > length) {
+            start = length;
+            break;
+        }
+    }
+    if (start < clause.size() && is_a_or_an(clause[start].lower)) ++start;
+    if (start == 0 || start >= clause.size()) return ClauseOutcome::not_mine();
+    const Clause rest(clause.begin() + static_cast<std::ptrdiff_t>(start), clause.end());
+    ClauseOutcome outcome = planned_by_a_step(rest, c);
+    if (!outcome.is_result() || outcome.actions.empty() || outcome.say ||
+        !std::all_of(outcome.actions.begin(), outcome.actions.end(),
+                     [](const Action& a) { return a.get_if<act::Set>() != nullptr; }))
+        return ClauseOutcome::not_mine();
+    return outcome;
+}
+
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 39> kClauseSteps = {
+constexpr std::array<ClauseStep, 40> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     recording_step,      // 2a recording, captions, zooms and highlights
@@ -477,6 +508,7 @@ constexpr std::array<ClauseStep, 39> kClauseSteps = {
     open,                // 30 opening a capability or a model
     output_by_name,      // 31 an output named by its words alone, with a question mark
     choice_with,         // 32 a choice and the settings said with it
+    wished_setting,      // 33 a setting after a wish or an article
 };
 
 ClauseOutcome planned_by_a_step(const Clause& clause, StepContext& c) {
