@@ -4994,5 +4994,24 @@ TEST(SetClauses, ASettingAfterAWishOrAnArticle) {
     });
 }
 
+// "the proportional gain with a PI controller": an output named with an
+// option other than the one on screen is answered from a run with that
+// option, with or without a question word or mark.
+TEST(ScreenAnswers, AnOutputNamedWithAnotherOption) {
+    const std::string pi = "Computed for controller = PI (the screen shows PID): ";
+    expect_page_plans({
+        {"ctrl_zn_ultimate", "the proportional gain with a PI controller", {}, pi + "The proportional gain is 4.5."},
+        {"ctrl_zn_ultimate", "and the integral time with a PI controller?", {}, pi + "The integral time is 3.33333 s."},
+        {"ctrl_zn_ultimate", "the integral time for PI", {}, pi + "The integral time is 3.33333 s."},
+        {"ctrl_zn_ultimate", "Kp using a P controller", {},
+         "Computed for controller = P (the screen shows PID): The proportional gain is 5."},
+        {"ctrl_cohen_coon", "the proportional gain for a PI controller?", {}, pi + "The proportional gain is 2.29167."},
+        {"ctrl_zn_reaction", "what is Kp with a PI controller?", {}, pi + "The proportional gain is 4.5."},
+    });
+    expect_refused({{"ctrl_zn_ultimate", "the proportional gain with a PD controller"}});
+    expect_no_setting({{"ctrl_zn_ultimate", "the proportional gain with a PI controller"},
+                       {"ctrl_zn_ultimate", "set Kp with a PI controller"}});
+}
+
 }  // namespace
 }  // namespace kestro

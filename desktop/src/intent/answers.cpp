@@ -869,10 +869,25 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             ScreenView other = view;
             apply_to_screen_view(other, new_set_action(input.symbol, *named, std::nullopt));
             refresh_screen_view(other);
-            // The words of the choice name no value of the other run.
+            // The words of the choice name no value of the other run, nor
+            // do the article before it and the noun of the choice after it
+            // ("with a PI controller", "for the PI type"). A choice left
+            // empty keeps its noun, so that the answer says it is empty.
+            const std::vector<std::string> noun =
+                input.value.empty() ? std::vector<std::string>{} : text_stems(input.meaning);
             std::vector<CommandWord> rest;
-            for (const CommandWord& w : clause)
-                if (w.lower != kz::lower_text(*named)) rest.push_back(w);
+            for (std::size_t i = 0; i < clause.size(); ++i) {
+                const CommandWord& w = clause[i];
+                if (w.lower == kz::lower_text(*named)) {
+                    if (!rest.empty() && (is_a_or_an(rest.back().lower) || rest.back().lower == "the"))
+                        rest.pop_back();
+                    while (i + 1 < clause.size() &&
+                           std::find(noun.begin(), noun.end(), word_stem(clause[i + 1].lower)) != noun.end())
+                        ++i;
+                    continue;
+                }
+                rest.push_back(w);
+            }
             ClauseOutcome answer = answer_from_screen(rest, other);
             if (answer.is_result() && answer.actions.empty() && answer.say && other.answer_state != "refused")
                 return say("Computed for " + input.symbol + " = " + *named + " (" + shown_choice(input) +

@@ -122,7 +122,20 @@ ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool questi
         "make", "give", "change", "open",  "compute", "find",    "convert", "copy"};
     const WordSpan said = clause.back().lower != "?" ? clause : clause.first(clause.size() - 1);
     const bool named_in_unit = ends_in_asked_unit(said) && !is_one_of(kVerbs, clause.front().lower);
-    if (!question_mark && !named_in_unit) {
+    // "the proportional gain with a PI controller", "the integral time for
+    // PI": a name said with another option of a choice than the one on
+    // screen, after "with", "for" or "using", asks for the value that option
+    // gives, which no command could mean.
+    static constexpr std::array<std::string_view, 4> kUnder = {"with", "for", "using", "under"};
+    const bool other_choice =
+        !is_one_of(kVerbs, clause.front().lower) && std::any_of(said.begin(), said.end(), [](const CommandWord& w) {
+            return is_one_of(kUnder, w.lower);
+        }) && std::any_of(view.inputs.begin(), view.inputs.end(), [&](const ScreenInput& input) {
+            if (input.type != "choice") return false;
+            const auto named = choice_value_of_input(input, said);
+            return named && *named != input.value;
+        });
+    if (!question_mark && !named_in_unit && !other_choice) {
         const std::string& first = clause.front().lower;
         if (first != "what" && first != "what's" && first != "whats") return ClauseOutcome::not_mine();
         if (auto level = percent_qualified_output(std::vector<CommandWord>(clause.begin(), clause.end()), view))
