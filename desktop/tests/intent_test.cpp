@@ -5013,5 +5013,23 @@ TEST(ScreenAnswers, AnOutputNamedWithAnotherOption) {
                        {"ctrl_zn_ultimate", "set Kp with a PI controller"}});
 }
 
+// "what is T in ms": an input asked in another unit of its kind is said as
+// it stands and in that unit; a unit of another kind is refused.
+TEST(ScreenAnswers, AnInputAskedInAnotherUnit) {
+    expect_page_plans({
+        {"ctrl_discrete_pid", "what is T in ms", {}, "T (sampling period in seconds) is set to 0.1, which is 100 ms."},
+        {"ctrl_discrete_pid", "the sampling period in ms?", {},
+         "T (sampling period in seconds) is set to 0.1, which is 100 ms."},
+        {"ctrl_zoh_first_order", "what's T in milliseconds?", {},
+         "T (sampling period in seconds) is set to 0.5, which is 500 ms."},
+        {"ctrl_bode_point", "what is w in Hz?", {},
+         "w (angular frequency in rad/s) is set to 1, which is 0.159155 Hz."},
+        {"ctrl_lead_design", "what is the required lead in radians?", {},
+         "phi_max_deg (required maximum phase lead in degrees (0 to 90)) is set to 30, which is 0.523599 rad."},
+    });
+    expect_refused({{"ctrl_discrete_pid", "what is T in Hz"}, {"ctrl_bode_point", "what is w in ms?"}});
+    expect_page_plans({{"ctrl_discrete_pid", "what is T", {}, "T (sampling period in seconds) is set to 0.1."}});
+}
+
 }  // namespace
 }  // namespace kestro

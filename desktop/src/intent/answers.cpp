@@ -1128,6 +1128,30 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
                 }
             }
         }
+        // "what is T in ms": an input asked in another unit of its kind is
+        // said as it stands and in that unit; in a unit of another kind it
+        // is refused, as an output would be.
+        if (unit) {
+            std::vector<CommandWord> bare(topic.begin(), topic.begin() + static_cast<std::ptrdiff_t>(unit->at));
+            bare.insert(bare.end(), topic.begin() + static_cast<std::ptrdiff_t>(unit->at + 1 + unit->words),
+                        topic.end());
+            const InputMatch input = match_input(view.inputs, bare);
+            if (const std::size_t* i = input.input(); i && !bare.empty()) {
+                const ScreenInput& in = view.inputs[*i];
+                const std::string own =
+                    in.unit.empty() ? shown_unit(ScreenValue{in.symbol, in.meaning, in.value, ""}) : in.unit;
+                double x = 0;
+                const auto read = std::from_chars(in.value.data(), in.value.data() + in.value.size(), x);
+                const bool number = read.ec == std::errc() && read.ptr == in.value.data() + in.value.size();
+                if (number && !own.empty()) {
+                    if (const auto other = in_other_unit(x, own, unit->unit))
+                        return say(in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) +
+                                   ", which is " + format_number(*other) + with_unit(unit->unit) + ".");
+                    return ClauseOutcome::fail(in.symbol + " is not a quantity in " + unit->unit + " (it is in " +
+                                               own + ")");
+                }
+            }
+        }
         const InputMatch input = match_input(view.inputs, topic);
         if (const std::size_t* i = input.input()) {
             const ScreenInput& in = view.inputs[*i];
