@@ -5031,5 +5031,19 @@ TEST(ScreenAnswers, AnInputAskedInAnotherUnit) {
     expect_page_plans({{"ctrl_discrete_pid", "what is T", {}, "T (sampling period in seconds) is set to 0.1."}});
 }
 
+// "G = 10/(s^2+3s+2)": G names the page's one transfer function when its
+// meanings give it no name; a page of two, or one whose function has a name
+// of its own (L), is not set by it.
+TEST(SetClauses, GNamesThePagesOnlyUnnamedTransferFunction) {
+    expect_page_plans({
+        {"ctrl_dc_gain", "G = 10/(s^2+3s+2)", {"set num 10", "set den 1, 3, 2"}},
+        {"ctrl_bode_point", "G = 10/(s(s+1))", {"set num 10", "set den 1, 1, 0"}},
+        {"ctrl_bode_point", "G is 5/(s+2)", {"set num 5", "set den 1, 2"}},
+    });
+    expect_no_setting({{"ctrl_series_connection", "G = 5/(s+2)"},
+                       {"ctrl_stability_margins", "G = 5/(s+2)"},
+                       {"ctrl_dc_gain", "K = 10/(s+1)"}});
+}
+
 }  // namespace
 }  // namespace kestro

@@ -258,6 +258,10 @@ bool names_a_function(WordSpan words, const std::vector<FunctionInputs>& pairs, 
         return false;
     if (const auto name = function_name(typed)) {
         if (typed.ends_with(")")) return true;
+        // "G = 10/(s^2+3s+2)": G, the usual letter of a transfer function,
+        // names the page's one transfer function when its meanings give it
+        // no name of its own.
+        if (*name == "G" && pairs.size() == 1 && pairs.front().name.empty()) return true;
         return std::any_of(pairs.begin(), pairs.end(), [&](const FunctionInputs& p) { return p.name == *name; });
     }
     const auto said = [&](std::initializer_list<std::string_view> phrase) {
