@@ -5045,5 +5045,14 @@ TEST(SetClauses, GNamesThePagesOnlyUnnamedTransferFunction) {
                        {"ctrl_dc_gain", "K = 10/(s+1)"}});
 }
 
+// "where's" asks where a value is as "where is" does.
+TEST(ScreenAnswers, WhereIsShortened) {
+    expect_page_plans({
+        {"ctrl_lead_design", "where's the zero", {}, "The zero corner 1/T is 0.57735 rad/s."},
+        {"ctrl_lead_design", "where's the pole corner?", {}, "The pole corner 1/(alpha T) is 1.73205 rad/s."},
+        {"", "where's the page for the speed of a DC motor?", {"open control_systems/ctrl_dc_motor"}},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

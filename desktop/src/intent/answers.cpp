@@ -35,11 +35,12 @@ constexpr std::array<std::string_view, 9> kWhereQuestions = {
 // exact questions of the screen ("where am i") are taken before.
 // "read out" and "tell the class" are how a value is asked for in front of
 // an audience.
-constexpr std::array<std::string_view, 28> kQuestionPhrases = {
+constexpr std::array<std::string_view, 30> kQuestionPhrases = {
     "what is",       "what's",   "whats",    "what are", "how much is",    "how big is",    "how large is",
     "how high is",   "tell me",  "show me",  "give me",  "read me",        "say",           "what does",
     "what value is", "what was", "how much", "how many", "what",           "value of",      "where is",
-    "where are",     "read out", "read off", "tell us",  "tell the class", "tell everyone", "read us"};
+    "where's",       "wheres",   "where are", "read out", "read off",      "tell us",       "tell the class",
+    "tell everyone", "read us"};
 constexpr std::array<std::string_view, 27> kQuestionFillers = {
     "?",    "to",   "be",    "on",    "at",    "now",   "out",     "set",       "here",
     "come", "used", "equal", "shown", "right", "given", "typed",   "equals",    "screen",
