@@ -5054,5 +5054,26 @@ TEST(ScreenAnswers, WhereIsShortened) {
     });
 }
 
+// "2% settling time?" on a page that gives each band's settling time as an
+// output and takes no band: that output; a level no output says, or the end
+// of a span of levels ("10-90 %"), is none.
+TEST(ScreenAnswers, AnOutputOfItsOwnForTheLevelNamed) {
+    const char* specs = "ctrl_first_order_specs";  // K 3, tau 2
+    expect_page_plans({
+        {specs, "2% settling time?", {}, "The 2 % settling time is 7.82405 s."},
+        {specs, "what's the 5 % settling time", {}, "The 5 % settling time is 5.99146 s."},
+        {specs, "and the settling time for 5%?", {}, "The 5 % settling time is 5.99146 s."},
+    });
+    for (const char* clause : {"3% settling time?", "90% rise time?", "2% time constant?", "2% settling time"}) {
+        const ScreenView page = screen_view_from_report(computed_report(specs));
+        EXPECT_TRUE(read_output_at_level(words_of(clause), page, std::string_view(clause).ends_with("?"))
+                        .is_not_mine())
+            << clause;
+    }
+    // A page with a band input sets the band instead.
+    const ScreenView band = screen_view_from_report(computed_report("ctrl_settling_time"));
+    EXPECT_TRUE(read_output_at_level(words_of("5% settling time?"), band, true).is_not_mine());
+}
+
 }  // namespace
 }  // namespace kestro

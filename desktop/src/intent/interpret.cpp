@@ -190,6 +190,9 @@ ClauseOutcome said_setting(const Clause& clause, StepContext& c) { return read_s
 ClauseOutcome output_by_name(const Clause& clause, StepContext& c) {
     return read_output_by_name(clause, c.view, c.question_mark);
 }
+ClauseOutcome output_at_level(const Clause& clause, StepContext& c) {
+    return read_output_at_level(clause, c.view, c.question_mark);
+}
 ClauseOutcome choice_with(const Clause& clause, StepContext& c) { return read_choice_with_settings(clause, c.view); }
 ClauseOutcome where_find(const Clause& clause, StepContext& c) { return read_where_to_find(clause, c.view); }
 ClauseOutcome where_settle(const Clause& clause, StepContext& c) {
@@ -468,7 +471,7 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 40> kClauseSteps = {
+constexpr std::array<ClauseStep, 41> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     recording_step,      // 2a recording, captions, zooms and highlights
@@ -507,6 +510,7 @@ constexpr std::array<ClauseStep, 40> kClauseSteps = {
     search,              // 29 searching
     open,                // 30 opening a capability or a model
     output_by_name,      // 31 an output named by its words alone, with a question mark
+    output_at_level,     // 31a an output of its own for the level named with it
     choice_with,         // 32 a choice and the settings said with it
     wished_setting,      // 33 a setting after a wish or an article
 };

@@ -110,6 +110,72 @@ std::optional<ClauseOutcome> percent_qualified_output(std::vector<CommandWord> w
 
 }  // namespace
 
+ClauseOutcome read_output_at_level(WordSpan clause, const ScreenView& view, bool question_mark) {
+    if (view.view != "capability" || clause.empty()) return ClauseOutcome::not_mine();
+    std::vector<CommandWord> words;
+    for (const CommandWord& w : clause)
+        if (w.lower != "?") words.push_back(w);
+    static constexpr std::array<std::string_view, 4> kLeads = {"what's", "whats", "and", "the"};
+    const bool asked = question_mark || (!words.empty() && (words.front().lower == "what" ||
+                                                           words.front().lower == "what's" ||
+                                                           words.front().lower == "whats"));
+    if (!asked) return ClauseOutcome::not_mine();
+    while (!words.empty() && is_one_of(kLeads, words.front().lower)) words.erase(words.begin());
+    if (words.size() > 2 && words[0].lower == "what" && words[1].lower == "is")
+        words.erase(words.begin(), words.begin() + 2);
+    while (!words.empty() && words.front().lower == "the") words.erase(words.begin());
+    // A page with an input counting in percent sets it instead (the band
+    // beside a settling time).
+    if (std::any_of(view.inputs.begin(), view.inputs.end(), [](const ScreenInput& input) {
+            return input.meaning.find('%') != std::string::npos || input.meaning.find("percent") != std::string::npos;
+        }))
+        return ClauseOutcome::not_mine();
+    std::optional<std::size_t> at;
+    std::size_t length = 0;
+    std::string level;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto number = parse_number_words(words, i);
+        if (!number) continue;
+        if (number->unit != "%" || at) return ClauseOutcome::not_mine();
+        at = i;
+        length = number->words;
+        level = number->text;
+        i += number->words - 1;
+    }
+    if (!at) return ClauseOutcome::not_mine();
+    std::size_t from = *at;
+    // "the settling time for 5%", "for a 5% band".
+    const std::size_t to = *at + length < words.size() && words[*at + length].lower == "band" ? *at + length + 1
+                                                                                              : *at + length;
+    if (from > 0 && (is_a_or_an(words[from - 1].lower) || words[from - 1].lower == "the")) --from;
+    static constexpr std::array<std::string_view, 4> kBefore = {"for", "with", "at", "within"};
+    if (from > 0 && is_one_of(kBefore, words[from - 1].lower)) --from;
+    std::vector<CommandWord> name(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(from));
+    name.insert(name.end(), words.begin() + static_cast<std::ptrdiff_t>(to), words.end());
+    if (name.empty() || has_data(name)) return ClauseOutcome::not_mine();
+    const std::vector<std::string> said = content_words(name);
+    if (said.empty()) return ClauseOutcome::not_mine();
+    const ScreenValue* named = nullptr;
+    for (const ScreenValue& value : view.answer_values) {
+        // The level as a word of the meaning: "2 % settling time", never the
+        // 90 of "10-90 % rise time".
+        bool says_level = false;
+        for (const std::string& mark : {level + " %", level + "%"})
+            for (std::size_t p = value.meaning.find(mark); p != std::string::npos && !says_level;
+                 p = value.meaning.find(mark, p + 1))
+                says_level = p == 0 || value.meaning[p - 1] == ' ' || value.meaning[p - 1] == '(';
+        if (!says_level) continue;
+        const std::vector<std::string> own = meaning_words(value.meaning);
+        if (!std::all_of(said.begin(), said.end(),
+                         [&](const std::string& w) { return std::find(own.begin(), own.end(), w) != own.end(); }))
+            continue;
+        if (named) return ClauseOutcome::not_mine();
+        named = &value;
+    }
+    if (!named) return ClauseOutcome::not_mine();
+    return ClauseOutcome::result({}, value_sentence(*named));
+}
+
 ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool question_mark) {
     if (view.view != "capability" || clause.empty()) return ClauseOutcome::not_mine();
     // "what's the 2% settling time" asks without its question mark, and so
