@@ -5075,5 +5075,27 @@ TEST(ScreenAnswers, AnOutputOfItsOwnForTheLevelNamed) {
     EXPECT_TRUE(read_output_at_level(words_of("5% settling time?"), band, true).is_not_mine());
 }
 
+// "try Ku between 8 and 12": a range said with "between" is refused naming
+// the input, whatever verb comes before it; an "and" after a value that
+// "between" does not begin still cuts the clause.
+TEST(SetClauses, ARangeSaidWithBetweenIsRefused) {
+    const std::string range = "takes one value, and \"between ";
+    for (const auto& [key, command, symbol] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"ctrl_zn_ultimate", "try Ku between 8 and 12", "Ku"},
+             {"ctrl_zn_ultimate", "set Ku between 8 and 12", "Ku"},
+             {"ctrl_zn_ultimate", "Ku between 8 and 12 please", "Ku"},
+             {"ctrl_second_order_step", "try a damping ratio between 0.3 and 0.7", "zeta"},
+             {"ctrl_second_order_step", "try t between 1 s and 3 s", "t"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        ASSERT_TRUE(got.refused()) << command;
+        EXPECT_TRUE(got.refusal()->starts_with(std::string(symbol) + " " + range)) << *got.refusal();
+    }
+    expect_page_plans({
+        {"ctrl_second_order_step", "set zeta to 0.3 and wn to 4", {"set zeta 0.3", "set wn 4"}},
+        {"ctrl_second_order_step", "zeta 0.3 and wn 4", {"set zeta 0.3", "set wn 4"}},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

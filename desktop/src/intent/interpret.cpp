@@ -140,12 +140,29 @@ ClauseOutcome set(const Clause& clause, StepContext& c) {
 // input. Setting either end would show a value nobody asked for alone, so
 // the clause is refused, naming the input. "from 3 to 5" after any other
 // verb, or none ("raise Kp from 3 to 5", "Kp from 3 to 5"), is the old and
-// the new value, and is left to the setters.
+// the new value, and is left to the setters. "between 8 and 12" is a range
+// after any verb or none ("set Ku between 8 and 12", "Ku between 8 and 12").
 ClauseOutcome value_range(const Clause& clause, StepContext& c) {
     static constexpr std::array<std::string_view, 9> kSweeps = {"try",   "sweep", "vary",    "scan", "let",
                                                                 "range", "step",  "iterate", "run"};
-    if (c.view.view != "capability" || clause.size() < 5 || !intent_detail::is_one_of(kSweeps, clause[0].lower))
-        return ClauseOutcome::not_mine();
+    if (c.view.view != "capability" || clause.size() < 4) return ClauseOutcome::not_mine();
+    for (std::size_t i = 1; i + 3 < clause.size(); ++i) {
+        if (clause[i].lower != "between") continue;
+        const auto low = parse_number_words(clause, i + 1);
+        if (!low) continue;
+        const std::size_t to = i + 1 + low->words;
+        if (to + 1 >= clause.size() || clause[to].lower != "and" || !parse_number_words(clause, to + 1)) continue;
+        std::size_t begin = intent_detail::is_one_of(kSweeps, clause[0].lower) ? 1 : 0;
+        if (begin == 0 && (clause[0].lower == "set" || clause[0].lower == "make" || clause[0].lower == "put")) begin = 1;
+        if (i <= begin) continue;
+        const InputMatch named = match_input(c.view.inputs, WordSpan(clause).subspan(begin, i - begin));
+        const std::size_t* input = named.input();
+        if (!input) return ClauseOutcome::not_mine();
+        const ScreenInput& in = c.view.inputs[*input];
+        return ClauseOutcome::fail(in.symbol + " takes one value, and \"" + phrase_text(WordSpan(clause).subspan(i)) +
+                                   "\" is a range: set one value (\"set " + in.symbol + " to ...\") and compute");
+    }
+    if (clause.size() < 5 || !intent_detail::is_one_of(kSweeps, clause[0].lower)) return ClauseOutcome::not_mine();
     for (std::size_t i = 2; i + 2 < clause.size(); ++i) {
         if (clause[i].lower != "from") continue;
         const auto low = parse_number_words(clause, i + 1);
