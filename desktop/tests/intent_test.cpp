@@ -5097,5 +5097,24 @@ TEST(SetClauses, ARangeSaidWithBetweenIsRefused) {
     });
 }
 
+// "at 10 rad/s", "now at 5 rad/s": a quantity with its unit after a bare
+// "at" is a look at it, on the page's time or frequency variable its unit
+// fits; a bare number names no variable.
+TEST(SetClauses, AQuantityAfterABareAt) {
+    expect_page_plans({
+        {"ctrl_bode_point", "at 10 rad/s", {"set w 10"}},
+        {"ctrl_bode_point", "now at 5 rad/s", {"set w 5"}},
+        {"ctrl_bode_point", "at 2 Hz instead", {"set w 12.566370614359172"}},
+        {"ctrl_step_response", "at 3 s", {"set t 3"}},
+        {"ctrl_fopdt_step", "at 3 s", {"set t 3"}},  // the time, not the time constant or the dead time
+        {"ctrl_bode_point",
+         "at 3 s",
+         {},
+         {},
+         "no time or frequency input of this page takes 3 s: its inputs are num, den, w"},
+    });
+    expect_no_setting({{"ctrl_bode_point", "at 10"}, {"ctrl_poles_zeros", "at 3 s"}});
+}
+
 }  // namespace
 }  // namespace kestro

@@ -642,6 +642,13 @@ std::optional<ClauseOutcome> evaluate_at(WordSpan whole_clause, const ScreenView
     // "look at 0.5 Hz instead": a look at a quantity with its unit moves the
     // page's time or frequency to it; a trailing "instead" or "now" adds nothing.
     const WordSpan clause = value_words(whole_clause);
+    // "at 10 rad/s", "now at 5 rad/s": a quantity with its unit after a bare
+    // "at" is a look at it.
+    if (clause.size() > 1 && clause[0].lower == "at") {
+        Clause look = {CommandWord{"look", "look"}};
+        look.insert(look.end(), clause.begin(), clause.end());
+        return evaluate_at(look, view);
+    }
     const bool look = clause.size() > 2 && clause[0].lower == "look" && clause[1].lower == "at";
     if (look && view.view == "capability") {
         const auto number = final_number(clause, 2);
