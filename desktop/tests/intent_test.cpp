@@ -5116,5 +5116,22 @@ TEST(SetClauses, AQuantityAfterABareAt) {
     expect_no_setting({{"ctrl_bode_point", "at 10"}, {"ctrl_poles_zeros", "at 3 s"}});
 }
 
+// "what is the output at 2 s?", "output at 2 s?": a quantity with its unit
+// said last after "at" moves the page's time or frequency variable its unit
+// fits, and the value is said from the page run again; the words of an
+// output are never taken for an input they also fit (the initial state).
+TEST(ScreenAnswers, AValueAskedAtAQuantity) {
+    expect_page_plans({
+        {"ctrl_first_order_step", "what is the output at 2 s?", {"set t 2"}, "The output at time t is 0.65936."},
+        {"ctrl_first_order_step", "output at 2 s?", {"set t 2"}, "The output at time t is 0.65936."},
+        {"ctrl_bode_point", "what's the phase at 3 Hz?", {"set w 18.84955592153876"}, "The phase is -176.963 degrees."},
+        {"ctrl_bode_point", "what is the magnitude at 10 rad/s", {"set w 10"}, "The magnitude is 0.0995037."},
+        {"ctrl_ss_response", "what's the state at 2 s?", {"set t 2"}, "The state at time t is [4, 4]."},
+    });
+    expect_no_setting({{"ctrl_bode_point", "what's the phase at 3 s?"},
+                       {"ctrl_first_order_step", "what is the output at 2?"},
+                       {"ctrl_pade", "what is the numerator at 2 s?"}});
+}
+
 }  // namespace
 }  // namespace kestro

@@ -701,6 +701,33 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         }
     }
 
+    // "what is the output at 2 s?", "the phase at 3 Hz?": a quantity with its
+    // unit said last, after "at", moves the page's time or frequency variable
+    // its unit fits, and the rest is answered from the page run again with
+    // it. A quantity no such input takes leaves the question to the others.
+    if (view.view == "capability" && asked.size() > 3) {
+        for (std::size_t i = asked.size() - 2; i > 0; --i) {
+            if (asked[i].lower != "at") continue;
+            const auto number = parse_number_words(asked, i + 1);
+            if (!number || !number->unit || i + 1 + number->words != asked.size()) break;
+            const Clause look(asked.begin() + static_cast<std::ptrdiff_t>(i), asked.end());
+            ClauseOutcome setting = read_set(look, view);
+            if (!setting.is_result() || setting.actions.size() != 1 || !setting.actions.front().get_if<act::Set>())
+                break;
+            std::vector<CommandWord> rest(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(i));
+            ScreenView after = view;
+            apply_to_screen_view(after, setting.actions.front());
+            // The values asked are those of the page run again: an input the
+            // words also fit ("the state" and the initial state) is not it.
+            refresh_screen_view(after);
+            if (after.answer_state == "refused") break;
+            ClauseOutcome answer = answer_from_screen(rest, after);
+            if (!answer.is_result() || !answer.say || !answer.actions.empty()) break;
+            answer.actions.insert(answer.actions.begin(), std::move(setting.actions.front()));
+            return answer;
+        }
+    }
+
     // The answer of inputs this command changed, computed again when a clause asks for it.
     const auto recompute = [&] {
         if (view.dirty && view.answer_values.empty() && view.answer_state.empty()) refresh_screen_view(view);

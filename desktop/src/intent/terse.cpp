@@ -269,8 +269,24 @@ ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool questi
     static constexpr std::array<std::string_view, 18> kNotAName = {"what", "what's", "whats", "how",  "why", "which",
                                                                    "who",  "when",   "where", "is",   "are", "was",
                                                                    "can",  "does",   "do",    "will", "set", "still"};
-    if (words.empty() || words.size() > 7 || is_one_of(kNotAName, words.front().lower) || has_data(words))
+    if (words.empty() || words.size() > 7 || is_one_of(kNotAName, words.front().lower)) return ClauseOutcome::not_mine();
+    // "output at 2 s?": a name with a quantity after "at" is asked as "what
+    // is the output at 2 s", which moves the page's time or frequency there.
+    if (has_data(words)) {
+        for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+            if (words[i].lower != "at") continue;
+            const auto number = parse_number_words(words, i + 1);
+            if (!number || !number->unit || i + 1 + number->words != words.size() || has_data(WordSpan(words).first(i)))
+                break;
+            Clause question = {word_of("what"), word_of("is")};
+            if (words.front().lower != "the") question.push_back(word_of("the"));
+            question.insert(question.end(), words.begin(), words.end());
+            ClauseOutcome answer = answer_from_screen(question, view);
+            if (answer.is_result() && answer.say && answer.actions.size() == 1) return answer;
+            break;
+        }
         return ClauseOutcome::not_mine();
+    }
     // "stable?", "controllable?": a lone word of a property a truth value on
     // screen says asks yes or no, as "is it stable?" does, never the value
     // named after it.
