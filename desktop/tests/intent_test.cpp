@@ -5133,5 +5133,28 @@ TEST(ScreenAnswers, AValueAskedAtAQuantity) {
                        {"ctrl_pade", "what is the numerator at 2 s?"}});
 }
 
+// "open the step response of a second-order system": a name said in the
+// order of one capability's name, with words of it left out, opens that
+// capability when no other name holds the words in that order; names that
+// all hold them show the search, or refuse before more clauses.
+TEST(OpenClauses, ANameSaidInOrderWithWordsLeftOut) {
+    expect_page_plans({
+        {"", "open the step response of a second-order system", {"open control_systems/ctrl_second_order_step"}},
+        {"", "open the rise time of a second-order system", {"open control_systems/ctrl_rise_time_second"}},
+        {"", "open the bandwidth of a second-order system", {"open control_systems/ctrl_bandwidth_second"}},
+        {"",
+         "open the step response of a second-order system, then zeta 0.2 and wn 4",
+         {"open control_systems/ctrl_second_order_step", "set zeta 0.2", "set wn 4"}},
+    });
+    for (const char* command : {"open the lead compensator", "open the controllability page", "open the step response",
+                                "open the Kalman filter gain", "open the Tustin discretization"}) {
+        const CommandPlan got = interpret_command(command, computed_report(""));
+        ASSERT_FALSE(got.refused()) << command;
+        ASSERT_EQ(got.plan()->actions.size(), 1u) << command;
+        EXPECT_TRUE(got.plan()->actions.front().get_if<act::Search>()) << command;
+    }
+    expect_refused({{"", "open the lead compensator and set the phase lead to 40 degrees"}});
+}
+
 }  // namespace
 }  // namespace kestro
