@@ -5156,5 +5156,22 @@ TEST(OpenClauses, ANameSaidInOrderWithWordsLeftOut) {
     expect_refused({{"", "open the lead compensator and set the phase lead to 40 degrees"}});
 }
 
+// "do PI", "let's do PID": "do" with an option chooses it. An option of a
+// choice on the page is a word of the page, so "PI tuning please" beside a
+// controller type never opens another page; off such a page it still does.
+TEST(ChoiceClauses, DoAnOptionAndOptionsAsWordsOfThePage) {
+    expect_page_plans({
+        {"ctrl_zn_ultimate", "do PI", {"set controller PI"}},
+        {"ctrl_zn_ultimate", "let's do PI", {"set controller PI"}},
+        {"ctrl_zn_ultimate", "do the P one", {"set controller P"}},
+        {"ctrl_bode_point", "PI tuning please", {"open control_systems/ctrl_simc_pi"}},
+    });
+    expect_refused({{"ctrl_zn_ultimate", "do PD"}, {"ctrl_zn_ultimate", "do it"}});
+    const CommandPlan tuning = interpret_command("PI tuning please", computed_report("ctrl_zn_ultimate"));
+    if (!tuning.refused()) {
+        for (const Action& action : tuning.plan()->actions) EXPECT_FALSE(action.get_if<act::Open>());
+    }
+}
+
 }  // namespace
 }  // namespace kestro

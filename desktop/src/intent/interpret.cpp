@@ -224,14 +224,18 @@ std::optional<std::string> only_title_holding_outside_parentheses(WordSpan words
 bool names_only_capabilities(const CommandWord& word);
 
 // Whether a word of the clause is a word of an input or an output of the
-// open page, its meaning or its symbol: such a clause is about the page.
+// open page, its meaning, its symbol or an option of a choice ("PI" beside a
+// controller type): such a clause is about the page.
 bool names_page_words(WordSpan clause, const ScreenView& view) {
     std::vector<std::string> page;
     const auto keep = [&](const std::string& meaning, const std::string& symbol) {
         for (std::string& w : intent_detail::text_stems(meaning)) page.push_back(std::move(w));
         page.push_back(kz::lower_text(symbol));
     };
-    for (const ScreenInput& in : view.inputs) keep(in.meaning, in.symbol);
+    for (const ScreenInput& in : view.inputs) {
+        keep(in.meaning, in.symbol);
+        for (const std::string& option : in.choices) page.push_back(kz::lower_text(option));
+    }
     for (const ScreenValue& out : view.answer_values) keep(out.meaning, out.symbol);
     for (const CommandWord& w : clause) {
         if (std::find(page.begin(), page.end(), w.lower) != page.end()) return true;

@@ -557,8 +557,9 @@ ClauseOutcome term_off(WordSpan clause, const ScreenView& view) {
 
 ClauseOutcome read_spoken_choice(WordSpan clause, const ScreenView& view) {
     if (ClauseOutcome off = term_off(clause, view); !off.is_not_mine()) return off;
-    static constexpr std::array<std::string_view, 10> kChoose = {"use",    "pick", "choose", "select", "take",
-                                                                 "switch", "swap", "opt",    "go",     "let's"};
+    // "do PI", "let's do PID": "do" with an option chooses it too.
+    static constexpr std::array<std::string_view, 11> kChoose = {"use",  "pick", "choose", "select", "take", "switch",
+                                                                 "swap", "opt",  "go",     "let's",  "do"};
     static constexpr std::array<std::string_view, 16> kFillers = {
         "with", "to",   "for",    "do",   "the", "a",       "an",   "plain",
         "just", "only", "simple", "pure", "one", "instead", "then", "straight"};
