@@ -5173,5 +5173,20 @@ TEST(ChoiceClauses, DoAnOptionAndOptionsAsWordsOfThePage) {
     }
 }
 
+// "ζ = 0.3", "ωn = 4": a symbol typed in Greek letters is the input whose
+// symbol spells them out (omega as w); a spelling no input has names none.
+TEST(InputMatching, SymbolsTypedInGreekLetters) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "ζ = 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "ωn = 4", {"set wn 4"}},
+        {"ctrl_second_order_step", "set ζ to 0.3", {"set zeta 0.3"}},
+        {"ctrl_fopdt_step", "θ = 2 s", {"set theta 2"}},
+        {"ctrl_fopdt_step", "double τ", {"set tau 10"}},
+        {"ctrl_lag_design", "ω_c = 3", {"set w_c 3"}},
+        {"ctrl_bode_point", "ω = 5", {"set w 5"}},
+    });
+    expect_no_setting({{"ctrl_bode_point", "ζ = 0.3"}, {"ctrl_lead_design", "φ = 30"}});
+}
+
 }  // namespace
 }  // namespace kestro
