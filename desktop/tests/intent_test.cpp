@@ -5188,5 +5188,20 @@ TEST(InputMatching, SymbolsTypedInGreekLetters) {
     expect_no_setting({{"ctrl_bode_point", "ζ = 0.3"}, {"ctrl_lead_design", "φ = 30"}});
 }
 
+// "zeta 0.3 wn 4", "zeta=0.3 wn=4 t=2": settings said one after another
+// with no mark between them, each a setting of the input it begins with;
+// a name without its value, or one input said twice, sets nothing.
+TEST(SetClauses, SettingsSaidOneAfterAnother) {
+    const char* step = "ctrl_second_order_step";
+    expect_page_plans({
+        {step, "zeta 0.3 wn 4", {"set zeta 0.3", "set wn 4"}},
+        {step, "zeta=0.3 wn=4 t=2", {"set zeta 0.3", "set wn 4", "set t 2"}},
+        {step, "zeta 0.3 wn 4 rad/s t 500 ms", {"set zeta 0.3", "set wn 4", "set t 0.5"}},
+        {step, "zeta 0.3 wn 4 please", {"set zeta 0.3", "set wn 4"}},
+        {"ctrl_zn_ultimate", "Ku 12 Pu 3 s", {"set Ku 12", "set Pu 3"}},
+    });
+    expect_no_setting({{step, "zeta 0.3 wn"}, {step, "zeta wn 4"}, {step, "zeta 0.3 zeta 0.4"}});
+}
+
 }  // namespace
 }  // namespace kestro

@@ -491,8 +491,51 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
     return outcome;
 }
 
+// "zeta 0.3 wn 4", "zeta=0.3 wn=4 t=2": settings said one after another
+// with no mark between them. The clause is cut before each word that is an
+// input's symbol; each piece must be read as a setting of that input alone,
+// and every word must lie in a piece, so a symbol inside a value or another
+// word anywhere leaves the clause to the other readers.
+ClauseOutcome settings_in_a_row(const Clause& clause, StepContext& c) {
+    if (c.view.view != "capability" || c.view.inputs.empty() || clause.size() < 4) return ClauseOutcome::not_mine();
+    const auto symbol_at = [&](std::size_t i) -> const ScreenInput* {
+        for (const ScreenInput& in : c.view.inputs)
+            if (clause[i].raw == in.symbol || (in.symbol.size() > 1 && clause[i].lower == kz::lower_text(in.symbol)))
+                return &in;
+        return nullptr;
+    };
+    if (!symbol_at(0)) return ClauseOutcome::not_mine();
+    // A piece ends where its value, with its unit, ends: "wn 4 rad/s t 2".
+    std::vector<std::size_t> starts = {0};
+    for (std::size_t i = 1; i < clause.size(); ++i) {
+        if (!symbol_at(i)) continue;
+        std::size_t at = starts.back() + 1;
+        if (at < clause.size() && (clause[at].lower == "=" || clause[at].lower == ":")) ++at;
+        const auto number = parse_number_words(clause, at);
+        if (number && at + number->words == i) starts.push_back(i);
+    }
+    if (starts.size() < 2) return ClauseOutcome::not_mine();
+    std::vector<Action> actions;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : clause.size();
+        const Clause piece(clause.begin() + static_cast<std::ptrdiff_t>(starts[k]),
+                           clause.begin() + static_cast<std::ptrdiff_t>(end));
+        if (piece.size() < 2) return ClauseOutcome::not_mine();
+        ClauseOutcome read = read_set(piece, c.view);
+        const act::Set* set = read.is_result() && read.actions.size() == 1 ? read.actions.front().get_if<act::Set>()
+                                                                           : nullptr;
+        if (!set || set->input != symbol_at(starts[k])->symbol) return ClauseOutcome::not_mine();
+        // One input said twice has no one value.
+        if (std::any_of(actions.begin(), actions.end(),
+                        [&](const Action& a) { return a.get_if<act::Set>()->input == set->input; }))
+            return ClauseOutcome::not_mine();
+        actions.push_back(std::move(read.actions.front()));
+    }
+    return ClauseOutcome::result(std::move(actions));
+}
+
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 41> kClauseSteps = {
+constexpr std::array<ClauseStep, 42> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     recording_step,      // 2a recording, captions, zooms and highlights
@@ -534,6 +577,7 @@ constexpr std::array<ClauseStep, 41> kClauseSteps = {
     output_at_level,     // 31a an output of its own for the level named with it
     choice_with,         // 32 a choice and the settings said with it
     wished_setting,      // 33 a setting after a wish or an article
+    settings_in_a_row,   // 34 settings said one after another without marks
 };
 
 ClauseOutcome planned_by_a_step(const Clause& clause, StepContext& c) {
