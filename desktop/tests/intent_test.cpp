@@ -5203,5 +5203,22 @@ TEST(SetClauses, SettingsSaidOneAfterAnother) {
     expect_no_setting({{step, "zeta 0.3 wn"}, {step, "zeta wn 4"}, {step, "zeta 0.3 zeta 0.4"}});
 }
 
+// "suppose zeta = 0.3", "same but with zeta 0.3", "with R = 0.5, what is the
+// gain?": a supposition or a rerun with another value sets it; one with no
+// setting after it sets nothing.
+TEST(SetClauses, ASettingSupposedOrForARerun) {
+    const char* step = "ctrl_second_order_step";
+    expect_page_plans({
+        {step, "suppose zeta = 0.3", {"set zeta 0.3"}},
+        {step, "assume wn = 4", {"set wn 4"}},
+        {step, "what about zeta 0.3?", {"set zeta 0.3"}},
+        {step, "same but with zeta 0.3", {"set zeta 0.3"}},
+        {step, "now with wn 4 rad/s", {"set wn 4"}},
+        {"ctrl_lqr", "with R = 0.5, what is the gain?", {"set R 0.5"}, "The optimal gain is [1.41421, 2.19737]."},
+        {step, "what about the output?", {}, "The output at time t is 0.849426."},
+    });
+    expect_no_setting({{step, "suppose it is stable"}, {step, "with the figure"}, {step, "with zeta"}});
+}
+
 }  // namespace
 }  // namespace kestro

@@ -461,16 +461,20 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
 }
 
 // "I'd like zeta at 0.9", "go with a damping ratio of 0.6", "how about a
-// damping ratio of 0.3", "a damping ratio of 0.4 please": a wish or an
+// damping ratio of 0.3", "suppose zeta = 0.3", "a damping ratio of 0.4
+// please": a wish, a supposition or an
 // article before a setting the other steps read without it. Only a reading
 // that sets inputs and does nothing else is taken, so a wish that opens a
 // page or asks for a value ("I'd like the phase margin") stays with the
 // readers that know it, and an article before a change ("a bit more
 // damping") is read by the change reader first.
 ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
-    static constexpr std::array<std::string_view, 10> kWishes = {
-        "i'd like",  "i would like", "id like", "i want",   "we want", "i'd go with",
-        "go with",   "let's go with", "how about", "let's have"};
+    // A supposition or a rerun with another value ("suppose zeta = 0.3",
+    // "same but with zeta 0.3", "what about zeta 0.3?") sets it as well.
+    static constexpr std::array<std::string_view, 18> kWishes = {
+        "i'd like",      "i would like", "id like",      "i want",      "we want",   "i'd go with",
+        "go with",       "let's go with", "how about",   "let's have",  "suppose",   "assume",
+        "same but with", "same with",    "but with",     "what about",  "now with",  "with"};
     if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
     std::size_t start = 0;
     for (std::string_view wish : kWishes) {
