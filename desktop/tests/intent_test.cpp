@@ -5220,5 +5220,26 @@ TEST(SetClauses, ASettingSupposedOrForARerun) {
     expect_no_setting({{step, "suppose it is stable"}, {step, "with the figure"}, {step, "with zeta"}});
 }
 
+// "wn * 2", "wn / 2", "wn + 1", "wn += 1", "wn +50%": a symbol, an
+// arithmetic mark and an amount change the input from its value; the amount
+// is never set as the value. A sign written onto the number is the value's.
+TEST(ChangeClauses, AnArithmeticMarkAfterTheSymbol) {
+    const char* step = "ctrl_second_order_step";  // wn 2, zeta 0.5
+    expect_page_plans({
+        {step, "wn * 2", {"set wn 4"}},
+        {step, "wn x2", {"set wn 4"}},
+        {step, "wn \u00d7 2", {"set wn 4"}},
+        {step, "wn / 2", {"set wn 1"}},
+        {step, "wn /2", {"set wn 1"}},
+        {step, "wn + 1", {"set wn 3"}},
+        {step, "wn += 1", {"set wn 3"}},
+        {step, "wn - 0.5", {"set wn 1.5"}},
+        {step, "wn +50%", {"set wn 3"}},
+        {step, "zeta * 0.5", {"set zeta 0.25"}},
+        {"ctrl_s_to_z_pole", "s_re -3", {"set s_re -3"}},  // the value's own sign
+    });
+    expect_refused({{step, "wn -1"}, {step, "wn / 0"}});  // a bound, and division by zero
+}
+
 }  // namespace
 }  // namespace kestro

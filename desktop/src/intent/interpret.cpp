@@ -183,6 +183,60 @@ ClauseOutcome value_range(const Clause& clause, StepContext& c) {
     }
     return ClauseOutcome::not_mine();
 }
+// "wn * 2", "wn x2", "wn / 2", "wn + 1", "wn += 1", "wn +50%": an input's
+// symbol, an arithmetic mark and an amount change the input from its value
+// as "multiply wn by 2", "divide wn by 2", "increase wn by 1" would, never
+// setting the amount itself. A sign written onto the number ("wn -1") is
+// the value's own sign and is left to the setters, unless a percentage
+// follows it, which no value takes.
+ClauseOutcome arithmetic_change(const Clause& clause, StepContext& c) {
+    if (c.view.view != "capability" || clause.size() < 2 || clause.size() > 5) return ClauseOutcome::not_mine();
+    const auto input = std::find_if(c.view.inputs.begin(), c.view.inputs.end(), [&](const ScreenInput& in) {
+        return clause[0].raw == in.symbol || (in.symbol.size() > 1 && clause[0].lower == kz::lower_text(in.symbol));
+    });
+    if (input == c.view.inputs.end()) return ClauseOutcome::not_mine();
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kMarks = {{{"*=", "multiply"},
+                                                                                             {"/=", "divide"},
+                                                                                             {"+=", "increase"},
+                                                                                             {"-=", "decrease"},
+                                                                                             {"*", "multiply"},
+                                                                                             {"x", "multiply"},
+                                                                                             {"\u00d7", "multiply"},
+                                                                                             {"/", "divide"},
+                                                                                             {"+", "increase"},
+                                                                                             {"-", "decrease"},
+                                                                                             {"\u2212", "decrease"},
+                                                                                             {"\u00f7", "divide"},
+                                                                                             {"times", "multiply"}}};
+    Clause rest(clause.begin() + 1, clause.end());
+    std::string_view verb;
+    for (const auto& [mark, name] : kMarks) {
+        if (rest[0].lower == mark) {
+            verb = name;
+            rest.erase(rest.begin());
+            break;
+        }
+        if (!rest[0].lower.starts_with(mark) || rest[0].lower.size() == mark.size()) continue;
+        const std::string number = rest[0].raw.substr(mark.size());
+        // "-1", "+2": a sign of the value, but "+50%" and "x2" are changes.
+        const bool sign = mark == "+" || mark == "-" || mark == "\u2212";
+        const bool percent = number.ends_with('%') || (rest.size() > 1 && (rest[1].lower == "%" ||
+                                                                          rest[1].lower == "percent"));
+        if (sign && !percent) return ClauseOutcome::not_mine();
+        verb = name;
+        rest[0] = CommandWord{kz::lower_text(number), number};
+        break;
+    }
+    // "wn += 1" typed with the mark and "=" apart.
+    if (!verb.empty() && rest.size() > 1 && rest[0].lower == "=") rest.erase(rest.begin());
+    if (verb.empty() || rest.empty()) return ClauseOutcome::not_mine();
+    const auto number = parse_number_words(rest, 0);
+    if (!number || number->words != rest.size()) return ClauseOutcome::not_mine();
+    Clause change = {CommandWord{std::string(verb), std::string(verb)}, clause[0], CommandWord{"by", "by"}};
+    change.insert(change.end(), rest.begin(), rest.end());
+    ClauseOutcome outcome = read_change(change, c.view);
+    return outcome.is_not_mine() ? ClauseOutcome::not_mine() : outcome;
+}
 ClauseOutcome figure(const Clause& clause, StepContext& c) { return read_figure_command(clause, c.view); }
 ClauseOutcome scroll(const Clause& clause, StepContext& c) { return read_scroll(clause, c.view.view); }
 ClauseOutcome recording_step(const Clause& clause, StepContext& c) { return read_recording_step(clause, c.view); }
@@ -539,7 +593,7 @@ ClauseOutcome settings_in_a_row(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 42> kClauseSteps = {
+constexpr std::array<ClauseStep, 43> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     recording_step,      // 2a recording, captions, zooms and highlights
@@ -555,6 +609,7 @@ constexpr std::array<ClauseStep, 42> kClauseSteps = {
     compute_or_reset,    // 12 compute and reset
     tab,                 // 13 tabs
     value_range,         // 13c a range of values said for an input
+    arithmetic_change,   // 13d an input changed by an arithmetic mark
     what_if,             // 13b a change or a setting supposed in a question
     output_at_position,  // 13a a value asked at a sample or another counted place
     screen_answer,       // 14 answers from the screen
