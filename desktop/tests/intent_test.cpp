@@ -5241,5 +5241,19 @@ TEST(ChangeClauses, AnArithmeticMarkAfterTheSymbol) {
     expect_refused({{step, "wn -1"}, {step, "wn / 0"}});  // a bound, and division by zero
 }
 
+// "push zeta to 0.9", "crank wn to 10": a verb of moving with "to" and a
+// value sets the value; without a value it names no change.
+TEST(ChangeClauses, AVerbOfMovingToAValue) {
+    const char* step = "ctrl_second_order_step";
+    expect_page_plans({
+        {step, "push zeta to 0.9", {"set zeta 0.9"}},
+        {step, "pull zeta to 0.2", {"set zeta 0.2"}},
+        {step, "crank wn to 10", {"set wn 10"}},
+        {step, "dial zeta to 0.3", {"set zeta 0.3"}},
+        {step, "turn zeta to 0.3", {"set zeta 0.3"}},
+    });
+    expect_no_setting({{step, "push zeta"}, {step, "push the figure to the left"}, {step, "turn off the figures"}});
+}
+
 }  // namespace
 }  // namespace kestro

@@ -646,13 +646,14 @@ std::optional<ClauseOutcome> sampling_change(WordSpan clause, const ScreenView& 
     return ClauseOutcome::one(new_set_action(input->symbol, text, std::move(unit)));
 }
 
-// "tighten the settling time to half a second", "relax R to 2": a verb of
-// changing that tells no direction, with "to" and a value, sets the value.
+// "tighten the settling time to half a second", "relax R to 2", "push zeta
+// to 0.9": a verb of changing that tells no direction, with "to" and a
+// value, sets the value.
 // The clause is read as the same clause with "set" for its verb.
 std::optional<ClauseOutcome> change_to_value(WordSpan clause, const ScreenView& view) {
-    static constexpr std::array<std::string_view, 13> kToVerbs = {"tighten", "relax",    "loosen", "adjust", "tweak",
-                                                                  "shift",   "move",     "bring",  "alter",  "stretch",
-                                                                  "shrink",  "lengthen", "shorten"};
+    static constexpr std::array<std::string_view, 18> kToVerbs = {
+        "tighten", "relax",   "loosen", "adjust", "tweak", "shift", "move", "bring", "alter",
+        "stretch", "shrink",  "lengthen", "shorten", "push", "pull", "crank", "dial", "turn"};
     if (clause.empty() || !is_one_of(kToVerbs, clause[0].lower)) return std::nullopt;
     const auto to = find_phrase(clause, "to");
     if (!to || !number_follows(clause, *to)) return std::nullopt;
