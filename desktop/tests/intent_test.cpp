@@ -4924,5 +4924,345 @@ TEST(ScreenAnswers, TheCoefficientOfATermWithItsIndex) {
     expect_not_understood({{pid, "what multiplies e[k-3]?"}, {pid, "what multiplies Kp?"}});
 }
 
+// Commands that must set no input: refused, or planned without a setting.
+void expect_no_setting(std::initializer_list<std::pair<const char*, const char*>> cases) {
+    for (const auto& [key, command] : cases) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        if (got.refused()) continue;
+        for (const std::string& line : plan_texts(got.plan()->actions))
+            EXPECT_FALSE(line.starts_with("set ")) << key << ": " << command << " planned " << line;
+    }
+}
+
+// "look at the output 3 s later": a moment moved by a time, naming no
+// input, moves the page's time variable; never a time constant, a dead time
+// or the time of a peak, and never without a time said.
+TEST(ChangeClauses, AMomentLaterMovesThePagesTime) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "look at the output 3 s later", {"set t 4"}},  // t 1
+        {"ctrl_second_order_step", "check the response half a second later", {"set t 1.5"}},
+        {"ctrl_fopdt_step", "look at the output 2 s earlier", {"set t 4"}},  // t 6; tau and theta are times too
+        {"ctrl_ss_response", "look 2 s later", {"set t 5"}},                 // t 3
+        {"ctrl_first_order_step", "what is y 500 ms later?", {"set t 5.5"}},
+    });
+    expect_no_setting({
+        {"ctrl_second_order_step", "look at the output later"},          // no amount
+        {"ctrl_second_order_step", "look at the output 3 later"},        // no time
+        {"ctrl_second_order_step", "look at the output 3 rad/s later"},  // no time
+        {"ctrl_tustin", "look 2 s later"},                               // a sampling period is no moment
+        {"ctrl_identify_second_order", "the peak came 2 s later"},       // names the peak, not the time
+    });
+}
+
+// "Q diag(3, 1)", "Q eye(2)": a matrix said as a function right after the
+// name of its input, with no joining word.
+TEST(SetClauses, AMatrixFunctionRightAfterItsName) {
+    const char* dlqr = "ctrl_dlqr";  // Q 1 0; 0 1
+    expect_page_plans({
+        {dlqr, "Q diag(3,1)", {"set Q 3 0; 0 1"}},
+        {dlqr, "Q diag(3, 1)", {"set Q 3 0; 0 1"}},
+        {dlqr, "set Q diag(10, 1)", {"set Q 10 0; 0 1"}},
+        {dlqr, "could you make Q diag(10, 1)", {"set Q 10 0; 0 1"}},
+        {dlqr, "the state weight diag(2,5)", {"set Q 2 0; 0 5"}},
+        {dlqr, "Q eye(2)", {"set Q 1 0; 0 1"}},
+        {"ctrl_kalman_bucy", "W diag(2, 1)", {"set W 2 0; 0 1"}},
+    });
+    expect_no_setting({{dlqr, "Q diagonal"}, {dlqr, "Q diag"}, {dlqr, "Q eyeball(2)"}});
+}
+
+// "sampling every 100 ms" is "sample every 100 ms".
+TEST(SpokenCommands, SamplingSaidWithItsNoun) {
+    expect_page_plans({
+        {"ctrl_zoh_first_order", "sampling every 100 ms", {"set T 0.1"}},
+        {"ctrl_zoh_first_order", "samples every 2 s", {"set T 2"}},
+        {"ctrl_tustin", "sampling every 5 ms please", {"set T 0.005"}},
+        {"ctrl_discrete_pid", "sampling at 250 Hz", {"set T 0.004"}},
+    });
+    expect_no_setting({{"ctrl_zoh_first_order", "sampling every 100 ohm"}, {"ctrl_bode_point", "sampling every 100 ms"}});
+}
+
+// "a damping ratio of 0.4", "go with a damping ratio of 0.6", "how about a
+// natural frequency of 5 rad/s": a wish or an article before a setting is
+// that setting; a wish before anything else sets nothing.
+TEST(SetClauses, ASettingAfterAWishOrAnArticle) {
+    expect_page_plans({
+        {"ctrl_resonant_peak", "a damping ratio of 0.4 please", {"set zeta 0.4"}},
+        {"ctrl_resonant_peak", "go with a damping ratio of 0.6", {"set zeta 0.6"}},
+        {"ctrl_resonant_peak", "let's go with zeta 0.6", {"set zeta 0.6"}},
+        {"ctrl_resonant_peak", "how about a damping ratio of 0.3", {"set zeta 0.3"}},
+        {"ctrl_resonant_peak", "I'd like a natural frequency of 5 rad/s", {"set wn 5"}},
+        {"ctrl_zoh_first_order", "a sampling period of 20 ms please", {"set T 0.02"}},
+        {"ctrl_zoh_first_order", "a time constant of 3 s", {"set tau 3"}},
+    });
+    expect_no_setting({
+        {"ctrl_resonant_peak", "a damping ratio of 0.9"},  // outside (0, 0.7071)
+        {"ctrl_resonant_peak", "a damping ratio"},
+        {"ctrl_resonant_peak", "how about the resonant peak?"},
+        {"ctrl_resonant_peak", "go with a damping ratio of something small"},
+        {"ctrl_zoh_first_order", "a time constant of 3 s would be nice for the plant"},
+    });
+}
+
+// "the proportional gain with a PI controller": an output named with an
+// option other than the one on screen is answered from a run with that
+// option, with or without a question word or mark.
+TEST(ScreenAnswers, AnOutputNamedWithAnotherOption) {
+    const std::string pi = "Computed for controller = PI (the screen shows PID): ";
+    expect_page_plans({
+        {"ctrl_zn_ultimate", "the proportional gain with a PI controller", {}, pi + "The proportional gain is 4.5."},
+        {"ctrl_zn_ultimate", "and the integral time with a PI controller?", {}, pi + "The integral time is 3.33333 s."},
+        {"ctrl_zn_ultimate", "the integral time for PI", {}, pi + "The integral time is 3.33333 s."},
+        {"ctrl_zn_ultimate", "Kp using a P controller", {},
+         "Computed for controller = P (the screen shows PID): The proportional gain is 5."},
+        {"ctrl_cohen_coon", "the proportional gain for a PI controller?", {}, pi + "The proportional gain is 2.29167."},
+        {"ctrl_zn_reaction", "what is Kp with a PI controller?", {}, pi + "The proportional gain is 4.5."},
+    });
+    expect_refused({{"ctrl_zn_ultimate", "the proportional gain with a PD controller"}});
+    expect_no_setting({{"ctrl_zn_ultimate", "the proportional gain with a PI controller"},
+                       {"ctrl_zn_ultimate", "set Kp with a PI controller"}});
+}
+
+// "what is T in ms": an input asked in another unit of its kind is said as
+// it stands and in that unit; a unit of another kind is refused.
+TEST(ScreenAnswers, AnInputAskedInAnotherUnit) {
+    expect_page_plans({
+        {"ctrl_discrete_pid", "what is T in ms", {}, "T (sampling period in seconds) is set to 0.1, which is 100 ms."},
+        {"ctrl_discrete_pid", "the sampling period in ms?", {},
+         "T (sampling period in seconds) is set to 0.1, which is 100 ms."},
+        {"ctrl_zoh_first_order", "what's T in milliseconds?", {},
+         "T (sampling period in seconds) is set to 0.5, which is 500 ms."},
+        {"ctrl_bode_point", "what is w in Hz?", {},
+         "w (angular frequency in rad/s) is set to 1, which is 0.159155 Hz."},
+        {"ctrl_lead_design", "what is the required lead in radians?", {},
+         "phi_max_deg (required maximum phase lead in degrees (0 to 90)) is set to 30, which is 0.523599 rad."},
+    });
+    expect_refused({{"ctrl_discrete_pid", "what is T in Hz"}, {"ctrl_bode_point", "what is w in ms?"}});
+    expect_page_plans({{"ctrl_discrete_pid", "what is T", {}, "T (sampling period in seconds) is set to 0.1."}});
+}
+
+// "G = 10/(s^2+3s+2)": G names the page's one transfer function when its
+// meanings give it no name; a page of two, or one whose function has a name
+// of its own (L), is not set by it.
+TEST(SetClauses, GNamesThePagesOnlyUnnamedTransferFunction) {
+    expect_page_plans({
+        {"ctrl_dc_gain", "G = 10/(s^2+3s+2)", {"set num 10", "set den 1, 3, 2"}},
+        {"ctrl_bode_point", "G = 10/(s(s+1))", {"set num 10", "set den 1, 1, 0"}},
+        {"ctrl_bode_point", "G is 5/(s+2)", {"set num 5", "set den 1, 2"}},
+    });
+    expect_no_setting({{"ctrl_series_connection", "G = 5/(s+2)"},
+                       {"ctrl_stability_margins", "G = 5/(s+2)"},
+                       {"ctrl_dc_gain", "K = 10/(s+1)"}});
+}
+
+// "where's" asks where a value is as "where is" does.
+TEST(ScreenAnswers, WhereIsShortened) {
+    expect_page_plans({
+        {"ctrl_lead_design", "where's the zero", {}, "The zero corner 1/T is 0.57735 rad/s."},
+        {"ctrl_lead_design", "where's the pole corner?", {}, "The pole corner 1/(alpha T) is 1.73205 rad/s."},
+        {"", "where's the page for the speed of a DC motor?", {"open control_systems/ctrl_dc_motor"}},
+    });
+}
+
+// "2% settling time?" on a page that gives each band's settling time as an
+// output and takes no band: that output; a level no output says, or the end
+// of a span of levels ("10-90 %"), is none.
+TEST(ScreenAnswers, AnOutputOfItsOwnForTheLevelNamed) {
+    const char* specs = "ctrl_first_order_specs";  // K 3, tau 2
+    expect_page_plans({
+        {specs, "2% settling time?", {}, "The 2 % settling time is 7.82405 s."},
+        {specs, "what's the 5 % settling time", {}, "The 5 % settling time is 5.99146 s."},
+        {specs, "and the settling time for 5%?", {}, "The 5 % settling time is 5.99146 s."},
+    });
+    for (const char* clause : {"3% settling time?", "90% rise time?", "2% time constant?", "2% settling time"}) {
+        const ScreenView page = screen_view_from_report(computed_report(specs));
+        EXPECT_TRUE(read_output_at_level(words_of(clause), page, std::string_view(clause).ends_with("?"))
+                        .is_not_mine())
+            << clause;
+    }
+    // A page with a band input sets the band instead.
+    const ScreenView band = screen_view_from_report(computed_report("ctrl_settling_time"));
+    EXPECT_TRUE(read_output_at_level(words_of("5% settling time?"), band, true).is_not_mine());
+}
+
+// "try Ku between 8 and 12": a range said with "between" is refused naming
+// the input, whatever verb comes before it; an "and" after a value that
+// "between" does not begin still cuts the clause.
+TEST(SetClauses, ARangeSaidWithBetweenIsRefused) {
+    const std::string range = "takes one value, and \"between ";
+    for (const auto& [key, command, symbol] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"ctrl_zn_ultimate", "try Ku between 8 and 12", "Ku"},
+             {"ctrl_zn_ultimate", "set Ku between 8 and 12", "Ku"},
+             {"ctrl_zn_ultimate", "Ku between 8 and 12 please", "Ku"},
+             {"ctrl_second_order_step", "try a damping ratio between 0.3 and 0.7", "zeta"},
+             {"ctrl_second_order_step", "try t between 1 s and 3 s", "t"},
+         }) {
+        const CommandPlan got = interpret_command(command, computed_report(key));
+        ASSERT_TRUE(got.refused()) << command;
+        EXPECT_TRUE(got.refusal()->starts_with(std::string(symbol) + " " + range)) << *got.refusal();
+    }
+    expect_page_plans({
+        {"ctrl_second_order_step", "set zeta to 0.3 and wn to 4", {"set zeta 0.3", "set wn 4"}},
+        {"ctrl_second_order_step", "zeta 0.3 and wn 4", {"set zeta 0.3", "set wn 4"}},
+    });
+}
+
+// "at 10 rad/s", "now at 5 rad/s": a quantity with its unit after a bare
+// "at" is a look at it, on the page's time or frequency variable its unit
+// fits; a bare number names no variable.
+TEST(SetClauses, AQuantityAfterABareAt) {
+    expect_page_plans({
+        {"ctrl_bode_point", "at 10 rad/s", {"set w 10"}},
+        {"ctrl_bode_point", "now at 5 rad/s", {"set w 5"}},
+        {"ctrl_bode_point", "at 2 Hz instead", {"set w 12.566370614359172"}},
+        {"ctrl_step_response", "at 3 s", {"set t 3"}},
+        {"ctrl_fopdt_step", "at 3 s", {"set t 3"}},  // the time, not the time constant or the dead time
+        {"ctrl_bode_point",
+         "at 3 s",
+         {},
+         {},
+         "no time or frequency input of this page takes 3 s: its inputs are num, den, w"},
+    });
+    expect_no_setting({{"ctrl_bode_point", "at 10"}, {"ctrl_poles_zeros", "at 3 s"}});
+}
+
+// "what is the output at 2 s?", "output at 2 s?": a quantity with its unit
+// said last after "at" moves the page's time or frequency variable its unit
+// fits, and the value is said from the page run again; the words of an
+// output are never taken for an input they also fit (the initial state).
+TEST(ScreenAnswers, AValueAskedAtAQuantity) {
+    expect_page_plans({
+        {"ctrl_first_order_step", "what is the output at 2 s?", {"set t 2"}, "The output at time t is 0.65936."},
+        {"ctrl_first_order_step", "output at 2 s?", {"set t 2"}, "The output at time t is 0.65936."},
+        {"ctrl_bode_point", "what's the phase at 3 Hz?", {"set w 18.84955592153876"}, "The phase is -176.963 degrees."},
+        {"ctrl_bode_point", "what is the magnitude at 10 rad/s", {"set w 10"}, "The magnitude is 0.0995037."},
+        {"ctrl_ss_response", "what's the state at 2 s?", {"set t 2"}, "The state at time t is [4, 4]."},
+    });
+    expect_no_setting({{"ctrl_bode_point", "what's the phase at 3 s?"},
+                       {"ctrl_first_order_step", "what is the output at 2?"},
+                       {"ctrl_pade", "what is the numerator at 2 s?"}});
+}
+
+// "open the step response of a second-order system": a name said in the
+// order of one capability's name, with words of it left out, opens that
+// capability when no other name holds the words in that order; names that
+// all hold them show the search, or refuse before more clauses.
+TEST(OpenClauses, ANameSaidInOrderWithWordsLeftOut) {
+    expect_page_plans({
+        {"", "open the step response of a second-order system", {"open control_systems/ctrl_second_order_step"}},
+        {"", "open the rise time of a second-order system", {"open control_systems/ctrl_rise_time_second"}},
+        {"", "open the bandwidth of a second-order system", {"open control_systems/ctrl_bandwidth_second"}},
+        {"",
+         "open the step response of a second-order system, then zeta 0.2 and wn 4",
+         {"open control_systems/ctrl_second_order_step", "set zeta 0.2", "set wn 4"}},
+    });
+    for (const char* command : {"open the lead compensator", "open the controllability page", "open the step response",
+                                "open the Kalman filter gain", "open the Tustin discretization"}) {
+        const CommandPlan got = interpret_command(command, computed_report(""));
+        ASSERT_FALSE(got.refused()) << command;
+        ASSERT_EQ(got.plan()->actions.size(), 1u) << command;
+        EXPECT_TRUE(got.plan()->actions.front().get_if<act::Search>()) << command;
+    }
+    expect_refused({{"", "open the lead compensator and set the phase lead to 40 degrees"}});
+}
+
+// "do PI", "let's do PID": "do" with an option chooses it. An option of a
+// choice on the page is a word of the page, so "PI tuning please" beside a
+// controller type never opens another page; off such a page it still does.
+TEST(ChoiceClauses, DoAnOptionAndOptionsAsWordsOfThePage) {
+    expect_page_plans({
+        {"ctrl_zn_ultimate", "do PI", {"set controller PI"}},
+        {"ctrl_zn_ultimate", "let's do PI", {"set controller PI"}},
+        {"ctrl_zn_ultimate", "do the P one", {"set controller P"}},
+        {"ctrl_bode_point", "PI tuning please", {"open control_systems/ctrl_simc_pi"}},
+    });
+    expect_refused({{"ctrl_zn_ultimate", "do PD"}, {"ctrl_zn_ultimate", "do it"}});
+    const CommandPlan tuning = interpret_command("PI tuning please", computed_report("ctrl_zn_ultimate"));
+    if (!tuning.refused()) {
+        for (const Action& action : tuning.plan()->actions) EXPECT_FALSE(action.get_if<act::Open>());
+    }
+}
+
+// "ζ = 0.3", "ωn = 4": a symbol typed in Greek letters is the input whose
+// symbol spells them out (omega as w); a spelling no input has names none.
+TEST(InputMatching, SymbolsTypedInGreekLetters) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "ζ = 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "ωn = 4", {"set wn 4"}},
+        {"ctrl_second_order_step", "set ζ to 0.3", {"set zeta 0.3"}},
+        {"ctrl_fopdt_step", "θ = 2 s", {"set theta 2"}},
+        {"ctrl_fopdt_step", "double τ", {"set tau 10"}},
+        {"ctrl_lag_design", "ω_c = 3", {"set w_c 3"}},
+        {"ctrl_bode_point", "ω = 5", {"set w 5"}},
+    });
+    expect_no_setting({{"ctrl_bode_point", "ζ = 0.3"}, {"ctrl_lead_design", "φ = 30"}});
+}
+
+// "zeta 0.3 wn 4", "zeta=0.3 wn=4 t=2": settings said one after another
+// with no mark between them, each a setting of the input it begins with;
+// a name without its value, or one input said twice, sets nothing.
+TEST(SetClauses, SettingsSaidOneAfterAnother) {
+    const char* step = "ctrl_second_order_step";
+    expect_page_plans({
+        {step, "zeta 0.3 wn 4", {"set zeta 0.3", "set wn 4"}},
+        {step, "zeta=0.3 wn=4 t=2", {"set zeta 0.3", "set wn 4", "set t 2"}},
+        {step, "zeta 0.3 wn 4 rad/s t 500 ms", {"set zeta 0.3", "set wn 4", "set t 0.5"}},
+        {step, "zeta 0.3 wn 4 please", {"set zeta 0.3", "set wn 4"}},
+        {"ctrl_zn_ultimate", "Ku 12 Pu 3 s", {"set Ku 12", "set Pu 3"}},
+    });
+    expect_no_setting({{step, "zeta 0.3 wn"}, {step, "zeta wn 4"}, {step, "zeta 0.3 zeta 0.4"}});
+}
+
+// "suppose zeta = 0.3", "same but with zeta 0.3", "with R = 0.5, what is the
+// gain?": a supposition or a rerun with another value sets it; one with no
+// setting after it sets nothing.
+TEST(SetClauses, ASettingSupposedOrForARerun) {
+    const char* step = "ctrl_second_order_step";
+    expect_page_plans({
+        {step, "suppose zeta = 0.3", {"set zeta 0.3"}},
+        {step, "assume wn = 4", {"set wn 4"}},
+        {step, "what about zeta 0.3?", {"set zeta 0.3"}},
+        {step, "same but with zeta 0.3", {"set zeta 0.3"}},
+        {step, "now with wn 4 rad/s", {"set wn 4"}},
+        {"ctrl_lqr", "with R = 0.5, what is the gain?", {"set R 0.5"}, "The optimal gain is [1.41421, 2.19737]."},
+        {step, "what about the output?", {}, "The output at time t is 0.849426."},
+    });
+    expect_no_setting({{step, "suppose it is stable"}, {step, "with the figure"}, {step, "with zeta"}});
+}
+
+// "wn * 2", "wn / 2", "wn + 1", "wn += 1", "wn +50%": a symbol, an
+// arithmetic mark and an amount change the input from its value; the amount
+// is never set as the value. A sign written onto the number is the value's.
+TEST(ChangeClauses, AnArithmeticMarkAfterTheSymbol) {
+    const char* step = "ctrl_second_order_step";  // wn 2, zeta 0.5
+    expect_page_plans({
+        {step, "wn * 2", {"set wn 4"}},
+        {step, "wn x2", {"set wn 4"}},
+        {step, "wn \u00d7 2", {"set wn 4"}},
+        {step, "wn / 2", {"set wn 1"}},
+        {step, "wn /2", {"set wn 1"}},
+        {step, "wn + 1", {"set wn 3"}},
+        {step, "wn += 1", {"set wn 3"}},
+        {step, "wn - 0.5", {"set wn 1.5"}},
+        {step, "wn +50%", {"set wn 3"}},
+        {step, "zeta * 0.5", {"set zeta 0.25"}},
+        {"ctrl_s_to_z_pole", "s_re -3", {"set s_re -3"}},  // the value's own sign
+    });
+    expect_refused({{step, "wn -1"}, {step, "wn / 0"}});  // a bound, and division by zero
+}
+
+// "push zeta to 0.9", "crank wn to 10": a verb of moving with "to" and a
+// value sets the value; without a value it names no change.
+TEST(ChangeClauses, AVerbOfMovingToAValue) {
+    const char* step = "ctrl_second_order_step";
+    expect_page_plans({
+        {step, "push zeta to 0.9", {"set zeta 0.9"}},
+        {step, "pull zeta to 0.2", {"set zeta 0.2"}},
+        {step, "crank wn to 10", {"set wn 10"}},
+        {step, "dial zeta to 0.3", {"set zeta 0.3"}},
+        {step, "turn zeta to 0.3", {"set zeta 0.3"}},
+    });
+    expect_no_setting({{step, "push zeta"}, {step, "push the figure to the left"}, {step, "turn off the figures"}});
+}
+
 }  // namespace
 }  // namespace kestro

@@ -416,6 +416,10 @@ ClauseOutcome read_where_crosses(WordSpan clause, ScreenView& view);
 // by its words alone in a sentence with a question mark, answered from the
 // screen as "what is the ..." would be; else not this step.
 ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool question_mark);
+// "2% settling time?", "what's the settling time for 5%": on a page that
+// gives a value for each level as an output of its own and takes no level,
+// the output whose meaning says the level asked.
+ClauseOutcome read_output_at_level(WordSpan clause, const ScreenView& view, bool question_mark);
 // "q down to a third of what it is", "make the band a fifth of that", "beta
 // to twice what it is": an input set to a share of the value it has now;
 // else not this step.

@@ -35,11 +35,12 @@ constexpr std::array<std::string_view, 9> kWhereQuestions = {
 // exact questions of the screen ("where am i") are taken before.
 // "read out" and "tell the class" are how a value is asked for in front of
 // an audience.
-constexpr std::array<std::string_view, 28> kQuestionPhrases = {
+constexpr std::array<std::string_view, 30> kQuestionPhrases = {
     "what is",       "what's",   "whats",    "what are", "how much is",    "how big is",    "how large is",
     "how high is",   "tell me",  "show me",  "give me",  "read me",        "say",           "what does",
     "what value is", "what was", "how much", "how many", "what",           "value of",      "where is",
-    "where are",     "read out", "read off", "tell us",  "tell the class", "tell everyone", "read us"};
+    "where's",       "wheres",   "where are", "read out", "read off",      "tell us",       "tell the class",
+    "tell everyone", "read us"};
 constexpr std::array<std::string_view, 27> kQuestionFillers = {
     "?",    "to",   "be",    "on",    "at",    "now",   "out",     "set",       "here",
     "come", "used", "equal", "shown", "right", "given", "typed",   "equals",    "screen",
@@ -700,6 +701,33 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         }
     }
 
+    // "what is the output at 2 s?", "the phase at 3 Hz?": a quantity with its
+    // unit said last, after "at", moves the page's time or frequency variable
+    // its unit fits, and the rest is answered from the page run again with
+    // it. A quantity no such input takes leaves the question to the others.
+    if (view.view == "capability" && asked.size() > 3) {
+        for (std::size_t i = asked.size() - 2; i > 0; --i) {
+            if (asked[i].lower != "at") continue;
+            const auto number = parse_number_words(asked, i + 1);
+            if (!number || !number->unit || i + 1 + number->words != asked.size()) break;
+            const Clause look(asked.begin() + static_cast<std::ptrdiff_t>(i), asked.end());
+            ClauseOutcome setting = read_set(look, view);
+            if (!setting.is_result() || setting.actions.size() != 1 || !setting.actions.front().get_if<act::Set>())
+                break;
+            std::vector<CommandWord> rest(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(i));
+            ScreenView after = view;
+            apply_to_screen_view(after, setting.actions.front());
+            // The values asked are those of the page run again: an input the
+            // words also fit ("the state" and the initial state) is not it.
+            refresh_screen_view(after);
+            if (after.answer_state == "refused") break;
+            ClauseOutcome answer = answer_from_screen(rest, after);
+            if (!answer.is_result() || !answer.say || !answer.actions.empty()) break;
+            answer.actions.insert(answer.actions.begin(), std::move(setting.actions.front()));
+            return answer;
+        }
+    }
+
     // The answer of inputs this command changed, computed again when a clause asks for it.
     const auto recompute = [&] {
         if (view.dirty && view.answer_values.empty() && view.answer_state.empty()) refresh_screen_view(view);
@@ -869,10 +897,25 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             ScreenView other = view;
             apply_to_screen_view(other, new_set_action(input.symbol, *named, std::nullopt));
             refresh_screen_view(other);
-            // The words of the choice name no value of the other run.
+            // The words of the choice name no value of the other run, nor
+            // do the article before it and the noun of the choice after it
+            // ("with a PI controller", "for the PI type"). A choice left
+            // empty keeps its noun, so that the answer says it is empty.
+            const std::vector<std::string> noun =
+                input.value.empty() ? std::vector<std::string>{} : text_stems(input.meaning);
             std::vector<CommandWord> rest;
-            for (const CommandWord& w : clause)
-                if (w.lower != kz::lower_text(*named)) rest.push_back(w);
+            for (std::size_t i = 0; i < clause.size(); ++i) {
+                const CommandWord& w = clause[i];
+                if (w.lower == kz::lower_text(*named)) {
+                    if (!rest.empty() && (is_a_or_an(rest.back().lower) || rest.back().lower == "the"))
+                        rest.pop_back();
+                    while (i + 1 < clause.size() &&
+                           std::find(noun.begin(), noun.end(), word_stem(clause[i + 1].lower)) != noun.end())
+                        ++i;
+                    continue;
+                }
+                rest.push_back(w);
+            }
             ClauseOutcome answer = answer_from_screen(rest, other);
             if (answer.is_result() && answer.actions.empty() && answer.say && other.answer_state != "refused")
                 return say("Computed for " + input.symbol + " = " + *named + " (" + shown_choice(input) +
@@ -1110,6 +1153,30 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
                         if (named)
                             return say("There is no " + output.meaning + " for these inputs: " + view.answer_message);
                     }
+                }
+            }
+        }
+        // "what is T in ms": an input asked in another unit of its kind is
+        // said as it stands and in that unit; in a unit of another kind it
+        // is refused, as an output would be.
+        if (unit) {
+            std::vector<CommandWord> bare(topic.begin(), topic.begin() + static_cast<std::ptrdiff_t>(unit->at));
+            bare.insert(bare.end(), topic.begin() + static_cast<std::ptrdiff_t>(unit->at + 1 + unit->words),
+                        topic.end());
+            const InputMatch input = match_input(view.inputs, bare);
+            if (const std::size_t* i = input.input(); i && !bare.empty()) {
+                const ScreenInput& in = view.inputs[*i];
+                const std::string own =
+                    in.unit.empty() ? shown_unit(ScreenValue{in.symbol, in.meaning, in.value, ""}) : in.unit;
+                double x = 0;
+                const auto read = std::from_chars(in.value.data(), in.value.data() + in.value.size(), x);
+                const bool number = read.ec == std::errc() && read.ptr == in.value.data() + in.value.size();
+                if (number && !own.empty()) {
+                    if (const auto other = in_other_unit(x, own, unit->unit))
+                        return say(in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) +
+                                   ", which is " + format_number(*other) + with_unit(unit->unit) + ".");
+                    return ClauseOutcome::fail(in.symbol + " is not a quantity in " + unit->unit + " (it is in " +
+                                               own + ")");
                 }
             }
         }

@@ -646,13 +646,14 @@ std::optional<ClauseOutcome> sampling_change(WordSpan clause, const ScreenView& 
     return ClauseOutcome::one(new_set_action(input->symbol, text, std::move(unit)));
 }
 
-// "tighten the settling time to half a second", "relax R to 2": a verb of
-// changing that tells no direction, with "to" and a value, sets the value.
+// "tighten the settling time to half a second", "relax R to 2", "push zeta
+// to 0.9": a verb of changing that tells no direction, with "to" and a
+// value, sets the value.
 // The clause is read as the same clause with "set" for its verb.
 std::optional<ClauseOutcome> change_to_value(WordSpan clause, const ScreenView& view) {
-    static constexpr std::array<std::string_view, 13> kToVerbs = {"tighten", "relax",    "loosen", "adjust", "tweak",
-                                                                  "shift",   "move",     "bring",  "alter",  "stretch",
-                                                                  "shrink",  "lengthen", "shorten"};
+    static constexpr std::array<std::string_view, 18> kToVerbs = {
+        "tighten", "relax",   "loosen", "adjust", "tweak", "shift", "move", "bring", "alter",
+        "stretch", "shrink",  "lengthen", "shorten", "push", "pull", "crank", "dial", "turn"};
     if (clause.empty() || !is_one_of(kToVerbs, clause[0].lower)) return std::nullopt;
     const auto to = find_phrase(clause, "to");
     if (!to || !number_follows(clause, *to)) return std::nullopt;
@@ -810,8 +811,71 @@ std::optional<std::string> doubt_against_value_just_set(WordSpan clause, const S
            " as just set or against " + input.symbol + " on screen; say the value of " + input.symbol;
 }
 
+// "look at the output 3 s later", "check the response half a second
+// later", "look 2 s earlier": a moment moved by a time, with no input named,
+// moves the page's time variable, the one number input whose meaning begins
+// with "time" ("time in seconds", "time after the step in seconds"); a time
+// constant or a dead time is never it. The clause is read as "make t 3 s
+// later". Words other than the amount must be words of looking at a result
+// or the symbol of an output, so "the peak came 2 s later" names the peak
+// and is left to the other readers; with no time amount, no input of time,
+// or several, none.
+static std::optional<ClauseOutcome> later_moment(WordSpan clause, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 3> kMoves = {"later", "earlier", "sooner"};
+    static constexpr std::array<std::string_view, 44> kLooking = {
+        "look",   "check", "see",   "view", "show",  "me",   "at",     "the",      "output", "response", "answer",
+        "result", "value", "it",    "its",  "what",  "is",   "happens", "let's",   "lets",   "let",      "us",
+        "and",    "then",  "please", "now", "ok",    "okay", "so",     "can",      "could",  "you",      "we",
+        "a",      "again", "read",  "how",  "about", "does", "do",     "there",    "signal", "instead",  "?"};
+    std::size_t move = clause.size();
+    for (std::size_t i = 0; i < clause.size(); ++i)
+        if (is_one_of(kMoves, clause[i].lower)) {
+            if (move != clause.size()) return std::nullopt;
+            move = i;
+        }
+    if (move == clause.size()) return std::nullopt;
+    std::optional<std::size_t> amount_at;
+    std::size_t amount_words = 0;
+    for (std::size_t i = 0; i < clause.size();) {
+        if (i == move) {
+            ++i;
+            continue;
+        }
+        if (const auto number = parse_number_words(clause, i)) {
+            const auto base = number->unit ? unit_base(*number->unit) : std::nullopt;
+            if (amount_at || !base || base->base != "s") return std::nullopt;
+            amount_at = i;
+            amount_words = number->words;
+            i += number->words;
+            continue;
+        }
+        const std::string& w = clause[i].lower;
+        const bool output_symbol = std::any_of(view.answer_values.begin(), view.answer_values.end(),
+                                               [&](const ScreenValue& v) { return v.symbol == clause[i].raw; });
+        if (!is_one_of(kLooking, w) && !output_symbol) return std::nullopt;
+        ++i;
+    }
+    if (!amount_at) return std::nullopt;
+    const ScreenInput* time = nullptr;
+    for (const ScreenInput& input : view.inputs) {
+        if (input.type != "number") continue;
+        const std::string head = kz::lower_text(intent_detail::meaning_head(input.meaning));
+        if (!head.starts_with("time ") && head != "time") continue;
+        if (head.starts_with("time constant") || head.starts_with("time to") || head.starts_with("time of")) continue;
+        if (time) return std::nullopt;
+        time = &input;
+    }
+    if (!time) return std::nullopt;
+    Clause moved = {CommandWord{"make", "make"}, CommandWord{kz::lower_text(time->symbol), time->symbol}};
+    moved.insert(moved.end(), clause.begin() + static_cast<std::ptrdiff_t>(*amount_at),
+                 clause.begin() + static_cast<std::ptrdiff_t>(*amount_at + amount_words));
+    moved.push_back(clause[move]);
+    return read_change(moved, view);
+}
+
 ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     if (auto poles = desired_poles(clause, view)) return std::move(*poles);
+    if (auto moved = later_moment(clause, view)) return std::move(*moved);
     if (auto sampled = sampling_change(clause, view)) return std::move(*sampled);
     if (auto set = change_to_value(clause, view)) return std::move(*set);
     const ChangeWords words = read_change_words(clause);

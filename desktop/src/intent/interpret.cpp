@@ -140,12 +140,29 @@ ClauseOutcome set(const Clause& clause, StepContext& c) {
 // input. Setting either end would show a value nobody asked for alone, so
 // the clause is refused, naming the input. "from 3 to 5" after any other
 // verb, or none ("raise Kp from 3 to 5", "Kp from 3 to 5"), is the old and
-// the new value, and is left to the setters.
+// the new value, and is left to the setters. "between 8 and 12" is a range
+// after any verb or none ("set Ku between 8 and 12", "Ku between 8 and 12").
 ClauseOutcome value_range(const Clause& clause, StepContext& c) {
     static constexpr std::array<std::string_view, 9> kSweeps = {"try",   "sweep", "vary",    "scan", "let",
                                                                 "range", "step",  "iterate", "run"};
-    if (c.view.view != "capability" || clause.size() < 5 || !intent_detail::is_one_of(kSweeps, clause[0].lower))
-        return ClauseOutcome::not_mine();
+    if (c.view.view != "capability" || clause.size() < 4) return ClauseOutcome::not_mine();
+    for (std::size_t i = 1; i + 3 < clause.size(); ++i) {
+        if (clause[i].lower != "between") continue;
+        const auto low = parse_number_words(clause, i + 1);
+        if (!low) continue;
+        const std::size_t to = i + 1 + low->words;
+        if (to + 1 >= clause.size() || clause[to].lower != "and" || !parse_number_words(clause, to + 1)) continue;
+        std::size_t begin = intent_detail::is_one_of(kSweeps, clause[0].lower) ? 1 : 0;
+        if (begin == 0 && (clause[0].lower == "set" || clause[0].lower == "make" || clause[0].lower == "put")) begin = 1;
+        if (i <= begin) continue;
+        const InputMatch named = match_input(c.view.inputs, WordSpan(clause).subspan(begin, i - begin));
+        const std::size_t* input = named.input();
+        if (!input) return ClauseOutcome::not_mine();
+        const ScreenInput& in = c.view.inputs[*input];
+        return ClauseOutcome::fail(in.symbol + " takes one value, and \"" + phrase_text(WordSpan(clause).subspan(i)) +
+                                   "\" is a range: set one value (\"set " + in.symbol + " to ...\") and compute");
+    }
+    if (clause.size() < 5 || !intent_detail::is_one_of(kSweeps, clause[0].lower)) return ClauseOutcome::not_mine();
     for (std::size_t i = 2; i + 2 < clause.size(); ++i) {
         if (clause[i].lower != "from") continue;
         const auto low = parse_number_words(clause, i + 1);
@@ -165,6 +182,60 @@ ClauseOutcome value_range(const Clause& clause, StepContext& c) {
                                    "\" is a range: set one value (\"set " + in.symbol + " to ...\") and compute");
     }
     return ClauseOutcome::not_mine();
+}
+// "wn * 2", "wn x2", "wn / 2", "wn + 1", "wn += 1", "wn +50%": an input's
+// symbol, an arithmetic mark and an amount change the input from its value
+// as "multiply wn by 2", "divide wn by 2", "increase wn by 1" would, never
+// setting the amount itself. A sign written onto the number ("wn -1") is
+// the value's own sign and is left to the setters, unless a percentage
+// follows it, which no value takes.
+ClauseOutcome arithmetic_change(const Clause& clause, StepContext& c) {
+    if (c.view.view != "capability" || clause.size() < 2 || clause.size() > 5) return ClauseOutcome::not_mine();
+    const auto input = std::find_if(c.view.inputs.begin(), c.view.inputs.end(), [&](const ScreenInput& in) {
+        return clause[0].raw == in.symbol || (in.symbol.size() > 1 && clause[0].lower == kz::lower_text(in.symbol));
+    });
+    if (input == c.view.inputs.end()) return ClauseOutcome::not_mine();
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kMarks = {{{"*=", "multiply"},
+                                                                                             {"/=", "divide"},
+                                                                                             {"+=", "increase"},
+                                                                                             {"-=", "decrease"},
+                                                                                             {"*", "multiply"},
+                                                                                             {"x", "multiply"},
+                                                                                             {"\u00d7", "multiply"},
+                                                                                             {"/", "divide"},
+                                                                                             {"+", "increase"},
+                                                                                             {"-", "decrease"},
+                                                                                             {"\u2212", "decrease"},
+                                                                                             {"\u00f7", "divide"},
+                                                                                             {"times", "multiply"}}};
+    Clause rest(clause.begin() + 1, clause.end());
+    std::string_view verb;
+    for (const auto& [mark, name] : kMarks) {
+        if (rest[0].lower == mark) {
+            verb = name;
+            rest.erase(rest.begin());
+            break;
+        }
+        if (!rest[0].lower.starts_with(mark) || rest[0].lower.size() == mark.size()) continue;
+        const std::string number = rest[0].raw.substr(mark.size());
+        // "-1", "+2": a sign of the value, but "+50%" and "x2" are changes.
+        const bool sign = mark == "+" || mark == "-" || mark == "\u2212";
+        const bool percent = number.ends_with('%') || (rest.size() > 1 && (rest[1].lower == "%" ||
+                                                                          rest[1].lower == "percent"));
+        if (sign && !percent) return ClauseOutcome::not_mine();
+        verb = name;
+        rest[0] = CommandWord{kz::lower_text(number), number};
+        break;
+    }
+    // "wn += 1" typed with the mark and "=" apart.
+    if (!verb.empty() && rest.size() > 1 && rest[0].lower == "=") rest.erase(rest.begin());
+    if (verb.empty() || rest.empty()) return ClauseOutcome::not_mine();
+    const auto number = parse_number_words(rest, 0);
+    if (!number || number->words != rest.size()) return ClauseOutcome::not_mine();
+    Clause change = {CommandWord{std::string(verb), std::string(verb)}, clause[0], CommandWord{"by", "by"}};
+    change.insert(change.end(), rest.begin(), rest.end());
+    ClauseOutcome outcome = read_change(change, c.view);
+    return outcome.is_not_mine() ? ClauseOutcome::not_mine() : outcome;
 }
 ClauseOutcome figure(const Clause& clause, StepContext& c) { return read_figure_command(clause, c.view); }
 ClauseOutcome scroll(const Clause& clause, StepContext& c) { return read_scroll(clause, c.view.view); }
@@ -190,6 +261,9 @@ ClauseOutcome said_setting(const Clause& clause, StepContext& c) { return read_s
 ClauseOutcome output_by_name(const Clause& clause, StepContext& c) {
     return read_output_by_name(clause, c.view, c.question_mark);
 }
+ClauseOutcome output_at_level(const Clause& clause, StepContext& c) {
+    return read_output_at_level(clause, c.view, c.question_mark);
+}
 ClauseOutcome choice_with(const Clause& clause, StepContext& c) { return read_choice_with_settings(clause, c.view); }
 ClauseOutcome where_find(const Clause& clause, StepContext& c) { return read_where_to_find(clause, c.view); }
 ClauseOutcome where_settle(const Clause& clause, StepContext& c) {
@@ -204,14 +278,18 @@ std::optional<std::string> only_title_holding_outside_parentheses(WordSpan words
 bool names_only_capabilities(const CommandWord& word);
 
 // Whether a word of the clause is a word of an input or an output of the
-// open page, its meaning or its symbol: such a clause is about the page.
+// open page, its meaning, its symbol or an option of a choice ("PI" beside a
+// controller type): such a clause is about the page.
 bool names_page_words(WordSpan clause, const ScreenView& view) {
     std::vector<std::string> page;
     const auto keep = [&](const std::string& meaning, const std::string& symbol) {
         for (std::string& w : intent_detail::text_stems(meaning)) page.push_back(std::move(w));
         page.push_back(kz::lower_text(symbol));
     };
-    for (const ScreenInput& in : view.inputs) keep(in.meaning, in.symbol);
+    for (const ScreenInput& in : view.inputs) {
+        keep(in.meaning, in.symbol);
+        for (const std::string& option : in.choices) page.push_back(kz::lower_text(option));
+    }
     for (const ScreenValue& out : view.answer_values) keep(out.meaning, out.symbol);
     for (const CommandWord& w : clause) {
         if (std::find(page.begin(), page.end(), w.lower) != page.end()) return true;
@@ -436,8 +514,86 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
     return planned_by_a_step(changing, c);
 }
 
+// "I'd like zeta at 0.9", "go with a damping ratio of 0.6", "how about a
+// damping ratio of 0.3", "suppose zeta = 0.3", "a damping ratio of 0.4
+// please": a wish, a supposition or an
+// article before a setting the other steps read without it. Only a reading
+// that sets inputs and does nothing else is taken, so a wish that opens a
+// page or asks for a value ("I'd like the phase margin") stays with the
+// readers that know it, and an article before a change ("a bit more
+// damping") is read by the change reader first.
+ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
+    // A supposition or a rerun with another value ("suppose zeta = 0.3",
+    // "same but with zeta 0.3", "what about zeta 0.3?") sets it as well.
+    static constexpr std::array<std::string_view, 18> kWishes = {
+        "i'd like",      "i would like", "id like",      "i want",      "we want",   "i'd go with",
+        "go with",       "let's go with", "how about",   "let's have",  "suppose",   "assume",
+        "same but with", "same with",    "but with",     "what about",  "now with",  "with"};
+    if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
+    std::size_t start = 0;
+    for (std::string_view wish : kWishes) {
+        const std::size_t length = static_cast<std::size_t>(std::count(wish.begin(), wish.end(), ' ')) + 1;
+        if (const auto at = find_phrase(clause, wish); at && *at == 0 && clause.size() > length) {
+            start = length;
+            break;
+        }
+    }
+    if (start < clause.size() && is_a_or_an(clause[start].lower)) ++start;
+    if (start == 0 || start >= clause.size()) return ClauseOutcome::not_mine();
+    const Clause rest(clause.begin() + static_cast<std::ptrdiff_t>(start), clause.end());
+    ClauseOutcome outcome = planned_by_a_step(rest, c);
+    if (!outcome.is_result() || outcome.actions.empty() || outcome.say ||
+        !std::all_of(outcome.actions.begin(), outcome.actions.end(),
+                     [](const Action& a) { return a.get_if<act::Set>() != nullptr; }))
+        return ClauseOutcome::not_mine();
+    return outcome;
+}
+
+// "zeta 0.3 wn 4", "zeta=0.3 wn=4 t=2": settings said one after another
+// with no mark between them. The clause is cut before each word that is an
+// input's symbol; each piece must be read as a setting of that input alone,
+// and every word must lie in a piece, so a symbol inside a value or another
+// word anywhere leaves the clause to the other readers.
+ClauseOutcome settings_in_a_row(const Clause& clause, StepContext& c) {
+    if (c.view.view != "capability" || c.view.inputs.empty() || clause.size() < 4) return ClauseOutcome::not_mine();
+    const auto symbol_at = [&](std::size_t i) -> const ScreenInput* {
+        for (const ScreenInput& in : c.view.inputs)
+            if (clause[i].raw == in.symbol || (in.symbol.size() > 1 && clause[i].lower == kz::lower_text(in.symbol)))
+                return &in;
+        return nullptr;
+    };
+    if (!symbol_at(0)) return ClauseOutcome::not_mine();
+    // A piece ends where its value, with its unit, ends: "wn 4 rad/s t 2".
+    std::vector<std::size_t> starts = {0};
+    for (std::size_t i = 1; i < clause.size(); ++i) {
+        if (!symbol_at(i)) continue;
+        std::size_t at = starts.back() + 1;
+        if (at < clause.size() && (clause[at].lower == "=" || clause[at].lower == ":")) ++at;
+        const auto number = parse_number_words(clause, at);
+        if (number && at + number->words == i) starts.push_back(i);
+    }
+    if (starts.size() < 2) return ClauseOutcome::not_mine();
+    std::vector<Action> actions;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : clause.size();
+        const Clause piece(clause.begin() + static_cast<std::ptrdiff_t>(starts[k]),
+                           clause.begin() + static_cast<std::ptrdiff_t>(end));
+        if (piece.size() < 2) return ClauseOutcome::not_mine();
+        ClauseOutcome read = read_set(piece, c.view);
+        const act::Set* set = read.is_result() && read.actions.size() == 1 ? read.actions.front().get_if<act::Set>()
+                                                                           : nullptr;
+        if (!set || set->input != symbol_at(starts[k])->symbol) return ClauseOutcome::not_mine();
+        // One input said twice has no one value.
+        if (std::any_of(actions.begin(), actions.end(),
+                        [&](const Action& a) { return a.get_if<act::Set>()->input == set->input; }))
+            return ClauseOutcome::not_mine();
+        actions.push_back(std::move(read.actions.front()));
+    }
+    return ClauseOutcome::result(std::move(actions));
+}
+
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 39> kClauseSteps = {
+constexpr std::array<ClauseStep, 43> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     recording_step,      // 2a recording, captions, zooms and highlights
@@ -453,6 +609,7 @@ constexpr std::array<ClauseStep, 39> kClauseSteps = {
     compute_or_reset,    // 12 compute and reset
     tab,                 // 13 tabs
     value_range,         // 13c a range of values said for an input
+    arithmetic_change,   // 13d an input changed by an arithmetic mark
     what_if,             // 13b a change or a setting supposed in a question
     output_at_position,  // 13a a value asked at a sample or another counted place
     screen_answer,       // 14 answers from the screen
@@ -476,7 +633,10 @@ constexpr std::array<ClauseStep, 39> kClauseSteps = {
     search,              // 29 searching
     open,                // 30 opening a capability or a model
     output_by_name,      // 31 an output named by its words alone, with a question mark
+    output_at_level,     // 31a an output of its own for the level named with it
     choice_with,         // 32 a choice and the settings said with it
+    wished_setting,      // 33 a setting after a wish or an article
+    settings_in_a_row,   // 34 settings said one after another without marks
 };
 
 ClauseOutcome planned_by_a_step(const Clause& clause, StepContext& c) {

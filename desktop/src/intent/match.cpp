@@ -279,6 +279,32 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phr
     };
     const bool page_symbol_u = page_symbol("u");
     const bool state_weight = page_holds("state") && page_holds("weight") && !page_symbol("x");
+    // "ζ", "ωn", "θ": a symbol typed with Greek letters is the input whose
+    // symbol spells them out ("zeta", "wn", "theta"; omega is written w).
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kGreek = {{{"ζ", "zeta"},
+                                                                                             {"θ", "theta"},
+                                                                                             {"τ", "tau"},
+                                                                                             {"ω", "w"},
+                                                                                             {"α", "alpha"},
+                                                                                             {"β", "beta"},
+                                                                                             {"σ", "sigma"},
+                                                                                             {"φ", "phi"},
+                                                                                             {"ξ", "xi"},
+                                                                                             {"δ", "delta"},
+                                                                                             {"λ", "lambda"},
+                                                                                             {"μ", "mu"},
+                                                                                             {"ρ", "rho"},
+                                                                                             {"χ", "chi"}}};
+    for (CommandWord& word : renamed) {
+        std::string spelt = word.lower;
+        bool greek = false;
+        for (const auto& [letter, name] : kGreek)
+            for (std::size_t at = spelt.find(letter); at != std::string::npos; at = spelt.find(letter, at)) {
+                spelt.replace(at, letter.size(), name);
+                greek = true;
+            }
+        if (greek && page_symbol(spelt)) word = CommandWord{spelt, spelt};
+    }
     for (std::size_t i = 0; i < renamed.size(); ++i) {
         if (word_stem(renamed[i].lower) == "penalt" && page_holds("weight") && !page_holds("penalt"))
             renamed[i] = CommandWord{"weight", "weight"};

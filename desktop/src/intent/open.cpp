@@ -769,6 +769,25 @@ ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<st
         if (leading.size() == 1) return ClauseOutcome::one(act::Open{leading[0]->model_id, leading[0]->key});
     }
 
+    // "the step response of a second-order system": a name said in the
+    // order of one capability's name with some of its words left out ("a
+    // standard") opens it when no other name holds those words in that
+    // order ("the frequency response of a ... second-order system" lacks the
+    // step). Names that all hold them ("the lead compensator") stay alike.
+    if (candidates.size() > 1) {
+        std::vector<std::string> spoken;
+        for (const std::string& stem : said)
+            if (!is_one_of(kFormWords, stem) && !is_input_stop_word(stem)) spoken.push_back(stem);
+        std::vector<const SearchRow*> in_order;
+        for (const SearchRow* row : candidates) {
+            std::size_t found = 0;
+            for (const std::string& stem : ordered(row->name, false))
+                if (found < spoken.size() && stem == spoken[found]) ++found;
+            if (!spoken.empty() && found == spoken.size()) in_order.push_back(row);
+        }
+        if (in_order.size() == 1) return ClauseOutcome::one(act::Open{in_order[0]->model_id, in_order[0]->key});
+    }
+
     const bool narrowed = !later_symbols.empty() && candidates.size() < kept.size();
     const float first = candidates[0]->score * 0.8f;
     if (candidates.size() == 1 || first > candidates[1]->score || narrowed)

@@ -263,6 +263,10 @@ bool names_a_function(WordSpan words, const std::vector<FunctionInputs>& pairs, 
         return false;
     if (const auto name = function_name(typed)) {
         if (typed.ends_with(")")) return true;
+        // "G = 10/(s^2+3s+2)": G, the usual letter of a transfer function,
+        // names the page's one transfer function when its meanings give it
+        // no name of its own.
+        if (*name == "G" && pairs.size() == 1 && pairs.front().name.empty()) return true;
         return std::any_of(pairs.begin(), pairs.end(), [&](const FunctionInputs& p) { return p.name == *name; });
     }
     const auto said = [&](std::initializer_list<std::string_view> phrase) {
@@ -505,8 +509,12 @@ std::optional<ClauseOutcome> read_list_set(WordSpan clause, std::size_t start, c
         const bool variable =
             (w[0] == 's' || w[0] == 'z') &&
             (w.size() == 1 || superscript || std::string_view("(*+-^").find(w[1]) != std::string_view::npos);
+        // "Q diag(3, 1)", "Q eye(2)": a matrix written as a function of its
+        // entries or of its order begins at the function's name.
+        const bool matrix_function = (w.starts_with("diag") && (w.size() == 4 || w[4] == '(')) ||
+                                     (w.starts_with("eye") && (w.size() == 3 || w[3] == '('));
         const bool begins_value = w.starts_with('(') || w.starts_with('[') ||
-                                  std::isdigit(static_cast<unsigned char>(w[0])) || variable ||
+                                  std::isdigit(static_cast<unsigned char>(w[0])) || variable || matrix_function ||
                                   parse_number_words(clause, k).has_value();
         if (!begins_value) continue;
         // "the denominator in z", "denominator in s 1 2": the variable after
@@ -639,6 +647,13 @@ std::optional<ClauseOutcome> evaluate_at(WordSpan whole_clause, const ScreenView
     // "look at 0.5 Hz instead": a look at a quantity with its unit moves the
     // page's time or frequency to it; a trailing "instead" or "now" adds nothing.
     const WordSpan clause = value_words(whole_clause);
+    // "at 10 rad/s", "now at 5 rad/s": a quantity with its unit after a bare
+    // "at" is a look at it.
+    if (clause.size() > 1 && clause[0].lower == "at") {
+        Clause look = {CommandWord{"look", "look"}};
+        look.insert(look.end(), clause.begin(), clause.end());
+        return evaluate_at(look, view);
+    }
     const bool look = clause.size() > 2 && clause[0].lower == "look" && clause[1].lower == "at";
     if (look && view.view == "capability") {
         const auto number = final_number(clause, 2);

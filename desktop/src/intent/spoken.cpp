@@ -557,8 +557,9 @@ ClauseOutcome term_off(WordSpan clause, const ScreenView& view) {
 
 ClauseOutcome read_spoken_choice(WordSpan clause, const ScreenView& view) {
     if (ClauseOutcome off = term_off(clause, view); !off.is_not_mine()) return off;
-    static constexpr std::array<std::string_view, 10> kChoose = {"use",    "pick", "choose", "select", "take",
-                                                                 "switch", "swap", "opt",    "go",     "let's"};
+    // "do PI", "let's do PID": "do" with an option chooses it too.
+    static constexpr std::array<std::string_view, 11> kChoose = {"use",  "pick", "choose", "select", "take", "switch",
+                                                                 "swap", "opt",  "go",     "let's",  "do"};
     static constexpr std::array<std::string_view, 16> kFillers = {
         "with", "to",   "for",    "do",   "the", "a",       "an",   "plain",
         "just", "only", "simple", "pure", "one", "instead", "then", "straight"};
@@ -755,11 +756,13 @@ ClauseOutcome relative_to_that(WordSpan clause, const ScreenView& view) {
 
 namespace {
 
-// "sample every 20 ms", "sample at 100 Hz": the sampling period, or the rate
-// it inverts, said with the verb of sampling; read as "set the sampling
-// period to 20 ms" so that the page's own input and unit checks apply.
+// "sample every 20 ms", "sample at 100 Hz", "sampling every 100 ms": the
+// sampling period, or the rate it inverts, said with the verb of sampling;
+// read as "set the sampling period to 20 ms" so that the page's own input
+// and unit checks apply.
 ClauseOutcome sampled_every(WordSpan part, const ScreenView& view) {
-    if (part.size() < 3 || (part[0].lower != "sample" && part[0].lower != "sampled") ||
+    static constexpr std::array<std::string_view, 4> kSampling = {"sample", "sampled", "sampling", "samples"};
+    if (part.size() < 3 || !is_one_of(kSampling, part[0].lower) ||
         (part[1].lower != "every" && part[1].lower != "at") || !parse_number_words(part, 2))
         return ClauseOutcome::not_mine();
     Clause setting =

@@ -110,6 +110,72 @@ std::optional<ClauseOutcome> percent_qualified_output(std::vector<CommandWord> w
 
 }  // namespace
 
+ClauseOutcome read_output_at_level(WordSpan clause, const ScreenView& view, bool question_mark) {
+    if (view.view != "capability" || clause.empty()) return ClauseOutcome::not_mine();
+    std::vector<CommandWord> words;
+    for (const CommandWord& w : clause)
+        if (w.lower != "?") words.push_back(w);
+    static constexpr std::array<std::string_view, 4> kLeads = {"what's", "whats", "and", "the"};
+    const bool asked = question_mark || (!words.empty() && (words.front().lower == "what" ||
+                                                           words.front().lower == "what's" ||
+                                                           words.front().lower == "whats"));
+    if (!asked) return ClauseOutcome::not_mine();
+    while (!words.empty() && is_one_of(kLeads, words.front().lower)) words.erase(words.begin());
+    if (words.size() > 2 && words[0].lower == "what" && words[1].lower == "is")
+        words.erase(words.begin(), words.begin() + 2);
+    while (!words.empty() && words.front().lower == "the") words.erase(words.begin());
+    // A page with an input counting in percent sets it instead (the band
+    // beside a settling time).
+    if (std::any_of(view.inputs.begin(), view.inputs.end(), [](const ScreenInput& input) {
+            return input.meaning.find('%') != std::string::npos || input.meaning.find("percent") != std::string::npos;
+        }))
+        return ClauseOutcome::not_mine();
+    std::optional<std::size_t> at;
+    std::size_t length = 0;
+    std::string level;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto number = parse_number_words(words, i);
+        if (!number) continue;
+        if (number->unit != "%" || at) return ClauseOutcome::not_mine();
+        at = i;
+        length = number->words;
+        level = number->text;
+        i += number->words - 1;
+    }
+    if (!at) return ClauseOutcome::not_mine();
+    std::size_t from = *at;
+    // "the settling time for 5%", "for a 5% band".
+    const std::size_t to = *at + length < words.size() && words[*at + length].lower == "band" ? *at + length + 1
+                                                                                              : *at + length;
+    if (from > 0 && (is_a_or_an(words[from - 1].lower) || words[from - 1].lower == "the")) --from;
+    static constexpr std::array<std::string_view, 4> kBefore = {"for", "with", "at", "within"};
+    if (from > 0 && is_one_of(kBefore, words[from - 1].lower)) --from;
+    std::vector<CommandWord> name(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(from));
+    name.insert(name.end(), words.begin() + static_cast<std::ptrdiff_t>(to), words.end());
+    if (name.empty() || has_data(name)) return ClauseOutcome::not_mine();
+    const std::vector<std::string> said = content_words(name);
+    if (said.empty()) return ClauseOutcome::not_mine();
+    const ScreenValue* named = nullptr;
+    for (const ScreenValue& value : view.answer_values) {
+        // The level as a word of the meaning: "2 % settling time", never the
+        // 90 of "10-90 % rise time".
+        bool says_level = false;
+        for (const std::string& mark : {level + " %", level + "%"})
+            for (std::size_t p = value.meaning.find(mark); p != std::string::npos && !says_level;
+                 p = value.meaning.find(mark, p + 1))
+                says_level = p == 0 || value.meaning[p - 1] == ' ' || value.meaning[p - 1] == '(';
+        if (!says_level) continue;
+        const std::vector<std::string> own = meaning_words(value.meaning);
+        if (!std::all_of(said.begin(), said.end(),
+                         [&](const std::string& w) { return std::find(own.begin(), own.end(), w) != own.end(); }))
+            continue;
+        if (named) return ClauseOutcome::not_mine();
+        named = &value;
+    }
+    if (!named) return ClauseOutcome::not_mine();
+    return ClauseOutcome::result({}, value_sentence(*named));
+}
+
 ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool question_mark) {
     if (view.view != "capability" || clause.empty()) return ClauseOutcome::not_mine();
     // "what's the 2% settling time" asks without its question mark, and so
@@ -122,7 +188,20 @@ ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool questi
         "make", "give", "change", "open",  "compute", "find",    "convert", "copy"};
     const WordSpan said = clause.back().lower != "?" ? clause : clause.first(clause.size() - 1);
     const bool named_in_unit = ends_in_asked_unit(said) && !is_one_of(kVerbs, clause.front().lower);
-    if (!question_mark && !named_in_unit) {
+    // "the proportional gain with a PI controller", "the integral time for
+    // PI": a name said with another option of a choice than the one on
+    // screen, after "with", "for" or "using", asks for the value that option
+    // gives, which no command could mean.
+    static constexpr std::array<std::string_view, 4> kUnder = {"with", "for", "using", "under"};
+    const bool other_choice =
+        !is_one_of(kVerbs, clause.front().lower) && std::any_of(said.begin(), said.end(), [](const CommandWord& w) {
+            return is_one_of(kUnder, w.lower);
+        }) && std::any_of(view.inputs.begin(), view.inputs.end(), [&](const ScreenInput& input) {
+            if (input.type != "choice") return false;
+            const auto named = choice_value_of_input(input, said);
+            return named && *named != input.value;
+        });
+    if (!question_mark && !named_in_unit && !other_choice) {
         const std::string& first = clause.front().lower;
         if (first != "what" && first != "what's" && first != "whats") return ClauseOutcome::not_mine();
         if (auto level = percent_qualified_output(std::vector<CommandWord>(clause.begin(), clause.end()), view))
@@ -190,8 +269,24 @@ ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool questi
     static constexpr std::array<std::string_view, 18> kNotAName = {"what", "what's", "whats", "how",  "why", "which",
                                                                    "who",  "when",   "where", "is",   "are", "was",
                                                                    "can",  "does",   "do",    "will", "set", "still"};
-    if (words.empty() || words.size() > 7 || is_one_of(kNotAName, words.front().lower) || has_data(words))
+    if (words.empty() || words.size() > 7 || is_one_of(kNotAName, words.front().lower)) return ClauseOutcome::not_mine();
+    // "output at 2 s?": a name with a quantity after "at" is asked as "what
+    // is the output at 2 s", which moves the page's time or frequency there.
+    if (has_data(words)) {
+        for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+            if (words[i].lower != "at") continue;
+            const auto number = parse_number_words(words, i + 1);
+            if (!number || !number->unit || i + 1 + number->words != words.size() || has_data(WordSpan(words).first(i)))
+                break;
+            Clause question = {word_of("what"), word_of("is")};
+            if (words.front().lower != "the") question.push_back(word_of("the"));
+            question.insert(question.end(), words.begin(), words.end());
+            ClauseOutcome answer = answer_from_screen(question, view);
+            if (answer.is_result() && answer.say && answer.actions.size() == 1) return answer;
+            break;
+        }
         return ClauseOutcome::not_mine();
+    }
     // "stable?", "controllable?": a lone word of a property a truth value on
     // screen says asks yes or no, as "is it stable?" does, never the value
     // named after it.

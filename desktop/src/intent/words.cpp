@@ -433,7 +433,17 @@ std::vector<Clause> split_clauses(WordSpan words, std::vector<bool>* after_and) 
         const bool inside_number = w == "and" && !current.empty() && number_word_value(current.back().lower) &&
                                    i + 2 < words.size() && words[i + 1].lower == "a" &&
                                    (words[i + 2].lower == "half" || words[i + 2].lower == "quarter");
-        const bool list_mark = inside_number || ((w == "," || w == ";") && (depth > 0 || between_numbers)) ||
+        // "try Ku between 8 and 12": the "and" of a range joins its ends.
+        bool range_end = false;
+        if (w == "and" && current.size() >= 2 && parse_number_words(words, i + 1))
+            for (std::size_t b = current.size() - 1; b-- > 0;)
+                if (current[b].lower == "between") {
+                    const auto low = parse_number_words(current, b + 1);
+                    range_end = low && b + 1 + low->words == current.size();
+                    break;
+                }
+        const bool list_mark = inside_number || range_end ||
+                               ((w == "," || w == ";") && (depth > 0 || between_numbers)) ||
                                (w == "and" && poles && after_pole);
         // "Ki 6 - still stable?": a dash before a question ends the clause as
         // a comma does.
