@@ -698,6 +698,29 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             answer.actions.insert(answer.actions.begin(), std::move(set));
             return answer;
         }
+        // "what's the phase at 5 rad/s?", "what is y at 2.5 s?": a quantity
+        // after a last "at" is the point the page is evaluated at, set on its
+        // one time or frequency input that the unit fits, as "evaluate it at
+        // 5 rad/s" sets it; the rest is answered from the page run with it.
+        std::size_t end = clause.size();
+        while (end > 0 && clause[end - 1].lower == "?") --end;
+        for (std::size_t at = end; at-- > 1;) {
+            if (clause[at].lower != "at") continue;
+            const auto number = parse_number_words(clause, at + 1);
+            if (!number || !number->unit || *number->unit == "%" || at + 1 + number->words != end) break;
+            Clause evaluate = {CommandWord{"evaluate", "evaluate"}};
+            evaluate.insert(evaluate.end(), clause.begin() + static_cast<std::ptrdiff_t>(at),
+                            clause.begin() + static_cast<std::ptrdiff_t>(end));
+            ClauseOutcome set = read_set(evaluate, view);
+            if (!set.is_result() || set.actions.size() != 1) break;
+            std::vector<CommandWord> rest(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(at));
+            ScreenView after = view;
+            apply_to_screen_view(after, set.actions.front());
+            ClauseOutcome answer = answer_from_screen(rest, after);
+            if (!answer.is_result() || !answer.say) break;
+            answer.actions.insert(answer.actions.begin(), std::move(set.actions.front()));
+            return answer;
+        }
     }
 
     // The answer of inputs this command changed, computed again when a clause asks for it.
