@@ -2534,6 +2534,23 @@ TEST(FigureClauses, PlotKindsNameFigures) {
         << *bode.refusal();
 }
 
+// A figure shown by one clause and made bigger by the next is enlarged
+// alone; "it" after a figure shown is that figure, while after a setting it
+// is the input set.
+TEST(FigureClauses, AFigureShownThenMadeBigger) {
+    expect_page_plans({
+        {"ctrl_pade", "the second chart, bigger", {"enlarge 2"}},
+        {"ctrl_pade", "figure 3, then bigger", {"enlarge 3"}},
+        {"ctrl_pade", "show figure 2 and make it bigger", {"enlarge 2"}},
+        {"ctrl_lqr", "show the third figure, then blow it up", {"enlarge 3"}},
+        {"ctrl_pade",
+         "show figure 2, then set theta to 2 and make it bigger",
+         {"figure 2", "set theta 2", "set theta 4"}},
+        {"ctrl_pade", "show figure 2 and then enlarge figure 3", {"figure 2", "enlarge 3"}},
+        {"ctrl_pade", "bigger", {"enlarge 1"}},
+    });
+}
+
 // Words said for words of a capability's name open it from another page;
 // small words between the name's words ("by the") do not count against it.
 TEST(OpenClauses, WordsSaidForNameWords) {
@@ -2637,6 +2654,29 @@ TEST(ScreenAnswers, TheValueAtTheMoment) {
          "R (armature resistance in ohm) is set to 1."},
         {"ctrl_zn_ultimate", "set Ku to 12, then what's Ku at the moment?", {"set Ku 12"}, ku + "12."},
         {"ctrl_zn_ultimate", "what is the moment of truth", {"ask what is the moment of truth"}},
+    });
+}
+
+// A question that ends "at" a quantity is asked at that point of the page:
+// the one time or frequency input the unit fits is set, and the answer is
+// the page's own once it runs with it. A unit no such input takes, a page
+// whose input in that unit is a parameter, and two points go on to the
+// question reader.
+TEST(ScreenAnswers, AQuestionAtAPointSetsThePagesVariable) {
+    expect_page_plans({
+        {"ctrl_bode_point", "what's the phase at 5 rad/s?", {"set w 5"}, "The phase is -168.69 degrees."},
+        {"ctrl_bode_point",
+         "what is the magnitude in dB at 2 Hz?",
+         {"set w 12.566370614359172"},
+         "The magnitude is -23.9958 dB."},
+        {"ctrl_second_order_freq", "how much is the magnitude at 4 rad/s?", {"set w 4"}, "The magnitude is 1.07483."},
+        {"ctrl_second_order_step", "what's the error at 1.5 s?", {"set t 1.5"}, "The error is -0.124355."},
+        {"ctrl_first_order_step", "what is the output at 1500 ms?", {"set t 1.5"}, "The output at time t is 0.518364."},
+        {"ctrl_bode_point", "what's the phase at 5 s?", {"ask what's the phase at 5 s?"}},
+        {"ctrl_lead_design", "what's alpha at 5 rad/s?", {"ask what's alpha at 5 rad/s?"}},
+        {"ctrl_bode_point",
+         "what is the phase at 5 rad/s and 10 rad/s?",
+         {"ask what is the phase at 5 rad/s and 10 rad/s?"}},
     });
 }
 

@@ -77,9 +77,11 @@ bool says_enlarge_beyond_size(WordSpan clause) {
                        [&](std::string_view phrase) { return find_phrase(clause, phrase).has_value(); });
 }
 
-// The enlarged figure, else the one the tab shows alone, else the first.
+// The enlarged figure, else the one an earlier clause showed, else the one
+// the tab shows alone, else the first.
 std::uint64_t current_figure(const ScreenView& view) {
     if (view.enlarged_figure) return *view.enlarged_figure;
+    if (view.picked_figure) return *view.picked_figure;
     if (view.one_at_a_time && view.current_figure) return *view.current_figure;
     return 1;
 }
