@@ -2267,6 +2267,20 @@ TEST(ChangeClauses, BoundsStatedByMeanings) {
     }
 }
 
+// A whole-number input (an order, a count) refuses a fraction set on it,
+// said in any way; a whole number written with a point is a whole number.
+TEST(SetClauses, AWholeNumberInputRefusesAFraction) {
+    expect_page_plans({
+        {"ctrl_pade", "set n to 2.5", {}, {}, "n is a whole number: 2.5 is none"},
+        {"ctrl_pade", "n = 3.7", {}, {}, "n is a whole number: 3.7 is none"},
+        {"ctrl_pade", "use an order of 1.5", {}, {}, "n is a whole number: 1.5 is none"},
+        {"ctrl_pade", "set n to 3", {"set n 3"}},
+        {"ctrl_pade", "n = 4.0", {"set n 4.0"}},
+        {"ctrl_pade", "use a third-order approximation", {"set n 3"}},
+        {"ctrl_pade", "set theta to 2.5", {"set theta 2.5"}},
+    });
+}
+
 // Lists and matrices as people write them, and polynomials read by the
 // question reader's polynomial reader; a comma inside a list does not end
 // the clause.
