@@ -2565,6 +2565,20 @@ TEST(FigureClauses, AFigureShownThenMadeBigger) {
     });
 }
 
+// An ordinal that stands with the next word in a figure's title ("The
+// computed first column of the Routh array") is a word of that title; said
+// with a figure word alone it is the figure's place.
+TEST(FigureClauses, AnOrdinalInsideATitle) {
+    expect_page_plans({
+        {"ctrl_routh_hurwitz", "show the first column chart", {"figure 2"}},
+        {"ctrl_routh_hurwitz", "enlarge the plot of the first column", {"enlarge 2"}},
+        {"ctrl_routh_hurwitz", "show the first chart", {"figure 1"}},
+        {"ctrl_routh_hurwitz", "first plot bigger", {"enlarge 1"}},
+        {"ctrl_routh_hurwitz", "enlarge the third plot", {"enlarge 3"}},
+        {"ctrl_log_decrement", "show the second figure", {"figure 2"}},
+    });
+}
+
 // Words said for words of a capability's name open it from another page;
 // small words between the name's words ("by the") do not count against it.
 TEST(OpenClauses, WordsSaidForNameWords) {
