@@ -2067,6 +2067,31 @@ TEST(OpenClauses, PagesDescribedByWhatTheyDo) {
     });
 }
 
+// A verb of getting a result ("finds", "computes", "gives") fits every
+// page: the page is the one the other words of the description name.
+TEST(OpenClauses, AVerbOfGettingAResultNamesNoPage) {
+    expect_page_plans({
+        {"",
+         "go to the page that finds the gain at a point on the root locus",
+         {"open control_systems/ctrl_locus_gain_at_point"}},
+        {"",
+         "take me to the one that computes the gain at a test point of the locus",
+         {"open control_systems/ctrl_locus_gain_at_point"}},
+        {"",
+         "open the page that finds where the locus leaves the real axis",
+         {"open control_systems/ctrl_breakaway_points"}},
+        {"",
+         "open the page that calculates the bandwidth of a second-order system",
+         {"open control_systems/ctrl_bandwidth_second"}},
+        {"",
+         "open the page that gives the angle of departure from a complex pole",
+         {"open control_systems/ctrl_departure_angle"}},
+        {"",
+         "open the page that computes the closed-loop poles of a PID loop",
+         {"open control_systems/ctrl_pid_closed_loop"}},
+    });
+}
+
 // Off a page, one name joined by a hyphen opens its capability, with or
 // without a word of courtesy; a hyphenated word that many titles hold, or
 // that names no one capability, opens nothing.

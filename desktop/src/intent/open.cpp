@@ -412,9 +412,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kPurposeP
     {"plant", "transfer function"},
     {"plant", "g(s)"},
 }};
-// Words of a description that tell nothing of what a capability does.
-constexpr std::array<std::string_view, 13> kDescriptionFillers = {"that", "which", "for", "to",   "from", "lets", "let",
-                                                                  "me",   "you",   "can", "does", "do",   "i"};
+// Words of a description that tell nothing of what a capability does: the
+// verbs of getting a result ("finds", "computes", "gives") fit every page,
+// as stems.
+constexpr std::array<std::string_view, 18> kDescriptionFillers = {"that", "which", "for",  "to",     "from",   "lets",
+                                                                  "let",  "me",    "you",  "can",    "does",   "do",
+                                                                  "i",    "find",  "give", "comput", "calcul", "get"};
 
 // Whether a stem of a description is one of the capability's words: the
 // same stem, or the same first four letters where one of them is longer
