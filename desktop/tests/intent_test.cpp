@@ -4364,6 +4364,24 @@ TEST(OpenClauses, TheReverseOfAWayNeverOpens) {
     });
 }
 
+// A discrete thing is one in z and a continuous one in s, so a way said in
+// those words has the same ends as one said with the planes.
+TEST(OpenClauses, DiscreteAndContinuousAreTheWaysEnds) {
+    expect_page_plans({
+        {"", "open the page that maps a discrete pole to the s-plane", {"open control_systems/ctrl_z_to_s_pole"}},
+        {"",
+         "take me to the one that turns a discrete pole into a continuous one",
+         {"open control_systems/ctrl_z_to_s_pole"}},
+        {"", "open the page that maps a continuous pole to the z-plane", {"open control_systems/ctrl_s_to_z_pole"}},
+        {"",
+         "go to the page that maps a pole from the s-plane to the discrete plane",
+         {"open control_systems/ctrl_s_to_z_pole"}},
+        {"",
+         "open the page that converts a state-space model to a transfer function",
+         {"open control_systems/ctrl_ss_to_tf"}},
+    });
+}
+
 // "how many" asks for a count: a value that is a number of the things
 // named, or a whole number of them, answers it; the list of the things is
 // never said for it. A count of

@@ -500,10 +500,24 @@ std::optional<Way> way_of(std::string_view text, bool name) {
         return std::vector<std::string>(stems.begin() + static_cast<std::ptrdiff_t>(begin),
                                         stems.begin() + static_cast<std::ptrdiff_t>(end));
     };
-    if (from && to && *from < *to) return Way{range(*from + 1, *to), range(*to + 1, stems.size())};
-    if (to) return Way{range(0, *to), range(*to + 1, stems.size())};
-    if (from) return Way{range(*from + 1, stems.size()), range(0, *from)};
-    return std::nullopt;
+    std::optional<Way> way;
+    if (from && to && *from < *to)
+        way = Way{range(*from + 1, *to), range(*to + 1, stems.size())};
+    else if (to)
+        way = Way{range(0, *to), range(*to + 1, stems.size())};
+    else if (from)
+        way = Way{range(*from + 1, stems.size()), range(0, *from)};
+    if (!way) return std::nullopt;
+    // A discrete thing is one in z, a continuous one in s: "a discrete pole
+    // to the s-plane" goes from z to s.
+    for (std::vector<std::string>* side : {&way->from, &way->to}) {
+        const auto holds = [&](std::string_view stem) {
+            return std::find(side->begin(), side->end(), stem) != side->end();
+        };
+        if (holds(word_stem("discrete")) && !holds("z")) side->push_back("z");
+        if (holds(word_stem("continuous")) && !holds("s")) side->push_back("s");
+    }
+    return way;
 }
 
 // The things a capability's name goes between the other way from what was
