@@ -2733,6 +2733,41 @@ TEST(ScreenAnswers, AQuestionAtAPointSetsThePagesVariable) {
     });
 }
 
+// A question that supposes an input of the page, named by its words after
+// "with", "if", "when" or "for" and given its value at the end, sets it and
+// answers from the page run with it. Words that name no input of the page,
+// or a value outside its bounds, go on to the question reader.
+TEST(ScreenAnswers, AQuestionSupposingAnInputSetsIt) {
+    expect_page_plans({
+        {"ctrl_simc_pi",
+         "what's the integral time with a dead time of 2 s?",
+         {"set theta 2"},
+         "The integral time is 10 s."},
+        {"ctrl_zn_ultimate", "what is Ti when the ultimate period is 6 s?", {"set Pu 6"}, "The integral time is 3 s."},
+        {"ctrl_second_order_step",
+         "what's the output for a damping ratio of 0.3?",
+         {"set zeta 0.3"},
+         "The output at time t is 1.01863."},
+        {"ctrl_pade",
+         "what's the numerator with an order of 3?",
+         {"set n 3"},
+         "The numerator coefficients are [-1, 12, -60, 120]."},
+        {"ctrl_bode_point",
+         "what is the phase for a frequency of 2 rad/s?",
+         {"set w 2"},
+         "The phase is -153.435 degrees."},
+        {"ctrl_simc_pi",
+         "what's the integral time with a derivative time of 2 s?",
+         {"ask what's the integral time with a derivative time of 2 s?"}},
+        {"ctrl_simc_pi",
+         "what is the integral time if the voltage is 3 V?",
+         {"ask what is the integral time if the voltage is 3 V?"}},
+        {"ctrl_second_order_step",
+         "what's the output for a damping ratio of -0.3?",
+         {"ask what's the output for a damping ratio of -0.3?"}},
+    });
+}
+
 TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
     expect_page_plans({
         {"ctrl_bode_point", "what is the magnitude in dB?", {}, "The magnitude is 16.9897 dB."},

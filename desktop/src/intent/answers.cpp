@@ -721,6 +721,36 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             answer.actions.insert(answer.actions.begin(), std::move(set.actions.front()));
             return answer;
         }
+        // "what's the integral time with a dead time of 2 s?", "what is Ti if
+        // the ultimate period is 6 s?": an input of the page named by its
+        // words after "with", "if", "when" or "for", and its value ending the
+        // question, is set as "set the dead time to 2 s" sets it; the rest is
+        // answered from the page run with it.
+        static constexpr std::array<std::string_view, 4> kSupposing = {"with", "if", "when", "for"};
+        static constexpr std::array<std::string_view, 6> kValueJoins = {"of", "is", "was", "were", "be", "="};
+        for (std::size_t given = 2; given + 3 <= end; ++given) {
+            if (!is_one_of(kSupposing, clause[given].lower)) continue;
+            std::size_t join = given + 1;
+            while (join < end && !is_one_of(kValueJoins, clause[join].lower)) ++join;
+            if (join + 1 >= end || join == given + 1) break;
+            const auto number = parse_number_words(clause, join + 1);
+            if (!number || join + 1 + number->words != end) break;
+            Clause setting = {CommandWord{"set", "set"}};
+            setting.insert(setting.end(), clause.begin() + static_cast<std::ptrdiff_t>(given + 1),
+                           clause.begin() + static_cast<std::ptrdiff_t>(join));
+            setting.push_back(CommandWord{"to", "to"});
+            setting.insert(setting.end(), clause.begin() + static_cast<std::ptrdiff_t>(join + 1),
+                           clause.begin() + static_cast<std::ptrdiff_t>(end));
+            ClauseOutcome set = read_set(setting, view);
+            if (!set.is_result() || set.actions.size() != 1 || !set.actions.front().is<act::Set>()) break;
+            std::vector<CommandWord> rest(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(given));
+            ScreenView after = view;
+            apply_to_screen_view(after, set.actions.front());
+            ClauseOutcome answer = answer_from_screen(rest, after);
+            if (!answer.is_result() || !answer.say) break;
+            answer.actions.insert(answer.actions.begin(), std::move(set.actions.front()));
+            return answer;
+        }
     }
 
     // The answer of inputs this command changed, computed again when a clause asks for it.
