@@ -2768,6 +2768,22 @@ TEST(ScreenAnswers, AQuestionSupposingAnInputSetsIt) {
     });
 }
 
+// A yes or no asked for a value supposed is answered with the value set
+// (G = K/(s - 1) is stable for K > 1); one whose value this reader does not
+// place is never answered from the screen as it stands.
+TEST(ScreenAnswers, AYesOrNoForASupposedValue) {
+    expect_page_plans({
+        {"ctrl_nyquist", "is it stable with K = 0.5?", {"set K 0.5"}, "No, it is not stable."},
+        {"ctrl_nyquist", "is it still stable if the loop gain is 0.5?", {"set K 0.5"}, "No, it is not stable."},
+        {"ctrl_nyquist", "is the closed loop stable for K = 3?", {"set K 3"}, "Yes, it is stable."},
+        {"ctrl_nyquist", "is it stable?", {}, "Yes, it is stable."},
+        {"ctrl_nyquist", "is it stable with 3 poles?", {"ask is it stable with 3 poles?"}},
+        {"ctrl_routh_hurwitz",
+         "is it stable with coefficients 1 1 1 1?",
+         {"ask is it stable with coefficients 1 1 1 1?"}},
+    });
+}
+
 TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
     expect_page_plans({
         {"ctrl_bode_point", "what is the magnitude in dB?", {}, "The magnitude is 16.9897 dB."},
