@@ -2777,11 +2777,14 @@ TEST(ScreenAnswers, AYesOrNoForASupposedValue) {
         {"ctrl_nyquist", "is it still stable if the loop gain is 0.5?", {"set K 0.5"}, "No, it is not stable."},
         {"ctrl_nyquist", "is the closed loop stable for K = 3?", {"set K 3"}, "Yes, it is stable."},
         {"ctrl_nyquist", "is it stable?", {}, "Yes, it is stable."},
+        {"ctrl_nyquist", "set K to 0.5, still stable?", {"set K 0.5"}, "No, it is not stable."},
         {"ctrl_nyquist", "is it stable with 3 poles?", {"ask is it stable with 3 poles?"}},
         {"ctrl_routh_hurwitz",
          "is it stable with coefficients 1 1 1 1?",
          {"ask is it stable with coefficients 1 1 1 1?"}},
     });
+    const CommandPlan still = interpret_command("still stable at 0.5?", computed_report("ctrl_nyquist"));
+    EXPECT_TRUE(still.refused() || still.plan()->say.value_or("").find("stable") == std::string::npos);
 }
 
 TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {

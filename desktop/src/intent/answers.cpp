@@ -867,7 +867,8 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     }
     // "still stable?", "still controllable": a yes-or-no question said
     // without its verb, of the property a truth value on screen says.
-    if (view.view == "capability" && asked.size() >= 2 && asked.size() <= 4 && asked.front().lower == "still") {
+    if (view.view == "capability" && asked.size() >= 2 && asked.size() <= 4 && asked.front().lower == "still" &&
+        !data) {
         recompute();
         if (view.answer_state != "refused")
             if (auto answer = yes_or_no(WordSpan(asked).subspan(1), view)) return say(std::move(*answer));
