@@ -2072,6 +2072,31 @@ TEST(OpenClauses, PagesDescribedByWhatTheyDo) {
     });
 }
 
+// A verb of getting a result ("finds", "computes", "gives") fits every
+// page: the page is the one the other words of the description name.
+TEST(OpenClauses, AVerbOfGettingAResultNamesNoPage) {
+    expect_page_plans({
+        {"",
+         "go to the page that finds the gain at a point on the root locus",
+         {"open control_systems/ctrl_locus_gain_at_point"}},
+        {"",
+         "take me to the one that computes the gain at a test point of the locus",
+         {"open control_systems/ctrl_locus_gain_at_point"}},
+        {"",
+         "open the page that finds where the locus leaves the real axis",
+         {"open control_systems/ctrl_breakaway_points"}},
+        {"",
+         "open the page that calculates the bandwidth of a second-order system",
+         {"open control_systems/ctrl_bandwidth_second"}},
+        {"",
+         "open the page that gives the angle of departure from a complex pole",
+         {"open control_systems/ctrl_departure_angle"}},
+        {"",
+         "open the page that computes the closed-loop poles of a PID loop",
+         {"open control_systems/ctrl_pid_closed_loop"}},
+    });
+}
+
 // Off a page, one name joined by a hyphen opens its capability, with or
 // without a word of courtesy; a hyphenated word that many titles hold, or
 // that names no one capability, opens nothing.
@@ -2270,6 +2295,20 @@ TEST(ChangeClauses, BoundsStatedByMeanings) {
         const auto refusal = bound_refusal(view, input, c.value, format_number(c.value));
         EXPECT_EQ(refusal.value_or(""), c.refusal) << c.meaning << " " << c.value;
     }
+}
+
+// A whole-number input (an order, a count) refuses a fraction set on it,
+// said in any way; a whole number written with a point is a whole number.
+TEST(SetClauses, AWholeNumberInputRefusesAFraction) {
+    expect_page_plans({
+        {"ctrl_pade", "set n to 2.5", {}, {}, "n is a whole number: 2.5 is none"},
+        {"ctrl_pade", "n = 3.7", {}, {}, "n is a whole number: 3.7 is none"},
+        {"ctrl_pade", "use an order of 1.5", {}, {}, "n is a whole number: 1.5 is none"},
+        {"ctrl_pade", "set n to 3", {"set n 3"}},
+        {"ctrl_pade", "n = 4.0", {"set n 4.0"}},
+        {"ctrl_pade", "use a third-order approximation", {"set n 3"}},
+        {"ctrl_pade", "set theta to 2.5", {"set theta 2.5"}},
+    });
 }
 
 // Lists and matrices as people write them, and polynomials read by the
@@ -2539,6 +2578,37 @@ TEST(FigureClauses, PlotKindsNameFigures) {
         << *bode.refusal();
 }
 
+// A figure shown by one clause and made bigger by the next is enlarged
+// alone; "it" after a figure shown is that figure, while after a setting it
+// is the input set.
+TEST(FigureClauses, AFigureShownThenMadeBigger) {
+    expect_page_plans({
+        {"ctrl_pade", "the second chart, bigger", {"enlarge 2"}},
+        {"ctrl_pade", "figure 3, then bigger", {"enlarge 3"}},
+        {"ctrl_pade", "show figure 2 and make it bigger", {"enlarge 2"}},
+        {"ctrl_lqr", "show the third figure, then blow it up", {"enlarge 3"}},
+        {"ctrl_pade",
+         "show figure 2, then set theta to 2 and make it bigger",
+         {"figure 2", "set theta 2", "set theta 4"}},
+        {"ctrl_pade", "show figure 2 and then enlarge figure 3", {"figure 2", "enlarge 3"}},
+        {"ctrl_pade", "bigger", {"enlarge 1"}},
+    });
+}
+
+// An ordinal that stands with the next word in a figure's title ("The
+// computed first column of the Routh array") is a word of that title; said
+// with a figure word alone it is the figure's place.
+TEST(FigureClauses, AnOrdinalInsideATitle) {
+    expect_page_plans({
+        {"ctrl_routh_hurwitz", "show the first column chart", {"figure 2"}},
+        {"ctrl_routh_hurwitz", "enlarge the plot of the first column", {"enlarge 2"}},
+        {"ctrl_routh_hurwitz", "show the first chart", {"figure 1"}},
+        {"ctrl_routh_hurwitz", "first plot bigger", {"enlarge 1"}},
+        {"ctrl_routh_hurwitz", "enlarge the third plot", {"enlarge 3"}},
+        {"ctrl_log_decrement", "show the second figure", {"figure 2"}},
+    });
+}
+
 // Words said for words of a capability's name open it from another page;
 // small words between the name's words ("by the") do not count against it.
 TEST(OpenClauses, WordsSaidForNameWords) {
@@ -2643,6 +2713,83 @@ TEST(ScreenAnswers, TheValueAtTheMoment) {
         {"ctrl_zn_ultimate", "set Ku to 12, then what's Ku at the moment?", {"set Ku 12"}, ku + "12."},
         {"ctrl_zn_ultimate", "what is the moment of truth", {"ask what is the moment of truth"}},
     });
+}
+
+// A question that ends "at" a quantity is asked at that point of the page:
+// the one time or frequency input the unit fits is set, and the answer is
+// the page's own once it runs with it. A unit no such input takes, a page
+// whose input in that unit is a parameter, and two points go on to the
+// question reader.
+TEST(ScreenAnswers, AQuestionAtAPointSetsThePagesVariable) {
+    expect_page_plans({
+        {"ctrl_bode_point", "what's the phase at 5 rad/s?", {"set w 5"}, "The phase is -168.69 degrees."},
+        {"ctrl_bode_point",
+         "what is the magnitude in dB at 2 Hz?",
+         {"set w 12.566370614359172"},
+         "The magnitude is -23.9958 dB."},
+        {"ctrl_second_order_freq", "how much is the magnitude at 4 rad/s?", {"set w 4"}, "The magnitude is 1.07483."},
+        {"ctrl_second_order_step", "what's the error at 1.5 s?", {"set t 1.5"}, "The error is -0.124355."},
+        {"ctrl_first_order_step", "what is the output at 1500 ms?", {"set t 1.5"}, "The output at time t is 0.518364."},
+        {"ctrl_bode_point", "what's the phase at 5 s?", {"ask what's the phase at 5 s?"}},
+        {"ctrl_lead_design", "what's alpha at 5 rad/s?", {"ask what's alpha at 5 rad/s?"}},
+        {"ctrl_bode_point",
+         "what is the phase at 5 rad/s and 10 rad/s?",
+         {"ask what is the phase at 5 rad/s and 10 rad/s?"}},
+    });
+}
+
+// A question that supposes an input of the page, named by its words after
+// "with", "if", "when" or "for" and given its value at the end, sets it and
+// answers from the page run with it. Words that name no input of the page,
+// or a value outside its bounds, go on to the question reader.
+TEST(ScreenAnswers, AQuestionSupposingAnInputSetsIt) {
+    expect_page_plans({
+        {"ctrl_simc_pi",
+         "what's the integral time with a dead time of 2 s?",
+         {"set theta 2"},
+         "The integral time is 10 s."},
+        {"ctrl_zn_ultimate", "what is Ti when the ultimate period is 6 s?", {"set Pu 6"}, "The integral time is 3 s."},
+        {"ctrl_second_order_step",
+         "what's the output for a damping ratio of 0.3?",
+         {"set zeta 0.3"},
+         "The output at time t is 1.01863."},
+        {"ctrl_pade",
+         "what's the numerator with an order of 3?",
+         {"set n 3"},
+         "The numerator coefficients are [-1, 12, -60, 120]."},
+        {"ctrl_bode_point",
+         "what is the phase for a frequency of 2 rad/s?",
+         {"set w 2"},
+         "The phase is -153.435 degrees."},
+        {"ctrl_simc_pi",
+         "what's the integral time with a derivative time of 2 s?",
+         {"ask what's the integral time with a derivative time of 2 s?"}},
+        {"ctrl_simc_pi",
+         "what is the integral time if the voltage is 3 V?",
+         {"ask what is the integral time if the voltage is 3 V?"}},
+        {"ctrl_second_order_step",
+         "what's the output for a damping ratio of -0.3?",
+         {"ask what's the output for a damping ratio of -0.3?"}},
+    });
+}
+
+// A yes or no asked for a value supposed is answered with the value set
+// (G = K/(s - 1) is stable for K > 1); one whose value this reader does not
+// place is never answered from the screen as it stands.
+TEST(ScreenAnswers, AYesOrNoForASupposedValue) {
+    expect_page_plans({
+        {"ctrl_nyquist", "is it stable with K = 0.5?", {"set K 0.5"}, "No, it is not stable."},
+        {"ctrl_nyquist", "is it still stable if the loop gain is 0.5?", {"set K 0.5"}, "No, it is not stable."},
+        {"ctrl_nyquist", "is the closed loop stable for K = 3?", {"set K 3"}, "Yes, it is stable."},
+        {"ctrl_nyquist", "is it stable?", {}, "Yes, it is stable."},
+        {"ctrl_nyquist", "set K to 0.5, still stable?", {"set K 0.5"}, "No, it is not stable."},
+        {"ctrl_nyquist", "is it stable with 3 poles?", {"ask is it stable with 3 poles?"}},
+        {"ctrl_routh_hurwitz",
+         "is it stable with coefficients 1 1 1 1?",
+         {"ask is it stable with coefficients 1 1 1 1?"}},
+    });
+    const CommandPlan still = interpret_command("still stable at 0.5?", computed_report("ctrl_nyquist"));
+    EXPECT_TRUE(still.refused() || still.plan()->say.value_or("").find("stable") == std::string::npos);
 }
 
 TEST(ScreenAnswers, QualifiersSpeechAndYesOrNo) {
@@ -4277,6 +4424,24 @@ TEST(OpenClauses, TheReverseOfAWayNeverOpens) {
          {},
          "no capability does \"turns a damping ratio into the logarithmic decrement\": Damping ratio from the "
          "logarithmic decrement goes the other way"},
+    });
+}
+
+// A discrete thing is one in z and a continuous one in s, so a way said in
+// those words has the same ends as one said with the planes.
+TEST(OpenClauses, DiscreteAndContinuousAreTheWaysEnds) {
+    expect_page_plans({
+        {"", "open the page that maps a discrete pole to the s-plane", {"open control_systems/ctrl_z_to_s_pole"}},
+        {"",
+         "take me to the one that turns a discrete pole into a continuous one",
+         {"open control_systems/ctrl_z_to_s_pole"}},
+        {"", "open the page that maps a continuous pole to the z-plane", {"open control_systems/ctrl_s_to_z_pole"}},
+        {"",
+         "go to the page that maps a pole from the s-plane to the discrete plane",
+         {"open control_systems/ctrl_s_to_z_pole"}},
+        {"",
+         "open the page that converts a state-space model to a transfer function",
+         {"open control_systems/ctrl_ss_to_tf"}},
     });
 }
 

@@ -224,6 +224,10 @@ struct ScreenView {
     std::optional<std::string> capability_ref;
     std::optional<std::string> explanation;
     std::optional<std::string> last_set_symbol;
+    // The figure an earlier clause of this command showed ("the second
+    // chart, bigger"), until an input is set: what "it" and a bare "bigger"
+    // then name.
+    std::optional<std::uint64_t> picked_figure;
     bool find = false;
     bool dirty = false;
     bool one_at_a_time = false;

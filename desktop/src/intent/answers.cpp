@@ -606,6 +606,41 @@ bool ends_in_asked_unit(WordSpan words) {
     return unit && unit->at + 1 + unit->words == words.size();
 }
 
+// "what's the integral time with a dead time of 2 s?", "what is Ti if the
+// ultimate period is 6 s?", "is it stable with K = 0.5?": an input of the
+// page named after "with", "if", "when" or "for", and its value ending the
+// question (before `end`), is set as "set the dead time to 2 s" sets it; the
+// rest is answered from the page run with it. None when the question
+// supposes no input so.
+static std::optional<ClauseOutcome> answer_supposing(WordSpan clause, std::size_t end, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 4> kSupposing = {"with", "if", "when", "for"};
+    static constexpr std::array<std::string_view, 6> kValueJoins = {"of", "is", "was", "were", "be", "="};
+    for (std::size_t given = 2; given + 3 <= end; ++given) {
+        if (!is_one_of(kSupposing, clause[given].lower)) continue;
+        std::size_t join = given + 1;
+        while (join < end && !is_one_of(kValueJoins, clause[join].lower)) ++join;
+        if (join + 1 >= end || join == given + 1) return std::nullopt;
+        const auto number = parse_number_words(clause, join + 1);
+        if (!number || join + 1 + number->words != end) return std::nullopt;
+        Clause setting = {CommandWord{"set", "set"}};
+        setting.insert(setting.end(), clause.begin() + static_cast<std::ptrdiff_t>(given + 1),
+                       clause.begin() + static_cast<std::ptrdiff_t>(join));
+        setting.push_back(CommandWord{"to", "to"});
+        setting.insert(setting.end(), clause.begin() + static_cast<std::ptrdiff_t>(join + 1),
+                       clause.begin() + static_cast<std::ptrdiff_t>(end));
+        ClauseOutcome set = read_set(setting, view);
+        if (!set.is_result() || set.actions.size() != 1 || !set.actions.front().is<act::Set>()) return std::nullopt;
+        std::vector<CommandWord> rest(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(given));
+        ScreenView after = view;
+        apply_to_screen_view(after, set.actions.front());
+        ClauseOutcome answer = answer_from_screen(rest, after);
+        if (!answer.is_result() || !answer.say) return std::nullopt;
+        answer.actions.insert(answer.actions.begin(), std::move(set.actions.front()));
+        return answer;
+    }
+    return std::nullopt;
+}
+
 ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     std::vector<CommandWord> asked;
     for (const CommandWord& w : clause)
@@ -699,6 +734,30 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             answer.actions.insert(answer.actions.begin(), std::move(set));
             return answer;
         }
+        // "what's the phase at 5 rad/s?", "what is y at 2.5 s?": a quantity
+        // after a last "at" is the point the page is evaluated at, set on its
+        // one time or frequency input that the unit fits, as "evaluate it at
+        // 5 rad/s" sets it; the rest is answered from the page run with it.
+        std::size_t end = clause.size();
+        while (end > 0 && clause[end - 1].lower == "?") --end;
+        for (std::size_t at = end; at-- > 1;) {
+            if (clause[at].lower != "at") continue;
+            const auto number = parse_number_words(clause, at + 1);
+            if (!number || !number->unit || *number->unit == "%" || at + 1 + number->words != end) break;
+            Clause evaluate = {CommandWord{"evaluate", "evaluate"}};
+            evaluate.insert(evaluate.end(), clause.begin() + static_cast<std::ptrdiff_t>(at),
+                            clause.begin() + static_cast<std::ptrdiff_t>(end));
+            ClauseOutcome set = read_set(evaluate, view);
+            if (!set.is_result() || set.actions.size() != 1) break;
+            std::vector<CommandWord> rest(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(at));
+            ScreenView after = view;
+            apply_to_screen_view(after, set.actions.front());
+            ClauseOutcome answer = answer_from_screen(rest, after);
+            if (!answer.is_result() || !answer.say) break;
+            answer.actions.insert(answer.actions.begin(), std::move(set.actions.front()));
+            return answer;
+        }
+        if (auto supposed = answer_supposing(clause, end, view)) return std::move(*supposed);
     }
 
     // "what is the output at 2 s?", "the phase at 3 Hz?": a quantity with its
@@ -822,6 +881,13 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
 
     // "is it stable?", "is the system controllable": yes or no, from the answer.
     if (view.view == "capability" && asked.size() >= 2 && is_one_of(kYesNoHeads, asked.front().lower)) {
+        // "is it stable with K = 0.5?": a yes or no for a value supposed is
+        // answered with it set; with a value this reader does not place,
+        // never from the screen as it is.
+        if (data) {
+            if (auto supposed = answer_supposing(asked, asked.size(), view)) return std::move(*supposed);
+            return ClauseOutcome::not_mine();
+        }
         recompute();
         if (view.answer_state == "refused" && !view.answer_message.empty())
             return say("There is no answer for these inputs: " + view.answer_message);
@@ -829,7 +895,8 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
     }
     // "still stable?", "still controllable": a yes-or-no question said
     // without its verb, of the property a truth value on screen says.
-    if (view.view == "capability" && asked.size() >= 2 && asked.size() <= 4 && asked.front().lower == "still") {
+    if (view.view == "capability" && asked.size() >= 2 && asked.size() <= 4 && asked.front().lower == "still" &&
+        !data) {
         recompute();
         if (view.answer_state != "refused")
             if (auto answer = yes_or_no(WordSpan(asked).subspan(1), view)) return say(std::move(*answer));

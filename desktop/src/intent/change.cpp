@@ -386,6 +386,11 @@ std::variant<const ScreenInput*, ClauseOutcome> changed_input(WordSpan clause, c
     if (const auto* index = match.input()) return &inputs[*index];
     const bool it_words = std::any_of(clause.begin(), clause.end(),
                                       [](const CommandWord& cw) { return cw.lower == "it" || cw.lower == "that"; });
+    // "show figure 2 and make it bigger": "it" is the figure an earlier
+    // clause showed, when no input was set after it.
+    if (it_words && input_words.empty() && !parts.amount && view.picked_figure && w.up && !w.factor && !w.ratio) {
+        return ClauseOutcome::one(act::Enlarge{ItemRef::number(*view.picked_figure)});
+    }
     if (view.last_set_symbol && (input_words.empty() || it_words)) {
         if (const ScreenInput* last = last_set_input(view)) return last;
         return ClauseOutcome::not_mine();

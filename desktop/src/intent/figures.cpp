@@ -77,9 +77,11 @@ bool says_enlarge_beyond_size(WordSpan clause) {
                        [&](std::string_view phrase) { return find_phrase(clause, phrase).has_value(); });
 }
 
-// The enlarged figure, else the one the tab shows alone, else the first.
+// The enlarged figure, else the one an earlier clause showed, else the one
+// the tab shows alone, else the first.
 std::uint64_t current_figure(const ScreenView& view) {
     if (view.enlarged_figure) return *view.enlarged_figure;
+    if (view.picked_figure) return *view.picked_figure;
     if (view.one_at_a_time && view.current_figure) return *view.current_figure;
     return 1;
 }
@@ -125,11 +127,25 @@ bool names_plot_kind(WordSpan clause) {
 
 bool has_reader_figure_word(WordSpan clause);
 
+// Whether a word and the one after it stand together in a figure's title
+// ("the first column chart" of "The computed first column of the Routh
+// array"): an ordinal so said is a word of the title, not the figure's place.
+bool ordinal_of_a_title(WordSpan words, const std::vector<std::string>& titles) {
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        if (!read_ordinal(words.subspan(i, 1), 99) || is_one_of(kReaderFigureWords, words[i + 1].lower)) continue;
+        const std::string pair = " " + words[i].lower + " " + words[i + 1].lower + " ";
+        for (const std::string& title : titles)
+            if ((" " + kz::lower_text(title) + " ").find(pair) != std::string::npos) return true;
+    }
+    return false;
+}
+
 FigureFound find_figure(WordSpan words, ScreenView& view) {
     if (has_any(words, kFinderFigureWords) || has_reader_figure_word(words)) {
         refresh_screen_view(view);
         const std::size_t figures = view.figures.size();
-        if (const auto n = read_ordinal(words, figures)) return checked(*n, figures);
+        if (!ordinal_of_a_title(words, view.figures))
+            if (const auto n = read_ordinal(words, figures)) return checked(*n, figures);
         const auto numbered = std::find_if(
             words.begin(), words.end(), [](const CommandWord& w) { return is_one_of(kNumberedFigureWords, w.lower); });
         // "plot number three", "figure no. 2", "graph #2": the word for a

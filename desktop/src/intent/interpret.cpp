@@ -942,6 +942,19 @@ std::vector<CommandWord> before_recording_steps(std::vector<CommandWord> words, 
     return words;
 }
 
+// "the second chart, bigger", "show figure 2 and make it bigger": a figure
+// shown by one clause and enlarged by the next is enlarged, which shows it;
+// the step that only showed it goes.
+void drop_figure_enlarged_next(std::vector<Action>& actions, const Action& next) {
+    const auto* enlarge = next.get_if<act::Enlarge>();
+    if (!enlarge || actions.empty()) return;
+    const auto* figure = actions.back().get_if<act::Figure>();
+    if (!figure) return;
+    const auto* shown = std::get_if<ItemRef::Number>(&figure->which.value);
+    const auto* enlarged = std::get_if<ItemRef::Number>(&enlarge->which.value);
+    if (shown && enlarged && shown->n == enlarged->n) actions.pop_back();
+}
+
 // The clauses of a command, planned one after another against the view.
 CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view trimmed, ScreenView view) {
     std::vector<bool> after_and;
@@ -1031,6 +1044,7 @@ CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view
                 if (outcome.is_failure()) return refuse(std::move(outcome.failure));
                 for (Action& action : outcome.actions) {
                     apply_to_screen_view(view, action);
+                    drop_figure_enlarged_next(plan.actions, action);
                     plan.actions.push_back(std::move(action));
                 }
                 if (outcome.say) plan.say = plan.say ? *plan.say + " " + *outcome.say : std::move(*outcome.say);

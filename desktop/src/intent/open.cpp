@@ -412,9 +412,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kPurposeP
     {"plant", "transfer function"},
     {"plant", "g(s)"},
 }};
-// Words of a description that tell nothing of what a capability does.
-constexpr std::array<std::string_view, 13> kDescriptionFillers = {"that", "which", "for", "to",   "from", "lets", "let",
-                                                                  "me",   "you",   "can", "does", "do",   "i"};
+// Words of a description that tell nothing of what a capability does: the
+// verbs of getting a result ("finds", "computes", "gives") fit every page,
+// as stems.
+constexpr std::array<std::string_view, 18> kDescriptionFillers = {"that", "which", "for",  "to",     "from",   "lets",
+                                                                  "let",  "me",    "you",  "can",    "does",   "do",
+                                                                  "i",    "find",  "give", "comput", "calcul", "get"};
 
 // Whether a stem of a description is one of the capability's words: the
 // same stem, or the same first four letters where one of them is longer
@@ -497,10 +500,24 @@ std::optional<Way> way_of(std::string_view text, bool name) {
         return std::vector<std::string>(stems.begin() + static_cast<std::ptrdiff_t>(begin),
                                         stems.begin() + static_cast<std::ptrdiff_t>(end));
     };
-    if (from && to && *from < *to) return Way{range(*from + 1, *to), range(*to + 1, stems.size())};
-    if (to) return Way{range(0, *to), range(*to + 1, stems.size())};
-    if (from) return Way{range(*from + 1, stems.size()), range(0, *from)};
-    return std::nullopt;
+    std::optional<Way> way;
+    if (from && to && *from < *to)
+        way = Way{range(*from + 1, *to), range(*to + 1, stems.size())};
+    else if (to)
+        way = Way{range(0, *to), range(*to + 1, stems.size())};
+    else if (from)
+        way = Way{range(*from + 1, stems.size()), range(0, *from)};
+    if (!way) return std::nullopt;
+    // A discrete thing is one in z, a continuous one in s: "a discrete pole
+    // to the s-plane" goes from z to s.
+    for (std::vector<std::string>* side : {&way->from, &way->to}) {
+        const auto holds = [&](std::string_view stem) {
+            return std::find(side->begin(), side->end(), stem) != side->end();
+        };
+        if (holds(word_stem("discrete")) && !holds("z")) side->push_back("z");
+        if (holds(word_stem("continuous")) && !holds("s")) side->push_back("s");
+    }
+    return way;
 }
 
 // The things a capability's name goes between the other way from what was

@@ -246,6 +246,7 @@ void apply_to_screen_view(ScreenView& view, const Action& action) {
             break;
         }
         view.last_set_symbol = set->input;
+        view.picked_figure.reset();
         view.answer_values.clear();
         view.answer_state.clear();
         view.dirty = true;
@@ -256,6 +257,8 @@ void apply_to_screen_view(ScreenView& view, const Action& action) {
         }
     } else if (const auto* tab = action.get_if<act::Tab>()) {
         view.figures_tab = tab->tab == TabName::Figures;
+    } else if (const auto* figure = action.get_if<act::Figure>()) {
+        if (const auto* number = std::get_if<ItemRef::Number>(&figure->which.value)) view.picked_figure = number->n;
     } else if (const auto* enlarge = action.get_if<act::Enlarge>()) {
         if (const auto* number = std::get_if<ItemRef::Number>(&enlarge->which.value)) view.enlarged_figure = number->n;
     } else if (action.is<act::CloseReading>()) {

@@ -509,6 +509,9 @@ std::optional<std::string> bound_refusal(const ScreenView& view, const ScreenInp
     if (limits.high && (limits.high->strict ? value >= limits.high->value : value > limits.high->value))
         return start + (limits.high->strict ? "less than " : "at most ") + limits.high->text;
     if (!std::isfinite(value)) return input.symbol + " would not be a finite number";
+    // A count or an order ("approximation order (1 to 6)") takes whole numbers only.
+    if (input.type == "integer" && value != std::floor(value))
+        return input.symbol + " is a whole number: " + std::string(value_text) + " is none";
     if (const auto allowed = allowed_values(view, input)) {
         const bool listed = std::any_of(allowed->values.begin(), allowed->values.end(), [&](double x) {
             return std::fabs(x - value) <= 1e-12 * std::max(std::fabs(x), std::fabs(value));
