@@ -36,11 +36,10 @@ constexpr std::array<std::string_view, 9> kWhereQuestions = {
 // "read out" and "tell the class" are how a value is asked for in front of
 // an audience.
 constexpr std::array<std::string_view, 30> kQuestionPhrases = {
-    "what is",       "what's",   "whats",    "what are", "how much is",    "how big is",    "how large is",
-    "how high is",   "tell me",  "show me",  "give me",  "read me",        "say",           "what does",
-    "what value is", "what was", "how much", "how many", "what",           "value of",      "where is",
-    "where's",       "wheres",   "where are", "read out", "read off",      "tell us",       "tell the class",
-    "tell everyone", "read us"};
+    "what is",  "what's",   "whats",   "what are",       "how much is",   "how big is", "how large is",  "how high is",
+    "tell me",  "show me",  "give me", "read me",        "say",           "what does",  "what value is", "what was",
+    "how much", "how many", "what",    "value of",       "where is",      "where's",    "wheres",        "where are",
+    "read out", "read off", "tell us", "tell the class", "tell everyone", "read us"};
 constexpr std::array<std::string_view, 27> kQuestionFillers = {
     "?",    "to",   "be",    "on",    "at",    "now",   "out",     "set",       "here",
     "come", "used", "equal", "shown", "right", "given", "typed",   "equals",    "screen",
@@ -734,29 +733,8 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             answer.actions.insert(answer.actions.begin(), std::move(set));
             return answer;
         }
-        // "what's the phase at 5 rad/s?", "what is y at 2.5 s?": a quantity
-        // after a last "at" is the point the page is evaluated at, set on its
-        // one time or frequency input that the unit fits, as "evaluate it at
-        // 5 rad/s" sets it; the rest is answered from the page run with it.
         std::size_t end = clause.size();
         while (end > 0 && clause[end - 1].lower == "?") --end;
-        for (std::size_t at = end; at-- > 1;) {
-            if (clause[at].lower != "at") continue;
-            const auto number = parse_number_words(clause, at + 1);
-            if (!number || !number->unit || *number->unit == "%" || at + 1 + number->words != end) break;
-            Clause evaluate = {CommandWord{"evaluate", "evaluate"}};
-            evaluate.insert(evaluate.end(), clause.begin() + static_cast<std::ptrdiff_t>(at),
-                            clause.begin() + static_cast<std::ptrdiff_t>(end));
-            ClauseOutcome set = read_set(evaluate, view);
-            if (!set.is_result() || set.actions.size() != 1) break;
-            std::vector<CommandWord> rest(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(at));
-            ScreenView after = view;
-            apply_to_screen_view(after, set.actions.front());
-            ClauseOutcome answer = answer_from_screen(rest, after);
-            if (!answer.is_result() || !answer.say) break;
-            answer.actions.insert(answer.actions.begin(), std::move(set.actions.front()));
-            return answer;
-        }
         if (auto supposed = answer_supposing(clause, end, view)) return std::move(*supposed);
     }
 
@@ -974,8 +952,7 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             for (std::size_t i = 0; i < clause.size(); ++i) {
                 const CommandWord& w = clause[i];
                 if (w.lower == kz::lower_text(*named)) {
-                    if (!rest.empty() && (is_a_or_an(rest.back().lower) || rest.back().lower == "the"))
-                        rest.pop_back();
+                    if (!rest.empty() && (is_a_or_an(rest.back().lower) || rest.back().lower == "the")) rest.pop_back();
                     while (i + 1 < clause.size() &&
                            std::find(noun.begin(), noun.end(), word_stem(clause[i + 1].lower)) != noun.end())
                         ++i;
@@ -1242,8 +1219,8 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
                     if (const auto other = in_other_unit(x, own, unit->unit))
                         return say(in.symbol + " (" + in.meaning + ") is set to " + in.value + with_unit(in.unit) +
                                    ", which is " + format_number(*other) + with_unit(unit->unit) + ".");
-                    return ClauseOutcome::fail(in.symbol + " is not a quantity in " + unit->unit + " (it is in " +
-                                               own + ")");
+                    return ClauseOutcome::fail(in.symbol + " is not a quantity in " + unit->unit + " (it is in " + own +
+                                               ")");
                 }
             }
         }
