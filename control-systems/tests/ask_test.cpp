@@ -3865,8 +3865,8 @@ TEST(ControlAsk, WordsOfASymbolTellTheAskedResult) {
 // network "can add" asked of a lead, "most" before the asked quantity, a
 // closing ", in <unit>" and an operator written on its argument after the
 // asked words ("det(sI - A)") name no other result, and "controller gain"
-// names a tuning's proportional gain: the asked one is answered. An arithmetic verb that asks an operation or a change of the
-// system, and an asked word no capability reads, keep their doubt.
+// names a tuning's proportional gain: the asked one is answered. An arithmetic verb that asks an operation or a change
+// of the system, and an asked word no capability reads, keep their doubt.
 TEST(ControlAsk, WordsThatSayHowTheQuestionIsPutNameNoOtherResult) {
     struct Case {
         const char* question;
@@ -3935,13 +3935,13 @@ TEST(ControlAsk, TheCapabilityTheQuestionNamesIsRead) {
          "ctrl_series_connection", "den=[1.0,5.0,6.0]"},
         {"Using the rule of thumb, settling time for zeta = 0.7 and wn = 3 rad/s with a 2 % band?", "SOLVED",
          "ctrl_settling_time", "Ts=1.90476190476"},
-        {"With the usual 4/(zeta*wn) rule of thumb and a 2 % band, what Ts for zeta = 0.5 and wn = 2 rad/s?",
-         "SOLVED", "ctrl_settling_time", "Ts=4.0"},
+        {"With the usual 4/(zeta*wn) rule of thumb and a 2 % band, what Ts for zeta = 0.5 and wn = 2 rad/s?", "SOLVED",
+         "ctrl_settling_time", "Ts=4.0"},
         // No reading is complete: the method called by name says what to give.
         {"Using Cohen-Coon, what PID settings for a process gain of 1.8 and a time constant of 6 min?", "NEEDS_INPUT",
          "ctrl_cohen_coon", ""},
-        {"Cohen-Coon PI settings from the reaction curve: gain 2, time constant 10 s", "NEEDS_INPUT",
-         "ctrl_cohen_coon", ""},
+        {"Cohen-Coon PI settings from the reaction curve: gain 2, time constant 10 s", "NEEDS_INPUT", "ctrl_cohen_coon",
+         ""},
         {"Reaction curve gave gain 2 and time constant 10 s. Ziegler-Nichols PI settings?", "NEEDS_INPUT",
          "ctrl_zn_reaction", ""},
         // An acronym of a quantity ("DC gain 3") is a value given, no method.
@@ -3982,8 +3982,7 @@ TEST(ControlAsk, TheTwinThatPlacesEveryValueAnswers) {
         // K = w / tan(wT/2); denz = [1, -(K - 4)/(K + 4)] for 4/(s+4).
         {"bilinear transform of 4/(s+4) prewarped at 4 rad/s, sampling 0.05 s: denominator polynomial in z",
          "ctrl_tustin_prewarp", "[1.0,-0.817628809433]"},
-        {"Use Tustin with prewarping at 2 rad/s on 2/(s+2), T = 0.1 s", "ctrl_tustin_prewarp",
-         "[1.0,-0.817628809433]"},
+        {"Use Tustin with prewarping at 2 rad/s on 2/(s+2), T = 0.1 s", "ctrl_tustin_prewarp", "[1.0,-0.817628809433]"},
         // No frequency stated: the plain transform.
         {"bilinear transform of 4/(s+4), sampling 0.05 s: denominator polynomial in z", "ctrl_tustin",
          "[1.0,-0.818181818182]"},

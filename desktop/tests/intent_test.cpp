@@ -5143,7 +5143,8 @@ TEST(SpokenCommands, SamplingSaidWithItsNoun) {
         {"ctrl_tustin", "sampling every 5 ms please", {"set T 0.005"}},
         {"ctrl_discrete_pid", "sampling at 250 Hz", {"set T 0.004"}},
     });
-    expect_no_setting({{"ctrl_zoh_first_order", "sampling every 100 ohm"}, {"ctrl_bode_point", "sampling every 100 ms"}});
+    expect_no_setting(
+        {{"ctrl_zoh_first_order", "sampling every 100 ohm"}, {"ctrl_bode_point", "sampling every 100 ms"}});
 }
 
 // "a damping ratio of 0.4", "go with a damping ratio of 0.6", "how about a
@@ -5177,7 +5178,9 @@ TEST(ScreenAnswers, AnOutputNamedWithAnotherOption) {
         {"ctrl_zn_ultimate", "the proportional gain with a PI controller", {}, pi + "The proportional gain is 4.5."},
         {"ctrl_zn_ultimate", "and the integral time with a PI controller?", {}, pi + "The integral time is 3.33333 s."},
         {"ctrl_zn_ultimate", "the integral time for PI", {}, pi + "The integral time is 3.33333 s."},
-        {"ctrl_zn_ultimate", "Kp using a P controller", {},
+        {"ctrl_zn_ultimate",
+         "Kp using a P controller",
+         {},
          "Computed for controller = P (the screen shows PID): The proportional gain is 5."},
         {"ctrl_cohen_coon", "the proportional gain for a PI controller?", {}, pi + "The proportional gain is 2.29167."},
         {"ctrl_zn_reaction", "what is Kp with a PI controller?", {}, pi + "The proportional gain is 4.5."},
@@ -5192,13 +5195,21 @@ TEST(ScreenAnswers, AnOutputNamedWithAnotherOption) {
 TEST(ScreenAnswers, AnInputAskedInAnotherUnit) {
     expect_page_plans({
         {"ctrl_discrete_pid", "what is T in ms", {}, "T (sampling period in seconds) is set to 0.1, which is 100 ms."},
-        {"ctrl_discrete_pid", "the sampling period in ms?", {},
+        {"ctrl_discrete_pid",
+         "the sampling period in ms?",
+         {},
          "T (sampling period in seconds) is set to 0.1, which is 100 ms."},
-        {"ctrl_zoh_first_order", "what's T in milliseconds?", {},
+        {"ctrl_zoh_first_order",
+         "what's T in milliseconds?",
+         {},
          "T (sampling period in seconds) is set to 0.5, which is 500 ms."},
-        {"ctrl_bode_point", "what is w in Hz?", {},
+        {"ctrl_bode_point",
+         "what is w in Hz?",
+         {},
          "w (angular frequency in rad/s) is set to 1, which is 0.159155 Hz."},
-        {"ctrl_lead_design", "what is the required lead in radians?", {},
+        {"ctrl_lead_design",
+         "what is the required lead in radians?",
+         {},
          "phi_max_deg (required maximum phase lead in degrees (0 to 90)) is set to 30, which is 0.523599 rad."},
     });
     expect_refused({{"ctrl_discrete_pid", "what is T in Hz"}, {"ctrl_bode_point", "what is w in ms?"}});
@@ -5240,8 +5251,7 @@ TEST(ScreenAnswers, AnOutputOfItsOwnForTheLevelNamed) {
     });
     for (const char* clause : {"3% settling time?", "90% rise time?", "2% time constant?", "2% settling time"}) {
         const ScreenView page = screen_view_from_report(computed_report(specs));
-        EXPECT_TRUE(read_output_at_level(words_of(clause), page, std::string_view(clause).ends_with("?"))
-                        .is_not_mine())
+        EXPECT_TRUE(read_output_at_level(words_of(clause), page, std::string_view(clause).ends_with("?")).is_not_mine())
             << clause;
     }
     // A page with a band input sets the band instead.

@@ -657,8 +657,8 @@ std::optional<ClauseOutcome> sampling_change(WordSpan clause, const ScreenView& 
 // The clause is read as the same clause with "set" for its verb.
 std::optional<ClauseOutcome> change_to_value(WordSpan clause, const ScreenView& view) {
     static constexpr std::array<std::string_view, 18> kToVerbs = {
-        "tighten", "relax",   "loosen", "adjust", "tweak", "shift", "move", "bring", "alter",
-        "stretch", "shrink",  "lengthen", "shorten", "push", "pull", "crank", "dial", "turn"};
+        "tighten", "relax",  "loosen",   "adjust",  "tweak", "shift", "move",  "bring", "alter",
+        "stretch", "shrink", "lengthen", "shorten", "push",  "pull",  "crank", "dial",  "turn"};
     if (clause.empty() || !is_one_of(kToVerbs, clause[0].lower)) return std::nullopt;
     const auto to = find_phrase(clause, "to");
     if (!to || !number_follows(clause, *to)) return std::nullopt;
@@ -828,10 +828,10 @@ std::optional<std::string> doubt_against_value_just_set(WordSpan clause, const S
 static std::optional<ClauseOutcome> later_moment(WordSpan clause, const ScreenView& view) {
     static constexpr std::array<std::string_view, 3> kMoves = {"later", "earlier", "sooner"};
     static constexpr std::array<std::string_view, 44> kLooking = {
-        "look",   "check", "see",   "view", "show",  "me",   "at",     "the",      "output", "response", "answer",
-        "result", "value", "it",    "its",  "what",  "is",   "happens", "let's",   "lets",   "let",      "us",
-        "and",    "then",  "please", "now", "ok",    "okay", "so",     "can",      "could",  "you",      "we",
-        "a",      "again", "read",  "how",  "about", "does", "do",     "there",    "signal", "instead",  "?"};
+        "look",   "check", "see",    "view", "show",  "me",   "at",      "the",   "output", "response", "answer",
+        "result", "value", "it",     "its",  "what",  "is",   "happens", "let's", "lets",   "let",      "us",
+        "and",    "then",  "please", "now",  "ok",    "okay", "so",      "can",   "could",  "you",      "we",
+        "a",      "again", "read",   "how",  "about", "does", "do",      "there", "signal", "instead",  "?"};
     std::size_t move = clause.size();
     for (std::size_t i = 0; i < clause.size(); ++i)
         if (is_one_of(kMoves, clause[i].lower)) {

@@ -153,7 +153,8 @@ ClauseOutcome value_range(const Clause& clause, StepContext& c) {
         const std::size_t to = i + 1 + low->words;
         if (to + 1 >= clause.size() || clause[to].lower != "and" || !parse_number_words(clause, to + 1)) continue;
         std::size_t begin = intent_detail::is_one_of(kSweeps, clause[0].lower) ? 1 : 0;
-        if (begin == 0 && (clause[0].lower == "set" || clause[0].lower == "make" || clause[0].lower == "put")) begin = 1;
+        if (begin == 0 && (clause[0].lower == "set" || clause[0].lower == "make" || clause[0].lower == "put"))
+            begin = 1;
         if (i <= begin) continue;
         const InputMatch named = match_input(c.view.inputs, WordSpan(clause).subspan(begin, i - begin));
         const std::size_t* input = named.input();
@@ -196,18 +197,18 @@ ClauseOutcome arithmetic_change(const Clause& clause, StepContext& c) {
     });
     if (input == c.view.inputs.end()) return ClauseOutcome::not_mine();
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kMarks = {{{"*=", "multiply"},
-                                                                                             {"/=", "divide"},
-                                                                                             {"+=", "increase"},
-                                                                                             {"-=", "decrease"},
-                                                                                             {"*", "multiply"},
-                                                                                             {"x", "multiply"},
-                                                                                             {"\u00d7", "multiply"},
-                                                                                             {"/", "divide"},
-                                                                                             {"+", "increase"},
-                                                                                             {"-", "decrease"},
-                                                                                             {"\u2212", "decrease"},
-                                                                                             {"\u00f7", "divide"},
-                                                                                             {"times", "multiply"}}};
+                                                                                              {"/=", "divide"},
+                                                                                              {"+=", "increase"},
+                                                                                              {"-=", "decrease"},
+                                                                                              {"*", "multiply"},
+                                                                                              {"x", "multiply"},
+                                                                                              {"\u00d7", "multiply"},
+                                                                                              {"/", "divide"},
+                                                                                              {"+", "increase"},
+                                                                                              {"-", "decrease"},
+                                                                                              {"\u2212", "decrease"},
+                                                                                              {"\u00f7", "divide"},
+                                                                                              {"times", "multiply"}}};
     Clause rest(clause.begin() + 1, clause.end());
     std::string_view verb;
     for (const auto& [mark, name] : kMarks) {
@@ -220,8 +221,8 @@ ClauseOutcome arithmetic_change(const Clause& clause, StepContext& c) {
         const std::string number = rest[0].raw.substr(mark.size());
         // "-1", "+2": a sign of the value, but "+50%" and "x2" are changes.
         const bool sign = mark == "+" || mark == "-" || mark == "\u2212";
-        const bool percent = number.ends_with('%') || (rest.size() > 1 && (rest[1].lower == "%" ||
-                                                                          rest[1].lower == "percent"));
+        const bool percent =
+            number.ends_with('%') || (rest.size() > 1 && (rest[1].lower == "%" || rest[1].lower == "percent"));
         if (sign && !percent) return ClauseOutcome::not_mine();
         verb = name;
         rest[0] = CommandWord{kz::lower_text(number), number};
@@ -526,9 +527,9 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
     // A supposition or a rerun with another value ("suppose zeta = 0.3",
     // "same but with zeta 0.3", "what about zeta 0.3?") sets it as well.
     static constexpr std::array<std::string_view, 18> kWishes = {
-        "i'd like",      "i would like", "id like",      "i want",      "we want",   "i'd go with",
-        "go with",       "let's go with", "how about",   "let's have",  "suppose",   "assume",
-        "same but with", "same with",    "but with",     "what about",  "now with",  "with"};
+        "i'd like",      "i would like",  "id like",   "i want",     "we want",  "i'd go with",
+        "go with",       "let's go with", "how about", "let's have", "suppose",  "assume",
+        "same but with", "same with",     "but with",  "what about", "now with", "with"};
     if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
     std::size_t start = 0;
     for (std::string_view wish : kWishes) {
@@ -580,8 +581,8 @@ ClauseOutcome settings_in_a_row(const Clause& clause, StepContext& c) {
                            clause.begin() + static_cast<std::ptrdiff_t>(end));
         if (piece.size() < 2) return ClauseOutcome::not_mine();
         ClauseOutcome read = read_set(piece, c.view);
-        const act::Set* set = read.is_result() && read.actions.size() == 1 ? read.actions.front().get_if<act::Set>()
-                                                                           : nullptr;
+        const act::Set* set =
+            read.is_result() && read.actions.size() == 1 ? read.actions.front().get_if<act::Set>() : nullptr;
         if (!set || set->input != symbol_at(starts[k])->symbol) return ClauseOutcome::not_mine();
         // One input said twice has no one value.
         if (std::any_of(actions.begin(), actions.end(),

@@ -282,19 +282,19 @@ InputMatch match_input(const std::vector<ScreenInput>& inputs, WordSpan said_phr
     // "ζ", "ωn", "θ": a symbol typed with Greek letters is the input whose
     // symbol spells them out ("zeta", "wn", "theta"; omega is written w).
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kGreek = {{{"ζ", "zeta"},
-                                                                                             {"θ", "theta"},
-                                                                                             {"τ", "tau"},
-                                                                                             {"ω", "w"},
-                                                                                             {"α", "alpha"},
-                                                                                             {"β", "beta"},
-                                                                                             {"σ", "sigma"},
-                                                                                             {"φ", "phi"},
-                                                                                             {"ξ", "xi"},
-                                                                                             {"δ", "delta"},
-                                                                                             {"λ", "lambda"},
-                                                                                             {"μ", "mu"},
-                                                                                             {"ρ", "rho"},
-                                                                                             {"χ", "chi"}}};
+                                                                                              {"θ", "theta"},
+                                                                                              {"τ", "tau"},
+                                                                                              {"ω", "w"},
+                                                                                              {"α", "alpha"},
+                                                                                              {"β", "beta"},
+                                                                                              {"σ", "sigma"},
+                                                                                              {"φ", "phi"},
+                                                                                              {"ξ", "xi"},
+                                                                                              {"δ", "delta"},
+                                                                                              {"λ", "lambda"},
+                                                                                              {"μ", "mu"},
+                                                                                              {"ρ", "rho"},
+                                                                                              {"χ", "chi"}}};
     for (CommandWord& word : renamed) {
         std::string spelt = word.lower;
         bool greek = false;

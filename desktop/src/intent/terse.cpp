@@ -116,9 +116,9 @@ ClauseOutcome read_output_at_level(WordSpan clause, const ScreenView& view, bool
     for (const CommandWord& w : clause)
         if (w.lower != "?") words.push_back(w);
     static constexpr std::array<std::string_view, 4> kLeads = {"what's", "whats", "and", "the"};
-    const bool asked = question_mark || (!words.empty() && (words.front().lower == "what" ||
-                                                           words.front().lower == "what's" ||
-                                                           words.front().lower == "whats"));
+    const bool asked =
+        question_mark || (!words.empty() && (words.front().lower == "what" || words.front().lower == "what's" ||
+                                             words.front().lower == "whats"));
     if (!asked) return ClauseOutcome::not_mine();
     while (!words.empty() && is_one_of(kLeads, words.front().lower)) words.erase(words.begin());
     if (words.size() > 2 && words[0].lower == "what" && words[1].lower == "is")
@@ -145,8 +145,8 @@ ClauseOutcome read_output_at_level(WordSpan clause, const ScreenView& view, bool
     if (!at) return ClauseOutcome::not_mine();
     std::size_t from = *at;
     // "the settling time for 5%", "for a 5% band".
-    const std::size_t to = *at + length < words.size() && words[*at + length].lower == "band" ? *at + length + 1
-                                                                                              : *at + length;
+    const std::size_t to =
+        *at + length < words.size() && words[*at + length].lower == "band" ? *at + length + 1 : *at + length;
     if (from > 0 && (is_a_or_an(words[from - 1].lower) || words[from - 1].lower == "the")) --from;
     static constexpr std::array<std::string_view, 4> kBefore = {"for", "with", "at", "within"};
     if (from > 0 && is_one_of(kBefore, words[from - 1].lower)) --from;
@@ -194,9 +194,9 @@ ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool questi
     // gives, which no command could mean.
     static constexpr std::array<std::string_view, 4> kUnder = {"with", "for", "using", "under"};
     const bool other_choice =
-        !is_one_of(kVerbs, clause.front().lower) && std::any_of(said.begin(), said.end(), [](const CommandWord& w) {
-            return is_one_of(kUnder, w.lower);
-        }) && std::any_of(view.inputs.begin(), view.inputs.end(), [&](const ScreenInput& input) {
+        !is_one_of(kVerbs, clause.front().lower) &&
+        std::any_of(said.begin(), said.end(), [](const CommandWord& w) { return is_one_of(kUnder, w.lower); }) &&
+        std::any_of(view.inputs.begin(), view.inputs.end(), [&](const ScreenInput& input) {
             if (input.type != "choice") return false;
             const auto named = choice_value_of_input(input, said);
             return named && *named != input.value;
@@ -269,7 +269,8 @@ ClauseOutcome read_output_by_name(WordSpan clause, ScreenView& view, bool questi
     static constexpr std::array<std::string_view, 18> kNotAName = {"what", "what's", "whats", "how",  "why", "which",
                                                                    "who",  "when",   "where", "is",   "are", "was",
                                                                    "can",  "does",   "do",    "will", "set", "still"};
-    if (words.empty() || words.size() > 7 || is_one_of(kNotAName, words.front().lower)) return ClauseOutcome::not_mine();
+    if (words.empty() || words.size() > 7 || is_one_of(kNotAName, words.front().lower))
+        return ClauseOutcome::not_mine();
     // "output at 2 s?": a name with a quantity after "at" is asked as "what
     // is the output at 2 s", which moves the page's time or frequency there.
     if (has_data(words)) {

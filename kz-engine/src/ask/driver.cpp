@@ -374,8 +374,7 @@ bool says_proper_name(const Model& model, const std::string& key, const std::vec
 bool says_method_name(const Model& model, const std::string& key, const std::vector<std::string>& words) {
     const auto said = [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); };
     for (const std::vector<std::string>& pieces : proper_names(capability_name_kind(model, key).name)) {
-        if (std::any_of(pieces.begin(), pieces.end(), [](const std::string& p) { return char_count(p) < 4; }))
-            continue;
+        if (std::any_of(pieces.begin(), pieces.end(), [](const std::string& p) { return char_count(p) < 4; })) continue;
         std::string whole;
         for (const std::string& p : pieces) whole += (whole.empty() ? "" : "-") + p;
         if (said(normalize_word(whole)) || said(whole) || std::all_of(pieces.begin(), pieces.end(), said)) return true;
@@ -436,8 +435,7 @@ const Reading* called_by_name_word(const Model& model, const std::vector<const R
     for (const Reading* r : close) {
         std::vector<std::string> name;
         for (const LabelCandidate& c : label_candidates(capability_name_kind(model, r->key).name))
-            if (name_count[c.word] <= 3 && !input_words.contains(std::string_view(c.word)) &&
-                !is_stop_word(c.word))
+            if (name_count[c.word] <= 3 && !input_words.contains(std::string_view(c.word)) && !is_stop_word(c.word))
                 name.push_back(c.word);
         names.push_back(std::move(name));
     }
@@ -449,7 +447,8 @@ const Reading* called_by_name_word(const Model& model, const std::vector<const R
                 return &other != &names[i] &&
                        std::any_of(other.begin(), other.end(), [&](const std::string& o) { return stem_of(o, w); });
             });
-            return !shared && std::any_of(words.begin(), words.end(), [&](const std::string& q) { return stem_of(q, w); });
+            return !shared &&
+                   std::any_of(words.begin(), words.end(), [&](const std::string& q) { return stem_of(q, w); });
         });
         if (!says_own) continue;
         if (called) return nullptr;
@@ -2256,8 +2255,8 @@ std::string plain_word(const Token& t) {
 // verb, and a later sentence asks whether the claim holds ("Is he right?",
 // "is that correct?", "true?").
 bool in_checked_claim(std::span<const Token> tokens, std::size_t k) {
-    static constexpr std::array<std::string_view, 9> kClaiming = {
-        "says", "said", "claims", "claimed", "reckons", "insists", "insisted", "told", "tells"};
+    static constexpr std::array<std::string_view, 9> kClaiming = {"says",    "said",     "claims", "claimed", "reckons",
+                                                                  "insists", "insisted", "told",   "tells"};
     static constexpr std::array<std::string_view, 4> kChecks = {"right", "correct", "true", "wrong"};
     const auto word_at = [&](std::size_t j) { return plain_word(tokens[j]); };
     std::size_t start = k;
@@ -2266,8 +2265,8 @@ bool in_checked_claim(std::span<const Token> tokens, std::size_t k) {
     for (std::size_t j = start; j < k; ++j) {
         const std::string v = word_at(j);
         // The claim is another's: "I said" puts the user's own doubt.
-        if (std::find(kClaiming.begin(), kClaiming.end(), v) != kClaiming.end() && j > start &&
-            word_at(j - 1) != "i" && word_at(j - 1) != "we")
+        if (std::find(kClaiming.begin(), kClaiming.end(), v) != kClaiming.end() && j > start && word_at(j - 1) != "i" &&
+            word_at(j - 1) != "we")
             claimed = true;
     }
     if (!claimed) return false;
@@ -2281,8 +2280,7 @@ bool in_checked_claim(std::span<const Token> tokens, std::size_t k) {
         if (v != "is" && v != "are" && v != "was") continue;
         const std::string who = word_at(j + 1);
         if (who != "he" && who != "she" && who != "they" && who != "it" && who != "that" && who != "this") continue;
-        if (j + 2 < tokens.size() &&
-            std::find(kChecks.begin(), kChecks.end(), word_at(j + 2)) != kChecks.end())
+        if (j + 2 < tokens.size() && std::find(kChecks.begin(), kChecks.end(), word_at(j + 2)) != kChecks.end())
             return true;
     }
     return false;
@@ -3524,8 +3522,7 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
                     continue;
                 const auto name = label_candidates(capability_name_kind(model, r.key).name);
                 const bool holds = std::any_of(foreign.begin(), foreign.end(), [&](const std::string& w) {
-                    return std::any_of(name.begin(), name.end(),
-                                       [&](const LabelCandidate& c) { return c.word == w; });
+                    return std::any_of(name.begin(), name.end(), [&](const LabelCandidate& c) { return c.word == w; });
                 });
                 if (holds) named = &r;
             }
@@ -3704,8 +3701,7 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         reference->placed.size() > top_reading.placed.size() &&
         std::all_of(top_reading.placed.begin(), top_reading.placed.end(), [&](const auto& p) {
             return std::any_of(reference->placed.begin(), reference->placed.end(), [&](const auto& q) {
-                return q.first == p.first &&
-                       json_equal(input_value_json(q.second), input_value_json(p.second));
+                return q.first == p.first && json_equal(input_value_json(q.second), input_value_json(p.second));
             });
         });
     // A stronger reading that lacks the very input the question asks for,

@@ -1048,9 +1048,8 @@ void CapabilityReader::foreign_words() {
                     continue;
                 // The phase a network adds is its phase lead ("the most phase
                 // (s+2)/(s+18) can add"): a capability of a lead reads it.
-                if (w == "add" && !lacks("lead") && std::any_of(T_.begin(), T_.end(), [](const Token& p) {
-                        return p.lower == "phase";
-                    }))
+                if (w == "add" && !lacks("lead") &&
+                    std::any_of(T_.begin(), T_.end(), [](const Token& p) { return p.lower == "phase"; }))
                     continue;
                 // "the 28.3 % point", "the point -1", "what does that
                 // overshoot point to": a place on a curve or in the plane

@@ -980,8 +980,7 @@ void CapabilityReader::percent_times() {
 // "time of the peak", "final").
 const InputSpec* CapabilityReader::input_meaning_starting(std::string_view words) const {
     for (const InputSpec& in : proc_.inputs)
-        if (!placed_.contains(in.symbol) && is_number_type(in) && lower_case_starts_with(in.meaning, words))
-            return &in;
+        if (!placed_.contains(in.symbol) && is_number_type(in) && lower_case_starts_with(in.meaning, words)) return &in;
     return nullptr;
 }
 
