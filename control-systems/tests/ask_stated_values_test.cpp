@@ -230,6 +230,22 @@ TEST(StatedValues, AControllerAndItsPlantWrittenApartMakeTheLoop) {
     }
 }
 
+TEST(StatedValues, APrecisionAskedAndANumberAfterHashAreNoValues) {
+    const Answered cases[] = {
+        {"For ζ = 0.25, what's the percent overshoot, to 2 decimals?", "ctrl_percent_overshoot", R"({"zeta":0.25})",
+         "PO"},
+        {"zeta 0.5, wn 4: peak time to 3 d.p.?", "ctrl_peak_time", R"({"zeta":0.5,"wn":4.0})", "Tp"},
+        {"zeta 0.5, wn 4: what is the peak time to 4 significant figures?", "ctrl_peak_time",
+         R"({"zeta":0.5,"wn":4.0})", "Tp"},
+        {"Hey team, ticket #4411: first-order process K = 2, tau = 5 s. What's its 2 % settling time?",
+         "ctrl_first_order_specs", R"({"K":2.0,"tau":5.0})", "settling_time_2"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A value after "to" stays a value.
+    expect_answered({"first order K = 2, tau = 5 s, step response at t = 3 s with the step size set to 2",
+                     "ctrl_first_order_step", R"({"K":2.0,"tau":5.0,"t":3.0,"A":2.0})", "y"});
+}
+
 TEST(StatedValues, TheSlopeOfARampIsTheInputsSize) {
     const Answered cases[] = {
         {"Unity feedback, open loop 20/(s(s+4)), and the reference is a ramp of slope 4. What is the steady-state "

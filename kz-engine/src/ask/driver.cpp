@@ -864,6 +864,25 @@ std::size_t signal_ratio_name(std::span<const Token> tokens, std::size_t k) {
     return n;
 }
 
+// The tokens of a precision asked for the answer at k ("to 2 decimals",
+// "to 3 decimal places", "to 3 d.p.", "to 4 sig figs", "to 5 significant
+// digits"), or 0.
+std::size_t precision_words(std::span<const Token> tokens, std::size_t k) {
+    if (tokens[k].lower != "to" || k + 2 >= tokens.size() || tokens[k + 1].kind != TokenKind::number) return 0;
+    const double digits = tokens[k + 1].value;
+    if (!(digits >= 1.0 && digits <= 15.0) || digits != std::floor(digits)) return 0;
+    static constexpr std::array<std::string_view, 12> kWords = {"decimal", "decimals", "place",       "places",
+                                                                "dp",      "sig",      "figs",        "figures",
+                                                                "digits",  "digit",    "significant", "sf"};
+    std::size_t j = k + 2;
+    // "d.p." and "s.f." are read as letters and stops.
+    if (j + 3 < tokens.size() && (tokens[j].lower == "d" || tokens[j].lower == "s") && tokens[j + 1].text == "." &&
+        (tokens[j + 2].lower == "p" || tokens[j + 2].lower == "f") && tokens[j + 3].text == ".")
+        return j + 4 - k;
+    while (j < tokens.size() && std::find(kWords.begin(), kWords.end(), tokens[j].lower) != kWords.end()) ++j;
+    return j > k + 2 ? j - k : 0;
+}
+
 std::size_t constant_input_words(std::span<const Token> tokens, std::size_t k) {
     const std::size_t n = tokens.size();
     const auto is = [&](std::size_t j, std::string_view text) { return j < n && tokens[j].lower == text; };
@@ -1071,6 +1090,18 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
         // Every way of writing the bandwidth reads as "-3 dB bandwidth", the
         // level written as the capabilities name it so that no 3 is left
         // over as a stated value.
+        // "ticket #4411", "#3": a number after "#" names a thing, no value.
+        if (t.text == "#" && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::number &&
+            !tokens[k + 1].space_before) {
+            ++k;
+            continue;
+        }
+        // "to 2 decimals", "to 3 d.p.", "to 4 significant figures": how
+        // the answer is to be written, no value of the question.
+        if (const std::size_t n = precision_words(tokens, k); n > 0) {
+            k += n - 1;
+            continue;
+        }
         if (const std::size_t n = bandwidth_words(tokens, k); n > 0) {
             Token level;
             level.text = level.lower = "-3";
