@@ -36,6 +36,32 @@ bool has_data(WordSpan words) {
     });
 }
 
+// An input whose meaning counts in percent (a settling band).
+bool counts_in_percent(const ScreenInput& input) {
+    return input.meaning.find('%') != std::string::npos || input.meaning.find("percent") != std::string::npos;
+}
+
+// The one number of the words, when it is a percentage: where it stands,
+// how many words it takes and its text. None for no number, another number
+// or two of them.
+struct LonePercent {
+    std::size_t at = 0;
+    std::size_t length = 0;
+    std::string level;
+};
+
+std::optional<LonePercent> lone_percent(const std::vector<CommandWord>& words) {
+    std::optional<LonePercent> found;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto number = parse_number_words(words, i);
+        if (!number) continue;
+        if (number->unit != "%" || found) return std::nullopt;
+        found = LonePercent{i, number->words, number->text};
+        i += number->words - 1;
+    }
+    return found;
+}
+
 // "5% settling time?", "what's the 2% settling time", "settling time for a
 // 5% band?": a percentage said with an output's name is the level of the one
 // input whose meaning counts in percent and shares a word with the name (the
@@ -47,21 +73,11 @@ std::optional<ClauseOutcome> percent_qualified_output(std::vector<CommandWord> w
     while (!words.empty() && is_one_of(kLeads, words.front().lower)) words.erase(words.begin());
     if (words.size() > 2 && words[0].lower == "what" && words[1].lower == "is")
         words.erase(words.begin(), words.begin() + 2);
-    std::optional<std::size_t> at;
-    std::size_t length = 0;
-    std::string level;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const auto number = parse_number_words(words, i);
-        if (!number) continue;
-        if (number->unit != "%" || at) return std::nullopt;
-        at = i;
-        length = number->words;
-        level = number->text;
-        i += number->words - 1;
-    }
-    if (!at) return std::nullopt;
-    std::size_t from = *at;
-    std::size_t to = *at + length;
+    const std::optional<LonePercent> percent = lone_percent(words);
+    if (!percent) return std::nullopt;
+    const std::size_t at = percent->at, length = percent->length;
+    std::size_t from = at;
+    std::size_t to = at + length;
     // "for a 5% band": the band's own words go with the number.
     if (to < words.size() && words[to].lower == "band") {
         ++to;
@@ -76,8 +92,7 @@ std::optional<ClauseOutcome> percent_qualified_output(std::vector<CommandWord> w
     const std::vector<std::string> said = content_words(name);
     const ScreenInput* band = nullptr;
     for (const ScreenInput& input : view.inputs) {
-        if (input.meaning.find('%') == std::string::npos && input.meaning.find("percent") == std::string::npos)
-            continue;
+        if (!counts_in_percent(input)) continue;
         const std::vector<std::string> own = meaning_words(input.meaning);
         const bool shares = std::any_of(said.begin(), said.end(), [&](const std::string& w) {
             return std::find(own.begin(), own.end(), w) != own.end();
@@ -88,8 +103,8 @@ std::optional<ClauseOutcome> percent_qualified_output(std::vector<CommandWord> w
     }
     if (!band) return std::nullopt;
     Clause set = {word_of("set"), word_of(band->symbol), word_of("to")};
-    set.insert(set.end(), words.begin() + static_cast<std::ptrdiff_t>(*at),
-               words.begin() + static_cast<std::ptrdiff_t>(*at + length));
+    set.insert(set.end(), words.begin() + static_cast<std::ptrdiff_t>(at),
+               words.begin() + static_cast<std::ptrdiff_t>(at + length));
     ClauseOutcome setting = read_set(set, view);
     if (setting.is_failure()) return setting;
     if (!setting.is_result() || setting.actions.size() != 1) return std::nullopt;
@@ -126,27 +141,15 @@ ClauseOutcome read_output_at_level(WordSpan clause, const ScreenView& view, bool
     while (!words.empty() && words.front().lower == "the") words.erase(words.begin());
     // A page with an input counting in percent sets it instead (the band
     // beside a settling time).
-    if (std::any_of(view.inputs.begin(), view.inputs.end(), [](const ScreenInput& input) {
-            return input.meaning.find('%') != std::string::npos || input.meaning.find("percent") != std::string::npos;
-        }))
-        return ClauseOutcome::not_mine();
-    std::optional<std::size_t> at;
-    std::size_t length = 0;
-    std::string level;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const auto number = parse_number_words(words, i);
-        if (!number) continue;
-        if (number->unit != "%" || at) return ClauseOutcome::not_mine();
-        at = i;
-        length = number->words;
-        level = number->text;
-        i += number->words - 1;
-    }
-    if (!at) return ClauseOutcome::not_mine();
-    std::size_t from = *at;
+    if (std::any_of(view.inputs.begin(), view.inputs.end(), counts_in_percent)) return ClauseOutcome::not_mine();
+    const std::optional<LonePercent> percent = lone_percent(words);
+    if (!percent) return ClauseOutcome::not_mine();
+    const std::size_t at = percent->at, length = percent->length;
+    const std::string& level = percent->level;
+    std::size_t from = at;
     // "the settling time for 5%", "for a 5% band".
     const std::size_t to =
-        *at + length < words.size() && words[*at + length].lower == "band" ? *at + length + 1 : *at + length;
+        at + length < words.size() && words[at + length].lower == "band" ? at + length + 1 : at + length;
     if (from > 0 && (is_a_or_an(words[from - 1].lower) || words[from - 1].lower == "the")) --from;
     static constexpr std::array<std::string_view, 4> kBefore = {"for", "with", "at", "within"};
     if (from > 0 && is_one_of(kBefore, words[from - 1].lower)) --from;
