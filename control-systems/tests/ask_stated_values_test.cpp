@@ -246,6 +246,32 @@ TEST(StatedValues, APrecisionAskedAndANumberAfterHashAreNoValues) {
                      "ctrl_first_order_step", R"({"K":2.0,"tau":5.0,"t":3.0,"A":2.0})", "y"});
 }
 
+TEST(StatedValues, ASentenceThatOnlySaysHowToWriteTheAnswerAsksNothing) {
+    const Answered cases[] = {
+        {"What is the bandwidth of 10/(s+10)? Give it in rad/s.", "ctrl_bandwidth",
+         R"({"num":[10.0],"den":[1.0,10.0]})", "wb"},
+        {"Find the peak time for zeta 0.5 and wn 4. Please give the answer in seconds.", "ctrl_peak_time",
+         R"({"zeta":0.5,"wn":4.0})", "Tp"},
+        {"What is the phase margin of 10/(s(s+1))? Express your answer in degrees, rounded to 2 decimals.",
+         "ctrl_stability_margins", R"({"num":[10.0],"den":[1.0,1.0,0.0]})", "pm_deg"},
+        {"Settling time for zeta 0.5, wn 4? State it in seconds please.", "ctrl_settling_time",
+         R"({"zeta":0.5,"wn":4.0})", "Ts"},
+        {"zeta 0.5, wn 4: peak time. Round to 3 decimals.", "ctrl_peak_time", R"({"zeta":0.5,"wn":4.0})", "Tp"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // The unit asked goes with the question, as if written in it: a result
+    // that comes in another unit is not shown as if it were in that one.
+    for (const char* q : {"What is the bandwidth of 10/(s+10)? Express it in Hz.",
+                          "Find the peak time for zeta 0.5 and wn 4. Give it in ms."}) {
+        const Value r = ask(q);
+        EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << q;
+        EXPECT_NE(text(r, "message").find("but it comes in"), std::string::npos) << q << ": " << text(r, "message");
+    }
+    // A sentence that asks for something of its own is a question.
+    expect_answered({"A = [0 1; -2 -3]. Give the eigenvalues.", "ctrl_ss_eigenvalues",
+                     R"({"A":[[0.0,1.0],[-2.0,-3.0]]})", "eigenvalues"});
+}
+
 TEST(StatedValues, TheSlopeOfARampIsTheInputsSize) {
     const Answered cases[] = {
         {"Unity feedback, open loop 20/(s(s+4)), and the reference is a ramp of slope 4. What is the steady-state "

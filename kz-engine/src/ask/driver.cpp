@@ -883,6 +883,83 @@ std::size_t precision_words(std::span<const Token> tokens, std::size_t k) {
     return j > k + 2 ? j - k : 0;
 }
 
+// A sentence after the question that only says how to write the answer
+// ("Give it in rad/s.", "Express your answer in degrees, please.", "Round to
+// 3 decimals.", "Answer in Hz."), read from its first token k. Its end, and
+// the spans of its unit requests ("in rad/s"), which belong to the asked
+// result; precision and "as a fraction" say nothing the reading uses.
+struct FormatRequest {
+    std::size_t end = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> units;
+};
+
+std::optional<FormatRequest> format_request_sentence(std::span<const Token> tokens, std::size_t k) {
+    const std::size_t n = tokens.size();
+    const auto ends = [&](std::size_t j) {
+        return j >= n || tokens[j].text == "." || tokens[j].text == "?" || tokens[j].text == "!";
+    };
+    if (k < 2 || !ends(k - 1)) return std::nullopt;
+    const auto among = [](std::string_view w, std::span<const std::string_view> words) {
+        return std::find(words.begin(), words.end(), w) != words.end();
+    };
+    static constexpr std::array<std::string_view, 13> kVerbs = {"give",   "express", "state", "report", "write",
+                                                                "quote",  "present", "round", "answer", "provide",
+                                                                "return", "show",    "put"};
+    static constexpr std::array<std::string_view, 4> kPronouns = {"it", "this", "that", "them"};
+    static constexpr std::array<std::string_view, 6> kDeterminers = {"the", "your", "my", "all", "each", "final"};
+    static constexpr std::array<std::string_view, 6> kNouns = {"answer",  "answers", "result",
+                                                               "results", "value",   "values"};
+    static constexpr std::array<std::string_view, 5> kAs = {"fraction", "percentage", "percent", "decimal", "number"};
+    const auto is = [&](std::size_t j, std::string_view w) { return j < n && tokens[j].lower == w; };
+    std::size_t j = k;
+    if (is(j, "please")) ++j;
+    if (j >= n || !among(tokens[j].lower, kVerbs)) return std::nullopt;
+    ++j;
+    if (j < n && among(tokens[j].lower, kPronouns)) {
+        ++j;
+    } else {
+        std::size_t d = j;
+        while (d < n && d < j + 2 && among(tokens[d].lower, kDeterminers)) ++d;
+        if (d < n && among(tokens[d].lower, kNouns))
+            j = d + 1;
+        else if (d > j)
+            return std::nullopt;
+    }
+    FormatRequest request;
+    bool said = false;
+    while (!ends(j)) {
+        if (is(j, ",") || is(j, "and") || is(j, "please")) {
+            ++j;
+            continue;
+        }
+        if (const std::size_t p = precision_words(tokens, j); p > 0) {
+            j += p;
+            said = true;
+            continue;
+        }
+        if (is(j, "as") && (is(j + 1, "a") || is(j + 1, "an")) && j + 2 < n && among(tokens[j + 2].lower, kAs)) {
+            j += 3;
+            said = true;
+            continue;
+        }
+        if (is(j, "in")) {
+            std::size_t u = j + 1;
+            while (u < n && u < j + 6 && !ends(u) && tokens[u].kind != TokenKind::number && !is(u, ",") &&
+                   !is(u, "and") && !is(u, "please") && !is(u, "to") && !is(u, "as"))
+                ++u;
+            if (u == j + 1) return std::nullopt;
+            request.units.emplace_back(j, u);
+            j = u;
+            said = true;
+            continue;
+        }
+        return std::nullopt;
+    }
+    if (!said) return std::nullopt;
+    request.end = j < n ? j + 1 : j;
+    return request;
+}
+
 std::size_t constant_input_words(std::span<const Token> tokens, std::size_t k) {
     const std::size_t n = tokens.size();
     const auto is = [&](std::size_t j, std::string_view text) { return j < n && tokens[j].lower == text; };
@@ -1090,6 +1167,22 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
         // Every way of writing the bandwidth reads as "-3 dB bandwidth", the
         // level written as the capabilities name it so that no 3 is left
         // over as a stated value.
+        // "What is the bandwidth? Give it in rad/s.": the sentence that says
+        // how to write the answer is no question of its own; its unit goes
+        // with the question before it.
+        if (const auto request = format_request_sentence(tokens, k);
+            request && !out.empty() && (out.back().text == "?" || out.back().text == "." || out.back().text == "!")) {
+            Token mark = std::move(out.back());
+            out.pop_back();
+            for (const auto& [first, last] : request->units)
+                for (std::size_t u = first; u < last; ++u) {
+                    out.push_back(tokens[u]);
+                    if (u == first) out.back().space_before = true;
+                }
+            out.push_back(std::move(mark));
+            k = request->end - 1;
+            continue;
+        }
         // "ticket #4411", "#3": a number after "#" names a thing, no value.
         if (t.text == "#" && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::number &&
             !tokens[k + 1].space_before) {
