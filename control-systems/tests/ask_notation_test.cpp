@@ -4,7 +4,7 @@
 // Pade approximant written as a pair, square brackets and braces that
 // group a transfer function, superscript powers of a group, and matrices
 // written as rows on the lines after "A =", and result symbols written
-// with a subscript.
+// with a subscript, and an "x" typed for a product of factors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -211,6 +211,21 @@ TEST(Notation, ANumberTimesAPowerOfTenIsOneNumber) {
         EXPECT_DOUBLE_EQ(read[0].value, t.first) << t.text;
     }
     EXPECT_EQ(text(ask("Sampled at 2.5 x 10 s, the plant 1/(s+1): ZOH pole a?"), "outcome"), "NEEDS_INPUT");
+}
+
+TEST(Notation, AnXBetweenFactorsInSOrZIsAProduct) {
+    const Answered cases[] = {
+        {"ess for a unit ramp G=20x(s+2)/(s(s+4)(s+5)) unity feedback", "ctrl_error_constants",
+         R"({"num":[20.0,40.0],"den":[1.0,9.0,20.0,0.0],"input":"ramp","A":1.0})", "ess"},
+        {"steady-state error to a unit step, G = 5/((s+1) x (s+3)), unity feedback", "ctrl_error_constants",
+         R"({"num":[5.0],"den":[1.0,4.0,3.0],"input":"step","A":1.0})", "ess"},
+        {"G(z) = 0.5x(z+1)/(z^2 - 0.5z): dc gain", "ctrl_discrete_dc_gain", R"({"num":[0.5,0.5],"den":[1.0,-0.5,0.0]})",
+         "dc_gain"},
+        // An x before "(t)" is the state.
+        {"xdot = -2x(t) + u(t), y = x: dc gain?", "ctrl_ss_dc_gain", R"({"A":[[-2.0]],"B":[1.0],"C":[1.0]})",
+         "dc_gain"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
 }
 
 }  // namespace

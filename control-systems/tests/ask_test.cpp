@@ -1209,7 +1209,7 @@ TEST(ControlAsk, ReadingThatPlacesEveryValueAnswers) {
 
 // The short names of the controllability and observability matrices and of
 // the zero-pole-gain form read as their words; the Gramian named beside
-// them is still the Gramian.
+// them is still the Gramian, and a yes or no beside it asks its verdict.
 TEST(ControlAsk, MatrixAndFormShortNames) {
     struct Case {
         const char* question;
@@ -1221,6 +1221,11 @@ TEST(ControlAsk, MatrixAndFormShortNames) {
         {"zpk gain k of (4s+8)/(2s^2+6s+4)", "ctrl_poles_zeros", "gain"},
         {"zpk form of 2(s+1)/(s^2+5s+6): zeros", "ctrl_poles_zeros", "zeros"},
         {"ctrb gramian of A = [-1 0; 0 -2], B = [1; 1]", "ctrl_ctrb_gramian", "Wc"},
+        // A yes or no asks the verdict even where the Gramian is named too.
+        {"A = diag(-1,-2), C = [1 0]: is it observable according to the observability Gramian?", "ctrl_obsv_gramian",
+         "observable"},
+        {"A = [-1 0; 0 -2], B = [1; 1]: is it controllable by the controllability Gramian?", "ctrl_ctrb_gramian",
+         "controllable"},
     };
     for (const Case& c : cases) {
         const Value r = ask(c.question);

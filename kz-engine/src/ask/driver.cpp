@@ -1138,6 +1138,17 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
     };
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const Token& t = tokens[k];
+        // "20x(s+2)", "(s+1) x (s+3)": an "x" typed for a product between a
+        // gain or a factor and a factor in s or z. "-2x(t)" is a state.
+        if (t.lower == "x" && !out.empty() && k + 2 < tokens.size() && tokens[k + 1].text == "(" &&
+            (tokens[k + 2].lower == "s" || tokens[k + 2].lower == "z") &&
+            (out.back().kind == TokenKind::number || out.back().text == ")")) {
+            Token times = t;
+            times.text = times.lower = "*";
+            times.kind = TokenKind::symbol;
+            out.push_back(std::move(times));
+            continue;
+        }
         // "@30rad/s", "@ 5 Hz": "at" a value.
         if (t.text == "@" && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::number) {
             add_words("at", t.space_before);

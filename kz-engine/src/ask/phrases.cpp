@@ -993,17 +993,24 @@ std::optional<std::string> yes_no_output(const ProcedureSpec& procedure, std::sp
         if (const OutputSpec* verdict_out =
                 only_output(procedure.outputs, [](const OutputSpec& out) { return out.kind == "boolean"; }))
             return verdict_out->symbol;
-    for (auto w = words.rbegin(); w != words.rend(); ++w) {
-        const OutputSpec* named = nullptr;
-        std::size_t count = 0;
-        for (const OutputSpec& out : procedure.outputs)
-            if (verdict(out) && (names_symbol(*w, out.symbol) || verdict_named(*w, out)) && count++ == 0) named = &out;
-        if (count == 0)
+    // A yes or no is answered by a verdict its words name before any other
+    // result they name ("is it observable according to the observability
+    // Gramian?" asks whether it is observable, not the Gramian).
+    const auto named_by = [&](const auto& fits) -> std::optional<std::string> {
+        for (auto w = words.rbegin(); w != words.rend(); ++w) {
+            const OutputSpec* named = nullptr;
+            std::size_t count = 0;
             for (const OutputSpec& out : procedure.outputs)
-                if (verdict(out) && meaning_names(out, *w) && count++ == 0) named = &out;
-        if (count == 1) return named->symbol;
-    }
-    return std::nullopt;
+                if (fits(out) && (names_symbol(*w, out.symbol) || verdict_named(*w, out)) && count++ == 0) named = &out;
+            if (count == 0)
+                for (const OutputSpec& out : procedure.outputs)
+                    if (fits(out) && meaning_names(out, *w) && count++ == 0) named = &out;
+            if (count == 1) return named->symbol;
+        }
+        return std::nullopt;
+    };
+    if (auto verdict_out = named_by([](const OutputSpec& out) { return out.kind == "boolean"; })) return verdict_out;
+    return named_by(verdict);
 }
 
 std::optional<std::size_t> output_for_word(std::span<const OutputSpec> outputs, std::string_view word,
