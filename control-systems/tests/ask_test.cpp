@@ -3113,13 +3113,17 @@ TEST(ControlAsk, ARemarkAfterTheQuestionAsksNothing) {
 }
 
 TEST(ControlAsk, AVerdictAskedByItsVerbOrItsOpposite) {
-    // "stabilise" asks whether the loop is stable; "unstable" and
+    // "stabilise" or "stabilize" asks whether the loop is stable; "unstable" and
     // "unobservable" said of the system ask the same verdict. "state
     // feedback" is a noun, no request to state something.
     const Answered verdicts[] = {
         {"Does a PI with Kp = 1 and Ki = 0.5 stabilise 1/(s+1)?", "SOLVED", "ctrl_pid_closed_loop", "stable", ""},
         {"Does state feedback K = [4 3] stabilise A = [0 1; 2 0], B = [0; 1]?", "SOLVED", "ctrl_state_feedback_poles",
          "stable", ""},
+        // The spelling in -ize is the verb too, never "stability".
+        {"Does u = -Kx with K = [5 2] stabilize A = [0 1; 3 0], B = [0; 1]?", "SOLVED", "ctrl_state_feedback_poles",
+         "stable", ""},
+        {"does a PI controller with Kp=2 Ki=1 stabilize G = 1/(s-1)?", "SOLVED", "ctrl_pid_closed_loop", "stable", ""},
         {"Is z^2 - 1.5z + 0.7 unstable?", "SOLVED", "ctrl_jury_test", "stable", ""},
         {"Is the pair A = [0 1; 0 0], C = [1 0] unobservable?", "SOLVED", "ctrl_observability", "observable", ""},
     };

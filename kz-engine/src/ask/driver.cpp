@@ -699,6 +699,17 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
             break;
         }
         if (as_noun) continue;
+        // Any other verb in "-ize" or "-ise" that the language knows is meant
+        // as written: "stabilize" says what a controller does, and no
+        // "stability" or "minimum" the noun it shares a stem with names.
+        bool verb = false;
+        for (std::string_view ending : {"ize", "ized", "izes", "izing", "ise", "ised", "ises", "ising"}) {
+            if (!word.ends_with(ending) || word.size() < ending.size() + 4) continue;
+            std::string american = word.substr(0, word.size() - ending.size()) + "iz" + std::string(ending.substr(2));
+            verb = is_english_word(american) || is_english_word(word);
+            break;
+        }
+        if (verb) continue;
         const std::vector<WordForm> forms = word_forms(index.vocabulary, word, false);
         if (forms.empty() || forms[0].weight > 0.65f) continue;  // no typing error, or a prefix
         if (forms.size() > 1 && forms[1].weight == forms[0].weight) continue;
