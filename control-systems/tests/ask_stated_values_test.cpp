@@ -272,6 +272,19 @@ TEST(StatedValues, ASentenceThatOnlySaysHowToWriteTheAnswerAsksNothing) {
                      R"({"A":[[0.0,1.0],[-2.0,-3.0]]})", "eigenvalues"});
 }
 
+TEST(StatedValues, ALoopsCharacteristicEquationByItsNamesHasNoValues) {
+    const Answered cases[] = {
+        {"Consider G(s) = (s+3)/(s(s^2+2s+5)) in a loop 1 + K G(s) = 0. Determine the angle of departure from the "
+         "pole with positive imaginary part.",
+         "ctrl_departure_angle", R"({"num":[1.0,3.0],"den":[1.0,2.0,5.0,0.0]})", "departure_deg"},
+        {"For 1 + KG(s) = 0 with G(s) = 1/(s(s+2)(s+4)), where does the root locus break away?",
+         "ctrl_breakaway_points", R"({"num":[1.0],"den":[1.0,6.0,8.0,0.0]})", "points"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    // A loop of two functions is no one transfer function of its own.
+    EXPECT_EQ(text(ask("1+KG(s)H(s)=0, G(s) = 1/(s(s+2)), H(s) = 1/(s+4): breakaway point"), "outcome"), "NEEDS_INPUT");
+}
+
 TEST(StatedValues, TheSlopeOfARampIsTheInputsSize) {
     const Answered cases[] = {
         {"Unity feedback, open loop 20/(s(s+4)), and the reference is a ramp of slope 4. What is the steady-state "

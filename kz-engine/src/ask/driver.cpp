@@ -894,6 +894,34 @@ std::size_t precision_words(std::span<const Token> tokens, std::size_t k) {
     return j > k + 2 ? j - k : 0;
 }
 
+// The tokens of a loop's characteristic equation written with the names of
+// its functions at k ("1 + K G(s) = 0", "1+KG(s)H(s)=0", "1 + L(s) = 0"), or
+// 0: it says which loop the question is about, and its 1 and 0 are no values.
+std::size_t loop_equation_words(std::span<const Token> tokens, std::size_t k) {
+    const std::size_t n = tokens.size();
+    if (tokens[k].kind != TokenKind::number || tokens[k].value != 1.0 || k + 1 >= n || tokens[k + 1].text != "+")
+        return 0;
+    const auto name = [](const Token& t) {
+        return t.kind == TokenKind::word && t.text.size() <= 3 &&
+               std::all_of(t.text.begin(), t.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    };
+    std::size_t j = k + 2;
+    bool function = false;
+    while (j < n && name(tokens[j])) {
+        ++j;
+        if (j + 2 < n && tokens[j].text == "(" && (tokens[j + 1].lower == "s" || tokens[j + 1].lower == "z") &&
+            tokens[j + 2].text == ")") {
+            j += 3;
+            function = true;
+        }
+        if (j < n && (tokens[j].text == "*" || tokens[j].text == "\u00b7")) ++j;
+    }
+    if (!function || j + 1 >= n || tokens[j].text != "=" || tokens[j + 1].kind != TokenKind::number ||
+        tokens[j + 1].value != 0.0)
+        return 0;
+    return j + 2 - k;
+}
+
 // A sentence after the question that only says how to write the answer
 // ("Give it in rad/s.", "Express your answer in degrees, please.", "Round to
 // 3 decimals.", "Answer in Hz."), read from its first token k. Its end, and
@@ -1189,6 +1217,10 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
         // Every way of writing the bandwidth reads as "-3 dB bandwidth", the
         // level written as the capabilities name it so that no 3 is left
         // over as a stated value.
+        if (const std::size_t n = loop_equation_words(tokens, k); n > 0) {
+            k += n - 1;
+            continue;
+        }
         // "What is the bandwidth? Give it in rad/s.": the sentence that says
         // how to write the answer is no question of its own; its unit goes
         // with the question before it.
