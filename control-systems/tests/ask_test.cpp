@@ -3341,7 +3341,8 @@ TEST(ControlAsk, ARequiredBoundBesideTheGivenSystemIsNoInput) {
 
 TEST(ControlAsk, TheValueAResponseSettlesToIsItsFinalValue) {
     // Where the output settles, and the value it settles to, is its final
-    // value; a written output transform asks it of the theorem.
+    // value; a written output transform asks it of the theorem. "What gain
+    // does it settle to" asks that gain.
     const Answered settled[] = {
         {"Put a 3 V step into 12/(s^2+7s+12). Where does the output settle?", "SOLVED", "ctrl_dc_gain", "final_value",
          R"({"num":[12.0],"den":[1.0,7.0,12.0],"A":3.0})"},
@@ -3375,6 +3376,17 @@ TEST(ControlAsk, TheValueAResponseSettlesToIsItsFinalValue) {
          ""},
     };
     expect_answers(times);
+    // A quantity named after "what" is what settles, at its limit.
+    const Answered limits[] = {
+        {"scalar Kalman filter x[k+1] = 0.95 x[k] + w, z = x + v, process noise variance 0.1, sensor noise variance "
+         "0.5. What steady-state Kalman gain does it settle to?",
+         "SOLVED", "ctrl_kalman_scalar_steady", "gain", R"({"a":0.95,"c":1.0,"q":0.1,"r":0.5})"},
+        {"what gain does the scalar Kalman filter with a = 0.9, c = 1, q = 1, r = 2 settle to?", "SOLVED",
+         "ctrl_kalman_scalar_steady", "gain", R"({"a":0.9,"c":1.0,"q":1.0,"r":2.0})"},
+        {"What value does the step response of 5/(s+2) settle to?", "SOLVED", "ctrl_dc_gain", "final_value",
+         R"({"num":[5.0],"den":[1.0,2.0]})"},
+    };
+    expect_answers(limits);
 }
 
 TEST(ControlAsk, AllRootsInTheLeftHalfPlaneAsksTheVerdictOfStability) {

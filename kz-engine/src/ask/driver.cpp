@@ -2107,6 +2107,33 @@ std::vector<Token> read_left_half_plane_verdict(std::vector<Token> tokens) {
 // at" and "where does the output settle?". A settling to a band ("settles to
 // within 2 %", "settle to 2 % in 3 s") or at a stated value ("settles at
 // 10 mm") is how long it takes or a value given, no final value asked.
+namespace settling {
+
+constexpr std::array<std::string_view, 7> kAuxiliaries = {"does", "do", "did", "will", "would", "should", "can"};
+// The words of a value between "what" and its verb ("what steady-state
+// value does it settle to").
+constexpr std::array<std::string_view, 9> kValueWords = {"value",        "level",  "output", "reading", "final",
+                                                         "steady-state", "steady", "state",  "the"};
+
+bool among(std::string_view w, std::span<const std::string_view> words) {
+    return std::find(words.begin(), words.end(), w) != words.end();
+}
+
+// Where "what" opens the clause of the settling verb at k: whether a noun
+// other than a value's is said between it and the verb ("what gain does the
+// filter settle to?"), which is then what settles.
+std::optional<bool> what_names_other_noun(std::span<const Token> tokens, std::size_t k) {
+    for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);) {
+        if (tokens[j].lower != "what") continue;
+        for (std::size_t m = j + 1; m < k && !among(tokens[m].lower, kAuxiliaries); ++m)
+            if (!among(tokens[m].lower, kValueWords)) return true;
+        return false;
+    }
+    return std::nullopt;
+}
+
+}  // namespace settling
+
 std::size_t settled_value_words(std::span<const Token> tokens, std::size_t k) {
     const auto at = [&](std::size_t i) -> std::string_view {
         return i < tokens.size() ? std::string_view(tokens[i].lower) : std::string_view();
@@ -2119,7 +2146,8 @@ std::size_t settled_value_words(std::span<const Token> tokens, std::size_t k) {
                                      at(next) == "-" || at(next) == "+" || at(next) == "±");
         if (band_or_value) return 0;
         // "settles to" after a noun of a value or in a sentence that asks
-        // by "what" or "where".
+        // by "what" or "where"; "what gain does it settle to" asks that gain.
+        if (settling::what_names_other_noun(tokens, k) == true) return 0;
         for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);)
             if (at(j) == "value" || at(j) == "what" || at(j) == "where" || at(j) == "level") return 2;
         return 0;
@@ -2140,6 +2168,15 @@ std::size_t settled_value_words(std::span<const Token> tokens, std::size_t k) {
     for (std::size_t j = k; j-- > 0 && !is_sentence_end(tokens[j]);)
         if (at(j) == "where") return after - k + (at(after) == "down" ? 1 : 0);
     return 0;
+}
+
+// "What gain does the filter settle to?": the quantity named after "what"
+// is asked at its limit, as "converges to" asks it.
+bool settles_to_named_limit(std::span<const Token> tokens, std::size_t k) {
+    if ((tokens[k].lower != "settle" && tokens[k].lower != "settles") || k + 2 >= tokens.size() ||
+        tokens[k + 1].lower != "to" || tokens[k + 2].kind == TokenKind::number)
+        return false;
+    return settling::what_names_other_noun(tokens, k) == true;
 }
 
 // Where a response ends up, said in everyday words, is its final value: "the
@@ -2219,6 +2256,12 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
         if (const std::size_t n = settled_value_words(tokens, k)) {
             append_words(out, "final value", t.space_before);
             k += n - 1;
+            continue;
+        }
+        if (settles_to_named_limit(tokens, k)) {
+            Token verb = t;
+            verb.text = verb.lower = "converges";
+            out.push_back(std::move(verb));
             continue;
         }
         // "end up", "ends up", "ending up": the final value. Things that
