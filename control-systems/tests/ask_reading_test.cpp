@@ -542,6 +542,10 @@ TEST(ControlReading, PeaksSomeCyclesApartGoToTheFirstAndTheLaterPeak) {
         {"The first overshoot was 0.30 V and the third was 0.05 V; logarithmic decrement per cycle?",
          "x1=0.3 xn=0.05 n=2"},
         {"Free vibration test: successive peaks 8.0 mm and 5.5 mm; what's zeta?", "x1=8.0 xn=5.5 n=1"},
+        // Peaks "apart" after the count, in the order a decay or "then" says.
+        {"3 cycles apart the peaks were 4 and 1. Log decrement?", "x1=4.0 xn=1.0 n=3"},
+        {"What is the damping ratio? I measured two peaks of the ring-down 4 cycles apart: 5.0 and then 1.2.",
+         "x1=5.0 xn=1.2 n=4"},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read("ctrl_log_decrement", c.question);
@@ -549,11 +553,11 @@ TEST(ControlReading, PeaksSomeCyclesApartGoToTheFirstAndTheLaterPeak) {
         EXPECT_TRUE(r.clean()) << c.question;
     }
     // Peaks in two units, a third number, two peaks after the count with
-    // nothing to tell them apart, or no count: the peaks are not read as
+    // nothing to tell them apart (growing, with no "then"), or no count: the peaks are not read as
     // the first and the later one, and the reading stays incomplete.
     for (const char* q : {"two peaks 8 cm and 5 mm three cycles apart, log decrement zeta?",
                           "peaks 9, 6 and 4 one cycle apart each: zeta by the log decrement?",
-                          "3 cycles apart the peaks were 4 and 1. Log decrement?",
+                          "3 cycles apart the peaks were 1 and 4. Log decrement?",
                           "log decrement of a response whose peaks are 4 and 1 over several cycles",
                           // Half a cycle, or an ordinal that is a unit, counts no cycles.
                           "first overshoot 12 mm and first undershoot 5 mm: zeta?",

@@ -279,14 +279,22 @@ void CapabilityReader::peaks_cycles_apart() {
     if (u1.has_value() != u2.has_value() || (u1 && u1->text != u2->text)) return;
     // The peak written after the count is the later one ("the peak 3
     // cycles later is 1"); with both after it, only "first" before the
-    // second says which is which.
+    // second says which is which, or, for peaks "apart", the order they are
+    // written in where they decay or "then" says it ("4 cycles apart: 5.0
+    // and then 1.2").
     bool swap = false;
     if (by_cycles && peaks[0] > *count_at) {
-        const bool first_said = std::any_of(T_.begin() + static_cast<std::ptrdiff_t>(peaks[0] + 1),
-                                            T_.begin() + static_cast<std::ptrdiff_t>(peaks[1]),
-                                            [](const Token& t) { return t.lower == "first" || t.lower == "initial"; });
-        if (!first_said) return;
-        swap = true;
+        const auto between = [&](auto said) {
+            return std::any_of(T_.begin() + static_cast<std::ptrdiff_t>(peaks[0] + 1),
+                               T_.begin() + static_cast<std::ptrdiff_t>(peaks[1]), said);
+        };
+        const bool first_said = between([](const Token& t) { return t.lower == "first" || t.lower == "initial"; });
+        const bool apart = *count_at + 2 < n && T_[*count_at + 2].lower == "apart";
+        const bool in_order =
+            apart && !first_said &&
+            (T_[peaks[0]].value > T_[peaks[1]].value || between([](const Token& t) { return t.lower == "then"; }));
+        if (!first_said && !in_order) return;
+        swap = first_said;
     }
     if (swap) std::swap(peaks[0], peaks[1]);
     for (std::size_t j = 0; j < 2; ++j) {
