@@ -628,4 +628,41 @@ TEST(StatedValues, OnePerSecondAfterAValueOrInIsAUnit) {
     for (const Answered& c : cases) expect_answered(c);
 }
 
+// A colon ends the clause of the value on either side of it: the words
+// before it are a heading ("FOPDT step response: process gain 1.5") and
+// the words after it name the next value ("step of 2: gain 0.5"). A colon
+// right between a name and its value still joins them ("gain: 2").
+TEST(StatedValues, AColonEndsTheClauseOfTheValueBesideIt) {
+    const Answered cases[] = {
+        {"FOPDT step response: process gain 1.5, time constant 10 s, dead time 2 s, output at t = 6 s after a step "
+         "of 2",
+         "ctrl_fopdt_step", R"({"K":1.5,"tau":10.0,"theta":2.0,"t":6.0,"A":2.0})", "y"},
+        {"First-order plus dead time model, step of 2: gain 0.5, time constant 4 s, dead time 1 s; output at 6 s?",
+         "ctrl_fopdt_step", R"({"K":0.5,"tau":4.0,"theta":1.0,"t":6.0,"A":2.0})", "y"},
+        {"SIMC PI tuning: process gain 2, time constant 20 s, dead time 3 s. Kc?", "ctrl_simc_pi",
+         R"({"K":2.0,"tau":20.0,"theta":3.0})", "Kp"},
+        {"First-order step response, gain: 2, time constant: 3 s, t: 1 s", "ctrl_first_order_step",
+         R"({"K":2.0,"tau":3.0,"t":1.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
+// The result named after a colon is asked, no name of the value before
+// it: "at 4 rad/s: magnitude?" gives the frequency; a time "at" which a
+// step comes is still no time the response is asked at.
+TEST(StatedValues, AResultAfterAColonIsNoNameOfTheValueBeforeIt) {
+    const Answered cases[] = {
+        {"Frequency response of a first-order lag with DC gain 2 and time constant 0.5 s at 4 rad/s: magnitude?",
+         "ctrl_first_order_freq", R"({"K":2.0,"tau":0.5,"w":4.0})", "magnitude"},
+        {"Lag compensator: raise low-frequency gain by a factor beta of 10 with crossover at 2 rad/s: pole?",
+         "ctrl_lag_design", R"({"beta":10.0,"w_c":2.0})", "pole"},
+        {"Lead compensator design, phase lead of 45 degrees centred at 10 rad/s: T?", "ctrl_lead_design",
+         R"({"phi_max_deg":45.0,"w_m":10.0})", "T"},
+        {"Second-order system, zeta 0.2 and wn 5 rad/s, driven at 4 rad/s: magnitude?", "ctrl_second_order_freq",
+         R"({"zeta":0.2,"wn":5.0,"w":4.0})", "magnitude"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_stopped_without("K = 2, tau = 3 s, a step applied at 4 s: output?", "t");
+}
+
 }  // namespace

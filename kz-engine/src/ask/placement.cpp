@@ -87,6 +87,10 @@ std::vector<ContextWord> work_out_value_context(std::span<const Token> tokens, s
     for (std::size_t k = std::min(position, tokens.size()); k-- > 0 && counted < 6;) {
         const Step s = context_step(tokens[k]);
         if (s == Step::stop || (opens_clause(tokens[k]) && !noun_of_request_form(tokens, k))) break;
+        // A colon before the name of a value ends the value's clause: the
+        // words before it are a heading ("FOPDT step response: process gain
+        // 1.5"). A colon right before the value joins it to its name ("K: 4").
+        if (counted > 0 && tokens[k].kind == TokenKind::symbol && tokens[k].text == ":") break;
         if (s == Step::pass) continue;
         ++counted;
         add_context_pieces(out, tokens[k], counted <= 2 ? 1.0f : 0.8f);
@@ -101,7 +105,11 @@ std::vector<ContextWord> work_out_value_context(std::span<const Token> tokens, s
         const Step s = context_step(tokens[k]);
         // "every" opens the clause of the period after it, with the word
         // right before it ("0.25 s and is sampled every 10 ms").
-        if (s == Step::stop || tokens[k].lower == "every" || (k + 1 < tokens.size() && tokens[k + 1].lower == "every"))
+        // A colon after a value ends its clause too: the words after it
+        // name the next value or ask ("a step of 2: gain 0.5, ...").
+        if (s == Step::stop || tokens[k].lower == "every" ||
+            (k + 1 < tokens.size() && tokens[k + 1].lower == "every") ||
+            (tokens[k].kind == TokenKind::symbol && tokens[k].text == ":"))
             break;
         if (s == Step::pass) continue;
         ++counted;

@@ -741,8 +741,8 @@ void CapabilityReader::stated_numbers() {
         std::vector<ContextWord> near = phrase_before(s.position);
         // A value its own words name ("natural frequency of 5 rad/s",
         // "sampled every 50 ms") ends its clause at a colon: the words after
-        // it ask ("...: settling time?"). A value no word names keeps them
-        // ("a step applied at 4 s: output?").
+        // it ask ("...: settling time?"). (The words around any value end at
+        // a colon after it, so the one after "at 4 rad/s: magnitude?" asks.)
         const bool named = context_score(near, *words[c], index_.idf) > 0.0f ||
                            (s.position > 0 && T_[s.position - 1].lower == "every");
         bool colon = false;
