@@ -665,4 +665,37 @@ TEST(StatedValues, AResultAfterAColonIsNoNameOfTheValueBeforeIt) {
     expect_stopped_without("K = 2, tau = 3 s, a step applied at 4 s: output?", "t");
 }
 
+// The amplitudes of one oscillation are compared with each other: written
+// in one unit ("x1 = 5 mm, xn = 1 mm") they are the pure numbers the
+// decrement takes. Two units, or a time, are no such pair.
+TEST(StatedValues, AmplitudesInOneUnitArePureNumbers) {
+    const Answered cases[] = {
+        {"Damping ratio from logarithmic decrement with x1 = 5 mm, xn = 1 mm after n = 4 cycles", "ctrl_log_decrement",
+         R"({"x1":5.0,"xn":1.0,"n":4.0})", "zeta"},
+        {"log decrement: x1 = 3 cm, xn = 0.75 cm, n = 2. Damping ratio?", "ctrl_log_decrement",
+         R"({"x1":3.0,"xn":0.75,"n":2.0})", "zeta"},
+        {"Log decrement with amplitudes x1 = 20 mrad and xn = 5 mrad, n = 3: zeta?", "ctrl_log_decrement",
+         R"({"x1":20.0,"xn":5.0,"n":3.0})", "zeta"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    for (const char* q : {"log decrement: x1 = 5 mm, xn = 1 cm, n = 4. Damping ratio?",
+                          "log decrement: x1 = 2 s and xn = 0.5 s, n = 3. Damping ratio?"})
+        expect_stopped_without(q, "x1");
+}
+
+// A plain number right before the things an input counts ("after 3
+// cycles") is that count, though the peak "n cycles later" names cycles
+// too.
+TEST(StatedValues, ANumberBeforeWhatAnInputCountsIsTheCount) {
+    const Answered cases[] = {
+        {"The first peak is 6 and after 3 cycles the peak is 1.5. Damping ratio by logarithmic decrement?",
+         "ctrl_log_decrement", R"({"x1":6.0,"xn":1.5,"n":3})", "zeta"},
+        {"A peak of 10 is followed 5 cycles later by a peak of 2.5: damping ratio?", "ctrl_log_decrement",
+         R"({"x1":10.0,"xn":2.5,"n":5})", "zeta"},
+        {"Logarithmic decrement: a peak of 2 cm, and 4 cycles later a peak of 0.5 cm. zeta?", "ctrl_log_decrement",
+         R"({"x1":2.0,"xn":0.5,"n":4})", "zeta"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 }  // namespace
