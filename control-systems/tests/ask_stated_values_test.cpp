@@ -698,4 +698,27 @@ TEST(StatedValues, ANumberBeforeWhatAnInputCountsIsTheCount) {
     for (const Answered& c : cases) expect_answered(c);
 }
 
+// Inputs by the words engineers also give them: a step size is the
+// input's step ("an input step of 4"), where the capability takes one; the
+// input weight is the weight on the control, a system coefficient the
+// plant's. A step no input takes stays a value left over.
+TEST(StatedValues, InputsNamedByOtherWordsForThem) {
+    const Answered cases[] = {
+        {"Scalar LQR: plant coefficient 1, input coefficient 1, weight on the state of 10 and weight on the control "
+         "of 1",
+         "ctrl_scalar_lqr", R"({"a":1.0,"b":1.0,"q":10.0,"r":1.0})", "K"},
+        {"Scalar LQR with a = 1, b = 2, a weight of 5 on the state and a weight of 2 on the control: K?",
+         "ctrl_scalar_lqr", R"({"a":1.0,"b":2.0,"q":5.0,"r":2.0})", "K"},
+        {"First-order step response with K = 2, tau = 3 s, at 5 s, for an input step of 4", "ctrl_first_order_step",
+         R"({"K":2.0,"tau":3.0,"t":5.0,"A":4.0})", "y"},
+        {"Step response of 2/(s+1) at t = 1 s for an input step of 3", "ctrl_step_response",
+         R"({"num":[2.0],"den":[1.0,1.0],"t":1.0,"A":3.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    EXPECT_EQ(text(ask("A second-order system with zeta 0.5, wn 2 rad/s and DC gain 1: output at 1 s for an input "
+                       "step of 2?"),
+                   "outcome"),
+              "NEEDS_INPUT");
+}
+
 }  // namespace

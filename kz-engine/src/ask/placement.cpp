@@ -172,6 +172,12 @@ WordSet input_words(const InputSpec& input) {
     // noise variance 2"), and a new measurement is the sensor's new reading.
     if (has("measurement") && has("noise")) words.insert("sensor");
     if (has("new") && has("measurement") && !has("noise")) words.insert("reading");
+    // A step is made at the input ("an input step of 4"), and the input a
+    // weight is put on is the control ("weight on the control of 1").
+    if (has("step") && has("size")) words.insert("input");
+    if (has("input") && has("weight")) words.insert("control");
+    // A system's coefficient is the plant's ("plant coefficient 1").
+    if (has("system") && has("coefficient")) words.insert("plant");
     const std::string symbol = lower_case(input.symbol);
     for (std::string_view piece : split_text(symbol, '_'))
         if (!piece.empty()) words.insert(normalize_word(piece));
