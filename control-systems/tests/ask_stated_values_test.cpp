@@ -721,4 +721,23 @@ TEST(StatedValues, InputsNamedByOtherWordsForThem) {
               "NEEDS_INPUT");
 }
 
+// An input's symbol with a part after "_" names its value as its words do,
+// joined by "of", "is" or "set to" ("w_c set to 1.5 rad/s", "s_re of -2"),
+// though a result's meaning writes the symbol too ("phase added at w_c").
+TEST(StatedValues, ASymbolWithAPartNamesItsValueByAnyJoiningWord) {
+    const Answered cases[] = {
+        {"Lag compensator with beta equal to 12 and w_c set to 1.5 rad/s: zero?", "ctrl_lag_design",
+         R"({"beta":12.0,"w_c":1.5})", "zero"},
+        {"Lead design with phi_max_deg of 40 and w_m of 6 rad/s: alpha?", "ctrl_lead_design",
+         R"({"phi_max_deg":40.0,"w_m":6.0})", "alpha"},
+        {"Lead compensator: w_m is 8 rad/s and phi_max_deg is 50; T?", "ctrl_lead_design",
+         R"({"phi_max_deg":50.0,"w_m":8.0})", "T"},
+        {"SIMC with K = 2, tau = 10 s, theta = 1 s and tau_c set to 3 s: Kp?", "ctrl_simc_pi",
+         R"({"K":2.0,"tau":10.0,"theta":1.0,"tau_c":3.0})", "Kp"},
+        {"z-plane pole for s_re of -2 and s_im of 3 with T = 0.1 s", "ctrl_s_to_z_pole",
+         R"({"s_re":-2.0,"s_im":3.0,"T":0.1})", "z_mag"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 }  // namespace

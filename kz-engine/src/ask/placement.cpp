@@ -181,6 +181,9 @@ WordSet input_words(const InputSpec& input) {
     const std::string symbol = lower_case(input.symbol);
     for (std::string_view piece : split_text(symbol, '_'))
         if (!piece.empty()) words.insert(normalize_word(piece));
+    // The whole symbol is a word too, as a question writes it ("w_c set to
+    // 1.5 rad/s").
+    if (symbol.find('_') != std::string::npos) words.insert(normalize_word(symbol));
     return words;
 }
 
