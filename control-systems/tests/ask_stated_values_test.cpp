@@ -740,4 +740,21 @@ TEST(StatedValues, ASymbolWithAPartNamesItsValueByAnyJoiningWord) {
     for (const Answered& c : cases) expect_answered(c);
 }
 
+// The value after "a step of" is the step's size, never the time after
+// the step; steps in the plural are a grain, no step put in.
+TEST(StatedValues, TheValueOfAStepIsItsSize) {
+    const Answered cases[] = {
+        {"A step of 2 into a first-order system with gain 1.5 and time constant 6 s: output after 4 s",
+         "ctrl_first_order_step", R"({"K":1.5,"tau":6.0,"t":4.0,"A":2.0})", "y"},
+        {"Step of 2 units into a first-order system with gain 1.5 and time constant 6 s: output at 4 s",
+         "ctrl_first_order_step", R"({"K":1.5,"tau":6.0,"t":4.0,"A":2.0})", "y"},
+        {"Process gain 0.5, time constant 4 s, dead time 1 s and a step of 2: output after 6 s?", "ctrl_fopdt_step",
+         R"({"K":0.5,"tau":4.0,"theta":1.0,"t":6.0,"A":2.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_stopped_without(
+        "The heater moves in steps of 2 kW; first-order plant with gain 1.5 and time constant 6 s: output after 4 s",
+        "A");
+}
+
 }  // namespace

@@ -611,6 +611,17 @@ void CapabilityReader::stated_numbers() {
             if (since_step && time_since_step(*inputs[j])) row[j] += 2.0f * kUnitScore;
             if (period && rate_named) row[j] += kUnitScore;
         }
+        // "a step of 2", "step of 5 V": the value is the step's size, no
+        // time, though a time "after the step" names the step too. Steps
+        // in the plural are a grain ("a dial that moves in steps of 25 °C"),
+        // no step put in.
+        if (s.position >= 2 && T_[s.position - 1].lower == "of" && T_[s.position - 2].lower == "step" &&
+            (!s.unit || s.unit->unit.dim.exps[kDimTime] == Exponent{}))
+            for (std::size_t j = 0; j < inputs.size(); ++j) {
+                if (time_input(*inputs[j])) row[j] = 0.0f;
+                if (lower_case(inputs[j]->meaning).find("step size") != std::string::npos)
+                    row[j] = std::max(row[j], kUnitScore);
+            }
         // "after 5 cycles", "3 cycles later": a plain number right before
         // the things an input counts ("number of cycles between the peaks")
         // is that count, whatever else the words around it name (the peak
