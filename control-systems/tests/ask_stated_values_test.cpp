@@ -667,4 +667,133 @@ TEST(StatedValues, OnePerSecondAfterAValueOrInIsAUnit) {
     for (const Answered& c : cases) expect_answered(c);
 }
 
+// A colon ends the clause of the value on either side of it: the words
+// before it are a heading ("FOPDT step response: process gain 1.5") and
+// the words after it name the next value ("step of 2: gain 0.5"). A colon
+// right between a name and its value still joins them ("gain: 2").
+TEST(StatedValues, AColonEndsTheClauseOfTheValueBesideIt) {
+    const Answered cases[] = {
+        {"FOPDT step response: process gain 1.5, time constant 10 s, dead time 2 s, output at t = 6 s after a step "
+         "of 2",
+         "ctrl_fopdt_step", R"({"K":1.5,"tau":10.0,"theta":2.0,"t":6.0,"A":2.0})", "y"},
+        {"First-order plus dead time model, step of 2: gain 0.5, time constant 4 s, dead time 1 s; output at 6 s?",
+         "ctrl_fopdt_step", R"({"K":0.5,"tau":4.0,"theta":1.0,"t":6.0,"A":2.0})", "y"},
+        {"SIMC PI tuning: process gain 2, time constant 20 s, dead time 3 s. Kc?", "ctrl_simc_pi",
+         R"({"K":2.0,"tau":20.0,"theta":3.0})", "Kp"},
+        {"First-order step response, gain: 2, time constant: 3 s, t: 1 s", "ctrl_first_order_step",
+         R"({"K":2.0,"tau":3.0,"t":1.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
+// The result named after a colon is asked, no name of the value before
+// it: "at 4 rad/s: magnitude?" gives the frequency; a time "at" which a
+// step comes is still no time the response is asked at.
+TEST(StatedValues, AResultAfterAColonIsNoNameOfTheValueBeforeIt) {
+    const Answered cases[] = {
+        {"Frequency response of a first-order lag with DC gain 2 and time constant 0.5 s at 4 rad/s: magnitude?",
+         "ctrl_first_order_freq", R"({"K":2.0,"tau":0.5,"w":4.0})", "magnitude"},
+        {"Lag compensator: raise low-frequency gain by a factor beta of 10 with crossover at 2 rad/s: pole?",
+         "ctrl_lag_design", R"({"beta":10.0,"w_c":2.0})", "pole"},
+        {"Lead compensator design, phase lead of 45 degrees centred at 10 rad/s: T?", "ctrl_lead_design",
+         R"({"phi_max_deg":45.0,"w_m":10.0})", "T"},
+        {"Second-order system, zeta 0.2 and wn 5 rad/s, driven at 4 rad/s: magnitude?", "ctrl_second_order_freq",
+         R"({"zeta":0.2,"wn":5.0,"w":4.0})", "magnitude"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_stopped_without("K = 2, tau = 3 s, a step applied at 4 s: output?", "t");
+}
+
+// The amplitudes of one oscillation are compared with each other: written
+// in one unit ("x1 = 5 mm, xn = 1 mm") they are the pure numbers the
+// decrement takes. Two units, or a time, are no such pair.
+TEST(StatedValues, AmplitudesInOneUnitArePureNumbers) {
+    const Answered cases[] = {
+        {"Damping ratio from logarithmic decrement with x1 = 5 mm, xn = 1 mm after n = 4 cycles", "ctrl_log_decrement",
+         R"({"x1":5.0,"xn":1.0,"n":4.0})", "zeta"},
+        {"log decrement: x1 = 3 cm, xn = 0.75 cm, n = 2. Damping ratio?", "ctrl_log_decrement",
+         R"({"x1":3.0,"xn":0.75,"n":2.0})", "zeta"},
+        {"Log decrement with amplitudes x1 = 20 mrad and xn = 5 mrad, n = 3: zeta?", "ctrl_log_decrement",
+         R"({"x1":20.0,"xn":5.0,"n":3.0})", "zeta"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    for (const char* q : {"log decrement: x1 = 5 mm, xn = 1 cm, n = 4. Damping ratio?",
+                          "log decrement: x1 = 2 s and xn = 0.5 s, n = 3. Damping ratio?"})
+        expect_stopped_without(q, "x1");
+}
+
+// A plain number right before the things an input counts ("after 3
+// cycles") is that count, though the peak "n cycles later" names cycles
+// too.
+TEST(StatedValues, ANumberBeforeWhatAnInputCountsIsTheCount) {
+    const Answered cases[] = {
+        {"The first peak is 6 and after 3 cycles the peak is 1.5. Damping ratio by logarithmic decrement?",
+         "ctrl_log_decrement", R"({"x1":6.0,"xn":1.5,"n":3})", "zeta"},
+        {"A peak of 10 is followed 5 cycles later by a peak of 2.5: damping ratio?", "ctrl_log_decrement",
+         R"({"x1":10.0,"xn":2.5,"n":5})", "zeta"},
+        {"Logarithmic decrement: a peak of 2 cm, and 4 cycles later a peak of 0.5 cm. zeta?", "ctrl_log_decrement",
+         R"({"x1":2.0,"xn":0.5,"n":4})", "zeta"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
+// Inputs by the words engineers also give them: a step size is the
+// input's step ("an input step of 4"), where the capability takes one; the
+// input weight is the weight on the control, a system coefficient the
+// plant's. A step no input takes stays a value left over.
+TEST(StatedValues, InputsNamedByOtherWordsForThem) {
+    const Answered cases[] = {
+        {"Scalar LQR: plant coefficient 1, input coefficient 1, weight on the state of 10 and weight on the control "
+         "of 1",
+         "ctrl_scalar_lqr", R"({"a":1.0,"b":1.0,"q":10.0,"r":1.0})", "K"},
+        {"Scalar LQR with a = 1, b = 2, a weight of 5 on the state and a weight of 2 on the control: K?",
+         "ctrl_scalar_lqr", R"({"a":1.0,"b":2.0,"q":5.0,"r":2.0})", "K"},
+        {"First-order step response with K = 2, tau = 3 s, at 5 s, for an input step of 4", "ctrl_first_order_step",
+         R"({"K":2.0,"tau":3.0,"t":5.0,"A":4.0})", "y"},
+        {"Step response of 2/(s+1) at t = 1 s for an input step of 3", "ctrl_step_response",
+         R"({"num":[2.0],"den":[1.0,1.0],"t":1.0,"A":3.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    EXPECT_EQ(text(ask("A second-order system with zeta 0.5, wn 2 rad/s and DC gain 1: output at 1 s for an input "
+                       "step of 2?"),
+                   "outcome"),
+              "NEEDS_INPUT");
+}
+
+// An input's symbol with a part after "_" names its value as its words do,
+// joined by "of", "is" or "set to" ("w_c set to 1.5 rad/s", "s_re of -2"),
+// though a result's meaning writes the symbol too ("phase added at w_c").
+TEST(StatedValues, ASymbolWithAPartNamesItsValueByAnyJoiningWord) {
+    const Answered cases[] = {
+        {"Lag compensator with beta equal to 12 and w_c set to 1.5 rad/s: zero?", "ctrl_lag_design",
+         R"({"beta":12.0,"w_c":1.5})", "zero"},
+        {"Lead design with phi_max_deg of 40 and w_m of 6 rad/s: alpha?", "ctrl_lead_design",
+         R"({"phi_max_deg":40.0,"w_m":6.0})", "alpha"},
+        {"Lead compensator: w_m is 8 rad/s and phi_max_deg is 50; T?", "ctrl_lead_design",
+         R"({"phi_max_deg":50.0,"w_m":8.0})", "T"},
+        {"SIMC with K = 2, tau = 10 s, theta = 1 s and tau_c set to 3 s: Kp?", "ctrl_simc_pi",
+         R"({"K":2.0,"tau":10.0,"theta":1.0,"tau_c":3.0})", "Kp"},
+        {"z-plane pole for s_re of -2 and s_im of 3 with T = 0.1 s", "ctrl_s_to_z_pole",
+         R"({"s_re":-2.0,"s_im":3.0,"T":0.1})", "z_mag"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
+// The value after "a step of" is the step's size, never the time after
+// the step; steps in the plural are a grain, no step put in.
+TEST(StatedValues, TheValueOfAStepIsItsSize) {
+    const Answered cases[] = {
+        {"A step of 2 into a first-order system with gain 1.5 and time constant 6 s: output after 4 s",
+         "ctrl_first_order_step", R"({"K":1.5,"tau":6.0,"t":4.0,"A":2.0})", "y"},
+        {"Step of 2 units into a first-order system with gain 1.5 and time constant 6 s: output at 4 s",
+         "ctrl_first_order_step", R"({"K":1.5,"tau":6.0,"t":4.0,"A":2.0})", "y"},
+        {"Process gain 0.5, time constant 4 s, dead time 1 s and a step of 2: output after 6 s?", "ctrl_fopdt_step",
+         R"({"K":0.5,"tau":4.0,"theta":1.0,"t":6.0,"A":2.0})", "y"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+    expect_stopped_without(
+        "The heater moves in steps of 2 kW; first-order plant with gain 1.5 and time constant 6 s: output after 4 s",
+        "A");
+}
+
 }  // namespace

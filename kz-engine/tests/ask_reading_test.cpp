@@ -577,10 +577,11 @@ TEST(InputWords, HoldTheMeaningAndTheSymbolPieces) {
     kz::InputSpec in;
     in.symbol = "K_p";
     in.meaning = "proportional gains of the loop";
-    EXPECT_EQ(kz::input_words(in), (WordSet{"proportional", "gain", "loop", "k", "p"}));
+    // The pieces of the symbol and the whole symbol as it is written.
+    EXPECT_EQ(kz::input_words(in), (WordSet{"proportional", "gain", "loop", "k", "p", "k_p"}));
     in.symbol = "Kp__x";
     in.meaning = "";
-    EXPECT_EQ(kz::input_words(in), (WordSet{"kp", "x"}));
+    EXPECT_EQ(kz::input_words(in), (WordSet{"kp", "x", "kp__x"}));
 }
 
 TEST(FreeInputs, ListTheInputsOfOneTypeWithoutAValue) {

@@ -87,6 +87,10 @@ std::vector<ContextWord> work_out_value_context(std::span<const Token> tokens, s
     for (std::size_t k = std::min(position, tokens.size()); k-- > 0 && counted < 6;) {
         const Step s = context_step(tokens[k]);
         if (s == Step::stop || (opens_clause(tokens[k]) && !noun_of_request_form(tokens, k))) break;
+        // A colon before the name of a value ends the value's clause: the
+        // words before it are a heading ("FOPDT step response: process gain
+        // 1.5"). A colon right before the value joins it to its name ("K: 4").
+        if (counted > 0 && tokens[k].kind == TokenKind::symbol && tokens[k].text == ":") break;
         if (s == Step::pass) continue;
         ++counted;
         add_context_pieces(out, tokens[k], counted <= 2 ? 1.0f : 0.8f);
@@ -101,7 +105,11 @@ std::vector<ContextWord> work_out_value_context(std::span<const Token> tokens, s
         const Step s = context_step(tokens[k]);
         // "every" opens the clause of the period after it, with the word
         // right before it ("0.25 s and is sampled every 10 ms").
-        if (s == Step::stop || tokens[k].lower == "every" || (k + 1 < tokens.size() && tokens[k + 1].lower == "every"))
+        // A colon after a value ends its clause too: the words after it
+        // name the next value or ask ("a step of 2: gain 0.5, ...").
+        if (s == Step::stop || tokens[k].lower == "every" ||
+            (k + 1 < tokens.size() && tokens[k + 1].lower == "every") ||
+            (tokens[k].kind == TokenKind::symbol && tokens[k].text == ":"))
             break;
         if (s == Step::pass) continue;
         ++counted;
@@ -164,9 +172,18 @@ WordSet input_words(const InputSpec& input) {
     // noise variance 2"), and a new measurement is the sensor's new reading.
     if (has("measurement") && has("noise")) words.insert("sensor");
     if (has("new") && has("measurement") && !has("noise")) words.insert("reading");
+    // A step is made at the input ("an input step of 4"), and the input a
+    // weight is put on is the control ("weight on the control of 1").
+    if (has("step") && has("size")) words.insert("input");
+    if (has("input") && has("weight")) words.insert("control");
+    // A system's coefficient is the plant's ("plant coefficient 1").
+    if (has("system") && has("coefficient")) words.insert("plant");
     const std::string symbol = lower_case(input.symbol);
     for (std::string_view piece : split_text(symbol, '_'))
         if (!piece.empty()) words.insert(normalize_word(piece));
+    // The whole symbol is a word too, as a question writes it ("w_c set to
+    // 1.5 rad/s").
+    if (symbol.find('_') != std::string::npos) words.insert(normalize_word(symbol));
     return words;
 }
 

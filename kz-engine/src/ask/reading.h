@@ -367,6 +367,7 @@ private:
     bool level_change_units(const InputSpec& in, const UnitAfter& u);
     bool signal_change(const InputSpec& in) const;
     bool gain_units(const InputSpec& in, const UnitAfter& u);
+    bool amplitude_units(const InputSpec& in, const UnitAfter& u);
     const std::optional<InputUnit>& unit_of(const InputSpec& in);
     bool lone_number_fits(const StatedNumber& s, const InputSpec& in);
     InputValue stated_value(const StatedNumber& s, const InputSpec& in);

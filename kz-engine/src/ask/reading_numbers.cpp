@@ -619,6 +619,35 @@ void CapabilityReader::stated_numbers() {
             if (since_step && time_since_step(*inputs[j])) row[j] += 2.0f * kUnitScore;
             if (period && rate_named) row[j] += kUnitScore;
         }
+        // "a step of 2", "step of 5 V": the value is the step's size, no
+        // time, though a time "after the step" names the step too. Steps
+        // in the plural are a grain ("a dial that moves in steps of 25 °C"),
+        // no step put in.
+        if (s.position >= 2 && T_[s.position - 1].lower == "of" && T_[s.position - 2].lower == "step" &&
+            (!s.unit || s.unit->unit.dim.exps[kDimTime] == Exponent{}))
+            for (std::size_t j = 0; j < inputs.size(); ++j) {
+                if (time_input(*inputs[j])) row[j] = 0.0f;
+                if (lower_case(inputs[j]->meaning).find("step size") != std::string::npos)
+                    row[j] = std::max(row[j], kUnitScore);
+            }
+        // "after 5 cycles", "3 cycles later": a plain number right before
+        // the things an input counts ("number of cycles between the peaks")
+        // is that count, whatever else the words around it name (the peak
+        // "n cycles later" is no count).
+        if (!s.unit && s.position + 1 < n && T_[s.position + 1].kind == TokenKind::word) {
+            const std::string counted = normalize_word(T_[s.position + 1].lower);
+            std::optional<std::size_t> counter;
+            for (std::size_t j = 0; j < inputs.size(); ++j) {
+                const auto meaning = text_tokens(inputs[j]->meaning);
+                const std::vector<Token>& m = *meaning;
+                if (m.size() >= 3 && m[0].lower == "number" && m[1].lower == "of" &&
+                    normalize_word(m[2].lower) == counted && row[j] > 0.0f)
+                    counter = j;
+            }
+            if (counter)
+                for (std::size_t j = 0; j < inputs.size(); ++j)
+                    if (j != *counter) row[j] = 0.0f;
+        }
         // "at t = 2 s and 5 s", "1 min 90 s", "a time constant of 4 s and
         // another of 0.5 s": a value no word of its own names, going on a
         // list after a value in the same unit (or right after it, or called
@@ -749,8 +778,8 @@ void CapabilityReader::stated_numbers() {
         std::vector<ContextWord> near = phrase_before(s.position);
         // A value its own words name ("natural frequency of 5 rad/s",
         // "sampled every 50 ms") ends its clause at a colon: the words after
-        // it ask ("...: settling time?"). A value no word names keeps them
-        // ("a step applied at 4 s: output?").
+        // it ask ("...: settling time?"). (The words around any value end at
+        // a colon after it, so the one after "at 4 rad/s: magnitude?" asks.)
         const bool named = context_score(near, *words[c], index_.idf) > 0.0f ||
                            (s.position > 0 && T_[s.position - 1].lower == "every");
         bool colon = false;
@@ -1933,6 +1962,7 @@ bool CapabilityReader::unit_fits(const InputSpec& in, const std::optional<UnitAf
     const InputSpec& source = unit_source(in);
     if (!unit_of(source) && level_change_units(in, *u)) return true;
     if (!unit_of(source) && estimate_units(in, *u)) return true;
+    if (amplitude_units(in, *u)) return true;
     return unit_of(source) && convert_stated_unit(1.0, u->text, source, model_.kinds).ok();
 }
 
@@ -1983,6 +2013,27 @@ bool CapabilityReader::one_unit_written(std::string_view text) const {
         if (w && !zero_dimension(w->unit.dim) && w->text != text) return false;
     }
     return true;
+}
+
+// "a first peak of 12 mm and 3 mm four cycles later": the amplitudes of
+// one oscillation are compared with each other, so a pure-number amplitude
+// takes them in the one unit the question writes them all in, when two or
+// more are written in it (one amplitude in mm has nothing to be compared
+// with). A unit with time in it is no amplitude, and a unit of one letter
+// is too often a symbol of the question.
+bool CapabilityReader::amplitude_units(const InputSpec& in, const UnitAfter& u) {
+    if (!is_number_type(in) || unit_of(in) || kind_dimension(in)) return false;
+    const std::vector<std::string>& meaning = words_of(in.meaning);
+    if (std::find(meaning.begin(), meaning.end(), "amplitude") == meaning.end()) return false;
+    if (u.unit.dim.exps[kDimTime] != Exponent{} || char_count(trim_unicode_space(u.text)) < 2) return false;
+    if (!one_unit_written(u.text)) return false;
+    std::size_t written = 0;
+    for (std::size_t v = 0; v < T_.size(); ++v) {
+        if (T_[v].kind != TokenKind::number) continue;
+        const std::optional<UnitAfter> w = stated_unit_after(T_, v);
+        if (w && !zero_dimension(w->unit.dim)) ++written;
+    }
+    return written >= 2;
 }
 
 // An input that is the change of a signal: a step size or an output change.

@@ -250,10 +250,12 @@ std::optional<InputValue> CapabilityReader::named_value(const InputSpec& in, std
             for (std::size_t k = v + 1; k <= v + u->count && k < n; ++k) used_[k] = true;
             return InputValue::text(t.text + " " + u->text);
         }
-        // A gain in its signals' units ("K = 0.8 mm/V") and a filter's
-        // level or variance in its signal's ("r = 9 cm^2") are pure numbers.
+        // A gain in its signals' units ("K = 0.8 mm/V"), an oscillation's
+        // amplitude in the one unit of all of them ("x1 = 5 mm") and a
+        // filter's level or variance in its signal's ("r = 9 cm^2") are
+        // pure numbers.
         if (u && !zero_dimension(u->unit.dim) &&
-            (gain_units(in, *u) || (!unit_of(unit_source(in)) && estimate_units(in, *u)))) {
+            (gain_units(in, *u) || amplitude_units(in, *u) || (!unit_of(unit_source(in)) && estimate_units(in, *u)))) {
             for (std::size_t k = v + 1; k <= v + u->count && k < n; ++k) used_[k] = true;
             return InputValue::number(t.value);
         }
