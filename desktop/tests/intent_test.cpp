@@ -1417,7 +1417,15 @@ TEST(WindowPhrases, ScreenshotsCopyAndClosing) {
     expect_plans(enlarged, {
                                {"close", {act::Close{}}, kNoSay},
                                {"screenshot of figure 2", {}, kNoSay, "the enlarged figure is not on screen now"},
+                               // A verb of closing, a pointing word and a figure's noun.
+                               {"close that figure", {act::Close{}}, kNoSay},
+                               {"close this plot", {act::Close{}}, kNoSay},
+                               {"shut the enlarged chart", {act::Close{}}, kNoSay},
+                               {"dismiss the zoomed graph", {act::Close{}}, kNoSay},
                            });
+    // Not a figure, or more than one word between: not this.
+    for (const char* other : {"close that window", "close the figures tab", "close that big red figure"})
+        EXPECT_FALSE(read_close(words_of(other), screen_view_from_report(enlarged)).is_result()) << other;
     ScreenView unchecked = screen_view_from_report(enlarged);
     unchecked.regions.clear();
     expect_outcome(read_screenshot(words_of("screenshot of the second figure"), unchecked),
@@ -5166,6 +5174,113 @@ TEST(SetClauses, ASettingAfterAWishOrAnArticle) {
         {"ctrl_resonant_peak", "how about the resonant peak?"},
         {"ctrl_resonant_peak", "go with a damping ratio of something small"},
         {"ctrl_zoh_first_order", "a time constant of 3 s would be nice for the plant"},
+    });
+}
+
+// "I need zeta = 0.3", "aim for a closed-loop time constant of 1 s": a
+// need or an aim before a setting is that setting, read before "i want" and
+// "i need" open a page; such a head before a value alone, or before
+// anything that sets nothing, sets nothing.
+TEST(SetClauses, ASettingAfterANeedOrAnAim) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "I want zeta to be 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "I want a damping ratio of 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "I need zeta = 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "we need wn at 5", {"set wn 5"}},
+        {"ctrl_specs_to_poles", "I need a settling time of 2 s", {"set Ts 2"}},
+        {"ctrl_simc_pi", "aim for a closed-loop time constant of 1 s", {"set tau_c 1"}},
+        {"ctrl_simc_pi", "go for a closed-loop time constant of 1 s", {"set tau_c 1"}},
+        {"ctrl_simc_pi", "target tau_c = 1", {"set tau_c 1"}},
+        {"ctrl_second_order_step", "let us have zeta 0.4", {"set zeta 0.4"}},
+        {"ctrl_second_order_step", "let's have a damping ratio of 0.4", {"set zeta 0.4"}},
+    });
+    expect_no_setting({
+        {"ctrl_stability_margins", "I want the phase margin"},
+        {"ctrl_second_order_step", "I need the settling time"},
+        {"ctrl_second_order_step", "I want 0.3"},
+        {"ctrl_bode_point", "have 3 Hz"},
+        {"ctrl_fopdt_step", "target 2 s"},
+    });
+}
+
+// "what about 10 rad/s?", "now with 2 s", "try 0.7": after the head of a
+// rerun, a value alone is the new value of the one input it can be: a
+// quantity whose unit fits one number input of the page alone, or a plain
+// number on a page with one input. A unit several inputs take, a plain
+// number on a page of more inputs, or a unit no input takes sets nothing.
+TEST(SetClauses, AValueAloneAfterTheHeadOfARerun) {
+    expect_page_plans({
+        {"ctrl_bode_point", "what about 10 rad/s?", {"set w 10"}},
+        {"ctrl_bode_point", "how about 10 rad/s", {"set w 10"}},
+        {"ctrl_bode_point", "try 10 rad/s", {"set w 10"}},
+        {"ctrl_first_order_freq", "what about 5 rad/s?", {"set w 5"}},
+        {"ctrl_pade", "now with 2 s", {"set theta 2"}},
+        {"ctrl_pade", "try 2 seconds", {"set theta 2"}},
+        {"ctrl_percent_overshoot", "what about 0.7?", {"set zeta 0.7"}},
+        {"ctrl_percent_overshoot", "and for 0.7?", {"set zeta 0.7"}},
+        {"ctrl_percent_overshoot", "try 0.7", {"set zeta 0.7"}},
+    });
+    expect_no_setting({
+        {"ctrl_fopdt_step", "try 2 s"},
+        {"ctrl_fopdt_step", "for 2 s"},
+        {"ctrl_peak_time", "try 0.7"},
+        {"ctrl_pade", "try 7"},
+        {"ctrl_second_order_step", "what about 5?"},
+        {"ctrl_percent_overshoot", "try 5 rad/s"},
+        {"ctrl_percent_overshoot", "for 20%"},
+        {"ctrl_zoh_first_order", "with 3 Hz"},
+        {"ctrl_bode_point", "for 3"},
+    });
+}
+
+// "zeta must be 0.3", "wn needs to be 5 rad/s": "must be", "has to be",
+// "needs to be", "ought to be" join a name to its value as "should be"
+// does; a bound or a word for no value after them sets nothing.
+TEST(SetClauses, ValuesSaidAsWhatAnInputMustBe) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "zeta must be 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "zeta has to be 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "the damping ratio ought to be 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "wn needs to be 5 rad/s", {"set wn 5"}},
+        {"ctrl_tustin", "the sampling period has to be 20 ms", {"set T 0.02"}},
+        {"ctrl_lqr", "R will be 0.1", {"set R 0.1"}},
+        {"ctrl_second_order_step",
+         "zeta must be less than 1",
+         {},
+         {},
+         "\"zeta must be less than 1\" says a bound, not a new value: say the value (\"set ... to ...\")"},
+    });
+    expect_no_setting(
+        {{"ctrl_second_order_step", "zeta can be anything"}, {"ctrl_second_order_step", "what must the damping be?"}});
+}
+
+// A figure closed by a verb of closing, a pointing word and a figure's noun
+// closes the enlarged figure; with none enlarged there is nothing to close.
+TEST(WindowPhrases, AFigureClosedByItsNoun) {
+    expect_page_plans({
+        {"ctrl_lag_design", "enlarge the first figure and close that figure", {"enlarge 1", "close"}},
+        {"ctrl_lag_design", "enlarge figure 2, then shut the enlarged plot", {"enlarge 2", "close"}},
+        {"ctrl_lag_design",
+         "close this plot",
+         {},
+         {},
+         "nothing to close: no figure is enlarged and the About box is not open"},
+    });
+}
+
+// A sampling rate changed "to" a value in hertz sets the sampling period
+// to its inverse, whatever the verb says of the way; a value in another
+// unit, or a page with no sampling period, sets nothing.
+TEST(ChangeClauses, SamplingRateChangedToAValueInHertz) {
+    expect_page_plans({
+        {"ctrl_tustin", "raise the sampling rate to 200 Hz", {"set T 0.005"}},
+        {"ctrl_zoh_first_order", "increase the sampling frequency to 10 Hz", {"set T 0.1"}},
+        {"ctrl_discrete_pid", "bump the sample rate up to 1 kHz", {"set T 0.001"}},
+        {"ctrl_discrete_pid", "lower the sampling rate to 20 Hz", {"set T 0.05"}},
+    });
+    expect_no_setting({
+        {"ctrl_bode_point", "raise the sampling rate to 200 Hz"},
+        {"ctrl_tustin", "raise the sampling rate to 200 ms"},
     });
 }
 

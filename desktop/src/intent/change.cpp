@@ -617,6 +617,21 @@ std::optional<ClauseOutcome> sampling_change(WordSpan clause, const ScreenView& 
     const bool sampling =
         std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower.starts_with("sampl"); });
     if (!sampling) return std::nullopt;
+    // "raise the sampling rate to 200 Hz", "bump the sample frequency up to 1
+    // kHz": a rate changed "to" a value in hertz is set to it, which the
+    // setter reads as the period the rate inverts; "up" and "down" before the
+    // "to" only say the way.
+    if (const auto to = find_phrase(clause, "to"); to && *to > 1) {
+        const auto number = parse_number_words(clause, *to + 1);
+        const std::string unit = number && number->unit ? kz::lower_text(*number->unit) : std::string();
+        if (unit == "hz" || unit == "khz") {
+            Clause set{CommandWord{"set", "set"}};
+            for (std::size_t i = 1; i < *to; ++i)
+                if (clause[i].lower != "up" && clause[i].lower != "down") set.push_back(clause[i]);
+            set.insert(set.end(), clause.begin() + static_cast<std::ptrdiff_t>(*to), clause.end());
+            if (ClauseOutcome outcome = read_set(set, view); !outcome.is_not_mine()) return outcome;
+        }
+    }
     const std::optional<double> rate_factor = sampling_rate_factor(clause);
     const bool fast_word = any_in(clause, kFaster);
     const bool slow_word = any_in(clause, kSlower);
