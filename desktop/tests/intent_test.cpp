@@ -4880,9 +4880,12 @@ TEST(ChangeClauses, SuppositionsAreChanges) {
         {"ctrl_zn_ultimate", "what if the ultimate period were doubled?", {"set Pu 8"}},
         {"ctrl_zn_ultimate", "what if Ku was increased by 20 %", {"set Ku 12"}},
         {"ctrl_zn_ultimate", "what if we quadrupled Ku", {"set Ku 40"}},
+        // An assignment supposed.
+        {"ctrl_nyquist", "what if K = 4?", {"set K 4"}},
+        {"ctrl_first_order_step", "what if tau = 2 s", {"set tau 2"}},
     });
-    for (const char* command :
-         {"what if Ku were bigger than Pu", "what if I want the overshoot", "what if it were doubled?"}) {
+    for (const char* command : {"what if Ku were bigger than Pu", "what if I want the overshoot",
+                                "what if it were doubled?", "what if X = 4?", "what if Ku = Pu?"}) {
         EXPECT_FALSE(plans_a_setting(interpret_command(command, computed_report("ctrl_zn_ultimate")).plan()))
             << command;
     }
@@ -5281,6 +5284,56 @@ TEST(ChangeClauses, SamplingRateChangedToAValueInHertz) {
     expect_no_setting({
         {"ctrl_bode_point", "raise the sampling rate to 200 Hz"},
         {"ctrl_tustin", "raise the sampling rate to 200 ms"},
+    });
+}
+
+// A rerun said with its verb ("redo it with", "repeat with", "try again
+// with"), the values one has ("I've got K = 2", "we have tau = 3"), "make
+// it" before a value and its name, and a move to a quantity with its unit
+// ("go to 3 rad/s") are settings; the same heads before words that set
+// nothing set nothing.
+TEST(SetClauses, ARerunSaidWithItsVerbAndValuesOneHas) {
+    expect_page_plans({
+        {"ctrl_tustin", "redo it with T = 0.05", {"set T 0.05"}},
+        {"ctrl_tustin", "rerun with T = 0.05", {"set T 0.05"}},
+        {"ctrl_tustin", "repeat with a 50 ms sampling period", {"set T 0.05"}},
+        {"ctrl_tustin", "try again with T = 0.05", {"set T 0.05"}},
+        {"ctrl_tustin", "T = 0.05 this time", {"set T 0.05"}},
+        {"ctrl_second_order_step", "set zeta to 0.3 for a change", {"set zeta 0.3"}},
+        {"ctrl_bode_point", "redo it with 10 rad/s", {"set w 10"}},
+        {"ctrl_cohen_coon", "I've got K = 2, tau = 3 and theta = 0.5", {"set K 2", "set tau 3", "set theta 0.5"}},
+        {"ctrl_cohen_coon", "we have tau = 3", {"set tau 3"}},
+        {"ctrl_lqr", "I'd want R at 0.1", {"set R 0.1"}},
+        {"ctrl_second_order_step", "make it 0.3 damping", {"set zeta 0.3"}},
+        {"ctrl_second_order_freq", "go to 3 rad/s", {"set w 3"}},
+        {"ctrl_second_order_freq", "move to 3 rad/s", {"set w 3"}},
+        {"ctrl_first_order_step", "jump to t = 3 s", {"set t 3"}},
+        {"ctrl_second_order_freq",
+         "go to 3 s",
+         {},
+         {},
+         "no time or frequency input of this page takes 3 s: its inputs are zeta, wn, w"},
+    });
+    expect_no_setting({
+        {"ctrl_cohen_coon", "I have a question"},
+        {"ctrl_cohen_coon", "we have a problem"},
+        {"ctrl_second_order_step", "make it 0.3"},
+        {"ctrl_second_order_freq", "go to 3"},
+        {"ctrl_tustin", "redo it with the other one"},
+    });
+}
+
+// "time after the step" is a time: a word of when ends a meaning's noun, so
+// "the step" there and in "step size" fits both and is refused, never set
+// on the time.
+TEST(SetClauses, AWordAfterAWordOfWhenIsNoNoun) {
+    const std::string both =
+        "\"step\" fits more than one input: t (time after the step in seconds), A (step size (default 1)); name it "
+        "by its symbol";
+    expect_page_plans({
+        {"ctrl_first_order_step", "set the step to 2", {}, {}, both},
+        {"ctrl_first_order_step", "double the step", {}, {}, both},
+        {"ctrl_first_order_step", "set the time to 2", {"set t 2"}},
     });
 }
 

@@ -495,6 +495,16 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
     }
     std::size_t be = 1;
     while (be < rest.size() && !intent_detail::is_one_of(kBe, rest[be].lower)) ++be;
+    // "what if K = 4?", "what if tau = 2 s": an assignment supposed is that
+    // setting, and only a setting.
+    if (be >= rest.size() && rest.size() >= 3 && rest[1].lower == "=") {
+        ClauseOutcome supposed = planned_by_a_step(rest, c);
+        if (supposed.is_result() && !supposed.actions.empty() &&
+            std::all_of(supposed.actions.begin(), supposed.actions.end(),
+                        [](const Action& a) { return a.get_if<act::Set>() != nullptr; }))
+            return supposed;
+        return ClauseOutcome::not_mine();
+    }
     if (be + 1 >= rest.size()) return ClauseOutcome::not_mine();
     const auto name_end = rest.begin() + static_cast<std::ptrdiff_t>(be);
     const auto value_begin = rest.begin() + static_cast<std::ptrdiff_t>(be + 1);
@@ -537,16 +547,76 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
     // A need, an aim or a try said the same way ("I need zeta = 0.3", "aim
     // for a closed-loop time constant of 1 s", "let us have zeta 0.4", "try
     // 2 seconds") is a setting too.
-    static constexpr std::array<std::string_view, 28> kWishes = {
-        "i'd like",      "i would like", "id like",    "i want",      "we want", "i'd go with", "go with",
-        "let's go with", "how about",    "let's have", "let us have", "suppose", "assume",      "same but with",
-        "same with",     "but with",     "what about", "now with",    "with",    "i need",      "we need",
-        "aim for",       "go for",       "target",     "have",        "try",     "now try",     "for"};
+    // A rerun said with its verb ("redo it with T = 0.05", "repeat with a
+    // 50 ms sampling period") and values one has ("I've got K = 2") are
+    // settings as well.
+    static constexpr std::array<std::string_view, 44> kWishes = {"i'd like",
+                                                                 "i would like",
+                                                                 "id like",
+                                                                 "i want",
+                                                                 "we want",
+                                                                 "i'd go with",
+                                                                 "go with",
+                                                                 "let's go with",
+                                                                 "how about",
+                                                                 "let's have",
+                                                                 "let us have",
+                                                                 "suppose",
+                                                                 "assume",
+                                                                 "same but with",
+                                                                 "same with",
+                                                                 "but with",
+                                                                 "what about",
+                                                                 "now with",
+                                                                 "with",
+                                                                 "i need",
+                                                                 "we need",
+                                                                 "aim for",
+                                                                 "go for",
+                                                                 "target",
+                                                                 "have",
+                                                                 "try",
+                                                                 "now try",
+                                                                 "for",
+                                                                 "i'd want",
+                                                                 "i would want",
+                                                                 "redo it with",
+                                                                 "redo with",
+                                                                 "rerun it with",
+                                                                 "rerun with",
+                                                                 "repeat it with",
+                                                                 "repeat with",
+                                                                 "run it again with",
+                                                                 "try again with",
+                                                                 "do it again with",
+                                                                 "i've got",
+                                                                 "i have",
+                                                                 "we have",
+                                                                 "we've got",
+                                                                 "make it"};
     if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
     // The heads of a rerun with another value, after which a value alone is meant.
-    static constexpr std::array<std::string_view, 12> kRerunHeads = {
-        "what about", "how about", "now with", "with",          "try",     "now try",
-        "for",        "same with", "but with", "same but with", "go with", "let's go with"};
+    static constexpr std::array<std::string_view, 21> kRerunHeads = {"what about",
+                                                                     "how about",
+                                                                     "now with",
+                                                                     "with",
+                                                                     "try",
+                                                                     "now try",
+                                                                     "for",
+                                                                     "same with",
+                                                                     "but with",
+                                                                     "same but with",
+                                                                     "go with",
+                                                                     "let's go with",
+                                                                     "redo it with",
+                                                                     "redo with",
+                                                                     "rerun it with",
+                                                                     "rerun with",
+                                                                     "repeat it with",
+                                                                     "repeat with",
+                                                                     "run it again with",
+                                                                     "try again with",
+                                                                     "do it again with"};
     std::size_t start = 0;
     std::string_view head;
     for (std::string_view wish : kWishes) {

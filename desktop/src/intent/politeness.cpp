@@ -26,9 +26,12 @@ constexpr std::array<std::string_view, 53> kLeadingPhrases = {
 // A condition of courtesy that ends a command: "set R to 3 if you don't
 // mind", "..., if you can". Taken off as a whole, never word by word, so an
 // "if" that states a real condition elsewhere stays.
-constexpr std::array<std::string_view, 7> kTrailingPhrases = {
-    "if you don't mind", "if you do not mind", "if you dont mind", "if you can",
-    "if you would",      "if possible",        "when you can"};
+// "T = 0.05 this time", "zeta 0.3 for a change": words that only say the
+// command holds for the next run go the same way. ("for now" stays: "set R1
+// to 5 for now" reads "now" as a name after "for".)
+constexpr std::array<std::string_view, 9> kTrailingPhrases = {
+    "if you don't mind", "if you do not mind", "if you dont mind", "if you can",  "if you would",
+    "if possible",       "when you can",       "this time",        "for a change"};
 
 // Who a lecturer or a demo speaks to, said before the command and cut from
 // it by a comma or a colon: "right, everyone, open ...", "for the class:

@@ -669,6 +669,19 @@ std::optional<ClauseOutcome> evaluate_at(WordSpan whole_clause, const ScreenView
         look.insert(look.end(), clause.begin(), clause.end());
         return evaluate_at(look, view);
     }
+    // "go to 3 rad/s", "move to t = 2 s", "jump to 5 s": a move to a quantity
+    // with its unit, or to an assignment, is a look at it.
+    static constexpr std::array<std::string_view, 4> kMoves = {"go", "move", "jump", "skip"};
+    if (clause.size() > 2 && is_one_of(kMoves, clause[0].lower) && clause[1].lower == "to" &&
+        view.view == "capability") {
+        const auto number = final_number(clause, 2);
+        const bool assignment = clause.size() > 4 && clause[3].lower == "=";
+        if ((number && number->unit && *number->unit != "%") || assignment) {
+            Clause look = {CommandWord{"look", "look"}, CommandWord{"at", "at"}};
+            look.insert(look.end(), clause.begin() + 2, clause.end());
+            return evaluate_at(look, view);
+        }
+    }
     const bool look = clause.size() > 2 && clause[0].lower == "look" && clause[1].lower == "at";
     if (look && view.view == "capability") {
         const auto number = final_number(clause, 2);
