@@ -5337,6 +5337,31 @@ TEST(SetClauses, AWordAfterAWordOfWhenIsNoNoun) {
     });
 }
 
+// What happened to a value said in the past ("the delay doubled", "with Ku
+// halved") changes it; the comparatives of a quantity ("heavier",
+// "stiffer", "lighter", "softer") change the input they are said of and no
+// other; "goes up" says the way as "up" does.
+TEST(ChangeClauses, ChangesSaidInThePastAndComparativesOfAQuantity) {
+    expect_page_plans({
+        {"ctrl_pade", "the delay doubled", {"set theta 2"}},
+        {"ctrl_pade", "with the delay doubled", {"set theta 2"}},
+        {"ctrl_zn_ultimate", "Ku halved", {"set Ku 5"}},
+        {"ctrl_zn_ultimate", "now with Pu tripled", {"set Pu 12"}},
+        {"ctrl_mass_spring_damper", "make the mass 3 times heavier", {"set m 3"}},
+        {"ctrl_mass_spring_damper", "a 20% heavier mass", {"set m 1.2"}},
+        {"ctrl_mass_spring_damper", "a lighter mass", {"set m 0.5"}},
+        {"ctrl_mass_spring_damper", "make the spring stiffer", {"set k 8"}},
+        {"ctrl_mass_spring_damper", "a slightly softer spring", {"set k 3.6"}},
+        {"ctrl_mass_spring_damper", "the mass goes up by 50%", {"set m 1.5"}},
+        {"ctrl_dc_motor", "make the rotor 3 times heavier", {"set J 0.03"}},
+    });
+    expect_no_setting({
+        {"ctrl_pade", "make the order heavier"},
+        {"ctrl_mass_spring_damper", "make the damping stiffer"},
+        {"ctrl_lqr", "make R lighter"},
+    });
+}
+
 // "the proportional gain with a PI controller": an output named with an
 // option other than the one on screen is answered from a run with that
 // option, with or without a question word or mark.

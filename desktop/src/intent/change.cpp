@@ -19,8 +19,18 @@ const std::string_view kDivisionByZeroMessage = "dividing by zero is not a value
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, double>, 6> kFactorWords = {
-    {{"double", 2.0}, {"twice", 2.0}, {"triple", 3.0}, {"treble", 3.0}, {"quadruple", 4.0}, {"halve", 0.5}}};
+// Said in the past too ("the delay doubled", "with Ku halved"): what
+// happened to the value is the change.
+constexpr std::array<std::pair<std::string_view, double>, 10> kFactorWords = {{{"double", 2.0},
+                                                                               {"twice", 2.0},
+                                                                               {"triple", 3.0},
+                                                                               {"treble", 3.0},
+                                                                               {"quadruple", 4.0},
+                                                                               {"halve", 0.5},
+                                                                               {"doubled", 2.0},
+                                                                               {"halved", 0.5},
+                                                                               {"tripled", 3.0},
+                                                                               {"quadrupled", 4.0}}};
 constexpr std::array<std::string_view, 6> kMultiply = {"multiplied", "multiply", "times", "scale", "scaled", "rescale"};
 constexpr std::array<std::string_view, 2> kDivide = {"divided", "divide"};
 constexpr std::array<std::string_view, 2> kAdd = {"plus", "add"};
@@ -31,23 +41,26 @@ constexpr std::array<std::string_view, 3> kSubtract = {"take", "minus", "subtrac
 // by one second"), changes it as the command would.
 // A moment "3 s later" is a time 3 s longer, one "earlier" or "sooner" 3 s
 // shorter.
-constexpr std::array<std::string_view, 22> kUp = {
-    "up",       "more",   "grow",     "lift", "bump",  "raise", "boost", "bigger",    "larger", "higher",     "greater",
-    "increase", "longer", "lengthen", "rose", "risen", "grew",  "grown", "increased", "raised", "lengthened", "later"};
-constexpr std::array<std::string_view, 23> kDown = {
-    "cut",     "less",      "drop",      "down",    "lower",     "reduce",  "shrink", "lessen",
-    "smaller", "decrease",  "decrement", "shorter", "shorten",   "dropped", "fell",   "fallen",
-    "shrank",  "decreased", "reduced",   "lowered", "shortened", "earlier", "sooner"};
+// A mass "heavier" or "lighter", a spring "stiffer" or "softer": the
+// comparatives of the quantities themselves say the way as "larger" does.
+constexpr std::array<std::string_view, 24> kUp = {
+    "up",     "more",   "grow",      "lift",     "bump",       "raise",    "boost",   "bigger",
+    "larger", "higher", "greater",   "increase", "longer",     "lengthen", "rose",    "risen",
+    "grew",   "grown",  "increased", "raised",   "lengthened", "later",    "heavier", "stiffer"};
+constexpr std::array<std::string_view, 25> kDown = {
+    "cut",      "less",      "drop",      "down",    "lower",   "reduce",  "shrink", "lessen", "smaller",
+    "decrease", "decrement", "shorter",   "shorten", "dropped", "fell",    "fallen", "shrank", "decreased",
+    "reduced",  "lowered",   "shortened", "earlier", "sooner",  "lighter", "softer"};
 constexpr std::array<std::string_view, 5> kSlight = {"slightly", "somewhat", "bit", "little", "tad"};
 constexpr std::array<std::string_view, 3> kLarge = {"much", "lot", "way"};
 // "give me 10 % more Kp", "I want a bit more damping": the words of a wish
 // before a change are filler too.
-constexpr std::array<std::string_view, 69> kFiller = {
+constexpr std::array<std::string_view, 70> kFiller = {
     "make", "set", "change", "the", "a", "bit", "tad", "little", "slightly", "much", "lot", "way", "by", "to", "it",
     "times", "multiply", "multiplied", "divide", "divided", "add", "plus", "subtract", "minus", "take", "from", "in",
     "half", "of", "and", "please", "value", "some", "more", "less", "than", "is", "be", "should", "turn", "go", "push",
     "pull", "can", "you", "would", "could", "get", "rather", "somewhat", "even", "percent", "%", "factor", "fold",
-    "away", "off", "x", "give", "me", "i", "want", "need", "went", "was", "has",
+    "away", "off", "x", "give", "me", "i", "want", "need", "went", "goes", "was", "has",
     // A correction of a value said before: "the final value was really 5 %
     // lower", "... was actually 3 s later".
     "actually", "really", "indeed"};
@@ -919,6 +932,24 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     auto found = changed_input(clause, view, words, parts);
     if (auto* outcome = std::get_if<ClauseOutcome>(&found)) return std::move(*outcome);
     const ScreenInput& input = *std::get<const ScreenInput*>(found);
+    // "heavier" and "lighter" are said of a mass or an inertia, "stiffer"
+    // and "softer" of a spring: of another input ("a heavier order") they
+    // say no change.
+    {
+        static constexpr std::array<std::pair<std::string_view, std::array<std::string_view, 3>>, 4> kOwnWords = {
+            {{"heavier", {"mass", "inertia", "weight"}},
+             {"lighter", {"mass", "inertia", "weight"}},
+             {"stiffer", {"spring", "stiffness", "stiff"}},
+             {"softer", {"spring", "stiffness", "stiff"}}}};
+        const std::vector<std::string> meaning = intent_detail::text_stems(input.meaning);
+        for (const auto& [comparative, owners] : kOwnWords) {
+            if (!any_in(clause, std::array<std::string_view, 1>{comparative})) continue;
+            const bool owned = std::any_of(owners.begin(), owners.end(), [&](std::string_view owner) {
+                return std::find(meaning.begin(), meaning.end(), word_stem(owner)) != meaning.end();
+            });
+            if (!owned) return ClauseOutcome::not_mine();
+        }
+    }
     // "half as small" and "reduce R twice" say no one factor.
     if (words.doubt)
         return ClauseOutcome::fail("\"" + phrase_text(clause) + "\" is no clear change of " + input.symbol + ": " +
