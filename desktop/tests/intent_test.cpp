@@ -5362,6 +5362,46 @@ TEST(ChangeClauses, ChangesSaidInThePastAndComparativesOfAQuantity) {
     });
 }
 
+// A request or a hedge around a setting ("I'd like you to ...", "would you
+// be able to ...", "I think ...", "maybe ...", "... I guess", "... that
+// would be great") is filler; "what happens if", "see what happens when"
+// and "what happens with" suppose a setting or a change; "knock" and
+// "shave" take an amount off; a sample said with what is sampled, or a
+// count a second, is the sampling period or rate. Words that set nothing
+// after the same heads set nothing.
+TEST(SetClauses, HedgesSuppositionsAndSamplesSaidInWords) {
+    expect_page_plans({
+        {"ctrl_pid_closed_loop", "I'd like you to set Kp to 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "would you be able to set Kp to 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "if you could make Kp 3 that would be great", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "I think Kp should be 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "maybe try Kp = 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "perhaps Kp = 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "Kp = 3 I guess", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "let's see what happens with Kp = 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "see what happens if Kp is 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "what happens when Kp is 3?", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "what happens if we double Kp?", {"set Kp 6"}},
+        {"ctrl_zn_ultimate", "knock 20% off Ku", {"set Ku 8"}},
+        {"ctrl_zn_ultimate", "shave 20% off Ku", {"set Ku 8"}},
+        {"ctrl_zoh_first_order", "sample it every 0.1 s", {"set T 0.1"}},
+        {"ctrl_zoh_first_order", "sample the plant every 0.1 s", {"set T 0.1"}},
+        {"ctrl_zoh_first_order", "take a sample every 0.1 s", {"set T 0.1"}},
+        {"ctrl_zoh_first_order", "one sample every 0.1 s", {"set T 0.1"}},
+        {"ctrl_zoh_first_order", "sample ten times a second", {"set T 0.1"}},
+    });
+    expect_no_setting({
+        {"ctrl_second_order_step", "I think the overshoot is too big"},
+        {"ctrl_second_order_step", "maybe the settling time?"},
+        {"ctrl_pid_closed_loop", "what happens if Kp is bigger than Ki?"},
+        {"ctrl_pid_closed_loop", "what happens with the poles?"},
+        {"ctrl_zoh_first_order", "sample the weather every 0.1 s"},
+        {"ctrl_zoh_first_order", "triple it ten times a second"},
+        {"ctrl_bode_point", "sample every 0.1 s"},
+        {"ctrl_zn_ultimate", "knock it off"},
+    });
+}
+
 // "the proportional gain with a PI controller": an output named with an
 // option other than the one on screen is answered from a run with that
 // option, with or without a question word or mark.

@@ -34,7 +34,9 @@ constexpr std::array<std::pair<std::string_view, double>, 10> kFactorWords = {{{
 constexpr std::array<std::string_view, 6> kMultiply = {"multiplied", "multiply", "times", "scale", "scaled", "rescale"};
 constexpr std::array<std::string_view, 2> kDivide = {"divided", "divide"};
 constexpr std::array<std::string_view, 2> kAdd = {"plus", "add"};
-constexpr std::array<std::string_view, 3> kSubtract = {"take", "minus", "subtract"};
+// "knock 20% off Ku", "shave 0.1 off the damping": what is taken off
+// ("knock" and "shave" with their "off" alone).
+constexpr std::array<std::string_view, 5> kSubtract = {"take", "minus", "subtract", "knock", "shave"};
 // "longer", "shorter", "lengthen" and "shorten" change a time ("the time
 // constant ten times shorter", "shorten the period by 25%").
 // What happened to a value, said in the past ("Ku rose by 20%", "Pu dropped
@@ -116,6 +118,12 @@ std::optional<double> said_ratio(WordSpan clause, std::vector<bool>& used) {
         const auto number = parse_number_words(clause, i);
         if (!number || number->unit) continue;
         const std::size_t after = i + number->words;
+        // "ten times a second" is a rate, no ratio.
+        if (after + 2 < n && clause[after].lower == "times" &&
+            (clause[after + 1].lower == "a" || clause[after + 1].lower == "per" || clause[after + 1].lower == "each") &&
+            is_one_of(std::array<std::string_view, 5>{"second", "sec", "minute", "min", "hour"},
+                      clause[after + 2].lower))
+            continue;
         if (after < n && (clause[after].lower == "fold" || clause[after].lower == "times")) {
             for (std::size_t k = i; k <= after; ++k) used[k] = true;
             return number->value;
@@ -325,8 +333,12 @@ ChangeWords read_change_words(WordSpan clause) {
     w.add = any_in(clause, kAdd);
     // A spoken sign ("set s_re to minus three") is part of the value, no
     // subtraction.
+    // "knock" and "shave" take off only with the "off" they take ("knock
+    // 20% off Ku"); "knock wn by 1" tells no way.
+    const bool off = find_phrase(clause, "off").has_value();
     for (std::size_t i = 0; i < clause.size() && !w.subtract; ++i)
-        w.subtract = is_one_of(kSubtract, clause[i].lower) && !is_spoken_sign(clause, i);
+        w.subtract = is_one_of(kSubtract, clause[i].lower) && !is_spoken_sign(clause, i) &&
+                     (off || (clause[i].lower != "knock" && clause[i].lower != "shave"));
     return w;
 }
 
@@ -379,7 +391,7 @@ ChangeParts split_change(WordSpan clause, const std::vector<bool>& used, const s
         // "x" is a filler ("2 x"), but after "on" it names what is weighed ("the penalty on x").
         const bool weighed = w == "x" && i > 0 && clause[i - 1].lower == "on";
         if (weighed || !(is_one_of(kUp, w) || is_one_of(kDown, w) || is_factor_word(w) || is_one_of(kFiller, w) ||
-                         is_one_of(kMultiply, w)))
+                         is_one_of(kMultiply, w) || is_one_of(kSubtract, w)))
             parts.input_words.push_back(clause[i]);
         ++i;
     }
@@ -907,6 +919,12 @@ static std::optional<ClauseOutcome> later_moment(WordSpan clause, const ScreenVi
 }
 
 ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
+    // "sample ten times a second": a count in a time is a rate, no factor.
+    for (std::size_t i = 1; i + 2 < clause.size(); ++i)
+        if (clause[i].lower == "times" && (clause[i + 1].lower == "a" || clause[i + 1].lower == "per") &&
+            is_one_of(std::array<std::string_view, 5>{"second", "sec", "minute", "min", "hour"}, clause[i + 2].lower) &&
+            parse_number_words(clause, i - 1))
+            return ClauseOutcome::not_mine();
     if (auto poles = desired_poles(clause, view)) return std::move(*poles);
     if (auto moved = later_moment(clause, view)) return std::move(*moved);
     if (auto sampled = sampling_change(clause, view)) return std::move(*sampled);

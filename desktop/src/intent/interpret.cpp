@@ -481,6 +481,32 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
          {"changed", "change"},
          {"used", "use"},
          {"switched", "switch"}}};
+    // Only settings come of a supposition.
+    const auto only_settings = [](ClauseOutcome outcome) {
+        if (outcome.is_result() && !outcome.actions.empty() &&
+            std::all_of(outcome.actions.begin(), outcome.actions.end(),
+                        [](const Action& a) { return a.get_if<act::Set>() != nullptr; }))
+            return outcome;
+        return ClauseOutcome::not_mine();
+    };
+    // "what happens if Kp is 3?", "see what happens when we double Kp": the
+    // supposition said with what comes of it; "what happens with Kp = 3"
+    // supposes the setting after "with".
+    static constexpr std::array<std::string_view, 6> kHappensIf = {"what happens if",       "what happens when",
+                                                                   "what would happen if",  "see what happens if",
+                                                                   "see what happens when", "what would happen when"};
+    static constexpr std::array<std::string_view, 3> kHappensWith = {"what happens with", "see what happens with",
+                                                                     "what would happen with"};
+    if (const auto head = intent_detail::longest_leading_phrase(clause, kHappensIf); head && *head < clause.size()) {
+        Clause supposed = {CommandWord{"what", "what"}, CommandWord{"if", "if"}};
+        supposed.insert(supposed.end(), clause.begin() + static_cast<std::ptrdiff_t>(*head), clause.end());
+        return what_if(supposed, c);
+    }
+    if (const auto head = intent_detail::longest_leading_phrase(clause, kHappensWith); head && *head < clause.size()) {
+        Clause setting(clause.begin() + static_cast<std::ptrdiff_t>(*head), clause.end());
+        while (!setting.empty() && setting.back().lower == "?") setting.pop_back();
+        return only_settings(planned_by_a_step(setting, c));
+    }
     if (clause.size() < 4 || clause[0].lower != "what" || clause[1].lower != "if") return ClauseOutcome::not_mine();
     Clause rest(clause.begin() + 2, clause.end());
     while (!rest.empty() && rest.back().lower == "?") rest.pop_back();
@@ -488,7 +514,8 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
     if (intent_detail::is_one_of(kWho, rest[0].lower)) {
         const auto past =
             std::find_if(kPast.begin(), kPast.end(), [&](const auto& p) { return p.first == rest[1].lower; });
-        if (past == kPast.end()) return ClauseOutcome::not_mine();
+        // "what if we double Kp": the change said as a command.
+        if (past == kPast.end()) return only_settings(planned_by_a_step(Clause(rest.begin() + 1, rest.end()), c));
         Clause command(rest.begin() + 1, rest.end());
         command[0] = CommandWord{std::string(past->second), std::string(past->second)};
         return planned_by_a_step(command, c);
