@@ -140,6 +140,10 @@ const Sentence kSentences[] = {
      "previous figure, close, go home, switch to light or dark mode, show or hide the navigation, scroll, take a "
      "screenshot (\"take a screenshot of the figures\"), copy the answer, say a value on screen (\"what is the "
      "optimal gain?\") and ask a question in words."},
+    {"rerun_value_by_unit", "ctrl_bode_point", "what about 10 rad/s?", {"set w 10"}},
+    {"duty_before_be", "ctrl_second_order_step", "zeta must be 0.3", {"set zeta 0.3"}},
+    {"need_before_setting", "ctrl_specs_to_poles", "I need a settling time of 2 s", {"set Ts 2"}},
+    {"rate_changed_to_hertz", "ctrl_tustin", "raise the sampling rate to 200 Hz", {"set T 0.005"}},
     {"two_clauses_ambiguous",
      nullptr,
      "open tustin and set T to 0.2",

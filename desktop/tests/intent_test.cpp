@@ -1417,7 +1417,15 @@ TEST(WindowPhrases, ScreenshotsCopyAndClosing) {
     expect_plans(enlarged, {
                                {"close", {act::Close{}}, kNoSay},
                                {"screenshot of figure 2", {}, kNoSay, "the enlarged figure is not on screen now"},
+                               // A verb of closing, a pointing word and a figure's noun.
+                               {"close that figure", {act::Close{}}, kNoSay},
+                               {"close this plot", {act::Close{}}, kNoSay},
+                               {"shut the enlarged chart", {act::Close{}}, kNoSay},
+                               {"dismiss the zoomed graph", {act::Close{}}, kNoSay},
                            });
+    // Not a figure, or more than one word between: not this.
+    for (const char* other : {"close that window", "close the figures tab", "close that big red figure"})
+        EXPECT_FALSE(read_close(words_of(other), screen_view_from_report(enlarged)).is_result()) << other;
     ScreenView unchecked = screen_view_from_report(enlarged);
     unchecked.regions.clear();
     expect_outcome(read_screenshot(words_of("screenshot of the second figure"), unchecked),
@@ -4872,9 +4880,12 @@ TEST(ChangeClauses, SuppositionsAreChanges) {
         {"ctrl_zn_ultimate", "what if the ultimate period were doubled?", {"set Pu 8"}},
         {"ctrl_zn_ultimate", "what if Ku was increased by 20 %", {"set Ku 12"}},
         {"ctrl_zn_ultimate", "what if we quadrupled Ku", {"set Ku 40"}},
+        // An assignment supposed.
+        {"ctrl_nyquist", "what if K = 4?", {"set K 4"}},
+        {"ctrl_first_order_step", "what if tau = 2 s", {"set tau 2"}},
     });
-    for (const char* command :
-         {"what if Ku were bigger than Pu", "what if I want the overshoot", "what if it were doubled?"}) {
+    for (const char* command : {"what if Ku were bigger than Pu", "what if I want the overshoot",
+                                "what if it were doubled?", "what if X = 4?", "what if Ku = Pu?"}) {
         EXPECT_FALSE(plans_a_setting(interpret_command(command, computed_report("ctrl_zn_ultimate")).plan()))
             << command;
     }
@@ -5166,6 +5177,228 @@ TEST(SetClauses, ASettingAfterAWishOrAnArticle) {
         {"ctrl_resonant_peak", "how about the resonant peak?"},
         {"ctrl_resonant_peak", "go with a damping ratio of something small"},
         {"ctrl_zoh_first_order", "a time constant of 3 s would be nice for the plant"},
+    });
+}
+
+// "I need zeta = 0.3", "aim for a closed-loop time constant of 1 s": a
+// need or an aim before a setting is that setting, read before "i want" and
+// "i need" open a page; such a head before a value alone, or before
+// anything that sets nothing, sets nothing.
+TEST(SetClauses, ASettingAfterANeedOrAnAim) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "I want zeta to be 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "I want a damping ratio of 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "I need zeta = 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "we need wn at 5", {"set wn 5"}},
+        {"ctrl_specs_to_poles", "I need a settling time of 2 s", {"set Ts 2"}},
+        {"ctrl_simc_pi", "aim for a closed-loop time constant of 1 s", {"set tau_c 1"}},
+        {"ctrl_simc_pi", "go for a closed-loop time constant of 1 s", {"set tau_c 1"}},
+        {"ctrl_simc_pi", "target tau_c = 1", {"set tau_c 1"}},
+        {"ctrl_second_order_step", "let us have zeta 0.4", {"set zeta 0.4"}},
+        {"ctrl_second_order_step", "let's have a damping ratio of 0.4", {"set zeta 0.4"}},
+    });
+    expect_no_setting({
+        {"ctrl_stability_margins", "I want the phase margin"},
+        {"ctrl_second_order_step", "I need the settling time"},
+        {"ctrl_second_order_step", "I want 0.3"},
+        {"ctrl_bode_point", "have 3 Hz"},
+        {"ctrl_fopdt_step", "target 2 s"},
+    });
+}
+
+// "what about 10 rad/s?", "now with 2 s", "try 0.7": after the head of a
+// rerun, a value alone is the new value of the one input it can be: a
+// quantity whose unit fits one number input of the page alone, or a plain
+// number on a page with one input. A unit several inputs take, a plain
+// number on a page of more inputs, or a unit no input takes sets nothing.
+TEST(SetClauses, AValueAloneAfterTheHeadOfARerun) {
+    expect_page_plans({
+        {"ctrl_bode_point", "what about 10 rad/s?", {"set w 10"}},
+        {"ctrl_bode_point", "how about 10 rad/s", {"set w 10"}},
+        {"ctrl_bode_point", "try 10 rad/s", {"set w 10"}},
+        {"ctrl_first_order_freq", "what about 5 rad/s?", {"set w 5"}},
+        {"ctrl_pade", "now with 2 s", {"set theta 2"}},
+        {"ctrl_pade", "try 2 seconds", {"set theta 2"}},
+        {"ctrl_percent_overshoot", "what about 0.7?", {"set zeta 0.7"}},
+        {"ctrl_percent_overshoot", "and for 0.7?", {"set zeta 0.7"}},
+        {"ctrl_percent_overshoot", "try 0.7", {"set zeta 0.7"}},
+    });
+    expect_no_setting({
+        {"ctrl_fopdt_step", "try 2 s"},
+        {"ctrl_fopdt_step", "for 2 s"},
+        {"ctrl_peak_time", "try 0.7"},
+        {"ctrl_pade", "try 7"},
+        {"ctrl_second_order_step", "what about 5?"},
+        {"ctrl_percent_overshoot", "try 5 rad/s"},
+        {"ctrl_percent_overshoot", "for 20%"},
+        {"ctrl_zoh_first_order", "with 3 Hz"},
+        {"ctrl_bode_point", "for 3"},
+    });
+}
+
+// "zeta must be 0.3", "wn needs to be 5 rad/s": "must be", "has to be",
+// "needs to be", "ought to be" join a name to its value as "should be"
+// does; a bound or a word for no value after them sets nothing.
+TEST(SetClauses, ValuesSaidAsWhatAnInputMustBe) {
+    expect_page_plans({
+        {"ctrl_second_order_step", "zeta must be 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "zeta has to be 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "the damping ratio ought to be 0.3", {"set zeta 0.3"}},
+        {"ctrl_second_order_step", "wn needs to be 5 rad/s", {"set wn 5"}},
+        {"ctrl_tustin", "the sampling period has to be 20 ms", {"set T 0.02"}},
+        {"ctrl_lqr", "R will be 0.1", {"set R 0.1"}},
+        {"ctrl_second_order_step",
+         "zeta must be less than 1",
+         {},
+         {},
+         "\"zeta must be less than 1\" says a bound, not a new value: say the value (\"set ... to ...\")"},
+    });
+    expect_no_setting(
+        {{"ctrl_second_order_step", "zeta can be anything"}, {"ctrl_second_order_step", "what must the damping be?"}});
+}
+
+// A figure closed by a verb of closing, a pointing word and a figure's noun
+// closes the enlarged figure; with none enlarged there is nothing to close.
+TEST(WindowPhrases, AFigureClosedByItsNoun) {
+    expect_page_plans({
+        {"ctrl_lag_design", "enlarge the first figure and close that figure", {"enlarge 1", "close"}},
+        {"ctrl_lag_design", "enlarge figure 2, then shut the enlarged plot", {"enlarge 2", "close"}},
+        {"ctrl_lag_design",
+         "close this plot",
+         {},
+         {},
+         "nothing to close: no figure is enlarged and the About box is not open"},
+    });
+}
+
+// A sampling rate changed "to" a value in hertz sets the sampling period
+// to its inverse, whatever the verb says of the way; a value in another
+// unit, or a page with no sampling period, sets nothing.
+TEST(ChangeClauses, SamplingRateChangedToAValueInHertz) {
+    expect_page_plans({
+        {"ctrl_tustin", "raise the sampling rate to 200 Hz", {"set T 0.005"}},
+        {"ctrl_zoh_first_order", "increase the sampling frequency to 10 Hz", {"set T 0.1"}},
+        {"ctrl_discrete_pid", "bump the sample rate up to 1 kHz", {"set T 0.001"}},
+        {"ctrl_discrete_pid", "lower the sampling rate to 20 Hz", {"set T 0.05"}},
+    });
+    expect_no_setting({
+        {"ctrl_bode_point", "raise the sampling rate to 200 Hz"},
+        {"ctrl_tustin", "raise the sampling rate to 200 ms"},
+    });
+}
+
+// A rerun said with its verb ("redo it with", "repeat with", "try again
+// with"), the values one has ("I've got K = 2", "we have tau = 3"), "make
+// it" before a value and its name, and a move to a quantity with its unit
+// ("go to 3 rad/s") are settings; the same heads before words that set
+// nothing set nothing.
+TEST(SetClauses, ARerunSaidWithItsVerbAndValuesOneHas) {
+    expect_page_plans({
+        {"ctrl_tustin", "redo it with T = 0.05", {"set T 0.05"}},
+        {"ctrl_tustin", "rerun with T = 0.05", {"set T 0.05"}},
+        {"ctrl_tustin", "repeat with a 50 ms sampling period", {"set T 0.05"}},
+        {"ctrl_tustin", "try again with T = 0.05", {"set T 0.05"}},
+        {"ctrl_tustin", "T = 0.05 this time", {"set T 0.05"}},
+        {"ctrl_second_order_step", "set zeta to 0.3 for a change", {"set zeta 0.3"}},
+        {"ctrl_bode_point", "redo it with 10 rad/s", {"set w 10"}},
+        {"ctrl_cohen_coon", "I've got K = 2, tau = 3 and theta = 0.5", {"set K 2", "set tau 3", "set theta 0.5"}},
+        {"ctrl_cohen_coon", "we have tau = 3", {"set tau 3"}},
+        {"ctrl_lqr", "I'd want R at 0.1", {"set R 0.1"}},
+        {"ctrl_second_order_step", "make it 0.3 damping", {"set zeta 0.3"}},
+        {"ctrl_second_order_freq", "go to 3 rad/s", {"set w 3"}},
+        {"ctrl_second_order_freq", "move to 3 rad/s", {"set w 3"}},
+        {"ctrl_first_order_step", "jump to t = 3 s", {"set t 3"}},
+        {"ctrl_second_order_freq",
+         "go to 3 s",
+         {},
+         {},
+         "no time or frequency input of this page takes 3 s: its inputs are zeta, wn, w"},
+    });
+    expect_no_setting({
+        {"ctrl_cohen_coon", "I have a question"},
+        {"ctrl_cohen_coon", "we have a problem"},
+        {"ctrl_second_order_step", "make it 0.3"},
+        {"ctrl_second_order_freq", "go to 3"},
+        {"ctrl_tustin", "redo it with the other one"},
+    });
+}
+
+// "time after the step" is a time: a word of when ends a meaning's noun, so
+// "the step" there and in "step size" fits both and is refused, never set
+// on the time.
+TEST(SetClauses, AWordAfterAWordOfWhenIsNoNoun) {
+    const std::string both =
+        "\"step\" fits more than one input: t (time after the step in seconds), A (step size (default 1)); name it "
+        "by its symbol";
+    expect_page_plans({
+        {"ctrl_first_order_step", "set the step to 2", {}, {}, both},
+        {"ctrl_first_order_step", "double the step", {}, {}, both},
+        {"ctrl_first_order_step", "set the time to 2", {"set t 2"}},
+    });
+}
+
+// What happened to a value said in the past ("the delay doubled", "with Ku
+// halved") changes it; the comparatives of a quantity ("heavier",
+// "stiffer", "lighter", "softer") change the input they are said of and no
+// other; "goes up" says the way as "up" does.
+TEST(ChangeClauses, ChangesSaidInThePastAndComparativesOfAQuantity) {
+    expect_page_plans({
+        {"ctrl_pade", "the delay doubled", {"set theta 2"}},
+        {"ctrl_pade", "with the delay doubled", {"set theta 2"}},
+        {"ctrl_zn_ultimate", "Ku halved", {"set Ku 5"}},
+        {"ctrl_zn_ultimate", "now with Pu tripled", {"set Pu 12"}},
+        {"ctrl_mass_spring_damper", "make the mass 3 times heavier", {"set m 3"}},
+        {"ctrl_mass_spring_damper", "a 20% heavier mass", {"set m 1.2"}},
+        {"ctrl_mass_spring_damper", "a lighter mass", {"set m 0.5"}},
+        {"ctrl_mass_spring_damper", "make the spring stiffer", {"set k 8"}},
+        {"ctrl_mass_spring_damper", "a slightly softer spring", {"set k 3.6"}},
+        {"ctrl_mass_spring_damper", "the mass goes up by 50%", {"set m 1.5"}},
+        {"ctrl_dc_motor", "make the rotor 3 times heavier", {"set J 0.03"}},
+    });
+    expect_no_setting({
+        {"ctrl_pade", "make the order heavier"},
+        {"ctrl_mass_spring_damper", "make the damping stiffer"},
+        {"ctrl_lqr", "make R lighter"},
+    });
+}
+
+// A request or a hedge around a setting ("I'd like you to ...", "would you
+// be able to ...", "I think ...", "maybe ...", "... I guess", "... that
+// would be great") is filler; "what happens if", "see what happens when"
+// and "what happens with" suppose a setting or a change; "knock" and
+// "shave" take an amount off; a sample said with what is sampled, or a
+// count a second, is the sampling period or rate. Words that set nothing
+// after the same heads set nothing.
+TEST(SetClauses, HedgesSuppositionsAndSamplesSaidInWords) {
+    expect_page_plans({
+        {"ctrl_pid_closed_loop", "I'd like you to set Kp to 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "would you be able to set Kp to 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "if you could make Kp 3 that would be great", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "I think Kp should be 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "maybe try Kp = 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "perhaps Kp = 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "Kp = 3 I guess", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "let's see what happens with Kp = 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "see what happens if Kp is 3", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "what happens when Kp is 3?", {"set Kp 3"}},
+        {"ctrl_pid_closed_loop", "what happens if we double Kp?", {"set Kp 6"}},
+        {"ctrl_zn_ultimate", "knock 20% off Ku", {"set Ku 8"}},
+        {"ctrl_zn_ultimate", "shave 20% off Ku", {"set Ku 8"}},
+        {"ctrl_zoh_first_order", "sample it every 0.1 s", {"set T 0.1"}},
+        {"ctrl_zoh_first_order", "sample the plant every 0.1 s", {"set T 0.1"}},
+        {"ctrl_zoh_first_order", "take a sample every 0.1 s", {"set T 0.1"}},
+        {"ctrl_zoh_first_order", "one sample every 0.1 s", {"set T 0.1"}},
+        {"ctrl_zoh_first_order", "sample ten times a second", {"set T 0.1"}},
+    });
+    expect_no_setting({
+        {"ctrl_second_order_step", "I think the overshoot is too big"},
+        {"ctrl_second_order_step", "maybe the settling time?"},
+        {"ctrl_pid_closed_loop", "what happens if Kp is bigger than Ki?"},
+        {"ctrl_pid_closed_loop", "what happens with the poles?"},
+        {"ctrl_zoh_first_order", "sample the weather every 0.1 s"},
+        {"ctrl_zoh_first_order", "triple it ten times a second"},
+        {"ctrl_bode_point", "sample every 0.1 s"},
+        {"ctrl_zn_ultimate", "knock it off"},
     });
 }
 

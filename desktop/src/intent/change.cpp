@@ -19,35 +19,50 @@ const std::string_view kDivisionByZeroMessage = "dividing by zero is not a value
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, double>, 6> kFactorWords = {
-    {{"double", 2.0}, {"twice", 2.0}, {"triple", 3.0}, {"treble", 3.0}, {"quadruple", 4.0}, {"halve", 0.5}}};
+// Said in the past too ("the delay doubled", "with Ku halved"): what
+// happened to the value is the change.
+constexpr std::array<std::pair<std::string_view, double>, 10> kFactorWords = {{{"double", 2.0},
+                                                                               {"twice", 2.0},
+                                                                               {"triple", 3.0},
+                                                                               {"treble", 3.0},
+                                                                               {"quadruple", 4.0},
+                                                                               {"halve", 0.5},
+                                                                               {"doubled", 2.0},
+                                                                               {"halved", 0.5},
+                                                                               {"tripled", 3.0},
+                                                                               {"quadrupled", 4.0}}};
 constexpr std::array<std::string_view, 6> kMultiply = {"multiplied", "multiply", "times", "scale", "scaled", "rescale"};
 constexpr std::array<std::string_view, 2> kDivide = {"divided", "divide"};
 constexpr std::array<std::string_view, 2> kAdd = {"plus", "add"};
-constexpr std::array<std::string_view, 3> kSubtract = {"take", "minus", "subtract"};
+// "knock 20% off Ku", "shave 0.1 off the damping": what is taken off
+// ("knock" and "shave" with their "off" alone).
+constexpr std::array<std::string_view, 5> kSubtract = {"take", "minus", "subtract", "knock", "shave"};
 // "longer", "shorter", "lengthen" and "shorten" change a time ("the time
 // constant ten times shorter", "shorten the period by 25%").
 // What happened to a value, said in the past ("Ku rose by 20%", "Pu dropped
 // by one second"), changes it as the command would.
 // A moment "3 s later" is a time 3 s longer, one "earlier" or "sooner" 3 s
 // shorter.
-constexpr std::array<std::string_view, 22> kUp = {
-    "up",       "more",   "grow",     "lift", "bump",  "raise", "boost", "bigger",    "larger", "higher",     "greater",
-    "increase", "longer", "lengthen", "rose", "risen", "grew",  "grown", "increased", "raised", "lengthened", "later"};
-constexpr std::array<std::string_view, 23> kDown = {
-    "cut",     "less",      "drop",      "down",    "lower",     "reduce",  "shrink", "lessen",
-    "smaller", "decrease",  "decrement", "shorter", "shorten",   "dropped", "fell",   "fallen",
-    "shrank",  "decreased", "reduced",   "lowered", "shortened", "earlier", "sooner"};
+// A mass "heavier" or "lighter", a spring "stiffer" or "softer": the
+// comparatives of the quantities themselves say the way as "larger" does.
+constexpr std::array<std::string_view, 24> kUp = {
+    "up",     "more",   "grow",      "lift",     "bump",       "raise",    "boost",   "bigger",
+    "larger", "higher", "greater",   "increase", "longer",     "lengthen", "rose",    "risen",
+    "grew",   "grown",  "increased", "raised",   "lengthened", "later",    "heavier", "stiffer"};
+constexpr std::array<std::string_view, 25> kDown = {
+    "cut",      "less",      "drop",      "down",    "lower",   "reduce",  "shrink", "lessen", "smaller",
+    "decrease", "decrement", "shorter",   "shorten", "dropped", "fell",    "fallen", "shrank", "decreased",
+    "reduced",  "lowered",   "shortened", "earlier", "sooner",  "lighter", "softer"};
 constexpr std::array<std::string_view, 5> kSlight = {"slightly", "somewhat", "bit", "little", "tad"};
 constexpr std::array<std::string_view, 3> kLarge = {"much", "lot", "way"};
 // "give me 10 % more Kp", "I want a bit more damping": the words of a wish
 // before a change are filler too.
-constexpr std::array<std::string_view, 69> kFiller = {
+constexpr std::array<std::string_view, 70> kFiller = {
     "make", "set", "change", "the", "a", "bit", "tad", "little", "slightly", "much", "lot", "way", "by", "to", "it",
     "times", "multiply", "multiplied", "divide", "divided", "add", "plus", "subtract", "minus", "take", "from", "in",
     "half", "of", "and", "please", "value", "some", "more", "less", "than", "is", "be", "should", "turn", "go", "push",
     "pull", "can", "you", "would", "could", "get", "rather", "somewhat", "even", "percent", "%", "factor", "fold",
-    "away", "off", "x", "give", "me", "i", "want", "need", "went", "was", "has",
+    "away", "off", "x", "give", "me", "i", "want", "need", "went", "goes", "was", "has",
     // A correction of a value said before: "the final value was really 5 %
     // lower", "... was actually 3 s later".
     "actually", "really", "indeed"};
@@ -103,6 +118,12 @@ std::optional<double> said_ratio(WordSpan clause, std::vector<bool>& used) {
         const auto number = parse_number_words(clause, i);
         if (!number || number->unit) continue;
         const std::size_t after = i + number->words;
+        // "ten times a second" is a rate, no ratio.
+        if (after + 2 < n && clause[after].lower == "times" &&
+            (clause[after + 1].lower == "a" || clause[after + 1].lower == "per" || clause[after + 1].lower == "each") &&
+            is_one_of(std::array<std::string_view, 5>{"second", "sec", "minute", "min", "hour"},
+                      clause[after + 2].lower))
+            continue;
         if (after < n && (clause[after].lower == "fold" || clause[after].lower == "times")) {
             for (std::size_t k = i; k <= after; ++k) used[k] = true;
             return number->value;
@@ -312,8 +333,12 @@ ChangeWords read_change_words(WordSpan clause) {
     w.add = any_in(clause, kAdd);
     // A spoken sign ("set s_re to minus three") is part of the value, no
     // subtraction.
+    // "knock" and "shave" take off only with the "off" they take ("knock
+    // 20% off Ku"); "knock wn by 1" tells no way.
+    const bool off = find_phrase(clause, "off").has_value();
     for (std::size_t i = 0; i < clause.size() && !w.subtract; ++i)
-        w.subtract = is_one_of(kSubtract, clause[i].lower) && !is_spoken_sign(clause, i);
+        w.subtract = is_one_of(kSubtract, clause[i].lower) && !is_spoken_sign(clause, i) &&
+                     (off || (clause[i].lower != "knock" && clause[i].lower != "shave"));
     return w;
 }
 
@@ -366,7 +391,7 @@ ChangeParts split_change(WordSpan clause, const std::vector<bool>& used, const s
         // "x" is a filler ("2 x"), but after "on" it names what is weighed ("the penalty on x").
         const bool weighed = w == "x" && i > 0 && clause[i - 1].lower == "on";
         if (weighed || !(is_one_of(kUp, w) || is_one_of(kDown, w) || is_factor_word(w) || is_one_of(kFiller, w) ||
-                         is_one_of(kMultiply, w)))
+                         is_one_of(kMultiply, w) || is_one_of(kSubtract, w)))
             parts.input_words.push_back(clause[i]);
         ++i;
     }
@@ -617,6 +642,21 @@ std::optional<ClauseOutcome> sampling_change(WordSpan clause, const ScreenView& 
     const bool sampling =
         std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower.starts_with("sampl"); });
     if (!sampling) return std::nullopt;
+    // "raise the sampling rate to 200 Hz", "bump the sample frequency up to 1
+    // kHz": a rate changed "to" a value in hertz is set to it, which the
+    // setter reads as the period the rate inverts; "up" and "down" before the
+    // "to" only say the way.
+    if (const auto to = find_phrase(clause, "to"); to && *to > 1) {
+        const auto number = parse_number_words(clause, *to + 1);
+        const std::string unit = number && number->unit ? kz::lower_text(*number->unit) : std::string();
+        if (unit == "hz" || unit == "khz") {
+            Clause set{CommandWord{"set", "set"}};
+            for (std::size_t i = 1; i < *to; ++i)
+                if (clause[i].lower != "up" && clause[i].lower != "down") set.push_back(clause[i]);
+            set.insert(set.end(), clause.begin() + static_cast<std::ptrdiff_t>(*to), clause.end());
+            if (ClauseOutcome outcome = read_set(set, view); !outcome.is_not_mine()) return outcome;
+        }
+    }
     const std::optional<double> rate_factor = sampling_rate_factor(clause);
     const bool fast_word = any_in(clause, kFaster);
     const bool slow_word = any_in(clause, kSlower);
@@ -879,6 +919,12 @@ static std::optional<ClauseOutcome> later_moment(WordSpan clause, const ScreenVi
 }
 
 ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
+    // "sample ten times a second": a count in a time is a rate, no factor.
+    for (std::size_t i = 1; i + 2 < clause.size(); ++i)
+        if (clause[i].lower == "times" && (clause[i + 1].lower == "a" || clause[i + 1].lower == "per") &&
+            is_one_of(std::array<std::string_view, 5>{"second", "sec", "minute", "min", "hour"}, clause[i + 2].lower) &&
+            parse_number_words(clause, i - 1))
+            return ClauseOutcome::not_mine();
     if (auto poles = desired_poles(clause, view)) return std::move(*poles);
     if (auto moved = later_moment(clause, view)) return std::move(*moved);
     if (auto sampled = sampling_change(clause, view)) return std::move(*sampled);
@@ -904,6 +950,24 @@ ClauseOutcome read_change(WordSpan clause, const ScreenView& view) {
     auto found = changed_input(clause, view, words, parts);
     if (auto* outcome = std::get_if<ClauseOutcome>(&found)) return std::move(*outcome);
     const ScreenInput& input = *std::get<const ScreenInput*>(found);
+    // "heavier" and "lighter" are said of a mass or an inertia, "stiffer"
+    // and "softer" of a spring: of another input ("a heavier order") they
+    // say no change.
+    {
+        static constexpr std::array<std::pair<std::string_view, std::array<std::string_view, 3>>, 4> kOwnWords = {
+            {{"heavier", {"mass", "inertia", "weight"}},
+             {"lighter", {"mass", "inertia", "weight"}},
+             {"stiffer", {"spring", "stiffness", "stiff"}},
+             {"softer", {"spring", "stiffness", "stiff"}}}};
+        const std::vector<std::string> meaning = intent_detail::text_stems(input.meaning);
+        for (const auto& [comparative, owners] : kOwnWords) {
+            if (!any_in(clause, std::array<std::string_view, 1>{comparative})) continue;
+            const bool owned = std::any_of(owners.begin(), owners.end(), [&](std::string_view owner) {
+                return std::find(meaning.begin(), meaning.end(), word_stem(owner)) != meaning.end();
+            });
+            if (!owned) return ClauseOutcome::not_mine();
+        }
+    }
     // "half as small" and "reduce R twice" say no one factor.
     if (words.doubt)
         return ClauseOutcome::fail("\"" + phrase_text(clause) + "\" is no clear change of " + input.symbol + ": " +

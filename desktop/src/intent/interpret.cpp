@@ -409,7 +409,15 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     return names_few_titles() ? whole : ClauseOutcome::not_mine();
 }
 
+ClauseOutcome wished_setting(const Clause& clause, StepContext& c);
+
 ClauseOutcome open(const Clause& clause, StepContext& c) {
+    // "I want zeta to be 0.3", "I need a settling time of 2 s": on a
+    // capability page a wish whose words set the page's inputs is that
+    // setting, read before "i want" and "i need" are taken to open a page.
+    if (c.view.view == "capability" && clause.size() > 2 && (clause[0].lower == "i" || clause[0].lower == "we") &&
+        (clause[1].lower == "want" || clause[1].lower == "need"))
+        if (ClauseOutcome wished = wished_setting(clause, c); wished.is_result()) return wished;
     ClauseOutcome opened = read_open(clause, c.later_symbols, search_rows, c.more_clauses);
     // A plain "find" off a capability page, where it asks for no result.
     // A word that names no capability, said as the option of a choice on
@@ -473,6 +481,32 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
          {"changed", "change"},
          {"used", "use"},
          {"switched", "switch"}}};
+    // Only settings come of a supposition.
+    const auto only_settings = [](ClauseOutcome outcome) {
+        if (outcome.is_result() && !outcome.actions.empty() &&
+            std::all_of(outcome.actions.begin(), outcome.actions.end(),
+                        [](const Action& a) { return a.get_if<act::Set>() != nullptr; }))
+            return outcome;
+        return ClauseOutcome::not_mine();
+    };
+    // "what happens if Kp is 3?", "see what happens when we double Kp": the
+    // supposition said with what comes of it; "what happens with Kp = 3"
+    // supposes the setting after "with".
+    static constexpr std::array<std::string_view, 6> kHappensIf = {"what happens if",       "what happens when",
+                                                                   "what would happen if",  "see what happens if",
+                                                                   "see what happens when", "what would happen when"};
+    static constexpr std::array<std::string_view, 3> kHappensWith = {"what happens with", "see what happens with",
+                                                                     "what would happen with"};
+    if (const auto head = intent_detail::longest_leading_phrase(clause, kHappensIf); head && *head < clause.size()) {
+        Clause supposed = {CommandWord{"what", "what"}, CommandWord{"if", "if"}};
+        supposed.insert(supposed.end(), clause.begin() + static_cast<std::ptrdiff_t>(*head), clause.end());
+        return what_if(supposed, c);
+    }
+    if (const auto head = intent_detail::longest_leading_phrase(clause, kHappensWith); head && *head < clause.size()) {
+        Clause setting(clause.begin() + static_cast<std::ptrdiff_t>(*head), clause.end());
+        while (!setting.empty() && setting.back().lower == "?") setting.pop_back();
+        return only_settings(planned_by_a_step(setting, c));
+    }
     if (clause.size() < 4 || clause[0].lower != "what" || clause[1].lower != "if") return ClauseOutcome::not_mine();
     Clause rest(clause.begin() + 2, clause.end());
     while (!rest.empty() && rest.back().lower == "?") rest.pop_back();
@@ -480,13 +514,24 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
     if (intent_detail::is_one_of(kWho, rest[0].lower)) {
         const auto past =
             std::find_if(kPast.begin(), kPast.end(), [&](const auto& p) { return p.first == rest[1].lower; });
-        if (past == kPast.end()) return ClauseOutcome::not_mine();
+        // "what if we double Kp": the change said as a command.
+        if (past == kPast.end()) return only_settings(planned_by_a_step(Clause(rest.begin() + 1, rest.end()), c));
         Clause command(rest.begin() + 1, rest.end());
         command[0] = CommandWord{std::string(past->second), std::string(past->second)};
         return planned_by_a_step(command, c);
     }
     std::size_t be = 1;
     while (be < rest.size() && !intent_detail::is_one_of(kBe, rest[be].lower)) ++be;
+    // "what if K = 4?", "what if tau = 2 s": an assignment supposed is that
+    // setting, and only a setting.
+    if (be >= rest.size() && rest.size() >= 3 && rest[1].lower == "=") {
+        ClauseOutcome supposed = planned_by_a_step(rest, c);
+        if (supposed.is_result() && !supposed.actions.empty() &&
+            std::all_of(supposed.actions.begin(), supposed.actions.end(),
+                        [](const Action& a) { return a.get_if<act::Set>() != nullptr; }))
+            return supposed;
+        return ClauseOutcome::not_mine();
+    }
     if (be + 1 >= rest.size()) return ClauseOutcome::not_mine();
     const auto name_end = rest.begin() + static_cast<std::ptrdiff_t>(be);
     const auto value_begin = rest.begin() + static_cast<std::ptrdiff_t>(be + 1);
@@ -526,28 +571,114 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
 ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
     // A supposition or a rerun with another value ("suppose zeta = 0.3",
     // "same but with zeta 0.3", "what about zeta 0.3?") sets it as well.
-    static constexpr std::array<std::string_view, 18> kWishes = {
-        "i'd like",      "i would like",  "id like",   "i want",     "we want",  "i'd go with",
-        "go with",       "let's go with", "how about", "let's have", "suppose",  "assume",
-        "same but with", "same with",     "but with",  "what about", "now with", "with"};
+    // A need, an aim or a try said the same way ("I need zeta = 0.3", "aim
+    // for a closed-loop time constant of 1 s", "let us have zeta 0.4", "try
+    // 2 seconds") is a setting too.
+    // A rerun said with its verb ("redo it with T = 0.05", "repeat with a
+    // 50 ms sampling period") and values one has ("I've got K = 2") are
+    // settings as well.
+    static constexpr std::array<std::string_view, 44> kWishes = {"i'd like",
+                                                                 "i would like",
+                                                                 "id like",
+                                                                 "i want",
+                                                                 "we want",
+                                                                 "i'd go with",
+                                                                 "go with",
+                                                                 "let's go with",
+                                                                 "how about",
+                                                                 "let's have",
+                                                                 "let us have",
+                                                                 "suppose",
+                                                                 "assume",
+                                                                 "same but with",
+                                                                 "same with",
+                                                                 "but with",
+                                                                 "what about",
+                                                                 "now with",
+                                                                 "with",
+                                                                 "i need",
+                                                                 "we need",
+                                                                 "aim for",
+                                                                 "go for",
+                                                                 "target",
+                                                                 "have",
+                                                                 "try",
+                                                                 "now try",
+                                                                 "for",
+                                                                 "i'd want",
+                                                                 "i would want",
+                                                                 "redo it with",
+                                                                 "redo with",
+                                                                 "rerun it with",
+                                                                 "rerun with",
+                                                                 "repeat it with",
+                                                                 "repeat with",
+                                                                 "run it again with",
+                                                                 "try again with",
+                                                                 "do it again with",
+                                                                 "i've got",
+                                                                 "i have",
+                                                                 "we have",
+                                                                 "we've got",
+                                                                 "make it"};
     if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
+    // The heads of a rerun with another value, after which a value alone is meant.
+    static constexpr std::array<std::string_view, 21> kRerunHeads = {"what about",
+                                                                     "how about",
+                                                                     "now with",
+                                                                     "with",
+                                                                     "try",
+                                                                     "now try",
+                                                                     "for",
+                                                                     "same with",
+                                                                     "but with",
+                                                                     "same but with",
+                                                                     "go with",
+                                                                     "let's go with",
+                                                                     "redo it with",
+                                                                     "redo with",
+                                                                     "rerun it with",
+                                                                     "rerun with",
+                                                                     "repeat it with",
+                                                                     "repeat with",
+                                                                     "run it again with",
+                                                                     "try again with",
+                                                                     "do it again with"};
     std::size_t start = 0;
+    std::string_view head;
     for (std::string_view wish : kWishes) {
         const std::size_t length = static_cast<std::size_t>(std::count(wish.begin(), wish.end(), ' ')) + 1;
-        if (const auto at = find_phrase(clause, wish); at && *at == 0 && clause.size() > length) {
+        if (const auto at = find_phrase(clause, wish); at && *at == 0 && clause.size() > length && length > start) {
             start = length;
-            break;
+            head = wish;
         }
     }
     if (start < clause.size() && is_a_or_an(clause[start].lower)) ++start;
     if (start == 0 || start >= clause.size()) return ClauseOutcome::not_mine();
-    const Clause rest(clause.begin() + static_cast<std::ptrdiff_t>(start), clause.end());
+    Clause rest(clause.begin() + static_cast<std::ptrdiff_t>(start), clause.end());
     ClauseOutcome outcome = planned_by_a_step(rest, c);
-    if (!outcome.is_result() || outcome.actions.empty() || outcome.say ||
-        !std::all_of(outcome.actions.begin(), outcome.actions.end(),
-                     [](const Action& a) { return a.get_if<act::Set>() != nullptr; }))
-        return ClauseOutcome::not_mine();
-    return outcome;
+    if (outcome.is_result() && !outcome.actions.empty() && !outcome.say &&
+        std::all_of(outcome.actions.begin(), outcome.actions.end(),
+                    [](const Action& a) { return a.get_if<act::Set>() != nullptr; }))
+        return outcome;
+    // "what about 10 rad/s?", "now with 2 s", "try 0.7": a value alone after
+    // the wish is the next value of the one input it can be. A quantity with
+    // a unit fits one number input alone; a plain number is the value of
+    // the page's only input. Anything else names nothing.
+    if (!intent_detail::is_one_of(kRerunHeads, head)) return ClauseOutcome::not_mine();
+    while (!rest.empty() && (rest.back().lower == "?" || rest.back().lower == "instead" ||
+                             rest.back().lower == "then" || rest.back().lower == "now"))
+        rest.pop_back();
+    const auto number = parse_number_words(rest, 0);
+    if (!number) return ClauseOutcome::not_mine();
+    if (auto by_unit = read_value_by_unit(rest, c.view, {})) return std::move(*by_unit);
+    if (number->unit || number->words != rest.size() || c.view.inputs.size() != 1) return ClauseOutcome::not_mine();
+    Clause setting = {CommandWord{"set", "set"},
+                      CommandWord{kz::lower_text(c.view.inputs[0].symbol), c.view.inputs[0].symbol},
+                      CommandWord{"to", "to"}};
+    setting.insert(setting.end(), rest.begin(), rest.end());
+    ClauseOutcome set = read_set(setting, c.view);
+    return set.is_result() ? set : ClauseOutcome::not_mine();
 }
 
 // "zeta 0.3 wn 4", "zeta=0.3 wn=4 t=2": settings said one after another

@@ -169,8 +169,10 @@ bool named_unit(std::string_view text) {
 }
 
 std::string head_noun(std::string_view meaning) {
-    static constexpr std::array<std::string_view, 11> kBreaks = {"of", "at", "in",   "for",     "to",  "from",
-                                                                 "on", "by", "when", "between", "with"};
+    // "time after the step": a word of when ends the noun as a preposition
+    // does, so the noun is "time", never "step".
+    static constexpr std::array<std::string_view, 14> kBreaks = {
+        "of", "at", "in", "for", "to", "from", "on", "by", "when", "between", "with", "after", "before", "since"};
     // Symbols and formulas after the noun ("time constant T", "integral
     // gain Kp/Ti", "DC gain G(0)") are not the noun.
     const auto symbol_like = [](std::string_view word) {

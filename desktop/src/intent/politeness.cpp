@@ -10,7 +10,7 @@ namespace kestro {
 
 namespace {
 
-constexpr std::array<std::string_view, 53> kLeadingPhrases = {
+constexpr std::array<std::string_view, 61> kLeadingPhrases = {
     "please", "pls", "plz", "would you mind", "do you mind", "can you", "could you", "would you", "will you", "can i",
     "can we", "could we", "shall we", "i want to", "i'd like to", "i would like to", "id like to", "let's", "lets",
     "let me", "now", "then", "ok", "okay", "hey", "so", "and", "also", "just", "kindly", "go ahead and", "try to",
@@ -21,14 +21,25 @@ constexpr std::array<std::string_view, 53> kLeadingPhrases = {
     // possibly ...", "would it be possible to ...", "I was wondering if you
     // could ...", "do me a favour and ...".
     "be so kind as to", "be so kind and", "possibly", "would it be possible to", "is it possible to",
-    "i was wondering if you could", "i wonder if you could", "if you could", "do me a favour and", "do me a favor and"};
+    "i was wondering if you could", "i wonder if you could", "if you could", "do me a favour and", "do me a favor and",
+    // A request to the program or a hedge before it: "I'd like you to set
+    // ...", "would you be able to ..." (after "would you"), "I think Kp
+    // should be 3", "maybe try ...".
+    "i'd like you to", "i would like you to", "id like you to", "be able to", "are you able to", "i think", "maybe",
+    "perhaps"};
 
 // A condition of courtesy that ends a command: "set R to 3 if you don't
 // mind", "..., if you can". Taken off as a whole, never word by word, so an
 // "if" that states a real condition elsewhere stays.
-constexpr std::array<std::string_view, 7> kTrailingPhrases = {
-    "if you don't mind", "if you do not mind", "if you dont mind", "if you can",
-    "if you would",      "if possible",        "when you can"};
+// "T = 0.05 this time", "zeta 0.3 for a change": words that only say the
+// command holds for the next run go the same way. ("for now" stays: "set R1
+// to 5 for now" reads "now" as a name after "for".)
+// A hedge or a thank-you said after it goes too: "Kp = 3 I guess", "...
+// that would be great".
+constexpr std::array<std::string_view, 15> kTrailingPhrases = {
+    "if you don't mind", "if you do not mind",  "if you dont mind",   "if you can",     "if you would",
+    "if possible",       "when you can",        "this time",          "for a change",   "i guess",
+    "i think",           "that would be great", "that would be nice", "would be great", "i suppose"};
 
 // Who a lecturer or a demo speaks to, said before the command and cut from
 // it by a comma or a colon: "right, everyone, open ...", "for the class:

@@ -49,10 +49,25 @@ bool is_name_word(const CommandWord& w, const std::vector<ScreenInput>& inputs) 
 // The name words of a phrase. "value" stays beside another name word, as
 // the names of inputs hold it ("peak value" is not the time of the peak);
 // alone ("set its value to 3") it names nothing.
+// A duty or a need said before the joining "be" ("zeta must be 0.3", "wn
+// needs to be 5", "tau has to be 2", "R ought to be 0.1") belongs to the
+// joining phrase: it is no word of the name. Only before "be", so a name
+// that holds such a word elsewhere keeps it.
+bool is_duty_before_be(WordSpan phrase, std::size_t i) {
+    static constexpr std::array<std::string_view, 6> kModals = {"must", "shall", "will", "would", "can", "could"};
+    static constexpr std::array<std::string_view, 6> kNeeds = {"needs", "need", "has", "have", "ought", "got"};
+    const auto word = [&](std::size_t k) { return k < phrase.size() ? std::string_view(phrase[k].lower) : ""; };
+    if (is_one_of(kModals, word(i))) return word(i + 1) == "be";
+    if (is_one_of(kNeeds, word(i))) return word(i + 1) == "to" && word(i + 2) == "be";
+    return false;
+}
+
 Clause name_words(WordSpan phrase, const std::vector<ScreenInput>& inputs) {
     Clause name;
     bool named = false;
-    for (const CommandWord& w : phrase) {
+    for (std::size_t i = 0; i < phrase.size(); ++i) {
+        const CommandWord& w = phrase[i];
+        if (is_duty_before_be(phrase, i)) continue;
         if (w.lower == "value") {
             name.push_back(w);
             continue;
@@ -653,6 +668,19 @@ std::optional<ClauseOutcome> evaluate_at(WordSpan whole_clause, const ScreenView
         Clause look = {CommandWord{"look", "look"}};
         look.insert(look.end(), clause.begin(), clause.end());
         return evaluate_at(look, view);
+    }
+    // "go to 3 rad/s", "move to t = 2 s", "jump to 5 s": a move to a quantity
+    // with its unit, or to an assignment, is a look at it.
+    static constexpr std::array<std::string_view, 4> kMoves = {"go", "move", "jump", "skip"};
+    if (clause.size() > 2 && is_one_of(kMoves, clause[0].lower) && clause[1].lower == "to" &&
+        view.view == "capability") {
+        const auto number = final_number(clause, 2);
+        const bool assignment = clause.size() > 4 && clause[3].lower == "=";
+        if ((number && number->unit && *number->unit != "%") || assignment) {
+            Clause look = {CommandWord{"look", "look"}, CommandWord{"at", "at"}};
+            look.insert(look.end(), clause.begin() + 2, clause.end());
+            return evaluate_at(look, view);
+        }
     }
     const bool look = clause.size() > 2 && clause[0].lower == "look" && clause[1].lower == "at";
     if (look && view.view == "capability") {

@@ -760,14 +760,39 @@ namespace {
 // sampling period, or the rate it inverts, said with the verb of sampling;
 // read as "set the sampling period to 20 ms" so that the page's own input
 // and unit checks apply.
+// What is sampled may stand between the verb and "every" ("sample it every
+// 0.1 s", "sample the plant at 10 Hz"), and a sample may be counted before
+// it ("take a sample every 0.1 s", "one sample every 0.1 s").
 ClauseOutcome sampled_every(WordSpan part, const ScreenView& view) {
     static constexpr std::array<std::string_view, 4> kSampling = {"sample", "sampled", "sampling", "samples"};
-    if (part.size() < 3 || !is_one_of(kSampling, part[0].lower) ||
-        (part[1].lower != "every" && part[1].lower != "at") || !parse_number_words(part, 2))
+    static constexpr std::array<std::string_view, 3> kCounted = {"take", "a", "one"};
+    static constexpr std::array<std::string_view, 11> kSampled = {
+        "it", "this", "the", "plant", "system", "signal", "output", "process", "model", "loop", "them"};
+    std::size_t verb = 0;
+    while (verb < part.size() && verb < 2 && is_one_of(kCounted, part[verb].lower)) ++verb;
+    if (verb >= part.size() || !is_one_of(kSampling, part[verb].lower)) return ClauseOutcome::not_mine();
+    std::size_t at = verb + 1;
+    while (at < part.size() && at < verb + 3 && is_one_of(kSampled, part[at].lower)) ++at;
+    // "sample ten times a second", "sampled 50 times per second": a count in
+    // a second is a rate in hertz.
+    if (const auto count = parse_number_words(part, at); count && !count->unit) {
+        const std::size_t times = at + count->words;
+        if (times + 3 == part.size() && part[times].lower == "times" &&
+            (part[times + 1].lower == "a" || part[times + 1].lower == "per") &&
+            (part[times + 2].lower == "second" || part[times + 2].lower == "sec")) {
+            Clause setting = words_of_text("set the sampling rate to");
+            setting.push_back(part[at]);
+            for (std::size_t i = at + 1; i < times; ++i) setting.push_back(part[i]);
+            setting.push_back(CommandWord{"hz", "Hz"});
+            return read_set(setting, view);
+        }
+    }
+    if (at + 1 >= part.size() || (part[at].lower != "every" && part[at].lower != "at") ||
+        !parse_number_words(part, at + 1))
         return ClauseOutcome::not_mine();
     Clause setting =
-        words_of_text(part[1].lower == "every" ? "set the sampling period to" : "set the sampling rate to");
-    setting.insert(setting.end(), part.begin() + 2, part.end());
+        words_of_text(part[at].lower == "every" ? "set the sampling period to" : "set the sampling rate to");
+    setting.insert(setting.end(), part.begin() + static_cast<std::ptrdiff_t>(at + 1), part.end());
     return read_set(setting, view);
 }
 

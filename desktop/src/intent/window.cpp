@@ -337,8 +337,22 @@ bool enough_enlarging(WordSpan clause) {
                        [](const CommandWord& w) { return is_one_of(kEnoughWords, w.lower); });
 }
 
+// "close that figure", "shut this plot", "dismiss the zoomed chart": a verb
+// of closing, a word that points at it and a figure's noun, with at most one
+// word of enlarging, say what "close the figure" says.
+bool closes_a_figure(WordSpan clause) {
+    static constexpr std::array<std::string_view, 3> kVerbs = {"close", "shut", "dismiss"};
+    static constexpr std::array<std::string_view, 3> kPointers = {"the", "this", "that"};
+    static constexpr std::array<std::string_view, 5> kEnlarged = {"enlarged", "zoomed", "zoomed-in", "big", "bigger"};
+    static constexpr std::array<std::string_view, 6> kNouns = {"figure", "plot", "graph", "chart", "picture", "image"};
+    if (clause.size() < 3 || clause.size() > 4 || !is_one_of(kVerbs, clause[0].lower) ||
+        !is_one_of(kPointers, clause[1].lower) || !is_one_of(kNouns, clause.back().lower))
+        return false;
+    return clause.size() == 3 || is_one_of(kEnlarged, clause[2].lower);
+}
+
 ClauseOutcome read_close(WordSpan clause, const ScreenView& view) {
-    const std::string text = joined_lower(clause);
+    const std::string text = closes_a_figure(clause) ? std::string("close the figure") : joined_lower(clause);
     if (text_is_one_of(kPopupPhrases, text)) {
         if (view.enlarged_figure || view.about_open) return ClauseOutcome::one(act::Close{});
         if (text == "back" || text == "go back") {
