@@ -568,6 +568,45 @@ TEST(ControlAsk, AYesOrNoQuestionIsNotAnsweredByAnotherQuantity) {
     expect_answers(answered);
 }
 
+TEST(ControlAsk, ATimeUntilTheResponseLiesInAPercentBandIsItsSettlingTime) {
+    // "How long before it is within 2 % of the final value" asks the 2 %
+    // settling time, never the rise time the bare word "time" falls to; the
+    // band may be written "percent".
+    const Answered settling[] = {
+        {"A first-order sensor has a time constant of 3 s and unit gain. How long before it is within 2 % of the "
+         "final value?",
+         "SOLVED", "ctrl_first_order_specs", "settling_time_2", R"({"K":1.0,"tau":3.0})"},
+        {"A lag with gain 2 and time constant 0.4 s: how long until the output stays within 5 % of its final value?",
+         "SOLVED", "ctrl_first_order_specs", "settling_time_5", R"({"K":2.0,"tau":0.4})"},
+        {"Thermometer with unit gain and a time constant of 10 s. How long until it gets within 5 % of the final "
+         "reading?",
+         "SOLVED", "ctrl_first_order_specs", "settling_time_5", ""},
+        {"A thermocouple is a first-order lag with a time constant of 4 seconds and unit gain. How long before it "
+         "is within 2 percent of the final value?",
+         "SOLVED", "ctrl_first_order_specs", "settling_time_2", ""},
+        {"A thermocouple is a first-order lag with a time constant of 4 seconds and unit gain. What is its 2 "
+         "percent settling time?",
+         "SOLVED", "ctrl_first_order_specs", "settling_time_2", ""},
+        // A band no result of the capability has asks for what is missing.
+        {"A first-order lag with K = 1 and tau = 2 s: how long before it is within 3 percent of the final value?",
+         "NEEDS_INPUT", "", "", ""},
+        // A longer subject before the settling: the rise time never answers.
+        {"How long before the reading of a 1/(4s+1) thermometer is within 5 % of the final value?", "NEEDS_INPUT", "",
+         "", ""},
+        {"How long before the output of 1/(4s+1) settles within 5 % of the final value?", "NEEDS_INPUT", "", "", ""},
+        // No time asked: a band is no settling ("is it within 2 %?", an
+        // error kept within 5 %), and a rise time asked stays asked.
+        {"Is the output of 1/(s+1) within 2 % of the final value at t = 4 s?", "NEEDS_INPUT", "", "", ""},
+        {"What proportional gain keeps the steady-state error of 2/(s+1) within 5 %?", "NEEDS_INPUT", "", "", ""},
+        {"First-order lag K = 1, tau = 2 s: what is the rise time? The output is within 2 % of the final value "
+         "later.",
+         "SOLVED", "ctrl_first_order_specs", "rise_time", ""},
+    };
+    expect_answers(settling);
+    // 3 ln 50 s: the time 1 - exp(-t/3) takes to come within 2 % of 1.
+    EXPECT_EQ(answer_value(ask(settling[0].question), "settling_time_2").substr(0, 10), "11.7360690");
+}
+
 }  // namespace
 
 // A question is never answered with another result or a value it did not

@@ -2087,6 +2087,62 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
     return out;
 }
 
+// "How long before it is within 2 % of the final value?", "when does the
+// output get within 5 percent", "how long until it stays within ±2 %": a
+// time asked until the response lies in a band of percent is its settling
+// time, said as "settles within 2 %". The verb before "within" is read as
+// "settles" only in a sentence that asks a time; elsewhere ("is the error
+// within 2 %?", "a gain that keeps the error within 5 %") it keeps its words,
+// and so does a band of time or of another unit ("within 2 s").
+std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    static constexpr std::array<std::string_view, 14> kBeing = {"is",    "are",   "be",      "gets",   "get",
+                                                                "stays", "stay",  "remains", "remain", "lies",
+                                                                "lie",   "comes", "come",    "falls"};
+    // The sentence around tokens[k] asks a time: "how long", "how soon",
+    // "how much time", "how many seconds", "what time", or "when" opening it.
+    const auto asks_time = [&](std::size_t k) {
+        std::size_t begin = k;
+        while (begin > 0 && !is_sentence_end(tokens[begin - 1])) --begin;
+        for (std::size_t j = begin; j < n && !is_sentence_end(tokens[j]); ++j) {
+            if (at(j) == "how" && (at(j + 1) == "long" || at(j + 1) == "soon")) return true;
+            if (at(j) == "how" && (at(j + 1) == "much" || at(j + 1) == "many") &&
+                (at(j + 2) == "time" || time_unit_word(at(j + 2))))
+                return true;
+            if (at(j) == "what" && (at(j + 1) == "time" || at(j + 1) == "moment" || at(j + 1) == "instant"))
+                return true;
+            if (at(j) == "when" && j == begin) return true;
+        }
+        return false;
+    };
+    std::vector<Token> out;
+    out.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Token& t = tokens[k];
+        if (std::find(kBeing.begin(), kBeing.end(), t.lower) != kBeing.end() && at(k + 1) == "within") {
+            std::size_t m = k + 2;
+            if (at(m) == "±" || at(m) == "+/-") ++m;
+            if (at(m) == "+" && at(m + 1) == "/" && at(m + 2) == "-") m += 3;
+            const bool percent_band = m < n && tokens[m].kind == TokenKind::number &&
+                                      (at(m + 1) == "%" || at(m + 1) == "percent" || at(m + 1) == "per");
+            if (percent_band && asks_time(k)) {
+                append_words(out,
+                             (t.lower == "be" || t.lower == "get" || t.lower == "stay" || t.lower == "remain" ||
+                              t.lower == "lie" || t.lower == "come")
+                                 ? "settle"
+                                 : "settles",
+                             t.space_before);
+                continue;
+            }
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
 // The norm written in its notation, "||G||_2" or "‖G‖₂" the H2 norm and
 // "||G||_inf" or "||G||_∞" the H-infinity norm, as the words naming them.
 // The bars close around one function letter, with "(s)" after it or not,
@@ -3098,8 +3154,9 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = read_times_around_point(read_left_half_plane_verdict(read_final_value_words(
-        read_gain_at_frequency(read_function_notation(read_norm_notation(expand_abbreviations(index, given)))))));
+    const std::vector<Token> expanded =
+        read_settling_band_words(read_times_around_point(read_left_half_plane_verdict(read_final_value_words(
+            read_gain_at_frequency(read_function_notation(read_norm_notation(expand_abbreviations(index, given))))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no

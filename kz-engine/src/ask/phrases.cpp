@@ -690,6 +690,16 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             // "how long until it settles", "how long before the response
             // settles": the verb after the clause's subject.
             if (tokens[k].lower == "until" || tokens[k].lower == "till" || tokens[k].lower == "before") {
+                // A settling said after a longer subject ("how long before the
+                // reading of a 1/(4s+1) thermometer settles within 5 %") is
+                // still the event timed: never the headline time of the
+                // capability.
+                for (std::size_t m = k + 1; m < tokens.size() && m <= k + 16 && !is_sentence_end(tokens[m]); ++m)
+                    if (tokens[m].lower == "settles" || tokens[m].lower == "settle" || tokens[m].lower == "settled") {
+                        out.head.push_back(compared_form(tokens[m]));
+                        break;
+                    }
+                if (!out.head.empty()) break;
                 static constexpr std::array<std::string_view, 11> kSubject = {
                     "it", "the", "its", "this", "response", "output", "loop", "system", "signal", "step", "plant"};
                 std::size_t m = k + 1;

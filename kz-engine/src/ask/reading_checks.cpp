@@ -504,6 +504,44 @@ void CapabilityReader::asked_output() {
                     reading_.target = headline_output(proc_);
                     return;
                 }
+                // A time asked by "how long" whose sentence says the
+                // qualifier of another time ("how long before the reading of
+                // 1/(4s+1) settles": the settling time, where the bare word
+                // fell to the rise time) asks that other time: this one is no
+                // answer. Only the sentence that asks counts: a word of the
+                // given values' context asks nothing.
+                const auto [ask_from, ask_to] = request_span(T_);
+                const auto asked_here = [&](const std::string& p) {
+                    const std::string wanted = normalize_word(p);
+                    for (std::size_t k = ask_from; k < ask_to && k < T_.size(); ++k)
+                        if (T_[k].kind == TokenKind::word && normalize_word(remove_char(T_[k].lower, '\'')) == wanted)
+                            return true;
+                    return false;
+                };
+                bool asks_how_long = false;
+                for (std::size_t k = ask_from; k + 1 < ask_to && k + 1 < T_.size(); ++k)
+                    asks_how_long = asks_how_long || (T_[k].lower == "how" && T_[k + 1].lower == "long");
+                const auto theirs = [&]() -> std::optional<std::string> {
+                    if (!asks_how_long) return std::nullopt;
+                    for (const OutputSpec& other : proc_.outputs) {
+                        if (&other == out) continue;
+                        const auto other_tokens = text_tokens(other.meaning);
+                        const std::vector<std::string> head = asked_phrase(*other_tokens, 0, other_tokens->size()).head;
+                        if (head.size() < 2 || head.back() != phrase.back() || head.back() != "time") continue;
+                        for (std::size_t q = 0; q + 1 < head.size(); ++q)
+                            for (const std::string& p : hyphen_pieces(head[q]))
+                                if (is_label_word(p) && !ordinary_word(p) &&
+                                    !target_words.contains(std::string_view(p)) && heard(p) && asked_here(p))
+                                    return p;
+                    }
+                    return std::nullopt;
+                }();
+                if (theirs) {
+                    doubt("the result is the '" + piece + "' one, and the question says '" + *theirs +
+                          "' of another result");
+                    target_unsure_ = true;
+                    return;
+                }
                 soft_doubt("the result is the '" + piece + "' one, which the question does not say");
                 target_unsure_ = true;
                 return;
