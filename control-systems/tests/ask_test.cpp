@@ -832,6 +832,42 @@ TEST(ControlAsk, NumbersInWordsAndNamesAreNoValues) {
     }
 }
 
+// A whole number that names a part of a plant ("Valve 12", "Motor 2"), a
+// revision or a problem of a sheet is no value: it is never a frequency or
+// a time. A step counted by its number is a sample of a discrete system and
+// no time of a continuous one.
+TEST(ControlAsk, NumbersOfPartsRevisionsAndCountedStepsAreNoValues) {
+    const Answered cases[] = {
+        {"Valve 12 has G(s) = 3/(4s+1): what is its time constant?", "SOLVED", "ctrl_first_order_specs",
+         "time_constant", R"({"K":3.0,"tau":4.0})"},
+        {"Motor 2 has G(s) = 5/(0.5s+1). What is its bandwidth?", "SOLVED", "ctrl_bandwidth", "wb",
+         R"({"num":[5.0],"den":[0.5,1.0]})"},
+        {"Axis 3 is a second order system with zeta = 0.3 and wn = 10 rad/s. What is its percent overshoot?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.3})"},
+        {"Sensor 5 behaves like 1/(0.2s+1). What is its bandwidth?", "SOLVED", "ctrl_bandwidth", "wb",
+         R"({"num":[1.0],"den":[0.2,1.0]})"},
+        {"For rev 4 of the controller, G(s) = 5/(s^2 + 2s + 5): what is the damping ratio?", "SOLVED",
+         "ctrl_second_order_params", "zeta", R"({"den":[1.0,2.0,5.0],"K":5.0})"},
+        {"Problem 3: G(s) = 2/(s+4). DC gain?", "SOLVED", "ctrl_dc_gain", "dc_gain",
+         R"({"num":[2.0],"den":[1.0,4.0]})"},
+        // A number with its unit after the part's noun stays a value.
+        {"The valve 12 mm stroke actuator has G(s) = 3/(4s+1): time constant?", "NEEDS_INPUT", "", "", ""},
+        // A counted step: the sample of a discrete system, no time else.
+        {"Unit step into G(z) = 0.5/(z - 0.5): output at step 2?", "SOLVED", "ctrl_discrete_step", "y",
+         R"({"numz":[0.5],"denz":[1.0,-0.5],"k":2,"A":1.0})"},
+        {"Unit step into G(z) = 0.5/(z - 0.5): output after step 3?", "SOLVED", "ctrl_discrete_step", "y",
+         R"({"numz":[0.5],"denz":[1.0,-0.5],"k":3,"A":1.0})"},
+        {"For 3/(s+3), what is the step response at step 2?", "NEEDS_INPUT", "ctrl_step_response", "y",
+         R"({"num":[3.0],"den":[1.0,3.0]})"},
+        // The step's size stays the step's size.
+        {"A step of 2 into 1/(s+1): output at t = 1?", "SOLVED", "ctrl_step_response", "y",
+         R"({"num":[1.0],"den":[1.0,1.0],"t":1.0,"A":2.0})"},
+    };
+    expect_answers(cases);
+    // 1 - 0.5^2 after two samples of a unit step.
+    EXPECT_EQ(answer_value(ask(cases[7].question), "y"), "0.75");
+}
+
 // Inputs written in another form fill the inputs of a capability that takes
 // them: a first-order state equation gives a and b, complex poles give
 // sigma and wd, a first-order transfer function gives K and tau.

@@ -2143,6 +2143,38 @@ std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
     return out;
 }
 
+// "output at step 2", "after step 3": a step counted by its number is a
+// sample of a discrete system ("at sample 2"), and of a continuous one no
+// time at all: the number is dropped there rather than read as t or as the
+// step's size. A step with a unit ("at step 2 s"), a step of a procedure
+// named with "of" and a step's size ("a step of 2") keep their words.
+std::vector<Token> read_step_index_words(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    const bool discrete = std::any_of(tokens.begin(), tokens.end(), discrete_word) || order_hold(tokens);
+    std::vector<Token> out;
+    out.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const bool counted = (at(k) == "at" || at(k) == "after") && at(k + 1) == "step" && k + 2 < n &&
+                             tokens[k + 2].kind == TokenKind::number &&
+                             tokens[k + 2].text.find_first_not_of("0123456789") == std::string::npos &&
+                             !stated_unit_after(tokens, k + 2) && at(k + 3) != "of" && at(k + 3) != "%";
+        if (!counted) {
+            out.push_back(tokens[k]);
+            continue;
+        }
+        if (discrete) {
+            out.push_back(tokens[k]);
+            append_words(out, "sample", true);
+            out.push_back(tokens[k + 2]);
+        }
+        k += 2;
+    }
+    return out;
+}
+
 // The norm written in its notation, "||G||_2" or "‖G‖₂" the H2 norm and
 // "||G||_inf" or "||G||_∞" the H-infinity norm, as the words naming them.
 // The bars close around one function letter, with "(s)" after it or not,
@@ -3154,9 +3186,9 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded =
-        read_settling_band_words(read_times_around_point(read_left_half_plane_verdict(read_final_value_words(
-            read_gain_at_frequency(read_function_notation(read_norm_notation(expand_abbreviations(index, given))))))));
+    const std::vector<Token> expanded = read_settling_band_words(
+        read_times_around_point(read_left_half_plane_verdict(read_final_value_words(read_gain_at_frequency(
+            read_function_notation(read_norm_notation(read_step_index_words(expand_abbreviations(index, given)))))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no
