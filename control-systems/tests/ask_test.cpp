@@ -868,6 +868,29 @@ TEST(ControlAsk, NumbersOfPartsRevisionsAndCountedStepsAreNoValues) {
     EXPECT_EQ(answer_value(ask(cases[7].question), "y"), "0.75");
 }
 
+// "Second order step response zeta 0.4 wn 5" asks the step response, which
+// lacks its time: the peak time and the exact settling time, results *of* a
+// step response, answer nothing asked. Asked by their own words they still
+// answer.
+TEST(ControlAsk, AResultOfTheThingAskedIsNoAnswerToIt) {
+    const Answered cases[] = {
+        {"second order step response zeta 0.4 wn 5rad/s", "NEEDS_INPUT", "ctrl_second_order_step", "y",
+         R"({"zeta":0.4,"wn":5.0})"},
+        {"step response of a second-order system with zeta = 0.6 and wn = 2 rad/s", "NEEDS_INPUT",
+         "ctrl_second_order_step", "y", R"({"zeta":0.6,"wn":2.0})"},
+        {"zeta 0.3, wn 8: second-order step response?", "NEEDS_INPUT", "ctrl_second_order_step", "y", ""},
+        {"peak time of the second order step response zeta 0.4 wn 5", "SOLVED", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.4,"wn":5.0})"},
+        {"exact settling time of the step response, zeta 0.4 wn 5", "SOLVED", "ctrl_true_settling_time", "Ts", ""},
+        {"second order step response zeta 0.4 wn 5 at t = 0.5", "SOLVED", "ctrl_second_order_step", "y",
+         R"({"zeta":0.4,"wn":5.0,"t":0.5})"},
+    };
+    expect_answers(cases);
+    // pi / (5 sqrt(1 - 0.4^2)), and 1 - e^(-1) sin(wd/2 + acos 0.4) / sqrt(0.84).
+    EXPECT_EQ(answer_value(ask(cases[3].question), "Tp").substr(0, 10), "0.68555172");
+    EXPECT_EQ(answer_value(ask(cases[5].question), "y").substr(0, 10), "1.12205529");
+}
+
 // Inputs written in another form fill the inputs of a capability that takes
 // them: a first-order state equation gives a and b, complex poles give
 // sigma and wd, a first-order transfer function gives K and tau.
@@ -1369,8 +1392,7 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
         // value of one quantity: either answers (5 rad/s), naming the other;
         // different values stay a close call.
         {"bandwidth of 1/(0.2s+1)", "SOLVED", "ctrl_bandwidth", "wb", "ctrl_first_order_specs"},
-        {"second order step response zeta 0.4 wn 5rad/s", "AMBIGUOUS", "ctrl_peak_time", "Tp",
-         "ctrl_true_settling_time"},
+        {"second order response zeta 0.4 wn 5rad/s", "AMBIGUOUS", "ctrl_peak_time", "Tp", "ctrl_true_settling_time"},
         // The ends of a range in other words than "lower end" and "upper
         // end"; "minimum" is a word as written, never a typing error of
         // "maximum".

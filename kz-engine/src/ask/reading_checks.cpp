@@ -439,6 +439,45 @@ void CapabilityReader::asked_output() {
     // whole result ("discretize ...", "Jury test for ..."): the card leads
     // with the verdict a test asks, else with the headline of the whole.
     if (!named && *reading_.target == proc_.primary) {
+        // A capability named "<result> of <thing>" asked by the thing alone,
+        // where the thing is the result another capability is named by
+        // ("second order step response zeta 0.4 wn 5": "Peak time of a
+        // second-order step response" beside "Step response of a standard
+        // second-order system"), is not asked its result: the other one is.
+        const auto name_tokens = text_tokens(proc_.name);
+        const auto of_at = [](const std::vector<Token>& tokens) {
+            return std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower == "of"; });
+        };
+        const auto pieces_of = [](auto begin, auto end) {
+            std::vector<std::string> out;
+            for (auto t = begin; t != end; ++t)
+                if (t->kind == TokenKind::word)
+                    for (const std::string& p : hyphen_pieces(t->lower))
+                        if (!p.empty() && !is_stop_word(p)) out.push_back(normalize_word(p));
+            return out;
+        };
+        const auto of = of_at(*name_tokens);
+        if (of != name_tokens->end() && of != name_tokens->begin()) {
+            const std::vector<std::string> result = pieces_of(name_tokens->begin(), of);
+            const std::vector<std::string> thing = pieces_of(of + 1, name_tokens->end());
+            const auto said = [&](const std::string& w) { return heard(w); };
+            const auto in_thing = [&](const std::string& w) {
+                return std::find(thing.begin(), thing.end(), w) != thing.end();
+            };
+            const bool result_unsaid = !result.empty() && std::none_of(result.begin(), result.end(), said);
+            const bool thing_is_other_result =
+                result_unsaid && std::any_of(model_.procedures.begin(), model_.procedures.end(), [&](const auto& q) {
+                    if (q.key == proc_.key) return false;
+                    const auto theirs = text_tokens(q.name);
+                    const std::vector<std::string> head = pieces_of(theirs->begin(), of_at(*theirs));
+                    return !head.empty() && std::all_of(head.begin(), head.end(), said) &&
+                           std::all_of(head.begin(), head.end(), in_thing);
+                });
+            if (thing_is_other_result) {
+                doubt("the question names what " + proc_.primary + " is of, not " + proc_.primary);
+                return;
+            }
+        }
         const std::optional<std::string> verdict = asked_test_verdict(proc_, asked_terms());
         reading_.target = verdict ? *verdict : headline_output(proc_);
         return;
