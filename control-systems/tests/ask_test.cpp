@@ -891,6 +891,33 @@ TEST(ControlAsk, AResultOfTheThingAskedIsNoAnswerToIt) {
     EXPECT_EQ(answer_value(ask(cases[5].question), "y").substr(0, 10), "1.12205529");
 }
 
+// The answer leads with the asked result: a result's meaning or its
+// indexed signal written in the question ("coefficient of e[k-1]"), a size
+// asked by "how tall" in a unit, and a tuning rule's gains, which are the
+// controller's (its proportional gain), not the ultimate gain it goes
+// through. A gain named otherwise keeps its name.
+TEST(ControlAsk, TheAnswerLeadsWithTheResultItsWordsAsk) {
+    const Answered cases[] = {
+        {"Discrete PID in velocity form, Kp 1.2, Ki 0.8, Kd 0.15, T 0.05 s: coefficient of e[k-1]?", "SOLVED",
+         "ctrl_discrete_pid", "q1", ""},
+        {"Velocity-form PID with Kp = 2, Ki = 0.5, Kd = 0.1, T = 0.02 s. What is the weight of e[k]?", "SOLVED",
+         "ctrl_discrete_pid", "q0", ""},
+        {"zeta 0.3, wn 50 rad/s: how tall is the resonant peak in decibels?", "SOLVED", "ctrl_resonant_peak", "Mr_db",
+         ""},
+        {"zeta 0.3, wn 50 rad/s: how tall is the resonant peak?", "SOLVED", "ctrl_resonant_peak", "Mr", ""},
+        {"Ziegler-Nichols PID gains for the plant G(s) = 1/(s(s+1)(s+2))", "SOLVED", "ctrl_zn_from_plant", "Kp", ""},
+        {"What are the Ziegler-Nichols PI gains for the plant 1/(s+1)^3?", "SOLVED", "ctrl_zn_from_plant", "Kp", ""},
+        {"ZN tuning of a PI controller for 1/(s+1)^3", "SOLVED", "ctrl_zn_from_plant", "Kp", ""},
+        {"Cohen-Coon PID gains for K = 2, tau = 10 s, theta = 2 s", "SOLVED", "ctrl_cohen_coon", "Kp", ""},
+        {"ultimate gain of 1/(s+1)^3 by Ziegler-Nichols, PID", "SOLVED", "ctrl_zn_from_plant", "Ku", ""},
+        {"Ziegler-Nichols PID for 1/(s+1)^3: integral time?", "SOLVED", "ctrl_zn_from_plant", "Ti", ""},
+    };
+    expect_answers(cases);
+    // Kp - 2 Kd / T with Kp = 1.2, Kd = 0.15, T = 0.05; 0.6 Ku with Ku = 6.
+    EXPECT_EQ(answer_value(ask(cases[0].question), "q1"), "-7.2");
+    EXPECT_EQ(answer_value(ask(cases[4].question), "Kp"), "3.6");
+}
+
 // Inputs written in another form fill the inputs of a capability that takes
 // them: a first-order state equation gives a and b, complex poles give
 // sigma and wd, a first-order transfer function gives K and tau.

@@ -350,6 +350,20 @@ void CapabilityReader::asked_output() {
         reading_.target = find_asked_output(proc_, masked);
     }
     if (level_reached_) reading_.target.reset();
+    // "PID gains", "the PI gains": the gains of a tuning rule, plural and
+    // with no other word of a gain ("ultimate", "critical"), are the
+    // controller's, which its proportional gain leads.
+    if (reading_.target && *reading_.target != "Kp" && tunes_controller() &&
+        std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [](const OutputSpec& o) { return o.symbol == "Kp"; })) {
+        const auto [from, to] = asked_range(T_);
+        bool gains = false, other_gain = false;
+        for (std::size_t k = from; k < to && k < T_.size(); ++k) {
+            gains = gains || T_[k].lower == "gains";
+            other_gain = other_gain || T_[k].lower == "ultimate" || T_[k].lower == "critical" ||
+                         T_[k].lower == "integral" || T_[k].lower == "derivative" || T_[k].lower == "process";
+        }
+        if (gains && !other_gain) reading_.target = "Kp";
+    }
     // "solve A^T P A - P + Q = 0" asks for the P of its own equation.
     if (!reading_.target) reading_.target = equation_target_;
     if (!reading_.target) reading_.target = right_half_plane_count();
@@ -480,6 +494,14 @@ void CapabilityReader::asked_output() {
         }
         const std::optional<std::string> verdict = asked_test_verdict(proc_, asked_terms());
         reading_.target = verdict ? *verdict : headline_output(proc_);
+        // A tuning rule asked whole ("Ziegler-Nichols PID gains for ...",
+        // "ZN tuning ... for a PI controller") is asked the controller's
+        // settings: its proportional gain leads, not a figure of the plant
+        // (the ultimate gain) the rule goes through.
+        if (!verdict && tunes_controller() && *reading_.target != "Kp" &&
+            std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                        [](const OutputSpec& o) { return o.symbol == "Kp"; }))
+            reading_.target = "Kp";
         return;
     }
     if (phrase.size() < 2) return;
