@@ -850,6 +850,10 @@ TEST(ControlAsk, NumbersOfPartsRevisionsAndCountedStepsAreNoValues) {
          "ctrl_second_order_params", "zeta", R"({"den":[1.0,2.0,5.0],"K":5.0})"},
         {"Problem 3: G(s) = 2/(s+4). DC gain?", "SOLVED", "ctrl_dc_gain", "dc_gain",
          R"({"num":[2.0],"den":[1.0,4.0]})"},
+        {"On test 3 the plant was 2/(s+4). What is its DC gain?", "SOLVED", "ctrl_dc_gain", "dc_gain",
+         R"({"num":[2.0],"den":[1.0,4.0]})"},
+        {"Case 2: G(s) = 10/(s(s+1)(s+5)). Gain margin?", "SOLVED", "ctrl_stability_margins", "gm",
+         R"({"num":[10.0],"den":[1.0,6.0,5.0,0.0]})"},
         // A number with its unit after the part's noun stays a value.
         {"The valve 12 mm stroke actuator has G(s) = 3/(4s+1): time constant?", "NEEDS_INPUT", "", "", ""},
         // A counted step: the sample of a discrete system, no time else.
@@ -865,7 +869,7 @@ TEST(ControlAsk, NumbersOfPartsRevisionsAndCountedStepsAreNoValues) {
     };
     expect_answers(cases);
     // 1 - 0.5^2 after two samples of a unit step.
-    EXPECT_EQ(answer_value(ask(cases[7].question), "y"), "0.75");
+    EXPECT_EQ(answer_value(ask("Unit step into G(z) = 0.5/(z - 0.5): output at step 2?"), "y"), "0.75");
 }
 
 // "Second order step response zeta 0.4 wn 5" asks the step response, which
@@ -916,6 +920,20 @@ TEST(ControlAsk, TheAnswerLeadsWithTheResultItsWordsAsk) {
     // Kp - 2 Kd / T with Kp = 1.2, Kd = 0.15, T = 0.05; 0.6 Ku with Ku = 6.
     EXPECT_EQ(answer_value(ask(cases[0].question), "q1"), "-7.2");
     EXPECT_EQ(answer_value(ask(cases[4].question), "Kp"), "3.6");
+}
+
+// "The steady error" is the steady-state error, of a loop under P control
+// and of an error constant alike.
+TEST(ControlAsk, TheSteadyErrorIsTheSteadyStateError) {
+    const Answered cases[] = {
+        {"A lag 2/(3s+1) under P control with Kp = 4: the steady error to a unit step?", "SOLVED",
+         "ctrl_closed_loop_first_order_p", "ess", R"({"K":2.0,"tau":3.0,"Kp":4.0})"},
+        {"steady error of 10/(s(s+2)) to a unit ramp?", "SOLVED", "ctrl_error_constants", "ess", ""},
+    };
+    expect_answers(cases);
+    // 1 / (1 + Kp K) and A / Kv with Kv = 10 / 2.
+    EXPECT_EQ(answer_value(ask(cases[0].question), "ess").substr(0, 10), "0.11111111");
+    EXPECT_EQ(answer_value(ask(cases[1].question), "ess"), "0.2");
 }
 
 // Inputs written in another form fill the inputs of a capability that takes

@@ -2042,6 +2042,12 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
             k += n - 1;
             continue;
         }
+        // "the steady error", "what steady error remains": the error at
+        // steady state, as the capabilities write it.
+        if (t.lower == "steady" && k + 1 < tokens.size() && tokens[k + 1].lower == "error") {
+            append_words(out, "steady-state", t.space_before);
+            continue;
+        }
         std::size_t noun = 0;
         if (t.lower == "steady-state") noun = k + 1;
         if (t.lower == "steady" && k + 1 < tokens.size() && tokens[k + 1].lower == "state") noun = k + 2;

@@ -136,8 +136,9 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
     // number right after such a noun, with no unit, is no value. "a step of
     // 2" and "a 2 V step" stay the step's size.
     static constexpr auto kReferences = std::to_array<std::string_view>(
-        {"figure", "fig",  "table",   "chapter",  "section",  "page", "equation", "eq",      "eqn",     "slide", "rig",
-         "sheet",  "plot", "problem", "exercise", "question", "rev",  "revision", "version", "example", "lab"});
+        {"figure",  "fig",     "table", "chapter", "section", "page",       "equation", "eq",  "eqn",
+         "slide",   "rig",     "sheet", "plot",    "problem", "exercise",   "question", "rev", "revision",
+         "version", "example", "lab",   "test",    "trial",   "experiment", "case"});
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
         const bool reference = std::find(kReferences.begin(), kReferences.end(), tokens[k].lower) != kReferences.end();
         const bool step = tokens[k].lower == "step" && k + 2 < tokens.size() &&
