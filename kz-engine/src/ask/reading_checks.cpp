@@ -340,6 +340,36 @@ std::optional<std::string> CapabilityReader::right_half_plane_count() const {
     return found;
 }
 
+namespace {
+
+// A capability's name cut at its first "of": the words of the result before
+// it and of the thing after it ("Peak time" / "a second-order step
+// response"), content pieces normalised; a name with no "of" is all result.
+struct NameParts {
+    bool has_of = false;
+    std::vector<std::string> result, thing;
+};
+
+std::shared_ptr<const NameParts> name_parts(std::string_view name) {
+    return cached_of_text<NameParts>(name, [](std::string_view text) {
+        NameParts parts;
+        std::vector<std::string>* into = &parts.result;
+        for (const Token& t : tokenize_question(text)) {
+            if (t.lower == "of" && !parts.has_of) {
+                parts.has_of = true;
+                into = &parts.thing;
+                continue;
+            }
+            if (t.kind != TokenKind::word) continue;
+            for (const std::string& p : hyphen_pieces(t.lower))
+                if (!p.empty() && !is_stop_word(p)) into->push_back(normalize_word(p));
+        }
+        return parts;
+    });
+}
+
+}  // namespace
+
 void CapabilityReader::asked_output() {
     reading_.target = find_asked_output(proc_, T_);
     // "the angle at which the locus leaves the pole at -2+3j" gives the
@@ -458,22 +488,10 @@ void CapabilityReader::asked_output() {
         // ("second order step response zeta 0.4 wn 5": "Peak time of a
         // second-order step response" beside "Step response of a standard
         // second-order system"), is not asked its result: the other one is.
-        const auto name_tokens = text_tokens(proc_.name);
-        const auto of_at = [](const std::vector<Token>& tokens) {
-            return std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower == "of"; });
-        };
-        const auto pieces_of = [](auto begin, auto end) {
-            std::vector<std::string> out;
-            for (auto t = begin; t != end; ++t)
-                if (t->kind == TokenKind::word)
-                    for (const std::string& p : hyphen_pieces(t->lower))
-                        if (!p.empty() && !is_stop_word(p)) out.push_back(normalize_word(p));
-            return out;
-        };
-        const auto of = of_at(*name_tokens);
-        if (of != name_tokens->end() && of != name_tokens->begin()) {
-            const std::vector<std::string> result = pieces_of(name_tokens->begin(), of);
-            const std::vector<std::string> thing = pieces_of(of + 1, name_tokens->end());
+        const std::shared_ptr<const NameParts> parts = name_parts(proc_.name);
+        if (parts->has_of && !parts->result.empty()) {
+            const std::vector<std::string>& result = parts->result;
+            const std::vector<std::string>& thing = parts->thing;
             const auto said = [&](const std::string& w) { return heard(w); };
             const auto in_thing = [&](const std::string& w) {
                 return std::find(thing.begin(), thing.end(), w) != thing.end();
@@ -482,8 +500,7 @@ void CapabilityReader::asked_output() {
             const bool thing_is_other_result =
                 result_unsaid && std::any_of(model_.procedures.begin(), model_.procedures.end(), [&](const auto& q) {
                     if (q.key == proc_.key) return false;
-                    const auto theirs = text_tokens(q.name);
-                    const std::vector<std::string> head = pieces_of(theirs->begin(), of_at(*theirs));
+                    const std::vector<std::string>& head = name_parts(q.name)->result;
                     return !head.empty() && std::all_of(head.begin(), head.end(), said) &&
                            std::all_of(head.begin(), head.end(), in_thing);
                 });
