@@ -568,6 +568,45 @@ TEST(ControlAsk, AYesOrNoQuestionIsNotAnsweredByAnotherQuantity) {
     expect_answers(answered);
 }
 
+TEST(ControlAsk, ATimeUntilTheResponseLiesInAPercentBandIsItsSettlingTime) {
+    // "How long before it is within 2 % of the final value" asks the 2 %
+    // settling time, never the rise time the bare word "time" falls to; the
+    // band may be written "percent".
+    const Answered settling[] = {
+        {"A first-order sensor has a time constant of 3 s and unit gain. How long before it is within 2 % of the "
+         "final value?",
+         "SOLVED", "ctrl_first_order_specs", "settling_time_2", R"({"K":1.0,"tau":3.0})"},
+        {"A lag with gain 2 and time constant 0.4 s: how long until the output stays within 5 % of its final value?",
+         "SOLVED", "ctrl_first_order_specs", "settling_time_5", R"({"K":2.0,"tau":0.4})"},
+        {"Thermometer with unit gain and a time constant of 10 s. How long until it gets within 5 % of the final "
+         "reading?",
+         "SOLVED", "ctrl_first_order_specs", "settling_time_5", ""},
+        {"A thermocouple is a first-order lag with a time constant of 4 seconds and unit gain. How long before it "
+         "is within 2 percent of the final value?",
+         "SOLVED", "ctrl_first_order_specs", "settling_time_2", ""},
+        {"A thermocouple is a first-order lag with a time constant of 4 seconds and unit gain. What is its 2 "
+         "percent settling time?",
+         "SOLVED", "ctrl_first_order_specs", "settling_time_2", ""},
+        // A band no result of the capability has asks for what is missing.
+        {"A first-order lag with K = 1 and tau = 2 s: how long before it is within 3 percent of the final value?",
+         "NEEDS_INPUT", "", "", ""},
+        // A longer subject before the settling: the rise time never answers.
+        {"How long before the reading of a 1/(4s+1) thermometer is within 5 % of the final value?", "NEEDS_INPUT", "",
+         "", ""},
+        {"How long before the output of 1/(4s+1) settles within 5 % of the final value?", "NEEDS_INPUT", "", "", ""},
+        // No time asked: a band is no settling ("is it within 2 %?", an
+        // error kept within 5 %), and a rise time asked stays asked.
+        {"Is the output of 1/(s+1) within 2 % of the final value at t = 4 s?", "NEEDS_INPUT", "", "", ""},
+        {"What proportional gain keeps the steady-state error of 2/(s+1) within 5 %?", "NEEDS_INPUT", "", "", ""},
+        {"First-order lag K = 1, tau = 2 s: what is the rise time? The output is within 2 % of the final value "
+         "later.",
+         "SOLVED", "ctrl_first_order_specs", "rise_time", ""},
+    };
+    expect_answers(settling);
+    // 3 ln 50 s: the time 1 - exp(-t/3) takes to come within 2 % of 1.
+    EXPECT_EQ(answer_value(ask(settling[0].question), "settling_time_2").substr(0, 10), "11.7360690");
+}
+
 }  // namespace
 
 // A question is never answered with another result or a value it did not
@@ -791,6 +830,110 @@ TEST(ControlAsk, NumbersInWordsAndNamesAreNoValues) {
         EXPECT_EQ(text(r, "target"), c.target) << c.question;
         EXPECT_EQ(text(r, "inputs"), c.inputs) << c.question;
     }
+}
+
+// A whole number that names a part of a plant ("Valve 12", "Motor 2"), a
+// revision or a problem of a sheet is no value: it is never a frequency or
+// a time. A step counted by its number is a sample of a discrete system and
+// no time of a continuous one.
+TEST(ControlAsk, NumbersOfPartsRevisionsAndCountedStepsAreNoValues) {
+    const Answered cases[] = {
+        {"Valve 12 has G(s) = 3/(4s+1): what is its time constant?", "SOLVED", "ctrl_first_order_specs",
+         "time_constant", R"({"K":3.0,"tau":4.0})"},
+        {"Motor 2 has G(s) = 5/(0.5s+1). What is its bandwidth?", "SOLVED", "ctrl_bandwidth", "wb",
+         R"({"num":[5.0],"den":[0.5,1.0]})"},
+        {"Axis 3 is a second order system with zeta = 0.3 and wn = 10 rad/s. What is its percent overshoot?", "SOLVED",
+         "ctrl_percent_overshoot", "PO", R"({"zeta":0.3})"},
+        {"Sensor 5 behaves like 1/(0.2s+1). What is its bandwidth?", "SOLVED", "ctrl_bandwidth", "wb",
+         R"({"num":[1.0],"den":[0.2,1.0]})"},
+        {"For rev 4 of the controller, G(s) = 5/(s^2 + 2s + 5): what is the damping ratio?", "SOLVED",
+         "ctrl_second_order_params", "zeta", R"({"den":[1.0,2.0,5.0],"K":5.0})"},
+        {"Problem 3: G(s) = 2/(s+4). DC gain?", "SOLVED", "ctrl_dc_gain", "dc_gain",
+         R"({"num":[2.0],"den":[1.0,4.0]})"},
+        {"On test 3 the plant was 2/(s+4). What is its DC gain?", "SOLVED", "ctrl_dc_gain", "dc_gain",
+         R"({"num":[2.0],"den":[1.0,4.0]})"},
+        {"Case 2: G(s) = 10/(s(s+1)(s+5)). Gain margin?", "SOLVED", "ctrl_stability_margins", "gm",
+         R"({"num":[10.0],"den":[1.0,6.0,5.0,0.0]})"},
+        // A number with its unit after the part's noun stays a value.
+        {"The valve 12 mm stroke actuator has G(s) = 3/(4s+1): time constant?", "NEEDS_INPUT", "", "", ""},
+        // A counted step: the sample of a discrete system, no time else.
+        {"Unit step into G(z) = 0.5/(z - 0.5): output at step 2?", "SOLVED", "ctrl_discrete_step", "y",
+         R"({"numz":[0.5],"denz":[1.0,-0.5],"k":2,"A":1.0})"},
+        {"Unit step into G(z) = 0.5/(z - 0.5): output after step 3?", "SOLVED", "ctrl_discrete_step", "y",
+         R"({"numz":[0.5],"denz":[1.0,-0.5],"k":3,"A":1.0})"},
+        {"For 3/(s+3), what is the step response at step 2?", "NEEDS_INPUT", "ctrl_step_response", "y",
+         R"({"num":[3.0],"den":[1.0,3.0]})"},
+        // The step's size stays the step's size.
+        {"A step of 2 into 1/(s+1): output at t = 1?", "SOLVED", "ctrl_step_response", "y",
+         R"({"num":[1.0],"den":[1.0,1.0],"t":1.0,"A":2.0})"},
+    };
+    expect_answers(cases);
+    // 1 - 0.5^2 after two samples of a unit step.
+    EXPECT_EQ(answer_value(ask("Unit step into G(z) = 0.5/(z - 0.5): output at step 2?"), "y"), "0.75");
+}
+
+// "Second order step response zeta 0.4 wn 5" asks the step response, which
+// lacks its time: the peak time and the exact settling time, results *of* a
+// step response, answer nothing asked. Asked by their own words they still
+// answer.
+TEST(ControlAsk, AResultOfTheThingAskedIsNoAnswerToIt) {
+    const Answered cases[] = {
+        {"second order step response zeta 0.4 wn 5rad/s", "NEEDS_INPUT", "ctrl_second_order_step", "y",
+         R"({"zeta":0.4,"wn":5.0})"},
+        {"step response of a second-order system with zeta = 0.6 and wn = 2 rad/s", "NEEDS_INPUT",
+         "ctrl_second_order_step", "y", R"({"zeta":0.6,"wn":2.0})"},
+        {"zeta 0.3, wn 8: second-order step response?", "NEEDS_INPUT", "ctrl_second_order_step", "y", ""},
+        {"peak time of the second order step response zeta 0.4 wn 5", "SOLVED", "ctrl_peak_time", "Tp",
+         R"({"zeta":0.4,"wn":5.0})"},
+        {"exact settling time of the step response, zeta 0.4 wn 5", "SOLVED", "ctrl_true_settling_time", "Ts", ""},
+        {"second order step response zeta 0.4 wn 5 at t = 0.5", "SOLVED", "ctrl_second_order_step", "y",
+         R"({"zeta":0.4,"wn":5.0,"t":0.5})"},
+    };
+    expect_answers(cases);
+    // pi / (5 sqrt(1 - 0.4^2)), and 1 - e^(-1) sin(wd/2 + acos 0.4) / sqrt(0.84).
+    EXPECT_EQ(answer_value(ask(cases[3].question), "Tp").substr(0, 10), "0.68555172");
+    EXPECT_EQ(answer_value(ask(cases[5].question), "y").substr(0, 10), "1.12205529");
+}
+
+// The answer leads with the asked result: a result's meaning or its
+// indexed signal written in the question ("coefficient of e[k-1]"), a size
+// asked by "how tall" in a unit, and a tuning rule's gains, which are the
+// controller's (its proportional gain), not the ultimate gain it goes
+// through. A gain named otherwise keeps its name.
+TEST(ControlAsk, TheAnswerLeadsWithTheResultItsWordsAsk) {
+    const Answered cases[] = {
+        {"Discrete PID in velocity form, Kp 1.2, Ki 0.8, Kd 0.15, T 0.05 s: coefficient of e[k-1]?", "SOLVED",
+         "ctrl_discrete_pid", "q1", ""},
+        {"Velocity-form PID with Kp = 2, Ki = 0.5, Kd = 0.1, T = 0.02 s. What is the weight of e[k]?", "SOLVED",
+         "ctrl_discrete_pid", "q0", ""},
+        {"zeta 0.3, wn 50 rad/s: how tall is the resonant peak in decibels?", "SOLVED", "ctrl_resonant_peak", "Mr_db",
+         ""},
+        {"zeta 0.3, wn 50 rad/s: how tall is the resonant peak?", "SOLVED", "ctrl_resonant_peak", "Mr", ""},
+        {"Ziegler-Nichols PID gains for the plant G(s) = 1/(s(s+1)(s+2))", "SOLVED", "ctrl_zn_from_plant", "Kp", ""},
+        {"What are the Ziegler-Nichols PI gains for the plant 1/(s+1)^3?", "SOLVED", "ctrl_zn_from_plant", "Kp", ""},
+        {"ZN tuning of a PI controller for 1/(s+1)^3", "SOLVED", "ctrl_zn_from_plant", "Kp", ""},
+        {"Cohen-Coon PID gains for K = 2, tau = 10 s, theta = 2 s", "SOLVED", "ctrl_cohen_coon", "Kp", ""},
+        {"ultimate gain of 1/(s+1)^3 by Ziegler-Nichols, PID", "SOLVED", "ctrl_zn_from_plant", "Ku", ""},
+        {"Ziegler-Nichols PID for 1/(s+1)^3: integral time?", "SOLVED", "ctrl_zn_from_plant", "Ti", ""},
+    };
+    expect_answers(cases);
+    // Kp - 2 Kd / T with Kp = 1.2, Kd = 0.15, T = 0.05; 0.6 Ku with Ku = 6.
+    EXPECT_EQ(answer_value(ask(cases[0].question), "q1"), "-7.2");
+    EXPECT_EQ(answer_value(ask(cases[4].question), "Kp"), "3.6");
+}
+
+// "The steady error" is the steady-state error, of a loop under P control
+// and of an error constant alike.
+TEST(ControlAsk, TheSteadyErrorIsTheSteadyStateError) {
+    const Answered cases[] = {
+        {"A lag 2/(3s+1) under P control with Kp = 4: the steady error to a unit step?", "SOLVED",
+         "ctrl_closed_loop_first_order_p", "ess", R"({"K":2.0,"tau":3.0,"Kp":4.0})"},
+        {"steady error of 10/(s(s+2)) to a unit ramp?", "SOLVED", "ctrl_error_constants", "ess", ""},
+    };
+    expect_answers(cases);
+    // 1 / (1 + Kp K) and A / Kv with Kv = 10 / 2.
+    EXPECT_EQ(answer_value(ask(cases[0].question), "ess").substr(0, 10), "0.11111111");
+    EXPECT_EQ(answer_value(ask(cases[1].question), "ess"), "0.2");
 }
 
 // Inputs written in another form fill the inputs of a capability that takes
@@ -1299,8 +1442,7 @@ TEST(ControlAsk, TwinVerdictsAskedResultsAndMissingInputs) {
         // value of one quantity: either answers (5 rad/s), naming the other;
         // different values stay a close call.
         {"bandwidth of 1/(0.2s+1)", "SOLVED", "ctrl_bandwidth", "wb", "ctrl_first_order_specs"},
-        {"second order step response zeta 0.4 wn 5rad/s", "AMBIGUOUS", "ctrl_peak_time", "Tp",
-         "ctrl_true_settling_time"},
+        {"second order response zeta 0.4 wn 5rad/s", "AMBIGUOUS", "ctrl_peak_time", "Tp", "ctrl_true_settling_time"},
         // The ends of a range in other words than "lower end" and "upper
         // end"; "minimum" is a word as written, never a typing error of
         // "maximum".

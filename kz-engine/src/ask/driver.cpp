@@ -2226,6 +2226,12 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
             k += n - 1;
             continue;
         }
+        // "the steady error", "what steady error remains": the error at
+        // steady state, as the capabilities write it.
+        if (t.lower == "steady" && k + 1 < tokens.size() && tokens[k + 1].lower == "error") {
+            append_words(out, "steady-state", t.space_before);
+            continue;
+        }
         std::size_t noun = 0;
         if (t.lower == "steady-state") noun = k + 1;
         if (t.lower == "steady" && k + 1 < tokens.size() && tokens[k + 1].lower == "state") noun = k + 2;
@@ -2273,6 +2279,94 @@ std::vector<Token> read_final_value_words(std::vector<Token> tokens) {
             continue;
         }
         out.push_back(t);
+    }
+    return out;
+}
+
+// "How long before it is within 2 % of the final value?", "when does the
+// output get within 5 percent", "how long until it stays within ±2 %": a
+// time asked until the response lies in a band of percent is its settling
+// time, said as "settles within 2 %". The verb before "within" is read as
+// "settles" only in a sentence that asks a time; elsewhere ("is the error
+// within 2 %?", "a gain that keeps the error within 5 %") it keeps its words,
+// and so does a band of time or of another unit ("within 2 s").
+std::vector<Token> read_settling_band_words(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    static constexpr std::array<std::string_view, 14> kBeing = {"is",    "are",   "be",      "gets",   "get",
+                                                                "stays", "stay",  "remains", "remain", "lies",
+                                                                "lie",   "comes", "come",    "falls"};
+    // The sentence around tokens[k] asks a time: "how long", "how soon",
+    // "how much time", "how many seconds", "what time", or "when" opening it.
+    const auto asks_time = [&](std::size_t k) {
+        std::size_t begin = k;
+        while (begin > 0 && !is_sentence_end(tokens[begin - 1])) --begin;
+        for (std::size_t j = begin; j < n && !is_sentence_end(tokens[j]); ++j) {
+            if (at(j) == "how" && (at(j + 1) == "long" || at(j + 1) == "soon")) return true;
+            if (at(j) == "how" && (at(j + 1) == "much" || at(j + 1) == "many") &&
+                (at(j + 2) == "time" || time_unit_word(at(j + 2))))
+                return true;
+            if (at(j) == "what" && (at(j + 1) == "time" || at(j + 1) == "moment" || at(j + 1) == "instant"))
+                return true;
+            if (at(j) == "when" && j == begin) return true;
+        }
+        return false;
+    };
+    std::vector<Token> out;
+    out.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Token& t = tokens[k];
+        if (std::find(kBeing.begin(), kBeing.end(), t.lower) != kBeing.end() && at(k + 1) == "within") {
+            std::size_t m = k + 2;
+            if (at(m) == "±" || at(m) == "+/-") ++m;
+            if (at(m) == "+" && at(m + 1) == "/" && at(m + 2) == "-") m += 3;
+            const bool percent_band = m < n && tokens[m].kind == TokenKind::number &&
+                                      (at(m + 1) == "%" || at(m + 1) == "percent" || at(m + 1) == "per");
+            if (percent_band && asks_time(k)) {
+                append_words(out,
+                             (t.lower == "be" || t.lower == "get" || t.lower == "stay" || t.lower == "remain" ||
+                              t.lower == "lie" || t.lower == "come")
+                                 ? "settle"
+                                 : "settles",
+                             t.space_before);
+                continue;
+            }
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+// "output at step 2", "after step 3": a step counted by its number is a
+// sample of a discrete system ("at sample 2"), and of a continuous one no
+// time at all: the number is dropped there rather than read as t or as the
+// step's size. A step with a unit ("at step 2 s"), a step of a procedure
+// named with "of" and a step's size ("a step of 2") keep their words.
+std::vector<Token> read_step_index_words(std::vector<Token> tokens) {
+    const std::size_t n = tokens.size();
+    const auto at = [&](std::size_t i) -> std::string_view {
+        return i < n ? std::string_view(tokens[i].lower) : std::string_view();
+    };
+    const bool discrete = std::any_of(tokens.begin(), tokens.end(), discrete_word) || order_hold(tokens);
+    std::vector<Token> out;
+    out.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const bool counted = (at(k) == "at" || at(k) == "after") && at(k + 1) == "step" && k + 2 < n &&
+                             tokens[k + 2].kind == TokenKind::number &&
+                             tokens[k + 2].text.find_first_not_of("0123456789") == std::string::npos &&
+                             !stated_unit_after(tokens, k + 2) && at(k + 3) != "of" && at(k + 3) != "%";
+        if (!counted) {
+            out.push_back(tokens[k]);
+            continue;
+        }
+        if (discrete) {
+            out.push_back(tokens[k]);
+            append_words(out, "sample", true);
+            out.push_back(tokens[k + 2]);
+        }
+        k += 2;
     }
     return out;
 }
@@ -3288,8 +3382,9 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
     // compare are the field's words.
-    const std::vector<Token> expanded = read_times_around_point(read_left_half_plane_verdict(read_final_value_words(
-        read_gain_at_frequency(read_function_notation(read_norm_notation(expand_abbreviations(index, given)))))));
+    const std::vector<Token> expanded = read_settling_band_words(
+        read_times_around_point(read_left_half_plane_verdict(read_final_value_words(read_gain_at_frequency(
+            read_function_notation(read_norm_notation(read_step_index_words(expand_abbreviations(index, given)))))))));
     const std::span<const Token> original(expanded);
     const auto [core_start, core_end] = strip_question_fillers(original);
     // An abbreviation written as one word ("xi" for "zeta", "BW") changes no

@@ -690,6 +690,16 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             // "how long until it settles", "how long before the response
             // settles": the verb after the clause's subject.
             if (tokens[k].lower == "until" || tokens[k].lower == "till" || tokens[k].lower == "before") {
+                // A settling said after a longer subject ("how long before the
+                // reading of a 1/(4s+1) thermometer settles within 5 %") is
+                // still the event timed: never the headline time of the
+                // capability.
+                for (std::size_t m = k + 1; m < tokens.size() && m <= k + 16 && !is_sentence_end(tokens[m]); ++m)
+                    if (tokens[m].lower == "settles" || tokens[m].lower == "settle" || tokens[m].lower == "settled") {
+                        out.head.push_back(compared_form(tokens[m]));
+                        break;
+                    }
+                if (!out.head.empty()) break;
                 static constexpr std::array<std::string_view, 11> kSubject = {
                     "it", "the", "its", "this", "response", "output", "loop", "system", "signal", "step", "plant"};
                 std::size_t m = k + 1;
@@ -714,7 +724,8 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
         return k < stop && (tokens[k].lower == "is" || tokens[k].lower == "are" || tokens[k].lower == "will");
     };
     if (start > 0 && start + 1 < stop && tokens[start - 1].lower == "how" &&
-        (tokens[start].lower == "large" || tokens[start].lower == "big" || tokens[start].lower == "high") &&
+        (tokens[start].lower == "large" || tokens[start].lower == "big" || tokens[start].lower == "high" ||
+         tokens[start].lower == "tall" || tokens[start].lower == "great") &&
         verb(start + 1))
         pos = start + 2;
     else if (start < stop && tokens[start].lower == "where" &&
@@ -1315,7 +1326,59 @@ std::optional<std::string> closing_symbol_output(const ProcedureSpec& procedure,
 
 }  // namespace
 
+namespace {
+
+// "coefficient of e[k-1]?": a result's meaning written out in full in the
+// question, with the index, number or symbol that tells it from its
+// siblings ("coefficient of e[k]", "coefficient of e[k-2]"), names that
+// result. Blanks inside the written index do not count; a meaning of words
+// alone is left to the asked words.
+std::optional<std::string> quoted_meaning_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    const auto compact = [](const Token& t) { return remove_char(t.lower, ' '); };
+    const OutputSpec* found = nullptr;
+    for (const OutputSpec& out : procedure.outputs) {
+        const auto meaning = text_tokens(out.meaning);
+        const std::vector<Token>& m = *meaning;
+        if (m.size() < 3 || std::all_of(m.begin(), m.end(), [](const Token& t) { return t.kind == TokenKind::word; }))
+            continue;
+        bool quoted = false;
+        for (std::size_t k = 0; !quoted && k + m.size() <= tokens.size(); ++k) {
+            std::size_t j = 0;
+            while (j < m.size() && compact(tokens[k + j]) == compact(m[j])) ++j;
+            quoted = j == m.size();
+        }
+        if (!quoted) continue;
+        if (found) return std::nullopt;
+        found = &out;
+    }
+    if (found) return found->symbol;
+    if (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == TokenKind::list; }))
+        return std::nullopt;
+    // The indexed signal alone in the asked sentence ("what multiplies
+    // e[k-2]?", "the weight of e[k]"), not given a value there, names the
+    // one result whose meaning holds it.
+    const auto [from, to] = request_span(tokens);
+    for (const OutputSpec& out : procedure.outputs) {
+        const auto meaning = text_tokens(out.meaning);
+        const std::vector<Token>& m = *meaning;
+        for (std::size_t i = 1; i < m.size(); ++i) {
+            if (m[i].kind != TokenKind::list || m[i - 1].kind != TokenKind::word) continue;
+            for (std::size_t k = from + 1; k < to && k < tokens.size(); ++k)
+                if (compact(tokens[k]) == compact(m[i]) && compact(tokens[k - 1]) == compact(m[i - 1]) &&
+                    !tokens[k].space_before && (k + 1 >= tokens.size() || tokens[k + 1].text != "=")) {
+                    if (found && found != &out) return std::nullopt;
+                    found = &out;
+                }
+        }
+    }
+    if (!found) return std::nullopt;
+    return found->symbol;
+}
+
+}  // namespace
+
 std::optional<std::string> find_asked_output(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+    if (auto quoted = quoted_meaning_output(procedure, tokens)) return quoted;
     // A choice of verdicts asks the verdict its words name, or nothing.
     if (verdict_choices(tokens)) return yes_no_output(procedure, tokens);
     std::optional<std::string> chosen = asked_output_of(procedure, tokens);

@@ -115,8 +115,10 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
     // heater", "tank 2:") is named, not measured: a whole number right
     // after such a noun, with no unit and no "=", is no value. "zone 2 m"
     // or "tank = 2" stay values.
-    static constexpr std::array<std::string_view, 8> kNumberedParts = {"zone",    "tank",  "pump", "line",
-                                                                       "reactor", "train", "bay",  "cell"};
+    static constexpr auto kNumberedParts = std::to_array<std::string_view>(
+        {"zone",    "tank",   "pump",     "line",    "reactor", "train",   "bay",     "cell",    "valve",
+         "loop",    "motor",  "axis",     "heater",  "sensor",  "joint",   "drive",   "fan",     "boiler",
+         "furnace", "column", "actuator", "channel", "station", "machine", "spindle", "conveyor"});
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
         if (std::find(kNumberedParts.begin(), kNumberedParts.end(), tokens[k].lower) == kNumberedParts.end()) continue;
         const Token& v = tokens[k + 1];
@@ -133,9 +135,10 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
     // ("Step 2 of the lab", "step 3:") are named, not measured: a whole
     // number right after such a noun, with no unit, is no value. "a step of
     // 2" and "a 2 V step" stay the step's size.
-    static constexpr std::array<std::string_view, 13> kReferences = {
-        "figure", "fig", "table", "chapter", "section", "page", "equation",
-        "eq",     "eqn", "slide", "rig",     "sheet",   "plot"};
+    static constexpr auto kReferences = std::to_array<std::string_view>(
+        {"figure",  "fig",     "table", "chapter", "section", "page",       "equation", "eq",  "eqn",
+         "slide",   "rig",     "sheet", "plot",    "problem", "exercise",   "question", "rev", "revision",
+         "version", "example", "lab",   "test",    "trial",   "experiment", "case"});
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
         const bool reference = std::find(kReferences.begin(), kReferences.end(), tokens[k].lower) != kReferences.end();
         const bool step = tokens[k].lower == "step" && k + 2 < tokens.size() &&

@@ -340,6 +340,36 @@ std::optional<std::string> CapabilityReader::right_half_plane_count() const {
     return found;
 }
 
+namespace {
+
+// A capability's name cut at its first "of": the words of the result before
+// it and of the thing after it ("Peak time" / "a second-order step
+// response"), content pieces normalised; a name with no "of" is all result.
+struct NameParts {
+    bool has_of = false;
+    std::vector<std::string> result, thing;
+};
+
+std::shared_ptr<const NameParts> name_parts(std::string_view name) {
+    return cached_of_text<NameParts>(name, [](std::string_view text) {
+        NameParts parts;
+        std::vector<std::string>* into = &parts.result;
+        for (const Token& t : tokenize_question(text)) {
+            if (t.lower == "of" && !parts.has_of) {
+                parts.has_of = true;
+                into = &parts.thing;
+                continue;
+            }
+            if (t.kind != TokenKind::word) continue;
+            for (const std::string& p : hyphen_pieces(t.lower))
+                if (!p.empty() && !is_stop_word(p)) into->push_back(normalize_word(p));
+        }
+        return parts;
+    });
+}
+
+}  // namespace
+
 void CapabilityReader::asked_output() {
     reading_.target = find_asked_output(proc_, T_);
     // "the angle at which the locus leaves the pole at -2+3j" gives the
@@ -350,6 +380,20 @@ void CapabilityReader::asked_output() {
         reading_.target = find_asked_output(proc_, masked);
     }
     if (level_reached_) reading_.target.reset();
+    // "PID gains", "the PI gains": the gains of a tuning rule, plural and
+    // with no other word of a gain ("ultimate", "critical"), are the
+    // controller's, which its proportional gain leads.
+    if (reading_.target && *reading_.target != "Kp" && tunes_controller() &&
+        std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [](const OutputSpec& o) { return o.symbol == "Kp"; })) {
+        const auto [from, to] = asked_range(T_);
+        bool gains = false, other_gain = false;
+        for (std::size_t k = from; k < to && k < T_.size(); ++k) {
+            gains = gains || T_[k].lower == "gains";
+            other_gain = other_gain || T_[k].lower == "ultimate" || T_[k].lower == "critical" ||
+                         T_[k].lower == "integral" || T_[k].lower == "derivative" || T_[k].lower == "process";
+        }
+        if (gains && !other_gain) reading_.target = "Kp";
+    }
     // "solve A^T P A - P + Q = 0" asks for the P of its own equation.
     if (!reading_.target) reading_.target = equation_target_;
     if (!reading_.target) reading_.target = right_half_plane_count();
@@ -439,8 +483,42 @@ void CapabilityReader::asked_output() {
     // whole result ("discretize ...", "Jury test for ..."): the card leads
     // with the verdict a test asks, else with the headline of the whole.
     if (!named && *reading_.target == proc_.primary) {
+        // A capability named "<result> of <thing>" asked by the thing alone,
+        // where the thing is the result another capability is named by
+        // ("second order step response zeta 0.4 wn 5": "Peak time of a
+        // second-order step response" beside "Step response of a standard
+        // second-order system"), is not asked its result: the other one is.
+        const std::shared_ptr<const NameParts> parts = name_parts(proc_.name);
+        if (parts->has_of && !parts->result.empty()) {
+            const std::vector<std::string>& result = parts->result;
+            const std::vector<std::string>& thing = parts->thing;
+            const auto said = [&](const std::string& w) { return heard(w); };
+            const auto in_thing = [&](const std::string& w) {
+                return std::find(thing.begin(), thing.end(), w) != thing.end();
+            };
+            const bool result_unsaid = !result.empty() && std::none_of(result.begin(), result.end(), said);
+            const bool thing_is_other_result =
+                result_unsaid && std::any_of(model_.procedures.begin(), model_.procedures.end(), [&](const auto& q) {
+                    if (q.key == proc_.key) return false;
+                    const std::vector<std::string>& head = name_parts(q.name)->result;
+                    return !head.empty() && std::all_of(head.begin(), head.end(), said) &&
+                           std::all_of(head.begin(), head.end(), in_thing);
+                });
+            if (thing_is_other_result) {
+                doubt("the question names what " + proc_.primary + " is of, not " + proc_.primary);
+                return;
+            }
+        }
         const std::optional<std::string> verdict = asked_test_verdict(proc_, asked_terms());
         reading_.target = verdict ? *verdict : headline_output(proc_);
+        // A tuning rule asked whole ("Ziegler-Nichols PID gains for ...",
+        // "ZN tuning ... for a PI controller") is asked the controller's
+        // settings: its proportional gain leads, not a figure of the plant
+        // (the ultimate gain) the rule goes through.
+        if (!verdict && tunes_controller() && *reading_.target != "Kp" &&
+            std::any_of(proc_.outputs.begin(), proc_.outputs.end(),
+                        [](const OutputSpec& o) { return o.symbol == "Kp"; }))
+            reading_.target = "Kp";
         return;
     }
     if (phrase.size() < 2) return;
@@ -502,6 +580,44 @@ void CapabilityReader::asked_output() {
                     std::find(asked_terms().begin(), asked_terms().end(), name.front()) != asked_terms().end();
                 if (whole) {
                     reading_.target = headline_output(proc_);
+                    return;
+                }
+                // A time asked by "how long" whose sentence says the
+                // qualifier of another time ("how long before the reading of
+                // 1/(4s+1) settles": the settling time, where the bare word
+                // fell to the rise time) asks that other time: this one is no
+                // answer. Only the sentence that asks counts: a word of the
+                // given values' context asks nothing.
+                const auto [ask_from, ask_to] = request_span(T_);
+                const auto asked_here = [&](const std::string& p) {
+                    const std::string wanted = normalize_word(p);
+                    for (std::size_t k = ask_from; k < ask_to && k < T_.size(); ++k)
+                        if (T_[k].kind == TokenKind::word && normalize_word(remove_char(T_[k].lower, '\'')) == wanted)
+                            return true;
+                    return false;
+                };
+                bool asks_how_long = false;
+                for (std::size_t k = ask_from; k + 1 < ask_to && k + 1 < T_.size(); ++k)
+                    asks_how_long = asks_how_long || (T_[k].lower == "how" && T_[k + 1].lower == "long");
+                const auto theirs = [&]() -> std::optional<std::string> {
+                    if (!asks_how_long) return std::nullopt;
+                    for (const OutputSpec& other : proc_.outputs) {
+                        if (&other == out) continue;
+                        const auto other_tokens = text_tokens(other.meaning);
+                        const std::vector<std::string> head = asked_phrase(*other_tokens, 0, other_tokens->size()).head;
+                        if (head.size() < 2 || head.back() != phrase.back() || head.back() != "time") continue;
+                        for (std::size_t q = 0; q + 1 < head.size(); ++q)
+                            for (const std::string& p : hyphen_pieces(head[q]))
+                                if (is_label_word(p) && !ordinary_word(p) &&
+                                    !target_words.contains(std::string_view(p)) && heard(p) && asked_here(p))
+                                    return p;
+                    }
+                    return std::nullopt;
+                }();
+                if (theirs) {
+                    doubt("the result is the '" + piece + "' one, and the question says '" + *theirs +
+                          "' of another result");
+                    target_unsure_ = true;
                     return;
                 }
                 soft_doubt("the result is the '" + piece + "' one, which the question does not say");

@@ -1856,7 +1856,11 @@ bool CapabilityReader::wording_number(std::size_t p) {
         for (std::size_t k = 0; k < text.size(); ++k) {
             if (text[k].kind != TokenKind::number || text[k].text != T_[p].text) continue;
             const bool before = k > 0 && p > 0 && text[k - 1].lower == T_[p - 1].lower;
-            const bool after = k + 1 < text.size() && p + 1 < T_.size() && text[k + 1].lower == T_[p + 1].lower;
+            // "percent" is the "%" the texts write ("within 2 percent" of
+            // "2 % settling time").
+            const auto percent = [](const Token& t) { return t.text == "%" || t.lower == "percent"; };
+            const bool after = k + 1 < text.size() && p + 1 < T_.size() &&
+                               (text[k + 1].lower == T_[p + 1].lower || (percent(text[k + 1]) && percent(T_[p + 1])));
             if (before || after) return true;
             // The pair of numbers of a name written with a blank, a dash
             // or "to" between them alike: "10 90 rise time", "10-90 %",
