@@ -5439,5 +5439,44 @@ TEST(ChangeClauses, AVerbOfMovingToAValue) {
     expect_no_setting({{step, "push zeta"}, {step, "push the figure to the left"}, {step, "turn off the figures"}});
 }
 
+// "a step of 3" is the size of the step: the input named a step size, not
+// the time after the step, whose name holds "step" only as the event it is
+// counted from. A page without a step size refuses it; a moment counted in
+// steps ("at step 3") and a solver's "time step" are no step size.
+TEST(SetClauses, AStepOfANumberIsTheStepSize) {
+    const std::vector<ScreenInput> inputs = {{"t", "time after the step in seconds", "5", "", "number", {}, false},
+                                             {"A", "step size (default 1)", "", "", "number", {}, false}};
+    for (const auto& [phrase, index] : std::vector<std::pair<const char*, std::size_t>>{
+             {"step", 1}, {"the step", 1}, {"step input", 1}, {"the time", 0}, {"time after the step", 0}}) {
+        const InputMatch match = match_input(inputs, words_of(phrase));
+        ASSERT_TRUE(match.input()) << phrase;
+        EXPECT_EQ(*match.input(), index) << phrase;
+    }
+    const char* first = "ctrl_first_order_step";
+    expect_page_plans({
+        {first, "a step of 3", {"set A 3"}},
+        {first, "use a step of 2.5", {"set A 2.5"}},
+        {first, "apply a step input of 4", {"set A 4"}},
+        {first, "apply a step of amplitude 4", {"set A 4"}},
+        {first, "the step is 3 now", {"set A 3"}},
+        {first, "make the step 0.5 and the time 2", {"set A 0.5", "set t 2"}},
+        {first, "set the time after the step to 4", {"set t 4"}},
+        {"ctrl_fopdt_smith", "a step of 3", {"set du 3"}},
+        {"ctrl_discrete_step", "use a step of 2.5", {"set A 2.5"}},
+        {"ctrl_discrete_step", "what is y at step 3", {"set k 3"}, "The output at sample k is 0.875."},
+        // "peak" still fits the peak value and the time of the peak.
+        {"ctrl_identify_second_order", "the peak came at 800 milliseconds", {"set t_peak 0.8"}},
+    });
+    expect_refused_with({
+        {"ctrl_second_order_step", "a step of 3", "this page takes no step size"},
+        {"ctrl_second_order_step", "use a step of 2.5", "its inputs are zeta, wn, t, K"},
+        {"ctrl_forward_euler", "apply a step input of 4", "this page takes no step size"},
+    });
+    const CommandPlan solver = interpret_command("use a time step of 0.1", computed_report("ctrl_forward_euler"));
+    if (const Plan* plan = solver.plan()) {
+        for (const std::string& line : plan_texts(plan->actions)) EXPECT_FALSE(line.starts_with("set ")) << line;
+    }
+}
+
 }  // namespace
 }  // namespace kestro

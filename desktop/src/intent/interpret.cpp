@@ -593,8 +593,55 @@ ClauseOutcome settings_in_a_row(const Clause& clause, StepContext& c) {
     return ClauseOutcome::result(std::move(actions));
 }
 
+// "a step of 3", "apply a step input of 4", "use a step of amplitude 2",
+// "the step is 3 now": the size of the step the page applies, said with the
+// word "step" and a number after it. Read after the setters, which set a
+// step size the page names in their own words; here the page's one input
+// named a step size ("step size", "input step size") takes the number, and
+// a page without one refuses it with its inputs, for the number is no time
+// ("time after the step") nor any other input's value. A moment counted in
+// steps ("at step 3", "the 5th step") and a solver's "time step" are no
+// step size and are left alone.
+ClauseOutcome step_size(const Clause& clause, StepContext& c) {
+    static constexpr std::array<std::string_view, 17> kBefore = {"a",    "an",   "the", "with",  "use", "apply",
+                                                                 "give", "it",   "try", "make",  "set", "put",
+                                                                 "now",  "then", "and", "input", "its"};
+    static constexpr std::array<std::string_view, 13> kBetween = {
+        "input", "size", "amplitude", "height", "magnitude", "of", "with", "an", "a", "is", "=", "should", "be"};
+    static constexpr std::array<std::string_view, 3> kAfter = {"now", "instead", "please"};
+    if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
+    std::size_t at = 0;
+    while (at < clause.size() && intent_detail::is_one_of(kBefore, clause[at].lower)) ++at;
+    if (at >= clause.size() || clause[at].lower != "step") return ClauseOutcome::not_mine();
+    std::size_t value = at + 1;
+    while (value < clause.size() && intent_detail::is_one_of(kBetween, clause[value].lower)) ++value;
+    if (value == at + 1) return ClauseOutcome::not_mine();
+    const auto number = parse_number_words(clause, value);
+    if (!number) return ClauseOutcome::not_mine();
+    for (std::size_t k = value + number->words; k < clause.size(); ++k)
+        if (!intent_detail::is_one_of(kAfter, clause[k].lower)) return ClauseOutcome::not_mine();
+    const std::string step = word_stem("step"), size = word_stem("size");
+    std::vector<const ScreenInput*> sizes;
+    for (const ScreenInput& in : c.view.inputs) {
+        const std::vector<std::string> name = intent_detail::text_stems(intent_detail::meaning_head(in.meaning));
+        if (std::find(name.begin(), name.end(), step) != name.end() &&
+            std::find(name.begin(), name.end(), size) != name.end())
+            sizes.push_back(&in);
+    }
+    if (sizes.empty())
+        return ClauseOutcome::fail("this page takes no step size, so \"" + phrase_text(clause) +
+                                   "\" sets nothing; its inputs are " + input_symbols_text(c.view.inputs));
+    if (sizes.size() > 1) return ClauseOutcome::not_mine();
+    Clause setting = {CommandWord{"set", "set"},
+                      CommandWord{kz::lower_text(sizes.front()->symbol), sizes.front()->symbol},
+                      CommandWord{"to", "to"}};
+    setting.insert(setting.end(), clause.begin() + static_cast<std::ptrdiff_t>(value),
+                   clause.begin() + static_cast<std::ptrdiff_t>(value + number->words));
+    return read_set(setting, c.view);
+}
+
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 43> kClauseSteps = {
+constexpr std::array<ClauseStep, 44> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     recording_step,      // 2a recording, captions, zooms and highlights
@@ -631,6 +678,7 @@ constexpr std::array<ClauseStep, 43> kClauseSteps = {
     pause,               // 26 pausing
     solve_for,           // 27 solving for an input
     where_find,          // 28 where to find a capability
+    step_size,           // 28a the size of the step said with "step" and a number
     search,              // 29 searching
     open,                // 30 opening a capability or a model
     output_by_name,      // 31 an output named by its words alone, with a question mark
