@@ -5478,5 +5478,30 @@ TEST(SetClauses, AStepOfANumberIsTheStepSize) {
     }
 }
 
+// "what are the poles" on a page that shows them by their parts says them
+// whole, from both parts, as a complex pair: never one part for the whole.
+// The parts asked by name are said alone as before.
+TEST(ScreenAnswers, AWholeShownByItsPartsIsSaidWhole) {
+    const char* specs = "ctrl_specs_to_poles";  // OS 0.1, Ts 1 s: -4 +- 5.45751i
+    const std::string poles = "The poles are -4 \u00b1 5.45751i (real part -4, imaginary part \u00b15.45751 rad/s).";
+    expect_page_plans({
+        {specs, "what are the poles", {}, poles},
+        {specs, "where are the poles?", {}, poles},
+        {specs, "give me the poles", {}, poles},
+        {specs, "what are the roots", {}, poles},
+        {specs,
+         "set Ts to 2 and tell me the poles",
+         {"set Ts 2"},
+         "The poles are -2 \u00b1 2.72875i (real part -2, imaginary part \u00b12.72875 rad/s)."},
+        {specs, "what is the imaginary part of the poles", {}, "The imaginary part of the poles is 5.45751 rad/s."},
+        {specs, "what is wd", {}, "The imaginary part of the poles is 5.45751 rad/s."},
+        {specs, "what is sigma", {}, "The real part magnitude 4/Ts is 4."},
+    });
+    const CommandPlan five = interpret_command("set OS to 5% and what are the poles?", computed_report(specs));
+    ASSERT_TRUE(five.plan());
+    EXPECT_EQ(five.plan()->say.value_or(""),
+              "The poles are -4 \u00b1 4.19476i (real part -4, imaginary part \u00b14.19476 rad/s).");
+}
+
 }  // namespace
 }  // namespace kestro
