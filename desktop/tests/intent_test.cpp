@@ -5503,5 +5503,31 @@ TEST(ScreenAnswers, AWholeShownByItsPartsIsSaidWhole) {
               "The poles are -4 \u00b1 4.19476i (real part -4, imaginary part \u00b14.19476 rad/s).");
 }
 
+// "bring up", "pull up", "give me" and "on screen" with a figure word ask
+// for a figure of the page, as "show" does: the figure whose title holds the
+// words, or a refusal with the titles; never a search for the capabilities
+// the words also name. Without a figure word, or off a capability page, the
+// phrases open or search as before.
+TEST(FigureClauses, OtherVerbsOfShowingAFigure) {
+    const char* step = "ctrl_second_order_step";  // 1: ... damping ratio varies, 2: ... natural frequency ...
+    const std::string titles =
+        "; the figures are: Output at time t as damping ratio varies; Output at time t as natural frequency in rad/s "
+        "varies";
+    expect_page_plans({
+        {step, "bring up the damping ratio figure", {"figure 1"}},
+        {step, "pull up the natural frequency chart", {"figure 2"}},
+        {step, "give me the damping ratio plot", {"figure 1"}},
+        {step, "put the damping ratio figure on screen", {"figure 1"}},
+        {step, "bring up the second figure", {"figure 2"}},
+        {step, "bring up the plots", {"tab figures"}},
+        {step, "pull up the root locus plot", {}, {}, "no figure is titled \"root locus\"" + titles},
+        {step, "bring up the bode plot", {}, {}, "no figure is titled \"bode\"" + titles},
+        {"", "pull up the pole placement page that uses Ackermann's formula", {"open control_systems/ctrl_ackermann"}},
+    });
+    const CommandPlan home = interpret_command("bring up the root locus plot", computed_report(""));
+    ASSERT_TRUE(home.plan());
+    EXPECT_EQ(plan_texts(home.plan()->actions), std::vector<std::string>{"search root locus plot"});
+}
+
 }  // namespace
 }  // namespace kestro
