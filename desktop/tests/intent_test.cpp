@@ -5529,5 +5529,26 @@ TEST(FigureClauses, OtherVerbsOfShowingAFigure) {
     EXPECT_EQ(plan_texts(home.plan()->actions), std::vector<std::string>{"search root locus plot"});
 }
 
+// A name that fits several capabilities, before clauses that set inputs by
+// name ("set zeta to 0.3", "zeta 0.4"), opens the one page among them that
+// has those inputs; none or several such pages keep the refusal.
+TEST(OpenClauses, ANameOfSeveralPagesNarrowedByTheInputsSetAfterIt) {
+    expect_page_plans({
+        {"",
+         "open the percent overshoot page, set zeta to 0.3 and tell me the overshoot",
+         {"open control_systems/ctrl_percent_overshoot", "set zeta 0.3"},
+         "The percent overshoot is 37.2326%."},
+        {"", "open ziegler nichols, set Ku to 12", {"open control_systems/ctrl_zn_ultimate", "set Ku 12"}},
+        {"", "open the damping ratio page, zeta 0.4", {"open control_systems/ctrl_percent_overshoot", "set zeta 0.4"}},
+    });
+    expect_refused_with({
+        // zeta is an input of several settling-time pages, R of every LQR page.
+        {"", "open the settling time page then set zeta to 0.4 and give me the answer", "fits more than one"},
+        {"", "open the lqr, set R to 2, then what's the gain?", "fits more than one"},
+        {"", "open the percent overshoot page and set it to 3", "fits more than one"},
+        {"", "open tustin and set T to 0.2", "fits more than one"},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

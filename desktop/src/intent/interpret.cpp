@@ -4,6 +4,7 @@
 // order; the first step that takes a clause decides what it means.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -409,8 +410,45 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
     return names_few_titles() ? whole : ClauseOutcome::not_mine();
 }
 
+// The words the later clauses set by name: "set zeta to 0.3", "make R 2",
+// "zeta = 0.3", "zeta 0.3". Each is one word of letters (a digit or "_"
+// after the first letter allowed), never a small word ("set it to 3").
+std::vector<std::string> later_set_names(std::span<const Clause> clauses) {
+    static constexpr std::array<std::string_view, 5> kVerbs = {"set", "make", "put", "change", "use"};
+    static constexpr std::array<std::string_view, 4> kTo = {"to", "=", "at", "as"};
+    const auto name_like = [](const CommandWord& w) {
+        if (w.raw.empty() || w.raw.size() > 8 || !std::isalpha(static_cast<unsigned char>(w.raw[0])) ||
+            intent_detail::is_input_stop_word(w.lower) || w.lower == "it" || w.lower == "them")
+            return false;
+        return std::all_of(w.raw.begin(), w.raw.end(),
+                           [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; });
+    };
+    std::vector<std::string> out;
+    for (const Clause& clause : clauses) {
+        std::size_t at = 0;
+        while (at < clause.size() && (clause[at].lower == "then" || clause[at].lower == "and")) ++at;
+        const std::size_t left = clause.size() - at;
+        if (left >= 4 && intent_detail::is_one_of(kVerbs, clause[at].lower) && name_like(clause[at + 1]) &&
+            intent_detail::is_one_of(kTo, clause[at + 2].lower) && parse_number_words(clause, at + 3))
+            out.push_back(clause[at + 1].raw);
+        else if (left >= 3 && name_like(clause[at]) && (clause[at + 1].lower == "=" || clause[at + 1].lower == ":") &&
+                 parse_number_words(clause, at + 2))
+            out.push_back(clause[at].raw);
+        else if (left >= 2 && name_like(clause[at]) && parse_number_words(clause, at + 1) &&
+                 at + 1 + parse_number_words(clause, at + 1)->words == clause.size())
+            out.push_back(clause[at].raw);
+    }
+    return out;
+}
+
 ClauseOutcome open(const Clause& clause, StepContext& c) {
     ClauseOutcome opened = read_open(clause, c.later_symbols, search_rows, c.more_clauses);
+    // A name that fits several capabilities before clauses that set inputs
+    // by name opens the one page among them that has all those inputs.
+    if (opened.is_failure() && opened.failure.starts_with("Nothing was done:"))
+        if (ClauseOutcome holding = read_open_holding(clause, later_set_names(c.later_clauses), c.more_clauses);
+            holding.is_result())
+            return holding;
     // A plain "find" off a capability page, where it asks for no result.
     // A word that names no capability, said as the option of a choice on
     // the page ("use a PD controller"), is refused with the options.
