@@ -5550,5 +5550,25 @@ TEST(OpenClauses, ANameOfSeveralPagesNarrowedByTheInputsSetAfterIt) {
     });
 }
 
+// "what's the most phase lead this gives?": a question of a value with a
+// clause of the page giving it after the name ("this gives", "it can give
+// us", "we get") asks for that value; a value supposed in it is set first.
+TEST(ScreenAnswers, AValueWithAClauseOfThePageGivingIt) {
+    const char* lead = "ctrl_lead_max_phase";
+    const std::string most = "The maximum phase lead is 53.1301 degrees.";
+    expect_page_plans({
+        {lead, "what's the most phase lead this gives?", {}, most},
+        {lead, "what's the biggest phase lead it can give?", {}, most},
+        {lead, "what is the phase lead it gives us?", {}, most},
+        {"ctrl_bandwidth", "what's the bandwidth we get", {}, "The -3 dB bandwidth is 12.7202 rad/s."},
+        {"ctrl_lqr", "what is the gain this gives?", {}, "The optimal gain is [1, 1.73205]."},
+    });
+    // A giving clause with no value named before it is no question of a value.
+    const CommandPlan bare = interpret_command("what this gives", computed_report(lead));
+    if (const Plan* plan = bare.plan()) {
+        EXPECT_NE(plan->say.value_or(""), most);
+    }
+}
+
 }  // namespace
 }  // namespace kestro

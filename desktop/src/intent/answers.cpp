@@ -873,6 +873,36 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         static constexpr std::array<std::string_view, 3> kDo = {"do", "does", "did"};
         static constexpr std::array<std::string_view, 9> kGiving = {"give",    "yield", "produce", "imply", "mean",
                                                                     "predict", "get",   "have",    "result"};
+        // "what's the most phase lead this gives?", "what is the gain it can
+        // give us?", "what's the bandwidth we get": a question of a value with
+        // a clause of the page giving it after the name; the clause names
+        // nothing and goes.
+        {
+            static constexpr std::array<std::string_view, 7> kGivers = {"this", "it",   "that", "we",
+                                                                        "you",  "they", "these"};
+            static constexpr std::array<std::string_view, 7> kModals = {"can",    "could", "will", "would",
+                                                                        "should", "may",   "might"};
+            static constexpr std::array<std::string_view, 20> kGives = {
+                "give",    "gives",    "gave",    "yield",    "yields", "produce", "produces",
+                "provide", "provides", "get",     "gets",     "got",    "offer",   "offers",
+                "achieve", "achieves", "deliver", "delivers", "allow",  "allows"};
+            static constexpr std::array<std::string_view, 3> kTo = {"us", "me", "you"};
+            std::size_t end = asked.size();
+            if (end > 0 && is_one_of(kTo, asked[end - 1].lower)) --end;
+            if (end > 3 && is_one_of(kGives, asked[end - 1].lower)) {
+                std::size_t giver = end - 2;
+                if (giver > 2 && is_one_of(kModals, asked[giver].lower)) --giver;
+                const bool opener =
+                    longest_leading_phrase(asked, kQuestionPhrases).has_value() &&
+                    (asked[0].lower == "what" || asked[0].lower == "what's" || asked[0].lower == "whats");
+                if (opener && giver > 2 && is_one_of(kGivers, asked[giver].lower)) {
+                    std::vector<CommandWord> question(asked.begin(),
+                                                      asked.begin() + static_cast<std::ptrdiff_t>(giver));
+                    ClauseOutcome answer = answer_from_screen(question, view);
+                    if (answer.is_result() && answer.say) return answer;
+                }
+            }
+        }
         // "how much lead does this give at most?", "how much phase lead do we
         // get?": the amount named after "how much", which the page gives; "at
         // most" or "at best" asks for its largest value.
