@@ -221,8 +221,13 @@ TEST(Politeness, PassesUntilNothingChanges) {
         {"set R1 to 3 if you don't mind", "set r1 to 3"},
         {"compute, if you can", "compute"},
         {"if possible", ""},
+        {"if it isn't too much trouble, please compute", "compute"},
+        {"if it's not too much trouble, open the BJT", "open the bjt"},
+        {"if you don't mind, set R1 to 3", "set r1 to 3"},
+        {"when you get a chance, compute", "compute"},
         // A condition that is not courtesy stays.
         {"set R1 to 3 if it is stable", "set r1 to 3 if it is stable"},
+        {"if it is stable, set R1 to 3", "if it is stable , set r1 to 3"},
         {"set R1 to 3 if you can keep it stable", "set r1 to 3 if you can keep it stable"},
     };
     for (const auto& [sentence, cleaned] : cases)

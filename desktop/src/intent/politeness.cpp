@@ -10,7 +10,7 @@ namespace kestro {
 
 namespace {
 
-constexpr std::array<std::string_view, 53> kLeadingPhrases = {
+constexpr std::array<std::string_view, 63> kLeadingPhrases = {
     "please", "pls", "plz", "would you mind", "do you mind", "can you", "could you", "would you", "will you", "can i",
     "can we", "could we", "shall we", "i want to", "i'd like to", "i would like to", "id like to", "let's", "lets",
     "let me", "now", "then", "ok", "okay", "hey", "so", "and", "also", "just", "kindly", "go ahead and", "try to",
@@ -21,7 +21,12 @@ constexpr std::array<std::string_view, 53> kLeadingPhrases = {
     // possibly ...", "would it be possible to ...", "I was wondering if you
     // could ...", "do me a favour and ...".
     "be so kind as to", "be so kind and", "possibly", "would it be possible to", "is it possible to",
-    "i was wondering if you could", "i wonder if you could", "if you could", "do me a favour and", "do me a favor and"};
+    "i was wondering if you could", "i wonder if you could", "if you could", "do me a favour and", "do me a favor and",
+    // A condition of courtesy said first: "if it isn't too much trouble,
+    // switch ...", "if you don't mind, set ...".
+    "if it isn't too much trouble", "if it's not too much trouble", "if it is not too much trouble",
+    "if it's no trouble", "if you don't mind", "if you do not mind", "if you dont mind", "when you get a chance",
+    "when you have a moment", "if possible"};
 
 // A condition of courtesy that ends a command: "set R to 3 if you don't
 // mind", "..., if you can". Taken off as a whole, never word by word, so an
