@@ -5403,10 +5403,17 @@ TEST(SetClauses, ASettingSupposedOrForARerun) {
         {step, "what about zeta 0.3?", {"set zeta 0.3"}},
         {step, "same but with zeta 0.3", {"set zeta 0.3"}},
         {step, "now with wn 4 rad/s", {"set wn 4"}},
+        {step, "same thing with zeta 0.3", {"set zeta 0.3"}},
+        {step, "same at t = 2", {"set t 2"}},
+        {"ctrl_state_transition", "the same again with t = 2", {"set t 2"}},
+        {"ctrl_state_transition", "same but at t = 1", {"set t 1"}},
         {"ctrl_lqr", "with R = 0.5, what is the gain?", {"set R 0.5"}, "The optimal gain is [1.41421, 2.19737]."},
         {step, "what about the output?", {}, "The output at time t is 0.849426."},
     });
-    expect_no_setting({{step, "suppose it is stable"}, {step, "with the figure"}, {step, "with zeta"}});
+    expect_no_setting({{step, "suppose it is stable"},
+                       {step, "with the figure"},
+                       {step, "with zeta"},
+                       {step, "same thing at the peak"}});
 }
 
 // "wn * 2", "wn / 2", "wn + 1", "wn += 1", "wn +50%": a symbol, an

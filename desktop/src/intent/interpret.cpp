@@ -564,10 +564,38 @@ ClauseOutcome what_if(const Clause& clause, StepContext& c) {
 ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
     // A supposition or a rerun with another value ("suppose zeta = 0.3",
     // "same but with zeta 0.3", "what about zeta 0.3?") sets it as well.
-    static constexpr std::array<std::string_view, 18> kWishes = {
-        "i'd like",      "i would like",  "id like",   "i want",     "we want",  "i'd go with",
-        "go with",       "let's go with", "how about", "let's have", "suppose",  "assume",
-        "same but with", "same with",     "but with",  "what about", "now with", "with"};
+    // "same thing at t = 0.5", "the same again with zeta 0.3": a rerun at
+    // another value.
+    static constexpr std::array<std::string_view, 30> kWishes = {"i'd like",
+                                                                 "i would like",
+                                                                 "id like",
+                                                                 "i want",
+                                                                 "we want",
+                                                                 "i'd go with",
+                                                                 "go with",
+                                                                 "let's go with",
+                                                                 "how about",
+                                                                 "let's have",
+                                                                 "suppose",
+                                                                 "assume",
+                                                                 "same thing but with",
+                                                                 "same thing but at",
+                                                                 "same thing with",
+                                                                 "same thing at",
+                                                                 "the same again with",
+                                                                 "the same again at",
+                                                                 "same again with",
+                                                                 "same again at",
+                                                                 "the same with",
+                                                                 "the same at",
+                                                                 "same but with",
+                                                                 "same but at",
+                                                                 "same with",
+                                                                 "same at",
+                                                                 "but with",
+                                                                 "what about",
+                                                                 "now with",
+                                                                 "with"};
     if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
     std::size_t start = 0;
     for (std::string_view wish : kWishes) {
