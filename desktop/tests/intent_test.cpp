@@ -221,8 +221,13 @@ TEST(Politeness, PassesUntilNothingChanges) {
         {"set R1 to 3 if you don't mind", "set r1 to 3"},
         {"compute, if you can", "compute"},
         {"if possible", ""},
+        {"if it isn't too much trouble, please compute", "compute"},
+        {"if it's not too much trouble, open the BJT", "open the bjt"},
+        {"if you don't mind, set R1 to 3", "set r1 to 3"},
+        {"when you get a chance, compute", "compute"},
         // A condition that is not courtesy stays.
         {"set R1 to 3 if it is stable", "set r1 to 3 if it is stable"},
+        {"if it is stable, set R1 to 3", "if it is stable , set r1 to 3"},
         {"set R1 to 3 if you can keep it stable", "set r1 to 3 if you can keep it stable"},
     };
     for (const auto& [sentence, cleaned] : cases)
@@ -5324,17 +5329,16 @@ TEST(SetClauses, ARerunSaidWithItsVerbAndValuesOneHas) {
 }
 
 // "time after the step" is a time: a word of when ends a meaning's noun, so
-// "the step" there and in "step size" fits both and is refused, never set
-// on the time.
+// "the step" is the step size, never the time.
 TEST(SetClauses, AWordAfterAWordOfWhenIsNoNoun) {
-    const std::string both =
-        "\"step\" fits more than one input: t (time after the step in seconds), A (step size (default 1)); name it "
-        "by its symbol";
     expect_page_plans({
-        {"ctrl_first_order_step", "set the step to 2", {}, {}, both},
-        {"ctrl_first_order_step", "double the step", {}, {}, both},
+        {"ctrl_first_order_step", "set the step to 2", {"set A 2"}},
         {"ctrl_first_order_step", "set the time to 2", {"set t 2"}},
     });
+    // The step size is empty on the page until one is set: no factor of it.
+    const CommandPlan doubled = interpret_command("double the step", computed_report("ctrl_first_order_step"));
+    ASSERT_TRUE(doubled.refused());
+    EXPECT_NE(doubled.refusal()->find("A is"), std::string::npos) << *doubled.refusal();
 }
 
 // What happened to a value said in the past ("the delay doubled", "with Ku
@@ -5631,10 +5635,17 @@ TEST(SetClauses, ASettingSupposedOrForARerun) {
         {step, "what about zeta 0.3?", {"set zeta 0.3"}},
         {step, "same but with zeta 0.3", {"set zeta 0.3"}},
         {step, "now with wn 4 rad/s", {"set wn 4"}},
+        {step, "same thing with zeta 0.3", {"set zeta 0.3"}},
+        {step, "same at t = 2", {"set t 2"}},
+        {"ctrl_state_transition", "the same again with t = 2", {"set t 2"}},
+        {"ctrl_state_transition", "same but at t = 1", {"set t 1"}},
         {"ctrl_lqr", "with R = 0.5, what is the gain?", {"set R 0.5"}, "The optimal gain is [1.41421, 2.19737]."},
         {step, "what about the output?", {}, "The output at time t is 0.849426."},
     });
-    expect_no_setting({{step, "suppose it is stable"}, {step, "with the figure"}, {step, "with zeta"}});
+    expect_no_setting({{step, "suppose it is stable"},
+                       {step, "with the figure"},
+                       {step, "with zeta"},
+                       {step, "same thing at the peak"}});
 }
 
 // "wn * 2", "wn / 2", "wn + 1", "wn += 1", "wn +50%": a symbol, an
@@ -5670,6 +5681,137 @@ TEST(ChangeClauses, AVerbOfMovingToAValue) {
         {step, "turn zeta to 0.3", {"set zeta 0.3"}},
     });
     expect_no_setting({{step, "push zeta"}, {step, "push the figure to the left"}, {step, "turn off the figures"}});
+}
+
+// "a step of 3" is the size of the step: the input named a step size, not
+// the time after the step, whose name holds "step" only as the event it is
+// counted from. A page without a step size refuses it; a moment counted in
+// steps ("at step 3") and a solver's "time step" are no step size.
+TEST(SetClauses, AStepOfANumberIsTheStepSize) {
+    const std::vector<ScreenInput> inputs = {{"t", "time after the step in seconds", "5", "", "number", {}, false},
+                                             {"A", "step size (default 1)", "", "", "number", {}, false}};
+    for (const auto& [phrase, index] : std::vector<std::pair<const char*, std::size_t>>{
+             {"step", 1}, {"the step", 1}, {"step input", 1}, {"the time", 0}, {"time after the step", 0}}) {
+        const InputMatch match = match_input(inputs, words_of(phrase));
+        ASSERT_TRUE(match.input()) << phrase;
+        EXPECT_EQ(*match.input(), index) << phrase;
+    }
+    const char* first = "ctrl_first_order_step";
+    expect_page_plans({
+        {first, "a step of 3", {"set A 3"}},
+        {first, "use a step of 2.5", {"set A 2.5"}},
+        {first, "apply a step input of 4", {"set A 4"}},
+        {first, "apply a step of amplitude 4", {"set A 4"}},
+        {first, "the step is 3 now", {"set A 3"}},
+        {first, "make the step 0.5 and the time 2", {"set A 0.5", "set t 2"}},
+        {first, "set the time after the step to 4", {"set t 4"}},
+        {"ctrl_fopdt_smith", "a step of 3", {"set du 3"}},
+        {"ctrl_discrete_step", "use a step of 2.5", {"set A 2.5"}},
+        {"ctrl_discrete_step", "what is y at step 3", {"set k 3"}, "The output at sample k is 0.875."},
+        // "peak" still fits the peak value and the time of the peak.
+        {"ctrl_identify_second_order", "the peak came at 800 milliseconds", {"set t_peak 0.8"}},
+    });
+    expect_refused_with({
+        {"ctrl_second_order_step", "a step of 3", "this page takes no step size"},
+        {"ctrl_second_order_step", "use a step of 2.5", "its inputs are zeta, wn, t, K"},
+        {"ctrl_forward_euler", "apply a step input of 4", "this page takes no step size"},
+    });
+    const CommandPlan solver = interpret_command("use a time step of 0.1", computed_report("ctrl_forward_euler"));
+    if (const Plan* plan = solver.plan()) {
+        for (const std::string& line : plan_texts(plan->actions)) EXPECT_FALSE(line.starts_with("set ")) << line;
+    }
+}
+
+// "what are the poles" on a page that shows them by their parts says them
+// whole, from both parts, as a complex pair: never one part for the whole.
+// The parts asked by name are said alone as before.
+TEST(ScreenAnswers, AWholeShownByItsPartsIsSaidWhole) {
+    const char* specs = "ctrl_specs_to_poles";  // OS 0.1, Ts 1 s: -4 +- 5.45751i
+    const std::string poles = "The poles are -4 \u00b1 5.45751i (real part -4, imaginary part \u00b15.45751 rad/s).";
+    expect_page_plans({
+        {specs, "what are the poles", {}, poles},
+        {specs, "where are the poles?", {}, poles},
+        {specs, "give me the poles", {}, poles},
+        {specs, "what are the roots", {}, poles},
+        {specs,
+         "set Ts to 2 and tell me the poles",
+         {"set Ts 2"},
+         "The poles are -2 \u00b1 2.72875i (real part -2, imaginary part \u00b12.72875 rad/s)."},
+        {specs, "what is the imaginary part of the poles", {}, "The imaginary part of the poles is 5.45751 rad/s."},
+        {specs, "what is wd", {}, "The imaginary part of the poles is 5.45751 rad/s."},
+        {specs, "what is sigma", {}, "The real part magnitude 4/Ts is 4."},
+    });
+    const CommandPlan five = interpret_command("set OS to 5% and what are the poles?", computed_report(specs));
+    ASSERT_TRUE(five.plan());
+    EXPECT_EQ(five.plan()->say.value_or(""),
+              "The poles are -4 \u00b1 4.19476i (real part -4, imaginary part \u00b14.19476 rad/s).");
+}
+
+// "bring up", "pull up", "give me" and "on screen" with a figure word ask
+// for a figure of the page, as "show" does: the figure whose title holds the
+// words, or a refusal with the titles; never a search for the capabilities
+// the words also name. Without a figure word, or off a capability page, the
+// phrases open or search as before.
+TEST(FigureClauses, OtherVerbsOfShowingAFigure) {
+    const char* step = "ctrl_second_order_step";  // 1: ... damping ratio varies, 2: ... natural frequency ...
+    const std::string titles =
+        "; the figures are: Output at time t as damping ratio varies; Output at time t as natural frequency in rad/s "
+        "varies";
+    expect_page_plans({
+        {step, "bring up the damping ratio figure", {"figure 1"}},
+        {step, "pull up the natural frequency chart", {"figure 2"}},
+        {step, "give me the damping ratio plot", {"figure 1"}},
+        {step, "put the damping ratio figure on screen", {"figure 1"}},
+        {step, "bring up the second figure", {"figure 2"}},
+        {step, "bring up the plots", {"tab figures"}},
+        {step, "pull up the root locus plot", {}, {}, "no figure is titled \"root locus\"" + titles},
+        {step, "bring up the bode plot", {}, {}, "no figure is titled \"bode\"" + titles},
+        {"", "pull up the pole placement page that uses Ackermann's formula", {"open control_systems/ctrl_ackermann"}},
+    });
+    const CommandPlan home = interpret_command("bring up the root locus plot", computed_report(""));
+    ASSERT_TRUE(home.plan());
+    EXPECT_EQ(plan_texts(home.plan()->actions), std::vector<std::string>{"search root locus plot"});
+}
+
+// A name that fits several capabilities, before clauses that set inputs by
+// name ("set zeta to 0.3", "zeta 0.4"), opens the one page among them that
+// has those inputs; none or several such pages keep the refusal.
+TEST(OpenClauses, ANameOfSeveralPagesNarrowedByTheInputsSetAfterIt) {
+    expect_page_plans({
+        {"",
+         "open the percent overshoot page, set zeta to 0.3 and tell me the overshoot",
+         {"open control_systems/ctrl_percent_overshoot", "set zeta 0.3"},
+         "The percent overshoot is 37.2326%."},
+        {"", "open ziegler nichols, set Ku to 12", {"open control_systems/ctrl_zn_ultimate", "set Ku 12"}},
+        {"", "open the damping ratio page, zeta 0.4", {"open control_systems/ctrl_percent_overshoot", "set zeta 0.4"}},
+    });
+    expect_refused_with({
+        // zeta is an input of several settling-time pages, R of every LQR page.
+        {"", "open the settling time page then set zeta to 0.4 and give me the answer", "fits more than one"},
+        {"", "open the lqr, set R to 2, then what's the gain?", "fits more than one"},
+        {"", "open the percent overshoot page and set it to 3", "fits more than one"},
+        {"", "open tustin and set T to 0.2", "fits more than one"},
+    });
+}
+
+// "what's the most phase lead this gives?": a question of a value with a
+// clause of the page giving it after the name ("this gives", "it can give
+// us", "we get") asks for that value; a value supposed in it is set first.
+TEST(ScreenAnswers, AValueWithAClauseOfThePageGivingIt) {
+    const char* lead = "ctrl_lead_max_phase";
+    const std::string most = "The maximum phase lead is 53.1301 degrees.";
+    expect_page_plans({
+        {lead, "what's the most phase lead this gives?", {}, most},
+        {lead, "what's the biggest phase lead it can give?", {}, most},
+        {lead, "what is the phase lead it gives us?", {}, most},
+        {"ctrl_bandwidth", "what's the bandwidth we get", {}, "The -3 dB bandwidth is 12.7202 rad/s."},
+        {"ctrl_lqr", "what is the gain this gives?", {}, "The optimal gain is [1, 1.73205]."},
+    });
+    // A giving clause with no value named before it is no question of a value.
+    const CommandPlan bare = interpret_command("what this gives", computed_report(lead));
+    if (const Plan* plan = bare.plan()) {
+        EXPECT_NE(plan->say.value_or(""), most);
+    }
 }
 
 }  // namespace

@@ -466,6 +466,10 @@ using SearchFunction = std::vector<SearchRow> (*)(std::string_view query, std::s
 // that fit several capabilities fail the command instead of searching.
 ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_symbols,
                         SearchFunction search = search_rows, bool more_clauses = false);
+// "open the percent overshoot page, set zeta to 0.3": of the capabilities a
+// name fits, the one whose inputs hold every symbol given; not this step when
+// none or several do.
+ClauseOutcome read_open_holding(WordSpan clause, const std::vector<std::string>& symbols, bool more_clauses);
 // "find the SIMC PI tuning": a plain "find" opens a capability when one
 // search row fits clearly, as "open" does; else not this step.
 ClauseOutcome read_find_open(WordSpan clause, const std::vector<std::string>& later_symbols,

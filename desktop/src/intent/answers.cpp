@@ -585,6 +585,89 @@ std::string value_sentence(const ScreenValue& value) {
 
 namespace {
 
+// A value named as a part of a complex number: "real part of z", "imaginary
+// part of the poles", "real part magnitude 4/Ts". The part's kind, whether
+// the value is the part's magnitude, and the words of what it is a part of
+// (empty when the meaning says none).
+struct ComplexPart {
+    bool real = false;
+    bool magnitude = false;
+    std::string owner;
+};
+std::optional<ComplexPart> complex_part(const ScreenValue& value) {
+    const std::string head = kz::lower_text(meaning_head(value.meaning));
+    ComplexPart part;
+    std::string_view rest;
+    if (head.starts_with("real part")) {
+        part.real = true;
+        rest = std::string_view(head).substr(9);
+    } else if (head.starts_with("imaginary part")) {
+        rest = std::string_view(head).substr(14);
+    } else {
+        return std::nullopt;
+    }
+    if (rest.starts_with(" magnitude")) {
+        part.magnitude = true;
+        rest.remove_prefix(10);
+    }
+    if (rest.starts_with(" of ")) part.owner = std::string(rest.substr(4));
+    return part;
+}
+
+// "what are the poles" on a page that shows the poles only by their parts
+// ("imaginary part of the poles" beside "real part magnitude 4/Ts"): the
+// value the words name is a part of what they ask, which is said whole,
+// from both parts, as a complex number; the real part is negative where the
+// page shows its magnitude (the poles it places are stable). Empty when the
+// other part is not on screen, for one part alone answers nothing asked;
+// none when the words ask the part itself.
+std::optional<std::string> whole_of_a_part(const ScreenValue& named, const std::vector<std::string>& query,
+                                           const ScreenView& view) {
+    const auto part = complex_part(named);
+    if (!part || part->owner.empty()) return std::nullopt;
+    static constexpr std::array<std::string_view, 5> kPartWords = {"real", "imagin", "imaginary", "part", "magnit"};
+    for (const std::string& w : query)
+        if (is_one_of(kPartWords, w) || w.starts_with("imag")) return std::nullopt;
+    const std::vector<std::string> owner = text_stems(part->owner);
+    std::vector<std::string> owner_stems;
+    for (const std::string& w : owner) owner_stems.push_back(qualifier_stem(w));
+    if (!contains_all(owner_stems, query)) return std::nullopt;
+    // The other part: of the same thing, else the only one that names no owner.
+    const ScreenValue* other = nullptr;
+    const ScreenValue* unowned = nullptr;
+    std::size_t unowned_count = 0;
+    for (const ScreenValue& value : view.answer_values) {
+        const auto p = complex_part(value);
+        if (!p || p->real == part->real || &value == &named) continue;
+        if (p->owner == part->owner) other = &value;
+        if (p->owner.empty()) {
+            unowned = &value;
+            ++unowned_count;
+        }
+    }
+    if (!other && unowned_count == 1) other = unowned;
+    if (!other) return std::string();
+    const ScreenValue& re_value = part->real ? named : *other;
+    const ScreenValue& im_value = part->real ? *other : named;
+    auto re = read_decimal(re_value.value);
+    const auto im = read_decimal(im_value.value);
+    if (!re || !im) return std::string();
+    if (complex_part(re_value)->magnitude) re = -std::fabs(*re);
+    const bool pair = plural(part->owner);
+    const std::string real_text = format_number(*re);
+    const std::string imag_text = format_number(std::fabs(*im));
+    const std::string sign = pair ? " \u00b1 " : *im < 0 ? " - " : " + ";
+    const std::string unit = re_value.unit == im_value.unit ? with_unit(im_value.unit) : std::string();
+    std::string name = part->owner;
+    if (!name.empty()) name = kz::upper_text(name.substr(0, 1)) + name.substr(1);
+    return name + (pair ? " are " : " is ") + real_text + sign + imag_text + "i" + unit + " (real part " + real_text +
+           ", imaginary part " +
+           (pair      ? "\u00b1"
+            : *im < 0 ? "-"
+                      : "") +
+           imag_text + with_unit(im_value.unit) + ").";
+}
+
 // An input's value as said back; an input left empty (an optional one the
 // page runs with its default) is said to be so, never "set to" nothing.
 std::string input_sentence(const ScreenInput& in) {
@@ -790,6 +873,36 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         static constexpr std::array<std::string_view, 3> kDo = {"do", "does", "did"};
         static constexpr std::array<std::string_view, 9> kGiving = {"give",    "yield", "produce", "imply", "mean",
                                                                     "predict", "get",   "have",    "result"};
+        // "what's the most phase lead this gives?", "what is the gain it can
+        // give us?", "what's the bandwidth we get": a question of a value with
+        // a clause of the page giving it after the name; the clause names
+        // nothing and goes.
+        {
+            static constexpr std::array<std::string_view, 7> kGivers = {"this", "it",   "that", "we",
+                                                                        "you",  "they", "these"};
+            static constexpr std::array<std::string_view, 7> kModals = {"can",    "could", "will", "would",
+                                                                        "should", "may",   "might"};
+            static constexpr std::array<std::string_view, 20> kGives = {
+                "give",    "gives",    "gave",    "yield",    "yields", "produce", "produces",
+                "provide", "provides", "get",     "gets",     "got",    "offer",   "offers",
+                "achieve", "achieves", "deliver", "delivers", "allow",  "allows"};
+            static constexpr std::array<std::string_view, 3> kTo = {"us", "me", "you"};
+            std::size_t end = asked.size();
+            if (end > 0 && is_one_of(kTo, asked[end - 1].lower)) --end;
+            if (end > 3 && is_one_of(kGives, asked[end - 1].lower)) {
+                std::size_t giver = end - 2;
+                if (giver > 2 && is_one_of(kModals, asked[giver].lower)) --giver;
+                const bool opener =
+                    longest_leading_phrase(asked, kQuestionPhrases).has_value() &&
+                    (asked[0].lower == "what" || asked[0].lower == "what's" || asked[0].lower == "whats");
+                if (opener && giver > 2 && is_one_of(kGivers, asked[giver].lower)) {
+                    std::vector<CommandWord> question(asked.begin(),
+                                                      asked.begin() + static_cast<std::ptrdiff_t>(giver));
+                    ClauseOutcome answer = answer_from_screen(question, view);
+                    if (answer.is_result() && answer.say) return answer;
+                }
+            }
+        }
         // "how much lead does this give at most?", "how much phase lead do we
         // get?": the amount named after "how much", which the page gives; "at
         // most" or "at best" asks for its largest value.
@@ -1148,6 +1261,8 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
         if (chosen) {
         } else if (fit.chosen) {
             chosen = &view.answer_values[*fit.chosen];
+            if (const auto whole = whole_of_a_part(*chosen, query, view))
+                return whole->empty() ? ClauseOutcome::not_mine() : say(*whole);
         } else if (fit.candidates.size() > 1) {
             std::string list;
             for (std::size_t i : fit.candidates)

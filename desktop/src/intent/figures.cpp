@@ -29,6 +29,10 @@ constexpr std::array<std::string_view, 11> kEnlargeWords = {
 constexpr std::array<std::string_view, 5> kEnlargePhrases = {"full screen", "full size", "full-size", "blow up",
                                                              "close up"};
 constexpr std::array<std::string_view, 7> kViewVerbs = {"go", "see", "show", "open", "view", "look", "display"};
+// Phrases of showing a thing with other verbs ("bring up the damping ratio
+// figure", "pull up the second chart", "put the plot on screen").
+constexpr std::array<std::string_view, 6> kViewPhrases = {"bring up", "pull up",   "put up",
+                                                          "give me",  "on screen", "let me have"};
 constexpr std::array<std::string_view, 3> kPluralFigureWords = {"plots", "graphs", "figures"};
 constexpr std::array<std::string_view, 3> kNonFigureWords = {"font", "text", "window"};
 constexpr std::array<std::string_view, 3> kPronouns = {"this", "that", "it"};
@@ -45,13 +49,13 @@ constexpr std::array<std::string_view, 4> kLookingFillers = {"me", "the", "a", "
 // at time t as time in seconds varies"): "against", "over" and "as a function
 // of" lead to the varying input's words. "put" and "bring" place the figure
 // ("put the figure full screen") and name none.
-constexpr std::array<std::string_view, 58> kTitleStopWords = {
+constexpr std::array<std::string_view, 60> kTitleStopWords = {
     "figure", "figures",  "graph",  "plot",    "chart",    "diagram", "picture",  "image",   "drawing",    "show",
     "me",     "bigger",   "larger", "enlarge", "zoom",     "into",    "full",     "screen",  "fullscreen", "make",
     "view",   "open",     "see",    "blow",    "up",       "expand",  "maximize", "magnify", "take",       "screenshot",
     "big",    "large",    "please", "let",     "look",     "closer",  "close",    "at",      "the",        "a",
     "of",     "on",       "in",     "larger",  "enlarged", "display", "versus",   "vs",      "against",    "over",
-    "as",     "function", "varies", "vary",    "size",     "number",  "put",      "bring"};
+    "as",     "function", "varies", "vary",    "size",     "number",  "put",      "bring",   "pull",       "give"};
 
 FigureFound checked(std::uint64_t n, std::size_t figures) {
     if (n >= 1 && n <= figures) return FigureFound{n};
@@ -235,7 +239,14 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
 
     const bool enlarge = has_enlarge(clause);
     const bool plural = has_any(clause, kPluralFigureWords);
-    const bool about_figure = enlarge || (has_any(clause, kViewVerbs) && (figure_word || plural)) ||
+    // On a capability page a phrase of showing with a figure word asks for
+    // a figure, not for the page of a capability the words also name.
+    const bool view_phrase =
+        has_any(clause, kViewVerbs) ||
+        (view.view == "capability" && std::any_of(kViewPhrases.begin(), kViewPhrases.end(), [&](std::string_view p) {
+             return find_phrase(clause, p).has_value();
+         }));
+    const bool about_figure = enlarge || (view_phrase && (figure_word || plural)) ||
                               (figure_word && read_ordinal(clause, 99).has_value()) || names_plot_kind(clause);
     if (!about_figure || has_any(clause, kNonFigureWords)) return ClauseOutcome::not_mine();
 

@@ -4,6 +4,7 @@
 // order; the first step that takes a clause decides what it means.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -410,6 +411,36 @@ ClauseOutcome bare_title(const Clause& whole_clause, const StepContext& c) {
 }
 
 ClauseOutcome wished_setting(const Clause& clause, StepContext& c);
+// The words the later clauses set by name: "set zeta to 0.3", "make R 2",
+// "zeta = 0.3", "zeta 0.3". Each is one word of letters (a digit or "_"
+// after the first letter allowed), never a small word ("set it to 3").
+std::vector<std::string> later_set_names(std::span<const Clause> clauses) {
+    static constexpr std::array<std::string_view, 5> kVerbs = {"set", "make", "put", "change", "use"};
+    static constexpr std::array<std::string_view, 4> kTo = {"to", "=", "at", "as"};
+    const auto name_like = [](const CommandWord& w) {
+        if (w.raw.empty() || w.raw.size() > 8 || !std::isalpha(static_cast<unsigned char>(w.raw[0])) ||
+            intent_detail::is_input_stop_word(w.lower) || w.lower == "it" || w.lower == "them")
+            return false;
+        return std::all_of(w.raw.begin(), w.raw.end(),
+                           [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; });
+    };
+    std::vector<std::string> out;
+    for (const Clause& clause : clauses) {
+        std::size_t at = 0;
+        while (at < clause.size() && (clause[at].lower == "then" || clause[at].lower == "and")) ++at;
+        const std::size_t left = clause.size() - at;
+        if (left >= 4 && intent_detail::is_one_of(kVerbs, clause[at].lower) && name_like(clause[at + 1]) &&
+            intent_detail::is_one_of(kTo, clause[at + 2].lower) && parse_number_words(clause, at + 3))
+            out.push_back(clause[at + 1].raw);
+        else if (left >= 3 && name_like(clause[at]) && (clause[at + 1].lower == "=" || clause[at + 1].lower == ":") &&
+                 parse_number_words(clause, at + 2))
+            out.push_back(clause[at].raw);
+        else if (left >= 2 && name_like(clause[at]) && parse_number_words(clause, at + 1) &&
+                 at + 1 + parse_number_words(clause, at + 1)->words == clause.size())
+            out.push_back(clause[at].raw);
+    }
+    return out;
+}
 
 ClauseOutcome open(const Clause& clause, StepContext& c) {
     // "I want zeta to be 0.3", "I need a settling time of 2 s": on a
@@ -419,6 +450,12 @@ ClauseOutcome open(const Clause& clause, StepContext& c) {
         (clause[1].lower == "want" || clause[1].lower == "need"))
         if (ClauseOutcome wished = wished_setting(clause, c); wished.is_result()) return wished;
     ClauseOutcome opened = read_open(clause, c.later_symbols, search_rows, c.more_clauses);
+    // A name that fits several capabilities before clauses that set inputs
+    // by name opens the one page among them that has all those inputs.
+    if (opened.is_failure() && opened.failure.starts_with("Nothing was done:"))
+        if (ClauseOutcome holding = read_open_holding(clause, later_set_names(c.later_clauses), c.more_clauses);
+            holding.is_result())
+            return holding;
     // A plain "find" off a capability page, where it asks for no result.
     // A word that names no capability, said as the option of a choice on
     // the page ("use a PD controller"), is refused with the options.
@@ -577,50 +614,64 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
     // A rerun said with its verb ("redo it with T = 0.05", "repeat with a
     // 50 ms sampling period") and values one has ("I've got K = 2") are
     // settings as well.
-    static constexpr std::array<std::string_view, 44> kWishes = {"i'd like",
-                                                                 "i would like",
-                                                                 "id like",
-                                                                 "i want",
-                                                                 "we want",
-                                                                 "i'd go with",
-                                                                 "go with",
-                                                                 "let's go with",
-                                                                 "how about",
-                                                                 "let's have",
-                                                                 "let us have",
-                                                                 "suppose",
-                                                                 "assume",
-                                                                 "same but with",
-                                                                 "same with",
-                                                                 "but with",
-                                                                 "what about",
-                                                                 "now with",
-                                                                 "with",
-                                                                 "i need",
-                                                                 "we need",
-                                                                 "aim for",
-                                                                 "go for",
-                                                                 "target",
-                                                                 "have",
-                                                                 "try",
-                                                                 "now try",
-                                                                 "for",
-                                                                 "i'd want",
-                                                                 "i would want",
-                                                                 "redo it with",
-                                                                 "redo with",
-                                                                 "rerun it with",
-                                                                 "rerun with",
-                                                                 "repeat it with",
-                                                                 "repeat with",
-                                                                 "run it again with",
-                                                                 "try again with",
-                                                                 "do it again with",
-                                                                 "i've got",
-                                                                 "i have",
-                                                                 "we have",
-                                                                 "we've got",
-                                                                 "make it"};
+    // "same thing at t = 0.5", "the same again with zeta 0.3": a rerun at
+    // another value.
+    static constexpr auto kWishes = std::to_array<std::string_view>({"i'd like",
+                                                                     "i would like",
+                                                                     "id like",
+                                                                     "i want",
+                                                                     "we want",
+                                                                     "i'd go with",
+                                                                     "go with",
+                                                                     "let's go with",
+                                                                     "how about",
+                                                                     "let's have",
+                                                                     "let us have",
+                                                                     "suppose",
+                                                                     "assume",
+                                                                     "same but with",
+                                                                     "same with",
+                                                                     "but with",
+                                                                     "what about",
+                                                                     "now with",
+                                                                     "with",
+                                                                     "i need",
+                                                                     "we need",
+                                                                     "aim for",
+                                                                     "go for",
+                                                                     "target",
+                                                                     "have",
+                                                                     "try",
+                                                                     "now try",
+                                                                     "for",
+                                                                     "i'd want",
+                                                                     "i would want",
+                                                                     "redo it with",
+                                                                     "redo with",
+                                                                     "rerun it with",
+                                                                     "rerun with",
+                                                                     "repeat it with",
+                                                                     "repeat with",
+                                                                     "run it again with",
+                                                                     "try again with",
+                                                                     "do it again with",
+                                                                     "i've got",
+                                                                     "i have",
+                                                                     "we have",
+                                                                     "we've got",
+                                                                     "make it",
+                                                                     "same thing but with",
+                                                                     "same thing but at",
+                                                                     "same thing with",
+                                                                     "same thing at",
+                                                                     "the same again with",
+                                                                     "the same again at",
+                                                                     "same again with",
+                                                                     "same again at",
+                                                                     "the same with",
+                                                                     "the same at",
+                                                                     "same but at",
+                                                                     "same at"});
     if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
     // The heads of a rerun with another value, after which a value alone is meant.
     static constexpr std::array<std::string_view, 21> kRerunHeads = {"what about",
@@ -724,8 +775,55 @@ ClauseOutcome settings_in_a_row(const Clause& clause, StepContext& c) {
     return ClauseOutcome::result(std::move(actions));
 }
 
+// "a step of 3", "apply a step input of 4", "use a step of amplitude 2",
+// "the step is 3 now": the size of the step the page applies, said with the
+// word "step" and a number after it. Read after the setters, which set a
+// step size the page names in their own words; here the page's one input
+// named a step size ("step size", "input step size") takes the number, and
+// a page without one refuses it with its inputs, for the number is no time
+// ("time after the step") nor any other input's value. A moment counted in
+// steps ("at step 3", "the 5th step") and a solver's "time step" are no
+// step size and are left alone.
+ClauseOutcome step_size(const Clause& clause, StepContext& c) {
+    static constexpr std::array<std::string_view, 17> kBefore = {"a",    "an",   "the", "with",  "use", "apply",
+                                                                 "give", "it",   "try", "make",  "set", "put",
+                                                                 "now",  "then", "and", "input", "its"};
+    static constexpr std::array<std::string_view, 13> kBetween = {
+        "input", "size", "amplitude", "height", "magnitude", "of", "with", "an", "a", "is", "=", "should", "be"};
+    static constexpr std::array<std::string_view, 3> kAfter = {"now", "instead", "please"};
+    if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
+    std::size_t at = 0;
+    while (at < clause.size() && intent_detail::is_one_of(kBefore, clause[at].lower)) ++at;
+    if (at >= clause.size() || clause[at].lower != "step") return ClauseOutcome::not_mine();
+    std::size_t value = at + 1;
+    while (value < clause.size() && intent_detail::is_one_of(kBetween, clause[value].lower)) ++value;
+    if (value == at + 1) return ClauseOutcome::not_mine();
+    const auto number = parse_number_words(clause, value);
+    if (!number) return ClauseOutcome::not_mine();
+    for (std::size_t k = value + number->words; k < clause.size(); ++k)
+        if (!intent_detail::is_one_of(kAfter, clause[k].lower)) return ClauseOutcome::not_mine();
+    const std::string step = word_stem("step"), size = word_stem("size");
+    std::vector<const ScreenInput*> sizes;
+    for (const ScreenInput& in : c.view.inputs) {
+        const std::vector<std::string> name = intent_detail::text_stems(intent_detail::meaning_head(in.meaning));
+        if (std::find(name.begin(), name.end(), step) != name.end() &&
+            std::find(name.begin(), name.end(), size) != name.end())
+            sizes.push_back(&in);
+    }
+    if (sizes.empty())
+        return ClauseOutcome::fail("this page takes no step size, so \"" + phrase_text(clause) +
+                                   "\" sets nothing; its inputs are " + input_symbols_text(c.view.inputs));
+    if (sizes.size() > 1) return ClauseOutcome::not_mine();
+    Clause setting = {CommandWord{"set", "set"},
+                      CommandWord{kz::lower_text(sizes.front()->symbol), sizes.front()->symbol},
+                      CommandWord{"to", "to"}};
+    setting.insert(setting.end(), clause.begin() + static_cast<std::ptrdiff_t>(value),
+                   clause.begin() + static_cast<std::ptrdiff_t>(value + number->words));
+    return read_set(setting, c.view);
+}
+
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 43> kClauseSteps = {
+constexpr std::array<ClauseStep, 44> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     recording_step,      // 2a recording, captions, zooms and highlights
@@ -762,6 +860,7 @@ constexpr std::array<ClauseStep, 43> kClauseSteps = {
     pause,               // 26 pausing
     solve_for,           // 27 solving for an input
     where_find,          // 28 where to find a capability
+    step_size,           // 28a the size of the step said with "step" and a number
     search,              // 29 searching
     open,                // 30 opening a capability or a model
     output_by_name,      // 31 an output named by its words alone, with a question mark

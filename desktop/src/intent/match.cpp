@@ -168,26 +168,46 @@ bool named_unit(std::string_view text) {
     return text == "dB" || text == "decibels" || kz::read_written_unit(text).has_value();
 }
 
-std::string head_noun(std::string_view meaning) {
-    // "time after the step": a word of when ends the noun as a preposition
-    // does, so the noun is "time", never "step".
-    static constexpr std::array<std::string_view, 14> kBreaks = {
-        "of", "at", "in", "for", "to", "from", "on", "by", "when", "between", "with", "after", "before", "since"};
-    // Symbols and formulas after the noun ("time constant T", "integral
-    // gain Kp/Ti", "DC gain G(0)") are not the noun.
+namespace {
+
+// The stems of a meaning's name before its first word of relation ("of",
+// "after", ...): "step size" of "step size (default 1)", "time" of "time
+// after the step in seconds". Symbols and formulas after the noun ("time
+// constant T", "integral gain Kp/Ti", "DC gain G(0)") are left out.
+std::vector<std::string> noun_phrase(std::string_view meaning) {
+    static constexpr std::array<std::string_view, 15> kBreaks = {"of",   "at",    "in",     "for",   "to",
+                                                                 "from", "on",    "by",     "when",  "between",
+                                                                 "with", "after", "before", "since", "until"};
     const auto symbol_like = [](std::string_view word) {
         return std::any_of(word.begin(), word.end(), [](char c) {
             return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                    std::string_view("/()*^|_").find(c) != std::string_view::npos;
         });
     };
-    std::string noun;
+    std::vector<std::string> out;
     for (const std::string_view word : blank_words(meaning_head(meaning))) {
         if (std::find(kBreaks.begin(), kBreaks.end(), kz::lower_text(word)) != kBreaks.end()) break;
         if (symbol_like(word)) continue;
-        for (const std::string& stem : text_stems(word)) noun = stem;
+        for (std::string& stem : text_stems(word)) out.push_back(std::move(stem));
     }
-    return noun;
+    return out;
+}
+
+// Whether a meaning's name counts a moment from an event ("time after the
+// step", "delay before the pulse").
+bool names_a_moment(std::string_view meaning) {
+    static constexpr std::array<std::string_view, 4> kMoments = {"after", "before", "since", "until"};
+    const std::vector<std::string_view> words = blank_words(meaning_head(meaning));
+    return std::any_of(words.begin(), words.end(), [](std::string_view w) {
+        return std::find(kMoments.begin(), kMoments.end(), kz::lower_text(w)) != kMoments.end();
+    });
+}
+
+}  // namespace
+
+std::string head_noun(std::string_view meaning) {
+    const std::vector<std::string> phrase = noun_phrase(meaning);
+    return phrase.empty() ? std::string() : phrase.back();
 }
 
 NameFit fit_by_meaning(const std::vector<std::vector<std::string>>& words, const std::vector<std::string>& heads_text,
@@ -198,6 +218,11 @@ NameFit fit_by_meaning(const std::vector<std::vector<std::string>>& words, const
         NameFit fit;
         std::vector<std::size_t> exact;
         std::vector<std::size_t> noun;
+        // Names whose own noun phrase holds every word said: "the step" is
+        // the step size, not the time after the step. Only over names that
+        // hold the words as the event a moment is counted from; "the peak"
+        // may still be the peak value or the time of the peak.
+        std::vector<std::size_t> named;
         for (std::size_t i = 0; i < words.size(); ++i) {
             if (words[i].empty()) continue;
             const bool all = std::all_of(content.begin(), content.end(), [&](const std::string& w) {
@@ -222,6 +247,10 @@ NameFit fit_by_meaning(const std::vector<std::vector<std::string>>& words, const
             // The noun may be a word of a name that is a stop word elsewhere:
             // "peak value" names the peak value, not the time of the peak.
             if (contains(said_all, head_noun(heads_text[i]))) noun.push_back(i);
+            const std::vector<std::string> own = noun_phrase(heads_text[i]);
+            if (!content.empty() &&
+                std::all_of(content.begin(), content.end(), [&](const std::string& w) { return contains(own, w); }))
+                named.push_back(i);
         }
         if (fit.candidates.empty()) continue;
         if (fit.candidates.size() == 1) {
@@ -231,6 +260,10 @@ NameFit fit_by_meaning(const std::vector<std::vector<std::string>>& words, const
         } else if (exact.empty() && noun.size() == 1) {
             // "the measurement" names the new measurement, not the measurement noise variance.
             fit.chosen = noun.front();
+        } else if (exact.empty() && noun.empty() && named.size() == 1 &&
+                   std::all_of(fit.candidates.begin(), fit.candidates.end(),
+                               [&](std::size_t i) { return i == named.front() || names_a_moment(heads_text[i]); })) {
+            fit.chosen = named.front();
         }
         return fit;
     }

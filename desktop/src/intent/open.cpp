@@ -121,7 +121,7 @@ ClauseOutcome choose_reading(WordSpan clause, const std::vector<std::string>& li
 }
 
 ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<std::string>& later_symbols,
-                         SearchFunction search, bool more_clauses, bool respell = true);
+                         SearchFunction search, bool more_clauses, bool respell = true, bool one_holder = false);
 
 // The lower-case words of a text cut at every ASCII character that is
 // neither letter nor digit (bytes past ASCII stay in their word).
@@ -389,6 +389,12 @@ ClauseOutcome read_open(WordSpan clause, const std::vector<std::string>& later_s
     const auto skip = longest_leading_phrase(clause, kOpeningPhrases);
     if (!skip) return ClauseOutcome::not_mine();
     return open_named(clause, *skip, later_symbols, search, more_clauses);
+}
+
+ClauseOutcome read_open_holding(WordSpan clause, const std::vector<std::string>& symbols, bool more_clauses) {
+    const auto skip = longest_leading_phrase(clause, kOpeningPhrases);
+    if (!skip || symbols.empty()) return ClauseOutcome::not_mine();
+    return open_named(clause, *skip, symbols, search_rows, more_clauses, false, true);
 }
 
 ClauseOutcome read_find_open(WordSpan clause, const std::vector<std::string>& later_symbols, SearchFunction search) {
@@ -686,7 +692,7 @@ std::optional<ClauseOutcome> open_by_description(const std::string& before, cons
 }
 
 ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<std::string>& later_symbols,
-                         SearchFunction search, bool more_clauses, bool respell) {
+                         SearchFunction search, bool more_clauses, bool respell, bool one_holder) {
     if (auto described = open_described(clause.subspan(skip), more_clauses)) return std::move(*described);
     std::vector<CommandWord> name;
     for (const CommandWord& w : clause.subspan(skip))
@@ -749,6 +755,13 @@ ClauseOutcome open_named(WordSpan clause, std::size_t skip, const std::vector<st
     if (!later_symbols.empty())
         for (const SearchRow& row : kept)
             if (row.model_id == kControlModel && page_has_symbols(row.key, later_symbols)) candidates.push_back(&row);
+    // Asked for the one page that holds the symbols: none or several is no
+    // answer, and the caller keeps what it had.
+    if (one_holder) {
+        std::erase_if(candidates, [&](const SearchRow* row) { return goes_the_other_way(query, row->name); });
+        if (candidates.size() != 1) return ClauseOutcome::not_mine();
+        return ClauseOutcome::one(act::Open{candidates[0]->model_id, candidates[0]->key});
+    }
     if (candidates.empty())
         for (const SearchRow& row : kept) candidates.push_back(&row);
     // The reverse of the page named ("parallel to standard" for "standard to

@@ -10,23 +10,28 @@ namespace kestro {
 
 namespace {
 
-constexpr std::array<std::string_view, 61> kLeadingPhrases = {
-    "please", "pls", "plz", "would you mind", "do you mind", "can you", "could you", "would you", "will you", "can i",
-    "can we", "could we", "shall we", "i want to", "i'd like to", "i would like to", "id like to", "let's", "lets",
-    "let me", "now", "then", "ok", "okay", "hey", "so", "and", "also", "just", "kindly", "go ahead and", "try to",
-    "i need to", "you should", "next",
-    // Spoken fillers: "um, set ...", "alright, ...".
-    "um", "uh", "er", "erm", "hmm", "alright", "all right", "actually",
-    // Longer requests: "would you be so kind as to set ...", "could you
-    // possibly ...", "would it be possible to ...", "I was wondering if you
-    // could ...", "do me a favour and ...".
-    "be so kind as to", "be so kind and", "possibly", "would it be possible to", "is it possible to",
-    "i was wondering if you could", "i wonder if you could", "if you could", "do me a favour and", "do me a favor and",
-    // A request to the program or a hedge before it: "I'd like you to set
-    // ...", "would you be able to ..." (after "would you"), "I think Kp
-    // should be 3", "maybe try ...".
-    "i'd like you to", "i would like you to", "id like you to", "be able to", "are you able to", "i think", "maybe",
-    "perhaps"};
+constexpr auto kLeadingPhrases = std::to_array<std::string_view>(
+    {"please", "pls", "plz", "would you mind", "do you mind", "can you", "could you", "would you", "will you", "can i",
+     "can we", "could we", "shall we", "i want to", "i'd like to", "i would like to", "id like to", "let's", "lets",
+     "let me", "now", "then", "ok", "okay", "hey", "so", "and", "also", "just", "kindly", "go ahead and", "try to",
+     "i need to", "you should", "next",
+     // Spoken fillers: "um, set ...", "alright, ...".
+     "um", "uh", "er", "erm", "hmm", "alright", "all right", "actually",
+     // Longer requests: "would you be so kind as to set ...", "could you
+     // possibly ...", "would it be possible to ...", "I was wondering if you
+     // could ...", "do me a favour and ...".
+     "be so kind as to", "be so kind and", "possibly", "would it be possible to", "is it possible to",
+     "i was wondering if you could", "i wonder if you could", "if you could", "do me a favour and", "do me a favor and",
+     // A request to the program or a hedge before it: "I'd like you to set
+     // ...", "would you be able to ..." (after "would you"), "I think Kp
+     // should be 3", "maybe try ...".
+     "i'd like you to", "i would like you to", "id like you to", "be able to", "are you able to", "i think", "maybe",
+     "perhaps",
+     // A condition of courtesy said first: "if it isn't too much trouble,
+     // switch ...", "if you don't mind, set ...".
+     "if it isn't too much trouble", "if it's not too much trouble", "if it is not too much trouble",
+     "if it's no trouble", "if you don't mind", "if you do not mind", "if you dont mind", "when you get a chance",
+     "when you have a moment", "if possible"});
 
 // A condition of courtesy that ends a command: "set R to 3 if you don't
 // mind", "..., if you can". Taken off as a whole, never word by word, so an
