@@ -283,6 +283,7 @@ private:
     std::optional<std::vector<double>> gained_numerator(const WrittenExpression& e);
     const InputSpec* free_number_input(std::string_view symbol) const;
     bool controller_gains(const WrittenExpression& e);
+    bool standard_controller_gains(const WrittenExpression& e);
     bool controller_beside_plant(std::size_t k) const;
     bool named_controller(const WrittenExpression& e) const;
     bool loop_of_controller_and_plant(std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs);
