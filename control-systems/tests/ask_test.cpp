@@ -844,6 +844,10 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
          "K", R"({"a":-1.0,"b":2.0,"q":4.0,"r":1.0})"},
         {"closed-loop poles of a PID loop with plant 1/(s+1), Kp = 3, integral gain 2", "ctrl_pid_closed_loop", "poles",
          R"({"num":[1.0],"den":[1.0,1.0],"Kp":3.0,"Ki":2.0})"},
+        // A difference equation is a system in discrete time: its LQR is
+        // the discrete one.
+        {"LQR of the first-order system x(k+1) = 1.1 x(k) + u(k) with q = 2 and r = 1: what is K?", "ctrl_dlqr", "K",
+         R"({"A":[[1.1]],"B":[1.0],"Q":[[2.0]],"R":1.0})"},
     };
     for (const auto& c : cases) {
         const Value r = ask(c.question);
@@ -879,6 +883,18 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
         ASSERT_NE(inputs, nullptr) << q;
         EXPECT_EQ(inputs->find("a"), nullptr) << q;
         EXPECT_EQ(inputs->find("sigma"), nullptr) << q;
+    }
+    // The coefficients of a difference equation are no rates of the
+    // continuous-time scalar LQR, which never answers with them.
+    for (const char* q : {"scalar LQR for x[k+1] = 0.9 x[k] + 0.5 u[k], q = 1, r = 1: gain K",
+                          "optimal state feedback for x(k+1) = 0.5 x(k) + 2 u(k), q = 1, r = 1",
+                          "LQR for the sampled plant x[k+1] = 1.2x[k] + 0.1u[k] with q = 10 and r = 1: Riccati P"}) {
+        const Value r = ask(q);
+        EXPECT_FALSE(text(r, "outcome") == "SOLVED" && text(r, "capability") == "ctrl_scalar_lqr")
+            << q << ": " << text(r, "inputs");
+        const Value* inputs = r.find("inputs");
+        ASSERT_NE(inputs, nullptr) << q;
+        EXPECT_EQ(inputs->find("a"), nullptr) << q;
     }
 }
 
