@@ -844,6 +844,17 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
          "K", R"({"a":-1.0,"b":2.0,"q":4.0,"r":1.0})"},
         {"closed-loop poles of a PID loop with plant 1/(s+1), Kp = 3, integral gain 2", "ctrl_pid_closed_loop", "poles",
          R"({"num":[1.0],"den":[1.0,1.0],"Kp":3.0,"Ki":2.0})"},
+        // A first-order lag with its time constant in letters, the letter
+        // given by name: the number over it is the gain.
+        {"Heater model 0.4/(τs + 1) with τ = 20 min, sampled every 30 s. For the ZOH model y[k+1] = a y[k] + b u[k], "
+         "how much is a?",
+         "ctrl_zoh_first_order", "a", R"({"K":0.4,"tau":1200.0,"T":30.0})"},
+        {"Step response of 3/(tau s + 1) with tau = 2 s at t = 1 s", "ctrl_first_order_step", "y",
+         R"({"K":3.0,"tau":2.0,"t":1.0})"},
+        {"G(s) = 2/(τs + 1), τ = 4 s: magnitude at 0.5 rad/s", "ctrl_first_order_freq", "magnitude",
+         R"({"K":2.0,"tau":4.0,"w":0.5})"},
+        {"P(s) = 0.5/(1 + τ s) with τ = 8 s: bandwidth", "ctrl_first_order_specs", "bandwidth",
+         R"({"K":0.5,"tau":8.0})"},
         // A difference equation is a system in discrete time: its LQR is
         // the discrete one.
         {"LQR of the first-order system x(k+1) = 1.1 x(k) + u(k) with q = 2 and r = 1: what is K?", "ctrl_dlqr", "K",
@@ -883,6 +894,17 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
         ASSERT_NE(inputs, nullptr) << q;
         EXPECT_EQ(inputs->find("a"), nullptr) << q;
         EXPECT_EQ(inputs->find("sigma"), nullptr) << q;
+    }
+    // A lag in letters beside another factor or a dead time is another
+    // function: its number is no gain K.
+    for (const char* q : {"step response of 2/(τs + 1)(0.1s+1) with τ = 3 at t = 1",
+                          "FOPDT 1.5/(τs+1) e^(-θs), τ = 10, θ = 2: SIMC PI Kp",
+                          "The plant 1.5 e^{-2s}/(τs + 1) with τ = 10: SIMC Kp"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q;
+        const Value* inputs = r.find("inputs");
+        ASSERT_NE(inputs, nullptr) << q;
+        EXPECT_EQ(inputs->find("K"), nullptr) << q;
     }
     // The coefficients of a difference equation are no rates of the
     // continuous-time scalar LQR, which never answers with them.

@@ -262,6 +262,7 @@ private:
     bool pole_parameters(const WrittenComplex& c);
     const InputSpec* time_constant_input(const InputSpec* besides);
     void first_order_pole();
+    void gain_over_lettered_lag();
     bool names_result_root(const WrittenComplex& c);
     void complex_values();
     std::optional<char> point_plane() const;
