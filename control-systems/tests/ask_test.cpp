@@ -855,6 +855,14 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
          R"({"K":2.0,"tau":4.0,"w":0.5})"},
         {"P(s) = 0.5/(1 + τ s) with τ = 8 s: bandwidth", "ctrl_first_order_specs", "bandwidth",
          R"({"K":0.5,"tau":8.0})"},
+        // A standard second-order function with another DC gain, K wn^2/(s^2
+        // + 2 zeta wn s + wn^2), gives K as well where the capability takes it.
+        {"Second-order step response of 50/(s^2 + 4s + 25) at t = 0.5 s", "ctrl_second_order_step", "y",
+         R"({"zeta":0.4,"wn":5.0,"t":0.5,"K":2.0})"},
+        {"Step response of the second-order system 2·16/(s^2 + 4s + 16) at t = 0.5: y", "ctrl_second_order_step", "y",
+         R"({"zeta":0.5,"wn":4.0,"t":0.5,"K":2.0})"},
+        {"Step response of a standard second-order system 18/(s^2 + 3s + 9) at t = 1", "ctrl_second_order_step", "y",
+         R"({"zeta":0.5,"wn":3.0,"t":1.0,"K":2.0})"},
         // A difference equation is a system in discrete time: its LQR is
         // the discrete one.
         {"LQR of the first-order system x(k+1) = 1.1 x(k) + u(k) with q = 2 and r = 1: what is K?", "ctrl_dlqr", "K",
@@ -894,6 +902,15 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
         ASSERT_NE(inputs, nullptr) << q;
         EXPECT_EQ(inputs->find("a"), nullptr) << q;
         EXPECT_EQ(inputs->find("sigma"), nullptr) << q;
+    }
+    // Without a DC gain input, a second-order function of another gain has
+    // no standard form: no damping ratio is read from it.
+    for (const char* q : {"percent overshoot of 50/(s^2 + 4s + 25)", "peak time of 8/(s^2 + 2s + 4)"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q;
+        const Value* inputs = r.find("inputs");
+        ASSERT_NE(inputs, nullptr) << q;
+        EXPECT_EQ(inputs->find("zeta"), nullptr) << q;
     }
     // A lag in letters beside another factor or a dead time is another
     // function: its number is no gain K.

@@ -428,6 +428,22 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
                                           [](const InputSpec& in) { return in.symbol == "wn"; });
         if (!zeta || (!wn && takes_wn)) return false;
         const double b = d[1] / d[0], c = d[2] / d[0];
+        // K wn^2/(s^2 + 2 zeta wn s + wn^2), "50/(s^2 + 4s + 25)", on a
+        // capability that takes the DC gain K besides wn and zeta: K =
+        // N(0)/D(0) = 2, wn = 5, zeta = 0.4.
+        const InputSpec* dc = free_number_input("K");
+        if (dc) {
+            const std::vector<std::string> words = phrase_words(lower_case(dc->meaning));
+            const auto has = [&](std::string_view w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+            if (!has("dc") || !has("gain")) dc = nullptr;
+        }
+        if (dc && wn && c > 0.0 && std::isfinite(n) && n != 0.0 && std::fabs(n / d[0] - c) > 1e-12 * std::max(1.0, c)) {
+            place(dc->symbol, InputValue::number(n / d[2]));
+            place(wn->symbol, InputValue::number(std::sqrt(c)));
+            place(zeta->symbol, InputValue::number(b / (2.0 * std::sqrt(c))));
+            soft_doubt("K, wn and zeta are read from the transfer function");
+            return true;
+        }
         if (!(c > 0.0) || std::fabs(n / d[0] - c) > 1e-12 * std::max(1.0, c)) {
             doubt("the second-order function is not in the standard form wn^2/(s^2 + 2 zeta wn s + wn^2)");
             return true;
