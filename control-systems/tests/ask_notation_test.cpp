@@ -57,6 +57,23 @@ TEST(Notation, TypesetMatricesFractionsAndLettersReadAsTheirPlainForms) {
     for (const Answered& c : cases) expect_answered(c);
 }
 
+// A digit written as the subscript of a transfer function's name is the
+// name's digit: G₁ is the G1 of a connection; a subscript after no such
+// name ("‖G‖₂") keeps its own meaning.
+TEST(Notation, SubscriptDigitsOfNamesAreTheirDigits) {
+    const Answered cases[] = {
+        {"G₁(s) = 1/(s+2) and G₂(s) = 3/(s+5) in parallel: numerator?", "ctrl_parallel_connection",
+         R"({"num1":[1.0],"den1":[1.0,2.0],"num2":[3.0],"den2":[1.0,5.0]})", "num"},
+        {"Series connection of G₁ = 4/(s+1) and G₂ = 1/(s+3): numerator of the product", "ctrl_series_connection",
+         R"({"num1":[4.0],"den1":[1.0,1.0],"num2":[1.0],"den2":[1.0,3.0]})", "num"},
+        {"Closed loop of G₁(s) = 10/(s(s+2)) with the sensor H₁(s) = 1/(s+10) in the feedback path: denominator",
+         "ctrl_feedback_connection", R"({"num_g":[10.0],"den_g":[1.0,2.0,0.0],"num_h":[1.0],"den_h":[1.0,10.0]})",
+         "den"},
+        {"‖G‖₂ of G(s) = 1/(s^2+2s+4)", "ctrl_h2_norm", R"({"num":[1.0],"den":[1.0,2.0,4.0]})", "h2"},
+    };
+    for (const Answered& c : cases) expect_answered(c);
+}
+
 TEST(Notation, NotationWithoutAPlainMatrixFormStaysAsWritten) {
     // A vmatrix is a determinant, no matrix of values: nothing is placed.
     const Value det = ask(R"(determinant \begin{vmatrix} 1 & 2 \\ 3 & 4 \end{vmatrix})");

@@ -376,6 +376,18 @@ TEST(ControlReading, CompensatorsLoopEquationsAndNamesAfterValuesAreRead) {
          "Ti"},
         {"ctrl_discrete_pid", "discrete PID of C(s) = (s^2 + 3s + 2)/s with T = 0.1 s", "Kp=3.0 Ki=2.0 Kd=1.0 T=0.1",
          nullptr},
+        // Written in the standard form Kp(1 + 1/(Ti s) + Td s), with or
+        // without marks of product, it gives Kp, Ti and Td as written; a PI
+        // has Td = 0.
+        {"ctrl_pid_standard_to_parallel", "C(s) = 2(1 + 1/(4s) + 0.5s). Parallel integral gain Ki?",
+         "Kp=2.0 Ti=4.0 Td=0.5", "Ki"},
+        {"ctrl_pid_standard_to_parallel", "Standard-form PID 3(1 + 1/(2s) + 0.25s): what is Kd?", "Kp=3.0 Ti=2.0 Td=0.25",
+         "Kd"},
+        {"ctrl_pid_standard_to_parallel", "C(s) = 1.5 (1 + 1/(10 s) + 2 s): Ki of the parallel form",
+         "Kp=1.5 Ti=10.0 Td=2.0", "Ki"},
+        {"ctrl_pid_standard_to_parallel", "C(s) = 2*(1 + 1/(4*s) + 0.5*s): Kd?", "Kp=2.0 Ti=4.0 Td=0.5", "Kd"},
+        {"ctrl_pid_standard_to_parallel", "PI controller C(s) = 2(1 + 1/(5s)): derivative gain in parallel form?",
+         "Kp=2.0 Ti=5.0 Td=0.0", "Kd"},
         // A lead network as a ratio of first-order factors gives its corners.
         {"ctrl_lead_max_phase", "frequency of maximum phase lead of (0.5s+1)/(0.05s+1)", "z=2.0 p=20.0", "w_max"},
         {"ctrl_lead_max_phase", "maximum phase lead of (s+1)/(s+9) in degrees", "z=1.0 p=9.0", "phi_max_deg"},
@@ -441,6 +453,11 @@ TEST(ControlReading, CompensatorsAndLoopEquationsThatAreNotRead) {
         {"ctrl_lead_max_phase", "maximum phase lead of (s-1)/(s+9)", "", ""},
         {"ctrl_pid_parallel_to_standard", "standard form of C(s) = (s^2 + 2s + 1)/(s + 1)", "", ""},
         {"ctrl_pid_parallel_to_standard", "standard form of C(s) = (s^2 + 2s + 1)/s with Kp = 3", "Kp=3.0", ""},
+        // A controller written in parallel form, or a standard form with a
+        // negative gain, gives no Kp, Ti and Td of the standard form.
+        {"ctrl_pid_standard_to_parallel", "C(s) = 3 + 0.6/s + 1.5s: parallel gains Ki and Kd?", "", ""},
+        {"ctrl_pid_standard_to_parallel", "parallel Ki of the PID (4s^2 + 8s + 2)/s", "", ""},
+        {"ctrl_pid_standard_to_parallel", "C(s) = -2(1 + 1/(4s) + 0.5s): Ki?", "", ""},
         // A controller named as one is no plant of a tuning rule.
         {"ctrl_zn_from_plant", "Ziegler-Nichols PID for the controller C(s) = 2 + 0.5/s + 0.1s",
          "num=[0.1,2.0,0.5] den=[1.0,0.0] controller=\"PID\"", "the controller's transfer function is no plant"},

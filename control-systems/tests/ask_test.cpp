@@ -987,6 +987,29 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
          "K", R"({"a":-1.0,"b":2.0,"q":4.0,"r":1.0})"},
         {"closed-loop poles of a PID loop with plant 1/(s+1), Kp = 3, integral gain 2", "ctrl_pid_closed_loop", "poles",
          R"({"num":[1.0],"den":[1.0,1.0],"Kp":3.0,"Ki":2.0})"},
+        // A first-order lag with its time constant in letters, the letter
+        // given by name: the number over it is the gain.
+        {"Heater model 0.4/(τs + 1) with τ = 20 min, sampled every 30 s. For the ZOH model y[k+1] = a y[k] + b u[k], "
+         "how much is a?",
+         "ctrl_zoh_first_order", "a", R"({"K":0.4,"tau":1200.0,"T":30.0})"},
+        {"Step response of 3/(tau s + 1) with tau = 2 s at t = 1 s", "ctrl_first_order_step", "y",
+         R"({"K":3.0,"tau":2.0,"t":1.0})"},
+        {"G(s) = 2/(τs + 1), τ = 4 s: magnitude at 0.5 rad/s", "ctrl_first_order_freq", "magnitude",
+         R"({"K":2.0,"tau":4.0,"w":0.5})"},
+        {"P(s) = 0.5/(1 + τ s) with τ = 8 s: bandwidth", "ctrl_first_order_specs", "bandwidth",
+         R"({"K":0.5,"tau":8.0})"},
+        // A standard second-order function with another DC gain, K wn^2/(s^2
+        // + 2 zeta wn s + wn^2), gives K as well where the capability takes it.
+        {"Second-order step response of 50/(s^2 + 4s + 25) at t = 0.5 s", "ctrl_second_order_step", "y",
+         R"({"zeta":0.4,"wn":5.0,"t":0.5,"K":2.0})"},
+        {"Step response of the second-order system 2·16/(s^2 + 4s + 16) at t = 0.5: y", "ctrl_second_order_step", "y",
+         R"({"zeta":0.5,"wn":4.0,"t":0.5,"K":2.0})"},
+        {"Step response of a standard second-order system 18/(s^2 + 3s + 9) at t = 1", "ctrl_second_order_step", "y",
+         R"({"zeta":0.5,"wn":3.0,"t":1.0,"K":2.0})"},
+        // A difference equation is a system in discrete time: its LQR is
+        // the discrete one.
+        {"LQR of the first-order system x(k+1) = 1.1 x(k) + u(k) with q = 2 and r = 1: what is K?", "ctrl_dlqr", "K",
+         R"({"A":[[1.1]],"B":[1.0],"Q":[[2.0]],"R":1.0})"},
     };
     for (const auto& c : cases) {
         const Value r = ask(c.question);
@@ -1022,6 +1045,38 @@ TEST(ControlAsk, InputsGivenInAnotherForm) {
         ASSERT_NE(inputs, nullptr) << q;
         EXPECT_EQ(inputs->find("a"), nullptr) << q;
         EXPECT_EQ(inputs->find("sigma"), nullptr) << q;
+    }
+    // Without a DC gain input, a second-order function of another gain has
+    // no standard form: no damping ratio is read from it.
+    for (const char* q : {"percent overshoot of 50/(s^2 + 4s + 25)", "peak time of 8/(s^2 + 2s + 4)"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q;
+        const Value* inputs = r.find("inputs");
+        ASSERT_NE(inputs, nullptr) << q;
+        EXPECT_EQ(inputs->find("zeta"), nullptr) << q;
+    }
+    // A lag in letters beside another factor or a dead time is another
+    // function: its number is no gain K.
+    for (const char* q : {"step response of 2/(τs + 1)(0.1s+1) with τ = 3 at t = 1",
+                          "FOPDT 1.5/(τs+1) e^(-θs), τ = 10, θ = 2: SIMC PI Kp",
+                          "The plant 1.5 e^{-2s}/(τs + 1) with τ = 10: SIMC Kp"}) {
+        const Value r = ask(q);
+        EXPECT_NE(text(r, "outcome"), "SOLVED") << q;
+        const Value* inputs = r.find("inputs");
+        ASSERT_NE(inputs, nullptr) << q;
+        EXPECT_EQ(inputs->find("K"), nullptr) << q;
+    }
+    // The coefficients of a difference equation are no rates of the
+    // continuous-time scalar LQR, which never answers with them.
+    for (const char* q : {"scalar LQR for x[k+1] = 0.9 x[k] + 0.5 u[k], q = 1, r = 1: gain K",
+                          "optimal state feedback for x(k+1) = 0.5 x(k) + 2 u(k), q = 1, r = 1",
+                          "LQR for the sampled plant x[k+1] = 1.2x[k] + 0.1u[k] with q = 10 and r = 1: Riccati P"}) {
+        const Value r = ask(q);
+        EXPECT_FALSE(text(r, "outcome") == "SOLVED" && text(r, "capability") == "ctrl_scalar_lqr")
+            << q << ": " << text(r, "inputs");
+        const Value* inputs = r.find("inputs");
+        ASSERT_NE(inputs, nullptr) << q;
+        EXPECT_EQ(inputs->find("a"), nullptr) << q;
     }
 }
 

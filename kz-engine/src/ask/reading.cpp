@@ -190,6 +190,9 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
 }
 
 Reading CapabilityReader::read() && {
+    // Before the formulas in letters: the "2" of "2/(τs + 1)" is a gain,
+    // no number of a formula.
+    gain_over_lettered_lag();
     letter_forms();
     state_equation();
     noise_variances();

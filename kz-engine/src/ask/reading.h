@@ -262,6 +262,7 @@ private:
     bool pole_parameters(const WrittenComplex& c);
     const InputSpec* time_constant_input(const InputSpec* besides);
     void first_order_pole();
+    void gain_over_lettered_lag();
     bool names_result_root(const WrittenComplex& c);
     void complex_values();
     std::optional<char> point_plane() const;
@@ -283,6 +284,7 @@ private:
     std::optional<std::vector<double>> gained_numerator(const WrittenExpression& e);
     const InputSpec* free_number_input(std::string_view symbol) const;
     bool controller_gains(const WrittenExpression& e);
+    bool standard_controller_gains(const WrittenExpression& e);
     bool controller_beside_plant(std::size_t k) const;
     bool named_controller(const WrittenExpression& e) const;
     bool loop_of_controller_and_plant(std::span<const std::pair<const InputSpec*, const InputSpec*>> pairs);

@@ -176,10 +176,39 @@ bool CapabilityReader::controller_gains(const WrittenExpression& e) {
     const InputSpec* Kp = free_number_input("Kp");
     const InputSpec* Ki = free_number_input("Ki");
     const InputSpec* Kd = free_number_input("Kd");
+    if (Kp && !Ki && !Kd) return standard_controller_gains(e);
     if (!Kp || !Ki || (n.size() == 3 && !Kd)) return false;
     place(Kp->symbol, InputValue::number(n[n.size() - 2] / d[0]));
     place(Ki->symbol, InputValue::number(n.back() / d[0]));
     if (Kd) place(Kd->symbol, InputValue::number(n.size() == 3 ? n[0] / d[0] : 0.0));
+    soft_doubt("the gains are read from the controller's transfer function");
+    return true;
+}
+
+// The same controller written in the standard form Kp(1 + 1/(Ti s) + Td
+// s), "C(s) = 2(1 + 1/(4s) + 0.5s)" or the PI "4(1 + 1/(8s))", on a
+// capability that takes Kp, Ti and Td: Ti = Kp/Ki, Td = Kd/Kp (a PI has Td
+// = 0). A controller written in parallel form ("3 + 0.6/s + 1.5s") gives
+// its parallel gains only: the question then asks what its standard form
+// is, not what it is in parallel form.
+bool CapabilityReader::standard_controller_gains(const WrittenExpression& e) {
+    bool standard = false;
+    for (std::size_t k = e.begin; !standard && k + 4 < e.end && k + 4 < T_.size(); ++k)
+        standard = T_[k].text == "(" && T_[k + 1].kind == TokenKind::number && T_[k + 1].value == 1.0 &&
+                   T_[k + 2].text == "+" && T_[k + 3].kind == TokenKind::number && T_[k + 3].value == 1.0 &&
+                   T_[k + 4].text == "/";
+    if (!standard) return false;
+    const std::vector<double>& n = e.value.numerator;
+    const double d0 = e.value.denominator[0];
+    const InputSpec* Kp = free_number_input("Kp");
+    const InputSpec* Ti = free_number_input("Ti");
+    const InputSpec* Td = free_number_input("Td");
+    if (!Kp || !Ti || !Td) return false;
+    const double kp = n[n.size() - 2] / d0, ki = n.back() / d0, kd = n.size() == 3 ? n[0] / d0 : 0.0;
+    if (!(kp > 0.0) || !(ki > 0.0) || !std::isfinite(kp) || !std::isfinite(ki) || !std::isfinite(kd)) return false;
+    place(Kp->symbol, InputValue::number(kp));
+    place(Ti->symbol, InputValue::number(kp / ki));
+    place(Td->symbol, InputValue::number(kd / kp));
     soft_doubt("the gains are read from the controller's transfer function");
     return true;
 }
@@ -399,6 +428,22 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
                                           [](const InputSpec& in) { return in.symbol == "wn"; });
         if (!zeta || (!wn && takes_wn)) return false;
         const double b = d[1] / d[0], c = d[2] / d[0];
+        // K wn^2/(s^2 + 2 zeta wn s + wn^2), "50/(s^2 + 4s + 25)", on a
+        // capability that takes the DC gain K besides wn and zeta: K =
+        // N(0)/D(0) = 2, wn = 5, zeta = 0.4.
+        const InputSpec* dc = free_number_input("K");
+        if (dc) {
+            const std::vector<std::string> words = phrase_words(lower_case(dc->meaning));
+            const auto has = [&](std::string_view w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+            if (!has("dc") || !has("gain")) dc = nullptr;
+        }
+        if (dc && wn && c > 0.0 && std::isfinite(n) && n != 0.0 && std::fabs(n / d[0] - c) > 1e-12 * std::max(1.0, c)) {
+            place(dc->symbol, InputValue::number(n / d[2]));
+            place(wn->symbol, InputValue::number(std::sqrt(c)));
+            place(zeta->symbol, InputValue::number(b / (2.0 * std::sqrt(c))));
+            soft_doubt("K, wn and zeta are read from the transfer function");
+            return true;
+        }
         if (!(c > 0.0) || std::fabs(n / d[0] - c) > 1e-12 * std::max(1.0, c)) {
             doubt("the second-order function is not in the standard form wn^2/(s^2 + 2 zeta wn s + wn^2)");
             return true;

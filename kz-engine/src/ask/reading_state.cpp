@@ -643,8 +643,12 @@ void CapabilityReader::place_system(const WrittenSystem& system) {
     // A transition coefficient carries the state from one sample to the
     // next: the coefficient of a differential equation ("dx/dt = -2x + w")
     // is a rate, no transition coefficient.
-    const bool rate_for_transition = a && !system.discrete && a->meaning.find("transition") != std::string::npos;
-    if (!a || rate_for_transition || (system.input && !b) || (!system.input && takes("b")) ||
+    // And the other way: the coefficient of a difference equation ("x[k+1]
+    // = 0.9 x[k] + 0.5 u[k]") is no rate of a system in continuous time.
+    const bool transition = a && a->meaning.find("transition") != std::string::npos;
+    const bool rate_for_transition = a && !system.discrete && transition;
+    const bool transition_for_rate = a && system.discrete && !transition;
+    if (!a || rate_for_transition || transition_for_rate || (system.input && !b) || (!system.input && takes("b")) ||
         (system.output && !c && !measured) || system.feedthrough) {
         ++reading_.unread;
         return;

@@ -426,6 +426,69 @@ void CapabilityReader::first_order_pole() {
     place(tau->symbol, InputValue::number(-1.0 / T_[*at].value));
 }
 
+// "0.4/(τs + 1)", "3/(tau s + 1)" or "5/(1 + τs)" with the time constant
+// written as its letter (its value given by name, "τ = 20 min"): the
+// number over the lag is the gain K of a capability that takes K and a
+// time constant. The lag in letters is set aside as a formula; only a
+// lone one is read: a factor beside it (a dead time, another lag) makes
+// another transfer function.
+void CapabilityReader::gain_over_lettered_lag() {
+    const InputSpec* K = free_number_input("K");
+    // The time constant, placed by name or not.
+    const auto tau = std::find_if(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
+        return is_number_type(in) && (in.symbol == "tau" || (words_of_input(in).contains(std::string_view("time")) &&
+                                                             words_of_input(in).contains(std::string_view("constant"))));
+    });
+    if (!K || tau == proc_.inputs.end() || &*tau == K) return;
+    const std::string key = symbol_key(tau->symbol);
+    const std::size_t n = T_.size();
+    const auto text = [&](std::size_t k) -> std::string_view { return k < n ? std::string_view(T_[k].text) : ""; };
+    const auto one = [&](std::size_t k) { return k < n && T_[k].kind == TokenKind::number && T_[k].value == 1.0; };
+    // The tokens of "τ s" or "τs" at k, or 0.
+    const auto lag_letter = [&](std::size_t k) -> std::size_t {
+        if (k >= n || T_[k].kind != TokenKind::word) return 0;
+        const std::string& w = T_[k].text;
+        if (symbol_key(w) == key && k + 1 < n && T_[k + 1].text == "s") return 2;
+        if (w.size() > 1 && w.back() == 's' && symbol_key(w.substr(0, w.size() - 1)) == key) return 1;
+        return 0;
+    };
+    // "G(s) = 2" before "/(τs + 1)" is read as a constant function that
+    // ends at the gain: the gain is still free.
+    const auto constant_ending = [&](std::size_t k) {
+        return std::any_of(values_.expressions.begin(), values_.expressions.end(), [&](const WrittenExpression& e) {
+            return e.begin <= k && e.end == k + 1 && !e.value.quotient;
+        });
+    };
+    std::optional<std::size_t> at;
+    std::size_t stop = 0;
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        if (T_[k].kind != TokenKind::number || (used_[k] && !constant_ending(k)) || !std::isfinite(T_[k].value) || T_[k].value == 0.0 ||
+            text(k + 1) != "/" || text(k + 2) != "(")
+            continue;
+        std::size_t end = 0;
+        if (const std::size_t c = lag_letter(k + 3); c && text(k + 3 + c) == "+" && one(k + 4 + c) &&
+                                                     text(k + 5 + c) == ")")
+            end = k + 6 + c;
+        else if (one(k + 3) && text(k + 4) == "+")
+            if (const std::size_t c2 = lag_letter(k + 5); c2 && text(k + 5 + c2) == ")") end = k + 6 + c2;
+        if (!end) continue;
+        const std::string_view before = k > 0 ? text(k - 1) : "";
+        const std::string_view after = text(end);
+        if (before == "*" || before == "/" || before == ")" || before == "}" || before == "^" || after == "*" ||
+            after == "(" || after == "^" || (end < n && T_[end].kind == TokenKind::word &&
+                                             (T_[end].lower.starts_with("e") || T_[end].lower == "s")))
+            continue;
+        if (at) return;  // two such lags
+        at = k;
+        stop = end;
+    }
+    if (!at) return;
+    for (std::size_t q = *at; q < stop; ++q) used_[q] = true;
+    for (std::size_t e = 0; e < values_.expressions.size(); ++e)
+        if (values_.expressions[e].begin < stop && *at < values_.expressions[e].end) expression_placed_[e] = true;
+    place(K->symbol, InputValue::number(T_[*at].value));
+}
+
 // "G(s) = 1.2 exp(-0.3s)/(1.5s + 1)", "e^{-2s} 4/(3s+1)": a first-order
 // lag with a dead time on a capability that takes its gain K, a time
 // constant (tau, or an input meaning one) and a dead time: K = 1.2, the

@@ -388,11 +388,21 @@ bool is_list_noun(std::string_view word) {
 }
 
 std::vector<Token> tokenize_question(std::string_view text) {
+    constexpr std::size_t npos32 = std::u32string_view::npos;
     const std::u32string raw = decode_text(text, kQuestionCharLimit);
     std::u32string s;
     s.reserve(raw.size() + 8);
     for (char32_t c : raw) append_normalised(s, c);
-    std::vector<Token> tokens = Scanner(plain_notation(std::move(s))).run();
+    s = plain_notation(std::move(s));
+    // A digit written as a subscript of a transfer function's name is the
+    // name's own digit: "G₁" and "H₂(s)" are G1 and H2(s). Only the
+    // capital letter of a function standing alone: other subscripted
+    // letters (states, poles, times) stay as written.
+    for (std::size_t k = 1; k < s.size(); ++k)
+        if (s[k] >= 0x2080 && s[k] <= 0x2089 && std::u32string_view(U"GHCPL").find(s[k - 1]) != npos32 &&
+            (k < 2 || !is_ascii_letter(s[k - 2])) && (k + 1 >= s.size() || s[k + 1] < 0x2080 || s[k + 1] > 0x2089))
+            s[k] = U'0' + (s[k] - 0x2080);
+    std::vector<Token> tokens = Scanner(std::move(s)).run();
     // The point of a short form ("char. polynomial", "approx. 2 s", "eq.
     // 3") ends no sentence when the text goes on in lower case or with a
     // number: it is dropped, so that the sentence stays one.
