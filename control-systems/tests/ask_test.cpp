@@ -2739,6 +2739,44 @@ TEST(ControlAsk, APlantsTimesAndModelNameAreNoControllerResults) {
     EXPECT_NE(text(simc, "capability"), "ctrl_cohen_coon") << text(simc, "message");
 }
 
+TEST(ControlAsk, AMethodCalledByNameIsNotAnsweredByAnotherMethodsTable) {
+    // "tau" and "theta" of a lag are the time constant and dead time of the
+    // reaction curve, which names them T and L.
+    const Answered read[] = {
+        {"Ziegler-Nichols PID for a FOPDT process K = 2, tau = 10 s, theta = 2 s: Kp?", "SOLVED", "ctrl_zn_reaction",
+         "Kp", R"({"K":2.0,"L":2.0,"T":10.0,"controller":"PID"})"},
+        {"FOPDT K=2 tau=10 theta=2, ZN PID Kp?", "SOLVED", "ctrl_zn_reaction", "Kp",
+         R"({"K":2.0,"L":2.0,"T":10.0,"controller":"PID"})"},
+        {"ZN open-loop PI rule, process gain 1.5, \u03c4 = 20 s, \u03b8 = 3 s: Ki?", "SOLVED", "ctrl_zn_reaction", "Ki",
+         R"({"K":1.5,"L":3.0,"T":20.0,"controller":"PI"})"},
+        // Another method named keeps its own table; one that takes the
+        // letters as its own inputs keeps them.
+        {"Cohen-Coon PID for K = 2, tau = 10 s, theta = 2 s: Kp?", "SOLVED", "ctrl_cohen_coon", "Kp",
+         R"({"K":2.0,"tau":10.0,"theta":2.0,"controller":"PID"})"},
+        {"SIMC PI with K = 2, tau = 10, theta = 2, tau_c = 2: Kp?", "SOLVED", "ctrl_simc_pi", "Kp",
+         R"({"K":2.0,"tau":10.0,"theta":2.0,"tau_c":2.0})"},
+        {"Pade approximation of a dead time theta = 0.5 s, order 1: denominator", "SOLVED", "ctrl_pade", "den",
+         R"({"theta":0.5,"n":1})"},
+    };
+    expect_answers(read);
+    // The method named lacks a value or leaves one unread: it says so, and
+    // the other named method whose inputs fit (SIMC's tau_c, Cohen-Coon's
+    // table) gives no numbers.
+    const Answered called[] = {
+        {"Ziegler-Nichols PI for K = 2, tau = 10 s, theta = 2 s, tau_c = 3 s: Kp?", "NEEDS_INPUT", "ctrl_zn_reaction",
+         "", ""},
+        {"Using the Ziegler-Nichols table, PI settings for gain 2, tau 10 s and theta 2 s plus a closed-loop time "
+         "constant tau_c = 4 s",
+         "NEEDS_INPUT", "ctrl_zn_reaction", "", ""},
+        {"Cohen-Coon PID from the ultimate gain Ku = 8 and period Pu = 2 s: Kp?", "NEEDS_INPUT", "", "", ""},
+        // A piece of the method's name said ("Kalman" of Kalman-Bucy) calls
+        // that method: it still answers.
+        {"Kalman gain with A = [0 1; 0 0], C = [1 0], W = I, V = 1, continuous time", "SOLVED", "ctrl_kalman_bucy",
+         "L", ""},
+    };
+    expect_answers(called);
+}
+
 TEST(ControlAsk, CapitalsOfTheCapabilitysOwnMatricesInAFormulaAreNoWord) {
     // "A - BK" and "A - LC" multiply the capability's own matrices; a
     // letter that is none of its symbols ("BF") keeps the word foreign.
