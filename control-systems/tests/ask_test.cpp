@@ -974,6 +974,25 @@ TEST(ControlAsk, SharedWordsNumberWordsAndNamedResults) {
     }
 }
 
+// DARE and CARE in capitals are the discrete and the continuous Riccati
+// equations: the solution asked is P of the time domain they name; the
+// lower-case words are English.
+TEST(ControlAsk, TheRiccatiEquationsInCapitalsNameTheirTimeDomain) {
+    const Answered cases[] = {
+        {"DARE solution for A = [1 0.1; 0 1], B = [0; 0.1], Q = I, R = 1", "SOLVED", "ctrl_dlqr", "P", ""},
+        {"CARE solution for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1", "SOLVED", "ctrl_lqr", "P", ""},
+        {"DARE of the Kalman filter: A = [1 0.1; 0 1], C = [1 0], Q = 0.01 I, R = 1. Steady prior covariance?",
+         "SOLVED", "ctrl_discrete_kalman_gain", "P_prior", ""},
+        {"I dare you to find the LQR gain for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1", "SOLVED", "ctrl_lqr", "K",
+         ""},
+        {"Take care: LQR gain for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1", "SOLVED", "ctrl_lqr", "K", ""},
+    };
+    expect_answers(cases);
+    // The discrete solution, as an independent solver of the DARE gives it.
+    EXPECT_EQ(answer_value(ask(cases[0].question), "P"),
+              "[[18.3421586939,10.9046313429],[10.9046313429,18.9109847247]]");
+}
+
 // What engineers type: abbreviations read as their words (Ts by context),
 // ordinary loop words that raise no doubt, word forms, other forms of a
 // capability's inputs, the textbook test of a yes-or-no twin, and questions

@@ -812,6 +812,10 @@ constexpr auto kAbbreviations = std::to_array<Abbreviation>({
     {"FVT", "final value theorem", true},
     {"IVT", "initial value theorem", true},
     {"KF", "Kalman filter"},
+    // The algebraic Riccati equations, written in capitals ("dare", "care"
+    // are words).
+    {"DARE", "discrete Riccati equation"},
+    {"CARE", "continuous-time Riccati equation"},
     {"comp", "compensator"},
     {"bwd", "backward", true},
     {"fwd", "forward", true},
