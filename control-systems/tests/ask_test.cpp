@@ -3457,6 +3457,25 @@ TEST(ControlAsk, HowLongUntilItSettlesAsksTheSettlingTime) {
     expect_answers(times);
 }
 
+TEST(ControlAsk, AVerbAfterDoesItAsksWhatItAsksAfterTheResponse) {
+    // "does it overshoot" asks as "does the response overshoot" does; the
+    // verb "lag" is the phase, not the gain.
+    const Answered cases[] = {
+        {"zeta = 0.5, wn = 4 rad/s: how much does it overshoot?", "SOLVED", "ctrl_percent_overshoot", "PO",
+         R"({"zeta":0.5})"},
+        {"zeta = 0.4: by how much does it overshoot?", "SOLVED", "ctrl_percent_overshoot", "PO", ""},
+        {"G(s) = 5/(s+2): what does it settle to for a unit step?", "SOLVED", "ctrl_dc_gain", "final_value", ""},
+        {"G(s) = 4/(s^2 + 2s + 4): what does it settle to after a step of 3?", "SOLVED", "ctrl_dc_gain", "final_value",
+         ""},
+        {"A first-order lag K = 1, tau = 1 s at w = 2 rad/s: how much does it lag?", "SOLVED", "ctrl_first_order_freq",
+         "phase_deg", ""},
+        // A subject after the quantity still closes it.
+        {"zeta 0.3, wn 2: how long does it take to settle?", "SOLVED", "ctrl_settling_time", "Ts", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[4].question), "phase_deg"), "-63.4349488229");
+}
+
 TEST(ControlAsk, HowManyTimesThePlotGoesAroundMinusOneCountsItsEncirclements) {
     // The times the plot goes around -1 are its encirclements of -1, also
     // with an aside asking their direction; a count of times of no point is
