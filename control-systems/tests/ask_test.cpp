@@ -1090,9 +1090,31 @@ TEST(ControlAsk, CommonWordsCountAsWritten) {
         {"poles of my robot arm's transfer function", "NEEDS_INPUT"},
         {"A = [0 1; -2 -3]: are my pendulum cart's modes controllable", "NEEDS_INPUT"},
         {"The dominant closed-loop poles of my robot joint are at -4 ± j7. Roughly how long until it settles?",
-         "NEEDS_INPUT"},
+         "SOLVED"},
     };
     for (const Case& c : cases) EXPECT_EQ(text(ask(c.question), "outcome"), c.outcome) << c.question;
+}
+
+TEST(ControlAsk, APolePairWrittenIsReadByTheCapabilitiesOfItsParts) {
+    // A pole pair written beside words of the loop ("closed-loop poles")
+    // gives its real part and damped frequency to the specifications of
+    // the pole location, whatever the loop words rank first.
+    const Answered cases[] = {
+        {"The dominant closed-loop poles of my robot joint are at -4 ± j7. Roughly how long until it settles (2% "
+         "band)?",
+         "SOLVED", "ctrl_second_order_from_poles", "Ts", R"({"sigma":4.0,"wd":7.0})"},
+        {"The closed-loop poles of the servo are at -2 ± j6: what damping ratio is that?", "SOLVED",
+         "ctrl_second_order_from_poles", "zeta", R"({"sigma":2.0,"wd":6.0})"},
+        // Where the poles are asked for, a design places them.
+        {"Place the closed-loop poles at -2 ± j2 with state feedback for A = [0 1; 0 0], B = [0; 1]. K?", "SOLVED",
+         "ctrl_ackermann", "K", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,4.0,8.0]})"},
+        {"Find K that puts the closed-loop poles of K/(s(s+4)) at -2 ± 2j", "SOLVED", "ctrl_locus_gain_at_point", "K",
+         ""},
+    };
+    expect_answers(cases);
+    // 4/sigma for the 2 % band; zeta = sigma/|p|.
+    EXPECT_EQ(answer_value(ask(cases[0].question), "Ts"), "1.0");
+    EXPECT_EQ(answer_value(ask(cases[1].question), "zeta"), "0.316227766017");
 }
 
 // One plain number with a unit of the field ("70 kg", "14 July") gives an

@@ -3275,6 +3275,28 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                 return takes("num") && takes("den") && takes("s_re") && takes("s_im");
             },
             false);
+    // A complex pole pair written ("poles at -4 ± j7") is read by the
+    // capabilities that take its real part and damped frequency, which
+    // words of the loop ("closed-loop poles") may rank below others: "how
+    // long until it settles" asks the settling time of those poles.
+    if (std::any_of(values.complexes.begin(), values.complexes.end(),
+                    [](const WrittenComplex& c) { return c.im != 0.0; }))
+        read_for_form(
+            [](const Reading& r) {
+                const auto has = [&](std::string_view symbol) {
+                    return std::any_of(r.placed.begin(), r.placed.end(),
+                                       [&](const auto& p) { return p.first == symbol; });
+                };
+                return has("sigma") && has("wd");
+            },
+            [](const ProcedureSpec& p) {
+                const auto takes = [&](std::string_view symbol) {
+                    return std::any_of(p.inputs.begin(), p.inputs.end(),
+                                       [&](const InputSpec& in) { return in.symbol == symbol; });
+                };
+                return takes("sigma") && takes("wd");
+            },
+            false);
     // A quadratic cost written as an integral ("minimise the integral of
     // (x^2 + 0.5u^2)") is read by the capabilities that take its weights
     // ("closed-loop pole" may score those of a given feedback gain).
