@@ -3479,6 +3479,21 @@ TEST(ControlAsk, HowLongUntilItSettlesAsksTheSettlingTime) {
     expect_answers(times);
 }
 
+TEST(ControlAsk, OfCloseReadingsTheOneHoldingTheAskedWordsAnswers) {
+    // "gain crossover" holds the word "gain" of the transfer function's
+    // gain; only the margins hold "crossover" too.
+    const Answered cases[] = {
+        {"G(s) = 10/(s(s+2)): where is the gain crossover?", "SOLVED", "ctrl_stability_margins", "w_gc", ""},
+        {"L(s) = 5/(s(s+1)(s+3)): phase crossover frequency?", "SOLVED", "ctrl_stability_margins", "w_pc", ""},
+        // The gain asked alone is still the transfer function's.
+        {"L(s) = 5/(s(s+1)(s+3)): what is the gain of the transfer function?", "SOLVED", "ctrl_poles_zeros", "gain",
+         ""},
+    };
+    expect_answers(cases);
+    // |G(j w)| = 1 at w^2 = -2 + sqrt(104).
+    EXPECT_EQ(answer_value(ask(cases[0].question), "w_gc"), "2.86322179148");
+}
+
 TEST(ControlAsk, AVerbAfterDoesItAsksWhatItAsksAfterTheResponse) {
     // "does it overshoot" asks as "does the response overshoot" does; the
     // verb "lag" is the phase, not the gain.

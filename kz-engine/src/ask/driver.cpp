@@ -3739,6 +3739,20 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         const Reading* called = called_by_name(model, close, words);
         if (!called) called = scalar_twin(model, close);
         if (!called) called = called_by_name_word(model, close, words);
+        // The one close reading that holds every word the question asks
+        // with, while each other one lacks one: "where is the gain
+        // crossover" is the crossover of the margins, not the gain of the
+        // transfer function.
+        if (!called) {
+            const Reading* holding = nullptr;
+            bool several = false;
+            for (const Reading* r : close) {
+                if (!r || asks_foreign_word(*r)) continue;
+                several = several || holding;
+                holding = r;
+            }
+            if (holding && !several && holding->clean() && holding->target) called = holding;
+        }
         if (called) {
             std::vector<std::string> rest;
             for (const Reading* r : close)
