@@ -1172,6 +1172,25 @@ TEST(ControlAsk, SharedWordsNumberWordsAndNamedResults) {
     }
 }
 
+// DARE and CARE in capitals are the discrete and the continuous Riccati
+// equations: the solution asked is P of the time domain they name; the
+// lower-case words are English.
+TEST(ControlAsk, TheRiccatiEquationsInCapitalsNameTheirTimeDomain) {
+    const Answered cases[] = {
+        {"DARE solution for A = [1 0.1; 0 1], B = [0; 0.1], Q = I, R = 1", "SOLVED", "ctrl_dlqr", "P", ""},
+        {"CARE solution for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1", "SOLVED", "ctrl_lqr", "P", ""},
+        {"DARE of the Kalman filter: A = [1 0.1; 0 1], C = [1 0], Q = 0.01 I, R = 1. Steady prior covariance?",
+         "SOLVED", "ctrl_discrete_kalman_gain", "P_prior", ""},
+        {"I dare you to find the LQR gain for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1", "SOLVED", "ctrl_lqr", "K",
+         ""},
+        {"Take care: LQR gain for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1", "SOLVED", "ctrl_lqr", "K", ""},
+    };
+    expect_answers(cases);
+    // The discrete solution, as an independent solver of the DARE gives it.
+    EXPECT_EQ(answer_value(ask(cases[0].question), "P"),
+              "[[18.3421586939,10.9046313429],[10.9046313429,18.9109847247]]");
+}
+
 // What engineers type: abbreviations read as their words (Ts by context),
 // ordinary loop words that raise no doubt, word forms, other forms of a
 // capability's inputs, the textbook test of a yes-or-no twin, and questions
@@ -1269,9 +1288,31 @@ TEST(ControlAsk, CommonWordsCountAsWritten) {
         {"poles of my robot arm's transfer function", "NEEDS_INPUT"},
         {"A = [0 1; -2 -3]: are my pendulum cart's modes controllable", "NEEDS_INPUT"},
         {"The dominant closed-loop poles of my robot joint are at -4 ± j7. Roughly how long until it settles?",
-         "NEEDS_INPUT"},
+         "SOLVED"},
     };
     for (const Case& c : cases) EXPECT_EQ(text(ask(c.question), "outcome"), c.outcome) << c.question;
+}
+
+TEST(ControlAsk, APolePairWrittenIsReadByTheCapabilitiesOfItsParts) {
+    // A pole pair written beside words of the loop ("closed-loop poles")
+    // gives its real part and damped frequency to the specifications of
+    // the pole location, whatever the loop words rank first.
+    const Answered cases[] = {
+        {"The dominant closed-loop poles of my robot joint are at -4 ± j7. Roughly how long until it settles (2% "
+         "band)?",
+         "SOLVED", "ctrl_second_order_from_poles", "Ts", R"({"sigma":4.0,"wd":7.0})"},
+        {"The closed-loop poles of the servo are at -2 ± j6: what damping ratio is that?", "SOLVED",
+         "ctrl_second_order_from_poles", "zeta", R"({"sigma":2.0,"wd":6.0})"},
+        // Where the poles are asked for, a design places them.
+        {"Place the closed-loop poles at -2 ± j2 with state feedback for A = [0 1; 0 0], B = [0; 1]. K?", "SOLVED",
+         "ctrl_ackermann", "K", R"({"A":[[0.0,1.0],[0.0,0.0]],"B":[0.0,1.0],"alpha":[1.0,4.0,8.0]})"},
+        {"Find K that puts the closed-loop poles of K/(s(s+4)) at -2 ± 2j", "SOLVED", "ctrl_locus_gain_at_point", "K",
+         ""},
+    };
+    expect_answers(cases);
+    // 4/sigma for the 2 % band; zeta = sigma/|p|.
+    EXPECT_EQ(answer_value(ask(cases[0].question), "Ts"), "1.0");
+    EXPECT_EQ(answer_value(ask(cases[1].question), "zeta"), "0.316227766017");
 }
 
 // One plain number with a unit of the field ("70 kg", "14 July") gives an
@@ -2941,6 +2982,44 @@ TEST(ControlAsk, APlantsTimesAndModelNameAreNoControllerResults) {
     EXPECT_NE(text(simc, "capability"), "ctrl_cohen_coon") << text(simc, "message");
 }
 
+TEST(ControlAsk, AMethodCalledByNameIsNotAnsweredByAnotherMethodsTable) {
+    // "tau" and "theta" of a lag are the time constant and dead time of the
+    // reaction curve, which names them T and L.
+    const Answered read[] = {
+        {"Ziegler-Nichols PID for a FOPDT process K = 2, tau = 10 s, theta = 2 s: Kp?", "SOLVED", "ctrl_zn_reaction",
+         "Kp", R"({"K":2.0,"L":2.0,"T":10.0,"controller":"PID"})"},
+        {"FOPDT K=2 tau=10 theta=2, ZN PID Kp?", "SOLVED", "ctrl_zn_reaction", "Kp",
+         R"({"K":2.0,"L":2.0,"T":10.0,"controller":"PID"})"},
+        {"ZN open-loop PI rule, process gain 1.5, \u03c4 = 20 s, \u03b8 = 3 s: Ki?", "SOLVED", "ctrl_zn_reaction", "Ki",
+         R"({"K":1.5,"L":3.0,"T":20.0,"controller":"PI"})"},
+        // Another method named keeps its own table; one that takes the
+        // letters as its own inputs keeps them.
+        {"Cohen-Coon PID for K = 2, tau = 10 s, theta = 2 s: Kp?", "SOLVED", "ctrl_cohen_coon", "Kp",
+         R"({"K":2.0,"tau":10.0,"theta":2.0,"controller":"PID"})"},
+        {"SIMC PI with K = 2, tau = 10, theta = 2, tau_c = 2: Kp?", "SOLVED", "ctrl_simc_pi", "Kp",
+         R"({"K":2.0,"tau":10.0,"theta":2.0,"tau_c":2.0})"},
+        {"Pade approximation of a dead time theta = 0.5 s, order 1: denominator", "SOLVED", "ctrl_pade", "den",
+         R"({"theta":0.5,"n":1})"},
+    };
+    expect_answers(read);
+    // The method named lacks a value or leaves one unread: it says so, and
+    // the other named method whose inputs fit (SIMC's tau_c, Cohen-Coon's
+    // table) gives no numbers.
+    const Answered called[] = {
+        {"Ziegler-Nichols PI for K = 2, tau = 10 s, theta = 2 s, tau_c = 3 s: Kp?", "NEEDS_INPUT", "ctrl_zn_reaction",
+         "", ""},
+        {"Using the Ziegler-Nichols table, PI settings for gain 2, tau 10 s and theta 2 s plus a closed-loop time "
+         "constant tau_c = 4 s",
+         "NEEDS_INPUT", "ctrl_zn_reaction", "", ""},
+        {"Cohen-Coon PID from the ultimate gain Ku = 8 and period Pu = 2 s: Kp?", "NEEDS_INPUT", "", "", ""},
+        // A piece of the method's name said ("Kalman" of Kalman-Bucy) calls
+        // that method: it still answers.
+        {"Kalman gain with A = [0 1; 0 0], C = [1 0], W = I, V = 1, continuous time", "SOLVED", "ctrl_kalman_bucy",
+         "L", ""},
+    };
+    expect_answers(called);
+}
+
 TEST(ControlAsk, CapitalsOfTheCapabilitysOwnMatricesInAFormulaAreNoWord) {
     // "A - BK" and "A - LC" multiply the capability's own matrices; a
     // letter that is none of its symbols ("BF") keeps the word foreign.
@@ -3616,6 +3695,40 @@ TEST(ControlAsk, HowLongUntilItSettlesAsksTheSettlingTime) {
          "Tp", ""},
     };
     expect_answers(times);
+}
+
+TEST(ControlAsk, OfCloseReadingsTheOneHoldingTheAskedWordsAnswers) {
+    // "gain crossover" holds the word "gain" of the transfer function's
+    // gain; only the margins hold "crossover" too.
+    const Answered cases[] = {
+        {"G(s) = 10/(s(s+2)): where is the gain crossover?", "SOLVED", "ctrl_stability_margins", "w_gc", ""},
+        {"L(s) = 5/(s(s+1)(s+3)): phase crossover frequency?", "SOLVED", "ctrl_stability_margins", "w_pc", ""},
+        // The gain asked alone is still the transfer function's.
+        {"L(s) = 5/(s(s+1)(s+3)): what is the gain of the transfer function?", "SOLVED", "ctrl_poles_zeros", "gain",
+         ""},
+    };
+    expect_answers(cases);
+    // |G(j w)| = 1 at w^2 = -2 + sqrt(104).
+    EXPECT_EQ(answer_value(ask(cases[0].question), "w_gc"), "2.86322179148");
+}
+
+TEST(ControlAsk, AVerbAfterDoesItAsksWhatItAsksAfterTheResponse) {
+    // "does it overshoot" asks as "does the response overshoot" does; the
+    // verb "lag" is the phase, not the gain.
+    const Answered cases[] = {
+        {"zeta = 0.5, wn = 4 rad/s: how much does it overshoot?", "SOLVED", "ctrl_percent_overshoot", "PO",
+         R"({"zeta":0.5})"},
+        {"zeta = 0.4: by how much does it overshoot?", "SOLVED", "ctrl_percent_overshoot", "PO", ""},
+        {"G(s) = 5/(s+2): what does it settle to for a unit step?", "SOLVED", "ctrl_dc_gain", "final_value", ""},
+        {"G(s) = 4/(s^2 + 2s + 4): what does it settle to after a step of 3?", "SOLVED", "ctrl_dc_gain", "final_value",
+         ""},
+        {"A first-order lag K = 1, tau = 1 s at w = 2 rad/s: how much does it lag?", "SOLVED", "ctrl_first_order_freq",
+         "phase_deg", ""},
+        // A subject after the quantity still closes it.
+        {"zeta 0.3, wn 2: how long does it take to settle?", "SOLVED", "ctrl_settling_time", "Ts", ""},
+    };
+    expect_answers(cases);
+    EXPECT_EQ(answer_value(ask(cases[4].question), "phase_deg"), "-63.4349488229");
 }
 
 TEST(ControlAsk, HowManyTimesThePlotGoesAroundMinusOneCountsItsEncirclements) {

@@ -382,6 +382,61 @@ bool says_method_name(const Model& model, const std::string& key, const std::vec
     return false;
 }
 
+// The proper names of a method or a person in the capability's name (each
+// piece four letters or more) that the question says, whole or as all its
+// pieces.
+std::vector<std::string> said_method_names(const Model& model, const std::string& key,
+                                           const std::vector<std::string>& words) {
+    const auto said = [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& pieces : proper_names(capability_name_kind(model, key).name)) {
+        if (std::any_of(pieces.begin(), pieces.end(), [](const std::string& p) { return char_count(p) < 4; })) continue;
+        std::string whole;
+        for (const std::string& p : pieces) whole += (whole.empty() ? "" : "-") + p;
+        if (said(normalize_word(whole)) || said(whole) || std::all_of(pieces.begin(), pieces.end(), said))
+            out.push_back(whole);
+    }
+    return out;
+}
+
+// The best reading, other than `front` and within its share of `front`'s
+// score, of the one method the question calls by its proper name; none when
+// it calls several. The reaction-curve and ultimate-gain tables are both
+// Ziegler-Nichols's: one method of two capabilities.
+const Reading* reading_of_called_method(const Model& model, const std::vector<Reading>& readings,
+                                        const Reading& front, const std::vector<std::string>& words) {
+    const Reading* called = nullptr;
+    std::vector<std::string> name;
+    for (const Reading& r : readings) {
+        if (r.key == front.key || r.score < kCalledByNameShare * front.score) continue;
+        const std::vector<std::string> said = said_method_names(model, r.key, words);
+        if (said.empty()) continue;
+        if (called && said != name) return nullptr;
+        if (!called) {
+            called = &r;
+            name = said;
+        }
+    }
+    return called;
+}
+
+// The capability's name holds a proper name of a method or a person (pieces
+// of four letters or more) and the question says no piece of any of them:
+// "Ziegler-Nichols PI" says nothing of Cohen-Coon or SIMC, "Kalman gain"
+// says a piece of Kalman-Bucy.
+bool other_method_named(const Model& model, const std::string& key, const std::vector<std::string>& words) {
+    const auto said = [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+    bool named = false;
+    for (const std::vector<std::string>& pieces : proper_names(capability_name_kind(model, key).name)) {
+        if (std::any_of(pieces.begin(), pieces.end(), [](const std::string& p) { return char_count(p) < 4; })) continue;
+        named = true;
+        std::string whole;
+        for (const std::string& p : pieces) whole += (whole.empty() ? "" : "-") + p;
+        if (said(normalize_word(whole)) || said(whole) || std::any_of(pieces.begin(), pieces.end(), said)) return false;
+    }
+    return named;
+}
+
 // Of readings that come close, the one clean reading whose capability the
 // question calls by its proper name while it names none of the others
 // ("classic Ziegler-Nichols PID numbers" from a gain, a dead time and a
@@ -768,6 +823,10 @@ constexpr auto kAbbreviations = std::to_array<Abbreviation>({
     {"FVT", "final value theorem", true},
     {"IVT", "initial value theorem", true},
     {"KF", "Kalman filter"},
+    // The algebraic Riccati equations, written in capitals ("dare", "care"
+    // are words).
+    {"DARE", "discrete Riccati equation"},
+    {"CARE", "continuous-time Riccati equation"},
     {"comp", "compensator"},
     {"bwd", "backward", true},
     {"fwd", "forward", true},
@@ -3501,6 +3560,28 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
                 return takes("num") && takes("den") && takes("s_re") && takes("s_im");
             },
             false);
+    // A complex pole pair written ("poles at -4 ± j7") is read by the
+    // capabilities that take its real part and damped frequency, which
+    // words of the loop ("closed-loop poles") may rank below others: "how
+    // long until it settles" asks the settling time of those poles.
+    if (std::any_of(values.complexes.begin(), values.complexes.end(),
+                    [](const WrittenComplex& c) { return c.im != 0.0; }))
+        read_for_form(
+            [](const Reading& r) {
+                const auto has = [&](std::string_view symbol) {
+                    return std::any_of(r.placed.begin(), r.placed.end(),
+                                       [&](const auto& p) { return p.first == symbol; });
+                };
+                return has("sigma") && has("wd");
+            },
+            [](const ProcedureSpec& p) {
+                const auto takes = [&](std::string_view symbol) {
+                    return std::any_of(p.inputs.begin(), p.inputs.end(),
+                                       [&](const InputSpec& in) { return in.symbol == symbol; });
+                };
+                return takes("sigma") && takes("wd");
+            },
+            false);
     // A quadratic cost written as an integral ("minimise the integral of
     // (x^2 + 0.5u^2)") is read by the capabilities that take its weights
     // ("closed-loop pole" may score those of a given feedback gain).
@@ -3797,16 +3878,8 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         std::vector<std::string> question_words;
         for (const std::string& w : token_words(question)) question_words.push_back(normalize_word(w));
         if (front.score > 0.0f && !says_method_name(model, front.key, question_words)) {
-            const Reading* called = nullptr;
-            bool several = false;
-            for (const Reading& r : readings) {
-                if (r.key == front.key || r.score < kCalledByNameShare * front.score ||
-                    !says_method_name(model, r.key, question_words))
-                    continue;
-                several = several || (called && called->key != r.key);
-                if (!called) called = &r;
-            }
-            if (called && !several) {
+            const Reading* called = reading_of_called_method(model, readings, front, question_words);
+            if (called) {
                 std::vector<std::string> keys;
                 for (const Reading& r : readings)
                     if (keys.size() < kAlternatives && r.key != called->key &&
@@ -3866,6 +3939,27 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         for (std::size_t i = 1; i < readings.size() && keys.size() < kAlternatives; ++i)
             if (readings[i].key != readings.front().key) keys.push_back(readings[i].key);
         return answer_record(model, readings.front(), "reader", alternatives_json(model, keys));
+    }
+
+    // A complete reading of one named method never answers a question that
+    // calls another method by its name and none of this one's: "Ziegler-
+    // Nichols PI for K = 2, tau = 10 s, theta = 2 s, tau_c = 3 s" is no SIMC
+    // tuning, whose inputs merely fit. The method called, read near enough,
+    // says what it lacks; when two are called, the choice is left below.
+    {
+        std::vector<std::string> question_words;
+        for (const std::string& w : token_words(question)) question_words.push_back(normalize_word(w));
+        if (reference->score > 0.0f && other_method_named(model, reference->key, question_words)) {
+            const Reading* called = reading_of_called_method(model, readings, *reference, question_words);
+            if (called && !called->clean()) {
+                std::vector<std::string> keys;
+                for (const Reading& r : readings)
+                    if (keys.size() < kAlternatives && r.key != called->key &&
+                        std::find(keys.begin(), keys.end(), r.key) == keys.end())
+                        keys.push_back(r.key);
+                return answer_record(model, *called, "reader", alternatives_json(model, keys));
+            }
+        }
     }
 
     AlternativeState state;
@@ -3930,6 +4024,20 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
         const Reading* called = called_by_name(model, close, words);
         if (!called) called = scalar_twin(model, close);
         if (!called) called = called_by_name_word(model, close, words);
+        // The one close reading that holds every word the question asks
+        // with, while each other one lacks one: "where is the gain
+        // crossover" is the crossover of the margins, not the gain of the
+        // transfer function.
+        if (!called) {
+            const Reading* holding = nullptr;
+            bool several = false;
+            for (const Reading* r : close) {
+                if (!r || asks_foreign_word(*r)) continue;
+                several = several || holding;
+                holding = r;
+            }
+            if (holding && !several && holding->clean() && holding->target) called = holding;
+        }
         if (called) {
             std::vector<std::string> rest;
             for (const Reading* r : close)

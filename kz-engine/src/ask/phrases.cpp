@@ -788,6 +788,11 @@ AskedPhrase asked_phrase(std::span<const Token> tokens, std::size_t start, std::
             const bool closes = pos + 1 >= stop || is_sentence_end(tokens[pos + 1]) || in_form;
             if (!is_leading_filler(w) || (closes && char_count(w) == 1 && tokens[pos].text == w))
                 out.head.push_back(std::move(w));
+        } else if (subject_pronoun(t) && out.head.size() == 1 &&
+                   (out.head[0] == "does" || out.head[0] == "do" || out.head[0] == "did")) {
+            // After an auxiliary the pronoun is the subject of the verb
+            // asked, no word of it: "how much does it overshoot" asks what
+            // "how much does the response overshoot" asks.
         } else if (is_connector(w) || is_phrase_verb(w) || subject_pronoun(t)) {
             // A subject opens the clause after the quantity: "how much
             // maximum phase it is giving" asks the maximum phase.
@@ -1569,6 +1574,11 @@ std::optional<std::string> asked_output_of(const ProcedureSpec& procedure, std::
         // writes, so the head is the phase.
         std::size_t cursor = 0;
         if (head && (*head == "shift" || *head == "lag") && terms.size() >= 2 && terms.end()[-2] == "phase" &&
+            !output_for_word(procedure.outputs, *head, cursor))
+            head = "phase";
+        // "How much does it lag?": the verb after "does" is the phase lag.
+        cursor = 0;
+        if (head && *head == "lag" && terms.size() >= 2 && terms.end()[-2] == normalize_word("does") &&
             !output_for_word(procedure.outputs, *head, cursor))
             head = "phase";
         // "what does the output read at sample 10?", "what does the meter

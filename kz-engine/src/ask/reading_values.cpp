@@ -24,7 +24,26 @@ const InputSpec* CapabilityReader::named_input(const Token& t) const {
         const std::string own = symbol_key(candidate.symbol);
         if (own == key || own == key + "deg") return &candidate;
     }
-    return nullptr;
+    // "tau" and "theta" are the usual letters of a lag's time constant and
+    // dead time: a capability that names them otherwise ("L" and "T" of the
+    // reaction curve) takes "tau = 10 s, theta = 2 s" on the inputs whose
+    // words say so, when it has no input of either letter.
+    const bool tau = key == "tau", theta = key == "theta";
+    if (!tau && !theta) return nullptr;
+    const InputSpec* meant = nullptr;
+    for (std::size_t k = 0; k < proc_.inputs.size(); ++k) {
+        const InputSpec& candidate = proc_.inputs[k];
+        const std::string own = symbol_key(candidate.symbol);
+        if (own == "tau" || own == "theta") return nullptr;
+        if (!is_number_type(candidate)) continue;
+        const WordSet& w = words().input_words[k];
+        const bool fits = tau ? w.contains(std::string_view("time")) && w.contains(std::string_view("constant"))
+                              : w.contains(std::string_view("dead")) || w.contains(std::string_view("delay"));
+        if (!fits) continue;
+        if (meant) return nullptr;
+        meant = &candidate;
+    }
+    return meant;
 }
 
 // A word that names a symbol when a number follows it without "=": a
