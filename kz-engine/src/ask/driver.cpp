@@ -1044,6 +1044,13 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(const Capabi
 // "steady-state error"); an abbreviation that a value is given to and that
 // is an input's symbol stays.
 std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<const Token> tokens) {
+    // The abbreviations in lower case, lowered once rather than for every
+    // word compared with them.
+    static const std::array<std::string, kAbbreviations.size()> lowered_abbreviations = [] {
+        std::array<std::string, kAbbreviations.size()> out;
+        for (std::size_t k = 0; k < kAbbreviations.size(); ++k) out[k] = lower_case(kAbbreviations[k].text);
+        return out;
+    }();
     const bool discrete = std::any_of(tokens.begin(), tokens.end(), discrete_word) || order_hold(tokens);
     std::vector<Token> out;
     out.reserve(tokens.size() + 8);
@@ -1226,7 +1233,8 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             return std::find_if(kAbbreviations.begin(), kAbbreviations.end(), [&](const Abbreviation& x) {
                 if (text == t.text && ((x.text == "OS" && lower_percent_os) || (x.text == "TF" && lower_tf)))
                     return true;
-                return x.any_case ? lower == lower_case(std::string(x.text)) : text == x.text;
+                return x.any_case ? lower == lowered_abbreviations[static_cast<std::size_t>(&x - kAbbreviations.data())]
+                                  : text == x.text;
             });
         };
         auto a = matches(t.text, t.lower);
