@@ -3102,6 +3102,14 @@ bool same_request(const Value& a, const Value& b) {
     return ka && kb && ia && ib && json::write(*ka) == json::write(*kb) && json::write(*ia) == json::write(*ib);
 }
 
+// Whether the procedure takes a number (a number or integer input) of
+// this symbol.
+bool takes_number_input(const ProcedureSpec& p, std::string_view symbol) {
+    return std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& in) {
+        return in.symbol == symbol && (in.type.empty() || in.type == "number" || in.type == "integer");
+    });
+}
+
 Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> given_core,
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
@@ -3167,6 +3175,9 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // allows, has one result only) ranks as the best scored candidate.
     const auto read_for_form = [&](bool (*placed_form)(const Reading&), bool (*takes)(const ProcedureSpec&),
                                    bool unnamed) {
+        // A doubt about the wording keeps every such reading out: none is
+        // read.
+        if (!wording_notes.empty()) return;
         for (const ProcedureSpec& p : model.procedures) {
             if (!takes(p) ||
                 std::any_of(readings.begin(), readings.end(), [&](const Reading& r) { return r.key == p.key; }))
@@ -3178,13 +3189,22 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             readings.push_back(std::move(r));
         }
     };
-    const auto any_capability = [](const ProcedureSpec&) { return true; };
+    // Only the capabilities that could place the form are read: each form
+    // goes to inputs of its own (a characteristic polynomial, a gain K, the
+    // weights q and r).
     // A transfer function closed with unity feedback has a characteristic
     // polynomial, read by the capabilities that take one ("closed-loop
     // poles", "stable" may score others).
     if (std::any_of(values.expressions.begin(), values.expressions.end(),
                     [](const WrittenExpression& e) { return e.unity_loop; }))
-        read_for_form([](const Reading& r) { return r.unity_loop; }, any_capability, false);
+        read_for_form([](const Reading& r) { return r.unity_loop; },
+                      [](const ProcedureSpec& p) {
+                          return std::any_of(p.inputs.begin(), p.inputs.end(), [](const InputSpec& in) {
+                              const auto words = text_words(in.meaning);
+                              return std::find(words->begin(), words->end(), "characteristic") != words->end();
+                          });
+                      },
+                      false);
     // State equations of several states are a system for the capabilities
     // that take a state matrix ("denominator", "poles" may score those of
     // transfer functions).
@@ -3203,7 +3223,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // has it risen").
     if (std::any_of(values.delays.begin(), values.delays.end(),
                     [](const WrittenDelay& d) { return d.attached && d.seconds; }))
-        read_for_form([](const Reading& r) { return r.delayed_lag; }, any_capability, true);
+        read_for_form([](const Reading& r) { return r.delayed_lag; },
+                      [](const ProcedureSpec& p) { return takes_number_input(p, "K"); }, true);
     // A loop gain left as a letter ("K/(s(s+4))") beside a complex point
     // ("puts the closed-loop poles at -2 ± 2j") is read by the capabilities
     // that take a transfer function and a test point, which the question
@@ -3229,7 +3250,12 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // ("closed-loop pole" may score those of a given feedback gain).
     if (std::any_of(tokens.begin(), tokens.end(),
                     [](const Token& t) { return t.lower == "integral" || t.text == "\u222b"; }))
-        read_for_form([](const Reading& r) { return r.weighed_cost; }, any_capability, false);
+        read_for_form([](const Reading& r) { return r.weighed_cost; },
+                      [](const ProcedureSpec& p) {
+                          return takes_number_input(p, "q") || takes_number_input(p, "Q") ||
+                                 takes_number_input(p, "r") || takes_number_input(p, "R");
+                      },
+                      false);
     sort_readings(readings);
 
     // A negation word turns the meaning, unless the capability's own texts
