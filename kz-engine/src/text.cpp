@@ -179,14 +179,15 @@ std::size_t banded_distance(std::basic_string_view<Char> a, std::basic_string_vi
     // counted by their low seven bits; two sharing a count only lower the
     // difference, so no word within the limit is turned away.
     if (a.size() + b.size() > 2 * limit) {
-        std::array<int, 128> counts{};
-        const auto count = [&](Char c) -> int& { return counts[static_cast<std::size_t>(c) & 127]; };
-        for (Char c : a) ++count(c);
-        for (Char c : b) --count(c);
-        // Each count is taken once, then cleared.
+        // The counts start and end all zero: each one touched is taken
+        // once, then cleared.
+        std::array<int, 128>& counts = rows.counts;
+        const auto bin = [](Char c) { return static_cast<std::size_t>(c) & 127; };
+        for (Char c : a) ++counts[bin(c)];
+        for (Char c : b) --counts[bin(c)];
         std::size_t differ = 0;
-        for (Char c : a) differ += static_cast<std::size_t>(std::abs(std::exchange(count(c), 0)));
-        for (Char c : b) differ += static_cast<std::size_t>(std::abs(std::exchange(count(c), 0)));
+        for (Char c : a) differ += static_cast<std::size_t>(std::abs(std::exchange(counts[bin(c)], 0)));
+        for (Char c : b) differ += static_cast<std::size_t>(std::abs(std::exchange(counts[bin(c)], 0)));
         if (differ > 2 * limit) return over;
     }
     const std::size_t m = b.size();
