@@ -609,8 +609,18 @@ bool results_agree(const Model& model, const Reading& first, const Value& record
 // search's forms (words it begins, one or two typing errors) and the words
 // that share its stem ("settles" for "settling", "controllable" for
 // "controllability").
-std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std::string& word) {
-    std::vector<WordForm> forms = word_forms(index.vocabulary, word, false);
+// The vocabulary words a word may stand for by its beginning or a typing
+// error, each worked out once per question: the prefilter and the
+// correction of the question's words both look them up.
+using TypedForms = std::unordered_map<std::string, std::vector<WordForm>, TextHash, std::equal_to<>>;
+
+const std::vector<WordForm>& typed_forms(const CapabilityIndex& index, const std::string& word, TypedForms& memo) {
+    if (const auto it = memo.find(std::string_view(word)); it != memo.end()) return it->second;
+    return memo.emplace(word, word_forms(index.vocabulary, word, false)).first->second;
+}
+
+std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std::string& word, TypedForms& memo) {
+    std::vector<WordForm> forms = typed_forms(index, word, memo);
     static constexpr std::array<std::string_view, 13> kSuffixes = {
         "ability", "ations", "ation", "ably", "able", "ised", "ized", "ing", "ise", "ize", "ed", "es", "e"};
     for (std::string_view suffix : kSuffixes) {
@@ -628,7 +638,7 @@ std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std
 // The question's word forms for the prefilter: each content word, and for
 // a word the index does not know the words it may stand for; two words
 // written apart that the index knows as one ("band width").
-Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core) {
+Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core, TypedForms& memo) {
     WordSet seen;
     // The imaginary unit of a complex number ("-2 + 3j") is part of a value,
     // not a word of the question.
@@ -640,7 +650,7 @@ Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core)
     for (QueryToken& token : query) {
         const std::string word = token.front().word;
         if (index.idf.contains(std::string_view(word)) || char_count(word) < 4) continue;
-        for (WordForm& f : unknown_word_forms(index, word)) token.push_back(std::move(f));
+        for (WordForm& f : unknown_word_forms(index, word, memo)) token.push_back(std::move(f));
     }
     for (std::size_t k = 0; k + 1 < core.size() && query.size() < kQuestionWordForms; ++k) {
         if (core[k].kind != TokenKind::word || core[k + 1].kind != TokenKind::word) continue;
@@ -655,7 +665,7 @@ Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core)
 // that is a verb whose "-ing" form it knows or one or two typing errors from
 // exactly one word it knows best, written as that word ("setling time" reads
 // as "settling time").
-std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<const Token> tokens) {
+std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<const Token> tokens, TypedForms& memo) {
     std::vector<Token> out(tokens.begin(), tokens.end());
     for (std::size_t k = 0; k < out.size(); ++k) {
         Token& t = out[k];
@@ -699,7 +709,7 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
             break;
         }
         if (as_noun) continue;
-        const std::vector<WordForm> forms = word_forms(index.vocabulary, word, false);
+        const std::vector<WordForm>& forms = typed_forms(index, word, memo);
         if (forms.empty() || forms[0].weight > 0.65f) continue;  // no typing error, or a prefix
         if (forms.size() > 1 && forms[1].weight == forms[0].weight) continue;
         // A word of the language is meant as written ("minimum" is no
@@ -3123,9 +3133,10 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     const bool unchanged = std::equal(expanded.begin(), expanded.end(), given.begin(), given.end(),
                                       [](const Token& a, const Token& b) { return a.text == b.text; });
     const std::span<const Token> core = unchanged ? given_core : original.subspan(core_start, core_end - core_start);
-    const Query query = prefilter_query(index, core);
+    TypedForms typed;
+    const Query query = prefilter_query(index, core, typed);
     const auto candidates = with_output_symbols(index, score_capabilities(index, query), query);
-    const std::vector<Token> corrected = corrected_tokens(index, original);
+    const std::vector<Token> corrected = corrected_tokens(index, original, typed);
     const std::span<const Token> tokens(corrected);
     const QuestionScope question_scope(tokens);
     if (candidates.empty())
