@@ -173,6 +173,23 @@ template <class Char>
 std::size_t banded_distance(std::basic_string_view<Char> a, std::basic_string_view<Char> b, std::size_t limit,
                             bool swaps, EditRows& rows) {
     const std::size_t over = limit + 1;
+    // An edit changes the counts of at most two characters by one each, and
+    // a swap changes none: words whose counts differ by more than twice the
+    // limit are further apart than it, told without the walk. Characters are
+    // counted by their low seven bits; two sharing a count only lower the
+    // difference, so no word within the limit is turned away.
+    if (a.size() + b.size() > 2 * limit) {
+        // The counts start and end all zero: each one touched is taken
+        // once, then cleared.
+        std::array<int, 128>& counts = rows.counts;
+        const auto bin = [](Char c) { return static_cast<std::size_t>(c) & 127; };
+        for (Char c : a) ++counts[bin(c)];
+        for (Char c : b) --counts[bin(c)];
+        std::size_t differ = 0;
+        for (Char c : a) differ += static_cast<std::size_t>(std::abs(std::exchange(counts[bin(c)], 0)));
+        for (Char c : b) differ += static_cast<std::size_t>(std::abs(std::exchange(counts[bin(c)], 0)));
+        if (differ > 2 * limit) return over;
+    }
     const std::size_t m = b.size();
     std::vector<std::size_t>& before = rows.before;
     std::vector<std::size_t>& prev = rows.prev;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -201,6 +202,37 @@ TEST(TextHelpers, BoundedEditDistance) {
     EXPECT_EQ(kz::bounded_edit_distance(U"pad\u00e9", U"pade", 1, false, rows), 1u);
     EXPECT_EQ(kz::bounded_edit_distance(U"\u03c9n", U"n\u03c9", 2, true, rows), 1u);
     EXPECT_EQ(kz::bounded_edit_distance(U"\u03c9n", U"n\u03c9", 2, false, rows), 2u);
+    // Two characters that share their low bits are still two characters.
+    EXPECT_EQ(kz::bounded_edit_distance(U"\u0101bc", U"\u0201bc", 1, false, rows), 1u);
+    EXPECT_EQ(kz::bounded_edit_distance(U"\u0101\u0181", U"\u0201\u0101", 1, false, rows), 2u);
+}
+
+// The full distance of every pair of a list of words, anagrams and words
+// of the same letters among them, against the bounded one at each limit.
+TEST(TextHelpers, BoundedEditDistanceMatchesFullDistance) {
+    const auto full = [](std::string_view a, std::string_view b, bool swaps) {
+        std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+        for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+        for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i)
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+                if (swaps && i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        return d[a.size()][b.size()];
+    };
+    const std::vector<std::string> words = {"",         "a",       "gain",   "gains",   "again",   "listen",
+                                            "silent",   "enlist",  "tinsel", "stable",  "tables",  "settling",
+                                            "settings", "setling", "margin", "nyquist", "ab\x80-", "ab\xff-"};
+    kz::EditRows rows;
+    for (const std::string& a : words)
+        for (const std::string& b : words)
+            for (bool swaps : {false, true})
+                for (std::size_t limit = 0; limit <= 3; ++limit)
+                    EXPECT_EQ(kz::bounded_edit_distance(a, b, limit, swaps, rows),
+                              std::min(full(a, b, swaps), limit + 1))
+                        << a << " " << b << " " << limit << " " << swaps;
 }
 
 TEST(NumberWords, ReadsWholeNumbersDecimalsAndParts) {

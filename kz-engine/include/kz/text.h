@@ -7,6 +7,7 @@
 
 #include <unicode/utf8.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -70,6 +71,8 @@ std::string upper_text(std::string_view text);
 // word against many so that the walk allocates once.
 struct EditRows {
     std::vector<std::size_t> before, prev, cur;
+    // Character counts, all zero between two distances.
+    std::array<int, 128> counts{};
 };
 
 // The edit distance of two words (characters added, dropped or changed, and

@@ -664,8 +664,18 @@ bool results_agree(const Model& model, const Reading& first, const Value& record
 // search's forms (words it begins, one or two typing errors) and the words
 // that share its stem ("settles" for "settling", "controllable" for
 // "controllability").
-std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std::string& word) {
-    std::vector<WordForm> forms = word_forms(index.vocabulary, word, false);
+// The vocabulary words a word may stand for by its beginning or a typing
+// error, each worked out once per question: the prefilter and the
+// correction of the question's words both look them up.
+using TypedForms = std::unordered_map<std::string, std::vector<WordForm>, TextHash, std::equal_to<>>;
+
+const std::vector<WordForm>& typed_forms(const CapabilityIndex& index, const std::string& word, TypedForms& memo) {
+    if (const auto it = memo.find(std::string_view(word)); it != memo.end()) return it->second;
+    return memo.emplace(word, word_forms(index.vocabulary, word, false)).first->second;
+}
+
+std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std::string& word, TypedForms& memo) {
+    std::vector<WordForm> forms = typed_forms(index, word, memo);
     static constexpr std::array<std::string_view, 13> kSuffixes = {
         "ability", "ations", "ation", "ably", "able", "ised", "ized", "ing", "ise", "ize", "ed", "es", "e"};
     for (std::string_view suffix : kSuffixes) {
@@ -683,7 +693,7 @@ std::vector<WordForm> unknown_word_forms(const CapabilityIndex& index, const std
 // The question's word forms for the prefilter: each content word, and for
 // a word the index does not know the words it may stand for; two words
 // written apart that the index knows as one ("band width").
-Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core) {
+Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core, TypedForms& memo) {
     WordSet seen;
     // The imaginary unit of a complex number ("-2 + 3j") is part of a value,
     // not a word of the question.
@@ -695,7 +705,7 @@ Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core)
     for (QueryToken& token : query) {
         const std::string word = token.front().word;
         if (index.idf.contains(std::string_view(word)) || char_count(word) < 4) continue;
-        for (WordForm& f : unknown_word_forms(index, word)) token.push_back(std::move(f));
+        for (WordForm& f : unknown_word_forms(index, word, memo)) token.push_back(std::move(f));
     }
     for (std::size_t k = 0; k + 1 < core.size() && query.size() < kQuestionWordForms; ++k) {
         if (core[k].kind != TokenKind::word || core[k + 1].kind != TokenKind::word) continue;
@@ -710,7 +720,7 @@ Query prefilter_query(const CapabilityIndex& index, std::span<const Token> core)
 // that is a verb whose "-ing" form it knows or one or two typing errors from
 // exactly one word it knows best, written as that word ("setling time" reads
 // as "settling time").
-std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<const Token> tokens) {
+std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<const Token> tokens, TypedForms& memo) {
     std::vector<Token> out(tokens.begin(), tokens.end());
     for (std::size_t k = 0; k < out.size(); ++k) {
         Token& t = out[k];
@@ -765,7 +775,7 @@ std::vector<Token> corrected_tokens(const CapabilityIndex& index, std::span<cons
             break;
         }
         if (verb) continue;
-        const std::vector<WordForm> forms = word_forms(index.vocabulary, word, false);
+        const std::vector<WordForm>& forms = typed_forms(index, word, memo);
         if (forms.empty() || forms[0].weight > 0.65f) continue;  // no typing error, or a prefix
         if (forms.size() > 1 && forms[1].weight == forms[0].weight) continue;
         // A word of the language is meant as written ("minimum" is no
@@ -1219,6 +1229,13 @@ std::optional<std::pair<std::size_t, std::size_t>> ruled_out_result(const Capabi
 // "steady-state error"); an abbreviation that a value is given to and that
 // is an input's symbol stays.
 std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<const Token> tokens) {
+    // The abbreviations in lower case, lowered once rather than for every
+    // word compared with them.
+    static const std::array<std::string, kAbbreviations.size()> lowered_abbreviations = [] {
+        std::array<std::string, kAbbreviations.size()> out;
+        for (std::size_t k = 0; k < kAbbreviations.size(); ++k) out[k] = lower_case(kAbbreviations[k].text);
+        return out;
+    }();
     const bool discrete = std::any_of(tokens.begin(), tokens.end(), discrete_word) || order_hold(tokens);
     std::vector<Token> out;
     out.reserve(tokens.size() + 8);
@@ -1432,7 +1449,8 @@ std::vector<Token> expand_abbreviations(const CapabilityIndex& index, std::span<
             return std::find_if(kAbbreviations.begin(), kAbbreviations.end(), [&](const Abbreviation& x) {
                 if (text == t.text && ((x.text == "OS" && lower_percent_os) || (x.text == "TF" && lower_tf)))
                     return true;
-                return x.any_case ? lower == lower_case(std::string(x.text)) : text == x.text;
+                return x.any_case ? lower == lowered_abbreviations[static_cast<std::size_t>(&x - kAbbreviations.data())]
+                                  : text == x.text;
             });
         };
         auto a = matches(t.text, t.lower);
@@ -3437,6 +3455,14 @@ bool same_request(const Value& a, const Value& b) {
     return ka && kb && ia && ib && json::write(*ka) == json::write(*kb) && json::write(*ia) == json::write(*ib);
 }
 
+// Whether the procedure takes a number (a number or integer input) of
+// this symbol.
+bool takes_number_input(const ProcedureSpec& p, std::string_view symbol) {
+    return std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& in) {
+        return in.symbol == symbol && (in.type.empty() || in.type == "number" || in.type == "integer");
+    });
+}
+
 Value reader_path(const Model& model, const CapabilityIndex& index, std::span<const Token> given_core,
                   std::span<const Token> given) {
     // The abbreviations written out first: the words index and readings
@@ -3451,9 +3477,10 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     const bool unchanged = std::equal(expanded.begin(), expanded.end(), given.begin(), given.end(),
                                       [](const Token& a, const Token& b) { return a.text == b.text; });
     const std::span<const Token> core = unchanged ? given_core : original.subspan(core_start, core_end - core_start);
-    const Query query = prefilter_query(index, core);
+    TypedForms typed;
+    const Query query = prefilter_query(index, core, typed);
     const auto candidates = with_output_symbols(index, score_capabilities(index, query), query);
-    const std::vector<Token> corrected = corrected_tokens(index, original);
+    const std::vector<Token> corrected = corrected_tokens(index, original, typed);
     const std::span<const Token> tokens(corrected);
     const QuestionScope question_scope(tokens);
     if (candidates.empty())
@@ -3503,6 +3530,9 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // allows, has one result only) ranks as the best scored candidate.
     const auto read_for_form = [&](bool (*placed_form)(const Reading&), bool (*takes)(const ProcedureSpec&),
                                    bool unnamed) {
+        // A doubt about the wording keeps every such reading out: none is
+        // read.
+        if (!wording_notes.empty()) return;
         for (const ProcedureSpec& p : model.procedures) {
             if (!takes(p) ||
                 std::any_of(readings.begin(), readings.end(), [&](const Reading& r) { return r.key == p.key; }))
@@ -3514,13 +3544,22 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
             readings.push_back(std::move(r));
         }
     };
-    const auto any_capability = [](const ProcedureSpec&) { return true; };
+    // Only the capabilities that could place the form are read: each form
+    // goes to inputs of its own (a characteristic polynomial, a gain K, the
+    // weights q and r).
     // A transfer function closed with unity feedback has a characteristic
     // polynomial, read by the capabilities that take one ("closed-loop
     // poles", "stable" may score others).
     if (std::any_of(values.expressions.begin(), values.expressions.end(),
                     [](const WrittenExpression& e) { return e.unity_loop; }))
-        read_for_form([](const Reading& r) { return r.unity_loop; }, any_capability, false);
+        read_for_form([](const Reading& r) { return r.unity_loop; },
+                      [](const ProcedureSpec& p) {
+                          return std::any_of(p.inputs.begin(), p.inputs.end(), [](const InputSpec& in) {
+                              const auto words = text_words(in.meaning);
+                              return std::find(words->begin(), words->end(), "characteristic") != words->end();
+                          });
+                      },
+                      false);
     // State equations of several states are a system for the capabilities
     // that take a state matrix ("denominator", "poles" may score those of
     // transfer functions).
@@ -3539,7 +3578,8 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // has it risen").
     if (std::any_of(values.delays.begin(), values.delays.end(),
                     [](const WrittenDelay& d) { return d.attached && d.seconds; }))
-        read_for_form([](const Reading& r) { return r.delayed_lag; }, any_capability, true);
+        read_for_form([](const Reading& r) { return r.delayed_lag; },
+                      [](const ProcedureSpec& p) { return takes_number_input(p, "K"); }, true);
     // A loop gain left as a letter ("K/(s(s+4))") beside a complex point
     // ("puts the closed-loop poles at -2 ± 2j") is read by the capabilities
     // that take a transfer function and a test point, which the question
@@ -3587,7 +3627,12 @@ Value reader_path(const Model& model, const CapabilityIndex& index, std::span<co
     // ("closed-loop pole" may score those of a given feedback gain).
     if (std::any_of(tokens.begin(), tokens.end(),
                     [](const Token& t) { return t.lower == "integral" || t.text == "\u222b"; }))
-        read_for_form([](const Reading& r) { return r.weighed_cost; }, any_capability, false);
+        read_for_form([](const Reading& r) { return r.weighed_cost; },
+                      [](const ProcedureSpec& p) {
+                          return takes_number_input(p, "q") || takes_number_input(p, "Q") ||
+                                 takes_number_input(p, "r") || takes_number_input(p, "R");
+                      },
+                      false);
     sort_readings(readings);
 
     // A negation word turns the meaning, unless the capability's own texts

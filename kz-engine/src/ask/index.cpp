@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "internal.h"
@@ -29,19 +30,33 @@ public:
           v2_(0x6c7967656e657261ULL ^ k0),
           v3_(0x7465646279746573ULL ^ k1) {}
 
-    // The same as byte() for each byte in turn, with the whole 8-byte
-    // blocks in the middle read as one little-endian word each.
+    // The same as byte() for each byte in turn, each whole 8 bytes read as
+    // one little-endian word.
     void bytes(std::string_view s) {
         std::size_t i = 0;
-        while (i < s.size() && length_ % 8 != 0) byte(static_cast<std::uint8_t>(s[i++]));
         for (; i + 8 <= s.size(); i += 8) {
             std::uint64_t m = 0;
-            for (std::size_t k = 0; k < 8; ++k)
-                m |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(s[i + k])) << (8 * k);
-            block(m);
-            length_ += 8;
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(&m, s.data() + i, 8);
+            } else {
+                for (std::size_t k = 0; k < 8; ++k)
+                    m |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(s[i + k])) << (8 * k);
+            }
+            word(m);
         }
         while (i < s.size()) byte(static_cast<std::uint8_t>(s[i++]));
+    }
+    // The same as byte() for the 8 bytes of a little-endian word in turn:
+    // the first ones fill the block begun, the others begin the next.
+    void word(std::uint64_t m) {
+        const unsigned shift = 8 * static_cast<unsigned>(length_ % 8);
+        length_ += 8;
+        if (shift == 0) {
+            block(m);
+            return;
+        }
+        block(tail_ | (m << shift));
+        tail_ = m >> (64 - shift);
     }
     void byte(std::uint8_t b) {
         tail_ |= static_cast<std::uint64_t>(b) << (8 * (length_ % 8));
@@ -93,9 +108,7 @@ void feed_text(SipHash13& h, std::string_view s) {
     h.bytes(s);
     h.byte(0xFF);
 }
-void feed_count(SipHash13& h, std::uint64_t n) {
-    for (int k = 0; k < 8; ++k) h.byte(static_cast<std::uint8_t>(n >> (8 * k)));
-}
+void feed_count(SipHash13& h, std::uint64_t n) { h.word(n); }
 
 std::uint64_t pack_fingerprint(const Model& model) {
     SipHash13 h(0, 0);

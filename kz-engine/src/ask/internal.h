@@ -170,6 +170,10 @@ struct QuestionFacts {
     // The token ranges of the formulas that name an estimate, as each
     // reading sets their values aside.
     std::optional<std::vector<std::pair<std::size_t, std::size_t>>> named_formulas;
+    // The tokens no step reads as values, worked out for the question's
+    // values at `held_for`, as each reading starts.
+    std::optional<std::vector<bool>> held_tokens;
+    const void* held_for = nullptr;
 };
 
 class QuestionScope {

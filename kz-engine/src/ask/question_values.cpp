@@ -954,7 +954,7 @@ QuestionValues question_values(std::span<const Token> tokens, std::string_view v
     // open loop of that loop. Positive feedback, a second transfer function
     // (a controller, a feedback path) or a written characteristic equation
     // leave the loop unsaid.
-    bool unity = false;
+    bool& unity = out.unity_feedback;
     for (std::size_t k = 0; k < n && !unity; ++k) {
         if (tokens[k].lower == "unity-feedback") unity = true;
         if (tokens[k].lower != "unity" || (k > 0 && tokens[k - 1].lower == "positive")) continue;

@@ -236,6 +236,10 @@ struct QuestionValues {
     std::vector<WrittenComplex> complexes;
     std::vector<WrittenDelay> delays;
     std::vector<WrittenMatrix> matrices;
+    // The question closes a loop with unity feedback ("with unity
+    // feedback", "a unity negative feedback loop", "under unity-feedback");
+    // positive feedback is no such loop.
+    bool unity_feedback = false;
 };
 
 // The expressions and complex numbers of a question's tokens. An expression

@@ -34,6 +34,139 @@ void question_pieces(std::span<const Token> tokens, std::vector<std::string>& pi
         if (auto event = reached_event(tokens, k)) heard.insert(*std::move(event));
 }
 
+// The tokens no step reads as values: those of the expressions, complex
+// numbers, dead times and matrices written, of formulas that name an
+// estimate, and numbers that name, count or date things rather than measure
+// them.
+std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValues& values) {
+    std::vector<bool> used(tokens.size(), false);
+    // The tokens of expressions and complex numbers are values: no later
+    // step reads their numbers, operators or letters again.
+    for (const WrittenExpression& e : values.expressions)
+        for (std::size_t k = e.begin; k < e.end && k < used.size(); ++k) used[k] = true;
+    for (const WrittenComplex& c : values.complexes)
+        for (std::size_t k = c.begin; k < c.end && k < used.size(); ++k) used[k] = true;
+    for (const WrittenDelay& d : values.delays)
+        for (std::size_t k = d.begin; k < d.end && k < used.size(); ++k) used[k] = true;
+    for (const WrittenMatrix& m : values.matrices)
+        for (std::size_t k = m.begin; k < m.end && k < used.size(); ++k) used[k] = true;
+    // A formula that names an estimate holds no values ("not the 4/(ζωn)
+    // estimate").
+    for (const auto& [begin, end] : named_formulas(tokens))
+        for (std::size_t k = begin; k < end && k < used.size(); ++k) used[k] = true;
+    // "a unit step at t = 0" and "a unit step goes in at k = 0" say when
+    // the input starts, the convention of every response here, not the
+    // time or the sample a response is asked at. The step is said in the
+    // same clause: "unit step: output at k = 0?" asks the first sample.
+    for (std::size_t k = 0; k + 3 < tokens.size(); ++k) {
+        if (tokens[k].lower != "at" || (tokens[k + 1].lower != "t" && tokens[k + 1].lower != "k") ||
+            tokens[k + 2].text != "=" || tokens[k + 3].kind != TokenKind::number || tokens[k + 3].value != 0.0)
+            continue;
+        bool step = false;
+        for (std::size_t j = k; j > 0 && j + 3 > k; --j) {
+            const Token& w = tokens[j - 1];
+            if (w.kind == TokenKind::symbol) break;
+            step = step || w.lower == "step" || w.lower == "applied";
+        }
+        // A change by an amount at t = 0 ("open the valve by 10 % at t = 0",
+        // "raise it by 2 V at t = 0") is the step said by its size: the
+        // amount, at most two unit tokens after it, then "at".
+        for (std::size_t j = k; !step && j > 1 && j + 3 > k; --j) {
+            if (tokens[j - 1].kind == TokenKind::number) {
+                step = tokens[j - 2].lower == "by";
+                break;
+            }
+            if (tokens[j - 1].kind != TokenKind::word && tokens[j - 1].text != "%") break;
+        }
+        if (step) used[k + 1] = used[k + 2] = used[k + 3] = true;
+    }
+    // A system's type is its class, no value: "a Type 1 system", "type-0".
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        if (tokens[k].lower != "type") continue;
+        const std::size_t v = tokens[k + 1].text == "-" && !tokens[k + 1].space_before ? k + 2 : k + 1;
+        if (v < tokens.size() && tokens[v].kind == TokenKind::number && integral(tokens[v].value) &&
+            tokens[v].value >= 0.0 && tokens[v].value <= 3.0)
+            used[v] = true;
+    }
+    // A plant's part numbered in a log ("furnace zone 2", "Extruder zone 3
+    // heater", "tank 2:") is named, not measured: a whole number right
+    // after such a noun, with no unit and no "=", is no value. "zone 2 m"
+    // or "tank = 2" stay values.
+    static constexpr auto kNumberedParts = std::to_array<std::string_view>(
+        {"zone",    "tank",   "pump",     "line",    "reactor", "train",   "bay",     "cell",    "valve",
+         "loop",    "motor",  "axis",     "heater",  "sensor",  "joint",   "drive",   "fan",     "boiler",
+         "furnace", "column", "actuator", "channel", "station", "machine", "spindle", "conveyor"});
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        if (std::find(kNumberedParts.begin(), kNumberedParts.end(), tokens[k].lower) == kNumberedParts.end()) continue;
+        const Token& v = tokens[k + 1];
+        if (v.kind != TokenKind::number || !integral(v.value) || v.value < 0.0 || v.value >= 100.0 ||
+            v.text.find_first_not_of("0123456789") != std::string::npos || !v.space_before)
+            continue;
+        if (stated_unit_after(tokens, k + 1) ||
+            (k + 2 < tokens.size() && (tokens[k + 2].text == "%" || tokens[k + 2].lower == "percent")))
+            continue;
+        used[k + 1] = true;
+    }
+    // A place in a document or a bench named by its number ("In Figure 3",
+    // "see Table 2", "eq. 4", "rig 7", "page 12") and a step of a procedure
+    // ("Step 2 of the lab", "step 3:") are named, not measured: a whole
+    // number right after such a noun, with no unit, is no value. "a step of
+    // 2" and "a 2 V step" stay the step's size.
+    static constexpr auto kReferences = std::to_array<std::string_view>(
+        {"figure",  "fig",     "table", "chapter", "section", "page",       "equation", "eq",  "eqn",
+         "slide",   "rig",     "sheet", "plot",    "problem", "exercise",   "question", "rev", "revision",
+         "version", "example", "lab",   "test",    "trial",   "experiment", "case"});
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        const bool reference = std::find(kReferences.begin(), kReferences.end(), tokens[k].lower) != kReferences.end();
+        const bool step = tokens[k].lower == "step" && k + 2 < tokens.size() &&
+                          (tokens[k + 2].lower == "of" || tokens[k + 2].text == ":" || tokens[k + 2].text == ",");
+        if (!reference && !step) continue;
+        const Token& v = tokens[k + 1];
+        if (v.kind != TokenKind::number || !integral(v.value) || v.value < 0.0 || v.value >= 1000.0 ||
+            v.text.find_first_not_of("0123456789") != std::string::npos || !v.space_before ||
+            stated_unit_after(tokens, k + 1) ||
+            (k + 2 < tokens.size() && (tokens[k + 2].text == "%" || tokens[k + 2].lower == "percent")))
+            continue;
+        used[k + 1] = true;
+    }
+    // The day of a date ("bench test on 14 March", "March 3rd" read as
+    // "March 3") says when the data were got, no value. "May" is left out:
+    // it is also a verb before a number.
+    static constexpr std::array<std::string_view, 11> kMonths = {"january", "february", "march",   "april",
+                                                                 "june",    "july",     "august",  "september",
+                                                                 "october", "november", "december"};
+    const auto month = [&](std::size_t k) {
+        return k < tokens.size() && std::find(kMonths.begin(), kMonths.end(), tokens[k].lower) != kMonths.end();
+    };
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const Token& v = tokens[k];
+        if (v.kind != TokenKind::number || !integral(v.value) || v.value < 1.0 || v.value > 31.0 ||
+            v.text.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (month(k + 1) || (k > 0 && month(k - 1))) used[k] = true;
+    }
+    // The year of a date ("12 March 2024", "March 3, 2024", "tests in 2019
+    // gave"): four digits after a month, or after "in", "since" or "during"
+    // with no unit after them.
+    for (std::size_t k = 1; k < tokens.size(); ++k) {
+        const Token& v = tokens[k];
+        if (v.kind != TokenKind::number || v.text.size() != 4 ||
+            v.text.find_first_not_of("0123456789") != std::string::npos || v.value < 1900.0 || v.value > 2100.0 ||
+            stated_unit_after(tokens, k))
+            continue;
+        const std::string& before = tokens[k - 1].lower;
+        const bool after_day = k >= 2 && before == "," && tokens[k - 2].kind == TokenKind::number && used[k - 2];
+        if (month(k - 1) || after_day || before == "in" || before == "since" || before == "during") used[k] = true;
+    }
+    // The step of a sample index is no value: "x(k+1)", "y(k-1)".
+    for (std::size_t k = 0; k + 5 < tokens.size(); ++k)
+        if (tokens[k].kind == TokenKind::word && tokens[k + 1].text == "(" && tokens[k + 2].kind == TokenKind::word &&
+            (tokens[k + 3].text == "+" || tokens[k + 3].text == "-") && tokens[k + 4].kind == TokenKind::number &&
+            tokens[k + 5].text == ")")
+            used[k + 4] = true;
+    return used;
+}
+
 }  // namespace
 
 CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& model, const ProcedureSpec& procedure,
@@ -63,130 +196,17 @@ CapabilityReader::CapabilityReader(const CapabilityIndex& index, const Model& mo
         heard_ = &own_heard_;
     }
     rare_ = std::log(1.0f + static_cast<float>(index.entries.size()) / 15.0f);
-    // The tokens of expressions and complex numbers are values: no later
-    // step reads their numbers, operators or letters again.
-    for (const WrittenExpression& e : values.expressions)
-        for (std::size_t k = e.begin; k < e.end && k < used_.size(); ++k) used_[k] = true;
-    for (const WrittenComplex& c : values.complexes)
-        for (std::size_t k = c.begin; k < c.end && k < used_.size(); ++k) used_[k] = true;
-    for (const WrittenDelay& d : values.delays)
-        for (std::size_t k = d.begin; k < d.end && k < used_.size(); ++k) used_[k] = true;
-    for (const WrittenMatrix& m : values.matrices)
-        for (std::size_t k = m.begin; k < m.end && k < used_.size(); ++k) used_[k] = true;
-    // A formula that names an estimate holds no values ("not the 4/(ζωn)
-    // estimate").
-    for (const auto& [begin, end] : named_formulas(tokens))
-        for (std::size_t k = begin; k < end && k < used_.size(); ++k) used_[k] = true;
-    // "a unit step at t = 0" and "a unit step goes in at k = 0" say when
-    // the input starts, the convention of every response here, not the
-    // time or the sample a response is asked at. The step is said in the
-    // same clause: "unit step: output at k = 0?" asks the first sample.
-    for (std::size_t k = 0; k + 3 < tokens.size(); ++k) {
-        if (tokens[k].lower != "at" || (tokens[k + 1].lower != "t" && tokens[k + 1].lower != "k") ||
-            tokens[k + 2].text != "=" || tokens[k + 3].kind != TokenKind::number || tokens[k + 3].value != 0.0)
-            continue;
-        bool step = false;
-        for (std::size_t j = k; j > 0 && j + 3 > k; --j) {
-            const Token& w = tokens[j - 1];
-            if (w.kind == TokenKind::symbol) break;
-            step = step || w.lower == "step" || w.lower == "applied";
+    // The held tokens are the question's alone: worked out once per
+    // question (for the values read from it) when these are its tokens.
+    if (ask_detail::QuestionFacts* facts = ask_detail::question_facts(tokens)) {
+        if (!facts->held_tokens || facts->held_for != &values) {
+            facts->held_tokens = held_tokens(tokens, values);
+            facts->held_for = &values;
         }
-        // A change by an amount at t = 0 ("open the valve by 10 % at t = 0",
-        // "raise it by 2 V at t = 0") is the step said by its size: the
-        // amount, at most two unit tokens after it, then "at".
-        for (std::size_t j = k; !step && j > 1 && j + 3 > k; --j) {
-            if (tokens[j - 1].kind == TokenKind::number) {
-                step = tokens[j - 2].lower == "by";
-                break;
-            }
-            if (tokens[j - 1].kind != TokenKind::word && tokens[j - 1].text != "%") break;
-        }
-        if (step) used_[k + 1] = used_[k + 2] = used_[k + 3] = true;
+        used_ = *facts->held_tokens;
+    } else {
+        used_ = held_tokens(tokens, values);
     }
-    // A system's type is its class, no value: "a Type 1 system", "type-0".
-    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        if (tokens[k].lower != "type") continue;
-        const std::size_t v = tokens[k + 1].text == "-" && !tokens[k + 1].space_before ? k + 2 : k + 1;
-        if (v < tokens.size() && tokens[v].kind == TokenKind::number && integral(tokens[v].value) &&
-            tokens[v].value >= 0.0 && tokens[v].value <= 3.0)
-            used_[v] = true;
-    }
-    // A plant's part numbered in a log ("furnace zone 2", "Extruder zone 3
-    // heater", "tank 2:") is named, not measured: a whole number right
-    // after such a noun, with no unit and no "=", is no value. "zone 2 m"
-    // or "tank = 2" stay values.
-    static constexpr auto kNumberedParts = std::to_array<std::string_view>(
-        {"zone",    "tank",   "pump",     "line",    "reactor", "train",   "bay",     "cell",    "valve",
-         "loop",    "motor",  "axis",     "heater",  "sensor",  "joint",   "drive",   "fan",     "boiler",
-         "furnace", "column", "actuator", "channel", "station", "machine", "spindle", "conveyor"});
-    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        if (std::find(kNumberedParts.begin(), kNumberedParts.end(), tokens[k].lower) == kNumberedParts.end()) continue;
-        const Token& v = tokens[k + 1];
-        if (v.kind != TokenKind::number || !integral(v.value) || v.value < 0.0 || v.value >= 100.0 ||
-            v.text.find_first_not_of("0123456789") != std::string::npos || !v.space_before)
-            continue;
-        if (stated_unit_after(tokens, k + 1) ||
-            (k + 2 < tokens.size() && (tokens[k + 2].text == "%" || tokens[k + 2].lower == "percent")))
-            continue;
-        used_[k + 1] = true;
-    }
-    // A place in a document or a bench named by its number ("In Figure 3",
-    // "see Table 2", "eq. 4", "rig 7", "page 12") and a step of a procedure
-    // ("Step 2 of the lab", "step 3:") are named, not measured: a whole
-    // number right after such a noun, with no unit, is no value. "a step of
-    // 2" and "a 2 V step" stay the step's size.
-    static constexpr auto kReferences = std::to_array<std::string_view>(
-        {"figure",  "fig",     "table", "chapter", "section", "page",       "equation", "eq",  "eqn",
-         "slide",   "rig",     "sheet", "plot",    "problem", "exercise",   "question", "rev", "revision",
-         "version", "example", "lab",   "test",    "trial",   "experiment", "case"});
-    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-        const bool reference = std::find(kReferences.begin(), kReferences.end(), tokens[k].lower) != kReferences.end();
-        const bool step = tokens[k].lower == "step" && k + 2 < tokens.size() &&
-                          (tokens[k + 2].lower == "of" || tokens[k + 2].text == ":" || tokens[k + 2].text == ",");
-        if (!reference && !step) continue;
-        const Token& v = tokens[k + 1];
-        if (v.kind != TokenKind::number || !integral(v.value) || v.value < 0.0 || v.value >= 1000.0 ||
-            v.text.find_first_not_of("0123456789") != std::string::npos || !v.space_before ||
-            stated_unit_after(tokens, k + 1) ||
-            (k + 2 < tokens.size() && (tokens[k + 2].text == "%" || tokens[k + 2].lower == "percent")))
-            continue;
-        used_[k + 1] = true;
-    }
-    // The day of a date ("bench test on 14 March", "March 3rd" read as
-    // "March 3") says when the data were got, no value. "May" is left out:
-    // it is also a verb before a number.
-    static constexpr std::array<std::string_view, 11> kMonths = {"january", "february", "march",   "april",
-                                                                 "june",    "july",     "august",  "september",
-                                                                 "october", "november", "december"};
-    const auto month = [&](std::size_t k) {
-        return k < tokens.size() && std::find(kMonths.begin(), kMonths.end(), tokens[k].lower) != kMonths.end();
-    };
-    for (std::size_t k = 0; k < tokens.size(); ++k) {
-        const Token& v = tokens[k];
-        if (v.kind != TokenKind::number || !integral(v.value) || v.value < 1.0 || v.value > 31.0 ||
-            v.text.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        if (month(k + 1) || (k > 0 && month(k - 1))) used_[k] = true;
-    }
-    // The year of a date ("12 March 2024", "March 3, 2024", "tests in 2019
-    // gave"): four digits after a month, or after "in", "since" or "during"
-    // with no unit after them.
-    for (std::size_t k = 1; k < tokens.size(); ++k) {
-        const Token& v = tokens[k];
-        if (v.kind != TokenKind::number || v.text.size() != 4 ||
-            v.text.find_first_not_of("0123456789") != std::string::npos || v.value < 1900.0 || v.value > 2100.0 ||
-            stated_unit_after(tokens, k))
-            continue;
-        const std::string& before = tokens[k - 1].lower;
-        const bool after_day = k >= 2 && before == "," && tokens[k - 2].kind == TokenKind::number && used_[k - 2];
-        if (month(k - 1) || after_day || before == "in" || before == "since" || before == "during") used_[k] = true;
-    }
-    // The step of a sample index is no value: "x(k+1)", "y(k-1)".
-    for (std::size_t k = 0; k + 5 < tokens.size(); ++k)
-        if (tokens[k].kind == TokenKind::word && tokens[k + 1].text == "(" && tokens[k + 2].kind == TokenKind::word &&
-            (tokens[k + 3].text == "+" || tokens[k + 3].text == "-") && tokens[k + 4].kind == TokenKind::number &&
-            tokens[k + 5].text == ")")
-            used_[k + 4] = true;
 }
 
 Reading CapabilityReader::read() && {

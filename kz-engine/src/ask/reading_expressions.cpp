@@ -317,10 +317,7 @@ bool CapabilityReader::loop_of_controller_and_plant(
     if (!loop || placed_.contains(std::string_view(loop->first->symbol)) || !variable_fits(*loop->first, c) ||
         !variable_fits(*loop->first, p))
         return false;
-    bool unity = false;
-    for (std::size_t k = 0; k + 1 < T_.size(); ++k)
-        unity = unity || (T_[k].lower == "unity" && (T_[k + 1].lower == "feedback" || T_[k + 1].lower == "negative"));
-    if (feedback && !unity) return false;
+    if (feedback && !values_.unity_feedback) return false;
     const std::optional<std::vector<double>> cn = gained_numerator(c);
     const std::optional<std::vector<double>> pn = gained_numerator(p);
     expression_placed_[*controller] = expression_placed_[*plant] = true;
