@@ -381,8 +381,8 @@ TEST(ControlReading, CompensatorsLoopEquationsAndNamesAfterValuesAreRead) {
         // has Td = 0.
         {"ctrl_pid_standard_to_parallel", "C(s) = 2(1 + 1/(4s) + 0.5s). Parallel integral gain Ki?",
          "Kp=2.0 Ti=4.0 Td=0.5", "Ki"},
-        {"ctrl_pid_standard_to_parallel", "Standard-form PID 3(1 + 1/(2s) + 0.25s): what is Kd?", "Kp=3.0 Ti=2.0 Td=0.25",
-         "Kd"},
+        {"ctrl_pid_standard_to_parallel", "Standard-form PID 3(1 + 1/(2s) + 0.25s): what is Kd?",
+         "Kp=3.0 Ti=2.0 Td=0.25", "Kd"},
         {"ctrl_pid_standard_to_parallel", "C(s) = 1.5 (1 + 1/(10 s) + 2 s): Ki of the parallel form",
          "Kp=1.5 Ti=10.0 Td=2.0", "Ki"},
         {"ctrl_pid_standard_to_parallel", "C(s) = 2*(1 + 1/(4*s) + 0.5*s): Kd?", "Kp=2.0 Ti=4.0 Td=0.5", "Kd"},

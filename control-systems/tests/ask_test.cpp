@@ -1181,8 +1181,7 @@ TEST(ControlAsk, TheRiccatiEquationsInCapitalsNameTheirTimeDomain) {
         {"CARE solution for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1", "SOLVED", "ctrl_lqr", "P", ""},
         {"DARE of the Kalman filter: A = [1 0.1; 0 1], C = [1 0], Q = 0.01 I, R = 1. Steady prior covariance?",
          "SOLVED", "ctrl_discrete_kalman_gain", "P_prior", ""},
-        {"I dare you to find the LQR gain for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1", "SOLVED", "ctrl_lqr", "K",
-         ""},
+        {"I dare you to find the LQR gain for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1", "SOLVED", "ctrl_lqr", "K", ""},
         {"Take care: LQR gain for A = [0 1; 0 0], B = [0; 1], Q = I, R = 1", "SOLVED", "ctrl_lqr", "K", ""},
     };
     expect_answers(cases);
@@ -3014,8 +3013,8 @@ TEST(ControlAsk, AMethodCalledByNameIsNotAnsweredByAnotherMethodsTable) {
         {"Cohen-Coon PID from the ultimate gain Ku = 8 and period Pu = 2 s: Kp?", "NEEDS_INPUT", "", "", ""},
         // A piece of the method's name said ("Kalman" of Kalman-Bucy) calls
         // that method: it still answers.
-        {"Kalman gain with A = [0 1; 0 0], C = [1 0], W = I, V = 1, continuous time", "SOLVED", "ctrl_kalman_bucy",
-         "L", ""},
+        {"Kalman gain with A = [0 1; 0 0], C = [1 0], W = I, V = 1, continuous time", "SOLVED", "ctrl_kalman_bucy", "L",
+         ""},
     };
     expect_answers(called);
 }

@@ -403,8 +403,8 @@ std::vector<std::string> said_method_names(const Model& model, const std::string
 // score, of the one method the question calls by its proper name; none when
 // it calls several. The reaction-curve and ultimate-gain tables are both
 // Ziegler-Nichols's: one method of two capabilities.
-const Reading* reading_of_called_method(const Model& model, const std::vector<Reading>& readings,
-                                        const Reading& front, const std::vector<std::string>& words) {
+const Reading* reading_of_called_method(const Model& model, const std::vector<Reading>& readings, const Reading& front,
+                                        const std::vector<std::string>& words) {
     const Reading* called = nullptr;
     std::vector<std::string> name;
     for (const Reading& r : readings) {

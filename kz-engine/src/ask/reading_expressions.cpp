@@ -431,7 +431,9 @@ bool CapabilityReader::parameters_of(const WrittenExpression& e) {
         const InputSpec* dc = free_number_input("K");
         if (dc) {
             const std::vector<std::string> words = phrase_words(lower_case(dc->meaning));
-            const auto has = [&](std::string_view w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+            const auto has = [&](std::string_view w) {
+                return std::find(words.begin(), words.end(), w) != words.end();
+            };
             if (!has("dc") || !has("gain")) dc = nullptr;
         }
         if (dc && wn && c > 0.0 && std::isfinite(n) && n != 0.0 && std::fabs(n / d[0] - c) > 1e-12 * std::max(1.0, c)) {

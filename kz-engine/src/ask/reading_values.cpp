@@ -455,8 +455,9 @@ void CapabilityReader::gain_over_lettered_lag() {
     const InputSpec* K = free_number_input("K");
     // The time constant, placed by name or not.
     const auto tau = std::find_if(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
-        return is_number_type(in) && (in.symbol == "tau" || (words_of_input(in).contains(std::string_view("time")) &&
-                                                             words_of_input(in).contains(std::string_view("constant"))));
+        return is_number_type(in) &&
+               (in.symbol == "tau" || (words_of_input(in).contains(std::string_view("time")) &&
+                                       words_of_input(in).contains(std::string_view("constant"))));
     });
     if (!K || tau == proc_.inputs.end() || &*tau == K) return;
     const std::string key = symbol_key(tau->symbol);
@@ -481,12 +482,12 @@ void CapabilityReader::gain_over_lettered_lag() {
     std::optional<std::size_t> at;
     std::size_t stop = 0;
     for (std::size_t k = 0; k + 2 < n; ++k) {
-        if (T_[k].kind != TokenKind::number || (used_[k] && !constant_ending(k)) || !std::isfinite(T_[k].value) || T_[k].value == 0.0 ||
-            text(k + 1) != "/" || text(k + 2) != "(")
+        if (T_[k].kind != TokenKind::number || (used_[k] && !constant_ending(k)) || !std::isfinite(T_[k].value) ||
+            T_[k].value == 0.0 || text(k + 1) != "/" || text(k + 2) != "(")
             continue;
         std::size_t end = 0;
-        if (const std::size_t c = lag_letter(k + 3); c && text(k + 3 + c) == "+" && one(k + 4 + c) &&
-                                                     text(k + 5 + c) == ")")
+        if (const std::size_t c = lag_letter(k + 3);
+            c && text(k + 3 + c) == "+" && one(k + 4 + c) && text(k + 5 + c) == ")")
             end = k + 6 + c;
         else if (one(k + 3) && text(k + 4) == "+")
             if (const std::size_t c2 = lag_letter(k + 5); c2 && text(k + 5 + c2) == ")") end = k + 6 + c2;
@@ -494,8 +495,8 @@ void CapabilityReader::gain_over_lettered_lag() {
         const std::string_view before = k > 0 ? text(k - 1) : "";
         const std::string_view after = text(end);
         if (before == "*" || before == "/" || before == ")" || before == "}" || before == "^" || after == "*" ||
-            after == "(" || after == "^" || (end < n && T_[end].kind == TokenKind::word &&
-                                             (T_[end].lower.starts_with("e") || T_[end].lower == "s")))
+            after == "(" || after == "^" ||
+            (end < n && T_[end].kind == TokenKind::word && (T_[end].lower.starts_with("e") || T_[end].lower == "s")))
             continue;
         if (at) return;  // two such lags
         at = k;
