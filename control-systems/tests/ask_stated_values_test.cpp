@@ -239,6 +239,12 @@ TEST(StatedValues, APrecisionAskedAndANumberAfterHashAreNoValues) {
          R"({"zeta":0.5,"wn":4.0})", "Tp"},
         {"Hey team, ticket #4411: first-order process K = 2, tau = 5 s. What's its 2 % settling time?",
          "ctrl_first_order_specs", R"({"K":2.0,"tau":5.0})", "settling_time_2"},
+        // A ticket, job or work order named by its number, of any size.
+        {"Hey, quick one from ticket 4471: the loop L(s) = 20/(s(s+2)(s+5)), what's the gain margin in dB?",
+         "ctrl_stability_margins", R"({"num":[20.0],"den":[1.0,7.0,10.0,0.0]})", "gm_db"},
+        {"Job 10233: first-order plant K = 2, tau = 5 s, 2% settling time?", "ctrl_first_order_specs",
+         R"({"K":2.0,"tau":5.0})", "settling_time_2"},
+        {"work order 5512 - zeta 0.5, wn 4, peak time?", "ctrl_peak_time", R"({"zeta":0.5,"wn":4.0})", "Tp"},
     };
     for (const Answered& c : cases) expect_answered(c);
     // A value after "to" stays a value.

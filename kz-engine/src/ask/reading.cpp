@@ -129,6 +129,17 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
             continue;
         used[k + 1] = true;
     }
+    // A ticket, job or work order named by its number ("ticket 4471", "job
+    // 10233", "work order 5512"), of any size.
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        const bool named = tokens[k].lower == "ticket" || tokens[k].lower == "job" ||
+                           (tokens[k].lower == "order" && k > 0 && tokens[k - 1].lower == "work");
+        const Token& v = tokens[k + 1];
+        if (!named || v.kind != TokenKind::number || v.text.find_first_not_of("0123456789") != std::string::npos ||
+            !v.space_before || stated_unit_after(tokens, k + 1))
+            continue;
+        used[k + 1] = true;
+    }
     // The day of a date ("bench test on 14 March", "March 3rd" read as
     // "March 3") says when the data were got, no value. "May" is left out:
     // it is also a verb before a number.
