@@ -3475,8 +3475,9 @@ TEST(ControlAsk, AResultAskedAfterAColonOfATuningOrConversion) {
 
 TEST(ControlAsk, WordsOfTheSettingSayHowTheDataWereGot) {
     // The experiment, the instrument and the thing tested ("hammer test",
-    // "scope", "chart recorder", "rig") are no word another capability is
-    // asked by; a capability whose own word it is keeps it.
+    // "scope", "chart recorder", "rig") and a machine part naming a signal
+    // are no word another capability is asked by; a capability whose own
+    // word it is keeps it.
     const Answered cases[] = {
         {"Hammer test on the antenna mast, peaks read off the scope: 14 mm on one cycle and 5.5 mm five cycles "
          "later. Logarithmic decrement per cycle?",
@@ -3493,6 +3494,15 @@ TEST(ControlAsk, WordsOfTheSettingSayHowTheDataWereGot) {
         {"Routh test for s^3 + 2s^2 + 3s + 10: stable?", "SOLVED", "ctrl_routh_hurwitz", "stable", ""},
         {"Jury test on z^2 - 0.5z + 0.3: is it stable?", "SOLVED", "ctrl_jury_test", "stable", ""},
         {"step test on G(s) = 4/(2s+1): output at t = 2 s?", "SOLVED", "ctrl_first_order_step", "y", ""},
+        // A signal named by the machine part it belongs to ("the joint
+        // angle") asks no angle of a root locus.
+        {"A robot arm joint ends up with closed-loop poles at -2.5 +/- 6j. What percent overshoot will the joint "
+         "angle show?",
+         "SOLVED", "ctrl_second_order_from_poles", "PO", R"({"sigma":2.5,"wd":6.0})"},
+        {"The pendulum angle loop has closed-loop poles at -1 ± 2j. Damping ratio?", "SOLVED",
+         "ctrl_second_order_from_poles", "zeta", R"({"sigma":1.0,"wd":2.0})"},
+        {"What is the angle of departure from the pole at -1+2j of G(s) = 1/(s(s^2+2s+5))?", "SOLVED",
+         "ctrl_departure_angle", "departure_deg", ""},
     };
     expect_answers(cases);
 }

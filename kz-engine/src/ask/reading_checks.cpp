@@ -113,6 +113,16 @@ bool setting_word(std::string_view w) {
     return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
 }
 
+// A moving part of a machine whose noun names the signal after it ("the
+// joint angle", "the shaft speed", "the pendulum angle"): the signal says
+// what is measured, no result or method asked.
+bool machine_part_word(std::string_view w) {
+    static constexpr std::array<std::string_view, 16> kWords = {
+        "joint", "shaft",    "arm",    "wheel",  "rotor",   "piston",   "spindle", "drum",
+        "boom",  "pendulum", "gimbal", "rudder", "aileron", "elevator", "turret",  "crane"};
+    return std::find(kWords.begin(), kWords.end(), w) != kWords.end();
+}
+
 // A word without the ending of its verb or noun form ("prewarped",
 // "prewarping" and "prewarp" are "prewarp"), at least four letters kept.
 std::string_view word_stem(std::string_view w) {
@@ -1135,6 +1145,8 @@ void CapabilityReader::foreign_words() {
                 // step response, no stability test; the other words of the
                 // setting say how the data were got.
                 if (setting_word(w)) continue;
+                if (k > 0 && T_[k - 1].kind == TokenKind::word && machine_part_word(normalize_word(T_[k - 1].lower)))
+                    continue;
                 // "bring the state to zero", "the error decays to zero": a
                 // level the signal reaches, no zero of a transfer function.
                 if (w == "zero" && k > 0 && (T_[k - 1].lower == "to" || T_[k - 1].lower == "towards")) continue;
