@@ -598,7 +598,10 @@ void CapabilityReader::asked_output() {
                 // fell to the rise time) asks that other time: this one is no
                 // answer. Only the sentence that asks counts: a word of the
                 // given values' context asks nothing.
-                const auto [ask_from, ask_to] = request_span(T_);
+                // Plain names: a lambda may not capture a structured binding.
+                const std::pair<std::size_t, std::size_t> asking = request_span(T_);
+                const std::size_t ask_from = asking.first;
+                const std::size_t ask_to = asking.second;
                 const auto asked_here = [&](const std::string& p) {
                     const std::string wanted = normalize_word(p);
                     for (std::size_t k = ask_from; k < ask_to && k < T_.size(); ++k)
