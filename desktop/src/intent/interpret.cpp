@@ -616,92 +616,77 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
     // settings as well.
     // "same thing at t = 0.5", "the same again with zeta 0.3": a rerun at
     // another value.
-    static constexpr auto kWishes = std::to_array<std::string_view>({"i'd like",
-                                                                     "i would like",
-                                                                     "id like",
-                                                                     "i want",
-                                                                     "we want",
-                                                                     "i'd go with",
-                                                                     "go with",
-                                                                     "let's go with",
-                                                                     "how about",
-                                                                     "let's have",
-                                                                     "let us have",
-                                                                     "suppose",
-                                                                     "assume",
-                                                                     "same but with",
-                                                                     "same with",
-                                                                     "but with",
-                                                                     "what about",
-                                                                     "now with",
-                                                                     "with",
-                                                                     "i need",
-                                                                     "we need",
-                                                                     "aim for",
-                                                                     "go for",
-                                                                     "target",
-                                                                     "have",
-                                                                     "try",
-                                                                     "now try",
-                                                                     "for",
-                                                                     "i'd want",
-                                                                     "i would want",
-                                                                     "redo it with",
-                                                                     "redo with",
-                                                                     "rerun it with",
-                                                                     "rerun with",
-                                                                     "repeat it with",
-                                                                     "repeat with",
-                                                                     "run it again with",
-                                                                     "try again with",
-                                                                     "do it again with",
-                                                                     "i've got",
-                                                                     "i have",
-                                                                     "we have",
-                                                                     "we've got",
-                                                                     "make it",
-                                                                     "same thing but with",
-                                                                     "same thing but at",
-                                                                     "same thing with",
-                                                                     "same thing at",
-                                                                     "the same again with",
-                                                                     "the same again at",
-                                                                     "same again with",
-                                                                     "same again at",
-                                                                     "the same with",
-                                                                     "the same at",
-                                                                     "same but at",
-                                                                     "same at"});
+    // Each head, and whether it starts a rerun with another value, after which
+    // a value alone is meant ("what about 0.9?", "try 0.7").
+    struct Wish {
+        std::string_view words;
+        bool rerun;
+    };
+    static constexpr auto kWishes = std::to_array<Wish>({{"i'd like", false},
+                                                         {"i would like", false},
+                                                         {"id like", false},
+                                                         {"i want", false},
+                                                         {"we want", false},
+                                                         {"i'd go with", false},
+                                                         {"go with", true},
+                                                         {"let's go with", true},
+                                                         {"how about", true},
+                                                         {"let's have", false},
+                                                         {"let us have", false},
+                                                         {"suppose", false},
+                                                         {"assume", false},
+                                                         {"same but with", true},
+                                                         {"same with", true},
+                                                         {"but with", true},
+                                                         {"what about", true},
+                                                         {"now with", true},
+                                                         {"with", true},
+                                                         {"i need", false},
+                                                         {"we need", false},
+                                                         {"aim for", false},
+                                                         {"go for", false},
+                                                         {"target", false},
+                                                         {"have", false},
+                                                         {"try", true},
+                                                         {"now try", true},
+                                                         {"for", true},
+                                                         {"i'd want", false},
+                                                         {"i would want", false},
+                                                         {"redo it with", true},
+                                                         {"redo with", true},
+                                                         {"rerun it with", true},
+                                                         {"rerun with", true},
+                                                         {"repeat it with", true},
+                                                         {"repeat with", true},
+                                                         {"run it again with", true},
+                                                         {"try again with", true},
+                                                         {"do it again with", true},
+                                                         {"i've got", false},
+                                                         {"i have", false},
+                                                         {"we have", false},
+                                                         {"we've got", false},
+                                                         {"make it", false},
+                                                         {"same thing but with", false},
+                                                         {"same thing but at", false},
+                                                         {"same thing with", false},
+                                                         {"same thing at", false},
+                                                         {"the same again with", false},
+                                                         {"the same again at", false},
+                                                         {"same again with", false},
+                                                         {"same again at", false},
+                                                         {"the same with", false},
+                                                         {"the same at", false},
+                                                         {"same but at", false},
+                                                         {"same at", false}});
     if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
-    // The heads of a rerun with another value, after which a value alone is meant.
-    static constexpr std::array<std::string_view, 21> kRerunHeads = {"what about",
-                                                                     "how about",
-                                                                     "now with",
-                                                                     "with",
-                                                                     "try",
-                                                                     "now try",
-                                                                     "for",
-                                                                     "same with",
-                                                                     "but with",
-                                                                     "same but with",
-                                                                     "go with",
-                                                                     "let's go with",
-                                                                     "redo it with",
-                                                                     "redo with",
-                                                                     "rerun it with",
-                                                                     "rerun with",
-                                                                     "repeat it with",
-                                                                     "repeat with",
-                                                                     "run it again with",
-                                                                     "try again with",
-                                                                     "do it again with"};
     std::size_t start = 0;
-    std::string_view head;
-    for (std::string_view wish : kWishes) {
-        const std::size_t length = static_cast<std::size_t>(std::count(wish.begin(), wish.end(), ' ')) + 1;
-        if (const auto at = find_phrase(clause, wish); at && *at == 0 && clause.size() > length && length > start) {
+    bool rerun = false;
+    for (const Wish& wish : kWishes) {
+        const std::size_t length = static_cast<std::size_t>(std::count(wish.words.begin(), wish.words.end(), ' ')) + 1;
+        if (const auto at = find_phrase(clause, wish.words);
+            at && *at == 0 && clause.size() > length && length > start) {
             start = length;
-            head = wish;
+            rerun = wish.rerun;
         }
     }
     if (start < clause.size() && is_a_or_an(clause[start].lower)) ++start;
@@ -716,7 +701,7 @@ ClauseOutcome wished_setting(const Clause& clause, StepContext& c) {
     // the wish is the next value of the one input it can be. A quantity with
     // a unit fits one number input alone; a plain number is the value of
     // the page's only input. Anything else names nothing.
-    if (!intent_detail::is_one_of(kRerunHeads, head)) return ClauseOutcome::not_mine();
+    if (!rerun) return ClauseOutcome::not_mine();
     while (!rest.empty() && (rest.back().lower == "?" || rest.back().lower == "instead" ||
                              rest.back().lower == "then" || rest.back().lower == "now"))
         rest.pop_back();
