@@ -240,6 +240,21 @@ bool says_wrong_value(const CorpusEntry& e, const std::optional<std::string>& sa
     });
 }
 
+// Two sentences say the same thing when their texts match, or when one ends
+// with a unit in words where the other has its symbol ("0.375 seconds." and
+// "0.375 s.").
+bool same_saying(const std::string& got, const std::string& expected) {
+    if (got == expected) return true;
+    auto symbol_form = [](std::string text) {
+        for (const auto& [words, symbol] : {std::pair<std::string_view, std::string_view>{" seconds.", " s."},
+                                            {" second.", " s."}}) {
+            if (text.ends_with(words)) text.replace(text.size() - words.size(), words.size(), symbol);
+        }
+        return text;
+    };
+    return symbol_form(got) == symbol_form(expected);
+}
+
 // Two plan lines say the same thing when their texts match, or when both set
 // the same input to one number written two ways ("set R 1e-3", "set R 0.001",
 // or 1/30 written with 15 or with 17 digits). Rounding to fewer digits than
@@ -314,7 +329,7 @@ Tally run_corpus(std::span<const CorpusEntry> corpus, bool held_out, bool list_m
             right = got.refused();
         } else {
             right = !got.refused() && same_plan(lines, figures_by_number(e.plan, report->second)) &&
-                    (!e.say || say == e.say);
+                    (!e.say || (say && same_saying(*say, *e.say)));
         }
         // A value nobody said: a planned setting the expected plan does not hold.
         bool wrong_value = false;
