@@ -229,6 +229,15 @@ TEST(Politeness, PassesUntilNothingChanges) {
         {"set R1 to 3 if it is stable", "set r1 to 3 if it is stable"},
         {"if it is stable, set R1 to 3", "if it is stable , set r1 to 3"},
         {"set R1 to 3 if you can keep it stable", "set r1 to 3 if you can keep it stable"},
+        // A question asked indirectly: its lead goes, and before a name it
+        // becomes "tell me".
+        {"I wonder what the phase margin is", "what the phase margin is"},
+        {"do you happen to know what the H2 norm is", "what the h2 norm is"},
+        {"I'd like to know the phase margin", "tell me the phase margin"},
+        {"I'm curious about the overshoot", "tell me the overshoot"},
+        {"any idea how big the overshoot is?", "how big the overshoot is ?"},
+        {"I wonder if you could compute", "compute"},
+        {"I wonder", "i wonder"},
     };
     for (const auto& [sentence, cleaned] : cases)
         EXPECT_EQ(lowers(strip_politeness(words_of(sentence))), cleaned) << sentence;
@@ -1692,6 +1701,17 @@ void expect_page_plans(std::initializer_list<PageCase> cases) {
             EXPECT_EQ(got.plan()->say.value_or("(nothing)"), c.say) << where;
         }
     }
+}
+
+// Screen questions asked indirectly are answered as the direct ones are.
+TEST(ScreenAnswers, IndirectQuestions) {
+    expect_page_plans({
+        {"ctrl_stability_margins", "I wonder what the gain-crossover frequency comes out at", {},
+         "The gain-crossover frequency is 1.8022 rad/s."},
+        {"ctrl_h2_norm", "do you happen to know what the H2 norm is here", {}, "The H2 norm is 0.5."},
+        {"ctrl_stability_margins", "I'd like to know the phase margin", {}, "The phase margin is -12.9972 degrees."},
+        {"ctrl_stability_margins", "I'm curious about the phase margin", {}, "The phase margin is -12.9972 degrees."},
+    });
 }
 
 // A name with a slip of the keyboard opens the capability its respelling
@@ -5404,6 +5424,21 @@ TEST(SetClauses, HedgesSuppositionsAndSamplesSaidInWords) {
         {"ctrl_bode_point", "sample every 0.1 s"},
         {"ctrl_zn_ultimate", "knock it off"},
     });
+}
+
+// A share said before "off" is that share of the value taken off ("knock a
+// quarter off tau" leaves three quarters of it), never the share's number
+// taken off as an amount.
+TEST(SetClauses, ShareTakenOff) {
+    expect_page_plans({
+        {"ctrl_first_order_step", "knock a quarter off the time constant", {"set tau 3.75"}},
+        {"ctrl_first_order_step", "take a fifth off tau", {"set tau 4"}},
+        {"ctrl_first_order_step", "shave a half off the time constant", {"set tau 2.5"}},
+        {"ctrl_zn_ultimate", "knock two fifths off Ku", {"set Ku 6"}},
+        {"ctrl_zn_ultimate", "take a quarter off Ku", {"set Ku 7.5"}},
+        {"ctrl_zn_ultimate", "knock 2 off Ku", {"set Ku 8"}},
+    });
+    expect_no_setting({{"ctrl_zn_ultimate", "knock a quarter off"}});
 }
 
 // "the proportional gain with a PI controller": an output named with an

@@ -40,10 +40,10 @@ constexpr std::array<std::string_view, 30> kQuestionPhrases = {
     "tell me",  "show me",  "give me", "read me",        "say",           "what does",  "what value is", "what was",
     "how much", "how many", "what",    "value of",       "where is",      "where's",    "wheres",        "where are",
     "read out", "read off", "tell us", "tell the class", "tell everyone", "read us"};
-constexpr std::array<std::string_view, 27> kQuestionFillers = {
-    "?",    "to",   "be",    "on",    "at",    "now",   "out",     "set",       "here",
-    "come", "used", "equal", "shown", "right", "given", "typed",   "equals",    "screen",
-    "are",  "were", "was",   "does",  "do",    "have",  "entered", "currently", "there"};
+constexpr std::array<std::string_view, 28> kQuestionFillers = {
+    "?",     "to",   "be",    "on",    "at",    "now",     "out",       "set",    "here",   "come",
+    "comes", "used", "equal", "shown", "right", "given",   "typed",     "equals", "screen", "are",
+    "were",  "was",  "does",  "do",    "have",  "entered", "currently", "there"};
 constexpr std::size_t kMostTopicWords = 6;
 // The first words of a question answered yes or no ("is it stable?").
 constexpr std::array<std::string_view, 3> kYesNoHeads = {"is", "are", "was"};

@@ -180,6 +180,21 @@ std::optional<double> said_fraction(WordSpan clause, std::vector<bool>& used) {
     return std::nullopt;
 }
 
+// A share of the value said right before "off", taken off it: "knock a
+// quarter off tau", "take a third off the gain", "shave a half off T",
+// "two fifths off". Its words are marked in `used`.
+std::optional<double> share_before_off(WordSpan clause, std::vector<bool>& used) {
+    for (std::size_t i = 0; i + 2 < clause.size(); ++i) {
+        const std::optional<double> part =
+            is_a_or_an(clause[i].lower) && clause[i + 1].lower == "half" ? std::optional<double>(0.5)
+                                                                         : fraction_at(clause, i);
+        if (!part || clause[i + 2].lower != "off") continue;
+        used[i] = used[i + 1] = used[i + 2] = true;
+        return *part;
+    }
+    return std::nullopt;
+}
+
 // A share of the value said right before a comparative, added or taken
 // off: "a third bigger" (+1/3), "a quarter smaller" (-1/4), "two fifths
 // longer", "a half longer" (+1/2), and "half again as large" (+1/2). Its
@@ -313,6 +328,8 @@ ChangeWords read_change_words(WordSpan clause) {
     // "cut it in half" halves; "increase it by half" adds half of it.
     if (!w.factor && find_phrase(clause, "in half")) w.factor = 0.5;
     if (!w.factor && find_phrase(clause, "by half")) w.factor = w.up && !w.down ? 1.5 : 0.5;
+    if (!w.factor)
+        if (const auto share = share_before_off(clause, w.used)) w.factor = 1.0 - *share;
     // A factor above one with a smaller size ("twice smaller", "twice as
     // short") divides, as "ten times smaller" does; with a verb of making
     // smaller ("reduce R twice") it may mean either, and is refused.

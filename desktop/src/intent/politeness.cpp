@@ -33,6 +33,18 @@ constexpr auto kLeadingPhrases = std::to_array<std::string_view>(
      "if it's no trouble", "if you don't mind", "if you do not mind", "if you dont mind", "when you get a chance",
      "when you have a moment", "if possible"});
 
+// A question asked indirectly: "I wonder what the phase margin comes out
+// at", "do you happen to know what the H2 norm is", "I'd like to know the
+// overshoot", "I'm curious about the phase margin". The lead goes; before a
+// name rather than a question word it becomes "tell me".
+constexpr auto kAskingLeads = std::to_array<std::string_view>(
+    {"i wonder", "i'm wondering", "im wondering", "i am wondering", "i was wondering", "do you happen to know",
+     "do you know", "i'm curious about", "i am curious about", "im curious about", "i'm curious", "im curious",
+     "i am curious", "i'd like to know", "i would like to know", "id like to know", "i want to know", "any idea of",
+     "any idea"});
+constexpr std::array<std::string_view, 9> kQuestionWords = {"what", "what's", "how", "where",  "which",
+                                                            "when", "why",    "if",  "whether"};
+
 // A condition of courtesy that ends a command: "set R to 3 if you don't
 // mind", "..., if you can". Taken off as a whole, never word by word, so an
 // "if" that states a real condition elsewhere stays.
@@ -98,6 +110,15 @@ bool strip_address(std::vector<CommandWord>& words) {
 // The leading step of one pass: removes at most one leading phrase.
 void strip_leading_phrase(std::vector<CommandWord>& words) {
     if (strip_address(words)) return;
+    for (std::string_view phrase : kAskingLeads) {
+        const auto at = find_phrase(words, phrase);
+        const std::size_t length = phrase_length(phrase);
+        if (!at || *at != 0 || words.size() <= length) continue;
+        words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(length));
+        if (!is_one_of(kQuestionWords, words.front().lower))
+            words.insert(words.begin(), {CommandWord{"tell", "tell"}, CommandWord{"me", "me"}});
+        return;
+    }
     for (std::string_view phrase : kLeadingPhrases) {
         const auto at = find_phrase(words, phrase);
         if (!at || *at != 0) continue;
