@@ -4581,6 +4581,11 @@ TEST(ChoiceClauses, TheOptionSaidAlone) {
         {"ctrl_error_constants", "try it with a parabola", {"set input parabola"}},
         {"ctrl_feedback_connection", "make it positive feedback", {"set sign positive"}},
         {"ctrl_feedback_connection", "positive feedback please", {"set sign positive"}},
+        // A condition said in its own clause before the question chooses.
+        {"ctrl_error_constants", "with a ramp input, what's the steady-state error?", {"set input ramp"}},
+        {"ctrl_error_constants", "with den s^3 + 3s^2 + 2s and a ramp input, what is the error?",
+         {"set den 1, 3, 2, 0", "set input ramp"}},
+        {"ctrl_zn_ultimate", "with a PI controller, what is Kp?", {"set controller PI"}},
         // Must not fire.
         {"ctrl_cohen_coon", "PD controller please", {}, "Not understood"},
         {"ctrl_zn_reaction", "try PD", {}, "Not understood"},

@@ -250,9 +250,12 @@ ClauseOutcome said_polynomial(const Clause& clause, StepContext& c) { return rea
 ClauseOutcome said_choice(const Clause& clause, StepContext& c) { return read_spoken_choice(clause, c.view); }
 // A question ("is the feedback positive?", "which controller is it")
 // never chooses, nor does the option said to be replaced ("instead of PI").
+// A condition said before the question in clauses of its own ("with a ramp
+// input, what's the steady-state error?", "with den s^2 + s and a ramp
+// input, ...") is a choice as it is in a command.
 ClauseOutcome choice_by_option(const Clause& clause, StepContext& c) {
     static constexpr std::array<std::string_view, 2> kReplaced = {"instead", "rather"};
-    if (c.question_mark || clause.empty() ||
+    if ((c.question_mark && !c.more_clauses) || clause.empty() ||
         intent_detail::is_one_of(intent_detail::kQuestionOpeners, clause[0].lower) ||
         intent_detail::is_one_of(kReplaced, clause[0].lower))
         return ClauseOutcome::not_mine();
