@@ -273,6 +273,11 @@ TEST(ControlAsk, NegationsThatTurnNothingReadAreRead) {
          "1.4"},
         {"neglecting friction, the cart obeys G(s) = 1/(s^2+3s+2); what are its poles?", "ctrl_poles_zeros", "poles",
          "[-2.0,-1.0]"},
+        // ... or said absent in an aside, with a participle after it.
+        {"The cart obeys G(s) = 1/(s^2+3s+2) (no friction assumed). What are its poles?", "ctrl_poles_zeros",
+         "poles", "[-2.0,-1.0]"},
+        {"Find the phase margin of L(s) = 20/(s(s+4)), no saturation present.", "ctrl_stability_margins", "pm_deg",
+         "47.3877789944"},
     };
     for (const Case& c : answered) {
         const Value r = ask(c.question);
@@ -1102,6 +1107,11 @@ TEST(ControlAsk, AQuantityWithItsValueIsGiven) {
         {"what settling time does a damping ratio of 0.4 with wn = 5 give?", "ctrl_settling_time", "Ts",
          R"({"zeta":0.4,"wn":5.0})"},
         {"how large is the peak time for zeta = 0.5, wn = 4", "ctrl_peak_time", "Tp", R"({"zeta":0.5,"wn":4.0})"},
+        // A request verb after a modal is the verb of a clause about the system.
+        {"C(s) = (s + 2)/(s + 18): what's the maximum phase lead it can give, in degrees?", "ctrl_lead_max_phase",
+         "phi_max_deg", R"({"z":2.0,"p":18.0})"},
+        {"what overshoot will a damping ratio of 0.4 give?", "ctrl_percent_overshoot", "PO", R"({"zeta":0.4})"},
+        {"Can you give the overshoot for zeta = 0.3?", "ctrl_percent_overshoot", "PO", R"({"zeta":0.3})"},
         // "where does X go" and "where should X go" ask X.
         {"Where should the lag compensator's pole go for beta = 10 and w_c = 1?", "ctrl_lag_design", "pole",
          R"({"beta":10.0,"w_c":1.0})"},

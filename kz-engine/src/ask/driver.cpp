@@ -2773,13 +2773,19 @@ std::vector<LeftOut> left_out_parts(std::span<const Token> tokens) {
         std::size_t m = k + 1;
         for (; m < tokens.size() && m < k + 6; ++m) {
             if (tokens[m].kind == TokenKind::symbol &&
-                (tokens[m].text == "," || tokens[m].text == ":" || tokens[m].text == ";" || tokens[m].text == "."))
+                (tokens[m].text == "," || tokens[m].text == ":" || tokens[m].text == ";" || tokens[m].text == "." ||
+                 tokens[m].text == ")"))
                 break;
             if (tokens[m].kind != TokenKind::word) {
                 plain = false;
                 break;
             }
             const std::string g = plain_word(tokens[m]);
+            // "no input needed", "no load applied": the participle after the
+            // part says only that it is absent.
+            static constexpr std::array<std::string_view, 8> kAbsent = {"needed",   "required", "applied", "present",
+                                                                        "involved", "used",     "acting",  "assumed"};
+            if (!leaving && m > k + 1 && std::find(kAbsent.begin(), kAbsent.end(), g) != kAbsent.end()) continue;
             if (!is_stop_word(g)) part.words.push_back(normalize_word(g));
         }
         // The governed words end the clause: a run that goes on ("no zeros in

@@ -337,6 +337,16 @@ bool request_word_at(std::span<const Token> tokens, std::size_t k) {
     // "state" and "estimate" are nouns as often as requests: not after a
     // determiner ("the previous estimate x = 1") nor before a connector or
     // a value ("state at t = 2 s", "state x0 = [1, 0]").
+    // A request verb right after a modal is the verb of a clause about the
+    // system ("the maximum phase lead it can give", "what overshoot will it
+    // give"), unless the writer or the reader is its subject ("how I can
+    // calculate", "could you find").
+    static constexpr std::array<std::string_view, 8> kModals = {"can",    "could", "will",  "would",
+                                                                "should", "may",   "might", "must"};
+    if (k > 0 && tokens[k - 1].kind == TokenKind::word &&
+        std::find(kModals.begin(), kModals.end(), tokens[k - 1].lower) != kModals.end() &&
+        !(k > 1 && (tokens[k - 2].text == "I" || tokens[k - 2].lower == "we" || tokens[k - 2].lower == "you")))
+        return false;
     // A request verb after a question word and its "does" is the question's
     // verb: "how much overshoot does a damping ratio of 0.5 give?", "what
     // ultimate period does it find?".
