@@ -245,6 +245,18 @@ TEST(StatedValues, APrecisionAskedAndANumberAfterHashAreNoValues) {
         {"Job 10233: first-order plant K = 2, tau = 5 s, 2% settling time?", "ctrl_first_order_specs",
          R"({"K":2.0,"tau":5.0})", "settling_time_2"},
         {"work order 5512 - zeta 0.5, wn 4, peak time?", "ctrl_peak_time", R"({"zeta":0.5,"wn":4.0})", "Tp"},
+        // Versions, runs, part numbers, counts, years and the equipment's
+        // own quantities around the system's values.
+        {"Firmware rev 3.2 of the filter board (8 channels, 48 kHz clock) implements G(z) = (0.1z + 0.05)/(z^2 - "
+         "1.1z + 0.3). What is its DC gain?",
+         "ctrl_discrete_dc_gain", R"({"num":[0.1,0.05],"den":[1.0,-1.1,0.3]})", "dc_gain"},
+        {"The sensor (model PT-100, bought in 2021, 4 of them installed, rated accuracy +/-0.5 degC) behaves like "
+         "K/(tau s + 1) with K = 2 and tau = 4 s. What is its 2 % settling time?",
+         "ctrl_first_order_specs", R"({"K":2.0,"tau":4.0})", "settling_time_2"},
+        {"Test run 12 (supply 24 V, 3 of them, installed 2015): zeta 0.5, wn 4, peak time?", "ctrl_peak_time",
+         R"({"zeta":0.5,"wn":4.0})", "Tp"},
+        {"Our 40 m belt conveyor has G(s) = 5/(s+2). What is its DC gain?", "ctrl_dc_gain",
+         R"({"num":[5.0],"den":[1.0,2.0]})", "dc_gain"},
     };
     for (const Answered& c : cases) expect_answered(c);
     // A value after "to" stays a value.

@@ -140,6 +140,83 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
             continue;
         used[k + 1] = true;
     }
+    // A version said with its point ("firmware rev 3.2", "version 2.1") and
+    // a run or a batch named by its number ("test run 47", "batch 12")
+    // are named, not measured.
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        static constexpr std::array<std::string_view, 5> kVersions = {"rev", "revision", "version", "firmware",
+                                                                      "release"};
+        static constexpr std::array<std::string_view, 4> kRuns = {"run", "batch", "lot", "serial"};
+        const bool version = std::find(kVersions.begin(), kVersions.end(), tokens[k].lower) != kVersions.end();
+        const bool run = std::find(kRuns.begin(), kRuns.end(), tokens[k].lower) != kRuns.end();
+        const Token& v = tokens[k + 1];
+        if ((!version && !run) || v.kind != TokenKind::number || !v.space_before || stated_unit_after(tokens, k + 1))
+            continue;
+        const std::size_t dot = v.text.find('.');
+        const bool digits = v.text.find_first_not_of("0123456789.") == std::string::npos &&
+                            (dot == std::string::npos || (version && v.text.find('.', dot + 1) == std::string::npos));
+        if (digits && (k + 2 >= tokens.size() || (tokens[k + 2].text != "%" && tokens[k + 2].lower != "percent")))
+            used[k + 1] = true;
+    }
+    // A part number ("model TC-440", "part no. LS-2210"): capitals joined
+    // to digits by a hyphen, with no space, name a part.
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
+        const Token& name = tokens[k];
+        const Token& v = tokens[k + 2];
+        if (name.kind != TokenKind::word || name.text.size() < 2 ||
+            name.text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos ||
+            tokens[k + 1].text != "-" || tokens[k + 1].space_before || v.kind != TokenKind::number || v.space_before ||
+            v.text.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        used[k + 2] = true;
+    }
+    // A count of things around the system ("8 channels", "3 motors", "6 of
+    // them installed", "40 students") is no value of it: a whole number
+    // right before such a plural noun, or before "of them".
+    static constexpr auto kCounted = std::to_array<std::string_view>(
+        {"channels",  "motors",     "pumps",   "boards",    "devices",   "machines", "engineers",
+         "operators", "students",   "people",  "wheels",    "blades",    "rotors",   "fans",
+         "valves",    "tanks",      "cameras", "batteries", "robots",    "drones",   "trucks",
+         "cars",      "shifts",     "years",   "months",    "weeks",     "sensors",  "workers",
+         "customers", "colleagues", "lines",   "stations",  "conveyors", "belts",    "installed"});
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+        const Token& v = tokens[k];
+        if (v.kind != TokenKind::number || v.text.find_first_not_of("0123456789") != std::string::npos ||
+            (k > 0 && (tokens[k - 1].text == "=" || tokens[k - 1].text == "-")))
+            continue;
+        const bool of_them =
+            k + 2 < tokens.size() && tokens[k + 1].lower == "of" &&
+            (tokens[k + 2].lower == "them" || tokens[k + 2].lower == "these" || tokens[k + 2].lower == "those");
+        if (of_them || std::find(kCounted.begin(), kCounted.end(), tokens[k + 1].lower) != kCounted.end())
+            used[k] = true;
+    }
+    // A quantity of the equipment around the system ("48 kHz clock", "a 40 m
+    // belt", "supply 24 V", "ambient 21 degC", "rated accuracy +/-1.5 degC")
+    // is no value of it: a number, with its unit, right before or after
+    // such a noun.
+    static constexpr auto kEquipmentBefore = std::to_array<std::string_view>(
+        {"clock", "belt", "supply", "cable", "battery", "display", "screen", "budget", "mains", "bus"});
+    static constexpr auto kEquipmentAfter = std::to_array<std::string_view>(
+        {"supply", "ambient", "accuracy", "tolerance", "resolution", "mains", "budget", "price", "cost", "clock"});
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const Token& v = tokens[k];
+        if (v.kind != TokenKind::number) continue;
+        const auto unit = stated_unit_after(tokens, k);
+        const std::size_t next = k + 1 + (unit ? unit->count : 0);
+        bool equipment = next < tokens.size() && std::find(kEquipmentBefore.begin(), kEquipmentBefore.end(),
+                                                           tokens[next].lower) != kEquipmentBefore.end();
+        std::size_t j = k;
+        while (j > 0 && j + 4 > k &&
+               (tokens[j - 1].text == "+" || tokens[j - 1].text == "-" || tokens[j - 1].text == "/" ||
+                tokens[j - 1].text == "+/-" || tokens[j - 1].text == "±" || tokens[j - 1].lower == "plus" ||
+                tokens[j - 1].lower == "minus" || tokens[j - 1].lower == "or" || tokens[j - 1].text == "=" ||
+                tokens[j - 1].text == ":" || tokens[j - 1].lower == "of" || tokens[j - 1].lower == "is"))
+            --j;
+        if (j > 0 &&
+            std::find(kEquipmentAfter.begin(), kEquipmentAfter.end(), tokens[j - 1].lower) != kEquipmentAfter.end())
+            equipment = true;
+        if (equipment) used[k] = true;
+    }
     // The day of a date ("bench test on 14 March", "March 3rd" read as
     // "March 3") says when the data were got, no value. "May" is left out:
     // it is also a verb before a number.
@@ -167,7 +244,10 @@ std::vector<bool> held_tokens(std::span<const Token> tokens, const QuestionValue
             continue;
         const std::string& before = tokens[k - 1].lower;
         const bool after_day = k >= 2 && before == "," && tokens[k - 2].kind == TokenKind::number && used[k - 2];
-        if (month(k - 1) || after_day || before == "in" || before == "since" || before == "during") used[k] = true;
+        static constexpr std::array<std::string_view, 9> kYearLeads = {
+            "in", "since", "during", "installed", "bought", "built", "commissioned", "purchased", "year"};
+        if (month(k - 1) || after_day || std::find(kYearLeads.begin(), kYearLeads.end(), before) != kYearLeads.end())
+            used[k] = true;
     }
     // The step of a sample index is no value: "x(k+1)", "y(k-1)".
     for (std::size_t k = 0; k + 5 < tokens.size(); ++k)
