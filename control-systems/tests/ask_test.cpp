@@ -1885,9 +1885,10 @@ TEST(ControlAsk, NoteTakersWithAtAndMagnitudeBars) {
         {"|G(jω)| in dB of 10/(s+1) at 3 rad/s", "SOLVED", "ctrl_bode_point", "magnitude_db",
          R"({"num":[10.0],"den":[1.0,1.0],"w":3.0})"},
         // Where they must not fire: bars set to a value ask for a
-        // frequency, bars under a peak ask for the peak.
+        // frequency (the 1 is a magnitude, no frequency), bars under a peak
+        // ask for the peak.
         {"find the frequency where |G(jw)| = 1 for G(s) = 10/(s(s+2))", "NEEDS_INPUT", "ctrl_bode_point", "magnitude",
-         R"({"num":[10.0],"den":[1.0,2.0,0.0],"w":1.0})"},
+         R"({"num":[10.0],"den":[1.0,2.0,0.0]})"},
         {"peak of |G(jw)| for zeta 0.2 and wn 5", "NEEDS_INPUT", "ctrl_resonant_peak", "Mr",
          R"({"zeta":0.2,"wn":5.0})"},
     };
@@ -4363,5 +4364,37 @@ TEST(ControlAsk, AnIncompleteQuestionGoesToTheCapabilityItsWordNames) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+    }
+}
+
+// A value its words before call a result of one capability is that result,
+// whatever the word after it names: "a damping ratio of 0.25 overshoot" is a
+// damping ratio, so the overshoot is asked of it; an overshoot given asks
+// the damping ratio.
+TEST(ControlAsk, AValueNamedAsAResultIsNoInputTheWordAfterItNames) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // PO = 100 exp(-zeta pi / sqrt(1 - zeta^2)).
+        {"how much does a system with damping ratio 0.4 overshoot, in percent?", "ctrl_percent_overshoot",
+         "PO=25.382672198"},
+        {"how much will a loop with a damping ratio of 0.25 overshoot?", "ctrl_percent_overshoot", "PO=44.4344225088"},
+        {"a plant with zeta 0.5 overshoots by how many percent?", "ctrl_percent_overshoot", "PO=16.3033534822"},
+        {"by how much does a loop with damping 0.7 overshoot?", "ctrl_percent_overshoot", "PO=4.59879102603"},
+        // The overshoot given: the damping ratio is asked.
+        {"what damping ratio gives 20 % overshoot?", "ctrl_damping_from_overshoot", "zeta=0.455949810769"},
+        {"the step response overshoots by 25 %: what is the damping ratio?", "ctrl_damping_from_overshoot",
+         "zeta=0.403712751943"},
+        {"a 16 % overshoot means what zeta?", "ctrl_damping_from_overshoot", "zeta=0.503868102046"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
     }
 }
