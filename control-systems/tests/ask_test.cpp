@@ -4398,3 +4398,40 @@ TEST(ControlAsk, AValueNamedAsAResultIsNoInputTheWordAfterItNames) {
         EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
     }
 }
+
+// A capability whose inputs merely fit answers no question asked with a word
+// it does not hold, nor one that says a word of its name that a rival's name
+// holds too: "the crossover frequency" is no frequency of the sensitivity
+// peak, and "stable" of "a stable transfer function" is shared by
+// "closed-loop stability".
+TEST(ControlAsk, AWordTheCapabilityLacksOrSharesChoosesNoCapability) {
+    const struct {
+        const char* question;
+        const char* outcome;
+        const char* capability;  // "" for a close call
+        const char* output;      // "name=JSON", or ""
+    } cases[] = {
+        {"what's the crossover frequency of L(s) = 10/(s(s+1))?", "NEEDS_INPUT", "ctrl_stability_margins", ""},
+        {"crossover frequency of the loop L(s) = 5/(s(s+2))", "NEEDS_INPUT", "ctrl_stability_margins", ""},
+        {"up to what gain is 1/(s(s+1)(s+3)) stable in unity feedback?", "AMBIGUOUS", "", ""},
+        // Where they must not fire: the words the capability holds.
+        {"gain crossover frequency of L(s) = 10/(s(s+1))", "SOLVED", "ctrl_stability_margins", "w_gc=3.08423283772"},
+        {"frequency of the peak sensitivity for L(s) = 2/(s(s+1))", "SOLVED", "ctrl_sensitivity_peak",
+         "w_ms=1.55377397403"},
+        {"up to what gain K does K/(s(s+1)(s+3)) stay stable with unity feedback?", "SOLVED", "ctrl_stable_gain_range",
+         "K_max=12.0"},
+        {"peak gain of the stable 1/(s^2 + 0.2 s + 1)", "SOLVED", "ctrl_hinf_norm", "hinf=5.0251890763"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        if (*c.capability) {
+            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        }
+        if (*c.output) {
+            const std::string output(c.output);
+            const std::size_t eq = output.find('=');
+            EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        }
+    }
+}
