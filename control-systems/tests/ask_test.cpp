@@ -4435,3 +4435,38 @@ TEST(ControlAsk, AWordTheCapabilityLacksOrSharesChoosesNoCapability) {
         }
     }
 }
+
+// Poles to place written after the system's matrices ("place the poles of
+// A = [...], B = [...] at -2 ± 2j") are the desired poles of the pole
+// placement; poles a given gain puts are asked of the closed loop.
+TEST(ControlAsk, PolesToPlaceAfterTheSystemsMatrices) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // s^2 + 4s + 8 for the double integrator: K = [8, 4].
+        {"place the poles of A = [0 1; 0 0], B = [0; 1] at -2 ± 2j by state feedback", "ctrl_ackermann", "K=[8.0,4.0]"},
+        // s^2 + 6s + 9 against s^2 + k2 s + (k1 - 2).
+        {"state feedback gain K putting the poles of A = [0 1; 2 0], B = [0; 1] at -3 and -3", "ctrl_ackermann",
+         "K=[11.0,6.0]"},
+        {"pole placement: put the closed-loop poles of A = [0 1; -2 -3], B = [0; 1] at -4 and -5", "ctrl_ackermann",
+         "K=[18.0,6.0]"},
+        {"observer gain that puts the estimator poles of A = [0 1; 0 0], C = [1 0] at -5 and -6", "ctrl_observer_gain",
+         "L=[11.0,30.0]"},
+        // A gain given: its closed-loop poles.
+        {"closed-loop poles of A = [0 1; 0 0], B = [0; 1] with K = [2 3]", "ctrl_state_feedback_poles",
+         "poles=[-2.0,-1.0]"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+    // Poles of the plant stated beside a test asked: no polynomial to place.
+    const Value r = ask("the poles of A = [0 1; -2 -3] are at -1 and -2: is it controllable with B = [0; 1]?");
+    EXPECT_NE(text(r, "capability"), "ctrl_ackermann") << text(r, "message");
+}
