@@ -1749,7 +1749,10 @@ void CapabilityReader::gain_at_cycling() {
     for (std::size_t k = 0; k < n; ++k) {
         if (T_[k].kind != TokenKind::word) continue;
         std::size_t span = 0;
-        if (name_of(T_[k]) && k + 2 < n && T_[k + 1].text == "=" && value_at(k + 2))
+        // A plain "K" is the gain the loop cycled at only right after "at"
+        // ("oscillates at K = 6"): elsewhere it may be the process gain.
+        const bool plain_at = symbol_key(T_[k].text) == "k" && k > 0 && T_[k - 1].lower == "at";
+        if ((name_of(T_[k]) || plain_at) && k + 2 < n && T_[k + 1].text == "=" && value_at(k + 2))
             span = 2;
         else
             span = gain_in_words(k);
