@@ -1174,6 +1174,12 @@ TEST(ControlReading, ADampingCoefficientIsReadByTheNameOfItsElement) {
         {"ctrl_peak_time", "peak time with a damper of 0.5 and wn = 4 rad/s", "wn=4.0", 1},
         {"ctrl_mass_spring_damper", "a 2 kg mass with a damper, on a spring of 50 N/m: natural frequency?",
          "m=2.0 k=50.0", 0},
+        // A colon after a unit's divisor ends the clause: "/m" is no label.
+        {"ctrl_mass_spring_damper", "the mass is 2 kg, spring 800 N/m, damper 20 N s/m: damping ratio?",
+         "m=2.0 c=20.0 k=800.0", 0},
+        {"ctrl_mass_spring_damper", "m = 2 kg, k = 800 N/m, c = 20 N s/m: zeta?", "m=2.0 c=20.0 k=800.0", 0},
+        {"ctrl_mass_spring_damper", "spring stiffness 500 N/m: natural frequency for a 5 kg mass?", "m=5.0 k=500.0",
+         0},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read(c.key, c.question);

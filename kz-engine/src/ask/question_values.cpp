@@ -1011,7 +1011,11 @@ std::optional<UnitAfter> work_out_unit_after(std::span<const Token> tokens, std:
             const bool unit_word = t.kind == TokenKind::word && (per || t.lower == "per" || read_written_unit(t.text));
             if (!unit_word || assignment_follows(tokens, index + k)) break;
         }
-        if (t.kind == TokenKind::word && assignment_follows(tokens, index + k)) break;
+        // A word written right after a slash divides the unit: a colon
+        // after it ends the clause ("20 N s/m: zeta?"), it names no value.
+        const bool divides = k >= 2 && !t.space_before && tokens[index + k - 1].text == "/" &&
+                             index + k + 1 < tokens.size() && tokens[index + k + 1].text == ":";
+        if (t.kind == TokenKind::word && assignment_follows(tokens, index + k) && !divides) break;
         per = t.lower == "per";
         text += (k >= 2 && t.space_before ? " " : "") + t.text;
         if (per) continue;
