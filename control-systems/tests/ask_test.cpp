@@ -4470,3 +4470,31 @@ TEST(ControlAsk, PolesToPlaceAfterTheSystemsMatrices) {
     const Value r = ask("the poles of A = [0 1; -2 -3] are at -1 and -2: is it controllable with B = [0; 1]?");
     EXPECT_NE(text(r, "capability"), "ctrl_ackermann") << text(r, "message");
 }
+
+// A formula written with symbols only ("4/(zeta wn)", "4/(ζωn)") holds no
+// value, whatever follows it: its 4 is no settling band. A bracket holding
+// s is a transfer function.
+TEST(ControlAsk, AFormulaOfSymbolsHoldsNoValue) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        {"rule of thumb settling time 4/(zeta wn) for zeta = 0.5, wn = 2 rad/s", "ctrl_settling_time", "Ts=4.0"},
+        {"settling time Ts = 4/(zeta*wn) with zeta 0.7 and wn 3 rad/s", "ctrl_settling_time", "Ts=1.90476190476"},
+        {"using Ts = 4/(ζωn), zeta = 0.4, wn = 5 rad/s: settling time?", "ctrl_settling_time", "Ts=2.0"},
+        {"exact settling time, not 4/(zeta wn), for zeta = 0.5 and wn = 2 rad/s, 2 % band", "ctrl_true_settling_time",
+         "Ts=4.03817448696"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+    const Value r = ask("DC gain of 4/(s s + 3 s + 2)");
+    EXPECT_EQ(text(r, "outcome"), "SOLVED") << text(r, "message");
+    EXPECT_EQ(answer_value(r, "dc_gain"), "2.0");
+}
