@@ -4498,3 +4498,33 @@ TEST(ControlAsk, AFormulaOfSymbolsHoldsNoValue) {
     EXPECT_EQ(text(r, "outcome"), "SOLVED") << text(r, "message");
     EXPECT_EQ(answer_value(r, "dc_gain"), "2.0");
 }
+
+// The reset time is the integral time: a capability that gives the
+// integral time holds the word.
+TEST(ControlAsk, TheResetTimeIsTheIntegralTime) {
+    const struct {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* output;  // "name=JSON", or ""
+    } cases[] = {
+        // Ti = Kp / Ki.
+        {"C(s) = 3 + 0.6/s + 1.5s in parallel form. What is the reset time Ti in the standard form?", "SOLVED",
+         "ctrl_pid_parallel_to_standard", "Ti=5.0"},
+        {"parallel PID Kp = 2, Ki = 0.5, Kd = 1: reset time?", "SOLVED", "ctrl_pid_parallel_to_standard", "Ti=4.0"},
+        // A capability that gives no integral time does not hold it.
+        {"reset time of 1/(s+1)?", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        if (!*c.outcome) {
+            EXPECT_NE(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+            continue;
+        }
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}
