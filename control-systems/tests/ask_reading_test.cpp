@@ -892,6 +892,14 @@ TEST(ControlReading, TheControllerGainAtWhichTheLoopCycledIsTheUltimateGain) {
          "Pu=4.0 controller=\"PID\""},
         {"The plant gain is 1.5 and the loop oscillated at Ku = 5 with Pu = 3 s. Ziegler-Nichols PI Kp?",
          "Ku=5.0 Pu=3.0 controller=\"PI\""},
+        // A plain K right after "at" is the gain it cycled at.
+        {"Ziegler-Nichols PID: the loop oscillates at K = 6 with period 4 s", "Ku=6.0 Pu=4.0 controller=\"PID\""},
+        {"the loop cycled at K = 4 with a period of 10 s. ZN PI gains?", "Ku=4.0 Pu=10.0 controller=\"PI\""},
+        {"under proportional control the output oscillates at K = 2.5, period 6 s: Ziegler-Nichols PID Kp?",
+         "Ku=2.5 Pu=6.0 controller=\"PID\""},
+        // Elsewhere a plain K may be the process gain.
+        {"the process gain K = 1.5; the loop oscillated with a period of 3 s. Ziegler-Nichols PI Kp?",
+         "Pu=3.0 controller=\"PI\""},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read("ctrl_zn_ultimate", c.question);
@@ -1166,6 +1174,12 @@ TEST(ControlReading, ADampingCoefficientIsReadByTheNameOfItsElement) {
         {"ctrl_peak_time", "peak time with a damper of 0.5 and wn = 4 rad/s", "wn=4.0", 1},
         {"ctrl_mass_spring_damper", "a 2 kg mass with a damper, on a spring of 50 N/m: natural frequency?",
          "m=2.0 k=50.0", 0},
+        // A colon after a unit's divisor ends the clause: "/m" is no label.
+        {"ctrl_mass_spring_damper", "the mass is 2 kg, spring 800 N/m, damper 20 N s/m: damping ratio?",
+         "m=2.0 c=20.0 k=800.0", 0},
+        {"ctrl_mass_spring_damper", "m = 2 kg, k = 800 N/m, c = 20 N s/m: zeta?", "m=2.0 c=20.0 k=800.0", 0},
+        {"ctrl_mass_spring_damper", "spring stiffness 500 N/m: natural frequency for a 5 kg mass?", "m=5.0 k=500.0",
+         0},
     };
     for (const Case& c : cases) {
         const kz::Reading r = read(c.key, c.question);

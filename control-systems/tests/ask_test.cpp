@@ -1895,9 +1895,10 @@ TEST(ControlAsk, NoteTakersWithAtAndMagnitudeBars) {
         {"|G(jω)| in dB of 10/(s+1) at 3 rad/s", "SOLVED", "ctrl_bode_point", "magnitude_db",
          R"({"num":[10.0],"den":[1.0,1.0],"w":3.0})"},
         // Where they must not fire: bars set to a value ask for a
-        // frequency, bars under a peak ask for the peak.
+        // frequency (the 1 is a magnitude, no frequency), bars under a peak
+        // ask for the peak.
         {"find the frequency where |G(jw)| = 1 for G(s) = 10/(s(s+2))", "NEEDS_INPUT", "ctrl_bode_point", "magnitude",
-         R"({"num":[10.0],"den":[1.0,2.0,0.0],"w":1.0})"},
+         R"({"num":[10.0],"den":[1.0,2.0,0.0]})"},
         {"peak of |G(jw)| for zeta 0.2 and wn 5", "NEEDS_INPUT", "ctrl_resonant_peak", "Mr",
          R"({"zeta":0.2,"wn":5.0})"},
     };
@@ -4373,5 +4374,167 @@ TEST(ControlAsk, AnIncompleteQuestionGoesToTheCapabilityItsWordNames) {
         const Value r = ask(c.question);
         EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << c.question << ": " << text(r, "message");
         EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+    }
+}
+
+// A value its words before call a result of one capability is that result,
+// whatever the word after it names: "a damping ratio of 0.25 overshoot" is a
+// damping ratio, so the overshoot is asked of it; an overshoot given asks
+// the damping ratio.
+TEST(ControlAsk, AValueNamedAsAResultIsNoInputTheWordAfterItNames) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // PO = 100 exp(-zeta pi / sqrt(1 - zeta^2)).
+        {"how much does a system with damping ratio 0.4 overshoot, in percent?", "ctrl_percent_overshoot",
+         "PO=25.382672198"},
+        {"how much will a loop with a damping ratio of 0.25 overshoot?", "ctrl_percent_overshoot", "PO=44.4344225088"},
+        {"a plant with zeta 0.5 overshoots by how many percent?", "ctrl_percent_overshoot", "PO=16.3033534822"},
+        {"by how much does a loop with damping 0.7 overshoot?", "ctrl_percent_overshoot", "PO=4.59879102603"},
+        // The overshoot given: the damping ratio is asked.
+        {"what damping ratio gives 20 % overshoot?", "ctrl_damping_from_overshoot", "zeta=0.455949810769"},
+        {"the step response overshoots by 25 %: what is the damping ratio?", "ctrl_damping_from_overshoot",
+         "zeta=0.403712751943"},
+        {"a 16 % overshoot means what zeta?", "ctrl_damping_from_overshoot", "zeta=0.503868102046"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+}
+
+// A capability whose inputs merely fit answers no question asked with a word
+// it does not hold, nor one that says a word of its name that a rival's name
+// holds too: "the crossover frequency" is no frequency of the sensitivity
+// peak, and "stable" of "a stable transfer function" is shared by
+// "closed-loop stability".
+TEST(ControlAsk, AWordTheCapabilityLacksOrSharesChoosesNoCapability) {
+    const struct {
+        const char* question;
+        const char* outcome;
+        const char* capability;  // "" for a close call
+        const char* output;      // "name=JSON", or ""
+    } cases[] = {
+        {"what's the crossover frequency of L(s) = 10/(s(s+1))?", "NEEDS_INPUT", "ctrl_stability_margins", ""},
+        {"crossover frequency of the loop L(s) = 5/(s(s+2))", "NEEDS_INPUT", "ctrl_stability_margins", ""},
+        {"up to what gain is 1/(s(s+1)(s+3)) stable in unity feedback?", "AMBIGUOUS", "", ""},
+        // Where they must not fire: the words the capability holds.
+        {"gain crossover frequency of L(s) = 10/(s(s+1))", "SOLVED", "ctrl_stability_margins", "w_gc=3.08423283772"},
+        {"frequency of the peak sensitivity for L(s) = 2/(s(s+1))", "SOLVED", "ctrl_sensitivity_peak",
+         "w_ms=1.55377397403"},
+        {"up to what gain K does K/(s(s+1)(s+3)) stay stable with unity feedback?", "SOLVED", "ctrl_stable_gain_range",
+         "K_max=12.0"},
+        {"peak gain of the stable 1/(s^2 + 0.2 s + 1)", "SOLVED", "ctrl_hinf_norm", "hinf=5.0251890763"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        if (*c.capability) {
+            EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        }
+        if (*c.output) {
+            const std::string output(c.output);
+            const std::size_t eq = output.find('=');
+            EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+        }
+    }
+}
+
+// Poles to place written after the system's matrices ("place the poles of
+// A = [...], B = [...] at -2 ± 2j") are the desired poles of the pole
+// placement; poles a given gain puts are asked of the closed loop.
+TEST(ControlAsk, PolesToPlaceAfterTheSystemsMatrices) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        // s^2 + 4s + 8 for the double integrator: K = [8, 4].
+        {"place the poles of A = [0 1; 0 0], B = [0; 1] at -2 ± 2j by state feedback", "ctrl_ackermann", "K=[8.0,4.0]"},
+        // s^2 + 6s + 9 against s^2 + k2 s + (k1 - 2).
+        {"state feedback gain K putting the poles of A = [0 1; 2 0], B = [0; 1] at -3 and -3", "ctrl_ackermann",
+         "K=[11.0,6.0]"},
+        {"pole placement: put the closed-loop poles of A = [0 1; -2 -3], B = [0; 1] at -4 and -5", "ctrl_ackermann",
+         "K=[18.0,6.0]"},
+        {"observer gain that puts the estimator poles of A = [0 1; 0 0], C = [1 0] at -5 and -6", "ctrl_observer_gain",
+         "L=[11.0,30.0]"},
+        // A gain given: its closed-loop poles.
+        {"closed-loop poles of A = [0 1; 0 0], B = [0; 1] with K = [2 3]", "ctrl_state_feedback_poles",
+         "poles=[-2.0,-1.0]"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+    // Poles of the plant stated beside a test asked: no polynomial to place.
+    const Value r = ask("the poles of A = [0 1; -2 -3] are at -1 and -2: is it controllable with B = [0; 1]?");
+    EXPECT_NE(text(r, "capability"), "ctrl_ackermann") << text(r, "message");
+}
+
+// A formula written with symbols only ("4/(zeta wn)", "4/(ζωn)") holds no
+// value, whatever follows it: its 4 is no settling band. A bracket holding
+// s is a transfer function.
+TEST(ControlAsk, AFormulaOfSymbolsHoldsNoValue) {
+    const struct {
+        const char* question;
+        const char* capability;
+        const char* output;  // "name=JSON"
+    } cases[] = {
+        {"rule of thumb settling time 4/(zeta wn) for zeta = 0.5, wn = 2 rad/s", "ctrl_settling_time", "Ts=4.0"},
+        {"settling time Ts = 4/(zeta*wn) with zeta 0.7 and wn 3 rad/s", "ctrl_settling_time", "Ts=1.90476190476"},
+        {"using Ts = 4/(ζωn), zeta = 0.4, wn = 5 rad/s: settling time?", "ctrl_settling_time", "Ts=2.0"},
+        {"exact settling time, not 4/(zeta wn), for zeta = 0.5 and wn = 2 rad/s, 2 % band", "ctrl_true_settling_time",
+         "Ts=4.03817448696"},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        EXPECT_EQ(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
+    }
+    const Value r = ask("DC gain of 4/(s s + 3 s + 2)");
+    EXPECT_EQ(text(r, "outcome"), "SOLVED") << text(r, "message");
+    EXPECT_EQ(answer_value(r, "dc_gain"), "2.0");
+}
+
+// The reset time is the integral time: a capability that gives the
+// integral time holds the word.
+TEST(ControlAsk, TheResetTimeIsTheIntegralTime) {
+    const struct {
+        const char* question;
+        const char* outcome;
+        const char* capability;
+        const char* output;  // "name=JSON", or ""
+    } cases[] = {
+        // Ti = Kp / Ki.
+        {"C(s) = 3 + 0.6/s + 1.5s in parallel form. What is the reset time Ti in the standard form?", "SOLVED",
+         "ctrl_pid_parallel_to_standard", "Ti=5.0"},
+        {"parallel PID Kp = 2, Ki = 0.5, Kd = 1: reset time?", "SOLVED", "ctrl_pid_parallel_to_standard", "Ti=4.0"},
+        // A capability that gives no integral time does not hold it.
+        {"reset time of 1/(s+1)?", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const Value r = ask(c.question);
+        if (!*c.outcome) {
+            EXPECT_NE(text(r, "outcome"), "SOLVED") << c.question << ": " << text(r, "message");
+            continue;
+        }
+        EXPECT_EQ(text(r, "outcome"), c.outcome) << c.question << ": " << text(r, "message");
+        EXPECT_EQ(text(r, "capability"), c.capability) << c.question;
+        const std::string output(c.output);
+        const std::size_t eq = output.find('=');
+        EXPECT_EQ(answer_value(r, output.substr(0, eq)), output.substr(eq + 1)) << c.question;
     }
 }

@@ -487,19 +487,26 @@ const Reading* called_by_name_word(const Model& model, const std::vector<const R
                 for (const LabelCandidate& c : label_candidates(in.meaning)) input_words.insert(c.word);
     }
     std::vector<std::vector<std::string>> names;
+    // Every word of each name: a word is a name's own only while no other
+    // close name holds it or a word of its stem, however common that word
+    // ("stable" of one name is shared by "closed-loop stability" of another).
+    std::vector<std::vector<std::string>> full_names;
     for (const Reading* r : close) {
         std::vector<std::string> name;
-        for (const LabelCandidate& c : label_candidates(capability_name_kind(model, r->key).name))
+        std::vector<std::string>& full = full_names.emplace_back();
+        for (const LabelCandidate& c : label_candidates(capability_name_kind(model, r->key).name)) {
+            full.push_back(c.word);
             if (name_count[c.word] <= 3 && !input_words.contains(std::string_view(c.word)) && !is_stop_word(c.word))
                 name.push_back(c.word);
+        }
         names.push_back(std::move(name));
     }
     const auto stem_of = [](const std::string& a, const std::string& b) { return a == b || same_stem(a, b); };
     const Reading* called = nullptr;
     for (std::size_t i = 0; i < close.size(); ++i) {
         const bool says_own = std::any_of(names[i].begin(), names[i].end(), [&](const std::string& w) {
-            const bool shared = std::any_of(names.begin(), names.end(), [&](const std::vector<std::string>& other) {
-                return &other != &names[i] &&
+            const bool shared = std::any_of(full_names.begin(), full_names.end(), [&](const std::vector<std::string>& other) {
+                return &other != &full_names[i] &&
                        std::any_of(other.begin(), other.end(), [&](const std::string& o) { return stem_of(o, w); });
             });
             return !shared &&
@@ -549,6 +556,33 @@ const Reading* scalar_twin(const Model& model, const std::vector<const Reading*>
         }
     }
     return scalar && scalar->clean() ? scalar : nullptr;
+}
+
+// The words the question asks with that the capability's texts do not
+// hold.
+std::vector<std::string> foreign_asked_words(const Reading& r) {
+    std::vector<std::string> out;
+    constexpr std::string_view head = "the asked '";
+    constexpr std::string_view tail = "' is not a word of this capability";
+    for (const std::string& d : r.soft_doubts)
+        if (d.starts_with(head) && d.ends_with(tail))
+            out.push_back(d.substr(head.size(), d.size() - head.size() - tail.size()));
+    return out;
+}
+
+// A result of the reading's capability is named by each of the words: its
+// meaning holds the word or a word of its stem ("crossover" of the
+// "gain-crossover frequency").
+bool results_hold_words(const Model& model, const Reading& r, const std::vector<std::string>& words) {
+    const ProcedureSpec* p = find_procedure(model.procedures, r.key);
+    if (!p || words.empty()) return false;
+    return std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+        return std::any_of(p->outputs.begin(), p->outputs.end(), [&](const OutputSpec& o) {
+            for (const LabelCandidate& c : label_candidates(o.meaning))
+                if (c.word == w || same_stem(c.word, w)) return true;
+            return false;
+        });
+    });
 }
 
 // The question asks with a word the capability's texts do not hold.
@@ -4130,6 +4164,16 @@ Value first_choice(const Model& model, const CapabilityIndex& index, const std::
     }
 
     const Reading& top_reading = readings.front();
+    // A complete reference that the question asks with a word its
+    // capability does not hold never answers beside a stronger reading that
+    // reads every value too, lacks no input and whose results hold the
+    // words asked, only not telling which of them: "the crossover
+    // frequency of L(s)" is no frequency of the sensitivity peak, whose
+    // inputs merely fit. The stronger one says what it lacks.
+    if (top_reading.key != reference->key && top_reading.score > reference->score && asks_foreign_word(*reference) &&
+        !asks_foreign_word(top_reading) && !top_reading.target && top_reading.needs.empty() &&
+        top_reading.unread == 0 && results_hold_words(model, top_reading, foreign_asked_words(*reference)))
+        return answer_record(model, top_reading, "reader", alternatives_json(model, {reference->key}));
     // A much stronger reading that names its result and only lacks values
     // beats a reference that names none: the question asks for the top's
     // result and did not give all of it ("peak time for zeta = 0.5").

@@ -772,6 +772,25 @@ std::vector<std::pair<std::size_t, std::size_t>> work_out_named_formulas(std::sp
             }
             if (!words || q >= n || tokens[q].text != ")") continue;
             end = q + 1;
+            // Two or more symbols in the bracket, none the transform's
+            // variable, are a formula's product whatever follows ("settling
+            // time 4/(zeta wn) for zeta = 0.5"): no function of s or z.
+            std::size_t symbols = 0;
+            bool variable = false;
+            for (std::size_t j = k + 3; j < q; ++j) {
+                if (tokens[j].kind != TokenKind::word) continue;
+                // "ζωn" is two Greek symbols written together.
+                const bool greek = std::any_of(tokens[j].text.begin(), tokens[j].text.end(),
+                                               [](char c) { return (c & 0x80) != 0; });
+                symbols += greek && tokens[j].text.size() > 2 ? 2 : 1;
+                variable = variable || tokens[j].lower == "s" || tokens[j].lower == "z";
+            }
+            const bool noun = end < n && std::find(kNouns.begin(), kNouns.end(), tokens[end].lower) != kNouns.end();
+            if (symbols >= 2 && !variable && !noun) {
+                out.emplace_back(k, end);
+                k = end - 1;
+                continue;
+            }
         } else {
             continue;
         }
@@ -1011,7 +1030,11 @@ std::optional<UnitAfter> work_out_unit_after(std::span<const Token> tokens, std:
             const bool unit_word = t.kind == TokenKind::word && (per || t.lower == "per" || read_written_unit(t.text));
             if (!unit_word || assignment_follows(tokens, index + k)) break;
         }
-        if (t.kind == TokenKind::word && assignment_follows(tokens, index + k)) break;
+        // A word written right after a slash divides the unit: a colon
+        // after it ends the clause ("20 N s/m: zeta?"), it names no value.
+        const bool divides = k >= 2 && !t.space_before && tokens[index + k - 1].text == "/" &&
+                             index + k + 1 < tokens.size() && tokens[index + k + 1].text == ":";
+        if (t.kind == TokenKind::word && assignment_follows(tokens, index + k) && !divides) break;
         per = t.lower == "per";
         text += (k >= 2 && t.space_before ? " " : "") + t.text;
         if (per) continue;

@@ -327,6 +327,7 @@ private:
 
     void lists();
     bool sample_argument(std::size_t t);
+    bool set_to_a_list(std::size_t k) const;
     bool names_roots_before(std::size_t t) const;
     bool desired_poles(std::size_t t);
     bool takes_roots();

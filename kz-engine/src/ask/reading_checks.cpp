@@ -1670,6 +1670,9 @@ void CapabilityReader::asked_phrase_fit() {
             break;
         }
         if (known.contains(std::string_view(w)) || has_word_form(known, w)) continue;
+        // The reset time is the integral time in the words of the process
+        // trade.
+        if (w == "reset" && known.contains(std::string_view("integral"))) continue;
         // "controller gain" names the proportional gain a tuning rule gives.
         if (w == "controller" && out && lower_case(out->meaning) == "proportional gain" && tunes_controller() &&
             asked_controller_gain(phrase.head))

@@ -1202,15 +1202,25 @@ bool CapabilityReader::sample_argument(std::size_t t) {
     return true;
 }
 
+// The word at k names a matrix or a vector written right after it: "A =
+// [0 1; 0 0]", "B = [0; 1]".
+bool CapabilityReader::set_to_a_list(std::size_t k) const {
+    return k + 2 < T_.size() && T_[k].kind == TokenKind::word && T_[k + 1].text == "=" &&
+           T_[k + 2].kind == TokenKind::list;
+}
+
 // A run of three or more unread numbers joined by "," or a final "and",
 // as a JSON array; its tokens are then read. A number that is not finite
 // neither starts nor continues a run.
 // A word naming roots stands just before position t: "poles at s = 0,
 // -1", "zeros at -2, -3", "eigenvalues -1, -2".
+// The name of a matrix set to its value between them ("the poles of A =
+// [0 1; 0 0], B = [0; 1] at -2 ± 2j") counts no word.
 bool CapabilityReader::names_roots_before(std::size_t t) const {
     for (std::size_t k = t, seen = 0; k-- > 0 && seen < 4;) {
         if (T_[k].kind == TokenKind::number || is_symbol(T_[k], ".;?!")) return false;
         if (T_[k].kind != TokenKind::word) continue;
+        if (set_to_a_list(k)) continue;
         ++seen;
         const std::string w = normalize_word(T_[k].lower);
         if (w == "pole" || w == "zero" || w == "root" || w == "eigenvalue") return true;
@@ -1236,11 +1246,13 @@ bool CapabilityReader::desired_poles(std::size_t t) {
     for (std::size_t k = t, seen = 0; k-- > 0 && seen < 6;) {
         if (is_symbol(T_[k], ".;?!")) break;
         if (T_[k].kind != TokenKind::word) continue;
+        if (set_to_a_list(k)) continue;
         ++seen;
         for (const std::string& piece : hyphen_pieces(T_[k].lower)) {
             const std::string w = normalize_word(piece);
             wanted = wanted || w == "desired" || w == "closed" || w == "observer" || w == "estimator" || w == "est" ||
-                     w == "obs" || w == "place" || w == "placing" || w == "put" || w == "target" || w == "wanted";
+                     w == "obs" || w == "place" || w == "placing" || w == "put" || w == "putting" || w == "assign" ||
+                     w == "assigning" || w == "target" || w == "wanted";
         }
         for (std::string_view piece : split_text(T_[k].lower, '-'))
             if (!count) count = count_word(piece);

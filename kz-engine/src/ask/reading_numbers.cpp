@@ -540,6 +540,26 @@ void CapabilityReader::stated_numbers() {
     const auto names_own = [&](const std::vector<ContextWord>& context, std::size_t j) {
         return names_own_word(context, j) || joint_shared(context, j);
     };
+    // The words before a value (the context's words of weight 1 and 0.8)
+    // name one of this capability's results and none of its inputs.
+    std::vector<WordSet> result_words;
+    for (const OutputSpec& out : proc_.outputs) {
+        WordSet set = word_set(words_of(out.meaning));
+        // A symbol written as a word ("zeta") names its result too.
+        if (out.symbol.size() >= 3 && out.symbol.find('_') == std::string::npos)
+            set.insert(normalize_word(lower_case(out.symbol)));
+        result_words.push_back(std::move(set));
+    }
+    const auto names_result_before = [&](const StatedNumber& s) {
+        std::vector<ContextWord> before;
+        for (const ContextWord& w : s.context)
+            if (w.weight == 1.0f || w.weight == 0.8f) before.push_back(w);
+        if (before.empty()) return false;
+        for (const WordSet* w : words)
+            if (context_score(before, *w, index_.idf) > 0.0f) return false;
+        return std::any_of(result_words.begin(), result_words.end(),
+                           [&](const WordSet& set) { return context_score(before, set, index_.idf) > 0.0f; });
+    };
     std::vector<std::vector<float>> rows;
     // Values that go on a list after another value of the same name.
     std::vector<bool> goes_on(numbers.size(), false);
@@ -619,6 +639,13 @@ void CapabilityReader::stated_numbers() {
             if (since_step && time_since_step(*inputs[j])) row[j] += 2.0f * kUnitScore;
             if (period && rate_named) row[j] += kUnitScore;
         }
+        // A value its words before call a result of this capability and
+        // no input of it ("with a damping ratio of 0.25 overshoot", read by
+        // the capability that gives the damping ratio) is that result: the
+        // word after it names no input it is.
+        if (names_result_before(s))
+            for (std::size_t j = 0; j < inputs.size(); ++j)
+                if (row[j] > 0.0f && !(s.unit && !zero_dimension(s.unit->unit.dim))) row[j] = 0.0f;
         // "a step of 2", "step of 5 V": the value is the step's size, no
         // time, though a time "after the step" names the step too. Steps
         // in the plural are a grain ("a dial that moves in steps of 25 °C"),
@@ -787,9 +814,14 @@ void CapabilityReader::stated_numbers() {
             if (T_[k].text == ":") colon = true;
             if (colon || T_[k].kind == TokenKind::number || is_symbol(T_[k], ".?!;,")) break;
         }
-        // and the word right after the number and its unit.
+        // and the word right after the number and its unit. A value its
+        // words before name ("damping ratio 0.4 overshoot") is theirs: a
+        // word after it then counts only when it names the input too ("2 %
+        // band").
+        const bool named_before = context_score(near, *words[c], index_.idf) > 0.0f;
         for (const ContextWord& w : s.context)
-            if (w.weight == 1.5f && !colon) near.push_back(w);
+            if (w.weight == 1.5f && !colon && (!named_before || words[c]->contains(std::string_view(w.text))))
+                near.push_back(w);
         const float own = context_score(near, *words[c], index_.idf);
         for (const WordSet& set : outputs_words())
             if (context_score(near, set, index_.idf) > own) {
@@ -1717,7 +1749,10 @@ void CapabilityReader::gain_at_cycling() {
     for (std::size_t k = 0; k < n; ++k) {
         if (T_[k].kind != TokenKind::word) continue;
         std::size_t span = 0;
-        if (name_of(T_[k]) && k + 2 < n && T_[k + 1].text == "=" && value_at(k + 2))
+        // A plain "K" is the gain the loop cycled at only right after "at"
+        // ("oscillates at K = 6"): elsewhere it may be the process gain.
+        const bool plain_at = symbol_key(T_[k].text) == "k" && k > 0 && T_[k - 1].lower == "at";
+        if ((name_of(T_[k]) || plain_at) && k + 2 < n && T_[k + 1].text == "=" && value_at(k + 2))
             span = 2;
         else
             span = gain_in_words(k);
