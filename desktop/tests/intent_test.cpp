@@ -5814,5 +5814,66 @@ TEST(ScreenAnswers, AValueWithAClauseOfThePageGivingIt) {
     }
 }
 
+// "plot the poles", "draw the output against time", "show the output over
+// time", "show me where the poles sit in the complex plane": a verb of
+// drawing, or a verb of showing with words of a figure's axes or of its
+// plane, asks for a figure of the page: the one whose title holds the
+// words (the one drawn in the complex plane for poles, zeros, roots or
+// eigenvalues), or a refusal with the titles; never a value said, a search
+// or another page.
+TEST(FigureClauses, FiguresDrawnOrNamedByTheirAxesOrPlane) {
+    const char* step = "ctrl_step_response";  // 1: ... as numerator, entry 1 varies, 2: ... as time in seconds varies
+    const std::string step_titles =
+        "; the figures are: Output at time t as numerator, entry 1 varies; Output at time t as time in seconds varies";
+    expect_page_plans({
+        {step, "plot the output against time", {"figure 2"}},
+        {step, "show the output over time", {"figure 2"}},
+        {step, "show the output as time varies", {"figure 2"}},
+        {step, "plot the step response", {}, {}, "no figure is titled \"step response\"" + step_titles},
+        {"ctrl_percent_overshoot", "draw the overshoot against the damping ratio", {"figure 2"}},
+        {"ctrl_percent_overshoot", "sketch how the overshoot varies with the damping ratio", {"figure 2"}},
+        {"ctrl_ss_eigenvalues", "plot the eigenvalues", {"figure 1"}},
+        {"ctrl_ss_eigenvalues", "show where the eigenvalues are in the complex plane", {"figure 1"}},
+        {"ctrl_pole_stability", "plot the poles", {"figure 1"}},
+        {"ctrl_pole_stability", "show the poles in the s-plane", {"figure 1"}},
+        {"ctrl_state_feedback_poles", "draw the closed-loop poles", {"figure 1"}},
+        {"ctrl_poles_zeros", "show the poles and zeros in the complex plane", {"figure 1"}},
+        {"ctrl_dc_motor", "show the pole-zero map", {"figure 1"}},
+        {"ctrl_dlqr", "show the closed-loop poles on the z-plane", {"figure 1"}},
+        {"ctrl_lqr", "show me where the closed-loop poles sit in the complex plane", {"figure 1"}},
+        {"",
+         "open the dc motor page, double the inertia and show me the poles in the complex plane",
+         {"open control_systems/ctrl_dc_motor", "set J 0.02", "figure 1"}},
+        {"ctrl_bode_point",
+         "show it in the complex plane",
+         {},
+         {},
+         "no figure is titled \"complex plane\"; the figures are: |G(jw)| as angular frequency in rad/s varies; "
+         "|G(jw)| as numerator coefficients, entry 1 varies"},
+        // Without a verb of drawing or words of a figure, the values and
+        // pages are read as before.
+        {"ctrl_poles_zeros", "show me the poles", {}, "The poles of G(s) are [-3, -1]."},
+        {"ctrl_pole_stability",
+         "show the page that maps an s-plane pole to the z-plane",
+         {"open control_systems/ctrl_s_to_z_pole"}},
+        {step, "set t to 2 and show the output", {"set t 2"}, "The output at time t is 0.864665."},
+    });
+}
+
+// "show the poles", "display the phase": a verb of showing with a value of
+// the page for its object says that value, as "show me the poles" does,
+// never a search for the pages the words also name; words that name no value
+// of the page still open or search.
+TEST(ScreenAnswers, AValueShownByAVerbOfShowing) {
+    expect_page_plans({
+        {"ctrl_poles_zeros", "show the poles", {}, "The poles of G(s) are [-3, -1]."},
+        {"ctrl_bode_point", "display the phase", {}, "The phase is -135 degrees."},
+        {"ctrl_lqr", "show the riccati solution", {}, "The Riccati solution is [[1.73205, 1], [1, 1.73205]]."},
+        {"ctrl_step_response", "set t to 2 and show the output", {"set t 2"}, "The output at time t is 0.864665."},
+        {"ctrl_bode_point", "show the lag compensator", {"open control_systems/ctrl_lag_design"}},
+        {"ctrl_bode_point", "show the inputs", {"tab inputs"}},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

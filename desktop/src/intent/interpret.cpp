@@ -240,12 +240,40 @@ ClauseOutcome arithmetic_change(const Clause& clause, StepContext& c) {
     return outcome.is_not_mine() ? ClauseOutcome::not_mine() : outcome;
 }
 ClauseOutcome figure(const Clause& clause, StepContext& c) { return read_figure_command(clause, c.view); }
+// A figure drawn or shown by its axes or plane is read before the questions
+// and the settings, which would take its words for a value or an input. A
+// clause with a number in it is left to them ("show the output over 2 s").
+ClauseOutcome drawn_figure(const Clause& clause, StepContext& c) {
+    if (!asks_a_drawn_figure(clause, c.view) ||
+        std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return is_plain_number(w.lower); }))
+        return ClauseOutcome::not_mine();
+    return read_figure_command(clause, c.view);
+}
 ClauseOutcome scroll(const Clause& clause, StepContext& c) { return read_scroll(clause, c.view.view); }
 ClauseOutcome recording_step(const Clause& clause, StepContext& c) { return read_recording_step(clause, c.view); }
 ClauseOutcome resize(const Clause& clause, StepContext&) { return read_resize(clause); }
 ClauseOutcome pause(const Clause& clause, StepContext&) { return read_pause(clause); }
 ClauseOutcome solve_for(const Clause& clause, StepContext& c) { return read_solve_for(clause, c.view); }
 ClauseOutcome search(const Clause& clause, StepContext&) { return read_search(clause); }
+// "show the poles", "display the output": a verb of showing with a value of
+// the page for its object shows that value, as "show me the poles" does;
+// the words name a page to search or open only when the page shows no such
+// value. Shown "in" a unit or a place ("show the phase in degrees"), it
+// asks for a way of showing, which this reader does not take.
+ClauseOutcome shown_value(const Clause& clause, StepContext& c) {
+    static constexpr std::array<std::string_view, 2> kShowing = {"show", "display"};
+    if (c.view.view != "capability" || clause.size() < 2 || !intent_detail::is_one_of(kShowing, clause[0].lower) ||
+        clause[1].lower == "me" ||
+        std::any_of(clause.begin(), clause.end(), [](const CommandWord& w) { return w.lower == "in"; }))
+        return ClauseOutcome::not_mine();
+    Clause question = {CommandWord{"show", "show"}, CommandWord{"me", "me"}};
+    question.insert(question.end(), clause.begin() + 1, clause.end());
+    ScreenView trial = c.view;
+    ClauseOutcome answer = answer_from_screen(question, trial);
+    if (!answer.is_result() || !answer.say) return ClauseOutcome::not_mine();
+    c.view = std::move(trial);
+    return answer;
+}
 ClauseOutcome said_polynomial(const Clause& clause, StepContext& c) { return read_spoken_polynomial(clause, c.view); }
 ClauseOutcome said_choice(const Clause& clause, StepContext& c) { return read_spoken_choice(clause, c.view); }
 // A question ("is the feedback positive?", "which controller is it")
@@ -808,7 +836,7 @@ ClauseOutcome step_size(const Clause& clause, StepContext& c) {
 }
 
 // The clause steps in their order.
-constexpr std::array<ClauseStep, 44> kClauseSteps = {
+constexpr std::array<ClauseStep, 46> kClauseSteps = {
     help,                // 1 help phrases
     foreign_verbs,       // 2 refusal of foreign verbs
     recording_step,      // 2a recording, captions, zooms and highlights
@@ -823,6 +851,7 @@ constexpr std::array<ClauseStep, 44> kClauseSteps = {
     close,               // 11 closing things, going back
     compute_or_reset,    // 12 compute and reset
     tab,                 // 13 tabs
+    drawn_figure,        // 13e a figure drawn, or shown by its axes or plane
     value_range,         // 13c a range of values said for an input
     arithmetic_change,   // 13d an input changed by an arithmetic mark
     what_if,             // 13b a change or a setting supposed in a question
@@ -846,6 +875,7 @@ constexpr std::array<ClauseStep, 44> kClauseSteps = {
     solve_for,           // 27 solving for an input
     where_find,          // 28 where to find a capability
     step_size,           // 28a the size of the step said with "step" and a number
+    shown_value,         // 28b a value of the page shown by its name
     search,              // 29 searching
     open,                // 30 opening a capability or a model
     output_by_name,      // 31 an output named by its words alone, with a question mark
