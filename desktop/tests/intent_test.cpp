@@ -5875,5 +5875,41 @@ TEST(ScreenAnswers, AValueShownByAVerbOfShowing) {
     });
 }
 
+// "at what frequency is the peak?", "what frequency is the phase crossover
+// at", "where does the peak occur?": the one value in frequency the words
+// name, or the frequency of the value they name ("the resonant frequency"
+// for "the peak" of "resonant peak"). A value with no frequency of its own
+// on screen ("the gain margin") is never answered by another frequency.
+// (Resonant frequency wn sqrt(1 - 2 zeta^2) = 7.07107 rad/s at zeta 0.5,
+// wn 10.)
+TEST(ScreenAnswers, AFrequencyAskedForAValue) {
+    expect_page_plans({
+        {"ctrl_resonant_peak", "at which frequency is the peak?", {}, "The resonant frequency is 7.07107 rad/s."},
+        {"ctrl_resonant_peak", "at what frequency does the peak occur?", {}, "The resonant frequency is 7.07107 rad/s."},
+        {"ctrl_resonant_peak", "what frequency is the peak at", {}, "The resonant frequency is 7.07107 rad/s."},
+        {"ctrl_hinf_norm", "where does the peak occur?", {}, "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_hinf_norm", "at what frequency is the peak gain", {}, "The frequency of the peak is 0.989949 rad/s."},
+        {"ctrl_sensitivity_peak",
+         "at which frequency does the sensitivity peak?",
+         {},
+         "The frequency of the peak is 0.92529 rad/s."},
+        {"ctrl_stable_gain_range",
+         "at what frequency does it cross the imaginary axis?",
+         {},
+         "The imaginary-axis crossing frequency at K_max is 1.41421 rad/s."},
+        {"ctrl_stability_margins",
+         "what frequency is the phase crossover at",
+         {},
+         "The phase-crossover frequency is 1.41421 rad/s."},
+        {"ctrl_peak_time", "where does the peak occur?", {}, "The peak time is 0.785398 s."},
+    });
+    for (const char* sentence : {"at what frequency is the gain margin", "at what frequency is the gain margin measured"}) {
+        const CommandPlan got = interpret_command(sentence, computed_report("ctrl_stability_margins"));
+        if (const Plan* plan = got.plan()) {
+            EXPECT_EQ(plan->say.value_or("").find("gain-crossover"), std::string::npos) << sentence;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestro

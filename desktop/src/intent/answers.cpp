@@ -454,6 +454,64 @@ std::optional<std::string> when_answer(WordSpan topic, const ScreenView& view) {
     return value_sentence(*found);
 }
 
+// A value on screen counted in frequency: in rad/s, Hz or rpm, or with a
+// meaning that names a frequency. A rate in 1/s (a pole, an integral gain)
+// is none.
+bool in_frequency(const ScreenValue& value) {
+    static constexpr std::array<std::string_view, 5> kUnits = {"rad/s", "hz", "khz", "rpm", "rad/sec"};
+    if (is_one_of(kUnits, kz::lower_text(value.unit))) return true;
+    return contains(meaning_words(value.meaning), word_stem("frequency"));
+}
+
+// "at what frequency is the peak?", "at which frequency does the
+// sensitivity peak?", "where does the peak gain occur?": the one value in
+// frequency on screen that every word asked names ("the frequency of the
+// peak" for "the peak"). Words that name another value whole ("the peak
+// sensitivity", "the resonant peak") ask for the frequency of that value:
+// the one frequency whose own words are all words of it ("frequency of the
+// peak", "resonant frequency"). None when no one value answers: "the gain
+// margin" names no frequency of its own, and the gain crossover is not it.
+std::optional<std::string> frequency_answer(WordSpan topic, const ScreenView& view) {
+    static constexpr std::array<std::string_view, 13> kVerbs = {
+        "it", "this", "is", "are", "do", "does", "did", "occur", "occurs", "happen", "happens", "lie", "lies"};
+    const std::string frequency = word_stem("frequency");
+    std::vector<CommandWord> kept;
+    for (const CommandWord& w : topic)
+        if (!is_one_of(kVerbs, w.lower)) kept.push_back(w);
+    std::vector<std::string> asked;
+    for (const std::string& w : query_stems(kept))
+        if (w != frequency) asked.push_back(w);
+    if (asked.empty()) return std::nullopt;
+    const auto names_all = [&](const std::vector<std::string>& words) {
+        return std::all_of(asked.begin(), asked.end(), [&](const std::string& w) { return loosely_named(words, w); });
+    };
+    std::vector<const ScreenValue*> direct, of_a_value;
+    for (const ScreenValue& value : view.answer_values) {
+        if (!in_frequency(value)) continue;
+        const std::vector<std::string> words = value_words(value.meaning, value.symbol);
+        if (names_all(words)) {
+            direct.push_back(&value);
+            continue;
+        }
+        std::vector<std::string> own;
+        for (const std::string& w : meaning_words(value.meaning))
+            if (w != frequency && !is_input_stop_word(w)) own.push_back(w);
+        if (own.empty()) continue;
+        for (const ScreenValue& other : view.answer_values) {
+            if (in_frequency(other)) continue;
+            const std::vector<std::string> meaning = meaning_words(other.meaning);
+            if (names_all(meaning) &&
+                std::all_of(own.begin(), own.end(), [&](const std::string& w) { return contains(meaning, w); })) {
+                of_a_value.push_back(&value);
+                break;
+            }
+        }
+    }
+    if (direct.size() == 1) return value_sentence(*direct.front());
+    if (direct.empty() && of_a_value.size() == 1) return value_sentence(*of_a_value.front());
+    return std::nullopt;
+}
+
 // "what does y(t) tend to?", "what does the step response settle to?": the one
 // value whose meaning's head is the final value ("final value of y(t)"), of
 // the signal the words name when they name one.
@@ -955,6 +1013,34 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
                 const WordSpan subject = WordSpan(asked).subspan(lead + 1, verb - lead - 1);
                 if (auto answer = limit_answer(subject, view)) return say(std::move(*answer));
                 return ClauseOutcome::not_mine();
+            }
+        }
+        // "at what frequency is the peak?", "what frequency does the
+        // sensitivity peak at?", "which frequency is the resonance at": a
+        // value in frequency. "where does the peak occur?" is one in
+        // seconds or in frequency, whichever alone the words name.
+        {
+            static constexpr std::array<std::string_view, 2> kWhich = {"what", "which"};
+            static constexpr std::array<std::string_view, 7> kOccurring = {"occur", "occurs", "happen", "happens",
+                                                                           "lie",   "lies",   "appear"};
+            const std::string frequency = word_stem("frequency");
+            std::optional<std::size_t> from;
+            if (asked.size() > 3 && asked[0].lower == "at" && is_one_of(kWhich, asked[1].lower) &&
+                word_stem(asked[2].lower) == frequency)
+                from = 3;
+            else if (asked.size() > 2 && is_one_of(kWhich, asked[0].lower) && word_stem(asked[1].lower) == frequency)
+                from = 2;
+            const bool where_occurs = asked.size() > 3 && asked[0].lower == "where" && is_one_of(kDo, asked[1].lower) &&
+                                      is_one_of(kOccurring, asked.back().lower);
+            if (from || where_occurs) {
+                recompute();
+                if (view.answer_state == "refused") return ClauseOutcome::not_mine();
+                const WordSpan topic = from ? WordSpan(asked).subspan(*from) : WordSpan(asked).subspan(2);
+                const auto in_hertz = frequency_answer(topic, view);
+                const auto in_time = from ? std::nullopt : when_answer(topic, view);
+                if (in_hertz && !in_time) return say(std::move(*in_hertz));
+                if (in_time && !in_hertz) return say(std::move(*in_time));
+                if (from) return ClauseOutcome::not_mine();
             }
         }
         // "when does the first peak occur?", "when's the peak?", "how long
