@@ -5911,5 +5911,28 @@ TEST(ScreenAnswers, AFrequencyAskedForAValue) {
     }
 }
 
+// "an input of size 3" on a page whose size input is the input's ("input
+// size (default 1)") sets it as "a step of 3" sets a step size; "a step of 2
+// at t = 3" sets the step and then the place after "at". "an input of 3"
+// says no size and is no such setting.
+TEST(SetClauses, AnInputOfASizeAndAStepAtAPlace) {
+    expect_page_plans({
+        {"ctrl_error_constants", "an input of size 3", {"set A 3"}},
+        {"ctrl_error_constants", "use an input of amplitude 2", {"set A 2"}},
+        {"ctrl_first_order_step", "an input of size 2", {"set A 2"}},
+        {"ctrl_fopdt_step", "a step of 2 at 3 seconds", {"set A 2", "set t 3"}},
+        {"ctrl_fopdt_step", "a step of 2 at t = 3", {"set A 2", "set t 3"}},
+        {"ctrl_first_order_step", "apply a step of 4 at t = 1", {"set A 4", "set t 1"}},
+        {"ctrl_discrete_step", "a step of 2 at k = 4", {"set A 2", "set k 4"}},
+    });
+    expect_refused_with({
+        {"ctrl_second_order_step", "a step of 3 at t = 2", "this page takes no step size"},
+    });
+    const CommandPlan bare = interpret_command("an input of 3", computed_report("ctrl_error_constants"));
+    if (const Plan* plan = bare.plan()) {
+        for (const std::string& line : plan_texts(plan->actions)) EXPECT_FALSE(line.starts_with("set ")) << line;
+    }
+}
+
 }  // namespace
 }  // namespace kestro

@@ -803,36 +803,65 @@ ClauseOutcome step_size(const Clause& clause, StepContext& c) {
                                                                  "now",  "then", "and", "input", "its"};
     static constexpr std::array<std::string_view, 13> kBetween = {
         "input", "size", "amplitude", "height", "magnitude", "of", "with", "an", "a", "is", "=", "should", "be"};
+    static constexpr std::array<std::string_view, 4> kSizeWords = {"size", "amplitude", "height", "magnitude"};
     static constexpr std::array<std::string_view, 3> kAfter = {"now", "instead", "please"};
     if (c.view.view != "capability" || c.view.inputs.empty()) return ClauseOutcome::not_mine();
     std::size_t at = 0;
     while (at < clause.size() && intent_detail::is_one_of(kBefore, clause[at].lower)) ++at;
-    if (at >= clause.size() || clause[at].lower != "step") return ClauseOutcome::not_mine();
-    std::size_t value = at + 1;
-    while (value < clause.size() && intent_detail::is_one_of(kBetween, clause[value].lower)) ++value;
-    if (value == at + 1) return ClauseOutcome::not_mine();
+    // "an input of size 3": the input's size, said with the noun "input" and
+    // a word of size, is the size of the page's step or input.
+    const bool input_noun = at > 0 && at < clause.size() && clause[at].lower != "step" && clause[at - 1].lower == "input";
+    if (at >= clause.size() || (clause[at].lower != "step" && !input_noun)) return ClauseOutcome::not_mine();
+    const std::size_t noun = input_noun ? at - 1 : at;
+    std::size_t value = noun + 1;
+    bool size_said = false;
+    while (value < clause.size() && intent_detail::is_one_of(kBetween, clause[value].lower)) {
+        size_said = size_said || intent_detail::is_one_of(kSizeWords, clause[value].lower);
+        ++value;
+    }
+    if (value == noun + 1 || (input_noun && !size_said)) return ClauseOutcome::not_mine();
     const auto number = parse_number_words(clause, value);
     if (!number) return ClauseOutcome::not_mine();
-    for (std::size_t k = value + number->words; k < clause.size(); ++k)
-        if (!intent_detail::is_one_of(kAfter, clause[k].lower)) return ClauseOutcome::not_mine();
-    const std::string step = word_stem("step"), size = word_stem("size");
+    // "a step of 2 at t = 3", "a step of 2 at 3 seconds": the place after
+    // "at" is set as "at 3 s" sets it, after the step.
+    std::size_t end = value + number->words;
+    std::optional<Clause> place;
+    if (end + 1 < clause.size() && clause[end].lower == "at") {
+        place = Clause(clause.begin() + static_cast<std::ptrdiff_t>(end), clause.end());
+    } else {
+        for (std::size_t k = end; k < clause.size(); ++k)
+            if (!intent_detail::is_one_of(kAfter, clause[k].lower)) return ClauseOutcome::not_mine();
+    }
+    const std::string step = word_stem("step"), size = word_stem("size"), input = word_stem("input");
     std::vector<const ScreenInput*> sizes;
     for (const ScreenInput& in : c.view.inputs) {
         const std::vector<std::string> name = intent_detail::text_stems(intent_detail::meaning_head(in.meaning));
-        if (std::find(name.begin(), name.end(), step) != name.end() &&
-            std::find(name.begin(), name.end(), size) != name.end())
-            sizes.push_back(&in);
+        const bool holds_size = std::find(name.begin(), name.end(), size) != name.end();
+        const bool holds_step = std::find(name.begin(), name.end(), step) != name.end();
+        const bool holds_input = std::find(name.begin(), name.end(), input) != name.end();
+        if (holds_size && (holds_step || (input_noun && holds_input))) sizes.push_back(&in);
     }
-    if (sizes.empty())
+    if (sizes.empty()) {
+        if (input_noun) return ClauseOutcome::not_mine();
         return ClauseOutcome::fail("this page takes no step size, so \"" + phrase_text(clause) +
                                    "\" sets nothing; its inputs are " + input_symbols_text(c.view.inputs));
+    }
     if (sizes.size() > 1) return ClauseOutcome::not_mine();
     Clause setting = {CommandWord{"set", "set"},
                       CommandWord{kz::lower_text(sizes.front()->symbol), sizes.front()->symbol},
                       CommandWord{"to", "to"}};
     setting.insert(setting.end(), clause.begin() + static_cast<std::ptrdiff_t>(value),
                    clause.begin() + static_cast<std::ptrdiff_t>(value + number->words));
-    return read_set(setting, c.view);
+    ClauseOutcome sized = read_set(setting, c.view);
+    if (!place || !sized.is_result()) return place ? ClauseOutcome::not_mine() : sized;
+    ScreenView after = c.view;
+    for (const Action& action : sized.actions) apply_to_screen_view(after, action);
+    ClauseOutcome placed = read_set(*place, after);
+    if (!placed.is_result() || placed.actions.size() != 1 || !placed.actions.front().get_if<act::Set>() ||
+        placed.say)
+        return ClauseOutcome::not_mine();
+    sized.actions.push_back(std::move(placed.actions.front()));
+    return sized;
 }
 
 // The clause steps in their order.
