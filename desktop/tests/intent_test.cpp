@@ -5885,7 +5885,10 @@ TEST(ScreenAnswers, AValueShownByAVerbOfShowing) {
 TEST(ScreenAnswers, AFrequencyAskedForAValue) {
     expect_page_plans({
         {"ctrl_resonant_peak", "at which frequency is the peak?", {}, "The resonant frequency is 7.07107 rad/s."},
-        {"ctrl_resonant_peak", "at what frequency does the peak occur?", {}, "The resonant frequency is 7.07107 rad/s."},
+        {"ctrl_resonant_peak",
+         "at what frequency does the peak occur?",
+         {},
+         "The resonant frequency is 7.07107 rad/s."},
         {"ctrl_resonant_peak", "what frequency is the peak at", {}, "The resonant frequency is 7.07107 rad/s."},
         {"ctrl_hinf_norm", "where does the peak occur?", {}, "The frequency of the peak is 0.989949 rad/s."},
         {"ctrl_hinf_norm", "at what frequency is the peak gain", {}, "The frequency of the peak is 0.989949 rad/s."},
@@ -5903,7 +5906,8 @@ TEST(ScreenAnswers, AFrequencyAskedForAValue) {
          "The phase-crossover frequency is 1.41421 rad/s."},
         {"ctrl_peak_time", "where does the peak occur?", {}, "The peak time is 0.785398 s."},
     });
-    for (const char* sentence : {"at what frequency is the gain margin", "at what frequency is the gain margin measured"}) {
+    for (const char* sentence :
+         {"at what frequency is the gain margin", "at what frequency is the gain margin measured"}) {
         const CommandPlan got = interpret_command(sentence, computed_report("ctrl_stability_margins"));
         if (const Plan* plan = got.plan()) {
             EXPECT_EQ(plan->say.value_or("").find("gain-crossover"), std::string::npos) << sentence;
@@ -5932,6 +5936,29 @@ TEST(SetClauses, AnInputOfASizeAndAStepAtAPlace) {
     if (const Plan* plan = bare.plan()) {
         for (const std::string& line : plan_texts(plan->actions)) EXPECT_FALSE(line.starts_with("set ")) << line;
     }
+}
+
+// "tell me both margins", "all the gains": every number the words name is
+// said, each once (the ratio, not its decibel twin) and never the note in
+// words that holds "both"; without such a word several values still ask
+// which one.
+TEST(ScreenAnswers, BothOrAllOfTheValuesNamed) {
+    const char* margins = "ctrl_stability_margins";
+    expect_page_plans({
+        {margins, "what are both margins?", {}, "The gain margin is 0.6. The phase margin is -12.9972 degrees."},
+        {margins,
+         "halve the numerator and tell me both margins",
+         {"set num 5"},
+         "The gain margin is 1.2. The phase margin is 5.02268 degrees."},
+        {"ctrl_zn_ultimate",
+         "tell me all the gains",
+         {},
+         "The proportional gain is 6. The integral gain Kp/Ti is 3 per second. The derivative gain Kp Td is 3 s."},
+        {"ctrl_lqr", "what are all the poles", {}, "The closed-loop poles are [-0.866025 - 0.5i, -0.866025 + 0.5i]."},
+    });
+    const CommandPlan which = interpret_command("what are the margins?", computed_report(margins));
+    ASSERT_TRUE(which.plan());
+    EXPECT_TRUE(which.plan()->say.value_or("").starts_with("Which one:"));
 }
 
 }  // namespace

@@ -1231,6 +1231,15 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             }
         }
     }
+    // "both margins", "all the gains": every value the words name, said one
+    // after another. The word of number names none of them.
+    static constexpr std::array<std::string_view, 3> kEvery = {"both", "all", "each"};
+    const bool every =
+        std::any_of(topic.begin(), topic.end(), [](const CommandWord& w) { return is_one_of(kEvery, w.lower); });
+    if (every)
+        topic.erase(
+            std::remove_if(topic.begin(), topic.end(), [](const CommandWord& w) { return is_one_of(kEvery, w.lower); }),
+            topic.end());
     const std::vector<std::string> query = query_stems(topic);
     const ScreenValue* symbol_match = nullptr;
     for (const ScreenValue& value : view.answer_values) {
@@ -1350,6 +1359,32 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             if (const auto whole = whole_of_a_part(*chosen, query, view))
                 return whole->empty() ? ClauseOutcome::not_mine() : say(*whole);
         } else if (fit.candidates.size() > 1) {
+            // Of the values named, each said once: a number or a list (not a
+            // note in words), and in its own unit where the page also gives
+            // it in decibels or degrees ("gm" beside "gm_db").
+            if (every) {
+                std::vector<const ScreenValue*> each;
+                for (std::size_t i : fit.candidates) {
+                    const ScreenValue& v = view.answer_values[i];
+                    const bool number = !v.value.empty() &&
+                                        (std::isdigit(static_cast<unsigned char>(v.value[0])) || v.value[0] == '-' ||
+                                         v.value[0] == '[' || v.value[0] == '.' || v.value == "\u221e");
+                    if (!number) continue;
+                    const std::string symbol = kz::lower_text(v.symbol);
+                    const std::size_t cut = symbol.rfind('_');
+                    const bool variant =
+                        cut != std::string::npos && (symbol.substr(cut) == "_db") &&
+                        std::any_of(fit.candidates.begin(), fit.candidates.end(), [&](std::size_t k) {
+                            return kz::lower_text(view.answer_values[k].symbol) == symbol.substr(0, cut);
+                        });
+                    if (!variant) each.push_back(&v);
+                }
+                if (each.size() > 1) {
+                    std::string all;
+                    for (const ScreenValue* v : each) all += (all.empty() ? "" : " ") + value_sentence(*v);
+                    return say(all);
+                }
+            }
             std::string list;
             for (std::size_t i : fit.candidates)
                 list += (list.empty() ? "" : ", ") + view.answer_values[i].meaning + " (" +

@@ -49,14 +49,13 @@ constexpr std::array<std::string_view, 4> kLookingFillers = {"me", "the", "a", "
 // at time t as time in seconds varies"): "against", "over" and "as a function
 // of" lead to the varying input's words. "put" and "bring" place the figure
 // ("put the figure full screen") and name none.
-constexpr std::array<std::string_view, 63> kTitleStopWords = {
+constexpr std::array<std::string_view, 60> kTitleStopWords = {
     "figure", "figures",  "graph",  "plot",    "chart",    "diagram", "picture",  "image",   "drawing",    "show",
     "me",     "bigger",   "larger", "enlarge", "zoom",     "into",    "full",     "screen",  "fullscreen", "make",
     "view",   "open",     "see",    "blow",    "up",       "expand",  "maximize", "magnify", "take",       "screenshot",
     "big",    "large",    "please", "let",     "look",     "closer",  "close",    "at",      "the",        "a",
     "of",     "on",       "in",     "larger",  "enlarged", "display", "versus",   "vs",      "against",    "over",
-    "as",     "function", "varies", "vary",    "size",     "number",  "put",      "bring",   "pull",       "give",
-    "draw",   "sketch",   "how"};
+    "as",     "function", "varies", "vary",    "size",     "number",  "put",      "bring",   "pull",       "give"};
 
 // Verbs that draw ("plot the output against time", "draw the poles",
 // "sketch the overshoot"): said first on a capability page, they ask for a
@@ -70,9 +69,9 @@ constexpr std::array<std::string_view, 8> kAxisWords = {"against", "versus", "vs
 // The names of the plane the roots of a page are drawn in, and of the
 // picture of them ("in the complex plane", "on the s-plane", "the
 // pole-zero map"), with hyphens read as blanks.
-constexpr std::array<std::string_view, 9> kPlanePhrases = {
-    "complex plane",  "s plane",           "z plane",         "pole map", "pole zero map",
-    "pole zero plot", "pole zero diagram", "pole zero chart", "pole plot"};
+constexpr std::array<std::string_view, 7> kPlanePhrases = {"complex plane",  "pole map",          "pole zero map",
+                                                           "pole zero plot", "pole zero diagram", "pole zero chart",
+                                                           "pole plot"};
 
 // Whether the clause names the complex plane or a picture drawn in it. The
 // s- or z-plane is a place only after "in" or "on" ("in the s-plane"): "an
@@ -90,9 +89,9 @@ bool names_the_complex_plane(WordSpan clause) {
                 return true;
         }
     }
-    return std::any_of(kPlanePhrases.begin() + 3, kPlanePhrases.end(), [&](std::string_view phrase) {
+    return std::any_of(kPlanePhrases.begin(), kPlanePhrases.end(), [&](std::string_view phrase) {
         return text.find(" " + std::string(phrase) + " ") != std::string::npos;
-    }) || text.find(" complex plane ") != std::string::npos;
+    });
 }
 
 // Whether a clause starts with a verb of showing: "show", "display",
@@ -148,6 +147,9 @@ std::vector<std::string> title_query(WordSpan words) {
         if (is_one_of(kTitleStopWords, w.lower) || is_one_of(kTitleStopWords, stem) || is_one_of(kPronouns, w.lower) ||
             is_input_stop_word(w.lower))
             continue;
+        // "draw the poles", "sketch how the overshoot varies": the verb of
+        // drawing and the "how" after it name no figure.
+        if (is_one_of(kDrawingVerbs, w.lower) || w.lower == "how") continue;
         // "step-response" holds the words of "Step response".
         for (std::string& piece : text_stems(w.lower)) query.push_back(std::move(piece));
     }
@@ -292,8 +294,8 @@ FigureFound find_figure(WordSpan words, ScreenView& view) {
     // drawn there is meant, not a list of the values computed.
     if (candidates.size() > 1) {
         static constexpr std::array<std::string_view, 4> kPoints = {"pole", "zero", "root", "eigenv"};
-        const bool points = std::any_of(query.begin(), query.end(),
-                                        [](const std::string& stem) { return is_one_of(kPoints, stem); });
+        const bool points =
+            std::any_of(query.begin(), query.end(), [](const std::string& stem) { return is_one_of(kPoints, stem); });
         std::vector<std::uint64_t> planes;
         for (const Candidate& c : candidates) {
             const std::vector<std::string> title = text_stems(view.figures[c.number - 1]);
@@ -365,8 +367,7 @@ ClauseOutcome read_figure_command(WordSpan clause, ScreenView& view) {
          }));
     const bool drawn = asks_a_drawn_figure(clause, view);
     const bool about_figure = enlarge || (view_phrase && (figure_word || plural)) ||
-                              (figure_word && read_ordinal(clause, 99).has_value()) || names_plot_kind(clause) ||
-                              drawn;
+                              (figure_word && read_ordinal(clause, 99).has_value()) || names_plot_kind(clause) || drawn;
     if (!about_figure || has_any(clause, kNonFigureWords)) return ClauseOutcome::not_mine();
 
     const FigureFound found = find_figure(clause, view);

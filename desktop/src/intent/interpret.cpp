@@ -810,7 +810,8 @@ ClauseOutcome step_size(const Clause& clause, StepContext& c) {
     while (at < clause.size() && intent_detail::is_one_of(kBefore, clause[at].lower)) ++at;
     // "an input of size 3": the input's size, said with the noun "input" and
     // a word of size, is the size of the page's step or input.
-    const bool input_noun = at > 0 && at < clause.size() && clause[at].lower != "step" && clause[at - 1].lower == "input";
+    const bool input_noun =
+        at > 0 && at < clause.size() && clause[at].lower != "step" && clause[at - 1].lower == "input";
     if (at >= clause.size() || (clause[at].lower != "step" && !input_noun)) return ClauseOutcome::not_mine();
     const std::size_t noun = input_noun ? at - 1 : at;
     std::size_t value = noun + 1;
@@ -857,8 +858,7 @@ ClauseOutcome step_size(const Clause& clause, StepContext& c) {
     ScreenView after = c.view;
     for (const Action& action : sized.actions) apply_to_screen_view(after, action);
     ClauseOutcome placed = read_set(*place, after);
-    if (!placed.is_result() || placed.actions.size() != 1 || !placed.actions.front().get_if<act::Set>() ||
-        placed.say)
+    if (!placed.is_result() || placed.actions.size() != 1 || !placed.actions.front().get_if<act::Set>() || placed.say)
         return ClauseOutcome::not_mine();
     sized.actions.push_back(std::move(placed.actions.front()));
     return sized;
