@@ -5961,5 +5961,22 @@ TEST(ScreenAnswers, BothOrAllOfTheValuesNamed) {
     EXPECT_TRUE(which.plan()->say.value_or("").starts_with("Which one:"));
 }
 
+// "at 5 rad/s what's the phase?", "for t = 3 what's y", "with K = 0.5 is it
+// stable?": a place or a supposition with its number said first, without a
+// comma, is set before the question is answered, as with the comma.
+TEST(ScreenAnswers, APlaceSaidBeforeTheQuestionWithoutAComma) {
+    expect_page_plans({
+        {"ctrl_bode_point", "at 5 rad/s what's the phase?", {"set w 5"}, "The phase is -168.69 degrees."},
+        {"ctrl_step_response", "for t = 3 what's y", {"set t 3"}, "The output at time t is 0.950213."},
+        {"ctrl_step_response", "at 3 seconds what's the output", {"set t 3"}, "The output at time t is 0.950213."},
+        {"ctrl_percent_overshoot",
+         "with zeta at 0.7 how big is the overshoot",
+         {"set zeta 0.7"},
+         "The percent overshoot is 4.59879%."},
+        // G = 1/(s - 1) with K = 0.5 keeps its closed-loop pole at +0.5.
+        {"ctrl_nyquist", "with K = 0.5 is it stable?", {"set K 0.5"}, "No, it is not stable."},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

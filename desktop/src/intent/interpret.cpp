@@ -1230,10 +1230,44 @@ void drop_figure_enlarged_next(std::vector<Action>& actions, const Action& next)
     if (shown && enlarged && shown->n == enlarged->n) actions.pop_back();
 }
 
+// "at 5 rad/s what's the phase?", "for t = 3 what's y", "with K = 0.5 is it
+// stable?": a place or a supposition with its number said first, without a
+// comma, before a question, is cut before the question, so that the two are
+// read as they are with the comma ("at 5 rad/s, what's the phase?").
+void cut_supposition_before_question(std::vector<Clause>& clauses, std::vector<bool>& after_and) {
+    static constexpr std::array<std::string_view, 9> kSupposing = {"at",    "for",      "with",    "if",       "when",
+                                                                   "given", "assuming", "suppose", "supposing"};
+    static constexpr std::array<std::string_view, 7> kAsking = {"what",  "what's", "whats", "how",
+                                                                "which", "tell",   "give"};
+    static constexpr std::array<std::string_view, 3> kIs = {"is", "are", "would"};
+    static constexpr std::array<std::string_view, 5> kSubjects = {"it", "this", "that", "the", "they"};
+    for (std::size_t c = 0; c < clauses.size(); ++c) {
+        const Clause& clause = clauses[c];
+        if (clause.size() < 4 || !intent_detail::is_one_of(kSupposing, clause[0].lower)) continue;
+        bool number = false;
+        for (std::size_t i = 1; i + 1 < clause.size(); ++i) {
+            const std::string& w = clause[i].lower;
+            const bool asks =
+                intent_detail::is_one_of(kAsking, w) ||
+                (intent_detail::is_one_of(kIs, w) && intent_detail::is_one_of(kSubjects, clause[i + 1].lower));
+            if (number && asks) {
+                Clause question(clause.begin() + static_cast<std::ptrdiff_t>(i), clause.end());
+                clauses[c].resize(i);
+                clauses.insert(clauses.begin() + static_cast<std::ptrdiff_t>(c + 1), std::move(question));
+                after_and.insert(after_and.begin() + static_cast<std::ptrdiff_t>(c + 1), false);
+                ++c;
+                break;
+            }
+            number = number || is_plain_number(w);
+        }
+    }
+}
+
 // The clauses of a command, planned one after another against the view.
 CommandPlan plan_clauses(const std::vector<CommandWord>& words, std::string_view trimmed, ScreenView view) {
     std::vector<bool> after_and;
     std::vector<Clause> clauses = split_clauses(words, &after_and);
+    cut_supposition_before_question(clauses, after_and);
     Plan plan;
     // Where the plan stood before the last clause that a search took, for a
     // search phrase cut at its "and" ("search for gain and phase margins").
