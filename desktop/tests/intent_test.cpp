@@ -5978,5 +5978,21 @@ TEST(ScreenAnswers, APlaceSaidBeforeTheQuestionWithoutAComma) {
     });
 }
 
+// "what does y start at?" asks the initial value as "what does y tend to?"
+// asks the final one; a page with no initial value leaves it to the
+// question reader. "log" is the logarithmic of a meaning.
+TEST(ScreenAnswers, WhereASignalStartsAndTheLogarithmicWord) {
+    expect_page_plans({
+        {"ctrl_initial_value_theorem", "what does y start at?", {}, "The initial value y(0+) is 2."},
+        {"ctrl_final_value_theorem", "what does y tend to?", {}, "The final value of y(t) is 5."},
+        {"ctrl_log_decrement", "what is the log decrement", {}, "The logarithmic decrement per cycle is 0.462098."},
+    });
+    const CommandPlan final_page =
+        interpret_command("what does y start at?", computed_report("ctrl_final_value_theorem"));
+    if (const Plan* plan = final_page.plan()) {
+        EXPECT_EQ(plan->say.value_or("").find("final value"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace kestro

@@ -514,8 +514,9 @@ std::optional<std::string> frequency_answer(WordSpan topic, const ScreenView& vi
 
 // "what does y(t) tend to?", "what does the step response settle to?": the one
 // value whose meaning's head is the final value ("final value of y(t)"), of
-// the signal the words name when they name one.
-std::optional<std::string> limit_answer(WordSpan subject, const ScreenView& view) {
+// the signal the words name when they name one. "what does y start at?"
+// asks the initial value so (`end` "initial").
+std::optional<std::string> limit_answer(WordSpan subject, const ScreenView& view, std::string_view end = "final") {
     std::vector<CommandWord> named;
     for (const CommandWord& w : subject)
         if (w.lower != "it" && w.lower != "this" && w.lower != "that") named.push_back(w);
@@ -523,7 +524,7 @@ std::optional<std::string> limit_answer(WordSpan subject, const ScreenView& view
     const ScreenValue* found = nullptr;
     for (const ScreenValue& value : view.answer_values) {
         const std::vector<std::string> head = text_stems(meaning_head(value.meaning));
-        if (head.size() < 2 || head[0] != "final" || head[1] != "value") continue;
+        if (head.size() < 2 || head[0] != word_stem(end) || head[1] != "value") continue;
         const std::vector<std::string> words = value_words(value.meaning, value.symbol);
         if (!contains_all(words, said)) continue;
         if (found) return std::nullopt;
@@ -999,19 +1000,30 @@ ClauseOutcome answer_from_screen(WordSpan clause, ScreenView& view) {
             return answer_from_screen(question, view);
         }
         // "what does y(t) tend to?": the final value of the signal named.
+        // "what does y start at?": its initial value.
         static constexpr std::array<std::string_view, 5> kTending = {"tend", "approach", "converge", "settle", "go"};
+        static constexpr std::array<std::string_view, 2> kStarting = {"start", "begin"};
         const std::size_t lead = asked.size() > 1 && asked[1].lower == "value" ? 2 : 1;
         if (asked[0].lower == "what" && asked.size() > lead + 2 && is_one_of(kDo, asked[lead].lower)) {
             std::size_t verb = asked.size();
-            for (std::size_t i = lead + 1; i < asked.size(); ++i)
-                if (is_one_of(kTending, asked[i].lower) || is_one_of(kTending, word_stem(asked[i].lower))) verb = i;
+            bool starting = false;
+            for (std::size_t i = lead + 1; i < asked.size(); ++i) {
+                if (is_one_of(kTending, asked[i].lower) || is_one_of(kTending, word_stem(asked[i].lower))) {
+                    verb = i;
+                    starting = false;
+                } else if (is_one_of(kStarting, asked[i].lower)) {
+                    verb = i;
+                    starting = true;
+                }
+            }
             const bool tail = verb + 1 == asked.size() ||
                               (verb + 2 == asked.size() && (asked.back().lower == "to" || asked.back().lower == "at"));
             if (verb < asked.size() && verb > lead + 1 && tail) {
                 recompute();
                 if (view.answer_state == "refused") return ClauseOutcome::not_mine();
                 const WordSpan subject = WordSpan(asked).subspan(lead + 1, verb - lead - 1);
-                if (auto answer = limit_answer(subject, view)) return say(std::move(*answer));
+                if (auto answer = limit_answer(subject, view, starting ? "initial" : "final"))
+                    return say(std::move(*answer));
                 return ClauseOutcome::not_mine();
             }
         }
