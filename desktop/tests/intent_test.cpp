@@ -5994,5 +5994,36 @@ TEST(ScreenAnswers, WhereASignalStartsAndTheLogarithmicWord) {
     }
 }
 
+// "is it marginally stable?" where the verdict is "asymptotically stable" is
+// answered no: the word before the adjective is another verdict the meaning
+// names. "is it unstable?" / "uncontrollable?" is answered from the value
+// of the adjective after "un", the other way round. (s^2 + 1 has its roots
+// on the imaginary axis; s - 1 at +1; s^3 + s^2 + 2 s + 8 has two in the
+// right half plane.)
+TEST(ScreenAnswers, AQualifiedOrNegatedAdjectiveInAYesOrNo) {
+    const char* poles = "ctrl_pole_stability";
+    expect_page_plans({
+        {poles, "is it marginally stable?", {}, "No, it is asymptotically stable."},
+        {poles, "is it asymptotically stable?", {}, "Yes, it is asymptotically stable."},
+        {poles, "is it unstable?", {}, "No, it is asymptotically stable."},
+        {poles,
+         "set den to 1, 0, 1 and is it marginally stable?",
+         {"set den 1, 0, 1"},
+         "Yes, it is marginally stable."},
+        {poles,
+         "set den to 1, 0, 1 and is it asymptotically stable?",
+         {"set den 1, 0, 1"},
+         "No, it is marginally stable."},
+        {poles, "set den to 1, -1 and is it unstable?", {"set den 1, -1"}, "Yes, it is unstable."},
+        {"ctrl_routh_hurwitz", "is it unstable?", {}, "No, it is stable."},
+        {"ctrl_routh_hurwitz",
+         "set the coefficients to 1, 1, 2, 8 and is it unstable?",
+         {"set coefficients 1, 1, 2, 8"},
+         "Yes, it is not stable."},
+        {"ctrl_ctrb_gramian", "is it uncontrollable?", {}, "No, it is controllable."},
+        {"ctrl_observability", "is the system unobservable?", {}, "No, it is observable."},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

@@ -230,6 +230,14 @@ std::optional<std::string> yes_or_no(WordSpan question, const ScreenView& view) 
     std::vector<std::string> said;
     for (const CommandWord& w : question)
         for (std::string& stem : text_stems(w.lower)) said.push_back(std::move(stem));
+    // "is it unstable?": the adjective after "un", whose value answers it
+    // the other way round.
+    std::string opposite;
+    if (!question.empty()) {
+        std::string last = question.back().lower;
+        if (last == "?" && question.size() > 1) last = question[question.size() - 2].lower;
+        if (last.size() > 4 && last.starts_with("un")) opposite = word_stem(last.substr(2));
+    }
     const ScreenValue* best = nullptr;
     std::size_t best_parts = 0;
     for (const ScreenValue& value : view.answer_values) {
@@ -245,18 +253,34 @@ std::optional<std::string> yes_or_no(WordSpan question, const ScreenView& view) 
         const std::string adj = adjective(best->symbol);
         return best->value == "true" ? "Yes, it is " + adj + "." : "No, it is not " + adj + ".";
     }
+    if (!opposite.empty())
+        for (const ScreenValue& value : view.answer_values) {
+            if (!is_truth(value.value) || word_stem(kz::lower_text(value.symbol)) != opposite) continue;
+            const std::string adj = adjective(value.symbol);
+            return value.value == "true" ? "No, it is " + adj + "." : "Yes, it is not " + adj + ".";
+        }
     // A verdict in words: the question's last word in a value's text.
     if (said.empty()) return std::nullopt;
     const std::string& asked = said.back();
+    // "is it marginally stable?" where the verdict is "asymptotically
+    // stable": the word before the adjective is another of the verdicts the
+    // meaning names ("asymptotically stable, marginally stable or
+    // unstable"), so the answer is no. "is it unstable?" is no where the
+    // verdict is a kind of stable.
+    const std::string qualifier = said.size() > 1 ? said[said.size() - 2] : std::string();
     for (const ScreenValue& value : view.answer_values) {
         const std::vector<std::string> words = text_stems(value.value);
         if (words.empty() || words.size() > 3) continue;
         const std::string text = kz::lower_text(value.value);
         if (contains(words, asked)) {
-            const bool hedged = contains(words, "margin") || contains(words, "not");
+            if (!qualifier.empty() && !contains(words, qualifier) && contains(text_stems(value.meaning), qualifier))
+                return "No, it is " + text + ".";
+            const bool hedged = (contains(words, "margin") || contains(words, "not")) && !contains(words, qualifier);
             return (hedged ? "It is " : "Yes, it is ") + text + ".";
         }
         if (contains(words, "un" + asked) || contains(words, word_stem("un" + asked))) return "No, it is " + text + ".";
+        if (!opposite.empty() && contains(words, opposite) && contains(text_stems(value.meaning), asked))
+            return "No, it is " + text + ".";
     }
     return stable_by_margins(said, view);
 }
