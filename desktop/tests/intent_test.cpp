@@ -6025,5 +6025,26 @@ TEST(ScreenAnswers, AQualifiedOrNegatedAdjectiveInAYesOrNo) {
     });
 }
 
+// "show K as r varies", "plot the gain against c": a symbol of the page in a
+// figure's words stands for the name its meaning gives it ("input weight",
+// "measurement coefficient"), as titles say it; a pair no title holds is
+// still refused with the titles.
+TEST(FigureClauses, SymbolsNameFiguresByTheirMeanings) {
+    expect_page_plans({
+        {"ctrl_scalar_lqr", "show K as r varies", {"figure 2"}},
+        {"ctrl_scalar_lqr", "show the figure of K against b", {"figure 1"}},
+        {"ctrl_kalman_scalar_steady", "plot the gain against c", {"figure 1"}},
+        {"ctrl_resonant_peak", "graph the resonant frequency against wn", {"figure 2"}},
+        {"ctrl_bode_point", "plot the magnitude against w", {"figure 1"}},
+        {"ctrl_zn_ultimate", "plot Ti against Pu", {"figure 3"}},
+        {"ctrl_zn_ultimate",
+         "plot Kd against Pu",
+         {},
+         {},
+         "no figure is titled \"Kd Pu\"; the figures are: Proportional gain as ultimate gain varies; Proportional "
+         "gain for each choice of controller type; Integral time as ultimate period in seconds varies"},
+    });
+}
+
 }  // namespace
 }  // namespace kestro

@@ -288,6 +288,42 @@ FigureFound find_figure(WordSpan words, ScreenView& view) {
         });
         if (fits) candidates.push_back({i + 1, title.size()});
     }
+    // "show K as r varies", "plot the gain against c": a symbol of the page
+    // stands for the name its meaning gives it ("input weight"), as the
+    // titles say it. Each word is met by itself or by that name.
+    if (candidates.empty()) {
+        std::vector<std::vector<std::vector<std::string>>> said;
+        bool symbol = false;
+        for (const CommandWord& w : words) {
+            std::vector<std::string> own = title_query(WordSpan(&w, 1));
+            if (own.empty()) continue;
+            std::vector<std::vector<std::string>> ways = {std::move(own)};
+            const auto named = [&](const std::string& sym, const std::string& meaning) {
+                if (kz::char_count(sym) == 1 ? w.raw != sym : w.lower != kz::lower_text(sym)) return;
+                std::vector<std::string> name;
+                for (std::string& stem : text_stems(meaning_head(meaning)))
+                    if (!is_input_stop_word(stem)) name.push_back(std::move(stem));
+                if (name.empty()) return;
+                ways.push_back(std::move(name));
+                symbol = true;
+            };
+            for (const ScreenInput& in : view.inputs) named(in.symbol, in.meaning);
+            for (const ScreenValue& value : view.answer_values) named(value.symbol, value.meaning);
+            said.push_back(std::move(ways));
+        }
+        if (symbol)
+            for (std::size_t i = 0; i < view.figures.size(); ++i) {
+                const auto title = text_stems(view.figures[i]);
+                const auto holds = [&](const std::vector<std::string>& stems) {
+                    return std::all_of(stems.begin(), stems.end(), [&](const std::string& stem) {
+                        return std::find(title.begin(), title.end(), stem) != title.end();
+                    });
+                };
+                if (std::all_of(said.begin(), said.end(),
+                                [&](const auto& ways) { return std::any_of(ways.begin(), ways.end(), holds); }))
+                    candidates.push_back({i + 1, title.size()});
+            }
+    }
     if (candidates.empty()) return {};
     // "plot the poles", "draw the eigenvalues": points are drawn in the
     // complex plane, so of the titles that hold the words the one figure
