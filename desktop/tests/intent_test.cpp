@@ -6037,6 +6037,13 @@ TEST(FigureClauses, SymbolsNameFiguresByTheirMeanings) {
         {"ctrl_resonant_peak", "graph the resonant frequency against wn", {"figure 2"}},
         {"ctrl_bode_point", "plot the magnitude against w", {"figure 1"}},
         {"ctrl_zn_ultimate", "plot Ti against Pu", {"figure 3"}},
+        // The varying input named by its symbol picks the figure it varies in.
+        {"ctrl_step_response", "plot y against t", {"figure 2"}},
+        {"ctrl_percent_overshoot", "show how the overshoot depends on zeta", {"figure 2"}},
+        // "how ... depends on" and "for each" describe a figure too.
+        {"ctrl_zn_reaction", "show me how Kp depends on the dead time", {"figure 1"}},
+        {"ctrl_zn_reaction", "show Kp for each controller type", {"figure 2"}},
+        {"ctrl_zn_reaction", "show me Kp", {}, "The proportional gain is 6."},
         {"ctrl_zn_ultimate",
          "plot Kd against Pu",
          {},

@@ -62,10 +62,11 @@ constexpr std::array<std::string_view, 60> kTitleStopWords = {
 // figure of the page, never for another page.
 constexpr std::array<std::string_view, 4> kDrawingVerbs = {"plot", "draw", "graph", "sketch"};
 // Words that relate a figure's axes ("the output against time", "the gain
-// over frequency", "how the output varies with t"): said after a verb of
-// showing, they describe a figure, not a value or a page.
-constexpr std::array<std::string_view, 8> kAxisWords = {"against", "versus", "vs",   "vs.",
-                                                        "over",    "varies", "vary", "varying"};
+// over frequency", "how the output varies with t", "how Kp depends on the
+// dead time"; "for each" choice): said after a verb of showing, they
+// describe a figure, not a value or a page.
+constexpr std::array<std::string_view, 10> kAxisWords = {"against", "versus", "vs",      "vs.",     "over",
+                                                         "varies",  "vary",   "varying", "depends", "depend"};
 // The names of the plane the roots of a page are drawn in, and of the
 // picture of them ("in the complex plane", "on the s-plane", "the
 // pole-zero map"), with hyphens read as blanks.
@@ -149,7 +150,8 @@ std::vector<std::string> title_query(WordSpan words) {
             continue;
         // "draw the poles", "sketch how the overshoot varies": the verb of
         // drawing and the "how" after it name no figure.
-        if (is_one_of(kDrawingVerbs, w.lower) || w.lower == "how") continue;
+        if (is_one_of(kDrawingVerbs, w.lower) || w.lower == "how" || w.lower == "depends" || w.lower == "depend")
+            continue;
         // "step-response" holds the words of "Step response".
         for (std::string& piece : text_stems(w.lower)) query.push_back(std::move(piece));
     }
@@ -221,7 +223,8 @@ bool has_reader_figure_word(WordSpan clause);
 bool asks_a_drawn_figure(WordSpan clause, const ScreenView& view) {
     if (view.view != "capability" || clause.size() < 2 || has_any(clause, kNonFigureWords)) return false;
     if (is_one_of(kDrawingVerbs, clause[0].lower)) return true;
-    return starts_with_showing(clause) && (has_any(clause, kAxisWords) || names_the_complex_plane(clause));
+    return starts_with_showing(clause) && (has_any(clause, kAxisWords) || names_the_complex_plane(clause) ||
+                                           find_phrase(clause, "for each").has_value());
 }
 
 // Whether a word and the one after it stand together in a figure's title
@@ -291,6 +294,7 @@ FigureFound find_figure(WordSpan words, ScreenView& view) {
     // "show K as r varies", "plot the gain against c": a symbol of the page
     // stands for the name its meaning gives it ("input weight"), as the
     // titles say it. Each word is met by itself or by that name.
+    std::vector<std::string> asked = query;
     if (candidates.empty()) {
         std::vector<std::vector<std::vector<std::string>>> said;
         bool symbol = false;
@@ -304,6 +308,7 @@ FigureFound find_figure(WordSpan words, ScreenView& view) {
                 for (std::string& stem : text_stems(meaning_head(meaning)))
                     if (!is_input_stop_word(stem)) name.push_back(std::move(stem));
                 if (name.empty()) return;
+                asked.insert(asked.end(), name.begin(), name.end());
                 ways.push_back(std::move(name));
                 symbol = true;
             };
@@ -350,7 +355,7 @@ FigureFound find_figure(WordSpan words, ScreenView& view) {
             const std::size_t as = title.rfind(" as ");
             if (as == std::string::npos) continue;
             const auto part = text_stems(title.substr(as + 4));
-            const auto count = std::count_if(query.begin(), query.end(), [&](const std::string& stem) {
+            const auto count = std::count_if(asked.begin(), asked.end(), [&](const std::string& stem) {
                 return std::find(part.begin(), part.end(), stem) != part.end();
             });
             if (static_cast<std::size_t>(count) > best_count) {
